@@ -1,0 +1,40 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Database;
+class Dialect;
+
+// The shared schema the embedded database is created with. Tables are declared in the
+// *.tables files of src/core/schema (one file per subsystem), in a small neutral form:
+//
+//   table Name
+//     Column   type [default VALUE] [not null] [key]
+//
+// types: id (identity key), int, smallint, tinyint, bigint, bit, float, real, money, datetime,
+// varchar(n), nvarchar(n), char(n), text, ntext, image, decimal(p,s)
+namespace BaseSchema {
+
+struct Column {
+    QString name;
+    QString type;          // as written in the file, lower case
+    QString defaultValue;  // as written (a number or a quoted text), empty for none
+    bool notNull = false;
+    bool key = false;
+};
+
+struct Table {
+    QString name;
+    QList<Column> columns;
+};
+
+QList<Table> parse(const QString &text);
+const QList<Table> &tables();                 // every declared table
+const Table *find(const QString &name);       // without regard to case
+QString columnType(const Column &c, const Dialect &d);
+QString createSql(const Table &t, const Dialect &d);
+// creates every declared table that does not exist yet
+void create(Database &db);
+
+}

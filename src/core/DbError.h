@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+// A database failure, carrying the server's own text.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &text, const QString &sql = QString())
+        : std::runtime_error(text.toStdString()), m_text(text), m_sql(sql) {}
+    const QString &text() const { return m_text; }
+    const QString &sql() const { return m_sql; }
+
+private:
+    QString m_text;
+    QString m_sql;
+};

@@ -1,0 +1,7 @@
+#include "Globals.h"
+
+Globals &g()
+{
+    static Globals globals;
+    return globals;
+}

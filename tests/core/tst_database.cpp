@@ -1,0 +1,205 @@
+#include "core/Collation.h"
+#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/Recordset.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+class TstDatabase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void collation_data();
+    void collation();
+    void collationInSql();
+    void moneySumsExactly();
+    void boundValuesAreData();
+    void errorsCarryServerText();
+    void transactionRollsBackWhole();
+    void recordsetFilterSortFind();
+    void recordsetWriteBack();
+    void cloneHasOwnPosition();
+    void odbcConnectionText();
+};
+
+void TstDatabase::collation_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("sign");
+    QTest::newRow("case") << "abc" << "ABC" << 0;
+    QTest::newRow("trailing blanks") << "abc" << "ABC  " << 0;
+    QTest::newRow("leading blank counts") << " abc" << "abc" << -1;
+    QTest::newRow("digits before letters") << "9" << "a" << -1;
+    QTest::newRow("latin before chinese") << "z" << "阿" << -1;
+    QTest::newRow("pinyin bing < shi") << "病假" << "事假" << -1;
+    QTest::newRow("pinyin an < zhang") << "安" << "张" << -1;
+    QTest::newRow("chinese case blind tail") << "张a " << "张A" << 0;
+    QTest::newRow("prefix shorter first") << "ab" << "abc" << -1;
+}
+
+void TstDatabase::collation()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, sign);
+    QCOMPARE(Collation::compare(a, b), sign);
+    QCOMPARE(Collation::compare(b, a), -sign);
+}
+
+void TstDatabase::collationInSql()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table T (ID integer primary key, Name varchar(20) COLLATE CNCI)");
+    for (const char *n : {"事假", "病假", "abc", "B", "年假"})
+        c.exec("insert into T (Name) values (?)", {QString::fromUtf8(n)});
+    QCOMPARE(c.scalar("select count(*) from T where Name=?", {"ABC "}).toInt(), 1);
+    Recordset r = c.query("select Name from T order by Name");
+    QStringList order;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        order << r.text("name");
+    QCOMPARE(order, QStringList({"abc", "B", "病假", "年假", "事假"}));
+    QCOMPARE(c.scalar("select count(distinct Name) from T").toInt(), 5);
+}
+
+void TstDatabase::moneySumsExactly()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table M (ID integer primary key, Amount REAL, Total REAL)");
+    c.exec("insert into M (Amount, Total) values (0.1, 0.3)");
+    c.exec("insert into M (Amount, Total) values (0.2, 0.3)");
+    const QString sumExpr = c.dialect().moneyRound("SUM(Amount)");
+    QCOMPARE(c.scalar(QString("select count(*) from M having %1 <> MAX(Total)").arg(sumExpr)).toInt(), 0);
+    QCOMPARE(c.scalar(QString("select %1 from M").arg(sumExpr)).toDouble(), 0.3);
+    Recordset r = c.query("select SUM(Amount) as S from M");
+    QCOMPARE(r.value("s").toDouble(), 0.3);   // rounded to 4 places on reading
+}
+
+void TstDatabase::boundValuesAreData()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table T (ID integer primary key, Name varchar(20) COLLATE CNCI)");
+    const QString evil = "x' or '1'='1";
+    c.exec("insert into T (Name) values (?)", {"plain"});
+    QCOMPARE(c.scalar("select count(*) from T where Name=?", {evil}).toInt(), 0);
+    c.exec("insert into T (Name) values (?)", {evil});
+    c.exec("insert into T (Name) values (?)", {QString(5000, QChar(u'%'))});
+    QCOMPARE(c.scalar("select Name from T where ID=2").toString(), evil);
+    QCOMPARE(c.scalar("select length(Name) from T where ID=3").toInt(), 5000);
+}
+
+void TstDatabase::errorsCarryServerText()
+{
+    TestDb db;
+    try {
+        DBConn().exec("select * from NoSuchTable");
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains("no such table"), qPrintable(e.text()));
+    }
+}
+
+void TstDatabase::transactionRollsBackWhole()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table T (ID integer primary key, Name varchar(20) COLLATE CNCI not null)");
+    try {
+        Transaction tx;
+        c.exec("insert into T (Name) values ('a')");
+        c.exec("insert into T (Name) values (?)", {QVariant()});   // fails: not null
+        tx.commit();
+    } catch (const DbError &) {
+    }
+    QCOMPARE(c.scalar("select count(*) from T").toInt(), 0);
+    QVERIFY(!c.inTransaction());
+}
+
+void TstDatabase::recordsetFilterSortFind()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table E (ID integer primary key, EmpCode varchar(10) COLLATE CNCI, SourceID int, RoleLevel int, BillCode varchar(10) COLLATE CNCI)");
+    c.exec("insert into E (EmpCode,SourceID,RoleLevel,BillCode) values ('001',3,1,'B2'),('002',3,5,'B1'),('001',4,3,'B1'),('003',null,2,'B3')");
+    Recordset r = c.query("select * from E order by ID");
+    QCOMPARE(r.recordCount(), 4);
+    QVERIFY(r.find("ID=3"));
+    QCOMPARE(r.absolutePosition(), 3);
+    QVERIFY(!r.find("ID=99"));
+    QVERIFY(r.eof());
+    r.setFilter("EmpCode='001' and SourceID=3");
+    QCOMPARE(r.recordCount(), 1);
+    QCOMPARE(r.value("id").toInt(), 1);
+    r.setFilter("empcode = '001' or SourceID is null");
+    QCOMPARE(r.recordCount(), 3);
+    r.setFilter("");
+    r.setSort("RoleLevel Desc");
+    QCOMPARE(r.value("RoleLevel").toInt(), 5);
+    r.setSort("EmpCode,BillCode");
+    QStringList keys;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        keys << r.text("EmpCode") + r.text("BillCode");
+    QCOMPARE(keys, QStringList({"001B1", "001B2", "002B1", "003B3"}));
+    QVERIFY_THROWS_EXCEPTION(DbError, r.setFilter("Nope=1"));
+}
+
+void TstDatabase::recordsetWriteBack()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table P (ID integer primary key autoincrement, Code varchar(10) COLLATE CNCI, Price REAL)");
+    c.exec("insert into P (Code, Price) values ('A', 1.5)");
+    Recordset r = c.queryEditable("select * from P where ID=0 or 1=1", "P", "ID");
+    r.setValue("price", 2.25);
+    QVERIFY(r.isDirty());
+    r.update();
+    QCOMPARE(c.scalar("select Price from P where ID=1").toDouble(), 2.25);
+    r.addNew();
+    r.setValue("Code", "O'Neil");
+    r.setValue("Price", 9);
+    r.update();
+    QCOMPARE(r.value("ID").toInt(), 2);   // identity read back
+    QCOMPARE(c.scalar("select Code from P where ID=2").toString(), QString("O'Neil"));
+    r.moveFirst();
+    r.deleteCurrent();
+    QCOMPARE(c.scalar("select count(*) from P").toInt(), 1);
+    QCOMPARE(r.recordCount(), 1);
+    r.requery();
+    QCOMPARE(r.recordCount(), 1);
+    QVERIFY(r.isEditable());
+}
+
+void TstDatabase::cloneHasOwnPosition()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table T (ID integer primary key)");
+    c.exec("insert into T (ID) values (1),(2),(3)");
+    Recordset r = c.query("select * from T");
+    r.moveLast();
+    Recordset k = r.clone();
+    QCOMPARE(k.absolutePosition(), 1);
+    QVERIFY(k.find("id=2"));
+    QCOMPARE(r.absolutePosition(), 3);
+    QCOMPARE(k.value("ID").toInt(), 2);
+}
+
+void TstDatabase::odbcConnectionText()
+{
+    OdbcParams p;
+    p.host = "10.0.0.5";
+    p.database = "Spa";
+    p.user = "sa";
+    p.password = "p;w}d";
+    QCOMPARE(Database::odbcConnectionString(p),
+             QString("DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1433;DATABASE=Spa;UID=sa;PWD={p;w}}d};TDS_Version=7.4;ClientCharset=UTF-8"));
+    QVERIFY(Database::isEmbeddedSource("C:/data/spa.db"));
+    QVERIFY(Database::isEmbeddedSource("sqlite:/tmp/x"));
+    QVERIFY(!Database::isEmbeddedSource("192.168.1.2"));
+}
+
+QTEST_MAIN(TstDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,24 @@
+#include "TestDb.h"
+
+#include "core/BaseSchema.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+
+TestDb::TestDb(bool withSchema)
+{
+    m_path = m_dir.filePath(QStringLiteral("test.db"));
+    Database::instance().openSqlite(m_path);
+    if (withSchema)
+        BaseSchema::create(Database::instance());
+    g().reset();
+}
+
+TestDb::~TestDb()
+{
+    Database::instance().close();
+}
+
+void TestDb::reopen()
+{
+    Database::instance().openSqlite(m_path);
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh embedded database file with the whole base schema, opened as DBConn,
+// and the globals reset. One per test case (init/cleanup) or per test class.
+class TestDb {
+public:
+    explicit TestDb(bool withSchema = true);
+    ~TestDb();
+    QString path() const { return m_path; }
+    QString dir() const { return m_dir.path(); }
+    // reopens the same file (a second start of the program)
+    void reopen();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
