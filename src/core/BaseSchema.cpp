@@ -57,8 +57,23 @@ const QList<Table> &tables()
         const QStringList files = dir.entryList({QStringLiteral("*.tables")}, QDir::Files, QDir::Name);
         for (const QString &f : files) {
             QFile file(dir.filePath(f));
-            if (file.open(QIODevice::ReadOnly))
-                t += parse(QString::fromUtf8(file.readAll()));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const Table &decl : parse(QString::fromUtf8(file.readAll()))) {
+                auto same = [&](const Table &x) { return x.name.compare(decl.name, Qt::CaseInsensitive) == 0; };
+                auto it = std::find_if(t.begin(), t.end(), same);
+                if (it == t.end()) {
+                    t.append(decl);
+                    continue;
+                }
+                for (const Column &c : decl.columns) {
+                    const bool known = std::any_of(it->columns.begin(), it->columns.end(), [&](const Column &x) {
+                        return x.name.compare(c.name, Qt::CaseInsensitive) == 0;
+                    });
+                    if (!known)
+                        it->columns.append(c);
+                }
+            }
         }
         return t;
     }();

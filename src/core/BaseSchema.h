@@ -14,6 +14,10 @@ class Dialect;
 //
 // types: id (identity key), int, smallint, tinyint, bigint, bit, float, real, money, datetime,
 // varchar(n), nvarchar(n), char(n), text, ntext, image, decimal(p,s)
+//
+// A table may be declared in several files (each subsystem declares the columns it uses of a shared
+// table); the declarations are merged, columns in the order first seen, the first declaration of a
+// column winning.
 namespace BaseSchema {
 
 struct Column {

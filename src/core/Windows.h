@@ -1,0 +1,44 @@
+#pragma once
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+// Opens windows by their class name. Each class has one shared instance (unloaded when closed)
+// unless it is opened as a new instance. Tests intercept modal opens and answer them.
+class Windows {
+public:
+    using Factory = std::function<QWidget *()>;
+    enum Mode {
+        NonModal,      // shown, or brought to the front when already open
+        Modal,         // shown modally on the shared instance; returns when it closes
+        ClosedFirst,   // the open instance is unloaded first, then shown non-modally
+        NewInstance,   // a new instance, shown modally
+        NewNonModal    // a new instance, shown non-modally
+    };
+
+    static void registerWindow(const QString &className, Factory factory);
+    static bool isRegistered(const QString &className);
+    static QStringList registered();
+
+    // Opens the window; answers it (nullptr when no such class is registered, or when a test
+    // interceptor answered the open). Modal modes return nullptr after the window has closed
+    // (it is unloaded then; replies come back through the globals).
+    static QWidget *open(const QString &className, Mode mode = NonModal, QWidget *parent = nullptr);
+    // the shared instance when it is loaded
+    static QWidget *instance(const QString &className);
+    // creates (loads) the shared instance without showing it
+    static QWidget *load(const QString &className);
+    static void unload(const QString &className);
+    static void unloadAll();
+
+    // Tests: the interceptor sees every open first; returning true means "handled, do not show".
+    using Interceptor = std::function<bool(const QString &className, Mode mode)>;
+    static void setInterceptor(Interceptor f);
+    static QStringList openLog();
+    static void clearLog();
+
+    // Runs a widget modally (a dialog's exec or a local loop until it closes).
+    static void runModal(QWidget *w);
+};
