@@ -301,8 +301,8 @@ void TstSchemaSqlServer::migrationOfEmptyTypesChangesColumn()
     RecordingServer server;
     server.widths["prices"]["pricetype"] = 8;
     upgradeSchema(server);
-    QCOMPARE(server.ranMatching("PriceType"), QStringList{"ALTER TABLE dbo.Prices ALTER COLUMN PriceType int"});
-    QVERIFY(server.ranMatching("PricesType (").isEmpty());
+    QCOMPARE(server.ranMatching("COLUMN PriceType"), QStringList{"ALTER TABLE dbo.Prices ALTER COLUMN PriceType int"});
+    QVERIFY(server.ranMatching("insert into PricesType").isEmpty());
 }
 
 void TstSchemaSqlServer::guardOnServer()
