@@ -154,9 +154,11 @@ QString createSql(const Table &t, const Dialect &d)
 
 void create(Database &db)
 {
+    Transaction tx;   // one commit for the whole schema
     for (const Table &t : tables())
         if (!db.tableExists(t.name))
             db.exec(createSql(t, db.dialect()));
+    tx.commit();
 }
 
 }
