@@ -38,15 +38,7 @@ void workedExampleOrders()
 
 QStringList rows(const QString &sql)
 {
-    QStringList out;
-    Recordset r = DBConn().query(sql);
-    for (r.moveFirst(); !r.eof(); r.moveNext()) {
-        QStringList v;
-        for (int c = 0; c < r.fieldCount(); ++c)
-            v << (r.value(c).isNull() ? "null" : r.value(c).toString());
-        out << v.join(' ');
-    }
-    return out;
+    return TestDb::rows(sql);
 }
 
 QStringList details() { return rows("select HandCode,BillCode,PriceID,PriceName,ItemNum,Pay_Money,TC_Money from Group_TCList where PMode=0 order by ID"); }

@@ -25,13 +25,7 @@ QStringList snapshot()
     Recordset t = db.query("select name,sql from sqlite_master where type='table' and name not like 'sqlite%' order by name");
     for (t.moveFirst(); !t.eof(); t.moveNext()) {
         out << t.text("sql");
-        Recordset r = db.query(QString("select * from %1 order by rowid").arg(t.text("name")));
-        for (r.moveFirst(); !r.eof(); r.moveNext()) {
-            QStringList row;
-            for (int c = 0; c < r.fieldCount(); ++c)
-                row << (r.value(c).isNull() ? "<null>" : r.value(c).toString());
-            out << row.join('|');
-        }
+        out += TestDb::rows(QString("select * from %1 order by rowid").arg(t.text("name")));
     }
     return out;
 }
