@@ -104,7 +104,12 @@ QString formatValue(const QVariant &v, const QString &fmt)
 struct ReportEngine::Template {
     QJsonObject json;
     QString from;
-    QList<QPair<QString, QString>> joins;   // table, condition formula
+    struct Join {
+        QString table;
+        QString on;     // condition formula
+        bool left = false;
+    };
+    QList<Join> joins;
     QStringList tables;
     QMap<QString, QJsonValue> expressionFields;   // lower-case name
     QMap<QString, QPair<QString, QString>> formulas;   // lower-case name -> name, value
@@ -128,7 +133,8 @@ struct ReportEngine::Template {
             const QString table = j.toObject().value(QLatin1String("table")).toString();
             if (!Database::isPlainIdentifier(table))
                 throw ReportError(QStringLiteral("Invalid report file %1: bad join").arg(path));
-            t.joins.append({table, j.toObject().value(QLatin1String("on")).toString()});
+            t.joins.append({table, j.toObject().value(QLatin1String("on")).toString(),
+                            j.toObject().value(QLatin1String("type")).toString().compare(QLatin1String("left"), Qt::CaseInsensitive) == 0});
             t.tables << table;
         }
         const QJsonObject ex = t.json.value(QLatin1String("expressionFields")).toObject();
@@ -344,9 +350,15 @@ void ReportEngine::run()
     auto constant = [&](const SqlPiece &p) -> QVariant {
         return db.scalar(QStringLiteral("SELECT ") + p.text, p.params);
     };
+    // the values of the formulas that do not depend on a row; a formula the layout does not use may
+    // fail here without failing the report (one it uses fails where it is used)
     for (auto it = tpl.formulas.constBegin(); it != tpl.formulas.constEnd(); ++it) {
-        const SqlPiece p = compiler.compile(QStringLiteral("{@") + it->first + u'}');
-        m_formulaValues.insert(it.key(), p.rowDependent ? QString() : formatValue(constant(p), QString()));
+        try {
+            const SqlPiece p = compiler.compile(QStringLiteral("{@") + it->first + u'}');
+            m_formulaValues.insert(it.key(), p.rowDependent ? QString() : formatValue(constant(p), QString()));
+        } catch (const ReportError &) {
+        } catch (const DbError &) {
+        }
     }
 
     Layout lay;
@@ -492,8 +504,8 @@ void ReportEngine::run()
         select << QStringLiteral("1 AS c0");
     QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tpl.from;
     for (const auto &j : std::as_const(tpl.joins)) {
-        const SqlPiece on = compiler.compile(j.second);
-        sql += QStringLiteral(" LEFT JOIN %1 ON %2").arg(j.first, on.text);
+        const SqlPiece on = compiler.compile(j.on);
+        sql += QStringLiteral(" %1 JOIN %2 ON %3").arg(j.left ? QStringLiteral("LEFT") : QStringLiteral("INNER"), j.table, on.text);
         params += on.params;
     }
     if (!where.text.isEmpty()) {

@@ -131,6 +131,18 @@ private:
     {
         return {a.text + op + b.text, a.params + b.params, a.rowDependent || b.rowDependent};
     }
+    // a binary operation in brackets
+    static SqlPiece op2(const SqlPiece &a, const QString &op, const SqlPiece &b)
+    {
+        SqlPiece p = join(a, op, b);
+        p.text = u'(' + p.text + u')';
+        return p;
+    }
+    static SqlPiece wrapped(const QString &before, SqlPiece p, const QString &after)
+    {
+        p.text = before + p.text + after;
+        return p;
+    }
     static SqlPiece value(const QVariant &v) { return {QStringLiteral("?"), {v}, false}; }
 
     SqlPiece parseOr()
@@ -138,8 +150,7 @@ private:
         SqlPiece p = parseAnd();
         while (isWord("or")) {
             ++m_pos;
-            p = join(p, QStringLiteral(" OR "), parseAnd());
-            p.text = u'(' + p.text + u')';
+            p = op2(p, QStringLiteral(" OR "), parseAnd());
         }
         return p;
     }
@@ -149,8 +160,7 @@ private:
         SqlPiece p = parseNot();
         while (isWord("and")) {
             ++m_pos;
-            p = join(p, QStringLiteral(" AND "), parseNot());
-            p.text = u'(' + p.text + u')';
+            p = op2(p, QStringLiteral(" AND "), parseNot());
         }
         return p;
     }
@@ -159,9 +169,7 @@ private:
     {
         if (isWord("not")) {
             ++m_pos;
-            SqlPiece p = parseNot();
-            p.text = QStringLiteral("(NOT ") + p.text + u')';
-            return p;
+            return wrapped(QStringLiteral("(NOT "), parseNot(), QStringLiteral(")"));
         }
         return parseCompare();
     }
@@ -173,9 +181,7 @@ private:
                                         QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
         if (peek().kind == Token::Op && ops.contains(peek().text)) {
             const QString op = next().text;
-            SqlPiece p = join(left, u' ' + op + u' ', parseAdd());
-            p.text = u'(' + p.text + u')';
-            return p;
+            return op2(left, u' ' + op + u' ', parseAdd());
         }
         if (isWord("like")) {
             ++m_pos;
@@ -183,17 +189,13 @@ private:
                 fail(QStringLiteral("a pattern text expected after like"));
             QString pat = next().text;
             pat.replace(u'*', u'%').replace(u'?', u'_');
-            SqlPiece p = join(left, QStringLiteral(" LIKE "), value(pat));
-            p.text = u'(' + p.text + u')';
-            return p;
+            return op2(left, QStringLiteral(" LIKE "), value(pat));
         }
         if (isWord("startswith")) {
             ++m_pos;
             if (peek().kind != Token::String)
                 fail(QStringLiteral("a text expected after startswith"));
-            SqlPiece p = join(left, QStringLiteral(" LIKE "), value(next().text + u'%'));
-            p.text = u'(' + p.text + u')';
-            return p;
+            return op2(left, QStringLiteral(" LIKE "), value(next().text + u'%'));
         }
         if (isWord("in")) {
             ++m_pos;
@@ -210,19 +212,15 @@ private:
                     expectOp("]");
                     break;
                 }
-                SqlPiece p = join(left, QStringLiteral(" IN ("), list);
-                p.text = u'(' + p.text + QStringLiteral("))");
-                return p;
+                return wrapped(QStringLiteral("("), join(left, QStringLiteral(" IN ("), list), QStringLiteral("))"));
             }
             const SqlPiece from = parseAdd();
             if (!isWord("to"))
                 fail(QStringLiteral("'to' expected"));
             ++m_pos;
             const SqlPiece to = parseAdd();
-            SqlPiece p = join(join(join(left, QStringLiteral(" >= "), from), QStringLiteral(" AND "), left),
-                              QStringLiteral(" <= "), to);
-            p.text = u'(' + p.text + u')';
-            return p;
+            return op2(join(join(left, QStringLiteral(" >= "), from), QStringLiteral(" AND "), left),
+                       QStringLiteral(" <= "), to);
         }
         return left;
     }
@@ -233,13 +231,10 @@ private:
         while (isOp("+") || isOp("-") || isOp("&")) {
             const QString op = next().text;
             const SqlPiece r = parseMul();
-            if (op == QLatin1String("&")) {
-                p = {m_d.concat({p.text, r.text}), p.params + r.params, p.rowDependent || r.rowDependent};
-                p.text = u'(' + p.text + u')';
-            } else {
-                p = join(p, u' ' + op + u' ', r);
-                p.text = u'(' + p.text + u')';
-            }
+            if (op == QLatin1String("&"))
+                p = {u'(' + m_d.concat({p.text, r.text}) + u')', p.params + r.params, p.rowDependent || r.rowDependent};
+            else
+                p = op2(p, u' ' + op + u' ', r);
         }
         return p;
     }
@@ -249,8 +244,7 @@ private:
         SqlPiece p = parseUnary();
         while (isOp("*") || isOp("/")) {
             const QString op = next().text;
-            p = join(p, u' ' + op + u' ', parseUnary());
-            p.text = u'(' + p.text + u')';
+            p = op2(p, u' ' + op + u' ', parseUnary());
         }
         return p;
     }
@@ -259,9 +253,7 @@ private:
     {
         if (isOp("-")) {
             ++m_pos;
-            SqlPiece p = parseUnary();
-            p.text = QStringLiteral("(-") + p.text + u')';
-            return p;
+            return wrapped(QStringLiteral("(-"), parseUnary(), QStringLiteral(")"));
         }
         return parsePrimary();
     }
@@ -295,10 +287,9 @@ private:
                 return value(0);
             if (t.text == QLatin1String("isnull")) {
                 expectOp("(");
-                SqlPiece p = parseOr();
+                const SqlPiece p = parseOr();
                 expectOp(")");
-                p.text = u'(' + p.text + QStringLiteral(" IS NULL)");
-                return p;
+                return wrapped(QStringLiteral("("), p, QStringLiteral(" IS NULL)"));
             }
             if (t.text == QLatin1String("date")) {
                 expectOp("(");
