@@ -1,7 +1,7 @@
 #include "DataGrid.h"
 
 #include "DbError.h"
-#include "Framework.h"
+#include "ClockText.h"
 #include "Globals.h"
 #include "Messages.h"
 
@@ -625,13 +625,8 @@ void DataGrid::operatorStamp(bool serverClock)
     else if (rs.hasField(QStringLiteral("UserCode")))
         rs.setValueAt(currentRow(), rs.fieldIndex(QStringLiteral("UserCode")), loginUser());
     QString now;
-    if (!time.isEmpty() || rs.hasField(QStringLiteral("ModiTime"))) {
-        try {
-            now = Framework::stampTime(serverClock);
-        } catch (const DbError &) {
-            now = Framework::localTime();
-        }
-    }
+    if (!time.isEmpty() || rs.hasField(QStringLiteral("ModiTime")))
+        now = ClockText(serverClock);
     if (!time.isEmpty())
         setValue(time, now);
     else if (rs.hasField(QStringLiteral("ModiTime")))
