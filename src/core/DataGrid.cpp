@@ -391,7 +391,6 @@ void DataGrid::refresh()
     m_model->reload();
     applyColumnsToView();
     if (pos > 0) {
-        m_model->fetchUpTo(pos - 1);
         m_view->setCurrentIndex(m_model->index(pos - 1, qMax(0, currentColumn())));
     }
     m_guard = false;
@@ -443,7 +442,6 @@ void DataGrid::setCurrentRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    m_model->fetchUpTo(row);
     const QModelIndex idx = m_model->index(row, qMax(0, currentColumn()));
     m_view->setCurrentIndex(idx);
     m_view->scrollTo(idx);
