@@ -373,6 +373,8 @@ void DataGrid::setAllowDelete(bool on) { m_allowDelete = on; }
 
 void DataGrid::setRecordset(const Recordset &rs)
 {
+    if (recordset().isOpen())
+        writeRow();   // an edited row is written before the grid shows other rows
     m_guard = true;
     m_model->setRecordset(rs);
     applyColumnsToView();
@@ -401,6 +403,7 @@ void DataGrid::refresh()
 
 void DataGrid::requery(const QString &findCriteria)
 {
+    writeRow();
     Recordset &rs = recordset();
     rs.requery();
     if (!findCriteria.isEmpty() && !rs.isEmpty()) {

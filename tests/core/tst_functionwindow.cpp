@@ -1,4 +1,5 @@
 #include "core/Database.h"
+#include "core/WindowFramework.h"
 #include "core/EditNavigation.h"
 #include "core/FunctionWindow.h"
 #include "core/Globals.h"
@@ -119,6 +120,7 @@ private Q_SLOTS:
     void fitsOverMainWindow();
     void editPanelDisablesWindow();
     void accessibleNames();
+    void checkoutDetailNeedsId();
 
 private:
     TestDb *db = nullptr;
@@ -530,6 +532,25 @@ void TstFunctionWindow::accessibleNames()
     QCOMPARE(w->pick->okButton()->accessibleName(), QString("确 定"));
     QCOMPARE(w->pick->selectAllBox(0)->accessibleName(), QString("全选"));
     QCOMPARE(w->accessibleName(), QString("测试窗口"));
+}
+
+
+void TstFunctionWindow::checkoutDetailNeedsId()
+{
+    QStringList opened;
+    QVariant param;
+    Windows::setInterceptor([&](const QString &cls, Windows::Mode mode) {
+        opened << cls;
+        param = g().FormParam;
+        return mode == Windows::Modal;
+    });
+    FunctionWindow fw("查询");
+    QVERIFY(!fw.showCheckoutDetail(QVariant()));
+    QVERIFY(!fw.showCheckoutDetail(""));
+    QVERIFY(opened.isEmpty());
+    QVERIFY(fw.showCheckoutDetail(1234));
+    QCOMPARE(opened, QStringList{"frmBillDetail"});
+    QCOMPARE(param.toInt(), 1234);
 }
 
 QTEST_MAIN(TstFunctionWindow)
