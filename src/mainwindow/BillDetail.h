@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+// The checkout text of the checkout detail window, built section by section from what the
+// cashier wrote: price mode, cashier, contract customer, payments, tips, card use, card items
+// and hand-tag deposits. Lines are separated by CRLF.
+QString BuildBillDetailText(const QVariant &billId);
+
+// an amount or count as plain decimal text: no thousands separators, no trailing zeros; null as ""
+QString PlainNumber(const QVariant &v);
