@@ -1,6 +1,8 @@
 #include "BillDetail.h"
 
 #include "core/Database.h"
+#include "core/Lookups.h"
+#include "core/TextUtil.h"
 
 #include <QDateTime>
 
@@ -26,8 +28,14 @@ QString timeText(const QVariant &v)
         return QString();
     QDateTime t = v.toDateTime();
     if (!t.isValid())
-        t = QDateTime::fromString(v.toString().left(19), u"yyyy-MM-dd HH:mm:ss"_s);
+        t = TextUtil::parseDateTime(v.toString()).value_or(QDateTime());
     return t.isValid() ? t.toString(u"yyyy-MM-dd HH:mm:ss"_s) : v.toString();
+}
+
+// an amount or count as plain decimal text; a null as nothing
+QString PlainNumber(const QVariant &v)
+{
+    return v.isNull() ? QString() : TextUtil::numberText(v.toDouble());
 }
 
 bool differs(const QVariant &a, const QVariant &b)
@@ -40,28 +48,6 @@ bool above0(const QVariant &v)
     return !v.isNull() && v.toDouble() > 0;
 }
 
-QString lookup(const QString &sql, const QVariant &key)
-{
-    return DBConn().scalar(sql, {key}).toString();
-}
-QString userName(const QVariant &code)
-{
-    const QString n = lookup(u"Select ChineseName From Users Where UserCode=? And COALESCE(ChineseName,'')<>''"_s, code);
-    return n.isEmpty() ? code.toString() : n;
-}
-QString payName(const QVariant &code)
-{
-    return lookup(u"Select PayMentName from PayMents where PayMentCode=?"_s, code);
-}
-QString priceName(const QVariant &id)
-{
-    return lookup(u"select pricename from prices where PriceID=?"_s, id);
-}
-QString contractName(const QVariant &id)
-{
-    return lookup(u"Select ContractName from Contracts where ID=?"_s, id);
-}
-
 // "  <name> 收取：<amount>" with the base-currency amount when it differs
 QString paidLine(const QString &lead, const QVariant &paid, const QVariant &base)
 {
@@ -70,24 +56,6 @@ QString paidLine(const QString &lead, const QVariant &paid, const QVariant &base
         s += u"   兑换本位币："_s + PlainNumber(base);
     return s;
 }
-}
-
-QString PlainNumber(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        return v.toString();
-    QString s = QString::number(d, 'f', 4);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    return s == u"-0"_s ? u"0"_s : s;
 }
 
 QString BuildBillDetailText(const QVariant &billId)
@@ -102,30 +70,30 @@ QString BuildBillDetailText(const QVariant &billId)
         if (!bill.isNull(u"PriceMode"_s))
             text += CRLF + u" 计价方式："_s + priceModeName(bill.value(u"PriceMode"_s).toInt()) + CRLF;
         const QVariant user = bill.value(u"RecvUser"_s);
-        text += CRLF + u" 收款人："_s + user.toString() + u'(' + userName(user) + u")  "_s
+        text += CRLF + u" 收款人："_s + user.toString() + u'(' + LookupUserName(user.toString()) + u")  "_s
             + timeText(bill.value(u"RecvTime"_s));
         if (bill.value(u"ContractID"_s).toLongLong() > 0)
-            text += CRLF + CRLF + u" 合约单位："_s + contractName(bill.value(u"ContractID"_s));
+            text += CRLF + CRLF + u" 合约单位："_s + LookupContractName(bill.value(u"ContractID"_s).toInt());
     }
 
     text += CRLF + CRLF + u"  - - - - - 付款方式明细 - - - - -"_s;
     Recordset pay = db.query(u"Select * From Bills_Currency Where BillID=? Order By PaymentCode"_s, id);
     for (pay.moveFirst(); !pay.eof(); pay.moveNext())
-        text += paidLine(u"  "_s + payName(pay.value(u"PaymentCode"_s)), pay.value(u"Cy_Money"_s),
+        text += paidLine(u"  "_s + LookupPayName(pay.text(u"PaymentCode"_s)), pay.value(u"Cy_Money"_s),
                          pay.value(u"Left_Money"_s));
 
     Recordset tips = db.query(u"Select * From XiaoFei where BillId=? order by EmpCode,PaymentCode"_s, id);
     if (!tips.isEmpty())
         text += CRLF + CRLF + CRLF + u"  - - - - - 技师小费明细 - - - - -"_s;
     for (tips.moveFirst(); !tips.eof(); tips.moveNext())
-        text += paidLine(u"  技师("_s + tips.text(u"EmpCode"_s) + u")  "_s + payName(tips.value(u"PaymentCode"_s)),
+        text += paidLine(u"  技师("_s + tips.text(u"EmpCode"_s) + u")  "_s + LookupPayName(tips.text(u"PaymentCode"_s)),
                          tips.value(u"XiaoFei"_s), tips.value(u"ExChange_Money"_s));
 
     Recordset ctips = db.query(u"Select * From XiaoFei_Company where BillId=? Order By PaymentCode"_s, id);
     if (!ctips.isEmpty())
         text += CRLF + CRLF + CRLF + u"  - - - - - 公司小费明细 - - - - -"_s;
     for (ctips.moveFirst(); !ctips.eof(); ctips.moveNext())
-        text += paidLine(u"  "_s + payName(ctips.value(u"PaymentCode"_s)), ctips.value(u"XiaoFei"_s),
+        text += paidLine(u"  "_s + LookupPayName(ctips.text(u"PaymentCode"_s)), ctips.value(u"XiaoFei"_s),
                          ctips.value(u"ExChange_Money"_s));
 
     Recordset cards = db.query(u"Select * From Card_UseList Where BillID=? Order By CardNo"_s, id);
@@ -152,7 +120,7 @@ QString BuildBillDetailText(const QVariant &billId)
     if (!items.isEmpty())
         text += CRLF + CRLF + CRLF + u"  - - - - - 贵宾卡(划卡/赠送)项目明细 - - - - -"_s;
     for (items.moveFirst(); !items.eof(); items.moveNext())
-        text += CRLF + CRLF + u"  卡号："_s + items.text(u"CardNo"_s) + u"  "_s + priceName(items.value(u"PriceID"_s))
+        text += CRLF + CRLF + u"  卡号："_s + items.text(u"CardNo"_s) + u"  "_s + LookupPriceName(items.text(u"PriceID"_s)).toString()
             + u" 使用："_s + PlainNumber(items.value(u"UseNum"_s));
 
     Recordset deposits = db.query(u"Select * From Hand_Deposit_RecvList where BillId=? Order By HandCode,PaymentCode"_s, id);
@@ -160,7 +128,7 @@ QString BuildBillDetailText(const QVariant &billId)
         text += CRLF + CRLF + CRLF + u"  - - - - - 押金处理明细 - - - - -"_s;
     for (deposits.moveFirst(); !deposits.eof(); deposits.moveNext())
         text += paidLine(u"  手牌："_s + deposits.text(u"HandCode"_s) + u"  "_s
-                             + payName(deposits.value(u"PaymentCode"_s)),
+                             + LookupPayName(deposits.text(u"PaymentCode"_s)),
                          deposits.value(u"Cy_Money"_s), deposits.value(u"Left_Money"_s));
     return text;
 }

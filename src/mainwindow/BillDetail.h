@@ -7,5 +7,3 @@
 // and hand-tag deposits. Lines are separated by CRLF.
 QString BuildBillDetailText(const QVariant &billId);
 
-// an amount or count as plain decimal text: no thousands separators, no trailing zeros; null as ""
-QString PlainNumber(const QVariant &v);

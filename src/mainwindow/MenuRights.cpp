@@ -6,25 +6,13 @@
 #include "core/Database.h"
 #include "core/DbError.h"
 #include "core/Globals.h"
+#include "core/Lookups.h"
 #include "core/Messages.h"
 
 #include <QAction>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
-
-int GetOwnWorkStationID()
-{
-    try {
-        Recordset r = DBConn().query(u"Select WorkStationID From CardShare_Client_Workstation_OwnSet"_s);
-        if (r.isEmpty())
-            return 0;
-        r.moveFirst();
-        return r.value(0).toInt();
-    } catch (...) {
-        return 0;
-    }
-}
 
 namespace {
 struct Right {

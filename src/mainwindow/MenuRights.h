@@ -7,5 +7,3 @@ class frmMain;
 // follow. When the rights cannot be read, only the exit command is left and a message says why.
 void ApplyMenuRights(frmMain &w);
 
-// this site's card-sharing workstation id; 0 when none or on any failure
-int GetOwnWorkStationID();

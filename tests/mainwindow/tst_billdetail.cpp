@@ -17,8 +17,6 @@ private Q_SLOTS:
     void fullCheckout();
     void noPriceModeNoContract();
     void missingCheckout();
-    void plainNumbers_data();
-    void plainNumbers();
 
 private:
     TestDb *m_db = nullptr;
@@ -32,7 +30,7 @@ void TstBillDetail::init()
     auto &c = DBConn();
     c.exec(u"insert into Users (UserCode,ChineseName) values ('007','收银甲'),('008','')"_s);
     c.exec(u"insert into PayMents (PayMentCode,PayMentName) values ('A','现金'),('B','港币'),('C','信用卡')"_s);
-    c.exec(u"insert into Contracts (ID,ContractNo,ContractName) values (5,'C00001','海天公司')"_s);
+    c.exec(u"insert into Contracts (ID,ContractNo,ContractName,ContractDate,StartDate,EndDate) values (5,'C00001','海天公司','2026-01-01','2026-01-01','2026-12-31')"_s);
     c.exec(u"insert into Prices (PriceID,PriceName) values ('101','足浴'),('102','按摩')"_s);
 }
 
@@ -97,26 +95,6 @@ void TstBillDetail::noPriceModeNoContract()
 void TstBillDetail::missingCheckout()
 {
     QCOMPARE(BuildBillDetailText(999), u"\r\n\r\n  - - - - - 付款方式明细 - - - - -"_s);
-}
-
-void TstBillDetail::plainNumbers_data()
-{
-    QTest::addColumn<QVariant>("v");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("whole") << QVariant(100.0) << u"100"_s;
-    QTest::newRow("fraction") << QVariant(0.1 + 0.2) << u"0.3"_s;
-    QTest::newRow("four places") << QVariant(12.3456) << u"12.3456"_s;
-    QTest::newRow("negative") << QVariant(-7.5) << u"-7.5"_s;
-    QTest::newRow("large, no separators") << QVariant(1234567.0) << u"1234567"_s;
-    QTest::newRow("null") << QVariant() << QString();
-    QTest::newRow("integer") << QVariant(3) << u"3"_s;
-}
-
-void TstBillDetail::plainNumbers()
-{
-    QFETCH(QVariant, v);
-    QFETCH(QString, text);
-    QCOMPARE(PlainNumber(v), text);
 }
 
 QTEST_MAIN(TstBillDetail)
