@@ -263,6 +263,7 @@ QString frmLogin::statusText() const
 void frmLogin::setStatus(const QString &text)
 {
     sbr1->setText(text);
+    Q_EMIT statusChanged(text);
 }
 
 void frmLogin::setButtonsEnabled(bool on)

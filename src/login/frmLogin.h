@@ -48,6 +48,10 @@ public:
     const Handshake::Key &handshakeKey() const { return m_key; }
     QString statusText() const;
 
+Q_SIGNALS:
+    // every text written into the status bar's first panel
+    void statusChanged(const QString &text);
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

@@ -106,10 +106,14 @@ void ConnServer::onReadyRead(QTcpSocket *s)
         ++m_keepalives;
         Q_EMIT keepaliveReceived();
     }
-    if (buf.size() > MaxPending || (!buf.isEmpty() && !Handshake::Tag.startsWith(buf.left(Handshake::Tag.size())))) {
+    // what stands before a tag is not a request
+    const qsizetype tag = buf.indexOf(Handshake::Tag);
+    if (tag > 0)
+        buf.remove(0, tag);
+    else if (tag < 0 && !Handshake::Tag.startsWith(buf))
         buf.clear();
-        return;
-    }
+    if (buf.size() > MaxPending)
+        buf.clear();
     Handshake::Request req;
     if (!Handshake::parseRequest(m_config.alphabet, buf, &req))
         return;   // not whole yet
