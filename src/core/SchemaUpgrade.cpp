@@ -5,6 +5,7 @@
 #include "Globals.h"
 #include "Messages.h"
 
+#include <QRegularExpression>
 #include <cstdlib>
 
 namespace SchemaUpgrade {
@@ -296,8 +297,25 @@ struct ProbeRow {
     int length = 0;
 };
 
+class DbTarget : public Target {
+public:
+    explicit DbTarget(Database &db) : m_db(db) {}
+    const Dialect &dialect() const override { return m_db.dialect(); }
+    void exec(const QString &sql, const QVariantList &params) override { m_db.exec(sql, params); }
+    Recordset query(const QString &sql, const QVariantList &params) override { return m_db.query(sql, params); }
+
+private:
+    Database &m_db;
+};
+
+QVariant scalar(Target &t, const QString &sql)
+{
+    const Recordset r = t.query(sql);
+    return r.isEmpty() ? QVariant() : r.value(0);
+}
+
 // rows of a probe; throws DbError when the catalogue cannot be read
-QList<ProbeRow> runProbe(Database &db, const Probe &p)
+QList<ProbeRow> runProbe(Target &db, const Probe &p)
 {
     Recordset r = db.query(probeSql(p, db.dialect()), probeParams(p));
     QList<ProbeRow> out;
@@ -321,13 +339,60 @@ bool stepWanted(const Step &s, const QList<ProbeRow> &rows)
     return false;
 }
 
-void runIgnoringErrors(Database &db, const QStringList &statements)
+void runIgnoringErrors(Target &db, const QStringList &statements)
 {
     for (const QString &sql : statements) {
         try {
             db.exec(sql);
         } catch (const DbError &) {
         }
+    }
+}
+
+// SQLite keeps no column widths, but a text column that becomes int changes how values compare:
+// the table is rebuilt with the column declared int. Like SQL Server, it refuses while a value is
+// not a whole number (an empty text becomes 0); errors are ignored.
+void retypeSqliteColumnToInt(Target &db, const QString &table, const QString &column)
+{
+    Recordset r;
+    try {
+        r = db.query(QStringLiteral("select sql,name from sqlite_master where type='table' and name=? collate nocase"),
+                     {table});
+    } catch (const DbError &) {
+        return;
+    }
+    if (r.isEmpty())
+        return;
+    const QString name = r.text(QStringLiteral("name"));
+    QString sql = r.text(QStringLiteral("sql"));
+    const QRegularExpression def(QStringLiteral("\\b%1\\s+n?(?:var)?char\\s*\\(\\s*\\d+\\s*\\)(?:\\s+COLLATE\\s+\\w+)?")
+                                     .arg(column),
+                                 QRegularExpression::CaseInsensitiveOption);
+    if (!def.match(sql).hasMatch())
+        return;
+    sql.replace(def, column + QStringLiteral(" int"));
+    const QString temp = name + QStringLiteral("__retype");
+    sql.replace(sql.indexOf(name), name.size(), temp);
+    const QString trimmed = QStringLiteral("trim(%1)").arg(column);
+    try {
+        db.exec(QStringLiteral("SAVEPOINT retype"));
+    } catch (const DbError &) {
+        return;
+    }
+    try {
+        const QString bad = QStringLiteral("select count(*) from %1 where %2<>'' and (%2 glob '*[^0-9]*' and "
+                                           "not (%2 glob '-*' and substr(%2,2) not glob '*[^0-9]*' and %2<>'-'))")
+                                .arg(name, trimmed);
+        if (scalar(db, bad).toInt() > 0)
+            throw DbError(QStringLiteral("%1.%2 holds values that are not whole numbers").arg(name, column));
+        db.exec(QStringLiteral("update %1 set %2=0 where %3=''").arg(name, column, trimmed));
+        db.exec(sql);
+        db.exec(QStringLiteral("insert into %1 select * from %2").arg(temp, name));
+        db.exec(QStringLiteral("drop table %1").arg(name));
+        db.exec(QStringLiteral("alter table %1 rename to %2").arg(temp, name));
+        db.exec(QStringLiteral("RELEASE retype"));
+    } catch (const DbError &) {
+        runIgnoringErrors(db, {QStringLiteral("ROLLBACK TO retype"), QStringLiteral("RELEASE retype")});
     }
 }
 
@@ -402,6 +467,12 @@ void setEndProgram(std::function<void()> end)
 
 Result upgradeSchema(Database &db)
 {
+    DbTarget t(db);
+    return upgradeSchema(t);
+}
+
+Result upgradeSchema(Target &db)
+{
     QHash<int, QList<ProbeRow>> probed;   // probe -> rows, for the steps it guards in this run
     QSet<int> failed;
     for (const Step &s : steps()) {
@@ -440,7 +511,7 @@ Result upgradeSchema(Database &db)
     return Result::Completed;
 }
 
-void migratePriceType(Database &db)
+void migratePriceType(Target &db)
 {
     // Codes are migrated in one pass: every old code gets its new type first, then all items are
     // re-pointed by one statement, so an old code that reads like a new id cannot move items that
@@ -463,7 +534,7 @@ void migratePriceType(Database &db)
             return;
         const Recordset codes = db.query(QStringLiteral("select distinct PriceType from Prices where "
                                                         "COALESCE(PriceType,'') <>''"));
-        const QString now = db.scalar(QStringLiteral("select ") + db.dialect().now()).toString();
+        const QString now = scalar(db, QStringLiteral("select ") + db.dialect().now()).toString();
         int tno = 1;
         Recordset list = codes.clone();
         for (list.moveFirst(); !list.eof(); list.moveNext(), ++tno) {
@@ -476,7 +547,7 @@ void migratePriceType(Database &db)
             const QString layer = QString::number(tno).rightJustified(3, u'0');
             db.exec(QStringLiteral("insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,?)"),
                     {list.value(0).toString(), layer, tno, loginUser(), now});
-            map.append({list.value(0).toString(), db.scalar(db.dialect().lastIdentity()).toLongLong()});
+            map.append({list.value(0).toString(), scalar(db, db.dialect().lastIdentity()).toLongLong()});
         }
         repoint();
     } catch (const DbError &) {
@@ -487,8 +558,11 @@ void migratePriceType(Database &db)
         }
         return;
     }
-    runIgnoringErrors(db, {db.dialect().alterColumn(QStringLiteral("Prices"), QStringLiteral("PriceType"),
-                                                    QStringLiteral("int"))});
+    if (db.dialect().isSqlite())
+        retypeSqliteColumnToInt(db, QStringLiteral("Prices"), QStringLiteral("PriceType"));
+    else
+        runIgnoringErrors(db, {db.dialect().alterColumn(QStringLiteral("Prices"), QStringLiteral("PriceType"),
+                                                        QStringLiteral("int"))});
 }
 
 QList<BaseSchema::Table> finalShape()

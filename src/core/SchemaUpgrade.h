@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "Recordset.h"
+
 class Database;
 class Dialect;
 
@@ -54,12 +56,22 @@ QVariantList probeParams(const Probe &p);
 QString guardText();
 QString guardTitle();
 
+// What the upgrade runs on: the database (DBConn), or a recorder in tests. Both throw DbError.
+class Target {
+public:
+    virtual ~Target() = default;
+    virtual const Dialect &dialect() const = 0;
+    virtual void exec(const QString &sql, const QVariantList &params = {}) = 0;
+    virtual Recordset query(const QString &sql, const QVariantList &params = {}) = 0;
+};
+
 enum class Result { Completed, Stopped };
 // Runs every step in order. Returns Stopped when the version guard ended the program (the end
 // action was called; when it returns, as in tests, nothing after the guard runs).
 Result upgradeSchema(Database &db);
+Result upgradeSchema(Target &t);
 // Turns Prices.PriceType from text codes into PricesType ids (part of upgradeSchema).
-void migratePriceType(Database &db);
+void migratePriceType(Target &t);
 
 // How the program ends "at once" (default: std::exit(0)); tests observe it.
 void setEndProgram(std::function<void()> end);
