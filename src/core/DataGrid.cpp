@@ -1,7 +1,7 @@
 #include "DataGrid.h"
 
 #include "DbError.h"
-#include "Framework.h"
+#include "ClockText.h"
 #include "Globals.h"
 #include "Messages.h"
 
@@ -260,6 +260,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_view, &QAbstractItemView::clicked, this, [this] {
         if (m_click)
             m_click();
+    });
+    connect(m_view, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) {
+        if (m_mouseDown)
+            m_mouseDown(i.row(), i.column());
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::positionChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::positionChanged);
@@ -621,13 +625,8 @@ void DataGrid::operatorStamp(bool serverClock)
     else if (rs.hasField(QStringLiteral("UserCode")))
         rs.setValueAt(currentRow(), rs.fieldIndex(QStringLiteral("UserCode")), loginUser());
     QString now;
-    if (!time.isEmpty() || rs.hasField(QStringLiteral("ModiTime"))) {
-        try {
-            now = Framework::stampTime(serverClock);
-        } catch (const DbError &) {
-            now = Framework::localTime();
-        }
-    }
+    if (!time.isEmpty() || rs.hasField(QStringLiteral("ModiTime")))
+        now = ClockText(serverClock);
     if (!time.isEmpty())
         setValue(time, now);
     else if (rs.hasField(QStringLiteral("ModiTime")))
