@@ -26,7 +26,7 @@ int main(int argc, char **argv)
 
     StartupSteps steps;
     steps.login = [] { return runLogin(); };
-    steps.upgradeSchema = [] { return SchemaUpgrade::upgradeSchema(DBConn()) == SchemaUpgrade::Result::Completed; };
+    steps.upgradeSchema = [] { return SchemaUpgrade::UpgradeSchema() == SchemaUpgrade::Result::Completed; };
     steps.loadSysParams = [] { LoadSysParams(); };
     steps.exitProgram = [] { unloadLogin(); };
     std::unique_ptr<frmMain> mainForm(RunStartup(steps));

@@ -84,7 +84,7 @@ void TstStartup::loginToConfirmedExit()
         Windows::runModal(login.get());
         return login->LogOK;
     };
-    s.upgradeSchema = [] { return SchemaUpgrade::upgradeSchema(DBConn()) == SchemaUpgrade::Result::Completed; };
+    s.upgradeSchema = [] { return SchemaUpgrade::UpgradeSchema() == SchemaUpgrade::Result::Completed; };
     s.loadSysParams = [] { LoadSysParams(); };
     s.exitProgram = [&] { login->Logout(); };
     std::unique_ptr<frmMain> w(RunStartup(s));
