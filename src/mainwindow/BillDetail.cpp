@@ -5,6 +5,7 @@
 #include "core/TextUtil.h"
 
 #include <QDateTime>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,17 @@ QString PlainNumber(const QVariant &v)
 bool differs(const QVariant &a, const QVariant &b)
 {
     return !a.isNull() && !b.isNull() && a.toDouble() != b.toDouble();
+}
+
+// a section: its heading when the query gives a row, then one entry per row
+void appendSection(QString &text, const QString &sql, const QVariant &billId, const QString &heading,
+                   const std::function<QString(const Recordset &)> &entry)
+{
+    Recordset r = DBConn().query(sql, {billId});
+    if (!r.isEmpty())
+        text += CRLF + CRLF + CRLF + u"  - - - - - "_s + heading + u" - - - - -"_s;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        text += entry(r);
 }
 
 bool above0(const QVariant &v)
@@ -82,53 +94,44 @@ QString BuildBillDetailText(const QVariant &billId)
         text += paidLine(u"  "_s + LookupPayName(pay.text(u"PaymentCode"_s)), pay.value(u"Cy_Money"_s),
                          pay.value(u"Left_Money"_s));
 
-    Recordset tips = db.query(u"Select * From XiaoFei where BillId=? order by EmpCode,PaymentCode"_s, id);
-    if (!tips.isEmpty())
-        text += CRLF + CRLF + CRLF + u"  - - - - - 技师小费明细 - - - - -"_s;
-    for (tips.moveFirst(); !tips.eof(); tips.moveNext())
-        text += paidLine(u"  技师("_s + tips.text(u"EmpCode"_s) + u")  "_s + LookupPayName(tips.text(u"PaymentCode"_s)),
-                         tips.value(u"XiaoFei"_s), tips.value(u"ExChange_Money"_s));
-
-    Recordset ctips = db.query(u"Select * From XiaoFei_Company where BillId=? Order By PaymentCode"_s, id);
-    if (!ctips.isEmpty())
-        text += CRLF + CRLF + CRLF + u"  - - - - - 公司小费明细 - - - - -"_s;
-    for (ctips.moveFirst(); !ctips.eof(); ctips.moveNext())
-        text += paidLine(u"  "_s + LookupPayName(ctips.text(u"PaymentCode"_s)), ctips.value(u"XiaoFei"_s),
-                         ctips.value(u"ExChange_Money"_s));
-
-    Recordset cards = db.query(u"Select * From Card_UseList Where BillID=? Order By CardNo"_s, id);
-    if (!cards.isEmpty())
-        text += CRLF + CRLF + CRLF + u"  - - - - - 贵宾卡使用明细 - - - - -"_s;
-    for (cards.moveFirst(); !cards.eof(); cards.moveNext()) {
-        text += CRLF + CRLF + u"  卡号："_s + cards.text(u"CardNo"_s) + u" 金额："_s
-            + PlainNumber(cards.value(u"Use_CardMoney"_s));
-        static const std::pair<const char16_t *, const char16_t *> extras[] = {
-            {u"Use_JiFen", u" 积分："},
-            {u"Use_CardPriceMoney", u" 划卡项目金额："},
-            {u"Use_FreePriceMoney", u" 赠送项目金额："},
-            {u"Use_BrokeMoney", u" 折扣金额："},
-            {u"Gain_JiFen", u" 获取积分："},
-        };
-        for (const auto &[field, label] : extras) {
-            const QVariant v = cards.value(QString::fromUtf16(field));
-            if (above0(v))
-                text += QString::fromUtf16(label) + PlainNumber(v);
-        }
-    }
-
-    Recordset items = db.query(u"Select * From Card_Item_UseList Where BillID=? Order By CardNo,PriceType,PriceID"_s, id);
-    if (!items.isEmpty())
-        text += CRLF + CRLF + CRLF + u"  - - - - - 贵宾卡(划卡/赠送)项目明细 - - - - -"_s;
-    for (items.moveFirst(); !items.eof(); items.moveNext())
-        text += CRLF + CRLF + u"  卡号："_s + items.text(u"CardNo"_s) + u"  "_s + LookupPriceName(items.text(u"PriceID"_s)).toString()
-            + u" 使用："_s + PlainNumber(items.value(u"UseNum"_s));
-
-    Recordset deposits = db.query(u"Select * From Hand_Deposit_RecvList where BillId=? Order By HandCode,PaymentCode"_s, id);
-    if (!deposits.isEmpty())
-        text += CRLF + CRLF + CRLF + u"  - - - - - 押金处理明细 - - - - -"_s;
-    for (deposits.moveFirst(); !deposits.eof(); deposits.moveNext())
-        text += paidLine(u"  手牌："_s + deposits.text(u"HandCode"_s) + u"  "_s
-                             + LookupPayName(deposits.text(u"PaymentCode"_s)),
-                         deposits.value(u"Cy_Money"_s), deposits.value(u"Left_Money"_s));
+    appendSection(text, u"Select * From XiaoFei where BillId=? order by EmpCode,PaymentCode"_s, billId,
+                  u"技师小费明细"_s, [](const Recordset &r) {
+                      return paidLine(u"  技师("_s + r.text(u"EmpCode"_s) + u")  "_s + LookupPayName(r.text(u"PaymentCode"_s)),
+                                      r.value(u"XiaoFei"_s), r.value(u"ExChange_Money"_s));
+                  });
+    appendSection(text, u"Select * From XiaoFei_Company where BillId=? Order By PaymentCode"_s, billId,
+                  u"公司小费明细"_s, [](const Recordset &r) {
+                      return paidLine(u"  "_s + LookupPayName(r.text(u"PaymentCode"_s)), r.value(u"XiaoFei"_s),
+                                      r.value(u"ExChange_Money"_s));
+                  });
+    appendSection(text, u"Select * From Card_UseList Where BillID=? Order By CardNo"_s, billId, u"贵宾卡使用明细"_s,
+                  [](const Recordset &r) {
+                      QString s = CRLF + CRLF + u"  卡号："_s + r.text(u"CardNo"_s) + u" 金额："_s
+                          + PlainNumber(r.value(u"Use_CardMoney"_s));
+                      static const std::pair<const char16_t *, const char16_t *> extras[] = {
+                          {u"Use_JiFen", u" 积分："},
+                          {u"Use_CardPriceMoney", u" 划卡项目金额："},
+                          {u"Use_FreePriceMoney", u" 赠送项目金额："},
+                          {u"Use_BrokeMoney", u" 折扣金额："},
+                          {u"Gain_JiFen", u" 获取积分："},
+                      };
+                      for (const auto &[field, label] : extras) {
+                          const QVariant v = r.value(QString::fromUtf16(field));
+                          if (above0(v))
+                              s += QString::fromUtf16(label) + PlainNumber(v);
+                      }
+                      return s;
+                  });
+    appendSection(text, u"Select * From Card_Item_UseList Where BillID=? Order By CardNo,PriceType,PriceID"_s, billId,
+                  u"贵宾卡(划卡/赠送)项目明细"_s, [](const Recordset &r) {
+                      return CRLF + CRLF + u"  卡号："_s + r.text(u"CardNo"_s) + u"  "_s
+                          + LookupPriceName(r.text(u"PriceID"_s)).toString() + u" 使用："_s
+                          + PlainNumber(r.value(u"UseNum"_s));
+                  });
+    appendSection(text, u"Select * From Hand_Deposit_RecvList where BillId=? Order By HandCode,PaymentCode"_s, billId,
+                  u"押金处理明细"_s, [](const Recordset &r) {
+                      return paidLine(u"  手牌："_s + r.text(u"HandCode"_s) + u"  "_s + LookupPayName(r.text(u"PaymentCode"_s)),
+                                      r.value(u"Cy_Money"_s), r.value(u"Left_Money"_s));
+                  });
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "BillDetail.h"
 #include "core/DataGrid.h"
+#include "GridSupport.h"
 #include "core/Database.h"
 #include "core/DbError.h"
 #include "core/Globals.h"
@@ -42,18 +43,10 @@ frmBillDetail::frmBillDetail(QWidget *parent)
         GridColumn(u"结帐人"_s, u"RecvUser"_s),
         GridColumn(u"结帐时间"_s, u"RecvTime"_s).format(u"yy-MM-dd HH:mm"_s),
     });
-    m_grid->setAllowAdd(false);
-    m_grid->setAllowChange(false);
-    m_grid->setAllowDelete(false);
+    SetReadOnly(m_grid);
     m_grid->setFootersVisible(true);
     m_grid->setCaption(u"结帐单明细表"_s);
-    m_grid->onColumnSetup([this] {
-        QList<GridValueItem> kinds;
-        Recordset r = DBConn().query(u"select TimeType,TimeName from TimeKind"_s);
-        for (r.moveFirst(); !r.eof(); r.moveNext())
-            kinds.append({r.value(0), r.text(u"TimeName"_s)});
-        m_grid->setValueItems(u"上钟类别"_s, kinds);
-    });
+    m_grid->onColumnSetup([this] { m_grid->setValueItems(u"上钟类别"_s, TimeKindItems()); });
 
     m_label1 = new QLabel(u"结帐信息"_s, this);
     m_label1->setObjectName(u"Label1"_s);

@@ -1,5 +1,6 @@
 #include "frmRptCenter_Order.h"
 
+#include "GridSupport.h"
 #include "core/Database.h"
 #include "core/DbError.h"
 #include "core/Globals.h"
@@ -41,17 +42,11 @@ frmRptCenter_Order::frmRptCenter_Order(QWidget *parent) : FunctionWindow(u"原�
         GridColumn(u"首开单时间"_s, u"ModiTime"_s).format(u"MM-dd HH:mm"_s),
         GridColumn(u"操作时间"_s, u"OperateTime"_s).format(u"MM-dd HH:mm:ss"_s),
     });
-    m_grid->setAllowAdd(false);
-    m_grid->setAllowChange(false);
-    m_grid->setAllowDelete(false);
+    SetReadOnly(m_grid);
     m_grid->setCaption(u"原始开单明细查询"_s);
     m_grid->onColumnSetup([this] {
         m_grid->clearValueItems(u"类别"_s);
-        QList<GridValueItem> kinds;
-        Recordset r = DBConn().query(u"select TimeType,TimeName from TimeKind order by TimeType"_s);
-        for (r.moveFirst(); !r.eof(); r.moveNext())
-            kinds.append({r.isNull(u"TimeType"_s) ? QVariant(QString()) : r.value(0), r.text(u"TimeName"_s)});
-        m_grid->setValueItems(u"类别"_s, kinds);
+        m_grid->setValueItems(u"类别"_s, TimeKindItems());
     });
 
     m_check = new QCheckBox(u"显示该结帐单的所有原始开单记录"_s, this);

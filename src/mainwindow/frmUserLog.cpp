@@ -1,5 +1,6 @@
 #include "frmUserLog.h"
 
+#include "GridSupport.h"
 #include "core/Database.h"
 #include "core/DbError.h"
 
@@ -36,9 +37,7 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
         GridColumn(u"部门"_s, u"Depart_Name"_s),
         GridColumn(u"是否在岗"_s, u"Availability"_s),
     });
-    m_users->setAllowAdd(false);
-    m_users->setAllowChange(false);
-    m_users->setAllowDelete(false);
+    SetReadOnly(m_users);
     m_users->setFixedWidth(420);
     m_users->onDataError([](GridDataError &) {});
     m_users->onColumnSetup([this] {
@@ -95,9 +94,7 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
         GridColumn(u"计算机名"_s, u"CmptName"_s),
         GridColumn(u"退出系统时间"_s, u"LogOutTime"_s).format(StampFormat),
     });
-    m_history->setAllowAdd(false);
-    m_history->setAllowChange(false);
-    m_history->setAllowDelete(false);
+    SetReadOnly(m_history);
     right->addWidget(m_history, 1);
 
     connect(m_refresh, &QPushButton::clicked, this, [this] { loadHistory(); });
