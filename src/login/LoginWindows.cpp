@@ -2,12 +2,16 @@
 
 #include "frmLogin.h"
 #include "frmOwnPwd.h"
+#include "frmRoles.h"
+#include "frmUsers.h"
 #include "core/Windows.h"
 
 void registerLoginWindows()
 {
     Windows::registerWindow(QStringLiteral("frmLogin"), [] { return new frmLogin; });
     Windows::registerWindow(QStringLiteral("frmOwnPwd"), [] { return new frmOwnPwd; });
+    Windows::registerWindow(QStringLiteral("frmUsers"), [] { return new frmUsers; });
+    Windows::registerWindow(QStringLiteral("frmRoles"), [] { return new frmRoles; });
 }
 
 bool runLogin()

@@ -7,12 +7,13 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/PrivateProfile.h"
+#include "core/ServerTime.h"
+#include "core/Workstation.h"
 #include "core/Windows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,7 +26,6 @@
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QSysInfo>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -52,24 +52,6 @@ qint64 leadingNumber(const QString &text)
             break;
     }
     return v;
-}
-
-QString pcName()
-{
-    QString n = QSysInfo::machineHostName();
-    n.remove(QChar(0));
-    return n.trimmed();
-}
-
-QString serverTime()
-{
-    try {
-        const QString t = DBConn().scalar(QStringLiteral("select ") + DBConn().dialect().now()).toString();
-        if (!t.isEmpty())
-            return t.left(19);
-    } catch (const DbError &) {
-    }
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 bool flagSet(const QVariant &v)
@@ -345,7 +327,7 @@ void frmLogin::onCheckTick()
         return;
     }
     const Handshake::Codec codec(m_alphabet, m_key);
-    const QString request = Handshake::buildRequest(codec, Handshake::requestText(pcName(), AppVersionText()));
+    const QString request = Handshake::buildRequest(codec, Handshake::requestText(GetPCName(), AppVersionText()));
     if (SendData(request, true)) {
         RequestSent = true;
         CheckTicks = 0;
@@ -505,7 +487,7 @@ void frmLogin::CheckLogin()
         s.setValue(QStringLiteral("server_port"), QString::number(leadingNumber(ServerPort)));
         s.setValue(QStringLiteral("server_name"), ServerName);
     }
-    LoginTimeText = serverTime();
+    LoginTimeText = GetServerTime();
     try {
         if (DBConn().dialect().isSqlServer())
             DBConn().exec(QStringLiteral("ALTER TABLE dbo.Logs ADD ID int NOT NULL IDENTITY (1, 1),AppVersion varchar(20) NULL"));
@@ -513,7 +495,7 @@ void frmLogin::CheckLogin()
     }
     try {
         DBConn().exec(QStringLiteral("insert into Logs (LoginTime,UserCode,Operate,AppVersion,CmptName) Values (?,?,?,?,?)"),
-                      {LoginTimeText, code, Handshake::ProgramTitle, AppVersionText(), pcName()});
+                      {LoginTimeText, code, Handshake::ProgramTitle, AppVersionText(), GetPCName()});
     } catch (const DbError &) {
     }
     hide();
