@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/DbError.h"
 #include "core/Globals.h"
+#include "core/GridPrintPreview.h"
 
 #include <QCheckBox>
 #include <QStatusBar>
@@ -19,7 +20,11 @@ frmRptCenter_Order::frmRptCenter_Order(QWidget *parent) : FunctionWindow(u"原�
     addTool(u"print"_s, u"   打    印    "_s);
     addTool(QString(), QString());
     addTool(u"Quit"_s, u"退    出"_s);
-    onToolAt(1, [] {});   // the grid print preview
+    onToolAt(1, [this] {
+        GridPrintSettings print;
+        print.header = m_grid->caption();
+        GridPrintPreview(this, m_grid->view(), print);
+    });
     onToolAt(3, [this] { close(); });
     statusBar()->hide();
 

@@ -3,6 +3,7 @@
 #include "GridSupport.h"
 #include "core/Database.h"
 #include "core/DbError.h"
+#include "core/GridPrintPreview.h"
 
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -98,6 +99,8 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
     right->addWidget(m_history, 1);
 
     connect(m_refresh, &QPushButton::clicked, this, [this] { loadHistory(); });
+    connect(printUsers, &QPushButton::clicked, this, [this] { print(m_users); });
+    connect(printHistory, &QPushButton::clicked, this, [this] { print(m_history); });
     m_users->onRowChange([this](int) { loadHistory(); });
     setFitToMainWindow(false, 700, 25);
 
@@ -107,6 +110,15 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
         errorBox(u"读取操作员时出错，原因："_s, e.text());
     }
     loadHistory();
+}
+
+void frmUserLog::print(DataGrid *grid)
+{
+    GridPrintSettings settings;
+    settings.header = grid->caption();
+    settings.margins.setLeft(15);    // 300 twips
+    settings.margins.setRight(15);
+    GridPrintPreview(this, grid->view(), settings);
 }
 
 void frmUserLog::loadHistory()

@@ -18,6 +18,7 @@ public:
 
 private:
     void loadHistory();
+    void print(DataGrid *grid);
     DataGrid *m_users;
     DataGrid *m_history;
     QDateTimeEdit *m_from;
