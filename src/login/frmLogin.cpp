@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/PrivateProfile.h"
+#include "core/SelectOnFocus.h"
 #include "core/ServerTime.h"
 #include "core/TextUtil.h"
 #include "core/Workstation.h"
@@ -125,6 +126,7 @@ void frmLogin::buildUi()
     TxtPassword->setAccessibleName(QStringLiteral("密 码"));
     for (QLineEdit *e : {TxtCode, TxtPassword}) {
         e->setEchoMode(QLineEdit::Password);
+        selectAllOnFocus(e);
         e->installEventFilter(this);
     }
 
@@ -616,13 +618,10 @@ void frmLogin::keyPressEvent(QKeyEvent *e)
 
 bool frmLogin::eventFilter(QObject *o, QEvent *e)
 {
-    auto *box = qobject_cast<QLineEdit *>(o);
-    if (box && e->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    } else if (box && e->type() == QEvent::KeyPress) {
+    if ((o == TxtCode || o == TxtPassword) && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (box == TxtCode)
+            if (o == TxtCode)
                 TxtPassword->setFocus();
             else
                 onOk();
