@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "DbError.h"
 #include "Globals.h"
+#include "Messages.h"
 
 namespace EditNavigation {
 
@@ -27,7 +28,24 @@ void handOver(DataGrid *list, const QString &mode, const QVariant &caption, bool
 
 void takeBack(DataGrid *list, const QString &idField)
 {
-    list->requery(QStringLiteral("%1=%2").arg(idField).arg(g().EditRecordID));
+    try {
+        list->requery(QStringLiteral("%1=%2").arg(idField).arg(g().EditRecordID));
+    } catch (const DbError &e) {
+        Messages::critical(list, e.text());
+    }
+}
+
+bool showEditor(DataGrid *list, const QString &className, const QString &mode, const QVariant &caption,
+                bool adding, Windows::Reply reply, const QString &idField)
+{
+    handOver(list, mode, caption, adding, idField);
+    if (reply == Windows::DialogOKSet)
+        g().DialogOK = 0;
+    Windows::open(className, Windows::Modal);
+    if (!Windows::replied(reply))
+        return false;
+    takeBack(list, idField);
+    return true;
 }
 
 }
@@ -52,40 +70,28 @@ void EditNavigator::takePosition()
     g().EditRecordPos = m_rs.absolutePosition();
 }
 
-bool EditNavigator::first()
+bool EditNavigator::toEnd(bool first)
 {
     if (m_rs.bof() || m_rs.eof())
         return false;
-    m_rs.moveFirst();
+    if (first)
+        m_rs.moveFirst();
+    else
+        m_rs.moveLast();
     takePosition();
     return true;
 }
 
-bool EditNavigator::last()
-{
-    if (m_rs.bof() || m_rs.eof())
-        return false;
-    m_rs.moveLast();
-    takePosition();
-    return true;
-}
-
-bool EditNavigator::previous()
+bool EditNavigator::step(bool forward)
 {
     if (m_rs.isEmpty())
         return false;
-    m_rs.movePrevious();
+    if (forward)
+        m_rs.moveNext();
+    else
+        m_rs.movePrevious();
     if (m_rs.bof())
         m_rs.moveFirst();
-    takePosition();
-    return true;
-}
-
-bool EditNavigator::next()
-{
-    if (m_rs.isEmpty())
-        return false;
-    m_rs.moveNext();
     if (m_rs.eof())
         m_rs.moveLast();
     takePosition();

@@ -1,5 +1,6 @@
 #pragma once
 #include "Recordset.h"
+#include "Windows.h"
 
 #include <QString>
 
@@ -17,6 +18,10 @@ void handOver(DataGrid *list, const QString &mode, const QVariant &caption, bool
               const QString &idField = QStringLiteral("Id"));
 // List side, after the edit window closed: requery, and the row of EditRecordID is current again.
 void takeBack(DataGrid *list, const QString &idField = QStringLiteral("Id"));
+// The whole round: hand over, show the edit window modally, take back when the reply came
+// (always for Windows::NoReply). Answers whether the list was reloaded.
+bool showEditor(DataGrid *list, const QString &className, const QString &mode, const QVariant &caption,
+                bool adding, Windows::Reply reply = Windows::NoReply, const QString &idField = QStringLiteral("Id"));
 
 }
 
@@ -31,16 +36,18 @@ public:
     QVariant value(const QString &field) const { return m_rs.value(field); }
 
     // "First" / "Last": to the first or last row, unless the clone stands before its first or after its last row
-    bool first();
-    bool last();
+    bool first() { return toEnd(true); }
+    bool last() { return toEnd(false); }
     // "Previous" / "Next": one row, back onto the first or last row when that passes an end
-    bool previous();
-    bool next();
+    bool previous() { return step(false); }
+    bool next() { return step(true); }
     // dispatches the four keys; false for any other key
     bool navigate(const QString &key);
 
 private:
     void takePosition();
+    bool toEnd(bool first);
+    bool step(bool forward);
     Recordset m_rs;
     QString m_idField;
 };
