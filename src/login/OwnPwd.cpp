@@ -2,6 +2,7 @@
 
 #include "Handshake.h"
 #include "core/PrivateProfile.h"
+#include "core/TextUtil.h"
 
 namespace {
 
@@ -13,9 +14,9 @@ int shiftSetting(const QString &key, int def)
 }
 
 // a code outside the single-byte range cannot come back as the same character
-QChar fromCode(int code)
+QString fromCode(int code)
 {
-    return (code >= 0 && code <= 0x7F) ? QChar(code) : QChar(u'?');
+    return (code >= 0 && code <= 0xFF) ? TextUtil::ansiChar(code) : QStringLiteral("?");
 }
 
 QString shifted(const QString &text, const OwnPwdShifts &s, int sign)
@@ -23,7 +24,7 @@ QString shifted(const QString &text, const OwnPwdShifts &s, int sign)
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i)
-        out += fromCode((text.at(i).unicode() & 0xFF) + sign * s.at(int(i) + 1));
+        out += fromCode((TextUtil::ansiCode(text.at(i)) & 0xFF) + sign * s.at(int(i) + 1));
     return out;
 }
 

@@ -7,7 +7,9 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/PrivateProfile.h"
+#include "core/SelectOnFocus.h"
 #include "core/ServerTime.h"
+#include "core/TextUtil.h"
 #include "core/Workstation.h"
 #include "core/Windows.h"
 
@@ -38,21 +40,6 @@ std::function<void()> &programEndHandler()
     return f;
 }
 bool g_programEnded = false;
-
-// the leading number of a text (blanks before it skipped), 0 when it has none
-qint64 leadingNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    qint64 v = 0;
-    for (QChar c : t) {
-        if (!c.isDigit() || c.unicode() > 127)
-            break;
-        v = v * 10 + (c.unicode() - '0');
-        if (v > 1000000)
-            break;
-    }
-    return v;
-}
 
 bool flagSet(const QVariant &v)
 {
@@ -139,6 +126,7 @@ void frmLogin::buildUi()
     TxtPassword->setAccessibleName(QStringLiteral("密 码"));
     for (QLineEdit *e : {TxtCode, TxtPassword}) {
         e->setEchoMode(QLineEdit::Password);
+        selectAllOnFocus(e);
         e->installEventFilter(this);
     }
 
@@ -288,7 +276,7 @@ void frmLogin::ConnectToServer()
     if (Winsock1->state() != QAbstractSocket::UnconnectedState)
         Winsock1->abort();
     const QString host = TxtServer->text().trimmed();
-    const qint64 port = leadingNumber(TxtServerPort->text());
+    const double port = TextUtil::leadingNumber(TxtServerPort->text());
     QString refusal;
     if (host.isEmpty())
         refusal = QStringLiteral("The host name is empty.");
@@ -409,8 +397,8 @@ bool frmLogin::OpenDatabase()
             OdbcParams p;
             p.host = source.trimmed();
             const qsizetype comma = p.host.lastIndexOf(u',');
-            if (comma > 0 && leadingNumber(p.host.mid(comma + 1)) > 0) {
-                p.port = int(leadingNumber(p.host.mid(comma + 1)));
+            if (comma > 0 && TextUtil::leadingNumber(p.host.mid(comma + 1)) > 0) {
+                p.port = int(TextUtil::leadingNumber(p.host.mid(comma + 1)));
                 p.host = p.host.left(comma).trimmed();
             }
             p.database = m_reply.database;
@@ -484,7 +472,7 @@ void frmLogin::CheckLogin()
     if (!ServerFromCommandLine) {
         QSettings s = clientSettings();
         s.beginGroup(kClients);
-        s.setValue(QStringLiteral("server_port"), QString::number(leadingNumber(ServerPort)));
+        s.setValue(QStringLiteral("server_port"), TextUtil::numberText(TextUtil::leadingNumber(ServerPort)));
         s.setValue(QStringLiteral("server_name"), ServerName);
     }
     LoginTimeText = GetServerTime();
@@ -560,16 +548,14 @@ void frmLogin::onCheckConnect()
         return;
     }
     const QString port = TxtServerPort->text().trimmed();
-    bool numeric = false;
-    const double value = port.toDouble(&numeric);
-    if (port.isEmpty() || !numeric) {
+    if (port.isEmpty() || !TextUtil::isNumeric(port)) {
         Messages::warning(this, port.isEmpty() ? QStringLiteral("服务器端口不能为空！") : QStringLiteral("服务器端口应为数字！"),
                           QStringLiteral("连接"));
         Check1->setChecked(true);
         TxtServerPort->setFocus();
         return;
     }
-    TxtServerPort->setText(QString::number(value));
+    TxtServerPort->setText(TextUtil::numberText(TextUtil::leadingNumber(port)));
     ConnectToServer();
 }
 
@@ -632,13 +618,10 @@ void frmLogin::keyPressEvent(QKeyEvent *e)
 
 bool frmLogin::eventFilter(QObject *o, QEvent *e)
 {
-    auto *box = qobject_cast<QLineEdit *>(o);
-    if (box && e->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    } else if (box && e->type() == QEvent::KeyPress) {
+    if ((o == TxtCode || o == TxtPassword) && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (box == TxtCode)
+            if (o == TxtCode)
                 TxtPassword->setFocus();
             else
                 onOk();

@@ -5,6 +5,7 @@
 #include "core/DbError.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/SelectOnFocus.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 frmOwnPwd::frmOwnPwd(QWidget *parent) : QDialog(parent)
@@ -32,6 +32,7 @@ frmOwnPwd::frmOwnPwd(QWidget *parent) : QDialog(parent)
         label->setBuddy(Text1[i]);
         if (i > 0)
             Text1[i]->setEchoMode(QLineEdit::Password);
+        selectAllOnFocus(Text1[i]);
         Text1[i]->installEventFilter(this);
         form->addWidget(label, i, 0);
         form->addWidget(Text1[i], i, 1);
@@ -116,13 +117,10 @@ void frmOwnPwd::keyPressEvent(QKeyEvent *e)
 
 bool frmOwnPwd::eventFilter(QObject *o, QEvent *e)
 {
-    auto *box = qobject_cast<QLineEdit *>(o);
-    if (box && e->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    } else if (box && e->type() == QEvent::KeyPress) {
+    if (e->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(o)) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (box == Text1[3])
+            if (o == Text1[3])
                 cmdOK->setFocus();
             else
                 focusNextChild();

@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/GridPrintPreview.h"
 #include "core/Lookups.h"
+#include "core/SelectOnFocus.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,6 +71,7 @@ frmUsers::frmUsers(QWidget *parent) : FunctionWindow(QStringLiteral("用户表�
     for (int i = 0; i < 5; ++i) {
         Text1[i] = new QLineEdit(Picture2);
         Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        selectAllOnFocus(Text1[i]);
         Text1[i]->installEventFilter(this);
     }
     for (int i = 0; i < 3; ++i) {
@@ -397,10 +398,7 @@ void frmUsers::endCardRead()
 
 bool frmUsers::eventFilter(QObject *o, QEvent *e)
 {
-    auto *box = qobject_cast<QLineEdit *>(o);
-    if (box && e->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    } else if (box == Text1[0] && e->type() == QEvent::FocusOut) {
+    if (o == Text1[0] && e->type() == QEvent::FocusOut) {
         if (Text1[1]->text().isEmpty())
             Text1[1]->setText(Text1[0]->text());
     } else if (e->type() == QEvent::KeyPress) {
