@@ -1,0 +1,26 @@
+#include "RoundingRules.h"
+
+#include "RoomTiming.h"
+
+namespace RoundingRules {
+
+using RoomTiming::isNumeric;
+using RoomTiming::leadingNumber;
+using RoomTiming::numberText;
+
+std::optional<QString> check(const Values &v)
+{
+    if (!isNumeric(v.halfClock))
+        return QStringLiteral("项目1的值必须要为数字");
+    if (leadingNumber(v.halfClock) <= 0)
+        return QStringLiteral("项目1的值必须要大于零");
+    if (!isNumeric(v.wholeClock))
+        return QStringLiteral("项目2的值必须要为数字");
+    if (leadingNumber(v.wholeClock) <= 0)
+        return QStringLiteral("项目2的值必须要大于零");
+    if (leadingNumber(v.halfClock) > leadingNumber(v.wholeClock))
+        return QStringLiteral("项目2的值不能小于项目1的值");
+    return std::nullopt;
+}
+
+}
