@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DbError.h"
+#include "SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,12 +50,33 @@ QList<Table> parse(const QString &text)
                 ++k;
             } else if (t == QLatin1String("key"))
                 c.key = true;
+            else if (t == QLatin1String("collate"))
+                c.collate = true;
             else
                 throw DbError(QStringLiteral("schema: bad word %1 on line %2").arg(w.at(k)).arg(n + 1));
         }
         out.last().columns.append(c);
     }
     return out;
+}
+
+void merge(QList<Table> &into, const QList<Table> &more)
+{
+    for (const Table &decl : more) {
+        auto same = [&](const Table &x) { return x.name.compare(decl.name, Qt::CaseInsensitive) == 0; };
+        auto it = std::find_if(into.begin(), into.end(), same);
+        if (it == into.end()) {
+            into.append(decl);
+            continue;
+        }
+        for (const Column &c : decl.columns) {
+            const bool known = std::any_of(it->columns.begin(), it->columns.end(), [&](const Column &x) {
+                return x.name.compare(c.name, Qt::CaseInsensitive) == 0;
+            });
+            if (!known)
+                it->columns.append(c);
+        }
+    }
 }
 
 const QList<Table> &tables()
@@ -65,24 +87,10 @@ const QList<Table> &tables()
         const QStringList files = dir.entryList({QStringLiteral("*.tables")}, QDir::Files, QDir::Name);
         for (const QString &f : files) {
             QFile file(dir.filePath(f));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            for (const Table &decl : parse(QString::fromUtf8(file.readAll()))) {
-                auto same = [&](const Table &x) { return x.name.compare(decl.name, Qt::CaseInsensitive) == 0; };
-                auto it = std::find_if(t.begin(), t.end(), same);
-                if (it == t.end()) {
-                    t.append(decl);
-                    continue;
-                }
-                for (const Column &c : decl.columns) {
-                    const bool known = std::any_of(it->columns.begin(), it->columns.end(), [&](const Column &x) {
-                        return x.name.compare(c.name, Qt::CaseInsensitive) == 0;
-                    });
-                    if (!known)
-                        it->columns.append(c);
-                }
-            }
+            if (file.open(QIODevice::ReadOnly))
+                merge(t, parse(QString::fromUtf8(file.readAll())));
         }
+        merge(t, SchemaUpgrade::finalShape());
         return t;
     }();
     return all;
@@ -118,27 +126,40 @@ QString columnType(const Column &c, const Dialect &d)
     return t;
 }
 
+QString columnDef(const Column &c, const Dialect &d)
+{
+    if (c.type == QLatin1String("id"))
+        return c.name + u' ' + d.identityColumn();
+    QString s = c.name + u' ' + columnType(c, d);
+    if (d.isSqlServer()) {
+        if (c.collate)
+            s += QStringLiteral(" COLLATE Chinese_PRC_CI_AS");
+        s += c.notNull ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
+    } else if (c.notNull) {
+        s += QStringLiteral(" NOT NULL");
+    }
+    if (!c.defaultValue.isEmpty())
+        s += QStringLiteral(" DEFAULT (%1)").arg(c.defaultValue);
+    return s;
+}
+
 QString createSql(const Table &t, const Dialect &d)
 {
     if (t.isView())
         return QStringLiteral("CREATE VIEW %1 AS %2").arg(t.name, t.select);
     QStringList cols;
     QStringList keys;
+    bool textImage = false;
     for (const Column &c : t.columns) {
-        QString s = c.name + u' ' + columnType(c, d);
-        if (c.notNull && c.type != QLatin1String("id"))
-            s += QStringLiteral(" NOT NULL");
-        if (!c.defaultValue.isEmpty())
-            s += QStringLiteral(" DEFAULT ") + (d.isSqlite() ? QStringLiteral("(%1)").arg(c.defaultValue) : c.defaultValue);
-        if (c.type == QLatin1String("id") && d.isSqlServer())
-            s += QStringLiteral(" PRIMARY KEY");
+        cols << columnDef(c, d);
         if (c.key)
             keys << c.name;
-        cols << s;
+        textImage = textImage || c.type == QLatin1String("image") || c.type == QLatin1String("text")
+            || c.type == QLatin1String("ntext");
     }
     if (!keys.isEmpty())
         cols << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(u','));
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, cols.join(QStringLiteral(", ")));
+    return d.createTable(t.name, cols, textImage);
 }
 
 void create(Database &db)

@@ -31,6 +31,22 @@ public:
     // identity of the row just inserted on this connection
     QString lastIdentity() const;
 
+    // Schema statements of the start-up upgrade, in the shared database's own form ("dbo." owner,
+    // primary filegroup). An empty result: the change has no meaning in this dialect and is skipped.
+    // Column definitions come from BaseSchema::columnDef.
+    QStringList addColumns(const QString &table, const QStringList &columnDefs) const;
+    QString createTable(const QString &table, const QStringList &columnDefs, bool textImage) const;
+    QString alterColumn(const QString &table, const QString &column, const QString &type) const;
+    QString addDefault(const QString &table, const QString &constraint, const QString &column,
+                       const QString &value) const;
+    QString addForeignKey(const QString &table, const QString &constraint, const QString &column,
+                          const QString &refTable, const QString &refColumn, bool withNoCheck) const;
+    // Column probe over the catalogue, parameters (table, column) or (table) when allColumns.
+    // SQL Server answers name and length; SQLite answers name and declared type (see probeLength).
+    QString columnProbe(bool allColumns, bool withoutDefault) const;
+    // declared width in bytes of a probed column, from the probe's row
+    static int probeLength(const QString &declaredType);
+
 private:
     Kind m_kind;
 };

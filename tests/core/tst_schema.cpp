@@ -1,0 +1,378 @@
+// The embedded database: what dbinit makes, and the start-up upgrade run on it.
+#include "core/BaseSchema.h"
+#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/DbInit.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/SchemaUpgrade.h"
+#include "support/TestDb.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+using namespace SchemaUpgrade;
+
+namespace {
+
+// every table with its definition and its rows, in name order
+QStringList snapshot()
+{
+    auto &db = DBConn();
+    QStringList out;
+    Recordset t = db.query("select name,sql from sqlite_master where type='table' and name not like 'sqlite%' order by name");
+    for (t.moveFirst(); !t.eof(); t.moveNext()) {
+        out << t.text("sql");
+        Recordset r = db.query(QString("select * from %1 order by rowid").arg(t.text("name")));
+        for (r.moveFirst(); !r.eof(); r.moveNext()) {
+            QStringList row;
+            for (int c = 0; c < r.fieldCount(); ++c)
+                row << (r.value(c).isNull() ? "<null>" : r.value(c).toString());
+            out << row.join('|');
+        }
+    }
+    return out;
+}
+
+QStringList columnsOf(const QString &table)
+{
+    QStringList c;
+    for (const QString &n : DBConn().tableColumns(table))
+        c << n.toLower();
+    c.sort();
+    return c;
+}
+
+// the database as an older release left it: the upgrade's tables and added columns are missing
+void makeOld()
+{
+    auto &db = DBConn();
+    for (const Step &s : steps()) {
+        if (s.kind == Kind::CreateTable)
+            db.exec(QString("drop table if exists %1").arg(s.table));
+        if (s.kind != Kind::AddColumns)
+            continue;
+        for (const BaseSchema::Column &c : s.columns)
+            if (db.columnExists(s.table, c.name))
+                db.exec(QString("alter table %1 drop column %2").arg(s.table, c.name));
+    }
+}
+
+void textPriceTypes()
+{
+    auto &db = DBConn();
+    db.exec("drop table Prices");
+    db.exec("create table Prices (PriceID varchar(8) COLLATE CNCI, PriceName varchar(50) COLLATE CNCI, "
+            "PriceType varchar(8) COLLATE CNCI, HelpTxt varchar(100) COLLATE CNCI)");
+}
+
+const char *const sharedTables[] = {
+    "Prices", "PricesType", "PayMents", "Currencies", "TimeKind", "JobKind", "Houses", "HouseTypes", "HandKeys",
+    "HandTypes", "Users", "Roles", "RolesControl", "Logs", "System_Setup", "Employee", "Emp_Penalty",
+    "PersonHoliday", "S_Employee", "S_Depart", "MS_Code", "Cards", "CardTypes", "Card_Item_Prices",
+    "Card_UseList", "Card_Item_UseList", "Card_ACList", "Card_AC_QianKuan", "Cards_Photo", "Photos",
+    "FingerInfo", "Bills", "Orders", "Bills_Currency", "Center_Orders", "Center_Bills", "Other_RecvList",
+    "XiaoFei", "Contracts", "Evaluation_List", "Request_Affirm", "XiaoFei_Company", "Hand_Deposit_RecvList",
+    "Other_Orders", "Other_Orders_List", "Cancel_Bills", "Cancel_Orders", "OrderTemp", "Contract_ARList",
+    "Contract_ARRecv", "Servfee_Detail", "ServFee_CardTcList", "Card_JFExchangeList", "Card_PauseList",
+    "Card_Boss_ChangeList", "Card_ItemConvertMoney", "Card_Read_Ago", "Request_Service", "Hand_Send_Recv",
+    "Lock_OptLog", "House_OtherStatus", "Pkf", "Pkf_SucceedList", "QzPaiZhong_Detail", "QzControlTemp",
+    "Lock_House_Emp", "CardShare_Client_OptList", "CardShare_Client_WorkstationList", "CardShare_Client_CardType",
+    "CardShare_Client_Workstation_OwnSet", "DataShare_WorkStation", "mr_F_Sort", "mr_U_login", "CheckWork",
+    "C_Rolls", "Z_disp", "PersonCheck", "PersonTrain", "PersonBody", "PersonBorrow",
+    // staging
+    "RptAllSum", "BillSumRecv", "EmpBillSum", "LoginUserRecv", "RepSold", "C_Mon_Report", "B_CrossTmp",
+    "Temp_CancelOrder_Query",
+    // groups
+    "Group_Booking", "Group_Booking_Price", "Group_Booking_MultiPrice", "Group_TCList", "Group_TC"};
+
+// a second station writing orders on its own connection
+class Station : public QThread {
+public:
+    Station(const QString &path, int rows) : m_path(path), m_rows(rows) {}
+    int written = 0;
+
+protected:
+    void run() override
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "station");
+            db.setDatabaseName(m_path);
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=20000");
+            if (db.open()) {
+                QSqlQuery q(db);
+                for (int k = 0; k < m_rows; ++k)
+                    if (q.exec(QString("insert into Orders (BillID,ItemNum) values (%1,1)").arg(k)))
+                        ++written;
+            }
+        }
+        QSqlDatabase::removeDatabase("station");
+    }
+
+private:
+    QString m_path;
+    int m_rows;
+};
+
+} // namespace
+
+class TstSchema : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Messages::setScripted(true);
+        Messages::clear();
+        m_ended = 0;
+        setEndProgram([this] { ++m_ended; });
+    }
+    void cleanup() { setEndProgram(nullptr); }
+
+    void createGivesWholeSchema();
+    void createRefusesExistingFile();
+    void addOperator();
+    void upgradeTwiceChangesNothing();
+    void oldDatabaseReachesFinalShape();
+    void upgradeWhileStationWrites();
+    void guardStopsUntilCashierUpgraded();
+    void migrationKeepsTypesApart();
+    void migrationWithoutCodes();
+    void migrationStopsAt999();
+
+private:
+    int m_ended = 0;
+};
+
+void TstSchema::createGivesWholeSchema()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new.db");
+    DbInit::create(path);
+    auto &db = DBConn();
+    for (const char *t : sharedTables)
+        QVERIFY2(db.tableExists(t), t);
+    // every column the upgrade creates or adds, and the columns the shared tables are known by
+    for (const Step &s : steps())
+        for (const BaseSchema::Column &c : s.columns)
+            QVERIFY2(db.columnExists(s.table, c.name), qPrintable(s.table + '.' + c.name));
+    for (const char *tc : {"Prices.PriceID", "Prices.PriceName", "Prices.Depart_Name", "Users.ChineseName",
+                           "Users.Availability", "Users.OwnerPwd", "Roles.HouTai", "Roles.ShouYin", "Roles.MaxSh",
+                           "RolesControl.MainMenu", "Logs.LogOutTime", "Logs.CmptName", "Orders.Group_TcMoney",
+                           "Orders.Group_PayMode", "Bills_Currency.Cy_Money", "Card_AC_Template.Gain_GiftMoney",
+                           "HouseType_Prices.HeBingBL", "C_Mon_Report.D31", "C_Mon_Report.累计",
+                           "Group_TCList.PMode", "Group_TC.Free_Money", "System_Setup.Item_Remark"}) {
+        const QStringList p = QString::fromUtf8(tc).split('.');
+        QVERIFY2(db.columnExists(p[0], p[1]), tc);
+    }
+    for (int n = 0; n <= 161; ++n)
+        QVERIFY(db.columnExists("RptAllSum", QString("M%1").arg(n)));
+    QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(), QString("int"));
+
+    db.exec("insert into RptAllSum (UserCode,M1) values ('001',5)");
+    QCOMPARE(db.scalar("select M81 from RptAllSum where UserCode='001'"), QVariant(0));
+    QCOMPARE(db.scalar("select M161 from RptAllSum where UserCode='001'"), QVariant(0));
+    // identity ids and the embedded collation
+    db.exec("insert into Contracts (ContractNo,ContractName,ContractDate,StartDate,EndDate) values ('C00001','Abc',"
+            "'2026-01-01','2026-01-01','2026-12-31')");
+    QCOMPARE(db.scalar("select ID from Contracts where ContractName='ABC '"), QVariant(1));
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(m_ended, 0);
+    db.close();
+}
+
+void TstSchema::createRefusesExistingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.db");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a database");
+    f.close();
+    QVERIFY_THROWS_EXCEPTION(DbError, DbInit::create(path));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("not a database"));
+}
+
+void TstSchema::addOperator()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ops.db");
+    DbInit::create(path);
+    DbInit::addOperator(path, "001", "s3cret", "张三");
+    DbInit::addOperator(path, "002", "other", QString());
+    auto &db = DBConn();
+    QCOMPARE(db.scalar("select count(*) from Roles").toInt(), 1);   // the role is made once
+    Recordset r = db.query("select u.ChineseName,u.Availability,u.PassWord,r.HouTai from Users u "
+                           "join Roles r on r.RoleId=u.RoleID order by u.UserCode");
+    QCOMPARE(r.recordCount(), 2);
+    QCOMPARE(r.text("ChineseName"), QString("张三"));
+    QCOMPARE(r.value("Availability").toInt(), 1);
+    QCOMPARE(r.text("PassWord"), QString("s3cret"));
+    QCOMPARE(r.value("HouTai").toInt(), 1);
+    r.moveNext();
+    QCOMPARE(r.text("ChineseName"), QString("002"));
+    QVERIFY_THROWS_EXCEPTION(DbError, DbInit::addOperator(path, "001", "x", "dup"));
+    QVERIFY_THROWS_EXCEPTION(DbError, DbInit::addOperator(path, "a'b", "x", "bad"));
+    QVERIFY_THROWS_EXCEPTION(DbError, DbInit::addOperator(path, "003", "", "no password"));
+    QCOMPARE(DBConn().scalar("select count(*) from Users").toInt(), 2);
+    DBConn().close();
+}
+
+void TstSchema::upgradeTwiceChangesNothing()
+{
+    TestDb t;
+    auto &db = DBConn();
+    QCOMPARE(upgradeSchema(db), Result::Completed);
+    db.exec("insert into Prices (PriceID,PriceName,PriceType) values ('01','足浴',1)");
+    db.exec("insert into PricesType (PriceTypeName,Layer,TNo) values ('足疗','001',1)");
+    db.exec("insert into RptAllSum (UserCode) values ('001')");
+    const QStringList first = snapshot();
+    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(snapshot(), first);
+    t.reopen();
+    QCOMPARE(upgradeSchema(DBConn()), Result::Completed);
+    QCOMPARE(snapshot(), first);
+    QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstSchema::oldDatabaseReachesFinalShape()
+{
+    TestDb t;
+    auto &db = DBConn();
+    QHash<QString, QStringList> fresh;
+    for (const Step &s : steps())
+        fresh.insert(s.table.toLower(), columnsOf(s.table));
+    db.exec("insert into Cards (CardNo,ClientName,RemainNum) values ('8001','李四',100.5)");
+    db.exec("insert into RptAllSum (UserCode,M40) values ('007',3)");
+    makeOld();
+    QVERIFY(!db.tableExists("Contracts"));
+    QVERIFY(!db.columnExists("RptAllSum", "M81"));
+    QCOMPARE(upgradeSchema(db), Result::Completed);
+    for (auto it = fresh.begin(); it != fresh.end(); ++it)
+        QCOMPARE(columnsOf(it.key()), it.value());
+    QCOMPARE(db.scalar("select RemainNum from Cards where CardNo='8001'").toDouble(), 100.5);
+    QCOMPARE(db.scalar("select M40 from RptAllSum where UserCode='007'").toInt(), 3);
+}
+
+void TstSchema::upgradeWhileStationWrites()
+{
+    TestDb t;
+    makeOld();
+    Station station(t.path(), 300);
+    station.start();
+    QCOMPARE(upgradeSchema(DBConn()), Result::Completed);
+    QVERIFY(station.wait(60000));
+    QCOMPARE(station.written, 300);
+    QCOMPARE(DBConn().scalar("select count(*) from Orders").toInt(), 300);
+    QVERIFY(DBConn().columnExists("Orders", "PriceMode"));
+    QVERIFY(DBConn().tableExists("Photos"));
+}
+
+void TstSchema::guardStopsUntilCashierUpgraded()
+{
+    TestDb t;
+    auto &db = DBConn();
+    db.exec("alter table Card_AC_Template drop column Gain_GiftMoney");
+    db.exec("alter table House_OtherStatus drop column StartTime");         // before the guard
+    db.exec("alter table CardTypes drop column BrokeDisabled_GiftMoneyPay"); // after it
+    db.exec("insert into Logs (LoginTime,UserCode,Operate) values ('2026-12-13 08:00:00','001','后台')");
+
+    QCOMPARE(upgradeSchema(db), Result::Stopped);
+    QCOMPARE(m_ended, 1);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().first().text,
+             QString("此版本的后台程序必须要与8.1.49或之后的收银程序配合使用，请更新收银程序并运行后再运行后台程序!"));
+    QCOMPARE(Messages::shown().first().title, QString("提示"));
+    QCOMPARE(Messages::shown().first().icon, Messages::Information);
+    QVERIFY(db.columnExists("House_OtherStatus", "StartTime"));
+    QVERIFY(!db.columnExists("CardTypes", "BrokeDisabled_GiftMoneyPay"));
+    QVERIFY(db.scalar("select LogOutTime from Logs").isNull());
+
+    // the next start stops again, until the cashier program has added the column
+    QCOMPARE(upgradeSchema(db), Result::Stopped);
+    QCOMPARE(m_ended, 2);
+    db.exec("alter table Card_AC_Template add column Gain_GiftMoney REAL");
+    Messages::clear();
+    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(m_ended, 2);
+    QVERIFY(Messages::shown().isEmpty());
+    QVERIFY(db.columnExists("CardTypes", "BrokeDisabled_GiftMoneyPay"));
+}
+
+void TstSchema::migrationKeepsTypesApart()
+{
+    // "5" and "6" are old codes; the new ids start at 6 because five types exist already. One update
+    // per code would turn the items of "5" into 6 and then move them again with those of "6".
+    TestDb t;
+    auto &db = DBConn();
+    g().LoginUserCode = "009";
+    textPriceTypes();
+    for (int k = 1; k <= 5; ++k)
+        db.exec("insert into PricesType (PriceTypeName,Layer,TNo) values (?,?,?)", {QString("old%1").arg(k), "x", k});
+    db.exec("insert into Prices (PriceID,PriceType) values ('01','5'),('02','6'),('03','6'),('04',''),('05',NULL)");
+    QCOMPARE(upgradeSchema(db), Result::Completed);
+
+    Recordset r = db.query("select p.PriceID,p.PriceType,t.PriceTypeName,t.Layer,t.TNo,t.UserCode from Prices p "
+                           "left join PricesType t on t.PriceType=p.PriceType order by p.PriceID");
+    QStringList got;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        got << QString("%1:%2").arg(r.text("PriceID"), r.text("PriceTypeName"));
+    QCOMPARE(got, (QStringList{"01:5", "02:6", "03:6", "04:", "05:"}));
+    Recordset types = db.query("select PriceTypeName,Layer,TNo,UserCode from PricesType where PriceType>5 order by TNo");
+    QCOMPARE(types.recordCount(), 2);
+    QCOMPARE(types.text("Layer"), QString("001"));
+    QCOMPARE(types.value("TNo").toInt(), 1);
+    QCOMPARE(types.text("UserCode"), QString("009"));
+    types.moveNext();
+    QCOMPARE(types.text("Layer"), QString("002"));
+    // the column is now int: the next start migrates nothing
+    QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(), QString("int"));
+    QCOMPARE(db.scalar("select typeof(PriceType) from Prices where PriceID='01'").toString(), QString("integer"));
+    const QStringList before = snapshot();
+    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(snapshot(), before);
+}
+
+void TstSchema::migrationWithoutCodes()
+{
+    TestDb t;
+    auto &db = DBConn();
+    textPriceTypes();
+    db.exec("insert into Prices (PriceID,PriceType) values ('01',''),('02',NULL)");
+    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(db.scalar("select count(*) from PricesType").toInt(), 0);
+    QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(), QString("int"));
+    QCOMPARE(db.scalar("select count(*) from Prices").toInt(), 2);
+    QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstSchema::migrationStopsAt999()
+{
+    TestDb t;
+    auto &db = DBConn();
+    textPriceTypes();
+    {
+        Transaction tx;
+        for (int k = 0; k < 1000; ++k)
+            db.exec("insert into Prices (PriceID,PriceType) values (?,?)", {QString::number(k), QString("T%1").arg(k, 4, 10, QChar('0'))});
+        tx.commit();
+    }
+    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().first().text, QString("项目类别层数过大，操作无效！"));
+    QCOMPARE(Messages::shown().first().title, QString("结构更新"));
+    QCOMPARE(db.scalar("select count(*) from PricesType").toInt(), 999);
+    QCOMPARE(db.scalar("select max(Layer) from PricesType").toString(), QString("999"));
+    // the first 999 codes are migrated, the last keeps its text; the column stays text
+    QCOMPARE(db.scalar("select count(*) from Prices p join PricesType t on t.PriceType=p.PriceType").toInt(), 999);
+    QCOMPARE(db.scalar("select count(*) from Prices p join PricesType t on t.PriceType=p.PriceType "
+                       "where t.PriceTypeName<>printf('T%04d',p.PriceID)").toInt(), 0);
+    QCOMPARE(db.scalar("select count(*) from Prices where PriceType like 'T%'").toInt(), 1);
+    QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(),
+             QString("varchar(8)"));
+}
+
+QTEST_GUILESS_MAIN(TstSchema)
+#include "tst_schema.moc"
