@@ -1,66 +1,15 @@
 #include "RoomTiming.h"
 
 #include "core/Database.h"
+#include "core/TextUtil.h"
 
 #include <QLocale>
-#include <cmath>
 
 namespace RoomTiming {
 
-double leadingNumber(const QString &text)
-{
-    // blanks are skipped wherever they stand; reading stops at the first character that cannot
-    // continue the number
-    QString s;
-    bool digits = false, point = false, exp = false, expDigits = false;
-    for (const QChar c : text) {
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
-            continue;
-        if (c.isDigit() && c.unicode() < 128) {
-            s += c;
-            (exp ? expDigits : digits) = true;
-        } else if ((c == u'+' || c == u'-') && (s.isEmpty() || (exp && s.back().toUpper() == u'E'))) {
-            s += c;
-        } else if (c == u'.' && !point && !exp) {
-            s += c;
-            point = true;
-        } else if ((c == u'e' || c == u'E' || c == u'd' || c == u'D') && digits && !exp) {
-            s += u'E';
-            exp = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits)
-        return 0;
-    if (exp && !expDigits) {   // "12E" reads as 12
-        while (!s.isEmpty() && !s.back().isDigit())
-            s.chop(1);
-    }
-    bool ok = false;
-    const double v = QLocale::c().toDouble(s, &ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
-
-bool isNumeric(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    return ok && std::isfinite(v);
-}
-
-QString numberText(double v)
-{
-    if (v == 0)
-        return QStringLiteral("0");
-    QString s = QString::number(v, 'g', 15);
-    if (s.contains(u'e') && std::fabs(v) >= 1 && std::fabs(v) < 1e15)
-        s = QString::number(v, 'f', 0);
-    return s;
-}
+using TextUtil::isNumeric;
+using TextUtil::leadingNumber;
+using TextUtil::numberText;
 
 QString dayName(int day)
 {

@@ -52,12 +52,4 @@ void setTimedItem(const QString &houseType, const QString &priceId);
 // Updates the rule row with this id, or adds a rule to the room type when id is null.
 void saveRule(const QVariant &id, const QString &houseType, const QString &ruleText);
 
-// Numbers as the windows read and write them.
-// the value of the leading number of a text (blanks skipped, 0 when there is none)
-double leadingNumber(const QString &text);
-// the whole text (blanks around it allowed) is a number
-bool isNumeric(const QString &text);
-// shortest decimal text of a value: 100, 12.5, 0
-QString numberText(double v);
-
 }

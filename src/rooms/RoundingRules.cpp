@@ -1,12 +1,12 @@
 #include "RoundingRules.h"
 
-#include "RoomTiming.h"
+#include "core/TextUtil.h"
 
 namespace RoundingRules {
 
-using RoomTiming::isNumeric;
-using RoomTiming::leadingNumber;
-using RoomTiming::numberText;
+using TextUtil::isNumeric;
+using TextUtil::leadingNumber;
+using TextUtil::numberText;
 
 std::optional<QString> check(const Values &v)
 {

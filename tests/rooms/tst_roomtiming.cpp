@@ -15,8 +15,6 @@ private Q_SLOTS:
     void listTexts();
     void panelChecks_data();
     void panelChecks();
-    void numbers_data();
-    void numbers();
     void timedItemReplacedAtomically();
 };
 
@@ -118,34 +116,6 @@ void TstRoomTiming::panelChecks()
     QCOMPARE(r ? r->message : QString(), message);
     if (r)
         QCOMPARE(int(r->focus), focus);
-}
-
-void TstRoomTiming::numbers_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<bool>("numeric");
-    QTest::addColumn<QString>("shortest");
-    QTest::newRow("int") << "15" << 15.0 << true << "15";
-    QTest::newRow("decimal") << "7.50" << 7.5 << true << "7.5";
-    QTest::newRow("trailing text") << "2x" << 2.0 << false << "2";
-    QTest::newRow("blanks") << " 1 2 " << 12.0 << false << "12";
-    QTest::newRow("none") << "abc" << 0.0 << false << "0";
-    QTest::newRow("empty") << "" << 0.0 << false << "0";
-    QTest::newRow("negative") << "-1" << -1.0 << true << "-1";
-    QTest::newRow("point five") << ".5" << 0.5 << true << "0.5";
-    QTest::newRow("large") << "1000000" << 1e6 << true << "1000000";
-}
-
-void TstRoomTiming::numbers()
-{
-    QFETCH(QString, text);
-    QFETCH(double, value);
-    QFETCH(bool, numeric);
-    QFETCH(QString, shortest);
-    QCOMPARE(leadingNumber(text), value);
-    QCOMPARE(isNumeric(text), numeric);
-    QCOMPARE(numberText(leadingNumber(text)), shortest);
 }
 
 void TstRoomTiming::timedItemReplacedAtomically()
