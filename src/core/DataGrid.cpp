@@ -261,6 +261,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         if (m_click)
             m_click();
     });
+    connect(m_view, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) {
+        if (m_mouseDown)
+            m_mouseDown(i.row(), i.column());
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::positionChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::positionChanged);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::positionChanged);
