@@ -164,10 +164,12 @@ QString createSql(const Table &t, const Dialect &d)
 
 void create(Database &db)
 {
+    Transaction tx;   // one commit for the whole schema
     for (bool views : {false, true})
         for (const Table &t : tables())
             if (t.isView() == views && !db.tableExists(t.name))
                 db.exec(createSql(t, db.dialect()));
+    tx.commit();
 }
 
 }

@@ -17,7 +17,7 @@ void create(const QString &path)
     db.openSqlite(path);
     BaseSchema::create(db);
     // a freshly made schema already has the final shape: the guard cannot fire
-    SchemaUpgrade::upgradeSchema(db);
+    SchemaUpgrade::UpgradeSchema(db);
 }
 
 void addOperator(const QString &path, const QString &code, const QString &password, const QString &name)

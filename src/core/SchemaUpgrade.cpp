@@ -465,19 +465,24 @@ void setEndProgram(std::function<void()> end)
     endAction() = end ? std::move(end) : [] { std::exit(0); };
 }
 
-Result upgradeSchema(Database &db)
+Result UpgradeSchema()
 {
-    DbTarget t(db);
-    return upgradeSchema(t);
+    return UpgradeSchema(DBConn());
 }
 
-Result upgradeSchema(Target &db)
+Result UpgradeSchema(Database &db)
+{
+    DbTarget t(db);
+    return UpgradeSchema(t);
+}
+
+Result UpgradeSchema(Target &db)
 {
     QHash<int, QList<ProbeRow>> probed;   // probe -> rows, for the steps it guards in this run
     QSet<int> failed;
     for (const Step &s : steps()) {
         if (s.kind == Kind::MigratePriceType) {
-            migratePriceType(db);
+            MigratePriceType(db);
             continue;
         }
         if (s.kind == Kind::VersionGuard) {
@@ -511,7 +516,7 @@ Result upgradeSchema(Target &db)
     return Result::Completed;
 }
 
-void migratePriceType(Target &db)
+void MigratePriceType(Target &db)
 {
     // Codes are migrated in one pass: every old code gets its new type first, then all items are
     // re-pointed by one statement, so an old code that reads like a new id cannot move items that

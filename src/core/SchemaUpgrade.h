@@ -68,10 +68,12 @@ public:
 enum class Result { Completed, Stopped };
 // Runs every step in order. Returns Stopped when the version guard ended the program (the end
 // action was called; when it returns, as in tests, nothing after the guard runs).
-Result upgradeSchema(Database &db);
-Result upgradeSchema(Target &t);
-// Turns Prices.PriceType from text codes into PricesType ids (part of upgradeSchema).
-void migratePriceType(Target &t);
+Result UpgradeSchema(Database &db);
+Result UpgradeSchema(Target &t);
+// on DBConn, as the start-up calls it
+Result UpgradeSchema();
+// Turns Prices.PriceType from text codes into PricesType ids (part of UpgradeSchema).
+void MigratePriceType(Target &t);
 
 // How the program ends "at once" (default: std::exit(0)); tests observe it.
 void setEndProgram(std::function<void()> end);

@@ -25,13 +25,7 @@ QStringList snapshot()
     Recordset t = db.query("select name,sql from sqlite_master where type='table' and name not like 'sqlite%' order by name");
     for (t.moveFirst(); !t.eof(); t.moveNext()) {
         out << t.text("sql");
-        Recordset r = db.query(QString("select * from %1 order by rowid").arg(t.text("name")));
-        for (r.moveFirst(); !r.eof(); r.moveNext()) {
-            QStringList row;
-            for (int c = 0; c < r.fieldCount(); ++c)
-                row << (r.value(c).isNull() ? "<null>" : r.value(c).toString());
-            out << row.join('|');
-        }
+        out += TestDb::rows(QString("select * from %1 order by rowid").arg(t.text("name")));
     }
     return out;
 }
@@ -49,6 +43,7 @@ QStringList columnsOf(const QString &table)
 void makeOld()
 {
     auto &db = DBConn();
+    Transaction tx;
     for (const Step &s : steps()) {
         if (s.kind == Kind::CreateTable)
             db.exec(QString("drop table if exists %1").arg(s.table));
@@ -58,6 +53,7 @@ void makeOld()
             if (db.columnExists(s.table, c.name))
                 db.exec(QString("alter table %1 drop column %2").arg(s.table, c.name));
     }
+    tx.commit();
 }
 
 void textPriceTypes()
@@ -224,15 +220,15 @@ void TstSchema::upgradeTwiceChangesNothing()
 {
     TestDb t;
     auto &db = DBConn();
-    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
     db.exec("insert into Prices (PriceID,PriceName,PriceType) values ('01','足浴',1)");
     db.exec("insert into PricesType (PriceTypeName,Layer,TNo) values ('足疗','001',1)");
     db.exec("insert into RptAllSum (UserCode) values ('001')");
     const QStringList first = snapshot();
-    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
     QCOMPARE(snapshot(), first);
     t.reopen();
-    QCOMPARE(upgradeSchema(DBConn()), Result::Completed);
+    QCOMPARE(UpgradeSchema(DBConn()), Result::Completed);
     QCOMPARE(snapshot(), first);
     QVERIFY(Messages::shown().isEmpty());
 }
@@ -249,7 +245,7 @@ void TstSchema::oldDatabaseReachesFinalShape()
     makeOld();
     QVERIFY(!db.tableExists("Contracts"));
     QVERIFY(!db.columnExists("RptAllSum", "M81"));
-    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
     for (auto it = fresh.begin(); it != fresh.end(); ++it)
         QCOMPARE(columnsOf(it.key()), it.value());
     QCOMPARE(db.scalar("select RemainNum from Cards where CardNo='8001'").toDouble(), 100.5);
@@ -262,7 +258,7 @@ void TstSchema::upgradeWhileStationWrites()
     makeOld();
     Station station(t.path(), 300);
     station.start();
-    QCOMPARE(upgradeSchema(DBConn()), Result::Completed);
+    QCOMPARE(UpgradeSchema(DBConn()), Result::Completed);
     QVERIFY(station.wait(60000));
     QCOMPARE(station.written, 300);
     QCOMPARE(DBConn().scalar("select count(*) from Orders").toInt(), 300);
@@ -279,7 +275,7 @@ void TstSchema::guardStopsUntilCashierUpgraded()
     db.exec("alter table CardTypes drop column BrokeDisabled_GiftMoneyPay"); // after it
     db.exec("insert into Logs (LoginTime,UserCode,Operate) values ('2026-12-13 08:00:00','001','后台')");
 
-    QCOMPARE(upgradeSchema(db), Result::Stopped);
+    QCOMPARE(UpgradeSchema(db), Result::Stopped);
     QCOMPARE(m_ended, 1);
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::shown().first().text,
@@ -291,11 +287,11 @@ void TstSchema::guardStopsUntilCashierUpgraded()
     QVERIFY(db.scalar("select LogOutTime from Logs").isNull());
 
     // the next start stops again, until the cashier program has added the column
-    QCOMPARE(upgradeSchema(db), Result::Stopped);
+    QCOMPARE(UpgradeSchema(db), Result::Stopped);
     QCOMPARE(m_ended, 2);
     db.exec("alter table Card_AC_Template add column Gain_GiftMoney REAL");
     Messages::clear();
-    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
     QCOMPARE(m_ended, 2);
     QVERIFY(Messages::shown().isEmpty());
     QVERIFY(db.columnExists("CardTypes", "BrokeDisabled_GiftMoneyPay"));
@@ -312,7 +308,7 @@ void TstSchema::migrationKeepsTypesApart()
     for (int k = 1; k <= 5; ++k)
         db.exec("insert into PricesType (PriceTypeName,Layer,TNo) values (?,?,?)", {QString("old%1").arg(k), "x", k});
     db.exec("insert into Prices (PriceID,PriceType) values ('01','5'),('02','6'),('03','6'),('04',''),('05',NULL)");
-    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
 
     Recordset r = db.query("select p.PriceID,p.PriceType,t.PriceTypeName,t.Layer,t.TNo,t.UserCode from Prices p "
                            "left join PricesType t on t.PriceType=p.PriceType order by p.PriceID");
@@ -331,7 +327,7 @@ void TstSchema::migrationKeepsTypesApart()
     QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(), QString("int"));
     QCOMPARE(db.scalar("select typeof(PriceType) from Prices where PriceID='01'").toString(), QString("integer"));
     const QStringList before = snapshot();
-    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
     QCOMPARE(snapshot(), before);
 }
 
@@ -341,7 +337,7 @@ void TstSchema::migrationWithoutCodes()
     auto &db = DBConn();
     textPriceTypes();
     db.exec("insert into Prices (PriceID,PriceType) values ('01',''),('02',NULL)");
-    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
     QCOMPARE(db.scalar("select count(*) from PricesType").toInt(), 0);
     QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(), QString("int"));
     QCOMPARE(db.scalar("select count(*) from Prices").toInt(), 2);
@@ -359,7 +355,7 @@ void TstSchema::migrationStopsAt999()
             db.exec("insert into Prices (PriceID,PriceType) values (?,?)", {QString::number(k), QString("T%1").arg(k, 4, 10, QChar('0'))});
         tx.commit();
     }
-    QCOMPARE(upgradeSchema(db), Result::Completed);
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::shown().first().text, QString("项目类别层数过大，操作无效！"));
     QCOMPARE(Messages::shown().first().title, QString("结构更新"));

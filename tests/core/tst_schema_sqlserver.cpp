@@ -223,7 +223,7 @@ void TstSchemaSqlServer::probeText()
 void TstSchemaSqlServer::atLevelRunsOnlyUnprobedChanges()
 {
     RecordingServer server;
-    QCOMPARE(upgradeSchema(server), Result::Completed);
+    QCOMPARE(UpgradeSchema(server), Result::Completed);
     QCOMPARE(m_ended, 0);
     QVERIFY(Messages::shown().isEmpty());
     // width changes: only the three without a probe
@@ -277,7 +277,7 @@ void TstSchemaSqlServer::probedSteps()
         server.widths[table.toLower()].remove(column.toLower());
     else
         server.widths[table.toLower()][column.toLower()] = width;
-    QCOMPARE(upgradeSchema(server), Result::Completed);
+    QCOMPARE(UpgradeSchema(server), Result::Completed);
     QStringList expected;
     for (int n : run)
         expected << render(step(n), server.d);
@@ -292,7 +292,7 @@ void TstSchemaSqlServer::m51WithoutDefault()
 {
     RecordingServer server;
     server.withDefault.clear();
-    upgradeSchema(server);
+    UpgradeSchema(server);
     QCOMPARE(server.ranMatching("DEFAULT (0)").size(), 10 + 30 + 81);
 }
 
@@ -300,7 +300,7 @@ void TstSchemaSqlServer::migrationOfEmptyTypesChangesColumn()
 {
     RecordingServer server;
     server.widths["prices"]["pricetype"] = 8;
-    upgradeSchema(server);
+    UpgradeSchema(server);
     QCOMPARE(server.ranMatching("COLUMN PriceType"), QStringList{"ALTER TABLE dbo.Prices ALTER COLUMN PriceType int"});
     QVERIFY(server.ranMatching("insert into PricesType").isEmpty());
 }
@@ -309,7 +309,7 @@ void TstSchemaSqlServer::guardOnServer()
 {
     RecordingServer server;
     server.widths["card_ac_template"].clear();
-    QCOMPARE(upgradeSchema(server), Result::Stopped);
+    QCOMPARE(UpgradeSchema(server), Result::Stopped);
     QCOMPARE(m_ended, 1);
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::shown().first().text, guardText());
@@ -320,7 +320,7 @@ void TstSchemaSqlServer::guardOnServer()
     // a catalogue that cannot be read stops the same way
     RecordingServer unreadable;
     unreadable.unreadable << "card_ac_template";
-    QCOMPARE(upgradeSchema(unreadable), Result::Stopped);
+    QCOMPARE(UpgradeSchema(unreadable), Result::Stopped);
     QCOMPARE(m_ended, 2);
 }
 

@@ -25,3 +25,16 @@ void TestDb::reopen()
 {
     Database::instance().openSqlite(m_path);
 }
+
+QStringList TestDb::rows(const QString &sql, const QVariantList &params)
+{
+    QStringList out;
+    Recordset r = Database::instance().query(sql, params);
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        QStringList v;
+        for (int c = 0; c < r.fieldCount(); ++c)
+            v << (r.value(c).isNull() ? QStringLiteral("null") : r.value(c).toString());
+        out << v.join(u' ');
+    }
+    return out;
+}

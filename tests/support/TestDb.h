@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QTemporaryDir>
 
 // A fresh embedded database file with the whole base schema, opened as DBConn,
@@ -12,6 +14,8 @@ public:
     QString dir() const { return m_dir.path(); }
     // reopens the same file (a second start of the program)
     void reopen();
+    // the rows of a query on DBConn, one text per row: values joined by blanks, null as "null"
+    static QStringList rows(const QString &sql, const QVariantList &params = {});
 
 private:
     QTemporaryDir m_dir;
