@@ -80,13 +80,8 @@ frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(QString
 
     m_grid1->onRowChange([this](int) { loadConsumption(); });
     m_grid1->onBeforeCellUpdate([this](GridCellUpdate &e) {
-        if (m_grid1->text(kCharging).isEmpty()) {
-            info(QStringLiteral("计费项目不能为空"));
-            e.cancel = true;
+        if (!checkRowStart(m_grid1, e, kCharging, QStringLiteral("计费项目不能为空")))
             return;
-        }
-        if (m_grid1->text(kHouseType).isEmpty())
-            m_grid1->setValue(kHouseType, m_houseType);
         if (e.caption == kCharging && !e.oldValue.toString().isEmpty()
             && e.oldValue.toString() != e.newValue.toString() && m_grid2->rowCount() > 0) {
             e.cancel = true;
@@ -100,13 +95,8 @@ frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(QString
         }
     });
     m_grid2->onBeforeCellUpdate([this](GridCellUpdate &e) {
-        if (m_grid2->text(kItem).isEmpty()) {
-            info(QStringLiteral("项目名称不能为空"));
-            e.cancel = true;
+        if (!checkRowStart(m_grid2, e, kItem, QStringLiteral("项目名称不能为空")))
             return;
-        }
-        if (m_grid2->text(kHouseType).isEmpty())
-            m_grid2->setValue(kHouseType, m_houseType);
         if (m_grid2->text(kCharging).isEmpty())
             m_grid2->setValue(kCharging, m_grid1->value(kCharging));
         if (m_grid2->text(kPayNum).isEmpty()) {
@@ -133,6 +123,18 @@ frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(QString
     m_grid1->setRecordset(DBConn().queryEditable(
         QStringLiteral("Select * From HouseType_Prices Where HouseType=? and COALESCE(ItemPriceID,'')='' order by TypePriceID"),
         QStringLiteral("HouseType_Prices"), QStringLiteral("ID"), {m_houseType}));
+}
+
+bool frmHouseType_Price::checkRowStart(DataGrid *grid, GridCellUpdate &e, const QString &item, const QString &refusal)
+{
+    if (grid->text(item).isEmpty()) {
+        info(refusal);
+        e.cancel = true;
+        return false;
+    }
+    if (grid->text(kHouseType).isEmpty())
+        grid->setValue(kHouseType, m_houseType);
+    return true;
 }
 
 void frmHouseType_Price::loadConsumption()

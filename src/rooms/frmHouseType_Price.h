@@ -18,6 +18,8 @@ public:
     static QString clockKindsText(const QString &list);
 
 private:
+    // refuses an edit of a row without its item; gives the row its room type
+    bool checkRowStart(DataGrid *grid, GridCellUpdate &e, const QString &item, const QString &refusal);
     void loadConsumption();
     void buildClockKindList();
     QString m_houseType;

@@ -19,36 +19,42 @@ inline void clickCell(DataGrid *grid, int row, const QString &caption)
     clickCell(grid, row, grid->columnIndex(caption));
 }
 
-// types a text into a cell (plain columns)
-inline bool typeInto(DataGrid *grid, int row, const QString &caption, const QString &text)
+// double-clicks a cell and answers its visible editor (closed editors linger until deleted)
+template <class Editor> Editor *openEditor(DataGrid *grid, int row, const QString &caption)
 {
     const int c = grid->columnIndex(caption);
     clickCell(grid, row, c);
     QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, c).center());
-    QLineEdit *ed = nullptr;
-    for (QLineEdit *e : grid->view()->findChildren<QLineEdit *>())
+    Editor *ed = nullptr;
+    for (Editor *e : grid->view()->findChildren<Editor *>())
         if (e->isVisible())
             ed = e;
+    return ed;
+}
+
+inline void commit(QWidget *editor)
+{
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// types a text into a cell (plain columns)
+inline bool typeInto(DataGrid *grid, int row, const QString &caption, const QString &text)
+{
+    auto *ed = openEditor<QLineEdit>(grid, row, caption);
     if (!ed)
         return false;
     ed->selectAll();
     QTest::keyClick(ed, Qt::Key_Delete);
-    ed->insert(text);
-    QTest::keyClick(ed, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    ed->insert(text);   // as an input method delivers Chinese text
+    commit(ed);
     return true;
 }
 
 // picks the drop-down line whose text starts with `text`
 inline bool pickFrom(DataGrid *grid, int row, const QString &caption, const QString &text)
 {
-    const int c = grid->columnIndex(caption);
-    clickCell(grid, row, c);
-    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, c).center());
-    QComboBox *cb = nullptr;
-    for (QComboBox *e : grid->view()->findChildren<QComboBox *>())
-        if (e->isVisible())
-            cb = e;
+    auto *cb = openEditor<QComboBox>(grid, row, caption);
     if (!cb)
         return false;
     int at = -1;
@@ -58,8 +64,7 @@ inline bool pickFrom(DataGrid *grid, int row, const QString &caption, const QStr
     if (at < 0)
         return false;
     cb->setCurrentIndex(at);
-    QTest::keyClick(cb, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    commit(cb);
     return true;
 }
 
