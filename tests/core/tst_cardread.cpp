@@ -1,6 +1,7 @@
 #include "core/CardReadRequest.h"
 #include "core/Database.h"
-#include "core/Framework.h"
+#include "core/ServerTime.h"
+#include "core/Workstation.h"
 #include "core/Globals.h"
 #include "support/TestDb.h"
 
@@ -33,7 +34,6 @@ private:
 void TstCardRead::init()
 {
     db = new TestDb;
-    Framework::computerNameSource() = [] { return QStringLiteral("PC1"); };
 }
 
 void TstCardRead::cleanup()
@@ -44,12 +44,12 @@ void TstCardRead::cleanup()
 void TstCardRead::postReplacesOwnRows()
 {
     DBConn().exec("insert into Request_Affirm (RequestType, SendTime, Computer_Name) values "
-                  "('查询','2026-01-01 00:00:00','PC1'),('查询','2026-01-01 00:00:00','PC2')");
+                  "('查询','2026-01-01 00:00:00',?),('查询','2026-01-01 00:00:00','PC2')", {GetPCName()});
     CardReadRequest req("操作员发卡", CardReadRequest::OneShot);
     QVERIFY(!req.isPolling());
     req.post();
     QVERIFY(req.isPolling());
-    QCOMPARE(DBConn().scalar("select count(*) from Request_Affirm where Computer_Name='PC1'").toInt(), 1);
+    QCOMPARE(DBConn().scalar("select count(*) from Request_Affirm where Computer_Name=?", {GetPCName()}).toInt(), 1);
     QCOMPARE(DBConn().scalar("select count(*) from Request_Affirm where Computer_Name='PC2'").toInt(), 1);
     Recordset r = DBConn().query("select * from Request_Affirm where ID=?", {req.requestId()});
     QCOMPARE(r.text("RequestType"), QString("操作员发卡"));
@@ -118,7 +118,7 @@ void TstCardRead::rearmKeepsReading()
     QVERIFY(r.isNull("ReturnValue"));
     QVERIFY(r.text("SendTime") > QString("2000-01-01 00:00:00"));
     QCOMPARE(r.text("RequestType"), QString("贵宾卡发卡"));
-    QCOMPARE(r.text("Computer_Name"), QString("PC1"));
+    QCOMPARE(r.text("Computer_Name"), GetPCName());
     req.tick();   // pending again: nothing
     answer(id, "2026-01-01 00:00:02", "C002");
     req.tick();
@@ -172,15 +172,15 @@ void TstCardRead::answerArrivesThroughTimer()
 
 void TstCardRead::workstationClock()
 {
-    Framework::serverTimeSource() = [] { return QStringLiteral("1999-09-09 09:09:09"); };
+    ServerTime::setLocalClock([] { return QDateTime(QDate(1999, 9, 9), QTime(9, 9, 9)); });
     CardReadRequest req("技师发卡", CardReadRequest::Rearm);
     req.setServerClock(false);
     req.post();
-    const QString sent = DBConn().scalar("select SendTime from Request_Affirm").toString();
-    QVERIFY(sent != "1999-09-09 09:09:09");
-    CardReadRequest req2("技师发卡", CardReadRequest::Rearm);
-    req2.post();
     QCOMPARE(DBConn().scalar("select SendTime from Request_Affirm").toString(), QString("1999-09-09 09:09:09"));
+    CardReadRequest req2("技师发卡", CardReadRequest::Rearm);
+    req2.post();   // the server's clock
+    QVERIFY(DBConn().scalar("select SendTime from Request_Affirm").toString() > QString("2000"));
+    ServerTime::setLocalClock({});
 }
 
 QTEST_MAIN(TstCardRead)
