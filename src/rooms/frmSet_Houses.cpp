@@ -62,21 +62,21 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(QStringLiteral("è
     setRecordCounter(m_grid, RecordCounter::Prefixed);
     setFitToMainWindow(true, 700, 0);
 
-    fillMissingMnemonics();
     const QString key = DBConn().columnExists(QStringLiteral("Houses"), QStringLiteral("ID")) ? QStringLiteral("ID")
                                                                                               : QStringLiteral("HouseCode");
+    fillMissingMnemonics(key);
     m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Houses Order By HouseCode"),
                                                 QStringLiteral("Houses"), key));
 }
 
-void frmSet_Houses::fillMissingMnemonics()
+void frmSet_Houses::fillMissingMnemonics(const QString &key)
 {
-    Recordset rs = DBConn().query(
-        QStringLiteral("Select HouseCode From Houses Where HouseCode<>'' And COALESCE(HelpTxt,'')='' Group By HouseCode"));
+    // no stamp: only the mnemonic changes
+    Recordset rs = DBConn().queryEditable(
+        QStringLiteral("Select * From Houses Where HouseCode<>'' And COALESCE(HelpTxt,'')=''"), QStringLiteral("Houses"), key);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString code = rs.text(QStringLiteral("HouseCode"));
-        DBConn().exec(QStringLiteral("Update Houses Set HelpTxt=? Where HouseCode=? And COALESCE(HelpTxt,'')=''"),
-                      {mnemonicOf(code), code});
+        rs.setValue(QStringLiteral("HelpTxt"), mnemonicOf(rs.text(QStringLiteral("HouseCode"))));
+        rs.update();
     }
 }
 

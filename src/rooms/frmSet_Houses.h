@@ -11,7 +11,7 @@ public:
     void setupColumns();
 
 private:
-    static void fillMissingMnemonics();
+    static void fillMissingMnemonics(const QString &key);
     void openRoomTypes();
     void printPreview();
     DataGrid *m_grid;
