@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/GridPrintPreview.h"
+#include "core/ShowFileDialog.h"
 #include "core/Messages.h"
 #include "core/Windows.h"
 #include "rooms/RoomsWindows.h"
@@ -204,6 +205,16 @@ void TstRoomsRegister::toolbarByPosition()
     setGridPreviewHook(nullptr);
     QCOMPARE(header, QString("设置房间"));
     QCOMPARE(orientation, QPageLayout::Landscape);
+    // export of the grid's rows as shown
+    const QString csv = db->dir() + "/rooms.csv";
+    setFileDialogHook([&](const FileDialogRequest &) { return csv; });
+    tools.at(2)->trigger();
+    setFileDialogHook(nullptr);
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromUtf8(f.readAll());
+    QVERIFY(exported.contains("房号"));
+    QVERIFY(exported.contains("豪华房"));
     // dispatch goes by position: the key text of the button does not matter
     tools.at(3)->setData("somethingElse");
     tools.at(3)->trigger();
