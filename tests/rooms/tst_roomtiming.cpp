@@ -63,7 +63,7 @@ void TstRoomTiming::listTexts_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("part example")
+    QTest::newRow("weekdays")
         << "/,2,3,4,5,6,/10:00:00/18:00:00/0/60/35/"
         << "周1,周2,周3,周4,周5/时间段:10:00:00至18:00:00/以本规则优先计算/一个钟价：60/半个钟价：35";
     QTest::newRow("marker not shown")
