@@ -81,9 +81,7 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     const bool newLine = isNewRowLine(r);
     switch (role) {
     case Qt::DisplayRole:
-        if (newLine || col.style == GridColumn::CheckBox)
-            return QVariant();
-        return shown(r, c);
+        return newLine ? QVariant() : QVariant(shown(r, c));
     case Qt::EditRole:
         return newLine ? QVariant() : stored(r, c);
     case Qt::CheckStateRole:
@@ -221,4 +219,23 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
     if (m_rs.isRowDirty(section))
         return QStringLiteral("✎");
     return QString();
+}
+
+QString RecordsetModel::columnDataField(int column) const
+{
+    return column >= 0 && column < m_cols.size() ? m_cols.at(column).field : QString();
+}
+
+QString RecordsetModel::columnNumberFormat(int column) const
+{
+    if (column < 0 || column >= m_cols.size())
+        return QString();
+    const QString &f = m_cols.at(column).displayFormat;
+    return GridFormat::isNumberFormat(f) ? f : QString();
+}
+
+bool RecordsetModel::columnTranslates(int column) const
+{
+    return column >= 0 && column < m_cols.size() && m_cols.at(column).translate
+        && !m_cols.at(column).valueItems.isEmpty();
 }
