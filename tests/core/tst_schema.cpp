@@ -76,7 +76,7 @@ const char *const sharedTables[] = {
     "Card_Boss_ChangeList", "Card_ItemConvertMoney", "Card_Read_Ago", "Request_Service", "Hand_Send_Recv",
     "Lock_OptLog", "House_OtherStatus", "Pkf", "Pkf_SucceedList", "QzPaiZhong_Detail", "QzControlTemp",
     "Lock_House_Emp", "CardShare_Client_OptList", "CardShare_Client_WorkstationList", "CardShare_Client_CardType",
-    "CardShare_Client_Workstation_OwnSet", "DataShare_WorkStation", "mr_F_Sort", "mr_U_login", "CheckWork",
+    "CardShare_Client_Workstation_OwnSet", "DataShare_WorkStation", "mr_F_Sort", "CheckWork",
     "C_Rolls", "Z_disp", "PersonCheck", "PersonTrain", "PersonBody", "PersonBorrow",
     // staging
     "RptAllSum", "BillSumRecv", "EmpBillSum", "LoginUserRecv", "RepSold", "C_Mon_Report", "B_CrossTmp",
