@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <sqlite3.h>
+#include <atomic>
+#include <thread>
 
 // The item-type window and its add-and-edit dialog, driven through their widgets.
 class TstPriceTypes : public QObject {
@@ -31,6 +34,7 @@ private Q_SLOTS:
     void addRefusesRepeatedNameButEditAllowsIt();
     void treeTextsAndOrphans();
     void deleteGuards();
+    void concurrentAddsGetDistinctCodes();
 
 private:
     TestDb *m_db = nullptr;
@@ -296,6 +300,30 @@ void TstPriceTypes::deleteGuards()
     QCOMPARE(Messages::lastText(), QString("该类别已被删除！"));
     w.toolbarClick("Del");   // keys are compared exactly
     QCOMPARE(Messages::shown().size(), 7);
+}
+
+void TstPriceTypes::concurrentAddsGetDistinctCodes()
+{
+    type("A", "001");
+    // another workstation reads the highest root, and writes its next code a moment later
+    std::atomic<bool> read{false};
+    std::thread other([&] {
+        sqlite3 *h = nullptr;
+        sqlite3_open(m_db->path().toUtf8().constData(), &h);
+        sqlite3_busy_timeout(h, 10000);
+        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "select max(Layer) from PricesType", nullptr, nullptr, nullptr);
+        read = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(h, "insert into PricesType (PriceTypeName,Layer) values ('B','002')", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    });
+    while (!read)
+        std::this_thread::yield();
+    runDialog(0, [&](frmSet_PriceSortAdd &d) { d.Text1->setText("C"); });
+    other.join();
+    QCOMPARE(layerOf(g().PriceTypeEditID), QString("003"));
 }
 
 QTEST_MAIN(TstPriceTypes)
