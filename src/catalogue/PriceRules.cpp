@@ -1,5 +1,7 @@
 #include "PriceRules.h"
 
+#include "core/TextUtil.h"
+
 namespace PriceRules {
 
 const QList<Column> &columns()
@@ -54,41 +56,11 @@ int columnIndex(const QString &caption)
     return -1;
 }
 
-double cellNumber(const QString &text)
-{
-    // blanks are skipped; reading stops at the first character that cannot continue the number
-    QString num;
-    bool dot = false, digits = false, exp = false;
-    for (QChar c : text) {
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
-            continue;
-        if (c.isDigit() && c.unicode() < 128) {
-            num += c;
-            digits = true;
-        } else if ((c == u'+' || c == u'-') && (num.isEmpty() || num.endsWith(u'E'))) {
-            num += c;
-        } else if (c == u'.' && !dot && !exp) {
-            num += c;
-            dot = true;
-        } else if ((c == u'e' || c == u'E') && digits && !exp) {
-            num += u'E';
-            exp = true;
-        } else {
-            break;
-        }
-    }
-    while (!num.isEmpty() && !num.back().isDigit() && num.back() != u'.')
-        num.chop(1);   // a dangling sign or exponent mark
-    bool ok = false;
-    const double v = num.toDouble(&ok);
-    return ok ? v : 0.0;
-}
-
 Outcome beforeCellUpdate(Cells &row, int editedColumn, const Context &ctx)
 {
     auto T = [](const char *s) { return QString::fromUtf8(s); };
     auto empty = [&](const char *caption) { return row.text(T(caption)).isEmpty(); };
-    auto num = [&](const char *caption) { return cellNumber(row.text(T(caption))); };
+    auto num = [&](const char *caption) { return TextUtil::leadingNumber(row.text(T(caption))); };
     auto set = [&](const char *caption, const QString &v) { row.setText(T(caption), v); };
 
     if (row.text(T("项目代码")).trimmed().isEmpty())

@@ -14,9 +14,6 @@ struct Column {
 const QList<Column> &columns();
 int columnIndex(const QString &caption);
 
-// the value of the leading number of a cell's text; 0 when there is none
-double cellNumber(const QString &text);
-
 // The current row's cells, found by caption, as the texts the grid shows (the edited cell with
 // its new text).
 class Cells {

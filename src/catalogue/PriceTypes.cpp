@@ -1,7 +1,9 @@
 #include "PriceTypes.h"
 
+#include "core/Codes.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/TextUtil.h"
 
 #include <QHash>
 
@@ -21,16 +23,15 @@ QList<Type> readTypes(const QString &sql)
     return out;
 }
 
-// the segment after the highest one in use; above 999 is refused
+// the segment after the highest one in use among siblings; above 999 is refused
 QString segmentAfter(const QString &highest, CodeError *error)
 {
-    bool ok = false;
-    const int v = highest.toInt(&ok);
-    if (!ok || v + 1 > 999) {
+    const QString next = NextCode(highest);
+    if (TextUtil::leadingNumber(next) > 999 || next.size() != SegmentLength) {
         *error = CodeError::SegmentTooLarge;
         return QString();
     }
-    return QStringLiteral("%1").arg(v + 1, SegmentLength, 10, QLatin1Char('0'));
+    return next;
 }
 
 QString lockHint()

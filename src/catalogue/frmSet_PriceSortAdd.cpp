@@ -1,12 +1,12 @@
 #include "frmSet_PriceSortAdd.h"
 
-#include "PriceRules.h"
 #include "PriceTypes.h"
 
 #include "core/Database.h"
 #include "core/DbError.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/TextUtil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -183,7 +183,7 @@ void frmSet_PriceSortAdd::save()
             }
             parent = layer.toString();
         }
-        const int tno = int(PriceRules::cellNumber(Text2->text()));
+        const int tno = int(TextUtil::leadingNumber(Text2->text()));
         int answer = m_id;
         PriceTypes::CodeError err = PriceTypes::CodeError::None;
         if (m_id > 0) {
