@@ -637,8 +637,16 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
             e.newValue = m_pendingValue;
         m_pendingRow = m_pendingCol = -1;
         if (e.cancel) {
-            if (newLine)
-                m_model->dropNewRecord(row);
+            if (newLine) {
+                // the refused record goes once the editor has closed (removing its row now would
+                // pull the editor away under the view), and without being written as a row left
+                QMetaObject::invokeMethod(this, [this, row] {
+                    m_guard = true;
+                    m_model->dropNewRecord(row);
+                    m_guard = false;
+                    Q_EMIT positionChanged();
+                }, Qt::QueuedConnection);
+            }
             else
                 m_model->refreshRow(row);
             return false;

@@ -54,6 +54,7 @@ private:
     int rowOf(const QString &id);
     void clickCell(int row, const QString &caption);
     void typeInto(int row, const QString &caption, const QString &text);
+    void chooseIn(int row, const QString &caption, const QString &entry);
     QStringList shownIds();
     void clickNode(const QString &key);
     QVariant field(const QString &id, const QString &field);
@@ -129,7 +130,26 @@ void TstPrice::typeInto(int row, const QString &caption, const QString &text)
     QTest::keyClick(ed, Qt::Key_Delete);
     ed->insert(text);
     QTest::keyClick(ed, Qt::Key_Return);
-    QCoreApplication::processEvents();   // the delegate commits on the next pass of the loop
+    // the delegate commits on the next pass of the loop, a refused new record goes on the one after
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void TstPrice::chooseIn(int row, const QString &caption, const QString &entry)
+{
+    DataGrid *g = w->tdbgrdItem;
+    const int c = g->columnIndex(caption);
+    clickCell(row, caption);
+    QTableView *v = g->viewOf(c);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, g->cellRect(row, c).center());
+    auto *cb = v->viewport()->findChild<QComboBox *>();
+    QVERIFY(cb);
+    const int at = cb->findText(entry);
+    QVERIFY(at >= 0);
+    cb->setCurrentIndex(at);
+    QTest::keyClick(cb, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 QStringList TstPrice::shownIds()
@@ -191,6 +211,7 @@ void TstPrice::newRowFieldRulesAndStamp()
 
 void TstPrice::emptiedSortNumberWritesNullAtOnce()
 {
+    DBConn().exec("insert into PricesType (PriceType,PriceTypeName,Layer) values (1,'足疗','001')");
     item("A1", "甲", 1);
     DBConn().exec("update Prices set SortNO=5, Price=80, CardPrice=0, GroupPrice=0, FeePrice=0");
     open();
@@ -200,7 +221,8 @@ void TstPrice::emptiedSortNumberWritesNullAtOnce()
     QVERIFY(!field("A1", "ModiTime").isNull());
     // no price copying at that edit
     QCOMPARE(field("A1", "CardPrice").toDouble(), 0.0);
-    typeInto(0, "项目类别", "");
+    QCOMPARE(w->tdbgrdItem->text("项目类别"), QString("足疗"));
+    chooseIn(0, "项目类别", "");   // the empty entry
     QVERIFY(field("A1", "PriceType").isNull());
     QVERIFY(Messages::shown().isEmpty());
 }
