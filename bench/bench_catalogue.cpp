@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     TestDb db;
     g().LoginUserCode = QStringLiteral("001");
     bool ok = true;
-    for (bool mnemonics : {false, true}) {
+    for (bool mnemonics : {true, false}) {
         fill(mnemonics);
         double clickMs = 0;
         int rows = 0;
