@@ -2,7 +2,8 @@
 
 #include "Database.h"
 #include "DbError.h"
-#include "Framework.h"
+#include "ClockText.h"
+#include "Workstation.h"
 #include "Globals.h"
 
 #include <QPointer>
@@ -16,14 +17,14 @@ CardReadRequest::CardReadRequest(const QString &requestType, Mode mode, QObject 
 
 QString CardReadRequest::timeText() const
 {
-    return m_serverClock ? Framework::serverTime() : Framework::localTime();
+    return ClockText(m_serverClock);
 }
 
 void CardReadRequest::post()
 {
     m_timer.stop();
     Database &db = DBConn();
-    const QString name = Framework::computerName();
+    const QString name = GetPCName();
     const QString time = timeText();
     db.exec(QStringLiteral("Delete From Request_Affirm Where Computer_Name=?"), {name});
     Recordset rs = db.queryEditable(QStringLiteral("Select * From Request_Affirm Where ID=0"),

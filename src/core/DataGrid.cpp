@@ -1,7 +1,7 @@
 #include "DataGrid.h"
 
 #include "DbError.h"
-#include "Framework.h"
+#include "ClockText.h"
 #include "Globals.h"
 #include "Messages.h"
 
@@ -270,6 +270,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         if (m_click)
             m_click();
     });
+    connect(m_view, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) {
+        if (m_mouseDown)
+            m_mouseDown(i.row(), i.column());
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::positionChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::positionChanged);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::positionChanged);
@@ -465,6 +469,8 @@ void DataGrid::setAllowDelete(bool on) { m_allowDelete = on; }
 
 void DataGrid::setRecordset(const Recordset &rs)
 {
+    if (recordset().isOpen())
+        writeRow();   // an edited row is written before the grid shows other rows
     m_guard = true;
     m_model->setRecordset(rs);
     applyColumnsToView();
@@ -483,7 +489,6 @@ void DataGrid::refresh()
     m_model->reload();
     applyColumnsToView();
     if (pos > 0) {
-        m_model->fetchUpTo(pos - 1);
         m_view->setCurrentIndex(m_model->index(pos - 1, qMax(0, currentColumn())));
     }
     m_guard = false;
@@ -494,6 +499,7 @@ void DataGrid::refresh()
 
 void DataGrid::requery(const QString &findCriteria)
 {
+    writeRow();
     Recordset &rs = recordset();
     rs.requery();
     if (!findCriteria.isEmpty() && !rs.isEmpty()) {
@@ -535,7 +541,6 @@ void DataGrid::setCurrentRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    m_model->fetchUpTo(row);
     const QModelIndex idx = m_model->index(row, qMax(0, currentColumn()));
     m_view->setCurrentIndex(idx);
     m_view->scrollTo(idx);
@@ -727,13 +732,8 @@ void DataGrid::operatorStamp(bool serverClock)
     else if (rs.hasField(QStringLiteral("UserCode")))
         rs.setValueAt(currentRow(), rs.fieldIndex(QStringLiteral("UserCode")), loginUser());
     QString now;
-    if (!time.isEmpty() || rs.hasField(QStringLiteral("ModiTime"))) {
-        try {
-            now = Framework::stampTime(serverClock);
-        } catch (const DbError &) {
-            now = Framework::localTime();
-        }
-    }
+    if (!time.isEmpty() || rs.hasField(QStringLiteral("ModiTime")))
+        now = ClockText(serverClock);
     if (!time.isEmpty())
         setValue(time, now);
     else if (rs.hasField(QStringLiteral("ModiTime")))

@@ -137,6 +137,7 @@ public:
     void onCellButton(std::function<void(int column)> f) { m_cellButton = std::move(f); }
     void onDblClick(std::function<void()> f) { m_dblClick = std::move(f); }
     void onClick(std::function<void()> f) { m_click = std::move(f); }
+    void onMouseDown(std::function<void(int row, int column)> f) { m_mouseDown = std::move(f); }
     void onCellStyle(std::function<void(int row, int column, GridStyle &)> f);
     void onRowStyle(std::function<void(int row, GridStyle &)> f);
     void onBeforeCellEdit(std::function<void(GridCellEdit &)> f) { m_beforeEdit = std::move(f); }
@@ -199,6 +200,7 @@ private:
     std::function<void(int)> m_cellButton;
     std::function<void()> m_dblClick;
     std::function<void()> m_click;
+    std::function<void(int, int)> m_mouseDown;
     std::function<void(int, int, GridStyle &)> m_cellStyle;
     std::function<void(int, GridStyle &)> m_rowStyle;
     std::function<void(GridCellEdit &)> m_beforeEdit;

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "DbError.h"
 #include "Globals.h"
+#include "Messages.h"
 
 namespace EditNavigation {
 
@@ -27,7 +28,24 @@ void handOver(DataGrid *list, const QString &mode, const QVariant &caption, bool
 
 void takeBack(DataGrid *list, const QString &idField)
 {
-    list->requery(QStringLiteral("%1=%2").arg(idField).arg(g().EditRecordID));
+    try {
+        list->requery(QStringLiteral("%1=%2").arg(idField).arg(g().EditRecordID));
+    } catch (const DbError &e) {
+        Messages::critical(list, e.text());
+    }
+}
+
+bool showEditor(DataGrid *list, const QString &className, const QString &mode, const QVariant &caption,
+                bool adding, Windows::Reply reply, const QString &idField)
+{
+    handOver(list, mode, caption, adding, idField);
+    if (reply == Windows::DialogOKSet)
+        g().DialogOK = 0;
+    Windows::open(className, Windows::Modal);
+    if (!Windows::replied(reply))
+        return false;
+    takeBack(list, idField);
+    return true;
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Recordset.h"
+#include "Windows.h"
 
 #include <QString>
 
@@ -17,6 +18,10 @@ void handOver(DataGrid *list, const QString &mode, const QVariant &caption, bool
               const QString &idField = QStringLiteral("Id"));
 // List side, after the edit window closed: requery, and the row of EditRecordID is current again.
 void takeBack(DataGrid *list, const QString &idField = QStringLiteral("Id"));
+// The whole round: hand over, show the edit window modally, take back when the reply came
+// (always for Windows::NoReply). Answers whether the list was reloaded.
+bool showEditor(DataGrid *list, const QString &className, const QString &mode, const QVariant &caption,
+                bool adding, Windows::Reply reply = Windows::NoReply, const QString &idField = QStringLiteral("Id"));
 
 }
 

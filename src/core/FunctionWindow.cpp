@@ -1,6 +1,7 @@
 #include "FunctionWindow.h"
 
 #include "Globals.h"
+#include "Windows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -219,6 +220,7 @@ void FunctionWindow::addQueryRow(const QString &label, QWidget *box)
 DataGrid *FunctionWindow::addGrid(int stretch)
 {
     auto *g = new DataGrid(this);
+    g->view()->setAccessibleName(windowTitle());   // until the grid gets a caption of its own
     m_body->addWidget(g, stretch);
     m_grids.append(g);
     return g;
@@ -303,6 +305,14 @@ void FunctionWindow::closeEvent(QCloseEvent *e)
     for (DataGrid *g : m_grids)
         g->writeRow();
     QWidget::closeEvent(e);
+}
+
+bool FunctionWindow::showCheckoutDetail(const QVariant &billId)
+{
+    if (billId.isNull() || billId.toString().trimmed().isEmpty())
+        return false;
+    Windows::showWith(QStringLiteral("frmBillDetail"), billId);
+    return true;
 }
 
 void FunctionWindow::info(const QString &text) { Messages::info(this, text); }

@@ -140,6 +140,11 @@ public:
     void fitToMainWindow();
     static int twipsToPixels(int twips) { return twips / 15; }
 
+    // ---- shared actions
+    // the checkout-detail keys ("pay_list", "PayInfo", ...): FormParam := the checkout id, the checkout
+    // detail window shown modally; nothing when the row has no checkout id
+    bool showCheckoutDetail(const QVariant &billId);
+
     // ---- messages titled with the window's caption
     void info(const QString &text);
     bool ask(const QString &text, bool defaultNo = false);    // question icon, Yes/No

@@ -28,7 +28,7 @@ private Q_SLOTS:
     void checkBoxAndDropDownStoreValues();
     void headerClickTogglesSort();
     void flagsCaptionFootersStyles();
-    void largeListFetchesInChunks();
+    void largeListShowsAtOnce();
 
 private:
     TestDb *db = nullptr;
@@ -350,7 +350,7 @@ void TstDataGrid::flagsCaptionFootersStyles()
     QCOMPARE(grid->textAt(1, "类别"), QString("甲类"));
 }
 
-void TstDataGrid::largeListFetchesInChunks()
+void TstDataGrid::largeListShowsAtOnce()
 {
     std::vector<ColumnData> cols(2);
     for (int r = 0; r < 200000; ++r) {
@@ -361,9 +361,8 @@ void TstDataGrid::largeListFetchesInChunks()
     grid->setRecordset(Recordset::fromColumns({"N", "S"}, std::move(cols)));
     grid->resize(400, 300);
     grid->show();
-    QVERIFY(grid->model()->rowCount() < 200000);
     QCOMPARE(grid->rowCount(), 200000);
-    grid->setCurrentRow(199999);   // fetched on demand
+    grid->setCurrentRow(199999);
     QCOMPARE(grid->value("N").toInt(), 199999);
     grid->toggleSort(1);
     QCOMPARE(grid->textAt(0, "S"), QString("0"));
