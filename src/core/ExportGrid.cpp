@@ -48,20 +48,6 @@ struct PlanEntry {
     bool formatted = false;
 };
 
-// visible model columns in their shown order
-QList<int> visibleColumns(const QTableView *grid)
-{
-    QList<int> cols;
-    const QHeaderView *h = grid->horizontalHeader();
-    const int n = grid->model() ? grid->model()->columnCount() : 0;
-    for (int v = 0; v < n; ++v) {
-        const int c = h->logicalIndex(v);
-        if (c >= 0 && !grid->isColumnHidden(c))
-            cols << c;
-    }
-    return cols;
-}
-
 QString caption(const QTableView *grid, int column)
 {
     return grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -90,7 +76,7 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
 
     QList<PlanEntry> plan;
     QStringList names;
-    for (int c : visibleColumns(grid)) {
+    for (int c : gridVisibleColumns(grid)) {
         PlanEntry e;
         e.name = sheetColumnName(caption(grid, c));
         e.column = c;
@@ -207,7 +193,7 @@ bool isNumberFieldType(const QString &type)
 bool exportDelimited(const QTableView *grid, const QString &path, QString *error, const QString &separator,
                      const QString &before, const QString &after, bool headingLine)
 {
-    const QList<int> cols = grid->model() ? visibleColumns(grid) : QList<int>();
+    const QList<int> cols = grid->model() ? gridVisibleColumns(grid) : QList<int>();
     if (cols.isEmpty()) {
         *error = QStringLiteral("The grid has no visible column.");
         return false;
@@ -233,11 +219,7 @@ bool exportDelimited(const QTableView *grid, const QString &path, QString *error
             heads << caption(grid, c);
         line(heads);
     }
-    // the rows of the recordset; a model's extra new-row line is not data
-    const auto *info = dynamic_cast<const GridModelInfo *>(grid->model());
-    const Recordset *rs = info ? info->gridRecordset() : nullptr;
-    const int rows = rs && rs->isOpen() ? qMin(rs->recordCount(), grid->model()->rowCount())
-                                        : grid->model()->rowCount();
+    const int rows = gridDataRows(grid);
     for (int r = 0; r < rows; ++r) {
         QStringList values;
         for (int c : cols)

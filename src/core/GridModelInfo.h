@@ -1,6 +1,8 @@
 #pragma once
+#include <QList>
 #include <QString>
 
+class QTableView;
 class Recordset;
 
 // What a grid's model tells export and printing beyond the view: its recordset (the grid's data
@@ -14,3 +16,9 @@ public:
     virtual QString columnNumberFormat(int column) const = 0;   // empty when the column has none
     virtual bool columnTranslates(int column) const = 0;
 };
+
+// the model columns a grid shows, in their shown order
+QList<int> gridVisibleColumns(const QTableView *grid);
+// the rows of a grid that hold data: its recordset's rows when the model tells them (a new-row line
+// after them is not data), else every model row
+int gridDataRows(const QTableView *grid);

@@ -1,10 +1,12 @@
 #include "GridFixture.h"
 #include "core/Database.h"
 #include "core/ExportGrid.h"
+#include "core/GridPrintPreview.h"
 #include "core/Messages.h"
 #include "core/ShowFileDialog.h"
 #include "support/TestDb.h"
 
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QtTest>
@@ -112,6 +114,7 @@ private Q_SLOTS:
     void fileChoiceAndOverwrite();
     void noRecords();
     void duplicateSheetNamesFail();
+    void gridPrintPreview();
 
 private:
     void fill();
@@ -389,6 +392,55 @@ void TstExport::duplicateSheetNamesFail()
     QCOMPARE(Messages::shown().at(0).icon, Messages::Critical);
     QVERIFY(Messages::shown().at(0).text.startsWith(QStringLiteral("出错:\n")));
     QVERIFY(!QFile::exists(path));
+}
+
+void TstExport::gridPrintPreview()
+{
+    {
+        Transaction t;
+        for (int i = 4; i <= 120; ++i)
+            DBConn().exec(QStringLiteral("insert into ExpT(ID, Name, Kind) values (?,?,'A')"), {i, QStringLiteral("名字%1").arg(i)});
+        t.commit();
+    }
+    m_rs.requery();
+    m_model = std::make_unique<GridFixture>(&m_rs, QList<GridFixture::Col>{
+        {QStringLiteral("编号"), QStringLiteral("ID"), {}, {}}, {QStringLiteral("姓名"), QStringLiteral("Name"), {}, {}},
+        {QStringLiteral("类别"), QStringLiteral("Kind"), {}, {{QStringLiteral("A"), QStringLiteral("会员")}}}});
+    m_view->setModel(m_model.get());
+    m_view->setColumnHidden(1, true);
+
+    GridPrintSettings s;
+    s.header = QStringLiteral("会员列表");
+    QList<PrintPage> pages;
+    setGridPreviewHook([&](const QList<PrintPage> &p, const GridPrintSettings &) { pages = p; });
+    GridPrintPreview(nullptr, m_view.get(), s);
+    setGridPreviewHook({});
+    QVERIFY(pages.size() >= 2);
+    int rowsPrinted = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        const QList<PrintText> &t = pages.at(i).texts;
+        // the italic header first, the headings of the visible columns, the footer in the centre last
+        QCOMPARE(t.first().text, QStringLiteral("会员列表"));
+        QVERIFY(t.first().font.italic());
+        QCOMPARE(t.at(1).text, QStringLiteral("编号"));
+        QCOMPARE(t.at(2).text, QStringLiteral("类别"));
+        QCOMPARE(t.last().text, QStringLiteral("Page: %1").arg(i + 1));
+        QVERIFY(t.last().align & Qt::AlignHCenter);
+        QVERIFY(t.last().rect.top() > t.at(t.size() - 2).rect.bottom() - 0.01);
+        rowsPrinted += (t.size() - 4) / 2;
+        for (const PrintText &x : t)
+            QVERIFY(!x.text.startsWith(QStringLiteral("名字")));
+    }
+    QCOMPARE(rowsPrinted, 120);
+
+    const QString pdf = QDir(m_db->dir()).filePath(QStringLiteral("grid.pdf"));
+    gridToPdf(m_view.get(), s, pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(text.contains(QStringLiteral("Page: 1")));
+    QVERIFY(text.contains(QStringLiteral("Page: %1").arg(pages.size())));
 }
 
 QTEST_MAIN(TstExport)
