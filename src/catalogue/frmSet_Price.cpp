@@ -10,6 +10,7 @@
 #include "core/DbError.h"
 #include "core/ExportGrid.h"
 #include "core/Globals.h"
+#include "core/GridPrintPreview.h"
 #include "core/PickListPanel.h"
 #include "core/ServerTime.h"
 #include "core/TextUtil.h"
@@ -438,5 +439,9 @@ void frmSet_Price::setPanelOpen(bool open)
 
 void frmSet_Price::printPreview()
 {
-    // landscape when grouping by item type (the grid's print preview comes with the export helpers)
+    GridPrintSettings settings;
+    settings.header = windowTitle();
+    // landscape when grouping by item type; by department the printer's usual portrait
+    settings.orientation = m_grouping == 0 ? QPageLayout::Landscape : QPageLayout::Portrait;
+    GridPrintPreview(this, tdbgrdItem->view(), settings);
 }

@@ -4,6 +4,7 @@
 
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/GridPrintPreview.h"
 #include "core/Messages.h"
 #include "core/PickListPanel.h"
 #include "core/ShowFileDialog.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void priorityPanel();
     void listPanels();
     void exportWritesXls();
+    void printPreviewByGrouping();
     void registeredForTheMenu();
 
 private:
@@ -453,6 +455,26 @@ void TstPrice::exportWritesXls()
     QCOMPARE(cell(2, 1), QString("泰式"));
     QCOMPARE(cell(2, 5), QString("88"));
     freexl_close(h);
+}
+
+void TstPrice::printPreviewByGrouping()
+{
+    item("R1", "足疗");
+    open();
+    QList<QPageLayout::Orientation> seen;
+    QString text;
+    setGridPreviewHook([&](const QList<PrintPage> &pages, const GridPrintSettings &s) {
+        seen << s.orientation;
+        text = pagesText(pages);
+    });
+    w->toolBar()->actions().at(3)->trigger();
+    w->Option1[1]->click();
+    w->toolBar()->actions().at(3)->trigger();
+    setGridPreviewHook({});
+    QCOMPARE(seen, (QList<QPageLayout::Orientation>{QPageLayout::Landscape, QPageLayout::Portrait}));
+    QVERIFY(text.contains("设置项目"));
+    QVERIFY(text.contains("项目代码"));
+    QVERIFY(text.contains("Page: 1"));
 }
 
 void TstPrice::registeredForTheMenu()
