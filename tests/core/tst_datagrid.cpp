@@ -99,6 +99,7 @@ void TstDataGrid::typeInto(int row, const QString &captionOrField, const QString
     ed->insert(text);   // as an input method delivers Chinese text
     QTest::keyClick(ed, Qt::Key_Return);
     QCoreApplication::processEvents();   // the view commits a finished editor through a queued call
+    QCoreApplication::processEvents();   // a refused new record goes once its editor has closed
 }
 
 void TstDataGrid::valueListsShowTextKeepValue()
