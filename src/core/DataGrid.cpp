@@ -262,18 +262,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_model->commitHandler = [this](int r, int c, const QVariant &v) { return commitCell(r, c, v); };
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
-    connect(m_view, &QAbstractItemView::doubleClicked, this, [this] {
-        if (m_dblClick)
-            m_dblClick();
-    });
-    connect(m_view, &QAbstractItemView::clicked, this, [this] {
-        if (m_click)
-            m_click();
-    });
-    connect(m_view, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) {
-        if (m_mouseDown)
-            m_mouseDown(i.row(), i.column());
-    });
+    connectViewSignals(m_view);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::positionChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::positionChanged);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::positionChanged);
@@ -297,6 +286,23 @@ void DataGrid::applyColumnsToView()
     }
     applyFrozen();
     m_footer->update();
+}
+
+// clicks, double-clicks and presses of a part of the grid reach the window's handlers
+void DataGrid::connectViewSignals(QTableView *v)
+{
+    connect(v, &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_dblClick)
+            m_dblClick();
+    });
+    connect(v, &QAbstractItemView::clicked, this, [this] {
+        if (m_click)
+            m_click();
+    });
+    connect(v, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) {
+        if (m_mouseDown)
+            m_mouseDown(i.row(), i.column());
+    });
 }
 
 void DataGrid::setFrozenColumns(int n)
@@ -338,14 +344,7 @@ void DataGrid::setFrozenColumns(int n)
             if (c < m_frozenCount && size > 0)
                 applyFrozen();
         });
-        connect(v, &QAbstractItemView::doubleClicked, this, [this] {
-            if (m_dblClick)
-                m_dblClick();
-        });
-        connect(v, &QAbstractItemView::clicked, this, [this] {
-            if (m_click)
-                m_click();
-        });
+        connectViewSignals(v);
         m_view->installEventFilter(this);
         m_frozen = v;
     }

@@ -176,6 +176,7 @@ private:
     QTableView *m_frozen = nullptr;
     int m_frozenCount = 0;
     void applyFrozen();
+    void connectViewSignals(QTableView *v);
     RecordsetModel *m_model;
     GridFooter *m_footer;
     bool m_allowAdd = false;
