@@ -33,21 +33,28 @@ QString RecordCounter::text(int position, int count, Style style)
 
 // ---------------------------------------------------------------- EditPanel
 
+OkCancel addOkCancelRow(QWidget *owner, QBoxLayout *into, const QString &okText, const QString &cancelText)
+{
+    auto *row = new QHBoxLayout;
+    OkCancel b{new QPushButton(okText, owner), new QPushButton(cancelText, owner)};
+    b.ok->setAccessibleName(okText);
+    b.cancel->setAccessibleName(cancelText);
+    row->addStretch();
+    row->addWidget(b.ok);
+    row->addWidget(b.cancel);
+    into->addLayout(row);
+    return b;
+}
+
 EditPanel::EditPanel(QWidget *window, const QString &okText, const QString &cancelText) : QWidget(window)
 {
     setAutoFillBackground(true);
     auto *frame = new QVBoxLayout(this);
     m_form = new QFormLayout;
     frame->addLayout(m_form);
-    auto *buttons = new QHBoxLayout;
-    m_ok = new QPushButton(okText, this);
-    m_cancel = new QPushButton(cancelText, this);
-    m_ok->setAccessibleName(okText);
-    m_cancel->setAccessibleName(cancelText);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    frame->addLayout(buttons);
+    const OkCancel b = addOkCancelRow(this, frame, okText, cancelText);
+    m_ok = b.ok;
+    m_cancel = b.cancel;
     hide();
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (!m_onAccept || m_onAccept())

@@ -28,6 +28,13 @@ enum Style {
 QString text(int position, int count, Style style = Plain);
 }
 
+// An OK and a Cancel button, right-aligned in a row appended to `into`; each named by its caption.
+struct OkCancel {
+    QPushButton *ok;
+    QPushButton *cancel;
+};
+OkCancel addOkCancelRow(QWidget *owner, QBoxLayout *into, const QString &okText, const QString &cancelText);
+
 // Placement over the main window's client area (FitToMainWindow), in twips as the layouts give them.
 struct WindowFit {
     bool testState = true;   // minimised or maximised windows are not moved

@@ -64,12 +64,9 @@ public:
 
     // what export and printing read beyond the view
     const Recordset *gridRecordset() const override { return &m_rs; }
-    QString columnDataField(int column) const override { return m_cols.value(column).field; }
+    QString columnDataField(int column) const override;
     QString columnNumberFormat(int column) const override;
-    bool columnTranslates(int column) const override
-    {
-        return column >= 0 && column < m_cols.size() && m_cols.at(column).translate && !m_cols.at(column).valueItems.isEmpty();
-    }
+    bool columnTranslates(int column) const override;
 
     bool editable = true;   // the grid's "allow change"
 

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/PickListPanel.h"
 #include "core/Windows.h"
+#include "support/GridDriver.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -177,25 +178,12 @@ void TstFunctionWindow::press(FunctionWindow *fw, const QString &key)
 
 void TstFunctionWindow::clickCell(int row, const QString &caption)
 {
-    QTest::mouseClick(w->grid->view()->viewport(), Qt::LeftButton, {},
-                      w->grid->cellRect(row, w->grid->columnIndex(caption)).center());
+    GridDriver::clickCell(w->grid, row, caption);
 }
 
 void TstFunctionWindow::typeInto(int row, const QString &caption, const QString &text)
 {
-    clickCell(row, caption);
-    QTest::mouseDClick(w->grid->view()->viewport(), Qt::LeftButton, {},
-                       w->grid->cellRect(row, w->grid->columnIndex(caption)).center());
-    QLineEdit *ed = nullptr;
-    for (QLineEdit *e : w->grid->view()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            ed = e;
-    QVERIFY(ed);
-    ed->selectAll();
-    QTest::keyClick(ed, Qt::Key_Delete);
-    ed->insert(text);
-    QTest::keyClick(ed, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    QVERIFY(GridDriver::typeInto(w->grid, row, caption, text));
 }
 
 void TstFunctionWindow::editRowStampsAndWritesOnLeave()
@@ -228,11 +216,7 @@ void TstFunctionWindow::refusedCellKeepsValue()
 void TstFunctionWindow::headerClicksSortAscThenDesc()
 {
     openSample();
-    auto *h = w->grid->view()->horizontalHeader();
-    auto clickHeader = [&](const QString &caption) {
-        const int c = w->grid->columnIndex(caption);
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(c) + 5, 5));
-    };
+    auto clickHeader = [&](const QString &caption) { GridDriver::clickHeader(w->grid, caption); };
     clickHeader("名称");
     QCOMPARE(w->grid->sortOrder(), QString("Asc"));
     QCOMPARE(w->grid->textAt(0, "名称"), QString("丙"));   // pinyin: bing, ding, jia, yi
@@ -280,9 +264,8 @@ void TstFunctionWindow::emptyListCountsZero()
 void TstFunctionWindow::pickListWritesCodeList()
 {
     openSample();
-    clickCell(0, "适用角色");
+    GridDriver::clickCellButton(w->grid, 0, "适用角色");
     const int col = w->grid->columnIndex("适用角色");
-    QTest::mouseClick(w->grid->view()->viewport(), Qt::LeftButton, {}, w->grid->cellButtonRect(0, col).center());
     QVERIFY(w->pick->isVisible());
     QVERIFY(!w->grid->isEnabled());
     QVERIFY(!w->toolBar()->isEnabled());

@@ -320,7 +320,7 @@ void TstReport::joinsAndRowFormulas()
     ReportEngine r;
     r.setTemplate(ReportEngine::templatePath(QStringLiteral("joined.RPT")));
     r.setSelectionFormula(Staging(QStringLiteral("RptAllSum")).selectionFormula());
-    r.setFormula(0, QStringLiteral("czyxm='张三'"));
+    r.setFormula(0, QStringLiteral("czyxm='张'三'"));   // a quote inside the value stays text
     r.setFormula(1, QStringLiteral("Net={RptAllSum.M2}"));
     r.setFormula(2, QStringLiteral("Net={RptAllSum.M2}-{RptAllSum.M3}"));   // a later slot wins
     r.setSortField(0, QStringLiteral("-{RptAllSum.M2}"));                   // the window's sort replaces the template's
@@ -329,8 +329,8 @@ void TstReport::joinsAndRowFormulas()
     QCOMPARE(r.pageLayout().orientation(), QPageLayout::Landscape);
     QCOMPARE(r.rows().recordCount(), 2);   // P3 has no JoinT row
     const QStringList lines = r.text().split(u'\n');
-    QCOMPARE(lines, (QStringList{"名称", "差额", "甲项", "40.00", "乙项", "0.00", "合计", "40.00", "制表: 张三"}));
-    QCOMPARE(r.formulaValue(QStringLiteral("czyxm")), QStringLiteral("张三"));
+    QCOMPARE(lines, (QStringList{"名称", "差额", "甲项", "40.00", "乙项", "0.00", "合计", "40.00", "制表: 张'三"}));
+    QCOMPARE(r.formulaValue(QStringLiteral("czyxm")), QStringLiteral("张'三"));
 }
 
 QTEST_MAIN(TstReport)
