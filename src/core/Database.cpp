@@ -102,6 +102,26 @@ QSqlQuery odbcQuery(const QSqlDatabase &db, const QString &sql, const QVariantLi
     return q;
 }
 
+// the ODBC SQL type code of a result column as a type name (money arrives as decimal)
+QString odbcTypeName(int sqlType)
+{
+    switch (sqlType) {
+    case 2: return QStringLiteral("numeric");
+    case 3: return QStringLiteral("decimal");
+    case 4: return QStringLiteral("int");
+    case 5: return QStringLiteral("smallint");
+    case 6: return QStringLiteral("float");
+    case 7: return QStringLiteral("real");
+    case 8: return QStringLiteral("float");
+    case -5: return QStringLiteral("bigint");
+    case -6: return QStringLiteral("tinyint");
+    case -7: return QStringLiteral("bit");
+    case 9: case 10: case 11: case 91: case 92: case 93: return QStringLiteral("datetime");
+    case -2: case -3: case -4: return QStringLiteral("image");
+    default: return QStringLiteral("varchar");
+    }
+}
+
 } // namespace
 
 Database &Database::instance()
@@ -246,8 +266,12 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
         prepare(m_sqlite, sql, params, s);
         const int n = sqlite3_column_count(s.st);
         QStringList names;
-        for (int c = 0; c < n; ++c)
+        QStringList types;
+        for (int c = 0; c < n; ++c) {
             names << QString::fromUtf8(sqlite3_column_name(s.st, c));
+            const char *t = sqlite3_column_decltype(s.st, c);
+            types << (t ? QString::fromUtf8(t) : QString());
+        }
         std::vector<ColumnData> cols(static_cast<size_t>(n));
         int rc;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
@@ -277,18 +301,25 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
         }
         if (rc != SQLITE_DONE)
             throw DbError(sqliteError(m_sqlite), sql);
-        return Recordset::fromColumns(names, std::move(cols), sql, params);
+        Recordset r = Recordset::fromColumns(names, std::move(cols), sql, params);
+        r.setFieldTypes(types);
+        return r;
     }
     QSqlQuery q = odbcQuery(handle(), sql, params);
     const QSqlRecord rec = q.record();
     QStringList names;
-    for (int c = 0; c < rec.count(); ++c)
+    QStringList types;
+    for (int c = 0; c < rec.count(); ++c) {
         names << rec.fieldName(c);
+        types << odbcTypeName(rec.field(c).typeID());
+    }
     std::vector<ColumnData> cols(static_cast<size_t>(rec.count()));
     while (q.next())
         for (int c = 0; c < rec.count(); ++c)
             cols[size_t(c)].append(q.value(c));
-    return Recordset::fromColumns(names, std::move(cols), sql, params);
+    Recordset r = Recordset::fromColumns(names, std::move(cols), sql, params);
+    r.setFieldTypes(types);
+    return r;
 }
 
 Recordset Database::queryEditable(const QString &sql, const QString &table, const QString &key,

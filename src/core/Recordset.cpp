@@ -799,6 +799,29 @@ void Recordset::requery()
     m_pos = m_view.empty() ? -1 : 0;
 }
 
+void Recordset::setFieldTypes(const QStringList &types)
+{
+    if (d)
+        d->types = types;
+}
+
+QString Recordset::fieldType(int col) const
+{
+    if (!d || col < 0 || col >= d->names.size())
+        return QString();
+    QString t = col < d->types.size() ? d->types.at(col).trimmed().toLower() : QString();
+    const int paren = t.indexOf(u'(');
+    if (paren >= 0)
+        t = t.left(paren).trimmed();
+    if (!t.isEmpty())
+        return t;
+    switch (d->cols[size_t(col)].kind()) {
+    case ColumnData::Int: return QStringLiteral("integer");
+    case ColumnData::Real: return QStringLiteral("real");
+    default: return QStringLiteral("text");
+    }
+}
+
 QString Recordset::source() const { return d ? d->sql : QString(); }
 
 Recordset Recordset::fromColumns(const QStringList &names, std::vector<ColumnData> &&columns, const QString &sql,

@@ -53,6 +53,9 @@ public:
     QString fieldName(int col) const;
     int fieldIndex(const QString &name) const;   // -1 when missing
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    // the field's type in lower case: the declared column type without its size ("int", "money",
+    // "varchar", "numeric", "datetime"), else "integer", "real" or "text" after the values held
+    QString fieldType(int col) const;
 
     // position (1-based absolute position, 0 when there is no current row)
     int recordCount() const;
@@ -112,6 +115,7 @@ public:
     static Recordset fromColumns(const QStringList &names, std::vector<ColumnData> &&columns,
                                  const QString &sql = QString(), const QVariantList &params = {});
     void appendRow(const QVariantList &values);
+    void setFieldTypes(const QStringList &types);
 
 private:
     std::shared_ptr<RecordsetData> d;
@@ -128,6 +132,7 @@ private:
 
 struct RecordsetData {
     QStringList names;
+    QStringList types;   // declared types, "" where unknown
     std::vector<ColumnData> cols;
     std::vector<char> deleted;
     std::vector<char> isNew;

@@ -1,0 +1,29 @@
+#pragma once
+#include <QFont>
+#include <QLineF>
+#include <QList>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+
+class QPrinter;
+
+// Pages laid out in points from the printable area's top left, drawn on any printer (preview, PDF).
+// Reports and the grid's own print preview share them.
+struct PrintText {
+    QRectF rect;
+    QString text;
+    QFont font;
+    int align = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+struct PrintPage {
+    QList<PrintText> texts;
+    QList<QLineF> lines;
+};
+
+void paintPages(QPrinter *printer, const QList<PrintPage> &pages);
+// every text of the pages, one a line, page after page
+QString pagesText(const QList<PrintPage> &pages);
+// A4 with the orientation and margins (points) given
+QPageLayout printLayout(QPageLayout::Orientation orientation, double marginPoints);

@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <stdexcept>
+
+class Dialect;
+
+// A failure of a report run: a template that cannot be read or a formula that cannot be used.
+class ReportError : public std::runtime_error {
+public:
+    explicit ReportError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// A piece of SQL with its bound values, in the order of its "?" placeholders.
+struct SqlPiece {
+    QString text;
+    QVariantList params;
+    bool rowDependent = false;   // reads a column of the row
+};
+
+// Compiles the report formula language the windows use into SQL:
+//   {Table.Field}  {%ExpressionField}  {@FormulaField}  'text' "text" (doubled quote inside)  12  1.5
+//   True False  date(y,m,d)  isnull(x)  not  and  or  ( )
+//   = <> < > <= >=  x like 'pat*?'  x in 'a' to 'b'  x in ['a','b']  x startswith 'a'
+//   + - * /  & (text join)
+// Values become bound parameters; names are resolved (and checked) by the resolver.
+class FormulaCompiler {
+public:
+    struct Resolver {
+        std::function<SqlPiece(const QString &table, const QString &field)> field;
+        std::function<SqlPiece(const QString &name)> expressionField;   // {%Name}
+        std::function<SqlPiece(const QString &name)> formula;           // {@Name}
+    };
+    FormulaCompiler(const Dialect &dialect, Resolver resolver) : m_dialect(dialect), m_res(std::move(resolver)) {}
+    SqlPiece compile(const QString &formula) const;   // throws ReportError
+
+private:
+    const Dialect &m_dialect;
+    Resolver m_res;
+};

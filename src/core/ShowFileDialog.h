@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The shared open / save file dialog. filter lists description and pattern pairs separated by "|"
+// ("Excel 文件(*.xls)|*.xls|所有文件 (*.*)|*.*"). A save dialog asks before an existing file is
+// replaced. Answers the chosen path, or an empty text when cancelled.
+QString ShowFileDialog(QWidget *owner, bool save, const QString &title, const QString &filter,
+                       const QString &initialName = QString(), const QString &defaultExt = QString(),
+                       const QString &initialFolder = QString());
+
+// Tests answer the dialog instead of the operator.
+struct FileDialogRequest {
+    bool save = false;
+    QString title;
+    QString filter;       // in the dialog's own form ("Excel 文件(*.xls);;csv 文件(*.csv)")
+    QString initialName;
+    QString defaultExt;
+    QString initialFolder;
+};
+void setFileDialogHook(std::function<QString(const FileDialogRequest &)> hook);   // empty function: none
+
+// "desc|pattern|desc|pattern" in the dialog's own filter form
+QString fileDialogFilter(const QString &pipeFilter);

@@ -1,0 +1,302 @@
+#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/Dialect.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/ReportEngine.h"
+#include "core/Staging.h"
+#include "support/TestDb.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// the columns of RptAllSum these tests use, unless the base schema already holds the table
+void ensureRptAllSum()
+{
+    DBConn().exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS RptAllSum (ID INTEGER PRIMARY KEY AUTOINCREMENT, UserCode varchar(20), "
+        "PriceID varchar(50), PriceName varchar(100), ItemName varchar(1024), Group_Name varchar(100), "
+        "BillCode varchar(50), M1 REAL DEFAULT 0, M2 REAL DEFAULT 0, M3 REAL DEFAULT 0, "
+        "UserName varchar(50), ModiTime datetime)"));
+    DBConn().forgetSchemaCache();
+}
+
+struct Line {
+    const char *dept, *itemDept, *id, *name;
+    double qty, due, recv;
+};
+
+void stage(const QList<Line> &lines)
+{
+    Staging s(QStringLiteral("RptAllSum"));
+    s.clear();
+    for (const Line &l : lines)
+        s.insert({{QStringLiteral("Group_Name"), QString::fromUtf8(l.dept)},
+                  {QStringLiteral("ItemName"), QString::fromUtf8(l.itemDept)},
+                  {QStringLiteral("PriceID"), QString::fromUtf8(l.id)},
+                  {QStringLiteral("PriceName"), QString::fromUtf8(l.name)},
+                  {QStringLiteral("M1"), l.qty}, {QStringLiteral("M2"), l.due}, {QStringLiteral("M3"), l.recv}});
+}
+
+} // namespace
+
+class TstReport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void formulas_data();
+    void formulas();
+    void formulaErrors_data();
+    void formulaErrors();
+    void stagingOwnerRule();
+    void stagedReportToPdf();
+    void templateNamesIgnoreCase();
+    void groupConditionAndSectionFormat();
+    void missingTemplateAndErrors();
+
+private:
+    std::unique_ptr<TestDb> m_db;
+    QList<QString> m_previewed;
+};
+
+void TstReport::initTestCase()
+{
+    const QByteArray src = qgetenv("BACKOFFICE_SOURCE_DIR");
+    QVERIFY(!src.isEmpty());
+    ReportEngine::setReportFolder(QDir(QString::fromLocal8Bit(src)).filePath(QStringLiteral("report")));
+}
+
+void TstReport::init()
+{
+    m_db = std::make_unique<TestDb>();
+    ensureRptAllSum();
+    Messages::setScripted(true);
+    Messages::clear();
+    g().LoginUserCode = QStringLiteral("u1");
+    g().LoginUserName = QStringLiteral("张三");
+    m_previewed.clear();
+    ReportEngine::setPreviewHook([this](const ReportEngine &r) { m_previewed << r.text(); });
+}
+
+void TstReport::cleanup()
+{
+    ReportEngine::setPreviewHook({});
+    m_db.reset();
+}
+
+void TstReport::formulas_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::newRow("owner") << "{RptAllSum.UserCode}='u1' And {RptAllSum.BillCode}='BillSumRecv'"
+                           << "((RptAllSum.UserCode = ?) AND (RptAllSum.BillCode = ?))"
+                           << QVariantList{"u1", "BillSumRecv"};
+    QTest::newRow("quote stays data") << "{T.A}='x'' or ''1''=''1'" << "(T.A = ?)" << QVariantList{"x' or '1'='1"};
+    QTest::newRow("numbers and not") << "not ({T.N}>=1.5 or {T.N}<>-2)" << "(NOT ((T.N >= ?) OR (T.N <> (-?))))"
+                                     << QVariantList{1.5, 2};
+    QTest::newRow("isnull, boolean") << "not isnull({T.D}) And {T.F}=True" << "((NOT (T.D IS NULL)) AND (T.F = ?))"
+                                     << QVariantList{1};
+    QTest::newRow("like wildcards") << "{T.A} LIKE '张*?'" << "(T.A LIKE ?)" << QVariantList{"张%_"};
+    QTest::newRow("range") << "{%Sdate} in '2026-01-01' to '2026-01-31'" << "(X.S >= ? AND X.S <= ?)"
+                           << QVariantList{"2026-01-01", "2026-01-31"};
+    QTest::newRow("list") << "{T.A} in ['a',\"b\"]" << "(T.A IN (?,?))" << QVariantList{"a", "b"};
+    QTest::newRow("date") << "{T.D}>=date(2026,3,9)" << "(T.D >= ?)" << QVariantList{"2026-03-09"};
+    QTest::newRow("arithmetic") << "{T.S0}-{T.S0}*2" << "(T.S0 - (T.S0 * ?))" << QVariantList{2};
+    QTest::newRow("formula ref") << "{@GrpName}='a  b'" << "(? = ?)" << QVariantList{"G", "a  b"};
+}
+
+void TstReport::formulas()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    FormulaCompiler::Resolver r;
+    r.field = [](const QString &t, const QString &f) { return SqlPiece{t + u'.' + f, {}, true}; };
+    r.expressionField = [](const QString &) { return SqlPiece{QStringLiteral("X.S"), {}, true}; };
+    r.formula = [](const QString &) { return SqlPiece{QStringLiteral("?"), {QStringLiteral("G")}, false}; };
+    const Dialect d(Dialect::Sqlite);
+    const SqlPiece p = FormulaCompiler(d, r).compile(formula);
+    QCOMPARE(p.text, sql);
+    QCOMPARE(p.params.size(), params.size());
+    for (int i = 0; i < params.size(); ++i)
+        QCOMPARE(p.params.at(i).toString(), params.at(i).toString());
+}
+
+void TstReport::formulaErrors_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown table") << "{Users.UserCode}='u1'" << "does not read table Users";
+    QTest::newRow("unknown field") << "{RptAllSum.NoSuch}='u1'" << "{RptAllSum.NoSuch}";
+    QTest::newRow("name with SQL") << "{RptAllSum.UserCode or 1=1}='u1'" << "field name is not known";
+    QTest::newRow("unterminated") << "{RptAllSum.UserCode}='u1" << "unterminated text";
+    QTest::newRow("unknown formula") << "{@Nope}='x'" << "{@Nope}";
+}
+
+void TstReport::formulaErrors()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, message);
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(QStringLiteral("AcDepart_SumPrice.rpt")));
+    r.setSelectionFormula(selection);
+    try {
+        r.run();
+        QFAIL("no error");
+    } catch (const ReportError &e) {
+        QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+    }
+}
+
+void TstReport::stagingOwnerRule()
+{
+    // another operator's rows are neither deleted nor read
+    g().LoginUserCode = QStringLiteral("u2");
+    stage({{"足疗部", "足疗", "P9", "别人的项目", 1, 1, 1}});
+    g().LoginUserCode = QStringLiteral("u1");
+    stage({{"足疗部", "足疗", "P1", "第一次", 1, 2, 3}});
+    stage({{"足疗部", "足疗", "P2", "第二次", 1, 2, 3}, {"按摩部", "按摩", "P3", "第二次B", 1, 2, 3}});
+
+    const Recordset mine = Staging(QStringLiteral("RptAllSum")).rows(QStringLiteral("PriceID desc"));
+    QCOMPARE(mine.recordCount(), 2);
+    QCOMPARE(mine.text(QStringLiteral("PriceID")), QStringLiteral("P3"));
+    QCOMPARE(mine.text(QStringLiteral("UserName")), QStringLiteral("张三"));
+    QVERIFY(mine.text(QStringLiteral("ModiTime")).startsWith(QString::number(QDate::currentDate().year())));
+    QCOMPARE(DBConn().scalar(QStringLiteral("select count(*) from RptAllSum where UserCode='u2'")).toInt(), 1);
+
+    // rows staged from a query in one statement, stamped the same way
+    Staging s(QStringLiteral("RptAllSum"));
+    QCOMPARE(s.clear(), 2);
+    QCOMPARE(s.insertFrom({QStringLiteral("PriceID"), QStringLiteral("M1")},
+                          QStringLiteral("select PriceID || 'x', M1 * ? from RptAllSum where UserCode = ?"),
+                          {10, QStringLiteral("u2")}),
+             1);
+    const Recordset again = s.rows();
+    QCOMPARE(again.text(QStringLiteral("PriceID")), QStringLiteral("P9x"));
+    QCOMPARE(again.value(QStringLiteral("M1")).toDouble(), 10.0);
+    QCOMPARE(again.text(QStringLiteral("UserCode")), QStringLiteral("u1"));
+
+    // the formula picks the same rows; a quote in the code stays inside the value
+    QCOMPARE(s.selectionFormula(), QStringLiteral("{RptAllSum.UserCode}='u1'"));
+    g().LoginUserCode = QStringLiteral("o'k");
+    QCOMPARE(Staging(QStringLiteral("RptAllSum")).selectionFormula(), QStringLiteral("{RptAllSum.UserCode}='o''k'"));
+    QVERIFY_THROWS_EXCEPTION(DbError, Staging(QStringLiteral("RptAllSum"), {{QStringLiteral("UserCode;x"), 1}}));
+}
+
+void TstReport::stagedReportToPdf()
+{
+    g().LoginUserCode = QStringLiteral("u2");
+    stage({{"足疗部", "足疗", "P9", "别人的项目", 9, 9, 9}});
+    g().LoginUserCode = QStringLiteral("u1");
+    stage({{"足疗部", "足疗", "P2", "足浴", 2, 176, 150},
+           {"足疗部", "足疗", "P1", "修脚", 1, 40, 40},
+           {"按摩部", "按摩", "P3", "泰式按摩", 3, 1200, 1000.5}});
+
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(QStringLiteral("AcDepart_SumPrice.rpt")));
+    r.setSelectionFormula(Staging(QStringLiteral("RptAllSum")).selectionFormula() + QStringLiteral(" And {%Sdate}>='2000-01-01'"));
+    r.setFormula(0, QStringLiteral("SumTitle='时间:2026-12-01 08:00:00 至 2026-12-02 07:59:59'"));
+    const QString pdf = QDir(m_db->dir()).filePath(QStringLiteral("r.pdf"));
+    r.printToPdf(pdf);
+
+    QCOMPARE(r.rows().recordCount(), 3);
+    QCOMPARE(r.formulaValue(QStringLiteral("sumtitle")), QStringLiteral("时间:2026-12-01 08:00:00 至 2026-12-02 07:59:59"));
+    // the CJK font maps some characters to radicals of the same shape; compare the compatibility forms
+    const QString text = pdfText(pdf).normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY2(!text.isEmpty(), "pdftotext gave nothing");
+    for (const char *want : {"项目明细统计表(入帐部门)", "时间:2026-12-01 08:00:00 至 2026-12-02 07:59:59", "入帐部门: 按摩部",
+                             "入帐部门: 足疗部", "泰式按摩", "1,000.50", "修脚", "足浴", "小计", "合计", "1,416.00", "1,190.50",
+                             "第1"})
+        QVERIFY2(text.contains(QString::fromUtf8(want).remove(u' ')), want);
+    QVERIFY(!text.contains(QStringLiteral("别人的项目")));
+    // groups in order (按摩部 before 足疗部 in pinyin), items by PriceID within a group
+    const QString flat = r.text();
+    QVERIFY(flat.contains(QStringLiteral("第 1 页 共 1 页")));
+    QVERIFY(flat.indexOf(QStringLiteral("按摩部")) < flat.indexOf(QStringLiteral("足疗部")));
+    QVERIFY(flat.indexOf(QStringLiteral("修脚")) < flat.indexOf(QStringLiteral("足浴")));
+
+    // printed again without a new run: the same rows
+    r.printToPdf(pdf);
+    QCOMPARE(r.rows().recordCount(), 3);
+}
+
+void TstReport::templateNamesIgnoreCase()
+{
+    const QString folder = ReportEngine::reportFolder();
+    const QString root = QFileInfo(folder).absolutePath();
+    const QString spelled = root + QStringLiteral("\\Report\\acdepart_sumprice.RPT");
+    QCOMPARE(ReportEngine::resolveTemplate(spelled), QDir(folder).filePath(QStringLiteral("AcDepart_SumPrice.rpt")));
+    QCOMPARE(ReportEngine::resolveTemplate(root + QStringLiteral("/report/AcDepart_SumPrice.rpt")),
+             ReportEngine::resolveTemplate(spelled));
+    QVERIFY(!ReportEngine::templateExists(root + QStringLiteral("/report/NoSuch.rpt")));
+
+    ReportEngine r;
+    r.setTemplate(spelled);
+    r.setSelectionFormula(Staging(QStringLiteral("RptAllSum")).selectionFormula());
+    QVERIFY(printReport(nullptr, r));
+    QCOMPARE(m_previewed.size(), 1);
+    QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstReport::groupConditionAndSectionFormat()
+{
+    stage({{"足疗部", "足疗", "P2", "足浴", 2, 176, 150}, {"按摩部", "按摩", "P3", "泰式按摩", 3, 1200, 1000}});
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(QStringLiteral("AcDepart_SumPrice.rpt")));
+    r.setSelectionFormula(Staging(QStringLiteral("RptAllSum")).selectionFormula());
+    r.setGroupCondition(0, QStringLiteral("Group1;{RptAllSum.PriceName};ANYCHANGE;Desc"));
+    r.setSectionFormat(0, QStringLiteral("GF1;F;X;X;X;X;X;X"));
+    r.setSortField(0, QStringLiteral("-{RptAllSum.M1}"));
+    r.run();
+    const QString text = r.text();
+    QVERIFY(!text.contains(QStringLiteral("小计")));
+    QVERIFY(!text.contains(QStringLiteral("入帐部门: ")));   // the group's own header follows its field now
+    // descending names: 足浴 (zu) before 泰式按摩 (tai)
+    QVERIFY(text.indexOf(QStringLiteral("足浴")) < text.indexOf(QStringLiteral("泰式按摩")));
+    QVERIFY(text.contains(QStringLiteral("合计")));
+}
+
+void TstReport::missingTemplateAndErrors()
+{
+    const QString missing = ReportEngine::templatePath(QStringLiteral("NoSuch.rpt"));
+    ReportEngine r;
+    r.setTemplate(missing);
+    QVERIFY(!printReport(nullptr, r, ReportText::NotFoundNotDone, ReportText::PrintError, QStringLiteral("项目明细统计表(入帐部门)")));
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().at(0).text, QStringLiteral("没有找到报表文件 ") + missing + QStringLiteral(",操作未完成"));
+    QCOMPARE(Messages::shown().at(0).icon, Messages::Information);
+    QCOMPARE(Messages::shown().at(0).title, QStringLiteral("项目明细统计表(入帐部门)"));
+
+    Messages::clear();
+    printReport(nullptr, r, ReportText::NotFoundCritical);
+    QCOMPARE(Messages::lastText(), QStringLiteral("没找到报表文件") + missing);
+    QCOMPARE(Messages::shown().at(0).icon, Messages::Critical);
+
+    // a failing run: the fixed text, a line break and the description
+    Messages::clear();
+    r.setTemplate(ReportEngine::templatePath(QStringLiteral("AcDepart_SumPrice.rpt")));
+    r.setSelectionFormula(QStringLiteral("{RptAllSum.UserCode}="));
+    QVERIFY(!printReport(nullptr, r));
+    QCOMPARE(Messages::shown().size(), 1);
+    QVERIFY(Messages::lastText().startsWith(QStringLiteral("打印报表时出错，原因：\nFormula error")));
+    QCOMPARE(Messages::shown().at(0).icon, Messages::Critical);
+    QVERIFY(m_previewed.isEmpty());
+}
+
+QTEST_MAIN(TstReport)
+#include "tst_report.moc"
