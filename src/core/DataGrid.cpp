@@ -439,6 +439,17 @@ bool DataGrid::isOnNewRowLine() const
     return i.isValid() && m_model->isNewRowLine(i.row());
 }
 
+bool DataGrid::startNewRow()
+{
+    if (isOnNewRowLine()) {
+        const int row = m_view->currentIndex().row();
+        m_model->addRecordAt(row);
+        recordset().setAbsolutePosition(row + 1);
+        Q_EMIT positionChanged();
+    }
+    return currentRow() >= 0;
+}
+
 void DataGrid::setCurrentRow(int row)
 {
     if (row < 0 || row >= rowCount())
@@ -545,9 +556,12 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
             e.newValue = m_pendingValue;
         m_pendingRow = m_pendingCol = -1;
         if (e.cancel) {
-            if (newLine)
+            if (newLine) {
+                // the refused record is taken back unwritten: leaving it is no row change
+                m_guard = true;
                 m_model->dropNewRecord(row);
-            else
+                m_guard = false;
+            } else
                 m_model->refreshRow(row);
             return false;
         }
