@@ -27,6 +27,9 @@ int gbkBytes(QStringView s)
 // at most maxBytes GBK bytes, cut at a character boundary
 QString cutByteLen(const QString &s, int maxBytes)
 {
+    // a character takes at most two bytes
+    if (s.size() * 2 <= maxBytes || gbkBytes(s) <= maxBytes)
+        return s;
     int bytes = 0;
     int i = 0;
     while (i < s.size()) {

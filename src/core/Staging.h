@@ -26,7 +26,8 @@ public:
     // where the table has them and the row does not give them
     void insert(const QVariantMap &values);
     // inserts the rows of a query in one statement: columns name the table's columns that the
-    // select's result columns fill, in order; owner keys and stamps are added as above
+    // select's result columns fill, in order (give every result column a name: the select becomes a
+    // derived table); owner keys and stamps are added as above
     int insertFrom(const QStringList &columns, const QString &selectSql, const QVariantList &params = {});
     // the owner's rows, optionally ordered ("ID" or "Tno, ID"), read-only
     Recordset rows(const QString &orderBy = QString()) const;

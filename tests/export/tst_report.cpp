@@ -67,6 +67,7 @@ private Q_SLOTS:
     void templateNamesIgnoreCase();
     void groupConditionAndSectionFormat();
     void missingTemplateAndErrors();
+    void joinsAndRowFormulas();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -183,7 +184,7 @@ void TstReport::stagingOwnerRule()
     Staging s(QStringLiteral("RptAllSum"));
     QCOMPARE(s.clear(), 2);
     QCOMPARE(s.insertFrom({QStringLiteral("PriceID"), QStringLiteral("M1")},
-                          QStringLiteral("select PriceID || 'x', M1 * ? from RptAllSum where UserCode = ?"),
+                          QStringLiteral("select PriceID || 'x' as P, M1 * ? as M from RptAllSum where UserCode = ?"),
                           {10, QStringLiteral("u2")}),
              1);
     const Recordset again = s.rows();
@@ -296,6 +297,40 @@ void TstReport::missingTemplateAndErrors()
     QVERIFY(Messages::lastText().startsWith(QStringLiteral("打印报表时出错，原因：\nFormula error")));
     QCOMPARE(Messages::shown().at(0).icon, Messages::Critical);
     QVERIFY(m_previewed.isEmpty());
+}
+
+void TstReport::joinsAndRowFormulas()
+{
+    DBConn().exec(QStringLiteral("CREATE TABLE JoinT (Code varchar(10), Label varchar(20))"));
+    DBConn().exec(QStringLiteral("insert into JoinT values ('P1','甲项'), ('P2','乙项')"));
+    stage({{"d", "i", "P1", "a", 1, 100, 60}, {"d", "i", "P2", "b", 1, 50, 50}, {"d", "i", "P3", "c", 1, 70, 7}});
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("Joined.rpt")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"page": {"orientation": "landscape"}, "from": "RptAllSum",
+        "joins": [{"table": "JoinT", "on": "{RptAllSum.PriceID}={JoinT.Code}"}],
+        "formulas": {"Net": "{RptAllSum.M2}", "czyxm": "''"},
+        "columns": [{"caption": "名称", "value": "{JoinT.Label}"},
+                    {"caption": "差额", "value": "{@Net}", "format": "0.00", "total": true}],
+        "sort": ["+{RptAllSum.M2}"],
+        "reportFooter": [{"text": "合计", "totals": true}, {"text": "制表: {@czyxm}"}]})");
+    f.close();
+    const QString saved = ReportEngine::reportFolder();
+    ReportEngine::setReportFolder(dir.path());
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(QStringLiteral("joined.RPT")));
+    r.setSelectionFormula(Staging(QStringLiteral("RptAllSum")).selectionFormula());
+    r.setFormula(0, QStringLiteral("czyxm='张'三'"));   // a quote inside the value stays text
+    r.setFormula(1, QStringLiteral("Net={RptAllSum.M2}"));
+    r.setFormula(2, QStringLiteral("Net={RptAllSum.M2}-{RptAllSum.M3}"));   // a later slot wins
+    r.setSortField(0, QStringLiteral("-{RptAllSum.M2}"));                   // the window's sort replaces the template's
+    r.run();
+    ReportEngine::setReportFolder(saved);
+    QCOMPARE(r.pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(r.rows().recordCount(), 2);   // P3 has no JoinT row
+    const QStringList lines = r.text().split(u'\n');
+    QCOMPARE(lines, (QStringList{"名称", "差额", "甲项", "40.00", "乙项", "0.00", "合计", "40.00", "制表: 张'三"}));
+    QCOMPARE(r.formulaValue(QStringLiteral("czyxm")), QStringLiteral("张'三"));
 }
 
 QTEST_MAIN(TstReport)
