@@ -26,15 +26,9 @@ PickListPanel::PickListPanel(QWidget *window, const QString &okText, const QStri
     m_main->addLayout(lists);
     m_extra = new QVBoxLayout;
     m_main->addLayout(m_extra);
-    auto *buttons = new QHBoxLayout;
-    m_ok = new QPushButton(okText, this);
-    m_cancel = new QPushButton(cancelText, this);
-    m_ok->setAccessibleName(okText);
-    m_cancel->setAccessibleName(cancelText);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    m_main->addLayout(buttons);
+    const OkCancel b = addOkCancelRow(this, m_main, okText, cancelText);
+    m_ok = b.ok;
+    m_cancel = b.cancel;
     connect(m_ok, &QPushButton::clicked, this, &PickListPanel::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &PickListPanel::cancel);
     hide();

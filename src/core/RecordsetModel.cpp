@@ -21,7 +21,6 @@ void RecordsetModel::setRecordset(const Recordset &rs)
     beginResetModel();
     m_rs = rs;
     bindFields();
-    m_loaded = qMin(m_rs.recordCount(), FetchChunk);
     endResetModel();
 }
 
@@ -48,37 +47,9 @@ void RecordsetModel::setNewRowLine(bool on)
     endResetModel();
 }
 
-bool RecordsetModel::hasNewRowLine() const
-{
-    return m_newRowLine && m_rs.isOpen() && m_loaded >= m_rs.recordCount();
-}
-
-void RecordsetModel::fetchUpTo(int row)
-{
-    const int n = m_rs.recordCount();
-    if (row < m_loaded || m_loaded >= n)
-        return;
-    const int to = qMin(n, qMax(row + 1, m_loaded + FetchChunk));
-    const bool lineAfter = m_newRowLine && to >= n;
-    beginInsertRows(QModelIndex(), m_loaded, to - 1 + (lineAfter ? 1 : 0));
-    m_loaded = to;
-    endInsertRows();
-}
-
-bool RecordsetModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_loaded < m_rs.recordCount();
-}
-
-void RecordsetModel::fetchMore(const QModelIndex &parent)
-{
-    if (!parent.isValid())
-        fetchUpTo(m_loaded);
-}
-
 int RecordsetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_loaded + (hasNewRowLine() ? 1 : 0);
+    return parent.isValid() ? 0 : m_rs.recordCount() + (hasNewRowLine() ? 1 : 0);
 }
 
 int RecordsetModel::columnCount(const QModelIndex &parent) const
@@ -110,9 +81,7 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     const bool newLine = isNewRowLine(r);
     switch (role) {
     case Qt::DisplayRole:
-        if (newLine || col.style == GridColumn::CheckBox)
-            return QVariant();
-        return shown(r, c);
+        return newLine ? QVariant() : QVariant(shown(r, c));
     case Qt::EditRole:
         return newLine ? QVariant() : stored(r, c);
     case Qt::CheckStateRole:
@@ -189,7 +158,6 @@ void RecordsetModel::addRecordAt(int row)
     // the line becomes the new record; a fresh line follows it
     beginInsertRows(QModelIndex(), row + 1, row + 1);
     m_rs.addNew();
-    m_loaded = m_rs.recordCount();
     endInsertRows();
 }
 
@@ -203,8 +171,8 @@ void RecordsetModel::refreshRow(int row)
 
 void RecordsetModel::removeDataRow(int row)
 {
+    // the recordset row is gone already: the model follows
     beginRemoveRows(QModelIndex(), row, row);
-    m_loaded = qMax(0, m_loaded - 1);
     endRemoveRows();
 }
 
@@ -215,7 +183,6 @@ void RecordsetModel::dropNewRecord(int row)
         return;
     beginRemoveRows(QModelIndex(), row, row);
     m_rs.cancelUpdate();
-    m_loaded = m_rs.recordCount();
     endRemoveRows();
 }
 
@@ -223,7 +190,6 @@ void RecordsetModel::reload()
 {
     beginResetModel();
     bindFields();
-    m_loaded = qMin(m_rs.recordCount(), FetchChunk);
     endResetModel();
 }
 
@@ -258,4 +224,23 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
     if (m_rs.isRowDirty(section))
         return QStringLiteral("✎");
     return QString();
+}
+
+QString RecordsetModel::columnDataField(int column) const
+{
+    return column >= 0 && column < m_cols.size() ? m_cols.at(column).field : QString();
+}
+
+QString RecordsetModel::columnNumberFormat(int column) const
+{
+    if (column < 0 || column >= m_cols.size())
+        return QString();
+    const QString &f = m_cols.at(column).displayFormat;
+    return GridFormat::isNumberFormat(f) ? f : QString();
+}
+
+bool RecordsetModel::columnTranslates(int column) const
+{
+    return column >= 0 && column < m_cols.size() && m_cols.at(column).translate
+        && !m_cols.at(column).valueItems.isEmpty();
 }
