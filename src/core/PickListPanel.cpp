@@ -91,6 +91,7 @@ void PickListPanel::setAlsoDisabled(const QList<QWidget *> &widgets)
 
 QListWidget *PickListPanel::list(int i) const { return m_lists.value(i).list; }
 QCheckBox *PickListPanel::selectAllBox(int i) const { return m_lists.value(i).all; }
+QLabel *PickListPanel::listLabel(int i) const { return m_lists.value(i).label; }
 
 QString PickListPanel::rowText(const QString &code, const QString &name, RowText form)
 {
@@ -194,7 +195,7 @@ QString PickListPanel::joinedText(const QString &column, const QString &stored) 
         if ((p.column.isEmpty() ? m_column : p.column) != column)
             continue;
         QStringList chosen = selectedCodes(i);
-        if (m_keepUnoffered)
+        if (m_keepUnlisted)
             chosen = CodeLists::keepUnoffered(chosen, storedCodes(stored, column, i), codes(i));
         text = CodeLists::append(text, chosen, p.sep);
     }
@@ -277,9 +278,10 @@ void PickListPanel::confirm()
         try {
             if (m_beforeWrite)
                 m_beforeWrite();
-            m_grid->operatorStamp(m_serverClock);
             for (const QString &col : columns)
                 m_grid->setValue(col, joinedText(col, m_grid->value(col).toString()));
+            if (m_stamp)
+                m_grid->operatorStamp(m_serverClock);
         } catch (const DbError &) {
         }
         m_grid->writeRow();
@@ -301,14 +303,14 @@ SingleListPanel::SingleListPanel(QWidget *window, const QString &label)
     : PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消"))
 {
     addList(label, u',');
-    setKeepUnoffered(true);
+    setKeepUnlistedCodes(true);
 }
 
 SelectAllListPanel::SelectAllListPanel(QWidget *window, const QString &heading)
     : PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消"))
 {
     addList(heading, u',', true);
-    setKeepUnoffered(true);
+    setKeepUnlistedCodes(true);
     setSelectAllSticky(true);
 }
 
@@ -320,7 +322,7 @@ ItemRulePanel::ItemRulePanel(QWidget *window, const QString &ruleColumn, const Q
         addNote(explanation);
     addList(tableOneLabel, u',', false, ruleColumn);
     addList(tableTwoLabel, u'/', false, ruleColumn);
-    setKeepUnoffered(true);
+    setKeepUnlistedCodes(true);
 }
 
 void ItemRulePanel::fillOnce(const QString &sql)

@@ -79,8 +79,11 @@ public:
     // ---- options
     // clock of the stamp written on OK (server unless the window uses the workstation clock)
     void setStampServerClock(bool on) { m_serverClock = on; }
-    // stored codes that no list row carries are kept on OK (after the chosen ones)
-    void setKeepUnoffered(bool on) { m_keepUnoffered = on; }
+    // whether OK stamps the row (operator and time); on unless a window's panel writes no stamp
+    void setStampOnConfirm(bool on) { m_stamp = on; }
+    // OK keeps the codes of the cell that no list offers (after the selected ones) instead of
+    // dropping them; in an item rule each table keeps its own
+    void setKeepUnlistedCodes(bool on) { m_keepUnlisted = on; }
     // further widgets disabled while the panel is open (a master grid beside the edited one)
     void setAlsoDisabled(const QList<QWidget *> &widgets);
     // OK on the grid's new-row line makes the line a new record before writing
@@ -96,6 +99,7 @@ public:
 
     QListWidget *list(int i) const;
     QCheckBox *selectAllBox(int i) const;
+    QLabel *listLabel(int i) const;
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
     void select(int list, const QStringList &codes);   // selects exactly these codes
@@ -133,7 +137,8 @@ private:
     QString m_column;
     bool m_disableToolbar = false;
     bool m_serverClock = true;
-    bool m_keepUnoffered = false;
+    bool m_stamp = true;
+    bool m_keepUnlisted = false;
     bool m_onNewRow = false;
     bool m_stickyAll = false;
     std::function<void()> m_beforeWrite;
