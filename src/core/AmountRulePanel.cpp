@@ -10,19 +10,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-// selects the whole text when it gets the focus
-class WholeTextEdit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void focusInEvent(QFocusEvent *e) override
-    {
-        QLineEdit::focusInEvent(e);
-        selectAll();
-    }
-};
+void WholeTextEdit::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    selectAll();
 }
 
 AmountRulePanel::AmountRulePanel(QWidget *window, bool withBase)

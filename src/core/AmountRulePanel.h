@@ -1,7 +1,17 @@
 #pragma once
 #include "PickListPanel.h"
 
-class QLineEdit;
+#include <QLineEdit>
+
+// An input box of the rule panels: its whole text is selected when it gets the focus.
+class WholeTextEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *e) override;
+};
 
 // The amount panel of a rule row (AmountRule, RuleTexts.h): the items counted, the range
 // "金额范围" lower "至" upper and, for reduction packages, the base amount of the reduction count.

@@ -117,6 +117,22 @@ void FreeItemRows::load(int masterId, bool masterExists)
     rebuildDisplays();
 }
 
+void FreeItemRows::followMaster(const QStringList &captionCells, const QString &suffix)
+{
+    int id = 0;
+    QStringList shown;
+    try {
+        const bool onRow = m_master->currentRow() >= 0;
+        if (onRow)
+            id = PackageSql::idOf(m_master->value(QStringLiteral("ID")));
+        for (const QString &cell : captionCells)
+            shown << (onRow ? m_master->text(cell) : QString());
+    } catch (const DbError &) {
+    }
+    m_grid->setCaption(shown.join(u' ') + suffix);
+    load(id);
+}
+
 void FreeItemRows::rebuildDisplays()
 {
     try {

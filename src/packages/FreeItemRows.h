@@ -60,6 +60,9 @@ public:
     // reads the rows of the master (0: none) and rebuilds the name displays; rows can be added,
     // changed and deleted only for a saved master that exists
     void load(int masterId, bool masterExists = true);
+    // GridRowChange of the master grid: the current master's ID, the detail grid's caption (the
+    // shown texts of the master's cells joined by blanks, then the suffix) and its rows
+    void followMaster(const QStringList &captionCells, const QString &suffix);
     int masterId() const { return m_masterId; }
     // defaults of a row the panel completes, each set by the window only where the cell is empty
     // (SourceID is set here)

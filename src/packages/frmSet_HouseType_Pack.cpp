@@ -3,6 +3,7 @@
 #include "FreeItemRows.h"
 #include "RoomPackRule.h"
 
+#include "core/AmountRulePanel.h"
 #include "core/Database.h"
 #include "core/DbError.h"
 #include "core/Messages.h"
@@ -17,19 +18,6 @@
 
 namespace {
 const QString kTable = QStringLiteral("HouseType_PackSet");
-
-// selects the whole text of a box when it gets the focus
-class SelectAllEdit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void focusInEvent(QFocusEvent *e) override
-    {
-        QLineEdit::focusInEvent(e);
-        selectAll();
-    }
-};
 }
 
 frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(QStringLiteral("定义房间的套餐项目"))
@@ -96,8 +84,8 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(QStringLiteral("
     options->addWidget(Option1[1]);
     Picture2->extraLayout()->addLayout(options);
     auto *range = new QHBoxLayout;
-    Text1[0] = new SelectAllEdit(Picture2);
-    Text1[1] = new SelectAllEdit(Picture2);
+    Text1[0] = new WholeTextEdit(Picture2);
+    Text1[1] = new WholeTextEdit(Picture2);
     Text1[0]->setAccessibleName(QStringLiteral("消费在"));
     Text1[1]->setAccessibleName(QStringLiteral("至"));
     auto *from = new QLabel(QStringLiteral("消费在："), Picture2);
@@ -126,7 +114,7 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(QStringLiteral("
         PackageSql::masterDeleteGuard(this, TDBGrid1, kTable,
                                       QStringLiteral("该套餐项目已经明细定义，请删除明细定义后再操作此步！"), e);
     });
-    TDBGrid1->onRowChange([this](int) { rowChange(); });
+    TDBGrid1->onRowChange([this](int) { Details->followMaster({QStringLiteral("房间类别"), QStringLiteral("套餐项目")}, QStringLiteral(" 赠送项目明细表")); });
     TDBGrid1->onCellButton([this](int column) {
         if (TDBGrid1->column(column).caption == QStringLiteral("套餐生效规则") && TDBGrid1->currentRow() >= 0
             && !TDBGrid1->value(QStringLiteral("ID")).isNull())
@@ -149,23 +137,6 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(QStringLiteral("
 }
 
 int frmSet_HouseType_Pack::currentPackId() const { return Details->masterId(); }
-
-void frmSet_HouseType_Pack::rowChange()
-{
-    int id = 0;
-    QString caption;
-    try {
-        if (TDBGrid1->currentRow() >= 0) {
-            id = PackageSql::idOf(TDBGrid1->value(QStringLiteral("ID")));
-            caption = TDBGrid1->text(QStringLiteral("房间类别")) + u' ' + TDBGrid1->text(QStringLiteral("套餐项目"));
-        } else {
-            caption = QStringLiteral(" ");
-        }
-    } catch (const DbError &) {
-    }
-    TDBList->setCaption(caption + QStringLiteral(" 赠送项目明细表"));
-    Details->load(id);
-}
 
 void frmSet_HouseType_Pack::chooseForm(bool amount)
 {

@@ -21,7 +21,6 @@ public:
     int currentPackId() const;
 
 private:
-    void rowChange();
     void showRulePanel();
     void chooseForm(bool amount);
     bool confirmRule();

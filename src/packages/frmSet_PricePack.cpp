@@ -63,7 +63,7 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(QStringLiteral("定义套�
         PackageSql::masterDeleteGuard(this, TDBGrid1, kTable,
                                       QStringLiteral("该套餐项目名称已经明细定义，请删除明细定义后再操作此步！"), e);
     });
-    TDBGrid1->onRowChange([this](int) { rowChange(); });
+    TDBGrid1->onRowChange([this](int) { Details->followMaster({QStringLiteral("套餐项目名称")}, QStringLiteral(" 包含的项目明细表")); });
     setRecordCounter(TDBGrid1);
 
     try {
@@ -77,17 +77,3 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(QStringLiteral("定义套�
 
 int frmSet_PricePack::currentPackId() const { return Details->masterId(); }
 
-void frmSet_PricePack::rowChange()
-{
-    int id = 0;
-    QString shown;
-    try {
-        if (TDBGrid1->currentRow() >= 0) {
-            id = PackageSql::idOf(TDBGrid1->value(QStringLiteral("ID")));
-            shown = TDBGrid1->text(QStringLiteral("套餐项目名称"));
-        }
-    } catch (const DbError &) {
-    }
-    TDBList->setCaption(shown + QStringLiteral(" 包含的项目明细表"));
-    Details->load(id);
-}

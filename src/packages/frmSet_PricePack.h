@@ -15,5 +15,4 @@ public:
     int currentPackId() const;
 
 private:
-    void rowChange();
 };

@@ -75,7 +75,7 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
         PackageSql::masterDeleteGuard(this, TDBGrid1, kTable,
                                       QStringLiteral("该门票项目已经定义了赠送项目，请删除赠送项目后再操作此步！"), e);
     });
-    TDBGrid1->onRowChange([this](int) { rowChange(); });
+    TDBGrid1->onRowChange([this](int) { Details->followMaster({QStringLiteral("门票项目")}, QStringLiteral(" 包含的项目明细表")); });
     TDBGrid1->onCellButton([this](int column) { cellButton(column); });
     setRecordCounter(TDBGrid1);
 
@@ -99,21 +99,6 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
 }
 
 int frmSet_PriceTicket::currentTicketId() const { return Details->masterId(); }
-
-void frmSet_PriceTicket::rowChange()
-{
-    int id = 0;
-    QString shown;
-    try {
-        if (TDBGrid1->currentRow() >= 0) {
-            id = PackageSql::idOf(TDBGrid1->value(QStringLiteral("ID")));
-            shown = TDBGrid1->text(QStringLiteral("门票项目"));
-        }
-    } catch (const DbError &) {
-    }
-    TDBList->setCaption(shown + QStringLiteral(" 包含的项目明细表"));
-    Details->load(id);
-}
 
 void frmSet_PriceTicket::cellButton(int column)
 {

@@ -19,6 +19,5 @@ public:
     int currentTicketId() const;
 
 private:
-    void rowChange();
     void cellButton(int column);
 };
