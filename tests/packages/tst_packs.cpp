@@ -2,6 +2,7 @@
 #include "support/GridInput.h"
 
 #include "core/AmountRulePanel.h"
+#include "core/DbError.h"
 #include "core/PickListPanel.h"
 #include "packages/FreeItemRows.h"
 #include "packages/frmSet_HouseType_Pack.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void freePackAmountRule_data();
     void freePackAmountRule();
     void freePackNewRowThroughPanel();
+    void freePackTableCreatedWhenMissing();
 
 private:
     TestDb *db = nullptr;
@@ -264,6 +266,20 @@ void TstPacks::freePackNewRowThroughPanel()
     Messages::script({Messages::AnsNo});
     QVERIFY(!grid->deleteCurrentRow());
     QCOMPARE(DBConn().scalar("select count(*) from Prices_FreePackSet").toInt(), 2);
+}
+
+void TstPacks::freePackTableCreatedWhenMissing()
+{
+    DBConn().exec("drop table Prices_FreePackSet");
+    auto *win = open<frmSet_PriceFreePack>();
+    QCOMPARE(win->counterLabel()->text(), QString("0/0"));
+    for (const char *c : {"Tno", "FreePriceList", "FreeNum", "PriceRule", "MoneyRule", "MoneyRule_MinMoney",
+                          "MoneyRule_MaxMoney", "AddPriceID", "UserCode", "ModiTime", "HandMode", "Rule_MultipleMoney",
+                          "Rule_MultipleNum"})
+        QVERIFY2(DBConn().columnExists("Prices_FreePackSet", c), c);
+    // the list is required: a row typed without one is not stored
+    DBConn().exec("insert into Prices_FreePackSet (Tno, FreePriceList, FreeNum) values (1, ',001,', 1)");
+    QVERIFY_THROWS_EXCEPTION(DbError, DBConn().exec("insert into Prices_FreePackSet (Tno, FreeNum) values (2, 1)"));
 }
 
 QTEST_MAIN(TstPacks)
