@@ -86,7 +86,7 @@ public:
         } else {
             QStyledItemDelegate::paint(p, opt, index);
         }
-        if (col.hasButton && index.row() == m_grid->currentRow()) {
+        if (col.hasButton && index.row() == m_grid->view()->currentIndex().row()) {
             QStyleOptionButton b;
             b.rect = buttonRect(opt.rect);
             b.text = QStringLiteral("…");
@@ -100,7 +100,7 @@ public:
                      const QModelIndex &index) override
     {
         const GridColumn &col = m_grid->column(index.column());
-        if (e->type() == QEvent::MouseButtonPress && col.hasButton && index.row() == m_grid->currentRow()) {
+        if (e->type() == QEvent::MouseButtonPress && col.hasButton && index.row() == m_grid->view()->currentIndex().row()) {
             auto *me = static_cast<QMouseEvent *>(e);
             if (buttonRect(opt.rect).contains(me->position().toPoint())) {
                 m_grid->fireCellButton(index.column());
