@@ -9,7 +9,7 @@
 #include "core/PickListPanel.h"
 #include "core/ShowFileDialog.h"
 #include "core/Windows.h"
-#include "support/GridInput.h"
+#include "support/GridDriver.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -113,17 +113,17 @@ int TstPrice::rowOf(const QString &id)
 
 void TstPrice::clickCell(int row, const QString &caption)
 {
-    GridInput::clickCell(w->tdbgrdItem, row, caption);
+    GridDriver::clickCell(w->tdbgrdItem, row, caption);
 }
 
 void TstPrice::typeInto(int row, const QString &caption, const QString &text)
 {
-    GridInput::typeInto(w->tdbgrdItem, row, caption, text);
+    QVERIFY2(GridDriver::typeInto(w->tdbgrdItem, row, caption, text), qPrintable(caption));
 }
 
 void TstPrice::chooseIn(int row, const QString &caption, const QString &entry)
 {
-    GridInput::chooseIn(w->tdbgrdItem, row, caption, entry);
+    QVERIFY2(GridDriver::chooseIn(w->tdbgrdItem, row, caption, entry), qPrintable(entry));
 }
 
 QStringList TstPrice::shownIds()

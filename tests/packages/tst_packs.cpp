@@ -1,5 +1,5 @@
 #include "PackagesFixture.h"
-#include "support/GridInput.h"
+#include "support/GridDriver.h"
 
 #include "core/AmountRulePanel.h"
 #include "core/DbError.h"
@@ -16,7 +16,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-using namespace GridInput;
+using namespace GridDriver;
 
 // Packages, room-type packages and reduction packages.
 class TstPacks : public QObject {
@@ -66,16 +66,16 @@ void TstPacks::packageNumbers()
     auto *win = open<frmSet_PricePack>();
     QCOMPARE(win->counterLabel()->text(), QString("0/0"));
     DataGrid *grid = win->TDBGrid1;
-    chooseIn(grid, 0, "套餐项目名称", "002 乙");
+    QVERIFY(chooseIn(grid, 0, "套餐项目名称", "002 乙"));
     QVERIFY(grid->writeRow());
-    chooseIn(grid, grid->rowCount(), "套餐项目名称", "003 丙");
+    QVERIFY(chooseIn(grid, grid->rowCount(), "套餐项目名称", "003 丙"));
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select Tno, PriceID, UserCode from Prices_PackSet order by Tno"),
              (QStringList{"1 002 op7", "2 003 op7"}));
     // a typed number stays; the next one follows the largest
-    typeInto(grid, grid->rowCount(), "序号", "7");
+    QVERIFY(typeInto(grid, grid->rowCount(), "序号", "7"));
     QVERIFY(grid->writeRow());
-    chooseIn(grid, grid->rowCount(), "套餐项目名称", "005 戊");
+    QVERIFY(chooseIn(grid, grid->rowCount(), "套餐项目名称", "005 戊"));
     QVERIFY(grid->writeRow());
     QCOMPARE(DBConn().scalar("select Tno from Prices_PackSet where PriceID='005'").toInt(), 8);
 }
@@ -176,12 +176,12 @@ void TstPacks::roomPackItemRuleAndGiftCopies()
     // a typed quantity of a written row is stamped
     DBConn().exec("update HouseType_PackSet set UserCode='x' where SourceID is not null");
     g().LoginUserCode = "op9";
-    typeInto(win->TDBList, 0, "数量", "3");
+    QVERIFY(typeInto(win->TDBList, 0, "数量", "3"));
     QVERIFY(win->TDBList->writeRow());
     QCOMPARE(TestDb::rows("select Free_Num, UserCode from HouseType_PackSet where SourceID is not null"),
              QStringList{"3 op9"});
     // a quantity typed on the new-row line writes nothing
-    typeInto(win->TDBList, win->TDBList->rowCount(), "数量", "5");
+    QVERIFY(typeInto(win->TDBList, win->TDBList->rowCount(), "数量", "5"));
     QCOMPARE(DBConn().scalar("select count(*) from HouseType_PackSet").toInt(), 2);
 
     // deleting the package is refused while it has gift rows
@@ -258,9 +258,9 @@ void TstPacks::freePackNewRowThroughPanel()
     QTest::mouseClick(win->Picture2->okButton(), Qt::LeftButton);
     QCOMPARE(DBConn().scalar("select PriceRule from Prices_FreePackSet where Tno=5").toString(), QString(",005,008,/012/"));
     // "(无)" stores no additional item
-    chooseIn(grid, grid->currentRow(), "附加项目", "003 丙");
+    QVERIFY(chooseIn(grid, grid->currentRow(), "附加项目", "003 丙"));
     QCOMPARE(DBConn().scalar("select AddPriceID from Prices_FreePackSet where Tno=5").toString(), QString("003"));
-    chooseIn(grid, grid->currentRow(), "附加项目", "(无)");
+    QVERIFY(chooseIn(grid, grid->currentRow(), "附加项目", "(无)"));
     QVERIFY(DBConn().scalar("select AddPriceID from Prices_FreePackSet where Tno=5").isNull());
     // No keeps the row
     Messages::script({Messages::AnsNo});

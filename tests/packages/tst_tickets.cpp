@@ -1,5 +1,5 @@
 #include "PackagesFixture.h"
-#include "support/GridInput.h"
+#include "support/GridDriver.h"
 
 #include "core/PickListPanel.h"
 #include "packages/FreeItemRows.h"
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-using namespace GridInput;
+using namespace GridDriver;
 
 // Ticket items and their gift items, and the code-list and item-rule texts they store.
 class TstTickets : public QObject {
@@ -151,7 +151,7 @@ void TstTickets::typedQuantityOnNewLineWritesNothing()
     clickCell(w->TDBList, newLine(w->TDBList), "适用房间类型");
     w->TDBList->pressCellButton(w->TDBList->columnIndex("适用房间类型"));
     QVERIFY(!w->Details->panel()->isVisible());
-    typeInto(w->TDBList, newLine(w->TDBList), "数量", "5");
+    QVERIFY(typeInto(w->TDBList, newLine(w->TDBList), "数量", "5"));
     w->TDBList->writeRow();
     QCOMPARE(w->TDBList->rowCount(), before);
     QCOMPARE(DBConn().scalar("select count(*) from Prices_TicketSet").toInt(), 1);
@@ -169,7 +169,7 @@ void TstTickets::unsavedTicketTakesNoGiftItems()
     w->TDBList->pressCellButton(w->TDBList->columnIndex("赠送项目列表"));
     QVERIFY(!w->Details->panel()->isVisible());
     // the first committed edit of a new ticket item sets its collection mode
-    chooseIn(w->TDBGrid1, newLine(w->TDBGrid1), "门票项目", "002 乙");
+    QVERIFY(chooseIn(w->TDBGrid1, newLine(w->TDBGrid1), "门票项目", "002 乙"));
     QVERIFY(w->TDBGrid1->writeRow());
     QCOMPARE(TestDb::rows("select PriceID, RecvType, UserCode from Prices_TicketSet where PriceID='002'"),
              QStringList{"002 0 op7"});
