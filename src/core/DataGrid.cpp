@@ -536,6 +536,17 @@ bool DataGrid::isOnNewRowLine() const
     return i.isValid() && m_model->isNewRowLine(i.row());
 }
 
+bool DataGrid::startNewRow()
+{
+    if (isOnNewRowLine()) {
+        const int row = m_view->currentIndex().row();
+        m_model->addRecordAt(row);
+        recordset().setAbsolutePosition(row + 1);
+        Q_EMIT positionChanged();
+    }
+    return currentRow() >= 0;
+}
+
 void DataGrid::setCurrentRow(int row)
 {
     if (row < 0 || row >= rowCount())

@@ -95,6 +95,9 @@ public:
     void setCurrentRow(int row);          // writes the row being left first
     int currentColumn() const;
     bool isOnNewRowLine() const;
+    // on the new-row line: the line becomes a new record and stays current (no events); answers
+    // whether there is a current record now
+    bool startNewRow();
 
     // ---- cells by caption or field name
     QVariant value(const QString &captionOrField) const;    // stored value of the current row

@@ -146,14 +146,19 @@ void RecordsetModel::setStored(int row, int column, const QVariant &v)
     const int f = fieldOf(column);
     if (f < 0)
         return;
-    if (isNewRowLine(row)) {
-        // the line becomes the new record; a fresh line follows it
-        beginInsertRows(QModelIndex(), row + 1, row + 1);
-        m_rs.addNew();
-        endInsertRows();
-    }
+    addRecordAt(row);
     m_rs.setValueAt(row, f, v);
     refreshRow(row);
+}
+
+void RecordsetModel::addRecordAt(int row)
+{
+    if (!isNewRowLine(row))
+        return;
+    // the line becomes the new record; a fresh line follows it
+    beginInsertRows(QModelIndex(), row + 1, row + 1);
+    m_rs.addNew();
+    endInsertRows();
 }
 
 void RecordsetModel::refreshRow(int row)

@@ -175,6 +175,7 @@ void TstLookups::userInRoleList()
 
 void TstLookups::probes()
 {
+    DBConn().exec("drop table if exists mr_U_login");   // the base schema declares it
     QVERIFY(!HasBeautyTables());
     DBConn().exec("create table mr_U_login (UserName varchar(20))");
     QVERIFY(HasBeautyTables());
