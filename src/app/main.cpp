@@ -1,10 +1,13 @@
 #include "core/Database.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
+#include "catalogue/CatalogueWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
 #include "mainwindow/frmMain.h"
+#include "packages/PackagesWindows.h"
+#include "rooms/RoomsWindows.h"
 
 #include <QApplication>
 #include <memory>
@@ -14,6 +17,9 @@ static void registerWindows()
 {
     registerLoginWindows();
     registerMainWindowWindows();
+    registerCatalogueWindows();
+    registerRoomsWindows();
+    registerPackagesWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.
