@@ -74,7 +74,7 @@ QList<JobKind> readJobKinds()
                                                 "and COALESCE(JobName,'')<>'' order by JobCode"));
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         const QString code = r.text(QStringLiteral("JobCode"));
-        out.append({code, r.text(QStringLiteral("JobName")), leadingNumber(code)});
+        out.append({code, r.text(QStringLiteral("JobName")), TextUtil::leadingNumber(code)});
     }
     return out;
 }

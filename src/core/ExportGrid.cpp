@@ -4,6 +4,7 @@
 #include "Messages.h"
 #include "Recordset.h"
 #include "ShowFileDialog.h"
+#include "TextUtil.h"
 #include "XlsWriter.h"
 
 #include <QFileInfo>
@@ -16,32 +17,6 @@
 namespace {
 
 const QString Title = QStringLiteral("导出");
-
-int gbkBytes(QStringView s)
-{
-    QStringEncoder enc("GBK");
-    const QByteArray b = enc.encode(s);
-    return int(b.size());
-}
-
-// at most maxBytes GBK bytes, cut at a character boundary
-QString cutByteLen(const QString &s, int maxBytes)
-{
-    // a character takes at most two bytes
-    if (s.size() * 2 <= maxBytes || gbkBytes(s) <= maxBytes)
-        return s;
-    int bytes = 0;
-    int i = 0;
-    while (i < s.size()) {
-        const int len = (s.at(i).isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
-        const int b = gbkBytes(QStringView(s).mid(i, len));
-        if (bytes + b > maxBytes)
-            break;
-        bytes += b;
-        i += len;
-    }
-    return s.left(i);
-}
 
 struct PlanEntry {
     QString name;
@@ -124,7 +99,7 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
                 continue;
             }
             if (e.number) {
-                double n = leadingNumber(value);
+                double n = TextUtil::leadingNumber(value);
                 // the grid shows the value in the column's format; a format that gives no number keeps the value
                 if (e.formatted) {
                     QString f = shown(grid, r, e.column).remove(u',').trimmed();
@@ -136,7 +111,7 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
             } else {
                 if (e.formatted)
                     value = shown(grid, r, e.column);
-                cells << XlsWriter::Cell::fromText(cutByteLen(value, 255));
+                cells << XlsWriter::Cell::fromText(CutByteLen(value, 255));
             }
         }
         xls.addRow(cells);
@@ -168,20 +143,11 @@ QString sheetColumnName(const QString &caption)
         }
         const int len = (c.isHighSurrogate() && i + 1 < caption.size()) ? 2 : 1;
         const QStringView ch = QStringView(caption).mid(i, len);
-        if (gbkBytes(ch) == 2)
+        if (ByteLen(ch.toString()) == 2)
             out += ch;
         i += len - 1;
     }
     return out.isEmpty() ? QStringLiteral(" ") : out;
-}
-
-double leadingNumber(const QString &text)
-{
-    QString s = text;
-    s.remove(u' ').remove(u'\t');
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-    const auto m = re.match(s);
-    return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
 }
 
 bool isNumberFieldType(const QString &type)

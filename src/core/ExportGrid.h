@@ -21,7 +21,5 @@ bool exportDelimited(const QTableView *grid, const QString &path, QString *error
 
 // A caption reduced to ASCII digits, ASCII letters and double-byte characters; " " when nothing is left.
 QString sheetColumnName(const QString &caption);
-// The number a text begins with, blanks ignored; 0 when it does not begin with one.
-double leadingNumber(const QString &text);
 // Whether a field type (Recordset::fieldType) is exported as a number column.
 bool isNumberFieldType(const QString &type);

@@ -1,6 +1,7 @@
 #include "GridFixture.h"
 #include "core/Database.h"
 #include "core/ExportGrid.h"
+#include "core/TextUtil.h"
 #include "core/GridPrintPreview.h"
 #include "core/Messages.h"
 #include "core/ShowFileDialog.h"
@@ -223,7 +224,7 @@ void TstExport::leadingNumbers()
 {
     QFETCH(QString, text);
     QFETCH(double, number);
-    QCOMPARE(leadingNumber(text), number);
+    QCOMPARE(TextUtil::leadingNumber(text), number);
 }
 
 void TstExport::xlsRoundTrip()
