@@ -25,7 +25,15 @@ QList<Table> parse(const QString &text)
             continue;
         QStringList w = line.split(ws, Qt::SkipEmptyParts);
         if (w.first() == QLatin1String("table")) {
-            out.append(Table{w.value(1), {}});
+            out.append(Table{w.value(1), {}, {}});
+            continue;
+        }
+        if (w.first() == QLatin1String("view")) {
+            static const QRegularExpression head(QStringLiteral("^view\\s+\\S+\\s+"));
+            const auto m = head.match(line);
+            if (!m.hasMatch())
+                throw DbError(QStringLiteral("schema: bad line %1: %2").arg(n + 1).arg(lines.at(n)));
+            out.append(Table{w.at(1), {}, line.mid(m.capturedEnd())});
             continue;
         }
         if (out.isEmpty() || w.size() < 2)
@@ -137,6 +145,8 @@ QString columnDef(const Column &c, const Dialect &d)
 
 QString createSql(const Table &t, const Dialect &d)
 {
+    if (t.isView())
+        return QStringLiteral("CREATE VIEW %1 AS %2").arg(t.name, t.select);
     QStringList cols;
     QStringList keys;
     bool textImage = false;
@@ -155,9 +165,10 @@ QString createSql(const Table &t, const Dialect &d)
 void create(Database &db)
 {
     Transaction tx;   // one commit for the whole schema
-    for (const Table &t : tables())
-        if (!db.tableExists(t.name))
-            db.exec(createSql(t, db.dialect()));
+    for (bool views : {false, true})
+        for (const Table &t : tables())
+            if (t.isView() == views && !db.tableExists(t.name))
+                db.exec(createSql(t, db.dialect()));
     tx.commit();
 }
 

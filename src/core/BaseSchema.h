@@ -17,6 +17,10 @@ class Dialect;
 // types: id (identity key), int, smallint, tinyint, bigint, bit, float, real, money, datetime,
 // varchar(n), nvarchar(n), char(n), text, ntext, image, decimal(p,s)
 //
+// A view is one line, created after every table:
+//
+//   view Name select ...
+//
 // A table may be declared in several files (each subsystem declares the columns it uses of a shared
 // table); the declarations are merged, columns in the order first seen, the first declaration of a
 // column winning. The tables and columns that the start-up upgrade creates and adds are merged in
@@ -35,18 +39,20 @@ struct Column {
 struct Table {
     QString name;
     QList<Column> columns;
+    QString select;        // a view's query; empty for a table
+    bool isView() const { return !select.isEmpty(); }
 };
 
 QList<Table> parse(const QString &text);
 // merges the declarations of `more` into `into` (new tables appended, new columns appended)
 void merge(QList<Table> &into, const QList<Table> &more);
-const QList<Table> &tables();                 // every declared table
+const QList<Table> &tables();                 // every declared table and view
 const Table *find(const QString &name);       // without regard to case
 QString columnType(const Column &c, const Dialect &d);
 // "Name type NULL" as a column definition of CREATE TABLE / ADD
 QString columnDef(const Column &c, const Dialect &d);
 QString createSql(const Table &t, const Dialect &d);
-// creates every declared table that does not exist yet
+// creates every declared table, then every view, that does not exist yet
 void create(Database &db);
 
 }

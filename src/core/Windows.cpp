@@ -1,5 +1,7 @@
 #include "Windows.h"
 
+#include "Globals.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -162,4 +164,31 @@ QStringList Windows::openLog()
 void Windows::clearLog()
 {
     st().log.clear();
+}
+
+bool Windows::replied(Reply reply)
+{
+    switch (reply) {
+    case NoReply: return true;
+    case FormParamOK: return g().FormParam.toString() == QLatin1String("OK");
+    case FormParam2Set: return !g().FormParam2.toString().isEmpty();
+    case DialogOKSet: return g().DialogOK == 1;
+    }
+    return false;
+}
+
+bool Windows::showWith(const QString &className, const QVariant &formParam, Reply reply, Mode mode)
+{
+    g().FormParam = formParam;
+    if (reply == DialogOKSet)
+        g().DialogOK = 0;
+    open(className, mode);
+    return replied(reply);
+}
+
+bool Windows::showWith(const QString &className, const QVariant &formParam, const QVariant &formParam2,
+                       Reply reply, Mode mode)
+{
+    g().FormParam2 = formParam2;
+    return showWith(className, formParam, reply, mode);
 }

@@ -41,4 +41,21 @@ public:
 
     // Runs a widget modally (a dialog's exec or a local loop until it closes).
     static void runModal(QWidget *w);
+
+    // ---- window arguments and replies
+    // How a called window answers its caller.
+    enum Reply {
+        NoReply,           // the caller reloads whatever happened
+        FormParamOK,       // the entry and count windows: FormParam is "OK" after a save
+        FormParam2Set,     // the card editor: FormParam2 not empty ("OK", "Remove", ...)
+        DialogOKSet        // the staff and salary dialogs: DialogOK is 1 (cleared before showing)
+    };
+    // Sets FormParam (and FormParam2 when given), shows the window modally (or by `mode`) and
+    // answers whether the caller should reload its list: always for NoReply, else when the reply came.
+    static bool showWith(const QString &className, const QVariant &formParam,
+                         Reply reply = NoReply, Mode mode = Modal);
+    static bool showWith(const QString &className, const QVariant &formParam, const QVariant &formParam2,
+                         Reply reply = NoReply, Mode mode = Modal);
+    // whether the reply of the given kind stands in the globals now
+    static bool replied(Reply reply);
 };

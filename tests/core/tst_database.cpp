@@ -1,3 +1,4 @@
+#include "core/BaseSchema.h"
 #include "core/Collation.h"
 #include "core/Database.h"
 #include "core/DbError.h"
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void recordsetWriteBack();
     void cloneHasOwnPosition();
     void odbcConnectionText();
+    void schemaViews();
 };
 
 void TstDatabase::collation_data()
@@ -199,6 +201,22 @@ void TstDatabase::odbcConnectionText()
     QVERIFY(Database::isEmbeddedSource("C:/data/spa.db"));
     QVERIFY(Database::isEmbeddedSource("sqlite:/tmp/x"));
     QVERIFY(!Database::isEmbeddedSource("192.168.1.2"));
+}
+
+void TstDatabase::schemaViews()
+{
+    const auto decl = BaseSchema::parse("table A\n  ID id\n  Name varchar(10)\nview V_A select ID, Name from A # names\n");
+    QCOMPARE(decl.size(), 2);
+    QVERIFY(!decl.at(0).isView());
+    QVERIFY(decl.at(1).isView());
+    QCOMPARE(decl.at(1).select, QString("select ID, Name from A"));
+    QCOMPARE(BaseSchema::createSql(decl.at(1), Dialect(Dialect::SqlServer)),
+             QString("CREATE VIEW V_A AS select ID, Name from A"));
+    // the embedded database gets the declared views over its tables
+    TestDb db;
+    DBConn().exec("insert into S_Depart (Kind, Code, Name, CodeLevel) values ('01', '', ?, '0')", {"前厅"});
+    QCOMPARE(DBConn().scalar("select Name from Vw_Q_S_Depart where kind='01'").toString(), QString("前厅"));
+    BaseSchema::create(DBConn());   // a second run leaves what exists
 }
 
 QTEST_MAIN(TstDatabase)

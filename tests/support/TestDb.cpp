@@ -3,9 +3,12 @@
 #include "core/BaseSchema.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/ServerTime.h"
 
 TestDb::TestDb(bool withSchema)
 {
+    // tests never set the machine's clock
+    ServerTime::setClockSetter([](const QDateTime &) { return false; });
     m_path = m_dir.filePath(QStringLiteral("test.db"));
     Database::instance().openSqlite(m_path);
     if (withSchema)

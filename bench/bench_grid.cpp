@@ -1,0 +1,112 @@
+// Times the grid over 200,000 rows against the bare recordset operations:
+// showing, scrolling, sorting (a text and a Chinese column) and filtering.
+#include "core/DataGrid.h"
+#include "core/Database.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <cstdio>
+
+namespace {
+
+const int Rows = 200000;
+
+void fill()
+{
+    auto &db = DBConn();
+    db.exec("create table Orders_B (ID integer primary key, BillCode varchar(20) COLLATE CNCI, "
+            "ItemName varchar(40) COLLATE CNCI, EmpCode varchar(10) COLLATE CNCI, Kind int, Price real, "
+            "Qty int, Amount real, OrderTime varchar(19), UserCode varchar(20), Memo varchar(50) COLLATE CNCI)");
+    static const char *names[] = {"足疗", "按摩", "推拿", "桑拿", "修脚", "采耳", "茶水", "香烟", "拔罐", "刮痧"};
+    db.begin();
+    for (int i = 0; i < Rows; ++i) {
+        db.exec("insert into Orders_B (BillCode, ItemName, EmpCode, Kind, Price, Qty, Amount, OrderTime, UserCode, Memo) "
+                "values (?,?,?,?,?,?,?,?,?,?)",
+                {QString("B%1").arg((i * 7919) % Rows, 7, 10, QChar('0')),
+                 QString::fromUtf8(names[(i * 31) % 10]) + QString::number(i % 37), QString("E%1").arg(i % 120, 3, 10, QChar('0')),
+                 i % 5, 38.5 + i % 50, 1 + i % 3, (38.5 + i % 50) * (1 + i % 3),
+                 QString("2026-11-%1 %2:%3:00").arg(1 + i % 28, 2, 10, QChar('0')).arg(i % 24, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')),
+                 "op1", i % 3 ? QString() : QString("备注%1").arg(i)});
+    }
+    db.commit();
+}
+
+double ms(QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+void line(const char *what, double grid, const char *bareWhat, double bare)
+{
+    std::printf("%-34s %9.1f ms   %-26s %9.1f ms   ratio %5.2f\n", what, grid, bareWhat, bare, bare > 0 ? grid / bare : 0.0);
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TestDb tdb;
+    std::printf("filling %d rows...\n", Rows);
+    fill();
+    const QString sql = "select * from Orders_B order by ID";
+
+    QElapsedTimer t;
+    t.start();
+    Recordset bare = DBConn().query(sql);
+    const double open = ms(t);
+
+    Recordset rs = DBConn().query(sql);
+    DataGrid grid;
+    grid.resize(1200, 700);
+    grid.setColumns({GridColumn("单号", "BillCode"), GridColumn("项目", "ItemName"), GridColumn("技师", "EmpCode"),
+                     GridColumn("类别", "Kind").values({{0, "正常"}, {1, "加钟"}, {2, "点钟"}, {3, "赠送"}, {4, "退单"}}),
+                     GridColumn("单价", "Price").format("0.00"), GridColumn("数量", "Qty"),
+                     GridColumn("金额", "Amount").format("#,##0.00"), GridColumn("时间", "OrderTime").format("MM-dd HH:mm"),
+                     GridColumn("操作员", "UserCode"), GridColumn("备注", "Memo")});
+    t.restart();
+    grid.setRecordset(rs);
+    grid.show();
+    app.processEvents();
+    grid.view()->viewport()->repaint();
+    const double show = ms(t);
+    line("grid: bind + show + paint", show, "recordset open", open);
+
+    t.restart();
+    for (int i = 0; i < 50; ++i) {
+        grid.view()->verticalScrollBar()->setValue(grid.view()->verticalScrollBar()->value() + 30);
+        grid.view()->viewport()->repaint();
+    }
+    const double scroll = ms(t) / 50;
+    t.restart();
+    grid.setCurrentRow(Rows - 1);
+    grid.view()->viewport()->repaint();
+    const double toEnd = ms(t);
+    std::printf("%-34s %9.1f ms\n%-34s %9.1f ms\n", "grid: one page scroll + paint", scroll, "grid: to the last row + paint", toEnd);
+
+    struct Sort { const char *name; const char *field; const char *caption; };
+    for (const Sort &s : {Sort{"code", "BillCode", "单号"}, Sort{"chinese name", "ItemName", "项目"}, Sort{"amount", "Amount", "金额"}}) {
+        t.restart();
+        bare.setSort(QString(s.field) + " Asc");
+        const double b = ms(t);
+        t.restart();
+        grid.toggleSort(grid.columnIndex(s.caption));
+        grid.view()->viewport()->repaint();
+        const double gsort = ms(t);
+        line(qPrintable(QString("grid: sort by %1 (header)").arg(s.name)), gsort,
+             qPrintable(QString("recordset sort %1").arg(s.field)), b);
+    }
+
+    t.restart();
+    bare.setFilter("Kind = 2 and EmpCode = 'E007'");
+    const double bf = ms(t);
+    t.restart();
+    grid.recordset().setFilter("Kind = 2 and EmpCode = 'E007'");
+    grid.refresh();
+    grid.view()->viewport()->repaint();
+    const double gf = ms(t);
+    line("grid: filter + show", gf, "recordset filter", bf);
+    std::printf("rows after filter: %d\n", grid.rowCount());
+    return 0;
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// One item of a column's value list: the stored value and the text shown for it.
+struct GridValueItem {
+    QVariant value;
+    QString text;
+};
+
+// A grid column, declared in the grid's fixed column order:
+//
+//   GridColumn("类别", "PayMentType").values({{0, "现金"}, {1, "非现金"}}).dropDown()
+//   GridColumn("操作时间", "ModiTime").format("yyyy-MM-dd hh:mm:ss").locked()
+//   GridColumn("允许", "Allowed").checkBox()            // 1 checked, 0 unchecked
+//   GridColumn("适用角色", "RoleList").locked().button()  // cell button -> GridCellButton
+//
+// Display formats: date/time patterns ("yyyy-MM-dd hh:mm:ss", "MM-dd HH:mm", "hh:mm") applied to
+// stored date texts, and number patterns ("0", "0.00", "#,##0.00", "0%").
+struct GridColumn {
+    enum Style { Plain, CheckBox, DropDown };
+
+    QString caption;
+    QString field;              // recordset field; empty for an unbound column
+    QString displayFormat;
+    bool visible = true;
+    bool readOnly = false;      // the operator cannot type into it (a cell button still works)
+    bool hasButton = false;
+    QString footerText;
+    int widthPx = 0;            // 0: the grid's default
+    Style style = Plain;
+    QList<GridValueItem> valueItems;
+    bool translate = false;     // show the item's text for the stored value
+    QVariant checkedValue = 1;
+    QVariant uncheckedValue = 0;
+    Qt::Alignment alignment = {};   // default: numbers right, texts left
+
+    GridColumn() = default;
+    GridColumn(const QString &caption, const QString &field = QString()) : caption(caption), field(field) {}
+
+    // builders
+    GridColumn &format(const QString &f) { displayFormat = f; return *this; }
+    GridColumn &hidden(bool h = true) { visible = !h; return *this; }
+    GridColumn &locked(bool l = true) { readOnly = l; return *this; }
+    GridColumn &button(bool b = true) { hasButton = b; return *this; }
+    GridColumn &footer(const QString &t) { footerText = t; return *this; }
+    GridColumn &width(int px) { widthPx = px; return *this; }
+    GridColumn &align(Qt::Alignment a) { alignment = a; return *this; }
+    // value items; translation is switched on with them
+    GridColumn &values(const QList<GridValueItem> &items, bool translated = true)
+    {
+        valueItems = items;
+        translate = translated;
+        return *this;
+    }
+    GridColumn &dropDown() { style = DropDown; return *this; }
+    GridColumn &checkBox(const QVariant &checked = 1, const QVariant &unchecked = 0)
+    {
+        style = CheckBox;
+        checkedValue = checked;
+        uncheckedValue = unchecked;
+        return *this;
+    }
+
+    // the shown text of a stored value (translation and format applied)
+    QString displayText(const QVariant &stored) const;
+    // the stored value for a shown text through the value list (the text itself when no item has it)
+    QVariant storedValue(const QString &text) const;
+    bool isChecked(const QVariant &stored) const;
+};
+
+namespace GridFormat {
+// a value shown in a display format; an empty format gives the value's plain text
+QString apply(const QVariant &v, const QString &format);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// Text helpers over the workstation code page 936 (GBK): a double-byte character counts two bytes.
+namespace TextUtil {
+// the character's code-page value as a signed 16-bit number: negative for a double-byte character,
+// the byte for a single-byte one, 63 ('?') for a character the code page lacks
+int ansiCode(QChar c);
+// the character whose code-page value is the given one (a double-byte one for a negative value)
+QString ansiChar(int code);
+
+// the leading number of a text, blanks ignored; 0 when it does not begin with a number
+double leadingNumber(const QString &text);
+// digits with an optional sign and decimal point, blanks around allowed
+bool isNumeric(const QString &text);
+// the shortest text of a number (no leading zeros, decimals only when there are any)
+QString numberText(double v);
+
+// a date, a time of day or both ("2026-03-05", "8:00", "2026/3/5 08:00:00", "8:00 PM");
+// a time alone lies on the base day 1899-12-30
+std::optional<QDateTime> parseDateTime(const QString &text);
+inline const QDate kBaseDay{1899, 12, 30};
+}
+
+QString GetPinyinInitials(const QString &text);
+int ByteLen(const QString &text);
+QString CutByteLen(const QString &text, int bytes);
+QString ExpandTemplateFields(const QString &formula);
+QString TrimNullStr(const QString &text);

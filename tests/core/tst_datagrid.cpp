@@ -1,0 +1,373 @@
+#include "core/DataGrid.h"
+#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "support/TestDb.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QtTest>
+
+// The grid through its real view: cells typed into, headers clicked, keys pressed.
+class TstDataGrid : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void valueListsShowTextKeepValue();
+    void formats_data();
+    void formats();
+    void typedCellWritesOnRowLeave();
+    void beforeCellUpdateCancels();
+    void beforeCellEditRefuses();
+    void failedWriteIsReportedRowStays();
+    void newRowLineAddsRecord();
+    void deleteAsksThroughBeforeDelete();
+    void checkBoxAndDropDownStoreValues();
+    void headerClickTogglesSort();
+    void flagsCaptionFootersStyles();
+    void largeListFetchesInChunks();
+
+private:
+    TestDb *db = nullptr;
+    DataGrid *grid = nullptr;
+    void openGrid();
+    void typeInto(int row, const QString &captionOrField, const QString &text);
+    void clickRow(int row, int column = 0);
+};
+
+void TstDataGrid::init()
+{
+    db = new TestDb;
+    Messages::setScripted(true);
+    Messages::clear();
+    DBConn().exec("create table T (ID integer primary key, Code varchar(10) COLLATE CNCI unique not null, "
+                  "Name varchar(20), Kind int, Flag int, Amount real, Stamp varchar(19), UserCode varchar(20), "
+                  "ModiTime varchar(19))");
+    DBConn().exec("insert into T (Code, Name, Kind, Flag, Amount, Stamp) values "
+                  "('B','乙',1,0,2.5,'2026-01-02 03:04:05'),('A','甲',0,1,10,'2026-11-12 13:14:15'),"
+                  "('C','丙',1,0,-1,null)");
+}
+
+void TstDataGrid::cleanup()
+{
+    delete grid;
+    grid = nullptr;
+    delete db;
+}
+
+void TstDataGrid::openGrid()
+{
+    grid = new DataGrid;
+    grid->resize(700, 300);
+    grid->setColumns({
+        GridColumn("编号", "ID").hidden(),
+        GridColumn("代码", "Code"),
+        GridColumn("名称", "Name"),
+        GridColumn("类别", "Kind").values({{0, "现金"}, {1, "非现金"}}).dropDown(),
+        GridColumn("启用", "Flag").checkBox(),
+        GridColumn("金额", "Amount").format("0.00"),
+        GridColumn("时间", "Stamp").format("MM-dd HH:mm"),
+        GridColumn("操作员", "UserCode").locked(),
+        GridColumn("操作时间", "ModiTime").locked(),
+    });
+    grid->setRecordset(DBConn().queryEditable("select * from T order by ID", "T", "ID"));
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid));
+}
+
+void TstDataGrid::clickRow(int row, int column)
+{
+    const QRect r = grid->cellRect(row, column);
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+void TstDataGrid::typeInto(int row, const QString &captionOrField, const QString &text)
+{
+    const int c = grid->columnIndex(captionOrField);
+    clickRow(row, c);
+    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, c).center());
+    QLineEdit *ed = nullptr;
+    for (QLineEdit *e : grid->view()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            ed = e;   // closed editors linger until deleted later
+    QVERIFY(ed);
+    ed->selectAll();
+    QTest::keyClick(ed, Qt::Key_Delete);
+    ed->insert(text);   // as an input method delivers Chinese text
+    QTest::keyClick(ed, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the view commits a finished editor through a queued call
+}
+
+void TstDataGrid::valueListsShowTextKeepValue()
+{
+    openGrid();
+    grid->setCurrentRow(0);
+    QCOMPARE(grid->text("类别"), QString("非现金"));
+    QCOMPARE(grid->value("类别").toInt(), 1);
+    QCOMPARE(grid->value("Kind").toInt(), 1);   // by field name as well
+    // refilled at run time; translation off shows the stored value
+    grid->setValueItems("类别", {{1, "卡"}});
+    QCOMPARE(grid->text("类别"), QString("卡"));
+    grid->setValueItems("类别", {{1, "卡"}}, false);
+    QCOMPARE(grid->text("类别"), QString("1"));
+    grid->clearValueItems("类别");
+    QCOMPARE(grid->textAt(1, "类别"), QString("0"));
+    QVERIFY_THROWS_EXCEPTION(DbError, grid->value("没有"));
+}
+
+void TstDataGrid::formats_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("stamp") << QVariant("2026-01-02 03:04:05") << "yyyy-MM-dd hh:mm:ss" << "2026-01-02 03:04:05";
+    QTest::newRow("short") << QVariant("2026-01-02 13:04:05") << "MM-dd HH:mm" << "01-02 13:04";
+    QTest::newRow("date only") << QVariant("2026-01-02") << "yyyy-MM-dd" << "2026-01-02";
+    QTest::newRow("two decimals") << QVariant(2.5) << "0.00" << "2.50";
+    QTest::newRow("grouping") << QVariant(12345.678) << "#,##0.00" << "12,345.68";
+    QTest::newRow("percent") << QVariant(0.125) << "0.0%" << "12.5%";
+    QTest::newRow("no negative zero") << QVariant(-0.001) << "0.00" << "0.00";
+    QTest::newRow("plain real") << QVariant(0.30000000000000004) << "" << "0.3";
+    QTest::newRow("null") << QVariant() << "0.00" << "";
+    QTest::newRow("not a date") << QVariant("abc") << "yyyy-MM-dd" << "abc";
+}
+
+void TstDataGrid::formats()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, shown);
+    QCOMPARE(GridFormat::apply(value, format), shown);
+}
+
+void TstDataGrid::typedCellWritesOnRowLeave()
+{
+    openGrid();
+    int afterCalls = 0;
+    grid->onAfterCellUpdate([&](GridCellUpdate &e) {
+        ++afterCalls;
+        QCOMPARE(e.caption, QString("名称"));
+    });
+    g().LoginUserCode = "op1";
+    grid->setAutoStamp(true);
+    typeInto(0, "名称", "新名");
+    QCOMPARE(afterCalls, 1);
+    QCOMPARE(grid->text("名称"), QString("新名"));
+    QCOMPARE(grid->text("操作员"), QString("op1"));
+    QVERIFY(!grid->text("操作时间").isEmpty());
+    // not yet written
+    QCOMPARE(DBConn().scalar("select Name from T where Code='B'").toString(), QString("乙"));
+    clickRow(1, 1);
+    QCOMPARE(DBConn().scalar("select Name from T where Code='B'").toString(), QString("新名"));
+    QCOMPARE(DBConn().scalar("select UserCode from T where Code='B'").toString(), QString("op1"));
+    QCOMPARE(grid->currentRow(), 1);
+}
+
+void TstDataGrid::beforeCellUpdateCancels()
+{
+    openGrid();
+    QString seenNew;
+    grid->onBeforeCellUpdate([&](GridCellUpdate &e) {
+        seenNew = grid->text("名称");   // the cell reads as typed inside the event
+        QCOMPARE(e.oldValue.toString(), QString("乙"));
+        if (e.newValue.toString().isEmpty() || e.newValue.toString() == "坏") {
+            Messages::info(grid, "名称不能为空！");
+            e.cancel = true;
+        } else {
+            grid->setValue("代码", "B2");   // a dependent column
+        }
+    });
+    typeInto(0, "名称", "坏");
+    QCOMPARE(seenNew, QString("坏"));
+    QCOMPARE(Messages::lastText(), QString("名称不能为空！"));
+    QCOMPARE(grid->text("名称"), QString("乙"));
+    QVERIFY(!grid->recordset().isRowDirty(0));
+    typeInto(0, "名称", "好");
+    QCOMPARE(grid->text("代码"), QString("B2"));
+    QVERIFY(grid->writeRow());
+    QCOMPARE(DBConn().scalar("select Name from T where Code='B2'").toString(), QString("好"));
+}
+
+void TstDataGrid::beforeCellEditRefuses()
+{
+    openGrid();
+    grid->onBeforeCellEdit([](GridCellEdit &e) { e.cancel = e.caption == "代码"; });
+    const int c = grid->columnIndex("代码");
+    clickRow(0, c);
+    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(0, c).center());
+    for (QLineEdit *e : grid->view()->findChildren<QLineEdit *>())
+        QVERIFY(!e->isVisible());
+    // locked columns take no typing at all
+    QVERIFY(!(grid->model()->flags(grid->model()->index(0, grid->columnIndex("操作员"))) & Qt::ItemIsEditable));
+}
+
+void TstDataGrid::failedWriteIsReportedRowStays()
+{
+    openGrid();
+    QString seen;
+    grid->onDataError([&](GridDataError &e) { seen = e.text; });
+    typeInto(0, "代码", "A");   // duplicate of row 2: the unique index refuses it
+    clickRow(2, 1);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().first().icon, Messages::Critical);
+    QVERIFY2(Messages::lastText().contains("UNIQUE", Qt::CaseInsensitive), qPrintable(Messages::lastText()));
+    QCOMPARE(seen, Messages::lastText());
+    QCOMPARE(grid->currentRow(), 0);
+    QVERIFY(grid->recordset().isRowDirty(0));
+    QCOMPARE(grid->text("代码"), QString("A"));
+    // corrected, the row is written on leaving
+    typeInto(0, "代码", "D");
+    clickRow(2, 1);
+    QCOMPARE(grid->currentRow(), 2);
+    QCOMPARE(DBConn().scalar("select count(*) from T where Code='D'").toInt(), 1);
+}
+
+void TstDataGrid::newRowLineAddsRecord()
+{
+    openGrid();
+    grid->setAllowAdd(true);
+    QCOMPARE(grid->model()->rowCount(), 4);   // three rows and the new-row line
+    QCOMPARE(grid->model()->headerData(3, Qt::Vertical, Qt::DisplayRole).toString(), QString("*"));
+    typeInto(3, "代码", "E");
+    QCOMPARE(grid->rowCount(), 4);
+    QCOMPARE(grid->model()->rowCount(), 5);
+    QCOMPARE(grid->currentRow(), 3);
+    typeInto(3, "名称", "戊");
+    clickRow(0, 1);
+    QCOMPARE(DBConn().scalar("select Name from T where Code='E'").toString(), QString("戊"));
+    QVERIFY(grid->valueAt(3, "ID").toInt() > 3);   // identity read back
+    // a refused first cell leaves no record behind
+    grid->onBeforeCellUpdate([](GridCellUpdate &e) { e.cancel = true; });
+    typeInto(4, "代码", "F");
+    QCOMPARE(grid->rowCount(), 4);
+    clickRow(0, 1);
+    QCOMPARE(DBConn().scalar("select count(*) from T").toInt(), 4);
+}
+
+void TstDataGrid::deleteAsksThroughBeforeDelete()
+{
+    openGrid();
+    grid->setAllowDelete(true);
+    grid->onBeforeDelete([&](GridDelete &e) { e.cancel = !Messages::question(grid, "是否要删除该记录？"); });
+    clickRow(1, 1);
+    Messages::script({Messages::AnsNo});
+    QTest::keyClick(grid->view(), Qt::Key_Delete);
+    QCOMPARE(DBConn().scalar("select count(*) from T").toInt(), 3);
+    Messages::script({Messages::AnsYes});
+    QTest::keyClick(grid->view(), Qt::Key_Delete);
+    QCOMPARE(DBConn().scalar("select count(*) from T where Code='A'").toInt(), 0);
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->text("代码"), QString("C"));
+    QCOMPARE(Messages::shown().first().icon, Messages::Question);
+}
+
+void TstDataGrid::checkBoxAndDropDownStoreValues()
+{
+    openGrid();
+    const int flag = grid->columnIndex("启用");
+    clickRow(0, flag);
+    QCOMPARE(grid->value("启用").toInt(), 1);   // the click on the cell ticks it
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(0, flag).center());
+    QCOMPARE(grid->value("启用").toInt(), 0);
+    QCOMPARE(grid->model()->data(grid->model()->index(0, flag), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+    const int kind = grid->columnIndex("类别");
+    clickRow(0, kind);
+    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(0, kind).center());
+    QComboBox *cb = nullptr;
+    for (QComboBox *e : grid->view()->findChildren<QComboBox *>())
+        if (e->isVisible())
+            cb = e;
+    QVERIFY(cb);
+    QCOMPARE(cb->currentText(), QString("非现金"));
+    QCOMPARE(cb->accessibleName(), QString("类别"));
+    cb->setCurrentIndex(0);
+    QTest::keyClick(cb, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->value("类别").toInt(), 0);
+    QCOMPARE(grid->text("类别"), QString("现金"));
+    QVERIFY(grid->writeRow());
+    QCOMPARE(DBConn().scalar("select Kind from T where Code='B'").toInt(), 0);
+}
+
+void TstDataGrid::headerClickTogglesSort()
+{
+    openGrid();
+    auto *h = grid->view()->horizontalHeader();
+    auto clickHeader = [&](const QString &caption) {
+        const int c = grid->columnIndex(caption);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(c) + 5, 5));
+    };
+    clickHeader("代码");
+    QCOMPARE(grid->sortOrder(), QString("Asc"));
+    QCOMPARE(grid->textAt(0, "代码"), QString("A"));
+    clickHeader("代码");
+    QCOMPARE(grid->sortOrder(), QString("Desc"));
+    QCOMPARE(grid->textAt(0, "代码"), QString("C"));
+    clickHeader("金额");
+    QCOMPARE(grid->sortField(), QString("Amount"));
+    QCOMPARE(grid->sortOrder(), QString("Asc"));
+    QCOMPARE(grid->textAt(0, "金额"), QString("-1.00"));
+    // a window's own handler replaces the toggle
+    int clicked = -1;
+    grid->onHeaderClick([&](int c) { clicked = c; });
+    clickHeader("名称");
+    QCOMPARE(clicked, grid->columnIndex("名称"));
+    QCOMPARE(grid->sortField(), QString("Amount"));
+}
+
+void TstDataGrid::flagsCaptionFootersStyles()
+{
+    openGrid();
+    grid->setCaption("明细");
+    grid->setFootersVisible(true);
+    grid->setFooter("金额", "11.50");
+    QVERIFY(grid->footersVisible());
+    QCOMPARE(grid->column("金额").footerText, QString("11.50"));
+    QCOMPARE(grid->view()->accessibleName(), QString("明细"));
+    QVERIFY(grid->view()->isColumnHidden(grid->columnIndex("编号")));
+    grid->setAllowChange(false);
+    QVERIFY(!(grid->model()->flags(grid->model()->index(0, grid->columnIndex("名称"))) & Qt::ItemIsEditable));
+    grid->onRowStyle([&](int row, GridStyle &s) {
+        if (grid->valueAt(row, "Amount").toDouble() < 0)
+            s.foreground = Qt::red;
+    });
+    grid->onCellStyle([&](int, int col, GridStyle &s) {
+        if (col == grid->columnIndex("代码"))
+            s.bold = true;
+    });
+    const auto *m = grid->model();
+    QCOMPARE(m->data(m->index(2, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QVERIFY(!m->data(m->index(0, 2), Qt::ForegroundRole).isValid());
+    QVERIFY(m->data(m->index(0, 1), Qt::FontRole).value<QFont>().bold());
+    int setups = 0;
+    grid->onColumnSetup([&] { ++setups; grid->setValueItems("类别", {{0, "甲类"}}); });
+    grid->setRecordset(DBConn().query("select * from T order by ID"));
+    QCOMPARE(setups, 1);
+    QCOMPARE(grid->textAt(1, "类别"), QString("甲类"));
+}
+
+void TstDataGrid::largeListFetchesInChunks()
+{
+    std::vector<ColumnData> cols(2);
+    for (int r = 0; r < 200000; ++r) {
+        cols[0].appendInt(r);
+        cols[1].appendText(QString::number(r % 977));
+    }
+    grid = new DataGrid;
+    grid->setRecordset(Recordset::fromColumns({"N", "S"}, std::move(cols)));
+    grid->resize(400, 300);
+    grid->show();
+    QVERIFY(grid->model()->rowCount() < 200000);
+    QCOMPARE(grid->rowCount(), 200000);
+    grid->setCurrentRow(199999);   // fetched on demand
+    QCOMPARE(grid->value("N").toInt(), 199999);
+    grid->toggleSort(1);
+    QCOMPARE(grid->textAt(0, "S"), QString("0"));
+}
+
+QTEST_MAIN(TstDataGrid)
+#include "tst_datagrid.moc"

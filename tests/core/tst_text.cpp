@@ -1,0 +1,142 @@
+#include "core/TextUtil.h"
+#include "core/Workstation.h"
+
+#include <QTreeWidget>
+#include <QtTest>
+
+class TstText : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pinyinInitials_data();
+    void pinyinInitials();
+    void byteLen_data();
+    void byteLen();
+    void cutByteLen_data();
+    void cutByteLen();
+    void expandTemplateFields();
+    void trimNullStr_data();
+    void trimNullStr();
+    void pcName();
+    void clearTreeView();
+};
+
+void TstText::pinyinInitials_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("initials");
+    QTest::newRow("first A") << "啊" << "A";
+    QTest::newRow("first B") << "芭" << "B";
+    QTest::newRow("just before B") << "澳" << "A";
+    QTest::newRow("last of H range") << "过" << "G";
+    QTest::newRow("H boundary") << "哈" << "H";
+    QTest::newRow("just before Z") << "孕" << "Y";
+    QTest::newRow("Z boundary") << "匝" << "Z";
+    QTest::newRow("end of first level") << "座" << "Z";
+    QTest::newRow("second level") << "齄" << "Z";
+    QTest::newRow("dun is D") << "炖" << "D";
+    QTest::newRow("mixed keeps ascii") << "足浴Ab1号" << "ZYAb1H";
+    QTest::newRow("full-width digit") << "１" << "*";
+    QTest::newRow("chinese full stop") << "。" << "*";
+    QTest::newRow("outside code page stays") << "한" << "한";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TstText::pinyinInitials()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, initials);
+    QCOMPARE(GetPinyinInitials(text), initials);
+}
+
+void TstText::byteLen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("three chinese two ascii") << "足浴ab房" << 8;
+    QTest::newRow("full-width punctuation") << "，。" << 4;
+    QTest::newRow("outside code page counts one") << "한" << 1;
+}
+
+void TstText::byteLen()
+{
+    QFETCH(QString, text);
+    QFETCH(int, bytes);
+    QCOMPARE(ByteLen(text), bytes);
+}
+
+void TstText::cutByteLen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QString>("cut");
+    QTest::newRow("odd count never splits") << "按摩房" << 5 << "按摩";
+    QTest::newRow("zero") << "按摩房" << 0 << "";
+    QTest::newRow("exact") << "按摩房" << 6 << "按摩房";
+    QTest::newRow("more than enough") << "按摩房" << 100 << "按摩房";
+    QTest::newRow("mixed one byte left") << "a按b" << 2 << "a";
+    QTest::newRow("mixed") << "a按b" << 3 << "a按";
+}
+
+void TstText::cutByteLen()
+{
+    QFETCH(QString, text);
+    QFETCH(int, bytes);
+    QFETCH(QString, cut);
+    QCOMPARE(CutByteLen(text, bytes), cut);
+    QVERIFY(ByteLen(CutByteLen(text, bytes)) <= bytes);
+}
+
+void TstText::expandTemplateFields()
+{
+    QCOMPARE(ExpandTemplateFields("[部门]+[工号]+[部门]"), QString("Employee.Depart_Name+Employee.EmpCode+Employee.Depart_Name"));
+    QCOMPARE(ExpandTemplateFields("[性别]"), QString(" Case When IsNull(Employee.Sex,0)=0 Then '女' Else '男' End "));
+    QCOMPARE(ExpandTemplateFields("[奖励金额]-[罚款金额]+[消费项目推销提成]+[贵宾卡推销提成]"), QString("0-0+0+0"));
+    QCOMPARE(ExpandTemplateFields("[C1]*2+[工种代码]"), QString("[C1]*2+Employee.JobCode"));
+    QCOMPARE(ExpandTemplateFields("Sum(ItemNum)"), QString("Sum(ItemNum)"));
+}
+
+void TstText::trimNullStr_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+    const QChar nul(0);
+    QTest::newRow("pair cuts") << QString("ab") + nul + nul + "xy" << "ab";
+    QTest::newRow("pair at start unchanged") << QString(nul) + nul + "ab" << QString(nul) + nul + "ab";
+    QTest::newRow("single nul does not cut") << QString("ab") + nul + "c" << QString("ab") + nul + "c";
+    QTest::newRow("none") << "abc" << "abc";
+}
+
+void TstText::trimNullStr()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QCOMPARE(TrimNullStr(text), trimmed);
+}
+
+void TstText::pcName()
+{
+    const QChar nul(0);
+    QCOMPARE(CleanPCName(QString(" PC") + nul + "01" + nul + nul + "  "), QString("PC01"));
+    QCOMPARE(CleanPCName(QString(nul) + nul), QString());
+    QVERIFY(!GetPCName().contains(nul));
+    QCOMPARE(GetPCName(), GetPCName().trimmed());
+}
+
+void TstText::clearTreeView()
+{
+    QTreeWidget tree;
+    ClearTreeView(&tree);   // an empty tree only switches drawing off and on
+    QVERIFY(tree.updatesEnabled());
+    for (int i = 0; i < 3; ++i) {
+        auto *top = new QTreeWidgetItem(&tree, {QString::number(i)});
+        new QTreeWidgetItem(top, {"child"});
+    }
+    QCOMPARE(tree.topLevelItemCount(), 3);
+    ClearTreeView(&tree);
+    QCOMPARE(tree.topLevelItemCount(), 0);
+    QVERIFY(tree.updatesEnabled());
+}
+
+QTEST_MAIN(TstText)
+#include "tst_text.moc"
