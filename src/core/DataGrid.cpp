@@ -373,6 +373,8 @@ void DataGrid::setAllowDelete(bool on) { m_allowDelete = on; }
 
 void DataGrid::setRecordset(const Recordset &rs)
 {
+    if (recordset().isOpen())
+        writeRow();   // an edited row is written before the grid shows other rows
     m_guard = true;
     m_model->setRecordset(rs);
     applyColumnsToView();
@@ -391,7 +393,6 @@ void DataGrid::refresh()
     m_model->reload();
     applyColumnsToView();
     if (pos > 0) {
-        m_model->fetchUpTo(pos - 1);
         m_view->setCurrentIndex(m_model->index(pos - 1, qMax(0, currentColumn())));
     }
     m_guard = false;
@@ -402,6 +403,7 @@ void DataGrid::refresh()
 
 void DataGrid::requery(const QString &findCriteria)
 {
+    writeRow();
     Recordset &rs = recordset();
     rs.requery();
     if (!findCriteria.isEmpty() && !rs.isEmpty()) {
@@ -443,7 +445,6 @@ void DataGrid::setCurrentRow(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    m_model->fetchUpTo(row);
     const QModelIndex idx = m_model->index(row, qMax(0, currentColumn()));
     m_view->setCurrentIndex(idx);
     m_view->scrollTo(idx);

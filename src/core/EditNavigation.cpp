@@ -70,40 +70,28 @@ void EditNavigator::takePosition()
     g().EditRecordPos = m_rs.absolutePosition();
 }
 
-bool EditNavigator::first()
+bool EditNavigator::toEnd(bool first)
 {
     if (m_rs.bof() || m_rs.eof())
         return false;
-    m_rs.moveFirst();
+    if (first)
+        m_rs.moveFirst();
+    else
+        m_rs.moveLast();
     takePosition();
     return true;
 }
 
-bool EditNavigator::last()
-{
-    if (m_rs.bof() || m_rs.eof())
-        return false;
-    m_rs.moveLast();
-    takePosition();
-    return true;
-}
-
-bool EditNavigator::previous()
+bool EditNavigator::step(bool forward)
 {
     if (m_rs.isEmpty())
         return false;
-    m_rs.movePrevious();
+    if (forward)
+        m_rs.moveNext();
+    else
+        m_rs.movePrevious();
     if (m_rs.bof())
         m_rs.moveFirst();
-    takePosition();
-    return true;
-}
-
-bool EditNavigator::next()
-{
-    if (m_rs.isEmpty())
-        return false;
-    m_rs.moveNext();
     if (m_rs.eof())
         m_rs.moveLast();
     takePosition();

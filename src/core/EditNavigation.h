@@ -36,16 +36,18 @@ public:
     QVariant value(const QString &field) const { return m_rs.value(field); }
 
     // "First" / "Last": to the first or last row, unless the clone stands before its first or after its last row
-    bool first();
-    bool last();
+    bool first() { return toEnd(true); }
+    bool last() { return toEnd(false); }
     // "Previous" / "Next": one row, back onto the first or last row when that passes an end
-    bool previous();
-    bool next();
+    bool previous() { return step(false); }
+    bool next() { return step(true); }
     // dispatches the four keys; false for any other key
     bool navigate(const QString &key);
 
 private:
     void takePosition();
+    bool toEnd(bool first);
+    bool step(bool forward);
     Recordset m_rs;
     QString m_idField;
 };

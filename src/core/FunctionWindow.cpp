@@ -1,6 +1,7 @@
 #include "FunctionWindow.h"
 
 #include "Globals.h"
+#include "Windows.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -32,21 +33,28 @@ QString RecordCounter::text(int position, int count, Style style)
 
 // ---------------------------------------------------------------- EditPanel
 
+OkCancel addOkCancelRow(QWidget *owner, QBoxLayout *into, const QString &okText, const QString &cancelText)
+{
+    auto *row = new QHBoxLayout;
+    OkCancel b{new QPushButton(okText, owner), new QPushButton(cancelText, owner)};
+    b.ok->setAccessibleName(okText);
+    b.cancel->setAccessibleName(cancelText);
+    row->addStretch();
+    row->addWidget(b.ok);
+    row->addWidget(b.cancel);
+    into->addLayout(row);
+    return b;
+}
+
 EditPanel::EditPanel(QWidget *window, const QString &okText, const QString &cancelText) : QWidget(window)
 {
     setAutoFillBackground(true);
     auto *frame = new QVBoxLayout(this);
     m_form = new QFormLayout;
     frame->addLayout(m_form);
-    auto *buttons = new QHBoxLayout;
-    m_ok = new QPushButton(okText, this);
-    m_cancel = new QPushButton(cancelText, this);
-    m_ok->setAccessibleName(okText);
-    m_cancel->setAccessibleName(cancelText);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    frame->addLayout(buttons);
+    const OkCancel b = addOkCancelRow(this, frame, okText, cancelText);
+    m_ok = b.ok;
+    m_cancel = b.cancel;
     hide();
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (!m_onAccept || m_onAccept())
@@ -219,6 +227,7 @@ void FunctionWindow::addQueryRow(const QString &label, QWidget *box)
 DataGrid *FunctionWindow::addGrid(int stretch)
 {
     auto *g = new DataGrid(this);
+    g->view()->setAccessibleName(windowTitle());   // until the grid gets a caption of its own
     m_body->addWidget(g, stretch);
     m_grids.append(g);
     return g;
@@ -303,6 +312,14 @@ void FunctionWindow::closeEvent(QCloseEvent *e)
     for (DataGrid *g : m_grids)
         g->writeRow();
     QWidget::closeEvent(e);
+}
+
+bool FunctionWindow::showCheckoutDetail(const QVariant &billId)
+{
+    if (billId.isNull() || billId.toString().trimmed().isEmpty())
+        return false;
+    Windows::showWith(QStringLiteral("frmBillDetail"), billId);
+    return true;
 }
 
 void FunctionWindow::info(const QString &text) { Messages::info(this, text); }

@@ -28,6 +28,13 @@ enum Style {
 QString text(int position, int count, Style style = Plain);
 }
 
+// An OK and a Cancel button, right-aligned in a row appended to `into`; each named by its caption.
+struct OkCancel {
+    QPushButton *ok;
+    QPushButton *cancel;
+};
+OkCancel addOkCancelRow(QWidget *owner, QBoxLayout *into, const QString &okText, const QString &cancelText);
+
 // Placement over the main window's client area (FitToMainWindow), in twips as the layouts give them.
 struct WindowFit {
     bool testState = true;   // minimised or maximised windows are not moved
@@ -139,6 +146,11 @@ public:
     void setFitToMainWindow(bool testState, int topTwips, int leftTwips);
     void fitToMainWindow();
     static int twipsToPixels(int twips) { return twips / 15; }
+
+    // ---- shared actions
+    // the checkout-detail keys ("pay_list", "PayInfo", ...): FormParam := the checkout id, the checkout
+    // detail window shown modally; nothing when the row has no checkout id
+    bool showCheckoutDetail(const QVariant &billId);
 
     // ---- messages titled with the window's caption
     void info(const QString &text);

@@ -22,15 +22,9 @@ PickListPanel::PickListPanel(QWidget *window, const QString &okText, const QStri
     auto *lists = new QHBoxLayout;
     lists->setObjectName(QStringLiteral("lists"));
     lay->addLayout(lists);
-    auto *buttons = new QHBoxLayout;
-    m_ok = new QPushButton(okText, this);
-    m_cancel = new QPushButton(cancelText, this);
-    m_ok->setAccessibleName(okText);
-    m_cancel->setAccessibleName(cancelText);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    lay->addLayout(buttons);
+    const OkCancel b = addOkCancelRow(this, lay, okText, cancelText);
+    m_ok = b.ok;
+    m_cancel = b.cancel;
     connect(m_ok, &QPushButton::clicked, this, &PickListPanel::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &PickListPanel::cancel);
     hide();

@@ -21,7 +21,6 @@ void RecordsetModel::setRecordset(const Recordset &rs)
     beginResetModel();
     m_rs = rs;
     bindFields();
-    m_loaded = qMin(m_rs.recordCount(), FetchChunk);
     endResetModel();
 }
 
@@ -48,37 +47,9 @@ void RecordsetModel::setNewRowLine(bool on)
     endResetModel();
 }
 
-bool RecordsetModel::hasNewRowLine() const
-{
-    return m_newRowLine && m_rs.isOpen() && m_loaded >= m_rs.recordCount();
-}
-
-void RecordsetModel::fetchUpTo(int row)
-{
-    const int n = m_rs.recordCount();
-    if (row < m_loaded || m_loaded >= n)
-        return;
-    const int to = qMin(n, qMax(row + 1, m_loaded + FetchChunk));
-    const bool lineAfter = m_newRowLine && to >= n;
-    beginInsertRows(QModelIndex(), m_loaded, to - 1 + (lineAfter ? 1 : 0));
-    m_loaded = to;
-    endInsertRows();
-}
-
-bool RecordsetModel::canFetchMore(const QModelIndex &parent) const
-{
-    return !parent.isValid() && m_loaded < m_rs.recordCount();
-}
-
-void RecordsetModel::fetchMore(const QModelIndex &parent)
-{
-    if (!parent.isValid())
-        fetchUpTo(m_loaded);
-}
-
 int RecordsetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_loaded + (hasNewRowLine() ? 1 : 0);
+    return parent.isValid() ? 0 : m_rs.recordCount() + (hasNewRowLine() ? 1 : 0);
 }
 
 int RecordsetModel::columnCount(const QModelIndex &parent) const
@@ -181,7 +152,6 @@ void RecordsetModel::setStored(int row, int column, const QVariant &v)
         // the line becomes the new record; a fresh line follows it
         beginInsertRows(QModelIndex(), row + 1, row + 1);
         m_rs.addNew();
-        m_loaded = m_rs.recordCount();
         endInsertRows();
     }
     m_rs.setValueAt(row, f, v);
@@ -198,8 +168,8 @@ void RecordsetModel::refreshRow(int row)
 
 void RecordsetModel::removeDataRow(int row)
 {
+    // the recordset row is gone already: the model follows
     beginRemoveRows(QModelIndex(), row, row);
-    m_loaded = qMax(0, m_loaded - 1);
     endRemoveRows();
 }
 
@@ -210,7 +180,6 @@ void RecordsetModel::dropNewRecord(int row)
         return;
     beginRemoveRows(QModelIndex(), row, row);
     m_rs.cancelUpdate();
-    m_loaded = m_rs.recordCount();
     endRemoveRows();
 }
 
@@ -218,7 +187,6 @@ void RecordsetModel::reload()
 {
     beginResetModel();
     bindFields();
-    m_loaded = qMin(m_rs.recordCount(), FetchChunk);
     endResetModel();
 }
 

@@ -15,17 +15,15 @@ struct GridStyle {
 };
 
 // Exposes a Recordset to a QTableView through the grid's columns. Model row r is the recordset's
-// view row r. Rows are handed to the view in chunks (fetchMore), so that a list of 200,000 rows
-// shows at once; the values themselves are already in memory. With adding allowed, a new-row line
-// follows the last row once every row is fetched.
+// view row r; the values are already in memory and each cell is read on demand, so a list of
+// 200,000 rows shows at once (the view is kept to fixed row heights). With adding allowed, a
+// new-row line follows the last row.
 //
 // The model does not decide about edits: setData hands the change to the commit handler (the
 // grid's event chain), which writes it into the recordset through setStored().
 class RecordsetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int FetchChunk = 4096;
-
     explicit RecordsetModel(QObject *parent = nullptr);
 
     void setRecordset(const Recordset &rs);
@@ -38,10 +36,8 @@ public:
     int fieldOf(int column) const;            // recordset field index, -1 when unbound
 
     void setNewRowLine(bool on);
-    bool hasNewRowLine() const;
-    bool isNewRowLine(int row) const { return hasNewRowLine() && row == m_loaded; }
-    int dataRows() const { return m_loaded; }   // fetched data rows (no new-row line)
-    void fetchUpTo(int row);                    // makes sure the row is fetched
+    bool hasNewRowLine() const { return m_newRowLine && m_rs.isOpen(); }
+    bool isNewRowLine(int row) const { return hasNewRowLine() && row == m_rs.recordCount(); }
 
     // stored value / shown text of a cell (model coordinates)
     QVariant stored(int row, int column) const;
@@ -64,8 +60,6 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
 
     bool editable = true;   // the grid's "allow change"
 
@@ -74,7 +68,6 @@ private:
     Recordset m_rs;
     QList<GridColumn> m_cols;
     QVector<int> m_fieldOf;
-    int m_loaded = 0;
     bool m_newRowLine = false;
     bool m_autoColumns = true;
 };

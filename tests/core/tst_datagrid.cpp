@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "support/GridDriver.h"
 #include "support/TestDb.h"
 
 #include <QComboBox>
@@ -28,7 +29,7 @@ private Q_SLOTS:
     void checkBoxAndDropDownStoreValues();
     void headerClickTogglesSort();
     void flagsCaptionFootersStyles();
-    void largeListFetchesInChunks();
+    void largeListShowsAtOnce();
 
 private:
     TestDb *db = nullptr;
@@ -80,25 +81,12 @@ void TstDataGrid::openGrid()
 
 void TstDataGrid::clickRow(int row, int column)
 {
-    const QRect r = grid->cellRect(row, column);
-    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, r.center());
+    GridDriver::clickCell(grid, row, grid->column(column).caption);
 }
 
 void TstDataGrid::typeInto(int row, const QString &captionOrField, const QString &text)
 {
-    const int c = grid->columnIndex(captionOrField);
-    clickRow(row, c);
-    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(row, c).center());
-    QLineEdit *ed = nullptr;
-    for (QLineEdit *e : grid->view()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            ed = e;   // closed editors linger until deleted later
-    QVERIFY(ed);
-    ed->selectAll();
-    QTest::keyClick(ed, Qt::Key_Delete);
-    ed->insert(text);   // as an input method delivers Chinese text
-    QTest::keyClick(ed, Qt::Key_Return);
-    QCoreApplication::processEvents();   // the view commits a finished editor through a queued call
+    QVERIFY(GridDriver::typeInto(grid, row, captionOrField, text));
 }
 
 void TstDataGrid::valueListsShowTextKeepValue()
@@ -195,9 +183,7 @@ void TstDataGrid::beforeCellEditRefuses()
 {
     openGrid();
     grid->onBeforeCellEdit([](GridCellEdit &e) { e.cancel = e.caption == "代码"; });
-    const int c = grid->columnIndex("代码");
-    clickRow(0, c);
-    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(0, c).center());
+    QVERIFY(!GridDriver::typeInto(grid, 0, "代码", "X"));
     for (QLineEdit *e : grid->view()->findChildren<QLineEdit *>())
         QVERIFY(!e->isVisible());
     // locked columns take no typing at all
@@ -276,7 +262,7 @@ void TstDataGrid::checkBoxAndDropDownStoreValues()
 
     const int kind = grid->columnIndex("类别");
     clickRow(0, kind);
-    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(0, kind).center());
+    GridDriver::doubleClickCell(grid, 0, "类别");
     QComboBox *cb = nullptr;
     for (QComboBox *e : grid->view()->findChildren<QComboBox *>())
         if (e->isVisible())
@@ -296,11 +282,7 @@ void TstDataGrid::checkBoxAndDropDownStoreValues()
 void TstDataGrid::headerClickTogglesSort()
 {
     openGrid();
-    auto *h = grid->view()->horizontalHeader();
-    auto clickHeader = [&](const QString &caption) {
-        const int c = grid->columnIndex(caption);
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(c) + 5, 5));
-    };
+    auto clickHeader = [&](const QString &caption) { GridDriver::clickHeader(grid, caption); };
     clickHeader("代码");
     QCOMPARE(grid->sortOrder(), QString("Asc"));
     QCOMPARE(grid->textAt(0, "代码"), QString("A"));
@@ -350,7 +332,7 @@ void TstDataGrid::flagsCaptionFootersStyles()
     QCOMPARE(grid->textAt(1, "类别"), QString("甲类"));
 }
 
-void TstDataGrid::largeListFetchesInChunks()
+void TstDataGrid::largeListShowsAtOnce()
 {
     std::vector<ColumnData> cols(2);
     for (int r = 0; r < 200000; ++r) {
@@ -361,9 +343,8 @@ void TstDataGrid::largeListFetchesInChunks()
     grid->setRecordset(Recordset::fromColumns({"N", "S"}, std::move(cols)));
     grid->resize(400, 300);
     grid->show();
-    QVERIFY(grid->model()->rowCount() < 200000);
     QCOMPARE(grid->rowCount(), 200000);
-    grid->setCurrentRow(199999);   // fetched on demand
+    grid->setCurrentRow(199999);
     QCOMPARE(grid->value("N").toInt(), 199999);
     grid->toggleSort(1);
     QCOMPARE(grid->textAt(0, "S"), QString("0"));

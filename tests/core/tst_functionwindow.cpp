@@ -1,10 +1,12 @@
 #include "core/Database.h"
+#include "core/WindowFramework.h"
 #include "core/EditNavigation.h"
 #include "core/FunctionWindow.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/PickListPanel.h"
 #include "core/Windows.h"
+#include "support/GridDriver.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -119,6 +121,7 @@ private Q_SLOTS:
     void fitsOverMainWindow();
     void editPanelDisablesWindow();
     void accessibleNames();
+    void checkoutDetailNeedsId();
 
 private:
     TestDb *db = nullptr;
@@ -175,25 +178,12 @@ void TstFunctionWindow::press(FunctionWindow *fw, const QString &key)
 
 void TstFunctionWindow::clickCell(int row, const QString &caption)
 {
-    QTest::mouseClick(w->grid->view()->viewport(), Qt::LeftButton, {},
-                      w->grid->cellRect(row, w->grid->columnIndex(caption)).center());
+    GridDriver::clickCell(w->grid, row, caption);
 }
 
 void TstFunctionWindow::typeInto(int row, const QString &caption, const QString &text)
 {
-    clickCell(row, caption);
-    QTest::mouseDClick(w->grid->view()->viewport(), Qt::LeftButton, {},
-                       w->grid->cellRect(row, w->grid->columnIndex(caption)).center());
-    QLineEdit *ed = nullptr;
-    for (QLineEdit *e : w->grid->view()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            ed = e;
-    QVERIFY(ed);
-    ed->selectAll();
-    QTest::keyClick(ed, Qt::Key_Delete);
-    ed->insert(text);
-    QTest::keyClick(ed, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    QVERIFY(GridDriver::typeInto(w->grid, row, caption, text));
 }
 
 void TstFunctionWindow::editRowStampsAndWritesOnLeave()
@@ -226,11 +216,7 @@ void TstFunctionWindow::refusedCellKeepsValue()
 void TstFunctionWindow::headerClicksSortAscThenDesc()
 {
     openSample();
-    auto *h = w->grid->view()->horizontalHeader();
-    auto clickHeader = [&](const QString &caption) {
-        const int c = w->grid->columnIndex(caption);
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(c) + 5, 5));
-    };
+    auto clickHeader = [&](const QString &caption) { GridDriver::clickHeader(w->grid, caption); };
     clickHeader("名称");
     QCOMPARE(w->grid->sortOrder(), QString("Asc"));
     QCOMPARE(w->grid->textAt(0, "名称"), QString("丙"));   // pinyin: bing, ding, jia, yi
@@ -278,9 +264,8 @@ void TstFunctionWindow::emptyListCountsZero()
 void TstFunctionWindow::pickListWritesCodeList()
 {
     openSample();
-    clickCell(0, "适用角色");
+    GridDriver::clickCellButton(w->grid, 0, "适用角色");
     const int col = w->grid->columnIndex("适用角色");
-    QTest::mouseClick(w->grid->view()->viewport(), Qt::LeftButton, {}, w->grid->cellButtonRect(0, col).center());
     QVERIFY(w->pick->isVisible());
     QVERIFY(!w->grid->isEnabled());
     QVERIFY(!w->toolBar()->isEnabled());
@@ -530,6 +515,25 @@ void TstFunctionWindow::accessibleNames()
     QCOMPARE(w->pick->okButton()->accessibleName(), QString("确 定"));
     QCOMPARE(w->pick->selectAllBox(0)->accessibleName(), QString("全选"));
     QCOMPARE(w->accessibleName(), QString("测试窗口"));
+}
+
+
+void TstFunctionWindow::checkoutDetailNeedsId()
+{
+    QStringList opened;
+    QVariant param;
+    Windows::setInterceptor([&](const QString &cls, Windows::Mode mode) {
+        opened << cls;
+        param = g().FormParam;
+        return mode == Windows::Modal;
+    });
+    FunctionWindow fw("查询");
+    QVERIFY(!fw.showCheckoutDetail(QVariant()));
+    QVERIFY(!fw.showCheckoutDetail(""));
+    QVERIFY(opened.isEmpty());
+    QVERIFY(fw.showCheckoutDetail(1234));
+    QCOMPARE(opened, QStringList{"frmBillDetail"});
+    QCOMPARE(param.toInt(), 1234);
 }
 
 QTEST_MAIN(TstFunctionWindow)

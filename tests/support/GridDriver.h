@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+class DataGrid;
+
+// Drives a DataGrid through its real view as an operator does: clicks on cells, cell buttons and
+// headers, types into a cell's editor and finishes it with Enter.
+namespace GridDriver {
+void clickCell(DataGrid *grid, int row, const QString &captionOrField);
+void clickCellButton(DataGrid *grid, int row, const QString &captionOrField);
+void clickHeader(DataGrid *grid, const QString &captionOrField);
+void doubleClickCell(DataGrid *grid, int row, const QString &captionOrField);
+// opens the editor (double-click), replaces its text and presses Enter; false when no editor opened
+bool typeInto(DataGrid *grid, int row, const QString &captionOrField, const QString &text);
+}
