@@ -222,3 +222,12 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
         return QStringLiteral("✎");
     return QString();
 }
+
+QString RecordsetModel::columnNumberFormat(int column) const
+{
+    const QString f = m_cols.value(column).displayFormat;
+    for (QChar c : f)
+        if (!(c == u'0' || c == u'#' || c == u',' || c == u'.' || c == u'%'))
+            return QString();
+    return f;
+}

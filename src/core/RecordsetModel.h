@@ -1,5 +1,6 @@
 #pragma once
 #include "GridColumn.h"
+#include "GridModelInfo.h"
 #include "Recordset.h"
 
 #include <QAbstractTableModel>
@@ -21,7 +22,7 @@ struct GridStyle {
 //
 // The model does not decide about edits: setData hands the change to the commit handler (the
 // grid's event chain), which writes it into the recordset through setStored().
-class RecordsetModel : public QAbstractTableModel {
+class RecordsetModel : public QAbstractTableModel, public GridModelInfo {
     Q_OBJECT
 public:
     explicit RecordsetModel(QObject *parent = nullptr);
@@ -60,6 +61,15 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // what export and printing read beyond the view
+    const Recordset *gridRecordset() const override { return &m_rs; }
+    QString columnDataField(int column) const override { return m_cols.value(column).field; }
+    QString columnNumberFormat(int column) const override;
+    bool columnTranslates(int column) const override
+    {
+        return column >= 0 && column < m_cols.size() && m_cols.at(column).translate && !m_cols.at(column).valueItems.isEmpty();
+    }
 
     bool editable = true;   // the grid's "allow change"
 

@@ -87,6 +87,7 @@ void TstDataGrid::clickRow(int row, int column)
 void TstDataGrid::typeInto(int row, const QString &captionOrField, const QString &text)
 {
     QVERIFY(GridDriver::typeInto(grid, row, captionOrField, text));
+    QCoreApplication::processEvents();   // a refused new record goes once its editor has closed
 }
 
 void TstDataGrid::valueListsShowTextKeepValue()
