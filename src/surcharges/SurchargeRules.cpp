@@ -183,3 +183,25 @@ void addLeastMoneyNote(QStatusBar *bar)
 }
 
 }
+
+#include "core/TextUtil.h"
+
+namespace SurchargeRules {
+
+double numberOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return v.toDouble();
+    default:
+        return TextUtil::leadingNumber(v.toString());
+    }
+}
+
+}

@@ -64,3 +64,8 @@ void openItemListPanel(PickListPanel *panel, DataGrid *grid, const QString &colu
 // the status-bar note of the minimum-charge windows (also its tool tip)
 void addLeastMoneyNote(QStatusBar *bar);
 }
+
+namespace SurchargeRules {
+// the number a cell holds: a stored number as it is, a text by its leading number (0 for none)
+double numberOf(const QVariant &v);
+}

@@ -23,13 +23,13 @@ const QString kRule = QStringLiteral("规则");
 
 bool checkServiceRate(FunctionWindow *window, DataGrid *grid, GridCellUpdate &e)
 {
-    const QString rate = grid->value(kRate).toString();
-    if (TextUtil::leadingNumber(rate) < 0) {
+    const QVariant rate = grid->value(kRate);
+    if (SurchargeRules::numberOf(rate) < 0) {
         window->info(QStringLiteral("计算比率必须大于零！"));
         e.cancel = true;
         return false;
     }
-    if (rate.isEmpty())
+    if (rate.toString().isEmpty())
         grid->setValue(kRate, 0);
     return true;
 }

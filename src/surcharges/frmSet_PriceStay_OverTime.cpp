@@ -75,7 +75,7 @@ frmSet_PriceStay_OverTime::frmSet_PriceStay_OverTime()
 void frmSet_PriceStay_OverTime::beforeCellUpdate(GridCellUpdate &e)
 {
     // the interval the row will hold: empty counts as 0
-    const double interval = TextUtil::leadingNumber(m_grid->value(kInterval).toString());
+    const double interval = numberOf(m_grid->value(kInterval));
     if (interval < 0 || interval >= 100) {
         info(QStringLiteral("计费小时间隔不能大于99或小于0。请重新输入！"));
         e.cancel = true;

@@ -51,7 +51,6 @@ const char *const kWindowCols[3][2][2] = {
 
 QString F(const char *s) { return QString::fromLatin1(s); }
 
-double numberOf(const QVariant &v) { return TextUtil::leadingNumber(v.toString()); }
 QString numberBox(const QVariant &v) { return TextUtil::numberText(numberOf(v)); }
 
 QTime timeOf(const QVariant &v)

@@ -7,6 +7,7 @@
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -34,6 +35,38 @@ inline QStringList ticked(QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->isSelected())
             out << list->item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+// picks a drop-down entry in a cell as the operator does; false when the editor or entry is missing
+inline bool chooseIn(DataGrid *g, int row, const QString &caption, const QString &entry)
+{
+    const int c = g->columnIndex(caption);
+    GridDriver::clickCell(g, row, caption);
+    QTableView *v = g->viewOf(c);
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, g->cellRect(row, c).center());
+    QComboBox *cb = nullptr;
+    for (QComboBox *b : v->viewport()->findChildren<QComboBox *>())
+        if (b->isVisible())
+            cb = b;
+    if (!cb)
+        return false;
+    const int at = cb->findText(entry);
+    if (at < 0)
+        return false;
+    cb->setCurrentIndex(at);
+    QTest::keyClick(cb, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// the texts a drop-down cell offers
+inline QStringList offered(DataGrid *g, const QString &caption)
+{
+    QStringList out;
+    for (const GridValueItem &it : g->column(caption).valueItems)
+        out << it.text;
     return out;
 }
 

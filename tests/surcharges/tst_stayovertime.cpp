@@ -104,7 +104,8 @@ void TstStayOverTime::firstEditFillsDefaults()
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select StayType,OverTime_Hours,MaxNum,UserCode from Prices_Stay_OverTime"),
              QStringList{"0 -3 0 008"});
-    QVERIFY(GridDriver::typeInto(grid, 1, QStringLiteral("收费项目"), "01"));
+    QVERIFY(Fixture::chooseIn(grid, 1, QStringLiteral("收费项目"), "01 足浴"));
+    QCOMPARE(Fixture::offered(grid, QStringLiteral("收费项目")), (QStringList{"01 足浴", "02 按摩", "03 桑拿"}));
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select PriceID,StayType,OverTime_Hours,MaxNum from Prices_Stay_OverTime where PriceID='01'"),
              QStringList{"01 0 12 0"});
