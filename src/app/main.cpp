@@ -1,8 +1,36 @@
-#include <QApplication>
+#include "core/Database.h"
+#include "core/SchemaUpgrade.h"
+#include "core/Settings.h"
+#include "login/LoginWindows.h"
+#include "mainwindow/MainWindows.h"
+#include "mainwindow/StartUp.h"
+#include "mainwindow/frmMain.h"
 
+#include <QApplication>
+#include <memory>
+
+// Registers every window the program has with the Windows service.
+static void registerWindows()
+{
+    registerLoginWindows();
+    registerMainWindowWindows();
+}
+
+// Main: the start-up sequence, then the window event loop until the confirmed exit.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarnel"));
-    return 0;
+    QApplication::setQuitOnLastWindowClosed(false);   // the program ends through the login's unloading
+    registerWindows();
+
+    StartupSteps steps;
+    steps.login = [] { return runLogin(); };
+    steps.upgradeSchema = [] { return SchemaUpgrade::UpgradeSchema() == SchemaUpgrade::Result::Completed; };
+    steps.loadSysParams = [] { LoadSysParams(); };
+    steps.exitProgram = [] { unloadLogin(); };
+    std::unique_ptr<frmMain> mainForm(RunStartup(steps));
+    if (!mainForm)
+        return 0;
+    return app.exec();
 }

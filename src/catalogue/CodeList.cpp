@@ -1,34 +1,18 @@
 #include "CodeList.h"
 
+#include "core/RuleTexts.h"
+
 namespace CodeList {
 
-QStringList split(const QString &list)
-{
-    return list.split(u'/', Qt::SkipEmptyParts);
-}
+QStringList split(const QString &list) { return CodeLists::read(list, u'/'); }
 
-QString join(const QStringList &codes)
-{
-    if (codes.isEmpty())
-        return QString();
-    return QStringLiteral("/") + codes.join(u'/') + QStringLiteral("/");
-}
+QString join(const QStringList &codes) { return CodeLists::write(codes, u'/'); }
 
-bool contains(const QString &list, const QString &code)
-{
-    return list.contains(QStringLiteral("/") + code + QStringLiteral("/"));
-}
+bool contains(const QString &list, const QString &code) { return CodeLists::contains(list, code, u'/'); }
 
 QString confirm(const QStringList &chosen, const QString &stored, const QStringList &offered)
 {
-    QStringList out;
-    for (const QString &c : chosen)
-        if (!out.contains(c))
-            out << c;
-    for (const QString &c : split(stored))
-        if (!offered.contains(c) && !out.contains(c))
-            out << c;
-    return join(out);
+    return join(CodeLists::keepUnoffered(chosen, split(stored), offered));
 }
 
 }

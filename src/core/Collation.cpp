@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 namespace {
@@ -111,13 +112,48 @@ int compareUnits(QStringView a, QStringView b)
 
 } // namespace
 
+namespace {
+
+// UTF-8 to UTF-16 without a heap allocation for the usual short texts
+using Units = QVarLengthArray<char16_t, 128>;
+void decodeUtf8(const char *s, int n, Units &out)
+{
+    out.clear();
+    const auto *p = reinterpret_cast<const unsigned char *>(s);
+    const auto *e = p + n;
+    while (p < e) {
+        char32_t c = *p++;
+        int more = 0;
+        if (c >= 0xF0) { c &= 0x07; more = 3; }
+        else if (c >= 0xE0) { c &= 0x0F; more = 2; }
+        else if (c >= 0xC0) { c &= 0x1F; more = 1; }
+        else if (c >= 0x80) { c = 0xFFFD; }
+        for (; more > 0 && p < e && (*p & 0xC0) == 0x80; --more)
+            c = (c << 6) | (*p++ & 0x3F);
+        if (more > 0)
+            c = 0xFFFD;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.append(char16_t(0xD800 + (c >> 10)));
+            out.append(char16_t(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.append(char16_t(c));
+        }
+    }
+}
+
+} // namespace
+
 int Collation::compareUtf8(const char *a, int alen, const char *b, int blen)
 {
     alen = trimmedLen(a, alen);
     blen = trimmedLen(b, blen);
     if (isAscii(a, alen) && isAscii(b, blen))
         return asciiCompare(a, alen, b, blen);
-    return compareUnits(QString::fromUtf8(a, alen), QString::fromUtf8(b, blen));
+    static thread_local Units ua, ub;
+    decodeUtf8(a, alen, ua);
+    decodeUtf8(b, blen, ub);
+    return compareUnits(QStringView(ua.constData(), ua.size()), QStringView(ub.constData(), ub.size()));
 }
 
 int Collation::compare(const QString &a, const QString &b)

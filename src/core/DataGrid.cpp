@@ -86,7 +86,7 @@ public:
         } else {
             QStyledItemDelegate::paint(p, opt, index);
         }
-        if (col.hasButton && index.row() == m_grid->currentRow()) {
+        if (col.hasButton && index.row() == m_grid->view()->currentIndex().row()) {
             QStyleOptionButton b;
             b.rect = buttonRect(opt.rect);
             b.text = QStringLiteral("…");
@@ -100,7 +100,7 @@ public:
                      const QModelIndex &index) override
     {
         const GridColumn &col = m_grid->column(index.column());
-        if (e->type() == QEvent::MouseButtonPress && col.hasButton && index.row() == m_grid->currentRow()) {
+        if (e->type() == QEvent::MouseButtonPress && col.hasButton && index.row() == m_grid->view()->currentIndex().row()) {
             auto *me = static_cast<QMouseEvent *>(e);
             if (buttonRect(opt.rect).contains(me->position().toPoint())) {
                 m_grid->fireCellButton(index.column());
@@ -262,18 +262,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_model->commitHandler = [this](int r, int c, const QVariant &v) { return commitCell(r, c, v); };
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
-    connect(m_view, &QAbstractItemView::doubleClicked, this, [this] {
-        if (m_dblClick)
-            m_dblClick();
-    });
-    connect(m_view, &QAbstractItemView::clicked, this, [this] {
-        if (m_click)
-            m_click();
-    });
-    connect(m_view, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) {
-        if (m_mouseDown)
-            m_mouseDown(i.row(), i.column());
-    });
+    connectViewSignals(m_view);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::positionChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::positionChanged);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::positionChanged);
@@ -297,6 +286,23 @@ void DataGrid::applyColumnsToView()
     }
     applyFrozen();
     m_footer->update();
+}
+
+// clicks, double-clicks and presses of a part of the grid reach the window's handlers
+void DataGrid::connectViewSignals(QTableView *v)
+{
+    connect(v, &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_dblClick)
+            m_dblClick();
+    });
+    connect(v, &QAbstractItemView::clicked, this, [this] {
+        if (m_click)
+            m_click();
+    });
+    connect(v, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) {
+        if (m_mouseDown)
+            m_mouseDown(i.row(), i.column());
+    });
 }
 
 void DataGrid::setFrozenColumns(int n)
@@ -338,14 +344,7 @@ void DataGrid::setFrozenColumns(int n)
             if (c < m_frozenCount && size > 0)
                 applyFrozen();
         });
-        connect(v, &QAbstractItemView::doubleClicked, this, [this] {
-            if (m_dblClick)
-                m_dblClick();
-        });
-        connect(v, &QAbstractItemView::clicked, this, [this] {
-            if (m_click)
-                m_click();
-        });
+        connectViewSignals(v);
         m_view->installEventFilter(this);
         m_frozen = v;
     }
@@ -535,6 +534,17 @@ bool DataGrid::isOnNewRowLine() const
 {
     const QModelIndex i = m_view->currentIndex();
     return i.isValid() && m_model->isNewRowLine(i.row());
+}
+
+bool DataGrid::startNewRow()
+{
+    if (isOnNewRowLine()) {
+        const int row = m_view->currentIndex().row();
+        m_model->addRecordAt(row);
+        recordset().setAbsolutePosition(row + 1);
+        Q_EMIT positionChanged();
+    }
+    return currentRow() >= 0;
 }
 
 void DataGrid::setCurrentRow(int row)

@@ -95,6 +95,9 @@ public:
     void setCurrentRow(int row);          // writes the row being left first
     int currentColumn() const;
     bool isOnNewRowLine() const;
+    // on the new-row line: the line becomes a new record and stays current (no events); answers
+    // whether there is a current record now
+    bool startNewRow();
 
     // ---- cells by caption or field name
     QVariant value(const QString &captionOrField) const;    // stored value of the current row
@@ -176,6 +179,7 @@ private:
     QTableView *m_frozen = nullptr;
     int m_frozenCount = 0;
     void applyFrozen();
+    void connectViewSignals(QTableView *v);
     RecordsetModel *m_model;
     GridFooter *m_footer;
     bool m_allowAdd = false;

@@ -286,7 +286,7 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
                     break;
                 case SQLITE_TEXT: {
                     const char *t = reinterpret_cast<const char *>(sqlite3_column_text(s.st, c));
-                    cd.appendText(QString::fromUtf8(t, sqlite3_column_bytes(s.st, c)));
+                    cd.appendUtf8(t, sqlite3_column_bytes(s.st, c));
                     break;
                 }
                 case SQLITE_BLOB: {

@@ -6,9 +6,7 @@
 #include <QLocale>
 #include <cmath>
 
-namespace {
-
-bool isNumberFormat(const QString &f)
+bool GridFormat::isNumberFormat(const QString &f)
 {
     if (f.isEmpty())
         return false;
@@ -17,6 +15,8 @@ bool isNumberFormat(const QString &f)
             return false;
     return true;
 }
+
+namespace {
 
 QString formatNumber(double v, const QString &f)
 {
@@ -74,7 +74,7 @@ QString GridFormat::apply(const QVariant &v, const QString &format)
         }
         return v.toString();
     }
-    if (isNumberFormat(format)) {
+    if (GridFormat::isNumberFormat(format)) {
         bool ok = false;
         const double d = v.toDouble(&ok);
         return ok ? formatNumber(d, format) : v.toString();

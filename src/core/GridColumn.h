@@ -80,4 +80,6 @@ struct GridColumn {
 namespace GridFormat {
 // a value shown in a display format; an empty format gives the value's plain text
 QString apply(const QVariant &v, const QString &format);
+// a number pattern ("0", "0.00", "#,##0.00", "0%"), not a date pattern
+bool isNumberFormat(const QString &format);
 }

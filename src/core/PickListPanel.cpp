@@ -4,9 +4,11 @@
 #include "Database.h"
 #include "DbError.h"
 #include "FunctionWindow.h"
+#include "RuleTexts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,11 +20,13 @@ PickListPanel::PickListPanel(QWidget *window, const QString &okText, const QStri
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
     setAutoFillBackground(true);
-    auto *lay = new QVBoxLayout(this);
+    m_main = new QVBoxLayout(this);
     auto *lists = new QHBoxLayout;
     lists->setObjectName(QStringLiteral("lists"));
-    lay->addLayout(lists);
-    const OkCancel b = addOkCancelRow(this, lay, okText, cancelText);
+    m_main->addLayout(lists);
+    m_extra = new QVBoxLayout;
+    m_main->addLayout(m_extra);
+    const OkCancel b = addOkCancelRow(this, m_main, okText, cancelText);
     m_ok = b.ok;
     m_cancel = b.cancel;
     connect(m_ok, &QPushButton::clicked, this, &PickListPanel::confirm);
@@ -35,6 +39,7 @@ int PickListPanel::addList(const QString &label, QChar separator, bool selectAll
     auto *col = new QVBoxLayout;
     ListPart p;
     p.label = new QLabel(label, this);
+    p.label->setVisible(!label.isEmpty());
     p.list = new QListWidget(this);
     p.list->setSelectionMode(QAbstractItemView::MultiSelection);
     p.list->setAccessibleName(label);
@@ -61,9 +66,47 @@ int PickListPanel::addList(const QString &label, QChar separator, bool selectAll
     return int(m_lists.size()) - 1;
 }
 
+void PickListPanel::setListLabel(int list, const QString &text)
+{
+    const ListPart &p = m_lists.at(list);
+    p.label->setText(text);
+    p.label->setVisible(!text.isEmpty());
+    p.list->setAccessibleName(text);
+}
+
+QLabel *PickListPanel::addNote(const QString &text)
+{
+    auto *l = new QLabel(text, this);
+    l->setWordWrap(true);
+    m_main->insertWidget(0, l);
+    return l;
+}
+
+void PickListPanel::setAlsoDisabled(const QList<QWidget *> &widgets)
+{
+    m_also.clear();
+    for (QWidget *w : widgets)
+        m_also.append(w);
+}
+
 QListWidget *PickListPanel::list(int i) const { return m_lists.value(i).list; }
 QCheckBox *PickListPanel::selectAllBox(int i) const { return m_lists.value(i).all; }
 QLabel *PickListPanel::listLabel(int i) const { return m_lists.value(i).label; }
+
+QString PickListPanel::rowText(const QString &code, const QString &name, RowText form)
+{
+    switch (form) {
+    case NameOnly:
+        return name;
+    case CodeTabName:
+        return code + QStringLiteral(" \t") + name;
+    case CodeTwoBlanks:
+        return code + QStringLiteral("  ") + name;
+    case CodeThreeBlanks:
+        return code + QStringLiteral("   ") + name;
+    }
+    return name;
+}
 
 void PickListPanel::fill(int list, const QList<GridValueItem> &codesAndNames)
 {
@@ -73,22 +116,30 @@ void PickListPanel::fill(int list, const QList<GridValueItem> &codesAndNames)
         auto *item = new QListWidgetItem(it.text, lw);
         item->setData(Qt::UserRole, it.value.toString());
     }
-    if (QCheckBox *all = m_lists.at(list).all)
+    if (QCheckBox *all = m_lists.at(list).all; all && !m_stickyAll)
         all->setChecked(false);
 }
 
 void PickListPanel::fill(int list, const QString &sql, const QString &codeField, const QString &nameField,
-                         const QVariantList &params)
+                         const QVariantList &params, RowText form)
 {
     QList<GridValueItem> items;
     try {
         Recordset rs = DBConn().query(sql, params);
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            items.append({rs.value(codeField).toString(), rs.value(nameField).toString()});
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString code = rs.value(codeField).toString();
+            items.append({code, rowText(code, rs.value(nameField).toString(), form)});
+        }
     } catch (const DbError &) {
         // the list stays empty
     }
     fill(list, items);
+}
+
+void PickListPanel::fillAll(const QString &sql, const QString &codeField, const QString &nameField, RowText form)
+{
+    for (int i = 0; i < m_lists.size(); ++i)
+        fill(i, sql, codeField, nameField, {}, form);
 }
 
 void PickListPanel::select(int list, const QStringList &codes)
@@ -96,6 +147,13 @@ void PickListPanel::select(int list, const QStringList &codes)
     QListWidget *lw = m_lists.at(list).list;
     for (int i = 0; i < lw->count(); ++i)
         lw->item(i)->setSelected(codes.contains(lw->item(i)->data(Qt::UserRole).toString()));
+}
+
+void PickListPanel::selectFrom(int list, const QString &text)
+{
+    const ListPart &p = m_lists.at(list);
+    for (int r = 0; r < p.list->count(); ++r)
+        p.list->item(r)->setSelected(CodeLists::contains(text, p.list->item(r)->data(Qt::UserRole).toString(), p.sep));
 }
 
 QStringList PickListPanel::selectedCodes(int list) const
@@ -108,30 +166,61 @@ QStringList PickListPanel::selectedCodes(int list) const
     return out;
 }
 
-QStringList PickListPanel::splitCodes(const QString &text, QChar separator)
+QStringList PickListPanel::codes(int list) const
 {
-    return text.split(separator, Qt::SkipEmptyParts);
+    QStringList out;
+    QListWidget *lw = m_lists.at(list).list;
+    for (int i = 0; i < lw->count(); ++i)
+        out << lw->item(i)->data(Qt::UserRole).toString();
+    return out;
 }
+
+QStringList PickListPanel::storedCodes(const QString &stored, const QString &column, int list) const
+{
+    // a comma list followed by a slash list in one column is an item rule
+    bool rule = false;
+    for (int i = 0; i < m_lists.size(); ++i)
+        rule = rule || (i != list && (m_lists.at(i).column.isEmpty() ? m_column : m_lists.at(i).column) == column);
+    const QChar sep = m_lists.at(list).sep;
+    if (!rule)
+        return CodeLists::read(stored, sep);
+    return sep == u',' ? ItemRules::tableOne(stored) : ItemRules::tableTwo(stored);
+}
+
+QString PickListPanel::joinedText(const QString &column, const QString &stored) const
+{
+    QString text;
+    for (int i = 0; i < m_lists.size(); ++i) {
+        const ListPart &p = m_lists.at(i);
+        if ((p.column.isEmpty() ? m_column : p.column) != column)
+            continue;
+        QStringList chosen = selectedCodes(i);
+        if (m_keepUnlisted)
+            chosen = CodeLists::keepUnoffered(chosen, storedCodes(stored, column, i), codes(i));
+        text = CodeLists::append(text, chosen, p.sep);
+    }
+    return text;
+}
+
+QStringList PickListPanel::splitCodes(const QString &text, QChar separator) { return CodeLists::read(text, separator); }
 
 bool PickListPanel::listHas(const QString &text, const QString &code, QChar separator)
 {
-    return text.contains(separator + code + separator);
+    return CodeLists::contains(text, code, separator);
 }
 
 QString PickListPanel::appendCodes(QString text, const QStringList &codes, QChar separator)
 {
-    for (const QString &c : codes) {
-        if (!text.endsWith(separator))
-            text += separator;
-        text += c + separator;
-    }
-    return text;
+    return CodeLists::append(std::move(text), codes, separator);
 }
 
 void PickListPanel::setControlsEnabled(bool on)
 {
     if (m_grid)
         m_grid->setEnabled(on);
+    for (const QPointer<QWidget> &w : m_also)
+        if (w)
+            w->setEnabled(on);
     if (m_disableToolbar)
         if (auto *fw = qobject_cast<FunctionWindow *>(parentWidget()))
             fw->toolBar()->setEnabled(on);
@@ -146,20 +235,19 @@ void PickListPanel::open(DataGrid *grid, const QString &column, Placement placem
         const ListPart &p = m_lists.at(i);
         QString cell;
         try {
-            cell = grid->value(p.column.isEmpty() ? column : p.column).toString();
+            if (grid->currentRow() >= 0)
+                cell = grid->value(p.column.isEmpty() ? column : p.column).toString();
         } catch (const DbError &) {
         }
-        QListWidget *lw = p.list;
-        for (int r = 0; r < lw->count(); ++r)
-            lw->item(r)->setSelected(listHas(cell, lw->item(r)->data(Qt::UserRole).toString(), p.sep));
-        if (p.all)
+        selectFrom(i, cell);
+        if (p.all && !m_stickyAll)
             p.all->setChecked(false);
     }
     adjustSize();
     QWidget *w = parentWidget();
     if (placement == Centred && w) {
         move((w->width() - width()) / 2, (w->height() - height()) / 2);
-    } else if (w) {
+    } else if (placement == OverGrid && w) {
         const QPoint gridPos = grid->mapTo(w, QPoint(0, 0));
         move(gridPos.x() + width() / 3, gridPos.y() + height() / 4);
     }
@@ -172,42 +260,26 @@ void PickListPanel::open(DataGrid *grid, const QString &column, Placement placem
 
 void PickListPanel::confirm()
 {
+    if (m_accept) {
+        if (m_accept())
+            cancel();
+        return;
+    }
+    if (m_grid && m_onNewRow)
+        m_grid->startNewRow();
     if (m_grid && m_grid->currentRow() >= 0) {
         // one text per written column, the lists of a column joined in list order
         QStringList columns;
-        QHash<QString, QString> texts;
         for (int i = 0; i < m_lists.size(); ++i) {
-            const ListPart &p = m_lists.at(i);
-            const QString col = p.column.isEmpty() ? m_column : p.column;
+            const QString col = m_lists.at(i).column.isEmpty() ? m_column : m_lists.at(i).column;
             if (!columns.contains(col))
                 columns << col;
-            texts[col] = appendCodes(texts.value(col), selectedCodes(i), p.sep);
-        }
-        if (m_keepUnlisted) {
-            // codes of a column that none of its lists offers stay behind the chosen ones
-            for (const QString &col : columns) {
-                QStringList offered;
-                QChar sep = u',';
-                for (const ListPart &p : m_lists) {
-                    if ((p.column.isEmpty() ? m_column : p.column) != col)
-                        continue;
-                    sep = p.sep;
-                    for (int r = 0; r < p.list->count(); ++r)
-                        offered << p.list->item(r)->data(Qt::UserRole).toString();
-                }
-                QStringList kept;
-                try {
-                    for (const QString &c : splitCodes(m_grid->value(col).toString(), sep))
-                        if (!offered.contains(c) && !kept.contains(c))
-                            kept << c;
-                } catch (const DbError &) {
-                }
-                texts[col] = appendCodes(texts.value(col), kept, sep);
-            }
         }
         try {
+            if (m_beforeWrite)
+                m_beforeWrite();
             for (const QString &col : columns)
-                m_grid->setValue(col, texts.value(col));
+                m_grid->setValue(col, joinedText(col, m_grid->value(col).toString()));
             if (m_stamp)
                 m_grid->operatorStamp(m_serverClock);
         } catch (const DbError &) {
@@ -223,4 +295,68 @@ void PickListPanel::cancel()
 {
     hide();
     setControlsEnabled(true);
+}
+
+// ---------------------------------------------------------------- the rule windows' kinds
+
+SingleListPanel::SingleListPanel(QWidget *window, const QString &label)
+    : PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消"))
+{
+    addList(label, u',');
+    setKeepUnlistedCodes(true);
+}
+
+SelectAllListPanel::SelectAllListPanel(QWidget *window, const QString &heading)
+    : PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消"))
+{
+    addList(heading, u',', true);
+    setKeepUnlistedCodes(true);
+    setSelectAllSticky(true);
+}
+
+ItemRulePanel::ItemRulePanel(QWidget *window, const QString &ruleColumn, const QString &tableOneLabel,
+                             const QString &tableTwoLabel, const QString &explanation)
+    : PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消")), m_ruleColumn(ruleColumn)
+{
+    if (!explanation.isEmpty())
+        addNote(explanation);
+    addList(tableOneLabel, u',', false, ruleColumn);
+    addList(tableTwoLabel, u'/', false, ruleColumn);
+    setKeepUnlistedCodes(true);
+}
+
+void ItemRulePanel::fillOnce(const QString &sql)
+{
+    if (list(0)->count() == 0)
+        fillAll(sql, QStringLiteral("PriceID"), QStringLiteral("PriceName"), CodeTwoBlanks);
+}
+
+// ---------------------------------------------------------------- CodeListDisplay
+
+void CodeListDisplay(DataGrid *grid, const QString &column, const QString &nameSql)
+{
+    GridColumn &col = grid->column(column);
+    Recordset &rs = grid->recordset();
+    const int f = rs.fieldIndex(col.field);
+    QList<GridValueItem> items;
+    if (f >= 0) {
+        QHash<QString, QString> names;   // one query per code of this build
+        auto nameOf = [&](const QString &code) {
+            auto it = names.constFind(code);
+            if (it != names.constEnd())
+                return *it;
+            const QString name = DBConn().scalar(nameSql, {code}).toString();
+            names.insert(code, name);
+            return name;
+        };
+        QSet<QString> seen;
+        for (int r = 0, n = rs.recordCount(); r < n; ++r) {
+            const QString stored = rs.valueAt(r, f).toString();
+            if (stored.isEmpty() || seen.contains(stored))
+                continue;
+            seen.insert(stored);
+            items.append({stored, CodeLists::displayText(stored, nameOf)});
+        }
+    }
+    grid->setValueItems(column, items, true);
 }

@@ -32,7 +32,10 @@ QVariant ColumnData::get(int row) const
     switch (m_kind) {
     case Int: return QVariant(m_i[r]);
     case Real: return QVariant(m_r[r]);
-    case Text: return QVariant(m_s[r]);
+    case Text: {
+        const Span &sp = m_spans[r];
+        return QVariant(sp.len ? QString::fromUtf8(m_bytes.run(sp.off), sp.len) : QStringLiteral(""));
+    }
     case Var: return m_v[r];
     case Empty: break;
     }
@@ -50,17 +53,17 @@ void ColumnData::becomeVar()
     m_v.swap(v);
     m_i = {};
     m_r = {};
-    m_s = {};
+    m_bytes = {};
+    m_spans = {};
     m_kind = Var;
 }
 
 void ColumnData::promoteToReal()
 {
-    std::vector<double> r;
-    r.reserve(m_null.capacity());
-    for (qint64 x : m_i)
-        r.push_back(double(x));
-    m_r.swap(r);
+    ChunkVector<double, 16> r;
+    for (size_t k = 0; k < m_i.size(); ++k)
+        r.push_back(double(m_i[k]));
+    m_r = std::move(r);
     m_i = {};
     m_kind = Real;
 }
@@ -71,7 +74,7 @@ void ColumnData::appendNull()
     switch (m_kind) {
     case Int: m_i.push_back(0); break;
     case Real: m_r.push_back(0); break;
-    case Text: m_s.emplace_back(); break;
+    case Text: m_spans.push_back({0, 0}); break;
     case Var: m_v.emplace_back(); break;
     case Empty: break;
     }
@@ -114,19 +117,34 @@ void ColumnData::appendReal(double v)
         m_v.emplace_back(v);
 }
 
-void ColumnData::appendText(QString &&v)
+void ColumnData::appendUtf8(const char *bytes, int len)
 {
-    if (m_kind == Empty) {
-        m_kind = Text;
-        m_s.resize(m_null.size());
-    } else if (m_kind != Text) {
-        becomeVar();
+    if (m_kind != Text) {
+        if (m_kind == Empty) {
+            m_kind = Text;
+            m_spans.assign(m_null.size(), Span{0, 0});
+        } else {
+            becomeVar();
+            m_null.push_back(false);
+            m_v.emplace_back(QString::fromUtf8(bytes, len));
+            return;
+        }
     }
     m_null.push_back(false);
-    if (m_kind == Text)
-        m_s.push_back(std::move(v));
-    else
-        m_v.emplace_back(std::move(v));
+    m_spans.push_back({len ? quint32(m_bytes.appendRun(bytes, size_t(len))) : 0u, quint32(len)});
+}
+
+void ColumnData::appendText(const QString &v)
+{
+    const QByteArray u = v.toUtf8();
+    appendUtf8(u.constData(), int(u.size()));
+}
+
+void ColumnData::setUtf8(int row, const QByteArray &bytes)
+{
+    // the old bytes stay unused in the buffer; edits are few
+    const size_t n = size_t(bytes.size());
+    m_spans[size_t(row)] = {n ? quint32(m_bytes.appendRun(bytes.constData(), n)) : 0u, quint32(n)};
 }
 
 void ColumnData::append(const QVariant &v)
@@ -192,7 +210,7 @@ void ColumnData::set(int row, const QVariant &v)
         const int n = size();
         if (isInt) { m_kind = Int; m_i.assign(size_t(n), 0); }
         else if (isReal) { m_kind = Real; m_r.assign(size_t(n), 0); }
-        else if (t == QMetaType::QString) { m_kind = Text; m_s.resize(size_t(n)); }
+        else if (t == QMetaType::QString) { m_kind = Text; m_spans.assign(size_t(n), Span{0, 0}); }
         else { m_kind = Var; m_v.resize(size_t(n)); }
     }
     if (m_kind == Int && isReal)
@@ -202,7 +220,7 @@ void ColumnData::set(int row, const QVariant &v)
     } else if (m_kind == Real && (isInt || isReal)) {
         m_r[r] = roundMoney(val.toDouble());
     } else if (m_kind == Text && t == QMetaType::QString) {
-        m_s[r] = val.toString();
+        setUtf8(row, val.toString().toUtf8());
     } else {
         becomeVar();
         m_v[r] = isReal ? QVariant(roundMoney(val.toDouble())) : val;

@@ -81,9 +81,7 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     const bool newLine = isNewRowLine(r);
     switch (role) {
     case Qt::DisplayRole:
-        if (newLine || col.style == GridColumn::CheckBox)
-            return QVariant();
-        return shown(r, c);
+        return newLine ? QVariant() : QVariant(shown(r, c));
     case Qt::EditRole:
         return newLine ? QVariant() : stored(r, c);
     case Qt::CheckStateRole:
@@ -148,14 +146,19 @@ void RecordsetModel::setStored(int row, int column, const QVariant &v)
     const int f = fieldOf(column);
     if (f < 0)
         return;
-    if (isNewRowLine(row)) {
-        // the line becomes the new record; a fresh line follows it
-        beginInsertRows(QModelIndex(), row + 1, row + 1);
-        m_rs.addNew();
-        endInsertRows();
-    }
+    addRecordAt(row);
     m_rs.setValueAt(row, f, v);
     refreshRow(row);
+}
+
+void RecordsetModel::addRecordAt(int row)
+{
+    if (!isNewRowLine(row))
+        return;
+    // the line becomes the new record; a fresh line follows it
+    beginInsertRows(QModelIndex(), row + 1, row + 1);
+    m_rs.addNew();
+    endInsertRows();
 }
 
 void RecordsetModel::refreshRow(int row)
@@ -223,11 +226,21 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
     return QString();
 }
 
+QString RecordsetModel::columnDataField(int column) const
+{
+    return column >= 0 && column < m_cols.size() ? m_cols.at(column).field : QString();
+}
+
 QString RecordsetModel::columnNumberFormat(int column) const
 {
-    const QString f = m_cols.value(column).displayFormat;
-    for (QChar c : f)
-        if (!(c == u'0' || c == u'#' || c == u',' || c == u'.' || c == u'%'))
-            return QString();
-    return f;
+    if (column < 0 || column >= m_cols.size())
+        return QString();
+    const QString &f = m_cols.at(column).displayFormat;
+    return GridFormat::isNumberFormat(f) ? f : QString();
+}
+
+bool RecordsetModel::columnTranslates(int column) const
+{
+    return column >= 0 && column < m_cols.size() && m_cols.at(column).translate
+        && !m_cols.at(column).valueItems.isEmpty();
 }

@@ -45,6 +45,8 @@ public:
     QString shown(int row, int column) const;
     // writes a value into the recordset, no events; adds the record when row is the new-row line
     void setStored(int row, int column, const QVariant &v);
+    // the new-row line becomes a new record (a fresh line follows it); nothing on other rows
+    void addRecordAt(int row);
     void removeDataRow(int row);               // after the recordset row was deleted
     void dropNewRecord(int row);               // takes back a record added from the new-row line
     // re-reads everything after the recordset was sorted, filtered or requeried
@@ -64,12 +66,9 @@ public:
 
     // what export and printing read beyond the view
     const Recordset *gridRecordset() const override { return &m_rs; }
-    QString columnDataField(int column) const override { return m_cols.value(column).field; }
+    QString columnDataField(int column) const override;
     QString columnNumberFormat(int column) const override;
-    bool columnTranslates(int column) const override
-    {
-        return column >= 0 && column < m_cols.size() && m_cols.at(column).translate && !m_cols.at(column).valueItems.isEmpty();
-    }
+    bool columnTranslates(int column) const override;
 
     bool editable = true;   // the grid's "allow change"
 

@@ -432,7 +432,7 @@ QStringList render(const Step &s, const Dialect &d)
     case Kind::AddColumns:
         return d.addColumns(s.table, defs);
     case Kind::CreateTable:
-        one = BaseSchema::createSql(BaseSchema::Table{s.table, s.columns}, d);
+        one = BaseSchema::createSql(BaseSchema::Table{s.table, s.columns, {}}, d);
         break;
     case Kind::AlterColumn:
         one = d.alterColumn(s.table, s.columns.value(0).name, s.columns.value(0).type);
@@ -577,7 +577,7 @@ QList<BaseSchema::Table> finalShape()
         for (BaseSchema::Table &t : out)
             if (t.name.compare(name, Qt::CaseInsensitive) == 0)
                 return t;
-        out.append(BaseSchema::Table{name, {}});
+        out.append(BaseSchema::Table{name, {}, {}});
         return out.last();
     };
     auto column = [](BaseSchema::Table &t, const BaseSchema::Column &c) -> BaseSchema::Column & {

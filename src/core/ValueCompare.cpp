@@ -48,8 +48,10 @@ int ValueCompare::compareCells(const ColumnData &col, int a, int b)
         const double x = col.realAt(a), y = col.realAt(b);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    case ColumnData::Text:
-        return Collation::compare(col.textAt(a), col.textAt(b));
+    case ColumnData::Text: {
+        const QByteArrayView x = col.textAt(a), y = col.textAt(b);
+        return Collation::compareUtf8(x.data(), int(x.size()), y.data(), int(y.size()));
+    }
     default:
         return compare(col.get(a), col.get(b));
     }

@@ -9,6 +9,7 @@
 #include "core/PickListPanel.h"
 #include "core/ShowFileDialog.h"
 #include "core/Windows.h"
+#include "support/GridInput.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -112,46 +113,17 @@ int TstPrice::rowOf(const QString &id)
 
 void TstPrice::clickCell(int row, const QString &caption)
 {
-    DataGrid *g = w->tdbgrdItem;
-    const int c = g->columnIndex(caption);
-    QTableView *v = g->viewOf(c);
-    v->scrollTo(g->model()->index(row, c));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, g->cellRect(row, c).center());
+    GridInput::clickCell(w->tdbgrdItem, row, caption);
 }
 
 void TstPrice::typeInto(int row, const QString &caption, const QString &text)
 {
-    DataGrid *g = w->tdbgrdItem;
-    const int c = g->columnIndex(caption);
-    clickCell(row, caption);
-    QTableView *v = g->viewOf(c);
-    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, g->cellRect(row, c).center());
-    auto *ed = v->viewport()->findChild<QLineEdit *>();
-    QVERIFY(ed);
-    ed->selectAll();
-    QTest::keyClick(ed, Qt::Key_Delete);
-    ed->insert(text);
-    QTest::keyClick(ed, Qt::Key_Return);
-    // the delegate commits on the next pass of the loop, a refused new record goes on the one after
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    GridInput::typeInto(w->tdbgrdItem, row, caption, text);
 }
 
 void TstPrice::chooseIn(int row, const QString &caption, const QString &entry)
 {
-    DataGrid *g = w->tdbgrdItem;
-    const int c = g->columnIndex(caption);
-    clickCell(row, caption);
-    QTableView *v = g->viewOf(c);
-    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, g->cellRect(row, c).center());
-    auto *cb = v->viewport()->findChild<QComboBox *>();
-    QVERIFY(cb);
-    const int at = cb->findText(entry);
-    QVERIFY(at >= 0);
-    cb->setCurrentIndex(at);
-    QTest::keyClick(cb, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    GridInput::chooseIn(w->tdbgrdItem, row, caption, entry);
 }
 
 QStringList TstPrice::shownIds()
@@ -285,6 +257,11 @@ void TstPrice::departmentGroupingAndClasses()
     item("D3", "三", QVariant(), "", QString(), 2);
     item("D4", "四", QVariant(), QString(), QString(), 0);
     open();
+    // a department not in the list is typed in
+    typeInto(rowOf("D4"), "部门", "新部门");
+    clickCell(rowOf("D1"), "部门");
+    QCOMPARE(field("D4", "Depart_Name").toString(), QString("新部门"));
+    DBConn().exec("update Prices set Depart_Name=null where PriceID='D4'");
     w->Option1[1]->click();
     QCOMPARE(w->TreeView1->topLevelItem(1)->text(0), QString("(无 部 门)"));
     clickNode("Dept-O'Brien 部");

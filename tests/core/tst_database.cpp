@@ -22,6 +22,7 @@ private Q_SLOTS:
     void cloneHasOwnPosition();
     void odbcConnectionText();
     void schemaViews();
+    void largeResults();
 };
 
 void TstDatabase::collation_data()
@@ -217,6 +218,31 @@ void TstDatabase::schemaViews()
     DBConn().exec("insert into S_Depart (Kind, Code, Name, CodeLevel) values ('01', '', ?, '0')", {"前厅"});
     QCOMPARE(DBConn().scalar("select Name from Vw_Q_S_Depart where kind='01'").toString(), QString("前厅"));
     BaseSchema::create(DBConn());   // a second run leaves what exists
+}
+
+void TstDatabase::largeResults()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table T (ID integer primary key, Name varchar(20) COLLATE CNCI, Amount REAL)");
+    c.exec("with recursive n(i) as (select 1 union all select i+1 from n where i<70000) "
+           "insert into T (Name, Amount) select '名' || i, i * 0.5 from n");
+    const QString huge(3 * 1024 * 1024, QChar(u'x'));
+    c.exec("insert into T (Name, Amount) values (?, 1)", {huge});
+    Recordset r = c.query("select * from T order by ID");
+    QCOMPARE(r.recordCount(), 70001);
+    r.setAbsolutePosition(65537);   // past the first chunk
+    QCOMPARE(r.text("Name"), QString("名65537"));
+    QCOMPARE(r.value("Amount").toDouble(), 32768.5);
+    r.moveLast();
+    QCOMPARE(r.text("Name"), huge);
+    Recordset k = r.clone();
+    k.setSort("Amount desc");
+    QCOMPARE(k.text("Name"), QString("名70000"));
+    r.setValue("Name", "short");   // an edited text goes to the end of the buffer
+    QCOMPARE(r.text("Name"), QString("short"));
+    r.setFilter("Name='名70000'");
+    QCOMPARE(r.recordCount(), 1);
 }
 
 QTEST_MAIN(TstDatabase)

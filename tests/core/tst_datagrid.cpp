@@ -1,5 +1,6 @@
 #include "core/DataGrid.h"
 #include "core/Database.h"
+#include "core/ExportGrid.h"
 #include "core/DbError.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void headerClickTogglesSort();
     void flagsCaptionFootersStyles();
     void largeListShowsAtOnce();
+    void exportReadsTheGrid();
 
 private:
     TestDb *db = nullptr;
@@ -87,7 +89,6 @@ void TstDataGrid::clickRow(int row, int column)
 void TstDataGrid::typeInto(int row, const QString &captionOrField, const QString &text)
 {
     QVERIFY(GridDriver::typeInto(grid, row, captionOrField, text));
-    QCoreApplication::processEvents();   // a refused new record goes once its editor has closed
 }
 
 void TstDataGrid::valueListsShowTextKeepValue()
@@ -349,6 +350,21 @@ void TstDataGrid::largeListShowsAtOnce()
     QCOMPARE(grid->value("N").toInt(), 199999);
     grid->toggleSort(1);
     QCOMPARE(grid->textAt(0, "S"), QString("0"));
+}
+
+void TstDataGrid::exportReadsTheGrid()
+{
+    openGrid();
+    grid->setAllowAdd(true);   // the new-row line is not exported
+    const QString path = QDir(db->dir()).filePath("grid.csv");
+    QString error;
+    QVERIFY2(exportDelimited(grid->view(), path, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0), QString("代码,名称,类别,启用,金额,时间,操作员,操作时间"));
+    QCOMPARE(lines.at(1), QString("B,乙,非现金,0,2.50,01-02 03:04,,"));
 }
 
 QTEST_MAIN(TstDataGrid)

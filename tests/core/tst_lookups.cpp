@@ -46,7 +46,8 @@ void TstLookups::init()
     c.exec("insert into Prices (PriceID, PriceName) values ('P1','足浴')");
     c.exec("insert into PayMents (PayMentCode, PayMentName, PayMentType) values ('A','现金',0),('B','券',null),('C','抵用',1)");
     c.exec("insert into Currencies (CurrencyId, CurrencyName) values (2,'港币')");
-    c.exec("insert into Contracts (ContractNo, ContractName) values ('C00001','某公司')");
+    c.exec("insert into Contracts (ContractNo, ContractName, ContractDate, StartDate, EndDate) "
+           "values ('C00001','某公司','2026-01-01','2026-01-01','2026-12-31')");
     c.exec("insert into TimeKind (TimeType, TimeName) values (2,''),(4,'CALL钟')");
 }
 
@@ -174,6 +175,7 @@ void TstLookups::userInRoleList()
 
 void TstLookups::probes()
 {
+    DBConn().exec("drop table if exists mr_U_login");   // the base schema declares it
     QVERIFY(!HasBeautyTables());
     DBConn().exec("create table mr_U_login (UserName varchar(20))");
     QVERIFY(HasBeautyTables());

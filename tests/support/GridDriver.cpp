@@ -50,6 +50,7 @@ bool typeInto(DataGrid *grid, int row, const QString &captionOrField, const QStr
     ed->insert(text);   // as an input method delivers Chinese text
     QTest::keyClick(ed, Qt::Key_Return);
     QCoreApplication::processEvents();   // the view commits a finished editor through a queued call
+    QCoreApplication::processEvents();   // a refused new record goes once its editor has closed
     return true;
 }
 

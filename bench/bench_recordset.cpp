@@ -1,0 +1,156 @@
+// Loads 200,000 rows of 20 columns into a Recordset and steps through the same query with the bare
+// SQLite C API; prints rows per second for both, their ratio, the peak memory, sort and filter times.
+#include "core/Database.h"
+#include "core/Recordset.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 200000;
+
+long procStatusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// CPU time of this thread, less disturbed than the wall clock on a busy machine
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+void fill(Database &db)
+{
+    db.exec(QStringLiteral(
+        "create table Orders (ID integer primary key, BillID int, OrderID int, PriceID varchar(8) COLLATE CNCI, "
+        "PriceName varchar(50) COLLATE CNCI, EmpCode varchar(20) COLLATE CNCI, HandCode varchar(12) COLLATE CNCI, "
+        "HouseCode varchar(12) COLLATE CNCI, ItemNum REAL, Price REAL, Amount REAL, Discount REAL, "
+        "WorkSele int, DZOK int, BillTime datetime, WorkStartTime datetime, UserCode varchar(12) COLLATE CNCI, "
+        "Depart_Name varchar(20) COLLATE CNCI, Remark varchar(100) COLLATE CNCI, ModiTime datetime)"));
+    static const char *names[] = {"足浴", "泰式按摩", "中式推拿", "精油开背", "修脚", "采耳", "桑拿", "茶水"};
+    static const char *departs[] = {"足浴部", "按摩部", "桑拿部", "前厅"};
+    Transaction tx;
+    const QString sql = QStringLiteral("insert into Orders values (null,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QDateTime base(QDate(2026, 3, 1), QTime(8, 0, 0));
+    for (int i = 0; i < kRows; ++i) {
+        const QString t = base.addSecs(i * 13).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const double price = 48 + (i % 17) * 10;
+        db.exec(sql, {i / 3, i, QStringLiteral("P%1").arg(i % 40, 3, 10, QChar(u'0')), QString::fromUtf8(names[i % 8]),
+                      QStringLiteral("E%1").arg(i % 120, 3, 10, QChar(u'0')), QStringLiteral("H%1").arg(i % 500),
+                      QStringLiteral("R%1").arg(i % 60), 1.0 + (i % 3) * 0.5, price, price * (1.0 + (i % 3) * 0.5),
+                      0.9, 1 + i % 4, i % 2, t, t, QStringLiteral("001"), QString::fromUtf8(departs[i % 4]),
+                      i % 10 ? QVariant() : QVariant(QStringLiteral("加钟")), t});
+    }
+    tx.commit();
+}
+
+// the bare loop reads every value as the Recordset does
+double bareLoop(sqlite3 *h, qint64 &checksum, double &cpu)
+{
+    QElapsedTimer t;
+    t.start();
+    const double c0 = cpuSeconds();
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "select * from Orders", -1, &st, nullptr);
+    const int n = sqlite3_column_count(st);
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: checksum += sqlite3_column_int64(st, c); break;
+            case SQLITE_FLOAT: checksum += qint64(sqlite3_column_double(st, c)); break;
+            case SQLITE_TEXT: checksum += sqlite3_column_bytes(st, c) + sqlite3_column_text(st, c)[0]; break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    if (rows != kRows)
+        std::fprintf(stderr, "bare loop read %d rows\n", rows);
+    cpu = cpuSeconds() - c0;
+    return t.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    Database &db = DBConn();
+    db.openSqlite(dir.filePath(QStringLiteral("bench.db")));
+    QElapsedTimer t;
+    t.start();
+    fill(db);
+    std::printf("filled %d rows x 20 columns in %.2f s\n", kRows, t.nsecsElapsed() / 1e9);
+
+    qint64 sum = 0;
+    double bare = 1e9, bareCpu = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        double cpu = 0;
+        bare = qMin(bare, bareLoop(db.sqliteHandle(), sum, cpu));
+        bareCpu = qMin(bareCpu, cpu);
+    }
+
+    const long rssBefore = procStatusKb("VmRSS:");
+    resetPeak();
+    double load = 1e9, loadCpu = 1e9;
+    Recordset r;
+    const int loads = qEnvironmentVariableIntValue("BENCH_LOADS") > 0 ? qEnvironmentVariableIntValue("BENCH_LOADS") : 3;
+    for (int k = 0; k < loads; ++k) {
+        r = Recordset();
+        t.restart();
+        const double c0 = cpuSeconds();
+        r = db.query(QStringLiteral("select * from Orders"));
+        load = qMin(load, t.nsecsElapsed() / 1e9);
+        loadCpu = qMin(loadCpu, cpuSeconds() - c0);
+    }
+    const long peak = procStatusKb("VmHWM:");
+    const long rssAfter = procStatusKb("VmRSS:");
+
+    std::printf("bare sqlite3 step loop: %10.0f rows/s (%.3f s)\n", kRows / bare, bare);
+    std::printf("Recordset load:         %10.0f rows/s (%.3f s)\n", r.recordCount() / load, load);
+    std::printf("ratio load / bare:      %10.2f (CPU time: bare %.3f s, load %.3f s, ratio %.2f)\n", load / bare,
+                bareCpu, loadCpu, loadCpu / bareCpu);
+    std::printf("memory: RSS before %ld MB, after %ld MB (result held: %ld MB), peak VmHWM %ld MB\n",
+                rssBefore / 1024, rssAfter / 1024, (rssAfter - rssBefore) / 1024, peak / 1024);
+
+    t.restart();
+    r.setSort(QStringLiteral("PriceName, Amount Desc"));
+    std::printf("sort \"PriceName, Amount Desc\": %.3f s (first %s)\n", t.nsecsElapsed() / 1e9,
+                qPrintable(r.text(QStringLiteral("PriceName"))));
+    t.restart();
+    r.setSort(QStringLiteral("ID Desc"));
+    std::printf("sort \"ID Desc\": %.3f s\n", t.nsecsElapsed() / 1e9);
+    t.restart();
+    r.setFilter(QStringLiteral("EmpCode='E012' and Amount>100"));
+    std::printf("filter \"EmpCode='E012' and Amount>100\": %.3f s (%d rows)\n", t.nsecsElapsed() / 1e9,
+                r.recordCount());
+    t.restart();
+    const bool found = r.find(QStringLiteral("BillID=60000"));
+    std::printf("find \"BillID=60000\": %.3f s (%s)\n", t.nsecsElapsed() / 1e9, found ? "found" : "not found");
+    std::printf("peak VmHWM at end: %ld MB (checksum %lld)\n", procStatusKb("VmHWM:") / 1024, sum);
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+
+// Reads and writes private profile files (sys.ini beside the program) the way the workstation's
+// profile functions do: "[section]" headers and "key=value" lines; section and key names are
+// found without regard to case; blanks around names and values are dropped and a value wrapped
+// in matching quotes loses them; lines starting with ';' are comments. A missing file, section or
+// key reads as the default. Files are read as UTF-8, or as code page 936 (GBK) when they are not
+// valid UTF-8, and are written back in the encoding they were read in (UTF-8 for a new file).
+namespace PrivateProfile {
+
+// sys.ini in the program's folder
+QString sysIniPath();
+
+QString getString(const QString &section, const QString &key, const QString &defaultValue,
+                  const QString &file = sysIniPath());
+// answers false when the file cannot be written
+bool writeString(const QString &section, const QString &key, const QString &value,
+                 const QString &file = sysIniPath());
+
+}

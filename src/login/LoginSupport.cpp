@@ -1,0 +1,6 @@
+#include "LoginSupport.h"
+
+QString AppVersionText()
+{
+    return QStringLiteral(QB_APP_VERSION);
+}

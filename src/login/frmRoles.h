@@ -1,0 +1,13 @@
+#pragma once
+#include "core/FunctionWindow.h"
+
+// The roles window: the Roles table in one editable grid; every changed cell is written at once.
+class frmRoles : public FunctionWindow {
+    Q_OBJECT
+public:
+    explicit frmRoles(QWidget *parent = nullptr);
+    DataGrid *grid() const { return TDBRoles; }
+
+private:
+    DataGrid *TDBRoles = nullptr;
+};

@@ -1,0 +1,137 @@
+#include "BillDetail.h"
+
+#include "core/Database.h"
+#include "core/Lookups.h"
+#include "core/TextUtil.h"
+
+#include <QDateTime>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString CRLF = u"\r\n"_s;
+
+QString priceModeName(int mode)
+{
+    switch (mode) {
+    case 0: return u"标准价"_s;
+    case 1: return u"会员价"_s;
+    case 2: return u"团体价"_s;
+    case 3: return u"套票价"_s;
+    default: return QString();
+    }
+}
+
+QString timeText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    QDateTime t = v.toDateTime();
+    if (!t.isValid())
+        t = TextUtil::parseDateTime(v.toString()).value_or(QDateTime());
+    return t.isValid() ? t.toString(u"yyyy-MM-dd HH:mm:ss"_s) : v.toString();
+}
+
+// an amount or count as plain decimal text; a null as nothing
+QString PlainNumber(const QVariant &v)
+{
+    return v.isNull() ? QString() : TextUtil::numberText(v.toDouble());
+}
+
+bool differs(const QVariant &a, const QVariant &b)
+{
+    return !a.isNull() && !b.isNull() && a.toDouble() != b.toDouble();
+}
+
+// a section: its heading when the query gives a row, then one entry per row
+void appendSection(QString &text, const QString &sql, const QVariant &billId, const QString &heading,
+                   const std::function<QString(const Recordset &)> &entry)
+{
+    Recordset r = DBConn().query(sql, {billId});
+    if (!r.isEmpty())
+        text += CRLF + CRLF + CRLF + u"  - - - - - "_s + heading + u" - - - - -"_s;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        text += entry(r);
+}
+
+bool above0(const QVariant &v)
+{
+    return !v.isNull() && v.toDouble() > 0;
+}
+
+// "  <name> 收取：<amount>" with the base-currency amount when it differs
+QString paidLine(const QString &lead, const QVariant &paid, const QVariant &base)
+{
+    QString s = CRLF + CRLF + lead + u" 收取："_s + PlainNumber(paid);
+    if (differs(base, paid))
+        s += u"   兑换本位币："_s + PlainNumber(base);
+    return s;
+}
+}
+
+QString BuildBillDetailText(const QVariant &billId)
+{
+    auto &db = DBConn();
+    const QVariantList id{billId};
+    QString text;
+
+    Recordset bill = db.query(u"Select ContractID,PriceMode,RecvUser,RecvTime From Bills Where BillID=?"_s, id);
+    if (!bill.isEmpty()) {
+        bill.moveFirst();
+        if (!bill.isNull(u"PriceMode"_s))
+            text += CRLF + u" 计价方式："_s + priceModeName(bill.value(u"PriceMode"_s).toInt()) + CRLF;
+        const QVariant user = bill.value(u"RecvUser"_s);
+        text += CRLF + u" 收款人："_s + user.toString() + u'(' + LookupUserName(user.toString()) + u")  "_s
+            + timeText(bill.value(u"RecvTime"_s));
+        if (bill.value(u"ContractID"_s).toLongLong() > 0)
+            text += CRLF + CRLF + u" 合约单位："_s + LookupContractName(bill.value(u"ContractID"_s).toInt());
+    }
+
+    text += CRLF + CRLF + u"  - - - - - 付款方式明细 - - - - -"_s;
+    Recordset pay = db.query(u"Select * From Bills_Currency Where BillID=? Order By PaymentCode"_s, id);
+    for (pay.moveFirst(); !pay.eof(); pay.moveNext())
+        text += paidLine(u"  "_s + LookupPayName(pay.text(u"PaymentCode"_s)), pay.value(u"Cy_Money"_s),
+                         pay.value(u"Left_Money"_s));
+
+    appendSection(text, u"Select * From XiaoFei where BillId=? order by EmpCode,PaymentCode"_s, billId,
+                  u"技师小费明细"_s, [](const Recordset &r) {
+                      return paidLine(u"  技师("_s + r.text(u"EmpCode"_s) + u")  "_s + LookupPayName(r.text(u"PaymentCode"_s)),
+                                      r.value(u"XiaoFei"_s), r.value(u"ExChange_Money"_s));
+                  });
+    appendSection(text, u"Select * From XiaoFei_Company where BillId=? Order By PaymentCode"_s, billId,
+                  u"公司小费明细"_s, [](const Recordset &r) {
+                      return paidLine(u"  "_s + LookupPayName(r.text(u"PaymentCode"_s)), r.value(u"XiaoFei"_s),
+                                      r.value(u"ExChange_Money"_s));
+                  });
+    appendSection(text, u"Select * From Card_UseList Where BillID=? Order By CardNo"_s, billId, u"贵宾卡使用明细"_s,
+                  [](const Recordset &r) {
+                      QString s = CRLF + CRLF + u"  卡号："_s + r.text(u"CardNo"_s) + u" 金额："_s
+                          + PlainNumber(r.value(u"Use_CardMoney"_s));
+                      static const std::pair<const char16_t *, const char16_t *> extras[] = {
+                          {u"Use_JiFen", u" 积分："},
+                          {u"Use_CardPriceMoney", u" 划卡项目金额："},
+                          {u"Use_FreePriceMoney", u" 赠送项目金额："},
+                          {u"Use_BrokeMoney", u" 折扣金额："},
+                          {u"Gain_JiFen", u" 获取积分："},
+                      };
+                      for (const auto &[field, label] : extras) {
+                          const QVariant v = r.value(QString::fromUtf16(field));
+                          if (above0(v))
+                              s += QString::fromUtf16(label) + PlainNumber(v);
+                      }
+                      return s;
+                  });
+    appendSection(text, u"Select * From Card_Item_UseList Where BillID=? Order By CardNo,PriceType,PriceID"_s, billId,
+                  u"贵宾卡(划卡/赠送)项目明细"_s, [](const Recordset &r) {
+                      return CRLF + CRLF + u"  卡号："_s + r.text(u"CardNo"_s) + u"  "_s
+                          + LookupPriceName(r.text(u"PriceID"_s)).toString() + u" 使用："_s
+                          + PlainNumber(r.value(u"UseNum"_s));
+                  });
+    appendSection(text, u"Select * From Hand_Deposit_RecvList where BillId=? Order By HandCode,PaymentCode"_s, billId,
+                  u"押金处理明细"_s, [](const Recordset &r) {
+                      return paidLine(u"  手牌："_s + r.text(u"HandCode"_s) + u"  "_s + LookupPayName(r.text(u"PaymentCode"_s)),
+                                      r.value(u"Cy_Money"_s), r.value(u"Left_Money"_s));
+                  });
+    return text;
+}

@@ -1,0 +1,21 @@
+#include "GridSupport.h"
+
+#include "core/DataGrid.h"
+#include "core/Database.h"
+
+void SetReadOnly(DataGrid *grid)
+{
+    grid->setAllowAdd(false);
+    grid->setAllowChange(false);
+    grid->setAllowDelete(false);
+}
+
+QList<GridValueItem> TimeKindItems()
+{
+    QList<GridValueItem> kinds;
+    Recordset r = DBConn().query(QStringLiteral("select TimeType,TimeName from TimeKind order by TimeType"));
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        kinds.append({r.isNull(QStringLiteral("TimeType")) ? QVariant(QString()) : r.value(0),
+                      r.text(QStringLiteral("TimeName"))});
+    return kinds;
+}

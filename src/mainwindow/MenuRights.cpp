@@ -1,0 +1,72 @@
+#include "MenuRights.h"
+
+#include "MenuTable.h"
+#include "frmMain.h"
+#include "core/Collation.h"
+#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/Globals.h"
+#include "core/Lookups.h"
+#include "core/Messages.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct Right {
+    QString mainMenu;
+    QString item;
+};
+
+void setTopVisible(frmMain &w, const QString &caption, bool visible)
+{
+    if (QAction *a = w.action(caption))
+        a->setVisible(visible);
+}
+}
+
+void ApplyMenuRights(frmMain &w)
+{
+    QList<Right> rights;
+    bool bootstrap = false;
+    try {
+        Recordset r = DBConn().query(u"select * from RolesControl where usercode=?"_s, {g().LoginUserCode});
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            rights.append({r.text(u"MainMenu"_s), r.text(u"NSubItem"_s)});
+        Recordset b = DBConn().query(u"Select UserCode From RolesControl Where NSubItem=?"_s,
+                                     {MenuTable::BgManagerItem});
+        bootstrap = b.isEmpty();
+    } catch (const DbError &e) {
+        // without readable rights the operator keeps only the exit command
+        for (const QString &top : MenuTable::governedTopMenus())
+            setTopVisible(w, top, false);
+        Messages::error(&w, u"无法读取操作员的菜单权限，只能退出系统。原因："_s, e.text(), w.windowTitle());
+        return;
+    }
+
+    for (const QString &top : MenuTable::governedTopMenus()) {
+        const bool granted = std::any_of(rights.cbegin(), rights.cend(), [&](const Right &x) {
+            return Collation::equal(x.mainMenu, top);
+        });
+        if (!granted) {
+            setTopVisible(w, top, false);
+            continue;
+        }
+        for (const QString &item : MenuTable::itemCaptions(top)) {
+            const bool held = std::any_of(rights.cbegin(), rights.cend(), [&](const Right &x) {
+                return Collation::equal(x.item, item);
+            });
+            w.action(item)->setEnabled(held);
+        }
+    }
+
+    if (bootstrap) {
+        setTopVisible(w, MenuTable::OperatorMenu, true);
+        w.action(MenuTable::BgManagerItem)->setEnabled(true);
+    }
+
+    if (GetOwnWorkStationID() <= 0)
+        setTopVisible(w, MenuTable::CardShareMenu, false);
+}

@@ -1,0 +1,137 @@
+#include "frmUserLog.h"
+
+#include "GridSupport.h"
+#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/GridPrintPreview.h"
+
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString StampFormat = u"yyyy-MM-dd HH:mm:ss"_s;
+}
+
+frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, parent)
+{
+    setObjectName(u"frmUserLog"_s);
+    toolBar()->hide();
+    statusBar()->hide();
+
+    auto *row = new QHBoxLayout;
+    body()->addLayout(row, 1);
+    m_users = new DataGrid(this);
+    m_users->setObjectName(u"tdbgrdUsers"_s);
+    m_users->setCaption(u"用户信息"_s);
+    m_users->setColumns({
+        GridColumn(u"用户ID"_s, u"UserCode"_s),
+        GridColumn(u"中文名"_s, u"ChineseName"_s),
+        GridColumn(u"角色"_s, u"RoleID"_s),
+        GridColumn(u"部门"_s, u"Depart_Name"_s),
+        GridColumn(u"是否在岗"_s, u"Availability"_s),
+    });
+    SetReadOnly(m_users);
+    m_users->setFixedWidth(420);
+    m_users->onDataError([](GridDataError &) {});
+    m_users->onColumnSetup([this] {
+        QList<GridValueItem> roles;
+        Recordset r = DBConn().query(u"select * from Roles"_s);
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            roles.append({r.value(u"RoleId"_s), r.text(u"RoleName"_s)});
+        m_users->setValueItems(u"角色"_s, roles);
+        QList<GridValueItem> departs;
+        Recordset d = DBConn().query(u"select name from S_Depart where code<>''"_s);
+        for (d.moveFirst(); !d.eof(); d.moveNext())
+            departs.append({d.value(0), d.text(u"name"_s)});
+        m_users->setValueItems(u"部门"_s, departs);
+        m_users->clearValueItems(u"是否在岗"_s);
+        m_users->setValueItems(u"是否在岗"_s, {{0, u"否"_s}, {-1, u"是"_s}});
+    });
+    row->addWidget(m_users);
+
+    auto *right = new QVBoxLayout;
+    row->addLayout(right, 1);
+    auto *frame = new QGroupBox(this);
+    auto *fl = new QHBoxLayout(frame);
+    m_refresh = new QPushButton(u"刷新"_s, frame);
+    m_refresh->setObjectName(u"Command1"_s);
+    auto *printUsers = new QPushButton(u"打印用户表"_s, frame);
+    printUsers->setObjectName(u"Command3"_s);
+    auto *printHistory = new QPushButton(u"打印登录历史"_s, frame);
+    printHistory->setObjectName(u"Command2"_s);
+    const QDate today = QDate::currentDate();
+    m_from = new QDateTimeEdit(QDateTime(today, QTime(0, 0, 0)), frame);
+    m_from->setObjectName(u"DTPicker1"_s);
+    m_from->setDisplayFormat(StampFormat);
+    m_from->setAccessibleName(u"登录时间从"_s);
+    m_to = new QDateTimeEdit(QDateTime(today, QTime(23, 59, 59)), frame);
+    m_to->setObjectName(u"DTPicker2"_s);
+    m_to->setDisplayFormat(StampFormat);
+    m_to->setAccessibleName(u"登录时间到"_s);
+    fl->addWidget(m_refresh);
+    fl->addWidget(printUsers);
+    fl->addWidget(printHistory);
+    fl->addWidget(m_from);
+    fl->addWidget(new QLabel(u"--"_s, frame));
+    fl->addWidget(m_to);
+    fl->addStretch();
+    right->addWidget(frame);
+
+    m_history = new DataGrid(this);
+    m_history->setObjectName(u"tdbControl"_s);
+    m_history->setCaption(u"用户登录信息"_s);
+    m_history->setColumns({
+        GridColumn(u"用户ID"_s, u"UserCode"_s),
+        GridColumn(u"登录系统时间"_s, u"LoginTime"_s).format(StampFormat),
+        GridColumn(u"登录模块"_s, u"Operate"_s),
+        GridColumn(u"计算机名"_s, u"CmptName"_s),
+        GridColumn(u"退出系统时间"_s, u"LogOutTime"_s).format(StampFormat),
+    });
+    SetReadOnly(m_history);
+    right->addWidget(m_history, 1);
+
+    connect(m_refresh, &QPushButton::clicked, this, [this] { loadHistory(); });
+    connect(printUsers, &QPushButton::clicked, this, [this] { print(m_users); });
+    connect(printHistory, &QPushButton::clicked, this, [this] { print(m_history); });
+    m_users->onRowChange([this](int) { loadHistory(); });
+    setFitToMainWindow(false, 700, 25);
+
+    try {
+        m_users->setRecordset(DBConn().query(u"select * from Users"_s));
+    } catch (const DbError &e) {
+        errorBox(u"读取操作员时出错，原因："_s, e.text());
+    }
+    loadHistory();
+}
+
+void frmUserLog::print(DataGrid *grid)
+{
+    GridPrintSettings settings;
+    settings.header = grid->caption();
+    settings.margins.setLeft(15);    // 300 twips
+    settings.margins.setRight(15);
+    GridPrintPreview(this, grid->view(), settings);
+}
+
+void frmUserLog::loadHistory()
+{
+    if (m_users->currentRow() < 0)
+        return;
+    try {
+        m_history->setRecordset(DBConn().query(
+            u"select * from Logs where UserCode=? and LoginTime>=? and LoginTime<=? order by LoginTime desc"_s,
+            {m_users->text(u"用户ID"_s), m_from->dateTime().toString(StampFormat),
+             m_to->dateTime().toString(StampFormat)}));
+    } catch (const DbError &) {
+        m_history->setRecordset(Recordset());   // a failed query leaves the history empty
+    }
+    m_history->setCaption(m_users->text(u"中文名"_s) + u"登录信息"_s);
+}

@@ -1,0 +1,184 @@
+#include "RoomTiming.h"
+
+#include "core/Database.h"
+#include "core/TextUtil.h"
+
+#include <QLocale>
+
+namespace RoomTiming {
+
+using TextUtil::isNumeric;
+using TextUtil::leadingNumber;
+using TextUtil::numberText;
+
+QString dayName(int day)
+{
+    return day == 1 ? QStringLiteral("周日") : QStringLiteral("周") + QString::number(day - 1);
+}
+
+namespace {
+
+// The six fields in order: each drops one leading "/", takes the text up to the next "/" and
+// goes on after it. Missing fields are empty.
+QStringList fieldsOf(const QString &text)
+{
+    QStringList out;
+    int pos = 0;
+    for (int k = 0; k < 6; ++k) {
+        if (pos < text.size() && text.at(pos) == u'/')
+            ++pos;
+        const int slash = text.indexOf(u'/', pos);
+        const int stop = slash < 0 ? text.size() : slash;
+        out << text.mid(pos, stop - pos);
+        pos = slash < 0 ? text.size() : slash + 1;
+    }
+    return out;
+}
+
+bool absent(const QString &f) { return f.isEmpty() || f == QLatin1String("Null"); }
+
+QTime timeOf(const QString &f)
+{
+    if (absent(f))
+        return {};
+    const QString t = f.trimmed();
+    for (const char *fmt : {"h:m:s", "h:m"}) {
+        const QTime v = QTime::fromString(t, QLatin1String(fmt));
+        if (v.isValid())
+            return v;
+    }
+    return {};
+}
+
+std::optional<double> priceOf(const QString &f)
+{
+    if (absent(f) || !isNumeric(f))
+        return std::nullopt;
+    return QLocale::c().toDouble(f.trimmed());
+}
+
+QString clock(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : QString(); }
+
+}
+
+QString encode(const Rule &r)
+{
+    QList<int> days = r.days;
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    QString dayList;
+    for (int d : days)
+        dayList += u',' + QString::number(d);
+    dayList = dayList.isEmpty() ? QStringLiteral("Null") : dayList + u',';
+
+    QString s = u'/' + dayList + u'/' + clock(r.start) + u'/' + clock(r.end) + u'/'
+                + (r.otherRulesFirst ? u'1' : u'0') + u'/'
+                + (r.price ? numberText(*r.price) : QStringLiteral("Null")) + u'/'
+                + (r.halfPrice ? numberText(*r.halfPrice) : QStringLiteral("Null")) + u'/';
+    if (r.nextDay)
+        s += NextDayMarker;
+    return s;
+}
+
+Rule decode(const QString &text)
+{
+    const QStringList f = fieldsOf(text);
+    Rule r;
+    if (!absent(f[0]))
+        for (int n = 1; n <= 7; ++n)
+            if (f[0].contains(u',' + QString::number(n) + u','))
+                r.days << n;
+    r.start = timeOf(f[1]);
+    r.end = timeOf(f[2]);
+    r.otherRulesFirst = f[3] == QLatin1String("1");
+    r.price = priceOf(f[4]);
+    r.halfPrice = priceOf(f[5]);
+    r.nextDay = text.contains(NextDayMarker);
+    return r;
+}
+
+QString listText(const QString &text)
+{
+    const Rule r = decode(text);
+    QString s;
+    for (int d : r.days) {
+        if (!s.isEmpty())
+            s += u',';
+        s += dayName(d);
+    }
+    s += QStringLiteral("/时间段:") + clock(r.start) + QStringLiteral("至") + clock(r.end);
+    s += r.otherRulesFirst ? QStringLiteral("/以其它规则优先计算") : QStringLiteral("/以本规则优先计算");
+    s += QStringLiteral("/一个钟价：");
+    if (r.price)
+        s += numberText(*r.price);
+    if (r.halfPrice)
+        s += QStringLiteral("/半个钟价：") + numberText(*r.halfPrice);
+    return s;
+}
+
+std::optional<Refusal> check(const QString &price, const QString &halfPrice, const QTime &start,
+                             const QTime &end)
+{
+    if (price.isEmpty())
+        return Refusal{QStringLiteral("一个钟价不能为空！"), Focus::Price};
+    if (!isNumeric(price))
+        return Refusal{QStringLiteral("一个钟价必须为数字！"), Focus::Price};
+    if (leadingNumber(price) <= 0)
+        return Refusal{QStringLiteral("一个钟价必须大于零"), Focus::Price};
+    if (!halfPrice.isEmpty()) {
+        if (!isNumeric(halfPrice))
+            return Refusal{QStringLiteral("半个钟价必须为数字！"), Focus::HalfPrice};
+        if (leadingNumber(halfPrice) <= 0)
+            return Refusal{QStringLiteral("半个钟价必须大于零！"), Focus::HalfPrice};
+    }
+    if (start == end)
+        return Refusal{QStringLiteral("开始时间与结束时间不能相同"), Focus::End};
+    return std::nullopt;
+}
+
+Rule fromPanel(const QList<int> &days, const QTime &start, const QTime &end, bool otherRulesFirst,
+               const QString &price, const QString &halfPrice, bool nextDay)
+{
+    Rule r;
+    r.days = days;
+    r.start = start;
+    r.end = end;
+    r.otherRulesFirst = otherRulesFirst;
+    r.price = leadingNumber(price);
+    if (!halfPrice.isEmpty())
+        r.halfPrice = leadingNumber(halfPrice);
+    r.nextDay = nextDay;
+    return r;
+}
+
+QString timedItem(const QString &houseType)
+{
+    const QVariant v = DBConn().scalar(
+        QStringLiteral("Select Item_Value From System_Setup Where Main_Item=? And Sub_Item=? "
+                       "And COALESCE(Item_Value,'')<>'' Order By ID"),
+        {TimedItemMain, houseType});
+    return v.isNull() ? QString() : v.toString();
+}
+
+void setTimedItem(const QString &houseType, const QString &priceId)
+{
+    // one transaction, so that no station reads the room type between the delete and the insert
+    Transaction tx;
+    DBConn().exec(QStringLiteral("Delete From System_Setup Where Main_Item=? And Sub_Item=?"),
+                  {TimedItemMain, houseType});
+    if (!priceId.isEmpty())
+        DBConn().exec(QStringLiteral("Insert Into System_Setup (Main_Item,Sub_Item,Item_Value) Values (?,?,?)"),
+                      {TimedItemMain, houseType, priceId});
+    tx.commit();
+}
+
+void saveRule(const QVariant &id, const QString &houseType, const QString &ruleText)
+{
+    if (!id.isNull() && id.isValid())
+        DBConn().exec(QStringLiteral("Update System_Setup Set Item_Value=? Where ID=?"), {ruleText, id});
+    else
+        DBConn().exec(QStringLiteral("Insert Into System_Setup (Main_Item,Sub_Item,Item_Value) Values (?,?,?)"),
+                      {RuleMain, houseType, ruleText});
+}
+
+}

@@ -1,0 +1,68 @@
+#include "RoundingRules.h"
+
+#include "core/Settings.h"
+#include "core/TextUtil.h"
+
+namespace RoundingRules {
+
+using TextUtil::isNumeric;
+using TextUtil::leadingNumber;
+using TextUtil::numberText;
+
+namespace {
+struct Setting {
+    const QString &sub;
+    const char *defaultValue;
+    const char *remark;
+};
+const Setting kSettings[] = {
+    {HalfClockKey, "15", ""},
+    {WholeClockKey, "45", ""},
+    {MinUnitKey, "0", ""},
+    {UnitKey, "0", "0:小时  1:分钟"},
+};
+QString read(const Setting &s)
+{
+    return GetSysSetup(Main, s.sub, QString::fromUtf8(s.defaultValue), QString::fromUtf8(s.remark)).toString();
+}
+// the text of the number a text begins with
+QString numeric(const QString &text) { return numberText(leadingNumber(text)); }
+}
+
+Values load()
+{
+    Values v;
+    v.halfClock = numeric(read(kSettings[0]));
+    v.wholeClock = numeric(read(kSettings[1]));
+    v.minUnit = numeric(read(kSettings[2]));
+    v.byMinute = leadingNumber(read(kSettings[3])) != 0;
+    return v;
+}
+
+void save(const Values &v)
+{
+    SaveSysSetup(Main, HalfClockKey, numeric(v.halfClock));
+    SaveSysSetup(Main, WholeClockKey, numeric(v.wholeClock));
+    SaveSysSetup(Main, MinUnitKey, numeric(v.minUnit));
+    SaveSysSetup(Main, UnitKey, v.byMinute ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+std::optional<QString> check(const Values &v)
+{
+    if (!isNumeric(v.halfClock))
+        return QStringLiteral("项目1的值必须要为数字");
+    if (leadingNumber(v.halfClock) <= 0)
+        return QStringLiteral("项目1的值必须要大于零");
+    if (!isNumeric(v.wholeClock))
+        return QStringLiteral("项目2的值必须要为数字");
+    if (leadingNumber(v.wholeClock) <= 0)
+        return QStringLiteral("项目2的值必须要大于零");
+    if (leadingNumber(v.halfClock) > leadingNumber(v.wholeClock))
+        return QStringLiteral("项目2的值不能小于项目1的值");
+    // a negative minimum unit would make the stations charge less than nothing
+    if (leadingNumber(v.minUnit) < 0)
+        return QStringLiteral("项目3的值不能小于零");
+    return std::nullopt;
+}
+
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+// How a timed room charge is rounded: four System_Setup settings under "房间计时规则", read by
+// the cashier and clock-room stations (keys, defaults and stored forms are their interface).
+namespace RoundingRules {
+
+inline const QString Main = QStringLiteral("房间计时规则");
+inline const QString HalfClockKey = QStringLiteral("当余数大于设置数时按半个钟计算");
+inline const QString WholeClockKey = QStringLiteral("当余数大于设置数时按1个钟计算");
+inline const QString MinUnitKey = QStringLiteral("最小计算单位");
+inline const QString UnitKey = QStringLiteral("计时的计算单位");
+
+// the values as the window shows and takes them
+struct Values {
+    QString halfClock;     // minutes
+    QString wholeClock;    // minutes
+    QString minUnit;       // clocks
+    bool byMinute = false;
+};
+
+// Reads the four settings, creating any missing one with its default and remark.
+Values load();
+// The checks of "保 存", in order; the first failure's message.
+std::optional<QString> check(const Values &v);
+// Writes the four settings (numbers as the shortest text of their value).
+void save(const Values &v);
+
+}

@@ -1,0 +1,173 @@
+#include "frmHouseType_Price.h"
+
+#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/Globals.h"
+#include "core/Lookups.h"
+#include "core/PickListPanel.h"
+#include "core/TextUtil.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+const QString kHouseType = QStringLiteral("房间类别");
+const QString kCharging = QStringLiteral("计费项目");
+const QString kItem = QStringLiteral("项目名称");
+const QString kMerge = QStringLiteral("合并金额");
+const QString kPayNum = QStringLiteral("每客人最多收取数量");
+const QString kClockKinds = QStringLiteral("适用上钟类别");
+
+QList<GridValueItem> serviceItems()
+{
+    QList<GridValueItem> items;
+    Recordset rs = DBConn().query(QStringLiteral(
+        "Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' and COALESCE(PriceName,'')<>'' Order by PriceID"));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        items.append({rs.value(0), rs.text(QStringLiteral("PriceID")) + u' ' + rs.text(QStringLiteral("PriceName"))});
+    return items;
+}
+}
+
+QString frmHouseType_Price::clockKindsText(const QString &list)
+{
+    QString shown;
+    for (const QString &code : list.split(u',', Qt::SkipEmptyParts))
+        shown += u'/' + LookupTimeKindName(short(TextUtil::leadingNumber(code)));
+    return shown;
+}
+
+frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(QStringLiteral("房费明细定义"), parent)
+{
+    toolBar()->hide();
+    statusBar()->hide();
+    m_houseType = g().FormParam.toString();
+    const QList<GridValueItem> items = serviceItems();
+
+    m_title = new QLabel(QStringLiteral("房费明细定义（") + g().FormParam2.toString() + QStringLiteral("）"), this);
+    body()->addWidget(m_title);
+
+    m_grid1 = addGrid();
+    m_grid1->setCaption(kCharging);
+    m_grid1->setColumns({
+        GridColumn(kHouseType, QStringLiteral("HouseType")).hidden(),
+        GridColumn(kCharging, QStringLiteral("TypePriceID")).values(items).dropDown(),
+        GridColumn(kItem, QStringLiteral("ItemPriceID")).values(items).dropDown().hidden(),
+    });
+    m_grid1->setAllowAdd(true);
+    m_grid1->setAllowDelete(true);
+
+    m_grid2 = addGrid();
+    m_grid2->setCaption(QStringLiteral("对应消费项目"));
+    m_grid2->setColumns({
+        GridColumn(kHouseType, QStringLiteral("HouseType")).hidden(),
+        GridColumn(kCharging, QStringLiteral("TypePriceID")).values(items).dropDown().hidden(),
+        GridColumn(kItem, QStringLiteral("ItemPriceID")).values(items).dropDown(),
+        GridColumn(kMerge, QStringLiteral("HeBingBL")).checkBox(),
+        GridColumn(kPayNum, QStringLiteral("PayNum")),
+        GridColumn(kClockKinds, QStringLiteral("WorkSeleList")).button(),
+        GridColumn(QStringLiteral("ID"), QStringLiteral("ID")).hidden(),
+    });
+    m_grid2->setAllowDelete(true);
+
+    auto *note = new QLabel(QStringLiteral("说明：当“每客人最多收取数量”设为零示为不限制数量"), this);
+    body()->addWidget(note);
+
+    m_picker = new PickListPanel(this, QStringLiteral("确 认"), QStringLiteral("取 消"));
+    m_picker->addList(kClockKinds, u',');
+    m_picker->onConfirmed([this] { buildClockKindList(); });
+
+    m_grid1->onRowChange([this](int) { loadConsumption(); });
+    m_grid1->onBeforeCellUpdate([this](GridCellUpdate &e) {
+        if (!checkRowStart(m_grid1, e, kCharging, QStringLiteral("计费项目不能为空")))
+            return;
+        if (e.caption == kCharging && !e.oldValue.toString().isEmpty()
+            && e.oldValue.toString() != e.newValue.toString() && m_grid2->rowCount() > 0) {
+            e.cancel = true;
+            info(QStringLiteral("该计费项目已设置了对应的消费项目,请取消所有的消费项目后再取变更该项目名!"));
+        }
+    });
+    m_grid1->onBeforeDelete([this](GridDelete &e) {
+        if (m_grid2->rowCount() > 0) {
+            info(QStringLiteral("请先删除该记费项目对应的消费项目后再删除本项目！"));
+            e.cancel = true;
+        }
+    });
+    m_grid2->onBeforeCellUpdate([this](GridCellUpdate &e) {
+        if (!checkRowStart(m_grid2, e, kItem, QStringLiteral("项目名称不能为空")))
+            return;
+        if (m_grid2->text(kCharging).isEmpty())
+            m_grid2->setValue(kCharging, m_grid1->value(kCharging));
+        if (m_grid2->text(kPayNum).isEmpty()) {
+            if (e.caption == kPayNum)
+                e.newValue = 0;
+            else
+                m_grid2->setValue(kPayNum, 0);
+        }
+    });
+    m_grid2->onCellButton([this](int column) {
+        if (m_grid2->column(column).caption != kClockKinds || m_grid2->currentRow() < 0)
+            return;
+        QList<GridValueItem> kinds;
+        Recordset rs = DBConn().query(QStringLiteral(
+            "Select COALESCE(TimeType,'') as TimeType,COALESCE(TimeName,'') as TimeName From TimeKind Order By TimeType"));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            kinds.append({rs.text(QStringLiteral("TimeType")),
+                          rs.text(QStringLiteral("TimeType")) + QStringLiteral(" \t") + rs.text(QStringLiteral("TimeName"))});
+        m_picker->fill(0, kinds);
+        m_picker->open(m_grid2, kClockKinds, PickListPanel::Centred);
+    });
+    resize(640, 520);
+
+    m_grid1->setRecordset(DBConn().queryEditable(
+        QStringLiteral("Select * From HouseType_Prices Where HouseType=? and COALESCE(ItemPriceID,'')='' order by TypePriceID"),
+        QStringLiteral("HouseType_Prices"), QStringLiteral("ID"), {m_houseType}));
+}
+
+bool frmHouseType_Price::checkRowStart(DataGrid *grid, GridCellUpdate &e, const QString &item, const QString &refusal)
+{
+    if (grid->text(item).isEmpty()) {
+        info(refusal);
+        e.cancel = true;
+        return false;
+    }
+    if (grid->text(kHouseType).isEmpty())
+        grid->setValue(kHouseType, m_houseType);
+    return true;
+}
+
+void frmHouseType_Price::loadConsumption()
+{
+    const int row = m_grid1->currentRow();
+    const bool typed = row >= 0 && !m_grid1->text(kHouseType).isEmpty();
+    if (typed) {
+        m_grid2->setAllowAdd(true);
+        m_grid2->setAllowChange(true);
+        m_grid2->setRecordset(DBConn().queryEditable(
+            QStringLiteral("Select * From HouseType_Prices Where HouseType=? and TypePriceID=? "
+                           "and COALESCE(ItemPriceID,'')<>'' Order by ItemPriceID"),
+            QStringLiteral("HouseType_Prices"), QStringLiteral("ID"), {m_houseType, m_grid1->value(kCharging)}));
+    } else {
+        // a new charging row without its room type yet: nothing below
+        m_grid2->setAllowAdd(false);
+        m_grid2->setAllowChange(false);
+        m_grid2->setRecordset(DBConn().query(QStringLiteral("Select * From HouseType_Prices Where HouseType Is Null")));
+    }
+    buildClockKindList();
+}
+
+void frmHouseType_Price::buildClockKindList()
+{
+    QList<GridValueItem> shown;
+    try {
+        Recordset rs = m_grid2->recordset().clone();
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString list = rs.text(QStringLiteral("WorkSeleList"));
+            if (!list.isEmpty())
+                shown.append({list, clockKindsText(list)});
+        }
+    } catch (const DbError &) {
+    }
+    m_grid2->setValueItems(kClockKinds, shown, true);
+}

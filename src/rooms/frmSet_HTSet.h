@@ -1,0 +1,31 @@
+#pragma once
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// How timed room charges are rounded: two thresholds, the minimum unit, hours or minutes.
+class frmSet_HTSet : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmSet_HTSet(QWidget *parent = nullptr);
+    QLineEdit *box(int i) const { return m_box[i]; }
+    QRadioButton *byHour() const { return m_byHour; }
+    QRadioButton *byMinute() const { return m_byMinute; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *exitButton() const { return m_exit; }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    void applyOption();
+    void save();
+    QLineEdit *m_box[3];
+    QRadioButton *m_byHour;
+    QRadioButton *m_byMinute;
+    QPushButton *m_save;
+    QPushButton *m_exit;
+};

@@ -1,0 +1,18 @@
+#pragma once
+#include "ColorChoice.h"
+
+#include "core/FunctionWindow.h"
+
+// The room types; each row opens its room-fee and bed-fee editors.
+class frmSet_HouseType : public FunctionWindow {
+    Q_OBJECT
+public:
+    explicit frmSet_HouseType(QWidget *parent = nullptr);
+    DataGrid *grid() const { return m_grid; }
+    ColorChoice &colorChoice() { return m_color; }
+
+private:
+    void cellButton(int column);
+    DataGrid *m_grid;
+    ColorChoice m_color;
+};

@@ -1,0 +1,58 @@
+#pragma once
+#include "core/FunctionWindow.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QTimeEdit;
+
+// Timed charging per room type: the timed item of each type and its time-band rules.
+class frmSet_HouseType_Time : public FunctionWindow {
+    Q_OBJECT
+public:
+    explicit frmSet_HouseType_Time(QWidget *parent = nullptr);
+
+    DataGrid *houseGrid() const { return m_house; }
+    DataGrid *ruleGrid() const { return m_rules; }
+    EditPanel *itemPanel() const { return m_itemPanel; }
+    EditPanel *rulePanel() const { return m_rulePanel; }
+    QComboBox *itemList() const { return m_combo; }
+    QListWidget *dayList() const { return m_days; }
+    QTimeEdit *startTime() const { return m_start; }
+    QTimeEdit *endTime() const { return m_end; }
+    QCheckBox *nextDay() const { return m_nextDay; }
+    QLineEdit *priceBox() const { return m_price; }
+    QLineEdit *halfPriceBox() const { return m_half; }
+    QRadioButton *thisRuleFirst() const { return m_thisFirst; }
+    QRadioButton *otherRulesFirst() const { return m_otherFirst; }
+
+private:
+    void loadTimedItemList();
+    void loadRoomRules();
+    void buildRuleTexts();
+    void openItemPanel();
+    bool storeItem();
+    void openRulePanel();
+    bool storeRule();
+    QString currentHouseType() const;
+
+    QStringList m_offered;     // PriceID by position in the item list (0: "(无)")
+    QStringList m_offeredNames;
+    DataGrid *m_house;
+    DataGrid *m_rules;
+    EditPanel *m_itemPanel;
+    QComboBox *m_combo;
+    EditPanel *m_rulePanel;
+    QListWidget *m_days;
+    QTimeEdit *m_start;
+    QTimeEdit *m_end;
+    QCheckBox *m_nextDay;
+    QLineEdit *m_price;
+    QLineEdit *m_half;
+    QRadioButton *m_thisFirst;
+    QRadioButton *m_otherFirst;
+};

@@ -1,0 +1,18 @@
+#pragma once
+#include "core/FunctionWindow.h"
+
+// The room register: one row per room of Houses.
+class frmSet_Houses : public FunctionWindow {
+    Q_OBJECT
+public:
+    explicit frmSet_Houses(QWidget *parent = nullptr);
+    DataGrid *grid() const { return m_grid; }
+    // the room-type column's list, rebuilt after the room-type window closes
+    void setupColumns();
+
+private:
+    static void fillMissingMnemonics(const QString &key);
+    void openRoomTypes();
+    void printPreview();
+    DataGrid *m_grid;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// A test database with operators and roles, and a connection server that names it.
+#include "ConnServer.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "login/frmLogin.h"
+#include "support/TestDb.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+struct LoginFixture {
+    TestDb db;
+    ConnServerConfig cfg;
+    std::unique_ptr<ConnServer> server;
+
+    LoginFixture()
+    {
+        DBConn().exec(QStringLiteral("insert into Roles (RoleId,RoleName,HouTai) values (1,'经理',1),(2,'收银',0)"));
+        DBConn().exec(QStringLiteral(
+            "insert into Users (UserCode,ChineseName,RoleID,Availability,PassWord,OwnerPwd) values "
+            "('ab1','张三',1,1,'abc',null),('002','李四',2,1,'x',''),('003','王五',1,0,'abc',''),"
+            "('004','赵六',9,1,'abc','')"));
+        cfg.port = 0;
+        cfg.reply = Handshake::Reply{QStringLiteral("1"), {}, {}, db.path(), {}, {}, {}};
+        server = std::make_unique<ConnServer>(cfg);
+        if (!server->listen())
+            qFatal("connserver does not listen");
+    }
+    QString url() const { return QStringLiteral("serverurl='127.0.0.1@%1'").arg(server->port()); }
+    int count(const QString &sql) { return DBConn().scalar(sql).toInt(); }
+};
+
+inline QLineEdit *box(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+inline QPushButton *button(QWidget *w, const char *name)
+{
+    return w->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+// shows the window and waits until the handshake has opened the database
+inline bool connected(frmLogin &login)
+{
+    login.show();
+    return QTest::qWaitFor([&] { return login.statusText() == QStringLiteral("请输入工号及密码进入系统"); }, 5000);
+}
+
+inline void typeLogin(frmLogin &login, const QString &code, const QString &password)
+{
+    box(&login, "Text1_0")->setText(code);
+    box(&login, "Text1_1")->setText(password);
+    QTest::mouseClick(button(&login, "cmdOK"), Qt::LeftButton);
+}
+
+// per-user settings and the program end are kept away from the machine
+inline void isolateLoginTests(QTemporaryDir &settingsDir)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    Messages::setScripted(true);
+    frmLogin::setProgramEnd([] {});
+}

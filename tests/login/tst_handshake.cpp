@@ -1,0 +1,308 @@
+#include "ConnServer.h"
+#include "core/PrivateProfile.h"
+#include "login/Handshake.h"
+#include "login/OwnPwd.h"
+
+#include <QStringDecoder>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Handshake;
+
+class TstHandshake : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTrip_data();
+    void roundTrip();
+    void chineseTakesFourCharacters();
+    void decodeRefuses_data();
+    void decodeRefuses();
+    void keyBytesInRange();
+    void alphabetSetting_data();
+    void alphabetSetting();
+    void requestOverTheSocket();
+    void requestInPiecesAndKeepalives();
+    void serverConfig();
+    void privateProfileRead();
+    void privateProfileWrite();
+    void privateProfileKeepsGbk();
+    void ownPwd_data();
+    void ownPwd();
+};
+
+static Codec sampleCodec()
+{
+    return Codec(defaultAlphabet(), Key{1, 36, 7, 12, 35, 2, 18, 29, 5, 33});
+}
+
+void TstHandshake::roundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ascii") << "///ConnectServer///PC-01///HouTai///后台///8.1.114";
+    QTest::newRow("one char") << "x";
+    QTest::newRow("quotes and slashes") << "a'b\"c///d";
+    QTest::newRow("longer than the key") << QString(300, u'z');
+    QTest::newRow("chinese") << "连接数据库，请稍候";
+}
+
+void TstHandshake::roundTrip()
+{
+    QFETCH(QString, text);
+    const Codec c = sampleCodec();
+    const QString enc = c.encode(text);
+    QVERIFY(!enc.isEmpty());
+    QCOMPARE(enc.size() % 2, 0);
+    for (QChar ch : enc)
+        QVERIFY(defaultAlphabet().contains(ch));
+    QCOMPARE(c.decode(enc), text);
+    // another key gives another text
+    QVERIFY(Codec(defaultAlphabet(), Key{2, 2, 2, 2, 2, 2, 2, 2, 2, 2}).encode(text) != enc);
+}
+
+void TstHandshake::chineseTakesFourCharacters()
+{
+    const Codec c = sampleCodec();
+    QCOMPARE(c.encode(QStringLiteral("后台")).size(), 8);
+    QCOMPARE(c.encode(QStringLiteral("a后")).size(), 6);
+}
+
+void TstHandshake::decodeRefuses_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString a = defaultAlphabet();
+    const QString good = sampleCodec().encode(QStringLiteral("abc"));
+    QTest::newRow("empty") << QString();
+    QTest::newRow("odd length") << good + a.at(0);
+    QTest::newRow("outside the alphabet") << good.left(4) + QStringLiteral("a") + good.mid(5);
+    QTest::newRow("pair above 255") << QString(a.at(35)) + a.at(35);
+    QTest::newRow("pair 256") << QString(a.at(4)) + a.at(7);   // 36*7+4
+}
+
+void TstHandshake::decodeRefuses()
+{
+    QFETCH(QString, text);
+    QCOMPARE(sampleCodec().decode(text), QString());
+}
+
+void TstHandshake::keyBytesInRange()
+{
+    for (int round = 0; round < 20; ++round) {
+        const Key k = newKey();
+        for (quint8 b : k)
+            QVERIFY(b >= 1 && b <= 36);
+        const QString text = Codec(defaultAlphabet(), k).keyText();
+        QCOMPARE(text.size(), 10);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(text.at(i), defaultAlphabet().at(k[size_t(i)] - 1));
+    }
+}
+
+void TstHandshake::alphabetSetting_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read");
+    const QString other = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    QTest::newRow("none") << QString() << defaultAlphabet();
+    QTest::newRow("valid") << other << other;
+    QTest::newRow("repeated character") << QString(other).replace(u'Z', u'A') << defaultAlphabet();
+    QTest::newRow("lower case") << other.toLower() << defaultAlphabet();
+    QTest::newRow("too short") << other.left(35) << defaultAlphabet();
+}
+
+void TstHandshake::alphabetSetting()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("sys.ini"));
+    if (!written.isNull())
+        QVERIFY(PrivateProfile::writeString(IniSection, IniAlphabetKey, written, ini));
+    QCOMPARE(Handshake::alphabetSetting(ini), read);
+    QVERIFY(isValidAlphabet(defaultAlphabet()));
+}
+
+// a client that speaks the program's side by hand
+static QString answerFor(quint16 port, const QByteArray &send, const Codec &codec)
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!s.waitForConnected(3000))
+        return QStringLiteral("<no connection>");
+    s.write(send);
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        got += s.readAll();
+        const QString d = codec.decode(QString::fromLatin1(got));
+        if (d.count(FieldSep) >= 7)
+            return d;
+        s.waitForReadyRead(20);
+    }
+    return QStringLiteral("<no answer>");
+}
+
+void TstHandshake::requestOverTheSocket()
+{
+    ConnServerConfig cfg;
+    cfg.port = 0;
+    cfg.reply = Reply{QStringLiteral("1"), QStringLiteral("欢迎"), QStringLiteral("x"), QStringLiteral("/data/shop.db"),
+                      QStringLiteral("cat"), QStringLiteral("sa"), QStringLiteral("p;w'd")};
+    ConnServer server(cfg);
+    QVERIFY(server.listen());
+    const Codec codec(defaultAlphabet(), newKey());
+    const QString request = buildRequest(codec, requestText(QStringLiteral("PC-01"), QStringLiteral("8.1.114")));
+    // the request's form: tag in plain, even middle, ten key characters
+    QVERIFY(request.startsWith(QLatin1String("Brenta")));
+    QCOMPARE((request.size() - 16) % 2, 0);
+    QCOMPARE(request.right(10), codec.keyText());
+    QCOMPARE(codec.decode(request.mid(6, request.size() - 16)),
+             QStringLiteral("///ConnectServer///PC-01///HouTai///后台///8.1.114"));
+
+    const QString reply = answerFor(server.port(), request.toLatin1(), codec);
+    QCOMPARE(reply, QStringLiteral("Brenta///1///欢迎///x////data/shop.db///cat///sa///p;w'd"));
+    QCOMPARE(server.requests().size(), 1);
+    const Request r = server.requests().first();
+    QCOMPARE(r.computerName, QStringLiteral("PC-01"));
+    QCOMPARE(r.module, QStringLiteral("HouTai"));
+    QCOMPARE(r.title, QStringLiteral("后台"));
+    QCOMPARE(r.version, QStringLiteral("8.1.114"));
+    QVERIFY(r.key == codec.key());
+}
+
+void TstHandshake::requestInPiecesAndKeepalives()
+{
+    ConnServerConfig cfg;
+    cfg.port = 0;
+    ConnServer server(cfg);
+    QVERIFY(server.listen());
+    const Codec codec(defaultAlphabet(), newKey());
+    const QByteArray request = buildRequest(codec, requestText(QStringLiteral("PC"), QStringLiteral("8.1.114"))).toLatin1();
+
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QVERIFY(s.waitForConnected(3000));
+    s.write("KelsoTestConnect");
+    s.flush();
+    QTRY_COMPARE(server.keepalives(), 1);
+    s.write(request.left(11));
+    s.flush();
+    QTest::qWait(50);
+    QCOMPARE(server.requests().size(), 0);
+    s.write(request.mid(11));
+    s.flush();
+    QTRY_COMPARE(server.requests().size(), 1);
+    s.write("KelsoTestConnectKelsoTestConnect");
+    s.flush();
+    QTRY_COMPARE(server.keepalives(), 3);
+    QCOMPARE(server.requests().size(), 1);
+    // junk is dropped; a later request is still answered
+    s.write("hello");
+    s.write(request);
+    s.flush();
+    QTRY_COMPARE(server.requests().size(), 2);
+}
+
+void TstHandshake::serverConfig()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("connserver.ini"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[server]\naddress=127.0.0.1\nport=6123\n[reply]\nstatus=1\ndatasource=demo.db\nuser=\"sa\"\n");
+    f.close();
+    ConnServerConfig cfg;
+    QString error;
+    QVERIFY(ConnServerConfig::load(file, &cfg, &error));
+    QCOMPARE(cfg.port, 6123);
+    QCOMPARE(cfg.reply.status, QStringLiteral("1"));
+    QCOMPARE(cfg.reply.dataSource, dir.filePath(QStringLiteral("demo.db")));
+    QCOMPARE(cfg.reply.user, QStringLiteral("sa"));
+    QCOMPARE(cfg.reply.password, QString());
+    QVERIFY(!ConnServerConfig::load(dir.filePath(QStringLiteral("missing.ini")), &cfg, &error));
+}
+
+void TstHandshake::privateProfileRead()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("sys.ini"));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("; comment\r\n[One]\r\n  Key A = value one  \r\nQuoted=\"  padded \"\r\n[提成项目列表]\r\n提成项目列表=足浴,按摩\r\n"
+            "[two]\r\nkey a=other\r\n");
+    f.close();
+    using PrivateProfile::getString;
+    QCOMPARE(getString(QStringLiteral("one"), QStringLiteral("KEY A"), QStringLiteral("d"), ini), QStringLiteral("value one"));
+    QCOMPARE(getString(QStringLiteral("One"), QStringLiteral("Quoted"), QString(), ini), QStringLiteral("  padded "));
+    QCOMPARE(getString(QStringLiteral("TWO"), QStringLiteral("key a"), QString(), ini), QStringLiteral("other"));
+    QCOMPARE(getString(QStringLiteral("提成项目列表"), QStringLiteral("提成项目列表"), QString(), ini), QStringLiteral("足浴,按摩"));
+    QCOMPARE(getString(QStringLiteral("One"), QStringLiteral("missing"), QStringLiteral("dflt"), ini), QStringLiteral("dflt"));
+    QCOMPARE(getString(QStringLiteral("None"), QStringLiteral("Key A"), QStringLiteral("dflt"), ini), QStringLiteral("dflt"));
+    QCOMPARE(getString(QStringLiteral("One"), QStringLiteral("k"), QStringLiteral("dflt"), dir.filePath(QStringLiteral("no.ini"))),
+             QStringLiteral("dflt"));
+}
+
+void TstHandshake::privateProfileWrite()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("sys.ini"));
+    using namespace PrivateProfile;
+    QVERIFY(writeString(QStringLiteral("A"), QStringLiteral("k1"), QStringLiteral("1"), ini));
+    QVERIFY(writeString(QStringLiteral("B"), QStringLiteral("k1"), QStringLiteral("b"), ini));
+    QVERIFY(writeString(QStringLiteral("a"), QStringLiteral("k2"), QStringLiteral("2"), ini));
+    QVERIFY(writeString(QStringLiteral("A"), QStringLiteral("K1"), QStringLiteral("one"), ini));
+    QVERIFY(writeString(QStringLiteral("美容TC"), QStringLiteral("M0.TC"), QString(), ini));
+    QCOMPARE(getString(QStringLiteral("A"), QStringLiteral("k1"), {}, ini), QStringLiteral("one"));
+    QCOMPARE(getString(QStringLiteral("A"), QStringLiteral("k2"), {}, ini), QStringLiteral("2"));
+    QCOMPARE(getString(QStringLiteral("B"), QStringLiteral("k1"), {}, ini), QStringLiteral("b"));
+    QCOMPARE(getString(QStringLiteral("美容TC"), QStringLiteral("M0.TC"), QStringLiteral("x"), ini), QString());
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("[A]\r\nk1=one\r\nk2=2\r\n[B]\r\nk1=b\r\n[美容TC]\r\nM0.TC=\r\n"));
+}
+
+void TstHandshake::privateProfileKeepsGbk()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("sys.ini"));
+    QStringEncoder gbk("GBK");
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(gbk.encode(QStringLiteral("[提成项目列表]\r\n提成项目列表=足浴\r\n")));
+    f.close();
+    QCOMPARE(PrivateProfile::getString(QStringLiteral("提成项目列表"), QStringLiteral("提成项目列表"), {}, ini),
+             QStringLiteral("足浴"));
+    QVERIFY(PrivateProfile::writeString(QStringLiteral("提成项目列表"), QStringLiteral("提成项目列表"), QStringLiteral("按摩"), ini));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringEncoder gbk2("GBK");
+    QCOMPARE(f.readAll(), gbk2.encode(QStringLiteral("[提成项目列表]\r\n提成项目列表=按摩\r\n")));
+}
+
+void TstHandshake::ownPwd_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("encoded");
+    QTest::addColumn<bool>("passes");
+    // shifts 3, 5, 2, then 4
+    QTest::newRow("letters and digits") << "abc123" << "^]a-.\x2f" << true;
+    QTest::newRow("apostrophe in the stored form") << "*Z" << "'U" << true;
+    QTest::newRow("empty") << "" << "" << true;
+    QTest::newRow("blank around") << " ab " << "^]" << false;
+    QTest::newRow("chinese") << "密a" << QString() << false;
+}
+
+void TstHandshake::ownPwd()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, encoded);
+    QFETCH(bool, passes);
+    const OwnPwdShifts s;
+    if (!encoded.isNull())
+        QCOMPARE(EncodeOwnPwd(password, s), encoded);
+    QCOMPARE(DecodeOwnPwd(EncodeOwnPwd(password, s), s) == password, passes);
+}
+
+QTEST_MAIN(TstHandshake)
+#include "tst_handshake.moc"

@@ -1,0 +1,65 @@
+// connserver: answers the back-office program's connection-server handshake from a config file.
+//   connserver CONFIG [--sysini FILE] [--address ADDR] [--port N]
+// The handshake alphabet is read from sys.ini (section "Login", key "HandshakeAlphabet"), by
+// default the one beside this program. Port 0 picks a free port; the port is printed.
+#include "ConnServer.h"
+
+#include "core/PrivateProfile.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString sysIni = PrivateProfile::sysIniPath();
+    QString address, port, config;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--sysini") && i + 1 < args.size())
+            sysIni = args.at(++i);
+        else if (a == QLatin1String("--address") && i + 1 < args.size())
+            address = args.at(++i);
+        else if (a == QLatin1String("--port") && i + 1 < args.size())
+            port = args.at(++i);
+        else if (config.isEmpty() && !a.startsWith(QLatin1String("--")))
+            config = a;
+        else {
+            std::fprintf(stderr, "usage: connserver CONFIG [--sysini FILE] [--address ADDR] [--port N]\n");
+            return 2;
+        }
+    }
+    if (config.isEmpty()) {
+        std::fprintf(stderr, "usage: connserver CONFIG [--sysini FILE] [--address ADDR] [--port N]\n");
+        return 2;
+    }
+    ConnServerConfig cfg;
+    QString error;
+    if (!ConnServerConfig::load(config, &cfg, &error)) {
+        std::fprintf(stderr, "connserver: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (!address.isEmpty())
+        cfg.address = address;
+    if (!port.isEmpty())
+        cfg.port = port.toInt();
+    cfg.alphabet = Handshake::alphabetSetting(sysIni);
+
+    ConnServer server(cfg);
+    if (!server.listen(&error)) {
+        std::fprintf(stderr, "connserver: cannot listen on %s:%d: %s\n", qPrintable(cfg.address), cfg.port,
+                     qPrintable(error));
+        return 1;
+    }
+    std::printf("connserver listening on %s:%u\n", qPrintable(cfg.address), unsigned(server.port()));
+    std::fflush(stdout);
+    QObject::connect(&server, &ConnServer::requestAnswered, [&server] {
+        const Handshake::Request r = server.requests().constLast();
+        std::printf("answered %s (%s %s %s)\n", qPrintable(r.computerName), qPrintable(r.module),
+                    qPrintable(r.title), qPrintable(r.version));
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
