@@ -43,27 +43,6 @@ QList<GridValueItem> itemChoices()
     return items;
 }
 
-QString listNames(const QString &stored, const QString &nameSql)
-{
-    QString out;
-    for (const QString &code : stored.split(u',', Qt::SkipEmptyParts))
-        out += u'/' + DBConn().scalar(nameSql, {code}).toString();
-    return out;
-}
-
-void codeListDisplay(DataGrid *grid, const QString &column, const QString &nameSql)
-{
-    const QString field = grid->column(column).field;
-    QList<GridValueItem> items;
-    Recordset rs = grid->recordset().clone();
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString stored = rs.text(field);
-        if (!stored.isEmpty())
-            items.append({stored, listNames(stored, nameSql)});
-    }
-    grid->setValueItems(column, items, true);
-}
-
 QString leastMoneyNote()
 {
     return QStringLiteral("说明：当“计算最低消费的项目列表”为空时，“不计算最低消费的项目列表”才会有效！");
@@ -79,48 +58,10 @@ QString leastMoneyNote()
 
 namespace SurchargeRules {
 
-static QList<GridValueItem> itemRows(const QString &blanks)
-{
-    QList<GridValueItem> items;
-    Recordset rs = DBConn().query(QString::fromLatin1(kSqlItems));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString id = rs.text(QStringLiteral("PriceID"));
-        items.append({id, id + blanks + rs.text(QStringLiteral("PriceName"))});
-    }
-    return items;
-}
-
-PickListPanel *makeItemRulePanel(QWidget *window, const QString &ruleColumn, const QString &explanation,
-                                 const QString &tableOne, const QString &tableTwo)
-{
-    auto *p = new PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消"));
-    if (!explanation.isEmpty()) {
-        auto *note = new QLabel(explanation, p);
-        note->setWordWrap(true);
-        static_cast<QVBoxLayout *>(p->layout())->insertWidget(0, note);
-    }
-    p->addList(tableOne, u',', false, ruleColumn);
-    p->addList(tableTwo, u'/', false, ruleColumn);
-    p->list(0)->setStyleSheet(QStringLiteral("color: blue"));
-    p->list(1)->setStyleSheet(QStringLiteral("color: red"));
-    return p;
-}
-
-void openItemRulePanel(PickListPanel *panel, DataGrid *grid, const QString &ruleColumn)
-{
-    if (panel->list(0)->count() == 0) {
-        const QList<GridValueItem> rows = itemRows(QStringLiteral("  "));
-        panel->fill(0, rows);
-        panel->fill(1, rows);
-    }
-    panel->open(grid, ruleColumn, PickListPanel::Centred);
-}
-
 PickListPanel *makeHandTypePanel(QWidget *window, DataGrid *grid, const QString &column)
 {
-    auto *p = new PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消"));
-    p->addList(column);
-    p->onConfirmed([grid, column] { codeListDisplay(grid, column, QString::fromLatin1(kSqlHandTypeName)); });
+    auto *p = new SingleListPanel(window, column);
+    p->onConfirmed([grid, column] { CodeListDisplay(grid, column, QString::fromLatin1(kSqlHandTypeName)); });
     return p;
 }
 
@@ -159,19 +100,19 @@ namespace SurchargeRules {
 
 PickListPanel *makeItemListPanel(QWidget *window, DataGrid *grid, const QStringList &columns)
 {
-    auto *p = new PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消"));
-    p->addList(QStringLiteral("00"), u',', true);
+    auto *p = new SelectAllListPanel(window, QStringLiteral("00"));
     p->onConfirmed([grid, columns] {
         for (const QString &c : columns)
-            codeListDisplay(grid, c, QString::fromLatin1(kSqlPriceName));
+            CodeListDisplay(grid, c, QString::fromLatin1(kSqlPriceName));
     });
     return p;
 }
 
 void openItemListPanel(PickListPanel *panel, DataGrid *grid, const QString &column)
 {
-    panel->listLabel(0)->setText(column);
-    panel->fill(0, itemRows(QStringLiteral("   ")));
+    panel->setListLabel(0, column);
+    panel->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"), {},
+                PickListPanel::CodeThreeBlanks);
     panel->open(grid, column, PickListPanel::Centred);
 }
 

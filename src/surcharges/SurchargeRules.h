@@ -17,11 +17,6 @@ void addColumnsEach(const QString &table, const QStringList &columns);
 // as code, one blank, name, in code order.
 QList<GridValueItem> itemChoices();
 
-// The shown text of a stored code list: "/" and the name of each code in stored order.
-QString listNames(const QString &stored, const QString &nameSql);
-// Rebuilds a code-list column's value list from every row of the grid's recordset; nameSql reads
-// one code's name with the code bound as its parameter.
-void codeListDisplay(DataGrid *grid, const QString &column, const QString &nameSql);
 
 inline const char *kSqlHandTypeName = "Select TypeName From HandTypes Where HandType=?";
 inline const char *kSqlPriceName = "Select PriceName From Prices Where PriceID=?";
@@ -36,11 +31,6 @@ QString leastMoneyNote();
 class PickListPanel;
 class QWidget;
 namespace SurchargeRules {
-// The two item tables of an item rule written into one rule column (",05,08,/12/15/"), labelled by
-// the window; the items are read at the first opening and kept for the window's life.
-PickListPanel *makeItemRulePanel(QWidget *window, const QString &ruleColumn, const QString &explanation,
-                                 const QString &tableOne, const QString &tableTwo);
-void openItemRulePanel(PickListPanel *panel, DataGrid *grid, const QString &ruleColumn);
 // The hand-tag type panel of a HandTypeList column: names listed, read anew at every opening.
 PickListPanel *makeHandTypePanel(QWidget *window, DataGrid *grid, const QString &column);
 void openHandTypePanel(PickListPanel *panel, DataGrid *grid, const QString &column);

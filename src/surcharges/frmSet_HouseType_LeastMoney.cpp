@@ -44,9 +44,8 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(QStr
     addLeastMoneyNote(statusBar());
 
     m_items = makeItemListPanel(this, m_grid, {kInclude, kExclude});
-    m_rule = makeItemRulePanel(this, QStringLiteral("PriceRule"),
-        QStringLiteral("生效规则：当该房间消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，该规则生效；不选择任何项目即默认为生效。"),
-        QStringLiteral("表一：包含规则生效的项目"), QStringLiteral("表二：包含规则不生效的项目"));
+    m_rule = new ItemRulePanel(this, QStringLiteral("PriceRule"), QStringLiteral("表一：包含规则生效的项目"), QStringLiteral("表二：包含规则不生效的项目"),
+        QStringLiteral("生效规则：当该房间消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，该规则生效；不选择任何项目即默认为生效。"));
 
     m_grid->onColumnSetup([this] {
         QList<GridValueItem> rooms;
@@ -71,14 +70,16 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(QStr
         const QString caption = m_grid->column(column).caption;
         if (caption == kInclude || caption == kExclude)
             openItemListPanel(m_items, m_grid, caption);
-        else if (caption == QStringLiteral("生效规则"))
-            openItemRulePanel(m_rule, m_grid, QStringLiteral("PriceRule"));
+        else if (caption == QStringLiteral("生效规则")) {
+            m_rule->fillOnce();
+            m_rule->openRule(m_grid);
+        }
     });
 
     addColumnsEach(QStringLiteral("HouseType_LeastMoney"),
                    {QStringLiteral("Tno"), QStringLiteral("HandMoneyType"), QStringLiteral("HouseMoneyType")});
     m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From HouseType_LeastMoney Order By Tno"),
                                                 QStringLiteral("HouseType_LeastMoney"), QStringLiteral("ID")));
-    codeListDisplay(m_grid, kInclude, QString::fromLatin1(kSqlPriceName));
-    codeListDisplay(m_grid, kExclude, QString::fromLatin1(kSqlPriceName));
+    CodeListDisplay(m_grid, kInclude, QString::fromLatin1(kSqlPriceName));
+    CodeListDisplay(m_grid, kExclude, QString::fromLatin1(kSqlPriceName));
 }

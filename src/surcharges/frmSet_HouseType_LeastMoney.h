@@ -2,6 +2,7 @@
 #include "core/FunctionWindow.h"
 
 class PickListPanel;
+class ItemRulePanel;
 
 // Minimum charges by room type (HouseType_LeastMoney).
 class frmSet_HouseType_LeastMoney : public FunctionWindow {
@@ -10,10 +11,10 @@ public:
     frmSet_HouseType_LeastMoney();
     DataGrid *grid() const { return m_grid; }
     PickListPanel *itemPanel() const { return m_items; }
-    PickListPanel *itemRulePanel() const { return m_rule; }
+    ItemRulePanel *itemRulePanel() const { return m_rule; }
 
 private:
     DataGrid *m_grid;
     PickListPanel *m_items;
-    PickListPanel *m_rule;
+    ItemRulePanel *m_rule;
 };

@@ -55,7 +55,7 @@ frmSet_PriceLeast::frmSet_PriceLeast() : FunctionWindow(QStringLiteral("设置�
                    {QStringLiteral("Tno"), QStringLiteral("Include_PriceList"), QStringLiteral("NotInclude_PriceList")});
     m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_LeastMoney "),
                                                 QStringLiteral("Prices_LeastMoney"), QStringLiteral("ID")));
-    codeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
-    codeListDisplay(m_grid, kInclude, QString::fromLatin1(kSqlPriceName));
-    codeListDisplay(m_grid, kExclude, QString::fromLatin1(kSqlPriceName));
+    CodeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
+    CodeListDisplay(m_grid, kInclude, QString::fromLatin1(kSqlPriceName));
+    CodeListDisplay(m_grid, kExclude, QString::fromLatin1(kSqlPriceName));
 }

@@ -2,6 +2,7 @@
 #include "core/FunctionWindow.h"
 
 class PickListPanel;
+class ItemRulePanel;
 
 // Minimum charges by hand-tag type (Prices_LeastMoney).
 class frmSet_PriceLeast : public FunctionWindow {

@@ -2,6 +2,7 @@
 
 #include "SurchargeRules.h"
 
+#include "core/AmountRulePanel.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/PickListPanel.h"
@@ -65,9 +66,10 @@ frmSet_PriceService::frmSet_PriceService() : FunctionWindow(QStringLiteral("设�
     counterLabel()->setToolTip(note);
 
     m_handTypes = makeHandTypePanel(this, m_grid, kHandTypes);
-    m_rule = makeItemRulePanel(this, kRule,
-        QStringLiteral("减免规则：在开单记录中，如果包含有表一中选定的任一项目时该费用可以减免，但如果包含有表二中选定的任一项目时，则该费用无论如何都不可以减免(表一不生效)。"),
-        QStringLiteral("表一：必须包含至少一个选定项目"), QStringLiteral("表二：包含以下任一项目时都不可减免"));
+    m_rule = new ItemRulePanel(this, kRule, QStringLiteral("表一：必须包含至少一个选定项目"), QStringLiteral("表二：包含以下任一项目时都不可减免"),
+        QStringLiteral("减免规则：在开单记录中，如果包含有表一中选定的任一项目时该费用可以减免，但如果包含有表二中选定的任一项目时，则该费用无论如何都不可以减免(表一不生效)。"));
+
+    m_amount = new AmountRulePanel(this, false);
 
     m_grid->onColumnSetup([this] { m_grid->setValueItems(QStringLiteral("项目"), itemChoices()); });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
@@ -95,7 +97,14 @@ frmSet_PriceService::frmSet_PriceService() : FunctionWindow(QStringLiteral("设�
         if (caption == kHandTypes) {
             openHandTypePanel(m_handTypes, m_grid, kHandTypes);
         } else if (caption == QStringLiteral("减免规则定义")) {
-            openItemRulePanel(m_rule, m_grid, kRule);
+            m_rule->fillOnce();
+            m_rule->openRule(m_grid);
+        } else if (caption == QStringLiteral("金额规则")) {
+            // the item lists are read once in the window's life
+            if (m_amount->list(0)->count() == 0)
+                m_amount->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"),
+                               {}, PickListPanel::CodeTwoBlanks);
+            m_amount->openFor(m_grid);
         } else if (caption == QStringLiteral("特定项目计算比率")) {
             m_grid->writeRow();
             Windows::showWith(QStringLiteral("frmSet_PriceService_List"),
@@ -108,5 +117,5 @@ frmSet_PriceService::frmSet_PriceService() : FunctionWindow(QStringLiteral("设�
                                     QStringLiteral("MoneyRule_MinMoney"), QStringLiteral("MoneyRule_MaxMoney")});
     m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_ServiceSet Where SourceID Is Null"),
                                                 QStringLiteral("Prices_ServiceSet"), QStringLiteral("ID")));
-    codeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
+    CodeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
 }

@@ -2,7 +2,8 @@
 #include "core/FunctionWindow.h"
 
 class PickListPanel;
-class QWidget;
+class ItemRulePanel;
+class AmountRulePanel;
 
 // Service charges and other surcharges: the master rows of Prices_ServiceSet.
 class frmSet_PriceService : public FunctionWindow {
@@ -11,14 +12,14 @@ public:
     frmSet_PriceService();
     DataGrid *grid() const { return m_grid; }
     PickListPanel *handTypePanel() const { return m_handTypes; }
-    PickListPanel *itemRulePanel() const { return m_rule; }
-    QWidget *amountPanel() const { return m_amount; }
+    ItemRulePanel *itemRulePanel() const { return m_rule; }
+    AmountRulePanel *amountPanel() const { return m_amount; }
 
 private:
     DataGrid *m_grid;
     PickListPanel *m_handTypes;
-    PickListPanel *m_rule;
-    QWidget *m_amount = nullptr;
+    ItemRulePanel *m_rule;
+    AmountRulePanel *m_amount = nullptr;
 };
 
 // The rate of a service-charge row: a negative rate is refused with the window's message; an empty

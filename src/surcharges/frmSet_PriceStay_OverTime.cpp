@@ -48,9 +48,8 @@ frmSet_PriceStay_OverTime::frmSet_PriceStay_OverTime()
     body()->addWidget(note);
 
     m_handTypes = makeHandTypePanel(this, m_grid, kHandTypes);
-    m_rule = makeItemRulePanel(this, kRule,
-        QStringLiteral("减免规则：在开单记录中，如果包含有表一中选定的任一项目时该费用可以减免，但如果包含有表二中选定的任一项目时，则该费用无论如何都不可以减免(表一不生效)。"),
-        QStringLiteral("表一：包含以下任一项目可减免"), QStringLiteral("表二：包含以下任一项目时都不可减免"));
+    m_rule = new ItemRulePanel(this, kRule, QStringLiteral("表一：包含以下任一项目可减免"), QStringLiteral("表二：包含以下任一项目时都不可减免"),
+        QStringLiteral("减免规则：在开单记录中，如果包含有表一中选定的任一项目时该费用可以减免，但如果包含有表二中选定的任一项目时，则该费用无论如何都不可以减免(表一不生效)。"));
 
     m_grid->onColumnSetup([this] {
         m_grid->setValueItems(QStringLiteral("收费项目"), itemChoices());
@@ -63,13 +62,15 @@ frmSet_PriceStay_OverTime::frmSet_PriceStay_OverTime()
         const QString caption = m_grid->column(column).caption;
         if (caption == kHandTypes)
             openHandTypePanel(m_handTypes, m_grid, kHandTypes);
-        else if (caption == QStringLiteral("减免规则定义"))
-            openItemRulePanel(m_rule, m_grid, kRule);
+        else if (caption == QStringLiteral("减免规则定义")) {
+            m_rule->fillOnce();
+            m_rule->openRule(m_grid);
+        }
     });
 
     m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_Stay_OverTime Order By PriceID"),
                                                 QStringLiteral("Prices_Stay_OverTime"), QStringLiteral("ID")));
-    codeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
+    CodeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
 }
 
 void frmSet_PriceStay_OverTime::beforeCellUpdate(GridCellUpdate &e)

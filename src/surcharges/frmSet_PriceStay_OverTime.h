@@ -2,6 +2,7 @@
 #include "core/FunctionWindow.h"
 
 class PickListPanel;
+class ItemRulePanel;
 class QLabel;
 
 // Stay, temporary-leave and overnight charges (Prices_Stay_OverTime).
@@ -11,11 +12,11 @@ public:
     frmSet_PriceStay_OverTime();
     DataGrid *grid() const { return m_grid; }
     PickListPanel *handTypePanel() const { return m_handTypes; }
-    PickListPanel *itemRulePanel() const { return m_rule; }
+    ItemRulePanel *itemRulePanel() const { return m_rule; }
 
 private:
     void beforeCellUpdate(GridCellUpdate &e);
     DataGrid *m_grid;
     PickListPanel *m_handTypes;
-    PickListPanel *m_rule;
+    ItemRulePanel *m_rule;
 };

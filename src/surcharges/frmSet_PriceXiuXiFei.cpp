@@ -123,12 +123,9 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("�
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
 
-    m_counted = new PickListPanel(this, QStringLiteral("确 认"), QStringLiteral("取 消"));
-    m_counted->addList(QStringLiteral("计算有效金额的项目列表，不选即示所有项目"), u',', true,
-                       QStringLiteral("Include_PriceList"));
-    m_rule = makeItemRulePanel(this, QStringLiteral("PriceRule"),
-        QStringLiteral("减免规则：当消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，可以减免此休息费。"),
-        QStringLiteral("表一：包含则可能被减免的项目"), QStringLiteral("表二：不包含方可能被减免的项目"));
+    m_counted = new SelectAllListPanel(this, QStringLiteral("计算有效金额的项目列表，不选即示所有项目"));
+    m_rule = new ItemRulePanel(this, QStringLiteral("PriceRule"), QStringLiteral("表一：包含则可能被减免的项目"), QStringLiteral("表二：不包含方可能被减免的项目"),
+        QStringLiteral("减免规则：当消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，可以减免此休息费。"));
     buildConditionPanel();
     buildAfterPanel();
 
@@ -179,21 +176,16 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("�
             place(m_cond);
             ShowConditionPanel();
         } else if (caption == kCounted || caption == kRuleButton) {
+            // the three item lists are read once, together
             if (m_rule->list(0)->count() == 0) {
-                QList<GridValueItem> rows;
-                Recordset rs = DBConn().query(QString::fromLatin1(kSqlItems));
-                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-                    const QString id = rs.text(QStringLiteral("PriceID"));
-                    rows.append({id, id + QStringLiteral("  ") + rs.text(QStringLiteral("PriceName"))});
-                }
-                m_rule->fill(0, rows);
-                m_rule->fill(1, rows);
-                m_counted->fill(0, rows);
+                m_rule->fillOnce();
+                m_counted->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"),
+                                {}, PickListPanel::CodeTwoBlanks);
             }
             if (caption == kCounted)
                 m_counted->open(m_grid, QStringLiteral("Include_PriceList"), PickListPanel::Centred);
             else
-                m_rule->open(m_grid, QStringLiteral("PriceRule"), PickListPanel::Centred);
+                m_rule->openRule(m_grid);
         } else if (caption == kAfterButton) {
             place(m_after);
             ShowAfterRulePanel();

@@ -4,6 +4,8 @@
 #include <QStringList>
 
 class PickListPanel;
+class SelectAllListPanel;
+class ItemRulePanel;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
@@ -20,8 +22,8 @@ class frmSet_PriceXiuXiFei : public FunctionWindow {
 public:
     frmSet_PriceXiuXiFei();
     DataGrid *grid() const { return m_grid; }
-    PickListPanel *countedItemsPanel() const { return m_counted; }
-    PickListPanel *itemRulePanel() const { return m_rule; }
+    SelectAllListPanel *countedItemsPanel() const { return m_counted; }
+    ItemRulePanel *itemRulePanel() const { return m_rule; }
 
     // the condition panel
     QFrame *conditionPanel() const { return m_cond; }
@@ -60,8 +62,8 @@ private:
     void setRangeLabel();
 
     DataGrid *m_grid;
-    PickListPanel *m_counted;
-    PickListPanel *m_rule;
+    SelectAllListPanel *m_counted;
+    ItemRulePanel *m_rule;
 
     QFrame *m_cond;
     QLineEdit *m_timeOut;

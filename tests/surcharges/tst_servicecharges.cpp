@@ -4,6 +4,7 @@
 #include "surcharges/frmSet_PriceService.h"
 #include "surcharges/frmSet_PriceService_List.h"
 
+#include "core/AmountRulePanel.h"
 #include "core/Windows.h"
 
 #include <QLabel>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void ratesWindowRowsCarryTheRule();
     void handTypesAndRule();
     void columnsAddedOneByOne();
+    void amountRule();
 
 private:
     TestDb *m_db = nullptr;
@@ -194,6 +196,27 @@ void TstServiceCharges::columnsAddedOneByOne()
     for (const char *c : {"Tno", "MoneyRule", "MoneyRule_MinMoney", "MoneyRule_MaxMoney"})
         QVERIFY2(DBConn().columnExists("Prices_ServiceSet", c), c);
     QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstServiceCharges::amountRule()
+{
+    DBConn().exec("insert into Prices_ServiceSet (PriceID,Rate) values ('01',0.1)");
+    open();
+    GridDriver::clickCellButton(w->grid(), 0, QStringLiteral("金额规则"));
+    AmountRulePanel *p = w->amountPanel();
+    QVERIFY(p->isVisible());
+    QVERIFY(!p->baseBox());
+    p->lowerBox()->setText("100");
+    p->upperBox()->setText("");
+    p->okButton()->click();
+    QCOMPARE(Fixture::lastMessage(), QStringLiteral("金额范围不能为空"));
+    QVERIFY(p->isVisible());
+    p->upperBox()->setText(" 50 ");
+    Fixture::tick(p->list(0), {"03"});
+    p->okButton()->click();
+    QVERIFY(!p->isVisible());
+    QCOMPARE(TestDb::rows("select MoneyRule,MoneyRule_MinMoney,MoneyRule_MaxMoney,UserCode from Prices_ServiceSet"),
+             QStringList{",03, 100 50 008"});
 }
 
 QTEST_MAIN(TstServiceCharges)
