@@ -1,0 +1,148 @@
+#include "SurchargeRules.h"
+
+#include "core/BaseSchema.h"
+#include "core/DataGrid.h"
+#include "core/Database.h"
+#include "core/DbError.h"
+
+namespace SurchargeRules {
+
+void addColumnsEach(const QString &table, const QStringList &columns)
+{
+    const BaseSchema::Table *t = BaseSchema::find(table);
+    if (!t)
+        return;
+    Database &db = DBConn();
+    for (const QString &name : columns) {
+        for (const BaseSchema::Column &c : t->columns) {
+            if (c.name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            for (const QString &sql : db.dialect().addColumns(table, {BaseSchema::columnDef(c, db.dialect())})) {
+                try {
+                    db.exec(sql);
+                } catch (const DbError &) {
+                    // the column is there already
+                }
+            }
+        }
+    }
+    db.forgetSchemaCache();
+}
+
+QList<GridValueItem> itemChoices()
+{
+    QList<GridValueItem> items;
+    Recordset rs = DBConn().query(QStringLiteral(
+        "Select COALESCE(PriceID,'') as PriceID,COALESCE(PriceName,'') as PriceName From Prices Order By PriceID"));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString id = rs.text(QStringLiteral("PriceID"));
+        const QString name = rs.text(QStringLiteral("PriceName"));
+        if (!id.isEmpty() && !name.isEmpty())
+            items.append({id, id + u' ' + name});
+    }
+    return items;
+}
+
+QString leastMoneyNote()
+{
+    return QStringLiteral("说明：当“计算最低消费的项目列表”为空时，“不计算最低消费的项目列表”才会有效！");
+}
+
+}
+
+#include "core/PickListPanel.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace SurchargeRules {
+
+PickListPanel *makeHandTypePanel(QWidget *window, DataGrid *grid, const QString &column)
+{
+    auto *p = new SingleListPanel(window, column);
+    p->onConfirmed([grid, column] { CodeListDisplay(grid, column, QString::fromLatin1(kSqlHandTypeName)); });
+    return p;
+}
+
+void openHandTypePanel(PickListPanel *panel, DataGrid *grid, const QString &column)
+{
+    panel->fill(0, QString::fromLatin1(kSqlHandTypes), QStringLiteral("HandType"), QStringLiteral("TypeName"));
+    panel->open(grid, column, PickListPanel::Centred);
+}
+
+bool rowWritten(DataGrid *grid)
+{
+    return grid->currentRow() >= 0 && !grid->value(QStringLiteral("ID")).toString().isEmpty();
+}
+
+}
+
+namespace SurchargeRules {
+
+void writeRowQuietly(DataGrid *grid)
+{
+    const int row = grid->currentRow();
+    if (row < 0 || !grid->recordset().isRowDirty(row))
+        return;
+    try {
+        grid->recordset().updateAt(row);
+        grid->model()->refreshRow(row);
+    } catch (const DbError &) {
+    }
+}
+
+}
+
+#include <QStatusBar>
+
+namespace SurchargeRules {
+
+PickListPanel *makeItemListPanel(QWidget *window, DataGrid *grid, const QStringList &columns)
+{
+    auto *p = new SelectAllListPanel(window, QStringLiteral("00"));
+    p->onConfirmed([grid, columns] {
+        for (const QString &c : columns)
+            CodeListDisplay(grid, c, QString::fromLatin1(kSqlPriceName));
+    });
+    return p;
+}
+
+void openItemListPanel(PickListPanel *panel, DataGrid *grid, const QString &column)
+{
+    panel->setListLabel(0, column);
+    panel->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"), {},
+                PickListPanel::CodeThreeBlanks);
+    panel->open(grid, column, PickListPanel::Centred);
+}
+
+void addLeastMoneyNote(QStatusBar *bar)
+{
+    auto *note = new QLabel(leastMoneyNote(), bar);
+    note->setToolTip(leastMoneyNote());
+    bar->addWidget(note, 1);
+}
+
+}
+
+#include "core/TextUtil.h"
+
+namespace SurchargeRules {
+
+double numberOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return v.toDouble();
+    default:
+        return TextUtil::leadingNumber(v.toString());
+    }
+}
+
+}

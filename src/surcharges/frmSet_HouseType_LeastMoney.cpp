@@ -1,0 +1,85 @@
+#include "frmSet_HouseType_LeastMoney.h"
+
+#include "SurchargeRules.h"
+
+#include "core/Database.h"
+#include "core/PickListPanel.h"
+
+#include <QStatusBar>
+#include <QToolBar>
+
+using namespace SurchargeRules;
+
+namespace {
+const QString kInclude = QStringLiteral("计算最低消费金额的项目列表");
+const QString kExclude = QStringLiteral("不计算最低消费金额的项目列表");
+const QString kHandMode = QStringLiteral("手牌分组模式");
+const QString kHouseMode = QStringLiteral("房间分组模式");
+}
+
+frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(QStringLiteral("设置房间的最低消费"))
+{
+    toolBar()->hide();
+    m_grid = addGrid();
+    m_grid->setCaption(QStringLiteral("设置房间的最低消费"));
+    m_grid->setColumns({
+        GridColumn("ID", "ID").hidden().locked(),
+        GridColumn("序号", "Tno"),
+        GridColumn("房间类别", "HouseType").dropDown(),
+        GridColumn("计费项目", "PriceID").dropDown(),
+        GridColumn(kHandMode, "HandMoneyType").values({{0, "手牌合并计算"}, {1, "手牌单独计算"}}).dropDown(),
+        GridColumn(kHouseMode, "HouseMoneyType")
+            .values({{0, "房间单独计算"}, {1, "相同类型房间合并"}, {2, "所有房间合并"}})
+            .dropDown(),
+        GridColumn(kInclude, "Include_PriceList").locked().button(),
+        GridColumn(kExclude, "NotInclude_PriceList").locked().button(),
+        GridColumn("生效规则").button(),
+        GridColumn("操作员", "UserCode").locked(),
+        GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
+        GridColumn("PriceRule", "PriceRule").hidden().locked(),
+    });
+    m_grid->setAllowAdd(true);
+    m_grid->setAllowDelete(true);
+    setRecordCounter(m_grid);
+    addLeastMoneyNote(statusBar());
+
+    m_items = makeItemListPanel(this, m_grid, {kInclude, kExclude});
+    m_rule = new ItemRulePanel(this, QStringLiteral("PriceRule"), QStringLiteral("表一：包含规则生效的项目"), QStringLiteral("表二：包含规则不生效的项目"),
+        QStringLiteral("生效规则：当该房间消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，该规则生效；不选择任何项目即默认为生效。"));
+
+    m_grid->onColumnSetup([this] {
+        QList<GridValueItem> rooms;
+        Recordset rs = DBConn().query(QStringLiteral("Select * From HouseTypes Order By HouseType"));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            rooms.append({rs.value(QStringLiteral("HouseType")), rs.text(QStringLiteral("TypeName"))});
+        m_grid->setValueItems(QStringLiteral("房间类别"), rooms);
+        m_grid->setValueItems(QStringLiteral("计费项目"), itemChoices());
+    });
+    m_grid->onBeforeCellUpdate([this](GridCellUpdate &) {
+        if (m_grid->value(kHandMode).toString().isEmpty())
+            m_grid->setValue(kHandMode, 0);
+        if (m_grid->value(kHouseMode).toString().isEmpty())
+            m_grid->setValue(kHouseMode, 0);
+        m_grid->operatorStamp();
+    });
+    // a rule goes only after a question
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
+    m_grid->onCellButton([this](int column) {
+        if (!rowWritten(m_grid))
+            return;
+        const QString caption = m_grid->column(column).caption;
+        if (caption == kInclude || caption == kExclude)
+            openItemListPanel(m_items, m_grid, caption);
+        else if (caption == QStringLiteral("生效规则")) {
+            m_rule->fillOnce();
+            m_rule->openRule(m_grid);
+        }
+    });
+
+    addColumnsEach(QStringLiteral("HouseType_LeastMoney"),
+                   {QStringLiteral("Tno"), QStringLiteral("HandMoneyType"), QStringLiteral("HouseMoneyType")});
+    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From HouseType_LeastMoney Order By Tno"),
+                                                QStringLiteral("HouseType_LeastMoney"), QStringLiteral("ID")));
+    CodeListDisplay(m_grid, kInclude, QString::fromLatin1(kSqlPriceName));
+    CodeListDisplay(m_grid, kExclude, QString::fromLatin1(kSqlPriceName));
+}

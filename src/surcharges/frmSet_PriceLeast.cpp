@@ -1,0 +1,61 @@
+#include "frmSet_PriceLeast.h"
+
+#include "SurchargeRules.h"
+
+#include "core/Database.h"
+#include "core/PickListPanel.h"
+
+#include <QStatusBar>
+#include <QToolBar>
+
+using namespace SurchargeRules;
+
+namespace {
+const QString kHandTypes = QStringLiteral("适用手牌类型");
+const QString kInclude = QStringLiteral("计算最低消费金额的项目列表");
+const QString kExclude = QStringLiteral("不计算最低消费金额的项目列表");
+}
+
+frmSet_PriceLeast::frmSet_PriceLeast() : FunctionWindow(QStringLiteral("设置最低消费"))
+{
+    toolBar()->hide();
+    m_grid = addGrid();
+    m_grid->setColumns({
+        GridColumn("ID", "ID").hidden().locked(),
+        GridColumn("序号", "Tno"),
+        GridColumn("最低消费项目", "PriceID").dropDown(),
+        GridColumn(kHandTypes, "HandTypeList").locked().button(),
+        GridColumn(kInclude, "Include_PriceList").locked().button(),
+        GridColumn(kExclude, "NotInclude_PriceList").locked().button(),
+        GridColumn("操作员", "UserCode").locked(),
+        GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
+    });
+    m_grid->setAllowAdd(true);
+    m_grid->setAllowDelete(true);
+    setRecordCounter(m_grid);
+    addLeastMoneyNote(statusBar());
+
+    m_handTypes = makeHandTypePanel(this, m_grid, kHandTypes);
+    m_items = makeItemListPanel(this, m_grid, {kInclude, kExclude});
+
+    m_grid->onColumnSetup([this] { m_grid->setValueItems(QStringLiteral("最低消费项目"), itemChoices()); });
+    m_grid->onBeforeCellUpdate([this](GridCellUpdate &) { m_grid->operatorStamp(); });
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
+    m_grid->onCellButton([this](int column) {
+        if (!rowWritten(m_grid))
+            return;
+        const QString caption = m_grid->column(column).caption;
+        if (caption == kHandTypes)
+            openHandTypePanel(m_handTypes, m_grid, kHandTypes);
+        else if (caption == kInclude || caption == kExclude)
+            openItemListPanel(m_items, m_grid, caption);
+    });
+
+    addColumnsEach(QStringLiteral("Prices_LeastMoney"),
+                   {QStringLiteral("Tno"), QStringLiteral("Include_PriceList"), QStringLiteral("NotInclude_PriceList")});
+    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_LeastMoney "),
+                                                QStringLiteral("Prices_LeastMoney"), QStringLiteral("ID")));
+    CodeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
+    CodeListDisplay(m_grid, kInclude, QString::fromLatin1(kSqlPriceName));
+    CodeListDisplay(m_grid, kExclude, QString::fromLatin1(kSqlPriceName));
+}

@@ -1,0 +1,121 @@
+#include "frmSet_PriceService.h"
+
+#include "SurchargeRules.h"
+
+#include "core/AmountRulePanel.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/PickListPanel.h"
+#include "core/TextUtil.h"
+#include "core/Windows.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolBar>
+
+using namespace SurchargeRules;
+
+namespace {
+const QString kHandTypes = QStringLiteral("适用手牌类型");
+const QString kRate = QStringLiteral("计算比率");
+const QString kRecvType = QStringLiteral("收取方式");
+const QString kRule = QStringLiteral("规则");
+}
+
+bool checkServiceRate(FunctionWindow *window, DataGrid *grid, GridCellUpdate &e)
+{
+    const QVariant rate = grid->value(kRate);
+    if (SurchargeRules::numberOf(rate) < 0) {
+        window->info(QStringLiteral("计算比率必须大于零！"));
+        e.cancel = true;
+        return false;
+    }
+    if (rate.toString().isEmpty())
+        grid->setValue(kRate, 0);
+    return true;
+}
+
+frmSet_PriceService::frmSet_PriceService() : FunctionWindow(QStringLiteral("设置服务费及其它附加费用"))
+{
+    toolBar()->hide();
+    m_grid = addGrid();
+    m_grid->setColumns({
+        GridColumn("ID", "ID").hidden().locked(),
+        GridColumn("序号", "Tno"),
+        GridColumn("项目", "PriceID").dropDown(),
+        GridColumn(kRate, "Rate"),
+        GridColumn("取整方式", "Calcu_Mode")
+            .values({{0, "不取整"}, {1, "四舍五入至角"}, {2, "四舍五入至元"}, {3, "去余数取整至元"}, {4, "含余数加一元"}})
+            .dropDown(),
+        GridColumn(kRecvType, "RecvType").values({{0, "每手牌单独计算收取"}, {1, "所有手牌合计收取"}}).dropDown(),
+        GridColumn(kHandTypes, "HandTypeList").locked().button(),
+        GridColumn("减免规则定义").button(),
+        GridColumn("金额规则").button(),
+        GridColumn("特定项目计算比率").button(),
+        GridColumn("操作员", "UserCode").locked(),
+        GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
+        GridColumn(kRule, "PriceRule").hidden().locked(),
+        GridColumn("MoneyRule", "MoneyRule").hidden(),
+        GridColumn("MoneyRule_MinMoney", "MoneyRule_MinMoney").hidden(),
+        GridColumn("MoneyRule_MaxMoney", "MoneyRule_MaxMoney").hidden(),
+    });
+    m_grid->setAllowAdd(true);
+    m_grid->setAllowDelete(true);
+    const QString note = QStringLiteral("说明：当计算比率为0至1时示为按百分比率计算，大于1时，按设置数收取");
+    counterLabel()->setText(note);
+    counterLabel()->setToolTip(note);
+
+    m_handTypes = makeHandTypePanel(this, m_grid, kHandTypes);
+    m_rule = new ItemRulePanel(this, kRule, QStringLiteral("表一：必须包含至少一个选定项目"), QStringLiteral("表二：包含以下任一项目时都不可减免"),
+        QStringLiteral("减免规则：在开单记录中，如果包含有表一中选定的任一项目时该费用可以减免，但如果包含有表二中选定的任一项目时，则该费用无论如何都不可以减免(表一不生效)。"));
+
+    m_amount = new AmountRulePanel(this, false);
+
+    m_grid->onColumnSetup([this] { m_grid->setValueItems(QStringLiteral("项目"), itemChoices()); });
+    m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
+        if (!checkServiceRate(this, m_grid, e))
+            return;
+        if (m_grid->value(kRecvType).toString().isEmpty())
+            m_grid->setValue(kRecvType, 0);
+        m_grid->operatorStamp();
+    });
+    m_grid->onBeforeDelete([this](GridDelete &e) {
+        if (!ask(QStringLiteral("是否要删除该项？"))) {
+            e.cancel = true;
+            return;
+        }
+        const qlonglong id = m_grid->value(QStringLiteral("ID")).toLongLong();
+        if (!DBConn().query(QStringLiteral("Select ID From Prices_ServiceSet Where SourceID=?"), {id}).isEmpty()) {
+            e.cancel = true;
+            info(QStringLiteral("已有项目明细定义,请删除后再执行此操作！"));
+        }
+    });
+    m_grid->onCellButton([this](int column) {
+        if (!rowWritten(m_grid))
+            return;
+        const QString caption = m_grid->column(column).caption;
+        if (caption == kHandTypes) {
+            openHandTypePanel(m_handTypes, m_grid, kHandTypes);
+        } else if (caption == QStringLiteral("减免规则定义")) {
+            m_rule->fillOnce();
+            m_rule->openRule(m_grid);
+        } else if (caption == QStringLiteral("金额规则")) {
+            // the item lists are read once in the window's life
+            if (m_amount->list(0)->count() == 0)
+                m_amount->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"),
+                               {}, PickListPanel::CodeTwoBlanks);
+            m_amount->openFor(m_grid);
+        } else if (caption == QStringLiteral("特定项目计算比率")) {
+            m_grid->writeRow();
+            Windows::showWith(QStringLiteral("frmSet_PriceService_List"),
+                              m_grid->value(QStringLiteral("ID")).toLongLong());
+        }
+    });
+
+    SurchargeRules::addColumnsEach(QStringLiteral("Prices_ServiceSet"),
+                                   {QStringLiteral("Tno"), QStringLiteral("MoneyRule"),
+                                    QStringLiteral("MoneyRule_MinMoney"), QStringLiteral("MoneyRule_MaxMoney")});
+    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_ServiceSet Where SourceID Is Null"),
+                                                QStringLiteral("Prices_ServiceSet"), QStringLiteral("ID")));
+    CodeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
+}

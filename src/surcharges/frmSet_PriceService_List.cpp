@@ -1,0 +1,48 @@
+#include "frmSet_PriceService_List.h"
+
+#include "SurchargeRules.h"
+#include "frmSet_PriceService.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+
+#include <QStatusBar>
+#include <QToolBar>
+
+frmSet_PriceService_List::frmSet_PriceService_List()
+    : FunctionWindow(QStringLiteral("设置服务费及其它附加费用  特定项目计算比率定义"))
+{
+    toolBar()->hide();
+    statusBar()->hide();
+    m_grid = addGrid();
+    m_grid->setColumns({
+        GridColumn("ID", "ID").hidden().locked(),
+        GridColumn("SourceID", "SourceID").hidden().locked(),
+        GridColumn("特定项目名称", "PriceID").dropDown(),
+        GridColumn("计算比率", "Rate"),
+        GridColumn("操作员", "UserCode").locked(),
+        GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
+        GridColumn("规则", "PriceRule").hidden().locked(),
+    });
+    m_grid->setAllowAdd(true);
+    m_grid->setAllowDelete(true);
+    m_grid->onColumnSetup([this] { m_grid->setValueItems(QStringLiteral("特定项目名称"), SurchargeRules::itemChoices()); });
+    m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
+        if (!checkServiceRate(this, m_grid, e))
+            return;
+        if (m_grid->value(QStringLiteral("SourceID")).toString().isEmpty())
+            m_grid->setValue(QStringLiteral("SourceID"), sourceId());
+        m_grid->operatorStamp();
+    });
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
+    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_ServiceSet Where SourceID=?"),
+                                                QStringLiteral("Prices_ServiceSet"), QStringLiteral("ID"),
+                                                {sourceId()}));
+}
+
+qlonglong frmSet_PriceService_List::sourceId() const
+{
+    bool ok = false;
+    const qlonglong id = g().FormParam.toLongLong(&ok);
+    return ok ? id : 0;
+}

@@ -1,0 +1,432 @@
+#include "frmSet_PriceXiuXiFei.h"
+
+#include "SurchargeRules.h"
+
+#include "core/BaseSchema.h"
+#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/PickListPanel.h"
+#include "core/TextUtil.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace SurchargeRules;
+
+namespace {
+const QString kTable = QStringLiteral("Prices_XiuXiFei");
+const QString kItem = QStringLiteral("休息费项目");
+const QString kConditions = QStringLiteral("时间及金额规则");
+const QString kCounted = QStringLiteral("计算有效金额的项目列表");
+const QString kRuleButton = QStringLiteral("项目减免规则");
+const QString kAfterButton = QStringLiteral("休息费生效后超时规则");
+
+// the hidden columns, captioned with their field names, in grid order
+const char *const kHidden[] = {"TimeOut", "StartRecvTimeType", "StartRecvTime", "EndRecvTimeType", "EndRecvTime",
+                               "StartOrderTimeType", "StartOrderTime", "EndOrderTimeType", "EndOrderTime",
+                               "MoneyType", "StartMoneyTimeType", "StartMoneyTime", "EndMoneyTimeType",
+                               "EndMoneyTime", "StartMoney", "EndMoney", "Include_PriceList", "PriceRule",
+                               "AfterTimeType", "AfterTimeSet", "AfterMinute", "AfterPriceID"};
+
+// the three time windows: day-code and time columns of their start and end
+const char *const kWindowCols[3][2][2] = {
+    {{"StartRecvTimeType", "StartRecvTime"}, {"EndRecvTimeType", "EndRecvTime"}},
+    {{"StartOrderTimeType", "StartOrderTime"}, {"EndOrderTimeType", "EndOrderTime"}},
+    {{"StartMoneyTimeType", "StartMoneyTime"}, {"EndMoneyTimeType", "EndMoneyTime"}},
+};
+
+QString F(const char *s) { return QString::fromLatin1(s); }
+
+QString numberBox(const QVariant &v) { return TextUtil::numberText(numberOf(v)); }
+
+QTime timeOf(const QVariant &v)
+{
+    const QString t = v.toString().trimmed();
+    if (t.isEmpty())
+        return QTime(0, 0);
+    const std::optional<QDateTime> dt = TextUtil::parseDateTime(t);
+    return dt ? dt->time() : QTime(0, 0);
+}
+
+QTimeEdit *makeTimePicker(QWidget *parent, const QString &name)
+{
+    auto *t = new QTimeEdit(parent);
+    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    t->setAccessibleName(name);
+    return t;
+}
+}
+
+void frmSet_PriceXiuXiFei::CreateRestFeeTable()
+{
+    Database &db = DBConn();
+    const Dialect &d = db.dialect();
+    const BaseSchema::Table *t = BaseSchema::find(kTable);
+    QStringList defs;
+    for (const BaseSchema::Column &c : t->columns) {
+        defs << BaseSchema::columnDef(c, d);
+        if (c.name == QLatin1String("ModiTime"))
+            break;
+    }
+    QStringList statements{d.createTable(kTable, defs, false)};
+    if (d.isSqlServer())
+        statements << QStringLiteral("ALTER TABLE [dbo].[Prices_XiuXiFei] WITH NOCHECK ADD CONSTRAINT [PK_Prices_XiuXiFei] "
+                                     "PRIMARY KEY  CLUSTERED ([ID])  ON [PRIMARY]");
+    statements << d.addForeignKey(kTable, QStringLiteral("FK_Prices_XiuXiFei_Prices"), QStringLiteral("PriceID"),
+                                  QStringLiteral("Prices"), QStringLiteral("PriceID"), false);
+    for (const QString &sql : statements) {
+        if (sql.isEmpty())
+            continue;
+        try {
+            db.exec(sql);
+        } catch (const DbError &) {
+            // the table and its constraints are there already
+        }
+    }
+    db.forgetSchemaCache();
+    addColumnsEach(kTable, {QStringLiteral("Include_PriceList"), QStringLiteral("MoneyType")});
+}
+
+frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("设置休息费"))
+{
+    toolBar()->hide();
+    statusBar()->hide();
+    m_grid = addGrid();
+    QList<GridColumn> cols{
+        GridColumn("ID", "ID").hidden().locked(),
+        GridColumn("排序号", "Tno"),
+        GridColumn(kItem, "PriceID").dropDown(),
+        GridColumn(kConditions).button(),
+        GridColumn(kCounted).button(),
+        GridColumn(kRuleButton).button(),
+        GridColumn(kAfterButton).button(),
+        GridColumn("操作员", "UserCode").locked(),
+        GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
+    };
+    for (const char *f : kHidden)
+        cols << GridColumn(F(f), F(f)).hidden();
+    m_grid->setColumns(cols);
+    m_grid->setAllowAdd(true);
+    m_grid->setAllowDelete(true);
+
+    m_counted = new SelectAllListPanel(this, QStringLiteral("计算有效金额的项目列表，不选即示所有项目"));
+    m_rule = new ItemRulePanel(this, QStringLiteral("PriceRule"), QStringLiteral("表一：包含则可能被减免的项目"), QStringLiteral("表二：不包含方可能被减免的项目"),
+        QStringLiteral("减免规则：当消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，可以减免此休息费。"));
+    buildConditionPanel();
+    buildAfterPanel();
+
+    m_grid->onColumnSetup([this] {
+        m_afterItem->clear();
+        m_afterCodes.clear();
+        m_afterItem->addItem(QStringLiteral("无项目"));
+        m_afterItem->setCurrentIndex(0);
+        QList<GridValueItem> items;
+        Recordset rs = DBConn().query(QStringLiteral(
+            "Select PriceID,COALESCE(PriceName,'') as PriceName From Prices "
+            "Where COALESCE(PriceID,'')<>'' And COALESCE(TcEnable,0)=0 Order By PriceID"));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString id = rs.text(QStringLiteral("PriceID"));
+            const QString name = rs.text(QStringLiteral("PriceName"));
+            m_afterCodes << id;
+            m_afterItem->addItem(name);
+            items.append({id, id + u' ' + name});
+        }
+        m_grid->setValueItems(kItem, items);
+    });
+    m_grid->onBeforeCellUpdate([this](GridCellUpdate &) {
+        static const char *const defaults[][2] = {
+            {"TimeOut", "0"},
+            {"StartRecvTimeType", "0"}, {"StartRecvTime", "00:00:00"}, {"EndRecvTimeType", "0"}, {"EndRecvTime", "00:00:00"},
+            {"StartOrderTimeType", "0"}, {"StartOrderTime", "00:00:00"}, {"EndOrderTimeType", "0"}, {"EndOrderTime", "00:00:00"},
+            {"StartMoneyTimeType", "0"}, {"StartMoneyTime", "00:00:00"}, {"EndMoneyTimeType", "0"}, {"EndMoneyTime", "00:00:00"},
+            {"StartMoney", "0"}, {"EndMoney", "0"}};
+        for (const auto &d : defaults)
+            if (m_grid->value(F(d[0])).toString().isEmpty())
+                m_grid->setValue(F(d[0]), F(d[1]));
+        m_grid->operatorStamp();
+    });
+    m_grid->onAfterCellUpdate([this](GridCellUpdate &) { writeRowQuietly(m_grid); });
+    // a rule goes only after a question
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
+    m_grid->onCellButton([this](int column) {
+        if (!rowWritten(m_grid))
+            return;
+        const QString caption = m_grid->column(column).caption;
+        auto place = [this](QWidget *panel) {
+            panel->adjustSize();
+            const QRect g = m_grid->geometry();
+            const QPoint at = m_grid->parentWidget()->mapTo(this, g.topLeft());
+            panel->move(at.x() + (g.width() - panel->width()) / 2, at.y() + (g.height() - panel->height()) / 2);
+        };
+        if (caption == kConditions) {
+            place(m_cond);
+            ShowConditionPanel();
+        } else if (caption == kCounted || caption == kRuleButton) {
+            // the three item lists are read once, together
+            if (m_rule->list(0)->count() == 0) {
+                m_rule->fillOnce();
+                m_counted->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"),
+                                {}, PickListPanel::CodeTwoBlanks);
+            }
+            if (caption == kCounted)
+                m_counted->open(m_grid, QStringLiteral("Include_PriceList"), PickListPanel::Centred);
+            else
+                m_rule->openRule(m_grid);
+        } else if (caption == kAfterButton) {
+            place(m_after);
+            ShowAfterRulePanel();
+        }
+    });
+
+    CreateRestFeeTable();
+    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_XiuXiFei Order By Tno"), kTable,
+                                                QStringLiteral("ID")));
+}
+
+void frmSet_PriceXiuXiFei::showPanel(QWidget *panel)
+{
+    panel->show();
+    panel->raise();
+    m_grid->setEnabled(false);
+}
+
+void frmSet_PriceXiuXiFei::hidePanel(QWidget *panel)
+{
+    panel->hide();
+    m_grid->setEnabled(true);
+}
+
+// ---- the condition panel
+
+void frmSet_PriceXiuXiFei::buildConditionPanel()
+{
+    m_cond = new QFrame(this);
+    m_cond->setFrameShape(QFrame::Panel);
+    m_cond->setFrameShadow(QFrame::Raised);
+    m_cond->setAutoFillBackground(true);
+    auto *outer = new QHBoxLayout(m_cond);
+    auto *main = new QVBoxLayout;
+    outer->addLayout(main);
+    main->addWidget(new QLabel(QStringLiteral("只有符合下列所有条件时，此设置才会有效"), m_cond));
+
+    auto *over = new QGroupBox(QStringLiteral("超时计费规则"), m_cond);
+    auto *ol = new QHBoxLayout(over);
+    auto *stay = new QLabel(QStringLiteral("逗留(下钟至买单)超过："), over);
+    m_timeOut = new QLineEdit(QStringLiteral("0"), over);
+    stay->setBuddy(m_timeOut);
+    m_timeOut->setAccessibleName(stay->text());
+    ol->addWidget(stay);
+    ol->addWidget(m_timeOut);
+    ol->addWidget(new QLabel(QStringLiteral("分钟，开始计费"), over));
+    main->addWidget(over);
+
+    const QString titles[3] = {QStringLiteral("结帐时间"), QStringLiteral("消费时间"),
+                               QStringLiteral("计算有效金额/钟数的范围及时间")};
+    for (int w = 0; w < 3; ++w) {
+        auto *box = new QGroupBox(titles[w], m_cond);
+        auto *bl = new QVBoxLayout(box);
+        auto *line = new QHBoxLayout;
+        for (int end = 0; end < 2; ++end) {
+            const QString name = titles[w] + (end == 0 ? QStringLiteral(" 开始") : QStringLiteral(" 结束"));
+            m_day[w][end] = new QComboBox(box);
+            m_day[w][end]->setAccessibleName(name);
+            m_time[w][end] = makeTimePicker(box, name);
+            if (end == 1)
+                line->addWidget(new QLabel(QStringLiteral("至"), box));
+            line->addWidget(m_day[w][end]);
+            line->addWidget(m_time[w][end]);
+        }
+        bl->addLayout(line);
+        if (w == 2) {
+            auto *opts = new QHBoxLayout;
+            m_byAmount = new QRadioButton(QStringLiteral("以金额为标准"), box);
+            m_byClock = new QRadioButton(QStringLiteral("以钟数为标准"), box);
+            opts->addWidget(m_byAmount);
+            opts->addWidget(m_byClock);
+            bl->addLayout(opts);
+            auto *range = new QHBoxLayout;
+            m_rangeLabel = new QLabel(QStringLiteral("金额范围"), box);
+            m_range[0] = new QLineEdit(box);
+            m_range[1] = new QLineEdit(box);
+            m_rangeLabel->setBuddy(m_range[0]);
+            m_range[0]->setAccessibleName(QStringLiteral("范围下限"));
+            m_range[1]->setAccessibleName(QStringLiteral("范围上限"));
+            range->addWidget(m_rangeLabel);
+            range->addWidget(m_range[0]);
+            range->addWidget(new QLabel(QStringLiteral("至"), box));
+            range->addWidget(m_range[1]);
+            bl->addLayout(range);
+            connect(m_byAmount, &QRadioButton::clicked, this, &frmSet_PriceXiuXiFei::setRangeLabel);
+            connect(m_byClock, &QRadioButton::clicked, this, &frmSet_PriceXiuXiFei::setRangeLabel);
+        }
+        main->addWidget(box);
+    }
+    // the day lists: position = day code
+    for (auto &w : m_day)
+        for (QComboBox *c : w) {
+            c->addItems({QStringLiteral("上日"), QStringLiteral("当日"), QStringLiteral("明日")});
+            c->setCurrentIndex(0);
+        }
+
+    auto *buttons = new QVBoxLayout;
+    m_condOk = new QPushButton(QStringLiteral("确 认"), m_cond);
+    m_condCancel = new QPushButton(QStringLiteral("取 消"), m_cond);
+    buttons->addWidget(m_condOk);
+    buttons->addWidget(m_condCancel);
+    buttons->addStretch();
+    outer->addLayout(buttons);
+    connect(m_condOk, &QPushButton::clicked, this, &frmSet_PriceXiuXiFei::acceptCondition);
+    connect(m_condCancel, &QPushButton::clicked, this, [this] { hidePanel(m_cond); });
+    m_cond->hide();
+}
+
+void frmSet_PriceXiuXiFei::setRangeLabel()
+{
+    m_rangeLabel->setText(m_byAmount->isChecked() ? QStringLiteral("金额范围") : QStringLiteral("钟数范围"));
+}
+
+void frmSet_PriceXiuXiFei::ShowConditionPanel()
+{
+    m_timeOut->setText(numberBox(m_grid->value(QStringLiteral("TimeOut"))));
+    for (int w = 0; w < 3; ++w)
+        for (int end = 0; end < 2; ++end) {
+            const double code = numberOf(m_grid->value(F(kWindowCols[w][end][0])));
+            m_day[w][end]->setCurrentIndex(code > 2 || code < 0 ? 0 : int(code));
+            m_time[w][end]->setTime(timeOf(m_grid->value(F(kWindowCols[w][end][1]))));
+        }
+    if (numberOf(m_grid->value(QStringLiteral("MoneyType"))) != 0)
+        m_byClock->setChecked(true);
+    else
+        m_byAmount->setChecked(true);
+    setRangeLabel();
+    m_range[0]->setText(numberBox(m_grid->value(QStringLiteral("StartMoney"))));
+    m_range[1]->setText(numberBox(m_grid->value(QStringLiteral("EndMoney"))));
+    showPanel(m_cond);
+}
+
+void frmSet_PriceXiuXiFei::acceptCondition()
+{
+    try {
+        // minutes are whole numbers: a fraction is rounded
+        m_grid->setValue(QStringLiteral("TimeOut"), qRound(TextUtil::leadingNumber(m_timeOut->text())));
+        for (int w = 0; w < 3; ++w)
+            for (int end = 0; end < 2; ++end) {
+                m_grid->setValue(F(kWindowCols[w][end][0]), m_day[w][end]->currentIndex());
+                m_grid->setValue(F(kWindowCols[w][end][1]), m_time[w][end]->time().toString(QStringLiteral("HH:mm:ss")));
+            }
+        m_grid->setValue(QStringLiteral("MoneyType"), m_byAmount->isChecked() ? 0 : 1);
+        m_grid->setValue(QStringLiteral("StartMoney"), TextUtil::leadingNumber(m_range[0]->text()));
+        m_grid->setValue(QStringLiteral("EndMoney"), TextUtil::leadingNumber(m_range[1]->text()));
+        m_grid->operatorStamp();
+    } catch (const DbError &) {
+    }
+    writeRowQuietly(m_grid);
+    hidePanel(m_cond);
+}
+
+// ---- the after-time panel
+
+void frmSet_PriceXiuXiFei::buildAfterPanel()
+{
+    m_after = new QFrame(this);
+    m_after->setFrameShape(QFrame::Panel);
+    m_after->setFrameShadow(QFrame::Raised);
+    m_after->setAutoFillBackground(true);
+    auto *lay = new QVBoxLayout(m_after);
+    lay->addWidget(new QLabel(QStringLiteral("此休息费生效后，如果超出以下时间时，再计算超时的费用"), m_after));
+    auto *frame = new QFrame(m_after);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto *fl = new QVBoxLayout(frame);
+    auto *l1 = new QHBoxLayout;
+    m_afterFromFee = new QRadioButton(QStringLiteral("按休息费生效时间"), frame);
+    m_afterFixed = new QRadioButton(QStringLiteral("按固定时间点"), frame);
+    m_afterGroup = new QButtonGroup(this);
+    m_afterGroup->addButton(m_afterFromFee, 0);
+    m_afterGroup->addButton(m_afterFixed, 1);
+    m_afterTime = makeTimePicker(frame, QStringLiteral("按固定时间点"));
+    l1->addWidget(m_afterFromFee);
+    l1->addWidget(m_afterFixed);
+    l1->addWidget(m_afterTime);
+    fl->addLayout(l1);
+    auto *l2 = new QHBoxLayout;
+    auto *every = new QLabel(QStringLiteral("每"), frame);
+    m_afterMinute = new QLineEdit(QStringLiteral("0"), frame);
+    m_afterMinute->setAccessibleName(QStringLiteral("每 分钟收取"));
+    every->setBuddy(m_afterMinute);
+    m_afterItem = new QComboBox(frame);
+    m_afterItem->setAccessibleName(QStringLiteral("收取项目"));
+    l2->addWidget(every);
+    l2->addWidget(m_afterMinute);
+    l2->addWidget(new QLabel(QStringLiteral("分钟收取"), frame));
+    l2->addWidget(m_afterItem);
+    fl->addLayout(l2);
+    lay->addWidget(frame);
+    const OkCancel b = addOkCancelRow(m_after, lay, QStringLiteral("确 认"), QStringLiteral("取 消"));
+    m_afterOk = b.ok;
+    m_afterCancel = b.cancel;
+    connect(m_afterFromFee, &QRadioButton::clicked, this, [this] { m_afterTime->setEnabled(!m_afterFromFee->isChecked()); });
+    connect(m_afterFixed, &QRadioButton::clicked, this, [this] { m_afterTime->setEnabled(!m_afterFromFee->isChecked()); });
+    connect(m_afterOk, &QPushButton::clicked, this, &frmSet_PriceXiuXiFei::acceptAfter);
+    connect(m_afterCancel, &QPushButton::clicked, this, [this] { hidePanel(m_after); });
+    m_after->hide();
+}
+
+void frmSet_PriceXiuXiFei::ShowAfterRulePanel()
+{
+    const QString type = m_grid->value(QStringLiteral("AfterTimeType")).toString();
+    if (type.isEmpty()) {
+        m_afterGroup->setExclusive(false);
+        m_afterFromFee->setChecked(false);
+        m_afterFixed->setChecked(false);
+        m_afterGroup->setExclusive(true);
+        m_afterTime->setEnabled(false);
+    } else if (TextUtil::leadingNumber(type) == 0) {
+        m_afterFromFee->setChecked(true);
+        m_afterTime->setEnabled(false);
+    } else {
+        m_afterFixed->setChecked(true);
+        m_afterTime->setEnabled(true);
+    }
+    m_afterTime->setTime(timeOf(m_grid->value(QStringLiteral("AfterTimeSet"))));
+    m_afterMinute->setText(numberBox(m_grid->value(QStringLiteral("AfterMinute"))));
+    const QString item = m_grid->value(QStringLiteral("AfterPriceID")).toString();
+    if (item.isEmpty())
+        m_afterItem->setCurrentIndex(0);
+    else
+        // a stored item the list does not offer shows no entry, and is kept on OK
+        m_afterItem->setCurrentIndex(m_afterCodes.contains(item) ? int(m_afterCodes.indexOf(item)) + 1 : -1);
+    showPanel(m_after);
+}
+
+void frmSet_PriceXiuXiFei::acceptAfter()
+{
+    try {
+        const int chosen = m_afterGroup->checkedId();
+        m_grid->setValue(QStringLiteral("AfterTimeType"), chosen < 0 ? QVariant() : QVariant(chosen == 0 ? 0 : 1));
+        m_grid->setValue(QStringLiteral("AfterTimeSet"), m_afterTime->time().toString(QStringLiteral("HH:mm:ss")));
+        m_grid->setValue(QStringLiteral("AfterMinute"), qRound(TextUtil::leadingNumber(m_afterMinute->text())));
+        const int pos = m_afterItem->currentIndex();
+        if (pos == 0)
+            m_grid->setValue(QStringLiteral("AfterPriceID"), QVariant());
+        else if (pos > 0)
+            m_grid->setValue(QStringLiteral("AfterPriceID"), m_afterCodes.value(pos - 1));
+        m_grid->operatorStamp();
+    } catch (const DbError &) {
+    }
+    writeRowQuietly(m_grid);
+    hidePanel(m_after);
+}

@@ -1,0 +1,288 @@
+#include "SurchargeFixture.h"
+
+#include "surcharges/SurchargesWindows.h"
+#include "surcharges/frmSet_HouseType_LeastMoney.h"
+#include "surcharges/frmSet_PriceLeast.h"
+#include "surcharges/frmSet_PriceXiuXiFei.h"
+
+#include "core/Windows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+// The rest-fee window with its four panels, and the two minimum-charge windows.
+class TstRestFees : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void createsTableWhenMissing();
+    void itemListsOfferByTcEnable();
+    void newRowDefaultsAndDeleteAsks();
+    void conditionPanel();
+    void afterPanel();
+    void afterPanelKeepsAnItemItCannotShow();
+    void countedItemsAndRule();
+    void leastMoneyColumnsAddedOneByOne();
+    void leastMoneyItemPanelWritesItsColumn();
+    void roomLeastMoneyDefaultsAndDeleteQuestion();
+    void menuWindowsRegistered();
+
+private:
+    TestDb *m_db = nullptr;
+    frmSet_PriceXiuXiFei *w = nullptr;
+    void open();
+    void rule();
+};
+
+void TstRestFees::initTestCase()
+{
+    registerSurchargesWindows();
+    Messages::setScripted(true);
+}
+
+void TstRestFees::init()
+{
+    m_db = new TestDb;
+    g().LoginUserCode = QStringLiteral("008");
+    Messages::clear();
+    Fixture::items();
+}
+
+void TstRestFees::cleanup()
+{
+    delete w;
+    w = nullptr;
+    delete m_db;
+}
+
+void TstRestFees::open()
+{
+    delete w;
+    w = new frmSet_PriceXiuXiFei;
+    w->resize(1100, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+// one stored rule with the defaults of a new row
+void TstRestFees::rule()
+{
+    DBConn().exec("insert into Prices_XiuXiFei (Tno,PriceID,TimeOut,StartRecvTimeType,StartRecvTime,EndRecvTimeType,"
+                  "EndRecvTime,StartOrderTimeType,StartOrderTime,EndOrderTimeType,EndOrderTime,StartMoneyTimeType,"
+                  "StartMoneyTime,EndMoneyTimeType,EndMoneyTime,StartMoney,EndMoney,UserCode,ModiTime) values "
+                  "(1,'01',0,0,'00:00:00',0,'00:00:00',0,'00:00:00',0,'00:00:00',0,'00:00:00',0,'00:00:00',0,0,"
+                  "'001','2026-01-01 10:00:00')");
+}
+
+void TstRestFees::createsTableWhenMissing()
+{
+    DBConn().exec("drop table Prices_XiuXiFei");
+    DBConn().forgetSchemaCache();
+    QVERIFY(!DBConn().tableExists("Prices_XiuXiFei"));
+    open();
+    QVERIFY(DBConn().tableExists("Prices_XiuXiFei"));
+    for (const char *c : {"ID", "Tno", "PriceID", "TimeOut", "EndMoney", "AfterPriceID", "ModiTime", "Include_PriceList", "MoneyType"})
+        QVERIFY2(DBConn().columnExists("Prices_XiuXiFei", c), c);
+    QVERIFY(Messages::shown().isEmpty());
+    // a second opening changes nothing and says nothing
+    rule();
+    open();
+    QCOMPARE(w->grid()->rowCount(), 1);
+    QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstRestFees::itemListsOfferByTcEnable()
+{
+    open();
+    QCOMPARE(Fixture::offered(w->grid(), QStringLiteral("休息费项目")), (QStringList{"01 足浴", "03 桑拿", "04 "}));   // a nameless item is offered here
+    QStringList after;
+    for (int i = 0; i < w->afterItemList()->count(); ++i)
+        after << w->afterItemList()->itemText(i);
+    QCOMPARE(after, (QStringList{"无项目", "足浴", "桑拿", ""}));
+}
+
+void TstRestFees::newRowDefaultsAndDeleteAsks()
+{
+    open();
+    DataGrid *grid = w->grid();
+    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("排序号"), "5"));
+    QCOMPARE(TestDb::rows("select count(*) from Prices_XiuXiFei"), QStringList{"0"});   // no item yet
+    QVERIFY(Fixture::chooseIn(grid, 0, QStringLiteral("休息费项目"), "01 足浴"));
+    QCOMPARE(TestDb::rows("select Tno,PriceID,TimeOut,StartRecvTimeType,EndMoneyTime,StartMoney,EndMoney,MoneyType,UserCode "
+                          "from Prices_XiuXiFei"),
+             QStringList{"5 01 0 0 00:00:00 0 0 null 008"});
+    Messages::script({Messages::AnsNo});
+    QVERIFY(!grid->deleteCurrentRow());
+    QCOMPARE(Fixture::lastMessage(), QStringLiteral("是否要删除该项？"));
+    QCOMPARE(TestDb::rows("select count(*) from Prices_XiuXiFei"), QStringList{"1"});
+}
+
+void TstRestFees::conditionPanel()
+{
+    rule();
+    DBConn().exec("update Prices_XiuXiFei set EndOrderTimeType=5");
+    open();
+    DataGrid *grid = w->grid();
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("时间及金额规则"));
+    QVERIFY(w->conditionPanel()->isVisible());
+    QVERIFY(!grid->isEnabled());
+    QCOMPARE(w->timeOutBox()->text(), QStringLiteral("0"));
+    QCOMPARE(w->dayList(1, 1)->currentText(), QStringLiteral("上日"));   // a code above 2
+    QCOMPARE(w->timePicker(0, 0)->time(), QTime(0, 0));
+    QVERIFY(w->byAmount()->isChecked());
+    QCOMPARE(w->rangeLabel()->text(), QStringLiteral("金额范围"));
+    w->byClock()->click();
+    QCOMPARE(w->rangeLabel()->text(), QStringLiteral("钟数范围"));
+    w->timeOutBox()->setText("12abc");
+    w->dayList(0, 1)->setCurrentIndex(2);
+    w->timePicker(0, 1)->setTime(QTime(23, 30, 5));
+    w->rangeBox(0)->setText("100");
+    w->rangeBox(1)->setText("");
+    w->conditionOk()->click();
+    QVERIFY(!w->conditionPanel()->isVisible());
+    QVERIFY(grid->isEnabled());
+    QCOMPARE(TestDb::rows("select TimeOut,EndRecvTimeType,EndRecvTime,EndOrderTimeType,MoneyType,StartMoney,EndMoney,UserCode "
+                          "from Prices_XiuXiFei"),
+             QStringList{"12 2 23:30:05 0 1 100 0 008"});
+    // cancel writes nothing
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("时间及金额规则"));
+    QCOMPARE(w->rangeLabel()->text(), QStringLiteral("钟数范围"));
+    w->timeOutBox()->setText("99");
+    w->conditionCancel()->click();
+    QCOMPARE(TestDb::rows("select TimeOut from Prices_XiuXiFei"), QStringList{"12"});
+}
+
+void TstRestFees::afterPanel()
+{
+    rule();
+    open();
+    DataGrid *grid = w->grid();
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("休息费生效后超时规则"));
+    QVERIFY(w->afterPanel()->isVisible());
+    QVERIFY(!w->afterFromFee()->isChecked());
+    QVERIFY(!w->afterFixed()->isChecked());
+    QVERIFY(!w->afterTime()->isEnabled());
+    QCOMPARE(w->afterMinuteBox()->text(), QStringLiteral("0"));
+    QCOMPARE(w->afterItemList()->currentText(), QStringLiteral("无项目"));
+    w->afterOk()->click();
+    QCOMPARE(TestDb::rows("select AfterTimeType,AfterTimeSet,AfterMinute,AfterPriceID,UserCode from Prices_XiuXiFei"),
+             QStringList{"null 00:00:00 0 null 008"});
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("休息费生效后超时规则"));
+    w->afterFixed()->click();
+    QVERIFY(w->afterTime()->isEnabled());
+    w->afterTime()->setTime(QTime(2, 0));
+    w->afterMinuteBox()->setText("30");
+    w->afterItemList()->setCurrentIndex(2);
+    w->afterOk()->click();
+    QCOMPARE(TestDb::rows("select AfterTimeType,AfterTimeSet,AfterMinute,AfterPriceID from Prices_XiuXiFei"),
+             QStringList{"1 02:00:00 30 03"});
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("休息费生效后超时规则"));
+    QVERIFY(w->afterFixed()->isChecked());
+    QCOMPARE(w->afterItemList()->currentText(), QStringLiteral("桑拿"));
+    w->afterFromFee()->click();
+    QVERIFY(!w->afterTime()->isEnabled());
+    w->afterOk()->click();
+    QCOMPARE(TestDb::rows("select AfterTimeType,AfterTimeSet from Prices_XiuXiFei"), QStringList{"0 02:00:00"});
+}
+
+void TstRestFees::afterPanelKeepsAnItemItCannotShow()
+{
+    rule();
+    DBConn().exec("update Prices_XiuXiFei set AfterPriceID='02', AfterMinute=10");   // 02 is a commission item
+    open();
+    DataGrid *grid = w->grid();
+    // the list shows another item first, then opens on the rule whose item it does not offer
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("休息费生效后超时规则"));
+    QCOMPARE(w->afterItemList()->currentIndex(), -1);
+    w->afterMinuteBox()->setText("15");
+    w->afterOk()->click();
+    QCOMPARE(TestDb::rows("select AfterMinute,AfterPriceID from Prices_XiuXiFei"), QStringList{"15 02"});
+}
+
+void TstRestFees::countedItemsAndRule()
+{
+    rule();
+    open();
+    DataGrid *grid = w->grid();
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("计算有效金额的项目列表"));
+    PickListPanel *cp = w->countedItemsPanel();
+    QVERIFY(cp->isVisible());
+    QCOMPARE(cp->list(0)->count(), 4);   // every item, whatever its flag
+    QCOMPARE(cp->list(0)->item(1)->text(), QStringLiteral("02  按摩"));
+    cp->selectAllBox(0)->click();
+    QCOMPARE(Fixture::ticked(cp->list(0)).size(), 4);
+    cp->selectAllBox(0)->click();
+    Fixture::tick(cp->list(0), {"01", "03"});
+    cp->okButton()->click();
+    QCOMPARE(TestDb::rows("select Include_PriceList,UserCode from Prices_XiuXiFei"), QStringList{",01,03, 008"});
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("项目减免规则"));
+    Fixture::tick(w->itemRulePanel()->list(1), {"02"});
+    w->itemRulePanel()->okButton()->click();
+    QCOMPARE(TestDb::rows("select PriceRule from Prices_XiuXiFei"), QStringList{"/02/"});
+}
+
+void TstRestFees::leastMoneyColumnsAddedOneByOne()
+{
+    DBConn().exec("drop table Prices_LeastMoney");
+    DBConn().exec("create table Prices_LeastMoney (ID integer primary key autoincrement, Tno int, PriceID varchar(8), "
+                  "HandTypeList varchar(512), UserCode varchar(12), ModiTime datetime)");
+    DBConn().forgetSchemaCache();
+    frmSet_PriceLeast least;
+    QVERIFY(DBConn().columnExists("Prices_LeastMoney", "Include_PriceList"));
+    QVERIFY(DBConn().columnExists("Prices_LeastMoney", "NotInclude_PriceList"));
+    QCOMPARE(least.counterLabel()->text(), QStringLiteral("0/0"));
+}
+
+void TstRestFees::leastMoneyItemPanelWritesItsColumn()
+{
+    DBConn().exec("insert into Prices_LeastMoney (PriceID,Include_PriceList) values ('01',',01,')");
+    frmSet_PriceLeast least;
+    least.resize(1000, 600);
+    least.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&least));
+    DataGrid *grid = least.grid();
+    QCOMPARE(grid->textAt(0, QStringLiteral("计算最低消费金额的项目列表")), QStringLiteral("/足浴"));
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("不计算最低消费金额的项目列表"));
+    PickListPanel *p = least.itemPanel();
+    QCOMPARE(p->listLabel(0)->text(), QStringLiteral("不计算最低消费金额的项目列表"));
+    QCOMPARE(p->list(0)->item(0)->text(), QStringLiteral("01   足浴"));
+    Fixture::tick(p->list(0), {"01", "02"});
+    p->okButton()->click();
+    QCOMPARE(TestDb::rows("select Include_PriceList,NotInclude_PriceList,UserCode from Prices_LeastMoney"),
+             QStringList{",01, ,01,02, 008"});
+    QCOMPARE(grid->textAt(0, QStringLiteral("不计算最低消费金额的项目列表")), QStringLiteral("/足浴/按摩"));
+}
+
+void TstRestFees::roomLeastMoneyDefaultsAndDeleteQuestion()
+{
+    DBConn().exec("insert into HouseTypes (HouseType,TypeName) values ('R1','大包')");
+    frmSet_HouseType_LeastMoney room;
+    room.resize(1100, 600);
+    room.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&room));
+    DataGrid *grid = room.grid();
+    QVERIFY(Fixture::chooseIn(grid, 0, QStringLiteral("房间类别"), "大包"));
+    QVERIFY(grid->writeRow());
+    QCOMPARE(TestDb::rows("select HouseType,HandMoneyType,HouseMoneyType,UserCode from HouseType_LeastMoney"),
+             QStringList{"R1 0 0 008"});
+    Messages::script({Messages::AnsNo});
+    QVERIFY(!grid->deleteCurrentRow());
+    QCOMPARE(Fixture::lastMessage(), QStringLiteral("是否要删除该项？"));
+    QCOMPARE(TestDb::rows("select count(*) from HouseType_LeastMoney"), QStringList{"1"});
+}
+
+void TstRestFees::menuWindowsRegistered()
+{
+    for (const char *c : {"frmSet_PriceLeast", "frmSet_PriceService", "frmSet_PriceService_List",
+                          "frmSet_HouseType_LeastMoney", "frmSet_PriceStay_OverTime", "frmSet_PriceXiuXiFei"})
+        QVERIFY2(Windows::isRegistered(c), c);
+}
+
+QTEST_MAIN(TstRestFees)
+#include "tst_restfees.moc"

@@ -1,0 +1,223 @@
+#include "SurchargeFixture.h"
+
+#include "surcharges/SurchargesWindows.h"
+#include "surcharges/frmSet_PriceService.h"
+#include "surcharges/frmSet_PriceService_List.h"
+
+#include "core/AmountRulePanel.h"
+#include "core/Windows.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+// The service-charge window and its per-item rate window through their grids.
+class TstServiceCharges : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void rate_data();
+    void rate();
+    void newRowDefaults();
+    void ruleWithRatesIsNotDeleted();
+    void ratesWindowOpensOnTheRule();
+    void ratesWindowRowsCarryTheRule();
+    void handTypesAndRule();
+    void columnsAddedOneByOne();
+    void amountRule();
+
+private:
+    TestDb *m_db = nullptr;
+    frmSet_PriceService *w = nullptr;
+    void open();
+};
+
+void TstServiceCharges::initTestCase()
+{
+    registerSurchargesWindows();
+    Messages::setScripted(true);
+}
+
+void TstServiceCharges::init()
+{
+    m_db = new TestDb;
+    g().LoginUserCode = QStringLiteral("008");
+    g().FormParam = QVariant();
+    Messages::clear();
+    Windows::setInterceptor({});
+    Windows::clearLog();
+    Fixture::items();
+}
+
+void TstServiceCharges::cleanup()
+{
+    Windows::setInterceptor({});
+    delete w;
+    w = nullptr;
+    delete m_db;
+}
+
+void TstServiceCharges::open()
+{
+    delete w;
+    w = new frmSet_PriceService;
+    w->resize(1100, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void TstServiceCharges::rate_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("0.15") << "0.15" << false;
+    QTest::newRow("20") << "20" << false;
+    QTest::newRow("-0.01") << "-0.01" << true;
+    QTest::newRow("-5") << "-5" << true;
+}
+
+void TstServiceCharges::rate()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    DBConn().exec("insert into Prices_ServiceSet (PriceID,Rate,RecvType) values ('01',0.1,0)");
+    open();
+    DataGrid *grid = w->grid();
+    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("计算比率"), typed));
+    grid->writeRow();
+    if (refused) {
+        QCOMPARE(Fixture::lastMessage(), QStringLiteral("计算比率必须大于零！"));
+        QCOMPARE(Messages::shown().last().title, QStringLiteral("设置服务费及其它附加费用"));
+        QCOMPARE(TestDb::rows("select Rate,UserCode from Prices_ServiceSet"), QStringList{"0.1 null"});
+    } else {
+        QVERIFY(Messages::shown().isEmpty());
+        QCOMPARE(TestDb::rows("select Rate,UserCode from Prices_ServiceSet"), QStringList{typed + " 008"});
+    }
+}
+
+void TstServiceCharges::newRowDefaults()
+{
+    open();
+    DataGrid *grid = w->grid();
+    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("序号"), "3"));
+    QVERIFY(grid->writeRow());
+    QCOMPARE(TestDb::rows("select Tno,Rate,RecvType,Calcu_Mode,SourceID,UserCode from Prices_ServiceSet"),
+             QStringList{"3 0 0 null null 008"});
+    QCOMPARE(w->statusBar()->findChildren<QLabel *>().isEmpty(), false);
+}
+
+void TstServiceCharges::ruleWithRatesIsNotDeleted()
+{
+    DBConn().exec("insert into Prices_ServiceSet (PriceID,Rate) values ('01',0.1)");
+    const QVariant id = DBConn().scalar("select ID from Prices_ServiceSet");
+    DBConn().exec("insert into Prices_ServiceSet (SourceID,PriceID,Rate) values (?,'02',0.2)", {id});
+    open();
+    QCOMPARE(w->grid()->rowCount(), 1);   // detail rows are not shown here
+    Messages::script({Messages::AnsYes});
+    QVERIFY(!w->grid()->deleteCurrentRow());
+    QCOMPARE(Fixture::lastMessage(), QStringLiteral("已有项目明细定义,请删除后再执行此操作！"));
+    QCOMPARE(TestDb::rows("select count(*) from Prices_ServiceSet"), QStringList{"2"});
+    DBConn().exec("delete from Prices_ServiceSet where SourceID is not null");
+    Messages::script({Messages::AnsYes});
+    QVERIFY(w->grid()->deleteCurrentRow());
+    QCOMPARE(TestDb::rows("select count(*) from Prices_ServiceSet"), QStringList{"0"});
+}
+
+void TstServiceCharges::ratesWindowOpensOnTheRule()
+{
+    DBConn().exec("insert into Prices_ServiceSet (PriceID,Rate) values ('01',0.1),('03',0.3)");
+    open();
+    w->grid()->setCurrentRow(1);
+    const QVariant id = w->grid()->value("ID");
+    QString opened;
+    QVariant param;
+    Windows::setInterceptor([&](const QString &cls, Windows::Mode mode) {
+        opened = cls;
+        param = g().FormParam;
+        return mode == Windows::Modal;
+    });
+    GridDriver::clickCellButton(w->grid(), 1, QStringLiteral("特定项目计算比率"));
+    QCOMPARE(opened, QStringLiteral("frmSet_PriceService_List"));
+    QCOMPARE(param.toLongLong(), id.toLongLong());
+}
+
+void TstServiceCharges::ratesWindowRowsCarryTheRule()
+{
+    DBConn().exec("insert into Prices_ServiceSet (PriceID,Rate) values ('01',0.1),('03',0.3)");
+    const QVariant rule = DBConn().scalar("select max(ID) from Prices_ServiceSet");
+    DBConn().exec("insert into Prices_ServiceSet (SourceID,PriceID,Rate) values (?,'02',0.5)", {rule});
+    DBConn().exec("insert into Prices_ServiceSet (SourceID,PriceID,Rate) values (999,'02',0.7)");
+    g().FormParam = rule.toDouble();
+    frmSet_PriceService_List list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    DataGrid *grid = list.grid();
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->textAt(0, QStringLiteral("特定项目名称")), QStringLiteral("02 按摩"));
+    QVERIFY(Fixture::chooseIn(grid, 1, QStringLiteral("特定项目名称"), "03 桑拿"));
+    QVERIFY(grid->writeRow());
+    QCOMPARE(TestDb::rows("select PriceID,Rate,UserCode from Prices_ServiceSet where SourceID=? order by ID", {rule}),
+             (QStringList{"02 0.5 null", "03 0 008"}));
+    QVERIFY(GridDriver::typeInto(grid, 1, QStringLiteral("计算比率"), "-1"));
+    QCOMPARE(Fixture::lastMessage(), QStringLiteral("计算比率必须大于零！"));
+    QCOMPARE(Messages::shown().last().title, QStringLiteral("设置服务费及其它附加费用  特定项目计算比率定义"));
+}
+
+void TstServiceCharges::handTypesAndRule()
+{
+    DBConn().exec("insert into Prices_ServiceSet (PriceID,Rate,HandTypeList) values ('01',0.1,',B,')");
+    open();
+    DataGrid *grid = w->grid();
+    QCOMPARE(grid->textAt(0, QStringLiteral("适用手牌类型")), QStringLiteral("/女宾"));
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("适用手牌类型"));
+    QCOMPARE(Fixture::ticked(w->handTypePanel()->list(0)), QStringList{"B"});
+    Fixture::tick(w->handTypePanel()->list(0), {"A", "B"});
+    w->handTypePanel()->okButton()->click();
+    QCOMPARE(TestDb::rows("select HandTypeList from Prices_ServiceSet"), QStringList{",A,B,"});
+    QCOMPARE(grid->textAt(0, QStringLiteral("适用手牌类型")), QStringLiteral("/男宾/女宾"));
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("减免规则定义"));
+    Fixture::tick(w->itemRulePanel()->list(0), {"01", "02"});
+    Fixture::tick(w->itemRulePanel()->list(1), {"03"});
+    w->itemRulePanel()->okButton()->click();
+    QCOMPARE(TestDb::rows("select PriceRule from Prices_ServiceSet"), QStringList{",01,02,/03/"});
+}
+
+void TstServiceCharges::columnsAddedOneByOne()
+{
+    // a table from before the window's columns, with one of them already there
+    DBConn().exec("drop table Prices_ServiceSet");
+    DBConn().exec("create table Prices_ServiceSet (ID integer primary key autoincrement, SourceID int, PriceID varchar(8), "
+                  "Rate real, Calcu_Mode smallint, RecvType smallint, HandTypeList varchar(512), PriceRule varchar(512), "
+                  "MoneyRule varchar(512), UserCode varchar(12), ModiTime datetime)");
+    DBConn().forgetSchemaCache();
+    open();
+    for (const char *c : {"Tno", "MoneyRule", "MoneyRule_MinMoney", "MoneyRule_MaxMoney"})
+        QVERIFY2(DBConn().columnExists("Prices_ServiceSet", c), c);
+    QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstServiceCharges::amountRule()
+{
+    DBConn().exec("insert into Prices_ServiceSet (PriceID,Rate) values ('01',0.1)");
+    open();
+    GridDriver::clickCellButton(w->grid(), 0, QStringLiteral("金额规则"));
+    AmountRulePanel *p = w->amountPanel();
+    QVERIFY(p->isVisible());
+    QVERIFY(!p->baseBox());
+    p->lowerBox()->setText("100");
+    p->upperBox()->setText("");
+    p->okButton()->click();
+    QCOMPARE(Fixture::lastMessage(), QStringLiteral("金额范围不能为空"));
+    QVERIFY(p->isVisible());
+    p->upperBox()->setText(" 50 ");
+    Fixture::tick(p->list(0), {"03"});
+    p->okButton()->click();
+    QVERIFY(!p->isVisible());
+    QCOMPARE(TestDb::rows("select MoneyRule,MoneyRule_MinMoney,MoneyRule_MaxMoney,UserCode from Prices_ServiceSet"),
+             QStringList{",03, 100 50 008"});
+}
+
+QTEST_MAIN(TstServiceCharges)
+#include "tst_servicecharges.moc"

@@ -1,0 +1,208 @@
+#include "SurchargeFixture.h"
+
+#include "surcharges/SurchargesWindows.h"
+#include "surcharges/frmSet_PriceStay_OverTime.h"
+
+#include "core/Windows.h"
+
+// The stay, temporary-leave and overnight charge window through its grid and panels.
+class TstStayOverTime : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void intervalBounds_data();
+    void intervalBounds();
+    void firstEditFillsDefaults();
+    void refusedEditOfStoredRowIsNotStamped();
+    void kindListHasNoRestFee();
+    void panelsWriteListsAndRule();
+    void unwrittenRowOpensNoPanel();
+    void deleteAsks();
+
+private:
+    TestDb *m_db = nullptr;
+    frmSet_PriceStay_OverTime *w = nullptr;
+    void open();
+};
+
+void TstStayOverTime::initTestCase()
+{
+    registerSurchargesWindows();
+    Messages::setScripted(true);
+}
+
+void TstStayOverTime::init()
+{
+    m_db = new TestDb;
+    g().LoginUserCode = QStringLiteral("008");
+    Messages::clear();
+    Fixture::items();
+}
+
+void TstStayOverTime::cleanup()
+{
+    delete w;
+    w = nullptr;
+    delete m_db;
+}
+
+void TstStayOverTime::open()
+{
+    delete w;
+    w = new frmSet_PriceStay_OverTime;
+    w->resize(1000, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void TstStayOverTime::intervalBounds_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    const QString big = QStringLiteral("计费小时间隔不能大于99或小于0。请重新输入！");
+    const QString small = QStringLiteral("计费小时间隔不能在0至0.5之间。请重新输入！");
+    QTest::newRow("0") << "0" << "";
+    QTest::newRow("0.5") << "0.5" << "";
+    QTest::newRow("1") << "1" << "";
+    QTest::newRow("99") << "99" << "";
+    QTest::newRow("99.5") << "99.5" << "";
+    QTest::newRow("-0.5") << "-0.5" << big;
+    QTest::newRow("100") << "100" << big;
+    QTest::newRow("0.2") << "0.2" << small;
+    QTest::newRow("0.49") << "0.49" << small;
+}
+
+void TstStayOverTime::intervalBounds()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    open();
+    DataGrid *grid = w->grid();
+    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("隔 n 小时计费一次"), typed));
+    QCoreApplication::processEvents();
+    if (message.isEmpty()) {
+        QVERIFY(Messages::shown().isEmpty());
+        QVERIFY(grid->writeRow());
+        QCOMPARE(TestDb::rows("select MaxNum from Prices_Stay_OverTime"), QStringList{typed});
+    } else {
+        QCOMPARE(Messages::shown().size(), 1);
+        QCOMPARE(Messages::shown().first().text, message);
+        QCOMPARE(Messages::shown().first().title, QStringLiteral("设置逗留或离开超时的附加费用"));
+        QCOMPARE(Messages::shown().first().icon, Messages::Information);
+        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(TestDb::rows("select count(*) from Prices_Stay_OverTime"), QStringList{"0"});
+    }
+}
+
+void TstStayOverTime::firstEditFillsDefaults()
+{
+    open();
+    DataGrid *grid = w->grid();
+    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("超时小时数"), "-3"));   // no bound of its own
+    QVERIFY(grid->writeRow());
+    QCOMPARE(TestDb::rows("select StayType,OverTime_Hours,MaxNum,UserCode from Prices_Stay_OverTime"),
+             QStringList{"0 -3 0 008"});
+    QVERIFY(Fixture::chooseIn(grid, 1, QStringLiteral("收费项目"), "01 足浴"));
+    QCOMPARE(Fixture::offered(grid, QStringLiteral("收费项目")), (QStringList{"01 足浴", "02 按摩", "03 桑拿"}));
+    QVERIFY(grid->writeRow());
+    QCOMPARE(TestDb::rows("select PriceID,StayType,OverTime_Hours,MaxNum from Prices_Stay_OverTime where PriceID='01'"),
+             QStringList{"01 0 12 0"});
+    QVERIFY(!TestDb::rows("select ModiTime from Prices_Stay_OverTime where PriceID='01'").first().startsWith("null"));
+}
+
+void TstStayOverTime::refusedEditOfStoredRowIsNotStamped()
+{
+    DBConn().exec("insert into Prices_Stay_OverTime (PriceID,StayType,OverTime_Hours,MaxNum,UserCode,ModiTime) "
+                  "values ('01',0,12,0.3,'001','2026-01-01 10:00:00')");
+    open();
+    DataGrid *grid = w->grid();
+    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("超时小时数"), "5"));
+    QCOMPARE(Fixture::lastMessage(), QStringLiteral("计费小时间隔不能在0至0.5之间。请重新输入！"));
+    grid->writeRow();
+    QCOMPARE(grid->textAt(0, QStringLiteral("操作员")), QStringLiteral("001"));
+    QCOMPARE(TestDb::rows("select OverTime_Hours,UserCode,ModiTime from Prices_Stay_OverTime"),
+             QStringList{"12 001 2026-01-01 10:00:00"});
+}
+
+void TstStayOverTime::kindListHasNoRestFee()
+{
+    open();
+    const GridColumn &kind = w->grid()->column(QStringLiteral("类别"));
+    QStringList texts;
+    for (const GridValueItem &it : kind.valueItems)
+        texts << QString::number(it.value.toInt()) + it.text;
+    QCOMPARE(texts, (QStringList{"0逗留", "1临时离开", "2过夜费"}));
+}
+
+void TstStayOverTime::panelsWriteListsAndRule()
+{
+    DBConn().exec("insert into Prices_Stay_OverTime (PriceID,HandTypeList,PriceRule) values ('01','',',01,/03/')");
+    open();
+    DataGrid *grid = w->grid();
+    // hand-tag types: names listed, ticked codes stored as a code list and shown by name
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("适用手牌类型"));
+    PickListPanel *hp = w->handTypePanel();
+    QVERIFY(hp->isVisible());
+    QVERIFY(!grid->isEnabled());
+    QCOMPARE(hp->list(0)->item(0)->text(), QStringLiteral("男宾"));
+    Fixture::tick(hp->list(0), {"A", "C"});
+    hp->okButton()->click();
+    QVERIFY(!hp->isVisible());
+    QVERIFY(grid->isEnabled());
+    QCOMPARE(TestDb::rows("select HandTypeList,UserCode from Prices_Stay_OverTime"), QStringList{",A,C, 008"});
+    QCOMPARE(grid->textAt(0, QStringLiteral("适用手牌类型")), QStringLiteral("/男宾/贵宾"));
+
+    // the item rule: read back by table, written comma part then slash part
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("减免规则定义"));
+    PickListPanel *rp = w->itemRulePanel();
+    QVERIFY(rp->isVisible());
+    QCOMPARE(rp->list(0)->item(0)->text(), QStringLiteral("01  足浴"));
+    QCOMPARE(Fixture::ticked(rp->list(0)), QStringList{"01"});
+    QCOMPARE(Fixture::ticked(rp->list(1)), QStringList{"03"});
+    Fixture::tick(rp->list(0), {"01", "02"});
+    Fixture::tick(rp->list(1), {"03"});
+    rp->okButton()->click();
+    QCOMPARE(TestDb::rows("select PriceRule from Prices_Stay_OverTime"), QStringList{",01,02,/03/"});
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("减免规则定义"));
+    Fixture::tick(rp->list(0), {});
+    Fixture::tick(rp->list(1), {"02", "03"});
+    rp->okButton()->click();
+    QCOMPARE(TestDb::rows("select PriceRule from Prices_Stay_OverTime"), QStringList{"/02/03/"});
+    // cancel writes nothing; nothing ticked stores an empty text
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("适用手牌类型"));
+    Fixture::tick(hp->list(0), {});
+    hp->cancelButton()->click();
+    QCOMPARE(TestDb::rows("select HandTypeList from Prices_Stay_OverTime"), QStringList{",A,C,"});
+    GridDriver::clickCellButton(grid, 0, QStringLiteral("适用手牌类型"));
+    Fixture::tick(hp->list(0), {});
+    hp->okButton()->click();
+    QCOMPARE(TestDb::rows("select HandTypeList is null, HandTypeList from Prices_Stay_OverTime"), QStringList{"0 "});
+}
+
+void TstStayOverTime::unwrittenRowOpensNoPanel()
+{
+    open();
+    DataGrid *grid = w->grid();
+    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("超时小时数"), "3"));
+    grid->pressCellButton(grid->columnIndex(QStringLiteral("适用手牌类型")));
+    grid->pressCellButton(grid->columnIndex(QStringLiteral("减免规则定义")));
+    QVERIFY(!w->handTypePanel()->isVisible());
+    QVERIFY(!w->itemRulePanel()->isVisible());
+}
+
+void TstStayOverTime::deleteAsks()
+{
+    DBConn().exec("insert into Prices_Stay_OverTime (PriceID) values ('01')");
+    open();
+    Messages::script({Messages::AnsNo});
+    QVERIFY(!w->grid()->deleteCurrentRow());
+    QCOMPARE(Fixture::lastMessage(), QStringLiteral("是否要删除该项？"));
+    Messages::script({Messages::AnsYes});
+    QVERIFY(w->grid()->deleteCurrentRow());
+    QCOMPARE(TestDb::rows("select count(*) from Prices_Stay_OverTime"), QStringList{"0"});
+}
+
+QTEST_MAIN(TstStayOverTime)
+#include "tst_stayovertime.moc"
