@@ -8,6 +8,7 @@
 #include "mainwindow/frmMain.h"
 #include "packages/PackagesWindows.h"
 #include "rooms/RoomsWindows.h"
+#include "surcharges/SurchargesWindows.h"
 
 #include <QApplication>
 #include <memory>
@@ -20,6 +21,7 @@ static void registerWindows()
     registerCatalogueWindows();
     registerRoomsWindows();
     registerPackagesWindows();
+    registerSurchargesWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.
