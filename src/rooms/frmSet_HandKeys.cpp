@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 const QString frmSet_HandKeys::RequestType = QStringLiteral("手牌发卡");
@@ -159,6 +160,7 @@ void frmSet_HandKeys::beforeCellUpdate(GridCellUpdate &e)
 void frmSet_HandKeys::startCardRead(int slot)
 {
     m_slot = slot;
+    toolBar()->setEnabled(false);
     setGridsEnabled(false);
     placePanel();
     Picture1->show();
@@ -195,6 +197,7 @@ void frmSet_HandKeys::endCardRead()
 {
     m_card->stop();
     Picture1->hide();
+    toolBar()->setEnabled(true);
     setGridsEnabled(true);
 }
 

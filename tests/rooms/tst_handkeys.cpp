@@ -1,5 +1,6 @@
 #include "RoomsTestUtil.h"
 
+#include "core/CardReadRequest.h"
 #include "core/Database.h"
 #include "core/ExportGrid.h"
 #include "core/Globals.h"
@@ -304,14 +305,16 @@ void TstHandKeys::typeListAndTypeWindow()
     QCOMPARE(grid->textAt(rowOf(grid, "H1"), "手牌类型"), QString("普通"));
     QCOMPARE(grid->textAt(rowOf(grid, "H3"), "手牌类型"), QString("9"));   // unknown code shown bare
     bool shown = false;
+    QStringList modes;
     Windows::setInterceptor([&](const QString &name, Windows::Mode mode) {
         if (name != "frmSet_HandKeyType" || mode != Windows::Modal)
             return false;
         shown = true;
         auto *types = new frmSet_HandKeyType;
+        types->show();
+        (void)QTest::qWaitForWindowExposed(types);
         DataGrid *tg = types->grid();
-        QCOMPARE(tg->textAt(0, "超出时间/金额限定值的操作模式"), QString("禁止操作"));
-        QCOMPARE(tg->textAt(1, "超出时间/金额限定值的操作模式"), QString("提示收银"));
+        modes << tg->textAt(0, "超出时间/金额限定值的操作模式") << tg->textAt(1, "超出时间/金额限定值的操作模式");
         // a new type, stamped with the workstation clock
         typeInto(tg, 2, "手牌类型代码", "9");
         typeInto(tg, 2, "手牌类型名称", "临时");
@@ -322,6 +325,7 @@ void TstHandKeys::typeListAndTypeWindow()
     QTest::mouseClick(w->toolBar()->widgetForAction(w->toolBar()->actions().at(0)), Qt::LeftButton);
     Windows::setInterceptor({});
     QVERIFY(shown);
+    QCOMPARE(modes, QStringList({"禁止操作", "提示收银"}));
     QCOMPARE(DBConn().scalar("select UserCode from HandTypes where HandType='9'").toString(), QString("op1"));
     QCOMPARE(grid->textAt(rowOf(grid, "H3"), "手牌类型"), QString("临时"));
 }
