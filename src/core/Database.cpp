@@ -240,6 +240,18 @@ int Database::exec(const QString &sql, const QVariantList &params)
     return q.numRowsAffected();
 }
 
+void Database::execEach(const QStringList &statements)
+{
+    for (const QString &sql : statements) {
+        if (sql.trimmed().isEmpty())
+            continue;
+        try {
+            exec(sql);
+        } catch (const DbError &) {
+        }
+    }
+}
+
 void Database::execScript(const QString &sql)
 {
     if (!m_sqlite) {

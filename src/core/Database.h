@@ -44,6 +44,9 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     // runs several statements separated by ';' (schema scripts); no parameters
     void execScript(const QString &sql);
+    // runs each statement on its own with its errors ignored (schema changes that may be in place
+    // already); empty texts are skipped
+    void execEach(const QStringList &statements);
 
     void begin();
     void commit();

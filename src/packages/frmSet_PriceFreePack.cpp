@@ -35,14 +35,7 @@ void frmSet_PriceFreePack::CreateFreePackSetTable()
     statements << d.addColumns(kTable, {QStringLiteral("HandMode smallint NULL"),
                                         QStringLiteral("Rule_MultipleMoney money NULL"),
                                         QStringLiteral("Rule_MultipleNum money NULL")});
-    for (const QString &sql : statements) {
-        if (sql.isEmpty())
-            continue;
-        try {
-            db.exec(sql);
-        } catch (const DbError &) {
-        }
-    }
+    db.execEach(statements);
 }
 
 frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("设置减免项目套餐"))

@@ -17,13 +17,8 @@ void addColumnsEach(const QString &table, const QStringList &columns)
         for (const BaseSchema::Column &c : t->columns) {
             if (c.name.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            for (const QString &sql : db.dialect().addColumns(table, {BaseSchema::columnDef(c, db.dialect())})) {
-                try {
-                    db.exec(sql);
-                } catch (const DbError &) {
-                    // the column is there already
-                }
-            }
+            // one column a statement: a column that is there already stops no other
+            db.execEach(db.dialect().addColumns(table, {BaseSchema::columnDef(c, db.dialect())}));
         }
     }
     db.forgetSchemaCache();

@@ -88,15 +88,7 @@ void frmSet_PriceXiuXiFei::CreateRestFeeTable()
                                      "PRIMARY KEY  CLUSTERED ([ID])  ON [PRIMARY]");
     statements << d.addForeignKey(kTable, QStringLiteral("FK_Prices_XiuXiFei_Prices"), QStringLiteral("PriceID"),
                                   QStringLiteral("Prices"), QStringLiteral("PriceID"), false);
-    for (const QString &sql : statements) {
-        if (sql.isEmpty())
-            continue;
-        try {
-            db.exec(sql);
-        } catch (const DbError &) {
-            // the table and its constraints are there already
-        }
-    }
+    db.execEach(statements);   // the table and its constraints may be there already
     db.forgetSchemaCache();
     addColumnsEach(kTable, {QStringLiteral("Include_PriceList"), QStringLiteral("MoneyType")});
 }
