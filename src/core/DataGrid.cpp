@@ -129,6 +129,8 @@ public:
         QWidget *ed;
         if (col.style == GridColumn::DropDown) {
             auto *cb = new QComboBox(parent);
+            cb->setEditable(col.anyText);
+            cb->setInsertPolicy(QComboBox::NoInsert);
             for (const GridValueItem &it : col.valueItems)
                 cb->addItem(col.translate ? it.text : it.value.toString(), it.value);
             ed = cb;
@@ -149,6 +151,8 @@ public:
                 if (!v.isNull() && cb->itemData(i).toString() == v.toString())
                     at = i;
             cb->setCurrentIndex(at);
+            if (at < 0 && cb->isEditable())
+                cb->setEditText(v.toString());
             return;
         }
         if (auto *le = qobject_cast<QLineEdit *>(editor)) {
@@ -163,8 +167,13 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         if (auto *cb = qobject_cast<QComboBox *>(editor); cb && m_grid->column(index.column()).style == GridColumn::DropDown) {
-            if (cb->currentIndex() >= 0)
+            if (cb->isEditable()) {
+                // a typed text that is no item's text is stored as it is
+                const int at = cb->findText(cb->currentText(), Qt::MatchExactly);
+                model->setData(index, at >= 0 ? cb->itemData(at) : QVariant(cb->currentText()), Qt::EditRole);
+            } else if (cb->currentIndex() >= 0) {
                 model->setData(index, cb->currentData(), Qt::EditRole);
+            }
             return;
         }
         if (auto *le = qobject_cast<QLineEdit *>(editor)) {
@@ -253,18 +262,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_model->commitHandler = [this](int r, int c, const QVariant &v) { return commitCell(r, c, v); };
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
-    connect(m_view, &QAbstractItemView::doubleClicked, this, [this] {
-        if (m_dblClick)
-            m_dblClick();
-    });
-    connect(m_view, &QAbstractItemView::clicked, this, [this] {
-        if (m_click)
-            m_click();
-    });
-    connect(m_view, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) {
-        if (m_mouseDown)
-            m_mouseDown(i.row(), i.column());
-    });
+    connectViewSignals(m_view);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::positionChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::positionChanged);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::positionChanged);
@@ -286,7 +284,103 @@ void DataGrid::applyColumnsToView()
         if (col.widthPx > 0)
             m_view->setColumnWidth(c, col.widthPx);
     }
+    applyFrozen();
     m_footer->update();
+}
+
+// clicks, double-clicks and presses of a part of the grid reach the window's handlers
+void DataGrid::connectViewSignals(QTableView *v)
+{
+    connect(v, &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_dblClick)
+            m_dblClick();
+    });
+    connect(v, &QAbstractItemView::clicked, this, [this] {
+        if (m_click)
+            m_click();
+    });
+    connect(v, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) {
+        if (m_mouseDown)
+            m_mouseDown(i.row(), i.column());
+    });
+}
+
+void DataGrid::setFrozenColumns(int n)
+{
+    m_frozenCount = qMax(0, n);
+    if (m_frozenCount > 0 && !m_frozen) {
+        // a second view over the same model and selection, laid over the left of the main view;
+        // the main view keeps every column (export and print read it) and scrolls them under it
+        auto *v = new GridView(this);
+        v->setParent(m_view);
+        v->setModel(m_model);
+        v->setSelectionModel(m_view->selectionModel());
+        v->setItemDelegate(new GridDelegate(this));
+        v->setSelectionBehavior(m_view->selectionBehavior());
+        v->setSelectionMode(m_view->selectionMode());
+        v->setEditTriggers(m_view->editTriggers());
+        v->setWordWrap(false);
+        v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->verticalHeader()->hide();
+        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
+        v->horizontalHeader()->setHighlightSections(false);
+        v->setFrameShape(QFrame::NoFrame);
+        v->setAccessibleName(m_view->accessibleName());
+        m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_view->viewport()->stackUnder(v);
+        connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, v->verticalScrollBar(), &QScrollBar::setValue);
+        connect(v->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(), &QScrollBar::setValue);
+        connect(v->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+        // widths of the frozen columns follow the operator's resizing in either part
+        connect(v->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+            if (c < m_frozenCount && size > 0 && m_view->columnWidth(c) != size) {
+                m_view->setColumnWidth(c, size);
+                applyFrozen();
+            }
+        });
+        connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+            if (c < m_frozenCount && size > 0)
+                applyFrozen();
+        });
+        connectViewSignals(v);
+        m_view->installEventFilter(this);
+        m_frozen = v;
+    }
+    if (m_frozen)
+        m_frozen->setVisible(m_frozenCount > 0);
+    applyColumnsToView();
+}
+
+void DataGrid::applyFrozen()
+{
+    if (!m_frozen || m_frozenCount == 0)
+        return;
+    int width = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const bool shown = c < m_frozenCount && m_model->column(c).visible;
+        m_frozen->setColumnHidden(c, !shown);
+        if (shown) {
+            m_frozen->setColumnWidth(c, m_view->columnWidth(c));
+            width += m_view->columnWidth(c);
+        }
+    }
+    const int f = m_view->frameWidth();
+    m_frozen->setGeometry(f + (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0), f, width,
+                          m_view->viewport()->height() + m_view->horizontalHeader()->height());
+}
+
+bool DataGrid::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_view && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
+        applyFrozen();
+    return QWidget::eventFilter(o, e);
+}
+
+QTableView *DataGrid::viewOf(int column) const
+{
+    return m_frozen && m_frozenCount > 0 && column >= 0 && column < m_frozenCount ? m_frozen : m_view;
 }
 
 int DataGrid::columnCount() const { return m_model->columnCount(); }
@@ -333,6 +427,7 @@ void DataGrid::setColumnVisible(const QString &captionOrField, bool visible)
     const int c = requireColumn(captionOrField);
     m_model->column(c).visible = visible;
     m_view->setColumnHidden(c, !visible);
+    applyFrozen();
 }
 
 void DataGrid::setFooter(const QString &captionOrField, const QString &text)
@@ -546,8 +641,16 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
             e.newValue = m_pendingValue;
         m_pendingRow = m_pendingCol = -1;
         if (e.cancel) {
-            if (newLine)
-                m_model->dropNewRecord(row);
+            if (newLine) {
+                // the refused record goes once the editor has closed (removing its row now would
+                // pull the editor away under the view), and without being written as a row left
+                QMetaObject::invokeMethod(this, [this, row] {
+                    m_guard = true;
+                    m_model->dropNewRecord(row);
+                    m_guard = false;
+                    Q_EMIT positionChanged();
+                }, Qt::QueuedConnection);
+            }
             else
                 m_model->refreshRow(row);
             return false;
@@ -565,11 +668,13 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
 void DataGrid::commitEditor()
 {
     // closing the persistent editor of the current cell commits it
-    if (static_cast<GridView *>(m_view)->isEditing()) {
+    for (QTableView *v : {m_view, m_frozen}) {
+        if (!v || !static_cast<GridView *>(v)->isEditing())
+            continue;
         QWidget *focus = QApplication::focusWidget();
-        if (focus && m_view->isAncestorOf(focus)) {
-            QMetaObject::invokeMethod(m_view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, focus));
-            QMetaObject::invokeMethod(m_view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, focus),
+        if (focus && v->viewport()->isAncestorOf(focus) && !(v == m_view && m_frozen && m_frozen->isAncestorOf(focus))) {
+            QMetaObject::invokeMethod(v, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, focus));
+            QMetaObject::invokeMethod(v, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, focus),
                                       Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
         }
     }
@@ -756,7 +861,7 @@ void DataGrid::updateStyleHook()
 
 QRect DataGrid::cellRect(int row, int column) const
 {
-    return m_view->visualRect(m_model->index(row, column));
+    return viewOf(column)->visualRect(m_model->index(row, column));
 }
 
 QRect DataGrid::cellButtonRect(int row, int column) const

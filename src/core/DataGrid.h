@@ -65,6 +65,10 @@ public:
     void setFooter(const QString &captionOrField, const QString &text);
     void setFootersVisible(bool on);
     bool footersVisible() const;
+    // splits the grid: the first n columns stay in view on the left while the others scroll
+    // sideways (0: no split)
+    void setFrozenColumns(int n);
+    int frozenColumns() const { return m_frozenCount; }
     void setCaption(const QString &caption);
     QString caption() const;
 
@@ -140,10 +144,15 @@ public:
 
     // ---- parts (export and print preview take the view; tests click its cells)
     QTableView *view() const { return m_view; }
+    // the part that shows a column (the left part for a frozen column)
+    QTableView *viewOf(int column) const;
     RecordsetModel *model() const { return m_model; }
-    QRect cellRect(int row, int column) const;          // in viewport coordinates
+    QRect cellRect(int row, int column) const;          // in viewport coordinates of viewOf(column)
     QRect cellButtonRect(int row, int column) const;    // in viewport coordinates
     void pressCellButton(int column);                   // as the cell button of the current row
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 Q_SIGNALS:
     // current row or row count changed (record counters listen)
@@ -164,6 +173,10 @@ private:
 
     QLabel *m_caption;
     QTableView *m_view;
+    QTableView *m_frozen = nullptr;
+    int m_frozenCount = 0;
+    void applyFrozen();
+    void connectViewSignals(QTableView *v);
     RecordsetModel *m_model;
     GridFooter *m_footer;
     bool m_allowAdd = false;

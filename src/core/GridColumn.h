@@ -32,6 +32,7 @@ struct GridColumn {
     Style style = Plain;
     QList<GridValueItem> valueItems;
     bool translate = false;     // show the item's text for the stored value
+    bool anyText = false;       // a drop-down that also takes a typed text
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;
     Qt::Alignment alignment = {};   // default: numbers right, texts left
@@ -54,7 +55,13 @@ struct GridColumn {
         translate = translated;
         return *this;
     }
-    GridColumn &dropDown() { style = DropDown; return *this; }
+    // a drop-down list; with anyText the operator may also type a text that is not in the list
+    GridColumn &dropDown(bool typedText = false)
+    {
+        style = DropDown;
+        anyText = typedText;
+        return *this;
+    }
     GridColumn &checkBox(const QVariant &checked = 1, const QVariant &unchecked = 0)
     {
         style = CheckBox;

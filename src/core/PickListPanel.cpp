@@ -63,6 +63,7 @@ int PickListPanel::addList(const QString &label, QChar separator, bool selectAll
 
 QListWidget *PickListPanel::list(int i) const { return m_lists.value(i).list; }
 QCheckBox *PickListPanel::selectAllBox(int i) const { return m_lists.value(i).all; }
+QLabel *PickListPanel::listLabel(int i) const { return m_lists.value(i).label; }
 
 void PickListPanel::fill(int list, const QList<GridValueItem> &codesAndNames)
 {
@@ -182,10 +183,33 @@ void PickListPanel::confirm()
                 columns << col;
             texts[col] = appendCodes(texts.value(col), selectedCodes(i), p.sep);
         }
+        if (m_keepUnlisted) {
+            // codes of a column that none of its lists offers stay behind the chosen ones
+            for (const QString &col : columns) {
+                QStringList offered;
+                QChar sep = u',';
+                for (const ListPart &p : m_lists) {
+                    if ((p.column.isEmpty() ? m_column : p.column) != col)
+                        continue;
+                    sep = p.sep;
+                    for (int r = 0; r < p.list->count(); ++r)
+                        offered << p.list->item(r)->data(Qt::UserRole).toString();
+                }
+                QStringList kept;
+                try {
+                    for (const QString &c : splitCodes(m_grid->value(col).toString(), sep))
+                        if (!offered.contains(c) && !kept.contains(c))
+                            kept << c;
+                } catch (const DbError &) {
+                }
+                texts[col] = appendCodes(texts.value(col), kept, sep);
+            }
+        }
         try {
             for (const QString &col : columns)
                 m_grid->setValue(col, texts.value(col));
-            m_grid->operatorStamp(m_serverClock);
+            if (m_stamp)
+                m_grid->operatorStamp(m_serverClock);
         } catch (const DbError &) {
         }
         m_grid->writeRow();

@@ -50,11 +50,16 @@ public:
     void cancel();    // Cancel
     // clock of the stamp written on OK (server unless the window uses the workstation clock)
     void setStampServerClock(bool on) { m_serverClock = on; }
+    // whether OK stamps the row (operator and time); on unless a window's panel writes no stamp
+    void setStampOnConfirm(bool on) { m_stamp = on; }
+    // OK keeps the codes of the cell that no list offers (after the selected ones) instead of dropping them
+    void setKeepUnlistedCodes(bool on) { m_keepUnlisted = on; }
     // runs after a confirmed panel wrote the cell (dependent displays)
     void onConfirmed(std::function<void()> f) { m_confirmed = std::move(f); }
 
     QListWidget *list(int i) const;
     QCheckBox *selectAllBox(int i) const;
+    QLabel *listLabel(int i) const;
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
     void select(int list, const QStringList &codes);   // selects exactly these codes
@@ -82,5 +87,7 @@ private:
     QString m_column;
     bool m_disableToolbar = false;
     bool m_serverClock = true;
+    bool m_stamp = true;
+    bool m_keepUnlisted = false;
     std::function<void()> m_confirmed;
 };

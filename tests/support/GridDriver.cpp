@@ -2,6 +2,7 @@
 
 #include "core/DataGrid.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -9,47 +10,79 @@
 
 namespace GridDriver {
 
+namespace {
+// the part of the grid that shows the column (the left part for a frozen column)
+QWidget *viewportOf(DataGrid *grid, const QString &captionOrField)
+{
+    return grid->viewOf(grid->columnIndex(captionOrField))->viewport();
+}
+
+template <class W> W *openEditor(DataGrid *grid, int row, const QString &captionOrField)
+{
+    clickCell(grid, row, captionOrField);
+    doubleClickCell(grid, row, captionOrField);
+    W *ed = nullptr;
+    for (W *e : grid->view()->findChildren<W *>())
+        if (e->isVisible())
+            ed = e;   // closed editors linger until they are deleted later
+    return ed;
+}
+
+void finish(QWidget *editor)
+{
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the view commits a finished editor through a queued call
+    QCoreApplication::processEvents();   // a refused new record goes once its editor has closed
+}
+}
+
 void clickCell(DataGrid *grid, int row, const QString &captionOrField)
 {
-    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
-                      grid->cellRect(row, grid->columnIndex(captionOrField)).center());
+    const int c = grid->columnIndex(captionOrField);
+    grid->viewOf(c)->scrollTo(grid->model()->index(row, c));
+    QTest::mouseClick(viewportOf(grid, captionOrField), Qt::LeftButton, {}, grid->cellRect(row, c).center());
 }
 
 void clickCellButton(DataGrid *grid, int row, const QString &captionOrField)
 {
     clickCell(grid, row, captionOrField);
-    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+    QTest::mouseClick(viewportOf(grid, captionOrField), Qt::LeftButton, {},
                       grid->cellButtonRect(row, grid->columnIndex(captionOrField)).center());
 }
 
 void clickHeader(DataGrid *grid, const QString &captionOrField)
 {
-    QHeaderView *h = grid->view()->horizontalHeader();
     const int c = grid->columnIndex(captionOrField);
+    QHeaderView *h = grid->viewOf(c)->horizontalHeader();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(c) + 5, h->height() / 2));
 }
 
 void doubleClickCell(DataGrid *grid, int row, const QString &captionOrField)
 {
-    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {},
+    QTest::mouseDClick(viewportOf(grid, captionOrField), Qt::LeftButton, {},
                        grid->cellRect(row, grid->columnIndex(captionOrField)).center());
 }
 
 bool typeInto(DataGrid *grid, int row, const QString &captionOrField, const QString &text)
 {
-    clickCell(grid, row, captionOrField);
-    doubleClickCell(grid, row, captionOrField);
-    QLineEdit *ed = nullptr;
-    for (QLineEdit *e : grid->view()->findChildren<QLineEdit *>())
-        if (e->isVisible())
-            ed = e;   // closed editors linger until they are deleted later
+    auto *ed = openEditor<QLineEdit>(grid, row, captionOrField);
     if (!ed)
         return false;
     ed->selectAll();
     QTest::keyClick(ed, Qt::Key_Delete);
     ed->insert(text);   // as an input method delivers Chinese text
-    QTest::keyClick(ed, Qt::Key_Return);
-    QCoreApplication::processEvents();   // the view commits a finished editor through a queued call
+    finish(ed);
+    return true;
+}
+
+bool chooseIn(DataGrid *grid, int row, const QString &captionOrField, const QString &entry)
+{
+    auto *cb = openEditor<QComboBox>(grid, row, captionOrField);
+    const int at = cb ? cb->findText(entry) : -1;
+    if (at < 0)
+        return false;
+    cb->setCurrentIndex(at);
+    finish(cb);
     return true;
 }
 

@@ -12,4 +12,6 @@ void clickHeader(DataGrid *grid, const QString &captionOrField);
 void doubleClickCell(DataGrid *grid, int row, const QString &captionOrField);
 // opens the editor (double-click), replaces its text and presses Enter; false when no editor opened
 bool typeInto(DataGrid *grid, int row, const QString &captionOrField, const QString &text);
+// opens the drop-down editor, chooses the entry with that text and presses Enter; false when none
+bool chooseIn(DataGrid *grid, int row, const QString &captionOrField, const QString &entry);
 }

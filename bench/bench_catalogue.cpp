@@ -1,0 +1,90 @@
+// Times the service item window over a catalogue of 20,000 items: opening it (with and without
+// mnemonic codes to fill) and a click on an item-type node.
+#include "catalogue/CatalogueWindows.h"
+#include "catalogue/frmSet_Price.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <cstdio>
+
+namespace {
+constexpr int Items = 20000;
+
+void fill(bool withMnemonics)
+{
+    Database &db = DBConn();
+    Transaction tx;
+    db.exec("delete from Prices");
+    db.exec("delete from PricesType");
+    // 10 roots with 4 children each
+    for (int r = 1; r <= 10; ++r) {
+        db.exec("insert into PricesType (PriceType,PriceTypeName,Layer,TNo) values (?,?,?,?)",
+                {r, QStringLiteral("类别%1").arg(r), QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0')), r});
+        for (int c = 0; c < 4; ++c)
+            db.exec("insert into PricesType (PriceType,PriceTypeName,Layer,TNo) values (?,?,?,?)",
+                    {r * 100 + c, QStringLiteral("子类%1-%2").arg(r).arg(c),
+                     QStringLiteral("%1%2").arg(r, 3, 10, QLatin1Char('0')).arg(100 + c), c});
+    }
+    for (int i = 0; i < Items; ++i) {
+        const int root = i % 10 + 1;
+        const int type = (i / 10) % 5 == 0 ? root : root * 100 + (i / 10) % 4;
+        db.exec("insert into Prices (PriceID,PriceName,PriceType,Depart_Name,Price,CardPrice,GroupPrice,FeePrice,"
+                "WorkHour,TcEnable,HelpTxt) values (?,?,?,?,?,?,?,?,1,?,?)",
+                {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("足疗按摩%1").arg(i), type,
+                 QStringLiteral("部门%1").arg(i % 7), 88, 78, 68, 58, i % 2,
+                 withMnemonics ? QVariant(QStringLiteral("ZLAM%1").arg(i)) : QVariant()});
+    }
+    tx.commit();
+}
+
+double openAndClick(double *clickMs, int *rowsShown)
+{
+    QElapsedTimer t;
+    t.start();
+    auto *w = new frmSet_Price;
+    w->show();
+    QApplication::processEvents();
+    const double openMs = double(t.nsecsElapsed()) / 1e6;
+    QTreeWidgetItem *node = nullptr;
+    for (QTreeWidgetItemIterator it(w->TreeView1); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == QLatin1String("Sort-3"))
+            node = *it;
+    t.restart();
+    w->TreeView1->setCurrentItem(node);
+    emit w->TreeView1->itemClicked(node, 0);
+    QApplication::processEvents();
+    *clickMs = double(t.nsecsElapsed()) / 1e6;
+    *rowsShown = w->tdbgrdItem->rowCount();
+    delete w;
+    return openMs;
+}
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    registerCatalogueWindows();
+    TestDb db;
+    g().LoginUserCode = QStringLiteral("001");
+    bool ok = true;
+    for (bool mnemonics : {true, false}) {
+        fill(mnemonics);
+        double clickMs = 0;
+        int rows = 0;
+        const double openMs = openAndClick(&clickMs, &rows);
+        std::printf("%d items, %s: window open %.0f ms, type node click %.0f ms (%d rows)\n", Items,
+                    mnemonics ? "mnemonic codes present" : "mnemonic codes filled at open", openMs, clickMs, rows);
+        ok = ok && openMs < 1000 && clickMs < 1000;
+    }
+    std::printf("%s\n", ok ? "under 1 s: yes" : "under 1 s: NO");
+    return ok ? 0 : 1;
+}

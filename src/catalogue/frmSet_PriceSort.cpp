@@ -1,0 +1,121 @@
+#include "frmSet_PriceSort.h"
+
+#include "PriceTypes.h"
+
+#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Windows.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int KeyRole = Qt::UserRole;
+}
+
+frmSet_PriceSort::frmSet_PriceSort(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("项目类别"));
+    setObjectName(QStringLiteral("frmSet_PriceSort"));
+    Toolbar = new QToolBar(this);
+    const struct { const char *key, *caption; } buttons[] = {
+        {"add", "添加"}, {"edit", "修改"}, {"del", "删除"}, {"exit", "退出"}};
+    for (const auto &b : buttons) {
+        QAction *a = Toolbar->addAction(QString::fromUtf8(b.caption));
+        a->setObjectName(QString::fromLatin1(b.key));
+        connect(a, &QAction::triggered, this, [this, a] { toolbarClick(a->objectName()); });
+    }
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setAccessibleName(QStringLiteral("项目类别"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(1, 0, 1, 1);
+    lay->addWidget(Toolbar);
+    lay->addWidget(TreeView1);
+    resize(420, 480);
+    connect(TreeView1, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *it) { m_selected = it->data(0, KeyRole).toString().mid(5); });
+    buildTree(0);
+}
+
+void frmSet_PriceSort::buildTree(int highlightId)
+{
+    TreeView1->clear();
+    QList<PriceTypes::Node> nodes;
+    try {
+        nodes = PriceTypes::place(PriceTypes::readOrdered());
+    } catch (const DbError &) {
+    }
+    QHash<int, QTreeWidgetItem *> items;
+    for (const PriceTypes::Node &n : nodes) {
+        const QString tno = n.type.tno.isNull() ? QString() : n.type.tno.toString();
+        const QString prefix = tno.size() < 3 && !n.type.tno.isNull() ? tno.leftJustified(3, u' ') : QString();
+        QTreeWidgetItem *parent = items.value(n.parentId);
+        auto *it = parent ? new QTreeWidgetItem(parent, {prefix + n.type.name})
+                          : new QTreeWidgetItem(TreeView1, {prefix + n.type.name});
+        it->setData(0, KeyRole, QStringLiteral("Sort-%1").arg(n.type.id));
+        items.insert(n.type.id, it);
+        if (n.type.id == highlightId) {
+            it->setForeground(0, QColor(128, 0, 0));
+            TreeView1->scrollToItem(it);
+        }
+    }
+    TreeView1->expandAll();
+    if (QTreeWidgetItem *first = TreeView1->topLevelItem(0)) {
+        TreeView1->setCurrentItem(first);
+        m_selected = first->data(0, KeyRole).toString().mid(5);
+    }
+}
+
+void frmSet_PriceSort::toolbarClick(const QString &key)
+{
+    if (key == QLatin1String("add")) {
+        g().PriceTypeEditID = 0;
+        Windows::open(QStringLiteral("frmSet_PriceSortAdd"), Windows::NewInstance, this);
+        buildTree(g().PriceTypeEditID);
+    } else if (key == QLatin1String("edit")) {
+        if (m_selected.isEmpty())
+            return;
+        g().PriceTypeEditID = m_selected.toInt();
+        Windows::open(QStringLiteral("frmSet_PriceSortAdd"), Windows::NewInstance, this);
+        buildTree(g().PriceTypeEditID);
+    } else if (key == QLatin1String("del")) {
+        deleteSelected();
+    } else if (key == QLatin1String("exit")) {
+        close();
+    }
+}
+
+void frmSet_PriceSort::deleteSelected()
+{
+    if (m_selected.isEmpty())
+        return;
+    const int id = m_selected.toInt();
+    try {
+        const QVariant layer = DBConn().scalar(QStringLiteral("select Layer from PricesType where PriceType=?"), {id});
+        if (layer.isNull()) {
+            Messages::info(this, PriceTypes::message(PriceTypes::CodeError::TypeMissing));
+            return;
+        }
+        if (!Messages::question(this,
+                                QStringLiteral("你真的要删除该记录吗?\r如果你选择Yes,将执行删除操作,删除记录将无法恢复.\r否则,将不执行删除操作!"),
+                                QStringLiteral("提示窗")))
+            return;
+        if (PriceTypes::hasChildren(id, layer.toString())) {
+            Messages::show(this, QStringLiteral("该种类下面有子类不能删除!"), QStringLiteral("提示窗"), Messages::Information);
+            return;
+        }
+        if (PriceTypes::itemCount(id) > 0) {
+            Messages::info(this, QStringLiteral("该类别已使用，不可以删除"));
+            return;
+        }
+        DBConn().exec(QStringLiteral("delete from PricesType where PriceType=?"), {id});
+        buildTree(0);
+    } catch (const DbError &e) {
+        Messages::error(this, QStringLiteral("删除出错"), e.text());
+    }
+}

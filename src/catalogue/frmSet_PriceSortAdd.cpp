@@ -1,0 +1,221 @@
+#include "frmSet_PriceSortAdd.h"
+
+#include "PriceTypes.h"
+
+#include "core/Database.h"
+#include "core/DbError.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/TextUtil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+constexpr int KeyRole = Qt::UserRole;
+const QString NoneKey = QStringLiteral("None");
+}
+
+frmSet_PriceSortAdd::frmSet_PriceSortAdd(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("项目类别编辑"));
+    setObjectName(QStringLiteral("frmSet_PriceSortAdd"));
+    Text1 = new QLineEdit(this);
+    Text2 = new QLineEdit(this);
+    Combo1 = new QComboBox(this);
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setAccessibleName(QStringLiteral("父类"));
+    Check1 = new QCheckBox(QStringLiteral("更改父类"), this);
+    Command1 = new QPushButton(QStringLiteral("确 定"), this);
+    Command2 = new QPushButton(QStringLiteral("取 消"), this);
+
+    auto *grid = new QGridLayout(this);
+    auto label = [this](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        buddy->setAccessibleName(text);
+        return l;
+    };
+    grid->addWidget(label(QStringLiteral("类别名称"), Text1), 0, 0);
+    grid->addWidget(Text1, 0, 1);
+    grid->addWidget(label(QStringLiteral("排列序号"), Text2), 1, 0);
+    grid->addWidget(Text2, 1, 1);
+    grid->addWidget(label(QStringLiteral("隶属父类"), Combo1), 2, 0);
+    grid->addWidget(Combo1, 2, 1);
+    grid->addWidget(Check1, 3, 1);
+    grid->addWidget(TreeView1, 4, 0, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    grid->addLayout(buttons, 5, 0, 1, 2);
+    resize(360, 420);
+
+    connect(Check1, &QCheckBox::clicked, this, [this](bool on) { TreeView1->setEnabled(on); });
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) {
+        Combo1->clear();
+        Combo1->addItem(it->text(0));
+    });
+    connect(Command1, &QPushButton::clicked, this, &frmSet_PriceSortAdd::save);
+    connect(Command2, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_id = g().PriceTypeEditID;
+    if (m_id > 0) {
+        Recordset r = DBConn().query(QStringLiteral("select * from PricesType where PriceType=?"), {m_id});
+        if (r.isEmpty()) {
+            Messages::info(this, QStringLiteral("系统出错，未知原因"));
+            Command1->setEnabled(false);
+            return;
+        }
+        Text1->setText(r.text(QStringLiteral("PriceTypeName")));
+        const QVariant tno = r.value(QStringLiteral("TNo"));
+        Text2->setText(tno.isNull() ? QStringLiteral("0") : tno.toString());
+        m_layer = r.text(QStringLiteral("Layer"));
+        Check1->setChecked(false);
+    } else {
+        Check1->setChecked(true);
+    }
+    TreeView1->setEnabled(true);
+    buildParentTree();
+}
+
+QTreeWidgetItem *frmSet_PriceSortAdd::nodeByKey(const QString &key) const
+{
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
+        if ((*it)->data(0, KeyRole).toString() == key)
+            return *it;
+    return nullptr;
+}
+
+void frmSet_PriceSortAdd::buildParentTree()
+{
+    TreeView1->clear();
+    auto *none = new QTreeWidgetItem(TreeView1, {QStringLiteral("【无父类】")});
+    none->setData(0, KeyRole, NoneKey);
+    QList<PriceTypes::Node> nodes;
+    try {
+        QList<PriceTypes::Type> rows;
+        Recordset r = DBConn().query(QStringLiteral("select * from PricesType order by Layer"));
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            rows.append({r.value(QStringLiteral("PriceType")).toInt(), r.text(QStringLiteral("PriceTypeName")),
+                         r.text(QStringLiteral("Layer")), r.value(QStringLiteral("TNo"))});
+        nodes = PriceTypes::place(rows);
+    } catch (const DbError &) {
+    }
+    QHash<int, QTreeWidgetItem *> items;
+    for (const PriceTypes::Node &n : nodes) {
+        QTreeWidgetItem *parent = items.value(n.parentId);
+        auto *it = parent ? new QTreeWidgetItem(parent, {n.type.name}) : new QTreeWidgetItem(TreeView1, {n.type.name});
+        it->setData(0, KeyRole, QStringLiteral("Sort-%1").arg(n.type.id));
+        items.insert(n.type.id, it);
+    }
+    TreeView1->expandAll();
+    Combo1->clear();
+    if (m_id > 0) {
+        if (QTreeWidgetItem *self = nodeByKey(QStringLiteral("Sort-%1").arg(m_id))) {
+            self->setBackground(0, QColor(47, 108, 51));
+            self->setForeground(0, Qt::white);
+            TreeView1->scrollToItem(self);
+        }
+        if (!PriceTypes::isRoot(m_layer)) {
+            const QString pc = PriceTypes::parentCode(m_layer);
+            for (const PriceTypes::Node &n : nodes) {
+                if (n.type.layer != pc)
+                    continue;
+                QTreeWidgetItem *p = items.value(n.type.id);
+                p->setBackground(0, QColor(58, 109, 165));
+                p->setForeground(0, Qt::white);
+                TreeView1->setCurrentItem(p);
+                Combo1->addItem(p->text(0));
+                break;
+            }
+            return;
+        }
+    }
+    TreeView1->setCurrentItem(none);
+    Combo1->clear();
+    Combo1->addItem(none->text(0));
+}
+
+void frmSet_PriceSortAdd::save()
+{
+    if (!Command1->isEnabled())
+        return;
+    const QString name = Text1->text();
+    if (name.trimmed().isEmpty()) {
+        Messages::info(this, QStringLiteral("项目类别名称不能为空"));
+        Text1->setFocus();
+        return;
+    }
+    try {
+        Database &db = DBConn();
+        if (m_id == 0
+            && db.scalar(QStringLiteral("select count(*) from PricesType where PriceTypeName=?"), {name.trimmed()}).toInt() > 0) {
+            Messages::info(this, QStringLiteral("项目类别不能重复，请重新输入！"));
+            Text1->setFocus();
+            return;
+        }
+        if (Combo1->currentText().isEmpty()) {
+            Messages::info(this, QStringLiteral("请选择父类"));
+            return;
+        }
+        QString parent;
+        QTreeWidgetItem *sel = TreeView1->currentItem();
+        const QString key = sel ? sel->data(0, KeyRole).toString() : NoneKey;
+        if (key != NoneKey) {
+            const int pid = key.mid(5).toInt();
+            const QVariant layer = db.scalar(QStringLiteral("select Layer from PricesType where PriceType=?"), {pid});
+            if (layer.isNull()) {
+                Messages::info(this, PriceTypes::message(PriceTypes::CodeError::ParentMissing));
+                buildParentTree();
+                return;
+            }
+            if (pid == m_id) {
+                Messages::info(this, PriceTypes::message(PriceTypes::CodeError::SelfParent));
+                return;
+            }
+            parent = layer.toString();
+        }
+        const int tno = int(TextUtil::leadingNumber(Text2->text()));
+        int answer = m_id;
+        PriceTypes::CodeError err = PriceTypes::CodeError::None;
+        if (m_id > 0) {
+            if (!parent.isEmpty() && parent.startsWith(m_layer)) {
+                Messages::info(this, PriceTypes::message(PriceTypes::CodeError::UnderOwnDescendant));
+                return;
+            }
+            if (parent == PriceTypes::parentCode(m_layer)) {
+                PriceTypes::rename(m_id, name, tno);
+            } else {
+                if (!Messages::question(this, QStringLiteral("是否要改变该类的父类？"), QString(), true))
+                    return;
+                if (!PriceTypes::move(m_id, name, tno, parent, &err)) {
+                    Messages::info(this, PriceTypes::message(err));
+                    if (err == PriceTypes::CodeError::ParentMissing)
+                        buildParentTree();
+                    return;
+                }
+            }
+        } else {
+            answer = PriceTypes::add(name, tno, parent, &err);
+            if (answer == 0) {
+                Messages::info(this, PriceTypes::message(err));
+                if (err == PriceTypes::CodeError::ParentMissing)
+                    buildParentTree();
+                return;
+            }
+        }
+        g().PriceTypeEditID = answer;
+        Command1->setEnabled(false);
+        accept();
+    } catch (const DbError &e) {
+        Messages::error(this, QStringLiteral("保存出错"), e.text());
+    }
+}

@@ -1,0 +1,466 @@
+#include "catalogue/CatalogueWindows.h"
+#include "catalogue/PriorityPanel.h"
+#include "catalogue/frmSet_Price.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/GridPrintPreview.h"
+#include "core/Messages.h"
+#include "core/PickListPanel.h"
+#include "core/ShowFileDialog.h"
+#include "core/Windows.h"
+#include "support/GridDriver.h"
+#include "support/TestDb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+#include <QScrollBar>
+#include <freexl.h>
+
+// The service item window through its widgets: typed cells, tree clicks, the search box, panels.
+class TstPrice : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void newRowFieldRulesAndStamp();
+    void emptiedSortNumberWritesNullAtOnce();
+    void nameRefreshesMnemonicAndOpeningFillsIt();
+    void treeNestsAndFilters();
+    void departmentGroupingAndClasses();
+    void mnemonicSearch();
+    void deleteAsksWithCodeAndName();
+    void priorityPanel();
+    void listPanels();
+    void exportWritesXls();
+    void printPreviewByGrouping();
+    void registeredForTheMenu();
+
+private:
+    TestDb *m_db = nullptr;
+    frmSet_Price *w = nullptr;
+    void open();
+    void item(const QString &id, const QString &name, const QVariant &type = QVariant(),
+              const QString &dept = QString(), const QString &help = QString(), int tc = 0);
+    int rowOf(const QString &id);
+    void clickCell(int row, const QString &caption);
+    void typeInto(int row, const QString &caption, const QString &text);
+    void chooseIn(int row, const QString &caption, const QString &entry);
+    QStringList shownIds();
+    void clickNode(const QString &key);
+    QVariant field(const QString &id, const QString &field);
+};
+
+void TstPrice::initTestCase()
+{
+    registerCatalogueWindows();
+    Messages::setScripted(true);
+}
+
+void TstPrice::init()
+{
+    m_db = new TestDb;
+    g().LoginUserCode = QStringLiteral("008");
+    Messages::clear();
+}
+
+void TstPrice::cleanup()
+{
+    delete w;
+    w = nullptr;
+    delete m_db;
+}
+
+void TstPrice::open()
+{
+    w = new frmSet_Price;
+    w->resize(1200, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void TstPrice::item(const QString &id, const QString &name, const QVariant &type, const QString &dept,
+                    const QString &help, int tc)
+{
+    DBConn().exec("insert into Prices (PriceID,PriceName,PriceType,Depart_Name,HelpTxt,TcEnable) values (?,?,?,?,?,?)",
+                  {id, name, type, dept.isNull() ? QVariant() : QVariant(dept), help.isNull() ? QVariant() : QVariant(help), tc});
+}
+
+QVariant TstPrice::field(const QString &id, const QString &f)
+{
+    return DBConn().scalar(QStringLiteral("select %1 from Prices where PriceID=?").arg(f), {id});
+}
+
+int TstPrice::rowOf(const QString &id)
+{
+    for (int r = 0; r < w->tdbgrdItem->rowCount(); ++r)
+        if (w->tdbgrdItem->textAt(r, "项目代码") == id)
+            return r;
+    return -1;
+}
+
+void TstPrice::clickCell(int row, const QString &caption)
+{
+    GridDriver::clickCell(w->tdbgrdItem, row, caption);
+}
+
+void TstPrice::typeInto(int row, const QString &caption, const QString &text)
+{
+    QVERIFY2(GridDriver::typeInto(w->tdbgrdItem, row, caption, text), qPrintable(caption));
+}
+
+void TstPrice::chooseIn(int row, const QString &caption, const QString &entry)
+{
+    QVERIFY2(GridDriver::chooseIn(w->tdbgrdItem, row, caption, entry), qPrintable(entry));
+}
+
+QStringList TstPrice::shownIds()
+{
+    QStringList ids;
+    for (int r = 0; r < w->tdbgrdItem->rowCount(); ++r)
+        ids << w->tdbgrdItem->textAt(r, "项目代码");
+    return ids;
+}
+
+void TstPrice::clickNode(const QString &key)
+{
+    for (QTreeWidgetItemIterator it(w->TreeView1); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == key) {
+            w->TreeView1->setCurrentItem(*it);
+            emit w->TreeView1->itemClicked(*it, 0);
+            return;
+        }
+    QFAIL(qPrintable("no node " + key));
+}
+
+void TstPrice::newRowFieldRulesAndStamp()
+{
+    open();
+    DataGrid *g = w->tdbgrdItem;
+    QCOMPARE(w->counterLabel()->text(), QString("记录: 0/0"));
+    // the new-row line: a name before the code is refused
+    typeInto(0, "项目名称", "足疗");
+    QCOMPARE(Messages::lastText(), QString("项目代码不能为空！"));
+    QCOMPARE(Messages::shown().last().title, QString("设置项目"));
+    QCOMPARE(DBConn().scalar("select count(*) from Prices").toInt(), 0);
+    typeInto(0, "项目代码", "T01");
+    typeInto(0, "项目名称", "足疗");
+    typeInto(0, "标准价", "80");
+    for (const char *c : {"会员价", "团体价", "套票价"})
+        QCOMPARE(g->text(c), QString("80"));
+    // leaving the row writes it
+    typeInto(1, "项目代码", "T02");
+    const QDateTime stamp = QDateTime::fromString(field("T01", "ModiTime").toString(), "yyyy-MM-dd hh:mm:ss");
+    QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(field("T01", "UserCode").toString(), QString("008"));
+    QCOMPARE(field("T01", "CardPrice").toDouble(), 80.0);
+    QCOMPARE(field("T01", "FeePrice").toDouble(), 80.0);
+    QCOMPARE(field("T01", "WorkHour").toDouble(), 1.0);
+    QCOMPARE(field("T01", "HelpTxt").toString(), QString("ZL"));
+    QCOMPARE(field("T01", "XFP").toDouble(), 0.0);
+    // a member price of 60 stays when the standard price comes after it
+    const int r2 = rowOf("T02");
+    typeInto(r2, "会员价", "60");
+    QCOMPARE(g->text("团体价"), QString("0"));
+    typeInto(r2, "标准价", "80");
+    QCOMPARE(g->text("会员价"), QString("60"));
+    QCOMPARE(g->text("团体价"), QString("0"));
+    clickCell(rowOf("T01"), "项目名称");
+    QCOMPARE(field("T02", "CardPrice").toDouble(), 60.0);
+    QCOMPARE(field("T02", "Price").toDouble(), 80.0);
+    QCOMPARE(field("T02", "GroupPrice").toDouble(), 0.0);
+}
+
+void TstPrice::emptiedSortNumberWritesNullAtOnce()
+{
+    DBConn().exec("insert into PricesType (PriceType,PriceTypeName,Layer) values (1,'足疗','001')");
+    item("A1", "甲", 1);
+    DBConn().exec("update Prices set SortNO=5, Price=80, CardPrice=0, GroupPrice=0, FeePrice=0");
+    open();
+    typeInto(0, "排序号", "");
+    QVERIFY(field("A1", "SortNO").isNull());
+    QCOMPARE(field("A1", "UserCode").toString(), QString("008"));
+    QVERIFY(!field("A1", "ModiTime").isNull());
+    // no price copying at that edit
+    QCOMPARE(field("A1", "CardPrice").toDouble(), 0.0);
+    QCOMPARE(w->tdbgrdItem->text("项目类别"), QString("足疗"));
+    chooseIn(0, "项目类别", "");   // the empty entry
+    QVERIFY(field("A1", "PriceType").isNull());
+    QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstPrice::nameRefreshesMnemonicAndOpeningFillsIt()
+{
+    item("A1", "足疗", QVariant(), QString(), QString());
+    item("A2", "", QVariant(), QString(), QString());
+    item("A3", "泰式", QVariant(), QString(), "OLD");
+    open();
+    QCOMPARE(field("A1", "HelpTxt").toString(), QString("ZL"));
+    QVERIFY(field("A2", "HelpTxt").toString().isEmpty());
+    typeInto(rowOf("A3"), "项目名称", "中药");
+    QCOMPARE(w->tdbgrdItem->text("助记码"), QString("ZY"));
+    typeInto(rowOf("A3"), "项目名称", "");
+    QCOMPARE(w->tdbgrdItem->text("助记码"), QString());
+}
+
+void TstPrice::treeNestsAndFilters()
+{
+    DBConn().exec("insert into PricesType (PriceType,PriceTypeName,Layer,TNo) values "
+                  "(1,'足疗','001',2),(2,'按摩','002',1),(3,'中式','001100',1),(4,'泰式','001100100',1),"
+                  "(5,'孤儿','009100',1),(6,'孤儿之子','009100100',1)");
+    item("P1", "一", 1);
+    item("P2", "二", 3);
+    item("P3", "三", 4);
+    item("P4", "四", 2);
+    item("P5", "五", QVariant());
+    item("P6", "六", 0);
+    item("P7", "七", 5);
+    open();
+    QTreeWidget *t = w->TreeView1;
+    QCOMPARE(t->topLevelItemCount(), 4);
+    QCOMPARE(t->topLevelItem(0)->text(0), QString("【 所 有 类 别 】"));
+    QCOMPARE(t->topLevelItem(1)->text(0), QString("(无 类 别)"));
+    QCOMPARE(t->topLevelItem(2)->text(0), QString("按摩"));
+    QCOMPARE(t->topLevelItem(3)->text(0), QString("足疗"));
+    QCOMPARE(t->topLevelItem(3)->child(0)->text(0), QString("中式"));
+    QCOMPARE(t->topLevelItem(3)->child(0)->child(0)->text(0), QString("泰式"));
+    clickNode("Sort-1");
+    QCOMPARE(shownIds(), (QStringList{"P1", "P2", "P3"}));
+    clickNode("Sort-3");
+    QCOMPARE(shownIds(), (QStringList{"P2", "P3"}));
+    clickNode("Null");
+    QCOMPARE(shownIds(), (QStringList{"P5", "P6"}));
+    clickNode("ALL");
+    QCOMPARE(shownIds().size(), 7);
+    QCOMPARE(w->counterLabel()->text(), QString("记录: 1/7"));
+    // the value list of "项目类别" shows names, a deleted type's id stays visible
+    QCOMPARE(w->tdbgrdItem->textAt(rowOf("P4"), "项目类别"), QString("按摩"));
+    QCOMPARE(w->tdbgrdItem->textAt(rowOf("P7"), "项目类别"), QString("孤儿"));
+}
+
+void TstPrice::departmentGroupingAndClasses()
+{
+    item("D1", "一", QVariant(), "足浴部", QString(), 1);
+    item("D2", "二", QVariant(), "O'Brien 部", QString(), 0);
+    item("D3", "三", QVariant(), "", QString(), 2);
+    item("D4", "四", QVariant(), QString(), QString(), 0);
+    open();
+    // a department not in the list is typed in
+    typeInto(rowOf("D4"), "部门", "新部门");
+    clickCell(rowOf("D1"), "部门");
+    QCOMPARE(field("D4", "Depart_Name").toString(), QString("新部门"));
+    DBConn().exec("update Prices set Depart_Name=null where PriceID='D4'");
+    w->Option1[1]->click();
+    QCOMPARE(w->TreeView1->topLevelItem(1)->text(0), QString("(无 部 门)"));
+    clickNode("Dept-O'Brien 部");
+    QCOMPARE(shownIds(), QStringList{"D2"});
+    clickNode("Null");
+    QCOMPARE(shownIds(), (QStringList{"D3", "D4"}));
+    // the class reloads the grid, the tree stays
+    w->Combo1->setCurrentIndex(1);
+    emit w->Combo1->activated(1);
+    QCOMPARE(shownIds(), (QStringList{"D1", "D3"}));
+    QCOMPARE(w->TreeView1->topLevelItem(0)->text(0), QString("【 所 有 类 别 】"));
+    // a grouping change rebuilds it for the class: only TcEnable=1 departments
+    w->Option1[1]->click();
+    QCOMPARE(w->TreeView1->topLevelItem(0)->text(0), QString("【 技师上钟类 部门分组 】"));
+    QCOMPARE(w->TreeView1->topLevelItemCount(), 3);
+    w->Combo1->setCurrentIndex(2);
+    emit w->Combo1->activated(2);
+    QCOMPARE(shownIds(), (QStringList{"D2", "D4"}));
+    clickNode("Dept-足浴部");
+    QCOMPARE(shownIds(), QStringList{});
+    QCOMPARE(w->counterLabel()->text(), QString("记录: 0/0"));
+}
+
+void TstPrice::mnemonicSearch()
+{
+    item("S1", "a", QVariant(), QString(), "ZYA");
+    item("S2", "b", QVariant(), QString(), "AZY");
+    item("S3", "c", QVariant(), QString(), "ZAY");
+    item("S4", "d", QVariant(), QString(), "Z%Y");
+    item("S5", "e", QVariant(), QString(), "Z_[Y");
+    open();
+    QTest::keyClicks(w->TxtHelptxt, "z y'\"");
+    QCOMPARE(w->TxtHelptxt->text(), QString("ZY"));
+    QCOMPARE(shownIds(), (QStringList{"S1", "S2"}));
+    w->TxtHelptxt->setText("Z%");
+    QCOMPARE(shownIds(), QStringList{"S4"});
+    w->TxtHelptxt->setText("_[");
+    QCOMPARE(shownIds(), QStringList{"S5"});
+    // a tree click replaces the search condition, the box keeps its text
+    clickNode("ALL");
+    QCOMPARE(shownIds().size(), 5);
+    QCOMPARE(w->TxtHelptxt->text(), QString("_["));
+}
+
+void TstPrice::deleteAsksWithCodeAndName()
+{
+    item("X1", "足疗");
+    item("X2", "泰式");
+    open();
+    clickCell(0, "项目名称");
+    Messages::script({Messages::AnsNo});
+    QVERIFY(!w->tdbgrdItem->deleteCurrentRow());
+    QCOMPARE(Messages::lastText(), QString("是否要删除 X1 足疗 ?"));
+    Messages::script({Messages::AnsYes});
+    QVERIFY(w->tdbgrdItem->deleteCurrentRow());
+    QCOMPARE(DBConn().scalar("select count(*) from Prices").toInt(), 1);
+}
+
+void TstPrice::priorityPanel()
+{
+    DBConn().exec("insert into JobKind (JobCode,JobName) values ('01','技师'),('02','按摩师'),('24','学徒'),"
+                  "('00','零号'),('AB','字母'),('03','')");
+    item("Q1", "足疗");
+    DBConn().exec("update Prices set First_EmpList='/00/99/'");
+    open();
+    DataGrid *g = w->tdbgrdItem;
+    clickCell(0, "优先排钟工种");
+    g->pressCellButton(g->columnIndex("优先排钟工种"));
+    PriorityPanel *p = w->Picture1;
+    QVERIFY(p->isVisible());
+    QVERIFY(!g->isEnabled());
+    QVERIFY(!w->TreeView1->isEnabled());
+    QCOMPARE(p->List1_0->count(), 3);   // 01, 02, 24
+    QCOMPARE(p->List1_1->count(), 1);   // 00 is known, 99 is not
+    QCOMPARE(p->List1_1->item(0)->text(), QString("00. 零号"));
+    p->List1_0->setCurrentRow(1);
+    QTest::mouseClick(p->Command3_0, Qt::LeftButton);
+    p->List1_0->setCurrentRow(0);
+    QTest::mouseClick(p->Command3_0, Qt::LeftButton);
+    QTest::mouseClick(p->Command3_0, Qt::LeftButton);   // already listed
+    QCOMPARE(p->List1_1->count(), 3);
+    p->List1_1->setCurrentRow(0);
+    QTest::mouseClick(p->Command3_1, Qt::LeftButton);
+    QTest::mouseClick(p->Command1_0, Qt::LeftButton);
+    QVERIFY(!p->isVisible());
+    QVERIFY(g->isEnabled());
+    // written at once; the code without a job kind is kept
+    QCOMPARE(field("Q1", "First_EmpList").toString(), QString("/02/01/99/"));
+    QVERIFY(field("Q1", "UserCode").isNull());
+    // cancel writes nothing
+    g->pressCellButton(g->columnIndex("优先排钟工种"));
+    p->List1_1->setCurrentRow(0);
+    QTest::mouseClick(p->Command3_1, Qt::LeftButton);
+    QTest::mouseClick(p->Command1_1, Qt::LeftButton);
+    QCOMPARE(field("Q1", "First_EmpList").toString(), QString("/02/01/99/"));
+}
+
+void TstPrice::listPanels()
+{
+    DBConn().exec("insert into JobKind (JobCode,JobName) values ('01','技师'),('23','二三'),('24','学徒')");
+    DBConn().exec("insert into Roles (RoleId,RoleName) values (1,'经理'),(2,'收银'),(3,'前台')");
+    item("L1", "足疗");
+    DBConn().exec("update Prices set RA08_FitEmpList='/24/01/', RoleList='/3/'");
+    open();
+    DataGrid *g = w->tdbgrdItem;
+    PickListPanel *p = w->Picture2;
+    clickCell(0, "适用技师工种");
+    g->pressCellButton(g->columnIndex("适用技师工种"));
+    QVERIFY(p->isVisible());
+    QCOMPARE(p->list(0)->count(), 2);    // 01 and 23; 24 is beyond the list
+    QCOMPARE(p->list(0)->item(0)->text(), QString("01  技师"));
+    QCOMPARE(p->selectedCodes(0), QStringList{"01"});
+    p->list(0)->clearSelection();
+    QTest::mouseClick(p->okButton(), Qt::LeftButton);
+    QCOMPARE(field("L1", "RA08_FitEmpList").toString(), QString("/24/"));
+    // roles: ids in ascending order whatever the order of selection; "全选" keeps its tick
+    clickCell(0, "允许操作的权限列表");
+    g->pressCellButton(g->columnIndex("允许操作的权限列表"));
+    QCOMPARE(p->listLabel(0)->text(), QString("允许操作的权限列表"));
+    QCOMPARE(p->selectedCodes(0), QStringList{"3"});
+    p->selectAllBox(0)->click();
+    QTest::mouseClick(p->okButton(), Qt::LeftButton);
+    QCOMPARE(field("L1", "RoleList").toString(), QString("/1/2/3/"));
+    QVERIFY(field("L1", "UserCode").isNull());
+    g->pressCellButton(g->columnIndex("允许操作的权限列表"));
+    QVERIFY(p->selectAllBox(0)->isChecked());
+    p->list(0)->item(0)->setSelected(false);
+    QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
+    QCOMPARE(field("L1", "RoleList").toString(), QString("/1/2/3/"));
+    QVERIFY(w->TreeView1->isEnabled());
+}
+
+void TstPrice::exportWritesXls()
+{
+    item("E1", "足疗");
+    item("E2", "泰式");
+    DBConn().exec("update Prices set Price=88 where PriceID='E2'");
+    open();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("items.xls");
+    setFileDialogHook([&](const FileDialogRequest &) { return path; });
+    // the fifth toolbar button, dispatched by its position
+    w->toolBar()->actions().at(4)->trigger();
+    setFileDialogHook({});
+    QCOMPARE(Messages::lastText(), QString("导出成功至 ") + path);
+    const void *h = nullptr;
+    QCOMPARE(freexl_open(path.toLocal8Bit().constData(), &h), FREEXL_OK);
+    QCOMPARE(freexl_select_active_worksheet(h, 0), FREEXL_OK);
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    freexl_worksheet_dimensions(h, &rows, &cols);
+    QCOMPARE(rows, 3u);
+    QCOMPARE(int(cols), 36);
+    auto cell = [&](unsigned r, unsigned short c) {
+        FreeXL_CellValue v;
+        freexl_get_cell_value(h, r, c, &v);
+        if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
+            return QString::fromUtf8(v.value.text_value);
+        if (v.type == FREEXL_CELL_INT)
+            return QString::number(v.value.int_value);
+        if (v.type == FREEXL_CELL_DOUBLE)
+            return QString::number(v.value.double_value);
+        return QString();
+    };
+    QCOMPARE(cell(0, 0), QString("项目代码"));
+    QCOMPARE(cell(0, 35), QString("修改日期"));
+    QCOMPARE(cell(2, 0), QString("E2"));
+    QCOMPARE(cell(2, 1), QString("泰式"));
+    QCOMPARE(cell(2, 5), QString("88"));
+    freexl_close(h);
+}
+
+void TstPrice::printPreviewByGrouping()
+{
+    item("R1", "足疗");
+    open();
+    QList<QPageLayout::Orientation> seen;
+    QString text;
+    setGridPreviewHook([&](const QList<PrintPage> &pages, const GridPrintSettings &s) {
+        seen << s.orientation;
+        text = pagesText(pages);
+    });
+    w->toolBar()->actions().at(3)->trigger();
+    w->Option1[1]->click();
+    w->toolBar()->actions().at(3)->trigger();
+    setGridPreviewHook({});
+    QCOMPARE(seen, (QList<QPageLayout::Orientation>{QPageLayout::Landscape, QPageLayout::Portrait}));
+    QVERIFY(text.contains("设置项目"));
+    QVERIFY(text.contains("项目代码"));
+    QVERIFY(text.contains("Page: 1"));
+}
+
+void TstPrice::registeredForTheMenu()
+{
+    QWidget *opened = Windows::open("frmSet_Price");
+    QVERIFY(qobject_cast<frmSet_Price *>(opened));
+    QCOMPARE(opened->windowTitle(), QString("设置项目"));
+    Windows::unloadAll();
+}
+
+QTEST_MAIN(TstPrice)
+#include "tst_price.moc"

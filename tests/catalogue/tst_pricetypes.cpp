@@ -1,0 +1,330 @@
+#include "catalogue/CatalogueWindows.h"
+#include "catalogue/frmSet_PriceSort.h"
+#include "catalogue/frmSet_PriceSortAdd.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Windows.h"
+#include "support/TestDb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <sqlite3.h>
+#include <atomic>
+#include <thread>
+
+// The item-type window and its add-and-edit dialog, driven through their widgets.
+class TstPriceTypes : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void codesOfNewTypes();
+    void limits_data();
+    void limits();
+    void moveSubtreeToRoot();
+    void moveRefusals();
+    void editKeepsCodeWhenParentUnchanged();
+    void addRefusesRepeatedNameButEditAllowsIt();
+    void treeTextsAndOrphans();
+    void deleteGuards();
+    void concurrentAddsGetDistinctCodes();
+
+private:
+    TestDb *m_db = nullptr;
+    int type(const QString &name, const QString &layer, QVariant tno = QVariant());
+    QString layerOf(int id);
+    // opens the dialog for id (0 to add), lets `fill` set it up, presses 确 定
+    void runDialog(int id, const std::function<void(frmSet_PriceSortAdd &)> &fill);
+    static void chooseParent(frmSet_PriceSortAdd &d, int parentId);
+};
+
+void TstPriceTypes::initTestCase()
+{
+    registerCatalogueWindows();
+    Messages::setScripted(true);
+}
+
+void TstPriceTypes::init()
+{
+    m_db = new TestDb;
+    g().LoginUserCode = QStringLiteral("007");
+    Messages::clear();
+}
+
+void TstPriceTypes::cleanup()
+{
+    Windows::setInterceptor({});
+    delete m_db;
+    m_db = nullptr;
+}
+
+int TstPriceTypes::type(const QString &name, const QString &layer, QVariant tno)
+{
+    DBConn().exec("insert into PricesType (PriceTypeName,Layer,TNo) values (?,?,?)", {name, layer, tno});
+    return DBConn().scalar("select max(PriceType) from PricesType").toInt();
+}
+
+QString TstPriceTypes::layerOf(int id)
+{
+    return DBConn().scalar("select Layer from PricesType where PriceType=?", {id}).toString();
+}
+
+void TstPriceTypes::chooseParent(frmSet_PriceSortAdd &d, int parentId)
+{
+    const QString key = parentId ? QStringLiteral("Sort-%1").arg(parentId) : QStringLiteral("None");
+    for (QTreeWidgetItemIterator it(d.TreeView1); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toString() == key) {
+            d.TreeView1->setCurrentItem(*it);
+            emit d.TreeView1->itemClicked(*it, 0);
+            return;
+        }
+    }
+    QFAIL("parent node not in the tree");
+}
+
+void TstPriceTypes::runDialog(int id, const std::function<void(frmSet_PriceSortAdd &)> &fill)
+{
+    g().PriceTypeEditID = id;
+    frmSet_PriceSortAdd d;
+    fill(d);
+    QTest::mouseClick(d.Command1, Qt::LeftButton);
+}
+
+void TstPriceTypes::codesOfNewTypes()
+{
+    // through the item-type window's "add", the dialog answered in the interceptor
+    frmSet_PriceSort w;
+    int parent = 0;
+    QString name;
+    Windows::setInterceptor([&](const QString &cls, Windows::Mode) {
+        if (cls != QLatin1String("frmSet_PriceSortAdd"))
+            return false;
+        frmSet_PriceSortAdd d;
+        d.Text1->setText(name);
+        chooseParent(d, parent);
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+        return true;
+    });
+    name = "足疗";
+    w.toolbarClick("add");
+    const int root = g().PriceTypeEditID;
+    QCOMPARE(layerOf(root), QString("001"));
+    parent = root;
+    name = "O'Neil 足浴";   // an apostrophe is only data
+    w.toolbarClick("add");
+    QCOMPARE(layerOf(g().PriceTypeEditID), QString("001100"));
+    name = "泰式";
+    w.toolbarClick("add");
+    const int second = g().PriceTypeEditID;
+    QCOMPARE(layerOf(second), QString("001101"));
+    QCOMPARE(DBConn().scalar("select UserCode from PricesType where PriceType=?", {second}).toString(), QString("007"));
+    QCOMPARE(DBConn().scalar("select TNo from PricesType where PriceType=?", {second}).toInt(), 0);
+    // the tree was rebuilt with the new type in dark red
+    QTreeWidgetItem *hl = nullptr;
+    for (QTreeWidgetItemIterator it(w.TreeView1); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == QStringLiteral("Sort-%1").arg(second))
+            hl = *it;
+    QVERIFY(hl);
+    QCOMPARE(hl->foreground(0).color(), QColor(128, 0, 0));
+    QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstPriceTypes::limits_data()
+{
+    QTest::addColumn<QStringList>("layers");
+    QTest::addColumn<int>("parentIndex");   // -1 for a root
+    QTest::addColumn<QString>("message");
+    QTest::newRow("root after 999") << QStringList{"001", "999"} << -1 << "层数过大，操作无效！";
+    QTest::newRow("child after 999") << QStringList{"001", "001999"} << 0 << "层数过大，操作无效！";
+    QStringList deep{"001"};
+    while (deep.last().size() < 48)
+        deep << deep.last() + "100";
+    QTest::newRow("level 17") << deep << int(deep.size() - 1) << "层数过多，不能完成操作";
+}
+
+void TstPriceTypes::limits()
+{
+    QFETCH(QStringList, layers);
+    QFETCH(int, parentIndex);
+    QFETCH(QString, message);
+    QList<int> ids;
+    for (const QString &l : layers)
+        ids << type("T" + l, l);
+    const int before = DBConn().scalar("select count(*) from PricesType").toInt();
+    runDialog(0, [&](frmSet_PriceSortAdd &d) {
+        d.Text1->setText("新类别");
+        chooseParent(d, parentIndex < 0 ? 0 : ids.at(parentIndex));
+    });
+    QCOMPARE(Messages::lastText(), message);
+    QCOMPARE(DBConn().scalar("select count(*) from PricesType").toInt(), before);
+}
+
+void TstPriceTypes::moveSubtreeToRoot()
+{
+    type("A", "001");
+    type("B", "002");
+    type("C", "003");
+    const int moved = type("D", "001100", 5);
+    const int c1 = type("E", "001100100");
+    const int c2 = type("F", "001100101");
+    const int other = type("G", "001101");
+    for (int id : {moved, c1, c2, other})
+        DBConn().exec("insert into Prices (PriceID,PriceName,PriceType) values (?,?,?)", {QString::number(id), "x", id});
+    Messages::script({Messages::AnsYes});
+    runDialog(moved, [&](frmSet_PriceSortAdd &d) {
+        QCOMPARE(d.Combo1->currentText(), QString("A"));
+        QVERIFY(!d.Check1->isChecked());
+        QCOMPARE(d.Text2->text(), QString("5"));
+        d.Check1->click();
+        chooseParent(d, 0);
+    });
+    QCOMPARE(Messages::lastText(), QString("是否要改变该类的父类？"));
+    QCOMPARE(layerOf(moved), QString("004"));
+    QCOMPARE(layerOf(c1), QString("004100"));
+    QCOMPARE(layerOf(c2), QString("004101"));
+    QCOMPARE(layerOf(other), QString("001101"));
+    QCOMPARE(g().PriceTypeEditID, moved);
+    for (int id : {moved, c1, c2, other})
+        QCOMPARE(DBConn().scalar("select PriceType from Prices where PriceID=?", {QString::number(id)}).toInt(), id);
+}
+
+void TstPriceTypes::moveRefusals()
+{
+    const int a = type("A", "001");
+    const int b = type("B", "001100");
+    const int c = type("C", "001100100");
+    Q_UNUSED(a);
+    runDialog(b, [&](frmSet_PriceSortAdd &d) { chooseParent(d, c); });
+    QCOMPARE(Messages::lastText(), QString("不可以将上级类别迁到下级类别之下"));
+    runDialog(b, [&](frmSet_PriceSortAdd &d) { chooseParent(d, b); });
+    QCOMPARE(Messages::lastText(), QString("不能选择本身作为父类"));
+    // answering No to the question keeps everything
+    Messages::script({Messages::AnsNo});
+    runDialog(c, [&](frmSet_PriceSortAdd &d) { chooseParent(d, 0); });
+    QCOMPARE(Messages::lastText(), QString("是否要改变该类的父类？"));
+    QCOMPARE(layerOf(b), QString("001100"));
+    QCOMPARE(layerOf(c), QString("001100100"));
+    // a type deleted elsewhere: the dialog opens with saving disabled
+    DBConn().exec("delete from PricesType where PriceType=?", {c});
+    g().PriceTypeEditID = c;
+    frmSet_PriceSortAdd d;
+    QCOMPARE(Messages::lastText(), QString("系统出错，未知原因"));
+    QVERIFY(!d.Command1->isEnabled());
+}
+
+void TstPriceTypes::editKeepsCodeWhenParentUnchanged()
+{
+    type("A", "001");
+    const int b = type("B", "001100", 1);
+    runDialog(b, [&](frmSet_PriceSortAdd &d) {
+        d.Text1->setText("B'2");
+        d.Text2->setText("7x");
+    });
+    QVERIFY(Messages::shown().isEmpty());
+    Recordset r = DBConn().query("select * from PricesType where PriceType=?", {b});
+    QCOMPARE(r.text("PriceTypeName"), QString("B'2"));
+    QCOMPARE(r.text("Layer"), QString("001100"));
+    QCOMPARE(r.value("TNo").toInt(), 7);
+    QCOMPARE(r.text("UserCode"), QString("007"));
+}
+
+void TstPriceTypes::addRefusesRepeatedNameButEditAllowsIt()
+{
+    type("足疗", "001");
+    const int b = type("泰式", "002");
+    runDialog(0, [&](frmSet_PriceSortAdd &d) { d.Text1->setText(" 足疗 "); });
+    QCOMPARE(Messages::lastText(), QString("项目类别不能重复，请重新输入！"));
+    runDialog(0, [&](frmSet_PriceSortAdd &d) { d.Text1->setText("  "); });
+    QCOMPARE(Messages::lastText(), QString("项目类别名称不能为空"));
+    Messages::clear();
+    runDialog(b, [&](frmSet_PriceSortAdd &d) { d.Text1->setText("足疗"); });
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(DBConn().scalar("select count(*) from PricesType where PriceTypeName=?", {"足疗"}).toInt(), 2);
+}
+
+void TstPriceTypes::treeTextsAndOrphans()
+{
+    type("五", "001", 5);
+    type("一百二", "002", 120);
+    type("无号", "003");
+    type("孤儿", "009100");
+    type("孤儿之子", "009100100");
+    frmSet_PriceSort w;
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(w.TreeView1); *it; ++it)
+        texts << (*it)->text(0);
+    QCOMPARE(texts, (QStringList{"无号", "5  五", "一百二"}));
+}
+
+void TstPriceTypes::deleteGuards()
+{
+    const int a = type("A", "001", 1);
+    const int b = type("B", "001100");
+    const int c = type("C", "002", 2);
+    DBConn().exec("insert into Prices (PriceID,PriceName,PriceType) values ('01','x',?)", {c});
+    frmSet_PriceSort w;
+    auto select = [&](int id) {
+        for (QTreeWidgetItemIterator it(w.TreeView1); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == QStringLiteral("Sort-%1").arg(id)) {
+                w.TreeView1->setCurrentItem(*it);
+                emit w.TreeView1->itemClicked(*it, 0);
+            }
+    };
+    select(a);
+    Messages::script({Messages::AnsYes});
+    w.toolbarClick("del");
+    QCOMPARE(Messages::lastText(), QString("该种类下面有子类不能删除!"));
+    select(c);
+    Messages::script({Messages::AnsYes});
+    w.toolbarClick("del");
+    QCOMPARE(Messages::lastText(), QString("该类别已使用，不可以删除"));
+    select(b);
+    Messages::script({Messages::AnsNo});
+    w.toolbarClick("del");
+    QCOMPARE(DBConn().scalar("select count(*) from PricesType where PriceType=?", {b}).toInt(), 1);
+    select(b);
+    Messages::script({Messages::AnsYes});
+    w.toolbarClick("del");
+    QCOMPARE(DBConn().scalar("select count(*) from PricesType where PriceType=?", {b}).toInt(), 0);
+    // the selection stays on a deleted type until the next click
+    DBConn().exec("delete from PricesType");
+    w.buildTree(0);
+    w.toolbarClick("del");
+    QCOMPARE(Messages::lastText(), QString("该类别已被删除！"));
+    w.toolbarClick("Del");   // keys are compared exactly
+    QCOMPARE(Messages::shown().size(), 7);
+}
+
+void TstPriceTypes::concurrentAddsGetDistinctCodes()
+{
+    type("A", "001");
+    // another workstation reads the highest root, and writes its next code a moment later
+    std::atomic<bool> read{false};
+    std::thread other([&] {
+        sqlite3 *h = nullptr;
+        sqlite3_open(m_db->path().toUtf8().constData(), &h);
+        sqlite3_busy_timeout(h, 10000);
+        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "select max(Layer) from PricesType", nullptr, nullptr, nullptr);
+        read = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(h, "insert into PricesType (PriceTypeName,Layer) values ('B','002')", nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    });
+    while (!read)
+        std::this_thread::yield();
+    runDialog(0, [&](frmSet_PriceSortAdd &d) { d.Text1->setText("C"); });
+    other.join();
+    QCOMPARE(layerOf(g().PriceTypeEditID), QString("003"));
+}
+
+QTEST_MAIN(TstPriceTypes)
+#include "tst_pricetypes.moc"
