@@ -167,7 +167,7 @@ void frmMulti_Time::loadItems()
     try {
         Recordset items = DBConn().query(QStringLiteral(
             "Select PriceType,PriceID,PriceName,Price From Prices where not PriceID is null "
-            "And IsNull(MTPriceEnable,0)<>0 Order By PriceID"));
+            "And COALESCE(MTPriceEnable,0)<>0 Order By PriceID"));
         const QIcon icons[2] = {style()->standardIcon(QStyle::SP_FileIcon),
                                 style()->standardIcon(QStyle::SP_DialogApplyButton)};
         QTreeWidgetItem *last = nullptr;
@@ -252,7 +252,7 @@ void frmMulti_Time::openPanel()
 {
     if (m_bands->currentRow() < 0)
         return;
-    const QString today = ServerTime::GetServerTime().left(10);
+    const QString today = GetServerTime().left(10);
     const QString dates[2] = {m_bands->text(kStartDate), m_bands->text(kEndDate)};
     for (int i = 0; i < 2; ++i) {
         const bool set = !dates[i].isEmpty();

@@ -21,7 +21,7 @@ frmSet_EmpJobKind::frmSet_EmpJobKind(QWidget *parent) : FunctionWindow(QStringLi
             Recordset &rs = m_grid->recordset();
             rs.setValue(QStringLiteral("DefaultXiaoFei"), QVariant());
             rs.setValue(QStringLiteral("UserCode"), g().LoginUserCode);
-            rs.setValue(QStringLiteral("ModiTime"), ServerTime::GetServerTime());
+            rs.setValue(QStringLiteral("ModiTime"), GetServerTime());
             try {
                 rs.update();
             } catch (const DbError &) {

@@ -88,7 +88,7 @@ void frmSet_Payment::beforeCellUpdate(GridCellUpdate &e)
         Recordset &rs = m_grid->recordset();
         rs.setValue(QStringLiteral("PayMentType"), QVariant());
         rs.setValue(QStringLiteral("UserCode"), g().LoginUserCode);
-        rs.setValue(QStringLiteral("ModiTime"), ServerTime::GetServerTime());
+        rs.setValue(QStringLiteral("ModiTime"), GetServerTime());
         try {
             rs.update();
         } catch (const DbError &err) {
@@ -98,7 +98,8 @@ void frmSet_Payment::beforeCellUpdate(GridCellUpdate &e)
         e.cancel = true;
         return;
     }
-    if (m_grid->text(kRate).isEmpty())
+    const bool noRate = e.caption == kRate ? e.newValue.toString().isEmpty() : m_grid->text(kRate).isEmpty();
+    if (noRate)
         m_grid->setValue(kRate, 1);
     m_grid->operatorStamp();
 }

@@ -52,10 +52,10 @@ frmSet_Price_Method::frmSet_Price_Method(QWidget *parent) : FunctionWindow(QStri
 
     // methods with a name and no mnemonic code get the initials of their name
     Recordset missing = DBConn().queryEditable(
-        QStringLiteral("Select * From Prices_Method Where MethodName<>'' And IsNull(HelpTxt,'')=''"),
+        QStringLiteral("Select * From Prices_Method Where MethodName<>'' And COALESCE(HelpTxt,'')=''"),
         QStringLiteral("Prices_Method"), QStringLiteral("ID"));
     for (missing.moveFirst(); !missing.eof(); missing.moveNext()) {
-        missing.setValue(QStringLiteral("HelpTxt"), TextUtil::GetPinyinInitials(missing.text(QStringLiteral("MethodName"))));
+        missing.setValue(QStringLiteral("HelpTxt"), GetPinyinInitials(missing.text(QStringLiteral("MethodName"))));
         missing.update();
     }
     loadMethodClasses();
@@ -101,7 +101,7 @@ void frmSet_Price_Method::methodCellUpdate(GridCellUpdate &e)
         return;
     }
     if (e.caption == kName)
-        m_methods->setValue(QStringLiteral("助记码"), TextUtil::GetPinyinInitials(m_methods->text(kName)));
+        m_methods->setValue(QStringLiteral("助记码"), GetPinyinInitials(m_methods->text(kName)));
     if (m_methods->value(kClass).toString().isEmpty() && m_classes->currentRow() >= 0)
         m_methods->setValue(kClass, m_classes->value(QStringLiteral("TypeCode")));
     m_methods->operatorStamp();

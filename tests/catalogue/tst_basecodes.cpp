@@ -14,6 +14,7 @@
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
