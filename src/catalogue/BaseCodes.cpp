@@ -1,0 +1,66 @@
+#include "BaseCodes.h"
+
+#include "core/WindowFramework.h"
+
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace BaseCodes {
+
+bool insertBuiltInClockKinds()
+{
+    static const struct {
+        int type;
+        const char *name;
+    } kinds[] = {{1, "排钟"}, {2, "点钟"}, {3, "自点"}, {4, "CALL钟"}};
+    bool inserted = false;
+    for (const auto &k : kinds) {
+        if (DBConn().scalar(QStringLiteral("Select Count(*) From TimeKind Where TimeType=?"), {k.type}).toInt() > 0)
+            continue;
+        DBConn().exec(QStringLiteral("Insert Into TimeKind(TimeType,TimeName) Values (?,?)"),
+                      {k.type, QString::fromUtf8(k.name)});
+        inserted = true;
+    }
+    return inserted;
+}
+
+void setUpCodeTableGrid(FunctionWindow *window, DataGrid *grid)
+{
+    window->toolBar()->hide();
+    grid->setAllowAdd(true);
+    grid->setAllowDelete(true);
+    grid->onAfterCellUpdate([grid](GridCellUpdate &) {
+        // written at once; a refused row stays edited and is written when it is left
+        const Recordset &rs = grid->recordset();
+        const int row = grid->currentRow();
+        if (row >= 0 && rs.isRowDirty(row)) {
+            try {
+                grid->recordset().updateAt(row);
+                grid->model()->refreshRow(row);
+            } catch (const DbError &) {
+            }
+        }
+    });
+    grid->onBeforeDelete([window](GridDelete &e) { e.cancel = !window->ask(QStringLiteral("是否要删除该记录?")); });
+    window->setRecordCounter(grid);
+}
+
+QString weekDayList(const bool ticked[7])
+{
+    QString list;
+    for (int n = 1; n <= 7; ++n) {
+        if (!ticked[n - 1])
+            continue;
+        if (list.isEmpty())
+            list += u',';
+        list += QString::number(n) + u',';
+    }
+    return list;
+}
+
+bool hasWeekDay(const QString &list, int n)
+{
+    return list.contains(QString::number(n) + u',');
+}
+
+}
