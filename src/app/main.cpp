@@ -1,6 +1,7 @@
 #include "core/Database.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
+#include "catalogue/CatalogueBaseWindows.h"
 #include "catalogue/CatalogueWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
@@ -19,6 +20,7 @@ static void registerWindows()
     registerLoginWindows();
     registerMainWindowWindows();
     registerCatalogueWindows();
+    registerCatalogueBaseWindows();
     registerRoomsWindows();
     registerPackagesWindows();
     registerSurchargesWindows();

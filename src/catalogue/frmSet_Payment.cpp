@@ -110,6 +110,7 @@ void frmSet_Payment::writeAtOnce()
     if (!m_grid->writeRowAt(m_grid->currentRow())) {
         const int row = m_grid->currentRow();
         QMetaObject::invokeMethod(this, [this, row] {
+            m_grid->recordset().discardChanges();   // reported once; not written again on the requery
             m_grid->requery();
             if (row >= 0 && row < m_grid->rowCount())
                 m_grid->setCurrentRow(row);

@@ -135,8 +135,12 @@ public:
                 cb->addItem(col.translate ? it.text : it.value.toString(), it.value);
             ed = cb;
         } else {
-            ed = QStyledItemDelegate::createEditor(parent, opt, index);
+            // numbers are typed as text too: a spin box could neither be emptied nor keep 4 decimals
+            auto *le = new QLineEdit(parent);
+            le->setFrame(false);
+            ed = le;
         }
+        Q_UNUSED(opt);
         if (ed)
             ed->setAccessibleName(col.caption);
         return ed;
@@ -181,7 +185,19 @@ public:
             const QString t = le->text();
             if (t == (old.typeId() == QMetaType::Double ? GridFormat::apply(old, QString()) : old.toString()))
                 return;   // unchanged: no update events
-            model->setData(index, t, Qt::EditRole);
+            // a number column takes a typed number as a number; anything else goes on as text
+            QVariant typed = t;
+            bool ok = false;
+            if (old.typeId() == QMetaType::Double) {
+                const double n = t.trimmed().toDouble(&ok);
+                if (ok)
+                    typed = n;
+            } else if (old.typeId() == QMetaType::LongLong || old.typeId() == QMetaType::Int) {
+                const qlonglong n = t.trimmed().toLongLong(&ok);
+                if (ok)
+                    typed = n;
+            }
+            model->setData(index, typed, Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);

@@ -677,6 +677,14 @@ void Recordset::cancelUpdate()
     d->dirty.remove(row);
 }
 
+void Recordset::discardChanges()
+{
+    if (!d)
+        return;
+    d->dirty.clear();
+    d->originalKey.clear();
+}
+
 void Recordset::deleteCurrent()
 {
     deleteAt(m_pos);

@@ -250,6 +250,7 @@ public:
     void update();                      // writes the current row (throws DbError); the row stays as it was
     void updateAt(int viewRow);
     void cancelUpdate();
+    void discardChanges();              // forgets every unwritten change (a requery then shows what is stored)
     void deleteCurrent();               // deletes in the database when editable, then from the rows
     void deleteAt(int viewRow);
 

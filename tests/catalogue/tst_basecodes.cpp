@@ -136,6 +136,7 @@ void TstBaseCodes::paymentCellRules()
     QCOMPARE(grid->textAt(0, "类别"), QString("抵扣项"));
     // a new row with a code only: the rate is filled with 1
     DBConn().exec("update PayMents set ExchangeRate=null");
+    grid->requery();
     QVERIFY(typeInto(grid, 0, "名称", "美金"));
     QCOMPARE(TestDb::rows("select PayMentName, ExchangeRate from PayMents"), QStringList{"美金 1"});
 }
