@@ -70,8 +70,8 @@ void masterDeleteGuard(FunctionWindow *window, DataGrid *master, const QString &
 
 }
 
-FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *master, const Spec &spec)
-    : QObject(window), m_window(window), m_grid(grid), m_master(master), m_spec(spec)
+FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *master, const Config &config)
+    : QObject(window), m_window(window), m_grid(grid), m_master(master), m_config(config)
 {
     m_panel = new SingleListPanel(window);
     m_panel->setWorksOnNewRow(true);
@@ -85,12 +85,12 @@ FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *mas
     });
     m_panel->onConfirmed([this] {
         CodeListDisplay(m_grid, m_panel->column(),
-                        m_panel->column() == m_spec.itemsColumn ? PackageSql::kItemName : PackageSql::kRoomTypeName);
+                        m_panel->column() == m_config.itemsColumn ? PackageSql::kItemName : PackageSql::kRoomTypeName);
     });
     m_grid->setAutoStamp(true);
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
         // rows come into being only through the item panel, which links them to the master
-        if (m_grid->value(m_spec.guardField).isNull())
+        if (m_grid->value(m_config.guardField).isNull())
             e.cancel = true;
     });
     m_grid->onBeforeDelete([this](GridDelete &e) {
@@ -109,7 +109,7 @@ void FreeItemRows::load(int masterId, bool masterExists)
     m_grid->setAllowChange(saved);
     try {
         m_grid->setRecordset(DBConn().queryEditable(
-            QStringLiteral("Select * From %1 Where SourceID=?").arg(m_spec.table), m_spec.table,
+            QStringLiteral("Select * From %1 Where SourceID=?").arg(m_config.table), m_config.table,
             QStringLiteral("ID"), {masterId}));
     } catch (const DbError &) {
         return;
@@ -136,9 +136,9 @@ void FreeItemRows::followMaster(const QStringList &captionCells, const QString &
 void FreeItemRows::rebuildDisplays()
 {
     try {
-        CodeListDisplay(m_grid, m_spec.itemsColumn, PackageSql::kItemName);
-        if (!m_spec.roomsColumn.isEmpty())
-            CodeListDisplay(m_grid, m_spec.roomsColumn, PackageSql::kRoomTypeName);
+        CodeListDisplay(m_grid, m_config.itemsColumn, PackageSql::kItemName);
+        if (!m_config.roomsColumn.isEmpty())
+            CodeListDisplay(m_grid, m_config.roomsColumn, PackageSql::kRoomTypeName);
     } catch (const DbError &) {
     }
 }
@@ -150,10 +150,10 @@ void FreeItemRows::cellButton(int column)
         return;
     const QString caption = m_grid->column(column).caption;
     QString sql;
-    PickListPanel::RowText form = m_spec.rowText;
-    if (caption == m_spec.itemsColumn) {
-        sql = m_spec.itemSql;
-    } else if (!m_spec.roomsColumn.isEmpty() && caption == m_spec.roomsColumn) {
+    PickListPanel::RowText form = m_config.rowText;
+    if (caption == m_config.itemsColumn) {
+        sql = m_config.itemSql;
+    } else if (!m_config.roomsColumn.isEmpty() && caption == m_config.roomsColumn) {
         if (m_grid->currentRow() < 0 || m_grid->value(QStringLiteral("SourceID")).isNull())
             return;
         sql = PackageSql::kRoomTypes;
@@ -163,5 +163,5 @@ void FreeItemRows::cellButton(int column)
     const bool rooms = sql == PackageSql::kRoomTypes;
     m_panel->fill(0, sql, rooms ? QStringLiteral("HouseType") : QStringLiteral("PriceID"),
                   rooms ? QStringLiteral("TypeName") : QStringLiteral("PriceName"), {}, form);
-    m_panel->open(m_grid, caption, m_spec.placement);
+    m_panel->open(m_grid, caption, m_config.placement);
 }

@@ -45,7 +45,7 @@ void masterDeleteGuard(FunctionWindow *window, DataGrid *master, const QString &
 class FreeItemRows : public QObject {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Config {
         QString table;
         QString itemsColumn;                 // caption of the item list column
         QString roomsColumn;                 // caption of the room-type list column, "" for none
@@ -55,7 +55,7 @@ public:
         PickListPanel::Placement placement = PickListPanel::OverGrid;
     };
 
-    FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *master, const Spec &spec);
+    FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *master, const Config &config);
 
     // reads the rows of the master (0: none) and rebuilds the name displays; rows can be added,
     // changed and deleted only for a saved master that exists
@@ -76,7 +76,7 @@ private:
     FunctionWindow *m_window;
     DataGrid *m_grid;
     DataGrid *m_master;
-    Spec m_spec;
+    Config m_config;
     int m_masterId = 0;
     bool m_open = false;
     SingleListPanel *m_panel;

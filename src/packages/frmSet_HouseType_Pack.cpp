@@ -53,10 +53,10 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(QStringLiteral("
         GridColumn("HouseType", "HouseType").hidden().locked(),
         GridColumn("PriceID", "PriceID").hidden().locked(),
     });
-    FreeItemRows::Spec spec;
-    spec.table = kTable;
-    spec.itemsColumn = QStringLiteral("赠送项目列表");
-    Details = new FreeItemRows(this, TDBList, TDBGrid1, spec);
+    FreeItemRows::Config config;
+    config.table = kTable;
+    config.itemsColumn = QStringLiteral("赠送项目列表");
+    Details = new FreeItemRows(this, TDBList, TDBGrid1, config);
     Details->onCompleteRow([this] {
         // the copies of the package's item and room type are taken when the row is completed
         auto fillEmpty = [this](const QString &cell, const QVariant &v) {

@@ -39,12 +39,12 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(QStringLiteral("定义套�
         GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm:ss"),
         GridColumn("TNo", "Tno").hidden().locked(),
     });
-    FreeItemRows::Spec spec;
-    spec.table = kTable;
-    spec.itemsColumn = QStringLiteral("项目列表");
-    spec.roomsColumn = QStringLiteral("适用房间类型");
-    spec.guardField = QStringLiteral("ID");
-    Details = new FreeItemRows(this, TDBList, TDBGrid1, spec);
+    FreeItemRows::Config config;
+    config.table = kTable;
+    config.itemsColumn = QStringLiteral("项目列表");
+    config.roomsColumn = QStringLiteral("适用房间类型");
+    config.guardField = QStringLiteral("ID");
+    Details = new FreeItemRows(this, TDBList, TDBGrid1, config);
     Details->onCompleteRow([this] {
         if (TDBList->value(QStringLiteral("TNo")).isNull())
             TDBList->setValue(QStringLiteral("TNo"), 0);

@@ -46,11 +46,11 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
         GridColumn("操作员", "UserCode").locked(),
         GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm:ss"),
     });
-    FreeItemRows::Spec spec;
-    spec.table = kTable;
-    spec.itemsColumn = QStringLiteral("赠送项目列表");
-    spec.roomsColumn = QStringLiteral("适用房间类型");
-    Details = new FreeItemRows(this, TDBList, TDBGrid1, spec);
+    FreeItemRows::Config config;
+    config.table = kTable;
+    config.itemsColumn = QStringLiteral("赠送项目列表");
+    config.roomsColumn = QStringLiteral("适用房间类型");
+    Details = new FreeItemRows(this, TDBList, TDBGrid1, config);
     Details->onCompleteRow([this] {
         if (TDBList->value(QStringLiteral("数量")).isNull())
             TDBList->setValue(QStringLiteral("数量"), 1);

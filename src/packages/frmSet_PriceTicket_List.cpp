@@ -24,14 +24,14 @@ frmSet_PriceTicket_List::frmSet_PriceTicket_List() : FunctionWindow(QStringLiter
         GridColumn("操作员", "UserCode").locked(),
         GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm:ss"),
     });
-    FreeItemRows::Spec spec;
-    spec.table = QStringLiteral("Prices_TicketSet");
-    spec.itemsColumn = QStringLiteral("赠送项目列表");
-    spec.roomsColumn = QStringLiteral("适用房间类型");
-    spec.itemSql = QStringLiteral("Select PriceID,PriceName From Prices Order By PriceID");
-    spec.rowText = PickListPanel::NameOnly;
-    spec.placement = PickListPanel::Centred;
-    Details = new FreeItemRows(this, TDBList, nullptr, spec);
+    FreeItemRows::Config config;
+    config.table = QStringLiteral("Prices_TicketSet");
+    config.itemsColumn = QStringLiteral("赠送项目列表");
+    config.roomsColumn = QStringLiteral("适用房间类型");
+    config.itemSql = QStringLiteral("Select PriceID,PriceName From Prices Order By PriceID");
+    config.rowText = PickListPanel::NameOnly;
+    config.placement = PickListPanel::Centred;
+    Details = new FreeItemRows(this, TDBList, nullptr, config);
     Details->onCompleteRow([this] {
         if (TDBList->value(QStringLiteral("赠送数量")).isNull())
             TDBList->setValue(QStringLiteral("赠送数量"), 1);
