@@ -2,6 +2,7 @@
 // Small helpers shared by the room window tests: typing into grid cells and pressing cell buttons
 // through the real view.
 #include "core/DataGrid.h"
+#include "support/GridDriver.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,7 +17,7 @@ inline void clickCell(DataGrid *grid, int row, int column)
 
 inline void clickCell(DataGrid *grid, int row, const QString &caption)
 {
-    clickCell(grid, row, grid->columnIndex(caption));
+    GridDriver::clickCell(grid, row, caption);
 }
 
 // double-clicks a cell and answers its visible editor (closed editors linger until deleted)
@@ -41,14 +42,7 @@ inline void commit(QWidget *editor)
 // types a text into a cell (plain columns)
 inline bool typeInto(DataGrid *grid, int row, const QString &caption, const QString &text)
 {
-    auto *ed = openEditor<QLineEdit>(grid, row, caption);
-    if (!ed)
-        return false;
-    ed->selectAll();
-    QTest::keyClick(ed, Qt::Key_Delete);
-    ed->insert(text);   // as an input method delivers Chinese text
-    commit(ed);
-    return true;
+    return GridDriver::typeInto(grid, row, caption, text);
 }
 
 // picks the drop-down line whose text starts with `text`
@@ -71,9 +65,7 @@ inline bool pickFrom(DataGrid *grid, int row, const QString &caption, const QStr
 // the cell button of a row (the row is made current first)
 inline void pressButton(DataGrid *grid, int row, const QString &caption)
 {
-    const int c = grid->columnIndex(caption);
-    clickCell(grid, row, c);
-    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellButtonRect(row, c).center());
+    GridDriver::clickCellButton(grid, row, caption);
 }
 
 }
