@@ -1,11 +1,12 @@
 // Times the service item window over a catalogue of 20,000 items: opening it (with and without
 // mnemonic codes to fill) and a click on an item-type node.
+#include "BenchResult.h"
 #include "catalogue/CatalogueWindows.h"
 #include "catalogue/frmSet_Price.h"
 
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
@@ -84,6 +85,15 @@ int main(int argc, char **argv)
         std::printf("%d items, %s: window open %.0f ms, type node click %.0f ms (%d rows)\n", Items,
                     mnemonics ? "mnemonic codes present" : "mnemonic codes filled at open", openMs, clickMs, rows);
         ok = ok && openMs < 1000 && clickMs < 1000;
+        // the reference: the window's own item query into a recordset, the least any list of these rows costs
+        QElapsedTimer t;
+        t.start();
+        const Recordset bare = DBConn().query(QStringLiteral("select * from Prices order by PriceID"));
+        const double refMs = double(t.nsecsElapsed()) / 1e6;
+        std::printf("reference: item query into a recordset %.0f ms (%d rows)\n", refMs, bare.recordCount());
+        benchResult(mnemonics ? "catalogue_open" : "catalogue_open_fill_mnemonics", openMs / 1000, openMs / refMs, 3);
+        if (mnemonics)
+            benchResult("catalogue_type_click", clickMs / 1000, clickMs / refMs, 3);
     }
     std::printf("%s\n", ok ? "under 1 s: yes" : "under 1 s: NO");
     return ok ? 0 : 1;

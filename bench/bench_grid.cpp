@@ -1,7 +1,8 @@
 // Times the grid over 200,000 rows against the bare recordset operations:
 // showing, scrolling, sorting (a text and a Chinese column) and filtering.
-#include "core/DataGrid.h"
-#include "core/Database.h"
+#include "BenchResult.h"
+#include "core/ui/DataGrid.h"
+#include "core/data/Database.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
@@ -35,9 +36,12 @@ void fill()
 
 double ms(QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-void line(const char *what, double grid, const char *bareWhat, double bare)
+// the grid operations are held to 1.5 times the bare recordset's
+void line(const char *what, double grid, const char *bareWhat, double bare, const char *result = nullptr)
 {
     std::printf("%-34s %9.1f ms   %-26s %9.1f ms   ratio %5.2f\n", what, grid, bareWhat, bare, bare > 0 ? grid / bare : 0.0);
+    if (result)
+        benchResult(result, grid / 1000, bare > 0 ? grid / bare : 0.0, 1.5);
 }
 
 }
@@ -85,8 +89,9 @@ int main(int argc, char **argv)
     const double toEnd = ms(t);
     std::printf("%-34s %9.1f ms\n%-34s %9.1f ms\n", "grid: one page scroll + paint", scroll, "grid: to the last row + paint", toEnd);
 
-    struct Sort { const char *name; const char *field; const char *caption; };
-    for (const Sort &s : {Sort{"code", "BillCode", "单号"}, Sort{"chinese name", "ItemName", "项目"}, Sort{"amount", "Amount", "金额"}}) {
+    struct Sort { const char *name; const char *field; const char *caption; const char *result; };
+    for (const Sort &s : {Sort{"code", "BillCode", "单号", "grid_sort_code"}, Sort{"chinese name", "ItemName", "项目", "grid_sort_chinese"},
+                          Sort{"amount", "Amount", "金额", "grid_sort_amount"}}) {
         t.restart();
         bare.setSort(QString(s.field) + " Asc");
         const double b = ms(t);
@@ -95,7 +100,7 @@ int main(int argc, char **argv)
         grid.view()->viewport()->repaint();
         const double gsort = ms(t);
         line(qPrintable(QString("grid: sort by %1 (header)").arg(s.name)), gsort,
-             qPrintable(QString("recordset sort %1").arg(s.field)), b);
+             qPrintable(QString("recordset sort %1").arg(s.field)), b, s.result);
     }
 
     t.restart();
@@ -106,7 +111,7 @@ int main(int argc, char **argv)
     grid.refresh();
     grid.view()->viewport()->repaint();
     const double gf = ms(t);
-    line("grid: filter + show", gf, "recordset filter", bf);
+    line("grid: filter + show", gf, "recordset filter", bf, "grid_filter");
     std::printf("rows after filter: %d\n", grid.rowCount());
     return 0;
 }

@@ -1,7 +1,8 @@
 // Loads 200,000 rows of 20 columns into a Recordset and steps through the same query with the bare
 // SQLite C API; prints rows per second for both, their ratio, the peak memory, sort and filter times.
-#include "core/Database.h"
-#include "core/Recordset.h"
+#include "BenchResult.h"
+#include "core/data/Database.h"
+#include "core/data/Recordset.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -134,6 +135,7 @@ int main(int argc, char **argv)
     std::printf("Recordset load:         %10.0f rows/s (%.3f s)\n", r.recordCount() / load, load);
     std::printf("ratio load / bare:      %10.2f (CPU time: bare %.3f s, load %.3f s, ratio %.2f)\n", load / bare,
                 bareCpu, loadCpu, loadCpu / bareCpu);
+    benchResult("recordset_load", load, load / bare, 2.0);
     std::printf("memory: RSS before %ld MB, after %ld MB (result held: %ld MB), peak VmHWM %ld MB\n",
                 rssBefore / 1024, rssAfter / 1024, (rssAfter - rssBefore) / 1024, peak / 1024);
 

@@ -1,22 +1,55 @@
-# One static library per source folder; sources are picked up from the folder.
+# Precompiled headers: one for the data layer, one for the windows, one for the tests. Each is built once
+# and reused by every target of its kind (REUSE_FROM needs the same compile flags, so each of these
+# targets links the same Qt modules as the targets that reuse it).
+set(QB_QT_DATA Qt6::Core Qt6::Sql)
+set(QB_QT_UI Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::Network Qt6::PrintSupport)
+foreach(_kind data ui test)
+  add_library(qb_pch_${_kind} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/empty.cpp)
+  set_target_properties(qb_pch_${_kind} PROPERTIES AUTOMOC OFF)
+  target_precompile_headers(qb_pch_${_kind} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${_kind}.h)
+endforeach()
+target_link_libraries(qb_pch_data PUBLIC ${QB_QT_DATA})
+target_link_libraries(qb_pch_ui PUBLIC ${QB_QT_UI})
+target_link_libraries(qb_pch_test PUBLIC ${QB_QT_UI} Qt6::Test)
+# Qt's test library defines the source and build folders of each test target; the tests do not use it, and one
+# value for all lets them share the precompiled header
+set(QB_TEST_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+target_compile_options(qb_pch_test PRIVATE ${QB_TEST_OPTIONS})
+
+# One static library per source folder; sources are picked up from the folder. LAYER data builds
+# without widgets; UNITY compiles the folder's sources in batches.
 function(qb_add_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "UNITY" "LAYER" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${M_DEPS})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/core/pch.h)
+  if(M_LAYER STREQUAL "data")
+    target_link_libraries(${name} PUBLIC ${M_DEPS} ${QB_QT_DATA})
+    target_precompile_headers(${name} REUSE_FROM qb_pch_data)
+  else()
+    target_link_libraries(${name} PUBLIC ${M_DEPS} ${QB_QT_UI})
+    target_precompile_headers(${name} REUSE_FROM qb_pch_ui)
+  endif()
+  if(M_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
 endfunction()
 
-# Every tst_*.cpp of the calling folder becomes one test executable.
+# The tst_*.cpp files of the calling folder make one test executable, tests_<folder>; each file is a
+# ctest entry of its own (named after the file), run as `tests_<folder> tst_name`.
 function(qb_add_tests)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(_exe tests_${_folder})
+  add_executable(${_exe} ${_tests})
+  target_link_libraries(${_exe} PRIVATE testsupport testmain ${T_LIBS} ${QB_QT_UI} Qt6::Test)
+  target_compile_options(${_exe} PRIVATE ${QB_TEST_OPTIONS})
+  target_precompile_headers(${_exe} REUSE_FROM qb_pch_test)
   foreach(_t ${_tests})
     get_filename_component(_name ${_t} NAME_WE)
-    add_executable(${_name} ${_t})
-    target_link_libraries(${_name} PRIVATE testsupport ${T_LIBS} Qt6::Test)
-    add_test(NAME ${_name} COMMAND ${_name})
-    set_tests_properties(${_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BACKOFFICE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    add_test(NAME ${_name} COMMAND ${_exe} ${_name})
+    set_tests_properties(${_name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BACKOFFICE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
 endfunction()

@@ -1,6 +1,7 @@
-#include "core/Database.h"
-#include "core/SchemaUpgrade.h"
-#include "core/Settings.h"
+#include "core/ui/Messages.h"
+#include "core/data/Database.h"
+#include "core/data/SchemaUpgrade.h"
+#include "core/data/Settings.h"
 #include "catalogue/CatalogueBaseWindows.h"
 #include "catalogue/CatalogueWindows.h"
 #include "login/LoginWindows.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quarnel"));
     QApplication::setQuitOnLastWindowClosed(false);   // the program ends through the login's unloading
     registerWindows();
+    Messages::takeNotifications();
 
     StartupSteps steps;
     steps.login = [] { return runLogin(); };

@@ -1,6 +1,6 @@
 #include "BaseCodes.h"
 
-#include "core/WindowFramework.h"
+#include "core/ui/WindowFramework.h"
 
 #include <QStatusBar>
 #include <QToolBar>

@@ -8,7 +8,7 @@
 #include "frmSet_Price_MethodType.h"
 #include "frmSet_WorkSele.h"
 
-#include "core/Windows.h"
+#include "core/ui/Windows.h"
 
 void registerCatalogueBaseWindows()
 {

@@ -4,7 +4,7 @@
 #include "frmSet_PriceSort.h"
 #include "frmSet_PriceSortAdd.h"
 
-#include "core/Windows.h"
+#include "core/ui/Windows.h"
 
 void registerCatalogueWindows()
 {

@@ -1,6 +1,6 @@
 #include "CodeList.h"
 
-#include "core/RuleTexts.h"
+#include "core/data/RuleTexts.h"
 
 namespace CodeList {
 

@@ -1,6 +1,6 @@
 #include "PriceRules.h"
 
-#include "core/TextUtil.h"
+#include "core/data/TextUtil.h"
 
 namespace PriceRules {
 

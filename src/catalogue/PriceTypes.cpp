@@ -1,9 +1,9 @@
 #include "PriceTypes.h"
 
-#include "core/Codes.h"
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/TextUtil.h"
+#include "core/data/Codes.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/TextUtil.h"
 
 #include <QHash>
 

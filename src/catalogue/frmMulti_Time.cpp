@@ -2,8 +2,8 @@
 
 #include "BaseCodes.h"
 
-#include "core/ServerTime.h"
-#include "core/TextUtil.h"
+#include "core/data/ServerTime.h"
+#include "core/data/TextUtil.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -2,7 +2,7 @@
 
 #include "BaseCodes.h"
 
-#include "core/ServerTime.h"
+#include "core/data/ServerTime.h"
 
 frmSet_EmpJobKind::frmSet_EmpJobKind(QWidget *parent) : FunctionWindow(QStringLiteral("设置技师工种"), parent)
 {

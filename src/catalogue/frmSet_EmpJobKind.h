@@ -1,5 +1,5 @@
 #pragma once
-#include "core/WindowFramework.h"
+#include "core/ui/WindowFramework.h"
 
 // Technician job kinds: one editable grid over JobKind.
 class frmSet_EmpJobKind : public FunctionWindow {

@@ -1,7 +1,7 @@
 #include "frmSet_Payment.h"
 
-#include "core/ServerTime.h"
-#include "core/TextUtil.h"
+#include "core/data/ServerTime.h"
+#include "core/data/TextUtil.h"
 
 #include <QLabel>
 #include <QMetaObject>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/WindowFramework.h"
+#include "core/ui/WindowFramework.h"
 
 // Payment methods: one editable grid over PayMents, each edit written at once, and a role picker
 // for the roles allowed to settle with a method.

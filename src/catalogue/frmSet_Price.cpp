@@ -6,15 +6,15 @@
 #include "PriceTypes.h"
 #include "PriorityPanel.h"
 
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/ExportGrid.h"
-#include "core/Globals.h"
-#include "core/GridPrintPreview.h"
-#include "core/PickListPanel.h"
-#include "core/ServerTime.h"
-#include "core/TextUtil.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/report/ExportGrid.h"
+#include "core/data/Globals.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/ui/PickListPanel.h"
+#include "core/data/ServerTime.h"
+#include "core/data/TextUtil.h"
+#include "core/ui/Windows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,11 +2,11 @@
 
 #include "PriceTypes.h"
 
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 
 #include <QAction>
 #include <QToolBar>

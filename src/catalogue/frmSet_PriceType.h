@@ -1,5 +1,5 @@
 #pragma once
-#include "core/WindowFramework.h"
+#include "core/ui/WindowFramework.h"
 
 // Two-level item classes: main classes above, the sub-classes of the current main class below.
 class frmSet_PriceType : public FunctionWindow {

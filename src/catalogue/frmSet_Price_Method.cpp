@@ -1,7 +1,7 @@
 #include "frmSet_Price_Method.h"
 
-#include "core/GridPrintPreview.h"
-#include "core/TextUtil.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/data/TextUtil.h"
 
 #include <QHBoxLayout>
 

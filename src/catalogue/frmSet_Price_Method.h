@@ -1,5 +1,5 @@
 #pragma once
-#include "core/WindowFramework.h"
+#include "core/ui/WindowFramework.h"
 
 // Dish preparation methods: the class list on the left, the methods of the current class on the right.
 class frmSet_Price_Method : public FunctionWindow {

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/WindowFramework.h"
+#include "core/ui/WindowFramework.h"
 
 // The classes of the preparation methods (main classes only).
 class frmSet_Price_MethodType : public FunctionWindow {

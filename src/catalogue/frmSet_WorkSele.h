@@ -1,5 +1,5 @@
 #pragma once
-#include "core/WindowFramework.h"
+#include "core/ui/WindowFramework.h"
 
 // Clock kinds: one editable grid over TimeKind; the built-in kinds 1 to 4 are put back on opening.
 class frmSet_WorkSele : public FunctionWindow {

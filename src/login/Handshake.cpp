@@ -1,6 +1,6 @@
 #include "Handshake.h"
 
-#include "core/PrivateProfile.h"
+#include "core/data/PrivateProfile.h"
 
 #include <QRandomGenerator>
 #include <QSet>

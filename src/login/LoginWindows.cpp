@@ -4,7 +4,7 @@
 #include "frmOwnPwd.h"
 #include "frmRoles.h"
 #include "frmUsers.h"
-#include "core/Windows.h"
+#include "core/ui/Windows.h"
 
 void registerLoginWindows()
 {

@@ -1,8 +1,8 @@
 #include "OwnPwd.h"
 
 #include "Handshake.h"
-#include "core/PrivateProfile.h"
-#include "core/TextUtil.h"
+#include "core/data/PrivateProfile.h"
+#include "core/data/TextUtil.h"
 
 namespace {
 

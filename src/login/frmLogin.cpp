@@ -2,16 +2,16 @@
 
 #include "LoginSupport.h"
 #include "OwnPwd.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/PrivateProfile.h"
-#include "core/SelectOnFocus.h"
-#include "core/ServerTime.h"
-#include "core/TextUtil.h"
-#include "core/Workstation.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/data/PrivateProfile.h"
+#include "core/ui/SelectOnFocus.h"
+#include "core/data/ServerTime.h"
+#include "core/data/TextUtil.h"
+#include "core/data/Workstation.h"
+#include "core/ui/Windows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
 #include "frmOwnPwd.h"
 
 #include "OwnPwd.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/SelectOnFocus.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/SelectOnFocus.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

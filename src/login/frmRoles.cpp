@@ -1,7 +1,7 @@
 #include "frmRoles.h"
 
-#include "core/Database.h"
-#include "core/DbError.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
 
 #include <QToolBar>
 

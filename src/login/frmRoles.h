@@ -1,5 +1,5 @@
 #pragma once
-#include "core/FunctionWindow.h"
+#include "core/ui/FunctionWindow.h"
 
 // The roles window: the Roles table in one editable grid; every changed cell is written at once.
 class frmRoles : public FunctionWindow {

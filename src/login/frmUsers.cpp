@@ -1,14 +1,15 @@
 #include "frmUsers.h"
 
-#include "core/CardReadRequest.h"
-#include "core/Collation.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/ExportGrid.h"
-#include "core/Globals.h"
-#include "core/GridPrintPreview.h"
-#include "core/Lookups.h"
-#include "core/SelectOnFocus.h"
+#include "core/data/CardReadRequest.h"
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/report/ExportGrid.h"
+#include "core/data/Globals.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/data/Lookups.h"
+#include "core/ui/FillCombo.h"
+#include "core/ui/SelectOnFocus.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "BillDetail.h"
 
-#include "core/Database.h"
-#include "core/Lookups.h"
-#include "core/TextUtil.h"
+#include "core/data/Database.h"
+#include "core/data/Lookups.h"
+#include "core/data/TextUtil.h"
 
 #include <QDateTime>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "GridSupport.h"
 
-#include "core/DataGrid.h"
-#include "core/Database.h"
+#include "core/ui/DataGrid.h"
+#include "core/data/Database.h"
 
 void SetReadOnly(DataGrid *grid)
 {

@@ -5,7 +5,7 @@
 #include "frmBillDetail.h"
 #include "frmRptCenter_Order.h"
 #include "frmUserLog.h"
-#include "core/Windows.h"
+#include "core/ui/Windows.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,12 +2,12 @@
 
 #include "MenuTable.h"
 #include "frmMain.h"
-#include "core/Collation.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/Lookups.h"
-#include "core/Messages.h"
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/Lookups.h"
+#include "core/ui/Messages.h"
 
 #include <QAction>
 #include <QMenu>

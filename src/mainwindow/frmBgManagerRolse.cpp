@@ -1,11 +1,11 @@
 #include "frmBgManagerRolse.h"
 
 #include "MenuTable.h"
-#include "core/Collation.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
 
 #include <QCheckBox>
 #include <QEvent>

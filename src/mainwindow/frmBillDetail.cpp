@@ -1,14 +1,14 @@
 #include "frmBillDetail.h"
 
 #include "BillDetail.h"
-#include "core/DataGrid.h"
+#include "core/ui/DataGrid.h"
 #include "GridSupport.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/TextUtil.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/data/TextUtil.h"
+#include "core/ui/Windows.h"
 
 #include <QGridLayout>
 #include <QLabel>

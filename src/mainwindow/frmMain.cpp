@@ -2,9 +2,9 @@
 
 #include "MenuRights.h"
 #include "MenuTable.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/Windows.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>

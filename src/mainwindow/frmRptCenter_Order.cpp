@@ -1,10 +1,10 @@
 #include "frmRptCenter_Order.h"
 
 #include "GridSupport.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/GridPrintPreview.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/report/GridPrintPreview.h"
 
 #include <QCheckBox>
 #include <QStatusBar>

@@ -1,9 +1,9 @@
 #include "frmUserLog.h"
 
 #include "GridSupport.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/GridPrintPreview.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/report/GridPrintPreview.h"
 
 #include <QDateTimeEdit>
 #include <QGroupBox>

@@ -1,11 +1,11 @@
 #include "FreeItemRows.h"
 
-#include "core/Codes.h"
-#include "core/DataGrid.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/FunctionWindow.h"
-#include "core/TextUtil.h"
+#include "core/data/Codes.h"
+#include "core/ui/DataGrid.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/data/TextUtil.h"
 
 #include <QHBoxLayout>
 #include <QToolBar>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/PickListPanel.h"
+#include "core/ui/PickListPanel.h"
 
 #include <QObject>
 #include <QString>

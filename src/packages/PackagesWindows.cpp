@@ -6,7 +6,7 @@
 #include "frmSet_PriceTicket.h"
 #include "frmSet_PriceTicket_List.h"
 
-#include "core/Windows.h"
+#include "core/ui/Windows.h"
 
 void registerPackagesWindows()
 {

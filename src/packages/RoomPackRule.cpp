@@ -1,6 +1,6 @@
 #include "RoomPackRule.h"
 
-#include "core/TextUtil.h"
+#include "core/data/TextUtil.h"
 
 namespace RoomPackRule {
 

@@ -3,11 +3,11 @@
 #include "FreeItemRows.h"
 #include "RoomPackRule.h"
 
-#include "core/AmountRulePanel.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Messages.h"
-#include "core/RuleTexts.h"
+#include "core/ui/AmountRulePanel.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/ui/Messages.h"
+#include "core/data/RuleTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

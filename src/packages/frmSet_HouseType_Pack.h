@@ -1,5 +1,5 @@
 #pragma once
-#include "core/FunctionWindow.h"
+#include "core/ui/FunctionWindow.h"
 
 class FreeItemRows;
 class ItemRulePanel;

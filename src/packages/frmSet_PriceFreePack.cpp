@@ -2,12 +2,12 @@
 
 #include "FreeItemRows.h"
 
-#include "core/AmountRulePanel.h"
-#include "core/BaseSchema.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Dialect.h"
-#include "core/Messages.h"
+#include "core/ui/AmountRulePanel.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Dialect.h"
+#include "core/ui/Messages.h"
 
 #include <QListWidget>
 

@@ -2,9 +2,9 @@
 
 #include "FreeItemRows.h"
 
-#include "core/Codes.h"
-#include "core/Database.h"
-#include "core/DbError.h"
+#include "core/data/Codes.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
 
 namespace {
 const QString kTable = QStringLiteral("Prices_PackSet");

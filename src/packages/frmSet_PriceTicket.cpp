@@ -2,8 +2,8 @@
 
 #include "FreeItemRows.h"
 
-#include "core/Database.h"
-#include "core/DbError.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
 
 #include <QLabel>
 #include <QStatusBar>

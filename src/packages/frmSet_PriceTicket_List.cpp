@@ -2,9 +2,9 @@
 
 #include "FreeItemRows.h"
 
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
 
 #include <QStatusBar>
 

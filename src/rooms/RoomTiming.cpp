@@ -1,7 +1,7 @@
 #include "RoomTiming.h"
 
-#include "core/Database.h"
-#include "core/TextUtil.h"
+#include "core/data/Database.h"
+#include "core/data/TextUtil.h"
 
 #include <QLocale>
 

@@ -12,7 +12,7 @@
 #include "frmSet_Place.h"
 #include "frmSet_Houses.h"
 
-#include "core/Windows.h"
+#include "core/ui/Windows.h"
 
 void registerRoomsWindows()
 {

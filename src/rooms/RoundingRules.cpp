@@ -1,7 +1,7 @@
 #include "RoundingRules.h"
 
-#include "core/Settings.h"
-#include "core/TextUtil.h"
+#include "core/data/Settings.h"
+#include "core/data/TextUtil.h"
 
 namespace RoundingRules {
 

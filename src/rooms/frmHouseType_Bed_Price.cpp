@@ -1,9 +1,9 @@
 #include "frmHouseType_Bed_Price.h"
 
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "frmHouseType_Price.h"
 
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/Lookups.h"
-#include "core/PickListPanel.h"
-#include "core/TextUtil.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/Lookups.h"
+#include "core/ui/PickListPanel.h"
+#include "core/data/TextUtil.h"
 
 #include <QLabel>
 #include <QStatusBar>

@@ -2,8 +2,8 @@
 
 #include "RoundingRules.h"
 
-#include "core/DbError.h"
-#include "core/Messages.h"
+#include "core/data/DbError.h"
+#include "core/ui/Messages.h"
 
 #include <QEvent>
 #include <QGridLayout>

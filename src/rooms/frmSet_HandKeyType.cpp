@@ -1,6 +1,6 @@
 #include "frmSet_HandKeyType.h"
 
-#include "core/Database.h"
+#include "core/data/Database.h"
 
 #include <QStatusBar>
 #include <QToolBar>

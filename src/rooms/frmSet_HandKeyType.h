@@ -1,5 +1,5 @@
 #pragma once
-#include "core/FunctionWindow.h"
+#include "core/ui/FunctionWindow.h"
 
 // The hand-tag types with their limits of stay and spending.
 class frmSet_HandKeyType : public FunctionWindow {

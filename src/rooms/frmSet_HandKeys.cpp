@@ -1,11 +1,11 @@
 #include "frmSet_HandKeys.h"
 
-#include "core/CardReadRequest.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/ExportGrid.h"
-#include "core/GridPrintPreview.h"
-#include "core/Windows.h"
+#include "core/data/CardReadRequest.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/report/ExportGrid.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/ui/Windows.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "frmSet_HouseOtherStatus.h"
 
-#include "core/ClockText.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/TextUtil.h"
+#include "core/data/ClockText.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/TextUtil.h"
 
 #include <QStatusBar>
 #include <QToolBar>

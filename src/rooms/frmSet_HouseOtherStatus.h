@@ -1,7 +1,7 @@
 #pragma once
 #include "ColorChoice.h"
 
-#include "core/FunctionWindow.h"
+#include "core/ui/FunctionWindow.h"
 
 // The types of other room status (sort code, name, default minutes, colour).
 class frmSet_HouseOtherStatus : public FunctionWindow {

@@ -1,8 +1,8 @@
 #include "frmSet_HouseType.h"
 
-#include "core/Database.h"
-#include "core/TextUtil.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/TextUtil.h"
+#include "core/ui/Windows.h"
 
 #include <QStatusBar>
 #include <QToolBar>

@@ -1,7 +1,7 @@
 #pragma once
 #include "ColorChoice.h"
 
-#include "core/FunctionWindow.h"
+#include "core/ui/FunctionWindow.h"
 
 // The room types; each row opens its room-fee and bed-fee editors.
 class frmSet_HouseType : public FunctionWindow {

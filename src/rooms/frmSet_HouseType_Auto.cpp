@@ -1,10 +1,10 @@
 #include "frmSet_HouseType_Auto.h"
 
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/SelectOnFocus.h"
-#include "core/Settings.h"
-#include "core/TextUtil.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/ui/SelectOnFocus.h"
+#include "core/data/Settings.h"
+#include "core/data/TextUtil.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

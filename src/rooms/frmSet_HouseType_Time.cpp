@@ -2,9 +2,9 @@
 
 #include "RoomTiming.h"
 
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/TextUtil.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/TextUtil.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "frmSet_Houses.h"
 
 
-#include "core/Database.h"
-#include "core/ExportGrid.h"
-#include "core/GridPrintPreview.h"
-#include "core/TextUtil.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/report/ExportGrid.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/data/TextUtil.h"
+#include "core/ui/Windows.h"
 
 namespace {
 const QString kHouseType = QStringLiteral("房间类型");

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/FunctionWindow.h"
+#include "core/ui/FunctionWindow.h"
 
 // The room register: one row per room of Houses.
 class frmSet_Houses : public FunctionWindow {

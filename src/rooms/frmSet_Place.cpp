@@ -1,6 +1,6 @@
 #include "frmSet_Place.h"
 
-#include "core/Database.h"
+#include "core/data/Database.h"
 
 #include <QToolBar>
 

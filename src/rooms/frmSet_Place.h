@@ -1,5 +1,5 @@
 #pragma once
-#include "core/FunctionWindow.h"
+#include "core/ui/FunctionWindow.h"
 
 // The other places: a description for a workstation's computer name and controller number.
 class frmSet_Place : public FunctionWindow {

@@ -1,9 +1,9 @@
 #include "SurchargeRules.h"
 
-#include "core/BaseSchema.h"
-#include "core/DataGrid.h"
-#include "core/Database.h"
-#include "core/DbError.h"
+#include "core/data/BaseSchema.h"
+#include "core/ui/DataGrid.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
 
 namespace SurchargeRules {
 
@@ -45,7 +45,7 @@ QString leastMoneyNote()
 
 }
 
-#include "core/PickListPanel.h"
+#include "core/ui/PickListPanel.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -120,7 +120,7 @@ void addLeastMoneyNote(QStatusBar *bar)
 
 }
 
-#include "core/TextUtil.h"
+#include "core/data/TextUtil.h"
 
 namespace SurchargeRules {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/GridColumn.h"
+#include "core/ui/GridColumn.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@
 #include "frmSet_PriceStay_OverTime.h"
 #include "frmSet_PriceXiuXiFei.h"
 
-#include "core/Windows.h"
+#include "core/ui/Windows.h"
 
 void registerSurchargesWindows()
 {

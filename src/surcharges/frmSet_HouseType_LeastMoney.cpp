@@ -2,8 +2,8 @@
 
 #include "SurchargeRules.h"
 
-#include "core/Database.h"
-#include "core/PickListPanel.h"
+#include "core/data/Database.h"
+#include "core/ui/PickListPanel.h"
 
 #include <QStatusBar>
 #include <QToolBar>

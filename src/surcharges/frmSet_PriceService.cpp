@@ -2,12 +2,12 @@
 
 #include "SurchargeRules.h"
 
-#include "core/AmountRulePanel.h"
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/PickListPanel.h"
-#include "core/TextUtil.h"
-#include "core/Windows.h"
+#include "core/ui/AmountRulePanel.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/PickListPanel.h"
+#include "core/data/TextUtil.h"
+#include "core/ui/Windows.h"
 
 #include <QLabel>
 #include <QStatusBar>

@@ -3,8 +3,8 @@
 #include "SurchargeRules.h"
 #include "frmSet_PriceService.h"
 
-#include "core/Database.h"
-#include "core/Globals.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
 
 #include <QStatusBar>
 #include <QToolBar>

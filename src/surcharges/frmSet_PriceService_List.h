@@ -1,5 +1,5 @@
 #pragma once
-#include "core/FunctionWindow.h"
+#include "core/ui/FunctionWindow.h"
 
 // The per-item rates of one service-charge rule (the rule's ID in FormParam): detail rows of
 // Prices_ServiceSet.

@@ -2,9 +2,9 @@
 
 #include "SurchargeRules.h"
 
-#include "core/Database.h"
-#include "core/PickListPanel.h"
-#include "core/TextUtil.h"
+#include "core/data/Database.h"
+#include "core/ui/PickListPanel.h"
+#include "core/data/TextUtil.h"
 
 #include <QLabel>
 #include <QStatusBar>

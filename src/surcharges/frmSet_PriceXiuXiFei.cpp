@@ -2,11 +2,11 @@
 
 #include "SurchargeRules.h"
 
-#include "core/BaseSchema.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/PickListPanel.h"
-#include "core/TextUtil.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/ui/PickListPanel.h"
+#include "core/data/TextUtil.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+#include "main/TestMain.h"
 #include "catalogue/CatalogueBaseWindows.h"
 #include "catalogue/frmSet_EmpJobKind.h"
 #include "catalogue/frmSet_Payment.h"
@@ -6,11 +7,11 @@
 #include "catalogue/frmSet_Price_MethodType.h"
 #include "catalogue/frmSet_WorkSele.h"
 
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/PickListPanel.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/PickListPanel.h"
+#include "core/ui/Windows.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 
@@ -312,5 +313,5 @@ void TstBaseCodes::itemClassGuards()
     QCOMPARE(sub->rowCount(), 0);
 }
 
-QTEST_MAIN(TstBaseCodes)
+QB_TEST_MAIN(TstBaseCodes)
 #include "tst_basecodes.moc"

@@ -1,10 +1,11 @@
+#include "main/TestMain.h"
 #include "catalogue/CatalogueBaseWindows.h"
 #include "catalogue/frmMulti_Time.h"
 
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 
@@ -221,5 +222,5 @@ void TstBaseCodesTimes::emptiedDateIsNull()
     QCOMPARE(TestDb::rows("select StartTime, BG from Multi_Times where ID=1"), QStringList{"00:00:00 早场"});
 }
 
-QTEST_MAIN(TstBaseCodesTimes)
+QB_TEST_MAIN(TstBaseCodesTimes)
 #include "tst_basecodes_times.moc"

@@ -1,14 +1,15 @@
+#include "main/TestMain.h"
 #include "catalogue/CatalogueWindows.h"
 #include "catalogue/PriorityPanel.h"
 #include "catalogue/frmSet_Price.h"
 
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/GridPrintPreview.h"
-#include "core/Messages.h"
-#include "core/PickListPanel.h"
-#include "core/ShowFileDialog.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/ui/Messages.h"
+#include "core/ui/PickListPanel.h"
+#include "core/ui/ShowFileDialog.h"
+#include "core/ui/Windows.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 
@@ -462,5 +463,5 @@ void TstPrice::registeredForTheMenu()
     Windows::unloadAll();
 }
 
-QTEST_MAIN(TstPrice)
+QB_TEST_MAIN(TstPrice)
 #include "tst_price.moc"

@@ -1,11 +1,12 @@
+#include "main/TestMain.h"
 #include "catalogue/CatalogueWindows.h"
 #include "catalogue/frmSet_PriceSort.h"
 #include "catalogue/frmSet_PriceSortAdd.h"
 
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -326,5 +327,5 @@ void TstPriceTypes::concurrentAddsGetDistinctCodes()
     QCOMPARE(layerOf(g().PriceTypeEditID), QString("003"));
 }
 
-QTEST_MAIN(TstPriceTypes)
+QB_TEST_MAIN(TstPriceTypes)
 #include "tst_pricetypes.moc"

@@ -1,8 +1,9 @@
-#include "core/CardReadRequest.h"
-#include "core/Database.h"
-#include "core/ServerTime.h"
-#include "core/Workstation.h"
-#include "core/Globals.h"
+#include "main/TestMain.h"
+#include "core/data/CardReadRequest.h"
+#include "core/data/Database.h"
+#include "core/data/ServerTime.h"
+#include "core/data/Workstation.h"
+#include "core/data/Globals.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -183,5 +184,5 @@ void TstCardRead::workstationClock()
     ServerTime::setLocalClock({});
 }
 
-QTEST_MAIN(TstCardRead)
+QB_TEST_MAIN(TstCardRead)
 #include "tst_cardread.moc"

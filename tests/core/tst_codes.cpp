@@ -1,7 +1,8 @@
-#include "core/Codes.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
+#include "main/TestMain.h"
+#include "core/data/Codes.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -107,5 +108,5 @@ void TstCodes::getNextCodeRefusesNames()
     QVERIFY(DBConn().tableExists("Users"));
 }
 
-QTEST_MAIN(TstCodes)
+QB_TEST_MAIN(TstCodes)
 #include "tst_codes.moc"

@@ -1,8 +1,9 @@
-#include "core/BaseSchema.h"
-#include "core/Collation.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Recordset.h"
+#include "main/TestMain.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Recordset.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -245,5 +246,5 @@ void TstDatabase::largeResults()
     QCOMPARE(r.recordCount(), 1);
 }
 
-QTEST_MAIN(TstDatabase)
+QB_TEST_MAIN(TstDatabase)
 #include "tst_database.moc"

@@ -1,9 +1,10 @@
-#include "core/DataGrid.h"
-#include "core/Database.h"
-#include "core/ExportGrid.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
+#include "main/TestMain.h"
+#include "core/ui/DataGrid.h"
+#include "core/data/Database.h"
+#include "core/report/ExportGrid.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 
@@ -367,5 +368,5 @@ void TstDataGrid::exportReadsTheGrid()
     QCOMPARE(lines.at(1), QString("B,乙,非现金,0,2.50,01-02 03:04,,"));
 }
 
-QTEST_MAIN(TstDataGrid)
+QB_TEST_MAIN(TstDataGrid)
 #include "tst_datagrid.moc"

@@ -1,11 +1,12 @@
-#include "core/Database.h"
-#include "core/WindowFramework.h"
-#include "core/EditNavigation.h"
-#include "core/FunctionWindow.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/PickListPanel.h"
-#include "core/Windows.h"
+#include "main/TestMain.h"
+#include "core/data/Database.h"
+#include "core/ui/WindowFramework.h"
+#include "core/ui/EditNavigation.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/PickListPanel.h"
+#include "core/ui/Windows.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 
@@ -536,5 +537,5 @@ void TstFunctionWindow::checkoutDetailNeedsId()
     QCOMPARE(param.toInt(), 1234);
 }
 
-QTEST_MAIN(TstFunctionWindow)
+QB_TEST_MAIN(TstFunctionWindow)
 #include "tst_functionwindow.moc"

@@ -1,8 +1,10 @@
-#include "core/BaseSchema.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/Lookups.h"
+#include "main/TestMain.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/Lookups.h"
+#include "core/ui/FillCombo.h"
 #include "support/TestDb.h"
 
 #include <QComboBox>
@@ -192,5 +194,5 @@ void TstLookups::probes()
     QVERIFY(!HasBeautyTables());
 }
 
-QTEST_MAIN(TstLookups)
+QB_TEST_MAIN(TstLookups)
 #include "tst_lookups.moc"

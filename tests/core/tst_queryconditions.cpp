@@ -1,6 +1,7 @@
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/QueryConditions.h"
+#include "main/TestMain.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/QueryConditions.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -171,5 +172,5 @@ void TstQueryConditions::numKeyFilter()
     QCOMPARE(key, answer);
 }
 
-QTEST_MAIN(TstQueryConditions)
+QB_TEST_MAIN(TstQueryConditions)
 #include "tst_queryconditions.moc"

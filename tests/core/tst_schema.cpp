@@ -1,11 +1,12 @@
+#include "main/TestMain.h"
 // The embedded database: what dbinit makes, and the start-up upgrade run on it.
-#include "core/BaseSchema.h"
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/DbInit.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/SchemaUpgrade.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/DbInit.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/data/SchemaUpgrade.h"
 #include "support/TestDb.h"
 
 #include <QSqlDatabase>
@@ -370,5 +371,5 @@ void TstSchema::migrationStopsAt999()
              QString("varchar(8)"));
 }
 
-QTEST_GUILESS_MAIN(TstSchema)
+QB_TEST_GUILESS_MAIN(TstSchema)
 #include "tst_schema.moc"

@@ -1,9 +1,10 @@
+#include "main/TestMain.h"
 // The upgrade as SQL Server sees it: the rendered statements as text, and which probed steps a
 // recording server is sent.
-#include "core/DbError.h"
-#include "core/Dialect.h"
-#include "core/Messages.h"
-#include "core/SchemaUpgrade.h"
+#include "core/data/DbError.h"
+#include "core/data/Dialect.h"
+#include "core/ui/Messages.h"
+#include "core/data/SchemaUpgrade.h"
 
 #include <QtTest>
 
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void init()
     {
         Messages::setScripted(true);
+        Messages::takeNotifications();
         Messages::clear();
         setEndProgram([this] { ++m_ended; });
         m_ended = 0;
@@ -335,5 +337,5 @@ void TstSchemaSqlServer::sqliteSkipsStepsWithoutMeaning()
     QVERIFY(render(step(4), lite).value(0).startsWith("CREATE TABLE PricesType (PriceType INTEGER PRIMARY KEY AUTOINCREMENT"));
 }
 
-QTEST_GUILESS_MAIN(TstSchemaSqlServer)
+QB_TEST_GUILESS_MAIN(TstSchemaSqlServer)
 #include "tst_schema_sqlserver.moc"

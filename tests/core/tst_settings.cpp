@@ -1,8 +1,9 @@
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Globals.h"
-#include "core/ServerTime.h"
-#include "core/Settings.h"
+#include "main/TestMain.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/ServerTime.h"
+#include "core/data/Settings.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -243,5 +244,5 @@ void TstSettings::getWorkDayRangeReadsSettings()
     QCOMPARE(count("WorkTime", "WorkEnd"), 1);
 }
 
-QTEST_MAIN(TstSettings)
+QB_TEST_MAIN(TstSettings)
 #include "tst_settings.moc"

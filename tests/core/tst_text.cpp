@@ -1,5 +1,7 @@
-#include "core/TextUtil.h"
-#include "core/Workstation.h"
+#include "main/TestMain.h"
+#include "core/data/TextUtil.h"
+#include "core/data/Workstation.h"
+#include "core/ui/TreeUtil.h"
 
 #include <QTreeWidget>
 #include <QtTest>
@@ -138,5 +140,5 @@ void TstText::clearTreeView()
     QVERIFY(tree.updatesEnabled());
 }
 
-QTEST_MAIN(TstText)
+QB_TEST_MAIN(TstText)
 #include "tst_text.moc"

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/GridModelInfo.h"
-#include "core/Recordset.h"
+#include "core/ui/GridModelInfo.h"
+#include "core/data/Recordset.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

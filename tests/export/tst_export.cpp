@@ -1,10 +1,11 @@
+#include "main/TestMain.h"
 #include "GridFixture.h"
-#include "core/Database.h"
-#include "core/ExportGrid.h"
-#include "core/TextUtil.h"
-#include "core/GridPrintPreview.h"
-#include "core/Messages.h"
-#include "core/ShowFileDialog.h"
+#include "core/data/Database.h"
+#include "core/report/ExportGrid.h"
+#include "core/data/TextUtil.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/ui/Messages.h"
+#include "core/ui/ShowFileDialog.h"
 #include "support/TestDb.h"
 
 #include <QProcess>
@@ -444,5 +445,5 @@ void TstExport::gridPrintPreview()
     QVERIFY(text.contains(QStringLiteral("Page: %1").arg(pages.size())));
 }
 
-QTEST_MAIN(TstExport)
+QB_TEST_MAIN(TstExport)
 #include "tst_export.moc"

@@ -1,10 +1,11 @@
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/Dialect.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/ReportEngine.h"
-#include "core/Staging.h"
+#include "main/TestMain.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Dialect.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/report/ReportEngine.h"
+#include "core/data/Staging.h"
 #include "support/TestDb.h"
 
 #include <QProcess>
@@ -333,5 +334,5 @@ void TstReport::joinsAndRowFormulas()
     QCOMPARE(r.formulaValue(QStringLiteral("czyxm")), QStringLiteral("张'三"));
 }
 
-QTEST_MAIN(TstReport)
+QB_TEST_MAIN(TstReport)
 #include "tst_report.moc"

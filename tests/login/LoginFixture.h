@@ -1,9 +1,9 @@
 #pragma once
 // A test database with operators and roles, and a connection server that names it.
 #include "ConnServer.h"
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
 #include "login/frmLogin.h"
 #include "support/TestDb.h"
 

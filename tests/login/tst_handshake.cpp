@@ -1,5 +1,6 @@
+#include "main/TestMain.h"
 #include "ConnServer.h"
-#include "core/PrivateProfile.h"
+#include "core/data/PrivateProfile.h"
 #include "login/Handshake.h"
 #include "login/OwnPwd.h"
 
@@ -304,5 +305,5 @@ void TstHandshake::ownPwd()
     QCOMPARE(DecodeOwnPwd(EncodeOwnPwd(password, s), s) == password, passes);
 }
 
-QTEST_MAIN(TstHandshake)
+QB_TEST_MAIN(TstHandshake)
 #include "tst_handshake.moc"

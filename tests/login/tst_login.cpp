@@ -1,5 +1,6 @@
+#include "main/TestMain.h"
 #include "LoginFixture.h"
-#include "core/Windows.h"
+#include "core/ui/Windows.h"
 #include "login/LoginWindows.h"
 #include "login/OwnPwd.h"
 #include "login/frmOwnPwd.h"
@@ -461,5 +462,5 @@ void TstLogin::closeBeforeLogin()
     QCOMPARE(f.count(QStringLiteral("select count(*) from Logs")), 0);
 }
 
-QTEST_MAIN(TstLogin)
+QB_TEST_MAIN(TstLogin)
 #include "tst_login.moc"

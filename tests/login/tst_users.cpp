@@ -1,6 +1,7 @@
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
+#include "main/TestMain.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
 #include "login/frmRoles.h"
 #include "login/frmUsers.h"
 #include "support/TestDb.h"
@@ -357,5 +358,5 @@ void TstUsers::rolesWriteAtOnce()
     QVERIFY(Messages::shown().isEmpty());
 }
 
-QTEST_MAIN(TstUsers)
+QB_TEST_MAIN(TstUsers)
 #include "tst_users.moc"

@@ -1,6 +1,7 @@
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
+#include "main/TestMain.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
 #include "mainwindow/frmBgManagerRolse.h"
 #include "support/TestDb.h"
 
@@ -202,5 +203,5 @@ void TstBgManager::groupTickBox()
     QCOMPARE(DBConn().scalar(u"select count(*) from RolesControl where usercode='001' and MainMenu='员工薪资管理'"_s).toInt(), 4);
 }
 
-QTEST_MAIN(TstBgManager)
+QB_TEST_MAIN(TstBgManager)
 #include "tst_bgmanager.moc"

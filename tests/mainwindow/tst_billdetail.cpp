@@ -1,6 +1,7 @@
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
+#include "main/TestMain.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
 #include "mainwindow/BillDetail.h"
 #include "support/TestDb.h"
 
@@ -97,5 +98,5 @@ void TstBillDetail::missingCheckout()
     QCOMPARE(BuildBillDetailText(999), u"\r\n\r\n  - - - - - 付款方式明细 - - - - -"_s);
 }
 
-QTEST_MAIN(TstBillDetail)
+QB_TEST_MAIN(TstBillDetail)
 #include "tst_billdetail.moc"

@@ -1,8 +1,9 @@
-#include "core/DataGrid.h"
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/Windows.h"
+#include "main/TestMain.h"
+#include "core/ui/DataGrid.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 #include "mainwindow/BillDetail.h"
 #include "mainwindow/frmBillDetail.h"
 #include "mainwindow/frmRptCenter_Order.h"
@@ -164,5 +165,5 @@ void TstDetailWindows::loginLog()
     QCOMPARE(w.history()->rowCount(), 1);
 }
 
-QTEST_MAIN(TstDetailWindows)
+QB_TEST_MAIN(TstDetailWindows)
 #include "tst_detailwindows.moc"

@@ -1,7 +1,8 @@
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/Windows.h"
+#include "main/TestMain.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/frmMain.h"
 #include "support/TestDb.h"
@@ -318,5 +319,5 @@ void TstMainMenu::backgroundChoice()
     QCOMPARE(frmMain::backgroundFile(twips), file);
 }
 
-QTEST_MAIN(TstMainMenu)
+QB_TEST_MAIN(TstMainMenu)
 #include "tst_mainmenu.moc"

@@ -1,13 +1,14 @@
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/SchemaUpgrade.h"
-#include "core/Settings.h"
+#include "main/TestMain.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/data/SchemaUpgrade.h"
+#include "core/data/Settings.h"
 #include "login/LoginFixture.h"
 #include "mainwindow/StartUp.h"
 #include "mainwindow/frmMain.h"
 
-#include "core/Windows.h"
+#include "core/ui/Windows.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -112,5 +113,5 @@ void TstStartup::loginToConfirmedExit()
     QVERIFY(frmLogin::programEnded());
 }
 
-QTEST_MAIN(TstStartup)
+QB_TEST_MAIN(TstStartup)
 #include "tst_startup.moc"

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 #include "support/TestDb.h"
 
 #include <QListWidget>

@@ -1,9 +1,10 @@
+#include "main/TestMain.h"
 #include "PackagesFixture.h"
 #include "support/GridDriver.h"
 
-#include "core/AmountRulePanel.h"
-#include "core/DbError.h"
-#include "core/PickListPanel.h"
+#include "core/ui/AmountRulePanel.h"
+#include "core/data/DbError.h"
+#include "core/ui/PickListPanel.h"
 #include "packages/FreeItemRows.h"
 #include "packages/frmSet_HouseType_Pack.h"
 #include "packages/frmSet_PriceFreePack.h"
@@ -282,5 +283,5 @@ void TstPacks::freePackTableCreatedWhenMissing()
     QVERIFY_THROWS_EXCEPTION(DbError, DBConn().exec("insert into Prices_FreePackSet (Tno, FreeNum) values (2, 1)"));
 }
 
-QTEST_MAIN(TstPacks)
+QB_TEST_MAIN(TstPacks)
 #include "tst_packs.moc"

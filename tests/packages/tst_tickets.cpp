@@ -1,7 +1,8 @@
+#include "main/TestMain.h"
 #include "PackagesFixture.h"
 #include "support/GridDriver.h"
 
-#include "core/PickListPanel.h"
+#include "core/ui/PickListPanel.h"
 #include "packages/FreeItemRows.h"
 #include "packages/frmSet_PriceTicket.h"
 #include "packages/frmSet_PriceTicket_List.h"
@@ -224,5 +225,5 @@ void TstTickets::giftListWindowByFormParam()
     delete list;
 }
 
-QTEST_MAIN(TstTickets)
+QB_TEST_MAIN(TstTickets)
 #include "tst_tickets.moc"

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the room window tests: typing into grid cells and pressing cell buttons
 // through the real view.
-#include "core/DataGrid.h"
+#include "core/ui/DataGrid.h"
 #include "support/GridDriver.h"
 
 #include <QComboBox>

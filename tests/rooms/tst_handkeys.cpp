@@ -1,14 +1,15 @@
+#include "main/TestMain.h"
 #include "RoomsTestUtil.h"
 
-#include "core/CardReadRequest.h"
-#include "core/Database.h"
-#include "core/ExportGrid.h"
-#include "core/Globals.h"
-#include "core/GridPrintPreview.h"
-#include "core/Messages.h"
-#include "core/ShowFileDialog.h"
-#include "core/Windows.h"
-#include "core/Workstation.h"
+#include "core/data/CardReadRequest.h"
+#include "core/data/Database.h"
+#include "core/report/ExportGrid.h"
+#include "core/data/Globals.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/ui/Messages.h"
+#include "core/ui/ShowFileDialog.h"
+#include "core/ui/Windows.h"
+#include "core/data/Workstation.h"
 #include "rooms/RoomsWindows.h"
 #include "rooms/frmSet_HandKeyType.h"
 #include "rooms/frmSet_HandKeys.h"
@@ -373,5 +374,5 @@ void TstHandKeys::printAndExport()
     QVERIFY(exported.contains("C101"));
 }
 
-QTEST_MAIN(TstHandKeys)
+QB_TEST_MAIN(TstHandKeys)
 #include "tst_handkeys.moc"

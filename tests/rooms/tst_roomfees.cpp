@@ -1,10 +1,11 @@
+#include "main/TestMain.h"
 #include "RoomsTestUtil.h"
 
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/PickListPanel.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/PickListPanel.h"
+#include "core/ui/Windows.h"
 #include "rooms/RoomsWindows.h"
 #include "rooms/frmHouseType_Bed_Price.h"
 #include "rooms/frmHouseType_Price.h"
@@ -274,5 +275,5 @@ void TstRoomFees::bedFeeRemovedMeanwhileIsStored()
     QCOMPARE(Messages::lastText(), QString("处理成功！"));
 }
 
-QTEST_MAIN(TstRoomFees)
+QB_TEST_MAIN(TstRoomFees)
 #include "tst_roomfees.moc"

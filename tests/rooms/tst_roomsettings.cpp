@@ -1,9 +1,10 @@
+#include "main/TestMain.h"
 #include "RoomsTestUtil.h"
 
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 #include "rooms/ColorChoice.h"
 #include "rooms/RoomsWindows.h"
 #include "rooms/frmSet_HouseOtherStatus.h"
@@ -308,5 +309,5 @@ void TstRoomSettings::placesCounterAndStamp()
     QCOMPARE(w->counterLabel()->text(), QString("1/2"));
 }
 
-QTEST_MAIN(TstRoomSettings)
+QB_TEST_MAIN(TstRoomSettings)
 #include "tst_roomsettings.moc"

@@ -1,11 +1,12 @@
+#include "main/TestMain.h"
 #include "RoomsTestUtil.h"
 
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/GridPrintPreview.h"
-#include "core/ShowFileDialog.h"
-#include "core/Messages.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/ui/ShowFileDialog.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 #include "rooms/RoomsWindows.h"
 #include "rooms/frmSet_HouseType.h"
 #include "rooms/frmSet_Houses.h"
@@ -287,5 +288,5 @@ void TstRoomsRegister::feeButtonsHandTheType()
     t->close();
 }
 
-QTEST_MAIN(TstRoomsRegister)
+QB_TEST_MAIN(TstRoomsRegister)
 #include "tst_roomsregister.moc"

@@ -1,4 +1,5 @@
-#include "core/Database.h"
+#include "main/TestMain.h"
+#include "core/data/Database.h"
 #include "rooms/RoomTiming.h"
 #include "support/TestDb.h"
 
@@ -134,5 +135,5 @@ void TstRoomTiming::timedItemReplacedAtomically()
     QCOMPARE(timedItem("01"), QString());
 }
 
-QTEST_MAIN(TstRoomTiming)
+QB_TEST_MAIN(TstRoomTiming)
 #include "tst_roomtiming.moc"

@@ -1,9 +1,10 @@
+#include "main/TestMain.h"
 #include "RoomsTestUtil.h"
 
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/Windows.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 #include "rooms/RoomTiming.h"
 #include "rooms/RoomsWindows.h"
 #include "rooms/frmSet_HTSet.h"
@@ -360,5 +361,5 @@ void TstRoomTimingWindows::roundingSaves()
     QTRY_VERIFY(!Windows::instance("frmSet_HTSet"));
 }
 
-QTEST_MAIN(TstRoomTimingWindows)
+QB_TEST_MAIN(TstRoomTimingWindows)
 #include "tst_roomtimingwindows.moc"

@@ -1,6 +1,6 @@
 #include "GridDriver.h"
 
-#include "core/DataGrid.h"
+#include "core/ui/DataGrid.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,9 +1,10 @@
+#include "core/ui/Messages.h"
 #include "TestDb.h"
 
-#include "core/BaseSchema.h"
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/ServerTime.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/ServerTime.h"
 
 TestDb::TestDb(bool withSchema)
 {
@@ -14,6 +15,7 @@ TestDb::TestDb(bool withSchema)
     if (withSchema)
         BaseSchema::create(Database::instance());
     g().reset();
+    Messages::takeNotifications();
 }
 
 TestDb::~TestDb()

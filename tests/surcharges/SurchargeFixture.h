@@ -1,9 +1,9 @@
 #pragma once
-#include "core/DataGrid.h"
-#include "core/Database.h"
-#include "core/Globals.h"
-#include "core/Messages.h"
-#include "core/PickListPanel.h"
+#include "core/ui/DataGrid.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/ui/PickListPanel.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 

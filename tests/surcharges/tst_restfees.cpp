@@ -1,3 +1,4 @@
+#include "main/TestMain.h"
 #include "SurchargeFixture.h"
 
 #include "surcharges/SurchargesWindows.h"
@@ -5,7 +6,7 @@
 #include "surcharges/frmSet_PriceLeast.h"
 #include "surcharges/frmSet_PriceXiuXiFei.h"
 
-#include "core/Windows.h"
+#include "core/ui/Windows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -284,5 +285,5 @@ void TstRestFees::menuWindowsRegistered()
         QVERIFY2(Windows::isRegistered(c), c);
 }
 
-QTEST_MAIN(TstRestFees)
+QB_TEST_MAIN(TstRestFees)
 #include "tst_restfees.moc"

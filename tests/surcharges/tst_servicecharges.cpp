@@ -1,11 +1,12 @@
+#include "main/TestMain.h"
 #include "SurchargeFixture.h"
 
 #include "surcharges/SurchargesWindows.h"
 #include "surcharges/frmSet_PriceService.h"
 #include "surcharges/frmSet_PriceService_List.h"
 
-#include "core/AmountRulePanel.h"
-#include "core/Windows.h"
+#include "core/ui/AmountRulePanel.h"
+#include "core/ui/Windows.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -219,5 +220,5 @@ void TstServiceCharges::amountRule()
              QStringList{",03, 100 50 008"});
 }
 
-QTEST_MAIN(TstServiceCharges)
+QB_TEST_MAIN(TstServiceCharges)
 #include "tst_servicecharges.moc"

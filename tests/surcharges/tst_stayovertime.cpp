@@ -1,9 +1,10 @@
+#include "main/TestMain.h"
 #include "SurchargeFixture.h"
 
 #include "surcharges/SurchargesWindows.h"
 #include "surcharges/frmSet_PriceStay_OverTime.h"
 
-#include "core/Windows.h"
+#include "core/ui/Windows.h"
 
 // The stay, temporary-leave and overnight charge window through its grid and panels.
 class TstStayOverTime : public QObject {
@@ -204,5 +205,5 @@ void TstStayOverTime::deleteAsks()
     QCOMPARE(TestDb::rows("select count(*) from Prices_Stay_OverTime"), QStringList{"0"});
 }
 
-QTEST_MAIN(TstStayOverTime)
+QB_TEST_MAIN(TstStayOverTime)
 #include "tst_stayovertime.moc"

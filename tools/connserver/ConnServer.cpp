@@ -1,6 +1,6 @@
 #include "ConnServer.h"
 
-#include "core/PrivateProfile.h"
+#include "core/data/PrivateProfile.h"
 
 #include <QDir>
 #include <QFileInfo>

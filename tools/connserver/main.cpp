@@ -4,7 +4,7 @@
 // default the one beside this program. Port 0 picks a free port; the port is printed.
 #include "ConnServer.h"
 
-#include "core/PrivateProfile.h"
+#include "core/data/PrivateProfile.h"
 
 #include <QCoreApplication>
 #include <QStringList>

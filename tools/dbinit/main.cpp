@@ -1,9 +1,9 @@
 // dbinit: makes a new embedded database and its first operator.
 //   dbinit create FILE
 //   dbinit add-operator FILE CODE PASSWORD [NAME]
-#include "core/Database.h"
-#include "core/DbError.h"
-#include "core/DbInit.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/DbInit.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

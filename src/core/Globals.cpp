@@ -1,7 +1,0 @@
-#include "Globals.h"
-
-Globals &g()
-{
-    static Globals globals;
-    return globals;
-}

@@ -1,0 +1,77 @@
+#include "core/data/CardReadRequest.h"
+
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/ClockText.h"
+#include "core/data/Workstation.h"
+#include "core/data/Globals.h"
+
+#include <QPointer>
+
+CardReadRequest::CardReadRequest(const QString &requestType, Mode mode, QObject *parent)
+    : QObject(parent), m_type(requestType), m_mode(mode)
+{
+    m_timer.setInterval(IntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &CardReadRequest::tick);
+}
+
+QString CardReadRequest::timeText() const
+{
+    return ClockText(m_serverClock);
+}
+
+void CardReadRequest::post()
+{
+    m_timer.stop();
+    Database &db = DBConn();
+    const QString name = GetPCName();
+    const QString time = timeText();
+    db.exec(QStringLiteral("Delete From Request_Affirm Where Computer_Name=?"), {name});
+    Recordset rs = db.queryEditable(QStringLiteral("Select * From Request_Affirm Where ID=0"),
+                                    QStringLiteral("Request_Affirm"), QStringLiteral("ID"));
+    rs.addNew();
+    rs.setValue(QStringLiteral("RequestType"), m_type);
+    rs.setValue(QStringLiteral("SendTime"), time);
+    rs.setValue(QStringLiteral("Computer_Name"), name);
+    rs.update();
+    m_id = rs.value(QStringLiteral("ID")).toInt();
+    g().SqlText = QStringLiteral("Select * From Request_Affirm Where ID=%1").arg(m_id);
+    m_timer.start();
+}
+
+void CardReadRequest::stop() { m_timer.stop(); }
+
+void CardReadRequest::tick()
+{
+    if (!m_id)
+        return;
+    Recordset rs;
+    try {
+        rs = DBConn().query(QStringLiteral("Select * From Request_Affirm Where ID=?"), {m_id});
+    } catch (const DbError &) {
+        return;   // the next tick tries again
+    }
+    if (rs.isEmpty()) {
+        m_timer.stop();
+        return;
+    }
+    const QVariant when = rs.value(QStringLiteral("ReturnTime"));
+    const QString code = rs.value(QStringLiteral("ReturnValue")).toString();
+    if (when.isNull() || code.isEmpty())
+        return;
+    if (m_mode == OneShot)
+        m_timer.stop();
+    QPointer<CardReadRequest> alive(this);   // the handler may close the window
+    if (m_handler)
+        m_handler(code);
+    if (!alive)
+        return;
+    Q_EMIT answered(code);
+    if (alive && m_mode == Rearm) {
+        try {
+            DBConn().exec(QStringLiteral("Update Request_Affirm Set SendTime=?,ReturnTime=NULL,ReturnValue=NULL Where id=?"),
+                          {timeText(), m_id});
+        } catch (const DbError &) {
+        }
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+#include "core/data/Dialect.h"
+#include "core/data/Recordset.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+
+// What the connection server's reply names for SQL Server.
+struct OdbcParams {
+    QString host;
+    int port = 1433;
+    QString database;
+    QString user;
+    QString password;
+    QString driver = QStringLiteral("FreeTDS");
+};
+
+// The one connection to the shared database (DBConn). Values are always bound parameters ("?").
+// Every failure throws DbError with the server's text.
+class Database {
+public:
+    static Database &instance();
+
+    // A "Data Source" naming a file opens the embedded database; see isEmbeddedSource.
+    static bool isEmbeddedSource(const QString &dataSource);
+    static QString embeddedPath(const QString &dataSource);
+    static QString odbcConnectionString(const OdbcParams &p);
+
+    void openSqlite(const QString &path);
+    void openOdbc(const QString &connectionString);
+    void close();
+    bool isOpen() const;
+    const Dialect &dialect() const { return m_dialect; }
+    QString connectionText() const { return m_connText; }
+
+    int exec(const QString &sql, const QVariantList &params = {});   // rows affected
+    Recordset query(const QString &sql, const QVariantList &params = {});
+    Recordset queryEditable(const QString &sql, const QString &table, const QString &key,
+                            const QVariantList &params = {});
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // runs several statements separated by ';' (schema scripts); no parameters
+    void execScript(const QString &sql);
+    // runs each statement on its own with its errors ignored (schema changes that may be in place
+    // already); empty texts are skipped
+    void execEach(const QStringList &statements);
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_txDepth > 0; }
+
+    bool tableExists(const QString &table);
+    QStringList tableColumns(const QString &table);
+    bool columnExists(const QString &table, const QString &column);
+    void forgetSchemaCache() { m_columns.clear(); }
+
+    QSqlDatabase handle() const;
+    sqlite3 *sqliteHandle() const { return m_sqlite; }
+
+    // guards names that come from data (templates, the parameter editor) before they enter SQL text
+    static bool isPlainIdentifier(const QString &name);
+
+private:
+    Database() = default;
+    QString m_name = QStringLiteral("DBConn");
+    Dialect m_dialect;
+    sqlite3 *m_sqlite = nullptr;
+    QString m_connText;
+    int m_txDepth = 0;
+    QHash<QString, QStringList> m_columns;
+};
+
+inline Database &DBConn() { return Database::instance(); }
+
+// Begins a transaction; rolls it back unless commit() was called.
+class Transaction {
+public:
+    Transaction() { Database::instance().begin(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try { Database::instance().rollback(); } catch (...) {}
+        }
+    }
+    void commit() { Database::instance().commit(); m_done = true; }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    bool m_done = false;
+};

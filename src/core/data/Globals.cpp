@@ -1,0 +1,7 @@
+#include "core/data/Globals.h"
+
+Globals &g()
+{
+    static Globals globals;
+    return globals;
+}

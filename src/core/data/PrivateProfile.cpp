@@ -1,0 +1,152 @@
+#include "core/data/PrivateProfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QStringList>
+
+namespace {
+
+struct ProfileText {
+    QStringList lines;
+    bool gbk = false;
+    QString eol = QStringLiteral("\r\n");
+};
+
+ProfileText readProfile(const QString &file)
+{
+    ProfileText p;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return p;
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder gbk("GBK");
+        text = gbk.decode(bytes);
+        p.gbk = true;
+    }
+    if (!text.contains(QLatin1String("\r\n")) && text.contains(u'\n'))
+        p.eol = QStringLiteral("\n");
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    p.lines = text.split(u'\n');
+    if (!p.lines.isEmpty() && p.lines.last().isEmpty())
+        p.lines.removeLast();
+    return p;
+}
+
+// the section name of a "[name]" line, or a null text
+QString sectionOf(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(u'['))
+        return QString();
+    const int end = t.indexOf(u']');
+    if (end < 0)
+        return QString();
+    return t.mid(1, end - 1).trimmed();
+}
+
+bool keyLine(const QString &line, QString *key, QString *value)
+{
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'['))
+        return false;
+    const int eq = t.indexOf(u'=');
+    if (eq < 0)
+        return false;
+    *key = t.left(eq).trimmed();
+    *value = t.mid(eq + 1).trimmed();
+    return true;
+}
+
+bool same(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+namespace PrivateProfile {
+
+QString sysIniPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sys.ini"));
+}
+
+QString getString(const QString &section, const QString &key, const QString &defaultValue,
+                  const QString &file)
+{
+    const ProfileText p = readProfile(file);
+    bool inSection = false;
+    for (const QString &line : p.lines) {
+        const QString s = sectionOf(line);
+        if (!s.isNull()) {
+            inSection = same(s, section);
+            continue;
+        }
+        QString k, v;
+        if (inSection && keyLine(line, &k, &v) && same(k, key)) {
+            if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+                v = v.mid(1, v.size() - 2);
+            return v;
+        }
+    }
+    return defaultValue;
+}
+
+bool writeString(const QString &section, const QString &key, const QString &value, const QString &file)
+{
+    ProfileText p = readProfile(file);
+    const QString newLine = key + u'=' + value;
+    int sectionStart = -1;   // line index of the section header
+    int lastInSection = -1;  // last non-blank line of the section
+    bool written = false;
+    for (int i = 0; i < p.lines.size() && !written; ++i) {
+        const QString s = sectionOf(p.lines.at(i));
+        if (!s.isNull()) {
+            if (sectionStart >= 0)
+                break;
+            if (same(s, section))
+                sectionStart = lastInSection = i;
+            continue;
+        }
+        if (sectionStart < 0)
+            continue;
+        QString k, v;
+        if (keyLine(p.lines.at(i), &k, &v) && same(k, key)) {
+            p.lines[i] = k + u'=' + value;
+            written = true;
+        } else if (!p.lines.at(i).trimmed().isEmpty()) {
+            lastInSection = i;
+        }
+    }
+    if (!written) {
+        if (sectionStart >= 0) {
+            p.lines.insert(lastInSection + 1, newLine);
+        } else {
+            p.lines << u'[' + section + u']' << newLine;
+        }
+    }
+    const QString text = p.lines.join(p.eol) + p.eol;
+    QByteArray bytes;
+    if (p.gbk) {
+        QStringEncoder gbk("GBK");
+        bytes = gbk.encode(text);
+    } else {
+        bytes = text.toUtf8();
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(bytes);
+    return out.commit();
+}
+
+}

@@ -1,0 +1,162 @@
+#include "core/data/QueryConditions.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/TextUtil.h"
+
+namespace {
+
+// a number box's value as a number when it reads as one; anything else stays a text value
+QVariant numberValue(const QString &v)
+{
+    const QString t = v.trimmed();
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = t.toDouble(&ok);
+    if (ok)
+        return d;
+    return v;
+}
+
+QString quoted(const QString &v)
+{
+    return u'\'' + QString(v).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
+} // namespace
+
+void AddWhereCond(const QString &value, const QString &column, const QString &column2, const QString &kind)
+{
+    if (value.isEmpty())
+        return;
+    QString v = value;
+    const qsizetype semi = v.indexOf(u';') + 1;    // 1-based, 0 when absent
+    const qsizetype comma = v.indexOf(u',') + 1;
+    const bool single = semi == v.size() || comma == v.size() || (comma <= 1 && semi <= 1);
+    QString lo, hi;
+    if (single) {
+        if (v.startsWith(u',') || v.startsWith(u';'))
+            v.remove(0, 1);
+        if (v.endsWith(u',') || v.endsWith(u';'))
+            v.chop(1);
+    } else {
+        const qsizetype p = comma > 1 ? comma : semi;
+        lo = v.left(p - 1);
+        hi = v.mid(p);
+    }
+
+    const bool isDate = kind == QLatin1String("Date");
+    const bool isText = kind == QLatin1String("text");
+    QString lhs1 = column, lhs2 = column2;
+    QVariantList vals;
+    auto bindOne = [&](const QString &x) -> QVariant {
+        if (isDate)
+            return x;
+        return isText ? QVariant(x) : numberValue(x);
+    };
+    if (isDate) {
+        const Dialect &d = DBConn().dialect();
+        lhs1 = d.dateOf(column);
+        if (!column2.isEmpty())
+            lhs2 = d.dateOf(column2);
+        auto day = [](const QString &x) -> QString {
+            const auto t = TextUtil::parseDateTime(x);
+            return t ? t->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        };
+        if (single) {
+            v = day(v);
+            if (v.isEmpty())
+                return;
+        } else {
+            lo = day(lo);
+            hi = day(hi);
+            if (lo.isEmpty() || hi.isEmpty())
+                return;
+        }
+    }
+
+    QString cond1, cond2;
+    if (single) {
+        QString op = QStringLiteral("=?");
+        if (isText && (v.contains(u'?') || v.contains(u'*'))) {
+            const qsizetype star = v.indexOf(u'*');
+            if (star >= 0)
+                v[star] = u'%';
+            const qsizetype q = v.indexOf(u'?');
+            if (q >= 0)
+                v[q] = u'%';
+            op = QStringLiteral(" like ?");
+        }
+        cond1 = lhs1 + op;
+        cond2 = lhs2 + op;
+        vals << bindOne(v);
+        if (!column2.isEmpty())
+            vals << bindOne(v);
+    } else {
+        cond1 = lhs1 + QStringLiteral(">=? and ") + lhs1 + QStringLiteral("<=?");
+        cond2 = lhs2 + QStringLiteral(">=? and ") + lhs2 + QStringLiteral("<=?");
+        vals << bindOne(lo) << bindOne(hi);
+        if (!column2.isEmpty())
+            vals << bindOne(lo) << bindOne(hi);
+    }
+    Globals &G = g();
+    if (column2.isEmpty())
+        G.QueryWhere += QStringLiteral(" and ") + cond1;
+    else
+        G.QueryWhere += QStringLiteral(" and (") + cond1 + QStringLiteral(" or ") + cond2 + u')';
+    G.QueryWhereParams += vals;
+}
+
+QString DateNumCond(const QString &field, const QString &op, const QDate &date)
+{
+    const int n = date.year() * 10000 + date.month() * 100 + date.day();
+    return QStringLiteral(" (year(%1)*10000+month(%1)*100+day(%1))").arg(field) + op + QString::number(n);
+}
+
+QString BuildFieldCond(const QString &value, const QString &field, const QString &op, const QString &kind,
+                       short emptyMode)
+{
+    const QString f = field.trimmed();
+    QString o = op;
+    if (value.isEmpty()) {
+        if (emptyMode <= 0)
+            return f + QStringLiteral("= ");
+        return f + (o == QLatin1String("<>") ? QStringLiteral("<>''") : QStringLiteral("=''"));
+    }
+    const bool likeOp = o.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0;
+    if (kind == QLatin1String("DATE")) {
+        if (likeOp)
+            o = QStringLiteral("=");
+        const auto t = TextUtil::parseDateTime(value);
+        if (f.contains(u'{') && f.contains(u'}'))
+            return DateNumCond(f, o, t ? t->date() : QDate());
+        const QString day = t ? t->date().toString(QStringLiteral("yyyy-MM-dd")) : value;
+        return QStringLiteral("Convert(Varchar(10),") + f + QStringLiteral(",20) ") + o + u' ' + quoted(day);
+    }
+    if (kind == QLatin1String("NUM")) {
+        if (likeOp)
+            o = QStringLiteral("=");
+        // a value that is no number goes in as a quoted text, never as an expression
+        return f + o + (TextUtil::isNumeric(value) ? value.trimmed() : quoted(value));
+    }
+    if (kind.isEmpty()) {
+        o = o == QLatin1String("LIKE") ? QStringLiteral(" like ") : QStringLiteral("=");
+        return f + o + quoted(value);
+    }
+    if (kind == QLatin1String("TEXT"))
+        return f + u' ' + o + u' ' + quoted(value);
+    return QString();
+}
+
+int NumKeyFilter(int &keyAscii, const QString &boxText)
+{
+    if (keyAscii == '.' && boxText.contains(u'.')) {
+        keyAscii = 0;
+        return 0;
+    }
+    if (!(keyAscii >= '0' && keyAscii <= '9') && keyAscii != 8 && keyAscii != '.')
+        keyAscii = 0;
+    return keyAscii;
+}

@@ -1,0 +1,868 @@
+#include "core/data/Recordset.h"
+
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/ValueCompare.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+// ---------------------------------------------------------------- ColumnData
+
+namespace {
+double roundMoney(double v)
+{
+    return std::round(v * 10000.0) / 10000.0;
+}
+}
+
+void ColumnData::reserve(int n)
+{
+    m_null.reserve(size_t(n));
+}
+
+QVariant ColumnData::get(int row) const
+{
+    const size_t r = size_t(row);
+    if (m_null[r])
+        return QVariant();
+    switch (m_kind) {
+    case Int: return QVariant(m_i[r]);
+    case Real: return QVariant(m_r[r]);
+    case Text: {
+        const Span &sp = m_spans[r];
+        return QVariant(sp.len ? QString::fromUtf8(m_bytes.run(sp.off), sp.len) : QStringLiteral(""));
+    }
+    case Var: return m_v[r];
+    case Empty: break;
+    }
+    return QVariant();
+}
+
+void ColumnData::becomeVar()
+{
+    if (m_kind == Var)
+        return;
+    std::vector<QVariant> v;
+    v.reserve(m_null.capacity());
+    for (int r = 0; r < size(); ++r)
+        v.push_back(get(r));
+    m_v.swap(v);
+    m_i = {};
+    m_r = {};
+    m_bytes = {};
+    m_spans = {};
+    m_kind = Var;
+}
+
+void ColumnData::promoteToReal()
+{
+    ChunkVector<double, 16> r;
+    for (size_t k = 0; k < m_i.size(); ++k)
+        r.push_back(double(m_i[k]));
+    m_r = std::move(r);
+    m_i = {};
+    m_kind = Real;
+}
+
+void ColumnData::appendNull()
+{
+    m_null.push_back(true);
+    switch (m_kind) {
+    case Int: m_i.push_back(0); break;
+    case Real: m_r.push_back(0); break;
+    case Text: m_spans.push_back({0, 0}); break;
+    case Var: m_v.emplace_back(); break;
+    case Empty: break;
+    }
+}
+
+void ColumnData::appendInt(qint64 v)
+{
+    if (m_kind == Empty) {
+        m_kind = Int;
+        m_i.assign(m_null.size(), 0);
+    }
+    if (m_kind == Real) {
+        appendReal(double(v));
+        return;
+    }
+    if (m_kind != Int)
+        becomeVar();
+    m_null.push_back(false);
+    if (m_kind == Int)
+        m_i.push_back(v);
+    else
+        m_v.emplace_back(v);
+}
+
+void ColumnData::appendReal(double v)
+{
+    v = roundMoney(v);
+    if (m_kind == Empty) {
+        m_kind = Real;
+        m_r.assign(m_null.size(), 0);
+    } else if (m_kind == Int) {
+        promoteToReal();
+    } else if (m_kind != Real) {
+        becomeVar();
+    }
+    m_null.push_back(false);
+    if (m_kind == Real)
+        m_r.push_back(v);
+    else
+        m_v.emplace_back(v);
+}
+
+void ColumnData::appendUtf8(const char *bytes, int len)
+{
+    if (m_kind != Text) {
+        if (m_kind == Empty) {
+            m_kind = Text;
+            m_spans.assign(m_null.size(), Span{0, 0});
+        } else {
+            becomeVar();
+            m_null.push_back(false);
+            m_v.emplace_back(QString::fromUtf8(bytes, len));
+            return;
+        }
+    }
+    m_null.push_back(false);
+    m_spans.push_back({len ? quint32(m_bytes.appendRun(bytes, size_t(len))) : 0u, quint32(len)});
+}
+
+void ColumnData::appendText(const QString &v)
+{
+    const QByteArray u = v.toUtf8();
+    appendUtf8(u.constData(), int(u.size()));
+}
+
+void ColumnData::setUtf8(int row, const QByteArray &bytes)
+{
+    // the old bytes stay unused in the buffer; edits are few
+    const size_t n = size_t(bytes.size());
+    m_spans[size_t(row)] = {n ? quint32(m_bytes.appendRun(bytes.constData(), n)) : 0u, quint32(n)};
+}
+
+void ColumnData::append(const QVariant &v)
+{
+    if (v.isNull()) {
+        appendNull();
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        appendInt(v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        appendReal(v.toDouble());
+        return;
+    case QMetaType::QString:
+        appendText(v.toString());
+        return;
+    case QMetaType::QDateTime:
+        appendText(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        return;
+    case QMetaType::QDate:
+        appendText(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        return;
+    default:
+        break;
+    }
+    if (m_kind != Var) {
+        if (m_kind == Empty) {
+            m_kind = Var;
+            m_v.resize(m_null.size());
+        } else {
+            becomeVar();
+        }
+    }
+    m_null.push_back(false);
+    m_v.push_back(v);
+}
+
+void ColumnData::set(int row, const QVariant &v)
+{
+    const size_t r = size_t(row);
+    if (v.isNull()) {
+        m_null[r] = true;
+        return;
+    }
+    QVariant val = v;
+    if (val.typeId() == QMetaType::QDateTime)
+        val = val.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const int t = val.typeId();
+    const bool isInt = t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt
+        || t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::Bool;
+    const bool isReal = t == QMetaType::Double || t == QMetaType::Float;
+    if (m_kind == Empty) {
+        // a column of nulls takes the kind of its first value
+        const int n = size();
+        if (isInt) { m_kind = Int; m_i.assign(size_t(n), 0); }
+        else if (isReal) { m_kind = Real; m_r.assign(size_t(n), 0); }
+        else if (t == QMetaType::QString) { m_kind = Text; m_spans.assign(size_t(n), Span{0, 0}); }
+        else { m_kind = Var; m_v.resize(size_t(n)); }
+    }
+    if (m_kind == Int && isReal)
+        promoteToReal();
+    if (m_kind == Int && isInt) {
+        m_i[r] = val.toLongLong();
+    } else if (m_kind == Real && (isInt || isReal)) {
+        m_r[r] = roundMoney(val.toDouble());
+    } else if (m_kind == Text && t == QMetaType::QString) {
+        setUtf8(row, val.toString().toUtf8());
+    } else {
+        becomeVar();
+        m_v[r] = isReal ? QVariant(roundMoney(val.toDouble())) : val;
+    }
+    m_null[r] = false;
+}
+
+// ---------------------------------------------------------------- criteria
+
+namespace {
+
+struct Cond {
+    enum Op { Eq, Ne, Lt, Le, Gt, Ge, Like, IsNull, NotNull, And, Or, Not };
+    Op op;
+    int col = -1;
+    QVariant value;
+    QRegularExpression re;
+    std::unique_ptr<Cond> a, b;
+};
+
+class CriteriaParser {
+public:
+    CriteriaParser(const QString &text, const RecordsetData &d) : s(text), data(d) {}
+
+    std::unique_ptr<Cond> parse()
+    {
+        auto c = parseOr();
+        skipWs();
+        if (i < s.size())
+            fail();
+        return c;
+    }
+
+private:
+    const QString &s;
+    const RecordsetData &data;
+    qsizetype i = 0;
+
+    [[noreturn]] void fail() const
+    {
+        throw DbError(QStringLiteral("Invalid criteria: %1").arg(s));
+    }
+    void skipWs()
+    {
+        while (i < s.size() && s.at(i).isSpace())
+            ++i;
+    }
+    bool keyword(const char *kw)
+    {
+        skipWs();
+        const QString k = QString::fromLatin1(kw);
+        if (s.mid(i, k.size()).compare(k, Qt::CaseInsensitive) != 0)
+            return false;
+        const qsizetype e = i + k.size();
+        if (e < s.size() && (s.at(e).isLetterOrNumber() || s.at(e) == u'_'))
+            return false;
+        i = e;
+        return true;
+    }
+    std::unique_ptr<Cond> join(Cond::Op op, std::unique_ptr<Cond> a, std::unique_ptr<Cond> b)
+    {
+        auto c = std::make_unique<Cond>();
+        c->op = op;
+        c->a = std::move(a);
+        c->b = std::move(b);
+        return c;
+    }
+    std::unique_ptr<Cond> parseOr()
+    {
+        auto l = parseAnd();
+        while (keyword("or"))
+            l = join(Cond::Or, std::move(l), parseAnd());
+        return l;
+    }
+    std::unique_ptr<Cond> parseAnd()
+    {
+        auto l = parseFactor();
+        while (keyword("and"))
+            l = join(Cond::And, std::move(l), parseFactor());
+        return l;
+    }
+    QString identifier()
+    {
+        skipWs();
+        if (i < s.size() && s.at(i) == u'[') {
+            const qsizetype e = s.indexOf(u']', i);
+            if (e < 0)
+                fail();
+            QString id = s.mid(i + 1, e - i - 1);
+            i = e + 1;
+            return id;
+        }
+        const qsizetype b = i;
+        while (i < s.size() && (s.at(i).isLetterOrNumber() || s.at(i) == u'_' || s.at(i) == u'.'))
+            ++i;
+        if (b == i)
+            fail();
+        return s.mid(b, i - b);
+    }
+    QVariant literal()
+    {
+        skipWs();
+        if (i >= s.size())
+            fail();
+        const QChar q = s.at(i);
+        if (q == u'\'' || q == u'#') {
+            QString out;
+            ++i;
+            while (i < s.size()) {
+                if (s.at(i) == q) {
+                    if (q == u'\'' && i + 1 < s.size() && s.at(i + 1) == u'\'') {
+                        out += q;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    return out;
+                }
+                out += s.at(i++);
+            }
+            fail();
+        }
+        if (keyword("null"))
+            return QVariant();
+        const qsizetype b = i;
+        while (i < s.size() && (s.at(i).isDigit() || s.at(i) == u'.' || s.at(i) == u'-' || s.at(i) == u'+'))
+            ++i;
+        if (b == i)
+            fail();
+        const QString num = s.mid(b, i - b);
+        bool ok = false;
+        const qlonglong n = num.toLongLong(&ok);
+        if (ok)
+            return n;
+        const double dv = num.toDouble(&ok);
+        if (!ok)
+            fail();
+        return dv;
+    }
+    std::unique_ptr<Cond> parseFactor()
+    {
+        skipWs();
+        if (keyword("not")) {
+            auto c = std::make_unique<Cond>();
+            c->op = Cond::Not;
+            c->a = parseFactor();
+            return c;
+        }
+        if (i < s.size() && s.at(i) == u'(') {
+            ++i;
+            auto c = parseOr();
+            skipWs();
+            if (i >= s.size() || s.at(i) != u')')
+                fail();
+            ++i;
+            return c;
+        }
+        const QString field = identifier();
+        auto c = std::make_unique<Cond>();
+        c->col = data.fieldIndex(field);
+        if (c->col < 0)
+            throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(field));
+        skipWs();
+        if (keyword("is")) {
+            const bool neg = keyword("not");
+            if (!keyword("null"))
+                fail();
+            c->op = neg ? Cond::NotNull : Cond::IsNull;
+            return c;
+        }
+        if (keyword("like")) {
+            c->op = Cond::Like;
+            const QString pat = literal().toString();
+            QString rx;
+            for (QChar ch : pat) {
+                if (ch == u'*' || ch == u'%')
+                    rx += QStringLiteral(".*");
+                else
+                    rx += QRegularExpression::escape(QString(ch));
+            }
+            c->re = QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::DotMatchesEverythingOption);
+            return c;
+        }
+        static const struct { const char *t; Cond::Op op; } ops[] = {
+            {"<>", Cond::Ne}, {"!=", Cond::Ne}, {"<=", Cond::Le}, {">=", Cond::Ge},
+            {"=", Cond::Eq}, {"<", Cond::Lt}, {">", Cond::Gt},
+        };
+        bool found = false;
+        for (const auto &o : ops) {
+            const QString t = QString::fromLatin1(o.t);
+            if (s.mid(i, t.size()) == t) {
+                c->op = o.op;
+                i += t.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            fail();
+        c->value = literal();
+        if (c->value.isNull()) {
+            if (c->op == Cond::Eq)
+                c->op = Cond::IsNull;
+            else if (c->op == Cond::Ne)
+                c->op = Cond::NotNull;
+        }
+        return c;
+    }
+};
+
+bool eval(const Cond &c, const RecordsetData &d, int row)
+{
+    switch (c.op) {
+    case Cond::And: return eval(*c.a, d, row) && eval(*c.b, d, row);
+    case Cond::Or: return eval(*c.a, d, row) || eval(*c.b, d, row);
+    case Cond::Not: return !eval(*c.a, d, row);
+    case Cond::IsNull: return d.cols[size_t(c.col)].isNull(row);
+    case Cond::NotNull: return !d.cols[size_t(c.col)].isNull(row);
+    default: break;
+    }
+    const ColumnData &col = d.cols[size_t(c.col)];
+    if (col.isNull(row))
+        return false;
+    const QVariant v = col.get(row);
+    if (c.op == Cond::Like)
+        return c.re.match(v.toString()).hasMatch();
+    const int r = ValueCompare::compare(v, c.value);
+    switch (c.op) {
+    case Cond::Eq: return r == 0;
+    case Cond::Ne: return r != 0;
+    case Cond::Lt: return r < 0;
+    case Cond::Le: return r <= 0;
+    case Cond::Gt: return r > 0;
+    case Cond::Ge: return r >= 0;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Recordset
+
+int RecordsetData::fieldIndex(const QString &name) const
+{
+    const QString n = name.trimmed();
+    for (int c = 0; c < names.size(); ++c)
+        if (names.at(c).compare(n, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+Recordset::Recordset() = default;
+
+bool Recordset::isOpen() const { return bool(d); }
+int Recordset::fieldCount() const { return d ? int(d->names.size()) : 0; }
+QStringList Recordset::fieldNames() const { return d ? d->names : QStringList(); }
+QString Recordset::fieldName(int col) const { return d ? d->names.value(col) : QString(); }
+int Recordset::fieldIndex(const QString &name) const { return d ? d->fieldIndex(name) : -1; }
+int Recordset::recordCount() const { return int(m_view.size()); }
+bool Recordset::bof() const { return m_view.empty() || m_pos < 0; }
+bool Recordset::eof() const { return m_view.empty() || m_pos >= int(m_view.size()); }
+int Recordset::absolutePosition() const { return (bof() || eof()) ? 0 : m_pos + 1; }
+
+void Recordset::setAbsolutePosition(int pos)
+{
+    if (m_view.empty())
+        m_pos = -1;
+    else
+        m_pos = qBound(-1, pos - 1, int(m_view.size()));
+}
+
+void Recordset::moveFirst() { m_pos = m_view.empty() ? -1 : 0; }
+void Recordset::moveLast() { m_pos = m_view.empty() ? -1 : int(m_view.size()) - 1; }
+void Recordset::moveNext() { if (m_pos < int(m_view.size())) ++m_pos; }
+void Recordset::movePrevious() { if (m_pos >= 0) --m_pos; }
+
+int Recordset::currentRow() const
+{
+    if (bof() || eof())
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    return m_view[size_t(m_pos)];
+}
+
+int Recordset::sourceRow(int viewRow) const { return m_view[size_t(viewRow)]; }
+
+QVariant Recordset::value(const QString &field) const
+{
+    const int c = fieldIndex(field);
+    if (c < 0)
+        throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(field));
+    return value(c);
+}
+
+QVariant Recordset::value(int col) const
+{
+    return d->cols[size_t(col)].get(currentRow());
+}
+
+QVariant Recordset::valueAt(int viewRow, int col) const
+{
+    return d->cols[size_t(col)].get(m_view[size_t(viewRow)]);
+}
+
+void Recordset::setValue(const QString &field, const QVariant &v)
+{
+    const int c = fieldIndex(field);
+    if (c < 0)
+        throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(field));
+    setValue(c, v);
+}
+
+void Recordset::setValue(int col, const QVariant &v)
+{
+    setValueAt(m_pos, col, v);
+}
+
+void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
+{
+    if (viewRow < 0 || viewRow >= int(m_view.size()))
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    const int row = m_view[size_t(viewRow)];
+    ColumnData &cd = d->cols[size_t(col)];
+    if (!d->key.isEmpty() && col == d->fieldIndex(d->key) && !d->isNew[size_t(row)]
+        && !d->originalKey.contains(row))
+        d->originalKey.insert(row, cd.get(row));
+    cd.set(row, v);
+    d->dirty[row].insert(col);
+}
+
+void Recordset::addNew()
+{
+    if (!d)
+        return;
+    for (auto &c : d->cols)
+        c.appendNull();
+    d->deleted.push_back(0);
+    d->isNew.push_back(1);
+    const int row = d->rowCount() - 1;
+    d->dirty[row];
+    m_view.push_back(row);
+    m_pos = int(m_view.size()) - 1;
+}
+
+void Recordset::appendRow(const QVariantList &values)
+{
+    for (int c = 0; c < int(d->cols.size()); ++c)
+        d->cols[size_t(c)].append(values.value(c));
+    d->deleted.push_back(0);
+    d->isNew.push_back(0);
+    m_view.push_back(d->rowCount() - 1);
+    if (m_pos < 0)
+        m_pos = 0;
+}
+
+bool Recordset::isNewRow() const
+{
+    return !bof() && !eof() && d->isNew[size_t(currentRow())];
+}
+
+bool Recordset::isDirty() const
+{
+    return !bof() && !eof() && d->dirty.contains(currentRow());
+}
+
+bool Recordset::isRowDirty(int viewRow) const
+{
+    return viewRow >= 0 && viewRow < int(m_view.size()) && d->dirty.contains(m_view[size_t(viewRow)]);
+}
+
+void Recordset::update()
+{
+    writeRow(currentRow());
+}
+
+void Recordset::updateAt(int viewRow)
+{
+    writeRow(m_view[size_t(viewRow)]);
+}
+
+void Recordset::writeRow(int row)
+{
+    if (!d->dirty.contains(row))
+        return;
+    if (d->table.isEmpty()) {
+        d->dirty.remove(row);
+        d->isNew[size_t(row)] = 0;
+        return;
+    }
+    Database &db = Database::instance();
+    const QStringList tableCols = db.tableColumns(d->table);
+    auto inTable = [&](int c) {
+        for (const QString &t : tableCols)
+            if (t.compare(d->names.at(c), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const int keyCol = d->fieldIndex(d->key);
+    QStringList cols;
+    QVariantList vals;
+    if (d->isNew[size_t(row)]) {
+        for (int c = 0; c < int(d->names.size()); ++c) {
+            if (d->cols[size_t(c)].isNull(row) || !inTable(c))
+                continue;
+            cols << d->names.at(c);
+            vals << d->cols[size_t(c)].get(row);
+        }
+        QStringList marks;
+        for (int k = 0; k < cols.size(); ++k)
+            marks << QStringLiteral("?");
+        const QString sql = cols.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(d->table, cols.join(u','), marks.join(u','));
+        db.exec(sql, vals);
+        if (keyCol >= 0 && d->cols[size_t(keyCol)].isNull(row)) {
+            const QVariant id = db.scalar(db.dialect().lastIdentity());
+            d->cols[size_t(keyCol)].set(row, id.toLongLong());
+        }
+        d->isNew[size_t(row)] = 0;
+    } else {
+        const QSet<int> changed = d->dirty.value(row);
+        QStringList sets;
+        for (int c = 0; c < int(d->names.size()); ++c) {
+            if (!changed.contains(c) || !inTable(c))
+                continue;
+            sets << d->names.at(c) + QStringLiteral("=?");
+            vals << d->cols[size_t(c)].get(row);
+        }
+        if (!sets.isEmpty()) {
+            if (keyCol < 0)
+                throw DbError(QStringLiteral("The recordset has no key field %1").arg(d->key));
+            vals << (d->originalKey.contains(row) ? d->originalKey.value(row) : d->cols[size_t(keyCol)].get(row));
+            db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(d->table, sets.join(u','), d->key), vals);
+        }
+    }
+    d->dirty.remove(row);
+    d->originalKey.remove(row);
+}
+
+void Recordset::cancelUpdate()
+{
+    if (bof() || eof())
+        return;
+    const int row = currentRow();
+    if (d->isNew[size_t(row)]) {
+        d->deleted[size_t(row)] = 1;
+        d->dirty.remove(row);
+        m_view.erase(m_view.begin() + m_pos);
+        if (m_pos >= int(m_view.size()))
+            m_pos = int(m_view.size()) - 1;
+    }
+    // changes of an existing row are not kept apart; a requery restores them
+    d->dirty.remove(row);
+}
+
+void Recordset::discardChanges()
+{
+    if (!d)
+        return;
+    d->dirty.clear();
+    d->originalKey.clear();
+}
+
+void Recordset::deleteCurrent()
+{
+    deleteAt(m_pos);
+}
+
+void Recordset::deleteAt(int viewRow)
+{
+    if (viewRow < 0 || viewRow >= int(m_view.size()))
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    const int row = m_view[size_t(viewRow)];
+    if (!d->table.isEmpty() && !d->isNew[size_t(row)]) {
+        const int keyCol = d->fieldIndex(d->key);
+        if (keyCol < 0)
+            throw DbError(QStringLiteral("The recordset has no key field %1").arg(d->key));
+        const QVariant key = d->originalKey.contains(row) ? d->originalKey.value(row) : d->cols[size_t(keyCol)].get(row);
+        Database::instance().exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(d->table, d->key), {key});
+    }
+    d->deleted[size_t(row)] = 1;
+    d->dirty.remove(row);
+    m_view.erase(m_view.begin() + viewRow);
+    if (m_pos >= int(m_view.size()))
+        m_pos = int(m_view.size()) - 1;
+}
+
+void Recordset::setEditable(const QString &table, const QString &keyField)
+{
+    if (!d)
+        return;
+    d->table = table;
+    d->key = keyField;
+}
+
+bool Recordset::isEditable() const { return d && !d->table.isEmpty(); }
+QString Recordset::baseTable() const { return d ? d->table : QString(); }
+QString Recordset::keyField() const { return d ? d->key : QString(); }
+
+bool Recordset::find(const QString &criteria, bool fromStart)
+{
+    if (!d)
+        return false;
+    const auto cond = CriteriaParser(criteria, *d).parse();
+    const int start = fromStart ? 0 : qMax(0, m_pos);
+    for (int v = start; v < int(m_view.size()); ++v) {
+        if (eval(*cond, *d, m_view[size_t(v)])) {
+            m_pos = v;
+            return true;
+        }
+    }
+    m_pos = int(m_view.size());
+    return false;
+}
+
+void Recordset::setFilter(const QString &criteria)
+{
+    m_filter = criteria.trimmed();
+    applyFilterAndSort();
+}
+
+QString Recordset::filter() const { return m_filter; }
+
+void Recordset::setSort(const QString &sort)
+{
+    m_sort = sort.trimmed();
+    applyFilterAndSort();
+}
+
+QString Recordset::sort() const { return m_sort; }
+
+void Recordset::rebuildView()
+{
+    m_view.clear();
+    if (!d)
+        return;
+    const int n = d->rowCount();
+    m_view.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        if (!d->deleted[size_t(r)])
+            m_view.push_back(r);
+}
+
+void Recordset::applyFilterAndSort()
+{
+    if (!d)
+        return;
+    rebuildView();
+    if (!m_filter.isEmpty() && m_filter != QLatin1String("<fn>")) {
+        const auto cond = CriteriaParser(m_filter, *d).parse();
+        std::vector<int> kept;
+        kept.reserve(m_view.size());
+        for (int r : m_view)
+            if (eval(*cond, *d, r))
+                kept.push_back(r);
+        m_view.swap(kept);
+    }
+    if (!m_sort.isEmpty()) {
+        struct Key { int col; bool desc; };
+        std::vector<Key> keys;
+        for (const QString &part : m_sort.split(u',', Qt::SkipEmptyParts)) {
+            const QStringList w = part.simplified().split(u' ');
+            Key k{fieldIndex(QString(w.first()).remove(u'[').remove(u']')), false};
+            if (k.col < 0)
+                throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(w.first()));
+            if (w.size() > 1 && w.at(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0)
+                k.desc = true;
+            keys.push_back(k);
+        }
+        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
+            for (const Key &k : keys) {
+                const int r = ValueCompare::compareCells(d->cols[size_t(k.col)], a, b);
+                if (r)
+                    return k.desc ? r > 0 : r < 0;
+            }
+            return false;
+        });
+    }
+    m_pos = m_view.empty() ? -1 : 0;
+}
+
+Recordset Recordset::clone() const
+{
+    Recordset r;
+    r.d = d;
+    r.rebuildView();
+    r.m_pos = r.m_view.empty() ? -1 : 0;
+    return r;
+}
+
+void Recordset::requery()
+{
+    if (!d)
+        return;
+    Recordset fresh = Database::instance().query(d->sql, d->params);
+    const QString table = d->table, key = d->key;
+    d = fresh.d;
+    d->table = table;
+    d->key = key;
+    applyFilterAndSort();
+    m_pos = m_view.empty() ? -1 : 0;
+}
+
+void Recordset::setFieldTypes(const QStringList &types)
+{
+    if (d)
+        d->types = types;
+}
+
+QString Recordset::fieldType(int col) const
+{
+    if (!d || col < 0 || col >= d->names.size())
+        return QString();
+    QString t = col < d->types.size() ? d->types.at(col).trimmed().toLower() : QString();
+    const int paren = t.indexOf(u'(');
+    if (paren >= 0)
+        t = t.left(paren).trimmed();
+    if (!t.isEmpty())
+        return t;
+    switch (d->cols[size_t(col)].kind()) {
+    case ColumnData::Int: return QStringLiteral("integer");
+    case ColumnData::Real: return QStringLiteral("real");
+    default: return QStringLiteral("text");
+    }
+}
+
+QString Recordset::source() const { return d ? d->sql : QString(); }
+
+Recordset Recordset::fromColumns(const QStringList &names, std::vector<ColumnData> &&columns, const QString &sql,
+                                 const QVariantList &params)
+{
+    Recordset r;
+    r.d = std::make_shared<RecordsetData>();
+    r.d->names = names;
+    r.d->cols = std::move(columns);
+    const int n = r.d->cols.empty() ? 0 : r.d->cols[0].size();
+    r.d->deleted.assign(size_t(n), 0);
+    r.d->isNew.assign(size_t(n), 0);
+    r.d->sql = sql;
+    r.d->params = params;
+    r.rebuildView();
+    r.m_pos = r.m_view.empty() ? -1 : 0;
+    return r;
+}

@@ -1,0 +1,613 @@
+#include "core/data/SchemaUpgrade.h"
+
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/Notify.h"
+
+#include <QRegularExpression>
+#include <cstdlib>
+
+namespace SchemaUpgrade {
+
+namespace {
+
+// "Name type [not null] [collate]" lines or comma-separated declarations, in the .tables column form
+QList<BaseSchema::Column> cols(const QString &decl)
+{
+    QString text = QStringLiteral("table T\n") + QString(decl).replace(u',', u'\n');
+    return BaseSchema::parse(text).value(0).columns;
+}
+
+enum ProbeId { PHelpTxt, PPriceId0, PReMark, PItemName, PM51, PBillSumItem, PSetup, PNSubItem, PExplain,
+               PPriceType, PGiftMoney };
+
+QList<Probe> makeProbes()
+{
+    return {
+        {QStringLiteral("Prices"), QStringLiteral("HelpTxt")},
+        {QStringLiteral("HouseType_Auto"), QStringLiteral("PriceId0")},
+        {QStringLiteral("Card_UseList"), QStringLiteral("ReMark")},
+        {QStringLiteral("RptAllSum"), QStringLiteral("ItemName")},
+        {QStringLiteral("RptAllSum"), QStringLiteral("M51"), true},
+        {QStringLiteral("BillSumRecv"), QStringLiteral("ItemName")},
+        {QStringLiteral("System_Setup"), QString()},
+        {QStringLiteral("RolesControl"), QStringLiteral("NSubItem")},
+        {QStringLiteral("Cards"), QStringLiteral("Explain")},
+        {QStringLiteral("Prices"), QStringLiteral("PriceType")},
+        {QStringLiteral("Card_AC_Template"), QStringLiteral("Gain_GiftMoney")},
+    };
+}
+
+class Builder {
+public:
+    QList<Step> steps;
+    int n = 0;   // the number of the last numbered step
+
+    Builder &add(const char *table, const char *decl)
+    {
+        Step s = base(Kind::AddColumns, table);
+        s.columns = cols(QString::fromUtf8(decl));
+        return push(s);
+    }
+    Builder &alter(const char *table, const char *column, const char *type)
+    {
+        Step s = base(Kind::AlterColumn, table);
+        s.columns = cols(QStringLiteral("%1 %2").arg(QLatin1String(column), QLatin1String(type)));
+        return push(s);
+    }
+    Builder &create(const char *table, const char *decl)
+    {
+        Step s = base(Kind::CreateTable, table);
+        s.columns = cols(QString::fromUtf8(decl));
+        return push(s);
+    }
+    Builder &addDefault(const char *table, const QString &column, const QString &value)
+    {
+        Step s = base(Kind::AddDefault, table);
+        s.constraint = QStringLiteral("DF_%1_%2").arg(QLatin1String(table), column);
+        s.columns = cols(column + QStringLiteral(" money"));
+        s.value = value;
+        return push(s);
+    }
+    Builder &foreignKey(const char *table, const char *column, const char *refTable, const char *refColumn,
+                        bool noCheck)
+    {
+        Step s = base(Kind::AddForeignKey, table);
+        s.constraint = QStringLiteral("FK_%1_%2").arg(QLatin1String(table), QLatin1String(refTable));
+        s.columns = cols(QStringLiteral("%1 varchar(8)").arg(QLatin1String(column)));
+        s.refTable = QLatin1String(refTable);
+        s.refColumn = QLatin1String(refColumn);
+        s.withNoCheck = noCheck;
+        return push(s);
+    }
+    Builder &special(Kind k, const char *table)
+    {
+        Step s = base(k, table);
+        s.number = 0;
+        --n;
+        return push(s);
+    }
+    // guards the last step
+    Builder &when(int probe, When w, int width = 0, const char *column = nullptr)
+    {
+        Step &s = steps.last();
+        s.probe = probe;
+        s.when = w;
+        s.width = width;
+        s.probeColumn = column ? QLatin1String(column) : s.columns.value(0).name;
+        return *this;
+    }
+
+private:
+    Step base(Kind k, const char *table)
+    {
+        Step s;
+        s.number = ++n;
+        s.kind = k;
+        s.table = QLatin1String(table);
+        return s;
+    }
+    Builder &push(const Step &s)
+    {
+        steps.append(s);
+        return *this;
+    }
+};
+
+QString mRange(int from, int to)
+{
+    QStringList out;
+    for (int k = from; k <= to; ++k)
+        out << QStringLiteral("M%1 money").arg(k);
+    return out.join(u',');
+}
+
+void defaults(Builder &b, int from, int to)
+{
+    for (int k = from; k <= to; ++k)
+        b.addDefault("RptAllSum", QStringLiteral("M%1").arg(k), QStringLiteral("0"));
+}
+
+QList<Step> makeSteps()
+{
+    Builder b;
+    b.add("MultiTime_Prices", "TimeLen int")
+        .add("Multi_Times", "WeekDay varchar(20), BG varchar(40)")
+        .alter("RolesControl", "usercode", "varchar(8)")
+        .create("PricesType", "PriceType id, PriceTypeName varchar(50) not null, Layer varchar(100) not null,"
+                              "TNo int, UserCode varchar(10), ModiTime datetime")
+        .create("Prices_Method", "ID id, TypeCode varchar(12) not null collate, MethodName varchar(30) not null collate,"
+                                 "UserCode varchar(12) collate, ModiTime datetime")
+        .add("Prices_Method", "HelpTxt varchar(100)")
+        .create("Prices_MethodType", "ID id, TypeCode varchar(12) not null collate, TypeName varchar(30) not null collate,"
+                                     "ParentCode varchar(12) collate, UserCode varchar(12) collate, ModiTime datetime")
+        .create("S_Emp_Penalty", "ID id, Code nvarchar(30) collate, Penalty_Money money, Penalty_Reason varchar(50) collate,"
+                                 "Penalty_Date datetime, UserCode varchar(12) collate, ModiTime datetime,"
+                                 "Affirm_UserCode varchar(12) collate, Affirm_ModiTime datetime,"
+                                 "Cancel_UserCode varchar(12) collate, Cancel_ModiTime datetime,"
+                                 "Sanction_User varchar(30) collate, DisposeTxt varchar(50) collate")
+        .add("JobKind", "DefaultXiaoFei money")
+        .create("HouseType_Auto", "ID id, HouseType varchar(8), JobCode varchar(8), PriceId0 varchar(8),"
+                                  "PriceId1 varchar(8), UserCode varchar(8), ModiTime datetime")
+        .add("CardTypes_Item_Rebate", "HandType_List varchar(80)")
+        .add("CardTypes_Item_Prices", "AccountMoney money")
+        .add("CardTypes", "AutoSetValidity bit")
+        .add("Card_AC_Template", "SetValidity money")
+        .add("Card_ACList", "SetValidity money")
+        .create("Cards_Photo", "ID id, CardNo varchar(20), Photo image, UserCode varchar(12), ModiTime datetime")
+        .alter("Prices", "HelpTxt", "varchar(100)").when(PHelpTxt, When::Shorter, 100)
+        .special(Kind::MigratePriceType, "Prices")
+        .add("Cards", "BossCardNo varchar(20)")
+        .create("Card_Boss_ChangeList", "ID id, CardNo varchar(20) not null, ChangeType smallint not null,"
+                                        "Remark varchar(512), AuthUser varchar(8), UserCode varchar(8), ModiTime datetime")
+        .add("Card_UseList", "SuppCardNo varchar(20)")
+        .add("Card_Item_UseList", "SuppCardNo varchar(20)")
+        .add("Multi_Times", "Tno int, StartDate datetime, EndDate datetime")
+        .add("Prices", "Ravo_FitEmpList varchar(100), Ravo_VoiceList varchar(100)")
+        .add("Prices", "First_EmpList varchar(100)")
+        .alter("HouseType_Auto", "PriceId0", "varchar(8)").when(PPriceId0, When::LengthNot, 8, "PriceId0")
+        .alter("HouseType_Auto", "PriceId1", "varchar(8)").when(PPriceId0, When::LengthNot, 8, "PriceId0")
+        .add("Cards", "PauseUser varchar(8), PauseTime datetime")
+        .create("Card_PauseList", "ID id, Type smallint, CardNo varchar(8), Remark varchar(200),"
+                                  "AuthorizeUser varchar(8), UserCode varchar(8), ModiTime datetime")
+        .alter("Card_UseList", "ReMark", "varchar(100)").when(PReMark, When::Shorter, 100)
+        .add("Employee", "PriceList varchar(200)")
+        .add("Prices", "MaxNum money, RoleList varchar(100)")
+        .add("Cards", "Birthday datetime")
+        .add("Card_ACList", "SaleUser varchar(30)")
+        .add("EmpBillSum", "PriceList varchar(512), RecvUser varchar(30), RecvTime datetime")
+        .alter("EmpBillSum", "Depart_Name", "varchar(100)")
+        .add("CardTypes", "BrokeDisabled_Zero bit")
+        .alter("RptAllSum", "ItemName", "varchar(1024)").when(PItemName, When::Shorter, 1024)
+        .add("RptAllSum", mRange(41, 50).toLatin1().constData());
+    defaults(b, 41, 50);
+    b.add("LoginUserRecv", "Standard_Money money")
+        .create("Contracts", "ID id, ContractNo varchar(20) not null, ContractName varchar(60) not null,"
+                             "Addr varchar(100), PostCode varchar(20), ContractDate datetime not null,"
+                             "StartDate datetime not null, EndDate datetime not null, BankName varchar(30),"
+                             "BankCode varchar(30), Contact varchar(50), Department varchar(20), Duty varchar(20),"
+                             "Tel varchar(50), TelMobile varchar(50), Fax varchar(50), EMail varchar(50),"
+                             "ARCredit money, ARMoney money, Remark varchar(200), UserCode varchar(8), ModiTime datetime")
+        .add("Contracts", "HelpTxt varchar(100)")
+        .add("Bills", "ContractID int")
+        .add("Roles", "RoleLevel int")
+        .add("LoginUserRecv", "MainItemCode varchar(20)")
+        .create("QzPaiType", "ID id, TypeIndex smallint, TypeName varchar(50), SpecialList varchar(256),"
+                             "PriceList varchar(256), PaiRule smallint, DianZhongLast smallint, UserCode varchar(8),"
+                             "ModiTime datetime")
+        .add("Card_AC_Template", "Tno int, SetCardType varchar(8)")
+        .add("CardTypes", "CardRank smallint")
+        .add("Cards", "ClientSex smallint, ClientProfession varchar(30), ClientIDNo varchar(30),"
+                      "ClientEMail varchar(50), ClientPostCode varchar(20)")
+        .add("RptAllSum", mRange(51, 80).toLatin1().constData());
+    const int m51 = int(b.steps.size());
+    defaults(b, 51, 80);
+    for (int k = m51; k < b.steps.size(); ++k) {
+        b.steps[k].probe = PM51;
+        b.steps[k].probeColumn = QStringLiteral("M51");
+        b.steps[k].when = When::AnyRow;
+    }
+    b.add("Prices_FreePackSet", "HandMode smallint, Rule_MultipleMoney money, Rule_MultipleNum money")
+        .add("HouseType_Prices", "WorkSeleList varchar(50)")
+        .add("CardTypes", "BrokeDisabled_LessPay bit")
+        .create("FingerInfo", "ID id, ItemType varchar(20), ItemValue varchar(50), FingerStr varchar(3200),"
+                              "UserCode varchar(12), ModiTime datetime")
+        .alter("BillSumRecv", "ItemName", "varchar(256)").when(PBillSumItem, When::Shorter, 256)
+        .alter("BillSumRecv", "Depart_Name", "varchar(100)").when(PBillSumItem, When::Shorter, 256, "ItemName")
+        .alter("System_Setup", "Sub_Item", "varchar(100)").when(PSetup, When::Shorter, 100)
+        .alter("System_Setup", "Item_Value", "varchar(100)").when(PSetup, When::Shorter, 100)
+        .alter("System_Setup", "Item_Remark", "varchar(1000)").when(PSetup, When::Shorter, 1000)
+        .add("Prices", "Deliver_Enabled bit")
+        .add("CardTypes", "TimesLimit varchar(20)")
+        .add("House_OtherStatus_Type", "DefaultTime int")
+        .add("House_OtherStatus", "StartTime datetime, EndTime datetime")
+        .special(Kind::VersionGuard, "Card_AC_Template")
+        .add("CardTypes", "BrokeDisabled_GiftMoneyPay bit")
+        .alter("RolesControl", "NSubItem", "varchar(50)").when(PNSubItem, When::Shorter, 50)
+        .alter("Card_PauseList", "CardNo", "varchar(20)")
+        .add("Emp_Penalty", "PenaltyType smallint")
+        .add("S_Emp_Penalty", "PenaltyType smallint")
+        .add("Card_AC_Template", "Gain_JF money")
+        .add("CardTypes", "BrokeCustom bit")
+        .create("Evaluation_List", "ID id, BillID int, HouseCode varchar(30), EmpCode varchar(20), EvGrade smallint,"
+                                   "EvType smallint, EvTime datetime")
+        .add("Contracts", "SaleUser varchar(50)")
+        .create("Card_JFExchange_Template", "ID id, Tno int, TemplateName varchar(50) not null,"
+                                            "UseJiFen money not null, GainMoney money not null,"
+                                            "GainGiftMoney money not null, ApplyCardType varchar(200),"
+                                            "UserCode varchar(12), ModiTime datetime")
+        .create("Card_JFExchange_Template_Prices", "ID id, SourceID int, PriceType varchar(8), PriceID varchar(8),"
+                                                   "FreeBL bit, ItemNum money, ItemMoney money, AccountMoney money,"
+                                                   "UserCode varchar(12), ModiTime datetime")
+        .create("Card_JFExchangeList", "ID id, CardNo varchar(20) not null, TemplateID int, TemplateName varchar(50),"
+                                       "ExchangeNum money, UseJiFen money, GainMoney money, GainGiftMoney money,"
+                                       "PriceList varchar(300), UserCode varchar(12), ModiTime datetime,"
+                                       "AuthorizeUser varchar(12), CancelUser varchar(12), CancelTime datetime,"
+                                       "CancelAuthorizeUser varchar(12), CancelSourceID int, Remark varchar(50)")
+        .add("Prices", "XiaoGongBL bit")
+        .add("PayMents", "RoleList varchar(100)")
+        .add("Bills_Currency", "AuthUser varchar(12)")
+        .create("QZClassHBSet", "ID id, HBType smallint not null, HBName varchar(50), Tno int, HBTime datetime,"
+                                "SourceID int, RollTypeID int, DPSBaseNum int, UserCode varchar(12), ModiTime datetime")
+        .add("HandTypes", "MaxTimeLen money, MaxOrderMoney money")
+        .create("Photos", "ID id, ItemType varchar(20), ItemCode varchar(30), Photo image, UserCode varchar(12),"
+                          "ModiTime datetime")
+        .add("Prices", "SortNO int")
+        .add("Emp_Penalty", "Penalty_Score money")
+        .add("S_Emp_Penalty", "Penalty_Score money")
+        .add("HandTypes", "OverTMMode smallint")
+        .add("CardTypes", "TimesLimitRole varchar(50)")
+        .add("CardTypes", "GiftMoneyPayRate money")
+        .create("CardTypes_Item_GiftPayRate", "ID id, CardType varchar(8), PriceList varchar(800), PayRate money")
+        .foreignKey("CardTypes_Item_GiftPayRate", "CardType", "CardTypes", "CardType", false)
+        .add("Card_AC_Template_Prices", "ExpireDate varchar(30), TimesLimit varchar(30)")
+        .add("Card_Item_Prices", "ExpireDate datetime, TimesLimit varchar(30)")
+        .add("Bills", "PriceMode smallint")
+        .add("Orders", "PriceMode smallint")
+        .add("Card_ACList", "PayMentList varchar(200)")
+        .create("CardTypes_PayRate", "ID id, CardType varchar(8), Tno int, PayRate money, PriceList varchar(800),"
+                                     "UserCode varchar(8), ModiTime datetime")
+        .foreignKey("CardTypes_PayRate", "CardType", "CardTypes", "CardType", true)
+        .add("Employee", "HelpTxt varchar(20)")
+        .add("Houses", "HelpTxt varchar(20)")
+        .add("CardTypes", "GiftMoneyACLimit money")
+        .add("CardTypes", "BrokeDisabled_RepCardType varchar(8)")
+        .add("Bills", "ArriveTime datetime, HandList varchar(200), HouseList varchar(200), EmpList varchar(200),"
+                      "PaymentList varchar(200)")
+        .alter("Cards", "Explain", "varchar(300)").when(PExplain, When::Shorter, 300)
+        .add("Employee", "EmpNum varchar(12)")
+        .add("CardTypes", "InputCardNoRole varchar(100)")
+        .create("CardTypes_JFPaymentRate", "ID id, CardType varchar(8), Tno int, JFRate money, PayMentCode varchar(8),"
+                                           "UserCode varchar(8), ModiTime datetime")
+        .add("CardTypes", "MPhoneCard bit")
+        .add("RptAllSum", mRange(81, 161).toLatin1().constData());
+    defaults(b, 81, 161);
+    return b.steps;
+}
+
+std::function<void()> &endAction()
+{
+    static std::function<void()> end = [] { std::exit(0); };
+    return end;
+}
+
+struct ProbeRow {
+    QString name;
+    int length = 0;
+};
+
+class DbTarget : public Target {
+public:
+    explicit DbTarget(Database &db) : m_db(db) {}
+    const Dialect &dialect() const override { return m_db.dialect(); }
+    void exec(const QString &sql, const QVariantList &params) override { m_db.exec(sql, params); }
+    Recordset query(const QString &sql, const QVariantList &params) override { return m_db.query(sql, params); }
+
+private:
+    Database &m_db;
+};
+
+QVariant scalar(Target &t, const QString &sql)
+{
+    const Recordset r = t.query(sql);
+    return r.isEmpty() ? QVariant() : r.value(0);
+}
+
+// rows of a probe; throws DbError when the catalogue cannot be read
+QList<ProbeRow> runProbe(Target &db, const Probe &p)
+{
+    Recordset r = db.query(probeSql(p, db.dialect()), probeParams(p));
+    QList<ProbeRow> out;
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        const QVariant v = r.value(1);
+        out.append({r.value(0).toString(),
+                    db.dialect().isSqlite() ? Dialect::probeLength(v.toString()) : v.toInt()});
+    }
+    return out;
+}
+
+bool stepWanted(const Step &s, const QList<ProbeRow> &rows)
+{
+    if (s.when == When::AnyRow)
+        return !rows.isEmpty();
+    for (const ProbeRow &r : rows) {
+        if (r.name.compare(s.probeColumn, Qt::CaseInsensitive) != 0)
+            continue;
+        return s.when == When::Shorter ? r.length < s.width : r.length != s.width;
+    }
+    return false;
+}
+
+void runIgnoringErrors(Target &db, const QStringList &statements)
+{
+    for (const QString &sql : statements) {
+        try {
+            db.exec(sql);
+        } catch (const DbError &) {
+        }
+    }
+}
+
+// SQLite keeps no column widths, but a text column that becomes int changes how values compare:
+// the table is rebuilt with the column declared int. Like SQL Server, it refuses while a value is
+// not a whole number (an empty text becomes 0); errors are ignored.
+void retypeSqliteColumnToInt(Target &db, const QString &table, const QString &column)
+{
+    Recordset r;
+    try {
+        r = db.query(QStringLiteral("select sql,name from sqlite_master where type='table' and name=? collate nocase"),
+                     {table});
+    } catch (const DbError &) {
+        return;
+    }
+    if (r.isEmpty())
+        return;
+    const QString name = r.text(QStringLiteral("name"));
+    QString sql = r.text(QStringLiteral("sql"));
+    const QRegularExpression def(QStringLiteral("\\b%1\\s+n?(?:var)?char\\s*\\(\\s*\\d+\\s*\\)(?:\\s+COLLATE\\s+\\w+)?")
+                                     .arg(column),
+                                 QRegularExpression::CaseInsensitiveOption);
+    if (!def.match(sql).hasMatch())
+        return;
+    sql.replace(def, column + QStringLiteral(" int"));
+    const QString temp = name + QStringLiteral("__retype");
+    sql.replace(sql.indexOf(name), name.size(), temp);
+    const QString trimmed = QStringLiteral("trim(%1)").arg(column);
+    try {
+        db.exec(QStringLiteral("SAVEPOINT retype"));
+    } catch (const DbError &) {
+        return;
+    }
+    try {
+        const QString bad = QStringLiteral("select count(*) from %1 where %2<>'' and (%2 glob '*[^0-9]*' and "
+                                           "not (%2 glob '-*' and substr(%2,2) not glob '*[^0-9]*' and %2<>'-'))")
+                                .arg(name, trimmed);
+        if (scalar(db, bad).toInt() > 0)
+            throw DbError(QStringLiteral("%1.%2 holds values that are not whole numbers").arg(name, column));
+        db.exec(QStringLiteral("update %1 set %2=0 where %3=''").arg(name, column, trimmed));
+        db.exec(sql);
+        db.exec(QStringLiteral("insert into %1 select * from %2").arg(temp, name));
+        db.exec(QStringLiteral("drop table %1").arg(name));
+        db.exec(QStringLiteral("alter table %1 rename to %2").arg(temp, name));
+        db.exec(QStringLiteral("RELEASE retype"));
+    } catch (const DbError &) {
+        runIgnoringErrors(db, {QStringLiteral("ROLLBACK TO retype"), QStringLiteral("RELEASE retype")});
+    }
+}
+
+} // namespace
+
+const QList<Probe> &probes()
+{
+    static const QList<Probe> p = makeProbes();
+    return p;
+}
+
+const QList<Step> &steps()
+{
+    static const QList<Step> s = makeSteps();
+    return s;
+}
+
+QString probeSql(const Probe &p, const Dialect &d)
+{
+    return d.columnProbe(p.column.isEmpty(), p.withoutDefault);
+}
+
+QVariantList probeParams(const Probe &p)
+{
+    if (p.column.isEmpty())
+        return {p.table};
+    return {p.table, p.column};
+}
+
+QStringList render(const Step &s, const Dialect &d)
+{
+    QStringList defs;
+    for (const BaseSchema::Column &c : s.columns)
+        defs << BaseSchema::columnDef(c, d);
+    QString one;
+    switch (s.kind) {
+    case Kind::AddColumns:
+        return d.addColumns(s.table, defs);
+    case Kind::CreateTable:
+        one = BaseSchema::createSql(BaseSchema::Table{s.table, s.columns, {}}, d);
+        break;
+    case Kind::AlterColumn:
+        one = d.alterColumn(s.table, s.columns.value(0).name, s.columns.value(0).type);
+        break;
+    case Kind::AddDefault:
+        one = d.addDefault(s.table, s.constraint, s.columns.value(0).name, s.value);
+        break;
+    case Kind::AddForeignKey:
+        one = d.addForeignKey(s.table, s.constraint, s.columns.value(0).name, s.refTable, s.refColumn, s.withNoCheck);
+        break;
+    case Kind::MigratePriceType:
+    case Kind::VersionGuard:
+        break;
+    }
+    return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+QString guardText()
+{
+    return QStringLiteral("此版本的后台程序必须要与8.1.49或之后的收银程序配合使用，请更新收银程序并运行后再运行后台程序!");
+}
+
+QString guardTitle()
+{
+    return QStringLiteral("提示");
+}
+
+void setEndProgram(std::function<void()> end)
+{
+    endAction() = end ? std::move(end) : [] { std::exit(0); };
+}
+
+Result UpgradeSchema()
+{
+    return UpgradeSchema(DBConn());
+}
+
+Result UpgradeSchema(Database &db)
+{
+    DbTarget t(db);
+    return UpgradeSchema(t);
+}
+
+Result UpgradeSchema(Target &db)
+{
+    QHash<int, QList<ProbeRow>> probed;   // probe -> rows, for the steps it guards in this run
+    QSet<int> failed;
+    for (const Step &s : steps()) {
+        if (s.kind == Kind::MigratePriceType) {
+            MigratePriceType(db);
+            continue;
+        }
+        if (s.kind == Kind::VersionGuard) {
+            bool found = false;
+            try {
+                found = !runProbe(db, probes().at(PGiftMoney)).isEmpty();
+            } catch (const DbError &) {
+            }
+            if (found)
+                continue;
+            Notify::inform(guardText(), guardTitle());
+            endAction()();
+            return Result::Stopped;
+        }
+        const QStringList sql = render(s, db.dialect());
+        if (sql.isEmpty())
+            continue;
+        if (s.probe >= 0) {
+            if (!probed.contains(s.probe) && !failed.contains(s.probe)) {
+                try {
+                    probed.insert(s.probe, runProbe(db, probes().at(s.probe)));
+                } catch (const DbError &) {
+                    failed.insert(s.probe);
+                }
+            }
+            if (!failed.contains(s.probe) && !stepWanted(s, probed.value(s.probe)))
+                continue;
+        }
+        runIgnoringErrors(db, sql);
+    }
+    return Result::Completed;
+}
+
+void MigratePriceType(Target &db)
+{
+    // Codes are migrated in one pass: every old code gets its new type first, then all items are
+    // re-pointed by one statement, so an old code that reads like a new id cannot move items that
+    // were already re-pointed (one update per code would merge such types).
+    QList<QPair<QString, qint64>> map;
+    auto repoint = [&] {
+        if (map.isEmpty())
+            return;
+        QString sql = QStringLiteral("UPDATE Prices SET PriceType=CASE PriceType");
+        QVariantList params;
+        for (const auto &m : map) {
+            sql += QStringLiteral(" WHEN ? THEN ?");
+            params << m.first << QString::number(m.second);
+        }
+        db.exec(sql + QStringLiteral(" ELSE PriceType END WHERE COALESCE(PriceType,'')<>''"), params);
+    };
+    try {
+        const QList<ProbeRow> rows = runProbe(db, probes().at(PPriceType));
+        if (!rows.isEmpty() && rows.first().length == 4)
+            return;
+        const Recordset codes = db.query(QStringLiteral("select distinct PriceType from Prices where "
+                                                        "COALESCE(PriceType,'') <>''"));
+        const QString now = scalar(db, QStringLiteral("select ") + db.dialect().now()).toString();
+        int tno = 1;
+        Recordset list = codes.clone();
+        for (list.moveFirst(); !list.eof(); list.moveNext(), ++tno) {
+            if (tno > 999) {
+                repoint();
+                Notify::inform(QStringLiteral("项目类别层数过大，操作无效！"), QStringLiteral("结构更新"));
+                return;
+            }
+            const QString layer = QString::number(tno).rightJustified(3, u'0');
+            db.exec(QStringLiteral("insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,?)"),
+                    {list.value(0).toString(), layer, tno, loginUser(), now});
+            map.append({list.value(0).toString(), scalar(db, db.dialect().lastIdentity()).toLongLong()});
+        }
+        repoint();
+    } catch (const DbError &) {
+        // the types made so far keep their items; the column stays text
+        try {
+            repoint();
+        } catch (const DbError &) {
+        }
+        return;
+    }
+    if (db.dialect().isSqlite())
+        retypeSqliteColumnToInt(db, QStringLiteral("Prices"), QStringLiteral("PriceType"));
+    else
+        runIgnoringErrors(db, {db.dialect().alterColumn(QStringLiteral("Prices"), QStringLiteral("PriceType"),
+                                                        QStringLiteral("int"))});
+}
+
+QList<BaseSchema::Table> finalShape()
+{
+    QList<BaseSchema::Table> out;
+    auto table = [&](const QString &name) -> BaseSchema::Table & {
+        for (BaseSchema::Table &t : out)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return t;
+        out.append(BaseSchema::Table{name, {}, {}});
+        return out.last();
+    };
+    auto column = [](BaseSchema::Table &t, const BaseSchema::Column &c) -> BaseSchema::Column & {
+        for (BaseSchema::Column &x : t.columns)
+            if (x.name.compare(c.name, Qt::CaseInsensitive) == 0)
+                return x;
+        t.columns.append(c);
+        return t.columns.last();
+    };
+    for (const Step &s : steps()) {
+        switch (s.kind) {
+        case Kind::AddColumns:
+        case Kind::CreateTable:
+        case Kind::AddForeignKey:
+            for (const BaseSchema::Column &c : s.columns)
+                column(table(s.table), c);
+            break;
+        case Kind::AlterColumn:
+            column(table(s.table), s.columns.value(0)).type = s.columns.value(0).type;
+            break;
+        case Kind::AddDefault:
+            column(table(s.table), s.columns.value(0)).defaultValue = s.value;
+            break;
+        case Kind::MigratePriceType:
+            column(table(s.table), cols(QStringLiteral("PriceType int")).value(0)).type = QStringLiteral("int");
+            break;
+        case Kind::VersionGuard:
+            break;
+        }
+    }
+    return out;
+}
+
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include "core/data/BaseSchema.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "core/data/Recordset.h"
+
+class Database;
+class Dialect;
+
+// The start-up upgrade of the shared database: an ordered list of schema steps rendered by the
+// dialect, each run with its errors ignored. No version is stored; every step is attempted at every
+// start, and a step whose change is in place fails harmlessly (a few width changes run only when a
+// catalogue probe shows they are still needed).
+namespace SchemaUpgrade {
+
+// A catalogue probe: one column of a table, or every column (column empty); withoutDefault asks
+// only for a column that has no default bound.
+struct Probe {
+    QString table;
+    QString column;
+    bool withoutDefault = false;
+};
+
+enum class Kind { AddColumns, AlterColumn, CreateTable, AddDefault, AddForeignKey, MigratePriceType, VersionGuard };
+
+// When a probed step runs (a probe that cannot be run counts as asking for the change).
+enum class When { Always, Shorter, LengthNot, AnyRow };
+
+struct Step {
+    int number = 0;                          // 0 for the unnumbered steps (migration, guard)
+    Kind kind = Kind::AddColumns;
+    QString table;
+    QList<BaseSchema::Column> columns;       // added / created / changed (one) columns
+    QString constraint;                      // AddDefault, AddForeignKey
+    QString value;                           // AddDefault
+    QString refTable, refColumn;             // AddForeignKey
+    bool withNoCheck = false;
+    int probe = -1;                          // index into probes(), -1 for none
+    QString probeColumn;                     // the probed column whose row decides
+    When when = When::Always;
+    int width = 0;                           // for Shorter / LengthNot
+};
+
+const QList<Probe> &probes();
+const QList<Step> &steps();
+// the statements of one step in the dialect (empty: nothing to run there)
+QStringList render(const Step &step, const Dialect &d);
+QString probeSql(const Probe &p, const Dialect &d);
+QVariantList probeParams(const Probe &p);
+
+// the guard's message and title
+QString guardText();
+QString guardTitle();
+
+// What the upgrade runs on: the database (DBConn), or a recorder in tests. Both throw DbError.
+class Target {
+public:
+    virtual ~Target() = default;
+    virtual const Dialect &dialect() const = 0;
+    virtual void exec(const QString &sql, const QVariantList &params = {}) = 0;
+    virtual Recordset query(const QString &sql, const QVariantList &params = {}) = 0;
+};
+
+enum class Result { Completed, Stopped };
+// Runs every step in order. Returns Stopped when the version guard ended the program (the end
+// action was called; when it returns, as in tests, nothing after the guard runs).
+Result UpgradeSchema(Database &db);
+Result UpgradeSchema(Target &t);
+// on DBConn, as the start-up calls it
+Result UpgradeSchema();
+// Turns Prices.PriceType from text codes into PricesType ids (part of UpgradeSchema).
+void MigratePriceType(Target &t);
+
+// How the program ends "at once" (default: std::exit(0)); tests observe it.
+void setEndProgram(std::function<void()> end);
+
+// the tables and columns the steps create and add, in their final shape (merged into BaseSchema)
+QList<BaseSchema::Table> finalShape();
+
+}

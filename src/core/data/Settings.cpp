@@ -1,0 +1,73 @@
+#include "core/data/Settings.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/TextUtil.h"
+
+namespace {
+
+Recordset openSetting(const QString &mainItem, const QString &subItem)
+{
+    return DBConn().queryEditable(
+        QStringLiteral("select * from System_Setup where main_item=? and sub_item=?"), QStringLiteral("System_Setup"),
+        QStringLiteral("ID"), {mainItem, subItem});
+}
+
+} // namespace
+
+QVariant GetSysSetup(const QString &mainItem, const QString &subItem, const QString &defaultValue,
+                     const QString &remark)
+{
+    QVariant result = defaultValue;
+    try {
+        Recordset r = openSetting(mainItem, subItem);
+        if (r.isEmpty()) {
+            r.addNew();
+            r.setValue(QStringLiteral("Main_Item"), mainItem);
+            r.setValue(QStringLiteral("Sub_Item"), subItem);
+            r.setValue(QStringLiteral("Item_Value"), defaultValue);
+            r.setValue(QStringLiteral("Item_Remark"), remark);
+            r.update();
+        } else if (!r.isNull(QStringLiteral("Item_Value"))) {
+            result = r.value(QStringLiteral("Item_Value")).toString();
+        }
+    } catch (...) {
+    }
+    return result;
+}
+
+void SaveSysSetup(const QString &mainItem, const QString &subItem, const QString &value)
+{
+    Recordset r = openSetting(mainItem, subItem);
+    if (r.isEmpty()) {
+        r.addNew();
+        r.setValue(QStringLiteral("Main_Item"), mainItem);
+        r.setValue(QStringLiteral("Sub_Item"), subItem);
+    }
+    r.setValue(QStringLiteral("Item_Value"), value);
+    r.update();
+}
+
+void LoadSysParams()
+{
+    Globals &G = g();
+    auto get = [](const char *mainItem, const char *subItem, const char *def) {
+        return GetSysSetup(QString::fromUtf8(mainItem), QString::fromUtf8(subItem), QString::fromUtf8(def));
+    };
+    G.CfgWorkStart = get("WorkTime", "WorkStart", "08:00:00");
+    G.CfgWorkEnd = get("WorkTime", "WorkEnd", "07:59:59").toString();
+    G.CfgWorkHour = get("WorkTime", "WorkHour", "60").toString();
+    G.CfgTickSele = get("Ticket", "TickSele", "0");
+    G.CfgTickMode = get("Ticket", "TickMode", "0").toString();
+    // a mode other than "0" names no sub item of its own: the empty one is read
+    G.CfgTickCode = get("Ticket", G.CfgTickMode == QLatin1String("0") ? "TickCode" : "", "000001");
+    G.CfgEmpOld = get("EmpDefault", "Old", "18");
+    G.CfgPhotoPath = get("EmpLoyee", "PhotoPath", "").toString();
+    G.CfgWorkKind = get("EmpDefault", "WorkKind", "");
+    G.CfgSERWorkKind = get("EmpDefault", "SERWorkKind", "");
+    G.CfgXiaoFeiTc = get("XiaoFei", "XiaoFeiTc", "90").toString();
+    G.CfgXFPayMent1 = get("XiaoFei", "XFPayMent1", "");
+    G.CfgXFRecv1 = TextUtil::leadingNumber(get("XiaoFei", "XFRecv1", "90").toString());
+    G.CfgXFPayMent2 = get("XiaoFei", "XFPayMent2", "").toString();
+    G.CfgXFRecv2 = TextUtil::numberText(TextUtil::leadingNumber(get("XiaoFei", "XFRecv2", "90").toString()));
+}

@@ -1,0 +1,124 @@
+#include "core/data/Staging.h"
+
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+
+Staging::Staging(const QString &table) : Staging(table, {{QStringLiteral("UserCode"), loginUser()}}) {}
+
+Staging::Staging(const QString &table, const Keys &ownerKeys) : m_table(table), m_keys(ownerKeys)
+{
+    if (!Database::isPlainIdentifier(table))
+        throw DbError(QStringLiteral("Invalid staging table name: %1").arg(table));
+    for (const auto &k : m_keys)
+        checkedColumn(k.first);
+}
+
+QString Staging::checkedColumn(const QString &column) const
+{
+    if (!Database::isPlainIdentifier(column) || !DBConn().columnExists(m_table, column))
+        throw DbError(QStringLiteral("Invalid column name '%1' of %2.").arg(column, m_table));
+    return column;
+}
+
+QString Staging::ownerWhere(QVariantList &params) const
+{
+    QStringList parts;
+    for (const auto &k : m_keys) {
+        parts << k.first + QStringLiteral("=?");
+        params << k.second;
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+int Staging::clear()
+{
+    QVariantList params;
+    const QString where = ownerWhere(params);
+    return DBConn().exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where), params);
+}
+
+void Staging::stamps(QStringList &cols, QStringList &values, QVariantList &params, const QStringList &given) const
+{
+    auto isGiven = [&](const QString &c) {
+        for (const QString &g : given)
+            if (g.compare(c, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (const auto &k : m_keys)
+        if (!isGiven(k.first)) {
+            cols << k.first;
+            values << QStringLiteral("?");
+            params << k.second;
+        }
+    Database &db = DBConn();
+    if (!isGiven(QStringLiteral("UserName")) && db.columnExists(m_table, QStringLiteral("UserName"))) {
+        cols << QStringLiteral("UserName");
+        values << QStringLiteral("?");
+        params << g().LoginUserName;
+    }
+    if (!isGiven(QStringLiteral("ModiTime")) && db.columnExists(m_table, QStringLiteral("ModiTime"))) {
+        cols << QStringLiteral("ModiTime");
+        values << db.dialect().now();
+    }
+}
+
+void Staging::insert(const QVariantMap &values)
+{
+    QStringList cols, marks;
+    QVariantList params;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        cols << checkedColumn(it.key());
+        marks << QStringLiteral("?");
+        params << it.value();
+    }
+    stamps(cols, marks, params, values.keys());
+    DBConn().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, cols.join(u','), marks.join(u',')), params);
+}
+
+int Staging::insertFrom(const QStringList &columns, const QString &selectSql, const QVariantList &params)
+{
+    QStringList cols;
+    for (const QString &c : columns)
+        cols << checkedColumn(c);
+    QStringList extraCols, extraValues;
+    QVariantList extraParams;
+    stamps(extraCols, extraValues, extraParams, columns);
+    // the select becomes a derived table so that the stamps can be added beside its columns
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT s.*%3 FROM (%4) s")
+                      .arg(m_table, (cols + extraCols).join(u','),
+                           extraValues.isEmpty() ? QString() : u',' + extraValues.join(u','), selectSql);
+    // the stamp placeholders stand before the select's own
+    return DBConn().exec(sql, extraParams + params);
+}
+
+Recordset Staging::rows(const QString &orderBy) const
+{
+    QVariantList params;
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m_table, ownerWhere(params));
+    if (!orderBy.trimmed().isEmpty()) {
+        QStringList parts;
+        for (const QString &p : orderBy.split(u',')) {
+            const QStringList words = p.simplified().split(u' ');
+            const bool desc = words.size() == 2 && words.at(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+            if (words.size() > 2 || (words.size() == 2 && !desc && words.at(1).compare(QLatin1String("asc"), Qt::CaseInsensitive) != 0))
+                throw DbError(QStringLiteral("Invalid order: %1").arg(orderBy));
+            parts << checkedColumn(words.at(0)) + (desc ? QStringLiteral(" DESC") : QString());
+        }
+        sql += QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+    }
+    return DBConn().query(sql, params);
+}
+
+QString Staging::selectionFormula() const
+{
+    QStringList parts;
+    for (const auto &k : m_keys) {
+        const QVariant &v = k.second;
+        const bool number = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
+        parts << QStringLiteral("{%1.%2}=").arg(m_table, k.first)
+                     + (number ? v.toString() : u'\'' + v.toString().replace(u'\'', QStringLiteral("''")) + u'\'');
+    }
+    return parts.join(QStringLiteral(" And "));
+}

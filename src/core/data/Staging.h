@@ -1,0 +1,43 @@
+#pragma once
+#include "core/data/Recordset.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// A staging table of the reports and the rows one operator owns in it. The owner key is the logged-in
+// operator's code in UserCode unless other key columns are given (C_Mon_Report: Depart_Name and
+// UserCode; B_CrossTmp: Prof_Name, or VSum for the numeric code). A report run clears the owner's
+// rows, inserts its own stamped rows, reads them back and prints them with selectionFormula().
+class Staging {
+public:
+    using Keys = QList<QPair<QString, QVariant>>;
+    explicit Staging(const QString &table);                 // owner: UserCode = LoginUserCode
+    Staging(const QString &table, const Keys &ownerKeys);
+
+    QString table() const { return m_table; }
+    const Keys &ownerKeys() const { return m_keys; }
+
+    // deletes every row the owner has in the table (answers the rows deleted)
+    int clear();
+    // inserts one row: the owner keys set, UserName (LoginUserName) and ModiTime (the server's time)
+    // where the table has them and the row does not give them
+    void insert(const QVariantMap &values);
+    // inserts the rows of a query in one statement: columns name the table's columns that the
+    // select's result columns fill, in order (give every result column a name: the select becomes a
+    // derived table); owner keys and stamps are added as above
+    int insertFrom(const QStringList &columns, const QString &selectSql, const QVariantList &params = {});
+    // the owner's rows, optionally ordered ("ID" or "Tno, ID"), read-only
+    Recordset rows(const QString &orderBy = QString()) const;
+    // "{Table.Key}='value'" for each key, joined with " And " (a quote inside a value doubled)
+    QString selectionFormula() const;
+
+private:
+    QString checkedColumn(const QString &column) const;
+    QString ownerWhere(QVariantList &params) const;
+    void stamps(QStringList &cols, QStringList &values, QVariantList &params, const QStringList &given) const;
+    QString m_table;
+    Keys m_keys;
+};

@@ -1,0 +1,188 @@
+#include "core/data/TextUtil.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <cmath>
+
+namespace TextUtil {
+
+int ansiCode(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u;
+    if (c.isSurrogate())
+        return '?';
+    static thread_local QHash<char16_t, int> cache;
+    auto it = cache.constFind(u);
+    if (it != cache.constEnd())
+        return *it;
+    QStringEncoder enc("GBK");
+    const QByteArray b = enc.encode(QString(c));
+    int code = '?';
+    if (!enc.hasError()) {
+        if (b.size() == 2)
+            code = int(quint8(b[0])) * 256 + int(quint8(b[1])) - 65536;
+        else if (b.size() == 1)
+            code = quint8(b[0]);
+    }
+    cache.insert(u, code);
+    return code;
+}
+
+QString ansiChar(int code)
+{
+    QByteArray b;
+    if (code < 0) {
+        const int u = code + 65536;
+        b.append(char(u >> 8)).append(char(u & 0xFF));
+    } else if (code < 0x80) {
+        return QString(QChar(code));
+    } else {
+        b.append(char(code & 0xFF));
+    }
+    QStringDecoder dec("GBK");
+    return dec.decode(b);
+}
+
+double leadingNumber(const QString &text)
+{
+    QString s;
+    for (QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
+            s += c;
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+    const auto m = re.match(s);
+    return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
+}
+
+bool isNumeric(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
+    return re.match(text).hasMatch();
+}
+
+QString numberText(double v)
+{
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    return QString::number(v, 'g', 15);
+}
+
+std::optional<QDateTime> parseDateTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(?:(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2}))?\\s*"
+        "(?:(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?)?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(4).isEmpty()))
+        return std::nullopt;
+    QDate d = kBaseDay;
+    if (!m.captured(1).isEmpty()) {
+        d = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!d.isValid())
+            return std::nullopt;
+    }
+    QTime t(0, 0, 0);
+    if (!m.captured(4).isEmpty()) {
+        int h = m.captured(4).toInt();
+        const QString ampm = m.captured(7).toUpper();
+        if (!ampm.isEmpty()) {
+            if (h < 1 || h > 12)
+                return std::nullopt;
+            h = (h % 12) + (ampm == QLatin1String("PM") ? 12 : 0);
+        }
+        t = QTime(h, m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+        if (!t.isValid())
+            return std::nullopt;
+    }
+    return QDateTime(d, t);
+}
+
+} // namespace TextUtil
+
+using TextUtil::ansiCode;
+
+QString GetPinyinInitials(const QString &text)
+{
+    // first GB2312 code of each initial; GB2312 sorts its first level by pinyin
+    static const struct { int code; char letter; } bounds[] = {
+        {0xB0A1, 'A'}, {0xB0C5, 'B'}, {0xB2C1, 'C'}, {0xB4EE, 'D'}, {0xB6EA, 'E'}, {0xB7A2, 'F'},
+        {0xB8C1, 'G'}, {0xB9FE, 'H'}, {0xBBF7, 'J'}, {0xBFA6, 'K'}, {0xC0AC, 'L'}, {0xC2E8, 'M'},
+        {0xC4C3, 'N'}, {0xC5B6, 'O'}, {0xC5BE, 'P'}, {0xC6DA, 'Q'}, {0xC8BB, 'R'}, {0xC8F6, 'S'},
+        {0xCBFA, 'T'}, {0xCDDA, 'W'}, {0xCEF4, 'X'}, {0xD1B9, 'Y'}, {0xD4D1, 'Z'},
+    };
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QChar(0x7096)) {   // 炖 is second level, out of pinyin order
+            out += u'D';
+            continue;
+        }
+        const int code = ansiCode(c);
+        if (code >= 0) {
+            out += c;
+            continue;
+        }
+        const int u = code + 65536;
+        if (u < bounds[0].code) {
+            out += u'*';
+            continue;
+        }
+        char letter = 'Z';
+        for (size_t k = 0; k + 1 < std::size(bounds); ++k)
+            if (u >= bounds[k].code && u < bounds[k + 1].code) {
+                letter = bounds[k].letter;
+                break;
+            }
+        out += QLatin1Char(letter);
+    }
+    return out;
+}
+
+int ByteLen(const QString &text)
+{
+    int n = 0;
+    for (QChar c : text)
+        n += ansiCode(c) < 0 ? 2 : 1;
+    return n;
+}
+
+QString CutByteLen(const QString &text, int bytes)
+{
+    int n = 0;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const int w = ansiCode(text.at(i)) < 0 ? 2 : 1;
+        if (n + w > bytes)
+            break;
+        n += w;
+    }
+    return text.left(i);
+}
+
+QString ExpandTemplateFields(const QString &formula)
+{
+    static const struct { const char *field; const char *sql; } fields[] = {
+        {"[工号]", "Employee.EmpCode"},
+        {"[性别]", " Case When IsNull(Employee.Sex,0)=0 Then '女' Else '男' End "},
+        {"[工种代码]", "Employee.JobCode"},
+        {"[部门]", "Employee.Depart_Name"},
+        {"[奖励金额]", "0"},
+        {"[罚款金额]", "0"},
+        {"[消费项目推销提成]", "0"},
+        {"[贵宾卡推销提成]", "0"},
+    };
+    // no replacement holds a bracket, so replacing every occurrence once is final
+    QString s = formula;
+    for (const auto &f : fields)
+        s.replace(QString::fromUtf8(f.field), QString::fromUtf8(f.sql));
+    return s;
+}
+
+QString TrimNullStr(const QString &text)
+{
+    const qsizetype p = text.indexOf(QStringView(u"\0\0", 2));
+    return p > 0 ? text.left(p) : text;
+}

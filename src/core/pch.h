@@ -1,4 +1,0 @@
-#pragma once
-#include <QtCore>
-#include <QtSql>
-#include <QtWidgets>

@@ -1,0 +1,30 @@
+#pragma once
+#include "core/report/PrintPages.h"
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QString>
+#include <functional>
+
+class QTableView;
+class QWidget;
+
+// The grid's own print preview: the page header (italic), the column headings on every page, the
+// rows as the grid shows them, and the page footer. In header and footer texts "\t" moves to the
+// next third of the line (left, centre, right) and "\p" stands for the page number.
+struct GridPrintSettings {
+    QString header;                                        // as a rule the grid's or the window's caption
+    QString footer = QStringLiteral("\\tPage: \\p");       // "Page: n" in the centre
+    QPageLayout::Orientation orientation = QPageLayout::Landscape;
+    QMarginsF margins = QMarginsF(24, 24, 24, 24);         // points
+    int zoom = 100;                                        // percent
+    bool maximized = true;
+};
+
+QList<PrintPage> gridPages(const QTableView *grid, const GridPrintSettings &settings);
+// shows the preview, from which the operator prints
+void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSettings &settings);
+void gridToPdf(const QTableView *grid, const GridPrintSettings &settings, const QString &path);
+
+// Tests: when set, GridPrintPreview hands the pages to the hook instead of showing a dialog.
+void setGridPreviewHook(std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> hook);

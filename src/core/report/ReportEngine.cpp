@@ -1,0 +1,722 @@
+#include "core/report/ReportEngine.h"
+
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/ui/Messages.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace {
+
+QString &folderOverride()
+{
+    static QString f;
+    return f;
+}
+
+std::function<void(const ReportEngine &)> &previewHook()
+{
+    static std::function<void(const ReportEngine &)> h;
+    return h;
+}
+
+// "Name=value" of a formula slot
+QPair<QString, QString> splitFormula(const QString &s)
+{
+    const int eq = int(s.indexOf(u'='));
+    if (eq <= 0)
+        throw ReportError(QStringLiteral("Invalid formula setting: %1").arg(s));
+    return {s.left(eq).trimmed(), s.mid(eq + 1).trimmed()};
+}
+
+QFont fontOf(const QJsonObject &o, int defaultSize, bool italic = false)
+{
+    QFont f;
+    f.setPixelSize(o.value(QLatin1String("size")).toInt(defaultSize));   // layout units are points
+    f.setBold(o.value(QLatin1String("bold")).toBool());
+    f.setItalic(o.value(QLatin1String("italic")).toBool(italic));
+    return f;
+}
+
+int alignOf(const QJsonValue &v, int def = Qt::AlignLeft)
+{
+    const QString a = v.toString().toLower();
+    const int h = a == QLatin1String("center") ? Qt::AlignHCenter
+        : a == QLatin1String("right")          ? Qt::AlignRight
+        : a == QLatin1String("left")           ? Qt::AlignLeft
+                                                : def;
+    return h | Qt::AlignVCenter;
+}
+
+QString formatValue(const QVariant &v, const QString &fmt)
+{
+    if (v.isNull())
+        return QString();
+    if (fmt.isEmpty()) {
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+        return v.toString();
+    }
+    static const QRegularExpression number(QStringLiteral("^[#,0]+(\\.0+)?$"));
+    if (number.match(fmt).hasMatch()) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            return v.toString();
+        const int dot = int(fmt.indexOf(u'.'));
+        const int decimals = dot < 0 ? 0 : int(fmt.size()) - dot - 1;
+        QString s = QString::number(d, 'f', decimals);
+        if (fmt.contains(u',')) {
+            const int sign = s.startsWith(u'-') ? 1 : 0;
+            int i = int(s.indexOf(u'.'));
+            if (i < 0)
+                i = int(s.size());
+            for (i -= 3; i > sign; i -= 3)
+                s.insert(i, u',');
+        }
+        return s;
+    }
+    QDateTime dt = v.toDateTime();
+    if (!dt.isValid()) {
+        const QString t = v.toString().trimmed();
+        dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (!dt.isValid())
+            dt = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    }
+    return dt.isValid() ? dt.toString(fmt) : v.toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- template and compilation
+
+struct ReportEngine::Template {
+    QJsonObject json;
+    QString from;
+    struct Join {
+        QString table;
+        QString on;     // condition formula
+        bool left = false;
+    };
+    QList<Join> joins;
+    QStringList tables;
+    QMap<QString, QJsonValue> expressionFields;   // lower-case name
+    QMap<QString, QPair<QString, QString>> formulas;   // lower-case name -> name, value
+
+    static Template read(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw ReportError(QStringLiteral("Cannot open report file %1: %2").arg(path, f.errorString()));
+        QJsonParseError err;
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+        if (!doc.isObject())
+            throw ReportError(QStringLiteral("Invalid report file %1: %2").arg(path, err.errorString()));
+        Template t;
+        t.json = doc.object();
+        t.from = t.json.value(QLatin1String("from")).toString();
+        if (!Database::isPlainIdentifier(t.from))
+            throw ReportError(QStringLiteral("Invalid report file %1: no table to read").arg(path));
+        t.tables << t.from;
+        for (const QJsonValue &j : t.json.value(QLatin1String("joins")).toArray()) {
+            const QString table = j.toObject().value(QLatin1String("table")).toString();
+            if (!Database::isPlainIdentifier(table))
+                throw ReportError(QStringLiteral("Invalid report file %1: bad join").arg(path));
+            t.joins.append({table, j.toObject().value(QLatin1String("on")).toString(),
+                            j.toObject().value(QLatin1String("type")).toString().compare(QLatin1String("left"), Qt::CaseInsensitive) == 0});
+            t.tables << table;
+        }
+        const QJsonObject ex = t.json.value(QLatin1String("expressionFields")).toObject();
+        for (auto it = ex.begin(); it != ex.end(); ++it)
+            t.expressionFields.insert(it.key().toLower(), it.value());
+        const QJsonObject fo = t.json.value(QLatin1String("formulas")).toObject();
+        for (auto it = fo.begin(); it != fo.end(); ++it)
+            t.formulas.insert(it.key().toLower(), {it.key(), it.value().toString()});
+        return t;
+    }
+};
+
+struct ReportEngine::Layout {
+    // the select list: each distinct row-dependent expression once
+    QStringList exprs;
+    QList<SqlPiece> pieces;
+    int column(const SqlPiece &p)
+    {
+        const QString key = p.text + QStringLiteral("\x1f") + QVariant(p.params).toStringList().join(QStringLiteral("\x1f"));
+        const int i = int(exprs.indexOf(key));
+        if (i >= 0)
+            return i;
+        exprs << key;
+        pieces << p;
+        return int(exprs.size()) - 1;
+    }
+};
+
+namespace {
+
+// A text with {…} parts: literal pieces, constant values and row columns.
+struct TextTemplate {
+    struct Part {
+        QString literal;
+        int column = -1;      // a row column
+        bool page = false;    // {PageNumber}
+        bool pages = false;   // {PageCount}
+    };
+    QList<Part> parts;
+
+    QString render(const Recordset &rows, int row, int page = 0, int pageCount = 0) const
+    {
+        QString s;
+        for (const Part &p : parts) {
+            if (p.page)
+                s += QString::number(page);
+            else if (p.pages)
+                s += QString::number(pageCount);
+            else if (p.column >= 0)
+                s += row >= 0 && row < rows.recordCount() ? formatValue(rows.valueAt(row, p.column), QString()) : QString();
+            else
+                s += p.literal;
+        }
+        return s;
+    }
+};
+
+} // namespace
+
+void ReportEngine::setReportFolder(const QString &dir) { folderOverride() = dir; }
+
+QString ReportEngine::reportFolder()
+{
+    if (!folderOverride().isEmpty())
+        return folderOverride();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("report"));
+}
+
+QString ReportEngine::templatePath(const QString &fileName)
+{
+    return QDir(reportFolder()).filePath(fileName);
+}
+
+QString ReportEngine::resolveTemplate(const QString &path)
+{
+    QString p = QString(path).replace(u'\\', u'/');
+    if (p.isEmpty())
+        return QString();
+    if (QFileInfo(p).isFile())
+        return p;
+    // walk the path, matching each part without regard to case
+    const bool absolute = p.startsWith(u'/');
+    const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
+    QDir dir(absolute ? QStringLiteral("/") : QDir::currentPath());
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &want = parts.at(i);
+        const bool last = i == parts.size() - 1;
+        QString found;
+        if (want == QLatin1String(".") || want == QLatin1String("..")) {
+            found = want;
+        } else {
+            const QStringList entries = dir.entryList(last ? QDir::Files : QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString &e : entries)
+                if (e.compare(want, Qt::CaseInsensitive) == 0) {
+                    found = e;
+                    break;
+                }
+        }
+        if (found.isEmpty())
+            return QString();
+        if (last)
+            return dir.filePath(found);
+        if (!dir.cd(found))
+            return QString();
+    }
+    return QString();
+}
+
+void ReportEngine::setFormula(int slot, const QString &nameAndValue) { m_formulas[slot] = nameAndValue; }
+void ReportEngine::setSortField(int slot, const QString &field) { m_sorts[slot] = field; }
+void ReportEngine::setGroupCondition(int slot, const QString &condition) { m_groupConditions[slot] = condition; }
+void ReportEngine::setSectionFormat(int slot, const QString &format) { m_sectionFormats[slot] = format; }
+
+void ReportEngine::clearSettings()
+{
+    m_selection.clear();
+    m_formulas.clear();
+    m_sorts.clear();
+    m_groupConditions.clear();
+    m_sectionFormats.clear();
+}
+
+QString ReportEngine::formulaValue(const QString &name) const
+{
+    return m_formulaValues.value(name.toLower());
+}
+
+QString ReportEngine::text() const { return pagesText(m_pages); }
+
+void ReportEngine::setPreviewHook(std::function<void(const ReportEngine &)> hook) { previewHook() = std::move(hook); }
+
+void ReportEngine::run()
+{
+    m_pages.clear();
+    m_rows = Recordset();
+    m_formulaValues.clear();
+
+    const QString path = resolveTemplate(m_template);
+    if (path.isEmpty())
+        throw ReportError(QStringLiteral("Report file not found: %1").arg(m_template));
+    Template tpl = Template::read(path);
+    Database &db = DBConn();
+
+    // named formulas: the template's, then the slots in order (a later slot wins)
+    for (const QString &s : std::as_const(m_formulas)) {
+        if (s.trimmed().isEmpty())
+            continue;
+        const auto nv = splitFormula(s);
+        tpl.formulas.insert(nv.first.toLower(), nv);
+    }
+
+    // names of the template's tables and their columns, checked before they enter SQL
+    QStringList depth;
+    FormulaCompiler::Resolver res;
+    res.field = [&](const QString &table, const QString &field) -> SqlPiece {
+        QString t;
+        for (const QString &known : std::as_const(tpl.tables))
+            if (known.compare(table, Qt::CaseInsensitive) == 0)
+                t = known;
+        if (t.isEmpty())
+            throw ReportError(QStringLiteral("The report does not read table %1").arg(table));
+        if (!Database::isPlainIdentifier(field) || !db.columnExists(t, field))
+            throw ReportError(QStringLiteral("The field name is not known here: {%1.%2}").arg(table, field));
+        return {t + u'.' + field, {}, true};
+    };
+    const FormulaCompiler *cp = nullptr;
+    auto guarded = [&](const QString &key, const std::function<SqlPiece()> &f) {
+        if (depth.contains(key) || depth.size() > 20)
+            throw ReportError(QStringLiteral("A formula refers to itself: %1").arg(key));
+        depth << key;
+        SqlPiece p = f();
+        depth.removeLast();
+        return p;
+    };
+    {
+        FormulaCompiler::Resolver &r = res;
+        r.expressionField = [&](const QString &name) {
+            return guarded(u'%' + name.toLower(), [&] {
+                const auto it = tpl.expressionFields.constFind(name.toLower());
+                if (it == tpl.expressionFields.constEnd())
+                    throw ReportError(QStringLiteral("The field name is not known here: {%%1}").arg(name));
+                const QJsonObject o = it->toObject();
+                const QString formula = it->isString() ? it->toString() : o.value(QLatin1String("formula")).toString();
+                SqlPiece p = cp->compile(formula);
+                const QString as = o.value(QLatin1String("as")).toString().toLower();
+                if (as == QLatin1String("datetime") && db.dialect().isSqlServer())
+                    p.text = QStringLiteral("CONVERT(char(19),%1,120)").arg(p.text);
+                else if (as == QLatin1String("date"))
+                    p.text = db.dialect().dateOf(p.text);
+                return p;
+            });
+        };
+        r.formula = [&](const QString &name) {
+            return guarded(u'@' + name.toLower(), [&] {
+                const auto it = tpl.formulas.constFind(name.toLower());
+                if (it == tpl.formulas.constEnd())
+                    throw ReportError(QStringLiteral("The formula is not known here: {@%1}").arg(name));
+                const QString value = it->second;
+                try {
+                    return cp->compile(value);
+                } catch (const ReportError &) {
+                    // a quoted value holding a quote of its own is taken as the text between the outer quotes
+                    if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
+                        return SqlPiece{QStringLiteral("?"), {value.mid(1, value.size() - 2)}, false};
+                    throw;
+                }
+            });
+        };
+    }
+    const FormulaCompiler compiler(db.dialect(), res);
+    cp = &compiler;
+
+    auto constant = [&](const SqlPiece &p) -> QVariant {
+        return db.scalar(QStringLiteral("SELECT ") + p.text, p.params);
+    };
+    // the values of the formulas that do not depend on a row; a formula the layout does not use may
+    // fail here without failing the report (one it uses fails where it is used)
+    for (auto it = tpl.formulas.constBegin(); it != tpl.formulas.constEnd(); ++it) {
+        try {
+            const SqlPiece p = compiler.compile(QStringLiteral("{@") + it->first + u'}');
+            m_formulaValues.insert(it.key(), p.rowDependent ? QString() : formatValue(constant(p), QString()));
+        } catch (const ReportError &) {
+        } catch (const DbError &) {
+        }
+    }
+
+    Layout lay;
+    auto textTemplate = [&](const QString &text) {
+        TextTemplate tt;
+        static const QRegularExpression token(QStringLiteral("\\{[^{}]*\\}"));
+        int last = 0;
+        auto it = token.globalMatch(text);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            if (m.capturedStart() > last)
+                tt.parts.append({text.mid(last, m.capturedStart() - last)});
+            const QString inner = m.captured(0).mid(1, m.capturedLength() - 2).trimmed();
+            TextTemplate::Part part;
+            if (inner.compare(QLatin1String("PageNumber"), Qt::CaseInsensitive) == 0) {
+                part.page = true;
+            } else if (inner.compare(QLatin1String("PageCount"), Qt::CaseInsensitive) == 0) {
+                part.pages = true;
+            } else {
+                const SqlPiece p = compiler.compile(m.captured(0));
+                if (p.rowDependent)
+                    part.column = lay.column(p);
+                else
+                    part.literal = formatValue(constant(p), QString());
+            }
+            tt.parts.append(part);
+            last = int(m.capturedEnd());
+        }
+        if (last < text.size())
+            tt.parts.append({text.mid(last)});
+        return tt;
+    };
+
+    // sections shown, changed by the section formats ("GF1;F;X;...")
+    QMap<QString, bool> visible;
+    for (const QString &f : std::as_const(m_sectionFormats)) {
+        const QStringList parts = f.split(u';');
+        if (parts.size() >= 2 && parts.at(1).trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) != 0)
+            visible[parts.at(0).trimmed().toUpper()] = parts.at(1).trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
+    }
+    auto shown = [&](const QString &section) { return visible.value(section, true); };
+
+    // groups, changed by the group conditions ("Group1;{Table.Field};ANYCHANGE;Asc")
+    QJsonArray groupDefs = tpl.json.value(QLatin1String("groups")).toArray();
+    for (const QString &c : std::as_const(m_groupConditions)) {
+        if (c.trimmed().isEmpty())
+            continue;
+        const QStringList parts = c.split(u';');
+        static const QRegularExpression name(QStringLiteral("^group(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+        const auto m = name.match(parts.at(0).trimmed());
+        const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
+        if (n < 1 || n > groupDefs.size() + 1 || parts.size() < 2)
+            throw ReportError(QStringLiteral("Invalid group condition: %1").arg(c));
+        QJsonObject g = n <= groupDefs.size() ? groupDefs.at(n - 1).toObject() : QJsonObject();
+        g.insert(QLatin1String("by"), parts.at(1).trimmed());
+        g.insert(QLatin1String("order"), parts.size() > 3 ? parts.at(3).trimmed() : QStringLiteral("Asc"));
+        g.insert(QLatin1String("header"), parts.at(1).trimmed());   // the group shows its new field
+        if (n <= groupDefs.size())
+            groupDefs[n - 1] = g;
+        else
+            groupDefs.append(g);
+    }
+
+    struct Column {
+        QString caption;
+        int value = -1;
+        double width = 1;
+        int align = Qt::AlignLeft | Qt::AlignVCenter;
+        QString format;
+        bool total = false;
+    };
+    QList<Column> cols;
+    for (const QJsonValue &v : tpl.json.value(QLatin1String("columns")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Column c;
+        c.caption = o.value(QLatin1String("caption")).toString();
+        c.value = lay.column(compiler.compile(o.value(QLatin1String("value")).toString()));
+        c.width = o.value(QLatin1String("width")).toDouble(1);
+        c.align = alignOf(o.value(QLatin1String("align")));
+        c.format = o.value(QLatin1String("format")).toString();
+        c.total = o.value(QLatin1String("total")).toBool();
+        cols << c;
+    }
+    struct Group {
+        int key = -1;
+        bool desc = false;
+        TextTemplate header;
+        TextTemplate footer;
+        bool totals = false;
+    };
+    QList<Group> groups;
+    QStringList orderBy;
+    for (const QJsonValue &v : std::as_const(groupDefs)) {
+        const QJsonObject o = v.toObject();
+        Group g;
+        const SqlPiece key = compiler.compile(o.value(QLatin1String("by")).toString());
+        g.key = lay.column(key);
+        g.desc = o.value(QLatin1String("order")).toString().startsWith(u'D', Qt::CaseInsensitive);
+        g.header = textTemplate(o.value(QLatin1String("header")).toString());
+        g.footer = textTemplate(o.value(QLatin1String("footer")).toString());
+        g.totals = o.value(QLatin1String("totals")).toBool(true);
+        orderBy << QStringLiteral("c%1%2").arg(g.key).arg(g.desc ? QStringLiteral(" DESC") : QString());
+        groups << g;
+    }
+    QStringList sorts;
+    for (const QJsonValue &v : tpl.json.value(QLatin1String("sort")).toArray())
+        sorts << v.toString();
+    if (!m_sorts.isEmpty())
+        sorts = m_sorts.values();
+    for (const QString &s : std::as_const(sorts)) {
+        const QString t = s.trimmed();
+        if (t.isEmpty())
+            continue;
+        const bool desc = t.startsWith(u'-');
+        const QString field = (t.startsWith(u'-') || t.startsWith(u'+')) ? t.mid(1) : t;
+        orderBy << QStringLiteral("c%1%2").arg(lay.column(compiler.compile(field))).arg(desc ? QStringLiteral(" DESC") : QString());
+    }
+
+    auto section = [&](const char *key) {
+        QList<QPair<TextTemplate, QJsonObject>> lines;
+        for (const QJsonValue &v : tpl.json.value(QLatin1String(key)).toArray()) {
+            const QJsonObject o = v.isString() ? QJsonObject{{QStringLiteral("text"), v.toString()}} : v.toObject();
+            lines.append({textTemplate(o.value(QLatin1String("text")).toString()), o});
+        }
+        return lines;
+    };
+    const auto reportHeader = section("reportHeader");
+    const auto pageHeader = section("pageHeader");
+    const auto reportFooter = section("reportFooter");
+    const auto pageFooter = section("pageFooter");
+
+    // the one query: every expression the layout needs, the selection, the order
+    SqlPiece where;
+    if (!m_selection.trimmed().isEmpty())
+        where = compiler.compile(m_selection);
+    QStringList select;
+    QVariantList params;
+    for (int i = 0; i < lay.pieces.size(); ++i) {
+        select << QStringLiteral("%1 AS c%2").arg(lay.pieces.at(i).text).arg(i);
+        params += lay.pieces.at(i).params;
+    }
+    if (select.isEmpty())
+        select << QStringLiteral("1 AS c0");
+    QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tpl.from;
+    for (const auto &j : std::as_const(tpl.joins)) {
+        const SqlPiece on = compiler.compile(j.on);
+        sql += QStringLiteral(" %1 JOIN %2 ON %3").arg(j.left ? QStringLiteral("LEFT") : QStringLiteral("INNER"), j.table, on.text);
+        params += on.params;
+    }
+    if (!where.text.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where.text;
+        params += where.params;
+    }
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy.join(QStringLiteral(", "));
+    m_rows = db.query(sql, params);
+
+    // ---- pages
+    const QJsonObject page = tpl.json.value(QLatin1String("page")).toObject();
+    m_layout = printLayout(page.value(QLatin1String("orientation")).toString().compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0
+                               ? QPageLayout::Landscape : QPageLayout::Portrait,
+                           page.value(QLatin1String("margin")).toDouble(36));
+    const QRectF area(QPointF(0, 0), m_layout.paintRect(QPageLayout::Point).size());
+    const int bodySize = page.value(QLatin1String("fontSize")).toInt(10);
+    QFont body;
+    body.setPixelSize(bodySize);
+    QFont bold = body;
+    bold.setBold(true);
+    const double lineH = bodySize * 1.8;
+
+    double totalWidth = 0;
+    for (const Column &c : std::as_const(cols))
+        totalWidth += c.width;
+    QList<QPair<double, double>> xs;   // left, width
+    double x = 0;
+    for (const Column &c : std::as_const(cols)) {
+        const double w = totalWidth > 0 ? area.width() * c.width / totalWidth : 0;
+        xs.append({x, w});
+        x += w;
+    }
+
+    double footerH = 0;
+    for (const auto &l : pageFooter)
+        footerH += l.second.value(QLatin1String("size")).toInt(bodySize) * 1.8;
+    const double bottom = area.height() - footerH;
+
+    double y = 0;
+    const int rowCount = m_rows.recordCount();
+    auto textLine = [&](const QPair<TextTemplate, QJsonObject> &l, int row) {
+        const QFont f = fontOf(l.second, bodySize);
+        const double h = f.pixelSize() * 1.8;
+        m_pages.last().texts.append({QRectF(0, y, area.width(), h), l.first.render(m_rows, row), f, alignOf(l.second.value(QLatin1String("align")))});
+        y += h;
+    };
+    auto newPage = [&](int row) {
+        m_pages.append(PrintPage());
+        y = 0;
+        if (m_pages.size() == 1 && shown(QStringLiteral("RH")))
+            for (const auto &l : reportHeader)
+                textLine(l, row);
+        if (shown(QStringLiteral("PH"))) {
+            for (const auto &l : pageHeader)
+                textLine(l, row);
+            for (int i = 0; i < cols.size(); ++i)
+                m_pages.last().texts.append({QRectF(xs.at(i).first + 2, y, xs.at(i).second - 4, lineH), cols.at(i).caption, bold, cols.at(i).align});
+            if (!cols.isEmpty()) {
+                y += lineH;
+                m_pages.last().lines.append(QLineF(0, y, area.width(), y));
+            }
+        }
+    };
+    auto ensure = [&](double h, int row) {
+        if (y + h > bottom && y > 0)
+            newPage(row);
+    };
+    auto valuesLine = [&](const QList<QVariant> &values, const QString &label, const QFont &f) {
+        ensure(lineH, -1);
+        if (!label.isEmpty())
+            m_pages.last().texts.append({QRectF(2, y, area.width() - 4, lineH), label, f, Qt::AlignLeft | Qt::AlignVCenter});
+        for (int i = 0; i < cols.size(); ++i)
+            if (values.at(i).isValid())
+                m_pages.last().texts.append({QRectF(xs.at(i).first + 2, y, xs.at(i).second - 4, lineH),
+                                             formatValue(values.at(i), cols.at(i).format), f, cols.at(i).align});
+        y += lineH;
+    };
+
+    const int levels = int(groups.size());
+    QList<QList<double>> sums(levels + 1, QList<double>(cols.size(), 0.0));   // per group level, then the report
+    auto totalsOf = [&](int level) {
+        QList<QVariant> v;
+        for (int i = 0; i < cols.size(); ++i)
+            v << (cols.at(i).total ? QVariant(sums[level][i]) : QVariant());
+        return v;
+    };
+    auto closeGroups = [&](int from, int lastRow) {
+        for (int g = levels - 1; g >= from; --g) {
+            if (shown(QStringLiteral("GF%1").arg(g + 1))) {
+                const QString label = groups.at(g).footer.render(m_rows, lastRow);
+                const bool anyTotal = groups.at(g).totals && std::any_of(cols.begin(), cols.end(), [](const Column &c) { return c.total; });
+                if (!label.isEmpty() || anyTotal)
+                    valuesLine(anyTotal ? totalsOf(g) : QList<QVariant>(cols.size()), label, bold);
+            }
+            sums[g].fill(0.0);
+        }
+    };
+
+    newPage(rowCount > 0 ? 0 : -1);
+    for (int r = 0; r < rowCount; ++r) {
+        int changed = levels;
+        for (int g = 0; g < levels; ++g)
+            if (r == 0 || m_rows.valueAt(r, groups.at(g).key) != m_rows.valueAt(r - 1, groups.at(g).key)) {
+                changed = g;
+                break;
+            }
+        if (r > 0 && changed < levels)
+            closeGroups(changed, r - 1);
+        for (int g = changed; g < levels; ++g)
+            if (shown(QStringLiteral("GH%1").arg(g + 1))) {
+                const QString h = groups.at(g).header.render(m_rows, r);
+                if (!h.isEmpty()) {
+                    ensure(lineH, r);
+                    m_pages.last().texts.append({QRectF(2, y, area.width() - 4, lineH), h, bold, Qt::AlignLeft | Qt::AlignVCenter});
+                    y += lineH;
+                }
+            }
+        QList<QVariant> values;
+        for (int i = 0; i < cols.size(); ++i) {
+            const QVariant v = m_rows.valueAt(r, cols.at(i).value);
+            values << (v.isNull() ? QVariant(QString()) : v);
+            if (cols.at(i).total)
+                for (int l = 0; l <= levels; ++l)
+                    sums[l][i] += v.toDouble();
+        }
+        if (shown(QStringLiteral("D")))
+            valuesLine(values, QString(), body);
+    }
+    if (rowCount > 0)
+        closeGroups(0, rowCount - 1);
+    if (shown(QStringLiteral("RF"))) {
+        for (const auto &l : reportFooter) {
+            const QFont f = fontOf(l.second, bodySize);
+            ensure(f.pixelSize() * 1.8, -1);
+            if (l.second.value(QLatin1String("totals")).toBool()) {
+                if (!cols.isEmpty())
+                    m_pages.last().lines.append(QLineF(0, y, area.width(), y));
+                valuesLine(totalsOf(levels), l.first.render(m_rows, rowCount - 1), f);
+            } else {
+                textLine(l, rowCount - 1);
+            }
+        }
+    }
+    if (shown(QStringLiteral("PF")) && !pageFooter.isEmpty()) {
+        const int count = int(m_pages.size());
+        for (int p = 0; p < count; ++p) {
+            double fy = bottom;
+            for (const auto &l : pageFooter) {
+                const QFont f = fontOf(l.second, bodySize);
+                const double h = f.pixelSize() * 1.8;
+                m_pages[p].texts.append({QRectF(0, fy, area.width(), h), l.first.render(m_rows, -1, p + 1, count), f,
+                                         alignOf(l.second.value(QLatin1String("align")), Qt::AlignHCenter)});
+                fy += h;
+            }
+        }
+    }
+}
+
+void ReportEngine::preview(QWidget *parent)
+{
+    run();
+    if (previewHook()) {
+        previewHook()(*this);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(m_layout);
+    QPrintPreviewDialog dlg(&printer, parent);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this](QPrinter *p) { paintPages(p, m_pages); });
+    dlg.setWindowState(Qt::WindowMaximized);
+    dlg.exec();
+}
+
+void ReportEngine::printToPdf(const QString &path)
+{
+    run();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageLayout(m_layout);
+    paintPages(&printer, m_pages);
+}
+
+QString ReportText::missingTemplate(Missing kind, const QString &path)
+{
+    switch (kind) {
+    case NotFoundNotDone: return QStringLiteral("没有找到报表文件 ") + path + QStringLiteral(",操作未完成");
+    case NotFoundNotPrintable: return QStringLiteral("没有找到报表文件 ") + path + QStringLiteral(" ,不可以打印");
+    case NotFoundCannotPrint: return QStringLiteral("未找到报表文件：") + path + QStringLiteral("，无法打印！");
+    case NotFoundCritical: return QStringLiteral("没找到报表文件") + path;
+    case NotFoundNoPrinting: return QStringLiteral("未找到报表文件 ") + path + QStringLiteral("，不能进行打印！");
+    }
+    return QString();
+}
+
+bool printReport(QWidget *window, ReportEngine &report, ReportText::Missing missing, const QString &errorText,
+                 const QString &title)
+{
+    if (!ReportEngine::templateExists(report.templateFile())) {
+        Messages::show(window, ReportText::missingTemplate(missing, report.templateFile()), title,
+                       missing == ReportText::NotFoundCritical ? Messages::Critical : Messages::Information);
+        return false;
+    }
+    try {
+        report.preview(window);
+        return true;
+    } catch (const ReportError &e) {
+        Messages::error(window, errorText, e.text(), title);
+    } catch (const DbError &e) {
+        Messages::error(window, errorText, e.text(), title);
+    }
+    return false;
+}

@@ -1,0 +1,118 @@
+#pragma once
+#include "core/report/PrintPages.h"
+#include "core/report/ReportFormula.h"
+#include "core/data/Recordset.h"
+
+#include <QFont>
+#include <QList>
+#include <QMap>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+// Prints a report template of the folder "report" over the rows its selection formula picks.
+// A window sets what it knows and runs it:
+//
+//   ReportEngine r;
+//   r.setTemplate(ReportEngine::templatePath("BillSumRecv.rpt"));
+//   r.setSelectionFormula(Staging(QStringLiteral("BillSumRecv")).selectionFormula());
+//   r.setFormula(0, "RTitle='" + title + "'");
+//   r.setSortField(0, "+{BillSumRecv.RecvSumId}");
+//   printReport(this, r);           // checks the file, shows the preview, reports failures
+//
+// Templates are JSON files (see report/README.md) named as the windows name them; names are
+// matched without regard to case.
+class ReportEngine {
+public:
+    // the template folder: setReportFolder, else "report" beside the program
+    static void setReportFolder(const QString &dir);
+    static QString reportFolder();
+    // the folder and a file name, as the windows build the template path
+    static QString templatePath(const QString &fileName);
+    // the existing file a template path names, its folder and name matched without regard to case
+    // and with "\" taken as "/"; empty when there is none
+    static QString resolveTemplate(const QString &path);
+    static bool templateExists(const QString &path) { return !resolveTemplate(path).isEmpty(); }
+
+    // the control's settings
+    void setTemplate(const QString &path) { m_template = path; }
+    QString templateFile() const { return m_template; }
+    void setSelectionFormula(const QString &f) { m_selection = f; }
+    QString selectionFormula() const { return m_selection; }
+    void setFormula(int slot, const QString &nameAndValue);      // "RTitle='...'"
+    void setSortField(int slot, const QString &field);           // "+{Table.Field}" or "-{...}"
+    void setGroupCondition(int slot, const QString &condition);  // "Group1;{Table.Field};ANYCHANGE;A"
+    void setSectionFormat(int slot, const QString &format);      // "GF1;T;X;X;X;X;X;X"
+    void clearSettings();
+
+    // reads the template, selects the rows and lays out the pages (throws ReportError, DbError)
+    void run();
+    const QList<PrintPage> &pages() const { return m_pages; }
+    const Recordset &rows() const { return m_rows; }
+    // a named formula's value as the report shows it (after run: the set value or the template's)
+    QString formulaValue(const QString &name) const;
+    // every text of every page, one item a line (tests, and a quick look at a report)
+    QString text() const;
+    const QPageLayout &pageLayout() const { return m_layout; }
+
+    // runs and shows the print preview, from which the operator prints
+    void preview(QWidget *parent);
+    // runs and writes a PDF file
+    void printToPdf(const QString &path);
+
+    // Tests: when set, preview() hands the run report to the hook instead of showing a dialog.
+    static void setPreviewHook(std::function<void(const ReportEngine &)> hook);
+
+private:
+    struct Template;
+    struct Layout;
+    QString m_template;
+    QString m_selection;
+    QMap<int, QString> m_formulas;
+    QMap<int, QString> m_sorts;
+    QMap<int, QString> m_groupConditions;
+    QMap<int, QString> m_sectionFormats;
+    QList<PrintPage> m_pages;
+    QPageLayout m_layout;
+    Recordset m_rows;
+    QMap<QString, QString> m_formulaValues;
+};
+
+// The message texts of report printing.
+namespace ReportText {
+inline const QString PrintError = QStringLiteral("打印报表时出错，原因：");
+inline const QString PrintErrorColon = QStringLiteral("打印报表时出错，原因:");
+inline const QString PrintingError = QStringLiteral("打印时出错，原因：");
+inline const QString ProcessingError = QStringLiteral("打印处理时出错，原因：");
+inline const QString NotCompleted = QStringLiteral("未能完成打印，原因: ");
+inline const QString CannotPrintNow = QStringLiteral("此时不能打印报表！原因：");
+inline const QString CannotPrintNowError = QStringLiteral("此时不能打印报表！错误原因：");
+inline const QString PaidButPrintFailed = QStringLiteral("已完成取款操作，但是打印报表时出错！原因：");
+inline const QString NothingToPrint = QStringLiteral("没有数据可打印");
+inline const QString NoDataCannotPrint = QStringLiteral("没有数据，无法打印");
+inline const QString TooManyRows = QStringLiteral("记录超过20000条，请选择少些数据再打印");
+inline const QString ConfirmPrint = QStringLiteral("是否要打印报表？");
+
+// the wordings of a missing template, each around the full path
+enum Missing {
+    NotFoundNotDone,      // "没有找到报表文件 <path>,操作未完成"
+    NotFoundNotPrintable, // "没有找到报表文件 <path> ,不可以打印"
+    NotFoundCannotPrint,  // "未找到报表文件：<path>，无法打印！"
+    NotFoundCritical,     // "没找到报表文件<path>" (critical icon)
+    NotFoundNoPrinting    // "未找到报表文件 <path>，不能进行打印！"
+};
+QString missingTemplate(Missing kind, const QString &path);
+}
+
+// The usual print of a window: the template is checked first (the missing wording, information icon
+// unless the wording is the critical one), then the report runs into the preview; any failure shows
+// errorText, a line break and the description with the critical icon. Titles default to the window's
+// caption. Answers whether the report was shown.
+bool printReport(QWidget *window, ReportEngine &report,
+                 ReportText::Missing missing = ReportText::NotFoundNotDone,
+                 const QString &errorText = ReportText::PrintError, const QString &title = QString());

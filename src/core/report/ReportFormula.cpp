@@ -1,0 +1,336 @@
+#include "core/report/ReportFormula.h"
+
+#include "core/data/Dialect.h"
+
+#include <QDate>
+
+namespace {
+
+struct Token {
+    enum Kind { End, Field, ExprField, FormulaRef, String, Number, Word, Op } kind = End;
+    QString text;    // field "Table.Field", names, literal text, word in lower case, operator
+    QString extra;   // field name of a Field token
+    int pos = 0;
+};
+
+class Parser {
+public:
+    Parser(const QString &src, const Dialect &d, const FormulaCompiler::Resolver &r) : m_src(src), m_d(d), m_r(r)
+    {
+        tokenize();
+    }
+
+    SqlPiece parse()
+    {
+        SqlPiece p = parseOr();
+        if (peek().kind != Token::End)
+            fail(QStringLiteral("unexpected '%1'").arg(peek().text));
+        return p;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &why) const
+    {
+        throw ReportError(QStringLiteral("Formula error: %1 in: %2").arg(why, m_src));
+    }
+
+    void tokenize()
+    {
+        int i = 0;
+        const int n = int(m_src.size());
+        while (i < n) {
+            const QChar c = m_src.at(i);
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
+            Token t;
+            t.pos = i;
+            if (c == u'{') {
+                const int close = int(m_src.indexOf(u'}', i));
+                if (close < 0)
+                    fail(QStringLiteral("missing '}'"));
+                const QString inner = m_src.mid(i + 1, close - i - 1).trimmed();
+                if (inner.startsWith(u'%')) {
+                    t.kind = Token::ExprField;
+                    t.text = inner.mid(1).trimmed();
+                } else if (inner.startsWith(u'@')) {
+                    t.kind = Token::FormulaRef;
+                    t.text = inner.mid(1).trimmed();
+                } else {
+                    const int dot = int(inner.indexOf(u'.'));
+                    if (dot <= 0)
+                        fail(QStringLiteral("field {%1} names no table").arg(inner));
+                    t.kind = Token::Field;
+                    t.text = inner.left(dot).trimmed();
+                    t.extra = inner.mid(dot + 1).trimmed();
+                }
+                i = close + 1;
+            } else if (c == u'\'' || c == u'"') {
+                t.kind = Token::String;
+                int j = i + 1;
+                for (;;) {
+                    if (j >= n)
+                        fail(QStringLiteral("unterminated text"));
+                    if (m_src.at(j) == c) {
+                        if (j + 1 < n && m_src.at(j + 1) == c) {
+                            t.text += c;
+                            j += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    t.text += m_src.at(j++);
+                }
+                i = j + 1;
+            } else if (c.isDigit() || (c == u'.' && i + 1 < n && m_src.at(i + 1).isDigit())) {
+                int j = i;
+                while (j < n && (m_src.at(j).isDigit() || m_src.at(j) == u'.'))
+                    ++j;
+                t.kind = Token::Number;
+                t.text = m_src.mid(i, j - i);
+                i = j;
+            } else if (c.isLetter() || c == u'_') {
+                int j = i;
+                while (j < n && (m_src.at(j).isLetterOrNumber() || m_src.at(j) == u'_'))
+                    ++j;
+                t.kind = Token::Word;
+                t.text = m_src.mid(i, j - i).toLower();
+                i = j;
+            } else {
+                static const QStringList two = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
+                const QString pair = m_src.mid(i, 2);
+                t.kind = Token::Op;
+                if (two.contains(pair)) {
+                    t.text = pair;
+                    i += 2;
+                } else if (QStringLiteral("=<>+-*/&(),[]").contains(c)) {
+                    t.text = c;
+                    ++i;
+                } else {
+                    fail(QStringLiteral("unexpected '%1'").arg(c));
+                }
+            }
+            m_tokens.append(t);
+        }
+        m_tokens.append(Token());
+    }
+
+    const Token &peek() const { return m_tokens.at(m_pos); }
+    Token next() { return m_tokens.at(m_pos++); }
+    bool isWord(const char *w) const { return peek().kind == Token::Word && peek().text == QLatin1String(w); }
+    bool isOp(const char *o) const { return peek().kind == Token::Op && peek().text == QLatin1String(o); }
+    void expectOp(const char *o)
+    {
+        if (!isOp(o))
+            fail(QStringLiteral("'%1' expected").arg(QLatin1String(o)));
+        ++m_pos;
+    }
+
+    static SqlPiece join(const SqlPiece &a, const QString &op, const SqlPiece &b)
+    {
+        return {a.text + op + b.text, a.params + b.params, a.rowDependent || b.rowDependent};
+    }
+    // a binary operation in brackets
+    static SqlPiece op2(const SqlPiece &a, const QString &op, const SqlPiece &b)
+    {
+        SqlPiece p = join(a, op, b);
+        p.text = u'(' + p.text + u')';
+        return p;
+    }
+    static SqlPiece wrapped(const QString &before, SqlPiece p, const QString &after)
+    {
+        p.text = before + p.text + after;
+        return p;
+    }
+    static SqlPiece value(const QVariant &v) { return {QStringLiteral("?"), {v}, false}; }
+
+    SqlPiece parseOr()
+    {
+        SqlPiece p = parseAnd();
+        while (isWord("or")) {
+            ++m_pos;
+            p = op2(p, QStringLiteral(" OR "), parseAnd());
+        }
+        return p;
+    }
+
+    SqlPiece parseAnd()
+    {
+        SqlPiece p = parseNot();
+        while (isWord("and")) {
+            ++m_pos;
+            p = op2(p, QStringLiteral(" AND "), parseNot());
+        }
+        return p;
+    }
+
+    SqlPiece parseNot()
+    {
+        if (isWord("not")) {
+            ++m_pos;
+            return wrapped(QStringLiteral("(NOT "), parseNot(), QStringLiteral(")"));
+        }
+        return parseCompare();
+    }
+
+    SqlPiece parseCompare()
+    {
+        SqlPiece left = parseAdd();
+        static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                        QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+        if (peek().kind == Token::Op && ops.contains(peek().text)) {
+            const QString op = next().text;
+            return op2(left, u' ' + op + u' ', parseAdd());
+        }
+        if (isWord("like")) {
+            ++m_pos;
+            if (peek().kind != Token::String)
+                fail(QStringLiteral("a pattern text expected after like"));
+            QString pat = next().text;
+            pat.replace(u'*', u'%').replace(u'?', u'_');
+            return op2(left, QStringLiteral(" LIKE "), value(pat));
+        }
+        if (isWord("startswith")) {
+            ++m_pos;
+            if (peek().kind != Token::String)
+                fail(QStringLiteral("a text expected after startswith"));
+            return op2(left, QStringLiteral(" LIKE "), value(next().text + u'%'));
+        }
+        if (isWord("in")) {
+            ++m_pos;
+            if (isOp("[")) {
+                ++m_pos;
+                SqlPiece list;
+                for (;;) {
+                    const SqlPiece item = parseAdd();
+                    list = list.text.isEmpty() ? item : join(list, QStringLiteral(","), item);
+                    if (isOp(",")) {
+                        ++m_pos;
+                        continue;
+                    }
+                    expectOp("]");
+                    break;
+                }
+                return wrapped(QStringLiteral("("), join(left, QStringLiteral(" IN ("), list), QStringLiteral("))"));
+            }
+            const SqlPiece from = parseAdd();
+            if (!isWord("to"))
+                fail(QStringLiteral("'to' expected"));
+            ++m_pos;
+            const SqlPiece to = parseAdd();
+            return op2(join(join(left, QStringLiteral(" >= "), from), QStringLiteral(" AND "), left),
+                       QStringLiteral(" <= "), to);
+        }
+        return left;
+    }
+
+    SqlPiece parseAdd()
+    {
+        SqlPiece p = parseMul();
+        while (isOp("+") || isOp("-") || isOp("&")) {
+            const QString op = next().text;
+            const SqlPiece r = parseMul();
+            if (op == QLatin1String("&"))
+                p = {u'(' + m_d.concat({p.text, r.text}) + u')', p.params + r.params, p.rowDependent || r.rowDependent};
+            else
+                p = op2(p, u' ' + op + u' ', r);
+        }
+        return p;
+    }
+
+    SqlPiece parseMul()
+    {
+        SqlPiece p = parseUnary();
+        while (isOp("*") || isOp("/")) {
+            const QString op = next().text;
+            p = op2(p, u' ' + op + u' ', parseUnary());
+        }
+        return p;
+    }
+
+    SqlPiece parseUnary()
+    {
+        if (isOp("-")) {
+            ++m_pos;
+            return wrapped(QStringLiteral("(-"), parseUnary(), QStringLiteral(")"));
+        }
+        return parsePrimary();
+    }
+
+    SqlPiece parsePrimary()
+    {
+        const Token t = next();
+        switch (t.kind) {
+        case Token::Field:
+            return m_r.field(t.text, t.extra);
+        case Token::ExprField:
+            return m_r.expressionField(t.text);
+        case Token::FormulaRef:
+            return m_r.formula(t.text);
+        case Token::String:
+            return value(t.text);
+        case Token::Number: {
+            bool ok = false;
+            const qlonglong i = t.text.toLongLong(&ok);
+            if (ok)
+                return value(i);
+            const double d = t.text.toDouble(&ok);
+            if (!ok)
+                fail(QStringLiteral("bad number '%1'").arg(t.text));
+            return value(d);
+        }
+        case Token::Word:
+            if (t.text == QLatin1String("true"))
+                return value(1);
+            if (t.text == QLatin1String("false"))
+                return value(0);
+            if (t.text == QLatin1String("isnull")) {
+                expectOp("(");
+                const SqlPiece p = parseOr();
+                expectOp(")");
+                return wrapped(QStringLiteral("("), p, QStringLiteral(" IS NULL)"));
+            }
+            if (t.text == QLatin1String("date")) {
+                expectOp("(");
+                int parts[3] = {0, 0, 0};
+                for (int k = 0; k < 3; ++k) {
+                    if (peek().kind != Token::Number)
+                        fail(QStringLiteral("date(year, month, day) expected"));
+                    parts[k] = next().text.toInt();
+                    if (k < 2)
+                        expectOp(",");
+                }
+                expectOp(")");
+                const QDate d(parts[0], parts[1], parts[2]);
+                if (!d.isValid())
+                    fail(QStringLiteral("invalid date"));
+                return value(d.toString(QStringLiteral("yyyy-MM-dd")));
+            }
+            fail(QStringLiteral("unknown word '%1'").arg(t.text));
+        case Token::Op:
+            if (t.text == QLatin1String("(")) {
+                SqlPiece p = parseOr();
+                expectOp(")");
+                return p;
+            }
+            fail(QStringLiteral("unexpected '%1'").arg(t.text));
+        case Token::End:
+            break;
+        }
+        fail(QStringLiteral("unexpected end"));
+    }
+
+    QString m_src;
+    const Dialect &m_d;
+    const FormulaCompiler::Resolver &m_r;
+    QList<Token> m_tokens;
+    int m_pos = 0;
+};
+
+} // namespace
+
+SqlPiece FormulaCompiler::compile(const QString &formula) const
+{
+    return Parser(formula, m_dialect, m_res).parse();
+}

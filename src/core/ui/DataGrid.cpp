@@ -1,0 +1,897 @@
+#include "core/ui/DataGrid.h"
+
+#include "core/data/DbError.h"
+#include "core/data/ClockText.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------- parts of the grid
+
+class GridView : public QTableView {
+public:
+    explicit GridView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
+    bool isEditing() const { return state() == EditingState; }
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        if (trigger != NoEditTriggers && index.isValid() && (index.flags() & Qt::ItemIsEditable)
+            && state() != EditingState && !m_grid->beforeEdit(index))
+            return false;
+        return QTableView::edit(index, trigger, event);
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (state() != EditingState) {
+            if (e->key() == Qt::Key_Delete && m_grid->allowDelete()) {
+                m_grid->deleteCurrentRow();
+                return;
+            }
+            const QModelIndex cur = currentIndex();
+            if ((e->key() == Qt::Key_F4 || (e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)))
+                && cur.isValid() && m_grid->column(cur.column()).hasButton) {
+                m_grid->fireCellButton(cur.column());
+                return;
+            }
+        }
+        QTableView::keyPressEvent(e);
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    static QRect buttonRect(const QRect &cell)
+    {
+        const int w = qMin(cell.height(), 20);
+        return QRect(cell.right() - w + 1, cell.top() + 1, w - 1, cell.height() - 2);
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        const GridColumn &col = m_grid->column(index.column());
+        if (col.style == GridColumn::CheckBox) {
+            // the check box centred in the cell
+            QStyleOptionViewItem o(opt);
+            initStyleOption(&o, index);
+            const QWidget *w = opt.widget;
+            QStyle *style = w ? w->style() : QApplication::style();
+            o.text.clear();
+            o.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+            style->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+            if (!m_grid->model()->isNewRowLine(index.row())) {
+                QStyleOptionButton b;
+                b.rect = style->subElementRect(QStyle::SE_CheckBoxIndicator, &b, w);
+                b.rect.moveCenter(opt.rect.center());
+                b.state = QStyle::State_Enabled
+                    | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+                style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &b, p, w);
+            }
+        } else {
+            QStyledItemDelegate::paint(p, opt, index);
+        }
+        if (col.hasButton && index.row() == m_grid->view()->currentIndex().row()) {
+            QStyleOptionButton b;
+            b.rect = buttonRect(opt.rect);
+            b.text = QStringLiteral("…");
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            const QWidget *w = opt.widget;
+            (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, p, w);
+        }
+    }
+
+    bool editorEvent(QEvent *e, QAbstractItemModel *model, const QStyleOptionViewItem &opt,
+                     const QModelIndex &index) override
+    {
+        const GridColumn &col = m_grid->column(index.column());
+        if (e->type() == QEvent::MouseButtonPress && col.hasButton && index.row() == m_grid->view()->currentIndex().row()) {
+            auto *me = static_cast<QMouseEvent *>(e);
+            if (buttonRect(opt.rect).contains(me->position().toPoint())) {
+                m_grid->fireCellButton(index.column());
+                return true;
+            }
+        }
+        if (col.style == GridColumn::CheckBox && (index.flags() & Qt::ItemIsUserCheckable)) {
+            // the whole cell toggles the box
+            if (e->type() == QEvent::MouseButtonRelease && opt.rect.contains(static_cast<QMouseEvent *>(e)->position().toPoint())) {
+                const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            }
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+                return true;
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
+                const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            }
+        }
+        return QStyledItemDelegate::editorEvent(e, model, opt, index);
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        const GridColumn &col = m_grid->column(index.column());
+        QWidget *ed;
+        if (col.style == GridColumn::DropDown) {
+            auto *cb = new QComboBox(parent);
+            cb->setEditable(col.anyText);
+            cb->setInsertPolicy(QComboBox::NoInsert);
+            for (const GridValueItem &it : col.valueItems)
+                cb->addItem(col.translate ? it.text : it.value.toString(), it.value);
+            ed = cb;
+        } else {
+            // numbers are typed as text too: a spin box could neither be emptied nor keep 4 decimals
+            auto *le = new QLineEdit(parent);
+            le->setFrame(false);
+            ed = le;
+        }
+        Q_UNUSED(opt);
+        if (ed)
+            ed->setAccessibleName(col.caption);
+        return ed;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *cb = qobject_cast<QComboBox *>(editor); cb && m_grid->column(index.column()).style == GridColumn::DropDown) {
+            const QVariant v = index.data(Qt::EditRole);
+            int at = -1;
+            for (int i = 0; i < cb->count(); ++i)
+                if (!v.isNull() && cb->itemData(i).toString() == v.toString())
+                    at = i;
+            cb->setCurrentIndex(at);
+            if (at < 0 && cb->isEditable())
+                cb->setEditText(v.toString());
+            return;
+        }
+        if (auto *le = qobject_cast<QLineEdit *>(editor)) {
+            // the operator edits the stored value, shown without a display format
+            const QVariant v = index.data(Qt::EditRole);
+            le->setText(v.typeId() == QMetaType::Double ? GridFormat::apply(v, QString()) : v.toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *cb = qobject_cast<QComboBox *>(editor); cb && m_grid->column(index.column()).style == GridColumn::DropDown) {
+            if (cb->isEditable()) {
+                // a typed text that is no item's text is stored as it is
+                const int at = cb->findText(cb->currentText(), Qt::MatchExactly);
+                model->setData(index, at >= 0 ? cb->itemData(at) : QVariant(cb->currentText()), Qt::EditRole);
+            } else if (cb->currentIndex() >= 0) {
+                model->setData(index, cb->currentData(), Qt::EditRole);
+            }
+            return;
+        }
+        if (auto *le = qobject_cast<QLineEdit *>(editor)) {
+            const QVariant old = index.data(Qt::EditRole);
+            const QString t = le->text();
+            if (t == (old.typeId() == QMetaType::Double ? GridFormat::apply(old, QString()) : old.toString()))
+                return;   // unchanged: no update events
+            // a number column takes a typed number as a number; anything else goes on as text
+            QVariant typed = t;
+            bool ok = false;
+            if (old.typeId() == QMetaType::Double) {
+                const double n = t.trimmed().toDouble(&ok);
+                if (ok)
+                    typed = n;
+            } else if (old.typeId() == QMetaType::LongLong || old.typeId() == QMetaType::Int) {
+                const qlonglong n = t.trimmed().toLongLong(&ok);
+                if (ok)
+                    typed = n;
+            }
+            model->setData(index, typed, Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+// Column footers, drawn under the columns and kept in step with the header.
+class GridFooter : public QWidget {
+public:
+    GridFooter(DataGrid *grid, QTableView *view) : QWidget(grid), m_grid(grid), m_view(view)
+    {
+        setFixedHeight(fontMetrics().height() + 8);
+        connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { update(); });
+        connect(view->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { update(); });
+        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+        setAccessibleName(QStringLiteral("footer"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().button());
+        const QHeaderView *h = m_view->horizontalHeader();
+        const int x0 = m_view->frameWidth() + (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0);
+        for (int c = 0; c < m_grid->columnCount(); ++c) {
+            if (h->isSectionHidden(c))
+                continue;
+            const QRect r(x0 + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
+            p.setPen(palette().mid().color());
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            p.setPen(palette().buttonText().color());
+            p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, m_grid->column(c).footerText);
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+    QTableView *m_view;
+};
+
+// ---------------------------------------------------------------- DataGrid
+
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    m_caption = new QLabel(this);
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->hide();
+    m_view = new GridView(this);
+    m_model = new RecordsetModel(this);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new GridDelegate(this));
+    m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    m_view->setSortingEnabled(false);
+    m_view->setWordWrap(false);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->verticalHeader()->setFixedWidth(22);
+    m_view->horizontalHeader()->setSectionsClickable(true);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_footer = new GridFooter(this, m_view);
+    m_footer->hide();
+    lay->addWidget(m_caption);
+    lay->addWidget(m_view, 1);
+    lay->addWidget(m_footer);
+    setFocusProxy(m_view);
+
+    m_model->editable = m_allowChange;
+    m_model->commitHandler = [this](int r, int c, const QVariant &v) { return commitCell(r, c, v); };
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+    connectViewSignals(m_view);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::positionChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::positionChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::positionChanged);
+}
+
+// ---- columns
+
+void DataGrid::setColumns(const QList<GridColumn> &columns)
+{
+    m_model->setColumns(columns);
+    applyColumnsToView();
+}
+
+void DataGrid::applyColumnsToView()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const GridColumn &col = m_model->column(c);
+        m_view->setColumnHidden(c, !col.visible);
+        if (col.widthPx > 0)
+            m_view->setColumnWidth(c, col.widthPx);
+    }
+    applyFrozen();
+    m_footer->update();
+}
+
+// clicks, double-clicks and presses of a part of the grid reach the window's handlers
+void DataGrid::connectViewSignals(QTableView *v)
+{
+    connect(v, &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_dblClick)
+            m_dblClick();
+    });
+    connect(v, &QAbstractItemView::clicked, this, [this] {
+        if (m_click)
+            m_click();
+    });
+    connect(v, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) {
+        if (m_mouseDown)
+            m_mouseDown(i.row(), i.column());
+    });
+}
+
+void DataGrid::setFrozenColumns(int n)
+{
+    m_frozenCount = qMax(0, n);
+    if (m_frozenCount > 0 && !m_frozen) {
+        // a second view over the same model and selection, laid over the left of the main view;
+        // the main view keeps every column (export and print read it) and scrolls them under it
+        auto *v = new GridView(this);
+        v->setParent(m_view);
+        v->setModel(m_model);
+        v->setSelectionModel(m_view->selectionModel());
+        v->setItemDelegate(new GridDelegate(this));
+        v->setSelectionBehavior(m_view->selectionBehavior());
+        v->setSelectionMode(m_view->selectionMode());
+        v->setEditTriggers(m_view->editTriggers());
+        v->setWordWrap(false);
+        v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->verticalHeader()->hide();
+        v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        v->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
+        v->horizontalHeader()->setHighlightSections(false);
+        v->setFrameShape(QFrame::NoFrame);
+        v->setAccessibleName(m_view->accessibleName());
+        m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_view->viewport()->stackUnder(v);
+        connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, v->verticalScrollBar(), &QScrollBar::setValue);
+        connect(v->verticalScrollBar(), &QScrollBar::valueChanged, m_view->verticalScrollBar(), &QScrollBar::setValue);
+        connect(v->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+        // widths of the frozen columns follow the operator's resizing in either part
+        connect(v->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+            if (c < m_frozenCount && size > 0 && m_view->columnWidth(c) != size) {
+                m_view->setColumnWidth(c, size);
+                applyFrozen();
+            }
+        });
+        connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+            if (c < m_frozenCount && size > 0)
+                applyFrozen();
+        });
+        connectViewSignals(v);
+        m_view->installEventFilter(this);
+        m_frozen = v;
+    }
+    if (m_frozen)
+        m_frozen->setVisible(m_frozenCount > 0);
+    applyColumnsToView();
+}
+
+void DataGrid::applyFrozen()
+{
+    if (!m_frozen || m_frozenCount == 0)
+        return;
+    int width = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const bool shown = c < m_frozenCount && m_model->column(c).visible;
+        m_frozen->setColumnHidden(c, !shown);
+        if (shown) {
+            m_frozen->setColumnWidth(c, m_view->columnWidth(c));
+            width += m_view->columnWidth(c);
+        }
+    }
+    const int f = m_view->frameWidth();
+    m_frozen->setGeometry(f + (m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0), f, width,
+                          m_view->viewport()->height() + m_view->horizontalHeader()->height());
+}
+
+bool DataGrid::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_view && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
+        applyFrozen();
+    return QWidget::eventFilter(o, e);
+}
+
+QTableView *DataGrid::viewOf(int column) const
+{
+    return m_frozen && m_frozenCount > 0 && column >= 0 && column < m_frozenCount ? m_frozen : m_view;
+}
+
+int DataGrid::columnCount() const { return m_model->columnCount(); }
+
+int DataGrid::columnIndex(const QString &captionOrField) const
+{
+    const auto &cols = m_model->columns();
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols.at(c).caption == captionOrField)
+            return c;
+    for (int c = 0; c < cols.size(); ++c)
+        if (!cols.at(c).field.isEmpty() && cols.at(c).field.compare(captionOrField, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+int DataGrid::requireColumn(const QString &captionOrField) const
+{
+    const int c = columnIndex(captionOrField);
+    if (c < 0)
+        throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(captionOrField));
+    return c;
+}
+
+GridColumn &DataGrid::column(int index) { return m_model->column(index); }
+GridColumn &DataGrid::column(const QString &captionOrField) { return m_model->column(requireColumn(captionOrField)); }
+
+void DataGrid::setValueItems(const QString &captionOrField, const QList<GridValueItem> &items, bool translate)
+{
+    GridColumn &c = column(captionOrField);
+    c.valueItems = items;
+    c.translate = translate;
+    m_view->viewport()->update();
+}
+
+void DataGrid::clearValueItems(const QString &captionOrField)
+{
+    column(captionOrField).valueItems.clear();
+    m_view->viewport()->update();
+}
+
+void DataGrid::setColumnVisible(const QString &captionOrField, bool visible)
+{
+    const int c = requireColumn(captionOrField);
+    m_model->column(c).visible = visible;
+    m_view->setColumnHidden(c, !visible);
+    applyFrozen();
+}
+
+void DataGrid::setFooter(const QString &captionOrField, const QString &text)
+{
+    column(captionOrField).footerText = text;
+    m_footer->update();
+}
+
+void DataGrid::setFootersVisible(bool on) { m_footer->setVisible(on); }
+bool DataGrid::footersVisible() const { return !m_footer->isHidden(); }
+
+void DataGrid::setCaption(const QString &caption)
+{
+    m_caption->setText(caption);
+    m_caption->setVisible(!caption.isEmpty());
+    m_view->setAccessibleName(caption);
+}
+
+QString DataGrid::caption() const { return m_caption->text(); }
+
+// ---- flags
+
+void DataGrid::setAllowAdd(bool on)
+{
+    m_allowAdd = on;
+    m_model->setNewRowLine(on);
+}
+
+void DataGrid::setAllowChange(bool on)
+{
+    m_allowChange = on;
+    m_model->editable = on;
+}
+
+void DataGrid::setAllowDelete(bool on) { m_allowDelete = on; }
+
+// ---- data source
+
+void DataGrid::setRecordset(const Recordset &rs)
+{
+    if (recordset().isOpen())
+        writeRow();   // an edited row is written before the grid shows other rows
+    m_guard = true;
+    m_model->setRecordset(rs);
+    applyColumnsToView();
+    if (m_columnSetup)
+        m_columnSetup();
+    m_guard = false;
+    refresh();
+}
+
+Recordset &DataGrid::recordset() { return m_model->recordset(); }
+
+void DataGrid::refresh()
+{
+    m_guard = true;
+    const int pos = recordset().absolutePosition();
+    m_model->reload();
+    applyColumnsToView();
+    if (pos > 0) {
+        m_view->setCurrentIndex(m_model->index(pos - 1, qMax(0, currentColumn())));
+    }
+    m_guard = false;
+    Q_EMIT positionChanged();
+    if (m_rowChange)
+        m_rowChange(-1);
+}
+
+void DataGrid::requery(const QString &findCriteria)
+{
+    writeRow();
+    Recordset &rs = recordset();
+    rs.requery();
+    if (!findCriteria.isEmpty() && !rs.isEmpty()) {
+        try {
+            if (!rs.find(findCriteria))
+                rs.moveFirst();
+        } catch (const DbError &) {
+            rs.moveFirst();
+        }
+    }
+    refresh();
+}
+
+// ---- current row
+
+int DataGrid::rowCount() const { return m_model->recordset().recordCount(); }
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    if (!i.isValid() || m_model->isNewRowLine(i.row()))
+        return -1;
+    return i.row();
+}
+
+int DataGrid::currentColumn() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+bool DataGrid::isOnNewRowLine() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() && m_model->isNewRowLine(i.row());
+}
+
+bool DataGrid::startNewRow()
+{
+    if (isOnNewRowLine()) {
+        const int row = m_view->currentIndex().row();
+        m_model->addRecordAt(row);
+        recordset().setAbsolutePosition(row + 1);
+        Q_EMIT positionChanged();
+    }
+    return currentRow() >= 0;
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const QModelIndex idx = m_model->index(row, qMax(0, currentColumn()));
+    m_view->setCurrentIndex(idx);
+    m_view->scrollTo(idx);
+}
+
+void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_guard)
+        return;
+    const int prevRow = previous.isValid() ? previous.row() : -1;
+    if (current.isValid() && previous.isValid() && current.row() != prevRow && prevRow < rowCount()
+        && recordset().isRowDirty(prevRow)) {
+        // the row is left: write it; on failure it stays current
+        if (!writeRowAt(prevRow)) {
+            m_guard = true;
+            m_view->setCurrentIndex(previous);
+            m_guard = false;
+            return;
+        }
+    }
+    if (current.isValid() && !m_model->isNewRowLine(current.row()))
+        recordset().setAbsolutePosition(current.row() + 1);
+    if (current.row() != prevRow)
+        m_view->viewport()->update();   // cell buttons follow the current row
+    Q_EMIT positionChanged();
+    if (m_rowChange)
+        m_rowChange(prevRow);
+}
+
+// ---- cells
+
+QVariant DataGrid::valueAt(int row, const QString &captionOrField) const
+{
+    const int c = requireColumn(captionOrField);
+    if (row == m_pendingRow && c == m_pendingCol)
+        return m_pendingValue;
+    if (row < 0 || row >= rowCount())
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    return m_model->stored(row, c);
+}
+
+QString DataGrid::textAt(int row, const QString &captionOrField) const
+{
+    const int c = requireColumn(captionOrField);
+    return m_model->columns().at(c).displayText(valueAt(row, captionOrField));
+}
+
+QVariant DataGrid::value(const QString &captionOrField) const
+{
+    return valueAt(m_pendingRow >= 0 ? m_pendingRow : currentRow(), captionOrField);
+}
+
+QString DataGrid::text(const QString &captionOrField) const
+{
+    return textAt(m_pendingRow >= 0 ? m_pendingRow : currentRow(), captionOrField);
+}
+
+void DataGrid::setValue(const QString &captionOrField, const QVariant &v)
+{
+    const int c = requireColumn(captionOrField);
+    const int row = m_pendingRow >= 0 ? m_pendingRow : currentRow();
+    if (row < 0)
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    if (row == m_pendingRow && c == m_pendingCol)
+        m_pendingValue = v;
+    else
+        m_model->setStored(row, c, v);
+}
+
+bool DataGrid::commitCell(int row, int column, const QVariant &v)
+{
+    const GridColumn &col = m_model->column(column);
+    GridCellUpdate e;
+    e.column = column;
+    e.caption = col.caption;
+    e.field = col.field;
+    const bool newLine = m_model->isNewRowLine(row);
+    e.oldValue = newLine ? QVariant() : m_model->stored(row, column);
+    e.newValue = v;
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty() && !e.oldValue.isNull()
+        && e.oldValue.typeId() != QMetaType::QString)
+        e.newValue = QVariant();   // an emptied number cell holds nothing
+    if (newLine) {
+        // the record exists from its first edit on
+        m_model->setStored(row, column, e.oldValue);
+        recordset().setAbsolutePosition(row + 1);
+    }
+    if (m_beforeUpdate) {
+        m_pendingRow = row;
+        m_pendingCol = column;
+        m_pendingValue = e.newValue;
+        try {
+            m_beforeUpdate(e);
+        } catch (...) {
+            m_pendingRow = m_pendingCol = -1;
+            throw;
+        }
+        if (!e.cancel)
+            e.newValue = m_pendingValue;
+        m_pendingRow = m_pendingCol = -1;
+        if (e.cancel) {
+            if (newLine) {
+                // the refused record goes once the editor has closed (removing its row now would
+                // pull the editor away under the view), and without being written as a row left
+                QMetaObject::invokeMethod(this, [this, row] {
+                    m_guard = true;
+                    m_model->dropNewRecord(row);
+                    m_guard = false;
+                    Q_EMIT positionChanged();
+                }, Qt::QueuedConnection);
+            }
+            else
+                m_model->refreshRow(row);
+            return false;
+        }
+    }
+    m_model->setStored(row, column, e.newValue);
+    if (m_afterUpdate)
+        m_afterUpdate(e);
+    if (m_autoStamp && row == currentRow())
+        operatorStamp(m_stampServerClock);
+    Q_EMIT positionChanged();
+    return true;
+}
+
+void DataGrid::commitEditor()
+{
+    // closing the persistent editor of the current cell commits it
+    for (QTableView *v : {m_view, m_frozen}) {
+        if (!v || !static_cast<GridView *>(v)->isEditing())
+            continue;
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && v->viewport()->isAncestorOf(focus) && !(v == m_view && m_frozen && m_frozen->isAncestorOf(focus))) {
+            QMetaObject::invokeMethod(v, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, focus));
+            QMetaObject::invokeMethod(v, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, focus),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        }
+    }
+}
+
+// ---- writing
+
+bool DataGrid::reportWriteError(int row, const QString &text)
+{
+    GridDataError e{row, text};
+    if (m_dataError)
+        m_dataError(e);
+    Messages::critical(this, e.text);
+    return false;
+}
+
+bool DataGrid::writeRowAt(int row)
+{
+    Recordset &rs = recordset();
+    if (row < 0 || row >= rs.recordCount() || !rs.isRowDirty(row))
+        return true;
+    try {
+        rs.updateAt(row);
+    } catch (const DbError &e) {
+        return reportWriteError(row, e.text());
+    }
+    m_model->refreshRow(row);
+    return true;
+}
+
+bool DataGrid::writeRow()
+{
+    commitEditor();
+    return writeRowAt(currentRow());
+}
+
+void DataGrid::operatorStamp(bool serverClock)
+{
+    if (currentRow() < 0 && m_pendingRow < 0)
+        return;
+    auto find = [this](std::initializer_list<const char *> names) {
+        for (const char *n : names) {
+            const int c = columnIndex(QString::fromUtf8(n));
+            if (c >= 0 && m_model->fieldOf(c) >= 0)
+                return QString::fromUtf8(n);
+        }
+        return QString();
+    };
+    const QString user = find({"操作员", "UserCode"});
+    const QString time = find({"操作时间", "修改日期", "ModiTime"});
+    Recordset &rs = recordset();
+    if (!user.isEmpty())
+        setValue(user, loginUser());
+    else if (rs.hasField(QStringLiteral("UserCode")))
+        rs.setValueAt(currentRow(), rs.fieldIndex(QStringLiteral("UserCode")), loginUser());
+    QString now;
+    if (!time.isEmpty() || rs.hasField(QStringLiteral("ModiTime")))
+        now = ClockText(serverClock);
+    if (!time.isEmpty())
+        setValue(time, now);
+    else if (rs.hasField(QStringLiteral("ModiTime")))
+        rs.setValueAt(currentRow(), rs.fieldIndex(QStringLiteral("ModiTime")), now);
+    m_model->refreshRow(currentRow());
+}
+
+void DataGrid::setAutoStamp(bool on, bool serverClock)
+{
+    m_autoStamp = on;
+    m_stampServerClock = serverClock;
+}
+
+bool DataGrid::deleteCurrentRow()
+{
+    const int row = currentRow();
+    if (row < 0 || !m_allowDelete)
+        return false;
+    GridDelete e;
+    e.row = row;
+    if (m_beforeDelete)
+        m_beforeDelete(e);
+    if (e.cancel)
+        return false;
+    try {
+        recordset().deleteAt(row);
+    } catch (const DbError &err) {
+        return reportWriteError(row, err.text());
+    }
+    m_guard = true;
+    m_model->removeDataRow(row);
+    m_guard = false;
+    const int n = rowCount();
+    if (n > 0)
+        setCurrentRow(qMin(row, n - 1));
+    Q_EMIT positionChanged();
+    if (m_rowChange)
+        m_rowChange(row);
+    return true;
+}
+
+// ---- sort
+
+void DataGrid::headerClicked(int column)
+{
+    if (m_headerClick) {
+        m_headerClick(column);
+        return;
+    }
+    toggleSort(column);
+}
+
+void DataGrid::toggleSort(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    const QString field = m_model->column(column).field;
+    const QString order = (field == m_sortField && m_sortOrder == QLatin1String("Asc")) ? QStringLiteral("Desc")
+                                                                                       : QStringLiteral("Asc");
+    sortBy(field, order);
+}
+
+void DataGrid::sortBy(const QString &field, const QString &order)
+{
+    m_sortField = field;
+    m_sortOrder = order;
+    if (field.isEmpty())
+        return;
+    if (!writeRow())
+        return;
+    try {
+        recordset().setSort(field + u' ' + order);
+    } catch (const DbError &) {
+        return;
+    }
+    recordset().moveFirst();
+    refresh();
+}
+
+// ---- events
+
+bool DataGrid::beforeEdit(const QModelIndex &index)
+{
+    if (!m_beforeEdit)
+        return true;
+    GridCellEdit e;
+    e.column = index.column();
+    e.caption = m_model->column(index.column()).caption;
+    m_beforeEdit(e);
+    return !e.cancel;
+}
+
+void DataGrid::fireCellButton(int column)
+{
+    if (m_cellButton)
+        m_cellButton(column);
+}
+
+void DataGrid::pressCellButton(int column) { fireCellButton(column); }
+
+void DataGrid::onCellStyle(std::function<void(int, int, GridStyle &)> f)
+{
+    m_cellStyle = std::move(f);
+    updateStyleHook();
+}
+
+void DataGrid::onRowStyle(std::function<void(int, GridStyle &)> f)
+{
+    m_rowStyle = std::move(f);
+    updateStyleHook();
+}
+
+void DataGrid::updateStyleHook()
+{
+    if (!m_cellStyle && !m_rowStyle) {
+        m_model->styleHandler = nullptr;
+        return;
+    }
+    m_model->styleHandler = [this](int row, int col, GridStyle &s) {
+        if (m_rowStyle)
+            m_rowStyle(row, s);
+        if (m_cellStyle)
+            m_cellStyle(row, col, s);
+    };
+}
+
+QRect DataGrid::cellRect(int row, int column) const
+{
+    return viewOf(column)->visualRect(m_model->index(row, column));
+}
+
+QRect DataGrid::cellButtonRect(int row, int column) const
+{
+    return GridDelegate::buttonRect(cellRect(row, column));
+}

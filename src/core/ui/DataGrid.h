@@ -1,0 +1,211 @@
+#pragma once
+#include "core/ui/GridColumn.h"
+#include "core/data/Recordset.h"
+#include "core/ui/RecordsetModel.h"
+
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class GridFooter;
+class DataGrid;
+
+// Arguments of the grid events (named by role). Handlers set `cancel` to refuse.
+struct GridCellUpdate {       // GridBeforeCellUpdate / GridAfterCellUpdate
+    int column = -1;
+    QString caption;
+    QString field;
+    QVariant oldValue;        // stored value before the edit
+    QVariant newValue;        // stored value the operator entered (a handler may change it)
+    bool cancel = false;
+};
+struct GridCellEdit {         // GridBeforeCellEdit
+    int column = -1;
+    QString caption;
+    bool cancel = false;
+};
+struct GridDelete {           // GridBeforeDelete
+    int row = -1;
+    bool cancel = false;
+};
+struct GridDataError {        // GridDataError: a row could not be written
+    int row = -1;
+    QString text;             // the database's text
+};
+
+// The data grid of the function windows: a QTableView over a RecordsetModel.
+//
+//   auto *grid = new DataGrid(this);
+//   grid->setColumns({GridColumn("代码", "PayMentCode"), GridColumn("名称", "PayMentName"), ...});
+//   grid->setAllowAdd(true); grid->setAllowDelete(true);
+//   grid->onBeforeCellUpdate([this](GridCellUpdate &e) { if (...) { info("..."); e.cancel = true; } });
+//   grid->setRecordset(DBConn().queryEditable("select * from PayMents order by PayMentCode",
+//                                            "PayMents", "PayMentCode"));
+//
+// Cells of the current row are read and set by column caption (or field name): value() gives the
+// stored value, text() the shown text. An edited row is written through its recordset when the
+// operator leaves it (or by writeRow()); a failed write is reported with the database's text and
+// the row stays current and edited. A header click toggles the sort (Asc, then Desc) unless the
+// window handles GridHeaderClick itself.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+
+    // ---- columns (fixed order) and value lists
+    void setColumns(const QList<GridColumn> &columns);
+    int columnCount() const;
+    int columnIndex(const QString &captionOrField) const;   // caption first, then field; -1 when none
+    GridColumn &column(int index);
+    GridColumn &column(const QString &captionOrField);      // throws DbError when there is none
+    void setValueItems(const QString &captionOrField, const QList<GridValueItem> &items, bool translate = true);
+    void clearValueItems(const QString &captionOrField);
+    void setColumnVisible(const QString &captionOrField, bool visible);
+    void setFooter(const QString &captionOrField, const QString &text);
+    void setFootersVisible(bool on);
+    bool footersVisible() const;
+    // splits the grid: the first n columns stay in view on the left while the others scroll
+    // sideways (0: no split)
+    void setFrozenColumns(int n);
+    int frozenColumns() const { return m_frozenCount; }
+    void setCaption(const QString &caption);
+    QString caption() const;
+
+    // ---- flags
+    void setAllowAdd(bool on);
+    void setAllowChange(bool on);
+    void setAllowDelete(bool on);
+    bool allowAdd() const { return m_allowAdd; }
+    bool allowChange() const { return m_allowChange; }
+    bool allowDelete() const { return m_allowDelete; }
+
+    // ---- data source
+    // shows a recordset (runs GridColumnSetup, makes its current row current)
+    void setRecordset(const Recordset &rs);
+    Recordset &recordset();
+    // shows the recordset again after code sorted, filtered, requeried or moved it
+    void refresh();
+    // requeries the recordset and shows it; the row of `findCriteria` ("Id=5") becomes current
+    void requery(const QString &findCriteria = QString());
+
+    // ---- current row
+    int rowCount() const;                 // rows of the recordset (no new-row line)
+    int currentRow() const;               // 0-based, -1 when there is none
+    void setCurrentRow(int row);          // writes the row being left first
+    int currentColumn() const;
+    bool isOnNewRowLine() const;
+    // on the new-row line: the line becomes a new record and stays current (no events); answers
+    // whether there is a current record now
+    bool startNewRow();
+
+    // ---- cells by caption or field name
+    QVariant value(const QString &captionOrField) const;    // stored value of the current row
+    QString text(const QString &captionOrField) const;      // shown text of the current row
+    QVariant valueAt(int row, const QString &captionOrField) const;
+    QString textAt(int row, const QString &captionOrField) const;
+    // sets a cell of the current row (no events); the row counts as edited
+    void setValue(const QString &captionOrField, const QVariant &v);
+
+    // ---- writing
+    // writes the current row when it has changes; a failure is reported (database text) and the
+    // row stays edited; answers whether the row is clean now
+    bool writeRow();
+    bool writeRowAt(int row);
+    // OperatorStamp on the current row: "操作员"/UserCode := LoginUserCode, "操作时间"/"修改日期"/ModiTime
+    // := now (server clock unless serverClock is false); columns the row lacks are skipped
+    void operatorStamp(bool serverClock = true);
+    // stamp every row the operator edits (after each cell update)
+    void setAutoStamp(bool on, bool serverClock = true);
+    // the grid's delete: GridBeforeDelete, then the row is deleted (and written); false when refused
+    bool deleteCurrentRow();
+    // leaves the current cell's editor, committing what was typed
+    void commitEditor();
+
+    // ---- sort (the header-click toggle)
+    void toggleSort(int column);
+    void sortBy(const QString &field, const QString &order);   // errors ignored
+    QString sortField() const { return m_sortField; }
+    QString sortOrder() const { return m_sortOrder; }
+
+    // ---- events by role (one handler each; set the ones the window needs)
+    void onColumnSetup(std::function<void()> f) { m_columnSetup = std::move(f); }
+    void onRowChange(std::function<void(int previousRow)> f) { m_rowChange = std::move(f); }
+    void onBeforeCellUpdate(std::function<void(GridCellUpdate &)> f) { m_beforeUpdate = std::move(f); }
+    void onAfterCellUpdate(std::function<void(GridCellUpdate &)> f) { m_afterUpdate = std::move(f); }
+    void onBeforeDelete(std::function<void(GridDelete &)> f) { m_beforeDelete = std::move(f); }
+    // replaces the sort toggle
+    void onHeaderClick(std::function<void(int column)> f) { m_headerClick = std::move(f); }
+    void onDataError(std::function<void(GridDataError &)> f) { m_dataError = std::move(f); }
+    void onCellButton(std::function<void(int column)> f) { m_cellButton = std::move(f); }
+    void onDblClick(std::function<void()> f) { m_dblClick = std::move(f); }
+    void onClick(std::function<void()> f) { m_click = std::move(f); }
+    void onMouseDown(std::function<void(int row, int column)> f) { m_mouseDown = std::move(f); }
+    void onCellStyle(std::function<void(int row, int column, GridStyle &)> f);
+    void onRowStyle(std::function<void(int row, GridStyle &)> f);
+    void onBeforeCellEdit(std::function<void(GridCellEdit &)> f) { m_beforeEdit = std::move(f); }
+
+    // ---- parts (export and print preview take the view; tests click its cells)
+    QTableView *view() const { return m_view; }
+    // the part that shows a column (the left part for a frozen column)
+    QTableView *viewOf(int column) const;
+    RecordsetModel *model() const { return m_model; }
+    QRect cellRect(int row, int column) const;          // in viewport coordinates of viewOf(column)
+    QRect cellButtonRect(int row, int column) const;    // in viewport coordinates
+    void pressCellButton(int column);                   // as the cell button of the current row
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+Q_SIGNALS:
+    // current row or row count changed (record counters listen)
+    void positionChanged();
+
+private:
+    friend class GridView;
+    friend class GridDelegate;
+    bool commitCell(int row, int column, const QVariant &v);
+    void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
+    void headerClicked(int column);
+    bool beforeEdit(const QModelIndex &index);
+    void applyColumnsToView();
+    void fireCellButton(int column);
+    void updateStyleHook();
+    int requireColumn(const QString &captionOrField) const;
+    bool reportWriteError(int row, const QString &text);
+
+    QLabel *m_caption;
+    QTableView *m_view;
+    QTableView *m_frozen = nullptr;
+    int m_frozenCount = 0;
+    void applyFrozen();
+    void connectViewSignals(QTableView *v);
+    RecordsetModel *m_model;
+    GridFooter *m_footer;
+    bool m_allowAdd = false;
+    bool m_allowChange = true;
+    bool m_allowDelete = false;
+    bool m_autoStamp = false;
+    bool m_stampServerClock = true;
+    bool m_guard = false;
+    QString m_sortField;
+    QString m_sortOrder;
+    // the cell being committed: value() reads the new value during GridBeforeCellUpdate
+    int m_pendingRow = -1, m_pendingCol = -1;
+    QVariant m_pendingValue;
+
+    std::function<void()> m_columnSetup;
+    std::function<void(int)> m_rowChange;
+    std::function<void(GridCellUpdate &)> m_beforeUpdate;
+    std::function<void(GridCellUpdate &)> m_afterUpdate;
+    std::function<void(GridDelete &)> m_beforeDelete;
+    std::function<void(int)> m_headerClick;
+    std::function<void(GridDataError &)> m_dataError;
+    std::function<void(int)> m_cellButton;
+    std::function<void()> m_dblClick;
+    std::function<void()> m_click;
+    std::function<void(int, int)> m_mouseDown;
+    std::function<void(int, int, GridStyle &)> m_cellStyle;
+    std::function<void(int, GridStyle &)> m_rowStyle;
+    std::function<void(GridCellEdit &)> m_beforeEdit;
+};

@@ -1,0 +1,330 @@
+#include "core/ui/FunctionWindow.h"
+
+#include "core/data/Globals.h"
+#include "core/ui/Windows.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// ---------------------------------------------------------------- RecordCounter
+
+QString RecordCounter::text(int position, int count, Style style)
+{
+    if (count <= 0 || position < 0)
+        position = 0;
+    const QString core = QStringLiteral("%1/%2").arg(position).arg(qMax(0, count));
+    switch (style) {
+    case Prefixed: return QStringLiteral("记录: ") + core;
+    case CurrentPrefix: return count <= 0 ? QStringLiteral("0/0") : QStringLiteral("当前记录:") + core;
+    case Plain: break;
+    }
+    return core;
+}
+
+// ---------------------------------------------------------------- EditPanel
+
+OkCancel addOkCancelRow(QWidget *owner, QBoxLayout *into, const QString &okText, const QString &cancelText)
+{
+    auto *row = new QHBoxLayout;
+    OkCancel b{new QPushButton(okText, owner), new QPushButton(cancelText, owner)};
+    b.ok->setAccessibleName(okText);
+    b.cancel->setAccessibleName(cancelText);
+    row->addStretch();
+    row->addWidget(b.ok);
+    row->addWidget(b.cancel);
+    into->addLayout(row);
+    return b;
+}
+
+EditPanel::EditPanel(QWidget *window, const QString &okText, const QString &cancelText) : QWidget(window)
+{
+    setAutoFillBackground(true);
+    auto *frame = new QVBoxLayout(this);
+    m_form = new QFormLayout;
+    frame->addLayout(m_form);
+    const OkCancel b = addOkCancelRow(this, frame, okText, cancelText);
+    m_ok = b.ok;
+    m_cancel = b.cancel;
+    hide();
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        if (!m_onAccept || m_onAccept())
+            close();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_onCancel)
+            m_onCancel();
+        close();
+    });
+}
+
+void EditPanel::addRow(const QString &label, QWidget *box)
+{
+    auto *l = new QLabel(label, this);
+    l->setBuddy(box);
+    box->setAccessibleName(label);
+    m_form->addRow(l, box);
+    if (!m_firstBox)
+        m_firstBox = box;
+}
+
+void EditPanel::setWindowControlsEnabled(bool on)
+{
+    if (auto *fw = qobject_cast<FunctionWindow *>(parentWidget())) {
+        fw->setGridsEnabled(on);
+        fw->toolBar()->setEnabled(on);
+    }
+}
+
+void EditPanel::open(bool adding)
+{
+    m_adding = adding;
+    if (m_onOpen)
+        m_onOpen(adding);
+    setWindowControlsEnabled(false);
+    adjustSize();
+    if (QWidget *w = parentWidget())
+        move((w->width() - width()) / 2, (w->height() - height()) / 2);
+    show();
+    raise();
+    if (m_firstBox)
+        m_firstBox->setFocus();
+}
+
+void EditPanel::close()
+{
+    hide();
+    setWindowControlsEnabled(true);
+}
+
+// ---------------------------------------------------------------- FunctionWindow
+
+FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    lay->addWidget(m_toolBar);
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(2, 0, 2, 0);
+    lay->addLayout(m_body, 1);
+    m_status = new QStatusBar(this);
+    m_status->setSizeGripEnabled(false);
+    m_counter = new QLabel(this);
+    m_counter->setMinimumWidth(120);
+    m_counter->setAccessibleName(QStringLiteral("记录"));
+    m_status->addWidget(m_counter);
+    lay->addWidget(m_status);
+    connect(m_toolBar, &QToolBar::actionTriggered, this, [this](QAction *a) { dispatchTool(a); });
+}
+
+FunctionWindow::~FunctionWindow() = default;
+
+QAction *FunctionWindow::addTool(const QString &key, const QString &text, std::function<void()> handler,
+                                 const QIcon &icon)
+{
+    QAction *a = m_toolBar->addAction(icon, text);
+    a->setData(key);
+    a->setObjectName(key);
+    if (QWidget *b = m_toolBar->widgetForAction(a)) {
+        b->setAccessibleName(text);
+        b->setObjectName(QStringLiteral("tool_") + key);
+    }
+    if (handler) {
+        if (m_match == ByPosition)
+            onToolAt(int(m_toolBar->actions().size()), std::move(handler));
+        else
+            onTool(key, std::move(handler));
+    }
+    return a;
+}
+
+void FunctionWindow::addToolSeparator() { m_toolBar->addSeparator(); }
+
+void FunctionWindow::onTool(const QString &key, std::function<void()> handler)
+{
+    m_keyHandlers.insert(key, std::move(handler));
+}
+
+void FunctionWindow::onToolAt(int position, std::function<void()> handler)
+{
+    m_posHandlers.insert(position, std::move(handler));
+}
+
+bool FunctionWindow::dispatchTool(QAction *button)
+{
+    if (!button)
+        return false;
+    std::function<void()> h;
+    switch (m_match) {
+    case ExactKey: h = m_keyHandlers.value(button->data().toString()); break;
+    case LowerCaseKey: h = m_keyHandlers.value(button->data().toString().toLower()); break;
+    case ByPosition: h = m_posHandlers.value(int(m_toolBar->actions().indexOf(button)) + 1); break;
+    }
+    if (!h)
+        return false;
+    h();
+    return true;
+}
+
+QAction *FunctionWindow::toolAction(const QString &key) const
+{
+    for (QAction *a : m_toolBar->actions())
+        if (!a->isSeparator() && a->data().toString() == key)
+            return a;
+    return nullptr;
+}
+
+QToolButton *FunctionWindow::toolButton(const QString &key) const
+{
+    QAction *a = toolAction(key);
+    return a ? qobject_cast<QToolButton *>(m_toolBar->widgetForAction(a)) : nullptr;
+}
+
+void FunctionWindow::setToolEnabled(const QString &key, bool on)
+{
+    if (QAction *a = toolAction(key))
+        a->setEnabled(on);
+}
+
+QWidget *FunctionWindow::queryPanel()
+{
+    if (!m_query) {
+        m_query = new QFrame(this);
+        m_queryLayout = new QHBoxLayout(m_query);
+        m_queryLayout->setContentsMargins(4, 2, 4, 2);
+        m_queryLayout->addStretch();
+        m_body->insertWidget(0, m_query);
+    }
+    return m_query;
+}
+
+void FunctionWindow::addQueryRow(const QString &label, QWidget *box)
+{
+    queryPanel();
+    auto *l = new QLabel(label, m_query);
+    l->setBuddy(box);
+    box->setParent(m_query);
+    box->setAccessibleName(label);
+    const int at = m_queryLayout->count() - 1;   // before the stretch
+    m_queryLayout->insertWidget(at, l);
+    m_queryLayout->insertWidget(at + 1, box);
+}
+
+DataGrid *FunctionWindow::addGrid(int stretch)
+{
+    auto *g = new DataGrid(this);
+    g->view()->setAccessibleName(windowTitle());   // until the grid gets a caption of its own
+    m_body->addWidget(g, stretch);
+    m_grids.append(g);
+    return g;
+}
+
+EditPanel *FunctionWindow::addEditPanel(const QString &okText, const QString &cancelText)
+{
+    return new EditPanel(this, okText, cancelText);
+}
+
+void FunctionWindow::setGridsEnabled(bool on)
+{
+    for (DataGrid *g : m_grids)
+        g->setEnabled(on);
+}
+
+void FunctionWindow::setRecordCounter(DataGrid *grid, RecordCounter::Style style)
+{
+    if (m_counterGrid)
+        disconnect(m_counterGrid, &DataGrid::positionChanged, this, &FunctionWindow::updateRecordCounter);
+    m_counterGrid = grid;
+    m_counterStyle = style;
+    if (grid)
+        connect(grid, &DataGrid::positionChanged, this, &FunctionWindow::updateRecordCounter);
+    updateRecordCounter();
+}
+
+void FunctionWindow::updateRecordCounter()
+{
+    if (!m_counterGrid)
+        return;
+    const Recordset &rs = m_counterGrid->recordset();
+    const int count = rs.isOpen() ? rs.recordCount() : 0;
+    const int row = m_counterGrid->currentRow();
+    m_counter->setText(RecordCounter::text(row >= 0 ? row + 1 : 0, count, m_counterStyle));
+}
+
+void FunctionWindow::setFitToMainWindow(Fit fit)
+{
+    m_fit = true;
+    m_fitSpec = fit;
+}
+
+void FunctionWindow::setFitToMainWindow(bool testState, int topTwips, int leftTwips)
+{
+    setFitToMainWindow(Fit{testState, topTwips, leftTwips});
+}
+
+void FunctionWindow::fitToMainWindow()
+{
+    auto *main = qobject_cast<QWidget *>(g().MainForm.data());
+    if (!m_fit || !main || m_placing)
+        return;
+    if (m_fitSpec.testState && (isMinimized() || isMaximized()))
+        return;
+    QWidget *client = main;
+    if (auto *mw = qobject_cast<QMainWindow *>(main); mw && mw->centralWidget())
+        client = mw->centralWidget();
+    const QPoint origin = client->mapToGlobal(QPoint(0, 0));
+    m_placing = true;
+    move(origin.x() + twipsToPixels(m_fitSpec.leftTwips), origin.y() + twipsToPixels(m_fitSpec.topTwips));
+    resize(client->width(), client->height());
+    m_placing = false;
+}
+
+void FunctionWindow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    fitToMainWindow();
+}
+
+void FunctionWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    fitToMainWindow();
+    updateRecordCounter();
+}
+
+void FunctionWindow::closeEvent(QCloseEvent *e)
+{
+    // an edited row is written when the window closes; a failure is reported
+    for (DataGrid *g : m_grids)
+        g->writeRow();
+    QWidget::closeEvent(e);
+}
+
+bool FunctionWindow::showCheckoutDetail(const QVariant &billId)
+{
+    if (billId.isNull() || billId.toString().trimmed().isEmpty())
+        return false;
+    Windows::showWith(QStringLiteral("frmBillDetail"), billId);
+    return true;
+}
+
+void FunctionWindow::info(const QString &text) { Messages::info(this, text); }
+bool FunctionWindow::ask(const QString &text, bool defaultNo) { return Messages::question(this, text, QString(), defaultNo); }
+void FunctionWindow::errorBox(const QString &fixedText, const QString &description)
+{
+    Messages::error(this, fixedText, description);
+}

@@ -1,0 +1,183 @@
+#pragma once
+#include "core/ui/DataGrid.h"
+#include "core/ui/Messages.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QBoxLayout;
+class QFormLayout;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+// The status bar's record counter: position "/" count, "0/0" for an empty list.
+namespace RecordCounter {
+enum Style {
+    Plain,          // "3/10", "0/0"
+    Prefixed,       // "记录: 3/10", "记录: 0/0"
+    CurrentPrefix   // "当前记录:3/10", but "0/0" alone when the list is empty
+};
+QString text(int position, int count, Style style = Plain);
+}
+
+// An OK and a Cancel button, right-aligned in a row appended to `into`; each named by its caption.
+struct OkCancel {
+    QPushButton *ok;
+    QPushButton *cancel;
+};
+OkCancel addOkCancelRow(QWidget *owner, QBoxLayout *into, const QString &okText, const QString &cancelText);
+
+// Placement over the main window's client area (FitToMainWindow), in twips as the layouts give them.
+struct WindowFit {
+    bool testState = true;   // minimised or maximised windows are not moved
+    int topTwips = 700;
+    int leftTwips = 0;
+};
+
+// A panel of input boxes shown over the grid for editing (add / edit without a separate window).
+// open() disables the toolbar and the grids, shows the panel centred and focuses its first box;
+// OK runs the accept handler (the panel closes when it answers true), Cancel closes it.
+class EditPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditPanel(QWidget *window, const QString &okText = QStringLiteral("确 定"),
+                       const QString &cancelText = QStringLiteral("取 消"));
+    // adds a labelled box; the box takes the label's caption as its accessible name
+    template <class W> W *addField(const QString &label, W *box)
+    {
+        addRow(label, box);
+        return box;
+    }
+    void onOpen(std::function<void(bool adding)> f) { m_onOpen = std::move(f); }
+    void onAccept(std::function<bool()> f) { m_onAccept = std::move(f); }
+    void onCancel(std::function<void()> f) { m_onCancel = std::move(f); }
+    void open(bool adding);
+    void close();
+    bool isAdding() const { return m_adding; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QFormLayout *form() const { return m_form; }
+
+private:
+    void addRow(const QString &label, QWidget *box);
+    void setWindowControlsEnabled(bool on);
+    QFormLayout *m_form;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+    QWidget *m_firstBox = nullptr;
+    bool m_adding = false;
+    std::function<void(bool)> m_onOpen;
+    std::function<bool()> m_onAccept;
+    std::function<void()> m_onCancel;
+};
+
+// The function window: toolbar, optional query panel, grids, status bar (record counter first).
+// A window class derives from it and declares its parts in the constructor:
+//
+//   frmSet_Payment::frmSet_Payment() : FunctionWindow(QStringLiteral("设置付款方式"))
+//   {
+//       addTool("Add", "增 加", [this] { ... });
+//       addTool("Quit", "退 出", [this] { close(); });
+//       grid = addGrid();
+//       grid->setColumns({...});
+//       setRecordCounter(grid);
+//       setFitToMainWindow();
+//   }
+//
+// Toolbar keys are dispatched exactly (case counts); setToolMatch() selects the lower-case or the
+// by-position variants. Message helpers title their boxes with the window's caption.
+class FunctionWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit FunctionWindow(const QString &caption, QWidget *parent = nullptr);
+    ~FunctionWindow() override;
+
+    // ---- toolbar
+    enum ToolMatch { ExactKey, LowerCaseKey, ByPosition };
+    // adds a button with its key and caption; the handler runs when its key is dispatched
+    QAction *addTool(const QString &key, const QString &text, std::function<void()> handler = {},
+                     const QIcon &icon = QIcon());
+    void addToolSeparator();
+    // handlers by key (exact or lower-case matching) or by 1-based position (separators counted)
+    void onTool(const QString &key, std::function<void()> handler);
+    void onToolAt(int position, std::function<void()> handler);
+    void setToolMatch(ToolMatch m) { m_match = m; }
+    // what a click does: finds the handler for the button and runs it; false when none matches
+    bool dispatchTool(QAction *button);
+    QAction *toolAction(const QString &key) const;
+    QToolButton *toolButton(const QString &key) const;
+    void setToolEnabled(const QString &key, bool on);
+    QToolBar *toolBar() const { return m_toolBar; }
+
+    // ---- body
+    // the query panel above the grids (created on first use)
+    QWidget *queryPanel();
+    // a labelled input box in the query panel; the box is named by the label
+    template <class W> W *addQueryField(const QString &label, W *box)
+    {
+        addQueryRow(label, box);
+        return box;
+    }
+    DataGrid *addGrid(int stretch = 1);
+    QVBoxLayout *body() const { return m_body; }
+    EditPanel *addEditPanel(const QString &okText = QStringLiteral("确 定"),
+                            const QString &cancelText = QStringLiteral("取 消"));
+    // grids and toolbar of the window enabled or not (panels over the grid)
+    void setGridsEnabled(bool on);
+    QList<DataGrid *> grids() const { return m_grids; }
+
+    // ---- status bar and record counter
+    QStatusBar *statusBar() const { return m_status; }
+    QLabel *counterLabel() const { return m_counter; }
+    void setRecordCounter(DataGrid *grid, RecordCounter::Style style = RecordCounter::Plain);
+    void updateRecordCounter();
+
+    // ---- placement over the main window (FitToMainWindow); twips as the layouts give them
+    using Fit = WindowFit;
+    void setFitToMainWindow(Fit fit = Fit());
+    void setFitToMainWindow(bool testState, int topTwips, int leftTwips);
+    void fitToMainWindow();
+    static int twipsToPixels(int twips) { return twips / 15; }
+
+    // ---- shared actions
+    // the checkout-detail keys ("pay_list", "PayInfo", ...): FormParam := the checkout id, the checkout
+    // detail window shown modally; nothing when the row has no checkout id
+    bool showCheckoutDetail(const QVariant &billId);
+
+    // ---- messages titled with the window's caption
+    void info(const QString &text);
+    bool ask(const QString &text, bool defaultNo = false);    // question icon, Yes/No
+    void errorBox(const QString &fixedText, const QString &description);   // fixed text, line break, description
+    static QString deleteQuestion() { return QStringLiteral("是否要删除该记录？"); }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void addQueryRow(const QString &label, QWidget *box);
+    QToolBar *m_toolBar;
+    QWidget *m_query = nullptr;
+    QHBoxLayout *m_queryLayout = nullptr;
+    QVBoxLayout *m_body;
+    QStatusBar *m_status;
+    QLabel *m_counter;
+    QList<DataGrid *> m_grids;
+    DataGrid *m_counterGrid = nullptr;
+    RecordCounter::Style m_counterStyle = RecordCounter::Plain;
+    ToolMatch m_match = ExactKey;
+    QHash<QString, std::function<void()>> m_keyHandlers;
+    QHash<int, std::function<void()>> m_posHandlers;
+    bool m_fit = false;
+    Fit m_fitSpec;
+    bool m_placing = false;
+};

@@ -1,0 +1,117 @@
+#include "core/ui/GridColumn.h"
+
+#include "core/data/ValueCompare.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <cmath>
+
+bool GridFormat::isNumberFormat(const QString &f)
+{
+    if (f.isEmpty())
+        return false;
+    for (QChar c : f)
+        if (!(c == u'0' || c == u'#' || c == u',' || c == u'.' || c == u'%'))
+            return false;
+    return true;
+}
+
+namespace {
+
+QString formatNumber(double v, const QString &f)
+{
+    const bool percent = f.endsWith(u'%');
+    if (percent)
+        v *= 100.0;
+    const QString body = percent ? f.left(f.size() - 1) : f;
+    const qsizetype dot = body.indexOf(u'.');
+    const int decimals = dot < 0 ? 0 : int(body.size() - dot - 1);
+    const bool grouping = body.contains(u',');
+    QString s;
+    if (grouping) {
+        QLocale c(QLocale::C);
+        c.setNumberOptions(QLocale::DefaultNumberOptions);
+        s = c.toString(v, 'f', decimals);
+    } else {
+        s = QString::number(v, 'f', decimals);
+    }
+    if (s.startsWith(u'-') && QStringView(s).mid(1).toString().remove(u'0').remove(u'.').remove(u',').isEmpty())
+        s.remove(0, 1);   // no "-0.00"
+    return percent ? s + u'%' : s;
+}
+
+QDateTime parseStamp(const QString &t)
+{
+    static const char *forms[] = {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss",
+                                  "yyyy-MM-dd hh:mm", "yyyy-MM-dd"};
+    const QString s = t.trimmed();
+    for (const char *f : forms) {
+        const QDateTime d = QDateTime::fromString(s, QString::fromLatin1(f));
+        if (d.isValid())
+            return d;
+    }
+    const QTime tm = QTime::fromString(s, QStringLiteral("hh:mm:ss"));
+    if (tm.isValid())
+        return QDateTime(QDate(1899, 12, 30), tm);
+    return QDateTime();
+}
+
+}
+
+QString GridFormat::apply(const QVariant &v, const QString &format)
+{
+    if (v.isNull())
+        return QString();
+    if (format.isEmpty()) {
+        if (v.typeId() == QMetaType::Double) {
+            // money and other reals: no trailing zeros, no exponent
+            QString s = QString::number(v.toDouble(), 'f', 4);
+            while (s.endsWith(u'0'))
+                s.chop(1);
+            if (s.endsWith(u'.'))
+                s.chop(1);
+            return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+        }
+        return v.toString();
+    }
+    if (GridFormat::isNumberFormat(format)) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? formatNumber(d, format) : v.toString();
+    }
+    const QDateTime d = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : parseStamp(v.toString());
+    if (!d.isValid())
+        return v.toString();
+    return d.toString(format);
+}
+
+QString GridColumn::displayText(const QVariant &stored) const
+{
+    if (translate) {
+        for (const GridValueItem &it : valueItems)
+            if (!stored.isNull() && ValueCompare::compare(it.value, stored) == 0)
+                return it.text;
+    }
+    return GridFormat::apply(stored, displayFormat);
+}
+
+QVariant GridColumn::storedValue(const QString &text) const
+{
+    if (translate)
+        for (const GridValueItem &it : valueItems)
+            if (it.text == text)
+                return it.value;
+    return text;
+}
+
+bool GridColumn::isChecked(const QVariant &stored) const
+{
+    if (stored.isNull())
+        return false;
+    if (ValueCompare::compare(stored, checkedValue) == 0)
+        return true;
+    if (ValueCompare::compare(stored, uncheckedValue) == 0)
+        return false;
+    const QString s = stored.toString().trimmed().toLower();
+    return !(s.isEmpty() || s == QLatin1String("0") || s == QLatin1String("false"));
+}

@@ -1,0 +1,29 @@
+#include "core/ui/GridModelInfo.h"
+
+#include "core/data/Recordset.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+QList<int> gridVisibleColumns(const QTableView *grid)
+{
+    QList<int> cols;
+    const QHeaderView *h = grid->horizontalHeader();
+    const int n = grid->model() ? grid->model()->columnCount() : 0;
+    for (int v = 0; v < n; ++v) {
+        const int c = h->logicalIndex(v);
+        if (c >= 0 && !grid->isColumnHidden(c))
+            cols << c;
+    }
+    return cols;
+}
+
+int gridDataRows(const QTableView *grid)
+{
+    const QAbstractItemModel *m = grid->model();
+    if (!m)
+        return 0;
+    const auto *info = dynamic_cast<const GridModelInfo *>(m);
+    const Recordset *rs = info ? info->gridRecordset() : nullptr;
+    return rs && rs->isOpen() ? qMin(rs->recordCount(), m->rowCount()) : m->rowCount();
+}

@@ -1,0 +1,114 @@
+#include "core/ui/Messages.h"
+
+#include "core/data/Notify.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+struct State {
+    bool scripted = false;
+    QList<Messages::Answer> queue;
+    QList<Messages::Shown> shown;
+};
+State &st()
+{
+    static State s;
+    return s;
+}
+
+QString defaultTitle(QWidget *parent, const QString &title)
+{
+    if (!title.isNull())
+        return title;
+    if (parent)
+        return parent->window()->windowTitle();
+    return QApplication::applicationDisplayName();
+}
+}
+
+Messages::Answer Messages::show(QWidget *parent, const QString &text, const QString &title, Icon icon,
+                                Buttons buttons, Answer defaultAnswer)
+{
+    const QString t = defaultTitle(parent, title);
+    if (st().scripted) {
+        st().shown.append({icon, t, text});
+        if (!st().queue.isEmpty())
+            return st().queue.takeFirst();
+        return defaultAnswer;
+    }
+    QMessageBox box(parent);
+    box.setWindowTitle(t);
+    box.setText(text);
+    switch (icon) {
+    case Information: box.setIcon(QMessageBox::Information); break;
+    case Warning: box.setIcon(QMessageBox::Warning); break;
+    case Critical: box.setIcon(QMessageBox::Critical); break;
+    case Question: box.setIcon(QMessageBox::Question); break;
+    }
+    QMessageBox::StandardButtons sb;
+    switch (buttons) {
+    case Ok: sb = QMessageBox::Ok; break;
+    case OkCancel: sb = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case YesNo: sb = QMessageBox::Yes | QMessageBox::No; break;
+    case YesNoCancel: sb = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    case RetryCancel: sb = QMessageBox::Retry | QMessageBox::Cancel; break;
+    }
+    box.setStandardButtons(sb);
+    const QMessageBox::StandardButton def = defaultAnswer == AnsYes ? QMessageBox::Yes
+        : defaultAnswer == AnsNo                                   ? QMessageBox::No
+        : defaultAnswer == AnsCancel                               ? QMessageBox::Cancel
+        : defaultAnswer == AnsRetry                                ? QMessageBox::Retry
+                                                                   : QMessageBox::Ok;
+    if (sb & def)
+        box.setDefaultButton(def);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return AnsYes;
+    case QMessageBox::No: return AnsNo;
+    case QMessageBox::Cancel: return AnsCancel;
+    case QMessageBox::Retry: return AnsRetry;
+    default: return AnsOk;
+    }
+}
+
+void Messages::info(QWidget *parent, const QString &text, const QString &title)
+{
+    show(parent, text, title, Information);
+}
+
+void Messages::warning(QWidget *parent, const QString &text, const QString &title)
+{
+    show(parent, text, title, Warning);
+}
+
+void Messages::critical(QWidget *parent, const QString &text, const QString &title)
+{
+    show(parent, text, title, Critical);
+}
+
+bool Messages::question(QWidget *parent, const QString &text, const QString &title, bool defaultNo)
+{
+    return show(parent, text, title, Question, YesNo, defaultNo ? AnsNo : AnsYes) == AnsYes;
+}
+
+void Messages::error(QWidget *parent, const QString &fixedText, const QString &description, const QString &title)
+{
+    show(parent, fixedText + u'\n' + description, title, Critical);
+}
+
+void Messages::setScripted(bool on) { st().scripted = on; }
+bool Messages::isScripted() { return st().scripted; }
+void Messages::script(const QList<Answer> &answers) { st().queue += answers; }
+QList<Messages::Shown> Messages::shown() { return st().shown; }
+QString Messages::lastText() { return st().shown.isEmpty() ? QString() : st().shown.last().text; }
+
+void Messages::clear()
+{
+    st().queue.clear();
+    st().shown.clear();
+}
+
+void Messages::takeNotifications()
+{
+    Notify::setHandler([](const QString &text, const QString &title) { show(nullptr, text, title, Information, Ok); });
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// Every message box of the program goes through here. Tests switch on scripting: nothing is shown,
+// each box is recorded and answered from the scripted queue (or with its default button).
+class Messages {
+public:
+    enum Icon { Information, Warning, Critical, Question };
+    enum Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+    enum Answer { AnsOk, AnsCancel, AnsYes, AnsNo, AnsRetry };
+
+    struct Shown {
+        Icon icon;
+        QString title;
+        QString text;
+    };
+
+    static Answer show(QWidget *parent, const QString &text, const QString &title, Icon icon,
+                       Buttons buttons = Ok, Answer defaultAnswer = AnsOk);
+    static void info(QWidget *parent, const QString &text, const QString &title = QString());
+    static void warning(QWidget *parent, const QString &text, const QString &title = QString());
+    static void critical(QWidget *parent, const QString &text, const QString &title = QString());
+    // Yes/No with the question icon; true for Yes
+    static bool question(QWidget *parent, const QString &text, const QString &title = QString(),
+                         bool defaultNo = false);
+    // "<fixed text>\n<error's description>" with the critical icon
+    static void error(QWidget *parent, const QString &fixedText, const QString &description,
+                      const QString &title = QString());
+
+    // test hooks
+    // the data layer's notices (Notify) are shown as information boxes
+    static void takeNotifications();
+    static void setScripted(bool on);
+    static bool isScripted();
+    static void script(const QList<Answer> &answers);   // appended to the queue
+    static QList<Shown> shown();
+    static QString lastText();
+    static void clear();
+};

@@ -1,0 +1,362 @@
+#include "core/ui/PickListPanel.h"
+
+#include "core/ui/DataGrid.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/data/RuleTexts.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+PickListPanel::PickListPanel(QWidget *window, const QString &okText, const QString &cancelText) : QFrame(window)
+{
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    m_main = new QVBoxLayout(this);
+    auto *lists = new QHBoxLayout;
+    lists->setObjectName(QStringLiteral("lists"));
+    m_main->addLayout(lists);
+    m_extra = new QVBoxLayout;
+    m_main->addLayout(m_extra);
+    const OkCancel b = addOkCancelRow(this, m_main, okText, cancelText);
+    m_ok = b.ok;
+    m_cancel = b.cancel;
+    connect(m_ok, &QPushButton::clicked, this, &PickListPanel::confirm);
+    connect(m_cancel, &QPushButton::clicked, this, &PickListPanel::cancel);
+    hide();
+}
+
+int PickListPanel::addList(const QString &label, QChar separator, bool selectAll, const QString &column)
+{
+    auto *col = new QVBoxLayout;
+    ListPart p;
+    p.label = new QLabel(label, this);
+    p.label->setVisible(!label.isEmpty());
+    p.list = new QListWidget(this);
+    p.list->setSelectionMode(QAbstractItemView::MultiSelection);
+    p.list->setAccessibleName(label);
+    p.label->setBuddy(p.list);
+    p.all = nullptr;
+    p.sep = separator;
+    p.column = column;
+    col->addWidget(p.label);
+    col->addWidget(p.list);
+    if (selectAll) {
+        p.all = new QCheckBox(QStringLiteral("全选"), this);
+        p.all->setAccessibleName(QStringLiteral("全选"));
+        col->addWidget(p.all);
+        QListWidget *lw = p.list;
+        connect(p.all, &QCheckBox::clicked, this, [lw](bool on) {
+            if (on)
+                lw->selectAll();
+            else
+                lw->clearSelection();
+        });
+    }
+    findChild<QHBoxLayout *>(QStringLiteral("lists"))->addLayout(col);
+    m_lists.append(p);
+    return int(m_lists.size()) - 1;
+}
+
+void PickListPanel::setListLabel(int list, const QString &text)
+{
+    const ListPart &p = m_lists.at(list);
+    p.label->setText(text);
+    p.label->setVisible(!text.isEmpty());
+    p.list->setAccessibleName(text);
+}
+
+QLabel *PickListPanel::addNote(const QString &text)
+{
+    auto *l = new QLabel(text, this);
+    l->setWordWrap(true);
+    m_main->insertWidget(0, l);
+    return l;
+}
+
+void PickListPanel::setAlsoDisabled(const QList<QWidget *> &widgets)
+{
+    m_also.clear();
+    for (QWidget *w : widgets)
+        m_also.append(w);
+}
+
+QListWidget *PickListPanel::list(int i) const { return m_lists.value(i).list; }
+QCheckBox *PickListPanel::selectAllBox(int i) const { return m_lists.value(i).all; }
+QLabel *PickListPanel::listLabel(int i) const { return m_lists.value(i).label; }
+
+QString PickListPanel::rowText(const QString &code, const QString &name, RowText form)
+{
+    switch (form) {
+    case NameOnly:
+        return name;
+    case CodeTabName:
+        return code + QStringLiteral(" \t") + name;
+    case CodeTwoBlanks:
+        return code + QStringLiteral("  ") + name;
+    case CodeThreeBlanks:
+        return code + QStringLiteral("   ") + name;
+    }
+    return name;
+}
+
+void PickListPanel::fill(int list, const QList<GridValueItem> &codesAndNames)
+{
+    QListWidget *lw = m_lists.at(list).list;
+    lw->clear();
+    for (const GridValueItem &it : codesAndNames) {
+        auto *item = new QListWidgetItem(it.text, lw);
+        item->setData(Qt::UserRole, it.value.toString());
+    }
+    if (QCheckBox *all = m_lists.at(list).all; all && !m_stickyAll)
+        all->setChecked(false);
+}
+
+void PickListPanel::fill(int list, const QString &sql, const QString &codeField, const QString &nameField,
+                         const QVariantList &params, RowText form)
+{
+    QList<GridValueItem> items;
+    try {
+        Recordset rs = DBConn().query(sql, params);
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString code = rs.value(codeField).toString();
+            items.append({code, rowText(code, rs.value(nameField).toString(), form)});
+        }
+    } catch (const DbError &) {
+        // the list stays empty
+    }
+    fill(list, items);
+}
+
+void PickListPanel::fillAll(const QString &sql, const QString &codeField, const QString &nameField, RowText form)
+{
+    for (int i = 0; i < m_lists.size(); ++i)
+        fill(i, sql, codeField, nameField, {}, form);
+}
+
+void PickListPanel::select(int list, const QStringList &codes)
+{
+    QListWidget *lw = m_lists.at(list).list;
+    for (int i = 0; i < lw->count(); ++i)
+        lw->item(i)->setSelected(codes.contains(lw->item(i)->data(Qt::UserRole).toString()));
+}
+
+void PickListPanel::selectFrom(int list, const QString &text)
+{
+    const ListPart &p = m_lists.at(list);
+    for (int r = 0; r < p.list->count(); ++r)
+        p.list->item(r)->setSelected(CodeLists::contains(text, p.list->item(r)->data(Qt::UserRole).toString(), p.sep));
+}
+
+QStringList PickListPanel::selectedCodes(int list) const
+{
+    QStringList out;
+    QListWidget *lw = m_lists.at(list).list;
+    for (int i = 0; i < lw->count(); ++i)
+        if (lw->item(i)->isSelected())
+            out << lw->item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+QStringList PickListPanel::codes(int list) const
+{
+    QStringList out;
+    QListWidget *lw = m_lists.at(list).list;
+    for (int i = 0; i < lw->count(); ++i)
+        out << lw->item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+QStringList PickListPanel::storedCodes(const QString &stored, const QString &column, int list) const
+{
+    // a comma list followed by a slash list in one column is an item rule
+    bool rule = false;
+    for (int i = 0; i < m_lists.size(); ++i)
+        rule = rule || (i != list && (m_lists.at(i).column.isEmpty() ? m_column : m_lists.at(i).column) == column);
+    const QChar sep = m_lists.at(list).sep;
+    if (!rule)
+        return CodeLists::read(stored, sep);
+    return sep == u',' ? ItemRules::tableOne(stored) : ItemRules::tableTwo(stored);
+}
+
+QString PickListPanel::joinedText(const QString &column, const QString &stored) const
+{
+    QString text;
+    for (int i = 0; i < m_lists.size(); ++i) {
+        const ListPart &p = m_lists.at(i);
+        if ((p.column.isEmpty() ? m_column : p.column) != column)
+            continue;
+        QStringList chosen = selectedCodes(i);
+        if (m_keepUnlisted)
+            chosen = CodeLists::keepUnoffered(chosen, storedCodes(stored, column, i), codes(i));
+        text = CodeLists::append(text, chosen, p.sep);
+    }
+    return text;
+}
+
+QStringList PickListPanel::splitCodes(const QString &text, QChar separator) { return CodeLists::read(text, separator); }
+
+bool PickListPanel::listHas(const QString &text, const QString &code, QChar separator)
+{
+    return CodeLists::contains(text, code, separator);
+}
+
+QString PickListPanel::appendCodes(QString text, const QStringList &codes, QChar separator)
+{
+    return CodeLists::append(std::move(text), codes, separator);
+}
+
+void PickListPanel::setControlsEnabled(bool on)
+{
+    if (m_grid)
+        m_grid->setEnabled(on);
+    for (const QPointer<QWidget> &w : m_also)
+        if (w)
+            w->setEnabled(on);
+    if (m_disableToolbar)
+        if (auto *fw = qobject_cast<FunctionWindow *>(parentWidget()))
+            fw->toolBar()->setEnabled(on);
+}
+
+void PickListPanel::open(DataGrid *grid, const QString &column, Placement placement, bool disableToolbar)
+{
+    m_grid = grid;
+    m_column = column;
+    m_disableToolbar = disableToolbar;
+    for (int i = 0; i < m_lists.size(); ++i) {
+        const ListPart &p = m_lists.at(i);
+        QString cell;
+        try {
+            if (grid->currentRow() >= 0)
+                cell = grid->value(p.column.isEmpty() ? column : p.column).toString();
+        } catch (const DbError &) {
+        }
+        selectFrom(i, cell);
+        if (p.all && !m_stickyAll)
+            p.all->setChecked(false);
+    }
+    adjustSize();
+    QWidget *w = parentWidget();
+    if (placement == Centred && w) {
+        move((w->width() - width()) / 2, (w->height() - height()) / 2);
+    } else if (placement == OverGrid && w) {
+        const QPoint gridPos = grid->mapTo(w, QPoint(0, 0));
+        move(gridPos.x() + width() / 3, gridPos.y() + height() / 4);
+    }
+    show();
+    raise();
+    setControlsEnabled(false);
+    if (!m_lists.isEmpty())
+        m_lists.first().list->setFocus();
+}
+
+void PickListPanel::confirm()
+{
+    if (m_accept) {
+        if (m_accept())
+            cancel();
+        return;
+    }
+    if (m_grid && m_onNewRow)
+        m_grid->startNewRow();
+    if (m_grid && m_grid->currentRow() >= 0) {
+        // one text per written column, the lists of a column joined in list order
+        QStringList columns;
+        for (int i = 0; i < m_lists.size(); ++i) {
+            const QString col = m_lists.at(i).column.isEmpty() ? m_column : m_lists.at(i).column;
+            if (!columns.contains(col))
+                columns << col;
+        }
+        try {
+            if (m_beforeWrite)
+                m_beforeWrite();
+            for (const QString &col : columns)
+                m_grid->setValue(col, joinedText(col, m_grid->value(col).toString()));
+            if (m_stamp)
+                m_grid->operatorStamp(m_serverClock);
+        } catch (const DbError &) {
+        }
+        m_grid->writeRow();
+        if (m_confirmed)
+            m_confirmed();
+    }
+    cancel();
+}
+
+void PickListPanel::cancel()
+{
+    hide();
+    setControlsEnabled(true);
+}
+
+// ---------------------------------------------------------------- the rule windows' kinds
+
+SingleListPanel::SingleListPanel(QWidget *window, const QString &label)
+    : PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消"))
+{
+    addList(label, u',');
+    setKeepUnlistedCodes(true);
+}
+
+SelectAllListPanel::SelectAllListPanel(QWidget *window, const QString &heading)
+    : PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消"))
+{
+    addList(heading, u',', true);
+    setKeepUnlistedCodes(true);
+    setSelectAllSticky(true);
+}
+
+ItemRulePanel::ItemRulePanel(QWidget *window, const QString &ruleColumn, const QString &tableOneLabel,
+                             const QString &tableTwoLabel, const QString &explanation)
+    : PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消")), m_ruleColumn(ruleColumn)
+{
+    if (!explanation.isEmpty())
+        addNote(explanation);
+    addList(tableOneLabel, u',', false, ruleColumn);
+    addList(tableTwoLabel, u'/', false, ruleColumn);
+    setKeepUnlistedCodes(true);
+}
+
+void ItemRulePanel::fillOnce(const QString &sql)
+{
+    if (list(0)->count() == 0)
+        fillAll(sql, QStringLiteral("PriceID"), QStringLiteral("PriceName"), CodeTwoBlanks);
+}
+
+// ---------------------------------------------------------------- CodeListDisplay
+
+void CodeListDisplay(DataGrid *grid, const QString &column, const QString &nameSql)
+{
+    GridColumn &col = grid->column(column);
+    Recordset &rs = grid->recordset();
+    const int f = rs.fieldIndex(col.field);
+    QList<GridValueItem> items;
+    if (f >= 0) {
+        QHash<QString, QString> names;   // one query per code of this build
+        auto nameOf = [&](const QString &code) {
+            auto it = names.constFind(code);
+            if (it != names.constEnd())
+                return *it;
+            const QString name = DBConn().scalar(nameSql, {code}).toString();
+            names.insert(code, name);
+            return name;
+        };
+        QSet<QString> seen;
+        for (int r = 0, n = rs.recordCount(); r < n; ++r) {
+            const QString stored = rs.valueAt(r, f).toString();
+            if (stored.isEmpty() || seen.contains(stored))
+                continue;
+            seen.insert(stored);
+            items.append({stored, CodeLists::displayText(stored, nameOf)});
+        }
+    }
+    grid->setValueItems(column, items, true);
+}

@@ -1,0 +1,12 @@
+#include "core/ui/TreeUtil.h"
+
+#include <QTreeWidget>
+
+void ClearTreeView(QTreeWidget *tree)
+{
+    if (!tree)
+        return;
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    tree->setUpdatesEnabled(true);
+}

@@ -1,0 +1,194 @@
+#include "core/ui/Windows.h"
+
+#include "core/data/Globals.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QHash>
+#include <QPointer>
+
+namespace {
+struct State {
+    QHash<QString, Windows::Factory> factories;
+    QHash<QString, QPointer<QWidget>> instances;
+    Windows::Interceptor interceptor;
+    QStringList log;
+};
+State &st()
+{
+    static State s;
+    return s;
+}
+QString keyOf(const QString &className) { return className.toLower(); }
+
+// Quits a local event loop when the watched window closes or is destroyed.
+class CloseWatcher : public QObject {
+public:
+    CloseWatcher(QWidget *w, QEventLoop *loop) : QObject(w), m_loop(loop)
+    {
+        w->installEventFilter(this);
+        connect(w, &QObject::destroyed, loop, &QEventLoop::quit);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Close || e->type() == QEvent::Hide)
+            QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QEventLoop *m_loop;
+};
+}
+
+void Windows::registerWindow(const QString &className, Factory factory)
+{
+    st().factories.insert(keyOf(className), std::move(factory));
+}
+
+bool Windows::isRegistered(const QString &className)
+{
+    return st().factories.contains(keyOf(className));
+}
+
+QStringList Windows::registered()
+{
+    return st().factories.keys();
+}
+
+QWidget *Windows::instance(const QString &className)
+{
+    return st().instances.value(keyOf(className)).data();
+}
+
+QWidget *Windows::load(const QString &className)
+{
+    const QString k = keyOf(className);
+    if (QWidget *w = st().instances.value(k).data())
+        return w;
+    auto f = st().factories.value(k);
+    if (!f)
+        return nullptr;
+    QWidget *w = f();
+    w->setAttribute(Qt::WA_DeleteOnClose, true);
+    st().instances.insert(k, w);
+    return w;
+}
+
+void Windows::unload(const QString &className)
+{
+    if (QWidget *w = instance(className)) {
+        w->close();
+        delete w;
+    }
+    st().instances.remove(keyOf(className));
+}
+
+void Windows::unloadAll()
+{
+    const auto all = st().instances;
+    for (const QPointer<QWidget> &w : all)
+        delete w.data();
+    st().instances.clear();
+}
+
+void Windows::runModal(QWidget *w)
+{
+    if (auto *dlg = qobject_cast<QDialog *>(w)) {
+        dlg->exec();
+        return;
+    }
+    QPointer<QWidget> guard(w);
+    QEventLoop loop;
+    new CloseWatcher(w, &loop);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    loop.exec();
+    if (guard)
+        guard->setWindowModality(Qt::NonModal);
+}
+
+QWidget *Windows::open(const QString &className, Mode mode, QWidget *parent)
+{
+    Q_UNUSED(parent);
+    st().log << className;
+    if (st().interceptor && st().interceptor(className, mode))
+        return nullptr;
+    const QString k = keyOf(className);
+    auto f = st().factories.value(k);
+    if (!f)
+        return nullptr;
+    QWidget *w = nullptr;
+    switch (mode) {
+    case NonModal:
+        w = load(className);
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return w;
+    case ClosedFirst:
+        unload(className);
+        w = load(className);
+        w->show();
+        w->raise();
+        return w;
+    case Modal:
+        w = load(className);
+        runModal(w);
+        return nullptr;
+    case NewInstance:
+        w = f();
+        w->setAttribute(Qt::WA_DeleteOnClose, true);
+        runModal(w);
+        return nullptr;
+    case NewNonModal:
+        w = f();
+        w->setAttribute(Qt::WA_DeleteOnClose, true);
+        w->show();
+        return w;
+    }
+    return w;
+}
+
+void Windows::setInterceptor(Interceptor f)
+{
+    st().interceptor = std::move(f);
+}
+
+QStringList Windows::openLog()
+{
+    return st().log;
+}
+
+void Windows::clearLog()
+{
+    st().log.clear();
+}
+
+bool Windows::replied(Reply reply)
+{
+    switch (reply) {
+    case NoReply: return true;
+    case FormParamOK: return g().FormParam.toString() == QLatin1String("OK");
+    case FormParam2Set: return !g().FormParam2.toString().isEmpty();
+    case DialogOKSet: return g().DialogOK == 1;
+    }
+    return false;
+}
+
+bool Windows::showWith(const QString &className, const QVariant &formParam, Reply reply, Mode mode)
+{
+    g().FormParam = formParam;
+    if (reply == DialogOKSet)
+        g().DialogOK = 0;
+    open(className, mode);
+    return replied(reply);
+}
+
+bool Windows::showWith(const QString &className, const QVariant &formParam, const QVariant &formParam2,
+                       Reply reply, Mode mode)
+{
+    g().FormParam2 = formParam2;
+    return showWith(className, formParam, reply, mode);
+}
