@@ -427,7 +427,7 @@ void Generator::packages()
     for (size_t k = 0; k < m_tickets.size() && k < 3; ++k) {
         ticket.run({QVariant(), m_tickets[k]->id, u",01,02,"_s, 0, QString(), QString(), QString(), money(0), u"001"_s, when, int(k) + 1});
         const int master = ++id;
-        ticket.run({master, m_tickets[k]->id, QString(), 0, QString(), u","_s + m_goods[k]->id + u','_s, QString(),
+        ticket.run({master, m_tickets[k]->id, QString(), 0, QString(), u","_s + m_goods[k]->id + u',', QString(),
                     money(1 * kYuan), u"001"_s, when, 1});
         ++id;
     }
@@ -436,8 +436,8 @@ void Generator::packages()
         const Item *s = m_services[size_t(k * 3) % m_services.size()];
         pack.run({QVariant(), k + 1, s->id, QString(), QString(), money(0), u"001"_s, when});
         const int master = k * 3 + 1;
-        pack.run({master, 1, s->id, u","_s + m_goods[size_t(k)]->id + u','_s, QString(), money(1 * kYuan), u"001"_s, when});
-        pack.run({master, 2, s->id, u","_s + m_goods[size_t(k + 3)]->id + u','_s, QString(), money(2 * kYuan), u"001"_s, when});
+        pack.run({master, 1, s->id, u","_s + m_goods[size_t(k)]->id + u',', QString(), money(1 * kYuan), u"001"_s, when});
+        pack.run({master, 2, s->id, u","_s + m_goods[size_t(k + 3)]->id + u',', QString(), money(2 * kYuan), u"001"_s, when});
     }
     auto &svc = ins(u"Prices_ServiceSet"_s, {u"SourceID"_s, u"Tno"_s, u"PriceID"_s, u"Rate"_s, u"Calcu_Mode"_s, u"RecvType"_s,
                                            u"HandTypeList"_s, u"PriceRule"_s, u"MoneyRule"_s, u"MoneyRule_MinMoney"_s,
@@ -605,6 +605,8 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
         return nullptr;
     };
     Money services = 0;
+    // the checkout stays in its business day: no service runs into the next one
+    const qint64 dayEnd = qint64(day + 1) * 86400 + m_dayStart - 1;
     for (int g = 0; g < guests; ++g) {
         const QString hand = m_r.pick(m_hands);
         qint64 t = arrive + m_r.between(3, 15) * 60;
@@ -620,6 +622,12 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
             l.qty = m_r.chance(150) ? 2 * kYuan : (m_r.chance(100) ? 15000 : kYuan);
             l.start = t;
             l.end = t + l.item->minutes * 60 * l.qty / kYuan;
+            if (l.end > dayEnd - 3600) {
+                if (s > 0)
+                    break;
+                l.qty = kYuan;
+                l.end = t + l.item->minutes * 60;
+            }
             // a clock reduction at the service desk: the line settles the entered clocks less it
             if (l.qty > kYuan && m_r.chance(100)) {
                 l.reduced = 5000;
@@ -674,10 +682,7 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
         svc.should = svc.recv = perMille(services, 100);
         lines.push_back(svc);
     }
-    const qint64 recvTime = last + m_r.between(3, 20) * 60;
-    // the checkout stays in its business day
-    const qint64 dayEnd = qint64(day + 1) * 86400 + m_dayStart - 1;
-    const qint64 when = std::min(recvTime, dayEnd);
+    const qint64 when = std::min(last + m_r.between(3, 20) * 60, dayEnd);
 
     Money should = 0, recv = 0;
     for (const Line &l : lines) {
