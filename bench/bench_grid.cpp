@@ -1,8 +1,9 @@
 // Times the grid over 200,000 rows against the bare recordset operations:
 // showing, scrolling, sorting (a text and a Chinese column) and filtering.
+#include "BenchData.h"
 #include "BenchResult.h"
-#include "core/ui/DataGrid.h"
 #include "core/data/Database.h"
+#include "core/ui/DataGrid.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
@@ -42,6 +43,42 @@ void line(const char *what, double grid, const char *bareWhat, double bare, cons
     std::printf("%-34s %9.1f ms   %-26s %9.1f ms   ratio %5.2f\n", what, grid, bareWhat, bare, bare > 0 ? grid / bare : 0.0);
     if (result)
         benchResult(result, grid / 1000, bare > 0 ? grid / bare : 0.0, 1.5);
+}
+
+// the busy demo month's order lines with their item names: showing and sorting them in the grid
+// against the recordset alone
+void busyMonthGrid()
+{
+    DBConn().openSqlite(BenchData::busyMonth());
+    const QString sql = "select Orders.*,Prices.PriceName from Orders inner join Prices on Orders.PriceID=Prices.PriceID order by OrderID";
+    QElapsedTimer t;
+    t.start();
+    Recordset bare = DBConn().query(sql);
+    const double open = ms(t);
+    Recordset rs = DBConn().query(sql);
+    DataGrid grid;
+    grid.resize(1200, 700);
+    grid.setColumns({GridColumn("流水号", "BillCode"), GridColumn("手牌号", "HandCode"), GridColumn("房号", "HouseCode"),
+                     GridColumn("技师", "EmpCode"), GridColumn("项目名称", "PriceName"), GridColumn("数量", "ItemNum"),
+                     GridColumn("应收金额", "ShouldMoney").format("0.00"), GridColumn("实收金额", "RecvMoney").format("0.00"),
+                     GridColumn("上钟时间", "WorkStartTime").format("MM-dd HH:mm"), GridColumn("结帐人", "RecvUser")});
+    t.restart();
+    grid.setRecordset(rs);
+    grid.show();
+    QApplication::processEvents();
+    grid.view()->viewport()->repaint();
+    const double show = ms(t);
+    std::printf("busy month: %d order lines\n", grid.rowCount());
+    benchResult("grid_busy_orders_show", show / 1000, open > 0 ? (open + show) / open : 0.0, 1.5);
+    t.restart();
+    bare.setSort("PriceName Asc");
+    const double b = ms(t);
+    t.restart();
+    grid.toggleSort(grid.columnIndex("项目名称"));
+    grid.view()->viewport()->repaint();
+    const double g = ms(t);
+    benchResult("grid_busy_orders_sort_name", g / 1000, b > 0 ? g / b : 0.0, 1.5);
+    DBConn().close();
 }
 
 }
@@ -113,5 +150,6 @@ int main(int argc, char **argv)
     const double gf = ms(t);
     line("grid: filter + show", gf, "recordset filter", bf, "grid_filter");
     std::printf("rows after filter: %d\n", grid.rowCount());
+    busyMonthGrid();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Loads 200,000 rows of 20 columns into a Recordset and steps through the same query with the bare
 // SQLite C API; prints rows per second for both, their ratio, the peak memory, sort and filter times.
+#include "BenchData.h"
 #include "BenchResult.h"
 #include "core/data/Database.h"
 #include "core/data/Recordset.h"
@@ -94,6 +95,45 @@ double bareLoop(sqlite3 *h, qint64 &checksum, double &cpu)
     return t.nsecsElapsed() / 1e9;
 }
 
+// the busy demo month's order lines: the Recordset against the bare step loop on real rows
+void busyMonthRun()
+{
+    Database &db = DBConn();
+    db.openSqlite(BenchData::busyMonth());
+    const char *sql = "select * from Orders";
+    double bare = 1e9;
+    qint64 rows = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double c0 = BenchData::cpuSeconds();
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db.sqliteHandle(), sql, -1, &st, nullptr);
+        const int n = sqlite3_column_count(st);
+        qint64 sum = 0;
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < n; ++c)
+                if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                    sum += sqlite3_column_bytes(st, c);
+                else
+                    sum += sqlite3_column_int64(st, c);
+        }
+        sqlite3_finalize(st);
+        bare = qMin(bare, BenchData::cpuSeconds() - c0);
+        if (sum == 42)
+            std::printf(" ");
+    }
+    double load = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        const double c0 = BenchData::cpuSeconds();
+        Recordset r = db.query(QString::fromLatin1(sql));
+        load = qMin(load, BenchData::cpuSeconds() - c0);
+    }
+    std::printf("busy month: %lld order lines\n", static_cast<long long>(rows));
+    benchResult("recordset_busy_orders", load, load / bare, 2.0);
+    db.close();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -154,5 +194,7 @@ int main(int argc, char **argv)
     const bool found = r.find(QStringLiteral("BillID=60000"));
     std::printf("find \"BillID=60000\": %.3f s (%s)\n", t.nsecsElapsed() / 1e9, found ? "found" : "not found");
     std::printf("peak VmHWM at end: %ld MB (checksum %lld)\n", procStatusKb("VmHWM:") / 1024, sum);
+    db.close();
+    busyMonthRun();
     return 0;
 }

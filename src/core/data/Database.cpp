@@ -425,3 +425,48 @@ bool Database::columnExists(const QString &table, const QString &column)
             return true;
     return false;
 }
+
+PreparedStatement::PreparedStatement(Database &db, const QString &sql) : m_sql(sql), m_db(db.sqliteHandle())
+{
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("The connection is not open."), sql);
+    if (m_db) {
+        const QByteArray u = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &m_st, nullptr) != SQLITE_OK)
+            throw DbError(sqliteError(m_db), sql);
+        return;
+    }
+    m_query = std::make_unique<QSqlQuery>(db.handle());
+    m_query->setForwardOnly(true);
+    if (!m_query->prepare(sql))
+        throw DbError(m_query->lastError().text(), sql);
+}
+
+PreparedStatement::~PreparedStatement()
+{
+    if (m_st)
+        sqlite3_finalize(m_st);
+}
+
+void PreparedStatement::run(const QVariantList &params)
+{
+    if (m_st) {
+        sqlite3_reset(m_st);
+        const int n = sqlite3_bind_parameter_count(m_st);
+        if (n != params.size())
+            throw DbError(QStringLiteral("Parameter count mismatch: %1 expected, %2 given").arg(n).arg(params.size()), m_sql);
+        for (int k = 0; k < n; ++k)
+            bindValue(m_st, k + 1, params.at(k));
+        int rc;
+        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(sqliteError(m_db), m_sql);
+    } else {
+        for (int k = 0; k < params.size(); ++k)
+            m_query->bindValue(k, params.at(k));
+        if (!m_query->exec())
+            throw DbError(m_query->lastError().text(), m_sql);
+    }
+    ++m_rows;
+}

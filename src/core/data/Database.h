@@ -7,7 +7,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 struct sqlite3;
+struct sqlite3_stmt;
+class QSqlQuery;
 
 // What the connection server's reply names for SQL Server.
 struct OdbcParams {
@@ -75,6 +79,25 @@ private:
 };
 
 inline Database &DBConn() { return Database::instance(); }
+
+// One statement prepared once and run for many rows (bulk loads): bind a row's values and run it.
+// Run it inside a Transaction; every failure throws DbError.
+class PreparedStatement {
+public:
+    PreparedStatement(Database &db, const QString &sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+    void run(const QVariantList &params);
+    qint64 rowsRun() const { return m_rows; }
+
+private:
+    QString m_sql;
+    sqlite3_stmt *m_st = nullptr;
+    sqlite3 *m_db = nullptr;
+    std::unique_ptr<QSqlQuery> m_query;
+    qint64 m_rows = 0;
+};
 
 // Begins a transaction; rolls it back unless commit() was called.
 class Transaction {

@@ -1,0 +1,146 @@
+#include "main/TestMain.h"
+#include "DemoData.h"
+#include "core/data/Database.h"
+#include "core/data/DbInit.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_DemoData : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_small;   // the small month of seed 7, checked and then broken row by row
+
+    QString make(const QString &name, DemoData::Size size, quint64 seed, DemoData::Counts *counts = nullptr)
+    {
+        const QString path = m_dir.filePath(name);
+        DbInit::create(path);
+        DemoData::Options o;
+        o.size = size;
+        o.seed = seed;
+        const DemoData::Counts c = DemoData::generate(DBConn(), o);
+        if (counts)
+            *counts = c;
+        return path;
+    }
+    static qint64 count(const DemoData::Counts &c, const QString &table)
+    {
+        for (const auto &[t, n] : c)
+            if (t == table)
+                return n;
+        return -1;
+    }
+    // every rule that does not hold, with its count
+    static QStringList broken()
+    {
+        QStringList out;
+        for (const DemoData::RuleResult &r : DemoData::check(DBConn()))
+            if (r.broken)
+                out << u"%1: %2"_s.arg(r.rule).arg(r.broken);
+        return out;
+    }
+    // the contents of every filled table, hashed in key order
+    static QByteArray contents(const DemoData::Counts &tables)
+    {
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        for (const auto &[t, n] : tables) {
+            Recordset r = DBConn().query(u"select * from %1 order by 1"_s.arg(t));
+            h.addData(t.toUtf8());
+            for (r.moveFirst(); !r.eof(); r.moveNext())
+                for (int c = 0; c < r.fieldCount(); ++c)
+                    h.addData(r.value(c).toString().toUtf8() + '\x1f');
+        }
+        return h.result();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        DemoData::Counts c;
+        m_small = make(u"small.db"_s, DemoData::Size::Small, 7, &c);
+        QVERIFY(count(c, u"Bills"_s) > 5000);
+        QVERIFY(count(c, u"Orders"_s) > 3 * count(c, u"Bills"_s));
+        QCOMPARE(count(c, u"Prices"_s), 60);
+        QCOMPARE(count(c, u"PayMents"_s), 8);
+        for (const QString &t : {u"Bills_Currency"_s, u"Card_UseList"_s, u"XiaoFei"_s, u"Cancel_Bills"_s, u"Center_Orders"_s,
+                                 u"PersonHoliday"_s, u"CheckWork"_s, u"Group_Booking"_s, u"Contracts"_s})
+            QVERIFY2(count(c, t) > 0, qPrintable(t));
+    }
+    void cleanupTestCase() { DBConn().close(); }
+
+    void smallMonthHoldsEveryRule()
+    {
+        DBConn().openSqlite(m_small);
+        QCOMPARE(broken(), QStringList());
+        // several methods on one checkout, foreign money and card top-ups inside the month
+        QVERIFY(DBConn().scalar(u"select count(*) from (select BillID from Bills_Currency group by BillID having count(*)>1) x"_s).toInt() > 0);
+        QVERIFY(DBConn().scalar(u"select count(*) from Bills_Currency where CurrencyId>1 and Cy_Money<>Left_Money"_s).toInt() > 0);
+        QVERIFY(DBConn().scalar(u"select count(*) from Card_UseList where BillCode='充值'"_s).toInt() > 0);
+        // late-night checkouts belong to the business day before
+        QVERIFY(DBConn().scalar(u"select count(*) from Bills where substr(RecvTime,12,2)<'08'"_s).toInt() > 0);
+    }
+
+    void brokenRowIsReportedByRule_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("payment off its checkout")
+            << u"update Bills_Currency set Left_Money=Left_Money+1 where ID=(select min(ID) from Bills_Currency)"_s
+            << u"payments differ from the checkout's received"_s;
+        QTest::newRow("order of a missing item")
+            << u"update Orders set PriceID='ZZZ' where OrderID=(select min(OrderID) from Orders)"_s
+            << u"order line of a missing item"_s;
+        QTest::newRow("line off its checkout's total")
+            << u"update Orders set RecvMoney=RecvMoney+0.01 where OrderID=(select max(OrderID) from Orders)"_s
+            << u"checkout received differs from its lines less discounts"_s;
+        QTest::newRow("card balance off its ledger")
+            << u"update Cards set RemainNum=RemainNum-5 where CardNo=(select min(CardNo) from Cards)"_s
+            << u"card balance differs from its ledger"_s;
+        QTest::newRow("ledger row off the chain")
+            << u"update Card_UseList set Last_CardMoney=Last_CardMoney+1 where ID=(select max(ID) from Card_UseList)"_s
+            << u"card ledger row does not follow the one before"_s;
+        QTest::newRow("line on the next business day")
+            << u"update Orders set WorkStartTime='2030-01-01 12:00:00' where OrderID=(select min(OrderID) from Orders)"_s
+            << u"order line outside its checkout's business day"_s;
+    }
+    void brokenRowIsReportedByRule()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, rule);
+        DBConn().openSqlite(m_small);
+        Transaction tx;   // rolled back: the next case sees the month whole
+        QCOMPARE(DBConn().exec(change), 1);
+        QCOMPARE(broken(), QStringList{u"%1: 1"_s.arg(rule)});
+    }
+
+    void sameSeedSameRowsOtherSeedOtherRows()
+    {
+        DBConn().openSqlite(m_small);
+        DemoData::Counts tables;
+        for (const QString &t : {u"Prices"_s, u"Employee"_s, u"Cards"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s,
+                                 u"Bills_Currency"_s, u"Center_Orders"_s, u"XiaoFei"_s, u"CheckWork"_s})
+            tables.append({t, 0});
+        const QByteArray first = contents(tables);
+        make(u"again.db"_s, DemoData::Size::Small, 7);
+        QCOMPARE(contents(tables), first);
+        make(u"other.db"_s, DemoData::Size::Small, 8);
+        QVERIFY(contents(tables) != first);
+    }
+
+    void midMonthHoldsEveryRule()
+    {
+        DemoData::Counts c;
+        make(u"mid.db"_s, DemoData::Size::Mid, 3, &c);
+        QVERIFY(count(c, u"Bills"_s) > 14000);
+        QCOMPARE(broken(), QStringList());
+    }
+};
+
+QB_TEST_GUILESS_MAIN(tst_DemoData)
+#include "tst_demodata.moc"

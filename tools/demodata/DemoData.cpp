@@ -1,0 +1,959 @@
+#include "DemoData.h"
+
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Settings.h"
+#include "core/data/TextUtil.h"
+
+#include <QHash>
+#include <QSet>
+#include <QTime>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace DemoData {
+
+namespace {
+
+// splitmix64: the same numbers on every platform and library
+class Rng {
+public:
+    explicit Rng(quint64 seed) : m_s(seed) {}
+    quint64 next()
+    {
+        quint64 z = (m_s += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    // 0 .. n-1
+    int below(int n) { return n <= 1 ? 0 : int(next() % quint64(n)); }
+    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+    // true with the given per-mille chance
+    bool chance(int perMille) { return below(1000) < perMille; }
+    template <class T> const T &pick(const std::vector<T> &v) { return v[size_t(below(int(v.size())))]; }
+    // an index chosen by integer weights
+    int weighted(const std::vector<int> &w)
+    {
+        int total = 0;
+        for (int x : w)
+            total += x;
+        int r = below(total);
+        for (size_t k = 0; k < w.size(); ++k) {
+            if (r < w[k])
+                return int(k);
+            r -= w[k];
+        }
+        return int(w.size()) - 1;
+    }
+
+private:
+    quint64 m_s;
+};
+
+// money in ten-thousandths of a yuan; sums never go through double
+using Money = qint64;
+constexpr Money kYuan = 10000;
+QVariant money(Money m) { return QVariant(double(m) / 10000.0); }
+// a share of an amount in per-mille, rounded to whole fen
+Money perMille(Money m, int pm) { return (m * pm / 1000 + 50) / 100 * 100; }
+
+QString code(int n, int width) { return QString::number(n).rightJustified(width, u'0'); }
+
+const QStringList kSurnames = u"王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹 彭 曾 肖 田 董 袁 潘 于 蒋 蔡 余 杜 叶 程 苏 魏 吕 丁 任 沈 姚 卢 姜 崔 钟 谭 陆 汪 范 金 石 廖 贾 夏 韦 方 白 邹 孟 熊 秦 邱 江 尹 薛 段 雷 侯 龙 史 陶 黎 贺 顾 毛 郝 龚 邵 万 钱 严 武 戴 莫 孔 汤"_s.split(u' ');
+const QString kGiven = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超兰霞平刚华玉萍红玲燕彩春菊凤洁梅琳云莲雪荣香月瑞佳嘉琼珍莉桂晶妍秋珊锦青倩婷颖露瑶怡丹蓉君琴薇梦岚馨韵悦冰爽宁欣柔晓欢枫芸菲亚宜舒思文博志建国海波鹏飞斌浩宇辉鑫晨阳龙"_s;
+
+QString personName(Rng &r)
+{
+    QString n = kSurnames.at(r.below(int(kSurnames.size())));
+    n += kGiven.at(r.below(int(kGiven.size())));
+    if (r.chance(650))
+        n += kGiven.at(r.below(int(kGiven.size())));
+    return n;
+}
+
+struct Time {
+    // "yyyy-mm-dd hh:mm:ss" of a second counted from the month's first midnight
+    QDate first;
+    std::vector<QString> days;   // "yyyy-mm-dd " per day from 40 days before the month to 40 after
+    static constexpr int kBefore = 2100;
+    explicit Time(QDate f) : first(f)
+    {
+        for (int d = -kBefore; d < 800; ++d)
+            days.push_back(f.addDays(d).toString(u"yyyy-MM-dd "_s));
+    }
+    QString text(qint64 s) const
+    {
+        qint64 day = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
+        const qint64 rest = s - day * 86400;
+        char buf[12];
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(rest / 3600), int(rest / 60 % 60), int(rest % 60));
+        return days[size_t(day + kBefore)] + QLatin1String(buf);
+    }
+};
+
+struct Item {
+    QString id;
+    QString name;
+    int leaf = 0;          // index into the leaf types
+    Money price = 0, cardPrice = 0, groupPrice = 0;
+    QString job;           // the job kind that serves it; empty for goods
+    QString depart;
+    int minutes = 0;       // one clock
+};
+
+struct Tech {
+    QString code;
+    QString name;
+    QString job;
+};
+
+struct Card {
+    QString no;
+    int type = 0;
+    Money balance = 0, gift = 0, points = 0;
+};
+
+struct CardType {
+    QString code;
+    QString name;
+    int rate = 1000;       // discount in per-mille of the price paid
+    Money topUp = 0;
+};
+
+struct Sizes {
+    int items, rooms, hands, cards, techs, staff, operators, bills, groups, contracts;
+};
+
+Sizes sizesOf(Size s)
+{
+    switch (s) {
+    case Size::Busy: return {300, 60, 400, 5000, 150, 100, 20, 60000, 40, 30};
+    case Size::Mid: return {120, 30, 160, 1500, 50, 30, 10, 15000, 12, 10};
+    case Size::Small: break;
+    }
+    return {60, 12, 60, 500, 20, 12, 8, 6000, 4, 5};
+}
+
+// one checkout's line, as the cashier station settles it
+struct Line {
+    const Item *item = nullptr;
+    QString hand, house, emp;
+    int workSele = 0;
+    Money qty = 0;           // ten-thousandths of a unit
+    Money should = 0, recv = 0;
+    qint64 start = 0, end = 0;
+    Money reduced = 0;       // a clock reduction entered at the service desk
+};
+
+class Generator {
+public:
+    Generator(Database &db, const Options &o) : m_db(db), m_o(o), m_r(o.seed), m_t(o.month), m_z(sizesOf(o.size)) {}
+    Counts run();
+
+private:
+    void progress(const QString &what, qint64 done, qint64 total)
+    {
+        if (m_o.progress)
+            m_o.progress(what, done, total);
+    }
+    PreparedStatement &ins(const QString &table, const QStringList &cols)
+    {
+        QStringList q;
+        for (qsizetype k = 0; k < cols.size(); ++k)
+            q << u"?"_s;
+        m_st.push_back(std::make_unique<PreparedStatement>(
+            m_db, u"insert into %1 (%2) values (%3)"_s.arg(table, cols.join(u','), q.join(u','))));
+        return *m_st.back();
+    }
+    QString stamp(qint64 s) const { return m_t.text(s); }
+
+    void codes();
+    void catalogue();
+    void rooms();
+    void packages();
+    void people();
+    void cards();
+    void month();
+    void attendance();
+    void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
+
+    Database &m_db;
+    Options m_o;
+    Rng m_r;
+    Time m_t;
+    Sizes m_z;
+    std::vector<std::unique_ptr<PreparedStatement>> m_st;
+
+    int m_dayStart = 8 * 3600;    // WorkStart as seconds of the day
+    std::vector<QString> m_leafNames;
+    std::vector<Item> m_items;
+    std::vector<const Item *> m_services, m_goods, m_tickets;
+    const Item *m_roomFee = nullptr;
+    const Item *m_serviceFee = nullptr;
+    std::vector<QString> m_houses, m_hands, m_users, m_cashiers;
+    std::vector<Tech> m_techs;
+    std::vector<CardType> m_cardTypes;
+    std::vector<Card> m_cards;
+    std::vector<QString> m_bookings;
+    int m_contracts = 0;
+
+    // statements of the month
+    PreparedStatement *m_bill = nullptr, *m_order = nullptr, *m_pay = nullptr, *m_tip = nullptr,
+                      *m_ledger = nullptr, *m_ac = nullptr, *m_centerBill = nullptr, *m_centerOrder = nullptr,
+                      *m_cancelBill = nullptr, *m_cancelOrder = nullptr;
+    qint64 m_billId = 0, m_orderId = 0, m_centerBillId = 0;
+    int m_serial = 0;
+};
+
+void Generator::codes()
+{
+    Transaction tx;
+    auto &pay = ins(u"PayMents"_s, {u"PayMentCode"_s, u"PayMentName"_s, u"PayMentType"_s, u"ExchangeRate"_s, u"Use_Disabled"_s, u"UserCode"_s, u"ModiTime"_s});
+    const QString when = stamp(-30 * 86400 + 10 * 3600);
+    const QStringList pays = u"现金 贵宾卡 银行卡 微信 支付宝 港币 美元 挂帐"_s.split(u' ');
+    const std::array<int, 8> types{0, 1, 0, 0, 0, 0, 0, 1};
+    const std::array<Money, 8> rates{kYuan, kYuan, kYuan, kYuan, kYuan, 9200, 71500, kYuan};
+    for (int k = 0; k < 8; ++k)
+        pay.run({QString(QChar(u'A' + k)), pays.at(k), types[size_t(k)], money(rates[size_t(k)]), 0, u"001"_s, when});
+    auto &cur = ins(u"Currencies"_s, {u"CurrencyId"_s, u"CurrencyName"_s});
+    cur.run({1, u"人民币"_s});
+    cur.run({2, u"港币"_s});
+    cur.run({3, u"美元"_s});
+    auto &tk = ins(u"TimeKind"_s, {u"TimeType"_s, u"TimeName"_s, u"UserCode"_s, u"ModiTime"_s});
+    tk.run({1, u"排钟"_s, u"001"_s, when});
+    tk.run({2, u"点钟"_s, u"001"_s, when});
+    tk.run({3, u"加钟"_s, u"001"_s, when});
+    auto &job = ins(u"JobKind"_s, {u"JobCode"_s, u"JobName"_s, u"DefaultXiaoFei"_s, u"UserCode"_s, u"ModiTime"_s});
+    const QStringList jobs = u"足疗技师 按摩技师 SPA技师 修脚技师 搓澡技师"_s.split(u' ');
+    for (int k = 0; k < jobs.size(); ++k)
+        job.run({code(k + 1, 2), jobs.at(k), money(20 * kYuan), u"001"_s, when});
+    auto &dep = ins(u"S_Depart"_s, {u"Kind"_s, u"Code"_s, u"Name"_s, u"CodeLevel"_s});
+    const QStringList departs = u"足疗部 桑拿部 餐饮部 客房部 前厅部 财务部"_s.split(u' ');
+    for (int k = 0; k < departs.size(); ++k)
+        dep.run({u"部门"_s, code(k + 1, 2), departs.at(k), u"1"_s});
+    // the business day starts at WorkStart; late-night checkouts belong to the day before
+    const QString ws = GetSysSetup(u"WorkTime"_s, u"WorkStart"_s, u"08:00:00"_s).toString();
+    const QTime t = QTime::fromString(ws.trimmed(), u"HH:mm:ss"_s);
+    if (t.isValid())
+        m_dayStart = t.msecsSinceStartOfDay() / 1000;
+    tx.commit();
+}
+
+void Generator::catalogue()
+{
+    struct Leaf {
+        const char16_t *top, *mid, *leaf;
+        const char16_t *bases;
+        int job;        // 0 for goods
+        int price;      // yuan, the cheapest
+        int depart;
+    };
+    static const Leaf leaves[] = {
+        {u"保健服务", u"足疗", u"中式足疗", u"足疗 足浴 足底按摩 脚底反射", 1, 98, 0},
+        {u"保健服务", u"足疗", u"泰式足疗", u"泰式足疗 泰式足浴 药浴足疗", 1, 128, 0},
+        {u"保健服务", u"按摩", u"中式按摩", u"推拿 全身按摩 肩颈按摩 经络按摩", 2, 138, 0},
+        {u"保健服务", u"按摩", u"泰式按摩", u"泰式按摩 泰式拉伸 古法泰式", 2, 168, 0},
+        {u"保健服务", u"SPA", u"精油SPA", u"精油开背 精油全身 芳香理疗", 3, 198, 0},
+        {u"保健服务", u"SPA", u"热石SPA", u"热石理疗 火疗 艾灸", 3, 238, 0},
+        {u"保健服务", u"修脚", u"修脚采耳", u"修脚 采耳 修甲 去角质", 4, 58, 0},
+        {u"洗浴", u"搓澡", u"搓澡", u"搓澡 盐浴 奶浴", 5, 38, 1},
+        {u"洗浴", u"门票", u"洗浴门票", u"洗浴门票 汗蒸门票 自助门票", 0, 68, 1},
+        {u"餐饮", u"中餐", u"主食", u"炒饭 面条 水饺 馄饨 米粉", 0, 22, 2},
+        {u"餐饮", u"小吃", u"小吃果盘", u"果盘 小吃拼盘 瓜子 花生", 0, 18, 2},
+        {u"酒水", u"饮料", u"饮料", u"可乐 雪碧 橙汁 矿泉水 酸梅汤", 0, 8, 2},
+        {u"酒水", u"茶水", u"茶水", u"龙井 普洱 铁观音 菊花茶 红茶", 0, 28, 2},
+        {u"酒水", u"啤酒", u"啤酒", u"青岛啤酒 雪花啤酒 哈尔滨啤酒", 0, 15, 2},
+        {u"客房", u"房费", u"房费", u"房费", 0, 0, 3},
+        {u"服务费", u"服务费", u"服务费", u"服务费", 0, 0, 4},
+    };
+    const QStringList adjectives = u"经典 精选 养生 舒缓 古法 草本 至尊 皇家 特色 招牌 中药 热销 冰爽 时令"_s.split(u' ');
+    const QStringList departs = u"足疗部 桑拿部 餐饮部 客房部 前厅部"_s.split(u' ');
+    const QString when = stamp(-30 * 86400 + 10 * 3600);
+
+    Transaction tx;
+    auto &types = ins(u"PricesType"_s, {u"PriceType"_s, u"PriceTypeName"_s, u"Layer"_s, u"TNo"_s, u"UserCode"_s, u"ModiTime"_s});
+    // the three-level type tree: root segments from 001, children from 100
+    QStringList tops, mids;
+    std::vector<int> leafType;
+    int typeId = 0;
+    QHash<QString, QString> layerOf;
+    for (const Leaf &l : leaves) {
+        const QString top = QString::fromUtf16(l.top), mid = QString::fromUtf16(l.top) + u'/' + QString::fromUtf16(l.mid);
+        if (!tops.contains(top)) {
+            tops << top;
+            const QString layer = code(int(tops.size()), 3);
+            layerOf.insert(top, layer);
+            types.run({++typeId, top, layer, int(tops.size()), u"001"_s, when});
+        }
+        if (!mids.contains(mid)) {
+            const QString parent = layerOf.value(top);
+            int n = 0;
+            for (const QString &m : std::as_const(mids))
+                n += m.startsWith(top + u'/') ? 1 : 0;
+            mids << mid;
+            const QString layer = parent + code(100 + n, 3);
+            layerOf.insert(mid, layer);
+            types.run({++typeId, QString::fromUtf16(l.mid), layer, n + 1, u"001"_s, when});
+        }
+        const QString parent = layerOf.value(mid);
+        int n = 0;
+        for (const QString &x : std::as_const(m_leafNames))
+            n += layerOf.value(x).startsWith(parent) ? 1 : 0;
+        const QString layer = parent + code(100 + n, 3);
+        const QString key = mid + u'/' + QString::fromUtf16(l.leaf);
+        layerOf.insert(key, layer);
+        m_leafNames.push_back(key);
+        types.run({++typeId, QString::fromUtf16(l.leaf), layer, n + 1, u"001"_s, when});
+        leafType.push_back(typeId);
+    }
+
+    // items: the room fee and the service charge once, the rest spread over the other leaves
+    const int nLeaves = int(std::size(leaves));
+    const int spread = m_z.items - 2;
+    QSet<QString> names;
+    std::vector<int> perLeaf(size_t(nLeaves), 0);
+    for (int k = 0; k < spread; ++k)
+        ++perLeaf[size_t(k % (nLeaves - 2))];
+    perLeaf[size_t(nLeaves - 2)] = 1;
+    perLeaf[size_t(nLeaves - 1)] = 1;
+    m_items.reserve(size_t(m_z.items));
+    for (int li = 0; li < nLeaves; ++li) {
+        const Leaf &l = leaves[li];
+        const QStringList bases = QString::fromUtf16(l.bases).split(u' ');
+        for (int k = 0; k < perLeaf[size_t(li)]; ++k) {
+            Item it;
+            it.leaf = li;
+            QString name = bases.at(k % bases.size());
+            if (k >= bases.size())
+                name = adjectives.at((k / int(bases.size()) - 1) % adjectives.size()) + name;
+            if (l.job > 0 && k >= bases.size() * (adjectives.size() + 1))
+                name += QString::number(60 + 30 * (k % 3)) + u"分钟"_s;
+            while (names.contains(name))
+                name += u'A';
+            names.insert(name);
+            it.name = name;
+            it.job = l.job ? code(l.job, 2) : QString();
+            it.depart = departs.at(l.depart);
+            it.minutes = l.job ? 45 + 15 * m_r.below(4) : 0;
+            it.price = (l.price + 10 * m_r.below(8)) * kYuan;
+            if (l.price == 0)
+                it.price = l.depart == 3 ? 88 * kYuan : 0;
+            it.cardPrice = perMille(it.price, 900);
+            it.groupPrice = perMille(it.price, 850);
+            m_items.push_back(it);
+        }
+    }
+    for (size_t k = 0; k < m_items.size(); ++k)
+        m_items[k].id = code(int(k) + 1, 3);
+    auto &pr = ins(u"Prices"_s, {u"PriceID"_s, u"PriceName"_s, u"SortNO"_s, u"PriceType"_s, u"Depart_Name"_s, u"Price"_s,
+                                u"CardPrice"_s, u"GroupPrice"_s, u"FeePrice"_s, u"HourNum"_s, u"WorkHour"_s, u"TcEnable"_s,
+                                u"BrokeEnable"_s, u"Use_Disabled"_s, u"EmpSumPrice"_s, u"JiFen"_s, u"RA08_FitEmpList"_s,
+                                u"MaxNum"_s, u"HelpTxt"_s, u"UserCode"_s, u"ModiTime"_s});
+    for (size_t k = 0; k < m_items.size(); ++k) {
+        Item &it = m_items[k];
+        const bool tech = !it.job.isEmpty();
+        pr.run({it.id, it.name, int(k) + 1, leafType[size_t(it.leaf)], it.depart, money(it.price), money(it.cardPrice),
+                money(it.groupPrice), money(it.price), money(tech ? 1 * kYuan : 0), money(Money(it.minutes) * kYuan),
+                tech ? 1 : 0, 1, 0, money(tech ? perMille(it.price, 400) : 0), money(0),
+                tech ? u"/"_s + it.job + u'/' : QString(), money(0), GetPinyinInitials(it.name), u"001"_s, when});
+        if (leaves[it.leaf].depart == 3)
+            m_roomFee = &it;
+        else if (leaves[it.leaf].depart == 4)
+            m_serviceFee = &it;
+        else if (tech)
+            m_services.push_back(&it);
+        else if (leaves[it.leaf].leaf == std::u16string_view(u"洗浴门票"))
+            m_tickets.push_back(&it);
+        else
+            m_goods.push_back(&it);
+    }
+    tx.commit();
+    progress(u"Prices"_s, qint64(m_items.size()), qint64(m_items.size()));
+}
+
+void Generator::rooms()
+{
+    const QString when = stamp(-30 * 86400 + 11 * 3600);
+    Transaction tx;
+    const QStringList typeNames = u"足疗大厅 按摩房 SPA房 豪华套房 VIP包房 休息大厅"_s.split(u' ');
+    auto &ht = ins(u"HouseTypes"_s, {u"HouseType"_s, u"TypeName"_s, u"Addr"_s, u"UserCode"_s, u"ModiTime"_s});
+    auto &htp = ins(u"HouseType_Prices"_s, {u"HouseType"_s, u"TypePriceID"_s, u"ItemPriceID"_s, u"HeBingBL"_s, u"PayNum"_s, u"WorkSeleList"_s});
+    auto &bed = ins(u"HouseType_Bed_Prices"_s, {u"HouseType"_s, u"PriceID"_s});
+    for (int k = 0; k < typeNames.size(); ++k) {
+        const QString t = code(k + 1, 2);
+        ht.run({t, typeNames.at(k), u"%1楼"_s.arg(1 + k / 2), u"001"_s, when});
+        // the room fee of the type, charged with the services of its rooms
+        htp.run({t, m_roomFee->id, m_services[size_t(k) % m_services.size()]->id, 0, money(1 * kYuan), u",1,2,"_s});
+        bed.run({t, m_roomFee->id});
+    }
+    auto &h = ins(u"Houses"_s, {u"HouseCode"_s, u"HouseType"_s, u"BedNum"_s, u"ExPlain"_s, u"UnAllowLock"_s, u"Pause"_s,
+                               u"Partition_Seat"_s, u"HelpTxt"_s, u"Depart_Name"_s, u"UserCode"_s, u"ModiTime"_s});
+    for (int k = 0; k < m_z.rooms; ++k) {
+        const int type = k % int(typeNames.size());
+        const QString hc = code(100 * (1 + k / 20) + k % 20 + 1, 3);
+        m_houses.push_back(hc);
+        h.run({hc, code(type + 1, 2), type == 0 || type == 5 ? 8 : 1 + m_r.below(2), typeNames.at(type), 0, 0,
+               type == 0 || type == 5 ? 1 : 0, GetPinyinInitials(typeNames.at(type)).left(20), u"足疗部"_s, u"001"_s, when});
+    }
+    progress(u"Houses"_s, m_z.rooms, m_z.rooms);
+    auto &hty = ins(u"HandTypes"_s, {u"HandType"_s, u"TypeName"_s, u"MaxTimeLen"_s, u"MaxOrderMoney"_s, u"OverTMMode"_s, u"UserCode"_s, u"ModiTime"_s});
+    hty.run({u"01"_s, u"男宾"_s, money(12 * kYuan), money(5000 * kYuan), 0, u"001"_s, when});
+    hty.run({u"02"_s, u"女宾"_s, money(12 * kYuan), money(5000 * kYuan), 0, u"001"_s, when});
+    hty.run({u"03"_s, u"贵宾"_s, money(24 * kYuan), money(20000 * kYuan), 0, u"001"_s, when});
+    auto &hk = ins(u"HandKeys"_s, {u"HandCode"_s, u"HandType"_s, u"GroupBL"_s, u"CardNo"_s, u"PauseBL"_s, u"Depart_Name"_s, u"UserCode"_s, u"ModiTime"_s});
+    for (int k = 0; k < m_z.hands; ++k) {
+        const int type = k < m_z.hands * 6 / 10 ? 1 : (k < m_z.hands * 95 / 100 ? 2 : 3);
+        const QString hc = QString(QChar(u'A' + type - 1)) + code(k + 1, 3);
+        m_hands.push_back(hc);
+        hk.run({hc, code(type, 2), 0, u"%1"_s.arg(880000 + k), 0, u"前厅部"_s, u"001"_s, when});
+    }
+    tx.commit();
+    progress(u"HandKeys"_s, m_z.hands, m_z.hands);
+}
+
+void Generator::packages()
+{
+    const QString when = stamp(-30 * 86400 + 12 * 3600);
+    Transaction tx;
+    auto &ticket = ins(u"Prices_TicketSet"_s, {u"SourceID"_s, u"PriceID"_s, u"HandTypeList"_s, u"RecvType"_s, u"PriceRule"_s,
+                                             u"Free_PriceList"_s, u"Free_HouseTypeList"_s, u"Free_Num"_s, u"UserCode"_s, u"ModiTime"_s, u"Tno"_s});
+    int id = 0;
+    for (size_t k = 0; k < m_tickets.size() && k < 3; ++k) {
+        ticket.run({QVariant(), m_tickets[k]->id, u",01,02,"_s, 0, QString(), QString(), QString(), money(0), u"001"_s, when, int(k) + 1});
+        const int master = ++id;
+        ticket.run({master, m_tickets[k]->id, QString(), 0, QString(), u","_s + m_goods[k]->id + u',', QString(),
+                    money(1 * kYuan), u"001"_s, when, 1});
+        ++id;
+    }
+    auto &pack = ins(u"Prices_PackSet"_s, {u"SourceID"_s, u"Tno"_s, u"PriceID"_s, u"Free_PriceList"_s, u"Free_HouseTypeList"_s, u"Free_Num"_s, u"UserCode"_s, u"ModiTime"_s});
+    for (int k = 0; k < 3; ++k) {
+        const Item *s = m_services[size_t(k * 3) % m_services.size()];
+        pack.run({QVariant(), k + 1, s->id, QString(), QString(), money(0), u"001"_s, when});
+        const int master = k * 3 + 1;
+        pack.run({master, 1, s->id, u","_s + m_goods[size_t(k)]->id + u',', QString(), money(1 * kYuan), u"001"_s, when});
+        pack.run({master, 2, s->id, u","_s + m_goods[size_t(k + 3)]->id + u',', QString(), money(2 * kYuan), u"001"_s, when});
+    }
+    auto &svc = ins(u"Prices_ServiceSet"_s, {u"SourceID"_s, u"Tno"_s, u"PriceID"_s, u"Rate"_s, u"Calcu_Mode"_s, u"RecvType"_s,
+                                           u"HandTypeList"_s, u"PriceRule"_s, u"MoneyRule"_s, u"MoneyRule_MinMoney"_s,
+                                           u"MoneyRule_MaxMoney"_s, u"UserCode"_s, u"ModiTime"_s});
+    svc.run({QVariant(), 1, m_serviceFee->id, 0.1, 0, 0, u",03,"_s, QString(), QString(), money(0), money(0), u"001"_s, when});
+    for (size_t k = 0; k < m_services.size() && k < 6; ++k)
+        svc.run({1, int(k) + 1, m_services[k]->id, 0.1, 0, 0, QString(), QString(), QString(), money(0), money(0), u"001"_s, when});
+    auto &least = ins(u"Prices_LeastMoney"_s, {u"Tno"_s, u"PriceID"_s, u"HandTypeList"_s, u"Include_PriceList"_s, u"NotInclude_PriceList"_s, u"UserCode"_s, u"ModiTime"_s});
+    least.run({1, m_tickets.front()->id, u",03,"_s, QString(), QString(), u"001"_s, when});
+    auto &hlm = ins(u"HouseType_LeastMoney"_s, {u"Tno"_s, u"HouseType"_s, u"PriceID"_s, u"HandMoneyType"_s, u"HouseMoneyType"_s, u"Include_PriceList"_s, u"NotInclude_PriceList"_s, u"PriceRule"_s, u"UserCode"_s, u"ModiTime"_s});
+    hlm.run({1, u"05"_s, m_roomFee->id, 0, 1, QString(), QString(), QString(), u"001"_s, when});
+    tx.commit();
+}
+
+void Generator::people()
+{
+    const QString when = stamp(-30 * 86400 + 9 * 3600);
+    Transaction tx;
+    // roles and operators beside those already there (dbinit's first operator keeps its code)
+    const QStringList roles = u"收银员 前台 钟房 楼面经理 财务"_s.split(u' ');
+    const int role0 = m_db.scalar(u"select COALESCE(max(RoleId),0) from Roles"_s).toInt();
+    auto &ro = ins(u"Roles"_s, {u"RoleId"_s, u"RoleName"_s, u"RoleLevel"_s, u"HouTai"_s, u"KaiDan"_s, u"ZhongFang"_s, u"ShouYin"_s, u"MaxSh"_s});
+    for (int k = 0; k < roles.size(); ++k)
+        ro.run({role0 + k + 1, roles.at(k), k + 1, k >= 3 ? 1 : 0, k == 1 ? 1 : 0, k == 2 ? 1 : 0, k == 0 || k == 3 ? 1 : 0, money(500 * kYuan)});
+    QSet<QString> taken;
+    {
+        Recordset r = m_db.query(u"select UserCode from Users"_s);
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            taken.insert(r.text(u"UserCode"_s));
+    }
+    auto &us = ins(u"Users"_s, {u"UserCode"_s, u"ChineseName"_s, u"RoleID"_s, u"Depart_Name"_s, u"Availability"_s, u"PassWord"_s, u"OwnerPwd"_s});
+    for (int n = 1, made = 0; made < m_z.operators; ++n) {
+        const QString c = code(100 + n, 3);
+        if (taken.contains(c))
+            continue;
+        const int role = made % int(roles.size());
+        // demo operators have no password to log in with: the demo logs in as dbinit's operator
+        us.run({c, personName(m_r), role0 + role + 1, u"前厅部"_s, 1, QString(), QString()});
+        m_users.push_back(c);
+        if (role == 0 || role == 3)
+            m_cashiers.push_back(c);
+        ++made;
+    }
+    auto &emp = ins(u"Employee"_s, {u"EmpCode"_s, u"EmpName"_s, u"Sex"_s, u"JobCode"_s, u"Depart_Name"_s, u"CardNo"_s,
+                                   u"BirthDay"_s, u"InJobDate"_s, u"OutJobDate"_s, u"UserCode"_s, u"ModiTime"_s});
+    const std::vector<int> jobWeights{30, 30, 15, 10, 15};
+    for (int k = 0; k < m_z.techs; ++k) {
+        Tech t;
+        t.code = code(k + 1, 3);
+        t.name = personName(m_r);
+        // every job kind has technicians
+        t.job = code(k < 5 ? k + 1 : m_r.weighted(jobWeights) + 1, 2);
+        const QDate birth = QDate(1975 + m_r.below(25), 1 + m_r.below(12), 1 + m_r.below(28));
+        const qint64 in = -qint64(m_r.between(40, 1500)) * 86400 + 10 * 3600;
+        emp.run({t.code, t.name, m_r.chance(300) ? 1 : 0, t.job, u"足疗部"_s, u"%1"_s.arg(770000 + k),
+                 birth.toString(u"yyyy-MM-dd 00:00:00"_s), stamp(in), QVariant(), u"001"_s, when});
+        m_techs.push_back(t);
+    }
+    progress(u"Employee"_s, m_z.techs, m_z.techs);
+    auto &st = ins(u"S_Employee"_s, {u"CODE"_s, u"NAME"_s, u"SEX"_s, u"DEP_CODE"_s, u"POST"_s, u"InJob_Date"_s, u"Leave_Date"_s, u"Now_Tele"_s});
+    const QStringList departs = u"前厅部 餐饮部 客房部 财务部 桑拿部"_s.split(u' ');
+    const QStringList posts = u"服务员 领班 收银员 保洁 厨师 经理"_s.split(u' ');
+    for (int k = 0; k < m_z.staff; ++k)
+        st.run({u"S"_s + code(k + 1, 4), personName(m_r), m_r.chance(500) ? u"男"_s : u"女"_s, departs.at(k % departs.size()),
+                posts.at(m_r.below(int(posts.size()))), stamp(-qint64(m_r.between(30, 2000)) * 86400), QVariant(),
+                u"139%1"_s.arg(10000000 + m_r.below(89999999))});
+    progress(u"S_Employee"_s, m_z.staff, m_z.staff);
+    auto &con = ins(u"Contracts"_s, {u"ContractNo"_s, u"ContractName"_s, u"Addr"_s, u"ContractDate"_s, u"StartDate"_s, u"EndDate"_s, u"Contact"_s, u"Tel"_s, u"ARCredit"_s, u"Remark"_s});
+    const QStringList firms = u"华通 恒达 新世纪 东方 金桥 宏远 天成 安泰 鼎盛 万通 中联 瑞丰"_s.split(u' ');
+    const QStringList kinds = u"贸易公司 科技公司 实业集团 旅行社 建筑公司"_s.split(u' ');
+    m_contracts = m_z.contracts;
+    for (int k = 0; k < m_contracts; ++k) {
+        const QString name = firms.at(k % firms.size()) + kinds.at((k / firms.size() + k) % kinds.size());
+        con.run({u"C"_s + code(k + 1, 5), name, u"市中心路%1号"_s.arg(k + 1), stamp(-200 * 86400).left(10), stamp(-200 * 86400).left(10),
+                 stamp(200 * 86400).left(10), personName(m_r), u"0755-%1"_s.arg(80000000 + k), money(50000 * kYuan), QString()});
+    }
+    auto &grp = ins(u"Group_Booking"_s, {u"BookingNo"_s, u"GroupName"_s, u"Guide_Name"_s, u"Guide_Tele"_s, u"BookTime"_s, u"PersonNum"_s, u"UserCode"_s, u"ModiTime"_s});
+    const QStringList travel = u"青年 阳光 海外 假日 康辉 国旅"_s.split(u' ');
+    for (int k = 0; k < m_z.groups; ++k) {
+        const QString no = code(k + 1, 6);
+        m_bookings.push_back(no);
+        grp.run({no, travel.at(k % travel.size()) + u"旅行团%1"_s.arg(k + 1), personName(m_r), u"138%1"_s.arg(20000000 + k),
+                 stamp(-qint64(m_r.between(1, 20)) * 86400 + 15 * 3600), m_r.between(8, 30), u"001"_s, when});
+    }
+    tx.commit();
+}
+
+void Generator::cards()
+{
+    Transaction tx;
+    const QStringList names = u"普通卡 银卡 金卡 白金卡 钻石卡 至尊卡 储值卡 员工卡"_s.split(u' ');
+    const std::array<int, 8> rates{950, 900, 850, 800, 750, 700, 980, 600};
+    const std::array<int, 8> tops{500, 1000, 2000, 5000, 10000, 20000, 300, 200};
+    auto &ct = ins(u"CardTypes"_s, {u"CardType"_s, u"CardName"_s, u"UserCode"_s, u"ModiTime"_s});
+    auto &cti = ins(u"CardTypes_Item_Prices"_s, {u"CardType"_s, u"PriceID"_s, u"FreeBL"_s, u"ItemNum"_s, u"ItemMoney"_s, u"AccountMoney"_s, u"PriceType"_s});
+    auto &ctr = ins(u"CardTypes_Item_Rebate"_s, {u"CardType"_s, u"PriceType"_s, u"Rebate_Rate"_s, u"PriceList"_s, u"HouseType_List"_s, u"HandType_List"_s});
+    const QString when = stamp(-300 * 86400 + 10 * 3600);
+    QString serviceList = u","_s;
+    for (const Item *s : m_services)
+        serviceList += s->id + u',';
+    for (int k = 0; k < 8; ++k) {
+        CardType t{code(k + 1, 2), names.at(k), rates[size_t(k)], Money(tops[size_t(k)]) * kYuan};
+        ct.run({t.code, t.name, u"001"_s, when});
+        const Item *gift = m_services[size_t(k) % m_services.size()];
+        cti.run({t.code, gift->id, 1, money(1 * kYuan), money(gift->price), QVariant(), u"保健"_s});
+        ctr.run({t.code, u"保健"_s, double(t.rate) / 1000.0, serviceList.size() <= 1024 ? serviceList : QString(), QString(), QString()});
+        m_cardTypes.push_back(t);
+    }
+    auto &cd = ins(u"Cards"_s, {u"CardNo"_s, u"CardType"_s, u"ClientName"_s, u"Tele"_s, u"ClientSex"_s, u"EndDay"_s, u"ReplDay"_s,
+                               u"RemainNum"_s, u"GiftMoney"_s, u"JiFen"_s, u"UserCode"_s, u"ModiTime"_s});
+    const std::vector<int> typeWeights{30, 25, 18, 10, 5, 2, 8, 2};
+    m_cards.reserve(size_t(m_z.cards));
+    // balances are written after the month, when the ledger has settled them
+    for (int k = 0; k < m_z.cards; ++k) {
+        Card c;
+        c.no = u"%1"_s.arg(100001 + k);
+        c.type = m_r.weighted(typeWeights);
+        const qint64 issued = -qint64(m_r.between(1, 360)) * 86400 + m_r.between(11, 22) * 3600;
+        const QString name = personName(m_r);
+        cd.run({c.no, m_cardTypes[size_t(c.type)].code, name, u"13%1"_s.arg(800000000 + k), m_r.chance(550) ? u"男"_s : u"女"_s,
+                stamp(issued + 730 * 86400).left(10), stamp(issued), money(0), money(0), money(0), u"001"_s, stamp(issued)});
+        // issue: the card's first money, in the ledger before the month
+        const Money first = m_cardTypes[size_t(c.type)].topUp;
+        const Money gift = perMille(first, 100);
+        const QString user = m_cashiers.empty() ? u"001"_s : m_r.pick(m_cashiers);
+        m_ac->run({c.no, u"发行"_s, money(first), u"A"_s, u"现金"_s, user, QString(), user, stamp(issued)});
+        m_ledger->run({c.no, 0, u"发行"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(first), money(gift), money(0),
+                       money(0), money(0), money(first), money(gift), money(0), user, stamp(issued), u"发卡"_s});
+        c.balance = first;
+        c.gift = gift;
+        m_cards.push_back(c);
+        if (k % 500 == 0)
+            progress(u"Cards"_s, k, m_z.cards);
+    }
+    progress(u"Cards"_s, m_z.cards, m_z.cards);
+    tx.commit();
+}
+
+// one checkout of one arrival, settled after its last service ends
+void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave)
+{
+    const int guests = 1 + m_r.weighted({55, 30, 10, 5});
+    const bool group = !m_bookings.empty() && m_r.chance(12);
+    const bool useCard = !group && m_r.chance(200);
+    const bool contract = !group && !useCard && m_contracts > 0 && m_r.chance(25);
+    Card *card = useCard ? &m_cards[size_t(m_r.below(int(m_cards.size())))] : nullptr;
+    const int priceMode = group ? 2 : (card ? 1 : 0);
+    const int rate = card ? m_cardTypes[size_t(card->type)].rate : 1000;
+    const QString house = m_r.pick(m_houses);
+    const QString booking = group ? m_r.pick(m_bookings) : QString();
+    const QString cashier = m_r.pick(m_cashiers);
+
+    std::vector<Line> lines;
+    qint64 last = arrive + 600;
+    auto priceOf = [&](const Item *it) { return priceMode == 2 ? it->groupPrice : (priceMode == 1 ? it->cardPrice : it->price); };
+    auto techFor = [&](const Item *it) -> const Tech * {
+        for (int tries = 0; tries < 40; ++tries) {
+            const size_t k = size_t(m_r.below(int(m_techs.size())));
+            if (m_techs[k].job == it->job && !onLeave[k])
+                return &m_techs[k];
+        }
+        for (size_t k = 0; k < m_techs.size(); ++k)
+            if (m_techs[k].job == it->job)
+                return &m_techs[k];
+        return nullptr;
+    };
+    Money services = 0;
+    // the checkout stays in its business day: no service runs into the next one
+    const qint64 dayEnd = qint64(day + 1) * 86400 + m_dayStart - 1;
+    for (int g = 0; g < guests; ++g) {
+        const QString hand = m_r.pick(m_hands);
+        qint64 t = arrive + m_r.between(3, 15) * 60;
+        const int nServices = 1 + (m_r.chance(300) ? 1 : 0);
+        for (int s = 0; s < nServices; ++s) {
+            Line l;
+            l.item = m_r.pick(m_services);
+            const Tech *tech = techFor(l.item);
+            l.hand = hand;
+            l.house = house;
+            l.emp = tech ? tech->code : QString();
+            l.workSele = 1 + m_r.weighted({70, 25, 5});
+            l.qty = m_r.chance(150) ? 2 * kYuan : (m_r.chance(100) ? 15000 : kYuan);
+            l.start = t;
+            l.end = t + l.item->minutes * 60 * l.qty / kYuan;
+            if (l.end > dayEnd - 3600) {
+                if (s > 0)
+                    break;
+                l.qty = kYuan;
+                l.end = t + l.item->minutes * 60;
+            }
+            // a clock reduction at the service desk: the line settles the entered clocks less it
+            if (l.qty > kYuan && m_r.chance(100)) {
+                l.reduced = 5000;
+                l.qty -= l.reduced;
+            }
+            l.should = priceOf(l.item) * l.qty / kYuan;
+            l.recv = perMille(l.should, rate);
+            services += l.should;
+            t = l.end + m_r.between(1, 10) * 60;
+            last = std::max(last, l.end);
+            lines.push_back(l);
+        }
+        if (m_r.chance(500)) {
+            Line l;
+            l.item = m_r.pick(m_goods);
+            l.hand = hand;
+            l.house = house;
+            l.qty = Money(1 + m_r.below(3)) * kYuan;
+            l.start = arrive + m_r.between(5, 60) * 60;
+            l.should = priceOf(l.item) * l.qty / kYuan;
+            l.recv = l.should;
+            lines.push_back(l);
+        }
+        if (m_r.chance(150) && !m_tickets.empty()) {
+            Line l;
+            l.item = m_r.pick(m_tickets);
+            l.hand = hand;
+            l.qty = kYuan;
+            l.start = arrive;
+            l.should = l.recv = priceOf(l.item);
+            lines.push_back(l);
+        }
+    }
+    // VIP rooms charge a room fee, and a service charge on their services
+    const bool vipRoom = house.endsWith(u'5') || house.endsWith(u'0');
+    if (vipRoom) {
+        Line fee;
+        fee.item = m_roomFee;
+        fee.house = house;
+        fee.hand = lines.front().hand;
+        fee.qty = kYuan;
+        fee.start = arrive;
+        fee.should = m_roomFee->price;
+        fee.recv = perMille(fee.should, rate);
+        lines.push_back(fee);
+        Line svc;
+        svc.item = m_serviceFee;
+        svc.house = house;
+        svc.hand = fee.hand;
+        svc.qty = kYuan;
+        svc.start = last;
+        svc.should = svc.recv = perMille(services, 100);
+        lines.push_back(svc);
+    }
+    const qint64 when = std::min(last + m_r.between(3, 20) * 60, dayEnd);
+
+    Money should = 0, recv = 0;
+    for (const Line &l : lines) {
+        should += l.should;
+        recv += l.recv;
+    }
+    const QString recvText = stamp(when);
+    const qint64 billId = ++m_billId;
+    const QString billCode = code(int(m_o.month.month()) * 1000000 + (++m_serial), 8);
+
+    // a few checkouts are cancelled after settling: their rows move to the cancelled tables
+    if (m_r.chance(5)) {
+        m_cancelBill->run({billId, billCode, money(should), money(recv), cashier, recvText, stamp(when + 600), cashier,
+                           m_r.pick(m_users), u"顾客投诉，重新结帐"_s});
+        for (const Line &l : lines)
+            m_cancelOrder->run({billId, l.item->id, l.house, l.hand, l.emp, money(l.qty), money(l.should), money(l.recv),
+                                l.workSele ? QVariant(l.workSele) : QVariant(), stamp(l.start), l.end ? QVariant(stamp(l.end)) : QVariant()});
+        return;
+    }
+
+    // payments: card money, on account, foreign money, several methods, or one
+    struct Pay {
+        QString code;
+        int currency;
+        Money cy, left;
+    };
+    std::vector<Pay> pays;
+    QString cardNo, cardType;
+    int contractId = 0;
+    if (card) {
+        cardNo = card->no;
+        cardType = m_cardTypes[size_t(card->type)].code;
+        if (card->balance < recv) {
+            // a top-up at the desk before paying
+            const Money top = std::max(m_cardTypes[size_t(card->type)].topUp, (recv - card->balance + 99 * kYuan) / (100 * kYuan) * (100 * kYuan));
+            const Money gift = perMille(top, 100);
+            const qint64 at = when - 300;
+            m_ac->run({card->no, u"充值"_s, money(top), u"D"_s, u"微信"_s, cashier, QString(), cashier, stamp(at)});
+            m_ledger->run({card->no, 0, u"充值"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(top), money(gift), money(0),
+                           money(card->balance), money(card->points), money(card->balance + top), money(card->gift + gift),
+                           money(card->points), cashier, stamp(at), u"充值"_s});
+            card->balance += top;
+            card->gift += gift;
+        }
+        const Money points = recv / kYuan / 10 * kYuan;
+        m_ledger->run({card->no, billId, billCode, money(recv), money(0), money(0), money(0), money(0), money(should - recv),
+                       money(0), money(0), money(points), money(card->balance), money(card->points),
+                       money(card->balance - recv), money(card->gift), money(card->points + points), cashier, recvText, QString()});
+        card->balance -= recv;
+        card->points += points;
+        pays.push_back({u"B"_s, 1, recv, recv});
+    } else if (contract) {
+        contractId = 1 + m_r.below(m_contracts);
+        pays.push_back({u"H"_s, 1, recv, recv});
+    } else if (m_r.chance(30)) {
+        const bool hkd = m_r.chance(600);
+        const Money rateTT = hkd ? 9200 : 71500;
+        pays.push_back({hkd ? u"F"_s : u"G"_s, hkd ? 2 : 3, (recv * kYuan + rateTT / 2) / rateTT, recv});
+    } else if (recv > 100 * kYuan && m_r.chance(100)) {
+        const Money cash = recv / 3 / kYuan * kYuan;
+        pays.push_back({u"A"_s, 1, cash, cash});
+        pays.push_back({m_r.chance(500) ? u"D"_s : u"E"_s, 1, recv - cash, recv - cash});
+    } else {
+        static const char16_t *single[] = {u"A", u"C", u"D", u"E"};
+        const QString c = QString::fromUtf16(single[m_r.weighted({35, 15, 30, 20})]);
+        pays.push_back({c, 1, recv, recv});
+    }
+    std::sort(pays.begin(), pays.end(), [](const Pay &a, const Pay &b) { return a.code < b.code; });
+
+    QStringList handList, empList, payList;
+    for (const Line &l : lines) {
+        if (!l.hand.isEmpty() && !handList.contains(l.hand))
+            handList << l.hand;
+        if (!l.emp.isEmpty() && !empList.contains(l.emp))
+            empList << l.emp;
+    }
+    for (const Pay &p : pays)
+        payList << p.code;
+    const QString remark = should != recv ? u"会员折扣"_s : QString();
+    m_bill->run({billId, billCode, group ? QVariant(booking) : QVariant(), guests, int(lines.size()), priceMode, money(should),
+                 money(recv), payList.join(u','), stamp(arrive), handList.join(u','), house, empList.join(u',').left(200),
+                 cardNo.isEmpty() ? QVariant() : QVariant(cardNo), cardType.isEmpty() ? QVariant() : QVariant(cardType),
+                 contractId, cashier, recvText, u"前厅部"_s, remark});
+    for (const Pay &p : pays)
+        m_pay->run({billId, p.code, p.currency, money(p.cy), money(p.left)});
+
+    const qint64 center = ++m_centerBillId;
+    m_centerBill->run({center, lines.front().hand, cashier, stamp(arrive)});
+    for (const Line &l : lines) {
+        const qint64 orderId = ++m_orderId;
+        const int groupPay = group ? 1 + m_r.below(2) : 0;
+        m_order->run({orderId, billId, billCode, group ? QVariant(booking) : QVariant(), group ? QVariant(groupPay) : QVariant(),
+                      money(group ? perMille(l.recv, 100) : 0), l.hand, l.house, l.emp, l.item->id, money(l.qty), money(l.should),
+                      money(l.recv), money(l.recv), l.workSele ? QVariant(l.workSele) : QVariant(), stamp(l.start),
+                      l.end ? QVariant(stamp(l.end)) : QVariant(), cashier, recvText, priceMode, priceMode,
+                      card ? QVariant(u"划卡"_s) : QVariant(), l.item->depart, stamp(l.start), 0});
+        if (l.emp.isEmpty())
+            continue;
+        // the service as entered at the desk, and its clock reduction
+        m_centerOrder->run({center, billId, orderId, 1, group ? QVariant(booking) : QVariant(), l.hand, l.house, l.emp, l.item->id,
+                            money(l.qty + l.reduced), l.workSele, stamp(l.start), stamp(l.end), stamp(l.start), cashier, stamp(l.start)});
+        if (l.reduced)
+            m_centerOrder->run({center, billId, orderId, 1, group ? QVariant(booking) : QVariant(), l.hand, l.house, l.emp, l.item->id,
+                                money(-l.reduced), l.workSele, stamp(l.start), stamp(l.end), stamp(l.end), cashier, stamp(l.end)});
+        if (m_r.chance(60)) {
+            const Money tip = Money(m_r.between(2, 10)) * 10 * kYuan;
+            m_tip->run({billId, l.emp, u"A"_s, 1, money(tip), money(tip), cashier, recvText, QString()});
+        }
+    }
+}
+
+void Generator::month()
+{
+    const int days = m_o.month.daysInMonth();
+    // arrivals by hour from noon to 3 in the night: an evening peak
+    const std::vector<int> hourWeights{3, 4, 5, 5, 5, 6, 7, 9, 13, 16, 17, 15, 11, 7, 4};
+    std::vector<int> dayWeights;
+    int weightSum = 0;
+    for (int d = 0; d < days; ++d) {
+        const int dow = m_o.month.addDays(d).dayOfWeek();
+        const int w = dow == 6 ? 170 : (dow == 7 ? 150 : (dow == 5 ? 125 : 100));
+        dayWeights.push_back(w);
+        weightSum += w;
+    }
+    Transaction tx;
+    auto &holiday = ins(u"PersonHoliday"_s, {u"EmpCode"_s, u"EmpName"_s, u"KindType"_s, u"StartTime"_s, u"EndTime"_s, u"Explain"_s, u"UserCode"_s, u"ModiTime"_s});
+    auto &punch = ins(u"CheckWork"_s, {u"EmpCode"_s, u"WorkStartTime"_s, u"WorkEndTime"_s});
+    // each technician's day of leave, if any (most take one or two days off a month)
+    std::vector<int> leaveFrom(m_techs.size(), -1), leaveDays(m_techs.size(), 0);
+    for (size_t k = 0; k < m_techs.size(); ++k) {
+        if (!m_r.chance(400))
+            continue;
+        leaveFrom[k] = m_r.below(days - 2);
+        leaveDays[k] = 1 + m_r.below(2);
+        const qint64 s = qint64(leaveFrom[k]) * 86400 + m_dayStart + 3 * 3600;
+        holiday.run({m_techs[k].code, m_techs[k].name, QString::number(m_r.below(5)), stamp(s), stamp(s + qint64(leaveDays[k]) * 86400 - 3600),
+                     u"请假"_s, m_r.pick(m_users), stamp(s - 86400)});
+    }
+    qint64 done = 0;
+    const qint64 total = m_z.bills;
+    for (int d = 0; d < days; ++d) {
+        std::vector<int> onLeave(m_techs.size(), 0);
+        for (size_t k = 0; k < m_techs.size(); ++k) {
+            onLeave[k] = leaveFrom[k] >= 0 && d >= leaveFrom[k] && d < leaveFrom[k] + leaveDays[k];
+            if (onLeave[k])
+                continue;
+            const qint64 in = qint64(d) * 86400 + 11 * 3600 + m_r.between(0, 3600);
+            punch.run({m_techs[k].code, stamp(in), stamp(qint64(d + 1) * 86400 + 2 * 3600 + m_r.between(0, 3600))});
+        }
+        const qint64 n = qint64(m_z.bills) * dayWeights[size_t(d)] / weightSum;
+        std::vector<qint64> arrivals;
+        arrivals.reserve(size_t(n));
+        for (qint64 k = 0; k < n; ++k) {
+            const int h = 12 + m_r.weighted(hourWeights);
+            arrivals.push_back(qint64(d) * 86400 + qint64(h) * 3600 + m_r.below(3600));
+        }
+        std::sort(arrivals.begin(), arrivals.end());
+        for (qint64 a : arrivals) {
+            checkout(a, d, onLeave);
+            if (++done % 500 == 0)
+                progress(u"Bills, Orders"_s, done, total);
+        }
+    }
+    progress(u"Bills, Orders"_s, total, total);
+    tx.commit();
+}
+
+Counts Generator::run()
+{
+    if (m_db.scalar(u"select count(*) from Bills"_s).toLongLong() > 0 || m_db.scalar(u"select count(*) from Prices"_s).toLongLong() > 0)
+        throw DbError(u"The database holds data already; demo data goes into a new one."_s);
+    codes();
+    catalogue();
+    rooms();
+    packages();
+    people();
+    Transaction tx;
+    m_ac = &ins(u"Card_ACList"_s, {u"CardNo"_s, u"OptType"_s, u"Item_Money"_s, u"PayMentCode"_s, u"PayMentList"_s, u"SaleUser"_s,
+                                   u"Remark"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_ledger = &ins(u"Card_UseList"_s, {u"CardNo"_s, u"BillID"_s, u"BillCode"_s, u"Use_CardMoney"_s, u"Use_GiftMoney"_s, u"Use_JiFen"_s,
+                                        u"Use_CardPriceMoney"_s, u"Use_FreePriceMoney"_s, u"Use_BrokeMoney"_s, u"Gain_Money"_s,
+                                        u"Gain_GiftMoney"_s, u"Gain_JiFen"_s, u"Last_CardMoney"_s, u"Last_JiFen"_s, u"Cu_CardMoney"_s,
+                                        u"Cu_GiftMoney"_s, u"Cu_JiFen"_s, u"RecvUser"_s, u"RecvTime"_s, u"ReMark"_s});
+    cards();
+    m_bill = &ins(u"Bills"_s, {u"BillID"_s, u"BillCode"_s, u"BookingNo"_s, u"Cliens"_s, u"Items"_s, u"PriceMode"_s, u"ShouldMoney"_s,
+                               u"RecvMoney"_s, u"PaymentList"_s, u"ArriveTime"_s, u"HandList"_s, u"HouseList"_s, u"EmpList"_s,
+                               u"CardNo"_s, u"CardType"_s, u"ContractID"_s, u"RecvUser"_s, u"RecvTime"_s, u"Depart_Name"_s, u"Remark"_s});
+    m_order = &ins(u"Orders"_s, {u"OrderID"_s, u"BillID"_s, u"BillCode"_s, u"BookingNo"_s, u"Group_PayMode"_s, u"Group_TcMoney"_s,
+                                 u"HandCode"_s, u"HouseCode"_s, u"EmpCode"_s, u"PriceID"_s, u"ItemNum"_s, u"ShouldMoney"_s,
+                                 u"RecvMoney"_s, u"PriceRecvMoney"_s, u"WorkSele"_s, u"WorkStartTime"_s, u"WorkEndTime"_s,
+                                 u"RecvUser"_s, u"RecvTime"_s, u"PriceMode"_s, u"Recv_PriceType"_s, u"Card_PriceMode"_s,
+                                 u"Depart_Name"_s, u"OrderTime"_s, u"Other_OrdersID"_s});
+    m_pay = &ins(u"Bills_Currency"_s, {u"BillID"_s, u"PayMentCode"_s, u"CurrencyId"_s, u"Cy_Money"_s, u"Left_Money"_s});
+    m_tip = &ins(u"XiaoFei"_s, {u"BillId"_s, u"EmpCode"_s, u"PaymentCode"_s, u"CurrencyID"_s, u"XiaoFei"_s, u"ExChange_Money"_s,
+                                u"RecvUser"_s, u"RecvTime"_s, u"Bg"_s});
+    m_centerBill = &ins(u"Center_Bills"_s, {u"ID"_s, u"HandCode"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_centerOrder = &ins(u"Center_Orders"_s, {u"SourceId"_s, u"BillID"_s, u"OrderID"_s, u"DZOK"_s, u"BookingNo"_s, u"HandCode"_s,
+                                              u"HouseCode"_s, u"EmpCode"_s, u"PriceID"_s, u"ItemNum"_s, u"WorkSele"_s,
+                                              u"WorkStartTime"_s, u"WorkEndTime"_s, u"OperateTime"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_cancelBill = &ins(u"Cancel_Bills"_s, {u"BillID"_s, u"BillCode"_s, u"ShouldMoney"_s, u"RecvMoney"_s, u"RecvUser"_s, u"RecvTime"_s,
+                                            u"RepTime"_s, u"RepUser"_s, u"AffirmUser"_s, u"RepReason"_s});
+    m_cancelOrder = &ins(u"Cancel_Orders"_s, {u"BillID"_s, u"PriceID"_s, u"HouseCode"_s, u"HandCode"_s, u"EmpCode"_s, u"ItemNum"_s,
+                                              u"ShouldMoney"_s, u"RecvMoney"_s, u"WorkSele"_s, u"WorkStartTime"_s, u"WorkEndTime"_s});
+    tx.commit();
+    month();
+    {
+        // the cards' balances as the ledger leaves them
+        Transaction t2;
+        PreparedStatement up(m_db, u"update Cards set RemainNum=?,GiftMoney=?,JiFen=? where CardNo=?"_s);
+        for (const Card &c : m_cards)
+            up.run({money(c.balance), money(c.gift), money(c.points), c.no});
+        t2.commit();
+    }
+    m_st.clear();
+
+    Counts out;
+    const QStringList tables{u"PricesType"_s, u"Prices"_s, u"PayMents"_s, u"Currencies"_s, u"TimeKind"_s, u"JobKind"_s,
+                             u"HouseTypes"_s, u"HouseType_Prices"_s, u"Houses"_s, u"HandTypes"_s, u"HandKeys"_s,
+                             u"Prices_TicketSet"_s, u"Prices_PackSet"_s, u"Prices_ServiceSet"_s, u"Prices_LeastMoney"_s,
+                             u"Roles"_s, u"Users"_s, u"Employee"_s, u"S_Employee"_s, u"Contracts"_s, u"Group_Booking"_s,
+                             u"CardTypes"_s, u"CardTypes_Item_Prices"_s, u"CardTypes_Item_Rebate"_s, u"Cards"_s,
+                             u"Card_ACList"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s, u"Bills_Currency"_s, u"XiaoFei"_s,
+                             u"Center_Bills"_s, u"Center_Orders"_s, u"Cancel_Bills"_s, u"Cancel_Orders"_s,
+                             u"PersonHoliday"_s, u"CheckWork"_s};
+    for (const QString &t : tables)
+        out.append({t, m_db.scalar(u"select count(*) from %1"_s.arg(t)).toLongLong()});
+    return out;
+}
+
+} // namespace
+
+std::optional<Size> sizeByName(const QString &name)
+{
+    if (name == u"small"_s)
+        return Size::Small;
+    if (name == u"mid"_s)
+        return Size::Mid;
+    if (name == u"busy"_s)
+        return Size::Busy;
+    return std::nullopt;
+}
+
+QString sizeName(Size s)
+{
+    switch (s) {
+    case Size::Busy: return u"busy"_s;
+    case Size::Mid: return u"mid"_s;
+    case Size::Small: break;
+    }
+    return u"small"_s;
+}
+
+Counts generate(Database &db, const Options &options)
+{
+    Generator g(db, options);
+    return g.run();
+}
+
+int grant(Database &db, const QString &userCode, const QList<QPair<QString, QString>> &menuItems)
+{
+    Transaction tx;
+    int added = 0;
+    for (const auto &[top, item] : menuItems) {
+        if (db.scalar(u"select count(*) from RolesControl where usercode=? and MainMenu=? and NSubItem=?"_s, {userCode, top, item})
+                .toInt() > 0)
+            continue;
+        db.exec(u"insert into RolesControl (usercode,MainMenu,NSubItem) values (?,?,?)"_s, {userCode, top, item});
+        ++added;
+    }
+    tx.commit();
+    return added;
+}
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Database;
+
+// One month of a busy centre, as the stations would have written it, for the demo, the tests and
+// the benchmarks. Deterministic for a seed: the same seed, size and month give the same rows.
+namespace DemoData {
+
+enum class Size { Small, Mid, Busy };
+
+struct Options {
+    Size size = Size::Small;
+    quint64 seed = 1;
+    QDate month{2025, 3, 1};   // the first day of the month to fill
+    // called as rows are written: the table (or group of tables) and its progress
+    std::function<void(const QString &what, qint64 done, qint64 total)> progress;
+};
+
+// row counts per table, in the order they were filled
+using Counts = QList<QPair<QString, qint64>>;
+
+std::optional<Size> sizeByName(const QString &name);
+QString sizeName(Size s);
+
+// Fills the open database (made by dbinit create, with or without its first operator). Throws
+// DbError. Refuses a database that has checkouts already.
+Counts generate(Database &db, const Options &options);
+
+// A consistency rule and the number of rows that break it.
+struct RuleResult {
+    QString rule;
+    qint64 broken = 0;
+};
+// Every rule, each checked by one set-based query, on any database of the suite.
+QList<RuleResult> check(Database &db);
+
+// Menu rights: one RolesControl row (operator, top menu, item) per pair not yet held.
+int grant(Database &db, const QString &userCode, const QList<QPair<QString, QString>> &menuItems);
+
+}
