@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include "Database.h"
 #include "DbError.h"
 #include "ClockText.h"
 #include "Globals.h"
@@ -785,7 +786,23 @@ bool DataGrid::deleteCurrentRow()
     if (e.cancel)
         return false;
     try {
-        recordset().deleteAt(row);
+        if (e.recheck) {
+            QString refusal;
+            {
+                Transaction tx;
+                refusal = e.recheck();
+                if (refusal.isEmpty()) {
+                    recordset().deleteAt(row);
+                    tx.commit();
+                }
+            }
+            if (!refusal.isEmpty()) {
+                Messages::info(this, refusal);
+                return false;
+            }
+        } else {
+            recordset().deleteAt(row);
+        }
     } catch (const DbError &err) {
         return reportWriteError(row, err.text());
     }
