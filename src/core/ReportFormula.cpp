@@ -59,6 +59,7 @@ private:
 
     // "((a op b) op c)": the left-nested chain of binary operations, built in linear time
     struct Chain {
+        explicit Chain(SqlPiece first) : head(std::move(first)) {}
         SqlPiece head;
         QString rest;
         int opens = 0;
@@ -192,7 +193,7 @@ private:
 
     SqlPiece parseOr()
     {
-        Chain c{parseAnd()};
+        Chain c(parseAnd());
         while (isWord("or")) {
             ++m_pos;
             c.add(QStringLiteral(" OR "), parseAnd());
@@ -202,7 +203,7 @@ private:
 
     SqlPiece parseAnd()
     {
-        Chain c{parseNot()};
+        Chain c(parseNot());
         while (isWord("and")) {
             ++m_pos;
             c.add(QStringLiteral(" AND "), parseNot());
@@ -279,7 +280,7 @@ private:
     {
         // the dialect joins texts with an infix operator
         const QString joinOp = m_d.concat({QString(), QString()});
-        Chain c{parseMul()};
+        Chain c(parseMul());
         while (isOp("+") || isOp("-") || isOp("&")) {
             const QString op = next().text;
             c.add(op == QLatin1String("&") ? joinOp : u' ' + op + u' ', parseMul());
@@ -289,7 +290,7 @@ private:
 
     SqlPiece parseMul()
     {
-        Chain c{parseUnary()};
+        Chain c(parseUnary());
         while (isOp("*") || isOp("/")) {
             const QString op = next().text;
             c.add(u' ' + op + u' ', parseUnary());

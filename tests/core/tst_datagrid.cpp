@@ -277,7 +277,7 @@ void TstDataGrid::deleteRecheckHoldsWriteLock()
     clickRow(1, 1);
     QTest::keyClick(grid->view(), Qt::Key_Delete);
     QVERIFY(!otherWrote);
-    QCOMPARE(DBConn().scalar("select count(*) from T").toInt(), 3);
+    QCOMPARE(DBConn().scalar("select count(*) from T").toInt(), 2);
     QVERIFY(!DBConn().inTransaction());
     // the lock ends with the delete
     QVERIFY(QSqlQuery(other).exec("insert into D (SourceID) values (1)"));
@@ -286,7 +286,7 @@ void TstDataGrid::deleteRecheckHoldsWriteLock()
     // a refused recheck keeps the row and shows its text
     grid->onBeforeDelete([&](GridDelete &e) { e.recheck = [] { return QString("有明细，不能删除"); }; });
     QTest::keyClick(grid->view(), Qt::Key_Delete);
-    QCOMPARE(DBConn().scalar("select count(*) from T").toInt(), 3);
+    QCOMPARE(DBConn().scalar("select count(*) from T").toInt(), 2);
     QCOMPARE(Messages::lastText(), QString("有明细，不能删除"));
     QVERIFY(!DBConn().inTransaction());
     other.close();

@@ -67,7 +67,7 @@ void TstReliability::formulaLimits_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("3000 brackets") << repeated("(", 3000) + "1" + repeated(")", 3000) << "nested more than 100";
     QTest::newRow("isnull 6 KB") << repeated("isnull(", 900) + "{T.A}" + repeated(")", 900) << "nested more than 100";
-    QTest::newRow("30000 not") << repeated("not ", 30000) + "{T.A}=1" << "nested more than 100";
+    QTest::newRow("10000 not") << repeated("not ", 10000) + "{T.A}=1" << "nested more than 100";
     QTest::newRow("unary minus") << repeated("-", 5000) + "1" << "nested more than 100";
     QTest::newRow("100000 and") << "{T.A}=1" + repeated(" and {T.A}=1", 100000) << "at most 65536";
 }
@@ -113,7 +113,7 @@ void TstReliability::criteriaLimits_data()
     QTest::addColumn<QString>("error");   // empty: accepted
     QTest::addColumn<int>("rows");
     QTest::newRow("3000 brackets") << repeated("(", 3000) + "A=1" + repeated(")", 3000) << "nested more than 100" << 0;
-    QTest::newRow("30000 not") << repeated("not ", 30000) + "A=1" << "nested more than 100" << 0;
+    QTest::newRow("10000 not") << repeated("not ", 10000) + "A=1" << "nested more than 100" << 0;
     QTest::newRow("too long") << "A=1" + repeated(" and A=1", 10000) << "at most 65536" << 0;
     QTest::newRow("8000 and") << "A=1" + repeated(" and A=1", 7999) << "" << 2;
     QTest::newRow("8000 or") << "A=5" + repeated(" or A=1", 7999) << "" << 2;

@@ -281,6 +281,8 @@ void TstHandshake::serverBoundsConnections()
     for (int k = 0; k < 300; ++k) {
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        if (k % 25 == 24)   // in bursts the listen queue takes
+            QTest::qWait(20);
     }
     QTRY_VERIFY(server.connections() > 0);
     QTest::qWait(100);
