@@ -28,6 +28,7 @@ private Q_SLOTS:
     void serverRefusesNonGbkReply();
     void serverBoundsConnections();
     void serverSoakKeepsLittle();
+    void serverSurvivesFlood();
     void privateProfileRead();
     void privateProfileWrite();
     void privateProfileKeepsGbk();
@@ -337,6 +338,32 @@ void TstHandshake::serverSoakKeepsLittle()
     QCOMPARE(server.rawRequests().size(), 50);
     QCOMPARE(server.requests().last().computerName, QString(60, u'P'));
     QVERIFY(grown < 16 * 1024 * 1024);
+}
+
+void TstHandshake::serverSurvivesFlood()
+{
+    // a peer that sends a tag and then 32 MB without ever forming a request
+    ConnServerConfig cfg;
+    cfg.port = 0;
+    ConnServer server(cfg);
+    QVERIFY(server.listen());
+    QTcpSocket flood;
+    flood.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QVERIFY(flood.waitForConnected(3000));
+    const qint64 before = residentBytes();
+    const QByteArray chunk = "Brenta" + QByteArray(1024 * 1024, 'A');
+    for (int k = 0; k < 32; ++k) {
+        flood.write(chunk);
+        while (flood.bytesToWrite() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QTest::qWait(200);
+    const qint64 grown = residentBytes() - before;
+    qInfo("flood: 32 MB sent, resident memory grew by %lld KB", grown / 1024);
+    QVERIFY(grown < 16 * 1024 * 1024);
+    const Codec codec(defaultAlphabet(), newKey());
+    const QByteArray request = buildRequest(codec, requestText(QStringLiteral("PC"), QStringLiteral("8.1.114"))).toLatin1();
+    QCOMPARE(answerFor(server.port(), request, codec).left(9), QStringLiteral("Brenta///"));
 }
 
 void TstHandshake::privateProfileRead()
