@@ -14,13 +14,12 @@ bool insertBuiltInClockKinds()
         const char *name;
     } kinds[] = {{1, "排钟"}, {2, "点钟"}, {3, "自点"}, {4, "CALL钟"}};
     bool inserted = false;
-    for (const auto &k : kinds) {
-        if (DBConn().scalar(QStringLiteral("Select Count(*) From TimeKind Where TimeType=?"), {k.type}).toInt() > 0)
-            continue;
-        DBConn().exec(QStringLiteral("Insert Into TimeKind(TimeType,TimeName) Values (?,?)"),
-                      {k.type, QString::fromUtf8(k.name)});
-        inserted = true;
-    }
+    // one statement per kind: two stations opening the window at once cannot both add it
+    for (const auto &k : kinds)
+        if (DBConn().insertIfMissing(QStringLiteral("TimeKind"), {QStringLiteral("TimeType"), QStringLiteral("TimeName")},
+                                     {k.type, QString::fromUtf8(k.name)})
+            > 0)
+            inserted = true;
     return inserted;
 }
 

@@ -197,13 +197,15 @@ void rename(int id, const QString &name, int tno)
 
 bool hasChildren(int id, const QString &layer)
 {
-    return DBConn().scalar(QStringLiteral("select count(*) from PricesType where PriceType<>? and SUBSTRING(Layer,1,?)=?"),
+    const QString types = DBConn().dialect().lockedTable(QStringLiteral("PricesType"));
+    return DBConn().scalar(QStringLiteral("select count(*) from %1 where PriceType<>? and SUBSTRING(Layer,1,?)=?").arg(types),
                            {id, int(layer.size()), layer}).toInt() > 0;
 }
 
 int itemCount(int id)
 {
-    return DBConn().scalar(QStringLiteral("select count(*) from Prices where PriceType=?"), {id}).toInt();
+    const QString prices = DBConn().dialect().lockedTable(QStringLiteral("Prices"));
+    return DBConn().scalar(QStringLiteral("select count(*) from %1 where PriceType=?").arg(prices), {id}).toInt();
 }
 
 }

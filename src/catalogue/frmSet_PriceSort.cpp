@@ -105,15 +105,26 @@ void frmSet_PriceSort::deleteSelected()
                                 QStringLiteral("你真的要删除该记录吗?\r如果你选择Yes,将执行删除操作,删除记录将无法恢复.\r否则,将不执行删除操作!"),
                                 QStringLiteral("提示窗")))
             return;
-        if (PriceTypes::hasChildren(id, layer.toString())) {
+        // the checks and the delete hold the write lock together: another station cannot add a
+        // sub type or an item of this type in between
+        bool children = false, used = false;
+        {
+            Transaction tx;
+            children = PriceTypes::hasChildren(id, layer.toString());
+            used = !children && PriceTypes::itemCount(id) > 0;
+            if (!children && !used) {
+                DBConn().exec(QStringLiteral("delete from PricesType where PriceType=?"), {id});
+                tx.commit();
+            }
+        }
+        if (children) {
             Messages::show(this, QStringLiteral("该种类下面有子类不能删除!"), QStringLiteral("提示窗"), Messages::Information);
             return;
         }
-        if (PriceTypes::itemCount(id) > 0) {
+        if (used) {
             Messages::info(this, QStringLiteral("该类别已使用，不可以删除"));
             return;
         }
-        DBConn().exec(QStringLiteral("delete from PricesType where PriceType=?"), {id});
         buildTree(0);
     } catch (const DbError &e) {
         Messages::error(this, QStringLiteral("删除出错"), e.text());

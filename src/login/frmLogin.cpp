@@ -12,6 +12,7 @@
 #include "core/data/TextUtil.h"
 #include "core/data/Workstation.h"
 #include "core/ui/Windows.h"
+#include "core/ui/BusyWait.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,6 +34,18 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Opens the embedded database file: refused with a plain reason when the file or its folder cannot
+// be written, and another station's write lock is waited for with the windows painted and the
+// operator asked to retry.
+void openEmbedded(const QString &path)
+{
+    const QString problem = Database::embeddedAccessProblem(path);
+    if (!problem.isEmpty())
+        throw DbError(problem);
+    BusyWait::install();
+    DBConn().openSqlite(path);
+}
 
 std::function<void()> &programEndHandler()
 {
@@ -392,7 +405,7 @@ bool frmLogin::OpenDatabase()
             const QString path = Database::embeddedPath(source);
             if (!QFileInfo(path).isFile())
                 throw DbError(QStringLiteral("The database file does not exist: ") + path);
-            DBConn().openSqlite(path);
+            openEmbedded(path);
         } else {
             OdbcParams p;
             p.host = source.trimmed();

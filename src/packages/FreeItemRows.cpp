@@ -61,11 +61,12 @@ void masterDeleteGuard(FunctionWindow *window, DataGrid *master, const QString &
         return;
     }
     const int id = idOf(master->value(QStringLiteral("ID")));
-    const Recordset rs = DBConn().query(QStringLiteral("Select ID From %1 Where SourceID=?").arg(table), {id});
-    if (!rs.isEmpty()) {
-        window->info(hasRowsMessage);
-        e.cancel = true;
-    }
+    // looked at again with the delete, under the write lock: no detail row can come in between
+    e.recheck = [table, id, hasRowsMessage] {
+        const QString details = DBConn().dialect().lockedTable(table);
+        const Recordset rs = DBConn().query(QStringLiteral("Select ID From %1 Where SourceID=?").arg(details), {id});
+        return rs.isEmpty() ? QString() : hasRowsMessage;
+    };
 }
 
 }

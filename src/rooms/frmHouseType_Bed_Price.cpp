@@ -61,14 +61,10 @@ void frmHouseType_Bed_Price::confirm()
         if (line <= 0) {
             changed = DBConn().exec(QStringLiteral("Delete From HouseType_Bed_Prices Where HouseType=?"), {m_houseType});
         } else {
-            const QString id = m_ids.value(line);
-            if (!m_stored.isEmpty())
-                changed = DBConn().exec(QStringLiteral("Update HouseType_Bed_Prices Set PriceID=? Where HouseType=?"),
-                                        {id, m_houseType});
-            // no row found on opening, or another station removed it meanwhile
-            if (changed == 0)
-                changed = DBConn().exec(QStringLiteral("Insert Into HouseType_Bed_Prices(HouseType,PriceID) Values (?,?)"),
-                                        {m_houseType, id});
+            // update or insert under the write lock: another station adding the row meanwhile
+            // cannot leave two
+            changed = DBConn().updateOrInsert(QStringLiteral("HouseType_Bed_Prices"), {QStringLiteral("HouseType")},
+                                              {m_houseType}, {QStringLiteral("PriceID")}, {m_ids.value(line)});
         }
     } catch (const DbError &e) {
         Messages::error(this, QStringLiteral("保存床位费项目出错:"), e.text(), windowTitle());

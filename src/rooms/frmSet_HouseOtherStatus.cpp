@@ -90,11 +90,21 @@ void frmSet_HouseOtherStatus::cellButton(int column)
         return;
     const QVariant id = TDBGrid1->value(kId);
     try {
-        if (!DBConn().query(QStringLiteral("Select ID From House_OtherStatus Where TypeID=?"), {id}).isEmpty()) {
+        // the check and the delete hold the write lock together: no room can take the type in between
+        bool used = false;
+        {
+            Transaction tx;
+            const QString rooms = DBConn().dialect().lockedTable(QStringLiteral("House_OtherStatus"));
+            used = !DBConn().query(QStringLiteral("Select ID From %1 Where TypeID=?").arg(rooms), {id}).isEmpty();
+            if (!used) {
+                DBConn().exec(QStringLiteral("Delete From House_OtherStatus_Type Where ID=?"), {id});
+                tx.commit();
+            }
+        }
+        if (used) {
             info(QStringLiteral("该状态记录当前正在使用中，不允许删除！"));
             return;
         }
-        DBConn().exec(QStringLiteral("Delete From House_OtherStatus_Type Where ID=?"), {id});
     } catch (const DbError &e) {
         errorBox(QStringLiteral("删除出错:"), e.text());
         return;

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 // The grid through its real view: cells typed into, headers clicked, keys pressed.
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void failedWriteIsReportedRowStays();
     void newRowLineAddsRecord();
     void deleteAsksThroughBeforeDelete();
+    void deleteRecheckHoldsWriteLock();
     void checkBoxAndDropDownStoreValues();
     void headerClickTogglesSort();
     void flagsCaptionFootersStyles();
@@ -251,6 +254,45 @@ void TstDataGrid::deleteAsksThroughBeforeDelete()
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(grid->text("代码"), QString("C"));
     QCOMPARE(Messages::shown().first().icon, Messages::Question);
+}
+
+void TstDataGrid::deleteRecheckHoldsWriteLock()
+{
+    // another station tries to add a detail row while the delete looks for one: it must wait
+    openGrid();
+    DBConn().exec("create table D (ID integer primary key, SourceID int)");
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "otherStation");
+    other.setDatabaseName(db->path());
+    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    QVERIFY(other.open());
+    grid->setAllowDelete(true);
+    bool otherWrote = true;
+    grid->onBeforeDelete([&](GridDelete &e) {
+        const QVariant id = grid->value("编号");
+        e.recheck = [&, id] {
+            otherWrote = QSqlQuery(other).exec(QString("insert into D (SourceID) values (%1)").arg(id.toInt()));
+            return DBConn().scalar("select count(*) from D where SourceID=?", {id}).toInt() > 0 ? QString("有明细，不能删除")
+                                                                                                  : QString();
+        };
+    });
+    clickRow(1, 1);
+    QTest::keyClick(grid->view(), Qt::Key_Delete);
+    QVERIFY(!otherWrote);
+    QCOMPARE(DBConn().scalar("select count(*) from T").toInt(), 2);
+    QVERIFY(!DBConn().inTransaction());
+    // the lock ends with the delete
+    QVERIFY(QSqlQuery(other).exec("insert into D (SourceID) values (1)"));
+    QCOMPARE(DBConn().scalar("select count(*) from D").toInt(), 1);
+
+    // a refused recheck keeps the row and shows its text
+    grid->onBeforeDelete([&](GridDelete &e) { e.recheck = [] { return QString("有明细，不能删除"); }; });
+    QTest::keyClick(grid->view(), Qt::Key_Delete);
+    QCOMPARE(DBConn().scalar("select count(*) from T").toInt(), 2);
+    QCOMPARE(Messages::lastText(), QString("有明细，不能删除"));
+    QVERIFY(!DBConn().inTransaction());
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("otherStation");
 }
 
 void TstDataGrid::checkBoxAndDropDownStoreValues()

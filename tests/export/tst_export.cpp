@@ -6,6 +6,7 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/Messages.h"
 #include "core/ui/ShowFileDialog.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestDb.h"
 
 #include <QProcess>
@@ -114,6 +115,8 @@ private Q_SLOTS:
     void xlsFilteredAndLarge();
     void delimitedQuotesRoundTrip();
     void fileChoiceAndOverwrite();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
     void noRecords();
     void duplicateSheetNamesFail();
     void gridPrintPreview();
@@ -361,6 +364,46 @@ void TstExport::fileChoiceAndOverwrite()
     QCOMPARE(Messages::shown().at(1).icon, Messages::Critical);
     QVERIFY(Messages::shown().at(1).text.startsWith(QStringLiteral("出错:\n")));
     QVERIFY(QFileInfo(dirPath).isDir());
+}
+
+void TstExport::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("rows");
+    // under 16 KB the whole file sat in the write buffer until the final flush
+    QTest::newRow("small xls") << "full.xls" << 0;
+    QTest::newRow("small csv") << "full.csv" << 40;
+    QTest::newRow("large xls") << "full.xls" << 600;
+    QTest::newRow("large csv") << "full.csv" << 600;
+}
+
+void TstExport::fullDiskKeepsOldFile()
+{
+    QFETCH(QString, name);
+    QFETCH(int, rows);
+    for (int k = 0; k < rows; ++k)
+        DBConn().exec(QStringLiteral("insert into ExpT (ID,Name,Amount) values (?,?,?)"),
+                      {100 + k, QStringLiteral("row %1 张三").arg(k), k});
+    m_rs.requery();
+    const QString path = chooseFile(name);
+    const QByteArray old(600, 'o');
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    Messages::script({Messages::AnsYes});
+    {
+        const FileSizeLimit disk(1024);
+        ExportGrid(nullptr, m_view.get());
+    }
+    QCOMPARE(Messages::shown().size(), 2);
+    QCOMPARE(Messages::shown().at(1).icon, Messages::Critical);
+    QCOMPARE(Messages::shown().at(1).text, QStringLiteral("出错:\nFile too large"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QCOMPARE(QDir(m_db->dir()).entryList({QStringLiteral("full*")}, QDir::Files), QStringList{name});
 }
 
 void TstExport::noRecords()

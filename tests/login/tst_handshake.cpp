@@ -4,6 +4,7 @@
 #include "login/Handshake.h"
 #include "login/OwnPwd.h"
 
+#include <QElapsedTimer>
 #include <QStringDecoder>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -25,12 +26,25 @@ private Q_SLOTS:
     void requestOverTheSocket();
     void requestInPiecesAndKeepalives();
     void serverConfig();
+    void serverRefusesNonGbkReply();
+    void serverBoundsConnections();
+    void serverSoakKeepsLittle();
+    void serverSurvivesFlood();
     void privateProfileRead();
     void privateProfileWrite();
     void privateProfileKeepsGbk();
     void ownPwd_data();
     void ownPwd();
 };
+
+// resident memory of this process in bytes
+static qint64 residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toLongLong() * 4096;
+}
 
 static Codec sampleCodec()
 {
@@ -223,6 +237,134 @@ void TstHandshake::serverConfig()
     QCOMPARE(cfg.reply.user, QStringLiteral("sa"));
     QCOMPARE(cfg.reply.password, QString());
     QVERIFY(!ConnServerConfig::load(dir.filePath(QStringLiteral("missing.ini")), &cfg, &error));
+}
+
+void TstHandshake::serverRefusesNonGbkReply()
+{
+    // the handshake is GBK: a path it cannot carry was answered with nothing while the log said "answered"
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("connserver.ini"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[server]\nport=0\n[reply]\ndatasource=/srv/店\U0001F600/shop.db\n").toUtf8());
+    f.close();
+    ConnServerConfig cfg;
+    QString error;
+    QVERIFY(!ConnServerConfig::load(file, &cfg, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("the data source path holds characters that GBK (code page 936) cannot carry: "))
+                 && error.contains(QStringLiteral("/srv/店\U0001F600/shop.db")),
+             qPrintable(error));
+
+    ConnServerConfig direct;
+    direct.port = 0;
+    direct.reply.dataSource = QStringLiteral("/srv/\uD55C\uAE00.db");   // Hangul
+    ConnServer server(direct);
+    QVERIFY(!server.listen(&error));
+    QVERIFY(error.contains(QStringLiteral("GBK")));
+    // a password is refused without being shown
+    direct.reply.dataSource = QStringLiteral("/srv/店.db");
+    direct.reply.password = QStringLiteral("p\U0001F600w");
+    QVERIFY(!direct.check(&error));
+    QVERIFY(error.startsWith(QStringLiteral("the password holds")) && !error.contains(direct.reply.password));
+    direct.reply.password = QStringLiteral("pw");
+    QVERIFY(direct.check(&error));
+}
+
+void TstHandshake::serverBoundsConnections()
+{
+    ConnServerConfig cfg;
+    cfg.port = 0;
+    cfg.maxConnections = 20;
+    cfg.idleTimeoutMs = 400;
+    ConnServer server(cfg);
+    QVERIFY(server.listen());
+    // 300 idle peers: before, every one stayed open and real handshakes waited behind them
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int k = 0; k < 300; ++k) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        if (k % 25 == 24)   // in bursts the listen queue takes
+            QTest::qWait(20);
+    }
+    QTRY_VERIFY(server.connections() > 0);
+    QTest::qWait(100);
+    QVERIFY2(server.connections() <= 20, qPrintable(QString::number(server.connections())));
+
+    const Codec codec(defaultAlphabet(), newKey());
+    const QByteArray request = buildRequest(codec, requestText(QStringLiteral("PC"), QStringLiteral("8.1.114"))).toLatin1();
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(answerFor(server.port(), request, codec).left(9), QStringLiteral("Brenta///"));
+    QVERIFY(t.elapsed() < 2000);
+    // idle connections are closed once the timeout has passed
+    QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 0, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::count_if(idle.begin(), idle.end(), [](const auto &s) {
+                                 return s->state() == QAbstractSocket::UnconnectedState;
+                             }) == 300,
+                             3000);
+}
+
+void TstHandshake::serverSoakKeepsLittle()
+{
+    ConnServerConfig cfg;
+    cfg.port = 0;
+    cfg.history = 50;
+    cfg.reply.dataSource = QStringLiteral("/data/shop.db");
+    ConnServer server(cfg);
+    QVERIFY(server.listen());
+    const Codec codec(defaultAlphabet(), newKey());
+    const QByteArray request =
+        buildRequest(codec, requestText(QString(60, u'P'), QStringLiteral("8.1.114"))).toLatin1();
+    QTcpSocket c;
+    c.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QVERIFY(c.waitForConnected(3000));
+    const qint64 before = residentBytes();
+    QElapsedTimer t;
+    t.start();
+    bool done = false;
+    connect(&c, &QTcpSocket::readyRead, &c, [&] {
+        c.readAll();
+        if (t.elapsed() < 1500)
+            c.write(request);
+        else
+            done = true;
+    });
+    c.write(request);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    const qint64 grown = residentBytes() - before;
+    qInfo("soak: %lld requests in %lld ms, resident memory grew by %lld KB", server.answered(), t.elapsed(),
+          grown / 1024);
+    QVERIFY(server.answered() > 100);
+    QCOMPARE(server.requests().size(), 50);
+    QCOMPARE(server.rawRequests().size(), 50);
+    QCOMPARE(server.requests().last().computerName, QString(60, u'P'));
+    QVERIFY(grown < 16 * 1024 * 1024);
+}
+
+void TstHandshake::serverSurvivesFlood()
+{
+    // a peer that sends a tag and then 32 MB without ever forming a request
+    ConnServerConfig cfg;
+    cfg.port = 0;
+    ConnServer server(cfg);
+    QVERIFY(server.listen());
+    QTcpSocket flood;
+    flood.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    QVERIFY(flood.waitForConnected(3000));
+    const qint64 before = residentBytes();
+    const QByteArray chunk = "Brenta" + QByteArray(1024 * 1024, 'A');
+    for (int k = 0; k < 32; ++k) {
+        flood.write(chunk);
+        while (flood.bytesToWrite() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QTest::qWait(200);
+    const qint64 grown = residentBytes() - before;
+    qInfo("flood: 32 MB sent, resident memory grew by %lld KB", grown / 1024);
+    QVERIFY(grown < 16 * 1024 * 1024);
+    const Codec codec(defaultAlphabet(), newKey());
+    const QByteArray request = buildRequest(codec, requestText(QStringLiteral("PC"), QStringLiteral("8.1.114"))).toLatin1();
+    QCOMPARE(answerFor(server.port(), request, codec).left(9), QStringLiteral("Brenta///"));
 }
 
 void TstHandshake::privateProfileRead()

@@ -8,10 +8,47 @@
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 // a request is a few hundred characters; anything far longer is not one
 constexpr qsizetype MaxPending = 64 * 1024;
+
+// whether a text survives the trip through code page 936 unchanged
+bool fitsGbk(const QString &text)
+{
+    QStringEncoder enc("GBK");
+    const QByteArray bytes = enc.encode(text);
+    if (enc.hasError())
+        return false;
+    QStringDecoder dec("GBK");
+    const QString back = dec.decode(bytes);
+    return !dec.hasError() && back == text;
+}
+}
+
+bool ConnServerConfig::check(QString *error) const
+{
+    auto refuse = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const struct { const char *name; const QString &value; } texts[] = {
+        {"data source path", reply.dataSource}, {"database", reply.database}, {"user", reply.user},
+        {"password", reply.password},           {"message", reply.message},   {"info", reply.info},
+        {"status", reply.status},
+    };
+    for (const auto &t : texts)
+        if (!fitsGbk(t.value))
+            // the password itself is never shown
+            return refuse(QStringLiteral("the %1 holds characters that GBK (code page 936) cannot carry%2; "
+                                         "the handshake could not send it")
+                              .arg(QLatin1String(t.name),
+                                   &t.value == &reply.password ? QString() : QStringLiteral(": ") + t.value));
+    if (maxConnections < 1 || idleTimeoutMs < 1 || history < 0)
+        return refuse(QStringLiteral("max_connections and idle_timeout must be positive, history not negative"));
+    return true;
 }
 
 bool ConnServerConfig::load(const QString &file, ConnServerConfig *out, QString *error)
@@ -33,6 +70,21 @@ bool ConnServerConfig::load(const QString &file, ConnServerConfig *out, QString 
         return false;
     }
     out->port = port;
+    auto number = [&](const char *key, double def, double scale, int *to) {
+        bool good = false;
+        const double v = get("server", key, QString::number(def)).toDouble(&good);
+        if (!good || v * scale > 1e9) {
+            if (error)
+                *error = QStringLiteral("bad %1 in %2").arg(QLatin1String(key), file);
+            return false;
+        }
+        *to = int(v * scale);
+        return true;
+    };
+    if (!number("max_connections", out->maxConnections, 1, &out->maxConnections)
+        || !number("idle_timeout", out->idleTimeoutMs / 1000.0, 1000, &out->idleTimeoutMs)
+        || !number("history", out->history, 1, &out->history))
+        return false;
     Handshake::Reply &r = out->reply;
     r.status = get("reply", "status", QStringLiteral("1"));
     r.message = get("reply", "message", QString());
@@ -47,24 +99,30 @@ bool ConnServerConfig::load(const QString &file, ConnServerConfig *out, QString 
         const QFileInfo db(QFileInfo(file).dir(), r.dataSource);
         r.dataSource = db.absoluteFilePath();
     }
-    return true;
+    return out->check(error);
 }
 
 ConnServer::ConnServer(const ConnServerConfig &config, QObject *parent)
-    : QObject(parent), m_config(config), m_server(new QTcpServer(this))
+    : QObject(parent), m_config(config), m_server(new QTcpServer(this)), m_idleTimer(new QTimer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &ConnServer::onNewConnection);
+    connect(m_idleTimer, &QTimer::timeout, this, &ConnServer::closeIdle);
+    m_clock.start();
 }
 
 ConnServer::~ConnServer() = default;
 
 bool ConnServer::listen(QString *error)
 {
+    if (!m_config.check(error))
+        return false;
     QHostAddress addr;
     if (!addr.setAddress(m_config.address))
         addr = QHostAddress::LocalHost;
-    if (m_server->listen(addr, quint16(m_config.port)))
+    if (m_server->listen(addr, quint16(m_config.port))) {
+        m_idleTimer->start(qBound(20, m_config.idleTimeoutMs / 4, 1000));
         return true;
+    }
     if (error)
         *error = m_server->errorString();
     return false;
@@ -77,18 +135,46 @@ quint16 ConnServer::port() const
 
 void ConnServer::closeClients()
 {
-    const auto sockets = m_buffers.keys();
+    const auto sockets = m_clients.keys();
     for (QTcpSocket *s : sockets)
         s->disconnectFromHost();
+}
+
+void ConnServer::drop(QTcpSocket *s)
+{
+    if (m_clients.remove(s) == 0)
+        return;
+    s->disconnect(this);
+    s->abort();
+    s->deleteLater();
+}
+
+void ConnServer::closeIdle()
+{
+    const qint64 now = m_clock.elapsed();
+    QList<QTcpSocket *> idle;
+    for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it)
+        if (now - it->lastActive >= m_config.idleTimeoutMs)
+            idle << it.key();
+    for (QTcpSocket *s : idle)
+        drop(s);
 }
 
 void ConnServer::onNewConnection()
 {
     while (QTcpSocket *s = m_server->nextPendingConnection()) {
-        m_buffers.insert(s, QString());
+        // at the cap the connection idle longest makes room: idle peers cannot lock out real ones
+        while (m_clients.size() >= m_config.maxConnections) {
+            auto oldest = m_clients.cbegin();
+            for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it)
+                if (it->lastActive < oldest->lastActive)
+                    oldest = it;
+            drop(oldest.key());
+        }
+        m_clients.insert(s, Client{QString(), m_clock.elapsed()});
         connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
         connect(s, &QTcpSocket::disconnected, this, [this, s] {
-            m_buffers.remove(s);
+            m_clients.remove(s);
             s->deleteLater();
         });
     }
@@ -96,7 +182,11 @@ void ConnServer::onNewConnection()
 
 void ConnServer::onReadyRead(QTcpSocket *s)
 {
-    QString &buf = m_buffers[s];
+    const auto found = m_clients.find(s);
+    if (found == m_clients.end())
+        return;
+    found->lastActive = m_clock.elapsed();
+    QString &buf = found->buffer;
     QStringDecoder dec("GBK");
     buf += dec.decode(s->readAll());
     // keepalives are plain words that no scrambled text can hold (it has no lower-case letters)
@@ -117,9 +207,15 @@ void ConnServer::onReadyRead(QTcpSocket *s)
     Handshake::Request req;
     if (!Handshake::parseRequest(m_config.alphabet, buf, &req))
         return;   // not whole yet
+    // only the last few are kept: a long-running server must not grow with every request
     m_raw << buf;
     buf.clear();
     m_requests << req;
+    ++m_answered;
+    while (m_requests.size() > m_config.history) {
+        m_requests.removeFirst();
+        m_raw.removeFirst();
+    }
     const Handshake::Codec codec(m_config.alphabet, req.key);
     const QString answer = m_override ? m_override(req, codec) : Handshake::buildReply(codec, m_config.reply);
     if (!answer.isEmpty()) {

@@ -2,6 +2,7 @@
 #include "login/Handshake.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -10,9 +11,11 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 // What the server listens on and answers, read from its config file:
 //   [server]  address=127.0.0.1  port=6000
+//             max_connections=64  idle_timeout=30 (seconds)  history=100 (requests kept for a look)
 //   [reply]   status=1  message=  info=  datasource=<SQLite file or SQL Server host>
 //             database=  user=  password=
 struct ConnServerConfig {
@@ -20,8 +23,14 @@ struct ConnServerConfig {
     int port = 6000;
     Handshake::Reply reply{QStringLiteral("1"), {}, {}, {}, {}, {}, {}};
     QString alphabet = Handshake::defaultAlphabet();
+    int maxConnections = 64;      // at the cap a new connection takes the place of the longest idle one
+    int idleTimeoutMs = 30000;    // a connection that sends nothing for this long is closed
+    int history = 100;            // the last requests kept for requests() / rawRequests()
 
     static bool load(const QString &file, ConnServerConfig *out, QString *error);
+    // false with *error set when the server cannot answer with this config (the reply must be
+    // written in GBK, and the limits must be positive)
+    bool check(QString *error) const;
 };
 
 // Answers each handshake request with the configured reply, scrambled under the request's key;
@@ -32,7 +41,7 @@ public:
     explicit ConnServer(const ConnServerConfig &config, QObject *parent = nullptr);
     ~ConnServer() override;
 
-    bool listen(QString *error = nullptr);   // port 0 picks a free port
+    bool listen(QString *error = nullptr);   // port 0 picks a free port; refuses a config that fails check()
     quint16 port() const;
     void closeClients();                    // drops every open connection
 
@@ -44,23 +53,35 @@ public:
         m_override = std::move(f);
     }
 
+    // the last requests answered (at most the config's history), oldest first
     QList<Handshake::Request> requests() const { return m_requests; }
     QStringList rawRequests() const { return m_raw; }
+    qint64 answered() const { return m_answered; }
     int keepalives() const { return m_keepalives; }
+    int connections() const { return int(m_clients.size()); }
 
 Q_SIGNALS:
     void requestAnswered();
     void keepaliveReceived();
 
 private:
+    struct Client {
+        QString buffer;
+        qint64 lastActive = 0;   // m_clock milliseconds
+    };
     void onNewConnection();
     void onReadyRead(QTcpSocket *s);
+    void drop(QTcpSocket *s);
+    void closeIdle();
 
     ConnServerConfig m_config;
     QTcpServer *m_server = nullptr;
-    QHash<QTcpSocket *, QString> m_buffers;
+    QTimer *m_idleTimer = nullptr;
+    QElapsedTimer m_clock;
+    QHash<QTcpSocket *, Client> m_clients;
     std::function<QString(const Handshake::Request &, const Handshake::Codec &)> m_override;
     QList<Handshake::Request> m_requests;
     QStringList m_raw;
+    qint64 m_answered = 0;
     int m_keepalives = 0;
 };

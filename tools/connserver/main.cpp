@@ -47,6 +47,10 @@ int main(int argc, char **argv)
         cfg.port = port.toInt();
     cfg.alphabet = Handshake::alphabetSetting(sysIni);
 
+    if (!cfg.check(&error)) {
+        std::fprintf(stderr, "connserver: %s\n", qPrintable(error));
+        return 1;
+    }
     ConnServer server(cfg);
     if (!server.listen(&error)) {
         std::fprintf(stderr, "connserver: cannot listen on %s:%d: %s\n", qPrintable(cfg.address), cfg.port,
@@ -56,6 +60,11 @@ int main(int argc, char **argv)
     std::printf("connserver listening on %s:%u\n", qPrintable(cfg.address), unsigned(server.port()));
     std::fflush(stdout);
     QObject::connect(&server, &ConnServer::requestAnswered, [&server] {
+        if (server.requests().isEmpty()) {
+            std::printf("answered\n");
+            std::fflush(stdout);
+            return;
+        }
         const Handshake::Request r = server.requests().constLast();
         std::printf("answered %s (%s %s %s)\n", qPrintable(r.computerName), qPrintable(r.module),
                     qPrintable(r.title), qPrintable(r.version));

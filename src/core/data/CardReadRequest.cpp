@@ -26,6 +26,7 @@ void CardReadRequest::post()
     Database &db = DBConn();
     const QString name = GetPCName();
     const QString time = timeText();
+    Transaction tx;   // the old request goes and the new one comes together
     db.exec(QStringLiteral("Delete From Request_Affirm Where Computer_Name=?"), {name});
     Recordset rs = db.queryEditable(QStringLiteral("Select * From Request_Affirm Where ID=0"),
                                     QStringLiteral("Request_Affirm"), QStringLiteral("ID"));
@@ -34,6 +35,7 @@ void CardReadRequest::post()
     rs.setValue(QStringLiteral("SendTime"), time);
     rs.setValue(QStringLiteral("Computer_Name"), name);
     rs.update();
+    tx.commit();
     m_id = rs.value(QStringLiteral("ID")).toInt();
     g().SqlText = QStringLiteral("Select * From Request_Affirm Where ID=%1").arg(m_id);
     m_timer.start();

@@ -73,6 +73,8 @@ struct Stmt {
 
 void prepare(sqlite3 *db, const QString &sql, const QVariantList &params, Stmt &s)
 {
+    if (Database::isWaitingForLock())   // a timer that fires while a statement waits for the lock
+        throw DbError(QStringLiteral("database is locked"), sql);
     const QByteArray u = sql.toUtf8();
     if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &s.st, nullptr) != SQLITE_OK)
         throw DbError(sqliteError(db), sql);
@@ -176,6 +178,7 @@ void Database::openSqlite(const QString &path)
     const QVariant h = db.driver()->handle();
     m_sqlite = *static_cast<sqlite3 *const *>(h.data());
     Collation::registerOn(m_sqlite);
+    installBusyHandler(m_sqlite);
     m_dialect = Dialect(Dialect::Sqlite);
     m_connText = QStringLiteral("sqlite:") + path;
     sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include <memory>
 
@@ -52,15 +53,43 @@ public:
     // already); empty texts are skipped
     void execEach(const QStringList &statements);
 
+    // begin() takes the write lock at once on SQLite (BEGIN IMMEDIATE): a check and the write that
+    // depends on it, run in one transaction, cannot be split by another station. On SQL Server the
+    // check's reads take the lock through dialect().lockedTable().
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_txDepth > 0; }
 
+    // Inserts the row unless one with the same key (the first keyColumns columns) exists, in one
+    // statement that cannot add a second row when two stations run it at once; answers 1 when it
+    // inserted, 0 when the row was there. Names must be plain identifiers.
+    int insertIfMissing(const QString &table, const QStringList &columns, const QVariantList &values,
+                        int keyColumns = 1);
+    // Sets the columns of the row with the key, or inserts it when there is none, in one transaction
+    // that holds the write lock; answers the rows changed.
+    int updateOrInsert(const QString &table, const QStringList &keyColumns, const QVariantList &keyValues,
+                       const QStringList &columns, const QVariantList &values);
+
     bool tableExists(const QString &table);
     QStringList tableColumns(const QString &table);
     bool columnExists(const QString &table, const QString &column);
     void forgetSchemaCache() { m_columns.clear(); }
+
+    // How a statement waits while another station holds the embedded database's write lock: tick
+    // runs every few milliseconds (to keep windows painted); when timeoutMs have passed, askRetry
+    // decides whether to wait that long again (without it, or when it answers false, the statement
+    // fails with "database is locked"). While either runs, statements on this connection fail at once.
+    struct BusyWait {
+        std::function<void()> tick;
+        std::function<bool(int waitedMs)> askRetry;
+        int timeoutMs = 10000;
+    };
+    static void setBusyWait(BusyWait wait);
+    static bool isWaitingForLock();
+    // what stops the program from writing an embedded database file, in plain words; empty when
+    // nothing does
+    static QString embeddedAccessProblem(const QString &path);
 
     QSqlDatabase handle() const;
     sqlite3 *sqliteHandle() const { return m_sqlite; }
@@ -70,6 +99,7 @@ public:
 
 private:
     Database() = default;
+    static void installBusyHandler(sqlite3 *db);
     QString m_name = QStringLiteral("DBConn");
     Dialect m_dialect;
     sqlite3 *m_sqlite = nullptr;

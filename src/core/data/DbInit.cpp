@@ -5,6 +5,8 @@
 #include "core/data/DbError.h"
 #include "core/data/SchemaUpgrade.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace DbInit {
@@ -13,11 +15,34 @@ void create(const QString &path)
 {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("%1 already exists; it is not overwritten.").arg(path));
+    // built beside the target and renamed into place when complete: a failed or killed create
+    // leaves nothing at the path
+    const QString temp = path + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
+    auto removeTemp = [&] {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(temp + QLatin1String(suffix));
+    };
+    removeTemp();
     Database &db = DBConn();
+    try {
+        db.openSqlite(temp);
+        BaseSchema::create(db);
+        // a freshly made schema already has the final shape: the guard cannot fire
+        SchemaUpgrade::UpgradeSchema(db);
+        // everything into the main file, so that the file alone is the database
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        db.close();
+    } catch (const DbError &) {
+        db.close();
+        removeTemp();
+        throw;
+    }
+    if (QFileInfo::exists(temp + QStringLiteral("-wal")) || !QFile::rename(temp, path)) {
+        removeTemp();
+        throw DbError(QStringLiteral("%1 could not be put in place.").arg(path));
+    }
     db.openSqlite(path);
-    BaseSchema::create(db);
-    // a freshly made schema already has the final shape: the guard cannot fire
-    SchemaUpgrade::UpgradeSchema(db);
 }
 
 void addOperator(const QString &path, const QString &code, const QString &password, const QString &name)

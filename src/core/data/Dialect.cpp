@@ -158,3 +158,8 @@ int Dialect::probeLength(const QString &declaredType)
         return 16;
     return 8;
 }
+
+QString Dialect::lockedTable(const QString &table) const
+{
+    return isSqlServer() ? table + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : table;
+}

@@ -30,6 +30,10 @@ public:
     QString dateTimeType() const;
     // identity of the row just inserted on this connection
     QString lastIdentity() const;
+    // a table read (or updated) inside a write transaction so that the rows it looks at, and rows
+    // that would match it, stay locked until the commit: "T WITH (UPDLOCK, HOLDLOCK)" on SQL Server;
+    // on SQLite the transaction itself holds the write lock from its start
+    QString lockedTable(const QString &table) const;
 
     // Schema statements of the start-up upgrade, in the shared database's own form ("dbo." owner,
     // primary filegroup). An empty result: the change has no meaning in this dialect and is skipped.

@@ -1,9 +1,10 @@
 #include "core/data/PrivateProfile.h"
 
+#include "core/data/SafeFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -101,7 +102,8 @@ QString getString(const QString &section, const QString &key, const QString &def
     return defaultValue;
 }
 
-bool writeString(const QString &section, const QString &key, const QString &value, const QString &file)
+bool writeString(const QString &section, const QString &key, const QString &value, const QString &file,
+                 QString *error)
 {
     ProfileText p = readProfile(file);
     const QString newLine = key + u'=' + value;
@@ -142,11 +144,7 @@ bool writeString(const QString &section, const QString &key, const QString &valu
     } else {
         bytes = text.toUtf8();
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(bytes);
-    return out.commit();
+    return SafeFile::write(file, bytes, error);
 }
 
 }

@@ -14,8 +14,9 @@ QString sysIniPath();
 
 QString getString(const QString &section, const QString &key, const QString &defaultValue,
                   const QString &file = sysIniPath());
-// answers false when the file cannot be written
+// answers false with *error set to the system's reason when the file cannot be written; the old
+// file then stays as it was
 bool writeString(const QString &section, const QString &key, const QString &value,
-                 const QString &file = sysIniPath());
+                 const QString &file = sysIniPath(), QString *error = nullptr);
 
 }

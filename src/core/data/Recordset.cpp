@@ -232,13 +232,18 @@ void ColumnData::set(int row, const QVariant &v)
 
 namespace {
 
+// criteria longer than this, or nested deeper, are refused before they can exhaust time or stack
+constexpr qsizetype MaxCriteriaLength = 65536;
+constexpr int MaxCriteriaDepth = 100;
+
 struct Cond {
     enum Op { Eq, Ne, Lt, Le, Gt, Ge, Like, IsNull, NotNull, And, Or, Not };
     Op op;
     int col = -1;
     QVariant value;
     QRegularExpression re;
-    std::unique_ptr<Cond> a, b;
+    std::unique_ptr<Cond> a;                  // Not
+    std::vector<std::unique_ptr<Cond>> all;   // And, Or: every operand of one chain, so chains stay flat
 };
 
 class CriteriaParser {
@@ -247,6 +252,10 @@ public:
 
     std::unique_ptr<Cond> parse()
     {
+        if (s.size() > MaxCriteriaLength)
+            throw DbError(QStringLiteral("Invalid criteria: %1 characters, at most %2 are allowed")
+                              .arg(s.size())
+                              .arg(MaxCriteriaLength));
         auto c = parseOr();
         skipWs();
         if (i < s.size())
@@ -258,11 +267,22 @@ private:
     const QString &s;
     const RecordsetData &data;
     qsizetype i = 0;
+    int depth = 0;
 
     [[noreturn]] void fail() const
     {
-        throw DbError(QStringLiteral("Invalid criteria: %1").arg(s));
+        throw DbError(QStringLiteral("Invalid criteria: %1").arg(s.size() > 200 ? s.left(200) + QStringLiteral("...") : s));
     }
+    // one level of brackets or not while it lives
+    struct Nest {
+        CriteriaParser *p;
+        explicit Nest(CriteriaParser *parser) : p(parser)
+        {
+            if (++p->depth > MaxCriteriaDepth)
+                throw DbError(QStringLiteral("Invalid criteria: nested more than %1 levels deep").arg(MaxCriteriaDepth));
+        }
+        ~Nest() { --p->depth; }
+    };
     void skipWs()
     {
         while (i < s.size() && s.at(i).isSpace())
@@ -280,27 +300,26 @@ private:
         i = e;
         return true;
     }
-    std::unique_ptr<Cond> join(Cond::Op op, std::unique_ptr<Cond> a, std::unique_ptr<Cond> b)
+    template <class Next> std::unique_ptr<Cond> chain(Cond::Op op, const char *word, Next next)
     {
+        auto first = next();
+        if (!keyword(word))
+            return first;
         auto c = std::make_unique<Cond>();
         c->op = op;
-        c->a = std::move(a);
-        c->b = std::move(b);
+        c->all.push_back(std::move(first));
+        do
+            c->all.push_back(next());
+        while (keyword(word));
         return c;
     }
     std::unique_ptr<Cond> parseOr()
     {
-        auto l = parseAnd();
-        while (keyword("or"))
-            l = join(Cond::Or, std::move(l), parseAnd());
-        return l;
+        return chain(Cond::Or, "or", [this] { return parseAnd(); });
     }
     std::unique_ptr<Cond> parseAnd()
     {
-        auto l = parseFactor();
-        while (keyword("and"))
-            l = join(Cond::And, std::move(l), parseFactor());
-        return l;
+        return chain(Cond::And, "and", [this] { return parseFactor(); });
     }
     QString identifier()
     {
@@ -364,12 +383,14 @@ private:
     {
         skipWs();
         if (keyword("not")) {
+            const Nest nest(this);
             auto c = std::make_unique<Cond>();
             c->op = Cond::Not;
             c->a = parseFactor();
             return c;
         }
         if (i < s.size() && s.at(i) == u'(') {
+            const Nest nest(this);
             ++i;
             auto c = parseOr();
             skipWs();
@@ -396,10 +417,10 @@ private:
             const QString pat = literal().toString();
             QString rx;
             for (QChar ch : pat) {
-                if (ch == u'*' || ch == u'%')
-                    rx += QStringLiteral(".*");
-                else
+                if (ch != u'*' && ch != u'%')
                     rx += QRegularExpression::escape(QString(ch));
+                else if (!rx.endsWith(QLatin1String(".*")))   // a run of wildcards would only add backtracking
+                    rx += QStringLiteral(".*");
             }
             c->re = QRegularExpression(QRegularExpression::anchoredPattern(rx),
                                        QRegularExpression::CaseInsensitiveOption
@@ -436,8 +457,16 @@ private:
 bool eval(const Cond &c, const RecordsetData &d, int row)
 {
     switch (c.op) {
-    case Cond::And: return eval(*c.a, d, row) && eval(*c.b, d, row);
-    case Cond::Or: return eval(*c.a, d, row) || eval(*c.b, d, row);
+    case Cond::And:
+        for (const auto &x : c.all)
+            if (!eval(*x, d, row))
+                return false;
+        return true;
+    case Cond::Or:
+        for (const auto &x : c.all)
+            if (eval(*x, d, row))
+                return true;
+        return false;
     case Cond::Not: return !eval(*c.a, d, row);
     case Cond::IsNull: return d.cols[size_t(c.col)].isNull(row);
     case Cond::NotNull: return !d.cols[size_t(c.col)].isNull(row);

@@ -303,6 +303,9 @@ public:
     const Dialect &dialect() const override { return m_db.dialect(); }
     void exec(const QString &sql, const QVariantList &params) override { m_db.exec(sql, params); }
     Recordset query(const QString &sql, const QVariantList &params) override { return m_db.query(sql, params); }
+    void begin() override { m_db.begin(); }
+    void commit() override { m_db.commit(); }
+    void rollback() override { m_db.rollback(); }
 
 private:
     Database &m_db;
@@ -537,6 +540,17 @@ void MigratePriceType(Target &db)
         const QList<ProbeRow> rows = runProbe(db, probes().at(PPriceType));
         if (!rows.isEmpty() && rows.first().length == 4)
             return;
+    } catch (const DbError &) {
+        return;   // the catalogue cannot be read: nothing is known to migrate
+    }
+    // new types, re-pointed items and the column's new type are one unit: a half-done migration
+    // would leave codes that the next start takes for names of new types
+    try {
+        db.begin();
+    } catch (const DbError &) {
+        return;   // another station holds the database; the next start migrates
+    }
+    try {
         const Recordset codes = db.query(QStringLiteral("select distinct PriceType from Prices where "
                                                         "COALESCE(PriceType,'') <>''"));
         const QString now = scalar(db, QStringLiteral("select ") + db.dialect().now()).toString();
@@ -545,6 +559,7 @@ void MigratePriceType(Target &db)
         for (list.moveFirst(); !list.eof(); list.moveNext(), ++tno) {
             if (tno > 999) {
                 repoint();
+                db.commit();
                 Notify::inform(QStringLiteral("项目类别层数过大，操作无效！"), QStringLiteral("结构更新"));
                 return;
             }
@@ -554,19 +569,20 @@ void MigratePriceType(Target &db)
             map.append({list.value(0).toString(), scalar(db, db.dialect().lastIdentity()).toLongLong()});
         }
         repoint();
+        if (db.dialect().isSqlite())
+            retypeSqliteColumnToInt(db, QStringLiteral("Prices"), QStringLiteral("PriceType"));
+        else
+            runIgnoringErrors(db, {db.dialect().alterColumn(QStringLiteral("Prices"), QStringLiteral("PriceType"),
+                                                            QStringLiteral("int"))});
+        db.commit();
     } catch (const DbError &) {
-        // the types made so far keep their items; the column stays text
+        // nothing of the migration stays: the column keeps its codes and the next start tries again
         try {
-            repoint();
+            db.rollback();
         } catch (const DbError &) {
+            // the connection is gone: the server has rolled the work back itself
         }
-        return;
     }
-    if (db.dialect().isSqlite())
-        retypeSqliteColumnToInt(db, QStringLiteral("Prices"), QStringLiteral("PriceType"));
-    else
-        runIgnoringErrors(db, {db.dialect().alterColumn(QStringLiteral("Prices"), QStringLiteral("PriceType"),
-                                                        QStringLiteral("int"))});
 }
 
 QList<BaseSchema::Table> finalShape()

@@ -63,6 +63,10 @@ public:
     virtual const Dialect &dialect() const = 0;
     virtual void exec(const QString &sql, const QVariantList &params = {}) = 0;
     virtual Recordset query(const QString &sql, const QVariantList &params = {}) = 0;
+    // a unit of work that is written whole or not at all (a recorder need not do anything)
+    virtual void begin() {}
+    virtual void commit() {}
+    virtual void rollback() {}
 };
 
 enum class Result { Completed, Stopped };
@@ -72,7 +76,8 @@ Result UpgradeSchema(Database &db);
 Result UpgradeSchema(Target &t);
 // on DBConn, as the start-up calls it
 Result UpgradeSchema();
-// Turns Prices.PriceType from text codes into PricesType ids (part of UpgradeSchema).
+// Turns Prices.PriceType from text codes into PricesType ids (part of UpgradeSchema), in one
+// transaction: when a step fails nothing of it stays, and the next start migrates again.
 void MigratePriceType(Target &t);
 
 // How the program ends "at once" (default: std::exit(0)); tests observe it.

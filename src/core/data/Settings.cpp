@@ -3,6 +3,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/data/TextUtil.h"
+#include "core/data/DbError.h"
 
 namespace {
 
@@ -22,16 +23,18 @@ QVariant GetSysSetup(const QString &mainItem, const QString &subItem, const QStr
     try {
         Recordset r = openSetting(mainItem, subItem);
         if (r.isEmpty()) {
-            r.addNew();
-            r.setValue(QStringLiteral("Main_Item"), mainItem);
-            r.setValue(QStringLiteral("Sub_Item"), subItem);
-            r.setValue(QStringLiteral("Item_Value"), defaultValue);
-            r.setValue(QStringLiteral("Item_Remark"), remark);
-            r.update();
-        } else if (!r.isNull(QStringLiteral("Item_Value"))) {
-            result = r.value(QStringLiteral("Item_Value")).toString();
+            // added by one statement: two stations asking at once cannot both add the setting;
+            // when another station was first, its value is the one read
+            DBConn().insertIfMissing(QStringLiteral("System_Setup"),
+                                     {QStringLiteral("Main_Item"), QStringLiteral("Sub_Item"), QStringLiteral("Item_Value"),
+                                      QStringLiteral("Item_Remark")},
+                                     {mainItem, subItem, defaultValue, remark}, 2);
+            r = openSetting(mainItem, subItem);
         }
-    } catch (...) {
+        if (!r.isEmpty() && !r.isNull(QStringLiteral("Item_Value")))
+            result = r.value(QStringLiteral("Item_Value")).toString();
+    } catch (const DbError &) {
+        // a setting that cannot be read or added answers its default, as the callers expect
     }
     return result;
 }

@@ -6,11 +6,11 @@
 #include "core/ui/ShowFileDialog.h"
 #include "core/data/TextUtil.h"
 #include "core/report/XlsWriter.h"
+#include "core/data/SafeFile.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QTableView>
 
@@ -120,11 +120,8 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
     const QByteArray bytes = xls.toBytes(error);
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
+    if (!SafeFile::write(path, bytes, error))
         return false;
-    }
     Messages::show(owner, QStringLiteral("导出成功至 ") + path, Title, Messages::Information);
     return true;
 }
@@ -195,13 +192,7 @@ bool exportDelimited(const QTableView *grid, const QString &path, QString *error
             values << shown(grid, r, c);
         line(values);
     }
-    QSaveFile file(path);
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SafeFile::write(path, QByteArray("\xEF\xBB\xBF") + text.toUtf8(), error);
 }
 
 void ExportGrid(QWidget *owner, QTableView *grid)

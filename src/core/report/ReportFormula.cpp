@@ -6,6 +6,10 @@
 
 namespace {
 
+// a formula longer than this, or nested deeper, is refused before it can exhaust time or stack
+constexpr int MaxFormulaLength = 65536;
+constexpr int MaxDepth = 100;
+
 struct Token {
     enum Kind { End, Field, ExprField, FormulaRef, String, Number, Word, Op } kind = End;
     QString text;    // field "Table.Field", names, literal text, word in lower case, operator
@@ -15,13 +19,15 @@ struct Token {
 
 class Parser {
 public:
-    Parser(const QString &src, const Dialect &d, const FormulaCompiler::Resolver &r) : m_src(src), m_d(d), m_r(r)
-    {
-        tokenize();
-    }
+    Parser(const QString &src, const Dialect &d, const FormulaCompiler::Resolver &r) : m_src(src), m_d(d), m_r(r) {}
 
     SqlPiece parse()
     {
+        if (m_src.size() > MaxFormulaLength)
+            throw ReportError(QStringLiteral("Formula error: the formula has %1 characters, at most %2 are allowed")
+                                  .arg(m_src.size())
+                                  .arg(MaxFormulaLength));
+        tokenize();
         SqlPiece p = parseOr();
         if (peek().kind != Token::End)
             fail(QStringLiteral("unexpected '%1'").arg(peek().text));
@@ -31,8 +37,48 @@ public:
 private:
     [[noreturn]] void fail(const QString &why) const
     {
-        throw ReportError(QStringLiteral("Formula error: %1 in: %2").arg(why, m_src));
+        const QString shown = m_src.size() > 200 ? m_src.left(200) + QStringLiteral("...") : m_src;
+        throw ReportError(QStringLiteral("Formula error: %1 in: %2").arg(why, shown));
     }
+
+    // one level of nesting (brackets, not, isnull, unary minus) while it lives
+    class Nest {
+    public:
+        explicit Nest(Parser *p) : m_p(p)
+        {
+            if (++m_p->m_depth > MaxDepth)
+                m_p->fail(QStringLiteral("nested more than %1 levels deep").arg(MaxDepth));
+        }
+        ~Nest() { --m_p->m_depth; }
+        Nest(const Nest &) = delete;
+        Nest &operator=(const Nest &) = delete;
+
+    private:
+        Parser *m_p;
+    };
+
+    // "((a op b) op c)": the left-nested chain of binary operations, built in linear time
+    struct Chain {
+        explicit Chain(SqlPiece first) : head(std::move(first)) {}
+        SqlPiece head;
+        QString rest;
+        int opens = 0;
+        void add(const QString &op, const SqlPiece &r)
+        {
+            rest += op;
+            rest += r.text;
+            rest += u')';
+            head.params += r.params;
+            head.rowDependent = head.rowDependent || r.rowDependent;
+            ++opens;
+        }
+        SqlPiece done()
+        {
+            if (opens > 0)
+                head.text = QString(opens, u'(') + head.text + rest;
+            return std::move(head);
+        }
+    };
 
     void tokenize()
     {
@@ -147,28 +193,29 @@ private:
 
     SqlPiece parseOr()
     {
-        SqlPiece p = parseAnd();
+        Chain c(parseAnd());
         while (isWord("or")) {
             ++m_pos;
-            p = op2(p, QStringLiteral(" OR "), parseAnd());
+            c.add(QStringLiteral(" OR "), parseAnd());
         }
-        return p;
+        return c.done();
     }
 
     SqlPiece parseAnd()
     {
-        SqlPiece p = parseNot();
+        Chain c(parseNot());
         while (isWord("and")) {
             ++m_pos;
-            p = op2(p, QStringLiteral(" AND "), parseNot());
+            c.add(QStringLiteral(" AND "), parseNot());
         }
-        return p;
+        return c.done();
     }
 
     SqlPiece parseNot()
     {
         if (isWord("not")) {
             ++m_pos;
+            const Nest nest(this);
             return wrapped(QStringLiteral("(NOT "), parseNot(), QStringLiteral(")"));
         }
         return parseCompare();
@@ -204,7 +251,11 @@ private:
                 SqlPiece list;
                 for (;;) {
                     const SqlPiece item = parseAdd();
-                    list = list.text.isEmpty() ? item : join(list, QStringLiteral(","), item);
+                    if (!list.text.isEmpty())
+                        list.text += u',';
+                    list.text += item.text;
+                    list.params += item.params;
+                    list.rowDependent = list.rowDependent || item.rowDependent;
                     if (isOp(",")) {
                         ++m_pos;
                         continue;
@@ -227,32 +278,31 @@ private:
 
     SqlPiece parseAdd()
     {
-        SqlPiece p = parseMul();
+        // the dialect joins texts with an infix operator
+        const QString joinOp = m_d.concat({QString(), QString()});
+        Chain c(parseMul());
         while (isOp("+") || isOp("-") || isOp("&")) {
             const QString op = next().text;
-            const SqlPiece r = parseMul();
-            if (op == QLatin1String("&"))
-                p = {u'(' + m_d.concat({p.text, r.text}) + u')', p.params + r.params, p.rowDependent || r.rowDependent};
-            else
-                p = op2(p, u' ' + op + u' ', r);
+            c.add(op == QLatin1String("&") ? joinOp : u' ' + op + u' ', parseMul());
         }
-        return p;
+        return c.done();
     }
 
     SqlPiece parseMul()
     {
-        SqlPiece p = parseUnary();
+        Chain c(parseUnary());
         while (isOp("*") || isOp("/")) {
             const QString op = next().text;
-            p = op2(p, u' ' + op + u' ', parseUnary());
+            c.add(u' ' + op + u' ', parseUnary());
         }
-        return p;
+        return c.done();
     }
 
     SqlPiece parseUnary()
     {
         if (isOp("-")) {
             ++m_pos;
+            const Nest nest(this);
             return wrapped(QStringLiteral("(-"), parseUnary(), QStringLiteral(")"));
         }
         return parsePrimary();
@@ -286,6 +336,7 @@ private:
             if (t.text == QLatin1String("false"))
                 return value(0);
             if (t.text == QLatin1String("isnull")) {
+                const Nest nest(this);
                 expectOp("(");
                 const SqlPiece p = parseOr();
                 expectOp(")");
@@ -310,6 +361,7 @@ private:
             fail(QStringLiteral("unknown word '%1'").arg(t.text));
         case Token::Op:
             if (t.text == QLatin1String("(")) {
+                const Nest nest(this);
                 SqlPiece p = parseOr();
                 expectOp(")");
                 return p;
@@ -326,6 +378,7 @@ private:
     const FormulaCompiler::Resolver &m_r;
     QList<Token> m_tokens;
     int m_pos = 0;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/data/ClockText.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "core/data/Database.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -785,7 +786,23 @@ bool DataGrid::deleteCurrentRow()
     if (e.cancel)
         return false;
     try {
-        recordset().deleteAt(row);
+        if (e.recheck) {
+            QString refusal;
+            {
+                Transaction tx;
+                refusal = e.recheck();
+                if (refusal.isEmpty()) {
+                    recordset().deleteAt(row);
+                    tx.commit();
+                }
+            }
+            if (!refusal.isEmpty()) {
+                Messages::info(this, refusal);
+                return false;
+            }
+        } else {
+            recordset().deleteAt(row);
+        }
     } catch (const DbError &err) {
         return reportWriteError(row, err.text());
     }

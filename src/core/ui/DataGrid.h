@@ -28,6 +28,9 @@ struct GridCellEdit {         // GridBeforeCellEdit
 struct GridDelete {           // GridBeforeDelete
     int row = -1;
     bool cancel = false;
+    // A check run again with the delete, in one transaction that holds the write lock, so that
+    // another station cannot add what it looks for in between; a text refuses the delete and is shown.
+    std::function<QString()> recheck;
 };
 struct GridDataError {        // GridDataError: a row could not be written
     int row = -1;

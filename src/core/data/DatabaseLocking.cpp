@@ -1,0 +1,159 @@
+// Sharing the database with other stations: writes whose check and change must not be split, the
+// wait for another station's write lock, and files the embedded database cannot write.
+#include "core/data/Database.h"
+
+#include "core/data/DbError.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+void checkNames(const QString &table, const QStringList &columns)
+{
+    if (!Database::isPlainIdentifier(table))
+        throw DbError(QStringLiteral("Invalid table name: %1").arg(table));
+    for (const QString &c : columns)
+        if (!Database::isPlainIdentifier(c))
+            throw DbError(QStringLiteral("Invalid column name: %1").arg(c));
+}
+
+QString keyCondition(const QStringList &keys)
+{
+    QStringList parts;
+    for (const QString &k : keys)
+        parts << k + QStringLiteral("=?");
+    return parts.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+int Database::insertIfMissing(const QString &table, const QStringList &columns, const QVariantList &values,
+                              int keyColumns)
+{
+    checkNames(table, columns);
+    if (columns.size() != values.size() || keyColumns < 1 || keyColumns > columns.size())
+        throw DbError(QStringLiteral("insertIfMissing: %1 columns, %2 values, %3 key columns")
+                          .arg(columns.size())
+                          .arg(values.size())
+                          .arg(keyColumns));
+    const QStringList keys = columns.mid(0, keyColumns);
+    QStringList marks;
+    for (qsizetype k = 0; k < columns.size(); ++k)
+        marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %4 WHERE %5)")
+                            .arg(table, columns.join(u','), marks.join(u','), m_dialect.lockedTable(table),
+                                 keyCondition(keys));
+    return exec(sql, values + values.mid(0, keyColumns));
+}
+
+int Database::updateOrInsert(const QString &table, const QStringList &keyColumns, const QVariantList &keyValues,
+                             const QStringList &columns, const QVariantList &values)
+{
+    checkNames(table, keyColumns + columns);
+    if (keyColumns.isEmpty() || keyColumns.size() != keyValues.size() || columns.size() != values.size()
+        || columns.isEmpty())
+        throw DbError(QStringLiteral("updateOrInsert: key or columns do not match their values"));
+    QStringList sets;
+    for (const QString &c : columns)
+        sets << c + QStringLiteral("=?");
+    Transaction tx;
+    int changed = exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                           .arg(m_dialect.lockedTable(table), sets.join(u','), keyCondition(keyColumns)),
+                       values + keyValues);
+    if (changed == 0)
+        changed = insertIfMissing(table, keyColumns + columns, keyValues + values, int(keyColumns.size()));
+    tx.commit();
+    return changed;
+}
+
+// ---------------------------------------------------------------- waiting for another station
+
+namespace {
+
+Database::BusyWait &busyWait()
+{
+    static Database::BusyWait w;
+    return w;
+}
+
+bool &waiting()
+{
+    static bool w = false;
+    return w;
+}
+
+struct Episode {
+    QElapsedTimer since;
+    qint64 deadline = 0;
+};
+
+int onBusy(void *data, int count)
+{
+    auto *e = static_cast<Episode *>(data);
+    const Database::BusyWait &w = busyWait();
+    if (count == 0) {
+        e->since.start();
+        e->deadline = w.timeoutMs;
+    }
+    if (e->since.elapsed() >= e->deadline) {
+        bool again = false;
+        if (w.askRetry) {
+            waiting() = true;
+            again = w.askRetry(int(e->since.elapsed()));
+            waiting() = false;
+        }
+        if (!again)
+            return 0;   // SQLite answers "database is locked"
+        e->deadline = e->since.elapsed() + w.timeoutMs;
+    }
+    if (w.tick) {
+        waiting() = true;
+        w.tick();
+        waiting() = false;
+    }
+    QThread::msleep(10);
+    return 1;
+}
+
+} // namespace
+
+void Database::setBusyWait(BusyWait wait)
+{
+    busyWait() = std::move(wait);
+}
+
+bool Database::isWaitingForLock()
+{
+    return waiting();
+}
+
+void Database::installBusyHandler(sqlite3 *db)
+{
+    static Episode episode;
+    sqlite3_busy_handler(db, &onBusy, &episode);
+}
+
+// ---------------------------------------------------------------- read-only files
+
+QString Database::embeddedAccessProblem(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    const QByteArray f = QFile::encodeName(file.absoluteFilePath());
+    const QByteArray d = QFile::encodeName(folder);
+    if (::access(f.constData(), W_OK) != 0 && ::access(d.constData(), W_OK) != 0)
+        return QStringLiteral("The database file and its folder are read-only: %1").arg(QDir::toNativeSeparators(path));
+    if (::access(f.constData(), W_OK) != 0)
+        return QStringLiteral("The database file is read-only: %1").arg(QDir::toNativeSeparators(path));
+    if (::access(d.constData(), W_OK) != 0)
+        return QStringLiteral("The folder of the database is read-only (the database writes its journal beside the "
+                              "file): %1")
+            .arg(QDir::toNativeSeparators(folder));
+    return QString();
+}

@@ -1,0 +1,37 @@
+#include "core/ui/BusyWait.h"
+
+#include "core/data/Database.h"
+#include "core/ui/Messages.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace BusyWait {
+
+QString message(int waitedSeconds)
+{
+    return QStringLiteral("另一个工作站正在使用数据库(写锁定)，已等待 %1 秒。\n"
+                          "重试: 继续等待；取消: 放弃这次操作。")
+        .arg(waitedSeconds);
+}
+
+QString title()
+{
+    return QStringLiteral("数据库忙");
+}
+
+void install(int timeoutMs)
+{
+    Database::BusyWait w;
+    w.timeoutMs = timeoutMs;
+    // painted and timers run, but no click starts another action in the middle of a statement
+    w.tick = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5); };
+    w.askRetry = [](int waitedMs) {
+        return Messages::show(QApplication::activeWindow(), message((waitedMs + 500) / 1000), title(),
+                              Messages::Warning, Messages::RetryCancel)
+            == Messages::AnsRetry;
+    };
+    Database::setBusyWait(std::move(w));
+}
+
+}

@@ -1,0 +1,240 @@
+#include "main/TestMain.h"
+// Random and mutated input for the parsers that read text from outside: the handshake decoder, the
+// report formula compiler and the recordset criteria. No crash, no input that takes long, no growth.
+//   FUZZ_SECONDS  time per parser (default 1)     FUZZ_SEED  repeats a run
+#include "core/data/DbError.h"
+#include "core/data/Database.h"
+#include "core/data/Dialect.h"
+#include "core/data/Recordset.h"
+#include "core/report/ReportFormula.h"
+#include "login/Handshake.h"
+#include "support/TestDb.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+qint64 residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toLongLong() * 4096;
+}
+
+double fuzzSeconds()
+{
+    bool ok = false;
+    const double s = qEnvironmentVariable("FUZZ_SECONDS").toDouble(&ok);
+    return ok && s > 0 ? s : 1.0;
+}
+
+class Fuzzer {
+public:
+    explicit Fuzzer(QStringList seeds, QStringList pieces)
+        : m_seeds(std::move(seeds)), m_pieces(std::move(pieces))
+    {
+        bool ok = false;
+        const quint32 seed = qEnvironmentVariable("FUZZ_SEED").toUInt(&ok);
+        m_seed = ok ? seed : QRandomGenerator::global()->generate();
+        m_rng.seed(m_seed);
+    }
+    quint32 seed() const { return m_seed; }
+
+    QString next()
+    {
+        switch (m_rng.bounded(4)) {
+        case 0: return randomChars(int(m_rng.bounded(200)));
+        case 1: return randomPieces(int(m_rng.bounded(60)));
+        default: return mutate(m_seeds.at(int(m_rng.bounded(qsizetype(m_seeds.size())))));
+        }
+    }
+
+private:
+    QChar anyChar()
+    {
+        static const QString common = QStringLiteral("(){}[]'\"%@.,=<>+-*/&!#?_ \t\n0123456789aAzZ张三后台");
+        switch (m_rng.bounded(3)) {
+        case 0: return QChar(char16_t(m_rng.bounded(0x20, 0x7F)));
+        case 1: return common.at(int(m_rng.bounded(qsizetype(common.size()))));
+        default: return QChar(char16_t(m_rng.bounded(1, 0xFFFF)));
+        }
+    }
+    QString randomChars(int n)
+    {
+        QString s;
+        for (int k = 0; k < n; ++k)
+            s += anyChar();
+        return s;
+    }
+    QString randomPieces(int n)
+    {
+        QString s;
+        for (int k = 0; k < n; ++k) {
+            s += m_pieces.at(int(m_rng.bounded(qsizetype(m_pieces.size()))));
+            if (m_rng.bounded(2))
+                s += u' ';
+        }
+        return s;
+    }
+    QString mutate(QString s)
+    {
+        const int edits = 1 + int(m_rng.bounded(8));
+        for (int e = 0; e < edits; ++e) {
+            const qsizetype at = s.isEmpty() ? 0 : m_rng.bounded(s.size() + 1);
+            switch (m_rng.bounded(6)) {
+            case 0:
+                s.insert(at, anyChar());
+                break;
+            case 1:
+                if (at < s.size())
+                    s.remove(at, 1 + m_rng.bounded(qMin<qsizetype>(8, s.size() - at)));
+                break;
+            case 2:
+                if (at < s.size())
+                    s[at] = anyChar();
+                break;
+            case 3:
+                s.insert(at, m_pieces.at(int(m_rng.bounded(qsizetype(m_pieces.size())))));
+                break;
+            case 4: {   // a repeated slice: deep nesting and long chains
+                const QString piece = s.mid(at, 1 + m_rng.bounded(12));
+                const int times = int(m_rng.bounded(2000));
+                QString rep;
+                for (int k = 0; k < times && rep.size() < 70000; ++k)
+                    rep += piece;
+                s.insert(at, rep);
+                break;
+            }
+            default:
+                s.truncate(at);
+            }
+        }
+        return s;
+    }
+
+    QStringList m_seeds;
+    QStringList m_pieces;
+    quint32 m_seed = 0;
+    QRandomGenerator m_rng;
+};
+
+struct Run {
+    qint64 inputs = 0;
+    qint64 slowestMs = 0;
+    qint64 grownBytes = 0;
+};
+
+// feeds one parser for the set time; an exception is an answer, anything else (a crash) ends the test
+Run feed(Fuzzer &f, const std::function<void(const QString &)> &parse)
+{
+    Run run;
+    const qint64 start = residentBytes();
+    QElapsedTimer total;
+    total.start();
+    const qint64 budget = qint64(fuzzSeconds() * 1000);
+    while (total.elapsed() < budget) {
+        const QString input = f.next();
+        QElapsedTimer one;
+        one.start();
+        parse(input);
+        run.slowestMs = qMax(run.slowestMs, one.elapsed());
+        if (one.elapsed() > 1000)
+            qWarning("slow input (%lld ms): %s", one.elapsed(), qPrintable(input.left(300)));
+        ++run.inputs;
+    }
+    run.grownBytes = residentBytes() - start;
+    return run;
+}
+
+void check(const char *what, const Fuzzer &f, const Run &r)
+{
+    qInfo("%s: %lld inputs, slowest %lld ms, memory grew %lld KB (FUZZ_SEED=%u)", what, r.inputs, r.slowestMs,
+          r.grownBytes / 1024, f.seed());
+    QVERIFY2(r.slowestMs < 1000, qPrintable(QStringLiteral("an input took %1 ms").arg(r.slowestMs)));
+    QVERIFY2(r.grownBytes < 64 * 1024 * 1024, "memory grew by more than 64 MB");
+}
+
+} // namespace
+
+class TstFuzz : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void handshake();
+    void formula();
+    void criteria();
+};
+
+void TstFuzz::handshake()
+{
+    const QString alphabet = Handshake::defaultAlphabet();
+    const Handshake::Codec codec(alphabet, Handshake::newKey());
+    const QString request = Handshake::buildRequest(codec, Handshake::requestText(QStringLiteral("PC-01"),
+                                                                                     QStringLiteral("8.1.114")));
+    const QString reply = Handshake::buildReply(codec, Handshake::Reply{QStringLiteral("1"), QStringLiteral("欢迎"), {},
+                                                                        QStringLiteral("/data/店.db"), {}, {}, {}});
+    QVERIFY(!request.isEmpty() && !reply.isEmpty());
+    Fuzzer f({request, reply, Handshake::Tag + reply}, {Handshake::Tag, Handshake::Keepalive, Handshake::FieldSep,
+                                                         alphabet.left(10), QStringLiteral("ConnectServer")});
+    const Run r = feed(f, [&](const QString &input) {
+        Handshake::Request req;
+        Handshake::parseRequest(alphabet, input, &req);
+        codec.decode(input);
+        codec.decode(input.mid(Handshake::Tag.size()));
+    });
+    check("handshake", f, r);
+}
+
+void TstFuzz::formula()
+{
+    const Dialect d(Dialect::Sqlite);
+    FormulaCompiler::Resolver res;
+    res.field = [](const QString &t, const QString &fld) {
+        if (!Database::isPlainIdentifier(t) || !Database::isPlainIdentifier(fld))
+            throw ReportError(QStringLiteral("unknown field"));
+        return SqlPiece{t + u'.' + fld, {}, true};
+    };
+    res.expressionField = [](const QString &) { return SqlPiece{QStringLiteral("X.S"), {}, true}; };
+    res.formula = [](const QString &) { return SqlPiece{QStringLiteral("?"), {QStringLiteral("G")}, false}; };
+    const FormulaCompiler c(d, res);
+    Fuzzer f({QStringLiteral("{Cards.CardNo} = '001' and not isnull({Cards.Name}) or {%Sdate} in '2026-01-01' to '2026-01-31'"),
+              QStringLiteral("({T.A} + -{T.B} * 2 / (3 - 1)) & 'x' like 'a*?' and {T.C} in ['a','b',date(2026,1,2)]"),
+              QStringLiteral("{@Title} startswith 'G' or True = False")},
+             {QStringLiteral("("), QStringLiteral(")"), QStringLiteral("not"), QStringLiteral("and"), QStringLiteral("or"),
+              QStringLiteral("isnull("), QStringLiteral("{T.A}"), QStringLiteral("'x'"), QStringLiteral("12"),
+              QStringLiteral("="), QStringLiteral("-"), QStringLiteral("in ["), QStringLiteral("date(2026,1,1)"),
+              QStringLiteral("to"), QStringLiteral("&"), QStringLiteral("like")});
+    const Run r = feed(f, [&](const QString &input) {
+        try {
+            c.compile(input);
+        } catch (const ReportError &) {
+            // a refused formula is the expected answer to most inputs
+        }
+    });
+    check("formula", f, r);
+}
+
+void TstFuzz::criteria()
+{
+    TestDb db(false);
+    Recordset rs = DBConn().query(QStringLiteral("select 1 as A, 'ab' as B, NULL as C union all select 2, '张三', 1.5"));
+    Fuzzer f({QStringLiteral("A = 1 and (B like 'a*' or not C is null)"), QStringLiteral("[B] <> '张''三' or A >= -2.5"),
+              QStringLiteral("not (A < 2) and C is not null and B = #2026-01-01#")},
+             {QStringLiteral("("), QStringLiteral(")"), QStringLiteral("not"), QStringLiteral("and"), QStringLiteral("or"),
+              QStringLiteral("A"), QStringLiteral("[B]"), QStringLiteral("'x'"), QStringLiteral("="), QStringLiteral("like"),
+              QStringLiteral("'*a*'"), QStringLiteral("is null"), QStringLiteral("1.5")});
+    const Run r = feed(f, [&](const QString &input) {
+        try {
+            rs.setFilter(input);
+        } catch (const DbError &) {
+            // a refused criteria text is the expected answer to most inputs
+        }
+    });
+    check("criteria", f, r);
+}
+
+QB_TEST_GUILESS_MAIN(TstFuzz)
+#include "tst_fuzz.moc"
