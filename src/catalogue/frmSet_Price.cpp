@@ -149,7 +149,7 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(T("设置项目"), 
         tdbgrdItem->column(T(c)).locked().button();
     tdbgrdItem->column(T("操作员")).locked();
     tdbgrdItem->column(T("修改日期")).locked();
-    tdbgrdItem->column(T("项目类别")).dropDown();
+    tdbgrdItem->column(T("项目类别")).dropDown().allowEmpty();
     tdbgrdItem->column(T("部门")).dropDown(true);
     tdbgrdItem->setFrozenColumns(2);
     tdbgrdItem->setAllowAdd(true);
@@ -423,7 +423,7 @@ void frmSet_Price::openListPanel(const QString &caption)
     // "全选" keeps its tick from one opening to the next
     const bool allTicked = Picture2->selectAllBox(0)->isChecked();
     Picture2->fill(0, lines);
-    Picture2->listLabel(0)->setText(caption);
+    Picture2->setListLabel(0, caption);
     setPanelOpen(true);
     Picture2->open(tdbgrdItem, caption, PickListPanel::Centred, true);
     Picture2->selectAllBox(0)->setChecked(allTicked);

@@ -27,6 +27,7 @@ public:
 
 private:
     void buildParentTree();
+    void showTopAnd(QTreeWidgetItem *item);
     QTreeWidgetItem *nodeByKey(const QString &key) const;
     int m_id = 0;
     QString m_layer;

@@ -9,6 +9,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
@@ -92,8 +94,7 @@ void EditPanel::open(bool adding)
         m_onOpen(adding);
     setWindowControlsEnabled(false);
     adjustSize();
-    if (QWidget *w = parentWidget())
-        move((w->width() - width()) / 2, (w->height() - height()) / 2);
+    FunctionWindow::placePanel(this);
     show();
     raise();
     if (m_firstBox)
@@ -242,6 +243,12 @@ void FunctionWindow::setGridsEnabled(bool on)
 {
     for (DataGrid *g : m_grids)
         g->setEnabled(on);
+    // a panel that closes hands the keyboard back to the grid
+    if (on && !m_grids.isEmpty()) {
+        QWidget *f = focusWidget();
+        if (!f || !f->isVisible() || !f->isEnabled() || f == this || m_toolBar->isAncestorOf(f))
+            m_grids.first()->setFocus();
+    }
 }
 
 void FunctionWindow::setRecordCounter(DataGrid *grid, RecordCounter::Style style)
@@ -262,7 +269,12 @@ void FunctionWindow::updateRecordCounter()
     const Recordset &rs = m_counterGrid->recordset();
     const int count = rs.isOpen() ? rs.recordCount() : 0;
     const int row = m_counterGrid->currentRow();
-    m_counter->setText(RecordCounter::text(row >= 0 ? row + 1 : 0, count, m_counterStyle));
+    const QString text = RecordCounter::text(row >= 0 ? row + 1 : 0, count, m_counterStyle);
+    m_counter->setText(text);
+    // the counter's name carries its text, so that a screen reader reads the position
+    m_counter->setAccessibleName(text.startsWith(QStringLiteral("记录")) || text.startsWith(QStringLiteral("当前记录"))
+                                     ? text
+                                     : QStringLiteral("记录 ") + text);
 }
 
 void FunctionWindow::setFitToMainWindow(Fit fit)
@@ -274,6 +286,36 @@ void FunctionWindow::setFitToMainWindow(Fit fit)
 void FunctionWindow::setFitToMainWindow(bool testState, int topTwips, int leftTwips)
 {
     setFitToMainWindow(Fit{testState, topTwips, leftTwips});
+}
+
+void FunctionWindow::setDesignSize(int widthTwips, int heightTwips)
+{
+    resize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+    m_centreOnShow = true;
+}
+
+void FunctionWindow::placePanel(QWidget *panel, std::optional<QPoint> at)
+{
+    QWidget *w = panel->parentWidget();
+    if (!w)
+        return;
+    QWidget *top = w->window();
+    const QSize need = panel->size() - w->size();
+    if (need.width() > 0 || need.height() > 0) {
+        // the window grows so that the whole panel lies inside it, as far as the screen allows
+        QSize grown = top->size() + QSize(qMax(0, need.width()) + 8, qMax(0, need.height()) + 8);
+        if (const QScreen *s = top->screen())
+            grown = grown.boundedTo(s->availableGeometry().size());
+        top->resize(grown);
+        if (QLayout *l = top->layout())
+            l->activate();
+    }
+    if (panel->width() > w->width() || panel->height() > w->height())
+        panel->resize(panel->size().boundedTo(w->size()));
+    QPoint p = at.value_or(QPoint((w->width() - panel->width()) / 2, (w->height() - panel->height()) / 2));
+    p.setX(qBound(0, p.x(), qMax(0, w->width() - panel->width())));
+    p.setY(qBound(0, p.y(), qMax(0, w->height() - panel->height())));
+    panel->move(p);
 }
 
 void FunctionWindow::fitToMainWindow()
@@ -302,6 +344,11 @@ void FunctionWindow::resizeEvent(QResizeEvent *e)
 void FunctionWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    if (m_centreOnShow && !m_fit && !e->spontaneous()) {
+        m_centreOnShow = false;
+        if (const QScreen *s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
     fitToMainWindow();
     updateRecordCounter();
 }

@@ -82,6 +82,9 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return newLine ? QVariant() : QVariant(shown(r, c));
+    case Qt::AccessibleTextRole:
+        // screen readers name the new-row line's cells, which show nothing
+        return newLine ? QVariant(QStringLiteral("新记录行 ") + col.caption) : QVariant(shown(r, c));
     case Qt::EditRole:
         return newLine ? QVariant() : stored(r, c);
     case Qt::CheckStateRole:
@@ -217,6 +220,8 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
             return m_cols.at(section).caption;
         return QVariant();
     }
+    if (role == Qt::AccessibleTextRole && isNewRowLine(section))
+        return QStringLiteral("新记录行");
     if (role != Qt::DisplayRole)
         return QVariant();
     if (isNewRowLine(section))

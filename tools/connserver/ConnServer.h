@@ -47,6 +47,7 @@ public:
     QList<Handshake::Request> requests() const { return m_requests; }
     QStringList rawRequests() const { return m_raw; }
     int keepalives() const { return m_keepalives; }
+    int openConnections() const { return int(m_buffers.size()); }
 
 Q_SIGNALS:
     void requestAnswered();
