@@ -3,7 +3,10 @@
 #include "Globals.h"
 #include "Windows.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -341,9 +344,62 @@ void FunctionWindow::resizeEvent(QResizeEvent *e)
     fitToMainWindow();
 }
 
+namespace {
+QString labelName(const QLabel *l)
+{
+    QString t = l->text();
+    t.remove(u'&');
+    while (t.endsWith(u':') || t.endsWith(u'：'))
+        t.chop(1);
+    return t.trimmed();
+}
+
+// input boxes that a window declared without a name take their label's: its buddy, or the label
+// just before them in their layout (a combo box would otherwise be read out by its current text)
+void nameInputsByLabels(QWidget *root)
+{
+    const auto labels = root->findChildren<QLabel *>();
+    for (QWidget *box : root->findChildren<QWidget *>()) {
+        if (!box->accessibleName().isEmpty()
+            || !(qobject_cast<QComboBox *>(box) || qobject_cast<QLineEdit *>(box) || qobject_cast<QAbstractSpinBox *>(box)))
+            continue;
+        if (qobject_cast<QComboBox *>(box->parentWidget()) || qobject_cast<QAbstractSpinBox *>(box->parentWidget()))
+            continue;   // the line edit inside a combo or spin box
+        QString name;
+        for (const QLabel *l : labels)
+            if (l->buddy() == box)
+                name = labelName(l);
+        if (name.isEmpty() && box->parentWidget() && box->parentWidget()->layout()) {
+            QLayout *lay = box->parentWidget()->layout();
+            std::function<QLabel *(QLayout *)> before = [&](QLayout *in) -> QLabel * {
+                QLabel *last = nullptr;
+                for (int i = 0; i < in->count(); ++i) {
+                    QLayoutItem *it = in->itemAt(i);
+                    if (it->layout())
+                        if (QLabel *found = before(it->layout()))
+                            return found;
+                    if (it->widget() == box)
+                        return last;
+                    if (auto *l = qobject_cast<QLabel *>(it->widget()))
+                        last = l;
+                    else if (it->widget())
+                        last = nullptr;
+                }
+                return nullptr;
+            };
+            if (QLabel *l = before(lay))
+                name = labelName(l);
+        }
+        if (!name.isEmpty())
+            box->setAccessibleName(name);
+    }
+}
+}
+
 void FunctionWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    nameInputsByLabels(this);
     if (m_centreOnShow && !m_fit && !e->spontaneous()) {
         m_centreOnShow = false;
         if (const QScreen *s = screen())

@@ -82,9 +82,6 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return newLine ? QVariant() : QVariant(shown(r, c));
-    case Qt::AccessibleTextRole:
-        // screen readers name the new-row line's cells, which show nothing
-        return newLine ? QVariant(QStringLiteral("新记录行 ") + col.caption) : QVariant(shown(r, c));
     case Qt::EditRole:
         return newLine ? QVariant() : stored(r, c);
     case Qt::CheckStateRole:
@@ -119,7 +116,8 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
         return f;
     }
     case Qt::AccessibleTextRole:
-        return col.caption + u' ' + shown(r, c);
+        // the new-row line's cells show nothing: screen readers name the line
+        return newLine ? QStringLiteral("新记录行 ") + col.caption : col.caption + u' ' + shown(r, c);
     default:
         return QVariant();
     }

@@ -491,8 +491,8 @@ void TstPrice::typingIntoClickedFrozenCell()
     QWidget *vp = g->viewOf(g->columnIndex(caption))->viewport();
     const int row = caption == "项目代码" ? g->rowCount() : 0;   // a new item on the new-row line
     GridDriver::clickCell(g, row, caption);
-    QTest::keyClicks(QApplication::focusWidget(), typed);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    GridDriver::keys(w, typed);
+    GridDriver::key(w, Qt::Key_Return);
     QCoreApplication::processEvents();
     Q_UNUSED(vp);
     QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
@@ -512,9 +512,9 @@ void TstPrice::refusedNewRowKeepsWorking()
     open();
     DataGrid *g = w->tdbgrdItem;
     GridDriver::clickCell(g, 0, "项目名称");
-    QTest::keyClicks(QApplication::focusWidget(), "ab");
+    GridDriver::keys(w, "ab");
     QVERIFY(Messages::shown().isEmpty());   // nothing is decided while the operator types
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    GridDriver::key(w, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(Messages::shown().size(), 1);
@@ -522,8 +522,8 @@ void TstPrice::refusedNewRowKeepsWorking()
     QCOMPARE(g->rowCount(), 0);
     QCOMPARE(DBConn().scalar("select count(*) from Prices").toInt(), 0);
     GridDriver::clickCell(g, 0, "项目代码");
-    QTest::keyClicks(QApplication::focusWidget(), "T09");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    GridDriver::keys(w, "T09");
+    GridDriver::key(w, Qt::Key_Return);
     QCoreApplication::processEvents();
     QVERIFY(g->writeRow());
     QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceID='T09'").toInt(), 1);
@@ -539,7 +539,7 @@ void TstPrice::keyboardBringsColumnOutFromUnderFrozen()
     GridDriver::clickCell(g, 0, "项目名称");
     QWidget *frozen = g->viewOf(0);
     for (int c = 2; c < g->columnCount(); ++c) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        GridDriver::key(w, Qt::Key_Right);
         if (g->view()->isColumnHidden(g->currentColumn()) || g->currentColumn() < 2)
             continue;
         const QRect r = g->cellRect(0, g->currentColumn());

@@ -409,8 +409,8 @@ void TstDataGrid::realMessageBoxInsideAnEdit()
     answer.start();
     const int row = newRow ? grid->rowCount() : 0;
     GridDriver::clickCell(grid, row, "名称");
-    QTest::keyClicks(QApplication::focusWidget(), "ab");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    GridDriver::keys(grid->window(), "ab");
+    GridDriver::key(grid->window(), Qt::Key_Return);
     QTest::qWait(200);
     answer.stop();
     Messages::setScripted(true);
@@ -419,8 +419,8 @@ void TstDataGrid::realMessageBoxInsideAnEdit()
     QCOMPARE(grid->textAt(0, "名称"), QString("乙"));
     // the grid goes on: a code typed into the first row
     GridDriver::clickCell(grid, 0, "代码");
-    QTest::keyClicks(QApplication::focusWidget(), "Z");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    GridDriver::keys(grid->window(), "Z");
+    GridDriver::key(grid->window(), Qt::Key_Return);
     QCoreApplication::processEvents();
     QVERIFY(grid->writeRow());
     QCOMPARE(DBConn().scalar("select count(*) from T where Code='Z'").toInt(), 1);

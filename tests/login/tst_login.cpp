@@ -198,7 +198,7 @@ void TstLogin::ownPasswordReplacesInitial()
         box(&w, "Text1_3")->setText(c.repeat);
         QTest::mouseClick(button(&w, "cmdOK"), Qt::LeftButton);
         QCOMPARE(Messages::lastText(), c.message);
-        if (c.message.startsWith(QLatin1String("本组")))
+        if (c.message.startsWith(QStringLiteral("本组")))
             QVERIFY(box(&w, "Text1_2")->text().isEmpty() && box(&w, "Text1_3")->text().isEmpty());
     }
     QCOMPARE(DBConn().scalar(QStringLiteral("select OwnerPwd from Users where UserCode='ab1'")).toString(),
