@@ -1,6 +1,7 @@
 #include "FunctionWindow.h"
 
 #include "Globals.h"
+#include "WindowAccessible.h"
 #include "Windows.h"
 
 #include <QAbstractSpinBox>
@@ -114,6 +115,7 @@ void EditPanel::close()
 
 FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    installWindowAccessibility();
     setWindowTitle(caption);
     setAccessibleName(caption);
     auto *lay = new QVBoxLayout(this);

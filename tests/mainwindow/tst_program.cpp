@@ -4,6 +4,7 @@
 // program knows it is being driven.
 #include "login/LoginFixture.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTcpServer>
