@@ -99,12 +99,17 @@ QTreeWidgetItem *frmSet_PriceSortAdd::nodeByKey(const QString &key) const
     return nullptr;
 }
 
-// the tree opens at its top, where 【无父类】 stands, unless the chosen node lies below the first page
+// the tree opens at its top, where 【无父类】 stands; the chosen parent is marked and named in the box
 void frmSet_PriceSortAdd::showTopAnd(QTreeWidgetItem *item)
 {
+    Q_UNUSED(item);
     TreeView1->scrollToTop();
-    if (item && !TreeView1->viewport()->rect().contains(TreeView1->visualItemRect(item)))
-        TreeView1->scrollToItem(item, QAbstractItemView::EnsureVisible);
+}
+
+void frmSet_PriceSortAdd::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    TreeView1->scrollToTop();   // the tree scrolled to its current node when it was shown
 }
 
 void frmSet_PriceSortAdd::buildParentTree()

@@ -150,7 +150,7 @@ void TstProgram::confirmedExitEndsTheProgramWithLogoutTime()
     QTest::qWait(800);
     QCOMPARE(p.state(), QProcess::Running);   // the question waits for its answer
     kb.press(XK_Return);       // 是, the default button of "是否退出系统"
-    const bool ended = p.waitForFinished(10000);
+    const bool ended = p.state() == QProcess::NotRunning || p.waitForFinished(10000);
     if (!ended)
         p.kill();
     QVERIFY(ended);
