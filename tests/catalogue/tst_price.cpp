@@ -52,6 +52,7 @@ private Q_SLOTS:
     void typingIntoClickedFrozenCell();
     void refusedNewRowKeepsWorking();
     void keyboardBringsColumnOutFromUnderFrozen();
+    void pricesInViewOnA1366Screen();
 
 private:
     TestDb *m_db = nullptr;
@@ -544,6 +545,22 @@ void TstPrice::keyboardBringsColumnOutFromUnderFrozen()
             continue;
         const QRect r = g->cellRect(0, g->currentColumn());
         QVERIFY2(r.left() >= frozen->width() - 1, qPrintable(g->column(g->currentColumn()).caption));
+    }
+}
+
+// Columns take their captions' and contents' widths: on a 1366-pixel screen the prices are in view
+// without scrolling sideways, and the current row is marked as a whole.
+void TstPrice::pricesInViewOnA1366Screen()
+{
+    item("T01", "足疗按摩");
+    open();
+    w->resize(1366, 700);
+    QCoreApplication::processEvents();
+    DataGrid *g = w->tdbgrdItem;
+    for (const char *c : {"标准价", "会员价", "团体价", "套票价"}) {
+        const QRect r = g->cellRect(0, g->columnIndex(c));
+        QVERIFY2(r.right() <= g->view()->viewport()->width(), c);
+        QVERIFY2(r.width() >= g->view()->fontMetrics().horizontalAdvance(QString::fromUtf8(c)), c);
     }
 }
 

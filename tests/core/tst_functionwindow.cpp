@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QAccessible>
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 // A sample list window built the way the system's windows are: declaration plus its own rules.
@@ -571,6 +573,24 @@ void TstFunctionWindow::accessibleTree()
     w->setWindowModality(Qt::ApplicationModal);
     QCOMPARE(win->role(), QAccessible::Dialog);
     QVERIFY(win->state().modal);
+    w->setWindowModality(Qt::NonModal);
+
+    // a message box tells its icon's kind
+    Messages::setScripted(false);
+    QString kind;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            kind = box->accessibleDescription();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    answer.start();
+    Messages::warning(w, "注意", "t");
+    answer.stop();
+    Messages::setScripted(true);
+    QCOMPARE(kind, QString("警告"));
 }
 
 QTEST_MAIN(TstFunctionWindow)
