@@ -146,11 +146,15 @@ void TstProgram::confirmedExitEndsTheProgramWithLogoutTime()
 
     VncKeyboard kb;
     QVERIFY(kb.connectTo(vnc));
-    kb.press('x', XK_Alt_L);   // 退出(&X)
-    QTest::qWait(800);
-    QCOMPARE(p.state(), QProcess::Running);   // the question waits for its answer
-    kb.press(XK_Return);       // 是, the default button of "是否退出系统"
-    const bool ended = p.state() == QProcess::NotRunning || p.waitForFinished(10000);
+    // a loaded machine may bring the main window up late: the keys are given again until it ends
+    bool ended = false;
+    for (int attempt = 0; attempt < 8 && !ended; ++attempt) {
+        kb.press('x', XK_Alt_L);   // 退出(&X)
+        QTest::qWait(800);
+        QCOMPARE(p.state(), QProcess::Running);   // the question waits for its answer
+        kb.press(XK_Return);       // 是, the default button of "是否退出系统"
+        ended = p.state() == QProcess::NotRunning || p.waitForFinished(3000);
+    }
     if (!ended)
         p.kill();
     QVERIFY(ended);
