@@ -149,7 +149,7 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(T("设置项目"), 
         tdbgrdItem->column(T(c)).locked().button();
     tdbgrdItem->column(T("操作员")).locked();
     tdbgrdItem->column(T("修改日期")).locked();
-    tdbgrdItem->column(T("项目类别")).dropDown().allowEmpty();
+    tdbgrdItem->column(T("项目类别")).dropDown();
     tdbgrdItem->column(T("部门")).dropDown(true);
     tdbgrdItem->setFrozenColumns(2);
     tdbgrdItem->setAllowAdd(true);
