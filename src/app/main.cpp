@@ -31,7 +31,10 @@ static void registerWindows()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quarnel"));
+    // the program's own name (screen readers and the window system show it); the per-user
+    // settings name their organisation and application themselves
+    QApplication::setApplicationName(QStringLiteral("backoffice"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Solvane（后台管理）"));
     QApplication::setQuitOnLastWindowClosed(false);   // the program ends through the login's unloading
     registerWindows();
     Messages::takeNotifications();

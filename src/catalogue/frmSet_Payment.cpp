@@ -23,7 +23,8 @@ frmSet_Payment::frmSet_Payment(QWidget *parent) : FunctionWindow(QStringLiteral(
         GridColumn(QStringLiteral("名称"), QStringLiteral("PayMentName")),
         GridColumn(kKind, QStringLiteral("PayMentType"))
             .values({{0, QStringLiteral("收入项")}, {1, QStringLiteral("抵扣项")}})
-            .dropDown(),
+            .dropDown()
+            .allowEmpty(),
         GridColumn(kRate, QStringLiteral("ExchangeRate")),
         GridColumn(QStringLiteral("禁止收银选择"), QStringLiteral("Use_Disabled")).checkBox(),
         GridColumn(kRoles, QStringLiteral("RoleList")).values({}).locked().button(),
@@ -131,6 +132,6 @@ void frmSet_Payment::openRolePicker(int column)
         lines.append({id, id + QStringLiteral("  ") + roles.text(QStringLiteral("RoleName"))});
     }
     m_roles->fill(0, lines);
-    m_roles->listLabel(0)->setText(m_grid->column(column).caption);
+    m_roles->setListLabel(0, m_grid->column(column).caption);
     m_roles->open(m_grid, kRoles, PickListPanel::Centred);
 }

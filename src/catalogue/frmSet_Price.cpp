@@ -423,7 +423,7 @@ void frmSet_Price::openListPanel(const QString &caption)
     // "全选" keeps its tick from one opening to the next
     const bool allTicked = Picture2->selectAllBox(0)->isChecked();
     Picture2->fill(0, lines);
-    Picture2->listLabel(0)->setText(caption);
+    Picture2->setListLabel(0, caption);
     setPanelOpen(true);
     Picture2->open(tdbgrdItem, caption, PickListPanel::Centred, true);
     Picture2->selectAllBox(0)->setChecked(allTicked);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace {
@@ -31,6 +32,10 @@ frmSet_PriceSortAdd::frmSet_PriceSortAdd(QWidget *parent) : QDialog(parent)
     Combo1 = new QComboBox(this);
     TreeView1 = new QTreeWidget(this);
     TreeView1->setHeaderHidden(true);
+    // deep nodes keep their whole text: the column takes its content's width and scrolls sideways
+    TreeView1->setIndentation(14);
+    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TreeView1->header()->setStretchLastSection(false);
     TreeView1->setAccessibleName(QStringLiteral("父类"));
     Check1 = new QCheckBox(QStringLiteral("更改父类"), this);
     Command1 = new QPushButton(QStringLiteral("确 定"), this);
@@ -94,6 +99,19 @@ QTreeWidgetItem *frmSet_PriceSortAdd::nodeByKey(const QString &key) const
     return nullptr;
 }
 
+// the tree opens at its top, where 【无父类】 stands; the chosen parent is marked and named in the box
+void frmSet_PriceSortAdd::showTopAnd(QTreeWidgetItem *item)
+{
+    Q_UNUSED(item);
+    TreeView1->scrollToTop();
+}
+
+void frmSet_PriceSortAdd::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    TreeView1->scrollToTop();   // the tree scrolled to its current node when it was shown
+}
+
 void frmSet_PriceSortAdd::buildParentTree()
 {
     TreeView1->clear();
@@ -122,7 +140,6 @@ void frmSet_PriceSortAdd::buildParentTree()
         if (QTreeWidgetItem *self = nodeByKey(QStringLiteral("Sort-%1").arg(m_id))) {
             self->setBackground(0, QColor(47, 108, 51));
             self->setForeground(0, Qt::white);
-            TreeView1->scrollToItem(self);
         }
         if (!PriceTypes::isRoot(m_layer)) {
             const QString pc = PriceTypes::parentCode(m_layer);
@@ -136,12 +153,14 @@ void frmSet_PriceSortAdd::buildParentTree()
                 Combo1->addItem(p->text(0));
                 break;
             }
+            showTopAnd(TreeView1->currentItem());
             return;
         }
     }
     TreeView1->setCurrentItem(none);
     Combo1->clear();
     Combo1->addItem(none->text(0));
+    TreeView1->scrollToTop();
 }
 
 void frmSet_PriceSortAdd::save()

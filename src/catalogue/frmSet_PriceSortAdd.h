@@ -27,6 +27,10 @@ public:
 
 private:
     void buildParentTree();
+    void showTopAnd(QTreeWidgetItem *item);
+protected:
+    void showEvent(QShowEvent *e) override;
+private:
     QTreeWidgetItem *nodeByKey(const QString &key) const;
     int m_id = 0;
     QString m_layer;

@@ -6,6 +6,8 @@
 #include "frmUsers.h"
 #include "core/ui/Windows.h"
 
+#include <QPointer>
+
 void registerLoginWindows()
 {
     Windows::registerWindow(QStringLiteral("frmLogin"), [] { return new frmLogin; });
@@ -19,8 +21,10 @@ bool runLogin()
     auto *login = qobject_cast<frmLogin *>(Windows::load(QStringLiteral("frmLogin")));
     if (!login)
         return false;
+    QPointer<frmLogin> guard(login);
     Windows::runModal(login);
-    return login->LogOK && !frmLogin::programEnded();
+    // a login closed by its close box is unloaded: no login then
+    return guard && guard->LogOK && !frmLogin::programEnded();
 }
 
 void unloadLogin()

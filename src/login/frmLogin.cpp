@@ -184,6 +184,9 @@ void frmLogin::buildUi()
     resize(434, 204);
 
     Winsock1 = new QTcpSocket(this);
+    Winsock1->setObjectName(QStringLiteral("Winsock1"));
+    // a reply is a few hundred bytes: the socket never holds more than this
+    Winsock1->setReadBufferSize(MaxReadBuffer);
     TimerCheck = new QTimer(this);
     TimerCheck->setObjectName(QStringLiteral("TimerCheck"));
     TimerCheck->setInterval(50);
@@ -345,9 +348,12 @@ void frmLogin::onKeepaliveTick()
 
 void frmLogin::onReadyRead()
 {
-    // replies are taken only while a handshake is under way
-    if (!TimerCheck->isActive())
+    // replies are taken only while a handshake is under way; anything else the server sends is
+    // read and dropped, so that it cannot pile up in memory while the socket stays open
+    if (!TimerCheck->isActive()) {
+        Winsock1->skip(Winsock1->bytesAvailable());
         return;
+    }
     TimerCheck->stop();
     setStatus(QString());
     ConnString.clear();

@@ -23,6 +23,7 @@ public:
     ~frmLogin() override;
 
     static QString currentCommandLine();
+    static constexpr qint64 MaxReadBuffer = 64 * 1024;
 
     // read by the start-up sequence and saved at login
     bool LogOK = false;

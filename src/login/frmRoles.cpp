@@ -29,11 +29,8 @@ frmRoles::frmRoles(QWidget *parent) : FunctionWindow(QStringLiteral("角色管�
 
     // an emptied level is stored as null at once
     TDBRoles->onBeforeCellUpdate([this](GridCellUpdate &e) {
-        if (e.caption == QLatin1String("权限级别") && e.newValue.toString().isEmpty()) {
-            e.cancel = true;
-            TDBRoles->setValue(QStringLiteral("RoleLevel"), QVariant());
-            TDBRoles->writeRow();
-        }
+        if (e.caption == QStringLiteral("权限级别") && e.newValue.toString().isEmpty())
+            TDBRoles->setValue(QStringLiteral("RoleLevel"), QVariant());   // the after-update writes it
     });
     TDBRoles->onAfterCellUpdate([this](GridCellUpdate &) { TDBRoles->writeRow(); });
 

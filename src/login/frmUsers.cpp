@@ -251,7 +251,7 @@ void frmUsers::fillPanel(bool adding)
     const int at = role.isNull() ? -1 : int(m_roleIds.indexOf(role.toInt()));
     Combo1[0]->setCurrentIndex(at >= 0 ? at : (Combo1[0]->count() > 0 ? 0 : -1));
     Combo1[1]->setCurrentText(tdbgrdUsers->text(QStringLiteral("部门")));
-    Combo1[2]->setCurrentIndex(tdbgrdUsers->text(QStringLiteral("是否在岗")) == QLatin1String("是") ? 1 : 0);
+    Combo1[2]->setCurrentIndex(tdbgrdUsers->text(QStringLiteral("是否在岗")) == QStringLiteral("是") ? 1 : 0);
 }
 
 bool frmUsers::save()

@@ -121,6 +121,7 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(QStringLiteral("
             showRulePanel();
     });
     setRecordCounter(TDBGrid1);
+    setDesignSize(14370, 9300);
 
     try {
         QList<GridValueItem> rooms;

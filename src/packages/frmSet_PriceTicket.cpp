@@ -78,6 +78,7 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
     TDBGrid1->onRowChange([this](int) { Details->followMaster({QStringLiteral("门票项目")}, QStringLiteral(" 包含的项目明细表")); });
     TDBGrid1->onCellButton([this](int column) { cellButton(column); });
     setRecordCounter(TDBGrid1);
+    setDesignSize(13485, 8550);
 
     // load
     for (const QString &sql : DBConn().dialect().addColumns(kTable, {QStringLiteral("Tno int NULL"),

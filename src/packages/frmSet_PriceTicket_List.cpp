@@ -12,7 +12,7 @@ frmSet_PriceTicket_List::frmSet_PriceTicket_List() : FunctionWindow(QStringLiter
 {
     toolBar()->hide();
     statusBar()->hide();
-    resize(807, 594);
+    setDesignSize(12105, 8910);
     TDBList = addGrid();
     TDBList->setCaption(QStringLiteral("门票赠送项目定义"));
     TDBList->setColumns({

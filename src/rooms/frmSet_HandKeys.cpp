@@ -196,15 +196,16 @@ void frmSet_HandKeys::cardAnswered(const QString &code)
 void frmSet_HandKeys::endCardRead()
 {
     m_card->stop();
-    Picture1->hide();
     toolBar()->setEnabled(true);
     setGridsEnabled(true);
+    m_grid->setFocus();
+    Picture1->hide();
 }
 
 void frmSet_HandKeys::placePanel()
 {
     Picture1->adjustSize();
-    Picture1->move((width() - Picture1->width()) / 2, (height() - Picture1->height()) / 2);
+    FunctionWindow::placePanel(Picture1);
 }
 
 void frmSet_HandKeys::resizeEvent(QResizeEvent *e)

@@ -41,6 +41,7 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(QStr
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
     setRecordCounter(m_grid);
+    setDesignSize(14475, 9195);
     addLeastMoneyNote(statusBar());
 
     m_items = makeItemListPanel(this, m_grid, {kInclude, kExclude});

@@ -135,6 +135,12 @@ void TstBaseCodes::paymentCellRules()
     QVERIFY(chooseIn(grid, 0, "类别", "抵扣项"));
     QCOMPARE(DBConn().scalar("select PayMentType from PayMents").toInt(), 1);
     QCOMPARE(grid->textAt(0, "类别"), QString("抵扣项"));
+    // the kind may be emptied: the drop-down offers an empty entry, which stores Null, stamped
+    DBConn().exec("update PayMents set UserCode='x'");
+    grid->requery();
+    QVERIFY(chooseIn(grid, 0, "类别", ""));
+    QCOMPARE(TestDb::rows("select PayMentType, UserCode from PayMents"), QStringList{"null 007"});
+    QCOMPARE(grid->textAt(0, "类别"), QString());
     // a new row with a code only: the rate is filled with 1
     DBConn().exec("update PayMents set ExchangeRate=null");
     grid->requery();

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
+#include <QApplication>
 #include <QScrollBar>
 #include <freexl.h>
 
@@ -48,6 +49,11 @@ private Q_SLOTS:
     void exportWritesXls();
     void printPreviewByGrouping();
     void registeredForTheMenu();
+    void typingIntoClickedFrozenCell_data();
+    void typingIntoClickedFrozenCell();
+    void refusedNewRowKeepsWorking();
+    void keyboardBringsColumnOutFromUnderFrozen();
+    void pricesInViewOnA1366Screen();
 
 private:
     TestDb *m_db = nullptr;
@@ -382,6 +388,7 @@ void TstPrice::listPanels()
     clickCell(0, "允许操作的权限列表");
     g->pressCellButton(g->columnIndex("允许操作的权限列表"));
     QCOMPARE(p->listLabel(0)->text(), QString("允许操作的权限列表"));
+    QCOMPARE(p->list(0)->accessibleName(), QString("允许操作的权限列表"));   // not the job-kind list's
     QCOMPARE(p->selectedCodes(0), QStringList{"3"});
     p->selectAllBox(0)->click();
     QTest::mouseClick(p->okButton(), Qt::LeftButton);
@@ -461,6 +468,101 @@ void TstPrice::registeredForTheMenu()
     QVERIFY(qobject_cast<frmSet_Price *>(opened));
     QCOMPARE(opened->windowTitle(), QString("设置项目"));
     Windows::unloadAll();
+}
+
+// Keys typed on a clicked cell (no double-click, no F2), as an operator types: each key once, in the
+// columns that stay in view as in the others.
+void TstPrice::typingIntoClickedFrozenCell_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("code (frozen)") << "项目代码" << "T03" << "PriceID";
+    QTest::newRow("name (frozen)") << "项目名称" << "abc" << "PriceName";
+    QTest::newRow("department") << "部门" << "xyz" << "Depart_Name";
+}
+
+void TstPrice::typingIntoClickedFrozenCell()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
+    item("T01", "old");
+    open();
+    DataGrid *g = w->tdbgrdItem;
+    QWidget *vp = g->viewOf(g->columnIndex(caption))->viewport();
+    const int row = caption == "项目代码" ? g->rowCount() : 0;   // a new item on the new-row line
+    GridDriver::clickCell(g, row, caption);
+    GridDriver::keys(w, typed);
+    GridDriver::key(w, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    Q_UNUSED(vp);
+    QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+    QVERIFY(g->writeRow());
+    const QString id = caption == "项目代码" ? typed : QString("T01");
+    QCOMPARE(field == "PriceID" ? DBConn().scalar("select PriceID from Prices where PriceID=?", {typed}).toString()
+                                : this->field(id, field).toString(),
+             typed);
+    if (caption == "项目名称")
+        QCOMPARE(this->field(id, "HelpTxt").toString().toUpper(), QString("ABC"));
+}
+
+// A name typed on the new-row line before any code: one refusal when the edit ends, nothing kept, and
+// the grid goes on taking keys.
+void TstPrice::refusedNewRowKeepsWorking()
+{
+    open();
+    DataGrid *g = w->tdbgrdItem;
+    GridDriver::clickCell(g, 0, "项目名称");
+    GridDriver::keys(w, "ab");
+    QVERIFY(Messages::shown().isEmpty());   // nothing is decided while the operator types
+    GridDriver::key(w, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::lastText(), QString("项目代码不能为空！"));
+    QCOMPARE(g->rowCount(), 0);
+    QCOMPARE(DBConn().scalar("select count(*) from Prices").toInt(), 0);
+    GridDriver::clickCell(g, 0, "项目代码");
+    GridDriver::keys(w, "T09");
+    GridDriver::key(w, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(g->writeRow());
+    QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceID='T09'").toInt(), 1);
+}
+
+// Moving right with the keyboard: the current column never sits under the frozen columns.
+void TstPrice::keyboardBringsColumnOutFromUnderFrozen()
+{
+    item("T01", "a");
+    open();
+    w->resize(700, 500);
+    DataGrid *g = w->tdbgrdItem;
+    GridDriver::clickCell(g, 0, "项目名称");
+    QWidget *frozen = g->viewOf(0);
+    for (int c = 2; c < g->columnCount(); ++c) {
+        GridDriver::key(w, Qt::Key_Right);
+        if (g->view()->isColumnHidden(g->currentColumn()) || g->currentColumn() < 2)
+            continue;
+        const QRect r = g->cellRect(0, g->currentColumn());
+        QVERIFY2(r.left() >= frozen->width() - 1, qPrintable(g->column(g->currentColumn()).caption));
+    }
+}
+
+// Columns take their captions' and contents' widths: on a 1366-pixel screen the prices are in view
+// without scrolling sideways, and the current row is marked as a whole.
+void TstPrice::pricesInViewOnA1366Screen()
+{
+    item("T01", "足疗按摩");
+    open();
+    w->resize(1366, 700);
+    QCoreApplication::processEvents();
+    DataGrid *g = w->tdbgrdItem;
+    for (const char *c : {"标准价", "会员价", "团体价", "套票价"}) {
+        const QRect r = g->cellRect(0, g->columnIndex(c));
+        QVERIFY2(r.right() <= g->view()->viewport()->width(), c);
+        QVERIFY2(r.width() >= g->view()->fontMetrics().horizontalAdvance(QString::fromUtf8(c)), c);
+    }
 }
 
 QB_TEST_MAIN(TstPrice)

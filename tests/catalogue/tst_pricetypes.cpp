@@ -36,6 +36,7 @@ private Q_SLOTS:
     void treeTextsAndOrphans();
     void deleteGuards();
     void concurrentAddsGetDistinctCodes();
+    void parentTreeShowsNoParentAndDeepNames();
 
 private:
     TestDb *m_db = nullptr;
@@ -325,6 +326,35 @@ void TstPriceTypes::concurrentAddsGetDistinctCodes()
     runDialog(0, [&](frmSet_PriceSortAdd &d) { d.Text1->setText("C"); });
     other.join();
     QCOMPARE(layerOf(g().PriceTypeEditID), QString("003"));
+}
+
+// Editing a deep type: the tree opens with 【无父类】 in view, and the deepest names are not squeezed.
+void TstPriceTypes::parentTreeShowsNoParentAndDeepNames()
+{
+    QString layer = "001";
+    type("根", layer);
+    int deepest = 0;
+    for (int level = 1; level < 14; ++level) {
+        layer += "100";
+        deepest = type(QString("第%1层的一个很长的类别名称").arg(level), layer);
+    }
+    for (int i = 2; i < 30; ++i)
+        type(QString("其他%1").arg(i), QString("%1").arg(i, 3, 10, QChar('0')));
+    g().PriceTypeEditID = deepest;
+    frmSet_PriceSortAdd d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTreeWidgetItem *none = d.TreeView1->topLevelItem(0);
+    QCOMPARE(none->text(0), QString("【无父类】"));
+    QVERIFY(d.TreeView1->viewport()->rect().intersects(d.TreeView1->visualItemRect(none)));
+    QTreeWidgetItem *deep = nullptr;
+    for (QTreeWidgetItemIterator it(d.TreeView1); *it; ++it)
+        if ((*it)->text(0) == QString("第13层的一个很长的类别名称"))
+            deep = *it;
+    QVERIFY(deep);
+    const int need = d.TreeView1->fontMetrics().horizontalAdvance(deep->text(0));
+    QVERIFY2(d.TreeView1->visualItemRect(deep).width() >= need,
+             qPrintable(QString::number(d.TreeView1->visualItemRect(deep).width())));
 }
 
 QB_TEST_MAIN(TstPriceTypes)

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 // The grid through its real view: cells typed into, headers clicked, keys pressed.
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void flagsCaptionFootersStyles();
     void largeListShowsAtOnce();
     void exportReadsTheGrid();
+    void realMessageBoxInsideAnEdit_data();
+    void realMessageBoxInsideAnEdit();
 
 private:
     TestDb *db = nullptr;
@@ -408,6 +412,61 @@ void TstDataGrid::exportReadsTheGrid()
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.at(0), QString("代码,名称,类别,启用,金额,时间,操作员,操作时间"));
     QCOMPARE(lines.at(1), QString("B,乙,非现金,0,2.50,01-02 03:04,,"));
+}
+
+void TstDataGrid::realMessageBoxInsideAnEdit_data()
+{
+    QTest::addColumn<int>("frozen");
+    QTest::addColumn<bool>("newRow");
+    QTest::newRow("plain, row") << 0 << false;
+    QTest::newRow("plain, new-row line") << 0 << true;
+    QTest::newRow("frozen, new-row line") << 3 << true;
+}
+
+// A real message box from the update handler, answered by its own key: its event loop runs inside
+// the editor's key and focus events. The edit is decided once, the editor is not touched after it
+// went, and the grid goes on taking keys.
+void TstDataGrid::realMessageBoxInsideAnEdit()
+{
+    QFETCH(int, frozen);
+    QFETCH(bool, newRow);
+    openGrid();
+    grid->setAllowAdd(true);
+    grid->setFrozenColumns(frozen);
+    grid->activateWindow();
+    int asked = 0;
+    grid->onBeforeCellUpdate([&](GridCellUpdate &e) {
+        if (e.caption != "名称")
+            return;
+        ++asked;
+        Messages::info(grid, "名称不能为空！", "t");
+        e.cancel = true;
+    });
+    Messages::setScripted(false);
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start();
+    const int row = newRow ? grid->rowCount() : 0;
+    GridDriver::clickCell(grid, row, "名称");
+    GridDriver::keys(grid->window(), "ab");
+    GridDriver::key(grid->window(), Qt::Key_Return);
+    QTest::qWait(200);
+    answer.stop();
+    Messages::setScripted(true);
+    QCOMPARE(asked, 1);
+    QCOMPARE(grid->rowCount(), 3);
+    QCOMPARE(grid->textAt(0, "名称"), QString("乙"));
+    // the grid goes on: a code typed into the first row
+    GridDriver::clickCell(grid, 0, "代码");
+    GridDriver::keys(grid->window(), "Z");
+    GridDriver::key(grid->window(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(grid->writeRow());
+    QCOMPARE(DBConn().scalar("select count(*) from T where Code='Z'").toInt(), 1);
 }
 
 QB_TEST_MAIN(TstDataGrid)

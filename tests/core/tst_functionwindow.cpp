@@ -20,6 +20,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QAccessible>
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 // A sample list window built the way the system's windows are: declaration plus its own rules.
@@ -107,6 +110,7 @@ private Q_SLOTS:
     void editRowStampsAndWritesOnLeave();
     void refusedCellKeepsValue();
     void headerClicksSortAscThenDesc();
+    void accessibleTree();
     void recordCounter_data();
     void recordCounter();
     void emptyListCountsZero();
@@ -535,6 +539,59 @@ void TstFunctionWindow::checkoutDetailNeedsId()
     QVERIFY(fw.showCheckoutDetail(1234));
     QCOMPARE(opened, QStringList{"frmBillDetail"});
     QCOMPARE(param.toInt(), 1234);
+}
+
+// What a screen reader finds: the window as a window (a dialog with the modal state while modal),
+// no hidden panel, the counter's position, the grid by name, the new-row line named.
+void TstFunctionWindow::accessibleTree()
+{
+    openSample();
+    QAccessibleInterface *win = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(win);
+    QCOMPARE(win->role(), QAccessible::Window);
+    QVERIFY(!win->state().modal);
+    auto childObjects = [win] {
+        QList<QObject *> out;
+        for (int i = 0; i < win->childCount(); ++i)
+            out << win->child(i)->object();
+        return out;
+    };
+    QVERIFY(!childObjects().contains(w->pick));
+    GridDriver::clickCellButton(w->grid, 0, "适用角色");
+    QVERIFY(w->pick->isVisible());
+    QVERIFY(childObjects().contains(w->pick));
+    QTest::mouseClick(w->pick->cancelButton(), Qt::LeftButton);
+    QVERIFY(!childObjects().contains(w->pick));
+
+    QCOMPARE(w->counterLabel()->accessibleName(), w->counterLabel()->text());
+    QVERIFY(w->counterLabel()->accessibleName().contains("1/4"));
+    QCOMPARE(w->grid->view()->accessibleName(), QString("测试窗口"));
+    w->grid->setAllowAdd(true);
+    const int line = w->grid->rowCount();
+    QCOMPARE(w->grid->model()->headerData(line, Qt::Vertical, Qt::AccessibleTextRole).toString(), QString("新记录行"));
+    QVERIFY(w->grid->model()->index(line, 1).data(Qt::AccessibleTextRole).toString().startsWith("新记录行"));
+
+    w->setWindowModality(Qt::ApplicationModal);
+    QCOMPARE(win->role(), QAccessible::Dialog);
+    QVERIFY(win->state().modal);
+    w->setWindowModality(Qt::NonModal);
+
+    // a message box tells its icon's kind
+    Messages::setScripted(false);
+    QString kind;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            kind = box->accessibleDescription();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    answer.start();
+    Messages::warning(w, "注意", "t");
+    answer.stop();
+    Messages::setScripted(true);
+    QCOMPARE(kind, QString("警告"));
 }
 
 QB_TEST_MAIN(TstFunctionWindow)

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QPointer>
 
 class TstLogin : public QObject {
     Q_OBJECT
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void checkConnectMessages();
     void settingsSavedAtLogin();
     void closeBeforeLogin();
+    void loginStaysLoadedUntilExit();
+    void floodingPeerKeepsBufferBounded();
 
 private:
     QTemporaryDir m_settings;
@@ -196,7 +199,7 @@ void TstLogin::ownPasswordReplacesInitial()
         box(&w, "Text1_3")->setText(c.repeat);
         QTest::mouseClick(button(&w, "cmdOK"), Qt::LeftButton);
         QCOMPARE(Messages::lastText(), c.message);
-        if (c.message.startsWith(QLatin1String("本组")))
+        if (c.message.startsWith(QStringLiteral("本组")))
             QVERIFY(box(&w, "Text1_2")->text().isEmpty() && box(&w, "Text1_3")->text().isEmpty());
     }
     QCOMPARE(DBConn().scalar(QStringLiteral("select OwnerPwd from Users where UserCode='ab1'")).toString(),
@@ -460,6 +463,75 @@ void TstLogin::closeBeforeLogin()
     login.close();
     QVERIFY(frmLogin::programEnded());
     QCOMPARE(f.count(QStringLiteral("select count(*) from Logs")), 0);
+}
+
+// Through the window registry as the program starts: the login window hides itself and stays loaded
+// with its socket and keepalive; the exit finds it and writes the logout time.
+void TstLogin::loginStaysLoadedUntilExit()
+{
+    LoginFixture f;
+    const QString args = f.url() + QStringLiteral(" autologin='ab1/abc'");
+    Windows::registerWindow(QStringLiteral("frmLogin"), [args] { return new frmLogin(args); });
+    QVERIFY(runLogin());
+    auto *login = qobject_cast<frmLogin *>(Windows::instance(QStringLiteral("frmLogin")));
+    QVERIFY(login);
+    QVERIFY(login->LogOK);
+    QVERIFY(!login->isVisible());
+    QTest::qWait(1500);
+    QCOMPARE(f.server->connections(), 1);
+    QVERIFY(login->findChild<QTimer *>(QStringLiteral("TimerCom"))->isActive());
+    QCOMPARE(f.count(QStringLiteral("select count(*) from Logs where LogOutTime is null")), 1);
+
+    unloadLogin();
+    QVERIFY(frmLogin::programEnded());
+    QVERIFY(!Windows::instance(QStringLiteral("frmLogin")));
+    QCOMPARE(f.count(QStringLiteral("select count(*) from Logs where UserCode='ab1' and LogOutTime is not null")), 1);
+    QTRY_COMPARE(f.server->connections(), 0);
+    registerLoginWindows();
+}
+
+// A peer that answers the handshake and then floods the socket: the logged-in window reads and drops
+// what it does not wait for, so its socket never holds more than a reply's room.
+void TstLogin::floodingPeerKeepsBufferBounded()
+{
+    LoginFixture f;
+    QTcpServer peer;
+    QVERIFY(peer.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> conn;
+    QString wire;
+    qint64 sent = 0;
+    const QByteArray junk(256 * 1024, 'j');
+    QTimer flood;
+    flood.setInterval(1);
+    connect(&flood, &QTimer::timeout, &peer, [&] {
+        if (conn && conn->bytesToWrite() < 1024 * 1024)
+            sent += conn->write(junk);
+    });
+    connect(&peer, &QTcpServer::newConnection, &peer, [&] {
+        conn = peer.nextPendingConnection();
+        connect(conn, &QTcpSocket::readyRead, conn, [&] {
+            wire += QString::fromLatin1(conn->readAll());
+            Handshake::Request req;
+            if (flood.isActive() || !Handshake::parseRequest(Handshake::defaultAlphabet(), wire, &req))
+                return;
+            const Handshake::Codec codec(Handshake::defaultAlphabet(), req.key);
+            conn->write(Handshake::buildReply(codec, f.cfg.reply).toLatin1());
+            QTimer::singleShot(300, conn, [&] { flood.start(); });
+        });
+    });
+    frmLogin login(QStringLiteral("serverurl='127.0.0.1@%1' autologin='ab1/abc'").arg(peer.serverPort()));
+    login.show();
+    QTRY_VERIFY(login.LogOK);
+    auto *sock = login.findChild<QTcpSocket *>(QStringLiteral("Winsock1"));
+    QVERIFY(sock);
+    qint64 most = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        most = qMax(most, sock->bytesAvailable());
+        return sent > 64 * 1024 * 1024;
+    }, 20000));
+    flood.stop();
+    QVERIFY2(most <= frmLogin::MaxReadBuffer, qPrintable(QString::number(most)));
+    QCOMPARE(sock->state(), QAbstractSocket::ConnectedState);
 }
 
 QB_TEST_MAIN(TstLogin)

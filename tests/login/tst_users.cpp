@@ -4,6 +4,7 @@
 #include "core/ui/Messages.h"
 #include "login/frmRoles.h"
 #include "login/frmUsers.h"
+#include "support/GridDriver.h"
 #include "support/TestDb.h"
 
 #include <QComboBox>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void deleteAndClear();
     void cardRead();
     void rolesWriteAtOnce();
+    void editKeepsOnDuty_data();
+    void editKeepsOnDuty();
 
 private:
     TestDb *db = nullptr;
@@ -356,6 +359,37 @@ void TstUsers::rolesWriteAtOnce()
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(1, flag).center());
     QCOMPARE(DBConn().scalar(QStringLiteral("select ShouYin from Roles where RoleId=2")).toInt(), 1);
     QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstUsers::editKeepsOnDuty_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("on duty") << "c1" << "是" << 1;
+    QTest::newRow("on duty as -1") << "sup" << "是" << 1;
+    QTest::newRow("off duty") << "sup2" << "否" << 0;
+}
+
+// 修 改 then 保 存 without a change, the row picked by a click: the on-duty choice shows the row's value
+void TstUsers::editKeepsOnDuty()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    QFETCH(int, stored);
+    open(QStringLiteral("boss"));
+    int row = -1;
+    for (int r = 0; r < w->grid()->rowCount(); ++r)
+        if (w->grid()->textAt(r, QStringLiteral("工号")) == code)
+            row = r;
+    GridDriver::clickCell(w->grid(), row, QStringLiteral("中文名"));
+    QCOMPARE(w->grid()->text(QStringLiteral("是否在岗")), shown);
+    press(QStringLiteral("Edit"));
+    QVERIFY(w->editPanel()->isVisible());
+    QCOMPARE(combo(2)->currentText(), shown);
+    savePanel();
+    QVERIFY2(!w->editPanel()->isVisible(), qPrintable(Messages::lastText()));
+    QCOMPARE(DBConn().scalar(QStringLiteral("select Availability from Users where UserCode=?"), {code}).toInt(), stored);
 }
 
 QB_TEST_MAIN(TstUsers)

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void roomPackAmountRule_data();
     void roomPackAmountRule();
     void roomPackItemRuleAndGiftCopies();
+    void ruleKeepsExistingUnofferedCodes();
+    void windowsOpenAtTheirSizeWithPanelsInside();
     void freePackAmountRule_data();
     void freePackAmountRule();
     void freePackNewRowThroughPanel();
@@ -95,14 +97,30 @@ void TstPacks::unofferedCodesKept()
     QVERIFY(!win->TDBGrid1->isEnabled());
     QCOMPARE(win->Details->panel()->selectedCodes(0), QStringList{"002"});
     QTest::mouseClick(win->Details->panel()->okButton(), Qt::LeftButton);
+    // 099 has no item row any more: it drops out at the confirmation
     QCOMPARE(DBConn().scalar("select Free_PriceList from Prices_PackSet where SourceID is not null").toString(),
-             QString(",002,099,"));
-    // a choice made adds in list order before the code no row offers
+             QString(",002,"));
     win->TDBList->pressCellButton(win->TDBList->columnIndex("项目列表"));
     tick(win->Details->panel()->list(0), {"001", "002"});
     QTest::mouseClick(win->Details->panel()->okButton(), Qt::LeftButton);
     QCOMPARE(DBConn().scalar("select Free_PriceList from Prices_PackSet where SourceID is not null").toString(),
-             QString(",001,002,099,"));
+             QString(",001,002,"));
+}
+
+// The rule panel's lists are filled once: an item added since is not offered but exists, and stays;
+// an item that no longer exists goes.
+void TstPacks::ruleKeepsExistingUnofferedCodes()
+{
+    DBConn().exec("insert into HouseType_PackSet (Tno, HouseType, PriceID, PriceRule) values (1, '02', '001', '')");
+    auto *win = open<frmSet_HouseType_Pack>();
+    win->TDBGrid1->pressCellButton(win->TDBGrid1->columnIndex("套餐生效规则"));
+    QTest::mouseClick(win->Picture2->cancelButton(), Qt::LeftButton);
+    DBConn().exec("insert into Prices (PriceID, PriceName) values ('020','新')");
+    DBConn().exec("update HouseType_PackSet set PriceRule=',020,099,/012/'");
+    win->TDBGrid1->requery();
+    win->TDBGrid1->pressCellButton(win->TDBGrid1->columnIndex("套餐生效规则"));
+    QTest::mouseClick(win->Picture2->okButton(), Qt::LeftButton);
+    QCOMPARE(DBConn().scalar("select PriceRule from HouseType_PackSet").toString(), QString(",020,/012/"));
 }
 
 void TstPacks::roomPackAmountRule_data()
@@ -281,6 +299,30 @@ void TstPacks::freePackTableCreatedWhenMissing()
     // the list is required: a row typed without one is not stored
     DBConn().exec("insert into Prices_FreePackSet (Tno, FreePriceList, FreeNum) values (1, ',001,', 1)");
     QVERIFY_THROWS_EXCEPTION(DbError, DBConn().exec("insert into Prices_FreePackSet (Tno, FreeNum) values (2, 1)"));
+}
+
+// The room-package window opens at its design size; every panel opens wholly inside its window.
+void TstPacks::windowsOpenAtTheirSizeWithPanelsInside()
+{
+    DBConn().exec("insert into HouseType_PackSet (Tno, HouseType, PriceID) values (1, '02', '001')");
+    DBConn().exec("insert into Prices_PackSet (Tno, PriceID) values (1, '001')");
+    auto room = std::make_unique<frmSet_HouseType_Pack>();
+    room->show();
+    QCOMPARE(room->size(), QSize(14370 / 15, 9300 / 15));
+    room->TDBGrid1->pressCellButton(room->TDBGrid1->columnIndex("套餐生效规则"));
+    auto inside = [](QWidget *panel) {
+        const QRect r = panel->geometry();
+        return panel->isVisible() && panel->parentWidget()->rect().contains(r);
+    };
+    QVERIFY(inside(room->Picture2));
+    QVERIFY(room->Picture2->okButton()->isVisible());
+    QTest::mouseClick(room->Picture2->cancelButton(), Qt::LeftButton);
+
+    auto pack = std::make_unique<frmSet_PricePack>();
+    pack->show();
+    clickCell(pack->TDBList, pack->TDBList->rowCount(), "项目列表");
+    pack->TDBList->pressCellButton(pack->TDBList->columnIndex("项目列表"));
+    QVERIFY(inside(pack->Details->panel()));
 }
 
 QB_TEST_MAIN(TstPacks)

@@ -15,6 +15,7 @@
 #include "rooms/frmSet_HandKeys.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -127,6 +128,11 @@ void TstHandKeys::readOnEmptyTagPostsOneRequest()
     QCOMPARE(DBConn().scalar("select count(*) from Request_Affirm where Computer_Name='PC2'").toInt(), 1);
     QVERIFY(!DBConn().scalar("select SendTime from Request_Affirm where ID=?", {pending()}).isNull());
     QCOMPARE(g().SqlText.toString(), QString("Select * From Request_Affirm Where ID=%1").arg(pending()));
+    // 关 闭: the keyboard goes back to the grid
+    QTest::mouseClick(w->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QVERIFY(!w->cardPanel()->isVisible());
+    QVERIFY(grid->isEnabled());
+    QVERIFY(w->focusWidget() && (grid->isAncestorOf(w->focusWidget()) || w->focusWidget() == grid));
 }
 
 void TstHandKeys::readButtonOnRowWithoutTagDoesNothing()

@@ -75,6 +75,19 @@ bool typeInto(DataGrid *grid, int row, const QString &captionOrField, const QStr
     return true;
 }
 
+void keys(QWidget *window, const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(target, c.toLatin1());
+    }
+}
+
+void key(QWidget *window, Qt::Key k)
+{
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, k);
+}
+
 bool chooseIn(DataGrid *grid, int row, const QString &captionOrField, const QString &entry)
 {
     auto *cb = openEditor<QComboBox>(grid, row, captionOrField);

@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include <Qt>
+
+class QWidget;
 
 class DataGrid;
 
@@ -12,6 +15,10 @@ void clickHeader(DataGrid *grid, const QString &captionOrField);
 void doubleClickCell(DataGrid *grid, int row, const QString &captionOrField);
 // opens the editor (double-click), replaces its text and presses Enter; false when no editor opened
 bool typeInto(DataGrid *grid, int row, const QString &captionOrField, const QString &text);
+// types keys as an operator does: each key goes to whatever has the keyboard focus in the window
+// then (the cell first, the editor it opened after); Qt::Key_Return and the like as keys
+void keys(QWidget *window, const QString &text);
+void key(QWidget *window, Qt::Key k);
 // opens the drop-down editor, chooses the entry with that text and presses Enter; false when none
 bool chooseIn(DataGrid *grid, int row, const QString &captionOrField, const QString &entry);
 }

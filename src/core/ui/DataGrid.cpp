@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -47,7 +48,37 @@ protected:
                 return;
             }
         }
+        const bool wasEditing = state() == EditingState;
         QTableView::keyPressEvent(e);
+        // a key that opened an editor went into it; passed on, it would reach the view around a
+        // frozen part, which would open a second editor on the same cell and type the key again
+        if (!wasEditing && state() == EditingState)
+            e->accept();
+    }
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
+    {
+        QTableView::scrollTo(index, hint);
+        // a scrolling column must come out whole from under the frozen ones
+        QTableView *frozen = m_grid->m_frozen;
+        if (frozen && frozen != this && frozen->isVisible() && index.isValid() && index.column() >= m_grid->m_frozenCount) {
+            const int left = visualRect(index).left();
+            if (left < frozen->width())
+                horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozen->width() - left));
+        }
+    }
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        // a message box of an update handler runs an event loop inside the editor's own key or
+        // focus event: the editor goes only once that event is over
+        if (m_grid->m_committing) {
+            QPointer<QWidget> ed(editor);
+            QMetaObject::invokeMethod(this, [this, ed, hint] {
+                if (ed && ed->isVisible())   // not closed meanwhile by the key that ended the edit
+                    closeEditor(ed, hint);
+            }, Qt::QueuedConnection);
+            return;
+        }
+        QTableView::closeEditor(editor, hint);
     }
 
 private:
@@ -62,6 +93,19 @@ public:
     {
         const int w = qMin(cell.height(), 20);
         return QRect(cell.right() - w + 1, cell.top() + 1, w - 1, cell.height() - 2);
+    }
+
+    void initStyleOption(QStyleOptionViewItem *o, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, index);
+        // the whole current row is marked, not only its current cell
+        const QModelIndex cur = m_grid->view()->currentIndex();
+        if (cur.isValid() && index.row() == cur.row() && !(o->state & QStyle::State_Selected)
+            && o->backgroundBrush.style() == Qt::NoBrush) {
+            QColor c = o->palette.color(QPalette::Highlight);
+            c.setAlpha(48);
+            o->backgroundBrush = c;
+        }
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
@@ -132,6 +176,8 @@ public:
             auto *cb = new QComboBox(parent);
             cb->setEditable(col.anyText);
             cb->setInsertPolicy(QComboBox::NoInsert);
+            if (col.emptyEntry)
+                cb->addItem(QString(), QVariant());
             for (const GridValueItem &it : col.valueItems)
                 cb->addItem(col.translate ? it.text : it.value.toString(), it.value);
             ed = cb;
@@ -153,8 +199,10 @@ public:
             const QVariant v = index.data(Qt::EditRole);
             int at = -1;
             for (int i = 0; i < cb->count(); ++i)
-                if (!v.isNull() && cb->itemData(i).toString() == v.toString())
+                if (!v.isNull() && cb->itemData(i).isValid() && cb->itemData(i).toString() == v.toString())
                     at = i;
+            if (at < 0 && (v.isNull() || v.toString().isEmpty()) && m_grid->column(index.column()).emptyEntry)
+                at = 0;
             cb->setCurrentIndex(at);
             if (at < 0 && cb->isEditable())
                 cb->setEditText(v.toString());
@@ -492,8 +540,32 @@ void DataGrid::setRecordset(const Recordset &rs)
     applyColumnsToView();
     if (m_columnSetup)
         m_columnSetup();
+    if (!m_widthsFitted) {
+        m_widthsFitted = true;   // later loads keep the widths the operator may have changed
+        fitColumnWidths();
+    }
     m_guard = false;
     refresh();
+}
+
+void DataGrid::fitColumnWidths()
+{
+    // columns without a width of their own take their caption's or their first rows' width
+    const QFontMetrics body = m_view->fontMetrics();
+    const QFontMetrics head = m_view->horizontalHeader()->fontMetrics();
+    const int rows = qMin(m_model->recordset().recordCount(), 200);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const GridColumn &col = m_model->column(c);
+        if (col.widthPx > 0 || !col.visible)
+            continue;
+        int w = head.horizontalAdvance(col.caption) + 20;
+        for (int r = 0; r < rows; ++r)
+            w = qMax(w, body.horizontalAdvance(m_model->data(m_model->index(r, c), Qt::DisplayRole).toString()) + 14);
+        if (col.hasButton)
+            w += 20;
+        m_view->setColumnWidth(c, qBound(40, w, 320));
+    }
+    applyFrozen();
 }
 
 Recordset &DataGrid::recordset() { return m_model->recordset(); }
@@ -590,8 +662,11 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
     }
     if (current.isValid() && !m_model->isNewRowLine(current.row()))
         recordset().setAbsolutePosition(current.row() + 1);
-    if (current.row() != prevRow)
-        m_view->viewport()->update();   // cell buttons follow the current row
+    if (current.row() != prevRow) {
+        m_view->viewport()->update();   // cell buttons and the row mark follow the current row
+        if (m_frozen)
+            m_frozen->viewport()->update();
+    }
     Q_EMIT positionChanged();
     if (m_rowChange)
         m_rowChange(prevRow);
@@ -639,6 +714,15 @@ void DataGrid::setValue(const QString &captionOrField, const QVariant &v)
 
 bool DataGrid::commitCell(int row, int column, const QVariant &v)
 {
+    // an editor that loses the focus to a handler's message box commits again: that commit is
+    // the same edit, already being decided
+    if (m_committing)
+        return false;
+    struct Committing {
+        bool &flag;
+        explicit Committing(bool &f) : flag(f) { flag = true; }
+        ~Committing() { flag = false; }
+    } committing(m_committing);
     const GridColumn &col = m_model->column(column);
     GridCellUpdate e;
     e.column = column;

@@ -191,6 +191,9 @@ private:
     bool m_autoStamp = false;
     bool m_stampServerClock = true;
     bool m_guard = false;
+    bool m_committing = false;   // an update handler is deciding a cell edit
+    bool m_widthsFitted = false;
+    void fitColumnWidths();
     QString m_sortField;
     QString m_sortOrder;
     // the cell being committed: value() reads the new value during GridBeforeCellUpdate

@@ -2,13 +2,19 @@
 
 #include "core/data/Globals.h"
 #include "core/ui/Windows.h"
+#include "core/ui/WindowAccessible.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
@@ -92,8 +98,7 @@ void EditPanel::open(bool adding)
         m_onOpen(adding);
     setWindowControlsEnabled(false);
     adjustSize();
-    if (QWidget *w = parentWidget())
-        move((w->width() - width()) / 2, (w->height() - height()) / 2);
+    FunctionWindow::placePanel(this);
     show();
     raise();
     if (m_firstBox)
@@ -110,6 +115,7 @@ void EditPanel::close()
 
 FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    installWindowAccessibility();
     setWindowTitle(caption);
     setAccessibleName(caption);
     auto *lay = new QVBoxLayout(this);
@@ -242,6 +248,12 @@ void FunctionWindow::setGridsEnabled(bool on)
 {
     for (DataGrid *g : m_grids)
         g->setEnabled(on);
+    // a panel that closes hands the keyboard back to the grid
+    if (on && !m_grids.isEmpty()) {
+        QWidget *f = focusWidget();
+        if (!f || !f->isVisible() || !f->isEnabled() || f == this || m_toolBar->isAncestorOf(f))
+            m_grids.first()->setFocus();
+    }
 }
 
 void FunctionWindow::setRecordCounter(DataGrid *grid, RecordCounter::Style style)
@@ -262,7 +274,12 @@ void FunctionWindow::updateRecordCounter()
     const Recordset &rs = m_counterGrid->recordset();
     const int count = rs.isOpen() ? rs.recordCount() : 0;
     const int row = m_counterGrid->currentRow();
-    m_counter->setText(RecordCounter::text(row >= 0 ? row + 1 : 0, count, m_counterStyle));
+    const QString text = RecordCounter::text(row >= 0 ? row + 1 : 0, count, m_counterStyle);
+    m_counter->setText(text);
+    // the counter's name carries its text, so that a screen reader reads the position
+    m_counter->setAccessibleName(text.startsWith(QStringLiteral("记录")) || text.startsWith(QStringLiteral("当前记录"))
+                                     ? text
+                                     : QStringLiteral("记录 ") + text);
 }
 
 void FunctionWindow::setFitToMainWindow(Fit fit)
@@ -274,6 +291,36 @@ void FunctionWindow::setFitToMainWindow(Fit fit)
 void FunctionWindow::setFitToMainWindow(bool testState, int topTwips, int leftTwips)
 {
     setFitToMainWindow(Fit{testState, topTwips, leftTwips});
+}
+
+void FunctionWindow::setDesignSize(int widthTwips, int heightTwips)
+{
+    resize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+    m_centreOnShow = true;
+}
+
+void FunctionWindow::placePanel(QWidget *panel, std::optional<QPoint> at)
+{
+    QWidget *w = panel->parentWidget();
+    if (!w)
+        return;
+    QWidget *top = w->window();
+    const QSize need = panel->size() - w->size();
+    if (need.width() > 0 || need.height() > 0) {
+        // the window grows so that the whole panel lies inside it, as far as the screen allows
+        QSize grown = top->size() + QSize(qMax(0, need.width()) + 8, qMax(0, need.height()) + 8);
+        if (const QScreen *s = top->screen())
+            grown = grown.boundedTo(s->availableGeometry().size());
+        top->resize(grown);
+        if (QLayout *l = top->layout())
+            l->activate();
+    }
+    if (panel->width() > w->width() || panel->height() > w->height())
+        panel->resize(panel->size().boundedTo(w->size()));
+    QPoint p = at.value_or(QPoint((w->width() - panel->width()) / 2, (w->height() - panel->height()) / 2));
+    p.setX(qBound(0, p.x(), qMax(0, w->width() - panel->width())));
+    p.setY(qBound(0, p.y(), qMax(0, w->height() - panel->height())));
+    panel->move(p);
 }
 
 void FunctionWindow::fitToMainWindow()
@@ -299,9 +346,67 @@ void FunctionWindow::resizeEvent(QResizeEvent *e)
     fitToMainWindow();
 }
 
+namespace {
+QString labelName(const QLabel *l)
+{
+    QString t = l->text();
+    t.remove(u'&');
+    while (t.endsWith(u':') || t.endsWith(u'：'))
+        t.chop(1);
+    return t.trimmed();
+}
+
+// input boxes that a window declared without a name take their label's: its buddy, or the label
+// just before them in their layout (a combo box would otherwise be read out by its current text)
+void nameInputsByLabels(QWidget *root)
+{
+    const auto labels = root->findChildren<QLabel *>();
+    for (QWidget *box : root->findChildren<QWidget *>()) {
+        if (!box->accessibleName().isEmpty()
+            || !(qobject_cast<QComboBox *>(box) || qobject_cast<QLineEdit *>(box) || qobject_cast<QAbstractSpinBox *>(box)))
+            continue;
+        if (qobject_cast<QComboBox *>(box->parentWidget()) || qobject_cast<QAbstractSpinBox *>(box->parentWidget()))
+            continue;   // the line edit inside a combo or spin box
+        QString name;
+        for (const QLabel *l : labels)
+            if (l->buddy() == box)
+                name = labelName(l);
+        if (name.isEmpty() && box->parentWidget() && box->parentWidget()->layout()) {
+            QLayout *lay = box->parentWidget()->layout();
+            std::function<QLabel *(QLayout *)> before = [&](QLayout *in) -> QLabel * {
+                QLabel *last = nullptr;
+                for (int i = 0; i < in->count(); ++i) {
+                    QLayoutItem *it = in->itemAt(i);
+                    if (it->layout())
+                        if (QLabel *found = before(it->layout()))
+                            return found;
+                    if (it->widget() == box)
+                        return last;
+                    if (auto *l = qobject_cast<QLabel *>(it->widget()))
+                        last = l;
+                    else if (it->widget())
+                        last = nullptr;
+                }
+                return nullptr;
+            };
+            if (QLabel *l = before(lay))
+                name = labelName(l);
+        }
+        if (!name.isEmpty())
+            box->setAccessibleName(name);
+    }
+}
+}
+
 void FunctionWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    nameInputsByLabels(this);
+    if (m_centreOnShow && !m_fit && !e->spontaneous()) {
+        m_centreOnShow = false;
+        if (const QScreen *s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
     fitToMainWindow();
     updateRecordCounter();
 }

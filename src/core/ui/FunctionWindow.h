@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QBoxLayout;
@@ -146,6 +147,11 @@ public:
     void setFitToMainWindow(bool testState, int topTwips, int leftTwips);
     void fitToMainWindow();
     static int twipsToPixels(int twips) { return twips / 15; }
+    // the inner size the window has at design, in twips; it opens at that size, centred on the screen
+    void setDesignSize(int widthTwips, int heightTwips);
+    // places a panel of the window centred (or at `at`), wholly inside the window: the window grows
+    // (within the screen) when the panel does not fit
+    static void placePanel(QWidget *panel, std::optional<QPoint> at = std::nullopt);
 
     // ---- shared actions
     // the checkout-detail keys ("pay_list", "PayInfo", ...): FormParam := the checkout id, the checkout
@@ -180,4 +186,5 @@ private:
     bool m_fit = false;
     Fit m_fitSpec;
     bool m_placing = false;
+    bool m_centreOnShow = false;
 };

@@ -15,6 +15,7 @@ struct GridValueItem {
 //   GridColumn("操作时间", "ModiTime").format("yyyy-MM-dd hh:mm:ss").locked()
 //   GridColumn("允许", "Allowed").checkBox()            // 1 checked, 0 unchecked
 //   GridColumn("适用角色", "RoleList").locked().button()  // cell button -> GridCellButton
+//   GridColumn("类别", "Kind").values(...).dropDown().allowEmpty()   // may be emptied (Null)
 //
 // Display formats: date/time patterns ("yyyy-MM-dd hh:mm:ss", "MM-dd HH:mm", "hh:mm") applied to
 // stored date texts, and number patterns ("0", "0.00", "#,##0.00", "0%").
@@ -33,6 +34,7 @@ struct GridColumn {
     QList<GridValueItem> valueItems;
     bool translate = false;     // show the item's text for the stored value
     bool anyText = false;       // a drop-down that also takes a typed text
+    bool emptyEntry = false;    // the drop-down offers an empty entry first (stores Null)
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;
     Qt::Alignment alignment = {};   // default: numbers right, texts left
@@ -60,6 +62,12 @@ struct GridColumn {
     {
         style = DropDown;
         anyText = typedText;
+        return *this;
+    }
+    // the column may be emptied: its drop-down list starts with an empty entry
+    GridColumn &allowEmpty(bool on = true)
+    {
+        emptyEntry = on;
         return *this;
     }
     GridColumn &checkBox(const QVariant &checked = 1, const QVariant &unchecked = 0)

@@ -17,6 +17,17 @@ State &st()
     return s;
 }
 
+QString iconKind(Messages::Icon icon)
+{
+    switch (icon) {
+    case Messages::Information: return QStringLiteral("信息");
+    case Messages::Warning: return QStringLiteral("警告");
+    case Messages::Critical: return QStringLiteral("错误");
+    case Messages::Question: return QStringLiteral("询问");
+    }
+    return QString();
+}
+
 QString defaultTitle(QWidget *parent, const QString &title)
 {
     if (!title.isNull())
@@ -46,6 +57,9 @@ Messages::Answer Messages::show(QWidget *parent, const QString &text, const QStr
     case Critical: box.setIcon(QMessageBox::Critical); break;
     case Question: box.setIcon(QMessageBox::Question); break;
     }
+    // the icon is a picture: screen readers are told its kind
+    box.setAccessibleName(t);
+    box.setAccessibleDescription(iconKind(icon));
     QMessageBox::StandardButtons sb;
     switch (buttons) {
     case Ok: sb = QMessageBox::Ok; break;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -134,6 +135,34 @@ void PickListPanel::fill(int list, const QString &sql, const QString &codeField,
         // the list stays empty
     }
     fill(list, items);
+    // the code tables of the code lists; names come from code, checked all the same
+    static const QList<QPair<QString, QString>> codeTables = {
+        {QStringLiteral("Prices"), QStringLiteral("PriceID")},
+        {QStringLiteral("HouseTypes"), QStringLiteral("HouseType")},
+        {QStringLiteral("HandTypes"), QStringLiteral("HandType")},
+    };
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    const QString table = from.match(sql).captured(1);
+    ListPart &p = m_lists[list];
+    p.codeTable.clear();
+    p.codeField.clear();
+    for (const auto &t : codeTables)
+        if (t.first.compare(table, Qt::CaseInsensitive) == 0 && t.second.compare(codeField, Qt::CaseInsensitive) == 0) {
+            p.codeTable = t.first;
+            p.codeField = t.second;
+        }
+}
+
+bool PickListPanel::codeExists(int list, const QString &code) const
+{
+    const ListPart &p = m_lists.at(list);
+    if (p.codeTable.isEmpty())
+        return true;   // unknown table: the code is kept
+    try {
+        return DBConn().scalar(QStringLiteral("select count(*) from %1 where %2=?").arg(p.codeTable, p.codeField), {code}).toInt() > 0;
+    } catch (const DbError &) {
+        return true;   // a failed check keeps what is stored
+    }
 }
 
 void PickListPanel::fillAll(const QString &sql, const QString &codeField, const QString &nameField, RowText form)
@@ -195,8 +224,13 @@ QString PickListPanel::joinedText(const QString &column, const QString &stored) 
         if ((p.column.isEmpty() ? m_column : p.column) != column)
             continue;
         QStringList chosen = selectedCodes(i);
-        if (m_keepUnlisted)
-            chosen = CodeLists::keepUnoffered(chosen, storedCodes(stored, column, i), codes(i));
+        if (m_keepUnlisted) {
+            QStringList kept;
+            for (const QString &c : storedCodes(stored, column, i))
+                if (codeExists(i, c))
+                    kept << c;
+            chosen = CodeLists::keepUnoffered(chosen, kept, codes(i));
+        }
         text = CodeLists::append(text, chosen, p.sep);
     }
     return text;
@@ -246,10 +280,12 @@ void PickListPanel::open(DataGrid *grid, const QString &column, Placement placem
     adjustSize();
     QWidget *w = parentWidget();
     if (placement == Centred && w) {
-        move((w->width() - width()) / 2, (w->height() - height()) / 2);
+        FunctionWindow::placePanel(this);
     } else if (placement == OverGrid && w) {
         const QPoint gridPos = grid->mapTo(w, QPoint(0, 0));
-        move(gridPos.x() + width() / 3, gridPos.y() + height() / 4);
+        FunctionWindow::placePanel(this, QPoint(gridPos.x() + width() / 3, gridPos.y() + height() / 4));
+    } else if (w) {
+        FunctionWindow::placePanel(this, pos());
     }
     show();
     raise();

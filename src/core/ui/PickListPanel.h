@@ -82,7 +82,8 @@ public:
     // whether OK stamps the row (operator and time); on unless a window's panel writes no stamp
     void setStampOnConfirm(bool on) { m_stamp = on; }
     // OK keeps the codes of the cell that no list offers (after the selected ones) instead of
-    // dropping them; in an item rule each table keeps its own
+    // dropping them, as long as they still exist in the code table the list was filled from; in
+    // an item rule each table keeps its own
     void setKeepUnlistedCodes(bool on) { m_keepUnlisted = on; }
     // further widgets disabled while the panel is open (a master grid beside the edited one)
     void setAlsoDisabled(const QList<QWidget *> &widgets);
@@ -124,7 +125,10 @@ private:
         QCheckBox *all;
         QChar sep;
         QString column;
+        QString codeTable;   // the code table the list was filled from (codes that no longer
+        QString codeField;   // exist there are dropped on OK), empty when unknown
     };
+    bool codeExists(int list, const QString &code) const;
     void setControlsEnabled(bool on);
     QStringList storedCodes(const QString &stored, const QString &column, int list) const;
     QList<ListPart> m_lists;

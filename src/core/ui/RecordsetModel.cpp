@@ -116,7 +116,8 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
         return f;
     }
     case Qt::AccessibleTextRole:
-        return col.caption + u' ' + shown(r, c);
+        // the new-row line's cells show nothing: screen readers name the line
+        return newLine ? QStringLiteral("新记录行 ") + col.caption : col.caption + u' ' + shown(r, c);
     default:
         return QVariant();
     }
@@ -217,6 +218,8 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
             return m_cols.at(section).caption;
         return QVariant();
     }
+    if (role == Qt::AccessibleTextRole && isNewRowLine(section))
+        return QStringLiteral("新记录行");
     if (role != Qt::DisplayRole)
         return QVariant();
     if (isNewRowLine(section))

@@ -40,6 +40,18 @@ public:
 private:
     QEventLoop *m_loop;
 };
+
+// Tells a dialog that was closed (close box, accept, reject) from one that hid itself.
+class CloseSeen : public QObject {
+public:
+    bool closed = false;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Close)
+            closed = true;
+        return QObject::eventFilter(o, e);
+    }
+};
 }
 
 void Windows::registerWindow(const QString &className, Factory factory)
@@ -96,7 +108,25 @@ void Windows::unloadAll()
 void Windows::runModal(QWidget *w)
 {
     if (auto *dlg = qobject_cast<QDialog *>(w)) {
+        // exec() would delete a dialog that unloads on close even when it only hid itself; a
+        // hidden window stays loaded (the login keeps its socket), a closed one is unloaded
+        const bool unloadOnClose = dlg->testAttribute(Qt::WA_DeleteOnClose);
+        dlg->setAttribute(Qt::WA_DeleteOnClose, false);
+        QPointer<QDialog> guard(dlg);
+        CloseSeen seen;
+        dlg->installEventFilter(&seen);
+        const auto finished = QObject::connect(dlg, &QDialog::finished, &seen, [&seen] { seen.closed = true; });
         dlg->exec();
+        if (!guard)
+            return;
+        QObject::disconnect(finished);
+        dlg->removeEventFilter(&seen);
+        if (!unloadOnClose)
+            return;
+        if (seen.closed && !dlg->isVisible())
+            delete dlg;
+        else
+            dlg->setAttribute(Qt::WA_DeleteOnClose, true);
         return;
     }
     QPointer<QWidget> guard(w);

@@ -1,0 +1,179 @@
+#include "main/TestMain.h"
+// The real program from outside: started against a test database and the connection server, logged
+// in with autologin, driven by keys as an operator gives them. The program draws on Qt's VNC screen
+// (a platform plugin of Qt itself), and the test types through the VNC protocol: nothing in the
+// program knows it is being driven.
+#include "login/LoginFixture.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+
+#ifndef BACKOFFICE_EXE
+#error "BACKOFFICE_EXE names the program under test"
+#endif
+
+namespace {
+
+// The keyboard side of an RFB (VNC) client: the handshake without authentication, then key events.
+class VncKeyboard {
+public:
+    bool connectTo(quint16 port)
+    {
+        for (int tries = 0; tries < 100; ++tries) {
+            m_s.connectToHost(QHostAddress::LocalHost, port);
+            if (m_s.waitForConnected(200))
+                break;
+            m_s.abort();
+            QTest::qWait(100);
+        }
+        if (m_s.state() != QAbstractSocket::ConnectedState)
+            return false;
+        const QByteArray version = read(12);
+        if (!version.startsWith("RFB "))
+            return false;
+        const bool v38 = version >= "RFB 003.007";
+        m_s.write(v38 ? "RFB 003.008\n" : "RFB 003.003\n");
+        if (v38) {
+            const QByteArray n = read(1);
+            if (n.isEmpty() || read(quint8(n.at(0))).indexOf(char(1)) < 0)
+                return false;
+            m_s.write(QByteArray(1, char(1)));   // no authentication
+            if (qFromBigEndian<quint32>(read(4).constData()) != 0)
+                return false;
+        } else if (qFromBigEndian<quint32>(read(4).constData()) != 1) {
+            return false;
+        }
+        m_s.write(QByteArray(1, char(1)));   // shared
+        const QByteArray init = read(24);
+        if (init.size() < 24)
+            return false;
+        read(qFromBigEndian<quint32>(init.constData() + 20));   // the desktop's name
+        return true;
+    }
+    void key(quint32 keysym, bool down)
+    {
+        QByteArray m(8, 0);
+        m[0] = 4;
+        m[1] = down ? 1 : 0;
+        qToBigEndian<quint32>(keysym, m.data() + 4);
+        m_s.write(m);
+        m_s.flush();
+        QTest::qWait(60);
+    }
+    void press(quint32 keysym, quint32 modifier = 0)
+    {
+        if (modifier)
+            key(modifier, true);
+        key(keysym, true);
+        key(keysym, false);
+        if (modifier)
+            key(modifier, false);
+    }
+
+private:
+    QByteArray read(qint64 n)
+    {
+        QByteArray out;
+        while (out.size() < n) {
+            if (m_s.bytesAvailable() == 0 && !m_s.waitForReadyRead(3000))
+                break;
+            out += m_s.read(n - out.size());
+        }
+        return out;
+    }
+    QTcpSocket m_s;
+};
+
+constexpr quint32 XK_Return = 0xff0d;
+constexpr quint32 XK_Alt_L = 0xffe9;
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+}
+
+class TstProgram : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void confirmedExitEndsTheProgramWithLogoutTime();
+    void connectionToTheServerStaysOpen();
+
+private:
+    // starts the program logged in; answers whether its login row appeared
+    bool start(LoginFixture &f, QProcess &p, quint16 vncPort);
+    QTemporaryDir m_home;
+    QTemporaryDir m_settings;
+};
+
+void TstProgram::initTestCase()
+{
+    isolateLoginTests(m_settings);
+    QVERIFY(QFileInfo(QStringLiteral(BACKOFFICE_EXE)).isExecutable());
+}
+
+bool TstProgram::start(LoginFixture &f, QProcess &p, quint16 vncPort)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vnc:size=1366x768:port=%1").arg(vncPort));
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(BACKOFFICE_EXE),
+            {QStringLiteral("serverurl='127.0.0.1@%1'").arg(f.server->port()), QStringLiteral("autologin='ab1/abc'")});
+    if (!p.waitForStarted(5000))
+        return false;
+    return QTest::qWaitFor([&] { return f.count(QStringLiteral("select count(*) from Logs where UserCode='ab1'")) == 1; },
+                           20000);
+}
+
+void TstProgram::confirmedExitEndsTheProgramWithLogoutTime()
+{
+    LoginFixture f;
+    QProcess p;
+    const quint16 vnc = freePort();
+    QVERIFY(start(f, p, vnc));
+    QTest::qWait(1500);   // the main window comes up after the schema upgrade
+    QCOMPARE(p.state(), QProcess::Running);
+
+    VncKeyboard kb;
+    QVERIFY(kb.connectTo(vnc));
+    // a loaded machine may bring the main window up late: the keys are given again until it ends
+    bool ended = false;
+    for (int attempt = 0; attempt < 8 && !ended; ++attempt) {
+        kb.press('x', XK_Alt_L);   // 退出(&X)
+        QTest::qWait(800);
+        QCOMPARE(p.state(), QProcess::Running);   // the question waits for its answer
+        kb.press(XK_Return);       // 是, the default button of "是否退出系统"
+        ended = p.state() == QProcess::NotRunning || p.waitForFinished(3000);
+    }
+    if (!ended)
+        p.kill();
+    QVERIFY(ended);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(f.count(QStringLiteral("select count(*) from Logs where UserCode='ab1' and LogOutTime is not null")), 1);
+}
+
+void TstProgram::connectionToTheServerStaysOpen()
+{
+    LoginFixture f;
+    QProcess p;
+    QVERIFY(start(f, p, freePort()));
+    QTest::qWait(3000);
+    QCOMPARE(f.server->connections(), 1);
+    QCOMPARE(p.state(), QProcess::Running);
+    p.kill();
+    p.waitForFinished(5000);
+}
+
+QB_TEST_MAIN(TstProgram)
+#include "tst_program.moc"
