@@ -303,6 +303,7 @@ public:
     const Dialect &dialect() const override { return m_db.dialect(); }
     void exec(const QString &sql, const QVariantList &params) override { m_db.exec(sql, params); }
     Recordset query(const QString &sql, const QVariantList &params) override { return m_db.query(sql, params); }
+    qint64 insertIdentity(const QString &sql, const QVariantList &params) override { return m_db.insertIdentity(sql, params); }
 
 private:
     Database &m_db;
@@ -322,7 +323,7 @@ QList<ProbeRow> runProbe(Target &db, const Probe &p)
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         const QVariant v = r.value(1);
         out.append({r.value(0).toString(),
-                    db.dialect().isSqlite() ? Dialect::probeLength(v.toString()) : v.toInt()});
+                    db.dialect().probedLength(v)});
     }
     return out;
 }
@@ -345,6 +346,7 @@ void runIgnoringErrors(Target &db, const QStringList &statements)
         try {
             db.exec(sql);
         } catch (const DbError &) {
+            // a step whose change is in place fails harmlessly
         }
     }
 }
@@ -354,6 +356,7 @@ void runIgnoringErrors(Target &db, const QStringList &statements)
 // not a whole number (an empty text becomes 0); errors are ignored.
 void retypeSqliteColumnToInt(Target &db, const QString &table, const QString &column)
 {
+    Database::EmbeddedOnly own;
     Recordset r;
     try {
         r = db.query(QStringLiteral("select sql,name from sqlite_master where type='table' and name=? collate nocase"),
@@ -398,6 +401,17 @@ void retypeSqliteColumnToInt(Target &db, const QString &table, const QString &co
 
 } // namespace
 
+qint64 Target::insertIdentity(const QString &sql, const QVariantList &params)
+{
+    if (dialect().isSqlServer()) {
+        const Recordset r = query(dialect().withIdentity(sql), params);
+        return r.isEmpty() ? 0 : r.value(0).toLongLong();
+    }
+    exec(sql, params);
+    Database::EmbeddedOnly own;
+    return scalar(*this, QStringLiteral("select last_insert_rowid()")).toLongLong();
+}
+
 const QList<Probe> &probes()
 {
     static const QList<Probe> p = makeProbes();
@@ -426,7 +440,7 @@ QStringList render(const Step &s, const Dialect &d)
 {
     QStringList defs;
     for (const BaseSchema::Column &c : s.columns)
-        defs << BaseSchema::columnDef(c, d);
+        defs << BaseSchema::columnDef(c, d, s.table);
     QString one;
     switch (s.kind) {
     case Kind::AddColumns:
@@ -473,7 +487,15 @@ Result UpgradeSchema()
 Result UpgradeSchema(Database &db)
 {
     DbTarget t(db);
-    return UpgradeSchema(t);
+    const Result r = UpgradeSchema(t);
+    if (r == Result::Completed && db.dialect().isSqlite()) {
+        const QStringList report = BaseSchema::conform(db);
+        if (!report.isEmpty())
+            Messages::show(nullptr, QStringLiteral("数据库结构已更新，以下数据不符合列的类型或宽度，已原样保留，请修改：\n")
+                               + report.join(u'\n'),
+                           QStringLiteral("结构更新"), Messages::Information, Messages::Ok);
+    }
+    return r;
 }
 
 Result UpgradeSchema(Target &db)
@@ -550,9 +572,9 @@ void MigratePriceType(Target &db)
                 return;
             }
             const QString layer = QString::number(tno).rightJustified(3, u'0');
-            db.exec(QStringLiteral("insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,?)"),
-                    {list.value(0).toString(), layer, tno, loginUser(), now});
-            map.append({list.value(0).toString(), scalar(db, db.dialect().lastIdentity()).toLongLong()});
+            map.append({list.value(0).toString(),
+                        db.insertIdentity(QStringLiteral("insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,?)"),
+                                          {list.value(0).toString(), layer, tno, loginUser(), now})});
         }
         repoint();
     } catch (const DbError &) {
@@ -563,11 +585,11 @@ void MigratePriceType(Target &db)
         }
         return;
     }
-    if (db.dialect().isSqlite())
+    const QString alter = db.dialect().alterColumn(QStringLiteral("Prices"), QStringLiteral("PriceType"), QStringLiteral("int"));
+    if (alter.isEmpty())   // the embedded database keeps no widths but must compare the codes as numbers
         retypeSqliteColumnToInt(db, QStringLiteral("Prices"), QStringLiteral("PriceType"));
     else
-        runIgnoringErrors(db, {db.dialect().alterColumn(QStringLiteral("Prices"), QStringLiteral("PriceType"),
-                                                        QStringLiteral("int"))});
+        runIgnoringErrors(db, {alter});
 }
 
 QList<BaseSchema::Table> finalShape()
@@ -591,10 +613,15 @@ QList<BaseSchema::Table> finalShape()
         switch (s.kind) {
         case Kind::AddColumns:
         case Kind::CreateTable:
-        case Kind::AddForeignKey:
             for (const BaseSchema::Column &c : s.columns)
                 column(table(s.table), c);
             break;
+        case Kind::AddForeignKey: {
+            BaseSchema::Column &c = column(table(s.table), s.columns.value(0));
+            c.refTable = s.refTable;
+            c.refColumn = s.refColumn;
+            break;
+        }
         case Kind::AlterColumn:
             column(table(s.table), s.columns.value(0)).type = s.columns.value(0).type;
             break;

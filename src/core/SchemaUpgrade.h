@@ -63,6 +63,8 @@ public:
     virtual const Dialect &dialect() const = 0;
     virtual void exec(const QString &sql, const QVariantList &params = {}) = 0;
     virtual Recordset query(const QString &sql, const QVariantList &params = {}) = 0;
+    // one INSERT; answers the new identity, read in the insert's own batch
+    virtual qint64 insertIdentity(const QString &sql, const QVariantList &params = {});
 };
 
 enum class Result { Completed, Stopped };
@@ -70,7 +72,9 @@ enum class Result { Completed, Stopped };
 // action was called; when it returns, as in tests, nothing after the guard runs).
 Result UpgradeSchema(Database &db);
 Result UpgradeSchema(Target &t);
-// on DBConn, as the start-up calls it
+// on DBConn, as the start-up calls it. On the embedded database the tables made by an older
+// program are then brought to the checked form (BaseSchema::conform); rows that no longer fit are
+// kept and listed in one message.
 Result UpgradeSchema();
 // Turns Prices.PriceType from text codes into PricesType ids (part of UpgradeSchema).
 void MigratePriceType(Target &t);

@@ -78,14 +78,12 @@ void frmSet_PriceXiuXiFei::CreateRestFeeTable()
     const BaseSchema::Table *t = BaseSchema::find(kTable);
     QStringList defs;
     for (const BaseSchema::Column &c : t->columns) {
-        defs << BaseSchema::columnDef(c, d);
+        defs << BaseSchema::columnDef(c, d, kTable);
         if (c.name == QLatin1String("ModiTime"))
             break;
     }
-    QStringList statements{d.createTable(kTable, defs, false)};
-    if (d.isSqlServer())
-        statements << QStringLiteral("ALTER TABLE [dbo].[Prices_XiuXiFei] WITH NOCHECK ADD CONSTRAINT [PK_Prices_XiuXiFei] "
-                                     "PRIMARY KEY  CLUSTERED ([ID])  ON [PRIMARY]");
+    QStringList statements{d.createTable(kTable, defs, false),
+                           d.addPrimaryKey(kTable, QStringLiteral("PK_Prices_XiuXiFei"), QStringLiteral("ID"))};
     statements << d.addForeignKey(kTable, QStringLiteral("FK_Prices_XiuXiFei_Prices"), QStringLiteral("PriceID"),
                                   QStringLiteral("Prices"), QStringLiteral("PriceID"), false);
     db.execEach(statements);   // the table and its constraints may be there already
@@ -127,9 +125,9 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("�
         m_afterItem->addItem(QStringLiteral("无项目"));
         m_afterItem->setCurrentIndex(0);
         QList<GridValueItem> items;
-        Recordset rs = DBConn().query(QStringLiteral(
+        Recordset rs = DBConn().query(DBConn().dialect().blanks(QStringLiteral(
             "Select PriceID,COALESCE(PriceName,'') as PriceName From Prices "
-            "Where COALESCE(PriceID,'')<>'' And COALESCE(TcEnable,0)=0 Order By PriceID"));
+            "Where COALESCE(PriceID,'')<>'' And COALESCE(TcEnable,0)=0 Order By PriceID")));
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             const QString id = rs.text(QStringLiteral("PriceID"));
             const QString name = rs.text(QStringLiteral("PriceName"));

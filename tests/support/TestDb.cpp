@@ -5,10 +5,20 @@
 #include "core/Globals.h"
 #include "core/ServerTime.h"
 
+#include <QTest>
+
+void TestDb::installGuardReporter()
+{
+    Database::setGuardReporter([](const QString &finding, const std::source_location &at) {
+        QTest::qFail(qPrintable(finding), at.file_name(), int(at.line()));
+    });
+}
+
 TestDb::TestDb(bool withSchema)
 {
     // tests never set the machine's clock
     ServerTime::setClockSetter([](const QDateTime &) { return false; });
+    installGuardReporter();
     m_path = m_dir.filePath(QStringLiteral("test.db"));
     Database::instance().openSqlite(m_path);
     if (withSchema)
