@@ -189,7 +189,8 @@ Database::EmbeddedOnly::~EmbeddedOnly() { --t_unchecked; }
 
 void Database::guard(const QString &sql, const QVariantList &params, const Where &at)
 {
-    if (!g_guard || t_unchecked > 0)
+    // schema statements are the dialect's (BaseSchema, SchemaUpgrade) or a test's own fixture
+    if (!g_guard || t_unchecked > 0 || isSchemaChange(sql))
         return;
     const QStringList found = SqlGuard::check(sql, params);
     if (found.isEmpty())

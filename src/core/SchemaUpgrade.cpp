@@ -553,14 +553,14 @@ void MigratePriceType(Target &db)
             sql += QStringLiteral(" WHEN ? THEN ?");
             params << m.first << QString::number(m.second);
         }
-        db.exec(sql + QStringLiteral(" ELSE PriceType END WHERE COALESCE(PriceType,'')<>''"), params);
+        db.exec(sql + QStringLiteral(" ELSE PriceType END WHERE %1<>''").arg(db.dialect().blank(QStringLiteral("PriceType"))), params);
     };
     try {
         const QList<ProbeRow> rows = runProbe(db, probes().at(PPriceType));
         if (!rows.isEmpty() && rows.first().length == 4)
             return;
-        const Recordset codes = db.query(QStringLiteral("select distinct PriceType from Prices where "
-                                                        "COALESCE(PriceType,'') <>''"));
+        const Recordset codes = db.query(QStringLiteral("select distinct PriceType from Prices where %1 <>''")
+                                             .arg(db.dialect().blank(QStringLiteral("PriceType"))));
         const QString now = scalar(db, QStringLiteral("select ") + db.dialect().now()).toString();
         int tno = 1;
         Recordset list = codes.clone();

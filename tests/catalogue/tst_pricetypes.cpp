@@ -2,6 +2,7 @@
 #include "catalogue/frmSet_PriceSort.h"
 #include "catalogue/frmSet_PriceSortAdd.h"
 
+#include "core/Collation.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -310,6 +311,7 @@ void TstPriceTypes::concurrentAddsGetDistinctCodes()
     std::thread other([&] {
         sqlite3 *h = nullptr;
         sqlite3_open(m_db->path().toUtf8().constData(), &h);
+        Collation::registerOn(h);   // the embedded database's checks call its functions
         sqlite3_busy_timeout(h, 10000);
         sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_exec(h, "select max(Layer) from PricesType", nullptr, nullptr, nullptr);

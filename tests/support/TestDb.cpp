@@ -39,6 +39,7 @@ void TestDb::reopen()
 QStringList TestDb::rows(const QString &sql, const QVariantList &params)
 {
     QStringList out;
+    Database::EmbeddedOnly look;   // a test reads what the embedded database stored
     Recordset r = Database::instance().query(sql, params);
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         QStringList v;
