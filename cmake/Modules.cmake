@@ -50,6 +50,6 @@ function(qb_add_tests)
     get_filename_component(_name ${_t} NAME_WE)
     add_test(NAME ${_name} COMMAND ${_exe} ${_name})
     set_tests_properties(${_name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BACKOFFICE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BACKOFFICE_SOURCE_DIR=${PROJECT_SOURCE_DIR};BACKOFFICE_SQL_GUARD=1")
   endforeach()
 endfunction()

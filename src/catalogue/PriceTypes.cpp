@@ -37,7 +37,7 @@ QString segmentAfter(const QString &highest, CodeError *error)
 QString lockHint()
 {
     // SQL Server: hold the range read for the maximum until the transaction ends
-    return DBConn().dialect().isSqlServer() ? QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : QString();
+    return DBConn().dialect().lockHint();
 }
 
 QString currentLayer(int id)
@@ -139,10 +139,9 @@ int add(const QString &name, int tno, const QString &parentCode, CodeError *erro
     const QString code = nextCode(parentCode, error);
     if (code.isEmpty())
         return 0;
-    db.exec(QStringLiteral("insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,%1)")
-                .arg(db.dialect().now()),
-            {name, code, tno, loginUser()});
-    const int id = db.scalar(db.dialect().lastIdentity()).toInt();
+    const int id = int(db.insertIdentity(QStringLiteral("insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,%1)")
+                                             .arg(db.dialect().nowDateTime()),
+                                         {name, code, tno, loginUser()}));
     tx.commit();
     return id;
 }
@@ -181,7 +180,7 @@ bool move(int id, const QString &name, int tno, const QString &newParentCode, Co
         db.exec(QStringLiteral("update PricesType set Layer=? where PriceType=?"),
                 {code + sub.text(QStringLiteral("Layer")).mid(old.size()), sub.value(QStringLiteral("PriceType"))});
     db.exec(QStringLiteral("update PricesType set PriceTypeName=?, Layer=?, TNo=?, UserCode=?, ModiTime=%1 where PriceType=?")
-                .arg(db.dialect().now()),
+                .arg(db.dialect().nowDateTime()),
             {name, code, tno, loginUser(), id});
     tx.commit();
     return true;
@@ -191,7 +190,7 @@ void rename(int id, const QString &name, int tno)
 {
     Database &db = DBConn();
     db.exec(QStringLiteral("update PricesType set PriceTypeName=?, TNo=?, UserCode=?, ModiTime=%1 where PriceType=?")
-                .arg(db.dialect().now()),
+                .arg(db.dialect().nowDateTime()),
             {name, tno, loginUser(), id});
 }
 

@@ -70,8 +70,8 @@ struct JobKind {
 QList<JobKind> readJobKinds()
 {
     QList<JobKind> out;
-    Recordset r = DBConn().query(QStringLiteral("select JobCode, JobName from JobKind where COALESCE(JobCode,'')<>'' "
-                                                "and COALESCE(JobName,'')<>'' order by JobCode"));
+    Recordset r = DBConn().query(DBConn().dialect().blanks(QStringLiteral("select JobCode, JobName from JobKind where COALESCE(JobCode,'')<>'' "
+                                                "and COALESCE(JobName,'')<>'' order by JobCode")));
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         const QString code = r.text(QStringLiteral("JobCode"));
         out.append({code, r.text(QStringLiteral("JobName")), TextUtil::leadingNumber(code)});
@@ -158,8 +158,8 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(T("设置项目"), 
         // departments in use, then the empty entry; any other text may be typed
         QList<GridValueItem> depts;
         try {
-            Recordset r = DBConn().query(QStringLiteral("select distinct Depart_Name from Prices "
-                                                        "where COALESCE(Depart_Name,'')<>'' order by Depart_Name"));
+            Recordset r = DBConn().query(DBConn().dialect().blanks(QStringLiteral("select distinct Depart_Name from Prices "
+                                                        "where COALESCE(Depart_Name,'')<>'' order by Depart_Name")));
             for (r.moveFirst(); !r.eof(); r.moveNext())
                 depts.append({r.text(QStringLiteral("Depart_Name")), r.text(QStringLiteral("Depart_Name"))});
         } catch (const DbError &) {
@@ -208,7 +208,7 @@ void frmSet_Price::fillMnemonicCodes()
 {
     try {
         Recordset r = DBConn().queryEditable(
-            QStringLiteral("select PriceID, PriceName, HelpTxt from Prices where PriceName<>'' and COALESCE(HelpTxt,'')=''"),
+            DBConn().dialect().blanks(QStringLiteral("select PriceID, PriceName, HelpTxt from Prices where PriceName<>'' and COALESCE(HelpTxt,'')=''")),
             QStringLiteral("Prices"), QStringLiteral("PriceID"));
         Transaction tx;
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
@@ -252,7 +252,7 @@ void frmSet_Price::BuildItemTree()
     nullNode->setData(0, KeyRole, NullKey);
     try {
         if (m_grouping == 1) {
-            QString sql = QStringLiteral("select distinct COALESCE(Depart_Name,'') as Depart_Name from Prices");
+            QString sql = DBConn().dialect().blanks(QStringLiteral("select distinct COALESCE(Depart_Name,'') as Depart_Name from Prices"));
             if (!all)
                 sql += Combo1->currentIndex() == 1 ? QStringLiteral(" where TcEnable=1") : QStringLiteral(" where COALESCE(TcEnable,0)=0");
             Recordset r = DBConn().query(sql);
@@ -300,7 +300,7 @@ void frmSet_Price::treeClick(QTreeWidgetItem *node)
     Condition cond;
     if (key == NullKey) {
         cond.sql = m_grouping == 0 ? QStringLiteral("(PriceType is null or PriceType=0)")
-                                   : QStringLiteral("COALESCE(Depart_Name,'')=''");
+                                   : DBConn().dialect().blanks(QStringLiteral("COALESCE(Depart_Name,'')=''"));
     } else if (key.startsWith(QLatin1String("Sort-"))) {
         try {
             const QVariant layer = DBConn().scalar(QStringLiteral("select Layer from PricesType where PriceType=?"),

@@ -71,7 +71,7 @@ frmSet_PriceType::frmSet_PriceType(QWidget *parent) : FunctionWindow(QStringLite
     resize(560, 520);
 
     m_main->setRecordset(DBConn().queryEditable(
-        QStringLiteral("Select * From Price_SetType Where COALESCE(ParentCode,'')='' Order By TypeCode"),
+        DBConn().dialect().blanks(QStringLiteral("Select * From Price_SetType Where COALESCE(ParentCode,'')='' Order By TypeCode")),
         QStringLiteral("Price_SetType"), QStringLiteral("ID")));
     if (m_main->rowCount() == 0)
         loadSubClasses();

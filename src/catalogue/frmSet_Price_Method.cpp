@@ -52,7 +52,7 @@ frmSet_Price_Method::frmSet_Price_Method(QWidget *parent) : FunctionWindow(QStri
 
     // methods with a name and no mnemonic code get the initials of their name
     Recordset missing = DBConn().queryEditable(
-        QStringLiteral("Select * From Prices_Method Where MethodName<>'' And COALESCE(HelpTxt,'')=''"),
+        DBConn().dialect().blanks(QStringLiteral("Select * From Prices_Method Where MethodName<>'' And COALESCE(HelpTxt,'')=''")),
         QStringLiteral("Prices_Method"), QStringLiteral("ID"));
     for (missing.moveFirst(); !missing.eof(); missing.moveNext()) {
         missing.setValue(QStringLiteral("HelpTxt"), GetPinyinInitials(missing.text(QStringLiteral("MethodName"))));

@@ -47,7 +47,7 @@ frmSet_Price_MethodType::frmSet_Price_MethodType(QWidget *parent)
     });
     resize(560, 400);
     m_grid->setRecordset(DBConn().queryEditable(
-        QStringLiteral("Select * From Prices_MethodType Where COALESCE(ParentCode,'')='' Order By TypeCode"),
+        DBConn().dialect().blanks(QStringLiteral("Select * From Prices_MethodType Where COALESCE(ParentCode,'')='' Order By TypeCode")),
         QStringLiteral("Prices_MethodType"), QStringLiteral("ID")));
 }
 

@@ -413,12 +413,11 @@ bool frmLogin::OpenDatabase()
                 throw DbError(QStringLiteral("The database file does not exist: ") + path);
             openEmbedded(path);
         } else {
-            OdbcParams p;
-            p.host = source.trimmed();
-            const qsizetype comma = p.host.lastIndexOf(u',');
-            if (comma > 0 && TextUtil::leadingNumber(p.host.mid(comma + 1)) > 0) {
-                p.port = int(TextUtil::leadingNumber(p.host.mid(comma + 1)));
-                p.host = p.host.left(comma).trimmed();
+            OdbcParams p = OdbcParams::fromDataSource(source);
+            {
+                QSettings s = clientSettings();
+                s.beginGroup(kClients);
+                p.tdsVersion = s.value(QStringLiteral("tds_version"), p.tdsVersion).toString();
             }
             p.database = m_reply.database;
             p.user = m_reply.user;
@@ -495,11 +494,9 @@ void frmLogin::CheckLogin()
         s.setValue(QStringLiteral("server_name"), ServerName);
     }
     LoginTimeText = GetServerTime();
-    try {
-        if (DBConn().dialect().isSqlServer())
-            DBConn().exec(QStringLiteral("ALTER TABLE dbo.Logs ADD ID int NOT NULL IDENTITY (1, 1),AppVersion varchar(20) NULL"));
-    } catch (const DbError &) {
-    }
+    // the shared database may lack the log's id and version (the embedded one has them); refused when there
+    DBConn().execEach(DBConn().dialect().addIdentityColumn(QStringLiteral("Logs"), QStringLiteral("ID"),
+                                                           {QStringLiteral("AppVersion varchar(20) NULL")}));
     try {
         DBConn().exec(QStringLiteral("insert into Logs (LoginTime,UserCode,Operate,AppVersion,CmptName) Values (?,?,?,?,?)"),
                       {LoginTimeText, code, Handshake::ProgramTitle, AppVersionText(), GetPCName()});
@@ -527,7 +524,7 @@ void frmLogin::Logout()
     TimerCom->stop();
     if (!LoginTimeText.isEmpty()) {
         try {
-            DBConn().exec(QStringLiteral("update Logs set logouttime=") + DBConn().dialect().now()
+            DBConn().exec(QStringLiteral("update Logs set logouttime=") + DBConn().dialect().nowDateTime()
                               + QStringLiteral(" where LoginTime=? and UserCode=?"),
                           {LoginTimeText, g().LoginUserCode});
         } catch (const DbError &) {

@@ -16,7 +16,7 @@ namespace PackageSql {
 QList<GridValueItem> itemChoices()
 {
     QList<GridValueItem> items;
-    Recordset rs = DBConn().query(kItems);
+    Recordset rs = DBConn().query(DBConn().dialect().blanks(kItems));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QString code = rs.text(QStringLiteral("PriceID")), name = rs.text(QStringLiteral("PriceName"));
         if (!code.isEmpty() && !name.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/PickListPanel.h"
+#include "core/data/Database.h"
 
 #include <QObject>
 #include <QString>
@@ -49,7 +50,7 @@ public:
         QString table;
         QString itemsColumn;                 // caption of the item list column
         QString roomsColumn;                 // caption of the room-type list column, "" for none
-        QString itemSql = PackageSql::kItems;
+        QString itemSql = DBConn().dialect().blanks(PackageSql::kItems);
         PickListPanel::RowText rowText = PickListPanel::CodeTabName;
         QString guardField = QStringLiteral("SourceID");   // a typed edit needs this cell filled
         PickListPanel::Placement placement = PickListPanel::OverGrid;

@@ -23,7 +23,7 @@ void frmSet_PriceFreePack::CreateFreePackSetTable()
     if (const BaseSchema::Table *t = BaseSchema::find(kTable)) {
         QStringList defs;
         for (const BaseSchema::Column &c : t->columns) {
-            defs << BaseSchema::columnDef(c, d);
+            defs << BaseSchema::columnDef(c, d, kTable);
             if (c.name == QLatin1String("ModiTime"))
                 break;   // the columns up to ModiTime; the upgrade's three follow below
         }
@@ -105,7 +105,7 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("�
         const QString caption = TDBGrid1->column(column).caption;
         const bool saved = TDBGrid1->currentRow() >= 0 && !TDBGrid1->value(QStringLiteral("ID")).isNull();
         if (caption == QStringLiteral("减免项目列表")) {
-            Picture3->fill(0, PackageSql::kItems, QStringLiteral("PriceID"), QStringLiteral("PriceName"), {},
+            Picture3->fill(0, DBConn().dialect().blanks(PackageSql::kItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"), {},
                            PickListPanel::CodeTabName);
             Picture3->open(TDBGrid1, caption);
         } else if (caption == QStringLiteral("项目规则") && saved) {

@@ -154,8 +154,8 @@ Rule fromPanel(const QList<int> &days, const QTime &start, const QTime &end, boo
 QString timedItem(const QString &houseType)
 {
     const QVariant v = DBConn().scalar(
-        QStringLiteral("Select Item_Value From System_Setup Where Main_Item=? And Sub_Item=? "
-                       "And COALESCE(Item_Value,'')<>'' Order By ID"),
+        DBConn().dialect().blanks(QStringLiteral("Select Item_Value From System_Setup Where Main_Item=? And Sub_Item=? "
+                       "And COALESCE(Item_Value,'')<>'' Order By ID")),
         {TimedItemMain, houseType});
     return v.isNull() ? QString() : v.toString();
 }

@@ -40,8 +40,8 @@ frmHouseType_Bed_Price::frmHouseType_Bed_Price(QWidget *parent) : QDialog(parent
     m_ids << QString();
     m_stored = DBConn().scalar(QStringLiteral("Select PriceID From HouseType_Bed_Prices Where HouseType=?"),
                                {m_houseType}).toString();
-    Recordset rs = DBConn().query(QStringLiteral(
-        "Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' and COALESCE(PriceName,'')<>'' Order By PriceID"));
+    Recordset rs = DBConn().query(DBConn().dialect().blanks(QStringLiteral(
+        "Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' and COALESCE(PriceName,'')<>'' Order By PriceID")));
     int current = 0;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QString id = rs.text(QStringLiteral("PriceID"));

@@ -22,8 +22,8 @@ const QString kClockKinds = QStringLiteral("适用上钟类别");
 QList<GridValueItem> serviceItems()
 {
     QList<GridValueItem> items;
-    Recordset rs = DBConn().query(QStringLiteral(
-        "Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' and COALESCE(PriceName,'')<>'' Order by PriceID"));
+    Recordset rs = DBConn().query(DBConn().dialect().blanks(QStringLiteral(
+        "Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' and COALESCE(PriceName,'')<>'' Order by PriceID")));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         items.append({rs.value(0), rs.text(QStringLiteral("PriceID")) + u' ' + rs.text(QStringLiteral("PriceName"))});
     return items;
@@ -110,8 +110,8 @@ frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(QString
         if (m_grid2->column(column).caption != kClockKinds || m_grid2->currentRow() < 0)
             return;
         QList<GridValueItem> kinds;
-        Recordset rs = DBConn().query(QStringLiteral(
-            "Select COALESCE(TimeType,'') as TimeType,COALESCE(TimeName,'') as TimeName From TimeKind Order By TimeType"));
+        Recordset rs = DBConn().query(DBConn().dialect().blanks(QStringLiteral(
+            "Select COALESCE(TimeType,0) as TimeType,COALESCE(TimeName,'') as TimeName From TimeKind Order By TimeType")));
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
             kinds.append({rs.text(QStringLiteral("TimeType")),
                           rs.text(QStringLiteral("TimeType")) + QStringLiteral(" \t") + rs.text(QStringLiteral("TimeName"))});
@@ -121,7 +121,7 @@ frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(QString
     resize(640, 520);
 
     m_grid1->setRecordset(DBConn().queryEditable(
-        QStringLiteral("Select * From HouseType_Prices Where HouseType=? and COALESCE(ItemPriceID,'')='' order by TypePriceID"),
+        DBConn().dialect().blanks(QStringLiteral("Select * From HouseType_Prices Where HouseType=? and COALESCE(ItemPriceID,'')='' order by TypePriceID")),
         QStringLiteral("HouseType_Prices"), QStringLiteral("ID"), {m_houseType}));
 }
 
@@ -145,8 +145,8 @@ void frmHouseType_Price::loadConsumption()
         m_grid2->setAllowAdd(true);
         m_grid2->setAllowChange(true);
         m_grid2->setRecordset(DBConn().queryEditable(
-            QStringLiteral("Select * From HouseType_Prices Where HouseType=? and TypePriceID=? "
-                           "and COALESCE(ItemPriceID,'')<>'' Order by ItemPriceID"),
+            DBConn().dialect().blanks(QStringLiteral("Select * From HouseType_Prices Where HouseType=? and TypePriceID=? "
+                           "and COALESCE(ItemPriceID,'')<>'' Order by ItemPriceID")),
             QStringLiteral("HouseType_Prices"), QStringLiteral("ID"), {m_houseType, m_grid1->value(kCharging)}));
     } else {
         // a new charging row without its room type yet: nothing below

@@ -136,8 +136,8 @@ void frmSet_HouseType_Time::loadTimedItemList()
 {
     QHash<QString, QString> itemOf;   // room type -> its first timed item
     Recordset set = DBConn().query(
-        QStringLiteral("Select Sub_Item, Item_Value From System_Setup Where Main_Item=? "
-                       "And COALESCE(Item_Value,'')<>'' And COALESCE(Sub_Item,'')<>'' Order By ID"),
+        DBConn().dialect().blanks(QStringLiteral("Select Sub_Item, Item_Value From System_Setup Where Main_Item=? "
+                       "And COALESCE(Item_Value,'')<>'' And COALESCE(Sub_Item,'')<>'' Order By ID")),
         {RoomTiming::TimedItemMain});
     for (set.moveFirst(); !set.eof(); set.moveNext()) {
         const QString type = set.text(QStringLiteral("Sub_Item"));

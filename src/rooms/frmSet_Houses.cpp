@@ -73,7 +73,7 @@ void frmSet_Houses::fillMissingMnemonics(const QString &key)
 {
     // no stamp: only the mnemonic changes
     Recordset rs = DBConn().queryEditable(
-        QStringLiteral("Select * From Houses Where HouseCode<>'' And COALESCE(HelpTxt,'')=''"), QStringLiteral("Houses"), key);
+        DBConn().dialect().blanks(QStringLiteral("Select * From Houses Where HouseCode<>'' And COALESCE(HelpTxt,'')=''")), QStringLiteral("Houses"), key);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         rs.setValue(QStringLiteral("HelpTxt"), mnemonicOf(rs.text(QStringLiteral("HouseCode"))));
         rs.update();

@@ -18,7 +18,7 @@ void addColumnsEach(const QString &table, const QStringList &columns)
             if (c.name.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
             // one column a statement: a column that is there already stops no other
-            db.execEach(db.dialect().addColumns(table, {BaseSchema::columnDef(c, db.dialect())}));
+            db.execEach(db.dialect().addColumns(table, {BaseSchema::columnDef(c, db.dialect(), table)}));
         }
     }
     db.forgetSchemaCache();
@@ -27,8 +27,8 @@ void addColumnsEach(const QString &table, const QStringList &columns)
 QList<GridValueItem> itemChoices()
 {
     QList<GridValueItem> items;
-    Recordset rs = DBConn().query(QStringLiteral(
-        "Select COALESCE(PriceID,'') as PriceID,COALESCE(PriceName,'') as PriceName From Prices Order By PriceID"));
+    Recordset rs = DBConn().query(DBConn().dialect().blanks(QStringLiteral(
+        "Select COALESCE(PriceID,'') as PriceID,COALESCE(PriceName,'') as PriceName From Prices Order By PriceID")));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QString id = rs.text(QStringLiteral("PriceID"));
         const QString name = rs.text(QStringLiteral("PriceName"));

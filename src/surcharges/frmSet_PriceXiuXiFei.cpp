@@ -53,6 +53,12 @@ QString F(const char *s) { return QString::fromLatin1(s); }
 
 QString numberBox(const QVariant &v) { return TextUtil::numberText(numberOf(v)); }
 
+// a time of day in a datetime column, as SQL Server stores a time-only text (on 1900-01-01)
+QString timeValue(const QTime &t)
+{
+    return QStringLiteral("1900-01-01 ") + t.toString(QStringLiteral("HH:mm:ss"));
+}
+
 QTime timeOf(const QVariant &v)
 {
     const QString t = v.toString().trimmed();
@@ -78,14 +84,12 @@ void frmSet_PriceXiuXiFei::CreateRestFeeTable()
     const BaseSchema::Table *t = BaseSchema::find(kTable);
     QStringList defs;
     for (const BaseSchema::Column &c : t->columns) {
-        defs << BaseSchema::columnDef(c, d);
+        defs << BaseSchema::columnDef(c, d, kTable);
         if (c.name == QLatin1String("ModiTime"))
             break;
     }
-    QStringList statements{d.createTable(kTable, defs, false)};
-    if (d.isSqlServer())
-        statements << QStringLiteral("ALTER TABLE [dbo].[Prices_XiuXiFei] WITH NOCHECK ADD CONSTRAINT [PK_Prices_XiuXiFei] "
-                                     "PRIMARY KEY  CLUSTERED ([ID])  ON [PRIMARY]");
+    QStringList statements{d.createTable(kTable, defs, false),
+                           d.addPrimaryKey(kTable, QStringLiteral("PK_Prices_XiuXiFei"), QStringLiteral("ID"))};
     statements << d.addForeignKey(kTable, QStringLiteral("FK_Prices_XiuXiFei_Prices"), QStringLiteral("PriceID"),
                                   QStringLiteral("Prices"), QStringLiteral("PriceID"), false);
     db.execEach(statements);   // the table and its constraints may be there already
@@ -127,9 +131,9 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("è®
         m_afterItem->addItem(QStringLiteral("æ— é¡¹ç›®"));
         m_afterItem->setCurrentIndex(0);
         QList<GridValueItem> items;
-        Recordset rs = DBConn().query(QStringLiteral(
+        Recordset rs = DBConn().query(DBConn().dialect().blanks(QStringLiteral(
             "Select PriceID,COALESCE(PriceName,'') as PriceName From Prices "
-            "Where COALESCE(PriceID,'')<>'' And COALESCE(TcEnable,0)=0 Order By PriceID"));
+            "Where COALESCE(PriceID,'')<>'' And COALESCE(TcEnable,0)=0 Order By PriceID")));
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             const QString id = rs.text(QStringLiteral("PriceID"));
             const QString name = rs.text(QStringLiteral("PriceName"));
@@ -142,9 +146,9 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("è®
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &) {
         static const char *const defaults[][2] = {
             {"TimeOut", "0"},
-            {"StartRecvTimeType", "0"}, {"StartRecvTime", "00:00:00"}, {"EndRecvTimeType", "0"}, {"EndRecvTime", "00:00:00"},
-            {"StartOrderTimeType", "0"}, {"StartOrderTime", "00:00:00"}, {"EndOrderTimeType", "0"}, {"EndOrderTime", "00:00:00"},
-            {"StartMoneyTimeType", "0"}, {"StartMoneyTime", "00:00:00"}, {"EndMoneyTimeType", "0"}, {"EndMoneyTime", "00:00:00"},
+            {"StartRecvTimeType", "0"}, {"StartRecvTime", "1900-01-01 00:00:00"}, {"EndRecvTimeType", "0"}, {"EndRecvTime", "1900-01-01 00:00:00"},
+            {"StartOrderTimeType", "0"}, {"StartOrderTime", "1900-01-01 00:00:00"}, {"EndOrderTimeType", "0"}, {"EndOrderTime", "1900-01-01 00:00:00"},
+            {"StartMoneyTimeType", "0"}, {"StartMoneyTime", "1900-01-01 00:00:00"}, {"EndMoneyTimeType", "0"}, {"EndMoneyTime", "1900-01-01 00:00:00"},
             {"StartMoney", "0"}, {"EndMoney", "0"}};
         for (const auto &d : defaults)
             if (m_grid->value(F(d[0])).toString().isEmpty())
@@ -318,7 +322,7 @@ void frmSet_PriceXiuXiFei::acceptCondition()
         for (int w = 0; w < 3; ++w)
             for (int end = 0; end < 2; ++end) {
                 m_grid->setValue(F(kWindowCols[w][end][0]), m_day[w][end]->currentIndex());
-                m_grid->setValue(F(kWindowCols[w][end][1]), m_time[w][end]->time().toString(QStringLiteral("HH:mm:ss")));
+                m_grid->setValue(F(kWindowCols[w][end][1]), timeValue(m_time[w][end]->time()));
             }
         m_grid->setValue(QStringLiteral("MoneyType"), m_byAmount->isChecked() ? 0 : 1);
         m_grid->setValue(QStringLiteral("StartMoney"), TextUtil::leadingNumber(m_range[0]->text()));
@@ -409,7 +413,7 @@ void frmSet_PriceXiuXiFei::acceptAfter()
     try {
         const int chosen = m_afterGroup->checkedId();
         m_grid->setValue(QStringLiteral("AfterTimeType"), chosen < 0 ? QVariant() : QVariant(chosen == 0 ? 0 : 1));
-        m_grid->setValue(QStringLiteral("AfterTimeSet"), m_afterTime->time().toString(QStringLiteral("HH:mm:ss")));
+        m_grid->setValue(QStringLiteral("AfterTimeSet"), timeValue(m_afterTime->time()));
         m_grid->setValue(QStringLiteral("AfterMinute"), qRound(TextUtil::leadingNumber(m_afterMinute->text())));
         const int pos = m_afterItem->currentIndex();
         if (pos == 0)

@@ -7,6 +7,7 @@
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
+#include "core/data/Collation.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -312,6 +313,7 @@ void TstPriceTypes::concurrentAddsGetDistinctCodes()
     std::thread other([&] {
         sqlite3 *h = nullptr;
         sqlite3_open(m_db->path().toUtf8().constData(), &h);
+        Collation::registerOn(h);   // the embedded database's checks call its functions
         sqlite3_busy_timeout(h, 10000);
         sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_exec(h, "select max(Layer) from PricesType", nullptr, nullptr, nullptr);

@@ -92,7 +92,7 @@ void TstDatabase::boundValuesAreData()
     c.exec("insert into T (Name) values (?)", {evil});
     c.exec("insert into T (Name) values (?)", {QString(5000, QChar(u'%'))});
     QCOMPARE(c.scalar("select Name from T where ID=2").toString(), evil);
-    QCOMPARE(c.scalar("select length(Name) from T where ID=3").toInt(), 5000);
+    QCOMPARE(c.scalar("select " + c.dialect().length("Name") + " from T where ID=3").toInt(), 5000);
 }
 
 void TstDatabase::errorsCarryServerText()
@@ -226,8 +226,11 @@ void TstDatabase::largeResults()
     TestDb db;
     auto &c = DBConn();
     c.exec("create table T (ID integer primary key, Name varchar(20) COLLATE CNCI, Amount REAL)");
-    c.exec("with recursive n(i) as (select 1 union all select i+1 from n where i<70000) "
-           "insert into T (Name, Amount) select '名' || i, i * 0.5 from n");
+    {
+        Database::EmbeddedOnly fixture;
+        c.exec("with recursive n(i) as (select 1 union all select i+1 from n where i<70000) "
+               "insert into T (Name, Amount) select '名' || i, i * 0.5 from n");
+    }
     const QString huge(3 * 1024 * 1024, QChar(u'x'));
     c.exec("insert into T (Name, Amount) values (?, 1)", {huge});
     Recordset r = c.query("select * from T order by ID");

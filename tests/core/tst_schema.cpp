@@ -23,6 +23,7 @@ QStringList snapshot()
 {
     auto &db = DBConn();
     QStringList out;
+    Database::EmbeddedOnly look;   // the embedded catalogue itself
     Recordset t = db.query("select name,sql from sqlite_master where type='table' and name not like 'sqlite%' order by name");
     for (t.moveFirst(); !t.eof(); t.moveNext()) {
         out << t.text("sql");
@@ -62,7 +63,7 @@ void textPriceTypes()
     auto &db = DBConn();
     db.exec("drop table Prices");
     db.exec("create table Prices (PriceID varchar(8) COLLATE CNCI, PriceName varchar(50) COLLATE CNCI, "
-            "PriceType varchar(8) COLLATE CNCI, HelpTxt varchar(100) COLLATE CNCI)");
+            "PriceType varchar(8) COLLATE CNCI, HelpTxt varchar(100) COLLATE CNCI, PRIMARY KEY (PriceID))");
 }
 
 const char *const sharedTables[] = {
@@ -94,18 +95,17 @@ public:
 protected:
     void run() override
     {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "station");
-            db.setDatabaseName(m_path);
-            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=20000");
-            if (db.open()) {
-                QSqlQuery q(db);
-                for (int k = 0; k < m_rows; ++k)
-                    if (q.exec(QString("insert into Orders (BillID,ItemNum) values (%1,1)").arg(k)))
-                        ++written;
+        // another station of this program: its connection has the embedded database's functions
+        Database db(QStringLiteral("station"));
+        db.openSqlite(m_path);
+        for (int k = 0; k < m_rows; ++k) {
+            try {
+                db.exec(QStringLiteral("insert into Orders (BillID,ItemNum) values (?,1)"), {k});
+                ++written;
+            } catch (const DbError &) {
+                // counted as not written
             }
         }
-        QSqlDatabase::removeDatabase("station");
     }
 
 private:
@@ -326,6 +326,7 @@ void TstSchema::migrationKeepsTypesApart()
     QCOMPARE(types.text("Layer"), QString("002"));
     // the column is now int: the next start migrates nothing
     QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(), QString("int"));
+    Database::EmbeddedOnly look;
     QCOMPARE(db.scalar("select typeof(PriceType) from Prices where PriceID='01'").toString(), QString("integer"));
     const QStringList before = snapshot();
     QCOMPARE(UpgradeSchema(db), Result::Completed);
@@ -351,24 +352,29 @@ void TstSchema::migrationStopsAt999()
     auto &db = DBConn();
     textPriceTypes();
     {
+        Database::EmbeddedOnly older;   // codes as an older program stored them
         Transaction tx;
         for (int k = 0; k < 1000; ++k)
             db.exec("insert into Prices (PriceID,PriceType) values (?,?)", {QString::number(k), QString("T%1").arg(k, 4, 10, QChar('0'))});
         tx.commit();
     }
     QCOMPARE(UpgradeSchema(db), Result::Completed);
-    QCOMPARE(Messages::shown().size(), 1);
+    // the stop, then the rebuilt table's report of the code left as text (kept as it is)
+    QCOMPARE(Messages::shown().size(), 2);
+    QVERIFY2(Messages::shown().last().text.contains("Prices.PriceType (int): 1 row(s)"), qPrintable(Messages::shown().last().text));
     QCOMPARE(Messages::shown().first().text, QString("项目类别层数过大，操作无效！"));
     QCOMPARE(Messages::shown().first().title, QString("结构更新"));
     QCOMPARE(db.scalar("select count(*) from PricesType").toInt(), 999);
     QCOMPARE(db.scalar("select max(Layer) from PricesType").toString(), QString("999"));
-    // the first 999 codes are migrated, the last keeps its text; the column stays text
+    // the first 999 codes are migrated, the last keeps its text
     QCOMPARE(db.scalar("select count(*) from Prices p join PricesType t on t.PriceType=p.PriceType").toInt(), 999);
+    Database::EmbeddedOnly look;
     QCOMPARE(db.scalar("select count(*) from Prices p join PricesType t on t.PriceType=p.PriceType "
                        "where t.PriceTypeName<>printf('T%04d',p.PriceID)").toInt(), 0);
     QCOMPARE(db.scalar("select count(*) from Prices where PriceType like 'T%'").toInt(), 1);
+    // the start-up rebuild gives the column its final type and keeps the code that does not fit
     QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(),
-             QString("varchar(8)"));
+             QString("int"));
 }
 
 QB_TEST_GUILESS_MAIN(TstSchema)

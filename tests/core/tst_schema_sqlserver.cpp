@@ -332,8 +332,11 @@ void TstSchemaSqlServer::sqliteSkipsStepsWithoutMeaning()
     QVERIFY(render(step(3), lite).isEmpty());     // change column
     QVERIFY(render(step(39), lite).isEmpty());    // default
     QVERIFY(render(step(128), lite).isEmpty());   // foreign key
-    QCOMPARE(render(step(2), lite), (QStringList{"ALTER TABLE Multi_Times ADD COLUMN WeekDay varchar(20) COLLATE CNCI",
-                                                 "ALTER TABLE Multi_Times ADD COLUMN BG varchar(40) COLLATE CNCI"}));
+    QCOMPARE(render(step(2), lite),
+             (QStringList{"ALTER TABLE Multi_Times ADD COLUMN WeekDay varchar(20) COLLATE CNCI "
+                          "CONSTRAINT \"Multi_Times.WeekDay varchar(20)\" CHECK (gbklen(WeekDay)<=20)",
+                          "ALTER TABLE Multi_Times ADD COLUMN BG varchar(40) COLLATE CNCI "
+                          "CONSTRAINT \"Multi_Times.BG varchar(40)\" CHECK (gbklen(BG)<=40)"}));
     QVERIFY(render(step(4), lite).value(0).startsWith("CREATE TABLE PricesType (PriceType INTEGER PRIMARY KEY AUTOINCREMENT"));
 }
 

@@ -91,8 +91,12 @@ void TstSettings::saveSysSetup()
     QCOMPARE(count("WorkTime", "WorkStart"), 1);
     QCOMPARE(GetSysSetup("WorkTime", "WorkStart", "08:00:00").toString(), QString("10:00:00"));
     const QString longText(300, QChar(u'x'));
-    SaveSysSetup("M", "Long", longText);   // the embedded database keeps it whole
-    QCOMPARE(GetSysSetup("M", "Long", "").toString(), longText);
+    {
+        Database::EmbeddedOnly deliberate;
+        // refused as SQL Server refuses it
+        QVERIFY_THROWS_EXCEPTION(DbError, SaveSysSetup("M", "Long", longText));
+    }
+    QCOMPARE(GetSysSetup("M", "Long", "").toString(), QString());
     DBConn().exec("drop table System_Setup");
     QVERIFY_THROWS_EXCEPTION(DbError, SaveSysSetup("M", "S", "v"));
 }

@@ -185,7 +185,7 @@ void TstReport::stagingOwnerRule()
     Staging s(QStringLiteral("RptAllSum"));
     QCOMPARE(s.clear(), 2);
     QCOMPARE(s.insertFrom({QStringLiteral("PriceID"), QStringLiteral("M1")},
-                          QStringLiteral("select PriceID || 'x' as P, M1 * ? as M from RptAllSum where UserCode = ?"),
+                          QStringLiteral("select ") + DBConn().dialect().concat({QStringLiteral("PriceID"), QStringLiteral("'x'")}) + QStringLiteral(" as P, M1 * ? as M from RptAllSum where UserCode = ?"),
                           {10, QStringLiteral("u2")}),
              1);
     const Recordset again = s.rows();

@@ -194,6 +194,9 @@ void TstPacks::roomPackItemRuleAndGiftCopies()
              QStringList{QString("%1 0 02 001 ,003, 1 op7").arg(pack)});
     // a typed quantity of a written row is stamped
     DBConn().exec("update HouseType_PackSet set UserCode='x' where SourceID is not null");
+    // the list shows what is stored now (an older read would be refused as another station's edit)
+    win->TDBList->recordset().requery();
+    win->TDBList->model()->reload();
     g().LoginUserCode = "op9";
     QVERIFY(typeInto(win->TDBList, 0, "数量", "3"));
     QVERIFY(win->TDBList->writeRow());

@@ -6,10 +6,20 @@
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
 
+#include <QTest>
+
+void TestDb::installGuardReporter()
+{
+    Database::setGuardReporter([](const QString &finding, const std::source_location &at) {
+        QTest::qFail(qPrintable(finding), at.file_name(), int(at.line()));
+    });
+}
+
 TestDb::TestDb(bool withSchema)
 {
     // tests never set the machine's clock
     ServerTime::setClockSetter([](const QDateTime &) { return false; });
+    installGuardReporter();
     m_path = m_dir.filePath(QStringLiteral("test.db"));
     Database::instance().openSqlite(m_path);
     if (withSchema)
@@ -31,6 +41,7 @@ void TestDb::reopen()
 QStringList TestDb::rows(const QString &sql, const QVariantList &params)
 {
     QStringList out;
+    Database::EmbeddedOnly look;   // a test reads what the embedded database stored
     Recordset r = Database::instance().query(sql, params);
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         QStringList v;

@@ -16,6 +16,8 @@ public:
     void reopen();
     // the rows of a query on DBConn, one text per row: values joined by blanks, null as "null"
     static QStringList rows(const QString &sql, const QVariantList &params = {});
+    // statements SQL Server would refuse fail the running test at the caller's line
+    static void installGuardReporter();
 
 private:
     QTemporaryDir m_dir;

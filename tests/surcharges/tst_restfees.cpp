@@ -77,7 +77,7 @@ void TstRestFees::rule()
     DBConn().exec("insert into Prices_XiuXiFei (Tno,PriceID,TimeOut,StartRecvTimeType,StartRecvTime,EndRecvTimeType,"
                   "EndRecvTime,StartOrderTimeType,StartOrderTime,EndOrderTimeType,EndOrderTime,StartMoneyTimeType,"
                   "StartMoneyTime,EndMoneyTimeType,EndMoneyTime,StartMoney,EndMoney,UserCode,ModiTime) values "
-                  "(1,'01',0,0,'00:00:00',0,'00:00:00',0,'00:00:00',0,'00:00:00',0,'00:00:00',0,'00:00:00',0,0,"
+                  "(1,'01',0,0,'1900-01-01 00:00:00',0,'1900-01-01 00:00:00',0,'1900-01-01 00:00:00',0,'1900-01-01 00:00:00',0,'1900-01-01 00:00:00',0,'1900-01-01 00:00:00',0,0,"
                   "'001','2026-01-01 10:00:00')");
 }
 
@@ -117,7 +117,7 @@ void TstRestFees::newRowDefaultsAndDeleteAsks()
     QVERIFY(Fixture::chooseIn(grid, 0, QStringLiteral("休息费项目"), "01 足浴"));
     QCOMPARE(TestDb::rows("select Tno,PriceID,TimeOut,StartRecvTimeType,EndMoneyTime,StartMoney,EndMoney,MoneyType,UserCode "
                           "from Prices_XiuXiFei"),
-             QStringList{"5 01 0 0 00:00:00 0 0 null 008"});
+             QStringList{"5 01 0 0 1900-01-01 00:00:00 0 0 null 008"});
     Messages::script({Messages::AnsNo});
     QVERIFY(!grid->deleteCurrentRow());
     QCOMPARE(Fixture::lastMessage(), QStringLiteral("是否要删除该项？"));
@@ -150,7 +150,7 @@ void TstRestFees::conditionPanel()
     QVERIFY(grid->isEnabled());
     QCOMPARE(TestDb::rows("select TimeOut,EndRecvTimeType,EndRecvTime,EndOrderTimeType,MoneyType,StartMoney,EndMoney,UserCode "
                           "from Prices_XiuXiFei"),
-             QStringList{"12 2 23:30:05 0 1 100 0 008"});
+             QStringList{"12 2 1900-01-01 23:30:05 0 1 100 0 008"});
     // cancel writes nothing
     GridDriver::clickCellButton(grid, 0, QStringLiteral("时间及金额规则"));
     QCOMPARE(w->rangeLabel()->text(), QStringLiteral("钟数范围"));
@@ -173,7 +173,7 @@ void TstRestFees::afterPanel()
     QCOMPARE(w->afterItemList()->currentText(), QStringLiteral("无项目"));
     w->afterOk()->click();
     QCOMPARE(TestDb::rows("select AfterTimeType,AfterTimeSet,AfterMinute,AfterPriceID,UserCode from Prices_XiuXiFei"),
-             QStringList{"null 00:00:00 0 null 008"});
+             QStringList{"null 1900-01-01 00:00:00 0 null 008"});
     GridDriver::clickCellButton(grid, 0, QStringLiteral("休息费生效后超时规则"));
     w->afterFixed()->click();
     QVERIFY(w->afterTime()->isEnabled());
@@ -182,14 +182,14 @@ void TstRestFees::afterPanel()
     w->afterItemList()->setCurrentIndex(2);
     w->afterOk()->click();
     QCOMPARE(TestDb::rows("select AfterTimeType,AfterTimeSet,AfterMinute,AfterPriceID from Prices_XiuXiFei"),
-             QStringList{"1 02:00:00 30 03"});
+             QStringList{"1 1900-01-01 02:00:00 30 03"});
     GridDriver::clickCellButton(grid, 0, QStringLiteral("休息费生效后超时规则"));
     QVERIFY(w->afterFixed()->isChecked());
     QCOMPARE(w->afterItemList()->currentText(), QStringLiteral("桑拿"));
     w->afterFromFee()->click();
     QVERIFY(!w->afterTime()->isEnabled());
     w->afterOk()->click();
-    QCOMPARE(TestDb::rows("select AfterTimeType,AfterTimeSet from Prices_XiuXiFei"), QStringList{"0 02:00:00"});
+    QCOMPARE(TestDb::rows("select AfterTimeType,AfterTimeSet from Prices_XiuXiFei"), QStringList{"0 1900-01-01 02:00:00"});
 }
 
 void TstRestFees::afterPanelKeepsAnItemItCannotShow()

@@ -3,6 +3,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/SchemaUpgrade.h"
+#include "core/data/SqlGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,10 @@ QList<Table> parse(const QString &text)
                 c.key = true;
             else if (t == QLatin1String("collate"))
                 c.collate = true;
+            else if (t == QLatin1String("references") && k + 1 < w.size() && w.at(k + 1).count(u'.') == 1) {
+                c.refTable = w.at(k + 1).section(u'.', 0, 0);
+                c.refColumn = w.at(++k).section(u'.', 1, 1);
+            }
             else
                 throw DbError(QStringLiteral("schema: bad word %1 on line %2").arg(w.at(k)).arg(n + 1));
         }
@@ -126,7 +131,23 @@ QString columnType(const Column &c, const Dialect &d)
     return t;
 }
 
-QString columnDef(const Column &c, const Dialect &d)
+QString checkExpr(const Column &c)
+{
+    const QString &t = c.type;
+    if (t == QLatin1String("id"))
+        return QString();
+    if (SqlGuard::isNumberType(t))
+        return QStringLiteral("typeof(%1) IN ('integer','real','null')").arg(c.name);
+    if (SqlGuard::isDateTimeType(t))
+        return QStringLiteral("%1 IS NULL OR (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')").arg(c.name);
+    bool chars = false;
+    const int width = SqlGuard::textWidth(t, &chars);
+    if (width > 0)
+        return QStringLiteral("%1(%2)<=%3").arg(chars ? QStringLiteral("length") : QStringLiteral("gbklen"), c.name).arg(width);
+    return QString();
+}
+
+QString columnDef(const Column &c, const Dialect &d, const QString &table)
 {
     if (c.type == QLatin1String("id"))
         return c.name + u' ' + d.identityColumn();
@@ -140,6 +161,13 @@ QString columnDef(const Column &c, const Dialect &d)
     }
     if (!c.defaultValue.isEmpty())
         s += QStringLiteral(" DEFAULT (%1)").arg(c.defaultValue);
+    if (d.isSqlite() && !table.isEmpty()) {
+        const QString check = checkExpr(c);
+        if (!check.isEmpty())
+            s += QStringLiteral(" CONSTRAINT \"%1.%2 %3\" CHECK (%4)").arg(table, c.name, c.type, check);
+        if (!c.refTable.isEmpty())
+            s += QStringLiteral(" REFERENCES %1 (%2) ON UPDATE CASCADE").arg(c.refTable, c.refColumn);
+    }
     return s;
 }
 
@@ -151,7 +179,7 @@ QString createSql(const Table &t, const Dialect &d)
     QStringList keys;
     bool textImage = false;
     for (const Column &c : t.columns) {
-        cols << columnDef(c, d);
+        cols << columnDef(c, d, t.name);
         if (c.key)
             keys << c.name;
         textImage = textImage || c.type == QLatin1String("image") || c.type == QLatin1String("text")
@@ -170,6 +198,175 @@ void create(Database &db)
             if (t.isView() == views && !db.tableExists(t.name))
                 db.exec(createSql(t, db.dialect()));
     tx.commit();
+}
+
+namespace {
+
+struct StoredColumn {
+    QString name, type, dflt;
+    bool notNull = false;
+    int pk = 0;
+};
+
+const Column *declared(const Table &t, const QString &name)
+{
+    for (const Column &c : t.columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+// the stored table has every check and foreign key its declared columns ask for
+bool upToDate(const Table &t, const QString &storedSql, const QList<StoredColumn> &stored)
+{
+    for (const StoredColumn &sc : stored) {
+        const Column *c = declared(t, sc.name);
+        if (!c)
+            continue;
+        if (!checkExpr(*c).isEmpty() && !storedSql.contains(QStringLiteral("\"%1.%2 %3\"").arg(t.name, c->name, c->type), Qt::CaseInsensitive))
+            return false;
+        if (!c->refTable.isEmpty() && !storedSql.contains(QStringLiteral("REFERENCES %1 (").arg(c->refTable), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+// a value copied into the rebuilt table: an empty text in a number or datetime column was what an
+// older program wrote for "nothing" and becomes NULL; a datetime in Qt's ISO form or a time of day
+// is written as SQL Server reads it
+QString copied(const Column *c, const QString &name)
+{
+    if (!c)
+        return name;
+    if (SqlGuard::isNumberType(c->type) && c->type != QLatin1String("id"))
+        return QStringLiteral("CASE WHEN typeof(%1)='text' AND trim(%1)='' THEN NULL ELSE %1 END").arg(name);
+    if (SqlGuard::isDateTimeType(c->type))
+        return QStringLiteral("CASE WHEN typeof(%1)<>'text' THEN %1 WHEN trim(%1)='' THEN NULL "
+                              "WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T*' THEN replace(substr(%1,1,19),'T',' ') "
+                              "WHEN %1 GLOB '[0-9][0-9]:[0-9][0-9]*' THEN '1900-01-01 '||%1 ELSE %1 END").arg(name);
+    return name;
+}
+
+QStringList rebuild(Database &db, const Table &t, const QString &stored, const QList<StoredColumn> &cols)
+{
+    const Dialect &d = db.dialect();
+    QStringList defs, names, exprs, keys;
+    for (const StoredColumn &sc : cols) {
+        const Column *c = declared(t, sc.name);
+        names << sc.name;
+        exprs << copied(c, sc.name);
+        if (c) {
+            Column k = *c;
+            k.name = sc.name;
+            defs << columnDef(k, d, t.name);
+            if (c->key)
+                keys << sc.name;
+            continue;
+        }
+        QString def = sc.name + u' ' + sc.type;
+        if (sc.notNull)
+            def += QStringLiteral(" NOT NULL");
+        if (!sc.dflt.isEmpty())
+            def += QStringLiteral(" DEFAULT (%1)").arg(sc.dflt);
+        defs << def;
+    }
+    if (keys.isEmpty())
+        for (const StoredColumn &sc : cols)
+            if (sc.pk > 0 && !stored.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+                keys << sc.name;
+    if (!keys.isEmpty())
+        defs << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(u','));
+    const QString temp = t.name + QStringLiteral("__rebuilt");
+    const Recordset extras = db.query(QStringLiteral("select sql from sqlite_master where tbl_name=? and type in ('index','trigger') "
+                                                     "and sql is not null"), {t.name});
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(temp));
+    db.exec(d.createTable(temp, defs, false));
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(temp, names.join(u','), exprs.join(u','), t.name));
+    db.exec(QStringLiteral("DROP TABLE %1").arg(t.name));
+    db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(temp, t.name));
+    Recordset ex = extras;
+    for (ex.moveFirst(); !ex.eof(); ex.moveNext())
+        db.exec(ex.value(0).toString());
+    QStringList report;
+    for (const StoredColumn &sc : cols) {
+        const Column *c = declared(t, sc.name);
+        const QString check = c ? checkExpr(*c) : QString();
+        if (check.isEmpty())
+            continue;
+        Column k = *c;
+        k.name = sc.name;
+        const int bad = db.scalar(QStringLiteral("select count(*) from %1 where NOT (%2)").arg(t.name, checkExpr(k))).toInt();
+        if (bad > 0)
+            report << QStringLiteral("%1.%2 (%3): %4 row(s) hold a value that does not fit; kept as they are")
+                          .arg(t.name, sc.name, c->type).arg(bad);
+    }
+    return report;
+}
+
+} // namespace
+
+QStringList conform(Database &db)
+{
+    if (!db.dialect().isSqlite())
+        return {};
+    Database::EmbeddedOnly own;
+    QHash<QString, QString> stored;
+    Recordset m = db.query(QStringLiteral("select name,sql from sqlite_master where type='table'"));
+    for (m.moveFirst(); !m.eof(); m.moveNext())
+        stored.insert(m.value(0).toString().toLower(), m.value(1).toString());
+    QList<const Table *> todo;
+    QHash<const Table *, QList<StoredColumn>> columns;
+    for (const Table &t : tables()) {
+        if (t.isView())
+            continue;
+        const auto it = stored.constFind(t.name.toLower());
+        if (it == stored.constEnd() || *it == createSql(t, db.dialect()))
+            continue;
+        QList<StoredColumn> cols;
+        Recordset info = db.query(QStringLiteral("select name,type,\"notnull\",dflt_value,pk from pragma_table_info(?)"), {t.name});
+        for (info.moveFirst(); !info.eof(); info.moveNext())
+            cols.append({info.value(0).toString(), info.value(1).toString(), info.value(3).toString(),
+                         info.value(2).toInt() != 0, info.value(4).toInt()});
+        if (upToDate(t, *it, cols))
+            continue;
+        todo << &t;
+        columns.insert(&t, cols);
+    }
+    if (todo.isEmpty())
+        return {};
+    QStringList report;
+    // the documented way to change a table: keys off, one transaction, then the keys checked
+    db.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    db.exec(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    db.exec(QStringLiteral("PRAGMA ignore_check_constraints=ON"));
+    try {
+        Transaction tx;
+        for (const Table *t : std::as_const(todo)) {
+            db.exec(QStringLiteral("SAVEPOINT rebuild"));
+            try {
+                report += rebuild(db, *t, stored.value(t->name.toLower()), columns.value(t));
+                db.exec(QStringLiteral("RELEASE rebuild"));
+            } catch (const DbError &e) {
+                db.exec(QStringLiteral("ROLLBACK TO rebuild"));
+                db.exec(QStringLiteral("RELEASE rebuild"));
+                report << QStringLiteral("%1: not rebuilt (%2); it keeps its old form").arg(t->name, e.text());
+            }
+        }
+        Recordset orphans = db.query(QStringLiteral("select \"table\",count(*) from pragma_foreign_key_check group by \"table\""));
+        for (orphans.moveFirst(); !orphans.eof(); orphans.moveNext())
+            report << QStringLiteral("%1: %2 row(s) refer to a code that does not exist; kept as they are")
+                          .arg(orphans.value(0).toString()).arg(orphans.value(1).toInt());
+        tx.commit();
+    } catch (const DbError &) {
+        db.exec(QStringLiteral("PRAGMA ignore_check_constraints=OFF"));
+        db.exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+        db.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        throw;
+    }
+    db.exec(QStringLiteral("PRAGMA ignore_check_constraints=OFF"));
+    db.exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+    db.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    return report;
 }
 
 }

@@ -10,10 +10,17 @@ class Dialect;
 // *.tables files of src/core/schema (one file per subsystem), in a small neutral form:
 //
 //   table Name
-//     Column   type [default VALUE] [not null] [key] [collate]
+//     Column   type [default VALUE] [not null] [key] [collate] [references Table.Column]
 //
 // "collate" names the shared database's collation explicitly on SQL Server (on SQLite every text
-// column takes the embedded collation anyway).
+// column takes the embedded collation anyway). "references" is a foreign key that follows a change
+// of the referenced code (ON UPDATE CASCADE) and refuses an orphan; on SQL Server the Parts add it
+// themselves, on SQLite it is declared in the table.
+//
+// On SQLite every column also refuses what SQL Server refuses: a number column anything but a
+// number, a datetime column anything but a "yyyy-mm-dd[ hh:mm:ss]" text, a (var)char(n) column a
+// text over n code-page bytes, an n(var)char(n) column one over n characters. Each check is named
+// "Table.Column type", so the refusal names the column.
 // types: id (identity key), int, smallint, tinyint, bigint, bit, float, real, money, datetime,
 // varchar(n), nvarchar(n), char(n), text, ntext, image, decimal(p,s)
 //
@@ -34,6 +41,8 @@ struct Column {
     bool notNull = false;
     bool key = false;
     bool collate = false;
+    QString refTable;      // foreign key, empty for none
+    QString refColumn;
 };
 
 struct Table {
@@ -49,10 +58,17 @@ void merge(QList<Table> &into, const QList<Table> &more);
 const QList<Table> &tables();                 // every declared table and view
 const Table *find(const QString &name);       // without regard to case
 QString columnType(const Column &c, const Dialect &d);
-// "Name type NULL" as a column definition of CREATE TABLE / ADD
-QString columnDef(const Column &c, const Dialect &d);
+// "Name type NULL" as a column definition of CREATE TABLE / ADD; with the table named, the
+// embedded database's checks and foreign key come with it
+QString columnDef(const Column &c, const Dialect &d, const QString &table = QString());
+// the embedded check of a column (empty for none), true for a value that fits
+QString checkExpr(const Column &c);
 QString createSql(const Table &t, const Dialect &d);
 // creates every declared table, then every view, that does not exist yet
 void create(Database &db);
+// Embedded database: rebuilds each table made before its columns were checked or its foreign
+// keys declared, keeping every row. Answers one line per column holding rows that do not fit
+// (kept as they are) and per table holding orphans.
+QStringList conform(Database &db);
 
 }

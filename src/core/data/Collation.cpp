@@ -1,5 +1,7 @@
 #include "core/data/Collation.h"
 
+#include "core/data/TextUtil.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
@@ -166,7 +168,97 @@ int Collation::compare(const QString &a, const QString &b)
     return compareUnits(QStringView(a).left(an), QStringView(b).left(bn));
 }
 
+namespace {
+
+QString argText(sqlite3_value *v)
+{
+    const char *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
+}
+
+// gbklen(x): the bytes a text takes in code page 936, as varchar widths count
+void gbkLength(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char *t = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    sqlite3_result_int(ctx, isAscii(t, n) ? n : ::ByteLen(QString::fromUtf8(t, n)));
+}
+
+bool sameFolded(QChar a, QChar b)
+{
+    return a == b || a.toCaseFolded() == b.toCaseFolded();
+}
+
+// LIKE as the shared database matches it: without regard to case, for every script
+bool likeMatch(QStringView p, QStringView s, QChar escape)
+{
+    qsizetype i = 0, j = 0, star = -1, mark = 0;
+    while (j < s.size()) {
+        if (i < p.size() && p.at(i) == u'%') {
+            star = ++i;
+            mark = j;
+            continue;
+        }
+        if (i < p.size()) {
+            QChar pc = p.at(i);
+            qsizetype step = 1;
+            const bool escaped = !escape.isNull() && pc == escape && i + 1 < p.size();
+            if (escaped) {
+                pc = p.at(i + 1);
+                step = 2;
+            }
+            if ((!escaped && pc == u'_') || sameFolded(pc, s.at(j))) {
+                i += step;
+                ++j;
+                continue;
+            }
+        }
+        if (star < 0)
+            return false;
+        i = star;
+        j = ++mark;
+    }
+    while (i < p.size() && p.at(i) == u'%')
+        ++i;
+    return i == p.size();
+}
+
+void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString pattern = argText(argv[0]);
+    const QString text = argText(argv[1]);
+    QChar escape;
+    if (argc == 3) {
+        const QString e = argText(argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e.at(0);
+    }
+    sqlite3_result_int(ctx, likeMatch(pattern, text, escape) ? 1 : 0);
+}
+
+} // namespace
+
+bool Collation::like(const QString &text, const QString &pattern)
+{
+    return likeMatch(pattern, text, QChar());
+}
+
 void Collation::registerOn(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, "CNCI", SQLITE_UTF8, nullptr, sqliteCompare, nullptr);
+    const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "gbklen", 1, pure, nullptr, gbkLength, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 2, pure, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 3, pure, nullptr, likeFunction, nullptr, nullptr, nullptr);
 }

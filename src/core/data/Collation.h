@@ -9,6 +9,9 @@ namespace Collation {
 int compare(const QString &a, const QString &b);
 inline bool equal(const QString &a, const QString &b) { return compare(a, b) == 0; }
 int compareUtf8(const char *a, int alen, const char *b, int blen);
-// Registers the collation "CNCI" and the helper functions on an open SQLite handle.
+// LIKE of the shared database: '%' and '_' wildcards, without regard to case in any script
+bool like(const QString &text, const QString &pattern);
+// Registers the collation "CNCI", LIKE as above and gbklen(x) (code-page bytes) on an open
+// SQLite handle.
 void registerOn(sqlite3 *db);
 }

@@ -2,6 +2,8 @@
 
 #include "core/data/Collation.h"
 #include "core/data/DbError.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/SqlGuard.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -11,13 +13,35 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace {
 
+std::atomic<bool> g_guard{false};
+thread_local int t_unchecked = 0;
+Database::GuardReporter &guardReporter()
+{
+    static Database::GuardReporter r;
+    return r;
+}
+
+// The base schema names each column check "Table.Column type": the refusal names the column
+// as SQL Server's would.
 QString sqliteError(sqlite3 *db)
 {
-    return QString::fromUtf8(sqlite3_errmsg(db));
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    static const QRegularExpression check(QStringLiteral("^CHECK constraint failed: (\\w+)\\.(\\w+) (\\S+)$"));
+    const auto m = check.match(text);
+    if (!m.hasMatch())
+        return text;
+    const QString column = m.captured(1) + u'.' + m.captured(2);
+    const QString type = m.captured(3);
+    if (SqlGuard::isNumberType(type))
+        return QStringLiteral("Conversion failed: the column %1 (%2) takes a number.").arg(column, type);
+    if (SqlGuard::isDateTimeType(type))
+        return QStringLiteral("Conversion failed: the column %1 (%2) takes a date and time.").arg(column, type);
+    return QStringLiteral("String or binary data would be truncated in the column %1 (%2).").arg(column, type);
 }
 
 void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
@@ -49,6 +73,12 @@ void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
     }
     case QMetaType::QDateTime: {
         const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QTime: {
+        // a time of day is stored as SQL Server reads a time-only text: on 1900-01-01
+        const QByteArray t = (QStringLiteral("1900-01-01 ") + v.toTime().toString(QStringLiteral("hh:mm:ss"))).toUtf8();
         sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
@@ -133,6 +163,76 @@ Database &Database::instance()
     return db;
 }
 
+Database::Database(const QString &connectionName) : m_name(connectionName) {}
+
+Database::~Database()
+{
+    if (m_name != QLatin1String("DBConn"))
+        close();
+}
+
+void Database::setGuard(bool on)
+{
+    g_guard = on;
+    Dialect::setNoting(on);
+}
+
+bool Database::guardOn()
+{
+    return g_guard;
+}
+
+void Database::setGuardReporter(GuardReporter reporter)
+{
+    guardReporter() = std::move(reporter);
+}
+
+Database::EmbeddedOnly::EmbeddedOnly() { ++t_unchecked; }
+Database::EmbeddedOnly::~EmbeddedOnly() { --t_unchecked; }
+
+void Database::guard(const QString &sql, const QVariantList &params, const Where &at)
+{
+    // schema statements are the dialect's (BaseSchema, SchemaUpgrade) or a test's own fixture
+    if (!g_guard || t_unchecked > 0 || isSchemaChange(sql))
+        return;
+    const QStringList found = SqlGuard::check(sql, params);
+    if (found.isEmpty())
+        return;
+    const QString text = QStringLiteral("SQL Server would not take this statement: %1\n    statement: %2\n    at: %3:%4")
+                             .arg(found.join(QStringLiteral("; ")), sql, QString::fromUtf8(at.file_name()))
+                             .arg(at.line());
+    if (guardReporter())
+        guardReporter()(text, at);
+    else
+        qCritical("%s", qPrintable(text));
+}
+
+// Values as SQL Server takes them: a date text written into or compared with a datetime column
+// goes as a datetime (its reading would depend on the login's DATEFORMAT), a time of day as a
+// datetime on 1900-01-01.
+QVariantList Database::bindable(const QString &sql, const QVariantList &params) const
+{
+    QVariantList out = params;
+    const SqlGuard::Shape *sh = nullptr;
+    for (int i = 0; i < out.size(); ++i) {
+        QVariant &v = out[i];
+        if (v.typeId() == QMetaType::QTime) {
+            v = QDateTime(QDate(1900, 1, 1), v.toTime());
+        } else if (v.typeId() == QMetaType::QString && !m_sqlite && SqlGuard::isDateTimeText(v.toString())) {
+            if (!sh)
+                sh = &SqlGuard::shape(sql);
+            const SqlGuard::Param p = sh->params.value(i);
+            if (p.column && SqlGuard::isDateTimeType(p.column->type)) {
+                const QString t = v.toString();
+                v = t.size() == 10 ? QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0))
+                                   : QDateTime::fromString(t.left(19), t.size() >= 19 ? QStringLiteral("yyyy-MM-dd hh:mm:ss")
+                                                                                    : QStringLiteral("yyyy-MM-dd hh:mm"));
+            }
+        }
+    }
+    return out;
+}
+
 bool Database::isEmbeddedSource(const QString &dataSource)
 {
     const QString s = dataSource.trimmed();
@@ -157,10 +257,27 @@ QString Database::odbcConnectionString(const OdbcParams &p)
             return QStringLiteral("{") + QString(v).replace(QLatin1String("}"), QLatin1String("}}")) + QStringLiteral("}");
         return v;
     };
-    return QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6;TDS_Version=7.4;ClientCharset=UTF-8")
-        .arg(p.driver, val(p.host))
-        .arg(p.port)
-        .arg(val(p.database), val(p.user), val(p.password));
+    // a named instance listens on a port its server's browser gives: FreeTDS asks when no PORT is sent
+    const bool instance = p.host.contains(u'\\');
+    const QString port = instance || p.port <= 0 ? QString() : QStringLiteral("PORT=%1;").arg(p.port);
+    return QStringLiteral("DRIVER={%1};SERVER=%2;%3DATABASE=%4;UID=%5;PWD=%6;TDS_Version=%7;ClientCharset=UTF-8")
+        .arg(p.driver, val(p.host), port, val(p.database), val(p.user), val(p.password), val(p.tdsVersion));
+}
+
+OdbcParams OdbcParams::fromDataSource(const QString &dataSource)
+{
+    OdbcParams p;
+    p.host = dataSource.trimmed();
+    const qsizetype comma = p.host.lastIndexOf(u',');
+    if (comma > 0) {
+        bool ok = false;
+        const int port = p.host.mid(comma + 1).trimmed().toInt(&ok);
+        if (ok && port > 0) {
+            p.port = port;
+            p.host = p.host.left(comma).trimmed();
+        }
+    }
+    return p;
 }
 
 void Database::openSqlite(const QString &path)
@@ -182,6 +299,10 @@ void Database::openSqlite(const QString &path)
     m_dialect = Dialect(Dialect::Sqlite);
     m_connText = QStringLiteral("sqlite:") + path;
     sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // keys are kept as on SQL Server: a code change cascades, an orphan is refused
+    sqlite3_exec(m_sqlite, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    if (SqlGuard::wanted())
+        setGuard(true);
 }
 
 void Database::openOdbc(const QString &connectionString)
@@ -197,6 +318,8 @@ void Database::openOdbc(const QString &connectionString)
     }
     m_dialect = Dialect(Dialect::SqlServer);
     m_connText = connectionString;
+    if (SqlGuard::wanted())
+        setGuard(true);
 }
 
 void Database::close()
@@ -224,15 +347,16 @@ QSqlDatabase Database::handle() const
     return QSqlDatabase::database(m_name, false);
 }
 
-int Database::exec(const QString &sql, const QVariantList &params)
+int Database::exec(const QString &sql, const QVariantList &params, Where at)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("The connection is not open."), sql);
+    guard(sql, params, at);
     if (isSchemaChange(sql))
         m_columns.clear();
     if (m_sqlite) {
         Stmt s;
-        prepare(m_sqlite, sql, params, s);
+        prepare(m_sqlite, sql, bindable(sql, params), s);
         int rc;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
         }
@@ -240,8 +364,24 @@ int Database::exec(const QString &sql, const QVariantList &params)
             throw DbError(sqliteError(m_sqlite), sql);
         return sqlite3_changes(m_sqlite);
     }
-    QSqlQuery q = odbcQuery(handle(), sql, params);
+    QSqlQuery q = odbcQuery(handle(), sql, bindable(sql, params));
     return q.numRowsAffected();
+}
+
+qint64 Database::insertIdentity(const QString &insertSql, const QVariantList &params, Where at)
+{
+    if (m_sqlite) {
+        exec(insertSql, params, at);
+        return sqlite3_last_insert_rowid(m_sqlite);
+    }
+    guard(insertSql, params, at);
+    const QString batch = m_dialect.withIdentity(insertSql);
+    QSqlQuery q = odbcQuery(handle(), batch, bindable(insertSql, params));
+    do {
+        if (q.isSelect() && q.next())
+            return q.value(0).toLongLong();
+    } while (q.nextResult());
+    throw DbError(QStringLiteral("The new row's identity was not returned."), batch);
 }
 
 void Database::execEach(const QStringList &statements)
@@ -252,6 +392,7 @@ void Database::execEach(const QStringList &statements)
         try {
             exec(sql);
         } catch (const DbError &) {
+            // the change may be in place already: that is what this call is for
         }
     }
 }
@@ -273,13 +414,14 @@ void Database::execScript(const QString &sql)
     }
 }
 
-Recordset Database::query(const QString &sql, const QVariantList &params)
+Recordset Database::query(const QString &sql, const QVariantList &params, Where at)
 {
     if (!isOpen())
         throw DbError(QStringLiteral("The connection is not open."), sql);
+    guard(sql, params, at);
     if (m_sqlite) {
         Stmt s;
-        prepare(m_sqlite, sql, params, s);
+        prepare(m_sqlite, sql, bindable(sql, params), s);
         const int n = sqlite3_column_count(s.st);
         QStringList names;
         QStringList types;
@@ -319,9 +461,10 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
             throw DbError(sqliteError(m_sqlite), sql);
         Recordset r = Recordset::fromColumns(names, std::move(cols), sql, params);
         r.setFieldTypes(types);
+        r.setDatabase(this);
         return r;
     }
-    QSqlQuery q = odbcQuery(handle(), sql, params);
+    QSqlQuery q = odbcQuery(handle(), sql, bindable(sql, params));
     const QSqlRecord rec = q.record();
     QStringList names;
     QStringList types;
@@ -335,20 +478,21 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
             cols[size_t(c)].append(q.value(c));
     Recordset r = Recordset::fromColumns(names, std::move(cols), sql, params);
     r.setFieldTypes(types);
+    r.setDatabase(this);
     return r;
 }
 
 Recordset Database::queryEditable(const QString &sql, const QString &table, const QString &key,
-                                  const QVariantList &params)
+                                  const QVariantList &params, Where at)
 {
-    Recordset r = query(sql, params);
+    Recordset r = query(sql, params, at);
     r.setEditable(table, key);
     return r;
 }
 
-QVariant Database::scalar(const QString &sql, const QVariantList &params)
+QVariant Database::scalar(const QString &sql, const QVariantList &params, Where at)
 {
-    Recordset r = query(sql, params);
+    Recordset r = query(sql, params, at);
     if (r.isEmpty() || r.fieldCount() == 0)
         return QVariant();
     return r.value(0);
@@ -358,6 +502,7 @@ void Database::begin()
 {
     if (m_txDepth++ > 0)
         return;
+    EmbeddedOnly own;
     if (m_sqlite)
         exec(QStringLiteral("BEGIN IMMEDIATE"));
     else if (!handle().transaction())
@@ -370,6 +515,7 @@ void Database::commit()
         return;
     if (--m_txDepth > 0)
         return;
+    EmbeddedOnly own;
     if (m_sqlite)
         exec(QStringLiteral("COMMIT"));
     else if (!handle().commit())
@@ -381,6 +527,7 @@ void Database::rollback()
     if (m_txDepth == 0)
         return;
     m_txDepth = 0;
+    EmbeddedOnly own;
     if (m_sqlite)
         exec(QStringLiteral("ROLLBACK"));
     else if (!handle().rollback())
@@ -403,6 +550,7 @@ QStringList Database::tableColumns(const QString &table)
     if (!isPlainIdentifier(table))
         return cols;
     if (m_sqlite) {
+        EmbeddedOnly own;
         Recordset r = query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
         for (r.moveFirst(); !r.eof(); r.moveNext())
             cols << r.text(QStringLiteral("name"));

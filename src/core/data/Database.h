@@ -7,8 +7,8 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
-
 #include <memory>
+#include <source_location>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -16,19 +16,31 @@ class QSqlQuery;
 
 // What the connection server's reply names for SQL Server.
 struct OdbcParams {
-    QString host;
-    int port = 1433;
+    QString host;            // host, or host\instance (the port is then asked from the server's browser)
+    int port = 1433;         // 0: none sent
     QString database;
     QString user;
     QString password;
     QString driver = QStringLiteral("FreeTDS");
+    QString tdsVersion = QStringLiteral("7.4");   // 7.3 for SQL Server 2008 / 2008 R2
+    // host, "host,port" or "host\instance" as a data source names them
+    static OdbcParams fromDataSource(const QString &dataSource);
 };
 
 // The one connection to the shared database (DBConn). Values are always bound parameters ("?").
 // Every failure throws DbError with the server's text.
+//
+// Under ctest a guard renders every statement for SQL Server and checks it (SqlGuard): a finding
+// goes to the guard's reporter with the statement and the caller's source line.
 class Database {
 public:
+    using Where = std::source_location;
     static Database &instance();
+    // another connection of this process (a second station in tests), by its Qt connection name
+    explicit Database(const QString &connectionName);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
 
     // A "Data Source" naming a file opens the embedded database; see isEmbeddedSource.
     static bool isEmbeddedSource(const QString &dataSource);
@@ -42,11 +54,13 @@ public:
     const Dialect &dialect() const { return m_dialect; }
     QString connectionText() const { return m_connText; }
 
-    int exec(const QString &sql, const QVariantList &params = {});   // rows affected
-    Recordset query(const QString &sql, const QVariantList &params = {});
+    int exec(const QString &sql, const QVariantList &params = {}, Where at = Where::current());   // rows affected
+    Recordset query(const QString &sql, const QVariantList &params = {}, Where at = Where::current());
     Recordset queryEditable(const QString &sql, const QString &table, const QString &key,
-                            const QVariantList &params = {});
-    QVariant scalar(const QString &sql, const QVariantList &params = {});
+                            const QVariantList &params = {}, Where at = Where::current());
+    QVariant scalar(const QString &sql, const QVariantList &params = {}, Where at = Where::current());
+    // runs one INSERT and answers the new row's identity, read in the insert's own batch
+    qint64 insertIdentity(const QString &insertSql, const QVariantList &params = {}, Where at = Where::current());
     // runs several statements separated by ';' (schema scripts); no parameters
     void execScript(const QString &sql);
     // runs each statement on its own with its errors ignored (schema changes that may be in place
@@ -97,9 +111,25 @@ public:
     // guards names that come from data (templates, the parameter editor) before they enter SQL text
     static bool isPlainIdentifier(const QString &name);
 
+    // the guard: on under ctest (SqlGuard::wanted) or when set; the reporter gets each finding
+    using GuardReporter = std::function<void(const QString &finding, const Where &at)>;
+    static void setGuard(bool on);
+    static bool guardOn();
+    static void setGuardReporter(GuardReporter reporter);
+    // statements of the embedded database's own upkeep (table rebuilds) are not checked
+    class EmbeddedOnly {
+    public:
+        EmbeddedOnly();
+        ~EmbeddedOnly();
+        EmbeddedOnly(const EmbeddedOnly &) = delete;
+        EmbeddedOnly &operator=(const EmbeddedOnly &) = delete;
+    };
+
 private:
     Database() = default;
     static void installBusyHandler(sqlite3 *db);
+    void guard(const QString &sql, const QVariantList &params, const Where &at);
+    QVariantList bindable(const QString &sql, const QVariantList &params) const;
     QString m_name = QStringLiteral("DBConn");
     Dialect m_dialect;
     sqlite3 *m_sqlite = nullptr;

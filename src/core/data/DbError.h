@@ -14,3 +14,10 @@ private:
     QString m_text;
     QString m_sql;
 };
+
+// Another station changed or deleted the row after it was read: nothing was written and the
+// row shows what is stored now.
+class DbConflict : public DbError {
+public:
+    using DbError::DbError;
+};

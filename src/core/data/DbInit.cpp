@@ -30,6 +30,7 @@ void create(const QString &path)
         // a freshly made schema already has the final shape: the guard cannot fire
         SchemaUpgrade::UpgradeSchema(db);
         // everything into the main file, so that the file alone is the database
+        const Database::EmbeddedOnly own;
         db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         db.close();

@@ -13,27 +13,42 @@ public:
 
     // current server time as a "yyyy-mm-dd hh:mm:ss" text
     QString now() const;
+    // current server time for a datetime column (a datetime, not a text SQL Server would read
+    // after the login's DATEFORMAT)
+    QString nowDateTime() const;
     // the first ten characters of a date column ("yyyy-mm-dd")
     QString dateOf(const QString &expr) const;
     // "select <top> ... <limit>"
     QString topPrefix(int n) const;
     QString limitSuffix(int n) const;
+    // text concatenation; every part is converted to text first, so a number never adds
     QString concat(const QStringList &parts) const;
+    // the infix operator of concat, for text built piece by piece (each operand through toText)
+    QString concatOperator() const;
     QString length(const QString &expr) const;
     QString toText(const QString &expr) const;
     QString moneyRound(const QString &expr) const;
+    // a text expression null-to-blank, compared and sorted with the shared database's collation
+    QString blank(const QString &expr) const;
+    // the statement with each "COALESCE(col,'')" in the form above
+    QString blanks(const QString &sql) const;
+    // a text expression or an alias (ORDER BY, GROUP BY, DISTINCT) with the collation
+    QString collated(const QString &expr) const;
+    // a datetime expression as "yyyy-mm-dd hh:mm:ss" text
+    QString dateTimeText(const QString &expr) const;
+    // a read that holds its rows until the transaction ends (after the table name)
+    QString lockHint() const;
     // DDL pieces
     QString identityColumn() const;
     QString moneyType() const;
-    QString textType(int width) const;   // varchar(n) with the embedded collation where needed
-    QString ntextType() const;           // long text
-    QString dateTimeType() const;
-    // identity of the row just inserted on this connection
-    QString lastIdentity() const;
     // a table read (or updated) inside a write transaction so that the rows it looks at, and rows
     // that would match it, stay locked until the commit: "T WITH (UPDLOCK, HOLDLOCK)" on SQL Server;
     // on SQLite the transaction itself holds the write lock from its start
     QString lockedTable(const QString &table) const;
+    // An INSERT whose batch answers the new identity (one row, one value) in the server's own
+    // scope, never a trigger's identity (OUTPUT would fail on tables with triggers). The embedded
+    // database answers the insert unchanged and reads the id from the connection.
+    QString withIdentity(const QString &insertSql) const;
 
     // Schema statements of the start-up upgrade, in the shared database's own form ("dbo." owner,
     // primary filegroup). An empty result: the change has no meaning in this dialect and is skipped.
@@ -43,6 +58,11 @@ public:
     QString alterColumn(const QString &table, const QString &column, const QString &type) const;
     QString addDefault(const QString &table, const QString &constraint, const QString &column,
                        const QString &value) const;
+    // adds an identity column and others to a table of the shared database; nothing on the
+    // embedded one, whose tables are declared with them
+    QStringList addIdentityColumn(const QString &table, const QString &column, const QStringList &otherDefs) const;
+    QString addPrimaryKey(const QString &table, const QString &constraint, const QString &column) const;
+    // empty on the embedded database: its keys are declared in the table's CREATE
     QString addForeignKey(const QString &table, const QString &constraint, const QString &column,
                           const QString &refTable, const QString &refColumn, bool withNoCheck) const;
     // Column probe over the catalogue, parameters (table, column) or (table) when allColumns.
@@ -50,7 +70,17 @@ public:
     QString columnProbe(bool allColumns, bool withoutDefault) const;
     // declared width in bytes of a probed column, from the probe's row
     static int probeLength(const QString &declaredType);
+    // the width the probe's second value gives in this dialect
+    int probedLength(const QVariant &probed) const;
+
+    // Under the test guard the embedded dialect's own pieces are noted, so that the guard tells
+    // them from SQLite-only text written elsewhere.
+    static void setNoting(bool on);
+    static bool noting();
+    // the pieces noted so far, longest first
+    static QStringList notedPieces();
 
 private:
+    QString sqlite(const QString &piece) const;
     Kind m_kind;
 };

@@ -18,17 +18,6 @@ QVariant firstValue(const QString &sql, const QVariantList &params, bool *found 
     return r.isEmpty() ? QVariant() : r.value(0);
 }
 
-// a key compared as a number: bound as a number when it reads as one
-QVariant bareKey(const QString &key)
-{
-    bool ok = false;
-    const qlonglong n = key.trimmed().toLongLong(&ok);
-    if (ok)
-        return n;
-    const double d = key.trimmed().toDouble(&ok);
-    return ok ? QVariant(d) : QVariant(key);
-}
-
 bool fillDept(const std::function<void()> &clear, const std::function<void(const QString &)> &add, int mode)
 {
     Recordset r = DBConn().query(mode == 2 ? QStringLiteral("select distinct ItemFlag ,S_Name from S_Item_Rank ")
@@ -49,7 +38,7 @@ QString LookupUserName(const QString &userCode)
 {
     bool found = false;
     const QVariant v = firstValue(
-        QStringLiteral("Select ChineseName From Users Where UserCode=? And COALESCE(ChineseName,'')<>''"), {userCode},
+        DBConn().dialect().blanks(QStringLiteral("Select ChineseName From Users Where UserCode=? And COALESCE(ChineseName,'')<>''")), {userCode},
         &found);
     return found ? v.toString() : userCode;
 }
@@ -81,8 +70,12 @@ QString LookupPayKind(const QString &payMentCode)
 
 QString LookupCurrencyName(const QString &currencyId)
 {
-    return firstValue(QStringLiteral("Select CurrencyName from Currencies where CurrencyId=?"), {bareKey(currencyId)})
-        .toString();
+    // the key is a number: a text that is none finds nothing (SQL Server would refuse to convert it)
+    bool ok = false;
+    const qlonglong id = currencyId.trimmed().toLongLong(&ok);
+    if (!ok)
+        return QString();
+    return firstValue(QStringLiteral("Select CurrencyName from Currencies where CurrencyId=?"), {id}).toString();
 }
 
 QString LookupContractName(int contractId)

@@ -4,6 +4,8 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/ValueCompare.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/SqlGuard.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -494,6 +496,53 @@ bool eval(const Cond &c, const RecordsetData &d, int row)
 
 // ---------------------------------------------------------------- Recordset
 
+namespace {
+
+const BaseSchema::Column *schemaColumn(const QString &table, const QString &field)
+{
+    const BaseSchema::Table *t = BaseSchema::find(table);
+    if (!t)
+        return nullptr;
+    for (const BaseSchema::Column &c : t->columns)
+        if (c.name.compare(field, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+// A value as its column takes it: a number column a number (an empty text is NULL), a datetime
+// column a date text or NULL. A text that is no number stays text, for the database to refuse.
+QVariant asColumnType(const BaseSchema::Column *c, const QVariant &v)
+{
+    if (!c || v.typeId() != QMetaType::QString)
+        return v;
+    const QString t = v.toString().trimmed();
+    if (SqlGuard::isNumberType(c->type)) {
+        if (t.isEmpty())
+            return QVariant();
+        bool ok = false;
+        const qlonglong n = t.toLongLong(&ok);
+        if (ok)
+            return n;
+        const double x = t.toDouble(&ok);
+        const bool whole = c->type != QLatin1String("money") && c->type != QLatin1String("float")
+            && c->type != QLatin1String("real") && !c->type.startsWith(QLatin1String("decimal"))
+            && !c->type.startsWith(QLatin1String("numeric"));
+        if (ok && !whole)
+            return x;
+        return v;
+    }
+    if (SqlGuard::isDateTimeType(c->type) && t.isEmpty())
+        return QVariant();
+    return v;
+}
+
+bool isInexact(const QString &type)
+{
+    return type == QLatin1String("money") || type == QLatin1String("float") || type == QLatin1String("real");
+}
+
+} // namespace
+
 int RecordsetData::fieldIndex(const QString &name) const
 {
     const QString n = name.trimmed();
@@ -577,7 +626,9 @@ void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
     if (!d->key.isEmpty() && col == d->fieldIndex(d->key) && !d->isNew[size_t(row)]
         && !d->originalKey.contains(row))
         d->originalKey.insert(row, cd.get(row));
-    cd.set(row, v);
+    if (!d->isNew[size_t(row)] && !d->original[row].contains(col))
+        d->original[row].insert(col, cd.get(row));
+    cd.set(row, d->table.isEmpty() ? v : asColumnType(schemaColumn(d->table, d->names.at(col)), v));
     d->dirty[row].insert(col);
 }
 
@@ -637,10 +688,11 @@ void Recordset::writeRow(int row)
         return;
     if (d->table.isEmpty()) {
         d->dirty.remove(row);
+        d->original.remove(row);
         d->isNew[size_t(row)] = 0;
         return;
     }
-    Database &db = Database::instance();
+    Database &db = d->db ? *d->db : Database::instance();
     const QStringList tableCols = db.tableColumns(d->table);
     auto inTable = [&](int c) {
         for (const QString &t : tableCols)
@@ -648,6 +700,7 @@ void Recordset::writeRow(int row)
                 return true;
         return false;
     };
+    auto typed = [&](int c, const QVariant &v) { return asColumnType(schemaColumn(d->table, d->names.at(c)), v); };
     const int keyCol = d->fieldIndex(d->key);
     QStringList cols;
     QVariantList vals;
@@ -656,7 +709,7 @@ void Recordset::writeRow(int row)
             if (d->cols[size_t(c)].isNull(row) || !inTable(c))
                 continue;
             cols << d->names.at(c);
-            vals << d->cols[size_t(c)].get(row);
+            vals << typed(c, d->cols[size_t(c)].get(row));
         }
         QStringList marks;
         for (int k = 0; k < cols.size(); ++k)
@@ -664,30 +717,85 @@ void Recordset::writeRow(int row)
         const QString sql = cols.isEmpty()
             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(d->table, cols.join(u','), marks.join(u','));
-        db.exec(sql, vals);
-        if (keyCol >= 0 && d->cols[size_t(keyCol)].isNull(row)) {
-            const QVariant id = db.scalar(db.dialect().lastIdentity());
-            d->cols[size_t(keyCol)].set(row, id.toLongLong());
-        }
+        if (keyCol >= 0 && d->cols[size_t(keyCol)].isNull(row))
+            d->cols[size_t(keyCol)].set(row, db.insertIdentity(sql, vals));
+        else
+            db.exec(sql, vals);
         d->isNew[size_t(row)] = 0;
     } else {
+        // Optimistic write: the row is changed only while the changed columns still hold what was
+        // read, so an edit of another station in between is never overwritten.
         const QSet<int> changed = d->dirty.value(row);
+        const QHash<int, QVariant> was = d->original.value(row);
         QStringList sets;
+        QStringList same;
+        QVariantList sameVals;
         for (int c = 0; c < int(d->names.size()); ++c) {
             if (!changed.contains(c) || !inTable(c))
                 continue;
             sets << d->names.at(c) + QStringLiteral("=?");
-            vals << d->cols[size_t(c)].get(row);
+            vals << typed(c, d->cols[size_t(c)].get(row));
+            if (c == keyCol || !was.contains(c))
+                continue;
+            const QVariant old = was.value(c);
+            const BaseSchema::Column *sc = schemaColumn(d->table, d->names.at(c));
+            if (old.isNull()) {
+                same << d->names.at(c) + QStringLiteral(" IS NULL");
+            } else if (sc && isInexact(sc->type)) {
+                same << db.dialect().moneyRound(d->names.at(c)) + QStringLiteral("=?");
+                sameVals << std::round(old.toDouble() * 10000.0) / 10000.0;
+            } else {
+                same << d->names.at(c) + QStringLiteral("=?");
+                sameVals << old;
+            }
         }
         if (!sets.isEmpty()) {
             if (keyCol < 0)
                 throw DbError(QStringLiteral("The recordset has no key field %1").arg(d->key));
-            vals << (d->originalKey.contains(row) ? d->originalKey.value(row) : d->cols[size_t(keyCol)].get(row));
-            db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(d->table, sets.join(u','), d->key), vals);
+            const QVariant key = d->originalKey.contains(row) ? d->originalKey.value(row) : d->cols[size_t(keyCol)].get(row);
+            vals << key;
+            vals += sameVals;
+            same.prepend(d->key + QStringLiteral("=?"));
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(d->table, sets.join(u','), same.join(QStringLiteral(" AND ")));
+            if (db.exec(sql, vals) == 0) {
+                reloadRow(row, db, key);
+                throw DbConflict(conflictText(), sql);
+            }
         }
     }
     d->dirty.remove(row);
+    d->original.remove(row);
     d->originalKey.remove(row);
+}
+
+QString Recordset::conflictText()
+{
+    return QStringLiteral("这一行已被其他工作站修改或删除，您的修改没有保存。\n已重新读取这一行，请重新修改。");
+}
+
+// Reads the row again after a refused write; its changes are dropped.
+void Recordset::reloadRow(int row, Database &db, const QVariant &key)
+{
+    const QStringList tableCols = db.tableColumns(d->table);
+    QList<int> mine;
+    QStringList names;
+    for (int c = 0; c < int(d->names.size()); ++c)
+        for (const QString &t : tableCols)
+            if (t.compare(d->names.at(c), Qt::CaseInsensitive) == 0) {
+                mine << c;
+                names << t;
+                break;
+            }
+    d->dirty.remove(row);
+    d->original.remove(row);
+    d->originalKey.remove(row);
+    if (names.isEmpty())
+        return;
+    const Recordset now = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(names.join(u','), d->table, d->key), {key});
+    if (now.isEmpty())
+        return;   // deleted meanwhile: the row shows what was read
+    for (int k = 0; k < mine.size(); ++k)
+        d->cols[size_t(mine.at(k))].set(row, now.value(k));
 }
 
 void Recordset::cancelUpdate()
@@ -704,6 +812,7 @@ void Recordset::cancelUpdate()
     }
     // changes of an existing row are not kept apart; a requery restores them
     d->dirty.remove(row);
+    d->original.remove(row);
 }
 
 void Recordset::discardChanges()
@@ -711,6 +820,7 @@ void Recordset::discardChanges()
     if (!d)
         return;
     d->dirty.clear();
+    d->original.clear();
     d->originalKey.clear();
 }
 
@@ -729,7 +839,7 @@ void Recordset::deleteAt(int viewRow)
         if (keyCol < 0)
             throw DbError(QStringLiteral("The recordset has no key field %1").arg(d->key));
         const QVariant key = d->originalKey.contains(row) ? d->originalKey.value(row) : d->cols[size_t(keyCol)].get(row);
-        Database::instance().exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(d->table, d->key), {key});
+        (d->db ? *d->db : Database::instance()).exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(d->table, d->key), {key});
     }
     d->deleted[size_t(row)] = 1;
     d->dirty.remove(row);
@@ -845,13 +955,19 @@ void Recordset::requery()
 {
     if (!d)
         return;
-    Recordset fresh = Database::instance().query(d->sql, d->params);
+    Recordset fresh = (d->db ? *d->db : Database::instance()).query(d->sql, d->params);
     const QString table = d->table, key = d->key;
     d = fresh.d;
     d->table = table;
     d->key = key;
     applyFilterAndSort();
     m_pos = m_view.empty() ? -1 : 0;
+}
+
+void Recordset::setDatabase(Database *db)
+{
+    if (d)
+        d->db = db;
 }
 
 void Recordset::setFieldTypes(const QStringList &types)

@@ -199,6 +199,7 @@ private:
 };
 
 struct RecordsetData;
+class Database;
 
 // The client cursor of the windows: rows held in memory, fields by name without regard to case,
 // a current position, find / filter / sort, clones sharing the rows with their own position, and,
@@ -278,6 +279,10 @@ public:
                                  const QString &sql = QString(), const QVariantList &params = {});
     void appendRow(const QVariantList &values);
     void setFieldTypes(const QStringList &types);
+    // the connection the rows came from and are written back to (DBConn when not set)
+    void setDatabase(Database *db);
+    // the text the operator reads when another station changed the row meanwhile
+    static QString conflictText();
 
 private:
     std::shared_ptr<RecordsetData> d;
@@ -289,6 +294,7 @@ private:
     void applyFilterAndSort();
     int currentRow() const;
     void writeRow(int row);
+    void reloadRow(int row, Database &db, const QVariant &key);
     friend class RecordsetModel;
 };
 
@@ -302,6 +308,9 @@ struct RecordsetData {
     QHash<int, QSet<int>> dirty;
     // original key values of rows whose key changed
     QHash<int, QVariant> originalKey;
+    // values as read of the changed cells of rows not yet written: row -> column -> value
+    QHash<int, QHash<int, QVariant>> original;
+    Database *db = nullptr;
     QString sql;
     QVariantList params;
     QString table;

@@ -306,6 +306,7 @@ public:
     void begin() override { m_db.begin(); }
     void commit() override { m_db.commit(); }
     void rollback() override { m_db.rollback(); }
+    qint64 insertIdentity(const QString &sql, const QVariantList &params) override { return m_db.insertIdentity(sql, params); }
 
 private:
     Database &m_db;
@@ -325,7 +326,7 @@ QList<ProbeRow> runProbe(Target &db, const Probe &p)
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         const QVariant v = r.value(1);
         out.append({r.value(0).toString(),
-                    db.dialect().isSqlite() ? Dialect::probeLength(v.toString()) : v.toInt()});
+                    db.dialect().probedLength(v)});
     }
     return out;
 }
@@ -348,6 +349,7 @@ void runIgnoringErrors(Target &db, const QStringList &statements)
         try {
             db.exec(sql);
         } catch (const DbError &) {
+            // a step whose change is in place fails harmlessly
         }
     }
 }
@@ -357,6 +359,7 @@ void runIgnoringErrors(Target &db, const QStringList &statements)
 // not a whole number (an empty text becomes 0); errors are ignored.
 void retypeSqliteColumnToInt(Target &db, const QString &table, const QString &column)
 {
+    Database::EmbeddedOnly own;
     Recordset r;
     try {
         r = db.query(QStringLiteral("select sql,name from sqlite_master where type='table' and name=? collate nocase"),
@@ -401,6 +404,17 @@ void retypeSqliteColumnToInt(Target &db, const QString &table, const QString &co
 
 } // namespace
 
+qint64 Target::insertIdentity(const QString &sql, const QVariantList &params)
+{
+    if (dialect().isSqlServer()) {
+        const Recordset r = query(dialect().withIdentity(sql), params);
+        return r.isEmpty() ? 0 : r.value(0).toLongLong();
+    }
+    exec(sql, params);
+    Database::EmbeddedOnly own;
+    return scalar(*this, QStringLiteral("select last_insert_rowid()")).toLongLong();
+}
+
 const QList<Probe> &probes()
 {
     static const QList<Probe> p = makeProbes();
@@ -429,7 +443,7 @@ QStringList render(const Step &s, const Dialect &d)
 {
     QStringList defs;
     for (const BaseSchema::Column &c : s.columns)
-        defs << BaseSchema::columnDef(c, d);
+        defs << BaseSchema::columnDef(c, d, s.table);
     QString one;
     switch (s.kind) {
     case Kind::AddColumns:
@@ -476,7 +490,16 @@ Result UpgradeSchema()
 Result UpgradeSchema(Database &db)
 {
     DbTarget t(db);
-    return UpgradeSchema(t);
+    const Result r = UpgradeSchema(t);
+    // after a failed item-type migration the table keeps its old shape, so that the next start migrates
+    if (r == Result::Completed && db.dialect().isSqlite() && !t.migrationPending) {
+        const QStringList report = BaseSchema::conform(db);
+        if (!report.isEmpty())
+            Notify::inform(QStringLiteral("数据库结构已更新，以下数据不符合列的类型或宽度，已原样保留，请修改：\n")
+                               + report.join(u'\n'),
+                           QStringLiteral("结构更新"));
+    }
+    return r;
 }
 
 Result UpgradeSchema(Target &db)
@@ -485,7 +508,7 @@ Result UpgradeSchema(Target &db)
     QSet<int> failed;
     for (const Step &s : steps()) {
         if (s.kind == Kind::MigratePriceType) {
-            MigratePriceType(db);
+            db.migrationPending = !MigratePriceType(db);
             continue;
         }
         if (s.kind == Kind::VersionGuard) {
@@ -519,7 +542,7 @@ Result UpgradeSchema(Target &db)
     return Result::Completed;
 }
 
-void MigratePriceType(Target &db)
+bool MigratePriceType(Target &db)
 {
     // Codes are migrated in one pass: every old code gets its new type first, then all items are
     // re-pointed by one statement, so an old code that reads like a new id cannot move items that
@@ -534,25 +557,25 @@ void MigratePriceType(Target &db)
             sql += QStringLiteral(" WHEN ? THEN ?");
             params << m.first << QString::number(m.second);
         }
-        db.exec(sql + QStringLiteral(" ELSE PriceType END WHERE COALESCE(PriceType,'')<>''"), params);
+        db.exec(sql + QStringLiteral(" ELSE PriceType END WHERE %1<>''").arg(db.dialect().blank(QStringLiteral("PriceType"))), params);
     };
     try {
         const QList<ProbeRow> rows = runProbe(db, probes().at(PPriceType));
         if (!rows.isEmpty() && rows.first().length == 4)
-            return;
+            return true;
     } catch (const DbError &) {
-        return;   // the catalogue cannot be read: nothing is known to migrate
+        return true;   // the catalogue cannot be read: nothing is known to migrate
     }
     // new types, re-pointed items and the column's new type are one unit: a half-done migration
     // would leave codes that the next start takes for names of new types
     try {
         db.begin();
     } catch (const DbError &) {
-        return;   // another station holds the database; the next start migrates
+        return false;   // another station holds the database; the next start migrates
     }
     try {
-        const Recordset codes = db.query(QStringLiteral("select distinct PriceType from Prices where "
-                                                        "COALESCE(PriceType,'') <>''"));
+        const Recordset codes = db.query(QStringLiteral("select distinct PriceType from Prices where %1 <>''")
+                                             .arg(db.dialect().blank(QStringLiteral("PriceType"))));
         const QString now = scalar(db, QStringLiteral("select ") + db.dialect().now()).toString();
         int tno = 1;
         Recordset list = codes.clone();
@@ -561,20 +584,22 @@ void MigratePriceType(Target &db)
                 repoint();
                 db.commit();
                 Notify::inform(QStringLiteral("项目类别层数过大，操作无效！"), QStringLiteral("结构更新"));
-                return;
+                return true;
             }
             const QString layer = QString::number(tno).rightJustified(3, u'0');
-            db.exec(QStringLiteral("insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,?)"),
-                    {list.value(0).toString(), layer, tno, loginUser(), now});
-            map.append({list.value(0).toString(), scalar(db, db.dialect().lastIdentity()).toLongLong()});
+            map.append({list.value(0).toString(),
+                        db.insertIdentity(QStringLiteral("insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,?)"),
+                                          {list.value(0).toString(), layer, tno, loginUser(), now})});
         }
         repoint();
-        if (db.dialect().isSqlite())
+        const QString alter =
+            db.dialect().alterColumn(QStringLiteral("Prices"), QStringLiteral("PriceType"), QStringLiteral("int"));
+        if (alter.isEmpty())   // the embedded database keeps no widths but must compare the codes as numbers
             retypeSqliteColumnToInt(db, QStringLiteral("Prices"), QStringLiteral("PriceType"));
         else
-            runIgnoringErrors(db, {db.dialect().alterColumn(QStringLiteral("Prices"), QStringLiteral("PriceType"),
-                                                            QStringLiteral("int"))});
+            runIgnoringErrors(db, {alter});
         db.commit();
+        return true;
     } catch (const DbError &) {
         // nothing of the migration stays: the column keeps its codes and the next start tries again
         try {
@@ -583,6 +608,7 @@ void MigratePriceType(Target &db)
             // the connection is gone: the server has rolled the work back itself
         }
     }
+    return false;
 }
 
 QList<BaseSchema::Table> finalShape()
@@ -606,10 +632,15 @@ QList<BaseSchema::Table> finalShape()
         switch (s.kind) {
         case Kind::AddColumns:
         case Kind::CreateTable:
-        case Kind::AddForeignKey:
             for (const BaseSchema::Column &c : s.columns)
                 column(table(s.table), c);
             break;
+        case Kind::AddForeignKey: {
+            BaseSchema::Column &c = column(table(s.table), s.columns.value(0));
+            c.refTable = s.refTable;
+            c.refColumn = s.refColumn;
+            break;
+        }
         case Kind::AlterColumn:
             column(table(s.table), s.columns.value(0)).type = s.columns.value(0).type;
             break;

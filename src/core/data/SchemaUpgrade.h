@@ -60,6 +60,7 @@ QString guardTitle();
 class Target {
 public:
     virtual ~Target() = default;
+    bool migrationPending = false;   // the item-type migration failed in this run
     virtual const Dialect &dialect() const = 0;
     virtual void exec(const QString &sql, const QVariantList &params = {}) = 0;
     virtual Recordset query(const QString &sql, const QVariantList &params = {}) = 0;
@@ -67,6 +68,8 @@ public:
     virtual void begin() {}
     virtual void commit() {}
     virtual void rollback() {}
+    // one INSERT; answers the new identity, read in the insert's own batch
+    virtual qint64 insertIdentity(const QString &sql, const QVariantList &params = {});
 };
 
 enum class Result { Completed, Stopped };
@@ -74,11 +77,14 @@ enum class Result { Completed, Stopped };
 // action was called; when it returns, as in tests, nothing after the guard runs).
 Result UpgradeSchema(Database &db);
 Result UpgradeSchema(Target &t);
-// on DBConn, as the start-up calls it
+// on DBConn, as the start-up calls it. On the embedded database the tables made by an older
+// program are then brought to the checked form (BaseSchema::conform); rows that no longer fit are
+// kept and listed in one message.
 Result UpgradeSchema();
 // Turns Prices.PriceType from text codes into PricesType ids (part of UpgradeSchema), in one
 // transaction: when a step fails nothing of it stays, and the next start migrates again.
-void MigratePriceType(Target &t);
+// Answers false when the migration failed and is left for the next start.
+bool MigratePriceType(Target &t);
 
 // How the program ends "at once" (default: std::exit(0)); tests observe it.
 void setEndProgram(std::function<void()> end);

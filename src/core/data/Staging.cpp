@@ -60,7 +60,7 @@ void Staging::stamps(QStringList &cols, QStringList &values, QVariantList &param
     }
     if (!isGiven(QStringLiteral("ModiTime")) && db.columnExists(m_table, QStringLiteral("ModiTime"))) {
         cols << QStringLiteral("ModiTime");
-        values << db.dialect().now();
+        values << db.dialect().nowDateTime();
     }
 }
 

@@ -320,8 +320,8 @@ void ReportEngine::run()
                 const QString formula = it->isString() ? it->toString() : o.value(QLatin1String("formula")).toString();
                 SqlPiece p = cp->compile(formula);
                 const QString as = o.value(QLatin1String("as")).toString().toLower();
-                if (as == QLatin1String("datetime") && db.dialect().isSqlServer())
-                    p.text = QStringLiteral("CONVERT(char(19),%1,120)").arg(p.text);
+                if (as == QLatin1String("datetime"))
+                    p.text = db.dialect().dateTimeText(p.text);
                 else if (as == QLatin1String("date"))
                     p.text = db.dialect().dateOf(p.text);
                 return p;

@@ -57,25 +57,35 @@ private:
         Parser *m_p;
     };
 
-    // "((a op b) op c)": the left-nested chain of binary operations, built in linear time
+    // "((a op b) op c)": the left-nested chain of binary operations, built in linear time (what goes
+    // before the first operand is kept in pieces and joined innermost last)
     struct Chain {
         explicit Chain(SqlPiece first) : head(std::move(first)) {}
         SqlPiece head;
         QString rest;
-        int opens = 0;
-        void add(const QString &op, const SqlPiece &r)
+        QStringList fronts;
+        void add(const QString &op, const SqlPiece &r) { addWrapped(QString(), QString(), op, r); }
+        // "(pre a post op pre b post)": both operands wrapped, as a conversion to text wraps them
+        void addWrapped(const QString &pre, const QString &post, const QString &op, const SqlPiece &r)
         {
+            fronts << u'(' + pre;
+            rest += post;
             rest += op;
+            rest += pre;
             rest += r.text;
+            rest += post;
             rest += u')';
             head.params += r.params;
             head.rowDependent = head.rowDependent || r.rowDependent;
-            ++opens;
         }
         SqlPiece done()
         {
-            if (opens > 0)
-                head.text = QString(opens, u'(') + head.text + rest;
+            if (!fronts.isEmpty()) {
+                QString text;
+                for (auto it = fronts.crbegin(); it != fronts.crend(); ++it)
+                    text += *it;
+                head.text = text + head.text + rest;
+            }
             return std::move(head);
         }
     };
@@ -278,12 +288,17 @@ private:
 
     SqlPiece parseAdd()
     {
-        // the dialect joins texts with an infix operator
-        const QString joinOp = m_d.concat({QString(), QString()});
+        // "&" joins both sides as texts, numbers too: the dialect's conversion around each operand
+        const QString joinOp = m_d.concatOperator();
+        const QString marker(QChar(1));
+        const QStringList wrap = m_d.toText(marker).split(marker);
         Chain c(parseMul());
         while (isOp("+") || isOp("-") || isOp("&")) {
             const QString op = next().text;
-            c.add(op == QLatin1String("&") ? joinOp : u' ' + op + u' ', parseMul());
+            if (op == QLatin1String("&"))
+                c.addWrapped(wrap.value(0), wrap.value(1), joinOp, parseMul());
+            else
+                c.add(u' ' + op + u' ', parseMul());
         }
         return c.done();
     }

@@ -810,6 +810,10 @@ bool DataGrid::writeRowAt(int row)
         return true;
     try {
         rs.updateAt(row);
+    } catch (const DbConflict &e) {
+        // another station changed the row: nothing was written, the row shows what is stored now
+        m_model->refreshRow(row);
+        return reportWriteError(row, e.text());
     } catch (const DbError &e) {
         return reportWriteError(row, e.text());
     }

@@ -1,0 +1,336 @@
+#include "core/data/SqlGuard.h"
+
+#include "core/data/BaseSchema.h"
+#include "core/data/Dialect.h"
+#include "core/data/TextUtil.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace SqlGuard {
+
+namespace {
+
+// the statement with the insides of its string literals and comments blanked, same length
+QString masked(const QString &sql)
+{
+    QString out = sql;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'') {
+            ++i;
+            while (i < n) {
+                if (sql.at(i) == u'\'') {
+                    if (i + 1 < n && sql.at(i + 1) == u'\'') {
+                        out[i] = u' ';
+                        out[i + 1] = u' ';
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                out[i++] = u' ';
+            }
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                out[i++] = u' ';
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype end = e < 0 ? n : e + 2;
+            while (i < end)
+                out[i++] = u' ';
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// the embedded dialect's own pieces blanked out of the statement
+QString withoutDialectPieces(const QString &sql)
+{
+    static thread_local QStringList pieces;
+    static thread_local qsizetype known = -1;
+    QString out = sql;
+    const QStringList now = Dialect::notedPieces();
+    if (now.size() != known) {
+        pieces = now;
+        known = now.size();
+    }
+    for (const QString &p : std::as_const(pieces)) {
+        qsizetype at = 0;
+        while ((at = out.indexOf(p, at)) >= 0) {
+            out.replace(at, p.size(), QString(p.size(), u' '));
+            at += p.size();
+        }
+    }
+    return out;
+}
+
+struct Rule {
+    QRegularExpression re;
+    const char *what;
+};
+
+const QList<Rule> &rules()
+{
+    static const QList<Rule> r = [] {
+        const auto ci = QRegularExpression::CaseInsensitiveOption;
+        auto rule = [&](const char *re, const char *what) { return Rule{QRegularExpression(QLatin1String(re), ci), what}; };
+        return QList<Rule>{
+            rule("\\|\\|", "|| concatenation (Dialect::concat)"),
+            rule("\\b(substr|strftime|ifnull|julianday|date|datetime|time|instr|printf|group_concat|total|typeof|"
+                 "last_insert_rowid|changes|iif|length|trim|unicode|hex|randomblob|zeroblob|glob)\\s*\\(",
+                 "a SQLite-only function"),
+            rule("\\blimit\\s+\\d", "LIMIT (Dialect::topPrefix / limitSuffix)"),
+            rule("\\b(glob|regexp|pragma|autoincrement|rowid|savepoint|vacuum|attach|returning)\\b", "SQLite-only syntax"),
+            rule("\\bsqlite_\\w+", "the SQLite catalogue"),
+            rule("\\binsert\\s+or\\b|\\breplace\\s+into\\b|\\bon\\s+conflict\\b", "SQLite-only insert"),
+            rule("\\bcollate\\s+(nocase|binary|rtrim|cnci)\\b", "a SQLite collation (Dialect::collated)"),
+            rule("[=<>]\\s*(true|false)\\b", "a boolean literal"),
+            rule("\\bcoalesce\\s*\\([^()]*,\\s*''\\s*\\)", "a blank text without the collation (Dialect::blank)"),
+        };
+    }();
+    return r;
+}
+
+bool isKeyword(const QString &w)
+{
+    static const QSet<QString> k{
+        QStringLiteral("where"), QStringLiteral("set"), QStringLiteral("inner"), QStringLiteral("left"),
+        QStringLiteral("right"), QStringLiteral("join"), QStringLiteral("on"), QStringLiteral("order"),
+        QStringLiteral("group"), QStringLiteral("values"), QStringLiteral("select"), QStringLiteral("with"),
+        QStringLiteral("union"), QStringLiteral("having"), QStringLiteral("full"), QStringLiteral("cross"),
+        QStringLiteral("outer"), QStringLiteral("default"), QStringLiteral("output"), QStringLiteral("as"),
+    };
+    return k.contains(w);
+}
+
+const BaseSchema::Column *columnOf(const QString &table, const QString &column)
+{
+    const BaseSchema::Table *t = BaseSchema::find(table);
+    if (!t)
+        return nullptr;
+    for (const BaseSchema::Column &c : t->columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+// the identifier that ends just before `end` ("a.Col", "[Col]", "Col"), and where it starts
+QString identifierBefore(const QString &s, qsizetype end, qsizetype *start)
+{
+    qsizetype i = end;
+    while (i > 0 && s.at(i - 1).isSpace())
+        --i;
+    const qsizetype e = i;
+    while (i > 0 && (s.at(i - 1).isLetterOrNumber() || s.at(i - 1) == u'_' || s.at(i - 1) == u'.'
+                     || s.at(i - 1) == u'[' || s.at(i - 1) == u']'))
+        --i;
+    if (start)
+        *start = i;
+    return s.mid(i, e - i).remove(u'[').remove(u']');
+}
+
+Shape analyse(const QString &sql)
+{
+    Shape sh;
+    const QString m = masked(sql);
+    const QString lower = m.toLower();
+
+    // SQLite-only text outside the embedded dialect's own pieces
+    const QString own = masked(withoutDialectPieces(sql));
+    for (const Rule &r : rules()) {
+        const auto hit = r.re.match(own);
+        if (hit.hasMatch())
+            sh.findings << QStringLiteral("%1: \"%2\"").arg(QLatin1String(r.what), hit.captured(0).trimmed());
+    }
+
+    // tables and their aliases
+    QHash<QString, QString> alias;   // lower-case alias or name -> table
+    QStringList tables;
+    static const QRegularExpression from(QStringLiteral("\\b(?:from|join|update|into)\\s+(?:dbo\\.)?\\[?(\\w+)\\]?"
+                                                        "(?:\\s+(?:as\\s+)?(\\w+))?"));
+    for (auto it = from.globalMatch(lower); it.hasNext();) {
+        const auto mt = it.next();
+        const BaseSchema::Table *found = BaseSchema::find(mt.captured(1));
+        if (!found)
+            continue;
+        const QString t = found->name;
+        tables << t;
+        alias.insert(t.toLower(), t);
+        const QString a = mt.captured(2);
+        if (!a.isEmpty() && !isKeyword(a))
+            alias.insert(a, t);
+    }
+    auto resolve = [&](const QString &ident, Param &p) {
+        const qsizetype dot = ident.lastIndexOf(u'.');
+        const QString col = ident.mid(dot + 1);
+        if (col.isEmpty())
+            return;
+        if (dot >= 0) {
+            const QString t = alias.value(ident.left(dot).section(u'.', -1).toLower());
+            if (!t.isEmpty() && (p.column = columnOf(t, col)))
+                p.table = t;
+            return;
+        }
+        for (const QString &t : std::as_const(tables))
+            if ((p.column = columnOf(t, col))) {
+                p.table = t;
+                return;
+            }
+    };
+
+    // INSERT INTO T (cols) VALUES (...): a value that is one parameter goes into its column
+    QHash<qsizetype, Param> known;   // position of '?' -> its column
+    static const QRegularExpression insert(QStringLiteral("^\\s*insert\\s+into\\s+(?:dbo\\.)?\\[?(\\w+)\\]?\\s*\\(([^)]*)\\)\\s*values\\s*\\("));
+    const auto ins = insert.match(lower);
+    if (ins.hasMatch()) {
+        const QStringList cols = ins.captured(2).split(u',');
+        qsizetype i = ins.capturedEnd();
+        int depth = 0, item = 0;
+        qsizetype itemStart = i;
+        for (; i < lower.size(); ++i) {
+            const QChar c = lower.at(i);
+            const bool endItem = depth == 0 && (c == u',' || c == u')');
+            if (c == u'(')
+                ++depth;
+            else if (c == u')' && depth > 0)
+                --depth;
+            if (endItem) {
+                if (lower.mid(itemStart, i - itemStart).trimmed() == QLatin1String("?")) {
+                    Param p;
+                    p.assigned = true;
+                    const BaseSchema::Table *into = BaseSchema::find(ins.captured(1));
+                    if (into && item < cols.size() && (p.column = columnOf(into->name, cols.at(item).trimmed().remove(u'[').remove(u']'))))
+                        p.table = into->name;
+                    known.insert(lower.indexOf(u'?', itemStart), p);
+                }
+                ++item;
+                itemStart = i + 1;
+                if (c == u')')
+                    break;
+            }
+        }
+    }
+    const bool isUpdate = lower.trimmed().startsWith(QLatin1String("update"));
+    const qsizetype where = lower.indexOf(QLatin1String(" where "));
+    static const QRegularExpression op(QStringLiteral("(<>|!=|<=|>=|=|<|>|\\blike)\\s*$"));
+    for (qsizetype q = lower.indexOf(u'?'); q >= 0; q = lower.indexOf(u'?', q + 1)) {
+        if (known.contains(q)) {
+            sh.params << known.value(q);
+            continue;
+        }
+        Param p;
+        const QString before = lower.left(q);
+        const auto o = op.match(before.right(12));
+        if (o.hasMatch()) {
+            qsizetype start = 0;
+            const QString ident = identifierBefore(m, q - (before.right(12).size() - o.capturedStart()), &start);
+            resolve(ident, p);
+            p.assigned = isUpdate && o.captured(1) == QLatin1String("=") && (where < 0 || q < where);
+        } else {
+            // one of "col IN (?, ?, ...)"
+            qsizetype i = q;
+            while (i > 0 && (lower.at(i - 1).isSpace() || lower.at(i - 1) == u',' || lower.at(i - 1) == u'?'))
+                --i;
+            if (i > 0 && lower.at(i - 1) == u'(') {
+                qsizetype s = 0;
+                const QString word = identifierBefore(lower, i - 1, &s);
+                if (word == QLatin1String("in")) {
+                    const QString ident = identifierBefore(m, s, nullptr);
+                    resolve(ident, p);
+                }
+            }
+        }
+        sh.params << p;
+    }
+    return sh;
+}
+
+} // namespace
+
+const Shape &shape(const QString &sql)
+{
+    static thread_local QHash<QString, Shape> cache;
+    auto it = cache.constFind(sql);
+    if (it == cache.constEnd())
+        it = cache.insert(sql, analyse(sql));
+    return *it;
+}
+
+bool isNumberType(const QString &type)
+{
+    static const QSet<QString> n{QStringLiteral("id"), QStringLiteral("int"), QStringLiteral("smallint"),
+                                 QStringLiteral("tinyint"), QStringLiteral("bigint"), QStringLiteral("bit"),
+                                 QStringLiteral("float"), QStringLiteral("real"), QStringLiteral("money")};
+    return n.contains(type) || type.startsWith(QLatin1String("decimal")) || type.startsWith(QLatin1String("numeric"));
+}
+
+bool isDateTimeType(const QString &type)
+{
+    return type == QLatin1String("datetime") || type == QLatin1String("smalldatetime");
+}
+
+bool isDateTimeText(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
+    return re.match(text).hasMatch();
+}
+
+int textWidth(const QString &type, bool *characters)
+{
+    static const QRegularExpression sized(QStringLiteral("^(n?)(?:var)?char\\((\\d+)\\)$"));
+    const auto m = sized.match(type);
+    if (!m.hasMatch())
+        return 0;
+    if (characters)
+        *characters = !m.captured(1).isEmpty();
+    return m.captured(2).toInt();
+}
+
+QStringList check(const QString &sql, const QVariantList &params)
+{
+    const Shape &sh = shape(sql);
+    QStringList out = sh.findings;
+    for (int i = 0; i < params.size() && i < sh.params.size(); ++i) {
+        const Param &p = sh.params.at(i);
+        const QVariant &v = params.at(i);
+        if (!p.column || v.isNull())
+            continue;
+        const QString &type = p.column->type;
+        const QString where = QStringLiteral("%1.%2 (%3)").arg(p.table, p.column->name, type);
+        const int t = v.typeId();
+        const bool isText = t == QMetaType::QString || t == QMetaType::QByteArray;
+        if (isNumberType(type)) {
+            if (isText)
+                out << QStringLiteral("parameter %1: text '%2' bound to the number column %3").arg(i + 1).arg(v.toString(), where);
+        } else if (isDateTimeType(type)) {
+            if (isText && !isDateTimeText(v.toString()))
+                out << QStringLiteral("parameter %1: text '%2' bound to the datetime column %3").arg(i + 1).arg(v.toString(), where);
+        } else if (p.assigned) {
+            bool chars = false;
+            const int width = textWidth(type, &chars);
+            if (width > 0) {
+                const QString s = v.toString();
+                const int len = chars ? int(s.size()) : ::ByteLen(s);
+                if (len > width)
+                    out << QStringLiteral("parameter %1: a text of %2 %3 is too long for %4")
+                               .arg(i + 1).arg(len).arg(chars ? QStringLiteral("characters") : QStringLiteral("bytes"), where);
+            }
+        }
+    }
+    return out;
+}
+
+bool wanted()
+{
+    static const bool on = qEnvironmentVariableIntValue("BACKOFFICE_SQL_GUARD") > 0;
+    return on;
+}
+
+}
