@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,14 @@ public:
     QString columnProbe(bool allColumns, bool withoutDefault) const;
     // declared width in bytes of a probed column, from the probe's row
     static int probeLength(const QString &declaredType);
+
+    // Month boundaries of a date, as the "yyyy-mm-dd" texts conditions bind, and the days of its
+    // month (empty and 0 for an invalid date)
+    static QString monthFirstDay(const QDate &date);
+    static QString monthLastDay(const QDate &date);
+    static int daysInMonth(const QDate &date);
+    // "the date column lies in the month of the bound date": one parameter, a "yyyy-mm-dd" text
+    QString sameMonth(const QString &column) const;
 
 private:
     Kind m_kind;
