@@ -1,4 +1,5 @@
 #include "core/ui/Messages.h"
+#include "core/ui/QtTranslation.h"
 #include "core/data/Database.h"
 #include "core/data/SchemaUpgrade.h"
 #include "core/data/Settings.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("backoffice"));
     QApplication::setApplicationDisplayName(QStringLiteral("Solvane（后台管理）"));
     QApplication::setQuitOnLastWindowClosed(false);   // the program ends through the login's unloading
+    installQtTranslation();   // without the file the standard buttons stay English
     registerWindows();
     Messages::takeNotifications();
 

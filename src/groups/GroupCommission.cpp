@@ -3,15 +3,17 @@
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/data/Money.h"
+#include "core/data/ProgressReport.h"
 
-#include <QProgressBar>
 #include <cmath>
 
 namespace GroupCommission {
 
 namespace {
 
-double money(double v)
+// counts are kept to 4 places, as the order lines hold them
+double fourPlaces(double v)
 {
     return std::round(v * 10000.0) / 10000.0;
 }
@@ -34,7 +36,7 @@ struct Line {
     QString houseCode;
     QString priceId;
     double itemNum = 0;
-    double recv = 0;
+    Money recv;
 };
 
 struct Item {
@@ -67,37 +69,26 @@ QString groupSetting(Database &db, const QString &sub)
     return r.text(QStringLiteral("Item_Value"));
 }
 
-double paymentsOf(Database &db, const QString &bookingNo, const QString &payCode)
+Money paymentsOf(Database &db, const QString &bookingNo, const QString &payCode)
 {
     if (payCode.isEmpty())
-        return 0;
-    return money(db.scalar(QStringLiteral("SELECT Sum(Bills_Currency.Cy_Money) FROM Bills INNER JOIN Bills_Currency "
-                                          "ON Bills.BillId = Bills_Currency.Billid "
-                                          "Where Bills.BookingNo=? And Bills_Currency.PayMentCode=?"),
-                           {bookingNo, payCode})
-                     .toDouble());
+        return Money();
+    return Money::fromVariant(db.scalar(QStringLiteral("SELECT Sum(Bills_Currency.Cy_Money) FROM Bills INNER JOIN Bills_Currency "
+                                                       "ON Bills.BillId = Bills_Currency.Billid "
+                                                       "Where Bills.BookingNo=? And Bills_Currency.PayMentCode=?"),
+                                        {bookingNo, payCode}));
 }
 
-void showProgress(QProgressBar *p, bool visible)
+Money priceDiff(const QString &itemId, double count, const BookingPrices &prices)
 {
-    if (p)
-        p->setVisible(visible);
-}
-
-// hides the progress bar when the count ends, also by a failure
-struct ProgressShown {
-    QProgressBar *p;
-    explicit ProgressShown(QProgressBar *bar) : p(bar) { showProgress(p, true); }
-    ~ProgressShown() { showProgress(p, false); }
-};
-
-void setProgress(QProgressBar *p, int value, int maximum = -1)
-{
-    if (!p)
-        return;
-    if (maximum >= 0)
-        p->setMaximum(maximum);
-    p->setValue(value);
+    auto unit = std::find_if(prices.prices.begin(), prices.prices.end(),
+                             [&](const PriceRow &p) { return sameCode(p.priceId, itemId); });
+    if (unit == prices.prices.end())
+        return Money();
+    for (const MultiPriceRow &m : prices.multiPrices)
+        if (sameCode(m.priceId, itemId) && sameAmount(m.itemNum, count))
+            return Money::fromDouble(m.guestPrice) - Money::fromDouble(m.guidePrice);
+    return (Money::fromDouble(unit->guestPrice) - Money::fromDouble(unit->guidePrice)).scaled(count);
 }
 
 } // namespace
@@ -122,19 +113,12 @@ BookingPrices BookingPrices::read(const QString &bookingNo)
 
 double GetGroupPriceDiff(const QString &itemId, double count, const BookingPrices &prices)
 {
-    auto unit = std::find_if(prices.prices.begin(), prices.prices.end(),
-                             [&](const PriceRow &p) { return sameCode(p.priceId, itemId); });
-    if (unit == prices.prices.end())
-        return 0;
-    for (const MultiPriceRow &m : prices.multiPrices)
-        if (sameCode(m.priceId, itemId) && sameAmount(m.itemNum, count))
-            return money(m.guestPrice - m.guidePrice);
-    return money((unit->guestPrice - unit->guidePrice) * count);
+    return priceDiff(itemId, count, prices).toDouble();
 }
 
 QString countText(double count)
 {
-    QString s = QString::number(money(count), 'f', 4);
+    QString s = QString::number(fourPlaces(count), 'f', 4);
     while (s.endsWith(u'0'))
         s.chop(1);
     if (s.endsWith(u'.'))
@@ -142,7 +126,7 @@ QString countText(double count)
     return s;
 }
 
-double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool store, QProgressBar *progress,
+double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool store, ProgressReport *progress,
                    const QVariantList &extraParams)
 {
     Database &db = DBConn();
@@ -176,10 +160,9 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
                       orders.text(QStringLiteral("BillCode")), orders.text(QStringLiteral("HandCode")),
                       orders.text(QStringLiteral("HouseCode")), orders.text(QStringLiteral("PriceID")),
                       orders.value(QStringLiteral("ItemNum")).toDouble(),
-                      orders.value(QStringLiteral("PriceRecvMoney")).toDouble()});
+                      Money::fromVariant(orders.value(QStringLiteral("PriceRecvMoney")))});
 
-    const ProgressShown shown(progress);
-    setProgress(progress, 0);
+    ProgressScope shown(progress);
     const QString groupName = db.scalar(QStringLiteral("Select GroupName From Group_Booking Where BookingNo=?"),
                                         {bookingNo})
                                   .toString();
@@ -218,8 +201,10 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
         items.append(it);
     }
 
-    double total = 0;
+    shown.begin(int(items.size()));
+    Money total;
     for (const Item &item : items) {
+        shown.step();
         QList<const Line *> own;
         for (const Line &l : lines)
             if (item.covers(l.priceId))
@@ -232,17 +217,14 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
             const QList<const Line *> run = own.mid(start, end - start);
             start = end;
 
-            setProgress(progress, 0, int(own.size()));
-            double count = 0, recv = 0;
+            double count = 0;
+            Money recv;
             for (const Line *l : run) {
                 count += l->itemNum;
                 recv += l->recv;
-                if (progress)
-                    progress->setValue(progress->value() + 1);
             }
-            count = money(count);
-            recv = money(recv);
-            double tc = GetGroupPriceDiff(item.leadId, count, prices);
+            count = fourPlaces(count);
+            Money tc = priceDiff(item.leadId, count, prices);
 
             // the rooms of the run whose room type ties a charging item to the lead item
             QStringList rooms;
@@ -275,74 +257,74 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
                     for (const Line *l : run)
                         if (std::any_of(ofType.begin(), ofType.end(), [&](const QString &h) { return sameCode(h, l->houseCode); }))
                             roomCount += l->itemNum;
-                    roomCount = money(roomCount);
+                    roomCount = fourPlaces(roomCount);
                     if (roomCount <= 0)
                         continue;
                     for (const RoomTie &t : ties)
                         if (sameCode(t.houseType, type) && sameCode(t.itemPriceId, item.leadId)) {
-                            tc = money(tc + GetGroupPriceDiff(t.typePriceId, roomCount, prices));
+                            tc += priceDiff(t.typePriceId, roomCount, prices);
                             break;
                         }
                 }
             }
 
-            if (store && tc > 0)
+            if (store && tc > Money())
                 db.exec(QStringLiteral("Insert Into Group_TCList(BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,"
                                        "ItemNum,Pay_Money,TC_Money,UserCode,ModiTime,PMode) Values (?,?,?,?,?,?,?,?,?,?,?,0)"),
                         {bookingNo, groupName, run.first()->billCode, run.first()->handCode, item.leadId, item.leadName,
-                         count, recv, tc, user, now});
-            total = money(total + tc);
+                         count, recv.toVariant(), tc.toVariant(), user, now});
+            total += tc;
 
             if (store) {
                 // the first line carries the item's difference, later lines what remains (the room part)
-                double remainder = tc;
+                Money remainder = tc;
                 for (int k = 0; k < run.size(); ++k) {
-                    double amount;
-                    if (remainder <= 0 || k == run.size() - 1) {
+                    Money amount;
+                    if (remainder <= Money() || k == run.size() - 1) {
                         amount = remainder;
-                        remainder = 0;
+                        remainder = Money();
                     } else {
-                        amount = std::min(GetGroupPriceDiff(item.leadId, count, prices), remainder);
-                        remainder = money(remainder - amount);
+                        amount = std::min(priceDiff(item.leadId, count, prices), remainder);
+                        remainder -= amount;
                     }
                     db.exec(QStringLiteral("Update Orders set Group_TcMoney=? where OrderID=?"),
-                            {money(amount), run.at(k)->orderId});
+                            {amount.toVariant(), run.at(k)->orderId});
                 }
             }
         }
     }
 
     if (!store)
-        return total;
+        return total.toDouble();
 
     Recordset sums = db.query(QStringLiteral("SELECT COUNT(*) AS Wnum,PriceID,PriceName,ItemNum,TC_Money From Group_TCList "
                                              "WHERE BookingNo = ? And UserCode=? AND PMode = 0 "
                                              "GROUP BY PriceName, PriceID, PriceName, ItemNum, TC_Money ORDER BY PriceID, ItemNum"),
                               {bookingNo, user});
-    if (!sums.isEmpty())
-        setProgress(progress, 0, sums.recordCount());
+    shown.begin(sums.recordCount());
     for (sums.moveFirst(); !sums.eof(); sums.moveNext()) {
         db.exec(QStringLiteral("Insert Into Group_TCList(BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,"
                                "ItemNum,Pay_Money,TC_Money,UserCode,ModiTime,PMode) Values (?,?,'','','',?,?,0,?,?,?,1)"),
                 {bookingNo, groupName,
                  sums.text(QStringLiteral("PriceName")) + u'(' + countText(sums.value(QStringLiteral("ItemNum")).toDouble()) + u')',
                  sums.value(QStringLiteral("Wnum")), sums.value(QStringLiteral("TC_Money")), user, now});
-        if (progress)
-            progress->setValue(progress->value() + 1);
+        shown.step();
     }
-    const double deducted = paymentsOf(db, bookingNo, groupSetting(db, QStringLiteral("内扣付款方式的代码")));
-    const double freeBills = paymentsOf(db, bookingNo, groupSetting(db, QStringLiteral("免单付款方式的代码")));
+    const Money deducted = paymentsOf(db, bookingNo, groupSetting(db, QStringLiteral("内扣付款方式的代码")));
+    const Money freeBills = paymentsOf(db, bookingNo, groupSetting(db, QStringLiteral("免单付款方式的代码")));
     const bool hasHeader = !db.query(QStringLiteral("Select * From Group_TC Where BookingNo=?"), {bookingNo}).isEmpty();
     if (hasHeader)
         db.exec(QStringLiteral("Update Group_Tc Set ShouldTC_Money=?,TC_Money=?,Sub_Money=?,Free_Money=?,UserCode=?,ModiTime=? "
                                "Where BookingNo=?"),
-                {total, money(total - deducted), deducted, freeBills, user, now, bookingNo});
+                {total.toVariant(), (total - deducted).toVariant(), deducted.toVariant(), freeBills.toVariant(), user,
+                 now, bookingNo});
     else
         db.exec(QStringLiteral("Insert Into Group_Tc (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money,"
                                "UserCode,ModiTime) Values (?,?,?,?,?,0,?,?)"),
-                {bookingNo, total, money(total - deducted), deducted, freeBills, user, now});
+                {bookingNo, total.toVariant(), (total - deducted).toVariant(), deducted.toVariant(),
+                 freeBills.toVariant(), user, now});
     tx->commit();
-    return total;
+    return total.toDouble();
 }
 
 }

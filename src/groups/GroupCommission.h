@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-class QProgressBar;
+class ProgressReport;
 
 // The group leader's commission on a booking: the difference between the guests' and the leader's
 // agreed price on every order line the guests settled themselves.
@@ -39,8 +39,9 @@ double GetGroupPriceDiff(const QString &itemId, double count, const BookingPrice
 // store, rewrites the booking's Group_TCList rows, its Group_TC header (Pay_Money kept) and the
 // counted order lines' Group_TcMoney in one transaction: on a failure (DbError, rethrown) the
 // previous result stays. extraCondition is program-built SQL appended to the order-line selection
-// (beginning with " And "), its values bound through extraParams. progress may be null.
-double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool store, QProgressBar *progress,
+// (beginning with " And "), its values bound through extraParams. progress (may be null) follows a
+// stored count; the count cannot be stopped.
+double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool store, ProgressReport *progress,
                    const QVariantList &extraParams = {});
 
 // "2", "1.5": a count as the summary rows name it

@@ -1,7 +1,6 @@
 #include "MenuRights.h"
 
 #include "MenuTable.h"
-#include "frmMain.h"
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -11,6 +10,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -20,14 +20,16 @@ struct Right {
     QString item;
 };
 
-void setTopVisible(frmMain &w, const QString &caption, bool visible)
+using ActionOf = std::function<QAction *(const QString &)>;
+
+void setTopVisible(const ActionOf &action, const QString &caption, bool visible)
 {
-    if (QAction *a = w.action(caption))
+    if (QAction *a = action(caption))
         a->setVisible(visible);
 }
 }
 
-void ApplyMenuRights(frmMain &w)
+void ApplyMenuRights(QWidget &w, const ActionOf &action)
 {
     QList<Right> rights;
     bool bootstrap = false;
@@ -41,7 +43,7 @@ void ApplyMenuRights(frmMain &w)
     } catch (const DbError &e) {
         // without readable rights the operator keeps only the exit command
         for (const QString &top : MenuTable::governedTopMenus())
-            setTopVisible(w, top, false);
+            setTopVisible(action, top, false);
         Messages::error(&w, u"无法读取操作员的菜单权限，只能退出系统。原因："_s, e.text(), w.windowTitle());
         return;
     }
@@ -51,22 +53,22 @@ void ApplyMenuRights(frmMain &w)
             return Collation::equal(x.mainMenu, top);
         });
         if (!granted) {
-            setTopVisible(w, top, false);
+            setTopVisible(action, top, false);
             continue;
         }
         for (const QString &item : MenuTable::itemCaptions(top)) {
             const bool held = std::any_of(rights.cbegin(), rights.cend(), [&](const Right &x) {
                 return Collation::equal(x.item, item);
             });
-            w.action(item)->setEnabled(held);
+            action(item)->setEnabled(held);
         }
     }
 
     if (bootstrap) {
-        setTopVisible(w, MenuTable::OperatorMenu, true);
-        w.action(MenuTable::BgManagerItem)->setEnabled(true);
+        setTopVisible(action, MenuTable::OperatorMenu, true);
+        action(MenuTable::BgManagerItem)->setEnabled(true);
     }
 
     if (GetOwnWorkStationID() <= 0)
-        setTopVisible(w, MenuTable::CardShareMenu, false);
+        setTopVisible(action, MenuTable::CardShareMenu, false);
 }

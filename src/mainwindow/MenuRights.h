@@ -1,9 +1,13 @@
 #pragma once
+#include <functional>
 
-class frmMain;
+class QAction;
+class QString;
+class QWidget;
 
 // Hides the governed top menus under which the logged-in operator holds no right and disables the
 // items the operator holds no right for; the rights editor's bootstrap and the card-sharing rule
 // follow. When the rights cannot be read, only the exit command is left and a message says why.
-void ApplyMenuRights(frmMain &w);
-
+// window: the frame (the message's parent and title); action: the frame's action of a top menu or an
+// item, found by its caption.
+void ApplyMenuRights(QWidget &window, const std::function<QAction *(const QString &)> &action);

@@ -108,7 +108,7 @@ void frmMain::load()
     if (m_loaded)
         return;
     m_loaded = true;
-    ApplyMenuRights(*this);
+    ApplyMenuRights(*this, [this](const QString &caption) { return action(caption); });
 }
 
 QAction *frmMain::action(const QString &caption) const

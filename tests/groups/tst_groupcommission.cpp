@@ -2,6 +2,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/ui/Progress.h"
 #include "groups/GroupCommission.h"
 #include "support/TestDb.h"
 
@@ -104,7 +105,8 @@ void TstGroupCommission::workedExample()
 {
     workedExampleOrders();
     QProgressBar bar;
-    QCOMPARE(CalcGroupTC("B1", QString(), true, &bar), 90.0);
+    Progress progress(&bar);
+    QCOMPARE(CalcGroupTC("B1", QString(), true, &progress), 90.0);
     QCOMPARE(details(), (QStringList{"001 S1 A 足浴 2 200 30", "002 S2 A 足浴 3 300 60"}));
     QCOMPARE(summaries(), (QStringList{"足浴(2) 1 30   ", "足浴(3) 1 60   "}));
     QCOMPARE(lineMoney(), (QStringList{"1 30", "2 0", "3 60"}));
@@ -116,7 +118,7 @@ void TstGroupCommission::workedExample()
 
     // a second count replaces the first and keeps what was paid
     DBConn().exec("update Group_TC set Pay_Money=40");
-    QCOMPARE(CalcGroupTC("B1", QString(), true, &bar), 90.0);
+    QCOMPARE(CalcGroupTC("B1", QString(), true, &progress), 90.0);
     QCOMPARE(details().size(), 2);
     QCOMPARE(summaries().size(), 2);
     QCOMPARE(header(), QStringList{"90 90 0 0 40"});
@@ -145,7 +147,8 @@ void TstGroupCommission::failureKeepsEarlierCommission()
     DBConn().exec("create trigger boom before insert on Group_TCList when NEW.PMode=1 "
                   "begin select raise(abort,'injected'); end");
     QProgressBar bar;
-    QVERIFY_THROWS_EXCEPTION(DbError, CalcGroupTC("B1", QString(), true, &bar));
+    Progress progress(&bar);
+    QVERIFY_THROWS_EXCEPTION(DbError, CalcGroupTC("B1", QString(), true, &progress));
     QCOMPARE(rows("select * from Group_TCList order by ID") + lineMoney() + header(), before);
     QVERIFY(bar.isHidden());
     QVERIFY(!DBConn().inTransaction());
@@ -165,7 +168,8 @@ void TstGroupCommission::nothingCounts()
     DBConn().exec("insert into Group_TC (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money) values ('B1',5,4,1,2,7)");
     QProgressBar bar;
     bar.hide();
-    QCOMPARE(CalcGroupTC("B1", QString(), true, &bar), 0.0);
+    Progress progress(&bar);
+    QCOMPARE(CalcGroupTC("B1", QString(), true, &progress), 0.0);
     QVERIFY(rows("select * from Group_TCList").isEmpty());
     QCOMPARE(header(), QStringList{"0 0 0 0 7"});
     QCOMPARE(lineMoney(), (QStringList{"1 9", "2 9", "3 9"}));

@@ -261,3 +261,24 @@ QString Dialect::lockedTable(const QString &table) const
 {
     return isSqlServer() ? table + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : table;
 }
+
+QString Dialect::monthFirstDay(const QDate &date)
+{
+    return QDate(date.year(), date.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString Dialect::monthLastDay(const QDate &date)
+{
+    return QDate(date.year(), date.month(), date.daysInMonth()).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+int Dialect::daysInMonth(const QDate &date)
+{
+    return date.daysInMonth();
+}
+
+QString Dialect::sameMonth(const QString &column) const
+{
+    return isSqlite() ? QStringLiteral("substr(%1,1,7)=substr(?,1,7)").arg(column)
+                      : QStringLiteral("DATEDIFF(month,%1,?)=0").arg(column);
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -79,6 +80,14 @@ public:
     static bool noting();
     // the pieces noted so far, longest first
     static QStringList notedPieces();
+
+    // Month boundaries of a date, as the "yyyy-mm-dd" texts conditions bind, and the days of its
+    // month (empty and 0 for an invalid date)
+    static QString monthFirstDay(const QDate &date);
+    static QString monthLastDay(const QDate &date);
+    static int daysInMonth(const QDate &date);
+    // "the date column lies in the month of the bound date": one parameter, a "yyyy-mm-dd" text
+    QString sameMonth(const QString &column) const;
 
 private:
     QString sqlite(const QString &piece) const;

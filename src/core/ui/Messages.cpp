@@ -3,6 +3,8 @@
 #include "core/data/Notify.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -10,6 +12,7 @@ struct State {
     bool scripted = false;
     QList<Messages::Answer> queue;
     QList<Messages::Shown> shown;
+    QList<std::optional<QString>> typed;
 };
 State &st()
 {
@@ -120,9 +123,36 @@ void Messages::clear()
 {
     st().queue.clear();
     st().shown.clear();
+    st().typed.clear();
 }
 
 void Messages::takeNotifications()
 {
     Notify::setHandler([](const QString &text, const QString &title) { show(nullptr, text, title, Information, Ok); });
 }
+
+std::optional<QString> Messages::input(QWidget *parent, const QString &prompt, const QString &title,
+                                       const QString &initial)
+{
+    const QString t = defaultTitle(parent, title);
+    if (st().scripted) {
+        st().shown.append({Question, t, prompt});
+        if (!st().typed.isEmpty())
+            return st().typed.takeFirst();
+        return initial;
+    }
+    QInputDialog box(parent);
+    box.setWindowTitle(t);
+    box.setLabelText(prompt);
+    box.setTextValue(initial);
+    box.setOkButtonText(QStringLiteral("确定"));
+    box.setCancelButtonText(QStringLiteral("取消"));
+    box.setAccessibleName(t);
+    if (QLineEdit *edit = box.findChild<QLineEdit *>())
+        edit->setAccessibleName(prompt);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
+void Messages::scriptInput(const std::optional<QString> &typed) { st().typed.append(typed); }

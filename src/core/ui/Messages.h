@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -39,4 +40,12 @@ public:
     static QList<Shown> shown();
     static QString lastText();
     static void clear();
+
+    // A line of text typed by the operator under the prompt, starting from initial; empty when
+    // cancelled. Scripted: recorded as a question and answered from the typed queue (initial when
+    // the queue is empty).
+    static std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title = QString(),
+                                        const QString &initial = QString());
+    // test hook: the next input box answers this (std::nullopt: cancelled); appended to the queue
+    static void scriptInput(const std::optional<QString> &typed);
 };

@@ -1,0 +1,182 @@
+#include "core/data/Money.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Wide = __int128;
+
+// num / den rounded half away from zero; den > 0
+Wide roundedDiv(Wide num, Wide den)
+{
+    const Wide q = num / den;
+    const Wide r = num % den;
+    const Wide twice = (r < 0 ? -r : r) * 2;
+    if (twice >= den)
+        return num < 0 ? q - 1 : q + 1;
+    return q;
+}
+
+Wide power10(int n)
+{
+    Wide p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// money columns never come near this; it keeps every product of the wide arithmetic in range
+constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 4;
+
+}
+
+std::optional<Money> Money::fromText(QStringView text)
+{
+    return parse(text, 0);
+}
+
+// the decimal text times 10^extraExponent
+std::optional<Money> Money::parse(QStringView text, int extraExponent)
+{
+    const QStringView s = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+        negative = s[i++] == u'-';
+    QString digits;
+    int decimals = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            digits += c;
+            if (point)
+                ++decimals;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits.isEmpty())
+        return std::nullopt;
+    int exponent = 0;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        bool ok = false;
+        exponent = s.mid(i + 1).toInt(&ok);
+        if (!ok || std::abs(exponent) > 40)
+            return std::nullopt;
+        i = int(s.size());
+    }
+    if (i != s.size())
+        return std::nullopt;
+    exponent += extraExponent;
+    // value = digits * 10^(exponent - decimals); units = value * 10^4
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    const int shift = 4 + exponent - decimals;
+    if (digits.size() + shift > 19)
+        return digits == u"0"_s ? std::optional<Money>(Money()) : std::nullopt;
+    // digits past the 4th decimal only decide the rounding: the first dropped one is enough
+    QString kept = shift >= 0 ? digits : digits.left(std::max<qsizetype>(0, digits.size() + shift));
+    const bool roundUp = shift < 0 && digits.size() + shift >= 0 && digits.at(digits.size() + shift) >= u'5';
+    Wide units = 0;
+    for (QChar c : kept)
+        units = units * 10 + (c.unicode() - '0');
+    if (shift > 0)
+        units *= power10(shift);
+    if (roundUp)
+        ++units;
+    if (units > kLimit)
+        return std::nullopt;
+    return Money(qint64(negative ? -units : units));
+}
+
+Money Money::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        return Money();
+    // 15 significant digits give back the decimal the double was made from
+    return fromText(QString::number(value, 'g', 15)).value_or(Money());
+}
+
+Money Money::fromVariant(const QVariant &value)
+{
+    if (value.isNull())
+        return Money();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return Money(value.toLongLong() * unitsPerYuan);
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        if (const auto m = fromText(value.toString()))
+            return *m;
+        break;
+    default:
+        if (value.canConvert<Money>())
+            return value.value<Money>();
+        break;
+    }
+    return fromDouble(value.toDouble());
+}
+
+QString Money::toText(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, 4);
+    const Wide cut = roundedDiv(m_units, power10(4 - decimals));
+    const Wide mag = cut < 0 ? -cut : cut;
+    const qint64 scale = qint64(power10(decimals));
+    QString s = QString::number(qint64(mag / scale));
+    if (decimals > 0)
+        s += u'.' + QString::number(qint64(mag % scale)).rightJustified(decimals, u'0');
+    return cut < 0 ? u'-' + s : s;
+}
+
+Money Money::scaled(double factor) const
+{
+    if (!std::isfinite(factor))
+        return Money();
+    // the factor to 12 decimals, as a count of 1e-12
+    const Money f = parse(QString::number(factor, 'g', 15), 8).value_or(Money());
+    return Money(qint64(roundedDiv(Wide(m_units) * f.m_units, Wide(unitsPerYuan) * 100000000)));
+}
+
+QList<Money> Money::split(int parts) const
+{
+    QList<Money> out;
+    if (parts < 1)
+        return out;
+    const Money share(m_units / parts);
+    for (int k = 0; k < parts - 1; ++k)
+        out.append(share);
+    out.append(Money(m_units - share.m_units * (parts - 1)));
+    return out;
+}
+
+QList<Money> Money::split(const QList<Money> &weights) const
+{
+    Wide total = 0;
+    for (Money w : weights)
+        total += w.m_units;
+    if (total == 0)
+        return split(int(weights.size()));
+    const bool flip = total < 0;
+    QList<Money> out;
+    Wide cumulative = 0;
+    qint64 before = 0;
+    for (Money w : weights) {
+        cumulative += w.m_units;
+        const qint64 upTo = qint64(roundedDiv(Wide(m_units) * (flip ? -cumulative : cumulative), flip ? -total : total));
+        out.append(Money(upTo - before));
+        before = upTo;
+    }
+    return out;
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <compare>
+#include <optional>
+
+// An amount of money as a whole count of ten-thousandths, the precision of the money columns, so that
+// sums and splits are exact (0.1 + 0.2 is 0.3). Rounding is the stations' rule: half away from zero at
+// the 4th decimal (2nd for a two-decimal text).
+class Money {
+public:
+    constexpr Money() = default;
+    static constexpr Money fromUnits(qint64 units) { return Money(units); }
+    static constexpr qint64 unitsPerYuan = 10000;
+
+    // a double from the embedded database, read as the decimal it prints as (1.00005 is 1.0001);
+    // not a number or infinite: zero
+    static Money fromDouble(double value);
+    // "12.5", "-0.30", "1e3": the decimal text of a money column; empty for anything else or out of range
+    static std::optional<Money> fromText(QStringView text);
+    // the value of a money column: null is zero, numbers and decimal texts as above
+    static Money fromVariant(const QVariant &value);
+
+    qint64 units() const { return m_units; }
+    double toDouble() const { return double(m_units) / unitsPerYuan; }
+    // bound back as a number
+    QVariant toVariant() const { return toDouble(); }
+    // "12.35" or "12.3456"; decimals is 0 to 4, the cut rounded half away from zero
+    QString toText(int decimals = 2) const;
+    bool isZero() const { return m_units == 0; }
+
+    Money operator-() const { return Money(-m_units); }
+    Money &operator+=(Money o) { m_units += o.m_units; return *this; }
+    Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
+    friend Money operator+(Money a, Money b) { return a += b; }
+    friend Money operator-(Money a, Money b) { return a -= b; }
+    friend Money operator*(Money a, qint64 count) { return Money(a.m_units * count); }
+    friend Money operator*(qint64 count, Money a) { return a * count; }
+    friend auto operator<=>(Money, Money) = default;
+
+    // times a count or a rate (1.5 clocks, a 0.85 discount), taken to 12 decimals, the result rounded
+    // half away from zero at the 4th decimal
+    Money scaled(double factor) const;
+    // parts adding up exactly to this amount: n equal shares cut toward zero, the last part carrying
+    // what remains; an empty list for n < 1
+    QList<Money> split(int parts) const;
+    // parts in proportion to the weights, each boundary rounded half away from zero, so the parts add
+    // up exactly; equal shares when the weights add up to zero
+    QList<Money> split(const QList<Money> &weights) const;
+
+private:
+    static std::optional<Money> parse(QStringView text, int extraExponent);
+    constexpr explicit Money(qint64 units) : m_units(units) {}
+    qint64 m_units = 0;
+};
+
+Q_DECLARE_METATYPE(Money)

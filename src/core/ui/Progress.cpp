@@ -1,0 +1,120 @@
+#include "core/ui/Progress.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QStatusBar>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// how often a run lets the windows repaint
+constexpr int kRepaintMs = 50;
+}
+
+Progress::Progress(QWidget *window, Kind kind, const QString &label) : m_window(window), m_kind(kind), m_label(label)
+{
+    if (kind != StatusBar)
+        return;
+    QStatusBar *status = window ? window->findChild<QStatusBar *>() : nullptr;
+    if (!status) {
+        m_kind = Modal;
+        return;
+    }
+    m_bar = new QProgressBar(status);
+    m_bar->setAccessibleName(label.isEmpty() ? u"进度"_s : label);
+    m_bar->setMaximumWidth(240);
+    status->addPermanentWidget(m_bar);
+    m_bar->hide();
+}
+
+Progress::Progress(QProgressBar *bar) : m_bar(bar) {}
+
+Progress::~Progress()
+{
+    delete m_dialog;
+}
+
+bool Progress::run(const std::function<void(ProgressReport &)> &fn)
+{
+    if (m_running)
+        return false;
+    struct Running {
+        Progress *p;
+        ~Running()
+        {
+            p->end();
+            p->m_running = false;
+        }
+    } running{this};
+    m_running = true;
+    m_stopped = false;
+    fn(*this);
+    return true;
+}
+
+void Progress::begin(int total)
+{
+    m_stopped = false;
+    m_clock.start();
+    if (m_bar) {
+        m_bar->setRange(0, std::max(total, 0));
+        m_bar->setValue(0);
+        m_bar->show();
+    } else if (m_kind != StatusBar) {
+        if (!m_dialog) {
+            const QString label = m_label.isEmpty() ? u"正在处理，请稍候……"_s : m_label;
+            m_dialog = new QProgressDialog(label, QString(), 0, 0, m_window);
+            m_dialog->setWindowTitle(m_window ? m_window->window()->windowTitle() : QApplication::applicationDisplayName());
+            m_dialog->setAccessibleName(label);
+            m_dialog->setWindowModality(Qt::ApplicationModal);
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            m_dialog->setMinimumDuration(0);
+            if (m_kind == ModalWithCancel) {
+                m_dialog->setCancelButtonText(u"取消"_s);
+                QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog, [this] { m_stopped = true; });
+            } else {
+                m_dialog->setCancelButton(nullptr);
+            }
+        }
+        m_dialog->setRange(0, std::max(total, 0));
+        m_dialog->setValue(0);
+        m_dialog->show();
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Progress::step(int steps)
+{
+    if (m_bar && m_bar->isVisible())
+        m_bar->setValue(std::min(m_bar->value() + steps, m_bar->maximum()));
+    else if (m_dialog && m_dialog->isVisible())
+        m_dialog->setValue(std::min(m_dialog->value() + steps, m_dialog->maximum()));
+    keepResponsive();
+}
+
+void Progress::end()
+{
+    if (m_bar)
+        m_bar->hide();
+    if (m_dialog)
+        m_dialog->hide();
+}
+
+bool Progress::stopRequested() const
+{
+    return m_stopped;
+}
+
+void Progress::keepResponsive()
+{
+    if (m_clock.isValid() && m_clock.elapsed() < kRepaintMs)
+        return;
+    m_clock.start();
+    // only the modal's own button takes input: anything else clicked mid-run could start it again
+    // or close the window under it
+    QCoreApplication::processEvents(m_dialog && m_dialog->isVisible() ? QEventLoop::AllEvents
+                                                                      : QEventLoop::ExcludeUserInputEvents);
+}

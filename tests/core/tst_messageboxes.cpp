@@ -1,0 +1,117 @@
+#include "main/TestMain.h"
+#include "core/ui/Messages.h"
+#include "core/ui/QtTranslation.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// runs fn on the next modal dialog once it is up
+void whenModalOpens(const std::function<void(QWidget *)> &fn)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fn] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            timer->deleteLater();
+            timer->stop();
+            fn(m);
+        }
+    });
+    timer->start(10);
+}
+
+QStringList buttonTexts(QWidget *box)
+{
+    QStringList out;
+    for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
+        out << b->text();
+    return out;
+}
+}
+
+class TstMessageBoxes : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Messages::setScripted(true);
+        Messages::clear();
+    }
+    void cleanup() { Messages::setScripted(false); }
+
+    void scriptedInput();
+    void realInput_data();
+    void realInput();
+    void chineseButtons();
+};
+
+void TstMessageBoxes::scriptedInput()
+{
+    Messages::scriptInput(u"A01"_s);
+    Messages::scriptInput(std::nullopt);
+    QCOMPARE(Messages::input(nullptr, u"请输入卡号："_s, u"发卡"_s), std::optional<QString>(u"A01"_s));
+    QCOMPARE(Messages::input(nullptr, u"请输入卡号："_s, u"发卡"_s), std::optional<QString>());
+    // nothing queued: the box is left as it opened
+    QCOMPARE(Messages::input(nullptr, u"数量："_s, u"发卡"_s, u"1"_s), std::optional<QString>(u"1"_s));
+    QCOMPARE(Messages::shown().size(), 3);
+    QCOMPARE(Messages::shown().first().title, u"发卡"_s);
+    QCOMPARE(Messages::lastText(), u"数量："_s);
+}
+
+void TstMessageBoxes::realInput_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::newRow("typed and confirmed") << true << std::optional<QString>(u"12x"_s);
+    QTest::newRow("cancelled") << false << std::optional<QString>();
+}
+
+void TstMessageBoxes::realInput()
+{
+    QFETCH(bool, accept);
+    QFETCH(std::optional<QString>, answer);
+    Messages::setScripted(false);
+    QString editName;
+    QStringList buttons;
+    whenModalOpens([&](QWidget *box) {
+        auto *edit = box->findChild<QLineEdit *>();
+        editName = edit->accessibleName();
+        buttons = buttonTexts(box);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, u"x"_s);
+        QTest::keyClick(edit, accept ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    QCOMPARE(Messages::input(nullptr, u"数量："_s, u"发卡"_s, u"12"_s), answer);
+    QCOMPARE(editName, u"数量："_s);
+    QVERIFY(buttons.contains(u"确定"_s) && buttons.contains(u"取消"_s));
+}
+
+void TstMessageBoxes::chineseButtons()
+{
+    QVERIFY(installQtTranslation());
+    Messages::setScripted(false);
+    QStringList texts;
+    whenModalOpens([&](QWidget *box) {
+        texts = buttonTexts(box);
+        static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+    });
+    QVERIFY(!Messages::question(nullptr, u"确定删除该项目吗？"_s, u"设置项目"_s));
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts.filter(u"是"_s).size() == 1 && texts.filter(u"否"_s).size() == 1, qPrintable(texts.join(u',')));
+
+    // the other standard buttons, as a file dialog shows them
+    QDialogButtonBox row(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QVERIFY(row.button(QDialogButtonBox::Cancel)->text().contains(u"取消"_s));
+}
+
+QB_TEST_MAIN(TstMessageBoxes)
+#include "tst_messageboxes.moc"

@@ -1,0 +1,205 @@
+#include "main/TestMain.h"
+#include "core/data/Database.h"
+#include "core/data/Money.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TstMoney : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void read_data();
+    void read();
+    void badText_data();
+    void badText();
+    void sums();
+    void scaled_data();
+    void scaled();
+    void text_data();
+    void text();
+    void splitEven_data();
+    void splitEven();
+    void splitByWeights_data();
+    void splitByWeights();
+    void columnRoundTrip();
+};
+
+void TstMoney::read_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<qint64>("units");
+    QTest::newRow("null") << QVariant() << qint64(0);
+    QTest::newRow("int") << QVariant(12) << qint64(120000);
+    QTest::newRow("double of a sum") << QVariant(0.1 + 0.2) << qint64(3000);
+    QTest::newRow("double tie up") << QVariant(1.00005) << qint64(10001);
+    QTest::newRow("double tie negative") << QVariant(-1.00005) << qint64(-10001);
+    QTest::newRow("double below tie") << QVariant(2.00004999) << qint64(20000);
+    QTest::newRow("tiny double") << QVariant(1e-9) << qint64(0);
+    QTest::newRow("large double") << QVariant(12345678.9012) << qint64(123456789012);
+    QTest::newRow("server decimal text") << QVariant(u"1234.5600"_s) << qint64(12345600);
+    QTest::newRow("negative text") << QVariant(u"-0.30"_s) << qint64(-3000);
+    QTest::newRow("text past 4 places") << QVariant(u"0.12345"_s) << qint64(1235);
+    QTest::newRow("text leading point") << QVariant(u".5"_s) << qint64(5000);
+    QTest::newRow("text exponent") << QVariant(u"1.5e3"_s) << qint64(15000000);
+    QTest::newRow("bytes") << QVariant(QByteArray("7.25")) << qint64(72500);
+    QTest::newRow("not a number") << QVariant(qQNaN()) << qint64(0);
+}
+
+void TstMoney::read()
+{
+    QFETCH(QVariant, value);
+    QFETCH(qint64, units);
+    QCOMPARE(Money::fromVariant(value).units(), units);
+}
+
+void TstMoney::badText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("trailing junk") << "12.5元";
+    QTest::newRow("two points") << "1.2.3";
+    QTest::newRow("sign only") << "-";
+    QTest::newRow("out of range") << "99999999999999999999";
+}
+
+void TstMoney::badText()
+{
+    QFETCH(QString, text);
+    QVERIFY(!Money::fromText(text).has_value());
+}
+
+void TstMoney::sums()
+{
+    const Money a = Money::fromDouble(0.1), b = Money::fromDouble(0.2);
+    QCOMPARE(a + b, Money::fromDouble(0.3));
+    QCOMPARE((a + b).toDouble(), 0.3);
+    QCOMPARE(a - b, -a);
+    QCOMPARE(Money::fromDouble(19.99) * 3, Money::fromDouble(59.97));
+    QVERIFY(b > a && -b < a && Money().isZero());
+    Money total;
+    for (int k = 0; k < 10; ++k)
+        total += a;
+    QCOMPARE(total, Money::fromUnits(10000));
+}
+
+void TstMoney::scaled_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<qint64>("units");
+    QTest::newRow("count") << 20.0 << 3.0 << qint64(600000);
+    QTest::newRow("half clock") << 20.0 << 0.5 << qint64(100000);
+    QTest::newRow("discount") << 99.99 << 0.85 << qint64(849915);
+    QTest::newRow("tie rounds up") << 0.0001 << 0.5 << qint64(1);
+    QTest::newRow("tie negative rounds down") << -0.0003 << 0.5 << qint64(-2);
+    QTest::newRow("rate stored inexactly") << 10.0 << 0.00035 << qint64(35);
+    QTest::newRow("tie of an inexact rate") << 0.001 << 0.35 << qint64(4);
+    QTest::newRow("third") << 100.0 << 1.0 / 3 << qint64(333333);
+    QTest::newRow("negative rate") << 10.0 << -1.5 << qint64(-150000);
+}
+
+void TstMoney::scaled()
+{
+    QFETCH(double, amount);
+    QFETCH(double, factor);
+    QFETCH(qint64, units);
+    QCOMPARE(Money::fromDouble(amount).scaled(factor).units(), units);
+}
+
+void TstMoney::text_data()
+{
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two places") << qint64(123456) << 2 << "12.35";
+    QTest::newRow("four places") << qint64(123456) << 4 << "12.3456";
+    QTest::newRow("tie at the cent") << qint64(50) << 2 << "0.01";
+    QTest::newRow("negative tie") << qint64(-50) << 2 << "-0.01";
+    QTest::newRow("below half a cent") << qint64(-49) << 2 << "0.00";
+    QTest::newRow("small negative") << qint64(-3000) << 4 << "-0.3000";
+    QTest::newRow("whole") << qint64(70000) << 0 << "7";
+    QTest::newRow("carry") << qint64(99995) << 2 << "10.00";
+}
+
+void TstMoney::text()
+{
+    QFETCH(qint64, units);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(Money::fromUnits(units).toText(decimals), text);
+}
+
+void TstMoney::splitEven_data()
+{
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<QList<qint64>>("shares");
+    QTest::newRow("exact") << qint64(90000) << 3 << QList<qint64>{30000, 30000, 30000};
+    QTest::newRow("last carries the rest") << qint64(100000) << 3 << QList<qint64>{33333, 33333, 33334};
+    QTest::newRow("negative") << qint64(-100000) << 3 << QList<qint64>{-33333, -33333, -33334};
+    QTest::newRow("less than a unit each") << qint64(2) << 3 << QList<qint64>{0, 0, 2};
+    QTest::newRow("one part") << qint64(5) << 1 << QList<qint64>{5};
+    QTest::newRow("no parts") << qint64(5) << 0 << QList<qint64>{};
+}
+
+void TstMoney::splitEven()
+{
+    QFETCH(qint64, units);
+    QFETCH(int, parts);
+    QFETCH(QList<qint64>, shares);
+    QList<qint64> got;
+    for (Money m : Money::fromUnits(units).split(parts))
+        got << m.units();
+    QCOMPARE(got, shares);
+}
+
+void TstMoney::splitByWeights_data()
+{
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<QList<qint64>>("weights");
+    QTest::addColumn<QList<qint64>>("shares");
+    QTest::newRow("proportional") << qint64(100000) << QList<qint64>{10000, 30000} << QList<qint64>{25000, 75000};
+    QTest::newRow("thirds add up") << qint64(100000) << QList<qint64>{1, 1, 1} << QList<qint64>{33333, 33334, 33333};
+    QTest::newRow("negative amount") << qint64(-100000) << QList<qint64>{1, 1, 1} << QList<qint64>{-33333, -33334, -33333};
+    QTest::newRow("zero weight gets nothing") << qint64(10) << QList<qint64>{0, 5, 5} << QList<qint64>{0, 5, 5};
+    QTest::newRow("weights add to zero") << qint64(10) << QList<qint64>{5, -5} << QList<qint64>{5, 5};
+    QTest::newRow("negative weights") << qint64(90) << QList<qint64>{-1, -2} << QList<qint64>{30, 60};
+}
+
+void TstMoney::splitByWeights()
+{
+    QFETCH(qint64, units);
+    QFETCH(QList<qint64>, weights);
+    QFETCH(QList<qint64>, shares);
+    QList<Money> w;
+    for (qint64 u : weights)
+        w << Money::fromUnits(u);
+    QList<qint64> got;
+    qint64 sum = 0;
+    for (Money m : Money::fromUnits(units).split(w)) {
+        got << m.units();
+        sum += m.units();
+    }
+    QCOMPARE(got, shares);
+    QCOMPARE(sum, units);
+}
+
+void TstMoney::columnRoundTrip()
+{
+    TestDb db;
+    DBConn().exec(u"create table T (M money)"_s);
+    const Money sum = Money::fromDouble(0.1) + Money::fromDouble(0.2) + Money::fromUnits(1);
+    DBConn().exec(u"insert into T (M) values (?)"_s, {sum.toVariant()});
+    const QVariant back = DBConn().scalar(u"select M from T"_s);
+    QCOMPARE(Money::fromVariant(back), sum);
+    QCOMPARE(Money::fromVariant(back).toText(4), u"0.3001"_s);
+    // a sum the database made is read back to the same amount
+    DBConn().exec(u"insert into T (M) values (0.2)"_s);
+    QCOMPARE(Money::fromVariant(DBConn().scalar(u"select sum(M) from T"_s)), sum + Money::fromDouble(0.2));
+}
+
+QB_TEST_MAIN(TstMoney)
+#include "tst_money.moc"
