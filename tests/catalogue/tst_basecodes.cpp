@@ -14,16 +14,19 @@
 #include "core/ui/Windows.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
+#include "support/WindowTest.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace GridDriver;
 
 // Payment methods, job kinds, clock kinds, preparation methods and item classes, through their grids.
-class TstBaseCodes : public QObject {
+class TstBaseCodes : public QObject, public WindowTest<> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -40,35 +43,21 @@ private Q_SLOTS:
     void methodRules();
     void methodClassGuards();
     void itemClassGuards();
-
-private:
-    TestDb *m_db = nullptr;
-    template <class W> W *open(const char *cls)
-    {
-        auto *w = qobject_cast<W *>(Windows::open(QString::fromLatin1(cls), Windows::NewNonModal));
-        if (w)
-            (void)QTest::qWaitForWindowExposed(w);
-        return w;
-    }
 };
 
 void TstBaseCodes::initTestCase()
 {
     registerCatalogueBaseWindows();
-    Messages::setScripted(true);
 }
 
 void TstBaseCodes::init()
 {
-    m_db = new TestDb;
-    g().LoginUserCode = QStringLiteral("007");
-    Messages::clear();
+    WindowTest::init(u"007"_s);
 }
 
 void TstBaseCodes::cleanup()
 {
-    Windows::unloadAll();
-    delete m_db;
+    WindowTest::cleanup();
 }
 
 void TstBaseCodes::cashRowOnlyIntoEmptyTable()

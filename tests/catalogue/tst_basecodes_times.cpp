@@ -8,6 +8,7 @@
 #include "core/ui/Windows.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
+#include "support/WindowTest.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -18,10 +19,12 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace GridDriver;
 
 // The time-band window: bands, the item list, band prices and the band panel.
-class TstBaseCodesTimes : public QObject {
+class TstBaseCodesTimes : public QObject, public WindowTest<frmMulti_Time> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -36,21 +39,17 @@ private Q_SLOTS:
     void emptiedDateIsNull();
 
 private:
-    TestDb *m_db = nullptr;
-    frmMulti_Time *open();
+    frmMulti_Time *open() { return WindowTest::open<frmMulti_Time>(u"frmMulti_Time"_s); }
 };
 
 void TstBaseCodesTimes::initTestCase()
 {
     registerCatalogueBaseWindows();
-    Messages::setScripted(true);
 }
 
 void TstBaseCodesTimes::init()
 {
-    m_db = new TestDb;
-    g().LoginUserCode = QStringLiteral("007");
-    Messages::clear();
+    WindowTest::init(u"007"_s);
     auto &c = DBConn();
     c.exec("insert into Prices (PriceID, PriceName, Price, MTPriceEnable) values "
            "('01','足浴',88,1),('02','按摩',null,1),('03','茶水',5,0)");
@@ -61,17 +60,9 @@ void TstBaseCodesTimes::init()
 
 void TstBaseCodesTimes::cleanup()
 {
-    Windows::unloadAll();
-    delete m_db;
+    WindowTest::cleanup();
 }
 
-frmMulti_Time *TstBaseCodesTimes::open()
-{
-    auto *w = qobject_cast<frmMulti_Time *>(Windows::open("frmMulti_Time", Windows::NewNonModal));
-    if (w)
-        (void)QTest::qWaitForWindowExposed(w);
-    return w;
-}
 
 void TstBaseCodesTimes::itemListAtLoad()
 {

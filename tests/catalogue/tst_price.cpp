@@ -12,6 +12,7 @@
 #include "core/ui/Windows.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
+#include "support/WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,8 +31,10 @@
 #include <QScrollBar>
 #include <freexl.h>
 
+using namespace Qt::StringLiterals;
+
 // The service item window through its widgets: typed cells, tree clicks, the search box, panels.
-class TstPrice : public QObject {
+class TstPrice : public QObject, public WindowTest<frmSet_Price> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -56,9 +59,6 @@ private Q_SLOTS:
     void pricesInViewOnA1366Screen();
 
 private:
-    TestDb *m_db = nullptr;
-    frmSet_Price *w = nullptr;
-    void open();
     void item(const QString &id, const QString &name, const QVariant &type = QVariant(),
               const QString &dept = QString(), const QString &help = QString(), int tc = 0);
     int rowOf(const QString &id);
@@ -73,30 +73,19 @@ private:
 void TstPrice::initTestCase()
 {
     registerCatalogueWindows();
-    Messages::setScripted(true);
 }
 
 void TstPrice::init()
 {
-    m_db = new TestDb;
-    g().LoginUserCode = QStringLiteral("008");
-    Messages::clear();
+    WindowTest::init(u"008"_s);
+    windowSize = {1200, 700};
 }
 
 void TstPrice::cleanup()
 {
-    delete w;
-    w = nullptr;
-    delete m_db;
+    WindowTest::cleanup();
 }
 
-void TstPrice::open()
-{
-    w = new frmSet_Price;
-    w->resize(1200, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-}
 
 void TstPrice::item(const QString &id, const QString &name, const QVariant &type, const QString &dept,
                     const QString &help, int tc)
@@ -112,10 +101,7 @@ QVariant TstPrice::field(const QString &id, const QString &f)
 
 int TstPrice::rowOf(const QString &id)
 {
-    for (int r = 0; r < w->tdbgrdItem->rowCount(); ++r)
-        if (w->tdbgrdItem->textAt(r, "项目代码") == id)
-            return r;
-    return -1;
+    return WindowTest::rowOf(w->tdbgrdItem, u"项目代码"_s, id);
 }
 
 void TstPrice::clickCell(int row, const QString &caption)

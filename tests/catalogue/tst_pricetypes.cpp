@@ -9,6 +9,7 @@
 #include "core/ui/Windows.h"
 #include "core/data/Collation.h"
 #include "support/TestDb.h"
+#include "support/WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,8 +21,10 @@
 #include <atomic>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 // The item-type window and its add-and-edit dialog, driven through their widgets.
-class TstPriceTypes : public QObject {
+class TstPriceTypes : public QObject, public WindowTest<> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -40,7 +43,6 @@ private Q_SLOTS:
     void parentTreeShowsNoParentAndDeepNames();
 
 private:
-    TestDb *m_db = nullptr;
     int type(const QString &name, const QString &layer, QVariant tno = QVariant());
     QString layerOf(int id);
     // opens the dialog for id (0 to add), lets `fill` set it up, presses 确 定
@@ -51,21 +53,16 @@ private:
 void TstPriceTypes::initTestCase()
 {
     registerCatalogueWindows();
-    Messages::setScripted(true);
 }
 
 void TstPriceTypes::init()
 {
-    m_db = new TestDb;
-    g().LoginUserCode = QStringLiteral("007");
-    Messages::clear();
+    WindowTest::init(u"007"_s);
 }
 
 void TstPriceTypes::cleanup()
 {
-    Windows::setInterceptor({});
-    delete m_db;
-    m_db = nullptr;
+    WindowTest::cleanup();
 }
 
 int TstPriceTypes::type(const QString &name, const QString &layer, QVariant tno)
@@ -312,7 +309,7 @@ void TstPriceTypes::concurrentAddsGetDistinctCodes()
     std::atomic<bool> read{false};
     std::thread other([&] {
         sqlite3 *h = nullptr;
-        sqlite3_open(m_db->path().toUtf8().constData(), &h);
+        sqlite3_open(db->path().toUtf8().constData(), &h);
         Collation::registerOn(h);   // the embedded database's checks call its functions
         sqlite3_busy_timeout(h, 10000);
         sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -344,8 +341,7 @@ void TstPriceTypes::parentTreeShowsNoParentAndDeepNames()
         type(QString("其他%1").arg(i), QString("%1").arg(i, 3, 10, QChar('0')));
     g().PriceTypeEditID = deepest;
     frmSet_PriceSortAdd d;
-    d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(expose(&d));
     QTreeWidgetItem *none = d.TreeView1->topLevelItem(0);
     QCOMPARE(none->text(0), QString("【无父类】"));
     QVERIFY(d.TreeView1->viewport()->rect().intersects(d.TreeView1->visualItemRect(none)));

@@ -7,6 +7,7 @@
 #include "core/ui/Messages.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
+#include "support/WindowTest.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -18,7 +19,7 @@
 #include <QtTest>
 
 // The grid through its real view: cells typed into, headers clicked, keys pressed.
-class TstDataGrid : public QObject {
+class TstDataGrid : public QObject, public WindowTest<> {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -42,7 +43,6 @@ private Q_SLOTS:
     void realMessageBoxInsideAnEdit();
 
 private:
-    TestDb *db = nullptr;
     DataGrid *grid = nullptr;
     void openGrid();
     void typeInto(int row, const QString &captionOrField, const QString &text);
@@ -51,9 +51,7 @@ private:
 
 void TstDataGrid::init()
 {
-    db = new TestDb;
-    Messages::setScripted(true);
-    Messages::clear();
+    WindowTest::init(QString());   // no operator logged in
     DBConn().exec("create table T (ID integer primary key, Code varchar(10) COLLATE CNCI unique not null, "
                   "Name varchar(20), Kind int, Flag int, Amount real, Stamp varchar(19), UserCode varchar(20), "
                   "ModiTime varchar(19))");
@@ -66,7 +64,7 @@ void TstDataGrid::cleanup()
 {
     delete grid;
     grid = nullptr;
-    delete db;
+    WindowTest::cleanup();
 }
 
 void TstDataGrid::openGrid()
@@ -85,8 +83,7 @@ void TstDataGrid::openGrid()
         GridColumn("操作时间", "ModiTime").locked(),
     });
     grid->setRecordset(DBConn().queryEditable("select * from T order by ID", "T", "ID"));
-    grid->show();
-    QVERIFY(QTest::qWaitForWindowExposed(grid));
+    QVERIFY(expose(grid));
 }
 
 void TstDataGrid::clickRow(int row, int column)

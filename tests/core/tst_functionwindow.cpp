@@ -9,6 +9,7 @@
 #include "core/ui/Windows.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
+#include "support/WindowTest.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -101,7 +102,7 @@ public:
     }
 };
 
-class TstFunctionWindow : public QObject {
+class TstFunctionWindow : public QObject, public WindowTest<frmSample> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -129,9 +130,7 @@ private Q_SLOTS:
     void checkoutDetailNeedsId();
 
 private:
-    TestDb *db = nullptr;
-    frmSample *w = nullptr;
-    void openSample();
+    void openSample() { open(); }
     void clickCell(int row, const QString &caption);
     void typeInto(int row, const QString &caption, const QString &text);
     void press(FunctionWindow *fw, const QString &key);
@@ -145,11 +144,8 @@ void TstFunctionWindow::initTestCase()
 
 void TstFunctionWindow::init()
 {
-    db = new TestDb;
-    Messages::setScripted(true);
-    Messages::clear();
-    Windows::setInterceptor(nullptr);
-    g().LoginUserCode = "op7";
+    WindowTest::init(QStringLiteral("op7"));
+    windowSize = {800, 500};
     DBConn().exec("create table Sample (ID integer primary key, Code varchar(10), Name varchar(20), "
                   "RoleList varchar(100), UserCode varchar(20), ModiTime varchar(19))");
     DBConn().exec("create table SampleRole (Code varchar(10), Name varchar(20))");
@@ -160,18 +156,7 @@ void TstFunctionWindow::init()
 
 void TstFunctionWindow::cleanup()
 {
-    delete w;
-    w = nullptr;
-    Windows::unloadAll();
-    delete db;
-}
-
-void TstFunctionWindow::openSample()
-{
-    w = new frmSample;
-    w->resize(800, 500);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    WindowTest::cleanup();
 }
 
 void TstFunctionWindow::press(FunctionWindow *fw, const QString &key)
@@ -464,8 +449,7 @@ void TstFunctionWindow::fitsOverMainWindow()
     auto *client = new QWidget;
     main.setCentralWidget(client);
     main.setGeometry(50, 40, 1000, 700);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(expose(&main));
     g().MainForm = &main;
     openSample();
     const QPoint origin = client->mapToGlobal(QPoint(0, 0));

@@ -6,6 +6,7 @@
 #include "login/frmUsers.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
+#include "support/WindowTest.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,8 +16,10 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 // The operators and roles windows through their widgets.
-class TstUsers : public QObject {
+class TstUsers : public QObject, public WindowTest<frmUsers> {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -37,8 +40,6 @@ private Q_SLOTS:
     void editKeepsOnDuty();
 
 private:
-    TestDb *db = nullptr;
-    frmUsers *w = nullptr;
     void open(const QString &login);
     void press(const QString &key);
     QLineEdit *box(int i) { return w->findChild<QLineEdit *>(QStringLiteral("Text1_%1").arg(i)); }
@@ -52,9 +53,7 @@ static const QString kSame = QStringLiteral("你的权限级别与该角色的�
 
 void TstUsers::init()
 {
-    db = new TestDb;
-    Messages::setScripted(true);
-    Messages::clear();
+    WindowTest::init(QString());   // each test logs in by open()
     DBConn().exec(QStringLiteral("insert into Roles (RoleId,RoleName,RoleLevel,HouTai) values "
                                  "(1,'经理',3,1),(2,'主管',2,1),(3,'组长',2,1),(4,'员工',null,1)"));
     DBConn().exec(QStringLiteral(
@@ -66,16 +65,13 @@ void TstUsers::init()
 
 void TstUsers::cleanup()
 {
-    delete w;
-    w = nullptr;
-    delete db;
+    WindowTest::cleanup();
 }
 
 void TstUsers::open(const QString &login)
 {
     g().LoginUserCode = login;
-    w = new frmUsers;
-    w->show();
+    WindowTest::open();
 }
 
 void TstUsers::press(const QString &key)
@@ -85,12 +81,10 @@ void TstUsers::press(const QString &key)
 
 void TstUsers::selectRow(const QString &code)
 {
-    for (int r = 0; r < w->grid()->rowCount(); ++r)
-        if (w->grid()->textAt(r, QStringLiteral("工号")) == code) {
-            w->grid()->setCurrentRow(r);
-            return;
-        }
-    QFAIL("no such row");
+    const int r = rowOf(u"工号"_s, code);
+    if (r < 0)
+        QFAIL("no such row");
+    w->grid()->setCurrentRow(r);
 }
 
 void TstUsers::gridShowsOperators()
@@ -181,6 +175,7 @@ void TstUsers::saveChecks()
     QCOMPARE(box(3)->text(), QStringLiteral("无"));
     QCOMPARE(combo(2)->currentText(), QStringLiteral("是"));
     box(0)->setText(code);
+    box(1)->setFocus();   // leaving the code box fills an empty name with the code; the name is typed after
     box(1)->setText(name);
     box(4)->setText(card);
     combo(0)->setCurrentIndex(role);
@@ -378,10 +373,7 @@ void TstUsers::editKeepsOnDuty()
     QFETCH(QString, shown);
     QFETCH(int, stored);
     open(QStringLiteral("boss"));
-    int row = -1;
-    for (int r = 0; r < w->grid()->rowCount(); ++r)
-        if (w->grid()->textAt(r, QStringLiteral("工号")) == code)
-            row = r;
+    const int row = rowOf(u"工号"_s, code);
     GridDriver::clickCell(w->grid(), row, QStringLiteral("中文名"));
     QCOMPARE(w->grid()->text(QStringLiteral("是否在岗")), shown);
     press(QStringLiteral("Edit"));

@@ -4,6 +4,7 @@
 #include "core/ui/Messages.h"
 #include "mainwindow/frmBgManagerRolse.h"
 #include "support/TestDb.h"
+#include "support/WindowTest.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -11,7 +12,7 @@
 using namespace Qt::StringLiterals;
 
 // The menu-rights editor: the operator list, ticks read from the rows, writes and the own-right guard.
-class TstBgManager : public QObject {
+class TstBgManager : public QObject, public WindowTest<> {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -25,7 +26,6 @@ private Q_SLOTS:
     void groupTickBox();
 
 private:
-    TestDb *m_db = nullptr;
     int rows(const QString &user, const QString &item, const QString &top = QString())
     {
         if (top.isNull())
@@ -53,20 +53,16 @@ private:
 
 void TstBgManager::init()
 {
-    m_db = new TestDb;
-    Messages::setScripted(true);
-    Messages::clear();
+    WindowTest::init(u"001"_s);
     auto &c = DBConn();
     c.exec(u"insert into Roles (RoleId,RoleName,HouTai) values (1,'经理',1),(2,'收银',0),(3,'主管',NULL)"_s);
     c.exec(u"insert into Users (UserCode,ChineseName,RoleID,Availability) values "
            "('002','李四',1,0),('001','张三',1,1),('003',NULL,1,1),('004','王五',2,1),('005','赵六',3,1)"_s);
-    g().LoginUserCode = u"001"_s;
 }
 
 void TstBgManager::cleanup()
 {
-    delete m_db;
-    m_db = nullptr;
+    WindowTest::cleanup();
 }
 
 void TstBgManager::operatorList()

@@ -4,13 +4,14 @@
 #include "core/ui/Messages.h"
 #include "mainwindow/BillDetail.h"
 #include "support/TestDb.h"
+#include "support/WindowTest.h"
 
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
 // The checkout text, compared character by character.
-class TstBillDetail : public QObject {
+class TstBillDetail : public QObject, public WindowTest<> {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -20,14 +21,11 @@ private Q_SLOTS:
     void missingCheckout();
 
 private:
-    TestDb *m_db = nullptr;
 };
 
 void TstBillDetail::init()
 {
-    m_db = new TestDb;
-    Messages::setScripted(true);
-    Messages::clear();
+    WindowTest::init(QString());   // no operator logged in
     auto &c = DBConn();
     c.exec(u"insert into Users (UserCode,ChineseName) values ('007','收银甲'),('008','')"_s);
     c.exec(u"insert into PayMents (PayMentCode,PayMentName) values ('A','现金'),('B','港币'),('C','信用卡')"_s);
@@ -37,8 +35,7 @@ void TstBillDetail::init()
 
 void TstBillDetail::cleanup()
 {
-    delete m_db;
-    m_db = nullptr;
+    WindowTest::cleanup();
 }
 
 void TstBillDetail::fullCheckout()

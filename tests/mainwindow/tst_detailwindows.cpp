@@ -9,6 +9,7 @@
 #include "mainwindow/frmRptCenter_Order.h"
 #include "mainwindow/frmUserLog.h"
 #include "support/TestDb.h"
+#include "support/WindowTest.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -16,7 +17,7 @@
 using namespace Qt::StringLiterals;
 
 // The checkout detail, the entered orders behind it and the login log, through their widgets.
-class TstDetailWindows : public QObject {
+class TstDetailWindows : public QObject, public WindowTest<> {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -28,7 +29,6 @@ private Q_SLOTS:
     void loginLog();
 
 private:
-    TestDb *m_db = nullptr;
     QStringList m_opened;
     static QStringList column(DataGrid *g, const QString &caption)
     {
@@ -41,11 +41,9 @@ private:
 
 void TstDetailWindows::init()
 {
-    m_db = new TestDb;
-    Messages::setScripted(true);
-    Messages::clear();
+    WindowTest::init(QString());   // no operator logged in
     m_opened.clear();
-    Windows::setInterceptor([this](const QString &cls, Windows::Mode) {
+    intercept([this](const QString &cls, Windows::Mode) {
         m_opened << cls + u':' + g().FormParam.toString() + u':' + g().FormParam2.toString();
         return true;
     });
@@ -62,9 +60,7 @@ void TstDetailWindows::init()
 
 void TstDetailWindows::cleanup()
 {
-    Windows::setInterceptor({});
-    delete m_db;
-    m_db = nullptr;
+    WindowTest::cleanup();
 }
 
 void TstDetailWindows::billDetailKeepsLinesOfMissingItems()

@@ -6,6 +6,7 @@
 #include "mainwindow/MenuTable.h"
 #include "mainwindow/frmMain.h"
 #include "support/TestDb.h"
+#include "support/WindowTest.h"
 
 #include <QtTest>
 
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 using MenuTable::Kind;
 
 // The menu bar, the rights applied to it, and the exit question.
-class TstMainMenu : public QObject {
+class TstMainMenu : public QObject, public WindowTest<> {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -31,7 +32,6 @@ private Q_SLOTS:
     void backgroundChoice();
 
 private:
-    TestDb *m_db = nullptr;
     struct Opened {
         QString cls;
         Windows::Mode mode;
@@ -48,22 +48,17 @@ private:
 
 void TstMainMenu::init()
 {
-    m_db = new TestDb;
-    Messages::setScripted(true);
-    Messages::clear();
+    WindowTest::init(u"001"_s);
     m_opened.clear();
-    Windows::setInterceptor([this](const QString &cls, Windows::Mode mode) {
+    intercept([this](const QString &cls, Windows::Mode mode) {
         m_opened.append({cls, mode, g().FormParam, g().PenaltyMode, g().ReportKind});
         return true;
     });
-    g().LoginUserCode = u"001"_s;
 }
 
 void TstMainMenu::cleanup()
 {
-    Windows::setInterceptor({});
-    delete m_db;
-    m_db = nullptr;
+    WindowTest::cleanup();
 }
 
 void TstMainMenu::tableShape()

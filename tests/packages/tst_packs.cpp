@@ -1,6 +1,7 @@
 #include "main/TestMain.h"
 #include "PackagesFixture.h"
 #include "support/GridDriver.h"
+#include "support/WindowTest.h"
 
 #include "core/ui/AmountRulePanel.h"
 #include "core/data/DbError.h"
@@ -17,10 +18,12 @@
 #include <QRadioButton>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace GridDriver;
 
 // Packages, room-type packages and reduction packages.
-class TstPacks : public QObject {
+class TstPacks : public QObject, public WindowTest<> {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -36,32 +39,18 @@ private Q_SLOTS:
     void freePackAmountRule();
     void freePackNewRowThroughPanel();
     void freePackTableCreatedWhenMissing();
-
-private:
-    TestDb *db = nullptr;
-    QWidget *w = nullptr;
-    template <class W> W *open()
-    {
-        auto *win = new W;
-        w = win;
-        win->resize(1000, 700);
-        win->show();
-        return win;
-    }
 };
 
 void TstPacks::init()
 {
-    db = new TestDb;
+    WindowTest::init(u"op7"_s);
+    windowSize = {1000, 700};
     seedCatalogue();
 }
 
 void TstPacks::cleanup()
 {
-    delete w;
-    w = nullptr;
-    Windows::unloadAll();
-    delete db;
+    WindowTest::cleanup();
 }
 
 void TstPacks::packageNumbers()

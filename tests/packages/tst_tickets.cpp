@@ -1,6 +1,7 @@
 #include "main/TestMain.h"
 #include "PackagesFixture.h"
 #include "support/GridDriver.h"
+#include "support/WindowTest.h"
 
 #include "core/ui/PickListPanel.h"
 #include "packages/FreeItemRows.h"
@@ -11,10 +12,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace GridDriver;
 
 // Ticket items and their gift items, and the code-list and item-rule texts they store.
-class TstTickets : public QObject {
+class TstTickets : public QObject, public WindowTest<frmSet_PriceTicket> {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -29,33 +32,20 @@ private Q_SLOTS:
     void giftListWindowByFormParam();
 
 private:
-    TestDb *db = nullptr;
-    frmSet_PriceTicket *w = nullptr;
-    void open();
     int newLine(DataGrid *grid) { return grid->rowCount(); }
 };
 
 void TstTickets::init()
 {
-    db = new TestDb;
+    WindowTest::init(u"op7"_s);
+    windowSize = {1000, 600};
     seedCatalogue();
     DBConn().exec("insert into Prices_TicketSet (PriceID, HandTypeList, RecvType) values ('001',null,0)");
 }
 
 void TstTickets::cleanup()
 {
-    delete w;
-    w = nullptr;
-    Windows::unloadAll();
-    delete db;
-}
-
-void TstTickets::open()
-{
-    w = new frmSet_PriceTicket;
-    w->resize(1000, 600);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    WindowTest::cleanup();
 }
 
 void TstTickets::handTypeListTexts_data()

@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
-#include "RoomsTestUtil.h"
+#include "support/GridDriver.h"
+#include "support/WindowTest.h"
 
 #include "core/data/CardReadRequest.h"
 #include "core/data/Database.h"
@@ -18,15 +19,19 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QtTest>
 #include <QToolBar>
 #include <QToolButton>
 
-using namespace RoomsTest;
+using namespace GridDriver;
+using namespace Qt::StringLiterals;
 
 // The hand-tag register and the tag-type window through their widgets; the test plays the
 // card-reader companion by answering the request row.
-class TstHandKeys : public QObject {
+class TstHandKeys : public QObject, public WindowTest<frmSet_HandKeys> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -48,8 +53,7 @@ private Q_SLOTS:
     void printAndExport();
 
 private:
-    TestDb *db = nullptr;
-    frmSet_HandKeys *open();
+    frmSet_HandKeys *open() { return WindowTest::open<frmSet_HandKeys>(u"frmSet_HandKeys"_s, Windows::NonModal); }
     static int pending();
     static void answer(const QString &card);
     static int rowOf(DataGrid *grid, const QString &tag);
@@ -58,14 +62,11 @@ private:
 void TstHandKeys::initTestCase()
 {
     registerRoomsWindows();
-    Messages::setScripted(true);
 }
 
 void TstHandKeys::init()
 {
-    db = new TestDb;
-    Messages::clear();
-    g().LoginUserCode = "op1";
+    WindowTest::init(u"op1"_s);
     auto &c = DBConn();
     c.exec("insert into HandTypes (HandType, TypeName, OverTMMode) values ('1','普通',0),('2','贵宾',1)");
     c.exec("insert into HandKeys (HandCode, HandType, CardNo, CardNo2, PauseBL, Other, Depart_Name) values "
@@ -75,16 +76,7 @@ void TstHandKeys::init()
 
 void TstHandKeys::cleanup()
 {
-    Windows::unloadAll();
-    delete db;
-}
-
-frmSet_HandKeys *TstHandKeys::open()
-{
-    auto *w = qobject_cast<frmSet_HandKeys *>(Windows::open("frmSet_HandKeys"));
-    if (w)
-        (void)QTest::qWaitForWindowExposed(w);
-    return w;
+    WindowTest::cleanup();
 }
 
 int TstHandKeys::pending()
@@ -101,10 +93,7 @@ void TstHandKeys::answer(const QString &card)
 
 int TstHandKeys::rowOf(DataGrid *grid, const QString &tag)
 {
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->textAt(r, "手牌号") == tag)
-            return r;
-    return -1;
+    return WindowTest::rowOf(grid, u"手牌号"_s, tag);
 }
 
 void TstHandKeys::readOnEmptyTagPostsOneRequest()
@@ -117,7 +106,7 @@ void TstHandKeys::readOnEmptyTagPostsOneRequest()
     QVERIFY(w);
     DataGrid *grid = w->grid();
     QVERIFY(!w->cardPanel()->isVisible());
-    pressButton(grid, rowOf(grid, "H2"), "发卡1");
+    clickCellButton(grid, rowOf(grid, "H2"), "发卡1");
     QVERIFY(w->cardPanel()->isVisible());
     QVERIFY(!grid->isEnabled());
     QVERIFY(!w->toolBar()->isEnabled());
@@ -139,7 +128,7 @@ void TstHandKeys::readButtonOnRowWithoutTagDoesNothing()
 {
     DBConn().exec("insert into HandKeys (HandCode) values ('')");
     auto *w = open();
-    pressButton(w->grid(), rowOf(w->grid(), ""), "发卡2");
+    clickCellButton(w->grid(), rowOf(w->grid(), ""), "发卡2");
     QVERIFY(!w->cardPanel()->isVisible());
     QCOMPARE(DBConn().scalar("select count(*) from Request_Affirm").toInt(), 0);
 }
@@ -162,7 +151,7 @@ void TstHandKeys::readAnswerFillsCell()
     auto *w = open();
     DataGrid *grid = w->grid();
     const int row = rowOf(grid, "H2");
-    pressButton(grid, row, button);
+    clickCellButton(grid, row, button);
     answer("C200");
     QTRY_VERIFY_WITH_TIMEOUT(!w->cardPanel()->isVisible(), 1000);
     QCOMPARE(grid->textAt(row, cell), QString("C200"));
@@ -187,7 +176,7 @@ void TstHandKeys::readDuplicateRefused()
     // the service-request card of H1 counts too
     for (const QString card : {"C101", "S100"}) {
         Messages::clear();
-        pressButton(grid, row, "发卡1");
+        clickCellButton(grid, row, "发卡1");
         answer(card);
         QTRY_VERIFY_WITH_TIMEOUT(!w->cardPanel()->isVisible(), 1000);
         QCOMPARE(Messages::shown().size(), 1);
@@ -198,7 +187,7 @@ void TstHandKeys::readDuplicateRefused()
         QVERIFY(grid->isEnabled());
     }
     // a card the same tag holds already is no duplicate
-    pressButton(grid, rowOf(grid, "H1"), "发卡2");
+    clickCellButton(grid, rowOf(grid, "H1"), "发卡2");
     answer("C100");
     QTRY_VERIFY_WITH_TIMEOUT(!w->cardPanel()->isVisible(), 1000);
     QCOMPARE(grid->textAt(rowOf(grid, "H1"), "卡号2"), QString("C100"));
@@ -209,7 +198,7 @@ void TstHandKeys::closeBeforeAnswerIgnoresIt()
     auto *w = open();
     DataGrid *grid = w->grid();
     const int row = rowOf(grid, "H2");
-    pressButton(grid, row, "发卡2");
+    clickCellButton(grid, row, "发卡2");
     const int first = pending();
     QTest::mouseClick(w->closeButton(), Qt::LeftButton);
     QVERIFY(!w->cardPanel()->isVisible());
@@ -219,7 +208,7 @@ void TstHandKeys::closeBeforeAnswerIgnoresIt()
     QTest::qWait(700);
     QCOMPARE(grid->textAt(row, "卡号2"), QString());
     // a new read deletes the abandoned request first
-    pressButton(grid, row, "发卡2");
+    clickCellButton(grid, row, "发卡2");
     QVERIFY(pending() != first);
     QCOMPARE(DBConn().scalar("select count(*) from Request_Affirm where ID=?", {first}).toInt(), 0);
     QTest::qWait(700);
@@ -230,7 +219,7 @@ void TstHandKeys::closeBeforeAnswerIgnoresIt()
 void TstHandKeys::lostRequestKeepsPanel()
 {
     auto *w = open();
-    pressButton(w->grid(), rowOf(w->grid(), "H2"), "发卡1");
+    clickCellButton(w->grid(), rowOf(w->grid(), "H2"), "发卡1");
     DBConn().exec("delete from Request_Affirm");
     QTRY_VERIFY_WITH_TIMEOUT(!w->cardRequest()->isPolling(), 1000);
     QVERIFY(w->cardPanel()->isVisible());
@@ -318,8 +307,7 @@ void TstHandKeys::typeListAndTypeWindow()
             return false;
         shown = true;
         auto *types = new frmSet_HandKeyType;
-        types->show();
-        (void)QTest::qWaitForWindowExposed(types);
+        (void)expose(types);
         DataGrid *tg = types->grid();
         modes << tg->textAt(0, "超出时间/金额限定值的操作模式") << tg->textAt(1, "超出时间/金额限定值的操作模式");
         // a new type, stamped with the workstation clock

@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
-#include "RoomsTestUtil.h"
+#include "support/GridDriver.h"
+#include "support/WindowTest.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -13,12 +14,16 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QtTest>
 
-using namespace RoomsTest;
+using namespace GridDriver;
+using namespace Qt::StringLiterals;
 
 // The room-fee and bed-fee editors of one room type.
-class TstRoomFees : public QObject {
+class TstRoomFees : public QObject, public WindowTest<frmHouseType_Price> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -35,20 +40,17 @@ private Q_SLOTS:
     void bedFeeRemovedMeanwhileIsStored();
 
 private:
-    TestDb *db = nullptr;
-    frmHouseType_Price *openFees();
+    frmHouseType_Price *openFees() { return open<frmHouseType_Price>(u"frmHouseType_Price"_s); }
 };
 
 void TstRoomFees::initTestCase()
 {
     registerRoomsWindows();
-    Messages::setScripted(true);
 }
 
 void TstRoomFees::init()
 {
-    db = new TestDb;
-    Messages::clear();
+    WindowTest::init(QString());   // no operator logged in
     g().FormParam = "01";
     g().FormParam2 = "豪华房";
     auto &c = DBConn();
@@ -59,16 +61,7 @@ void TstRoomFees::init()
 
 void TstRoomFees::cleanup()
 {
-    Windows::unloadAll();
-    delete db;
-}
-
-frmHouseType_Price *TstRoomFees::openFees()
-{
-    auto *w = qobject_cast<frmHouseType_Price *>(Windows::open("frmHouseType_Price", Windows::NewNonModal));
-    if (w)
-        (void)QTest::qWaitForWindowExposed(w);
-    return w;
+    WindowTest::cleanup();
 }
 
 void TstRoomFees::chargingRowsTakeTheRoomType()
@@ -82,7 +75,7 @@ void TstRoomFees::chargingRowsTakeTheRoomType()
     QCOMPARE(up->rowCount(), 0);
     // the new-row line: nothing below accepts rows until the row has its room type
     QVERIFY(!down->allowAdd());
-    QVERIFY(pickFrom(up, 0, "计费项目", "101 房费"));
+    QVERIFY(chooseIn(up, 0, "计费项目", "101 房费"));
     QCOMPARE(up->text("房间类别"), QString("01"));
     QVERIFY(up->writeRow());
     Recordset r = DBConn().query("select * from HouseType_Prices");
@@ -104,7 +97,7 @@ void TstRoomFees::consumptionRowsFilled()
     DataGrid *down = w->consumptionGrid();
     clickCell(up, 0, "计费项目");
     QVERIFY(down->allowAdd());
-    QVERIFY(pickFrom(down, 0, "项目名称", "102 茶水"));
+    QVERIFY(chooseIn(down, 0, "项目名称", "102 茶水"));
     QCOMPARE(down->text("每客人最多收取数量"), QString("0"));
     QVERIFY(down->writeRow());
     Recordset r = DBConn().query("select * from HouseType_Prices where ItemPriceID='102'");
@@ -137,7 +130,7 @@ void TstRoomFees::chargingItemGuards()
     // 101 has a consumption row: it can be neither changed nor deleted
     clickCell(up, 0, "计费项目");
     QCOMPARE(w->consumptionGrid()->rowCount(), 1);
-    QVERIFY(pickFrom(up, 0, "计费项目", "103 果盘"));
+    QVERIFY(chooseIn(up, 0, "计费项目", "103 果盘"));
     QCOMPARE(Messages::lastText(), QString("该计费项目已设置了对应的消费项目,请取消所有的消费项目后再取变更该项目名!"));
     QCOMPARE(Messages::shown().last().title, QString("房费明细定义"));
     QCOMPARE(up->value("计费项目").toString(), QString("101"));
@@ -146,12 +139,12 @@ void TstRoomFees::chargingItemGuards()
     QCOMPARE(c.scalar("select count(*) from HouseType_Prices where TypePriceID='101'").toInt(), 2);
     // re-selecting the same item passes
     Messages::clear();
-    QVERIFY(pickFrom(up, 0, "计费项目", "101 房费"));
+    QVERIFY(chooseIn(up, 0, "计费项目", "101 房费"));
     QVERIFY(Messages::shown().isEmpty());
     // 105 has none: it may change, and it is deleted without a question
     clickCell(up, 1, "计费项目");
     QCOMPARE(w->consumptionGrid()->rowCount(), 0);
-    QVERIFY(pickFrom(up, 1, "计费项目", "103 果盘"));
+    QVERIFY(chooseIn(up, 1, "计费项目", "103 果盘"));
     QVERIFY(up->writeRow());
     QCOMPARE(c.scalar("select count(*) from HouseType_Prices where TypePriceID='103'").toInt(), 1);
     QTest::keyClick(up->view(), Qt::Key_Delete);
@@ -172,7 +165,7 @@ void TstRoomFees::clockKindPicker()
     auto *w = openFees();
     DataGrid *down = w->consumptionGrid();
     QCOMPARE(down->textAt(1, "适用上钟类别"), QString("/自点"));
-    pressButton(down, 0, "适用上钟类别");
+    clickCellButton(down, 0, "适用上钟类别");
     PickListPanel *pick = w->clockKindPicker();
     QVERIFY(pick->isVisible());
     QVERIFY(!down->isEnabled());
@@ -189,14 +182,14 @@ void TstRoomFees::clockKindPicker()
              QString(",1,2,"));
     QCOMPARE(down->textAt(0, "适用上钟类别"), QString("/排钟/点钟"));
     // reopened: the stored kinds are selected; nothing selected stores the empty text
-    pressButton(down, 0, "适用上钟类别");
+    clickCellButton(down, 0, "适用上钟类别");
     QCOMPARE(list->selectedItems().size(), 2);
     list->clearSelection();
     QTest::mouseClick(pick->okButton(), Qt::LeftButton);
     QCOMPARE(DBConn().scalar("select WorkSeleList from HouseType_Prices where ItemPriceID='102'").toString(), QString(""));
     QCOMPARE(down->textAt(0, "适用上钟类别"), QString(""));
     // Cancel writes nothing
-    pressButton(down, 1, "适用上钟类别");
+    clickCellButton(down, 1, "适用上钟类别");
     list->clearSelection();
     QTest::mouseClick(pick->cancelButton(), Qt::LeftButton);
     QCOMPARE(DBConn().scalar("select WorkSeleList from HouseType_Prices where ItemPriceID='103'").toString(), QString(",3,"));

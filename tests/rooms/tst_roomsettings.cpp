@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
-#include "RoomsTestUtil.h"
+#include "support/GridDriver.h"
+#include "support/WindowTest.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -14,12 +15,16 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QtTest>
 
-using namespace RoomsTest;
+using namespace GridDriver;
+using namespace Qt::StringLiterals;
 
 // The automatic-order window, the other room statuses and the places through their widgets.
-class TstRoomSettings : public QObject {
+class TstRoomSettings : public QObject, public WindowTest<> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -40,14 +45,7 @@ private Q_SLOTS:
     void placesCounterAndStamp();
 
 private:
-    TestDb *db = nullptr;
-    template <class W> W *open(const char *name)
-    {
-        auto *w = qobject_cast<W *>(Windows::open(name));
-        if (w)
-            (void)QTest::qWaitForWindowExposed(w);
-        return w;
-    }
+    template <class W> W *open(const char *name) { return WindowTest::open<W>(QString::fromLatin1(name), Windows::NonModal); }
     static QString setting()
     {
         return DBConn().scalar("select Item_Value from System_Setup where Main_Item=? and Sub_Item=?",
@@ -58,14 +56,11 @@ private:
 void TstRoomSettings::initTestCase()
 {
     registerRoomsWindows();
-    Messages::setScripted(true);
 }
 
 void TstRoomSettings::init()
 {
-    db = new TestDb;
-    Messages::clear();
-    g().LoginUserCode = "op1";
+    WindowTest::init(u"op1"_s);
     auto &c = DBConn();
     c.exec("insert into HouseTypes (HouseType, TypeName) values ('01','豪华房'),('02','普通房')");
     c.exec("insert into JobKind (JobCode, JobName) values ('1','男技师'),('2','女技师')");
@@ -76,9 +71,8 @@ void TstRoomSettings::init()
 
 void TstRoomSettings::cleanup()
 {
-    Windows::unloadAll();
     ColorChoice::setScript({});
-    delete db;
+    WindowTest::cleanup();
 }
 
 void TstRoomSettings::menuOpensTheWindows()
@@ -147,7 +141,7 @@ void TstRoomSettings::autoRowsNumberedByIdentity()
     auto *w = open<frmSet_HouseType_Auto>("frmSet_HouseType_Auto");
     DataGrid *grid = w->grid();
     QCOMPARE(grid->rowCount(), 1);
-    QVERIFY(pickFrom(grid, 1, "房间类别", "普通房"));
+    QVERIFY(chooseIn(grid, 1, "房间类别", "普通房"));
     QCOMPARE(grid->value("操作员").toString(), QString("op1"));
     QVERIFY(!grid->value("操作时间").isNull());
     clickCell(grid, 0, "房间类别");
@@ -155,12 +149,12 @@ void TstRoomSettings::autoRowsNumberedByIdentity()
     const int id = DBConn().scalar("select ID from HouseType_Auto where HouseType='02'").toInt();
     QCOMPARE(grid->textAt(1, "序号"), QString::number(id));
     // two rows for one room type and job kind are both kept
-    QVERIFY(pickFrom(grid, 2, "房间类别", "豪华房"));
-    QVERIFY(pickFrom(grid, 2, "允许技师类别", "男技师"));
+    QVERIFY(chooseIn(grid, 2, "房间类别", "豪华房"));
+    QVERIFY(chooseIn(grid, 2, "允许技师类别", "男技师"));
     clickCell(grid, 0, "房间类别");
     QCOMPARE(DBConn().scalar("select count(*) from HouseType_Auto where HouseType='01' and JobCode='1'").toInt(), 2);
     // an edit of an old row stamps it too
-    QVERIFY(pickFrom(grid, 0, "首钟项目", "足浴"));
+    QVERIFY(chooseIn(grid, 0, "首钟项目", "足浴"));
     clickCell(grid, 1, "房间类别");
     QCOMPARE(TestDb::rows("select PriceId0, UserCode from HouseType_Auto where ID=1"), QStringList{"001 op1"});
 }
@@ -187,19 +181,19 @@ void TstRoomSettings::autoDeleteAsksTwiceAndDeletesItsRow()
     DataGrid *grid = w->grid();
     // No to the second question keeps the row
     Messages::script({Messages::AnsYes, Messages::AnsNo});
-    pressButton(grid, 1, "删除");
+    clickCellButton(grid, 1, "删除");
     QCOMPARE(Messages::shown().size(), 2);
     QCOMPARE(Messages::shown().at(0).text, QString("是否要删除:2-普通房-女技师 项？"));
     QCOMPARE(Messages::shown().at(1).text, QString("请再次确认，是否要立即删除:2-普通房-女技师 项？"));
     QCOMPARE(DBConn().scalar("select count(*) from HouseType_Auto").toInt(), 2);
     Messages::clear();
     Messages::script({Messages::AnsYes, Messages::AnsYes});
-    pressButton(grid, 1, "删除");
+    clickCellButton(grid, 1, "删除");
     QCOMPARE(TestDb::rows("select ID from HouseType_Auto"), QStringList{"1"});
     QCOMPARE(grid->rowCount(), 1);
     // the new-row line has no number yet: nothing is asked
     Messages::clear();
-    pressButton(grid, 1, "删除");
+    clickCellButton(grid, 1, "删除");
     QVERIFY(Messages::shown().isEmpty());
 }
 
@@ -208,7 +202,7 @@ void TstRoomSettings::statusDeleteRefusedWhenInUse()
     DBConn().exec("insert into House_OtherStatus (TypeID) values (1)");
     auto *w = open<frmSet_HouseOtherStatus>("frmSet_HouseOtherStatus");
     Messages::script({Messages::AnsYes});
-    pressButton(w->grid(), 0, "删除");
+    clickCellButton(w->grid(), 0, "删除");
     QCOMPARE(Messages::shown().size(), 2);
     QCOMPARE(Messages::shown().last().text, QString("该状态记录当前正在使用中，不允许删除！"));
     QCOMPARE(Messages::shown().last().title, QString("设置房间其它状态"));
@@ -220,11 +214,11 @@ void TstRoomSettings::statusDeleteFreeTypeAndNo()
 {
     auto *w = open<frmSet_HouseOtherStatus>("frmSet_HouseOtherStatus");
     // the question defaults to No
-    pressButton(w->grid(), 1, "删除");
+    clickCellButton(w->grid(), 1, "删除");
     QCOMPARE(Messages::lastText(), QString("是否要删除该记录"));
     QCOMPARE(DBConn().scalar("select count(*) from House_OtherStatus_Type").toInt(), 2);
     Messages::script({Messages::AnsYes});
-    pressButton(w->grid(), 1, "删除");
+    clickCellButton(w->grid(), 1, "删除");
     QCOMPARE(TestDb::rows("select StatusType from House_OtherStatus_Type"), QStringList{"打扫"});
     QCOMPARE(w->grid()->rowCount(), 1);
 }
@@ -237,8 +231,8 @@ void TstRoomSettings::statusButtonsOnNewRowDoNothing()
         dialog = true;
         return std::optional<int>(5);
     });
-    pressButton(w->grid(), 2, "状态颜色");
-    pressButton(w->grid(), 2, "删除");
+    clickCellButton(w->grid(), 2, "状态颜色");
+    clickCellButton(w->grid(), 2, "删除");
     QVERIFY(!dialog);
     QVERIFY(Messages::shown().isEmpty());
 }
@@ -259,13 +253,13 @@ void TstRoomSettings::statusColour()
         return answer;
     });
     // cancel, or the same colour: nothing changes
-    pressButton(grid, 0, "状态颜色");
+    clickCellButton(grid, 0, "状态颜色");
     answer = 255;
-    pressButton(grid, 0, "状态颜色");
+    clickCellButton(grid, 0, "状态颜色");
     QCOMPARE(starts, QList<int>({255, 255}));
     QVERIFY(grid->value("操作员").isNull());
     answer = 0xFF0000;
-    pressButton(grid, 0, "状态颜色");
+    clickCellButton(grid, 0, "状态颜色");
     QCOMPARE(grid->text("状态颜色"), QString::number(0xFF0000));
     QCOMPARE(grid->value("操作员").toString(), QString("op1"));
     QCOMPARE(bg(0), QColor(0, 0, 255));

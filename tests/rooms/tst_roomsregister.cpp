@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
-#include "RoomsTestUtil.h"
+#include "support/GridDriver.h"
+#include "support/WindowTest.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -16,10 +17,11 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-using namespace RoomsTest;
+using namespace GridDriver;
+using namespace Qt::StringLiterals;
 
 // The room register and the room-type window through their widgets.
-class TstRoomsRegister : public QObject {
+class TstRoomsRegister : public QObject, public WindowTest<frmSet_Houses> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -35,17 +37,20 @@ private Q_SLOTS:
     void feeButtonsHandTheType();
 
 private:
-    TestDb *db = nullptr;
     QStringList opened;
     std::function<void(const QString &)> onModal;
-    frmSet_Houses *openRegister();
+    frmSet_Houses *openRegister() { return open<frmSet_Houses>(u"frmSet_Houses"_s, Windows::NonModal); }
 };
 
 void TstRoomsRegister::initTestCase()
 {
     registerRoomsWindows();
-    Messages::setScripted(true);
-    Windows::setInterceptor([this](const QString &name, Windows::Mode mode) {
+}
+
+void TstRoomsRegister::init()
+{
+    WindowTest::init(u"op1"_s);
+    intercept([this](const QString &name, Windows::Mode mode) {
         opened << name;
         if (mode != Windows::Modal && mode != Windows::NewInstance)
             return false;
@@ -53,15 +58,8 @@ void TstRoomsRegister::initTestCase()
             onModal(name);
         return true;
     });
-}
-
-void TstRoomsRegister::init()
-{
-    db = new TestDb;
-    Messages::clear();
     opened.clear();
     onModal = nullptr;
-    g().LoginUserCode = "op1";
     auto &c = DBConn();
     c.exec("insert into HouseTypes (HouseType, TypeName) values ('01','豪华房'),('02','普通房')");
     c.exec("insert into Houses (HouseCode, HouseType, BedNum, HelpTxt, Depart_Name) values "
@@ -70,16 +68,7 @@ void TstRoomsRegister::init()
 
 void TstRoomsRegister::cleanup()
 {
-    Windows::unloadAll();
-    delete db;
-}
-
-frmSet_Houses *TstRoomsRegister::openRegister()
-{
-    auto *w = qobject_cast<frmSet_Houses *>(Windows::open("frmSet_Houses"));
-    if (w)
-        (void)QTest::qWaitForWindowExposed(w);
-    return w;
+    WindowTest::cleanup();
 }
 
 void TstRoomsRegister::loadFillsMissingMnemonics()
@@ -135,7 +124,7 @@ void TstRoomsRegister::typeListShowsNamesAndBareCodes()
     DataGrid *grid = w->grid();
     QCOMPARE(grid->textAt(1, "房间类型"), QString("豪华房"));
     QCOMPARE(grid->textAt(2, "房间类型"), QString("09"));   // B1: no such type
-    QVERIFY(pickFrom(grid, 1, "房间类型", "普通房"));
+    QVERIFY(chooseIn(grid, 1, "房间类型", "普通房"));
     clickCell(grid, 0, "房号");
     QCOMPARE(DBConn().scalar("select HouseType from Houses where HouseCode='A01'").toString(), QString("02"));
 }
@@ -235,13 +224,13 @@ void TstRoomsRegister::colourButton()
     });
     // Cancel on a text description leaves it as it was
     answer = std::nullopt;
-    pressButton(grid, 0, "位置描述或颜色");
+    clickCellButton(grid, 0, "位置描述或颜色");
     QCOMPARE(starts.size(), 1);
     QCOMPARE(grid->text("位置描述或颜色"), QString("二楼东侧"));
     QVERIFY(!grid->recordset().isRowDirty(0));
     // a chosen colour is written as a number, without a stamp, when the row is left
     answer = 255;
-    pressButton(grid, 1, "位置描述或颜色");
+    clickCellButton(grid, 1, "位置描述或颜色");
     QCOMPARE(starts.last(), 0);   // an empty cell starts at the remembered colour
     QCOMPARE(grid->text("位置描述或颜色"), QString("255"));
     clickCell(grid, 0, "房间类型代码");
@@ -249,7 +238,7 @@ void TstRoomsRegister::colourButton()
     QVERIFY(DBConn().scalar("select UserCode from HouseTypes where HouseType='02'").isNull());
     // the cell's own colour is handed to the dialog; Cancel on an empty cell writes nothing
     answer = std::nullopt;
-    pressButton(grid, 1, "位置描述或颜色");
+    clickCellButton(grid, 1, "位置描述或颜色");
     QCOMPARE(starts.last(), 255);
     ColorChoice::setScript(nullptr);
     // a colour number paints its cell; a description does not
@@ -270,11 +259,11 @@ void TstRoomsRegister::feeButtonsHandTheType()
         seen1 = g().FormParam.toString();
         seen2 = g().FormParam2.toString();
     };
-    pressButton(grid, 1, "房费定义");
+    clickCellButton(grid, 1, "房费定义");
     QCOMPARE(opened.last(), QString("frmHouseType_Price"));
     QCOMPARE(seen1, QString("02"));
     QCOMPARE(seen2, QString("普通房"));
-    pressButton(grid, 0, "床位费定义");
+    clickCellButton(grid, 0, "床位费定义");
     QCOMPARE(opened.last(), QString("frmHouseType_Bed_Price"));
     QCOMPARE(seen1, QString("01"));
     // a row without a code opens nothing
@@ -282,8 +271,8 @@ void TstRoomsRegister::feeButtonsHandTheType()
     t->close();
     t = qobject_cast<frmSet_HouseType *>(Windows::open("frmSet_HouseType", Windows::NewNonModal));
     opened.clear();
-    pressButton(t->grid(), 0, "房费定义");
-    pressButton(t->grid(), 0, "床位费定义");
+    clickCellButton(t->grid(), 0, "房费定义");
+    clickCellButton(t->grid(), 0, "床位费定义");
     QVERIFY(opened.isEmpty());
     t->close();
 }

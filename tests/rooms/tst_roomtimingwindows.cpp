@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
-#include "RoomsTestUtil.h"
+#include "support/GridDriver.h"
+#include "support/WindowTest.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -14,14 +15,18 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QtTest>
 #include <QRadioButton>
 #include <QTimeEdit>
 
-using namespace RoomsTest;
+using namespace GridDriver;
+using namespace Qt::StringLiterals;
 
 // The timed charging window and the rounding window through their widgets.
-class TstRoomTimingWindows : public QObject {
+class TstRoomTimingWindows : public QObject, public WindowTest<frmSet_HouseType_Time> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -38,8 +43,10 @@ private Q_SLOTS:
     void roundingSaves();
 
 private:
-    TestDb *db = nullptr;
-    frmSet_HouseType_Time *openTiming();
+    frmSet_HouseType_Time *openTiming()
+    {
+        return open<frmSet_HouseType_Time>(u"frmSet_HouseType_Time"_s, Windows::NonModal);
+    }
     void fillRule(frmSet_HouseType_Time *w, const QList<int> &days, const char *start, const char *end,
                   bool otherFirst, const QString &price, const QString &half, bool nextDay);
     QStringList rules(const QString &type);
@@ -48,13 +55,11 @@ private:
 void TstRoomTimingWindows::initTestCase()
 {
     registerRoomsWindows();
-    Messages::setScripted(true);
 }
 
 void TstRoomTimingWindows::init()
 {
-    db = new TestDb;
-    Messages::clear();
+    WindowTest::init(QString());   // no operator logged in
     auto &c = DBConn();
     c.exec("insert into HouseTypes (HouseType, TypeName) values ('01','豪华房'),('02','普通房')");
     c.exec("insert into Prices (PriceID, PriceName, TcEnable) values "
@@ -63,16 +68,7 @@ void TstRoomTimingWindows::init()
 
 void TstRoomTimingWindows::cleanup()
 {
-    Windows::unloadAll();
-    delete db;
-}
-
-frmSet_HouseType_Time *TstRoomTimingWindows::openTiming()
-{
-    auto *w = qobject_cast<frmSet_HouseType_Time *>(Windows::open("frmSet_HouseType_Time"));
-    if (w)
-        (void)QTest::qWaitForWindowExposed(w);
-    return w;
+    WindowTest::cleanup();
 }
 
 QStringList TstRoomTimingWindows::rules(const QString &type)
@@ -112,7 +108,7 @@ void TstRoomTimingWindows::rulesStoredAndListed()
     QCOMPARE(house->rowCount(), 2);
     QCOMPARE(ruleGrid->rowCount(), 0);
     // the new-row line opens a reset panel
-    pressButton(ruleGrid, 0, "分时间段计费规则");
+    clickCellButton(ruleGrid, 0, "分时间段计费规则");
     QVERIFY(w->rulePanel()->isVisible());
     QVERIFY(!house->isEnabled() && !ruleGrid->isEnabled());
     QVERIFY(w->thisRuleFirst()->isChecked());
@@ -128,7 +124,7 @@ void TstRoomTimingWindows::rulesStoredAndListed()
              QString("周1,周2,周3,周4,周5/时间段:10:00:00至18:00:00/以本规则优先计算/一个钟价：60/半个钟价：35"));
 
     // a second rule from the new-row line
-    pressButton(ruleGrid, 1, "分时间段计费规则");
+    clickCellButton(ruleGrid, 1, "分时间段计费规则");
     QVERIFY(w->dayList()->selectedItems().isEmpty());
     fillRule(w, {1, 7}, "20:00:00", "02:00:00", true, "80", "", true);
     QTest::mouseClick(w->rulePanel()->okButton(), Qt::LeftButton);
@@ -139,7 +135,7 @@ void TstRoomTimingWindows::rulesStoredAndListed()
     // another room type has its own rules
     clickCell(house, 1, "房间类型代码");
     QCOMPARE(ruleGrid->rowCount(), 0);
-    pressButton(ruleGrid, 0, "分时间段计费规则");
+    clickCellButton(ruleGrid, 0, "分时间段计费规则");
     fillRule(w, {}, "08:00:00", "09:00:00", false, "12.5", "", false);
     QTest::mouseClick(w->rulePanel()->okButton(), Qt::LeftButton);
     QCOMPARE(rules("02"), QStringList{"/Null/08:00:00/09:00:00/0/12.5/Null/"});
@@ -174,7 +170,7 @@ void TstRoomTimingWindows::ruleChecksKeepThePanel()
     QFETCH(QString, focus);
     auto *w = openTiming();
     w->activateWindow();
-    pressButton(w->ruleGrid(), 0, "分时间段计费规则");
+    clickCellButton(w->ruleGrid(), 0, "分时间段计费规则");
     fillRule(w, {2}, "10:00:00", end.toLatin1().constData(), false, price, half, nextDay);
     QTest::mouseClick(w->rulePanel()->okButton(), Qt::LeftButton);
     QCOMPARE(Messages::lastText(), message);
@@ -201,7 +197,7 @@ void TstRoomTimingWindows::ruleEditedInPlaceAndDeleted()
     auto *w = openTiming();
     DataGrid *ruleGrid = w->ruleGrid();
     QCOMPARE(ruleGrid->rowCount(), 2);
-    pressButton(ruleGrid, 0, "分时间段计费规则");
+    clickCellButton(ruleGrid, 0, "分时间段计费规则");
     // the stored rule is read into the panel
     QCOMPARE(w->dayList()->selectedItems().size(), 2);
     QVERIFY(w->dayList()->item(0)->isSelected() && w->dayList()->item(6)->isSelected());
@@ -240,7 +236,7 @@ void TstRoomTimingWindows::timedItem()
     for (int i = 0; i < w->itemList()->count(); ++i)
         offered << w->itemList()->itemText(i);
     QCOMPARE(offered, QStringList({"(无)", "包房计时", "茶室计时"}));
-    pressButton(house, 0, "计时项目");
+    clickCellButton(house, 0, "计时项目");
     QVERIFY(w->itemPanel()->isVisible());
     QCOMPARE(w->itemList()->currentText(), QString("(无)"));
     w->itemList()->setCurrentIndex(2);
@@ -249,7 +245,7 @@ void TstRoomTimingWindows::timedItem()
     QCOMPARE(RoomTiming::timedItem("01"), QString("103"));
     QCOMPARE(house->textAt(0, "计时项目"), QString("茶室计时"));
     // changing it replaces the one row
-    pressButton(house, 0, "计时项目");
+    clickCellButton(house, 0, "计时项目");
     QCOMPARE(w->itemList()->currentText(), QString("茶室计时"));
     w->itemList()->setCurrentIndex(1);
     QTest::mouseClick(w->itemPanel()->okButton(), Qt::LeftButton);
@@ -259,7 +255,7 @@ void TstRoomTimingWindows::timedItem()
     // "(无)" removes it; the room type's rules stay
     c.exec("insert into System_Setup (Main_Item, Sub_Item, Item_Value) values (?,'01','/Null/01:00:00/02:00:00/0/1/Null/')",
            {RoomTiming::RuleMain});
-    pressButton(house, 0, "计时项目");
+    clickCellButton(house, 0, "计时项目");
     w->itemList()->setCurrentIndex(0);
     QTest::mouseClick(w->itemPanel()->okButton(), Qt::LeftButton);
     QCOMPARE(c.scalar("select count(*) from System_Setup where Main_Item=? and Sub_Item='01'",
@@ -267,7 +263,7 @@ void TstRoomTimingWindows::timedItem()
     QCOMPARE(house->textAt(0, "计时项目"), QString(""));
     QCOMPARE(rules("01").size(), 1);
     // Cancel writes nothing
-    pressButton(house, 1, "计时项目");
+    clickCellButton(house, 1, "计时项目");
     w->itemList()->setCurrentIndex(1);
     QTest::mouseClick(w->itemPanel()->cancelButton(), Qt::LeftButton);
     QCOMPARE(RoomTiming::timedItem("02"), QString("102"));

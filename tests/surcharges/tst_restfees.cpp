@@ -1,22 +1,30 @@
 #include "main/TestMain.h"
 #include "SurchargeFixture.h"
+#include "support/GridDriver.h"
+#include "support/WindowTest.h"
 
 #include "surcharges/SurchargesWindows.h"
 #include "surcharges/frmSet_HouseType_LeastMoney.h"
 #include "surcharges/frmSet_PriceLeast.h"
 #include "surcharges/frmSet_PriceXiuXiFei.h"
 
+#include "core/ui/DataGrid.h"
+#include "core/ui/PickListPanel.h"
 #include "core/ui/Windows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
 
+using namespace Qt::StringLiterals;
+
 // The rest-fee window with its four panels, and the two minimum-charge windows.
-class TstRestFees : public QObject {
+class TstRestFees : public QObject, public WindowTest<frmSet_PriceXiuXiFei> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -35,40 +43,24 @@ private Q_SLOTS:
     void menuWindowsRegistered();
 
 private:
-    TestDb *m_db = nullptr;
-    frmSet_PriceXiuXiFei *w = nullptr;
-    void open();
     void rule();
 };
 
 void TstRestFees::initTestCase()
 {
     registerSurchargesWindows();
-    Messages::setScripted(true);
 }
 
 void TstRestFees::init()
 {
-    m_db = new TestDb;
-    g().LoginUserCode = QStringLiteral("008");
-    Messages::clear();
+    WindowTest::init(u"008"_s);
+    windowSize = {1100, 700};
     Fixture::items();
 }
 
 void TstRestFees::cleanup()
 {
-    delete w;
-    w = nullptr;
-    delete m_db;
-}
-
-void TstRestFees::open()
-{
-    delete w;
-    w = new frmSet_PriceXiuXiFei;
-    w->resize(1100, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    WindowTest::cleanup();
 }
 
 // one stored rule with the defaults of a new row
@@ -101,7 +93,7 @@ void TstRestFees::createsTableWhenMissing()
 void TstRestFees::itemListsOfferByTcEnable()
 {
     open();
-    QCOMPARE(Fixture::offered(w->grid(), QStringLiteral("休息费项目")), (QStringList{"01 足浴", "03 桑拿", "04 "}));   // a nameless item is offered here
+    QCOMPARE(offered(w->grid(), QStringLiteral("休息费项目")), (QStringList{"01 足浴", "03 桑拿", "04 "}));   // a nameless item is offered here
     QStringList after;
     for (int i = 0; i < w->afterItemList()->count(); ++i)
         after << w->afterItemList()->itemText(i);
@@ -114,13 +106,13 @@ void TstRestFees::newRowDefaultsAndDeleteAsks()
     DataGrid *grid = w->grid();
     QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("排序号"), "5"));
     QCOMPARE(TestDb::rows("select count(*) from Prices_XiuXiFei"), QStringList{"0"});   // no item yet
-    QVERIFY(Fixture::chooseIn(grid, 0, QStringLiteral("休息费项目"), "01 足浴"));
+    QVERIFY(GridDriver::chooseIn(grid, 0, QStringLiteral("休息费项目"), "01 足浴"));
     QCOMPARE(TestDb::rows("select Tno,PriceID,TimeOut,StartRecvTimeType,EndMoneyTime,StartMoney,EndMoney,MoneyType,UserCode "
                           "from Prices_XiuXiFei"),
              QStringList{"5 01 0 0 1900-01-01 00:00:00 0 0 null 008"});
     Messages::script({Messages::AnsNo});
     QVERIFY(!grid->deleteCurrentRow());
-    QCOMPARE(Fixture::lastMessage(), QStringLiteral("是否要删除该项？"));
+    QCOMPARE(Messages::lastText(), QStringLiteral("是否要删除该项？"));
     QCOMPARE(TestDb::rows("select count(*) from Prices_XiuXiFei"), QStringList{"1"});
 }
 
@@ -217,13 +209,13 @@ void TstRestFees::countedItemsAndRule()
     QCOMPARE(cp->list(0)->count(), 4);   // every item, whatever its flag
     QCOMPARE(cp->list(0)->item(1)->text(), QStringLiteral("02  按摩"));
     cp->selectAllBox(0)->click();
-    QCOMPARE(Fixture::ticked(cp->list(0)).size(), 4);
+    QCOMPARE(ticked(cp->list(0)).size(), 4);
     cp->selectAllBox(0)->click();
-    Fixture::tick(cp->list(0), {"01", "03"});
+    tick(cp->list(0), {"01", "03"});
     cp->okButton()->click();
     QCOMPARE(TestDb::rows("select Include_PriceList,UserCode from Prices_XiuXiFei"), QStringList{",01,03, 008"});
     GridDriver::clickCellButton(grid, 0, QStringLiteral("项目减免规则"));
-    Fixture::tick(w->itemRulePanel()->list(1), {"02"});
+    tick(w->itemRulePanel()->list(1), {"02"});
     w->itemRulePanel()->okButton()->click();
     QCOMPARE(TestDb::rows("select PriceRule from Prices_XiuXiFei"), QStringList{"/02/"});
 }
@@ -245,15 +237,14 @@ void TstRestFees::leastMoneyItemPanelWritesItsColumn()
     DBConn().exec("insert into Prices_LeastMoney (PriceID,Include_PriceList) values ('01',',01,')");
     frmSet_PriceLeast least;
     least.resize(1000, 600);
-    least.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&least));
+    QVERIFY(expose(&least));
     DataGrid *grid = least.grid();
     QCOMPARE(grid->textAt(0, QStringLiteral("计算最低消费金额的项目列表")), QStringLiteral("/足浴"));
     GridDriver::clickCellButton(grid, 0, QStringLiteral("不计算最低消费金额的项目列表"));
     PickListPanel *p = least.itemPanel();
     QCOMPARE(p->listLabel(0)->text(), QStringLiteral("不计算最低消费金额的项目列表"));
     QCOMPARE(p->list(0)->item(0)->text(), QStringLiteral("01   足浴"));
-    Fixture::tick(p->list(0), {"01", "02"});
+    tick(p->list(0), {"01", "02"});
     p->okButton()->click();
     QCOMPARE(TestDb::rows("select Include_PriceList,NotInclude_PriceList,UserCode from Prices_LeastMoney"),
              QStringList{",01, ,01,02, 008"});
@@ -265,16 +256,15 @@ void TstRestFees::roomLeastMoneyDefaultsAndDeleteQuestion()
     DBConn().exec("insert into HouseTypes (HouseType,TypeName) values ('R1','大包')");
     frmSet_HouseType_LeastMoney room;
     room.resize(1100, 600);
-    room.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&room));
+    QVERIFY(expose(&room));
     DataGrid *grid = room.grid();
-    QVERIFY(Fixture::chooseIn(grid, 0, QStringLiteral("房间类别"), "大包"));
+    QVERIFY(GridDriver::chooseIn(grid, 0, QStringLiteral("房间类别"), "大包"));
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select HouseType,HandMoneyType,HouseMoneyType,UserCode from HouseType_LeastMoney"),
              QStringList{"R1 0 0 008"});
     Messages::script({Messages::AnsNo});
     QVERIFY(!grid->deleteCurrentRow());
-    QCOMPARE(Fixture::lastMessage(), QStringLiteral("是否要删除该项？"));
+    QCOMPARE(Messages::lastText(), QStringLiteral("是否要删除该项？"));
     QCOMPARE(TestDb::rows("select count(*) from HouseType_LeastMoney"), QStringList{"1"});
 }
 

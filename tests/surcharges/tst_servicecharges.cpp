@@ -1,18 +1,27 @@
 #include "main/TestMain.h"
 #include "SurchargeFixture.h"
+#include "support/GridDriver.h"
+#include "support/WindowTest.h"
 
 #include "surcharges/SurchargesWindows.h"
 #include "surcharges/frmSet_PriceService.h"
 #include "surcharges/frmSet_PriceService_List.h"
 
 #include "core/ui/AmountRulePanel.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/PickListPanel.h"
 #include "core/ui/Windows.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QStatusBar>
 
+using namespace Qt::StringLiterals;
+
 // The service-charge window and its per-item rate window through their grids.
-class TstServiceCharges : public QObject {
+class TstServiceCharges : public QObject, public WindowTest<frmSet_PriceService> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -27,45 +36,24 @@ private Q_SLOTS:
     void handTypesAndRule();
     void columnsAddedOneByOne();
     void amountRule();
-
-private:
-    TestDb *m_db = nullptr;
-    frmSet_PriceService *w = nullptr;
-    void open();
 };
 
 void TstServiceCharges::initTestCase()
 {
     registerSurchargesWindows();
-    Messages::setScripted(true);
 }
 
 void TstServiceCharges::init()
 {
-    m_db = new TestDb;
-    g().LoginUserCode = QStringLiteral("008");
+    WindowTest::init(u"008"_s);
+    windowSize = {1100, 600};
     g().FormParam = QVariant();
-    Messages::clear();
-    Windows::setInterceptor({});
-    Windows::clearLog();
     Fixture::items();
 }
 
 void TstServiceCharges::cleanup()
 {
-    Windows::setInterceptor({});
-    delete w;
-    w = nullptr;
-    delete m_db;
-}
-
-void TstServiceCharges::open()
-{
-    delete w;
-    w = new frmSet_PriceService;
-    w->resize(1100, 600);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    WindowTest::cleanup();
 }
 
 void TstServiceCharges::rate_data()
@@ -89,7 +77,7 @@ void TstServiceCharges::rate()
     QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("计算比率"), typed));
     grid->writeRow();
     if (refused) {
-        QCOMPARE(Fixture::lastMessage(), QStringLiteral("计算比率必须大于零！"));
+        QCOMPARE(Messages::lastText(), QStringLiteral("计算比率必须大于零！"));
         QCOMPARE(Messages::shown().last().title, QStringLiteral("设置服务费及其它附加费用"));
         QCOMPARE(TestDb::rows("select Rate,UserCode from Prices_ServiceSet"), QStringList{"0.1 null"});
     } else {
@@ -118,7 +106,7 @@ void TstServiceCharges::ruleWithRatesIsNotDeleted()
     QCOMPARE(w->grid()->rowCount(), 1);   // detail rows are not shown here
     Messages::script({Messages::AnsYes});
     QVERIFY(!w->grid()->deleteCurrentRow());
-    QCOMPARE(Fixture::lastMessage(), QStringLiteral("已有项目明细定义,请删除后再执行此操作！"));
+    QCOMPARE(Messages::lastText(), QStringLiteral("已有项目明细定义,请删除后再执行此操作！"));
     QCOMPARE(TestDb::rows("select count(*) from Prices_ServiceSet"), QStringList{"2"});
     DBConn().exec("delete from Prices_ServiceSet where SourceID is not null");
     Messages::script({Messages::AnsYes});
@@ -152,17 +140,16 @@ void TstServiceCharges::ratesWindowRowsCarryTheRule()
     DBConn().exec("insert into Prices_ServiceSet (SourceID,PriceID,Rate) values (999,'02',0.7)");
     g().FormParam = rule.toDouble();
     frmSet_PriceService_List list;
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(expose(&list));
     DataGrid *grid = list.grid();
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->textAt(0, QStringLiteral("特定项目名称")), QStringLiteral("02 按摩"));
-    QVERIFY(Fixture::chooseIn(grid, 1, QStringLiteral("特定项目名称"), "03 桑拿"));
+    QVERIFY(GridDriver::chooseIn(grid, 1, QStringLiteral("特定项目名称"), "03 桑拿"));
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select PriceID,Rate,UserCode from Prices_ServiceSet where SourceID=? order by ID", {rule}),
              (QStringList{"02 0.5 null", "03 0 008"}));
     QVERIFY(GridDriver::typeInto(grid, 1, QStringLiteral("计算比率"), "-1"));
-    QCOMPARE(Fixture::lastMessage(), QStringLiteral("计算比率必须大于零！"));
+    QCOMPARE(Messages::lastText(), QStringLiteral("计算比率必须大于零！"));
     QCOMPARE(Messages::shown().last().title, QStringLiteral("设置服务费及其它附加费用  特定项目计算比率定义"));
 }
 
@@ -173,14 +160,14 @@ void TstServiceCharges::handTypesAndRule()
     DataGrid *grid = w->grid();
     QCOMPARE(grid->textAt(0, QStringLiteral("适用手牌类型")), QStringLiteral("/女宾"));
     GridDriver::clickCellButton(grid, 0, QStringLiteral("适用手牌类型"));
-    QCOMPARE(Fixture::ticked(w->handTypePanel()->list(0)), QStringList{"B"});
-    Fixture::tick(w->handTypePanel()->list(0), {"A", "B"});
+    QCOMPARE(ticked(w->handTypePanel()->list(0)), QStringList{"B"});
+    tick(w->handTypePanel()->list(0), {"A", "B"});
     w->handTypePanel()->okButton()->click();
     QCOMPARE(TestDb::rows("select HandTypeList from Prices_ServiceSet"), QStringList{",A,B,"});
     QCOMPARE(grid->textAt(0, QStringLiteral("适用手牌类型")), QStringLiteral("/男宾/女宾"));
     GridDriver::clickCellButton(grid, 0, QStringLiteral("减免规则定义"));
-    Fixture::tick(w->itemRulePanel()->list(0), {"01", "02"});
-    Fixture::tick(w->itemRulePanel()->list(1), {"03"});
+    tick(w->itemRulePanel()->list(0), {"01", "02"});
+    tick(w->itemRulePanel()->list(1), {"03"});
     w->itemRulePanel()->okButton()->click();
     QCOMPARE(TestDb::rows("select PriceRule from Prices_ServiceSet"), QStringList{",01,02,/03/"});
 }
@@ -210,10 +197,10 @@ void TstServiceCharges::amountRule()
     p->lowerBox()->setText("100");
     p->upperBox()->setText("");
     p->okButton()->click();
-    QCOMPARE(Fixture::lastMessage(), QStringLiteral("金额范围不能为空"));
+    QCOMPARE(Messages::lastText(), QStringLiteral("金额范围不能为空"));
     QVERIFY(p->isVisible());
     p->upperBox()->setText(" 50 ");
-    Fixture::tick(p->list(0), {"03"});
+    tick(p->list(0), {"03"});
     p->okButton()->click();
     QVERIFY(!p->isVisible());
     QCOMPARE(TestDb::rows("select MoneyRule,MoneyRule_MinMoney,MoneyRule_MaxMoney,UserCode from Prices_ServiceSet"),

@@ -1,13 +1,22 @@
 #include "main/TestMain.h"
 #include "SurchargeFixture.h"
+#include "support/GridDriver.h"
+#include "support/WindowTest.h"
 
 #include "surcharges/SurchargesWindows.h"
 #include "surcharges/frmSet_PriceStay_OverTime.h"
 
+#include "core/ui/DataGrid.h"
+#include "core/ui/PickListPanel.h"
 #include "core/ui/Windows.h"
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
 
 // The stay, temporary-leave and overnight charge window through its grid and panels.
-class TstStayOverTime : public QObject {
+class TstStayOverTime : public QObject, public WindowTest<frmSet_PriceStay_OverTime> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -21,41 +30,23 @@ private Q_SLOTS:
     void panelsWriteListsAndRule();
     void unwrittenRowOpensNoPanel();
     void deleteAsks();
-
-private:
-    TestDb *m_db = nullptr;
-    frmSet_PriceStay_OverTime *w = nullptr;
-    void open();
 };
 
 void TstStayOverTime::initTestCase()
 {
     registerSurchargesWindows();
-    Messages::setScripted(true);
 }
 
 void TstStayOverTime::init()
 {
-    m_db = new TestDb;
-    g().LoginUserCode = QStringLiteral("008");
-    Messages::clear();
+    WindowTest::init(u"008"_s);
+    windowSize = {1000, 600};
     Fixture::items();
 }
 
 void TstStayOverTime::cleanup()
 {
-    delete w;
-    w = nullptr;
-    delete m_db;
-}
-
-void TstStayOverTime::open()
-{
-    delete w;
-    w = new frmSet_PriceStay_OverTime;
-    w->resize(1000, 600);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    WindowTest::cleanup();
 }
 
 void TstStayOverTime::intervalBounds_data()
@@ -105,8 +96,8 @@ void TstStayOverTime::firstEditFillsDefaults()
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select StayType,OverTime_Hours,MaxNum,UserCode from Prices_Stay_OverTime"),
              QStringList{"0 -3 0 008"});
-    QVERIFY(Fixture::chooseIn(grid, 1, QStringLiteral("收费项目"), "01 足浴"));
-    QCOMPARE(Fixture::offered(grid, QStringLiteral("收费项目")), (QStringList{"01 足浴", "02 按摩", "03 桑拿"}));
+    QVERIFY(GridDriver::chooseIn(grid, 1, QStringLiteral("收费项目"), "01 足浴"));
+    QCOMPARE(offered(grid, QStringLiteral("收费项目")), (QStringList{"01 足浴", "02 按摩", "03 桑拿"}));
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select PriceID,StayType,OverTime_Hours,MaxNum from Prices_Stay_OverTime where PriceID='01'"),
              QStringList{"01 0 12 0"});
@@ -120,7 +111,7 @@ void TstStayOverTime::refusedEditOfStoredRowIsNotStamped()
     open();
     DataGrid *grid = w->grid();
     QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("超时小时数"), "5"));
-    QCOMPARE(Fixture::lastMessage(), QStringLiteral("计费小时间隔不能在0至0.5之间。请重新输入！"));
+    QCOMPARE(Messages::lastText(), QStringLiteral("计费小时间隔不能在0至0.5之间。请重新输入！"));
     grid->writeRow();
     QCOMPARE(grid->textAt(0, QStringLiteral("操作员")), QStringLiteral("001"));
     QCOMPARE(TestDb::rows("select OverTime_Hours,UserCode,ModiTime from Prices_Stay_OverTime"),
@@ -148,7 +139,7 @@ void TstStayOverTime::panelsWriteListsAndRule()
     QVERIFY(hp->isVisible());
     QVERIFY(!grid->isEnabled());
     QCOMPARE(hp->list(0)->item(0)->text(), QStringLiteral("男宾"));
-    Fixture::tick(hp->list(0), {"A", "C"});
+    tick(hp->list(0), {"A", "C"});
     hp->okButton()->click();
     QVERIFY(!hp->isVisible());
     QVERIFY(grid->isEnabled());
@@ -160,24 +151,24 @@ void TstStayOverTime::panelsWriteListsAndRule()
     PickListPanel *rp = w->itemRulePanel();
     QVERIFY(rp->isVisible());
     QCOMPARE(rp->list(0)->item(0)->text(), QStringLiteral("01  足浴"));
-    QCOMPARE(Fixture::ticked(rp->list(0)), QStringList{"01"});
-    QCOMPARE(Fixture::ticked(rp->list(1)), QStringList{"03"});
-    Fixture::tick(rp->list(0), {"01", "02"});
-    Fixture::tick(rp->list(1), {"03"});
+    QCOMPARE(ticked(rp->list(0)), QStringList{"01"});
+    QCOMPARE(ticked(rp->list(1)), QStringList{"03"});
+    tick(rp->list(0), {"01", "02"});
+    tick(rp->list(1), {"03"});
     rp->okButton()->click();
     QCOMPARE(TestDb::rows("select PriceRule from Prices_Stay_OverTime"), QStringList{",01,02,/03/"});
     GridDriver::clickCellButton(grid, 0, QStringLiteral("减免规则定义"));
-    Fixture::tick(rp->list(0), {});
-    Fixture::tick(rp->list(1), {"02", "03"});
+    tick(rp->list(0), {});
+    tick(rp->list(1), {"02", "03"});
     rp->okButton()->click();
     QCOMPARE(TestDb::rows("select PriceRule from Prices_Stay_OverTime"), QStringList{"/02/03/"});
     // cancel writes nothing; nothing ticked stores an empty text
     GridDriver::clickCellButton(grid, 0, QStringLiteral("适用手牌类型"));
-    Fixture::tick(hp->list(0), {});
+    tick(hp->list(0), {});
     hp->cancelButton()->click();
     QCOMPARE(TestDb::rows("select HandTypeList from Prices_Stay_OverTime"), QStringList{",A,C,"});
     GridDriver::clickCellButton(grid, 0, QStringLiteral("适用手牌类型"));
-    Fixture::tick(hp->list(0), {});
+    tick(hp->list(0), {});
     hp->okButton()->click();
     QCOMPARE(TestDb::rows("select HandTypeList is null, HandTypeList from Prices_Stay_OverTime"), QStringList{"0 "});
 }
@@ -199,7 +190,7 @@ void TstStayOverTime::deleteAsks()
     open();
     Messages::script({Messages::AnsNo});
     QVERIFY(!w->grid()->deleteCurrentRow());
-    QCOMPARE(Fixture::lastMessage(), QStringLiteral("是否要删除该项？"));
+    QCOMPARE(Messages::lastText(), QStringLiteral("是否要删除该项？"));
     Messages::script({Messages::AnsYes});
     QVERIFY(w->grid()->deleteCurrentRow());
     QCOMPARE(TestDb::rows("select count(*) from Prices_Stay_OverTime"), QStringList{"0"});
