@@ -36,7 +36,7 @@ private:
     QString cardHolder(const QString &card, const QString &handCode) const;
 
     DataGrid *m_grid;
-    QFrame *Picture1;
+    OverlayPanel *Picture1;
     QPushButton *Command1;
     CardReadRequest *m_card;
     int m_slot = 0;

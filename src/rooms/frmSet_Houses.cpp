@@ -82,11 +82,7 @@ void frmSet_Houses::fillMissingMnemonics(const QString &key)
 
 void frmSet_Houses::setupColumns()
 {
-    QList<GridValueItem> types;
-    Recordset rs = DBConn().query(QStringLiteral("Select HouseType, TypeName From HouseTypes"));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        types.append({rs.value(0), rs.text(QStringLiteral("TypeName"))});
-    m_grid->setValueItems(kHouseType, types, true);
+    m_grid->setValueItems(kHouseType, GridValues::fromQuery(QStringLiteral("Select HouseType, TypeName From HouseTypes")), true);
 }
 
 void frmSet_Houses::openRoomTypes()
