@@ -41,7 +41,8 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(QStringLitera
     m_grid = addGrid();
     m_grid->setColumns({
         GridColumn(kCode, QStringLiteral("HandCode")),
-        GridColumn(kType, QStringLiteral("HandType")).values({}).dropDown(),
+        // code and name are the type table's first two columns
+        GridColumn(kType, QStringLiteral("HandType")).valuesFrom(QStringLiteral("Select * From HandTypes")).dropDown(),
         GridColumn(kGroup, QStringLiteral("GroupBL")).checkBox(),
         GridColumn(kCard1, QStringLiteral("CardNo")),
         GridColumn(kRead1).locked().button(),
@@ -57,7 +58,6 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(QStringLitera
     m_grid->setAllowDelete(true);
     // a refused edit is not stamped: the stamp follows an accepted cell only
     m_grid->setAutoStamp(true, false);
-    m_grid->onColumnSetup([this] { setupColumns(); });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该记录?")); });
     m_grid->onCellStyle([this](int row, int column, GridStyle &s) {
@@ -94,16 +94,10 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(QStringLitera
                                                 QStringLiteral("HandKeys"), key));
 }
 
-void frmSet_HandKeys::setupColumns()
-{
-    // code and name are the type table's first two columns
-    m_grid->setValueItems(kType, GridValues::fromQuery(QStringLiteral("Select * From HandTypes")), true);
-}
-
 void frmSet_HandKeys::openTypes()
 {
     Windows::open(QStringLiteral("frmSet_HandKeyType"), Windows::Modal, this);
-    setupColumns();
+    m_grid->reloadValueLists();
 }
 
 void frmSet_HandKeys::printPreview()

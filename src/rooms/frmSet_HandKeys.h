@@ -24,7 +24,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void setupColumns();
     void openTypes();
     void printPreview();
     void beforeCellUpdate(GridCellUpdate &e);
