@@ -104,7 +104,7 @@ void TstWindowMechanisms::panelLocksTheWindowWhileOpen()
     QVERIFY(panel->isVisible());
     for (QWidget *locked : std::initializer_list<QWidget *>{w->toolBar(), search->parentWidget(), grid})
         QVERIFY(!locked->isEnabled());
-    QVERIFY(panel->isEnabled() && box->hasFocus());
+    QVERIFY(panel->isEnabled() && w->focusWidget() == box);
     // framed, on its own background, wholly inside the window
     QVERIFY(panel->frameShape() != QFrame::NoFrame && panel->autoFillBackground());
     QVERIFY(w->rect().contains(panel->geometry()));
@@ -113,8 +113,14 @@ void TstWindowMechanisms::panelLocksTheWindowWhileOpen()
     QVERIFY(!panel->isVisible());
     QVERIFY(w->toolBar()->isEnabled() && search->isEnabled() && grid->isEnabled());
     QVERIFY(!alreadyOff->isEnabled());   // what the window had disabled stays so
-    // hidden any other way, the panel still hands the window back
+    // a panel opened over an open one locks it too, and hands it back
     panel->open(false);
+    auto *over = new OverlayPanel(w);
+    over->openPanel();
+    QVERIFY(!panel->isEnabled() && over->isEnabled());
+    over->closePanel();
+    QVERIFY(panel->isEnabled() && !grid->isEnabled());
+    // hidden any other way, the panel still hands the window back
     panel->hide();
     QVERIFY(grid->isEnabled() && w->toolBar()->isEnabled());
 }

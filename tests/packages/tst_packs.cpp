@@ -309,14 +309,14 @@ void TstPacks::windowsOpenAtTheirSizeWithPanelsInside()
     auto room = std::make_unique<frmSet_HouseType_Pack>();
     room->show();
     QCOMPARE(room->size(), QSize(14370 / 15, 9300 / 15));
-    room->TDBGrid1->pressCellButton(room->TDBGrid1->columnIndex("套餐生效规则"));
+    room->packGrid()->pressCellButton(room->packGrid()->columnIndex("套餐生效规则"));
     auto inside = [](QWidget *panel) {
         const QRect r = panel->geometry();
         return panel->isVisible() && panel->parentWidget()->rect().contains(r);
     };
-    QVERIFY(inside(room->Picture2));
-    QVERIFY(room->Picture2->okButton()->isVisible());
-    QTest::mouseClick(room->Picture2->cancelButton(), Qt::LeftButton);
+    QVERIFY(inside(room->rulePanel()));
+    QVERIFY(room->rulePanel()->okButton()->isVisible());
+    QTest::mouseClick(room->rulePanel()->cancelButton(), Qt::LeftButton);
 
     auto pack = std::make_unique<frmSet_PricePack>();
     pack->show();

@@ -50,10 +50,11 @@ void OverlayPanel::lockWindow()
         return;
     m_locking = true;
     m_locked.clear();
-    // the window's other parts, except the status bar and other panels
+    // the window's other parts and an open panel under this one, except the status bar; a panel
+    // that is shut is left as it is, to be opened enabled
     for (QObject *o : w->children()) {
         auto *c = qobject_cast<QWidget *>(o);
-        if (!c || c == this || c->isWindow() || qobject_cast<OverlayPanel *>(c) || !c->isEnabled())
+        if (!c || c == this || c->isWindow() || !c->isEnabled() || (qobject_cast<OverlayPanel *>(c) && c->isHidden()))
             continue;
         if (auto *fw = qobject_cast<FunctionWindow *>(w); fw && c == fw->statusBar())
             continue;
@@ -74,7 +75,8 @@ void OverlayPanel::unlockWindow()
     // a panel that closes hands the keyboard back to the first grid of the window
     if (auto *fw = qobject_cast<FunctionWindow *>(parentWidget()); fw && !fw->grids().isEmpty()) {
         QWidget *f = fw->focusWidget();
-        if (!f || !f->isVisible() || !f->isEnabled() || f == fw || isAncestorOf(f) || fw->toolBar()->isAncestorOf(f))
+        if ((!f || !f->isVisible() || !f->isEnabled() || f == fw || isAncestorOf(f) || fw->toolBar()->isAncestorOf(f))
+            && fw->grids().first()->isEnabled())
             fw->grids().first()->setFocus();
     }
 }

@@ -7,7 +7,8 @@
 // A panel shown over its window (edit, pick-list and rule panels): framed, with its own
 // background, centred (or at a given point) and wholly inside the window. While it is open the
 // rest of the window is locked: every other control of the window (toolbar, query panel, grids,
-// trees) is disabled, and enabled again when the panel closes or is hidden in any other way.
+// trees, a panel open under this one) is disabled, and enabled again when the panel closes or is
+// hidden in any other way.
 //
 //   auto *panel = new OverlayPanel(this);            // child of the window
 //   ... its own layout and controls ...
