@@ -54,15 +54,15 @@ double openAndClick(double *clickMs, int *rowsShown)
     QApplication::processEvents();
     const double openMs = double(t.nsecsElapsed()) / 1e6;
     QTreeWidgetItem *node = nullptr;
-    for (QTreeWidgetItemIterator it(w->TreeView1); *it; ++it)
+    for (QTreeWidgetItemIterator it(w->tree()); *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toString() == QLatin1String("Sort-3"))
             node = *it;
     t.restart();
-    w->TreeView1->setCurrentItem(node);
-    emit w->TreeView1->itemClicked(node, 0);
+    w->tree()->setCurrentItem(node);
+    emit w->tree()->itemClicked(node, 0);
     QApplication::processEvents();
     *clickMs = double(t.nsecsElapsed()) / 1e6;
-    *rowsShown = w->tdbgrdItem->rowCount();
+    *rowsShown = w->grid()->rowCount();
     delete w;
     return openMs;
 }

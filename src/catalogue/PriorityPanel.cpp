@@ -10,11 +10,8 @@ namespace {
 const QString Sep = QStringLiteral(". ");
 }
 
-PriorityPanel::PriorityPanel(QWidget *parent) : QFrame(parent)
+PriorityPanel::PriorityPanel(QWidget *parent) : OverlayPanel(parent)
 {
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Raised);
-    setAutoFillBackground(true);
     Label1_0 = new QLabel(QStringLiteral("优先排钟的技师工种"), this);
     auto *left = new QLabel(QStringLiteral("技师工种列表"), this);
     auto *right = new QLabel(QStringLiteral("已优先排钟的技师工种列表"), this);

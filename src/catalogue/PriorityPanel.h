@@ -1,5 +1,6 @@
 #pragma once
-#include <QFrame>
+#include "core/ui/OverlayPanel.h"
+
 #include <QStringList>
 
 class QLabel;
@@ -7,8 +8,9 @@ class QListWidget;
 class QPushButton;
 
 // The panel that arranges an ordered code list: the offered entries on the left, the chosen ones in
-// their order on the right, "->" and "<-" (or a double-click) between them.
-class PriorityPanel : public QFrame {
+// their order on the right, "->" and "<-" (or a double-click) between them. Shown over its window,
+// which it locks while open.
+class PriorityPanel : public OverlayPanel {
     Q_OBJECT
 public:
     struct Entry {

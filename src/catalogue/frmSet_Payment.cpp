@@ -37,7 +37,7 @@ frmSet_Payment::frmSet_Payment(QWidget *parent) : FunctionWindow(QStringLiteral(
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
     m_grid->onAfterCellUpdate([this](GridCellUpdate &) { writeAtOnce(); });
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该记录?")); });
-    m_grid->onCellButton([this](int column) { openRolePicker(column); });
+    m_grid->column(kRoles).onButton([this] { openRolePicker(); });
     setRecordCounter(m_grid);
 
     m_roles = new PickListPanel(this);
@@ -119,19 +119,12 @@ void frmSet_Payment::writeAtOnce()
     }
 }
 
-void frmSet_Payment::openRolePicker(int column)
+void frmSet_Payment::openRolePicker()
 {
     if (m_grid->currentRow() < 0 || m_grid->text(kCode).isEmpty())
         return;
-    if (m_grid->column(column).caption != kRoles)
-        return;
-    QList<GridValueItem> lines;
-    Recordset roles = DBConn().query(QStringLiteral("Select RoleId,RoleName From Roles Order By RoleId"));
-    for (roles.moveFirst(); !roles.eof(); roles.moveNext()) {
-        const QString id = roles.text(QStringLiteral("RoleId"));
-        lines.append({id, id + QStringLiteral("  ") + roles.text(QStringLiteral("RoleName"))});
-    }
-    m_roles->fill(0, lines);
-    m_roles->setListLabel(0, m_grid->column(column).caption);
+    m_roles->fill(0, GridValues::codedFromQuery(QStringLiteral("Select RoleId,RoleName From Roles Order By RoleId"),
+                                                QStringLiteral("  ")));
+    m_roles->setListLabel(0, kRoles);
     m_roles->open(m_grid, kRoles, PickListPanel::Centred);
 }

@@ -15,7 +15,7 @@ public:
 private:
     void beforeCellUpdate(GridCellUpdate &e);
     void writeAtOnce();
-    void openRolePicker(int column);
+    void openRolePicker();
     DataGrid *m_grid;
     PickListPanel *m_roles;
 };

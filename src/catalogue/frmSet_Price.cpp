@@ -1,7 +1,7 @@
 #include "frmSet_Price.h"
 
 #include "CodeList.h"
-#include "LikePattern.h"
+#include "core/data/LikePattern.h"
 #include "PriceRules.h"
 #include "PriceTypes.h"
 #include "PriorityPanel.h"
@@ -70,11 +70,10 @@ struct JobKind {
 QList<JobKind> readJobKinds()
 {
     QList<JobKind> out;
-    Recordset r = DBConn().query(DBConn().dialect().blanks(QStringLiteral("select JobCode, JobName from JobKind where COALESCE(JobCode,'')<>'' "
-                                                "and COALESCE(JobName,'')<>'' order by JobCode")));
-    for (r.moveFirst(); !r.eof(); r.moveNext()) {
-        const QString code = r.text(QStringLiteral("JobCode"));
-        out.append({code, r.text(QStringLiteral("JobName")), TextUtil::leadingNumber(code)});
+    for (const GridValueItem &j : GridValues::fromQuery(QStringLiteral(
+             "select JobCode, JobName from JobKind where COALESCE(JobCode,'')<>'' and COALESCE(JobName,'')<>'' order by JobCode"))) {
+        const QString code = j.value.toString();
+        out.append({code, j.text, TextUtil::leadingNumber(code)});
     }
     return out;
 }
@@ -90,118 +89,117 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(T("设置项目"), 
     addTool(QStringLiteral("Print"), T("打 印"));
     addTool(QStringLiteral("ExportFile"), T("导 出"));
     addTool(QStringLiteral("Quit"), T("退 出"));
-    onToolAt(1, [this] { LoadItemGrid(); });
+    onToolAt(1, [this] { loadItems(); });
     onToolAt(2, [this] {
         Windows::open(QStringLiteral("frmSet_PriceSort"), Windows::Modal, this);
         if (m_grouping == 0)
-            BuildItemTree();
-        LoadItemTypeList();
+            buildTree();
+        loadItemTypes();
     });
     onToolAt(3, [this] { Windows::open(QStringLiteral("frmSet_Price_Method"), Windows::Modal, this); });
     onToolAt(4, [this] { printPreview(); });
-    onToolAt(5, [this] { ExportGrid(this, tdbgrdItem->view()); });
+    onToolAt(5, [this] { ExportGrid(this, m_grid->view()); });
     onToolAt(6, [this] { close(); });
 
     // grouping, item class and mnemonic search above the tree and the grid
     QWidget *panel = queryPanel();
     for (int i = 0; i < 2; ++i) {
-        Option1[i] = new QRadioButton(T(Groupings[i]), panel);
-        Option1[i]->setAccessibleName(Option1[i]->text());
-        panel->layout()->addWidget(Option1[i]);
-        connect(Option1[i], &QRadioButton::clicked, this, [this, i] { setGrouping(i); });
+        m_groupingButtons[i] = new QRadioButton(T(Groupings[i]), panel);
+        m_groupingButtons[i]->setAccessibleName(m_groupingButtons[i]->text());
+        panel->layout()->addWidget(m_groupingButtons[i]);
+        connect(m_groupingButtons[i], &QRadioButton::clicked, this, [this, i] { setGrouping(i); });
     }
-    Option1[0]->setChecked(true);
-    Combo1 = new QComboBox(panel);
+    m_groupingButtons[0]->setChecked(true);
+    m_class = new QComboBox(panel);
     for (const char *c : Classes)
-        Combo1->addItem(T(c));
-    Combo1->setAccessibleName(T("项目分类"));
-    panel->layout()->addWidget(Combo1);
-    connect(Combo1, &QComboBox::activated, this, [this] { LoadItemGrid(); });
-    TxtHelptxt = addQueryField(T("助记码"), new QLineEdit(panel));
-    TxtHelptxt->installEventFilter(this);
-    connect(TxtHelptxt, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_class->addItem(T(c));
+    m_class->setAccessibleName(T("项目分类"));
+    panel->layout()->addWidget(m_class);
+    connect(m_class, &QComboBox::activated, this, [this] { loadItems(); });
+    m_mnemonic = addQueryField(T("助记码"), new QLineEdit(panel));
+    m_mnemonic->installEventFilter(this);
+    connect(m_mnemonic, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text.isEmpty())
-            LoadItemGrid();
+            loadItems();
         else
-            LoadItemGrid({QStringLiteral("HelpTxt like ?") + QLatin1String(LikePattern::escapeClause),
-                          {LikePattern::contains(text)}});
+            loadItems({QStringLiteral("HelpTxt like ?") + QLatin1String(LikePattern::escapeClause),
+                       {LikePattern::contains(text)}});
     });
 
     // the tree left of the grid
     auto *row = new QHBoxLayout;
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setAccessibleName(T("项目类别"));
-    TreeView1->setFixedWidth(200);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { treeClick(it); });
-    row->addWidget(TreeView1);
-    tdbgrdItem = new DataGrid(this);
-    row->addWidget(tdbgrdItem, 1);
+    m_tree = new QTreeWidget(this);
+    m_tree->setHeaderHidden(true);
+    m_tree->setAccessibleName(T("项目类别"));
+    m_tree->setFixedWidth(200);
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { treeClick(it); });
+    row->addWidget(m_tree);
+    m_grid = new DataGrid(this);
+    row->addWidget(m_grid, 1);
     body()->addLayout(row, 1);
 
     QList<GridColumn> cols;
     for (const PriceRules::Column &c : PriceRules::columns())
         cols.append(GridColumn(T(c.caption), QString::fromLatin1(c.field)));
-    tdbgrdItem->setColumns(cols);
+    m_grid->setColumns(cols);
     for (const char *c : {"允许分时段优惠价格", "允许打折", "允许提成", "小工项目", "允许修改项目金额", "允许送达", "禁止使用"})
-        tdbgrdItem->column(T(c)).checkBox().align(Qt::AlignCenter);
-    for (const char *c : {"适用技师工种", "优先排钟工种", "允许操作的权限列表"})
-        tdbgrdItem->column(T(c)).locked().button();
-    tdbgrdItem->column(T("操作员")).locked();
-    tdbgrdItem->column(T("修改日期")).locked();
-    tdbgrdItem->column(T("项目类别")).dropDown();
-    tdbgrdItem->column(T("部门")).dropDown(true);
-    tdbgrdItem->setFrozenColumns(2);
-    tdbgrdItem->setAllowAdd(true);
-    tdbgrdItem->setAllowDelete(true);
-    tdbgrdItem->onColumnSetup([this] {
-        // departments in use, then the empty entry; any other text may be typed
-        QList<GridValueItem> depts;
-        try {
-            Recordset r = DBConn().query(DBConn().dialect().blanks(QStringLiteral("select distinct Depart_Name from Prices "
-                                                        "where COALESCE(Depart_Name,'')<>'' order by Depart_Name")));
-            for (r.moveFirst(); !r.eof(); r.moveNext())
-                depts.append({r.text(QStringLiteral("Depart_Name")), r.text(QStringLiteral("Depart_Name"))});
-        } catch (const DbError &) {
-        }
-        depts.append({QString(), QString()});
-        tdbgrdItem->setValueItems(T("部门"), depts, false);
+        m_grid->column(T(c)).checkBox().align(Qt::AlignCenter);
+    m_grid->column(T("优先排钟工种")).locked().onButton([this] {
+        if (onSavedItem())
+            openPriorityPanel();
     });
-    tdbgrdItem->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
-    tdbgrdItem->onCellButton([this](int column) { cellButton(column); });
-    tdbgrdItem->onBeforeDelete([this](GridDelete &e) {
-        e.cancel = !ask(T("是否要删除 ") + tdbgrdItem->text(T("项目代码")) + QStringLiteral(" ")
-                        + tdbgrdItem->text(T("项目名称")) + QStringLiteral(" ?"));
+    for (const char *c : {"适用技师工种", "允许操作的权限列表"})
+        m_grid->column(T(c)).locked().onButton([this, caption = T(c)] {
+            if (onSavedItem())
+                openListPanel(caption);
+        });
+    m_grid->column(T("操作员")).locked();
+    m_grid->column(T("修改日期")).locked();
+    m_grid->column(T("项目类别")).dropDown();
+    m_grid->column(T("部门")).dropDown(true);
+    m_grid->setFrozenColumns(2);
+    m_grid->setAllowAdd(true);
+    m_grid->setAllowDelete(true);
+    // departments in use, then the empty entry; any other text may be typed
+    m_grid->column(T("部门"))
+        .valuesFrom(QStringLiteral("select Depart_Name from (select distinct Depart_Name, 0 as Grp from Prices "
+                                   "where COALESCE(Depart_Name,'')<>'' union all select '' as Depart_Name, 1 as Grp) d "
+                                   "order by Grp, Depart_Name"),
+                    {}, false);
+    m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
+    m_grid->onBeforeDelete([this](GridDelete &e) {
+        e.cancel = !ask(T("是否要删除 ") + m_grid->text(T("项目代码")) + QStringLiteral(" ")
+                        + m_grid->text(T("项目名称")) + QStringLiteral(" ?"));
     });
-    setRecordCounter(tdbgrdItem, RecordCounter::Prefixed);
+    setRecordCounter(m_grid, RecordCounter::Prefixed);
     setFitToMainWindow();
 
-    Picture1 = new PriorityPanel(this);
-    connect(Picture1, &PriorityPanel::confirmed, this, [this] {
+    m_priority = new PriorityPanel(this);
+    connect(m_priority, &PriorityPanel::confirmed, this, [this] {
         QStringList known;
         try {
             for (const JobKind &j : readJobKinds())
                 known << j.code;
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            errorBox(T("读取技师工种出错"), e.text());
         }
-        const QString stored = tdbgrdItem->value(T("优先排钟工种")).toString();
-        tdbgrdItem->setValue(T("优先排钟工种"), CodeList::confirm(Picture1->chosenCodes(), stored, known));
-        tdbgrdItem->writeRow();
-        setPanelOpen(false);
+        const QString stored = m_grid->value(T("优先排钟工种")).toString();
+        m_grid->setValue(T("优先排钟工种"), CodeList::confirm(m_priority->chosenCodes(), stored, known));
+        m_grid->writeRow();
+        m_priority->closePanel();
     });
-    connect(Picture1, &PriorityPanel::cancelled, this, [this] { setPanelOpen(false); });
-    Picture2 = new PickListPanel(this);
-    Picture2->addList(T("适用技师工种"), u'/', true);
-    Picture2->setStampOnConfirm(false);
-    Picture2->setKeepUnlistedCodes(true);
-    Picture2->installEventFilter(this);
+    connect(m_priority, &PriorityPanel::cancelled, m_priority, &OverlayPanel::closePanel);
+    m_lists = new PickListPanel(this);
+    m_lists->addList(T("适用技师工种"), u'/', true);
+    m_lists->setStampOnConfirm(false);
+    m_lists->setKeepUnlistedCodes(true);
 
     fillMnemonicCodes();
     m_grouping = 0;
-    Combo1->setCurrentIndex(0);
-    LoadItemGrid();
-    BuildItemTree();
-    LoadItemTypeList();
+    m_class->setCurrentIndex(0);
+    loadItems();
+    buildTree();
+    loadItemTypes();
 }
 
 void frmSet_Price::fillMnemonicCodes()
@@ -221,46 +219,44 @@ void frmSet_Price::fillMnemonicCodes()
     }
 }
 
-void frmSet_Price::LoadItemGrid(const Condition &cond)
+void frmSet_Price::loadItems(const QueryCondition &cond)
 {
-    QString where;
-    switch (Combo1->currentIndex()) {
+    QueryCondition where;
+    switch (m_class->currentIndex()) {
     case 0: break;
-    case 1: where = QStringLiteral("COALESCE(TcEnable,0)<>0"); break;
-    default: where = QStringLiteral("COALESCE(TcEnable,0)=0"); break;
+    case 1: where.add(QStringLiteral("COALESCE(TcEnable,0)<>0")); break;
+    default: where.add(QStringLiteral("COALESCE(TcEnable,0)=0")); break;
     }
-    if (!cond.sql.isEmpty())
-        where = where.isEmpty() ? cond.sql : where + QStringLiteral(" and ") + cond.sql;
-    const QString sql = QStringLiteral("select * from Prices ") + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)
-        + QStringLiteral(" order by PriceID");
+    where.add(cond);
     try {
-        tdbgrdItem->setRecordset(DBConn().queryEditable(sql, QStringLiteral("Prices"), QStringLiteral("PriceID"), cond.params));
+        m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("select * from Prices") + where.where()
+                                                        + QStringLiteral(" order by PriceID"),
+                                                    QStringLiteral("Prices"), QStringLiteral("PriceID"), where.params));
     } catch (const DbError &e) {
         errorBox(T("读取项目出错"), e.text());
     }
 }
 
-void frmSet_Price::BuildItemTree()
+void frmSet_Price::buildTree()
 {
-    TreeView1->clear();
-    const bool all = Combo1->currentIndex() <= 0;
+    m_tree->clear();
+    const bool all = m_class->currentIndex() <= 0;
     const QString top = all ? T("【 所 有 类 别 】")
-                            : T("【 ") + Combo1->currentText() + QStringLiteral(" ") + T(Groupings[m_grouping]) + T(" 】");
-    auto *allNode = new QTreeWidgetItem(TreeView1, {top});
+                            : T("【 ") + m_class->currentText() + QStringLiteral(" ") + T(Groupings[m_grouping]) + T(" 】");
+    auto *allNode = new QTreeWidgetItem(m_tree, {top});
     allNode->setData(0, KeyRole, AllKey);
-    auto *nullNode = new QTreeWidgetItem(TreeView1, {m_grouping == 0 ? T("(无 类 别)") : T("(无 部 门)")});
+    auto *nullNode = new QTreeWidgetItem(m_tree, {m_grouping == 0 ? T("(无 类 别)") : T("(无 部 门)")});
     nullNode->setData(0, KeyRole, NullKey);
     try {
         if (m_grouping == 1) {
             QString sql = DBConn().dialect().blanks(QStringLiteral("select distinct COALESCE(Depart_Name,'') as Depart_Name from Prices"));
             if (!all)
-                sql += Combo1->currentIndex() == 1 ? QStringLiteral(" where TcEnable=1") : QStringLiteral(" where COALESCE(TcEnable,0)=0");
-            Recordset r = DBConn().query(sql);
-            for (r.moveFirst(); !r.eof(); r.moveNext()) {
-                const QString name = r.text(QStringLiteral("Depart_Name"));
+                sql += m_class->currentIndex() == 1 ? QStringLiteral(" where TcEnable=1") : QStringLiteral(" where COALESCE(TcEnable,0)=0");
+            for (const GridValueItem &dept : GridValues::fromQuery(sql)) {
+                const QString name = dept.text;
                 if (name.isEmpty())
                     continue;
-                auto *n = new QTreeWidgetItem(TreeView1, {name});
+                auto *n = new QTreeWidgetItem(m_tree, {name});
                 n->setData(0, KeyRole, QStringLiteral("Dept-") + name);
             }
             return;
@@ -268,7 +264,7 @@ void frmSet_Price::BuildItemTree()
         QHash<int, QTreeWidgetItem *> items;
         for (const PriceTypes::Node &n : PriceTypes::place(PriceTypes::readOrdered())) {
             QTreeWidgetItem *parent = items.value(n.parentId);
-            auto *it = parent ? new QTreeWidgetItem(parent, {n.type.name}) : new QTreeWidgetItem(TreeView1, {n.type.name});
+            auto *it = parent ? new QTreeWidgetItem(parent, {n.type.name}) : new QTreeWidgetItem(m_tree, {n.type.name});
             it->setData(0, KeyRole, QStringLiteral("Sort-%1").arg(n.type.id));
             items.insert(n.type.id, it);
         }
@@ -277,7 +273,7 @@ void frmSet_Price::BuildItemTree()
     }
 }
 
-void frmSet_Price::LoadItemTypeList()
+void frmSet_Price::loadItemTypes()
 {
     QList<GridValueItem> items;
     try {
@@ -287,9 +283,10 @@ void frmSet_Price::LoadItemTypeList()
             for (const PriceTypes::Type &t : types)
                 items.append({t.id, t.name});
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        errorBox(T("读取项目类别出错"), e.text());
     }
-    tdbgrdItem->setValueItems(T("项目类别"), items, true);
+    m_grid->setValueItems(T("项目类别"), items, true);
 }
 
 void frmSet_Price::treeClick(QTreeWidgetItem *node)
@@ -297,7 +294,7 @@ void frmSet_Price::treeClick(QTreeWidgetItem *node)
     if (!node)
         return;
     const QString key = node->data(0, KeyRole).toString();
-    Condition cond;
+    QueryCondition cond;
     if (key == NullKey) {
         cond.sql = m_grouping == 0 ? QStringLiteral("(PriceType is null or PriceType=0)")
                                    : DBConn().dialect().blanks(QStringLiteral("COALESCE(Depart_Name,'')=''"));
@@ -310,46 +307,45 @@ void frmSet_Price::treeClick(QTreeWidgetItem *node)
                     + QLatin1String(LikePattern::escapeClause) + QStringLiteral(")");
                 cond.params = {LikePattern::startsWith(layer.toString())};
             }
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            errorBox(T("读取项目类别出错"), e.text());
         }
     } else if (key != AllKey) {
         cond.sql = QStringLiteral("Depart_Name=?");
         cond.params = {key.mid(5)};
     }
-    LoadItemGrid(cond);
+    loadItems(cond);
 }
 
 void frmSet_Price::setGrouping(int index)
 {
     m_grouping = index;
-    BuildItemTree();
-    LoadItemGrid();
+    buildTree();
+    loadItems();
 }
 
 bool frmSet_Price::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == TxtHelptxt) {
+    if (o == m_mnemonic) {
         if (e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);
             const QString t = k->text();
             if (t == QLatin1String(" ") || t == QLatin1String("\"") || t == QLatin1String("'"))
                 return true;
             if (!t.isEmpty() && t != t.toUpper()) {
-                TxtHelptxt->insert(t.toUpper());
+                m_mnemonic->insert(t.toUpper());
                 return true;
             }
         } else if (e->type() == QEvent::FocusIn) {
-            QTimer::singleShot(0, TxtHelptxt, &QLineEdit::selectAll);
+            QTimer::singleShot(0, m_mnemonic, &QLineEdit::selectAll);
         }
-    } else if (o == Picture2 && e->type() == QEvent::Hide) {
-        setPanelOpen(false);
     }
     return FunctionWindow::eventFilter(o, e);
 }
 
 void frmSet_Price::beforeCellUpdate(GridCellUpdate &e)
 {
-    GridCells cells(tdbgrdItem, e);
+    GridCells cells(m_grid, e);
     PriceRules::Context ctx{loginUser(), [] { return GetServerTime(); },
                             [](const QString &name) { return GetPinyinInitials(name); }};
     const PriceRules::Outcome out = PriceRules::beforeCellUpdate(cells, e.column, ctx);
@@ -363,26 +359,20 @@ void frmSet_Price::beforeCellUpdate(GridCellUpdate &e)
     case PriceRules::Outcome::WriteNull:
         // written at once, whether or not the operator stays on the row
         e.cancel = true;
-        if (const int row = tdbgrdItem->currentRow(); row >= 0) {
-            Recordset &rs = tdbgrdItem->recordset();
+        if (const int row = m_grid->currentRow(); row >= 0) {
+            Recordset &rs = m_grid->recordset();
             rs.setValueAt(row, rs.fieldIndex(out.field), QVariant());
             rs.setValueAt(row, rs.fieldIndex(QStringLiteral("UserCode")), loginUser());
             rs.setValueAt(row, rs.fieldIndex(QStringLiteral("ModiTime")), GetServerTime());
-            tdbgrdItem->writeRowAt(row);
+            m_grid->writeRowAt(row);
         }
         break;
     }
 }
 
-void frmSet_Price::cellButton(int column)
+bool frmSet_Price::onSavedItem() const
 {
-    if (tdbgrdItem->currentRow() < 0 || tdbgrdItem->isOnNewRowLine() || tdbgrdItem->text(T("项目代码")).isEmpty())
-        return;
-    const QString caption = tdbgrdItem->column(column).caption;
-    if (caption == T("优先排钟工种"))
-        openPriorityPanel();
-    else if (caption == T("适用技师工种") || caption == T("允许操作的权限列表"))
-        openListPanel(caption);
+    return m_grid->currentRow() >= 0 && !m_grid->isOnNewRowLine() && !m_grid->text(T("项目代码")).isEmpty();
 }
 
 void frmSet_Price::openPriorityPanel()
@@ -394,14 +384,11 @@ void frmSet_Price::openPriorityPanel()
             if (j.number > 0)
                 offered.append({j.code, j.name});
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        errorBox(T("读取技师工种出错"), e.text());
     }
-    Picture1->fill(all, offered, CodeList::split(tdbgrdItem->value(T("优先排钟工种")).toString()));
-    setPanelOpen(true);
-    Picture1->adjustSize();
-    Picture1->move((width() - Picture1->width()) / 2, (height() - Picture1->height()) / 2);
-    Picture1->show();
-    Picture1->raise();
+    m_priority->fill(all, offered, CodeList::split(m_grid->value(T("优先排钟工种")).toString()));
+    m_priority->openPanel();
 }
 
 void frmSet_Price::openListPanel(const QString &caption)
@@ -413,28 +400,18 @@ void frmSet_Price::openListPanel(const QString &caption)
                 if (j.number > 0 && j.number <= 23)
                     lines.append({j.code, j.code + QStringLiteral("  ") + j.name});
         } else {
-            Recordset r = DBConn().query(QStringLiteral("select RoleId, RoleName from Roles order by RoleId"));
-            for (r.moveFirst(); !r.eof(); r.moveNext())
-                lines.append({r.text(QStringLiteral("RoleId")),
-                              r.text(QStringLiteral("RoleId")) + QStringLiteral("  ") + r.text(QStringLiteral("RoleName"))});
+            lines = GridValues::codedFromQuery(QStringLiteral("select RoleId, RoleName from Roles order by RoleId"),
+                                               QStringLiteral("  "));
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        errorBox(T("读取列表出错"), e.text());
     }
     // "全选" keeps its tick from one opening to the next
-    const bool allTicked = Picture2->selectAllBox(0)->isChecked();
-    Picture2->fill(0, lines);
-    Picture2->setListLabel(0, caption);
-    setPanelOpen(true);
-    Picture2->open(tdbgrdItem, caption, PickListPanel::Centred, true);
-    Picture2->selectAllBox(0)->setChecked(allTicked);
-}
-
-void frmSet_Price::setPanelOpen(bool open)
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{toolBar(), Combo1, Option1[0], Option1[1], tdbgrdItem, TreeView1})
-        w->setEnabled(!open);
-    if (!open)
-        Picture1->hide();
+    const bool allTicked = m_lists->selectAllBox(0)->isChecked();
+    m_lists->fill(0, lines);
+    m_lists->setListLabel(0, caption);
+    m_lists->open(m_grid, caption, PickListPanel::Centred);
+    m_lists->selectAllBox(0)->setChecked(allTicked);
 }
 
 void frmSet_Price::printPreview()
@@ -443,5 +420,5 @@ void frmSet_Price::printPreview()
     settings.header = windowTitle();
     // landscape when grouping by item type; by department the printer's usual portrait
     settings.orientation = m_grouping == 0 ? QPageLayout::Landscape : QPageLayout::Portrait;
-    GridPrintPreview(this, tdbgrdItem->view(), settings);
+    GridPrintPreview(this, m_grid->view(), settings);
 }

@@ -1,7 +1,6 @@
 #pragma once
+#include "core/data/QueryConditions.h"
 #include "core/ui/FunctionWindow.h"
-
-#include <QVariantList>
 
 class PickListPanel;
 class PriorityPanel;
@@ -13,30 +12,28 @@ class QTreeWidgetItem;
 
 // The service item window: the catalogue Prices in an editable grid, grouped and filtered by the
 // item-type or department tree, the item class and the mnemonic search.
+// A reference window: its columns are declared once, the department list comes from a query
+// (valuesFrom), each code-list column has its own button handler (onButton), the grid's query is
+// one bound QueryCondition, and its two panels lock the window while open (OverlayPanel).
 class frmSet_Price : public FunctionWindow {
     Q_OBJECT
 public:
     explicit frmSet_Price(QWidget *parent = nullptr);
 
-    // a condition of the grid's query with its bound values
-    struct Condition {
-        QString sql;
-        QVariantList params;
-    };
-
-    void LoadItemGrid(const Condition &cond = Condition());
-    void BuildItemTree();
-    void LoadItemTypeList();
+    // shows the items of the chosen class that meet `cond` (a tree node or the mnemonic search)
+    void loadItems(const QueryCondition &cond = QueryCondition());
+    void buildTree();
+    void loadItemTypes();
     void treeClick(QTreeWidgetItem *node);
     void setGrouping(int index);
 
-    DataGrid *tdbgrdItem = nullptr;
-    QTreeWidget *TreeView1 = nullptr;
-    QComboBox *Combo1 = nullptr;
-    QLineEdit *TxtHelptxt = nullptr;
-    QRadioButton *Option1[2] = {nullptr, nullptr};
-    PriorityPanel *Picture1 = nullptr;
-    PickListPanel *Picture2 = nullptr;
+    DataGrid *grid() const { return m_grid; }
+    QTreeWidget *tree() const { return m_tree; }
+    QComboBox *classBox() const { return m_class; }
+    QLineEdit *mnemonicBox() const { return m_mnemonic; }
+    QRadioButton *groupingButton(int index) const { return m_groupingButtons[index]; }
+    PriorityPanel *priorityPanel() const { return m_priority; }
+    PickListPanel *listPanel() const { return m_lists; }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -44,10 +41,17 @@ protected:
 private:
     void fillMnemonicCodes();
     void beforeCellUpdate(GridCellUpdate &e);
-    void cellButton(int column);
+    bool onSavedItem() const;
     void openPriorityPanel();
     void openListPanel(const QString &caption);
-    void setPanelOpen(bool open);
     void printPreview();
+
+    DataGrid *m_grid = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QComboBox *m_class = nullptr;
+    QLineEdit *m_mnemonic = nullptr;
+    QRadioButton *m_groupingButtons[2] = {nullptr, nullptr};
+    PriorityPanel *m_priority = nullptr;
+    PickListPanel *m_lists = nullptr;
     int m_grouping = 0;
 };

@@ -109,9 +109,8 @@ frmUsers::frmUsers(QWidget *parent) : FunctionWindow(QStringLiteral("用户表�
     connect(Command1, &QPushButton::clicked, this, &frmUsers::readCard);
 
     // the card panel
-    Picture1 = new QFrame(this);
+    Picture1 = new OverlayPanel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAutoFillBackground(true);
     Picture1->setStyleSheet(QStringLiteral("QFrame#Picture1 { background: blue; }"));
     auto *swipe = new QLabel(QStringLiteral("请刷卡......."), Picture1);
     swipe->setStyleSheet(QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"));
@@ -122,7 +121,6 @@ frmUsers::frmUsers(QWidget *parent) : FunctionWindow(QStringLiteral("用户表�
     auto *cardPanel = new QVBoxLayout(Picture1);
     cardPanel->addWidget(swipe, 0, Qt::AlignCenter);
     cardPanel->addWidget(Label2, 0, Qt::AlignCenter);
-    Picture1->hide();
     connect(Label2, &QPushButton::clicked, this, &frmUsers::endCardRead);
     m_card = new CardReadRequest(QStringLiteral("操作员发卡"), CardReadRequest::OneShot, this);
     m_card->onAnswer([this](const QString &code) {
@@ -383,18 +381,13 @@ void frmUsers::readCard()
         errorBox(QStringLiteral("发送读卡请求时出错，原因："), e.text());
         return;
     }
-    Picture2->setEnabled(false);
-    Picture1->adjustSize();
-    Picture1->move((width() - Picture1->width()) / 2, (height() - Picture1->height()) / 2);
-    Picture1->show();
-    Picture1->raise();
+    Picture1->openPanel();   // over the edit panel, which it locks
 }
 
 void frmUsers::endCardRead()
 {
     m_card->stop();
-    Picture1->hide();
-    Picture2->setEnabled(true);
+    Picture1->closePanel();
 }
 
 bool frmUsers::eventFilter(QObject *o, QEvent *e)

@@ -41,7 +41,7 @@ private:
     QLineEdit *Text1[5] = {};
     QComboBox *Combo1[3] = {};
     QPushButton *Command1 = nullptr;
-    QFrame *Picture1 = nullptr;
+    OverlayPanel *Picture1 = nullptr;
     QPushButton *Label2 = nullptr;
     CardReadRequest *m_card = nullptr;
     QList<int> m_roleIds;

@@ -3,13 +3,6 @@
 #include "core/ui/DataGrid.h"
 #include "core/data/Database.h"
 
-void SetReadOnly(DataGrid *grid)
-{
-    grid->setAllowAdd(false);
-    grid->setAllowChange(false);
-    grid->setAllowDelete(false);
-}
-
 QList<GridValueItem> TimeKindItems()
 {
     QList<GridValueItem> kinds;

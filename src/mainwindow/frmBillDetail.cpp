@@ -43,7 +43,7 @@ frmBillDetail::frmBillDetail(QWidget *parent)
         GridColumn(u"结帐人"_s, u"RecvUser"_s),
         GridColumn(u"结帐时间"_s, u"RecvTime"_s).format(u"yy-MM-dd HH:mm"_s),
     });
-    SetReadOnly(m_grid);
+    m_grid->setReadOnly();
     m_grid->setFootersVisible(true);
     m_grid->setCaption(u"结帐单明细表"_s);
     m_grid->onColumnSetup([this] { m_grid->setValueItems(u"上钟类别"_s, TimeKindItems()); });

@@ -47,7 +47,7 @@ frmRptCenter_Order::frmRptCenter_Order(QWidget *parent) : FunctionWindow(u"原�
         GridColumn(u"首开单时间"_s, u"ModiTime"_s).format(u"MM-dd HH:mm"_s),
         GridColumn(u"操作时间"_s, u"OperateTime"_s).format(u"MM-dd HH:mm:ss"_s),
     });
-    SetReadOnly(m_grid);
+    m_grid->setReadOnly();
     m_grid->setCaption(u"原始开单明细查询"_s);
     m_grid->onColumnSetup([this] {
         m_grid->clearValueItems(u"类别"_s);

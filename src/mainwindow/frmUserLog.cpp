@@ -38,20 +38,12 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
         GridColumn(u"部门"_s, u"Depart_Name"_s),
         GridColumn(u"是否在岗"_s, u"Availability"_s),
     });
-    SetReadOnly(m_users);
+    m_users->setReadOnly();
     m_users->setFixedWidth(420);
     m_users->onDataError([](GridDataError &) {});
     m_users->onColumnSetup([this] {
-        QList<GridValueItem> roles;
-        Recordset r = DBConn().query(u"select * from Roles"_s);
-        for (r.moveFirst(); !r.eof(); r.moveNext())
-            roles.append({r.value(u"RoleId"_s), r.text(u"RoleName"_s)});
-        m_users->setValueItems(u"角色"_s, roles);
-        QList<GridValueItem> departs;
-        Recordset d = DBConn().query(u"select name from S_Depart where code<>''"_s);
-        for (d.moveFirst(); !d.eof(); d.moveNext())
-            departs.append({d.value(0), d.text(u"name"_s)});
-        m_users->setValueItems(u"部门"_s, departs);
+        m_users->setValueItems(u"角色"_s, GridValues::fromQuery(u"select RoleId, RoleName from Roles"_s));
+        m_users->setValueItems(u"部门"_s, GridValues::fromQuery(u"select name from S_Depart where code<>''"_s));
         m_users->clearValueItems(u"是否在岗"_s);
         m_users->setValueItems(u"是否在岗"_s, {{0, u"否"_s}, {-1, u"是"_s}});
     });
@@ -95,7 +87,7 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
         GridColumn(u"计算机名"_s, u"CmptName"_s),
         GridColumn(u"退出系统时间"_s, u"LogOutTime"_s).format(StampFormat),
     });
-    SetReadOnly(m_history);
+    m_history->setReadOnly();
     right->addWidget(m_history, 1);
 
     connect(m_refresh, &QPushButton::clicked, this, [this] { loadHistory(); });

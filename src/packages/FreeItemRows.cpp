@@ -15,14 +15,10 @@ namespace PackageSql {
 
 QList<GridValueItem> itemChoices()
 {
-    QList<GridValueItem> items;
-    Recordset rs = DBConn().query(DBConn().dialect().blanks(kItems));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString code = rs.text(QStringLiteral("PriceID")), name = rs.text(QStringLiteral("PriceName"));
-        if (!code.isEmpty() && !name.isEmpty())
-            items.append({code, code + u' ' + name});
-    }
-    return items;
+    return GridValues::codedFromQuery(
+        QStringLiteral("Select PriceID, PriceName From Prices Where COALESCE(PriceID,'')<>'' And COALESCE(PriceName,'')<>'' "
+                       "Order By PriceID"),
+        QStringLiteral(" "));
 }
 
 int nextTno(const QString &table)
@@ -38,37 +34,6 @@ int idOf(const QVariant &v)
     return v.isNull() ? 0 : int(TextUtil::leadingNumber(v.toString()));
 }
 
-void sideBySide(FunctionWindow *window, DataGrid *left, DataGrid *right)
-{
-    window->toolBar()->hide();
-    window->body()->removeWidget(left);
-    window->body()->removeWidget(right);
-    auto *row = new QHBoxLayout;
-    row->addWidget(left, 1);
-    row->addWidget(right, 1);
-    window->body()->addLayout(row, 1);
-}
-
-void masterDeleteGuard(FunctionWindow *window, DataGrid *master, const QString &table,
-                       const QString &hasRowsMessage, GridDelete &e)
-{
-    if (!window->ask(QStringLiteral("是否要删除该项？"))) {
-        e.cancel = true;
-        return;
-    }
-    if (!Database::isPlainIdentifier(table)) {
-        e.cancel = true;
-        return;
-    }
-    const int id = idOf(master->value(QStringLiteral("ID")));
-    // looked at again with the delete, under the write lock: no detail row can come in between
-    e.recheck = [table, id, hasRowsMessage] {
-        const QString details = DBConn().dialect().lockedTable(table);
-        const Recordset rs = DBConn().query(QStringLiteral("Select ID From %1 Where SourceID=?").arg(details), {id});
-        return rs.isEmpty() ? QString() : hasRowsMessage;
-    };
-}
-
 }
 
 FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *master, const Config &config)
@@ -76,11 +41,9 @@ FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *mas
 {
     m_panel = new SingleListPanel(window);
     m_panel->setWorksOnNewRow(true);
-    if (m_master)
-        m_panel->setAlsoDisabled({m_master});
     m_panel->onBeforeWrite([this] {
         if (m_grid->value(QStringLiteral("SourceID")).isNull())
-            m_grid->setValue(QStringLiteral("SourceID"), m_masterId);
+            m_grid->setValue(QStringLiteral("SourceID"), masterId());
         if (m_complete)
             m_complete();
     });
@@ -97,41 +60,41 @@ FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *mas
     m_grid->onBeforeDelete([this](GridDelete &e) {
         e.cancel = !m_window->ask(QStringLiteral("是否要删除该项？"));
     });
-    m_grid->onCellButton([this](int column) { cellButton(column); });
+    m_grid->onColumnSetup([this] { rebuildDisplays(); });
+    m_grid->column(m_config.itemsColumn).onButton([this] { openPanel(m_config.itemsColumn); });
+    if (!m_config.roomsColumn.isEmpty())
+        m_grid->column(m_config.roomsColumn).onButton([this] {
+            if (m_grid->currentRow() >= 0 && !m_grid->value(QStringLiteral("SourceID")).isNull())
+                openPanel(m_config.roomsColumn);
+        });
+    m_grid->setAllowAdd(true);
+    m_grid->setAllowChange(true);
+    m_grid->setAllowDelete(true);
+    MasterLink link;
+    link.detailTable = m_config.table;
+    link.hasDetailsMessage = m_config.hasDetailsMessage;
+    m_grid->setMaster(master, link);
+    if (m_master && !m_config.captionCells.isEmpty())
+        connect(m_master, &DataGrid::rowChanged, this, &FreeItemRows::followCaption);
 }
 
 void FreeItemRows::load(int masterId, bool masterExists)
 {
-    m_masterId = masterId;
-    m_open = masterId != 0 && masterExists;
-    const bool saved = m_open;
-    m_grid->setAllowAdd(saved);
-    m_grid->setAllowDelete(saved);
-    m_grid->setAllowChange(saved);
-    try {
-        m_grid->setRecordset(DBConn().queryEditable(
-            QStringLiteral("Select * From %1 Where SourceID=?").arg(m_config.table), m_config.table,
-            QStringLiteral("ID"), {masterId}));
-    } catch (const DbError &) {
-        return;
-    }
-    rebuildDisplays();
+    m_grid->showDetailsOf(masterId, masterExists);
 }
 
-void FreeItemRows::followMaster(const QStringList &captionCells, const QString &suffix)
+int FreeItemRows::masterId() const
 {
-    int id = 0;
+    return PackageSql::idOf(m_grid->masterKey());
+}
+
+void FreeItemRows::followCaption()
+{
     QStringList shown;
-    try {
-        const bool onRow = m_master->currentRow() >= 0;
-        if (onRow)
-            id = PackageSql::idOf(m_master->value(QStringLiteral("ID")));
-        for (const QString &cell : captionCells)
-            shown << (onRow ? m_master->text(cell) : QString());
-    } catch (const DbError &) {
-    }
-    m_grid->setCaption(shown.join(u' ') + suffix);
-    load(id);
+    const bool onRow = m_master->currentRow() >= 0;
+    for (const QString &cell : m_config.captionCells)
+        shown << (onRow ? m_master->text(cell) : QString());
+    m_grid->setCaption(shown.join(u' ') + m_config.captionSuffix);
 }
 
 void FreeItemRows::rebuildDisplays()
@@ -140,29 +103,19 @@ void FreeItemRows::rebuildDisplays()
         CodeListDisplay(m_grid, m_config.itemsColumn, PackageSql::kItemName);
         if (!m_config.roomsColumn.isEmpty())
             CodeListDisplay(m_grid, m_config.roomsColumn, PackageSql::kRoomTypeName);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        m_window->errorBox(QStringLiteral("读取项目名称出错"), e.text());
     }
 }
 
-void FreeItemRows::cellButton(int column)
+void FreeItemRows::openPanel(const QString &column)
 {
     // a row is only ever begun for a saved master
-    if (!m_open)
+    if (!m_grid->masterSaved())
         return;
-    const QString caption = m_grid->column(column).caption;
-    QString sql;
-    PickListPanel::RowText form = m_config.rowText;
-    if (caption == m_config.itemsColumn) {
-        sql = m_config.itemSql;
-    } else if (!m_config.roomsColumn.isEmpty() && caption == m_config.roomsColumn) {
-        if (m_grid->currentRow() < 0 || m_grid->value(QStringLiteral("SourceID")).isNull())
-            return;
-        sql = PackageSql::kRoomTypes;
-    } else {
-        return;
-    }
-    const bool rooms = sql == PackageSql::kRoomTypes;
-    m_panel->fill(0, sql, rooms ? QStringLiteral("HouseType") : QStringLiteral("PriceID"),
-                  rooms ? QStringLiteral("TypeName") : QStringLiteral("PriceName"), {}, form);
-    m_panel->open(m_grid, caption, m_config.placement);
+    const bool rooms = column == m_config.roomsColumn;
+    m_panel->fill(0, rooms ? PackageSql::kRoomTypes : m_config.itemSql,
+                  rooms ? QStringLiteral("HouseType") : QStringLiteral("PriceID"),
+                  rooms ? QStringLiteral("TypeName") : QStringLiteral("PriceName"), {}, m_config.rowText);
+    m_panel->open(m_grid, column, m_config.placement);
 }

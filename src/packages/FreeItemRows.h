@@ -26,23 +26,18 @@ QList<GridValueItem> itemChoices();
 int nextTno(const QString &table);
 // the numeric value of a cell (0 when empty or not a number)
 int idOf(const QVariant &v);
-// the window without toolbar, its two grids side by side (master left, details right)
-void sideBySide(FunctionWindow *window, DataGrid *left, DataGrid *right);
-// GridBeforeDelete of a master grid: the delete question, then the refusal (an information
-// message) while the master still has rows whose SourceID is its ID
-void masterDeleteGuard(FunctionWindow *window, DataGrid *master, const QString &table,
-                       const QString &hasRowsMessage, GridDelete &e);
 }
 
 // The free-item rows of one master row: rows of the master's own table whose SourceID is the
-// master's ID, shown in a detail grid and completed through one SingleListPanel, which edits the
-// item list (mode "项目") and, where the window has it, the room-type list (mode "房间类型").
+// master's ID, shown in a detail grid that follows the master (DataGrid::setMaster) and completed
+// through one SingleListPanel, which edits the item list and, where the window has it, the
+// room-type list.
 //
-// A row can only be begun for a saved master (ID not 0): the grid then allows adding, deleting and
-// editing, and its new-row line is completed by the item panel (SourceID and the defaults the window
-// sets in completeRow). A typed cell of a row that has no link yet is refused without a message;
-// every edit is stamped. While the panel is open the master grid is locked too, so that its
-// confirmation always writes for the master shown.
+// A row can only be begun for a saved master: the grid then allows adding, deleting and editing,
+// and its new-row line is completed by the item panel (SourceID and the defaults the window sets in
+// completeRow). A typed cell of a row that has no link yet is refused without a message; every edit
+// is stamped. The master is not deleted while it has rows (hasDetailsMessage). While the panel is
+// open the whole window is locked, so that its confirmation always writes for the master shown.
 class FreeItemRows : public QObject {
     Q_OBJECT
 public:
@@ -54,17 +49,17 @@ public:
         PickListPanel::RowText rowText = PickListPanel::CodeTabName;
         QString guardField = QStringLiteral("SourceID");   // a typed edit needs this cell filled
         PickListPanel::Placement placement = PickListPanel::OverGrid;
+        QString hasDetailsMessage;           // refusal of deleting a master that has rows
+        QStringList captionCells;            // the detail grid's caption: these master cells joined
+        QString captionSuffix;               // by blanks, then this
     };
 
     FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *master, const Config &config);
 
-    // reads the rows of the master (0: none) and rebuilds the name displays; rows can be added,
-    // changed and deleted only for a saved master that exists
+    // reads the rows of a master given by its ID (a window without master grid); rows can be
+    // added, changed and deleted only for a saved master that exists
     void load(int masterId, bool masterExists = true);
-    // GridRowChange of the master grid: the current master's ID, the detail grid's caption (the
-    // shown texts of the master's cells joined by blanks, then the suffix) and its rows
-    void followMaster(const QStringList &captionCells, const QString &suffix);
-    int masterId() const { return m_masterId; }
+    int masterId() const;
     // defaults of a row the panel completes, each set by the window only where the cell is empty
     // (SourceID is set here)
     void onCompleteRow(std::function<void()> f) { m_complete = std::move(f); }
@@ -73,13 +68,12 @@ public:
     DataGrid *grid() const { return m_grid; }
 
 private:
-    void cellButton(int column);
+    void openPanel(const QString &column);
+    void followCaption();
     FunctionWindow *m_window;
     DataGrid *m_grid;
     DataGrid *m_master;
     Config m_config;
-    int m_masterId = 0;
-    bool m_open = false;
     SingleListPanel *m_panel;
     std::function<void()> m_complete;
 };

@@ -101,17 +101,20 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("�
         }
     });
     TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
-    TDBGrid1->onCellButton([this](int column) {
-        const QString caption = TDBGrid1->column(column).caption;
-        const bool saved = TDBGrid1->currentRow() >= 0 && !TDBGrid1->value(QStringLiteral("ID")).isNull();
-        if (caption == QStringLiteral("减免项目列表")) {
-            Picture3->fill(0, DBConn().dialect().blanks(PackageSql::kItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"), {},
-                           PickListPanel::CodeTabName);
-            Picture3->open(TDBGrid1, caption);
-        } else if (caption == QStringLiteral("项目规则") && saved) {
+    TDBGrid1->column(QStringLiteral("减免项目列表")).onButton([this] {
+        Picture3->fill(0, PackageSql::kItems, QStringLiteral("PriceID"), QStringLiteral("PriceName"), {},
+                       PickListPanel::CodeTabName);
+        Picture3->open(TDBGrid1, QStringLiteral("减免项目列表"));
+    });
+    // the rules of a row not yet saved stay shut
+    TDBGrid1->column(QStringLiteral("项目规则")).onButton([this] {
+        if (TDBGrid1->rowSaved()) {
             fillItemLists();
             Picture2->openRule(TDBGrid1);
-        } else if (caption == QStringLiteral("金额规则") && saved) {
+        }
+    });
+    TDBGrid1->column(QStringLiteral("金额规则")).onButton([this] {
+        if (TDBGrid1->rowSaved()) {
             fillItemLists();
             Picture1->openFor(TDBGrid1);
         }

@@ -12,9 +12,10 @@ const QString kTable = QStringLiteral("Prices_PackSet");
 
 frmSet_PricePack::frmSet_PricePack() : FunctionWindow(QStringLiteral("定义套餐项目"))
 {
-    TDBGrid1 = addGrid();
-    TDBList = addGrid();
-    PackageSql::sideBySide(this, TDBGrid1, TDBList);
+    toolBar()->hide();
+    const QList<DataGrid *> grids = addGridsSideBySide(2);
+    TDBGrid1 = grids.at(0);
+    TDBList = grids.at(1);
 
     TDBGrid1->setCaption(QStringLiteral("定义套餐项目"));
     TDBGrid1->setColumns({
@@ -44,6 +45,9 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(QStringLiteral("定义套�
     config.itemsColumn = QStringLiteral("项目列表");
     config.roomsColumn = QStringLiteral("适用房间类型");
     config.guardField = QStringLiteral("ID");
+    config.hasDetailsMessage = QStringLiteral("该套餐项目名称已经明细定义，请删除明细定义后再操作此步！");
+    config.captionCells = {QStringLiteral("套餐项目名称")};
+    config.captionSuffix = QStringLiteral(" 包含的项目明细表");
     Details = new FreeItemRows(this, TDBList, TDBGrid1, config);
     Details->onCompleteRow([this] {
         if (TDBList->value(QStringLiteral("TNo")).isNull())
@@ -59,11 +63,7 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(QStringLiteral("定义套�
         } catch (const DbError &) {
         }
     });
-    TDBGrid1->onBeforeDelete([this](GridDelete &e) {
-        PackageSql::masterDeleteGuard(this, TDBGrid1, kTable,
-                                      QStringLiteral("该套餐项目名称已经明细定义，请删除明细定义后再操作此步！"), e);
-    });
-    TDBGrid1->onRowChange([this](int) { Details->followMaster({QStringLiteral("套餐项目名称")}, QStringLiteral(" 包含的项目明细表")); });
+    TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
     setRecordCounter(TDBGrid1);
 
     try {

@@ -14,9 +14,10 @@ const QString kTable = QStringLiteral("Prices_TicketSet");
 
 frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置门票项目"))
 {
-    TDBGrid1 = addGrid();
-    TDBList = addGrid();
-    PackageSql::sideBySide(this, TDBGrid1, TDBList);
+    toolBar()->hide();
+    const QList<DataGrid *> grids = addGridsSideBySide(2);
+    TDBGrid1 = grids.at(0);
+    TDBList = grids.at(1);
     auto *note = new QLabel(QStringLiteral("说明：当以手牌发放时收取时，减免规则将不生效，请使用“减免项目套餐”处理。"), this);
     note->setToolTip(note->text());
     statusBar()->addWidget(note, 1);
@@ -50,6 +51,9 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
     config.table = kTable;
     config.itemsColumn = QStringLiteral("赠送项目列表");
     config.roomsColumn = QStringLiteral("适用房间类型");
+    config.hasDetailsMessage = QStringLiteral("该门票项目已经定义了赠送项目，请删除赠送项目后再操作此步！");
+    config.captionCells = {QStringLiteral("门票项目")};
+    config.captionSuffix = QStringLiteral(" 包含的项目明细表");
     Details = new FreeItemRows(this, TDBList, TDBGrid1, config);
     Details->onCompleteRow([this] {
         if (TDBList->value(QStringLiteral("数量")).isNull())
@@ -57,13 +61,11 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
     });
 
     HandTypePanel = new SingleListPanel(this);
-    HandTypePanel->setAlsoDisabled({TDBList});
     HandTypePanel->onConfirmed([this] { CodeListDisplay(TDBGrid1, QStringLiteral("适用手牌类型"), PackageSql::kHandTypeName); });
     RulePanel = new ItemRulePanel(this, QStringLiteral("规则"), QStringLiteral("表一：包含则可能被减免的项目"),
                                   QStringLiteral("表二：不包含方可能被减免的项目"),
                                   QStringLiteral("减免规则：当消费开单项目包含有表一所选的任一项目时，可以减免该门票项目；"
                                                  "但如果包有含表二所选的任一项目时，即无论如何都不可以减免门票。"));
-    RulePanel->setAlsoDisabled({TDBList});
     RulePanel->list(0)->setStyleSheet(QStringLiteral("color: blue"));
     RulePanel->list(1)->setStyleSheet(QStringLiteral("color: red"));
 
@@ -71,12 +73,20 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
         if (TDBGrid1->value(QStringLiteral("收取方式")).isNull())
             TDBGrid1->setValue(QStringLiteral("收取方式"), 0);
     });
-    TDBGrid1->onBeforeDelete([this](GridDelete &e) {
-        PackageSql::masterDeleteGuard(this, TDBGrid1, kTable,
-                                      QStringLiteral("该门票项目已经定义了赠送项目，请删除赠送项目后再操作此步！"), e);
+    TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
+    // the panels of a ticket item not yet saved stay shut
+    TDBGrid1->column(QStringLiteral("适用手牌类型")).onButton([this] {
+        if (TDBGrid1->rowSaved()) {
+            HandTypePanel->fill(0, PackageSql::kHandTypes, QStringLiteral("HandType"), QStringLiteral("TypeName"));
+            HandTypePanel->open(TDBGrid1, QStringLiteral("适用手牌类型"), PickListPanel::OverGrid);
+        }
     });
-    TDBGrid1->onRowChange([this](int) { Details->followMaster({QStringLiteral("门票项目")}, QStringLiteral(" 包含的项目明细表")); });
-    TDBGrid1->onCellButton([this](int column) { cellButton(column); });
+    TDBGrid1->column(QStringLiteral("减免规则")).onButton([this] {
+        if (TDBGrid1->rowSaved()) {
+            RulePanel->fillOnce(PackageSql::kItemsPlain);
+            RulePanel->openRule(TDBGrid1);
+        }
+    });
     setRecordCounter(TDBGrid1);
     setDesignSize(13485, 8550);
 
@@ -101,16 +111,3 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
 
 int frmSet_PriceTicket::currentTicketId() const { return Details->masterId(); }
 
-void frmSet_PriceTicket::cellButton(int column)
-{
-    if (TDBGrid1->currentRow() < 0 || TDBGrid1->value(QStringLiteral("ID")).isNull())
-        return;   // a ticket item not yet saved
-    const QString caption = TDBGrid1->column(column).caption;
-    if (caption == QStringLiteral("适用手牌类型")) {
-        HandTypePanel->fill(0, PackageSql::kHandTypes, QStringLiteral("HandType"), QStringLiteral("TypeName"));
-        HandTypePanel->open(TDBGrid1, caption, PickListPanel::OverGrid);
-    } else if (caption == QStringLiteral("减免规则")) {
-        RulePanel->fillOnce(PackageSql::kItemsPlain);
-        RulePanel->openRule(TDBGrid1);
-    }
-}

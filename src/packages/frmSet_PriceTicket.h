@@ -19,5 +19,4 @@ public:
     int currentTicketId() const;
 
 private:
-    void cellButton(int column);
 };

@@ -21,12 +21,10 @@ const QString kClockKinds = QStringLiteral("适用上钟类别");
 
 QList<GridValueItem> serviceItems()
 {
-    QList<GridValueItem> items;
-    Recordset rs = DBConn().query(DBConn().dialect().blanks(QStringLiteral(
-        "Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' and COALESCE(PriceName,'')<>'' Order by PriceID")));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        items.append({rs.value(0), rs.text(QStringLiteral("PriceID")) + u' ' + rs.text(QStringLiteral("PriceName"))});
-    return items;
+    return GridValues::codedFromQuery(
+        QStringLiteral(
+            "Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' and COALESCE(PriceName,'')<>'' Order by PriceID"),
+        QStringLiteral(" "));
 }
 }
 
@@ -106,16 +104,13 @@ frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(QString
                 m_grid2->setValue(kPayNum, 0);
         }
     });
-    m_grid2->onCellButton([this](int column) {
-        if (m_grid2->column(column).caption != kClockKinds || m_grid2->currentRow() < 0)
+    m_grid2->column(kClockKinds).onButton([this] {
+        if (m_grid2->currentRow() < 0)
             return;
-        QList<GridValueItem> kinds;
-        Recordset rs = DBConn().query(DBConn().dialect().blanks(QStringLiteral(
-            "Select COALESCE(TimeType,0) as TimeType,COALESCE(TimeName,'') as TimeName From TimeKind Order By TimeType")));
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            kinds.append({rs.text(QStringLiteral("TimeType")),
-                          rs.text(QStringLiteral("TimeType")) + QStringLiteral(" \t") + rs.text(QStringLiteral("TimeName"))});
-        m_picker->fill(0, kinds);
+        m_picker->fill(0, GridValues::codedFromQuery(
+                              QStringLiteral("Select COALESCE(TimeType,0) as TimeType,COALESCE(TimeName,'') as TimeName "
+                                             "From TimeKind Order By TimeType"),
+                              QStringLiteral(" \t")));
         m_picker->open(m_grid2, kClockKinds, PickListPanel::Centred);
     });
     resize(640, 520);

@@ -41,7 +41,8 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(QStringLitera
     m_grid = addGrid();
     m_grid->setColumns({
         GridColumn(kCode, QStringLiteral("HandCode")),
-        GridColumn(kType, QStringLiteral("HandType")).values({}).dropDown(),
+        // code and name are the type table's first two columns
+        GridColumn(kType, QStringLiteral("HandType")).valuesFrom(QStringLiteral("Select * From HandTypes")).dropDown(),
         GridColumn(kGroup, QStringLiteral("GroupBL")).checkBox(),
         GridColumn(kCard1, QStringLiteral("CardNo")),
         GridColumn(kRead1).locked().button(),
@@ -57,27 +58,24 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(QStringLitera
     m_grid->setAllowDelete(true);
     // a refused edit is not stamped: the stamp follows an accepted cell only
     m_grid->setAutoStamp(true, false);
-    m_grid->onColumnSetup([this] { setupColumns(); });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该记录?")); });
     m_grid->onCellStyle([this](int row, int column, GridStyle &s) {
         if (column == m_grid->columnIndex(kPause) && m_grid->column(column).isChecked(m_grid->valueAt(row, kPause)))
             s.background = pausedColor();
     });
-    m_grid->onCellButton([this](int column) {
-        const QString caption = m_grid->column(column).caption;
-        const int slot = caption == kRead1 ? 1 : caption == kRead2 ? 2 : caption == kReadOther ? 3 : 0;
-        if (slot && m_grid->currentRow() >= 0 && !m_grid->text(kCode).isEmpty())
-            startCardRead(slot);
-    });
+    const QString reads[] = {kRead1, kRead2, kReadOther};   // card slots 1, 2, 3
+    for (int slot = 1; slot <= 3; ++slot)
+        m_grid->column(reads[slot - 1]).onButton([this, slot] {
+            if (m_grid->currentRow() >= 0 && !m_grid->text(kCode).isEmpty())
+                startCardRead(slot);
+        });
     setRecordCounter(m_grid, RecordCounter::Prefixed);
     setFitToMainWindow(true, 700, 0);
 
     // the card-read panel
-    Picture1 = new QFrame(this);
+    Picture1 = new OverlayPanel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setFrameShape(QFrame::Box);
-    Picture1->setAutoFillBackground(true);
     auto *swipe = new QLabel(QStringLiteral("请刷卡..."), Picture1);
     swipe->setStyleSheet(QStringLiteral("font-size: 20pt; font-weight: bold;"));
     Command1 = new QPushButton(QStringLiteral("关 闭"), Picture1);
@@ -86,7 +84,6 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(QStringLitera
     auto *panel = new QVBoxLayout(Picture1);
     panel->addWidget(swipe, 0, Qt::AlignCenter);
     panel->addWidget(Command1, 0, Qt::AlignCenter);
-    Picture1->hide();
     connect(Command1, &QPushButton::clicked, this, &frmSet_HandKeys::endCardRead);
     m_card = new CardReadRequest(RequestType, CardReadRequest::OneShot, this);
     m_card->onAnswer([this](const QString &code) { cardAnswered(code); });
@@ -97,20 +94,10 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(QStringLitera
                                                 QStringLiteral("HandKeys"), key));
 }
 
-void frmSet_HandKeys::setupColumns()
-{
-    // code and name are the type table's first two columns
-    QList<GridValueItem> types;
-    Recordset rs = DBConn().query(QStringLiteral("Select * From HandTypes"));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        types.append({rs.value(0), rs.value(1).toString()});
-    m_grid->setValueItems(kType, types, true);
-}
-
 void frmSet_HandKeys::openTypes()
 {
     Windows::open(QStringLiteral("frmSet_HandKeyType"), Windows::Modal, this);
-    setupColumns();
+    m_grid->reloadValueLists();
 }
 
 void frmSet_HandKeys::printPreview()
@@ -160,11 +147,7 @@ void frmSet_HandKeys::beforeCellUpdate(GridCellUpdate &e)
 void frmSet_HandKeys::startCardRead(int slot)
 {
     m_slot = slot;
-    toolBar()->setEnabled(false);
-    setGridsEnabled(false);
-    placePanel();
-    Picture1->show();
-    Picture1->raise();
+    Picture1->openPanel();
     try {
         m_card->post();
     } catch (const DbError &e) {
@@ -196,10 +179,8 @@ void frmSet_HandKeys::cardAnswered(const QString &code)
 void frmSet_HandKeys::endCardRead()
 {
     m_card->stop();
-    toolBar()->setEnabled(true);
-    setGridsEnabled(true);
+    Picture1->closePanel();
     m_grid->setFocus();
-    Picture1->hide();
 }
 
 void frmSet_HandKeys::placePanel()

@@ -24,7 +24,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void setupColumns();
     void openTypes();
     void printPreview();
     void beforeCellUpdate(GridCellUpdate &e);
@@ -36,7 +35,7 @@ private:
     QString cardHolder(const QString &card, const QString &handCode) const;
 
     DataGrid *m_grid;
-    QFrame *Picture1;
+    OverlayPanel *Picture1;
     QPushButton *Command1;
     CardReadRequest *m_card;
     int m_slot = 0;

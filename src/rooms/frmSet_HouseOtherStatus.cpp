@@ -40,7 +40,10 @@ frmSet_HouseOtherStatus::frmSet_HouseOtherStatus(QWidget *parent)
             s.background = ColorChoice::toQColor(int(TextUtil::leadingNumber(TDBGrid1->textAt(row, kColor))));
     });
     TDBGrid1->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
-    TDBGrid1->onCellButton([this](int column) { cellButton(column); });
+    // the buttons of a type not written yet do nothing
+    TDBGrid1->setButtonsNeedSavedRow(true, kId);
+    TDBGrid1->column(kColor).onButton([this] { chooseColor(); });
+    TDBGrid1->column(kDelete).onButton([this] { deleteType(); });
     resize(760, 420);
 
     TDBGrid1->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From House_OtherStatus_Type Order By SortCode"),
@@ -69,23 +72,19 @@ void frmSet_HouseOtherStatus::beforeCellUpdate(GridCellUpdate &e)
         TDBGrid1->setValue(kColor, 0);
 }
 
-void frmSet_HouseOtherStatus::cellButton(int column)
+void frmSet_HouseOtherStatus::chooseColor()
 {
-    if (TDBGrid1->currentRow() < 0 || TDBGrid1->text(kId).isEmpty())
-        return;   // a type not written yet
-    const QString caption = TDBGrid1->column(column).caption;
-    if (caption == kColor) {
-        const int current = int(TextUtil::leadingNumber(TDBGrid1->text(kColor)));
-        CommonDialog1.setColor(current);
-        const auto chosen = CommonDialog1.choose(this);
-        if (!chosen || *chosen == current)
-            return;
-        TDBGrid1->setValue(kColor, *chosen);
-        TDBGrid1->operatorStamp();
+    const int current = int(TextUtil::leadingNumber(TDBGrid1->text(kColor)));
+    CommonDialog1.setColor(current);
+    const auto chosen = CommonDialog1.choose(this);
+    if (!chosen || *chosen == current)
         return;
-    }
-    if (caption != kDelete)
-        return;
+    TDBGrid1->setValue(kColor, *chosen);
+    TDBGrid1->operatorStamp();
+}
+
+void frmSet_HouseOtherStatus::deleteType()
+{
     if (!ask(QStringLiteral("是否要删除该记录"), true))
         return;
     const QVariant id = TDBGrid1->value(kId);

@@ -11,7 +11,8 @@ public:
     DataGrid *grid() const { return TDBGrid1; }
 
 private:
-    void cellButton(int column);
+    void chooseColor();
+    void deleteType();
     void beforeCellUpdate(GridCellUpdate &e);
 
     DataGrid *TDBGrid1;

@@ -39,7 +39,9 @@ frmSet_HouseType::frmSet_HouseType(QWidget *parent) : FunctionWindow(QStringLite
         if (const auto c = ColorChoice::colorOfText(m_grid->textAt(row, kColor)))
             s.background = *c;
     });
-    m_grid->onCellButton([this](int column) { cellButton(column); });
+    m_grid->column(kColor).onButton([this] { chooseColor(); });
+    m_grid->column(kFees).onButton([this] { showFees(QStringLiteral("frmHouseType_Price")); });
+    m_grid->column(kBedFee).onButton([this] { showFees(QStringLiteral("frmHouseType_Bed_Price")); });
     resize(720, 420);
 
     const QString key = DBConn().columnExists(QStringLiteral("HouseTypes"), QStringLiteral("ID"))
@@ -49,33 +51,31 @@ frmSet_HouseType::frmSet_HouseType(QWidget *parent) : FunctionWindow(QStringLite
                                                 QStringLiteral("HouseTypes"), key));
 }
 
-void frmSet_HouseType::cellButton(int column)
+void frmSet_HouseType::chooseColor()
 {
-    const QString caption = m_grid->column(column).caption;
-    if (caption == kColor) {
-        if (m_grid->currentRow() < 0 && !m_grid->isOnNewRowLine())
-            return;
-        const QString text = m_grid->isOnNewRowLine() ? QString() : m_grid->text(kColor);
-        if (!text.isEmpty())
-            m_color.setColor(int(TextUtil::leadingNumber(text)));
-        // a cancelled dialog leaves the cell as it was
-        const auto chosen = m_color.choose(this);
-        if (!chosen)
-            return;
-        if (m_grid->currentRow() >= 0) {
-            m_grid->setValue(kColor, QString::number(*chosen));   // no stamp; written when the row is left
-        } else {
-            // on the new-row line the colour starts a new row
-            const QModelIndex at = m_grid->view()->currentIndex();
-            m_grid->model()->setData(m_grid->model()->index(at.row(), column), QString::number(*chosen), Qt::EditRole);
-        }
+    if (m_grid->currentRow() < 0 && !m_grid->isOnNewRowLine())
         return;
+    const QString text = m_grid->isOnNewRowLine() ? QString() : m_grid->text(kColor);
+    if (!text.isEmpty())
+        m_color.setColor(int(TextUtil::leadingNumber(text)));
+    // a cancelled dialog leaves the cell as it was
+    const auto chosen = m_color.choose(this);
+    if (!chosen)
+        return;
+    if (m_grid->currentRow() >= 0) {
+        m_grid->setValue(kColor, QString::number(*chosen));   // no stamp; written when the row is left
+    } else {
+        // on the new-row line the colour starts a new row
+        const QModelIndex at = m_grid->view()->currentIndex();
+        m_grid->model()->setData(m_grid->model()->index(at.row(), m_grid->columnIndex(kColor)), QString::number(*chosen),
+                                 Qt::EditRole);
     }
-    if (caption != kFees && caption != kBedFee)
-        return;
+}
+
+void frmSet_HouseType::showFees(const QString &window)
+{
     if (m_grid->currentRow() < 0 || m_grid->text(kCode).isEmpty())
         return;
-    Windows::showWith(caption == kFees ? QStringLiteral("frmHouseType_Price") : QStringLiteral("frmHouseType_Bed_Price"),
-                      m_grid->value(kCode).toString(), m_grid->value(kName).toString(), Windows::NoReply,
+    Windows::showWith(window, m_grid->value(kCode).toString(), m_grid->value(kName).toString(), Windows::NoReply,
                       Windows::Modal);
 }

@@ -12,7 +12,8 @@ public:
     ColorChoice &colorChoice() { return m_color; }
 
 private:
-    void cellButton(int column);
+    void chooseColor();
+    void showFees(const QString &window);
     DataGrid *m_grid;
     ColorChoice m_color;
 };

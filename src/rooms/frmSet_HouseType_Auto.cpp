@@ -25,14 +25,6 @@ const QString kFirst = QStringLiteral("首钟项目");
 const QString kAdded = QStringLiteral("加钟项目");
 const QString kDelete = QStringLiteral("删除");
 
-QList<GridValueItem> listOf(const QString &sql, const QString &code, const QString &name)
-{
-    QList<GridValueItem> items;
-    Recordset rs = DBConn().query(sql);
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        items.append({rs.value(code), rs.text(name)});
-    return items;
-}
 }
 
 frmSet_HouseType_Auto::frmSet_HouseType_Auto(QWidget *parent)
@@ -58,10 +50,7 @@ frmSet_HouseType_Auto::frmSet_HouseType_Auto(QWidget *parent)
     // the row number is the identity the database assigns when the row is written
     TDBGrid1->setAutoStamp(true);
     TDBGrid1->onColumnSetup([this] { columnSetup(); });
-    TDBGrid1->onCellButton([this](int column) {
-        if (TDBGrid1->column(column).caption == kDelete)
-            deleteRow();
-    });
+    TDBGrid1->column(kDelete).onButton([this] { deleteRow(); });
 
     auto *Frame1 = new QGroupBox(QStringLiteral("允许自动开单时，要求的刷卡间隔条件设定"), this);
     auto *frameLay = new QHBoxLayout(Frame1);
@@ -98,12 +87,10 @@ frmSet_HouseType_Auto::frmSet_HouseType_Auto(QWidget *parent)
 
 void frmSet_HouseType_Auto::columnSetup()
 {
-    const auto items = listOf(QStringLiteral("Select PriceID,PriceName From Prices Where COALESCE(TcEnable,0)<>0 Order By PriceID"),
-                              QStringLiteral("PriceID"), QStringLiteral("PriceName"));
-    TDBGrid1->setValueItems(kType, listOf(QStringLiteral("Select HouseType,TypeName From HouseTypes Order By HouseType"),
-                                          QStringLiteral("HouseType"), QStringLiteral("TypeName")));
-    TDBGrid1->setValueItems(kJob, listOf(QStringLiteral("select * from JobKind"), QStringLiteral("JobCode"),
-                                         QStringLiteral("JobName")));
+    const auto items = GridValues::fromQuery(
+        QStringLiteral("Select PriceID,PriceName From Prices Where COALESCE(TcEnable,0)<>0 Order By PriceID"));
+    TDBGrid1->setValueItems(kType, GridValues::fromQuery(QStringLiteral("Select HouseType,TypeName From HouseTypes Order By HouseType")));
+    TDBGrid1->setValueItems(kJob, GridValues::fromQuery(QStringLiteral("select JobCode, JobName from JobKind")));
     TDBGrid1->setValueItems(kFirst, items);
     TDBGrid1->setValueItems(kAdded, items);
 }

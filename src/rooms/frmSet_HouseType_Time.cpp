@@ -30,47 +30,51 @@ frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
     toolBar()->hide();
     statusBar()->hide();
 
-    m_house = addGrid();
-    m_rules = addGrid();
-    auto *grids = new QHBoxLayout;
-    body()->removeWidget(m_house);
-    body()->removeWidget(m_rules);
-    grids->addWidget(m_house, 1);
-    grids->addWidget(m_rules, 1);
-    body()->addLayout(grids, 1);
+    // room types on the left, the time-band rules of the current one on the right
+    const QList<DataGrid *> grids = addGridsSideBySide(2);
+    m_house = grids.at(0);
+    m_rules = grids.at(1);
     body()->addWidget(new QLabel(
         QStringLiteral("注意：必须在指定的计时计费项目之“允许修改项目金额”打钩时，以上设置方可有效！！！"), this));
 
+    // the timed item of each type: its first item, shown by name when it is still offered
     m_house->setColumns({
         GridColumn(kTypeCode, QStringLiteral("HouseType")),
         GridColumn(QStringLiteral("房间类型名称"), QStringLiteral("TypeName")),
-        GridColumn(kTimedItem, QStringLiteral("HouseType")).values({}).button(),
+        GridColumn(kTimedItem, QStringLiteral("HouseType"))
+            .valuesFrom(QStringLiteral(
+                            "Select h.HouseType, Case When p.PriceID Is Null Then COALESCE(s.Item_Value,'') "
+                            "Else COALESCE(p.PriceName,'') End From HouseTypes h "
+                            "Left Join System_Setup s On s.ID=(Select Min(ID) From System_Setup Where Main_Item=? "
+                            "And Sub_Item=h.HouseType And COALESCE(Item_Value,'')<>'') "
+                            "Left Join Prices p On p.PriceID=s.Item_Value And COALESCE(p.TcEnable,0)=0"),
+                        {RoomTiming::TimedItemMain})
+            .onButton([this] { openItemPanel(); }),
     });
-    m_house->setAllowChange(false);
+    m_house->setReadOnly();
     m_house->onRowChange([this](int) {
         m_itemPanel->close();
         m_rulePanel->close();
-        loadRoomRules();
-    });
-    m_house->onCellButton([this](int column) {
-        if (m_house->column(column).caption == kTimedItem)
-            openItemPanel();
     });
 
     m_rules->setColumns({
         GridColumn(QStringLiteral("ID"), QStringLiteral("ID")).hidden(),
         GridColumn(QStringLiteral("Main_Item"), QStringLiteral("Main_Item")).hidden(),
         GridColumn(QStringLiteral("Sub_Item"), QStringLiteral("Sub_Item")).hidden(),
-        GridColumn(kRule, QStringLiteral("ID")).values({}).dropDown().button(),
+        GridColumn(kRule, QStringLiteral("ID")).values({}).dropDown().onButton([this] { openRulePanel(); }),
     });
     m_rules->setAllowChange(false);
     m_rules->setAllowAdd(true);          // the new-row line opens the panel for a new rule
     m_rules->setAllowDelete(true);       // the Delete key removes the selected rule at once
     m_rules->onBeforeCellEdit([](GridCellEdit &e) { e.cancel = true; });
-    m_rules->onCellButton([this](int column) {
-        if (m_rules->column(column).caption == kRule)
-            openRulePanel();
-    });
+    m_rules->onColumnSetup([this] { buildRuleTexts(); });
+    MasterLink link;
+    link.masterKey = QStringLiteral("HouseType");
+    link.detailTable = QStringLiteral("System_Setup");
+    link.detailKey = QStringLiteral("Sub_Item");
+    link.condition = QStringLiteral("Main_Item=?");
+    link.conditionParams = {RoomTiming::RuleMain};
+    m_rules->setMaster(m_house, link);
 
     // the item panel
     m_itemPanel = addEditPanel(QStringLiteral("确 定"), QStringLiteral("取 消"));
@@ -113,18 +117,12 @@ frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
     resize(900, 520);
 
     // the offered items: service items without a technician commission, read once
-    m_offered << QString();
-    m_offeredNames << QString();
-    m_combo->addItem(QStringLiteral("(无)"));
-    Recordset items = DBConn().query(
+    m_offered = {{QString(), QStringLiteral("(无)")}};
+    m_offered += GridValues::fromQuery(
         QStringLiteral("Select PriceID, PriceName From Prices Where COALESCE(TcEnable,0)=0 Order By PriceID"));
-    for (items.moveFirst(); !items.eof(); items.moveNext()) {
-        m_offered << items.text(QStringLiteral("PriceID"));
-        m_offeredNames << items.text(QStringLiteral("PriceName"));
-        m_combo->addItem(items.text(QStringLiteral("PriceName")));
-    }
+    for (const GridValueItem &item : std::as_const(m_offered))
+        m_combo->addItem(item.text);
     m_house->setRecordset(DBConn().query(QStringLiteral("Select * From HouseTypes Order By HouseType")));
-    loadTimedItemList();
 }
 
 QString frmSet_HouseType_Time::currentHouseType() const
@@ -132,50 +130,21 @@ QString frmSet_HouseType_Time::currentHouseType() const
     return m_house->currentRow() < 0 ? QString() : m_house->value(kTypeCode).toString();
 }
 
-void frmSet_HouseType_Time::loadTimedItemList()
+int frmSet_HouseType_Time::offeredIndex(const QString &priceId) const
 {
-    QHash<QString, QString> itemOf;   // room type -> its first timed item
-    Recordset set = DBConn().query(
-        DBConn().dialect().blanks(QStringLiteral("Select Sub_Item, Item_Value From System_Setup Where Main_Item=? "
-                       "And COALESCE(Item_Value,'')<>'' And COALESCE(Sub_Item,'')<>'' Order By ID")),
-        {RoomTiming::TimedItemMain});
-    for (set.moveFirst(); !set.eof(); set.moveNext()) {
-        const QString type = set.text(QStringLiteral("Sub_Item"));
-        if (!itemOf.contains(type))
-            itemOf.insert(type, set.text(QStringLiteral("Item_Value")));
-    }
-    QList<GridValueItem> shown;
-    Recordset types = DBConn().query(QStringLiteral("Select HouseType From HouseTypes"));
-    for (types.moveFirst(); !types.eof(); types.moveNext()) {
-        const QString type = types.text(QStringLiteral("HouseType"));
-        QString text;
-        if (itemOf.contains(type)) {
-            const QString id = itemOf.value(type);
-            const int at = int(m_offered.indexOf(id, 1));
-            text = at > 0 ? m_offeredNames.at(at) : id;
-        }
-        shown.append({types.value(0), text});
-    }
-    m_house->setValueItems(kTimedItem, shown, true);
-}
-
-void frmSet_HouseType_Time::loadRoomRules()
-{
-    const QString type = currentHouseType();
-    if (type.isEmpty())
-        return;
-    m_rules->setRecordset(DBConn().queryEditable(
-        QStringLiteral("Select * From System_Setup Where Main_Item=? And Sub_Item=? Order By ID"),
-        QStringLiteral("System_Setup"), QStringLiteral("ID"), {RoomTiming::RuleMain, type}));
-    buildRuleTexts();
+    for (int i = 1; i < m_offered.size(); ++i)
+        if (m_offered.at(i).value.toString() == priceId)
+            return i;
+    return -1;
 }
 
 void frmSet_HouseType_Time::buildRuleTexts()
 {
     QList<GridValueItem> shown;
-    Recordset rs = m_rules->recordset().clone();
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        shown.append({rs.value(QStringLiteral("ID")), RoomTiming::listText(rs.text(QStringLiteral("Item_Value")))});
+    const Recordset &rs = m_rules->recordset();
+    const int id = rs.fieldIndex(QStringLiteral("ID")), value = rs.fieldIndex(QStringLiteral("Item_Value"));
+    for (int r = 0; r < rs.recordCount() && id >= 0 && value >= 0; ++r)
+        shown.append({rs.valueAt(r, id), RoomTiming::listText(rs.valueAt(r, value).toString())});
     m_rules->setValueItems(kRule, shown, true);
 }
 
@@ -189,7 +158,7 @@ void frmSet_HouseType_Time::openItemPanel()
         m_combo->setCurrentIndex(0);
     } else {
         // an item no longer offered leaves the list as it was
-        const int at = int(m_offered.indexOf(stored, 1));
+        const int at = offeredIndex(stored);
         if (at > 0)
             m_combo->setCurrentIndex(at);
     }
@@ -202,12 +171,12 @@ bool frmSet_HouseType_Time::storeItem()
     if (type.isEmpty())
         return true;
     try {
-        RoomTiming::setTimedItem(type, m_offered.value(m_combo->currentIndex()));
+        RoomTiming::setTimedItem(type, m_offered.value(m_combo->currentIndex()).value.toString());
     } catch (const DbError &e) {
         errorBox(QStringLiteral("保存计时项目出错:"), e.text());
         return false;
     }
-    loadTimedItemList();
+    m_house->reloadValueLists();
     return true;
 }
 
@@ -267,6 +236,6 @@ bool frmSet_HouseType_Time::storeRule()
         errorBox(QStringLiteral("保存计费规则出错:"), e.text());
         return false;
     }
-    loadRoomRules();
+    m_rules->reloadDetails();
     return true;
 }

@@ -11,6 +11,9 @@ class QRadioButton;
 class QTimeEdit;
 
 // Timed charging per room type: the timed item of each type and its time-band rules.
+// A reference window: the rules grid follows the room-type grid (setMaster), the timed item column
+// reads its value list from a query (valuesFrom), each button column has its handler (onButton),
+// and the two edit panels lock the window while open.
 class frmSet_HouseType_Time : public FunctionWindow {
     Q_OBJECT
 public:
@@ -31,17 +34,15 @@ public:
     QRadioButton *otherRulesFirst() const { return m_otherFirst; }
 
 private:
-    void loadTimedItemList();
-    void loadRoomRules();
     void buildRuleTexts();
+    int offeredIndex(const QString &priceId) const;
     void openItemPanel();
     bool storeItem();
     void openRulePanel();
     bool storeRule();
     QString currentHouseType() const;
 
-    QStringList m_offered;     // PriceID by position in the item list (0: "(无)")
-    QStringList m_offeredNames;
+    QList<GridValueItem> m_offered;   // PriceID and name by position in the item list (0: "(无)")
     DataGrid *m_house;
     DataGrid *m_rules;
     EditPanel *m_itemPanel;

@@ -28,7 +28,9 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(QStringLiteral("�
     m_grid = addGrid();
     m_grid->setColumns({
         GridColumn(kCode, QStringLiteral("HouseCode")),
-        GridColumn(kHouseType, QStringLiteral("HouseType")).dropDown(),
+        GridColumn(kHouseType, QStringLiteral("HouseType"))
+            .valuesFrom(QStringLiteral("Select HouseType, TypeName From HouseTypes"))
+            .dropDown(),
         GridColumn(kBeds, QStringLiteral("BedNum")),
         GridColumn(QStringLiteral("房间描述"), QStringLiteral("ExPlain")),
         GridColumn(QStringLiteral("可并房"), QStringLiteral("UnAllowLock")).checkBox().align(Qt::AlignCenter),
@@ -43,7 +45,6 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(QStringLiteral("�
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
     m_grid->setAutoStamp(true, false);   // rooms are stamped with the workstation clock
-    m_grid->onColumnSetup([this] { setupColumns(); });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
         if (m_grid->isOnNewRowLine() || m_grid->recordset().isNewRow()) {
             if (e.caption != kHouseType && m_grid->value(kHouseType).toString().isEmpty())
@@ -80,19 +81,10 @@ void frmSet_Houses::fillMissingMnemonics(const QString &key)
     }
 }
 
-void frmSet_Houses::setupColumns()
-{
-    QList<GridValueItem> types;
-    Recordset rs = DBConn().query(QStringLiteral("Select HouseType, TypeName From HouseTypes"));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        types.append({rs.value(0), rs.text(QStringLiteral("TypeName"))});
-    m_grid->setValueItems(kHouseType, types, true);
-}
-
 void frmSet_Houses::openRoomTypes()
 {
     Windows::open(QStringLiteral("frmSet_HouseType"), Windows::Modal, this);
-    setupColumns();
+    m_grid->reloadValueLists();
 }
 
 void frmSet_Houses::printPreview()

@@ -8,7 +8,6 @@ public:
     explicit frmSet_Houses(QWidget *parent = nullptr);
     DataGrid *grid() const { return m_grid; }
     // the room-type column's list, rebuilt after the room-type window closes
-    void setupColumns();
 
 private:
     static void fillMissingMnemonics(const QString &key);

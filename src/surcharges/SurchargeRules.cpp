@@ -66,11 +66,6 @@ void openHandTypePanel(PickListPanel *panel, DataGrid *grid, const QString &colu
     panel->open(grid, column, PickListPanel::Centred);
 }
 
-bool rowWritten(DataGrid *grid)
-{
-    return grid->currentRow() >= 0 && !grid->value(QStringLiteral("ID")).toString().isEmpty();
-}
-
 }
 
 namespace SurchargeRules {

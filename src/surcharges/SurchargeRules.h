@@ -34,8 +34,6 @@ namespace SurchargeRules {
 // The hand-tag type panel of a HandTypeList column: names listed, read anew at every opening.
 PickListPanel *makeHandTypePanel(QWidget *window, DataGrid *grid, const QString &column);
 void openHandTypePanel(PickListPanel *panel, DataGrid *grid, const QString &column);
-// the row has been written (its ID is not empty)
-bool rowWritten(DataGrid *grid);
 }
 
 namespace SurchargeRules {

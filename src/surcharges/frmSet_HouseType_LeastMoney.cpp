@@ -49,11 +49,8 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(QStr
         QStringLiteral("生效规则：当该房间消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，该规则生效；不选择任何项目即默认为生效。"));
 
     m_grid->onColumnSetup([this] {
-        QList<GridValueItem> rooms;
-        Recordset rs = DBConn().query(QStringLiteral("Select * From HouseTypes Order By HouseType"));
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            rooms.append({rs.value(QStringLiteral("HouseType")), rs.text(QStringLiteral("TypeName"))});
-        m_grid->setValueItems(QStringLiteral("房间类别"), rooms);
+        m_grid->setValueItems(QStringLiteral("房间类别"),
+                              GridValues::fromQuery(QStringLiteral("Select HouseType, TypeName From HouseTypes Order By HouseType")));
         m_grid->setValueItems(QStringLiteral("计费项目"), itemChoices());
     });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &) {
@@ -65,16 +62,12 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(QStr
     });
     // a rule goes only after a question
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
-    m_grid->onCellButton([this](int column) {
-        if (!rowWritten(m_grid))
-            return;
-        const QString caption = m_grid->column(column).caption;
-        if (caption == kInclude || caption == kExclude)
-            openItemListPanel(m_items, m_grid, caption);
-        else if (caption == QStringLiteral("生效规则")) {
-            m_rule->fillOnce();
-            m_rule->openRule(m_grid);
-        }
+    m_grid->setButtonsNeedSavedRow(true);
+    for (const QString &list : {kInclude, kExclude})
+        m_grid->column(list).onButton([this, list] { openItemListPanel(m_items, m_grid, list); });
+    m_grid->column(QStringLiteral("生效规则")).onButton([this] {
+        m_rule->fillOnce();
+        m_rule->openRule(m_grid);
     });
 
     addColumnsEach(QStringLiteral("HouseType_LeastMoney"),

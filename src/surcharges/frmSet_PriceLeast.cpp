@@ -41,15 +41,10 @@ frmSet_PriceLeast::frmSet_PriceLeast() : FunctionWindow(QStringLiteral("设置�
     m_grid->onColumnSetup([this] { m_grid->setValueItems(QStringLiteral("最低消费项目"), itemChoices()); });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &) { m_grid->operatorStamp(); });
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
-    m_grid->onCellButton([this](int column) {
-        if (!rowWritten(m_grid))
-            return;
-        const QString caption = m_grid->column(column).caption;
-        if (caption == kHandTypes)
-            openHandTypePanel(m_handTypes, m_grid, kHandTypes);
-        else if (caption == kInclude || caption == kExclude)
-            openItemListPanel(m_items, m_grid, caption);
-    });
+    m_grid->setButtonsNeedSavedRow(true);
+    m_grid->column(kHandTypes).onButton([this] { openHandTypePanel(m_handTypes, m_grid, kHandTypes); });
+    for (const QString &list : {kInclude, kExclude})
+        m_grid->column(list).onButton([this, list] { openItemListPanel(m_items, m_grid, list); });
 
     addColumnsEach(QStringLiteral("Prices_LeastMoney"),
                    {QStringLiteral("Tno"), QStringLiteral("Include_PriceList"), QStringLiteral("NotInclude_PriceList")});

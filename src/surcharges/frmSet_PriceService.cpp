@@ -90,26 +90,22 @@ frmSet_PriceService::frmSet_PriceService() : FunctionWindow(QStringLiteral("设�
             info(QStringLiteral("已有项目明细定义,请删除后再执行此操作！"));
         }
     });
-    m_grid->onCellButton([this](int column) {
-        if (!rowWritten(m_grid))
-            return;
-        const QString caption = m_grid->column(column).caption;
-        if (caption == kHandTypes) {
-            openHandTypePanel(m_handTypes, m_grid, kHandTypes);
-        } else if (caption == QStringLiteral("减免规则定义")) {
-            m_rule->fillOnce();
-            m_rule->openRule(m_grid);
-        } else if (caption == QStringLiteral("金额规则")) {
-            // the item lists are read once in the window's life
-            if (m_amount->list(0)->count() == 0)
-                m_amount->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"),
-                               {}, PickListPanel::CodeTwoBlanks);
-            m_amount->openFor(m_grid);
-        } else if (caption == QStringLiteral("特定项目计算比率")) {
-            m_grid->writeRow();
-            Windows::showWith(QStringLiteral("frmSet_PriceService_List"),
-                              m_grid->value(QStringLiteral("ID")).toLongLong());
-        }
+    m_grid->setButtonsNeedSavedRow(true);
+    m_grid->column(kHandTypes).onButton([this] { openHandTypePanel(m_handTypes, m_grid, kHandTypes); });
+    m_grid->column(QStringLiteral("减免规则定义")).onButton([this] {
+        m_rule->fillOnce();
+        m_rule->openRule(m_grid);
+    });
+    m_grid->column(QStringLiteral("金额规则")).onButton([this] {
+        // the item lists are read once in the window's life
+        if (m_amount->list(0)->count() == 0)
+            m_amount->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"),
+                           {}, PickListPanel::CodeTwoBlanks);
+        m_amount->openFor(m_grid);
+    });
+    m_grid->column(QStringLiteral("特定项目计算比率")).onButton([this] {
+        m_grid->writeRow();
+        Windows::showWith(QStringLiteral("frmSet_PriceService_List"), m_grid->value(QStringLiteral("ID")).toLongLong());
     });
 
     SurchargeRules::addColumnsEach(QStringLiteral("Prices_ServiceSet"),

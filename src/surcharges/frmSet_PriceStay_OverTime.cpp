@@ -56,16 +56,11 @@ frmSet_PriceStay_OverTime::frmSet_PriceStay_OverTime()
     });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
-    m_grid->onCellButton([this](int column) {
-        if (!rowWritten(m_grid))
-            return;
-        const QString caption = m_grid->column(column).caption;
-        if (caption == kHandTypes)
-            openHandTypePanel(m_handTypes, m_grid, kHandTypes);
-        else if (caption == QStringLiteral("减免规则定义")) {
-            m_rule->fillOnce();
-            m_rule->openRule(m_grid);
-        }
+    m_grid->setButtonsNeedSavedRow(true);
+    m_grid->column(kHandTypes).onButton([this] { openHandTypePanel(m_handTypes, m_grid, kHandTypes); });
+    m_grid->column(QStringLiteral("减免规则定义")).onButton([this] {
+        m_rule->fillOnce();
+        m_rule->openRule(m_grid);
     });
 
     m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_Stay_OverTime Order By PriceID"),

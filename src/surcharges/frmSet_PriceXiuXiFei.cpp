@@ -130,18 +130,17 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("�
         m_afterCodes.clear();
         m_afterItem->addItem(QStringLiteral("无项目"));
         m_afterItem->setCurrentIndex(0);
-        QList<GridValueItem> items;
-        Recordset rs = DBConn().query(DBConn().dialect().blanks(QStringLiteral(
+        const QList<GridValueItem> items = GridValues::fromQuery(QStringLiteral(
             "Select PriceID,COALESCE(PriceName,'') as PriceName From Prices "
-            "Where COALESCE(PriceID,'')<>'' And COALESCE(TcEnable,0)=0 Order By PriceID")));
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString id = rs.text(QStringLiteral("PriceID"));
-            const QString name = rs.text(QStringLiteral("PriceName"));
+            "Where COALESCE(PriceID,'')<>'' And COALESCE(TcEnable,0)=0 Order By PriceID"));
+        QList<GridValueItem> shown;
+        for (const GridValueItem &item : items) {
+            const QString id = item.value.toString();
             m_afterCodes << id;
-            m_afterItem->addItem(name);
-            items.append({id, id + u' ' + name});
+            m_afterItem->addItem(item.text);
+            shown.append({id, id + u' ' + item.text});
         }
-        m_grid->setValueItems(kItem, items);
+        m_grid->setValueItems(kItem, shown);
     });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &) {
         static const char *const defaults[][2] = {
@@ -158,62 +157,46 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("�
     m_grid->onAfterCellUpdate([this](GridCellUpdate &) { writeRowQuietly(m_grid); });
     // a rule goes only after a question
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
-    m_grid->onCellButton([this](int column) {
-        if (!rowWritten(m_grid))
-            return;
-        const QString caption = m_grid->column(column).caption;
-        auto place = [this](QWidget *panel) {
-            panel->adjustSize();
-            const QRect g = m_grid->geometry();
-            const QPoint at = m_grid->parentWidget()->mapTo(this, g.topLeft());
-            panel->move(at.x() + (g.width() - panel->width()) / 2, at.y() + (g.height() - panel->height()) / 2);
-        };
-        if (caption == kConditions) {
-            place(m_cond);
-            ShowConditionPanel();
-        } else if (caption == kCounted || caption == kRuleButton) {
-            // the three item lists are read once, together
-            if (m_rule->list(0)->count() == 0) {
-                m_rule->fillOnce();
-                m_counted->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"),
-                                {}, PickListPanel::CodeTwoBlanks);
-            }
-            if (caption == kCounted)
-                m_counted->open(m_grid, QStringLiteral("Include_PriceList"), PickListPanel::Centred);
-            else
-                m_rule->openRule(m_grid);
-        } else if (caption == kAfterButton) {
-            place(m_after);
-            ShowAfterRulePanel();
-        }
+    m_grid->setButtonsNeedSavedRow(true);
+    m_grid->column(kConditions).onButton([this] { ShowConditionPanel(); });
+    m_grid->column(kCounted).onButton([this] {
+        fillItemLists();
+        m_counted->open(m_grid, QStringLiteral("Include_PriceList"), PickListPanel::Centred);
     });
+    m_grid->column(kRuleButton).onButton([this] {
+        fillItemLists();
+        m_rule->openRule(m_grid);
+    });
+    m_grid->column(kAfterButton).onButton([this] { ShowAfterRulePanel(); });
 
     CreateRestFeeTable();
     m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_XiuXiFei Order By Tno"), kTable,
                                                 QStringLiteral("ID")));
 }
 
-void frmSet_PriceXiuXiFei::showPanel(QWidget *panel)
+void frmSet_PriceXiuXiFei::fillItemLists()
 {
-    panel->show();
-    panel->raise();
-    m_grid->setEnabled(false);
+    // the three item lists are read once, together
+    if (m_rule->list(0)->count() == 0) {
+        m_rule->fillOnce();
+        m_counted->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"), {},
+                        PickListPanel::CodeTwoBlanks);
+    }
 }
 
-void frmSet_PriceXiuXiFei::hidePanel(QWidget *panel)
+void frmSet_PriceXiuXiFei::openOverGrid(OverlayPanel *panel)
 {
-    panel->hide();
-    m_grid->setEnabled(true);
+    panel->adjustSize();
+    const QRect g = m_grid->geometry();
+    const QPoint at = m_grid->parentWidget()->mapTo(this, g.topLeft());
+    panel->openPanel(QPoint(at.x() + (g.width() - panel->width()) / 2, at.y() + (g.height() - panel->height()) / 2));
 }
 
 // ---- the condition panel
 
 void frmSet_PriceXiuXiFei::buildConditionPanel()
 {
-    m_cond = new QFrame(this);
-    m_cond->setFrameShape(QFrame::Panel);
-    m_cond->setFrameShadow(QFrame::Raised);
-    m_cond->setAutoFillBackground(true);
+    m_cond = new OverlayPanel(this);
     auto *outer = new QHBoxLayout(m_cond);
     auto *main = new QVBoxLayout;
     outer->addLayout(main);
@@ -286,8 +269,7 @@ void frmSet_PriceXiuXiFei::buildConditionPanel()
     buttons->addStretch();
     outer->addLayout(buttons);
     connect(m_condOk, &QPushButton::clicked, this, &frmSet_PriceXiuXiFei::acceptCondition);
-    connect(m_condCancel, &QPushButton::clicked, this, [this] { hidePanel(m_cond); });
-    m_cond->hide();
+    connect(m_condCancel, &QPushButton::clicked, this, [this] { m_cond->closePanel(); });
 }
 
 void frmSet_PriceXiuXiFei::setRangeLabel()
@@ -311,7 +293,7 @@ void frmSet_PriceXiuXiFei::ShowConditionPanel()
     setRangeLabel();
     m_range[0]->setText(numberBox(m_grid->value(QStringLiteral("StartMoney"))));
     m_range[1]->setText(numberBox(m_grid->value(QStringLiteral("EndMoney"))));
-    showPanel(m_cond);
+    openOverGrid(m_cond);
 }
 
 void frmSet_PriceXiuXiFei::acceptCondition()
@@ -331,17 +313,14 @@ void frmSet_PriceXiuXiFei::acceptCondition()
     } catch (const DbError &) {
     }
     writeRowQuietly(m_grid);
-    hidePanel(m_cond);
+    m_cond->closePanel();
 }
 
 // ---- the after-time panel
 
 void frmSet_PriceXiuXiFei::buildAfterPanel()
 {
-    m_after = new QFrame(this);
-    m_after->setFrameShape(QFrame::Panel);
-    m_after->setFrameShadow(QFrame::Raised);
-    m_after->setAutoFillBackground(true);
+    m_after = new OverlayPanel(this);
     auto *lay = new QVBoxLayout(m_after);
     lay->addWidget(new QLabel(QStringLiteral("此休息费生效后，如果超出以下时间时，再计算超时的费用"), m_after));
     auto *frame = new QFrame(m_after);
@@ -377,8 +356,7 @@ void frmSet_PriceXiuXiFei::buildAfterPanel()
     connect(m_afterFromFee, &QRadioButton::clicked, this, [this] { m_afterTime->setEnabled(!m_afterFromFee->isChecked()); });
     connect(m_afterFixed, &QRadioButton::clicked, this, [this] { m_afterTime->setEnabled(!m_afterFromFee->isChecked()); });
     connect(m_afterOk, &QPushButton::clicked, this, &frmSet_PriceXiuXiFei::acceptAfter);
-    connect(m_afterCancel, &QPushButton::clicked, this, [this] { hidePanel(m_after); });
-    m_after->hide();
+    connect(m_afterCancel, &QPushButton::clicked, this, [this] { m_after->closePanel(); });
 }
 
 void frmSet_PriceXiuXiFei::ShowAfterRulePanel()
@@ -405,7 +383,7 @@ void frmSet_PriceXiuXiFei::ShowAfterRulePanel()
     else
         // a stored item the list does not offer shows no entry, and is kept on OK
         m_afterItem->setCurrentIndex(m_afterCodes.contains(item) ? int(m_afterCodes.indexOf(item)) + 1 : -1);
-    showPanel(m_after);
+    openOverGrid(m_after);
 }
 
 void frmSet_PriceXiuXiFei::acceptAfter()
@@ -424,5 +402,5 @@ void frmSet_PriceXiuXiFei::acceptAfter()
     } catch (const DbError &) {
     }
     writeRowQuietly(m_grid);
-    hidePanel(m_after);
+    m_after->closePanel();
 }

@@ -53,8 +53,9 @@ public:
 private:
     void buildConditionPanel();
     void buildAfterPanel();
-    void showPanel(QWidget *panel);
-    void hidePanel(QWidget *panel);
+    void fillItemLists();
+    // opens a panel centred over the grid
+    void openOverGrid(OverlayPanel *panel);
     void ShowConditionPanel();
     void acceptCondition();
     void ShowAfterRulePanel();
@@ -65,7 +66,7 @@ private:
     SelectAllListPanel *m_counted;
     ItemRulePanel *m_rule;
 
-    QFrame *m_cond;
+    OverlayPanel *m_cond;
     QLineEdit *m_timeOut;
     QComboBox *m_day[3][2];
     QTimeEdit *m_time[3][2];
@@ -76,7 +77,7 @@ private:
     QPushButton *m_condOk;
     QPushButton *m_condCancel;
 
-    QFrame *m_after;
+    OverlayPanel *m_after;
     QButtonGroup *m_afterGroup;
     QRadioButton *m_afterFromFee;
     QRadioButton *m_afterFixed;

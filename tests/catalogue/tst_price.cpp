@@ -101,38 +101,38 @@ QVariant TstPrice::field(const QString &id, const QString &f)
 
 int TstPrice::rowOf(const QString &id)
 {
-    return WindowTest::rowOf(w->tdbgrdItem, u"项目代码"_s, id);
+    return WindowTest::rowOf(w->grid(), u"项目代码"_s, id);
 }
 
 void TstPrice::clickCell(int row, const QString &caption)
 {
-    GridDriver::clickCell(w->tdbgrdItem, row, caption);
+    GridDriver::clickCell(w->grid(), row, caption);
 }
 
 void TstPrice::typeInto(int row, const QString &caption, const QString &text)
 {
-    QVERIFY2(GridDriver::typeInto(w->tdbgrdItem, row, caption, text), qPrintable(caption));
+    QVERIFY2(GridDriver::typeInto(w->grid(), row, caption, text), qPrintable(caption));
 }
 
 void TstPrice::chooseIn(int row, const QString &caption, const QString &entry)
 {
-    QVERIFY2(GridDriver::chooseIn(w->tdbgrdItem, row, caption, entry), qPrintable(entry));
+    QVERIFY2(GridDriver::chooseIn(w->grid(), row, caption, entry), qPrintable(entry));
 }
 
 QStringList TstPrice::shownIds()
 {
     QStringList ids;
-    for (int r = 0; r < w->tdbgrdItem->rowCount(); ++r)
-        ids << w->tdbgrdItem->textAt(r, "项目代码");
+    for (int r = 0; r < w->grid()->rowCount(); ++r)
+        ids << w->grid()->textAt(r, "项目代码");
     return ids;
 }
 
 void TstPrice::clickNode(const QString &key)
 {
-    for (QTreeWidgetItemIterator it(w->TreeView1); *it; ++it)
+    for (QTreeWidgetItemIterator it(w->tree()); *it; ++it)
         if ((*it)->data(0, Qt::UserRole).toString() == key) {
-            w->TreeView1->setCurrentItem(*it);
-            emit w->TreeView1->itemClicked(*it, 0);
+            w->tree()->setCurrentItem(*it);
+            emit w->tree()->itemClicked(*it, 0);
             return;
         }
     QFAIL(qPrintable("no node " + key));
@@ -141,7 +141,7 @@ void TstPrice::clickNode(const QString &key)
 void TstPrice::newRowFieldRulesAndStamp()
 {
     open();
-    DataGrid *g = w->tdbgrdItem;
+    DataGrid *g = w->grid();
     QCOMPARE(w->counterLabel()->text(), QString("记录: 0/0"));
     // the new-row line: a name before the code is refused
     typeInto(0, "项目名称", "足疗");
@@ -188,7 +188,7 @@ void TstPrice::emptiedSortNumberWritesNullAtOnce()
     QVERIFY(!field("A1", "ModiTime").isNull());
     // no price copying at that edit
     QCOMPARE(field("A1", "CardPrice").toDouble(), 0.0);
-    QCOMPARE(w->tdbgrdItem->text("项目类别"), QString("足疗"));
+    QCOMPARE(w->grid()->text("项目类别"), QString("足疗"));
     chooseIn(0, "项目类别", "");   // the empty entry
     QVERIFY(field("A1", "PriceType").isNull());
     QVERIFY(Messages::shown().isEmpty());
@@ -203,9 +203,9 @@ void TstPrice::nameRefreshesMnemonicAndOpeningFillsIt()
     QCOMPARE(field("A1", "HelpTxt").toString(), QString("ZL"));
     QVERIFY(field("A2", "HelpTxt").toString().isEmpty());
     typeInto(rowOf("A3"), "项目名称", "中药");
-    QCOMPARE(w->tdbgrdItem->text("助记码"), QString("ZY"));
+    QCOMPARE(w->grid()->text("助记码"), QString("ZY"));
     typeInto(rowOf("A3"), "项目名称", "");
-    QCOMPARE(w->tdbgrdItem->text("助记码"), QString());
+    QCOMPARE(w->grid()->text("助记码"), QString());
 }
 
 void TstPrice::treeNestsAndFilters()
@@ -221,7 +221,7 @@ void TstPrice::treeNestsAndFilters()
     item("P6", "六", 0);
     item("P7", "七", 5);
     open();
-    QTreeWidget *t = w->TreeView1;
+    QTreeWidget *t = w->tree();
     QCOMPARE(t->topLevelItemCount(), 4);
     QCOMPARE(t->topLevelItem(0)->text(0), QString("【 所 有 类 别 】"));
     QCOMPARE(t->topLevelItem(1)->text(0), QString("(无 类 别)"));
@@ -239,8 +239,8 @@ void TstPrice::treeNestsAndFilters()
     QCOMPARE(shownIds().size(), 7);
     QCOMPARE(w->counterLabel()->text(), QString("记录: 1/7"));
     // the value list of "项目类别" shows names, a deleted type's id stays visible
-    QCOMPARE(w->tdbgrdItem->textAt(rowOf("P4"), "项目类别"), QString("按摩"));
-    QCOMPARE(w->tdbgrdItem->textAt(rowOf("P7"), "项目类别"), QString("孤儿"));
+    QCOMPARE(w->grid()->textAt(rowOf("P4"), "项目类别"), QString("按摩"));
+    QCOMPARE(w->grid()->textAt(rowOf("P7"), "项目类别"), QString("孤儿"));
 }
 
 void TstPrice::departmentGroupingAndClasses()
@@ -255,23 +255,23 @@ void TstPrice::departmentGroupingAndClasses()
     clickCell(rowOf("D1"), "部门");
     QCOMPARE(field("D4", "Depart_Name").toString(), QString("新部门"));
     DBConn().exec("update Prices set Depart_Name=null where PriceID='D4'");
-    w->Option1[1]->click();
-    QCOMPARE(w->TreeView1->topLevelItem(1)->text(0), QString("(无 部 门)"));
+    w->groupingButton(1)->click();
+    QCOMPARE(w->tree()->topLevelItem(1)->text(0), QString("(无 部 门)"));
     clickNode("Dept-O'Brien 部");
     QCOMPARE(shownIds(), QStringList{"D2"});
     clickNode("Null");
     QCOMPARE(shownIds(), (QStringList{"D3", "D4"}));
     // the class reloads the grid, the tree stays
-    w->Combo1->setCurrentIndex(1);
-    emit w->Combo1->activated(1);
+    w->classBox()->setCurrentIndex(1);
+    emit w->classBox()->activated(1);
     QCOMPARE(shownIds(), (QStringList{"D1", "D3"}));
-    QCOMPARE(w->TreeView1->topLevelItem(0)->text(0), QString("【 所 有 类 别 】"));
+    QCOMPARE(w->tree()->topLevelItem(0)->text(0), QString("【 所 有 类 别 】"));
     // a grouping change rebuilds it for the class: only TcEnable=1 departments
-    w->Option1[1]->click();
-    QCOMPARE(w->TreeView1->topLevelItem(0)->text(0), QString("【 技师上钟类 部门分组 】"));
-    QCOMPARE(w->TreeView1->topLevelItemCount(), 3);
-    w->Combo1->setCurrentIndex(2);
-    emit w->Combo1->activated(2);
+    w->groupingButton(1)->click();
+    QCOMPARE(w->tree()->topLevelItem(0)->text(0), QString("【 技师上钟类 部门分组 】"));
+    QCOMPARE(w->tree()->topLevelItemCount(), 3);
+    w->classBox()->setCurrentIndex(2);
+    emit w->classBox()->activated(2);
     QCOMPARE(shownIds(), (QStringList{"D2", "D4"}));
     clickNode("Dept-足浴部");
     QCOMPARE(shownIds(), QStringList{});
@@ -286,17 +286,17 @@ void TstPrice::mnemonicSearch()
     item("S4", "d", QVariant(), QString(), "Z%Y");
     item("S5", "e", QVariant(), QString(), "Z_[Y");
     open();
-    QTest::keyClicks(w->TxtHelptxt, "z y'\"");
-    QCOMPARE(w->TxtHelptxt->text(), QString("ZY"));
+    QTest::keyClicks(w->mnemonicBox(), "z y'\"");
+    QCOMPARE(w->mnemonicBox()->text(), QString("ZY"));
     QCOMPARE(shownIds(), (QStringList{"S1", "S2"}));
-    w->TxtHelptxt->setText("Z%");
+    w->mnemonicBox()->setText("Z%");
     QCOMPARE(shownIds(), QStringList{"S4"});
-    w->TxtHelptxt->setText("_[");
+    w->mnemonicBox()->setText("_[");
     QCOMPARE(shownIds(), QStringList{"S5"});
     // a tree click replaces the search condition, the box keeps its text
     clickNode("ALL");
     QCOMPARE(shownIds().size(), 5);
-    QCOMPARE(w->TxtHelptxt->text(), QString("_["));
+    QCOMPARE(w->mnemonicBox()->text(), QString("_["));
 }
 
 void TstPrice::deleteAsksWithCodeAndName()
@@ -306,10 +306,10 @@ void TstPrice::deleteAsksWithCodeAndName()
     open();
     clickCell(0, "项目名称");
     Messages::script({Messages::AnsNo});
-    QVERIFY(!w->tdbgrdItem->deleteCurrentRow());
+    QVERIFY(!w->grid()->deleteCurrentRow());
     QCOMPARE(Messages::lastText(), QString("是否要删除 X1 足疗 ?"));
     Messages::script({Messages::AnsYes});
-    QVERIFY(w->tdbgrdItem->deleteCurrentRow());
+    QVERIFY(w->grid()->deleteCurrentRow());
     QCOMPARE(DBConn().scalar("select count(*) from Prices").toInt(), 1);
 }
 
@@ -320,13 +320,13 @@ void TstPrice::priorityPanel()
     item("Q1", "足疗");
     DBConn().exec("update Prices set First_EmpList='/00/99/'");
     open();
-    DataGrid *g = w->tdbgrdItem;
+    DataGrid *g = w->grid();
     clickCell(0, "优先排钟工种");
     g->pressCellButton(g->columnIndex("优先排钟工种"));
-    PriorityPanel *p = w->Picture1;
+    PriorityPanel *p = w->priorityPanel();
     QVERIFY(p->isVisible());
     QVERIFY(!g->isEnabled());
-    QVERIFY(!w->TreeView1->isEnabled());
+    QVERIFY(!w->tree()->isEnabled());
     QCOMPARE(p->List1_0->count(), 3);   // 01, 02, 24
     QCOMPARE(p->List1_1->count(), 1);   // 00 is known, 99 is not
     QCOMPARE(p->List1_1->item(0)->text(), QString("00. 零号"));
@@ -359,8 +359,8 @@ void TstPrice::listPanels()
     item("L1", "足疗");
     DBConn().exec("update Prices set RA08_FitEmpList='/24/01/', RoleList='/3/'");
     open();
-    DataGrid *g = w->tdbgrdItem;
-    PickListPanel *p = w->Picture2;
+    DataGrid *g = w->grid();
+    PickListPanel *p = w->listPanel();
     clickCell(0, "适用技师工种");
     g->pressCellButton(g->columnIndex("适用技师工种"));
     QVERIFY(p->isVisible());
@@ -385,7 +385,7 @@ void TstPrice::listPanels()
     p->list(0)->item(0)->setSelected(false);
     QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
     QCOMPARE(field("L1", "RoleList").toString(), QString("/1/2/3/"));
-    QVERIFY(w->TreeView1->isEnabled());
+    QVERIFY(w->tree()->isEnabled());
 }
 
 void TstPrice::exportWritesXls()
@@ -439,7 +439,7 @@ void TstPrice::printPreviewByGrouping()
         text = pagesText(pages);
     });
     w->toolBar()->actions().at(3)->trigger();
-    w->Option1[1]->click();
+    w->groupingButton(1)->click();
     w->toolBar()->actions().at(3)->trigger();
     setGridPreviewHook({});
     QCOMPARE(seen, (QList<QPageLayout::Orientation>{QPageLayout::Landscape, QPageLayout::Portrait}));
@@ -475,7 +475,7 @@ void TstPrice::typingIntoClickedFrozenCell()
     QFETCH(QString, field);
     item("T01", "old");
     open();
-    DataGrid *g = w->tdbgrdItem;
+    DataGrid *g = w->grid();
     QWidget *vp = g->viewOf(g->columnIndex(caption))->viewport();
     const int row = caption == "项目代码" ? g->rowCount() : 0;   // a new item on the new-row line
     GridDriver::clickCell(g, row, caption);
@@ -498,7 +498,7 @@ void TstPrice::typingIntoClickedFrozenCell()
 void TstPrice::refusedNewRowKeepsWorking()
 {
     open();
-    DataGrid *g = w->tdbgrdItem;
+    DataGrid *g = w->grid();
     GridDriver::clickCell(g, 0, "项目名称");
     GridDriver::keys(w, "ab");
     QVERIFY(Messages::shown().isEmpty());   // nothing is decided while the operator types
@@ -523,7 +523,7 @@ void TstPrice::keyboardBringsColumnOutFromUnderFrozen()
     item("T01", "a");
     open();
     w->resize(700, 500);
-    DataGrid *g = w->tdbgrdItem;
+    DataGrid *g = w->grid();
     GridDriver::clickCell(g, 0, "项目名称");
     QWidget *frozen = g->viewOf(0);
     for (int c = 2; c < g->columnCount(); ++c) {
@@ -543,7 +543,7 @@ void TstPrice::pricesInViewOnA1366Screen()
     open();
     w->resize(1366, 700);
     QCoreApplication::processEvents();
-    DataGrid *g = w->tdbgrdItem;
+    DataGrid *g = w->grid();
     for (const char *c : {"标准价", "会员价", "团体价", "套票价"}) {
         const QRect r = g->cellRect(0, g->columnIndex(c));
         QVERIFY2(r.right() <= g->view()->viewport()->width(), c);

@@ -63,7 +63,7 @@ public:
             if (grid->column(col).caption != "适用角色")
                 return;
             pick->fill(0, "select Code, Name from SampleRole order by Code", "Code", "Name");
-            pick->open(grid, "适用角色", PickListPanel::OverGrid, true);
+            pick->open(grid, "适用角色", PickListPanel::OverGrid);
         });
         setRecordCounter(grid, RecordCounter::Prefixed);
         setFitToMainWindow();

@@ -102,13 +102,13 @@ void TstPacks::ruleKeepsExistingUnofferedCodes()
 {
     DBConn().exec("insert into HouseType_PackSet (Tno, HouseType, PriceID, PriceRule) values (1, '02', '001', '')");
     auto *win = open<frmSet_HouseType_Pack>();
-    win->TDBGrid1->pressCellButton(win->TDBGrid1->columnIndex("套餐生效规则"));
-    QTest::mouseClick(win->Picture2->cancelButton(), Qt::LeftButton);
+    win->packGrid()->pressCellButton(win->packGrid()->columnIndex("套餐生效规则"));
+    QTest::mouseClick(win->rulePanel()->cancelButton(), Qt::LeftButton);
     DBConn().exec("insert into Prices (PriceID, PriceName) values ('020','新')");
     DBConn().exec("update HouseType_PackSet set PriceRule=',020,099,/012/'");
-    win->TDBGrid1->requery();
-    win->TDBGrid1->pressCellButton(win->TDBGrid1->columnIndex("套餐生效规则"));
-    QTest::mouseClick(win->Picture2->okButton(), Qt::LeftButton);
+    win->packGrid()->requery();
+    win->packGrid()->pressCellButton(win->packGrid()->columnIndex("套餐生效规则"));
+    QTest::mouseClick(win->rulePanel()->okButton(), Qt::LeftButton);
     QCOMPARE(DBConn().scalar("select PriceRule from HouseType_PackSet").toString(), QString(",020,/012/"));
 }
 
@@ -134,29 +134,29 @@ void TstPacks::roomPackAmountRule()
     QFETCH(QString, message);
     DBConn().exec("insert into HouseType_PackSet (Tno, HouseType, PriceID, PriceRule) values (1, '02', '001', ',001,')");
     auto *win = open<frmSet_HouseType_Pack>();
-    win->TDBGrid1->pressCellButton(win->TDBGrid1->columnIndex("套餐生效规则"));
-    QVERIFY(win->Picture2->isVisible());
-    QVERIFY(win->Option1[0]->isChecked());
-    QTest::mouseClick(win->Option1[1], Qt::LeftButton, {}, QPoint(6, win->Option1[1]->height() / 2));
-    QVERIFY(!win->Picture2->list(0)->isEnabled());
-    win->Text1[0]->setText(lower);
-    win->Text1[1]->setText(upper);
-    QTest::mouseClick(win->Picture2->okButton(), Qt::LeftButton);
+    win->packGrid()->pressCellButton(win->packGrid()->columnIndex("套餐生效规则"));
+    QVERIFY(win->rulePanel()->isVisible());
+    QVERIFY(win->ruleForm(0)->isChecked());
+    QTest::mouseClick(win->ruleForm(1), Qt::LeftButton, {}, QPoint(6, win->ruleForm(1)->height() / 2));
+    QVERIFY(!win->rulePanel()->list(0)->isEnabled());
+    win->boundBox(0)->setText(lower);
+    win->boundBox(1)->setText(upper);
+    QTest::mouseClick(win->rulePanel()->okButton(), Qt::LeftButton);
     const QString now = DBConn().scalar("select PriceRule from HouseType_PackSet").toString();
     if (message.isEmpty()) {
         QCOMPARE(now, stored);
-        QVERIFY(!win->Picture2->isVisible());
-        QCOMPARE(win->TDBGrid1->text("套餐生效规则"), stored);
+        QVERIFY(!win->rulePanel()->isVisible());
+        QCOMPARE(win->packGrid()->text("套餐生效规则"), stored);
         // reopening shows the range in the boxes
-        win->TDBGrid1->pressCellButton(win->TDBGrid1->columnIndex("套餐生效规则"));
-        QVERIFY(win->Option1[1]->isChecked());
-        QCOMPARE(win->Text1[0]->text(), stored.mid(2, stored.indexOf("and") - 2));
-        QCOMPARE(win->Text1[1]->text(), stored.mid(stored.indexOf('<') + 1));
+        win->packGrid()->pressCellButton(win->packGrid()->columnIndex("套餐生效规则"));
+        QVERIFY(win->ruleForm(1)->isChecked());
+        QCOMPARE(win->boundBox(0)->text(), stored.mid(2, stored.indexOf("and") - 2));
+        QCOMPARE(win->boundBox(1)->text(), stored.mid(stored.indexOf('<') + 1));
     } else {
         QCOMPARE(Messages::lastText(), message);
         QCOMPARE(Messages::shown().last().title, QString("提示"));
         QCOMPARE(now, QString(",001,"));
-        QVERIFY(win->Picture2->isVisible());
+        QVERIFY(win->rulePanel()->isVisible());
     }
 }
 
@@ -166,38 +166,38 @@ void TstPacks::roomPackItemRuleAndGiftCopies()
     auto *win = open<frmSet_HouseType_Pack>();
     const int pack = win->currentPackId();
     QVERIFY(pack != 0);
-    QCOMPARE(win->TDBList->caption(), QString("包房 001 足浴 赠送项目明细表"));
-    win->TDBGrid1->pressCellButton(win->TDBGrid1->columnIndex("套餐生效规则"));
-    tick(win->Picture2->list(1), {"012"});
-    QTest::mouseClick(win->Picture2->okButton(), Qt::LeftButton);
+    QCOMPARE(win->giftGrid()->caption(), QString("包房 001 足浴 赠送项目明细表"));
+    win->packGrid()->pressCellButton(win->packGrid()->columnIndex("套餐生效规则"));
+    tick(win->rulePanel()->list(1), {"012"});
+    QTest::mouseClick(win->rulePanel()->okButton(), Qt::LeftButton);
     QCOMPARE(DBConn().scalar("select PriceRule from HouseType_PackSet").toString(), QString("/012/"));
 
     // a gift row completed through the panel takes the package's link and copies
-    clickCell(win->TDBList, win->TDBList->rowCount(), "赠送项目列表");
-    win->TDBList->pressCellButton(win->TDBList->columnIndex("赠送项目列表"));
-    QVERIFY(!win->TDBGrid1->isEnabled());
-    tick(win->Details->panel()->list(0), {"003"});
-    QTest::mouseClick(win->Details->panel()->okButton(), Qt::LeftButton);
+    clickCell(win->giftGrid(), win->giftGrid()->rowCount(), "赠送项目列表");
+    win->giftGrid()->pressCellButton(win->giftGrid()->columnIndex("赠送项目列表"));
+    QVERIFY(!win->packGrid()->isEnabled());
+    tick(win->gifts()->panel()->list(0), {"003"});
+    QTest::mouseClick(win->gifts()->panel()->okButton(), Qt::LeftButton);
     QCOMPARE(TestDb::rows("select SourceID, Tno, HouseType, PriceID, Free_PriceList, Free_Num, UserCode "
                           "from HouseType_PackSet where SourceID is not null"),
              QStringList{QString("%1 0 02 001 ,003, 1 op7").arg(pack)});
     // a typed quantity of a written row is stamped
     DBConn().exec("update HouseType_PackSet set UserCode='x' where SourceID is not null");
     // the list shows what is stored now (an older read would be refused as another station's edit)
-    win->TDBList->recordset().requery();
-    win->TDBList->model()->reload();
+    win->giftGrid()->recordset().requery();
+    win->giftGrid()->model()->reload();
     g().LoginUserCode = "op9";
-    QVERIFY(typeInto(win->TDBList, 0, "数量", "3"));
-    QVERIFY(win->TDBList->writeRow());
+    QVERIFY(typeInto(win->giftGrid(), 0, "数量", "3"));
+    QVERIFY(win->giftGrid()->writeRow());
     QCOMPARE(TestDb::rows("select Free_Num, UserCode from HouseType_PackSet where SourceID is not null"),
              QStringList{"3 op9"});
     // a quantity typed on the new-row line writes nothing
-    QVERIFY(typeInto(win->TDBList, win->TDBList->rowCount(), "数量", "5"));
+    QVERIFY(typeInto(win->giftGrid(), win->giftGrid()->rowCount(), "数量", "5"));
     QCOMPARE(DBConn().scalar("select count(*) from HouseType_PackSet").toInt(), 2);
 
     // deleting the package is refused while it has gift rows
     Messages::script({Messages::AnsYes});
-    QVERIFY(!win->TDBGrid1->deleteCurrentRow());
+    QVERIFY(!win->packGrid()->deleteCurrentRow());
     QCOMPARE(Messages::lastText(), QString("该套餐项目已经明细定义，请删除明细定义后再操作此步！"));
 }
 
@@ -301,14 +301,14 @@ void TstPacks::windowsOpenAtTheirSizeWithPanelsInside()
     auto room = std::make_unique<frmSet_HouseType_Pack>();
     room->show();
     QCOMPARE(room->size(), QSize(14370 / 15, 9300 / 15));
-    room->TDBGrid1->pressCellButton(room->TDBGrid1->columnIndex("套餐生效规则"));
+    room->packGrid()->pressCellButton(room->packGrid()->columnIndex("套餐生效规则"));
     auto inside = [](QWidget *panel) {
         const QRect r = panel->geometry();
         return panel->isVisible() && panel->parentWidget()->rect().contains(r);
     };
-    QVERIFY(inside(room->Picture2));
-    QVERIFY(room->Picture2->okButton()->isVisible());
-    QTest::mouseClick(room->Picture2->cancelButton(), Qt::LeftButton);
+    QVERIFY(inside(room->rulePanel()));
+    QVERIFY(room->rulePanel()->okButton()->isVisible());
+    QTest::mouseClick(room->rulePanel()->cancelButton(), Qt::LeftButton);
 
     auto pack = std::make_unique<frmSet_PricePack>();
     pack->show();

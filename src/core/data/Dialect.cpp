@@ -108,8 +108,10 @@ QString Dialect::blank(const QString &expr) const
 
 QString Dialect::blanks(const QString &sql) const
 {
-    static const QRegularExpression re(QStringLiteral("COALESCE\\(\\s*([\\w.\\[\\]]+)\\s*,\\s*''\\s*\\)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    // a form that already carries the collation is kept as it is, so the helper may run twice
+    static const QRegularExpression re(
+        QStringLiteral("COALESCE\\(\\s*([\\w.\\[\\]]+)\\s*,\\s*''\\s*\\)(?!\\s+COLLATE\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
     QString out;
     qsizetype at = 0;
     for (auto it = re.globalMatch(sql); it.hasNext();) {

@@ -27,10 +27,34 @@ QString quoted(const QString &v)
 
 } // namespace
 
+QueryCondition &QueryCondition::add(const QueryCondition &part)
+{
+    if (part.isEmpty())
+        return *this;
+    sql = sql.isEmpty() ? part.sql : sql + QStringLiteral(" and ") + part.sql;
+    params += part.params;
+    return *this;
+}
+
+QString QueryCondition::where() const
+{
+    return sql.isEmpty() ? QString() : QStringLiteral(" where ") + sql;
+}
+
 void AddWhereCond(const QString &value, const QString &column, const QString &column2, const QString &kind)
 {
-    if (value.isEmpty())
+    const QueryCondition c = WhereCond(value, column, column2, kind);
+    if (c.isEmpty())
         return;
+    Globals &G = g();
+    G.QueryWhere += QStringLiteral(" and ") + c.sql;
+    G.QueryWhereParams += c.params;
+}
+
+QueryCondition WhereCond(const QString &value, const QString &column, const QString &column2, const QString &kind)
+{
+    if (value.isEmpty())
+        return {};
     QString v = value;
     const qsizetype semi = v.indexOf(u';') + 1;    // 1-based, 0 when absent
     const qsizetype comma = v.indexOf(u',') + 1;
@@ -68,12 +92,12 @@ void AddWhereCond(const QString &value, const QString &column, const QString &co
         if (single) {
             v = day(v);
             if (v.isEmpty())
-                return;
+                return {};
         } else {
             lo = day(lo);
             hi = day(hi);
             if (lo.isEmpty() || hi.isEmpty())
-                return;
+                return {};
         }
     }
 
@@ -101,12 +125,9 @@ void AddWhereCond(const QString &value, const QString &column, const QString &co
         if (!column2.isEmpty())
             vals << bindOne(lo) << bindOne(hi);
     }
-    Globals &G = g();
     if (column2.isEmpty())
-        G.QueryWhere += QStringLiteral(" and ") + cond1;
-    else
-        G.QueryWhere += QStringLiteral(" and (") + cond1 + QStringLiteral(" or ") + cond2 + u')';
-    G.QueryWhereParams += vals;
+        return {cond1, vals};
+    return {u'(' + cond1 + QStringLiteral(" or ") + cond2 + u')', vals};
 }
 
 QString DateNumCond(const QString &field, const QString &op, const QDate &date)

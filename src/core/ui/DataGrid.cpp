@@ -529,6 +529,143 @@ void DataGrid::setAllowChange(bool on)
 
 void DataGrid::setAllowDelete(bool on) { m_allowDelete = on; }
 
+void DataGrid::setReadOnly(bool on)
+{
+    setAllowAdd(!on);
+    setAllowChange(!on);
+    setAllowDelete(!on);
+}
+
+// ---- value lists from queries
+
+void DataGrid::loadValueLists()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        GridColumn &col = m_model->column(c);
+        if (col.valuesSql.isEmpty())
+            continue;
+        QList<GridValueItem> items;
+        try {
+            items = GridValues::fromQuery(col.valuesSql, col.valuesParams);
+        } catch (const DbError &e) {
+            Messages::error(this, QStringLiteral("读取列表出错"), e.text());
+        }
+        col.valueItems = items;
+    }
+}
+
+void DataGrid::reloadValueLists()
+{
+    loadValueLists();
+    m_view->viewport()->update();
+    if (m_frozen)
+        m_frozen->viewport()->update();
+}
+
+// ---- master/detail
+
+void DataGrid::rowChange(int previousRow)
+{
+    if (m_rowChange)
+        m_rowChange(previousRow);
+    Q_EMIT rowChanged();
+}
+
+void DataGrid::setMaster(DataGrid *master, const MasterLink &link)
+{
+    for (const QString &name : {link.detailTable, link.detailKey, link.detailId})
+        if (!Database::isPlainIdentifier(name))
+            throw DbError(QStringLiteral("bad detail link: %1").arg(name));
+    m_link = link;
+    m_declaredAdd = m_allowAdd;
+    m_declaredChange = m_allowChange;
+    m_declaredDelete = m_allowDelete;
+    if (m_master)
+        m_master->m_details.removeAll(this);
+    m_master = master;
+    if (master) {
+        master->m_details.append(this);
+        connect(master, &DataGrid::rowChanged, this, &DataGrid::followMaster);
+    }
+}
+
+void DataGrid::followMaster()
+{
+    if (!m_master)
+        return;
+    const int row = m_master->currentRow();
+    const QVariant key = row >= 0 ? m_master->value(m_link.masterKey) : QVariant();
+    showDetailsOf(key, m_master->rowSaved(m_link.masterKey));
+}
+
+void DataGrid::reloadDetails()
+{
+    if (m_master)
+        followMaster();
+    else
+        showDetailsOf(m_masterKey, m_masterSaved);
+}
+
+bool DataGrid::rowSaved(const QString &keyField) const
+{
+    if (currentRow() < 0)
+        return false;
+    const QString key = value(keyField).toString().trimmed();
+    return !key.isEmpty() && key != QLatin1String("0");
+}
+
+void DataGrid::showDetailsOf(const QVariant &key, bool saved)
+{
+    m_masterKey = key;
+    m_masterSaved = saved && !key.isNull() && !key.toString().trimmed().isEmpty() && key.toString() != QLatin1String("0");
+    m_allowAdd = m_declaredAdd && m_masterSaved;
+    m_allowChange = m_declaredChange && m_masterSaved;
+    m_allowDelete = m_declaredDelete && m_masterSaved;
+    QString sql = QStringLiteral("Select * From %1 Where %2=?").arg(m_link.detailTable, m_link.detailKey);
+    if (!m_link.condition.isEmpty())
+        sql += QStringLiteral(" And (") + m_link.condition + u')';
+    sql += QStringLiteral(" Order By ") + m_link.detailId;
+    try {
+        setRecordset(DBConn().queryEditable(sql, m_link.detailTable, m_link.detailId,
+                                            // no master: a null key, which matches no detail on either database
+                                            QVariantList{key.toString().trimmed().isEmpty() ? QVariant() : key} + m_link.conditionParams));
+    } catch (const DbError &e) {
+        Messages::error(this, QStringLiteral("读取明细出错"), e.text());
+    }
+}
+
+void DataGrid::addDetailGuards(GridDelete &e)
+{
+    QList<std::function<QString()>> checks;
+    for (const QPointer<DataGrid> &d : std::as_const(m_details)) {
+        if (!d)
+            continue;
+        const MasterLink link = d->m_link;
+        if (link.hasDetailsMessage.isEmpty())
+            continue;
+        const QVariant key = value(link.masterKey);
+        checks.append([link, key] {
+            // looked at with the delete, under the write lock: no detail row can come in between
+            QString sql = QStringLiteral("Select %1 From %2 Where %3=?")
+                              .arg(link.detailId, DBConn().dialect().lockedTable(link.detailTable), link.detailKey);
+            if (!link.condition.isEmpty())
+                sql += QStringLiteral(" And (") + link.condition + u')';
+            const Recordset rs = DBConn().query(sql, QVariantList{key} + link.conditionParams);
+            return rs.isEmpty() ? QString() : link.hasDetailsMessage;
+        });
+    }
+    if (checks.isEmpty())
+        return;
+    if (e.recheck)
+        checks.append(e.recheck);
+    e.recheck = [checks] {
+        for (const auto &check : checks)
+            if (const QString refusal = check(); !refusal.isEmpty())
+                return refusal;
+        return QString();
+    };
+}
+
 // ---- data source
 
 void DataGrid::setRecordset(const Recordset &rs)
@@ -538,6 +675,7 @@ void DataGrid::setRecordset(const Recordset &rs)
     m_guard = true;
     m_model->setRecordset(rs);
     applyColumnsToView();
+    loadValueLists();
     if (m_columnSetup)
         m_columnSetup();
     if (!m_widthsFitted) {
@@ -581,8 +719,7 @@ void DataGrid::refresh()
     }
     m_guard = false;
     Q_EMIT positionChanged();
-    if (m_rowChange)
-        m_rowChange(-1);
+    rowChange(-1);
 }
 
 void DataGrid::requery(const QString &findCriteria)
@@ -668,8 +805,7 @@ void DataGrid::onCurrentChanged(const QModelIndex &current, const QModelIndex &p
             m_frozen->viewport()->update();
     }
     Q_EMIT positionChanged();
-    if (m_rowChange)
-        m_rowChange(prevRow);
+    rowChange(prevRow);
 }
 
 // ---- cells
@@ -873,6 +1009,7 @@ bool DataGrid::deleteCurrentRow()
         m_beforeDelete(e);
     if (e.cancel)
         return false;
+    addDetailGuards(e);
     try {
         if (e.recheck) {
             QString refusal;
@@ -901,8 +1038,7 @@ bool DataGrid::deleteCurrentRow()
     if (n > 0)
         setCurrentRow(qMin(row, n - 1));
     Q_EMIT positionChanged();
-    if (m_rowChange)
-        m_rowChange(row);
+    rowChange(row);
     return true;
 }
 
@@ -959,7 +1095,11 @@ bool DataGrid::beforeEdit(const QModelIndex &index)
 
 void DataGrid::fireCellButton(int column)
 {
-    if (m_cellButton)
+    if (m_buttonsNeedSaved && !rowSaved(m_buttonKey))
+        return;
+    if (column >= 0 && column < columnCount() && m_model->column(column).buttonHandler)
+        m_model->column(column).buttonHandler();
+    else if (m_cellButton)
         m_cellButton(column);
 }
 

@@ -3,6 +3,7 @@
 #include "core/data/Recordset.h"
 #include "core/ui/RecordsetModel.h"
 
+#include <QPointer>
 #include <QTableView>
 #include <QWidget>
 #include <functional>
@@ -32,6 +33,20 @@ struct GridDelete {           // GridBeforeDelete
     // another station cannot add what it looks for in between; a text refuses the delete and is shown.
     std::function<QString()> recheck;
 };
+// How a detail grid follows its master grid (DataGrid::setMaster): the detail rows are the rows of
+// detailTable whose detailKey holds the master row's masterKey (and that meet `condition`).
+struct MasterLink {
+    QString masterKey = QStringLiteral("ID");          // field of the master row
+    QString detailTable;
+    QString detailKey = QStringLiteral("SourceID");    // field of a detail row that holds the master's key
+    QString detailId = QStringLiteral("ID");           // the detail table's own key (rows in its order)
+    QString condition;                                 // further condition of the detail rows ("Main_Item=?")
+    QVariantList conditionParams;
+    // shown when a master that still has detail rows is to be deleted (the delete is refused);
+    // empty: no guard
+    QString hasDetailsMessage;
+};
+
 struct GridDataError {        // GridDataError: a row could not be written
     int row = -1;
     QString text;             // the database's text
@@ -82,6 +97,26 @@ public:
     bool allowAdd() const { return m_allowAdd; }
     bool allowChange() const { return m_allowChange; }
     bool allowDelete() const { return m_allowDelete; }
+    // a grid that only shows: no adding, changing or deleting (false: all three allowed)
+    void setReadOnly(bool on = true);
+
+    // ---- master/detail
+    // this grid shows the detail rows of `master`'s current row and follows it: reloaded whenever
+    // the master moves. Rows can be added, changed and deleted (as far as this grid allows, set
+    // before) only for a saved master row; a master row with details is not deleted when the link
+    // has a hasDetailsMessage. master may be null: showDetailsOf() then gives the master's key.
+    void setMaster(DataGrid *master, const MasterLink &link);
+    // loads the detail rows of one master key; saved: whether rows may be added for it
+    void showDetailsOf(const QVariant &key, bool saved = true);
+    // shows the details of the master's current row again (after a change made in code)
+    void reloadDetails();
+    DataGrid *master() const { return m_master; }
+    QVariant masterKey() const { return m_masterKey; }
+    bool masterSaved() const { return m_masterSaved; }
+    // the current row exists in the database (its key field is filled)
+    bool rowSaved(const QString &keyField = QStringLiteral("ID")) const;
+    // reads the value lists of the columns declared with valuesFrom() again
+    void reloadValueLists();
 
     // ---- data source
     // shows a recordset (runs GridColumnSetup, makes its current row current)
@@ -140,7 +175,14 @@ public:
     // replaces the sort toggle
     void onHeaderClick(std::function<void(int column)> f) { m_headerClick = std::move(f); }
     void onDataError(std::function<void(GridDataError &)> f) { m_dataError = std::move(f); }
+    // cell buttons of columns without a handler of their own (GridColumn::onButton)
     void onCellButton(std::function<void(int column)> f) { m_cellButton = std::move(f); }
+    // cell buttons do nothing on a row not yet in the database (rowSaved(keyField))
+    void setButtonsNeedSavedRow(bool on, const QString &keyField = QStringLiteral("ID"))
+    {
+        m_buttonsNeedSaved = on;
+        m_buttonKey = keyField;
+    }
     void onDblClick(std::function<void()> f) { m_dblClick = std::move(f); }
     void onClick(std::function<void()> f) { m_click = std::move(f); }
     void onMouseDown(std::function<void(int row, int column)> f) { m_mouseDown = std::move(f); }
@@ -163,6 +205,8 @@ protected:
 Q_SIGNALS:
     // current row or row count changed (record counters listen)
     void positionChanged();
+    // the current row changed (after GridRowChange; detail grids listen)
+    void rowChanged();
 
 private:
     friend class GridView;
@@ -176,6 +220,10 @@ private:
     void updateStyleHook();
     int requireColumn(const QString &captionOrField) const;
     bool reportWriteError(int row, const QString &text);
+    void rowChange(int previousRow);
+    void loadValueLists();
+    void followMaster();
+    void addDetailGuards(GridDelete &e);
 
     QLabel *m_caption;
     QTableView *m_view;
@@ -199,6 +247,15 @@ private:
     // the cell being committed: value() reads the new value during GridBeforeCellUpdate
     int m_pendingRow = -1, m_pendingCol = -1;
     QVariant m_pendingValue;
+
+    DataGrid *m_master = nullptr;
+    MasterLink m_link;
+    QList<QPointer<DataGrid>> m_details;
+    QVariant m_masterKey;
+    bool m_masterSaved = true;
+    bool m_buttonsNeedSaved = false;
+    QString m_buttonKey;
+    bool m_declaredAdd = false, m_declaredChange = true, m_declaredDelete = false;
 
     std::function<void()> m_columnSetup;
     std::function<void(int)> m_rowChange;

@@ -52,9 +52,8 @@ OkCancel addOkCancelRow(QWidget *owner, QBoxLayout *into, const QString &okText,
     return b;
 }
 
-EditPanel::EditPanel(QWidget *window, const QString &okText, const QString &cancelText) : QWidget(window)
+EditPanel::EditPanel(QWidget *window, const QString &okText, const QString &cancelText) : OverlayPanel(window)
 {
-    setAutoFillBackground(true);
     auto *frame = new QVBoxLayout(this);
     m_form = new QFormLayout;
     frame->addLayout(m_form);
@@ -83,32 +82,19 @@ void EditPanel::addRow(const QString &label, QWidget *box)
         m_firstBox = box;
 }
 
-void EditPanel::setWindowControlsEnabled(bool on)
-{
-    if (auto *fw = qobject_cast<FunctionWindow *>(parentWidget())) {
-        fw->setGridsEnabled(on);
-        fw->toolBar()->setEnabled(on);
-    }
-}
-
 void EditPanel::open(bool adding)
 {
     m_adding = adding;
     if (m_onOpen)
         m_onOpen(adding);
-    setWindowControlsEnabled(false);
-    adjustSize();
-    FunctionWindow::placePanel(this);
-    show();
-    raise();
+    openPanel();
     if (m_firstBox)
         m_firstBox->setFocus();
 }
 
 void EditPanel::close()
 {
-    hide();
-    setWindowControlsEnabled(true);
+    closePanel();
 }
 
 // ---------------------------------------------------------------- FunctionWindow
@@ -239,21 +225,24 @@ DataGrid *FunctionWindow::addGrid(int stretch)
     return g;
 }
 
+QList<DataGrid *> FunctionWindow::addGridsSideBySide(int count)
+{
+    auto *row = new QHBoxLayout;
+    QList<DataGrid *> out;
+    for (int i = 0; i < count; ++i) {
+        auto *g = new DataGrid(this);
+        g->view()->setAccessibleName(windowTitle());
+        row->addWidget(g, 1);
+        m_grids.append(g);
+        out.append(g);
+    }
+    m_body->addLayout(row, 1);
+    return out;
+}
+
 EditPanel *FunctionWindow::addEditPanel(const QString &okText, const QString &cancelText)
 {
     return new EditPanel(this, okText, cancelText);
-}
-
-void FunctionWindow::setGridsEnabled(bool on)
-{
-    for (DataGrid *g : m_grids)
-        g->setEnabled(on);
-    // a panel that closes hands the keyboard back to the grid
-    if (on && !m_grids.isEmpty()) {
-        QWidget *f = focusWidget();
-        if (!f || !f->isVisible() || !f->isEnabled() || f == this || m_toolBar->isAncestorOf(f))
-            m_grids.first()->setFocus();
-    }
 }
 
 void FunctionWindow::setRecordCounter(DataGrid *grid, RecordCounter::Style style)

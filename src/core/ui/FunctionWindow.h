@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
+#include "core/ui/OverlayPanel.h"
 
 #include <QHash>
 #include <QWidget>
@@ -44,9 +45,9 @@ struct WindowFit {
 };
 
 // A panel of input boxes shown over the grid for editing (add / edit without a separate window).
-// open() disables the toolbar and the grids, shows the panel centred and focuses its first box;
+// open() locks the window (OverlayPanel), shows the panel centred and focuses its first box;
 // OK runs the accept handler (the panel closes when it answers true), Cancel closes it.
-class EditPanel : public QWidget {
+class EditPanel : public OverlayPanel {
     Q_OBJECT
 public:
     explicit EditPanel(QWidget *window, const QString &okText = QStringLiteral("确 定"),
@@ -69,7 +70,6 @@ public:
 
 private:
     void addRow(const QString &label, QWidget *box);
-    void setWindowControlsEnabled(bool on);
     QFormLayout *m_form;
     QPushButton *m_ok;
     QPushButton *m_cancel;
@@ -128,11 +128,11 @@ public:
         return box;
     }
     DataGrid *addGrid(int stretch = 1);
+    // grids in one row of the body, left to right (a master grid and its details)
+    QList<DataGrid *> addGridsSideBySide(int count = 2);
     QVBoxLayout *body() const { return m_body; }
     EditPanel *addEditPanel(const QString &okText = QStringLiteral("确 定"),
                             const QString &cancelText = QStringLiteral("取 消"));
-    // grids and toolbar of the window enabled or not (panels over the grid)
-    void setGridsEnabled(bool on);
     QList<DataGrid *> grids() const { return m_grids; }
 
     // ---- status bar and record counter

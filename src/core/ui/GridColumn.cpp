@@ -1,5 +1,7 @@
 #include "core/ui/GridColumn.h"
 
+#include "core/data/Database.h"
+
 #include "core/data/ValueCompare.h"
 
 #include <QDateTime>
@@ -114,4 +116,25 @@ bool GridColumn::isChecked(const QVariant &stored) const
         return false;
     const QString s = stored.toString().trimmed().toLower();
     return !(s.isEmpty() || s == QLatin1String("0") || s == QLatin1String("false"));
+}
+
+QList<GridValueItem> GridValues::fromQuery(const QString &sql, const QVariantList &params)
+{
+    QList<GridValueItem> items;
+    // blank-to-empty texts compare as the database's collation does
+    Recordset r = DBConn().query(DBConn().dialect().blanks(sql), params);
+    const bool named = r.fieldCount() > 1;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        items.append({r.value(0), named ? r.value(1).toString() : r.value(0).toString()});
+    return items;
+}
+
+QList<GridValueItem> GridValues::codedFromQuery(const QString &sql, const QString &between, const QVariantList &params)
+{
+    QList<GridValueItem> items = fromQuery(sql, params);
+    for (GridValueItem &item : items) {
+        item.value = item.value.toString();
+        item.text = item.value.toString() + between + item.text;
+    }
+    return items;
 }

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // One item of a column's value list: the stored value and the text shown for it.
 struct GridValueItem {
@@ -16,6 +17,8 @@ struct GridValueItem {
 //   GridColumn("允许", "Allowed").checkBox()            // 1 checked, 0 unchecked
 //   GridColumn("适用角色", "RoleList").locked().button()  // cell button -> GridCellButton
 //   GridColumn("类别", "Kind").values(...).dropDown().allowEmpty()   // may be emptied (Null)
+//   GridColumn("类别", "PriceType").valuesFrom("select PriceType, TypeName from PricesType").dropDown()
+//   GridColumn("适用角色", "RoleList").locked().onButton([this] { ... })   // its own button handler
 //
 // Display formats: date/time patterns ("yyyy-MM-dd hh:mm:ss", "MM-dd HH:mm", "hh:mm") applied to
 // stored date texts, and number patterns ("0", "0.00", "#,##0.00", "0%").
@@ -38,6 +41,9 @@ struct GridColumn {
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;
     Qt::Alignment alignment = {};   // default: numbers right, texts left
+    QString valuesSql;          // value list read by the grid at every load (valuesFrom)
+    QVariantList valuesParams;
+    std::function<void()> buttonHandler;   // the cell button of this column (onButton)
 
     GridColumn() = default;
     GridColumn(const QString &caption, const QString &field = QString()) : caption(caption), field(field) {}
@@ -55,6 +61,22 @@ struct GridColumn {
     {
         valueItems = items;
         translate = translated;
+        return *this;
+    }
+    // value items read from a query each time the grid loads rows: its first column is the stored
+    // value, its second (when there is one) the shown text; params are bound to its "?"
+    GridColumn &valuesFrom(const QString &sql, const QVariantList &params = {}, bool translated = true)
+    {
+        valuesSql = sql;
+        valuesParams = params;
+        translate = translated;
+        return *this;
+    }
+    // a cell button with its own handler (run for the current row)
+    GridColumn &onButton(std::function<void()> handler)
+    {
+        hasButton = true;
+        buttonHandler = std::move(handler);
         return *this;
     }
     // a drop-down list; with anyText the operator may also type a text that is not in the list
@@ -84,6 +106,14 @@ struct GridColumn {
     QVariant storedValue(const QString &text) const;
     bool isChecked(const QVariant &stored) const;
 };
+
+namespace GridValues {
+// the value items of a query: its first column the stored value, its second (when there is one)
+// the shown text; throws DbError
+QList<GridValueItem> fromQuery(const QString &sql, const QVariantList &params = {});
+// the same with the code before the name in the shown text: code, `between`, name ("01  技师")
+QList<GridValueItem> codedFromQuery(const QString &sql, const QString &between, const QVariantList &params = {});
+}
 
 namespace GridFormat {
 // a value shown in a display format; an empty format gives the value's plain text

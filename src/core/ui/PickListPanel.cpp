@@ -16,11 +16,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-PickListPanel::PickListPanel(QWidget *window, const QString &okText, const QString &cancelText) : QFrame(window)
+PickListPanel::PickListPanel(QWidget *window, const QString &okText, const QString &cancelText)
+    : OverlayPanel(window)
 {
-    setFrameShape(QFrame::Panel);
-    setFrameShadow(QFrame::Raised);
-    setAutoFillBackground(true);
     m_main = new QVBoxLayout(this);
     auto *lists = new QHBoxLayout;
     lists->setObjectName(QStringLiteral("lists"));
@@ -32,7 +30,6 @@ PickListPanel::PickListPanel(QWidget *window, const QString &okText, const QStri
     m_cancel = b.cancel;
     connect(m_ok, &QPushButton::clicked, this, &PickListPanel::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &PickListPanel::cancel);
-    hide();
 }
 
 int PickListPanel::addList(const QString &label, QChar separator, bool selectAll, const QString &column)
@@ -83,13 +80,6 @@ QLabel *PickListPanel::addNote(const QString &text)
     return l;
 }
 
-void PickListPanel::setAlsoDisabled(const QList<QWidget *> &widgets)
-{
-    m_also.clear();
-    for (QWidget *w : widgets)
-        m_also.append(w);
-}
-
 QListWidget *PickListPanel::list(int i) const { return m_lists.value(i).list; }
 QCheckBox *PickListPanel::selectAllBox(int i) const { return m_lists.value(i).all; }
 QLabel *PickListPanel::listLabel(int i) const { return m_lists.value(i).label; }
@@ -126,7 +116,7 @@ void PickListPanel::fill(int list, const QString &sql, const QString &codeField,
 {
     QList<GridValueItem> items;
     try {
-        Recordset rs = DBConn().query(sql, params);
+        Recordset rs = DBConn().query(DBConn().dialect().blanks(sql), params);
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             const QString code = rs.value(codeField).toString();
             items.append({code, rowText(code, rs.value(nameField).toString(), form)});
@@ -248,23 +238,10 @@ QString PickListPanel::appendCodes(QString text, const QStringList &codes, QChar
     return CodeLists::append(std::move(text), codes, separator);
 }
 
-void PickListPanel::setControlsEnabled(bool on)
-{
-    if (m_grid)
-        m_grid->setEnabled(on);
-    for (const QPointer<QWidget> &w : m_also)
-        if (w)
-            w->setEnabled(on);
-    if (m_disableToolbar)
-        if (auto *fw = qobject_cast<FunctionWindow *>(parentWidget()))
-            fw->toolBar()->setEnabled(on);
-}
-
-void PickListPanel::open(DataGrid *grid, const QString &column, Placement placement, bool disableToolbar)
+void PickListPanel::open(DataGrid *grid, const QString &column, Placement placement)
 {
     m_grid = grid;
     m_column = column;
-    m_disableToolbar = disableToolbar;
     for (int i = 0; i < m_lists.size(); ++i) {
         const ListPart &p = m_lists.at(i);
         QString cell;
@@ -278,18 +255,12 @@ void PickListPanel::open(DataGrid *grid, const QString &column, Placement placem
             p.all->setChecked(false);
     }
     adjustSize();
-    QWidget *w = parentWidget();
-    if (placement == Centred && w) {
-        FunctionWindow::placePanel(this);
-    } else if (placement == OverGrid && w) {
-        const QPoint gridPos = grid->mapTo(w, QPoint(0, 0));
-        FunctionWindow::placePanel(this, QPoint(gridPos.x() + width() / 3, gridPos.y() + height() / 4));
-    } else if (w) {
-        FunctionWindow::placePanel(this, pos());
+    if (placement == OverGrid && parentWidget()) {
+        const QPoint gridPos = grid->mapTo(parentWidget(), QPoint(0, 0));
+        openPanel(QPoint(gridPos.x() + width() / 3, gridPos.y() + height() / 4));
+    } else {
+        openPanel(placement == Fixed ? std::optional<QPoint>(pos()) : std::nullopt);
     }
-    show();
-    raise();
-    setControlsEnabled(false);
     if (!m_lists.isEmpty())
         m_lists.first().list->setFocus();
 }
@@ -329,8 +300,7 @@ void PickListPanel::confirm()
 
 void PickListPanel::cancel()
 {
-    hide();
-    setControlsEnabled(true);
+    closePanel();
 }
 
 // ---------------------------------------------------------------- the rule windows' kinds

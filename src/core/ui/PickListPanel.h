@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/GridColumn.h"
+#include "core/ui/OverlayPanel.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -31,9 +32,9 @@ class QVBoxLayout;
 // list order, the second list's separator starting where the first ends (",A,B,/C/D/", an item rule).
 //
 // The rule windows use the three kinds below (SingleListPanel, SelectAllListPanel, ItemRulePanel):
-// they keep the stored codes their lists do not offer, may complete a row begun on the new-row line
-// (onBeforeWrite sets its link fields), and disable every grid named with setAlsoDisabled().
-class PickListPanel : public QFrame {
+// they keep the stored codes their lists do not offer and may complete a row begun on the new-row
+// line (onBeforeWrite sets its link fields). While open, the panel locks its window (OverlayPanel).
+class PickListPanel : public OverlayPanel {
     Q_OBJECT
 public:
     enum Placement {
@@ -67,11 +68,10 @@ public:
     // fills every list with the same rows
     void fillAll(const QString &sql, const QString &codeField, const QString &nameField, RowText form);
     static QString rowText(const QString &code, const QString &name, RowText form);
-    // shows the panel over the grid for the current row's cell, grid (and toolbar) disabled
-    void open(DataGrid *grid, const QString &column, Placement placement = Centred, bool disableToolbar = false);
+    // shows the panel over the grid for the current row's cell, the rest of the window locked
+    void open(DataGrid *grid, const QString &column, Placement placement = Centred);
     void confirm();   // OK
     void cancel();    // Cancel
-    bool isOpen() const { return isVisible(); }
     // the column (mode word) of the open panel
     QString column() const { return m_column; }
     DataGrid *grid() const { return m_grid; }
@@ -85,8 +85,6 @@ public:
     // dropping them, as long as they still exist in the code table the list was filled from; in
     // an item rule each table keeps its own
     void setKeepUnlistedCodes(bool on) { m_keepUnlisted = on; }
-    // further widgets disabled while the panel is open (a master grid beside the edited one)
-    void setAlsoDisabled(const QList<QWidget *> &widgets);
     // OK on the grid's new-row line makes the line a new record before writing
     void setWorksOnNewRow(bool on) { m_onNewRow = on; }
     // "全选" keeps its state when the panel opens again
@@ -129,7 +127,6 @@ private:
         QString codeField;   // exist there are dropped on OK), empty when unknown
     };
     bool codeExists(int list, const QString &code) const;
-    void setControlsEnabled(bool on);
     QStringList storedCodes(const QString &stored, const QString &column, int list) const;
     QList<ListPart> m_lists;
     QVBoxLayout *m_main;
@@ -137,9 +134,7 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     DataGrid *m_grid = nullptr;
-    QList<QPointer<QWidget>> m_also;
     QString m_column;
-    bool m_disableToolbar = false;
     bool m_serverClock = true;
     bool m_stamp = true;
     bool m_keepUnlisted = false;

@@ -11,45 +11,76 @@
 //   public:
 //       frmSet_Payment() : FunctionWindow(QStringLiteral("设置付款方式"))
 //       {
-//           addTool("Del", "删 除", [this] { grid->deleteCurrentRow(); });
-//           addTool("ExportFile", "导 出", [this] { ExportGrid(this, grid->view()); });
+//           addTool("Del", "删 除", [this] { m_grid->deleteCurrentRow(); });
+//           addTool("ExportFile", "导 出", [this] { ExportGrid(this, m_grid->view()); });
 //           addTool("Quit", "退 出", [this] { close(); });
-//           grid = addGrid();
-//           grid->setColumns({
+//           m_grid = addGrid();
+//           m_grid->setColumns({
 //               GridColumn("代码", "PayMentCode").width(60),
 //               GridColumn("名称", "PayMentName"),
 //               GridColumn("类别", "PayMentType").values({{0, "现金"}, {1, "非现金"}}).dropDown(),
-//               GridColumn("适用角色", "RoleList").locked().button(),
+//               GridColumn("适用角色", "RoleList").locked().onButton([this] {
+//                   m_roles->fill(0, "select RoleID, RoleName from Roles", "RoleID", "RoleName");
+//                   m_roles->open(m_grid, "适用角色", PickListPanel::Centred);
+//               }),
 //               GridColumn("操作员", "UserCode").locked(),
 //               GridColumn("操作时间", "ModiTime").format("yyyy-MM-dd hh:mm:ss").locked(),
 //           });
-//           grid->setAllowAdd(true);
-//           grid->setAllowDelete(true);
-//           grid->setAutoStamp(true);                 // OperatorStamp on every edited row
-//           grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
+//           m_grid->setAllowAdd(true);
+//           m_grid->setAllowDelete(true);
+//           m_grid->setAutoStamp(true);                 // OperatorStamp on every edited row
+//           m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
 //               if (e.caption == "名称" && e.newValue.toString().isEmpty()) {
 //                   info("名称不能为空！");
 //                   e.cancel = true;
 //               }
 //           });
-//           grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(deleteQuestion()); });
-//           roles = new PickListPanel(this);
-//           roles->addList("允许结帐的权限列表", u',', true);
-//           grid->onCellButton([this](int) {
-//               roles->fill(0, "select RoleID, RoleName from Roles", "RoleID", "RoleName");
-//               roles->open(grid, "适用角色", PickListPanel::Centred);
-//           });
-//           setRecordCounter(grid, RecordCounter::Prefixed);
+//           m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(deleteQuestion()); });
+//           m_roles = new PickListPanel(this);
+//           m_roles->addList("允许结帐的权限列表", u',', true);
+//           setRecordCounter(m_grid, RecordCounter::Prefixed);
 //           setFitToMainWindow();                     // or setFitToMainWindow(false, 700, 25)
-//           grid->setRecordset(DBConn().queryEditable("select * from PayMents order by PayMentCode",
+//           m_grid->setRecordset(DBConn().queryEditable("select * from PayMents order by PayMentCode",
 //                                                    "PayMents", "PayMentCode"));
 //       }
 //   private:
-//       DataGrid *grid;
-//       PickListPanel *roles;
+//       DataGrid *m_grid;
+//       PickListPanel *m_roles;
 //   };
 //   // once, where the subsystem registers its windows:
 //   Windows::registerWindow("frmSet_Payment", [] { return new frmSet_Payment; });
+//
+// Reference windows (read these before writing a new one):
+// - catalogue/frmSet_Price: an editable grid beside a tree, query panel, value list from a query,
+//   one button handler per code-list column, the grid's query as one bound QueryCondition, two
+//   panels over the window.
+// - rooms/frmSet_HouseType_Time: master and detail grids side by side (setMaster), a value list
+//   from a query, two edit panels.
+// - packages/frmSet_HouseType_Pack: master and detail grids of one table (FreeItemRows), the delete
+//   guard of a master with details, a rule panel.
+// A window keeps its parts as private members with plain names (m_grid, m_tree) and gives tests
+// accessors (grid(), tree()); its own rules are its private functions.
+//
+// Window mechanisms (use them; do not write them again in a window)
+// - Panels over the window: derive from OverlayPanel (EditPanel, PickListPanel and its kinds
+//   already do). openPanel() locks the rest of the window (toolbar, query panel, grids, trees),
+//   draws the panel framed on its own background, centred (or at a point) and wholly inside the
+//   window; closePanel() or any hide unlocks it.
+// - Master and detail grids: details->setMaster(master, link) with a MasterLink (master key field,
+//   detail table, the detail field holding the master's key, a further condition). The details
+//   reload whenever the master moves; they can be added, changed and deleted (as far as declared
+//   before setMaster) only for a saved master row; link.hasDetailsMessage refuses deleting a master
+//   that has details (checked again under the write lock). Without a master grid:
+//   showDetailsOf(key, saved). addGridsSideBySide(2) lays the two grids out.
+// - Value lists from a query: GridColumn(...).valuesFrom(sql, params) is read at every load (value,
+//   text); grid->reloadValueLists() after a change. GridValues::fromQuery(sql, params) gives the
+//   same items for a combo box or a panel.
+// - Button columns: GridColumn(...).onButton([this] { ... }), one handler per column; onCellButton
+//   only for columns without one.
+// - Read-only grids: grid->setReadOnly(). A row that is in the database: grid->rowSaved().
+// - Query conditions: QueryCondition (core/data/QueryConditions.h) collects "and" parts with their
+//   bound values: db.query("select * from T" + c.where(), c.params). LIKE on operator text:
+//   LikePattern::contains(text) with LikePattern::escapeClause (core/data/LikePattern.h).
 //
 // Cheat sheet
 // - Toolbar: addTool(key, caption, handler); keys match exactly. setToolMatch(LowerCaseKey) before
@@ -61,7 +92,8 @@
 //   grid->setValue(c, v). After moving grid->recordset() in code, call grid->refresh().
 //   Reloading: grid->setRecordset(DBConn().query(...)) or grid->requery("Id=5").
 // - Events: onColumnSetup, onRowChange, onBeforeCellUpdate (cancel), onAfterCellUpdate,
-//   onBeforeDelete (cancel), onHeaderClick (replaces the sort toggle), onDataError, onCellButton,
+//   onBeforeDelete (cancel), onHeaderClick (replaces the sort toggle), onDataError, onCellButton
+//   (columns without onButton),
 //   onDblClick, onClick, onMouseDown, onCellStyle, onRowStyle, onBeforeCellEdit (cancel).
 //   "Move by 0 rows so the row is written at once" is grid->writeRow().
 // - Printing and export take grid->view(): ExportGrid(this, grid->view()),
@@ -71,6 +103,7 @@
 //   Windows::FormParam2Set) hands the list over and finds the edited row again; the edit window
 //   keeps an EditNavigator and calls navigate(key) for "First", "Previous", "Next", "Last".
 // - Editing panels: addEditPanel(ok, cancel), addField(label, box), onOpen / onAccept, open(adding).
+// - Pick lists of codes in a cell: PickListPanel (SingleListPanel, SelectAllListPanel, ItemRulePanel).
 // - Card reader: CardReadRequest(type, OneShot or Rearm, this), onAnswer(handler), post(), stop().
 // - Messages: info(text), ask(text[, defaultNo]), errorBox(fixed, description); all through Messages.
 #include "core/data/CardReadRequest.h"
@@ -81,5 +114,7 @@
 #include "core/ui/FunctionWindow.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "core/ui/OverlayPanel.h"
 #include "core/ui/PickListPanel.h"
+#include "core/data/QueryConditions.h"
 #include "core/ui/Windows.h"

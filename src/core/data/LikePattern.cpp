@@ -1,4 +1,4 @@
-#include "LikePattern.h"
+#include "core/data/LikePattern.h"
 
 namespace LikePattern {
 
