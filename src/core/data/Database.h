@@ -166,7 +166,11 @@ public:
     ~Transaction()
     {
         if (!m_done) {
-            try { Database::instance().rollback(); } catch (...) {}
+            try {
+                Database::instance().rollback();
+            } catch (...) {
+                // a destructor may not throw; a lost connection has rolled the work back itself
+            }
         }
     }
     void commit() { Database::instance().commit(); m_done = true; }
