@@ -499,11 +499,13 @@ void frmLogin::CheckLogin()
         if (DBConn().dialect().isSqlServer())
             DBConn().exec(QStringLiteral("ALTER TABLE dbo.Logs ADD ID int NOT NULL IDENTITY (1, 1),AppVersion varchar(20) NULL"));
     } catch (const DbError &) {
+        // the columns exist already
     }
     try {
         DBConn().exec(QStringLiteral("insert into Logs (LoginTime,UserCode,Operate,AppVersion,CmptName) Values (?,?,?,?,?)"),
                       {LoginTimeText, code, Handshake::ProgramTitle, AppVersionText(), GetPCName()});
     } catch (const DbError &) {
+        // the login log row is a record only: a failed insert does not stop the login
     }
     hide();
 }
@@ -531,6 +533,7 @@ void frmLogin::Logout()
                               + QStringLiteral(" where LoginTime=? and UserCode=?"),
                           {LoginTimeText, g().LoginUserCode});
         } catch (const DbError &) {
+            // the program ends anyway; the log row keeps no logout time
         }
     }
     endProgram();

@@ -129,6 +129,7 @@ void FreeItemRows::followMaster(const QStringList &captionCells, const QString &
         for (const QString &cell : captionCells)
             shown << (onRow ? m_master->text(cell) : QString());
     } catch (const DbError &) {
+        // an unreadable master row shows as empty cells
     }
     m_grid->setCaption(shown.join(u' ') + suffix);
     load(id);
@@ -141,6 +142,7 @@ void FreeItemRows::rebuildDisplays()
         if (!m_config.roomsColumn.isEmpty())
             CodeListDisplay(m_grid, m_config.roomsColumn, PackageSql::kRoomTypeName);
     } catch (const DbError &) {
+        // the code lists keep their codes when the names cannot be read
     }
 }
 

@@ -325,6 +325,7 @@ void frmSet_PriceXiuXiFei::acceptCondition()
         m_grid->setValue(QStringLiteral("EndMoney"), TextUtil::leadingNumber(m_range[1]->text()));
         m_grid->operatorStamp();
     } catch (const DbError &) {
+        // writing the row reports what the database refuses
     }
     writeRowQuietly(m_grid);
     hidePanel(m_cond);
@@ -418,6 +419,7 @@ void frmSet_PriceXiuXiFei::acceptAfter()
             m_grid->setValue(QStringLiteral("AfterPriceID"), m_afterCodes.value(pos - 1));
         m_grid->operatorStamp();
     } catch (const DbError &) {
+        // writing the row reports what the database refuses
     }
     writeRowQuietly(m_grid);
     hidePanel(m_after);

@@ -252,6 +252,7 @@ void Database::execEach(const QStringList &statements)
         try {
             exec(sql);
         } catch (const DbError &) {
+            // each statement is run with its errors ignored
         }
     }
 }

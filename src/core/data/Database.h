@@ -136,7 +136,11 @@ public:
     ~Transaction()
     {
         if (!m_done) {
-            try { Database::instance().rollback(); } catch (...) {}
+            try {
+                Database::instance().rollback();
+            } catch (...) {
+                // a destructor may not throw; the server rolls back a lost connection itself
+            }
         }
     }
     void commit() { Database::instance().commit(); m_done = true; }

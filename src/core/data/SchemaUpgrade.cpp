@@ -348,6 +348,7 @@ void runIgnoringErrors(Target &db, const QStringList &statements)
         try {
             db.exec(sql);
         } catch (const DbError &) {
+            // each statement is run with its errors ignored
         }
     }
 }
@@ -493,6 +494,7 @@ Result UpgradeSchema(Target &db)
             try {
                 found = !runProbe(db, probes().at(PGiftMoney)).isEmpty();
             } catch (const DbError &) {
+                // an unreadable probe counts as not found
             }
             if (found)
                 continue;
