@@ -37,6 +37,7 @@ void setUpCodeTableGrid(FunctionWindow *window, DataGrid *grid)
                 grid->recordset().updateAt(row);
                 grid->model()->refreshRow(row);
             } catch (const DbError &) {
+                // a refused row stays edited and is written (and its error shown) when it is left
             }
         }
     });

@@ -155,6 +155,7 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(QStringLiteral("å
         m_bands->setRecordset(DBConn().queryEditable(QStringLiteral("select * from Multi_Times order by Tno,StartTime"),
                                                      QStringLiteral("Multi_Times"), QStringLiteral("ID")));
     } catch (const DbError &) {
+        // the bands grid stays empty when the table cannot be read
     }
 }
 
@@ -187,6 +188,7 @@ void frmMulti_Time::loadItems()
         if (last)
             m_items->scrollToItem(last);
     } catch (const DbError &) {
+        // the item tree shows what was read before the failure
     }
     // the second entry, not the first, is selected at load
     if (m_items->topLevelItemCount() > 1) {
@@ -296,6 +298,7 @@ void frmMulti_Time::savePanel()
             m_bands->recordset().updateAt(row);
             m_bands->model()->refreshRow(row);
         } catch (const DbError &) {
+            // a refused row stays edited and is written (and its error shown) when it is left
         }
     }
     closePanel();

@@ -25,6 +25,7 @@ frmSet_EmpJobKind::frmSet_EmpJobKind(QWidget *parent) : FunctionWindow(QStringLi
             try {
                 rs.update();
             } catch (const DbError &) {
+                // a refused row stays edited and is written (and its error shown) when it is left
             }
             e.cancel = true;
             return;

@@ -49,6 +49,7 @@ void frmSet_PriceSort::buildTree(int highlightId)
     try {
         nodes = PriceTypes::place(PriceTypes::readOrdered());
     } catch (const DbError &) {
+        // an unreadable tree shows empty
     }
     QHash<int, QTreeWidgetItem *> items;
     for (const PriceTypes::Node &n : nodes) {

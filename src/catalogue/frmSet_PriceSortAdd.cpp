@@ -126,6 +126,7 @@ void frmSet_PriceSortAdd::buildParentTree()
                          r.text(QStringLiteral("Layer")), r.value(QStringLiteral("TNo"))});
         nodes = PriceTypes::place(rows);
     } catch (const DbError &) {
+        // an unreadable tree offers only 【无父类】
     }
     QHash<int, QTreeWidgetItem *> items;
     for (const PriceTypes::Node &n : nodes) {

@@ -501,6 +501,7 @@ void frmLogin::CheckLogin()
         DBConn().exec(QStringLiteral("insert into Logs (LoginTime,UserCode,Operate,AppVersion,CmptName) Values (?,?,?,?,?)"),
                       {LoginTimeText, code, Handshake::ProgramTitle, AppVersionText(), GetPCName()});
     } catch (const DbError &) {
+        // the login log row is a record only: a failed insert does not stop the login
     }
     hide();
 }
@@ -528,6 +529,7 @@ void frmLogin::Logout()
                               + QStringLiteral(" where LoginTime=? and UserCode=?"),
                           {LoginTimeText, g().LoginUserCode});
         } catch (const DbError &) {
+            // the program ends anyway; the log row keeps no logout time
         }
     }
     endProgram();

@@ -1,22 +1,16 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/FormWindow.h"
 
 class QLineEdit;
 class QPushButton;
 
 // Sets an operator's own password in place of the initial one.
-class frmOwnPwd : public QDialog {
+class frmOwnPwd : public FormWindow {
     Q_OBJECT
 public:
     explicit frmOwnPwd(QWidget *parent = nullptr);
 
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-
 private:
     void onOk();
-    QLineEdit *Text1[4] = {};
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    QLineEdit *m_box[4] = {};
 };

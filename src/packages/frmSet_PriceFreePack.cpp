@@ -79,6 +79,7 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("�
         try {
             CodeListDisplay(TDBGrid1, QStringLiteral("减免项目列表"), PackageSql::kItemName);
         } catch (const DbError &) {
+            // the code lists keep their codes when the names cannot be read
         }
     });
 
@@ -89,6 +90,7 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("�
                 e.newValue = QVariant();   // no additional item
             TDBGrid1->operatorStamp();
         } catch (const DbError &) {
+            // the cell is still committed; writing the row reports what the database refuses
         }
     });
     TDBGrid1->onAfterCellUpdate([this](GridCellUpdate &) {
@@ -98,6 +100,7 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("�
             TDBGrid1->recordset().updateAt(row);
             TDBGrid1->model()->refreshRow(row);
         } catch (const DbError &) {
+            // a refused row stays edited and is written (and its error shown) when it is left
         }
     });
     TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
@@ -125,6 +128,7 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("�
     try {
         DBConn().exec(QStringLiteral("Update Prices_FreePackSet Set HandMode=0 Where HandMode Is Null"));
     } catch (const DbError &) {
+        // old rows without a hand mode stay as they are; the grid reads them as 0
     }
     try {
         QList<GridValueItem> extra{{QVariant(), QStringLiteral("(无)")}};

@@ -61,6 +61,7 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(QStringLiteral("定义套�
             if (TDBGrid1->value(QStringLiteral("序号")).toString().isEmpty())
                 TDBGrid1->setValue(QStringLiteral("序号"), GetNextCode(kTable, QStringLiteral("Tno")).toInt());
         } catch (const DbError &) {
+            // no next number: the row is written without one and the database answers for it
         }
     });
     TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });

@@ -96,6 +96,7 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
         try {
             DBConn().exec(sql);
         } catch (const DbError &) {
+            // the column exists already
         }
     }
     try {

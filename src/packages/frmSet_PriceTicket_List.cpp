@@ -44,6 +44,7 @@ frmSet_PriceTicket_List::frmSet_PriceTicket_List() : FunctionWindow(QStringLiter
         exists = DBConn().scalar(QStringLiteral("Select Count(*) From Prices_TicketSet Where ID=? And SourceID Is Null"),
                                  {ticket}).toInt() > 0;
     } catch (const DbError &) {
+        // an unreadable ticket counts as missing: no rows can be added
     }
     Details->load(ticket, exists);
 }

@@ -47,21 +47,21 @@ void save(const Values &v)
     SaveSysSetup(Main, UnitKey, v.byMinute ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-std::optional<QString> check(const Values &v)
+std::optional<Refusal> check(const Values &v)
 {
     if (!isNumeric(v.halfClock))
-        return QStringLiteral("项目1的值必须要为数字");
+        return Refusal{QStringLiteral("项目1的值必须要为数字"), {}};
     if (leadingNumber(v.halfClock) <= 0)
-        return QStringLiteral("项目1的值必须要大于零");
+        return Refusal{QStringLiteral("项目1的值必须要大于零"), {}};
     if (!isNumeric(v.wholeClock))
-        return QStringLiteral("项目2的值必须要为数字");
+        return Refusal{QStringLiteral("项目2的值必须要为数字"), {}};
     if (leadingNumber(v.wholeClock) <= 0)
-        return QStringLiteral("项目2的值必须要大于零");
+        return Refusal{QStringLiteral("项目2的值必须要大于零"), {}};
     if (leadingNumber(v.halfClock) > leadingNumber(v.wholeClock))
-        return QStringLiteral("项目2的值不能小于项目1的值");
+        return Refusal{QStringLiteral("项目2的值不能小于项目1的值"), {}};
     // a negative minimum unit would make the stations charge less than nothing
     if (leadingNumber(v.minUnit) < 0)
-        return QStringLiteral("项目3的值不能小于零");
+        return Refusal{QStringLiteral("项目3的值不能小于零"), {}};
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/Refusal.h"
 #include <QString>
 #include <optional>
 
@@ -22,8 +23,8 @@ struct Values {
 
 // Reads the four settings, creating any missing one with its default and remark.
 Values load();
-// The checks of "保 存", in order; the first failure's message.
-std::optional<QString> check(const Values &v);
+// The checks of "保 存", in order; the first failure.
+std::optional<Refusal> check(const Values &v);
 // Writes the four settings (numbers as the shortest text of their value).
 void save(const Values &v);
 

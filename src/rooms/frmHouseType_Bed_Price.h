@@ -1,5 +1,6 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/FormWindow.h"
+
 #include <QStringList>
 
 class QComboBox;
@@ -7,7 +8,7 @@ class QLabel;
 class QPushButton;
 
 // The bed-fee item of one room type (FormParam = its code, FormParam2 = its name), or none.
-class frmHouseType_Bed_Price : public QDialog {
+class frmHouseType_Bed_Price : public FormWindow {
     Q_OBJECT
 public:
     explicit frmHouseType_Bed_Price(QWidget *parent = nullptr);

@@ -163,6 +163,7 @@ void frmHouseType_Price::buildClockKindList()
                 shown.append({list, clockKindsText(list)});
         }
     } catch (const DbError &) {
+        // the clock kinds keep their codes when the names cannot be read
     }
     m_grid2->setValueItems(kClockKinds, shown, true);
 }

@@ -1,12 +1,12 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/FormWindow.h"
 
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 // How timed room charges are rounded: two thresholds, the minimum unit, hours or minutes.
-class frmSet_HTSet : public QWidget {
+class frmSet_HTSet : public FormWindow {
     Q_OBJECT
 public:
     explicit frmSet_HTSet(QWidget *parent = nullptr);
@@ -17,7 +17,6 @@ public:
     QPushButton *exitButton() const { return m_exit; }
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
     bool event(QEvent *e) override;
 
 private:

@@ -64,6 +64,7 @@ void frmSet_HouseOtherStatus::beforeCellUpdate(GridCellUpdate &e)
         try {
             rs.update();
         } catch (const DbError &) {
+            // a refused row stays edited and is written (and its error shown) when it is left
         }
         return;
     }

@@ -79,6 +79,7 @@ void writeRowQuietly(DataGrid *grid)
         grid->recordset().updateAt(row);
         grid->model()->refreshRow(row);
     } catch (const DbError &) {
+        // a refused row stays edited and is written (and its error shown) when it is left
     }
 }
 

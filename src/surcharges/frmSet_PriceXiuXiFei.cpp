@@ -311,6 +311,7 @@ void frmSet_PriceXiuXiFei::acceptCondition()
         m_grid->setValue(QStringLiteral("EndMoney"), TextUtil::leadingNumber(m_range[1]->text()));
         m_grid->operatorStamp();
     } catch (const DbError &) {
+        // writing the row reports what the database refuses
     }
     writeRowQuietly(m_grid);
     m_cond->closePanel();
@@ -400,6 +401,7 @@ void frmSet_PriceXiuXiFei::acceptAfter()
             m_grid->setValue(QStringLiteral("AfterPriceID"), m_afterCodes.value(pos - 1));
         m_grid->operatorStamp();
     } catch (const DbError &) {
+        // writing the row reports what the database refuses
     }
     writeRowQuietly(m_grid);
     m_after->closePanel();

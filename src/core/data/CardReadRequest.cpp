@@ -74,6 +74,7 @@ void CardReadRequest::tick()
             DBConn().exec(QStringLiteral("Update Request_Affirm Set SendTime=?,ReturnTime=NULL,ReturnValue=NULL Where id=?"),
                           {timeText(), m_id});
         } catch (const DbError &) {
+            // the request stays answered; the next read arms it again
         }
     }
 }

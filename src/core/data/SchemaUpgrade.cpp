@@ -516,6 +516,7 @@ Result UpgradeSchema(Target &db)
             try {
                 found = !runProbe(db, probes().at(PGiftMoney)).isEmpty();
             } catch (const DbError &) {
+                // an unreadable probe counts as not found
             }
             if (found)
                 continue;

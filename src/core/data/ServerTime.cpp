@@ -68,6 +68,7 @@ QString QueryServerTime()
         else if (const auto t = TextUtil::parseDateTime(v.toString()))
             answer = t->toString(ServerTime::kFormat);
     } catch (...) {
+        // no server time: the local clock answers below
     }
     if (answer.isEmpty())
         answer = ServerTime::localNow().toString(ServerTime::kFormat);
@@ -82,6 +83,7 @@ QString GetServerTime()
         if (ServerTime::needsSync(s, local))
             setter()(QDateTime::fromString(s, ServerTime::kFormat));
     } catch (...) {
+        // the clock cannot be set here: the server's time is still answered
     }
     return s;
 }

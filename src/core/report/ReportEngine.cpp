@@ -357,7 +357,9 @@ void ReportEngine::run()
             const SqlPiece p = compiler.compile(QStringLiteral("{@") + it->first + u'}');
             m_formulaValues.insert(it.key(), p.rowDependent ? QString() : formatValue(constant(p), QString()));
         } catch (const ReportError &) {
+            // see above: a formula the layout uses fails where it is used
         } catch (const DbError &) {
+            // see above: a formula the layout uses fails where it is used
         }
     }
 

@@ -57,6 +57,7 @@ EditNavigator::EditNavigator(const QString &idField) : m_idField(idField)
     try {
         found = m_rs.find(QStringLiteral("%1=%2").arg(idField).arg(g().EditRecordID));
     } catch (const DbError &) {
+        // an id that cannot be found means a new record
     }
     if (!found)
         m_rs.setAbsolutePosition(m_rs.recordCount() + 1);

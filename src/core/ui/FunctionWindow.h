@@ -2,6 +2,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
 #include "core/ui/OverlayPanel.h"
+#include "core/ui/Refusals.h"
 
 #include <QHash>
 #include <QWidget>
@@ -164,6 +165,15 @@ public:
     void errorBox(const QString &fixedText, const QString &description);   // fixed text, line break, description
     static QString deleteQuestion() { return QStringLiteral("是否要删除该记录？"); }
 
+    // ---- refusals and failed writes (see RefusalTargets)
+    void refuse(const Refusal &r, Messages::Icon icon = Messages::Information) { m_refusals.refuse(r, icon); }
+    bool attempt(const QString &fixedText, const std::function<void()> &write) const
+    {
+        return m_refusals.attempt(fixedText, write);
+    }
+    void setRefusalFocus(const QString &name, QWidget *box) { m_refusals.add(name, box); }
+    void setRefusalFocus(const QString &name, DataGrid *grid, int column) { m_refusals.add(name, grid, column); }
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -187,4 +197,5 @@ private:
     Fit m_fitSpec;
     bool m_placing = false;
     bool m_centreOnShow = false;
+    RefusalTargets m_refusals{this};
 };

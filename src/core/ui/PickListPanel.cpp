@@ -249,6 +249,7 @@ void PickListPanel::open(DataGrid *grid, const QString &column, Placement placem
             if (grid->currentRow() >= 0)
                 cell = grid->value(p.column.isEmpty() ? column : p.column).toString();
         } catch (const DbError &) {
+            // an unreadable cell selects nothing in the list
         }
         selectFrom(i, cell);
         if (p.all && !m_stickyAll)
@@ -290,6 +291,7 @@ void PickListPanel::confirm()
             if (m_stamp)
                 m_grid->operatorStamp(m_serverClock);
         } catch (const DbError &) {
+            // writing the row below reports what the database refuses
         }
         m_grid->writeRow();
         if (m_confirmed)

@@ -1,0 +1,156 @@
+#include "core/ui/FormWindow.h"
+
+#include "core/data/Globals.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// "工  号:" -> "工  号", "重复新密码：" -> "重复新密码"
+QString nameOf(const QString &label)
+{
+    QString n = label.trimmed();
+    while (n.endsWith(u':') || n.endsWith(u'：'))
+        n.chop(1);
+    return n.trimmed();
+}
+}
+
+FormWindow::FormWindow(const QString &caption, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(caption);
+    setAccessibleName(caption);
+    m_layout = new QVBoxLayout(this);
+    m_fields = new QGridLayout;
+    m_layout->addLayout(m_fields);
+    m_body = new QVBoxLayout;
+    m_layout->addLayout(m_body);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch();
+    m_layout->addLayout(m_buttons);
+}
+
+FormWindow::~FormWindow() = default;
+
+void FormWindow::takeBox(QWidget *box)
+{
+    box->setParent(this);
+    box->installEventFilter(this);
+    m_boxes << box;
+}
+
+void FormWindow::addFieldRow(const QString &label, QWidget *box, const QString &after)
+{
+    const int row = m_fields->rowCount() == 1 && !m_fields->itemAtPosition(0, 0) ? 0 : m_fields->rowCount();
+    auto *l = new QLabel(label, this);
+    l->setBuddy(box);
+    takeBox(box);
+    if (box->accessibleName().isEmpty())
+        box->setAccessibleName(nameOf(label));
+    m_labels << l;
+    m_fields->addWidget(l, row, 0);
+    m_fields->addWidget(box, row, 1);
+    if (!after.isEmpty())
+        m_fields->addWidget(new QLabel(after, this), row, 2);
+}
+
+void FormWindow::addFieldBelowRow(QLabel *label, QWidget *box, const QString &accessibleName)
+{
+    const int row = m_fields->rowCount() == 1 && !m_fields->itemAtPosition(0, 0) ? 0 : m_fields->rowCount();
+    label->setParent(this);
+    label->setBuddy(box);
+    takeBox(box);
+    box->setAccessibleName(accessibleName);
+    m_labels << label;
+    m_fields->addWidget(label, row, 0, 1, -1);
+    m_fields->addWidget(box, row + 1, 0, 1, -1);
+}
+
+QLabel *FormWindow::fieldLabel(QWidget *box) const
+{
+    const int i = int(m_boxes.indexOf(box));
+    return i < 0 ? nullptr : m_labels.value(i);
+}
+
+QPushButton *FormWindow::addButton(const QString &caption, std::function<void()> handler, const QString &objectName)
+{
+    auto *b = new QPushButton(caption, this);
+    b->setAccessibleName(caption);
+    if (!objectName.isEmpty())
+        b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    m_buttons->addWidget(b);
+    if (handler)
+        connect(b, &QPushButton::clicked, this, [h = std::move(handler)] { h(); });
+    return b;
+}
+
+void FormWindow::setEnterMovesOn(bool on, QPushButton *then)
+{
+    m_enterMovesOn = on;
+    m_afterLast = then;
+}
+
+void FormWindow::info(const QString &text) { Messages::info(this, text); }
+void FormWindow::warning(const QString &text) { Messages::warning(this, text); }
+bool FormWindow::ask(const QString &text, bool defaultNo) { return Messages::question(this, text, QString(), defaultNo); }
+void FormWindow::errorBox(const QString &fixedText, const QString &description)
+{
+    Messages::error(this, fixedText, description);
+}
+
+EditNavigator &FormWindow::navigator(const QString &idField)
+{
+    if (!m_navigator)
+        m_navigator = std::make_unique<EditNavigator>(idField);
+    return *m_navigator;
+}
+
+void FormWindow::replyFormParam(const QVariant &value) { g().FormParam = value; }
+void FormWindow::replyFormParam2(const QVariant &value) { g().FormParam2 = value; }
+void FormWindow::replyDialogOK() { g().DialogOK = 1; }
+
+void FormWindow::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        if (m_escapeCloses)
+            close();
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // no default button: Enter acts only through the boxes
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool FormWindow::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && m_boxes.contains(o)) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_enterMovesOn) {
+            const int i = int(m_boxes.indexOf(o));
+            if (i == m_boxes.size() - 1) {
+                if (m_afterLast)
+                    m_afterLast->setFocus();
+            } else {
+                focusNextChild();
+            }
+            return true;
+        }
+        if (key == Qt::Key_Escape && m_escapeCloses) {
+            close();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}

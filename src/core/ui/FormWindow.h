@@ -1,0 +1,106 @@
+#pragma once
+#include "core/ui/EditNavigation.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Refusals.h"
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+#include <memory>
+
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The base of dialogs and edit windows: labelled fields above a right-aligned button row.
+//
+//   frmOwnPwd::frmOwnPwd() : FormWindow(u"自设密码"_s)
+//   {
+//       m_code = addField(u"工  号:"_s, new QLineEdit);
+//       addButton(u"确 认"_s, [this] { onOk(); });
+//       addButton(u"取 消"_s, [this] { close(); });
+//       setEnterMovesOn(true);
+//   }
+//
+// A field's box takes its label's caption (without the colon) as accessible name and the label as
+// buddy; buttons are named by their captions and never become default on focus. Messages are
+// titled with the window's caption.
+class FormWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit FormWindow(const QString &caption, QWidget *parent = nullptr);
+    ~FormWindow() override;
+
+    // ---- fields: one grid row each (label, box, an optional trailing text)
+    template <class W> W *addField(const QString &label, W *box, const QString &after = QString())
+    {
+        addFieldRow(label, box, after);
+        return box;
+    }
+    // a box under a label of its own (a label whose text changes stays reachable through the box's name)
+    template <class W> W *addFieldBelow(QLabel *label, W *box, const QString &accessibleName)
+    {
+        addFieldBelowRow(label, box, accessibleName);
+        return box;
+    }
+    QLabel *fieldLabel(QWidget *box) const;
+    QList<QWidget *> fieldBoxes() const { return m_boxes; }
+    // the free area between the fields and the button row
+    QVBoxLayout *body() const { return m_body; }
+    QGridLayout *fields() const { return m_fields; }
+
+    // ---- the button row, right-aligned, in the order added
+    QPushButton *addButton(const QString &caption, std::function<void()> handler,
+                           const QString &objectName = QString());
+    QHBoxLayout *buttonRow() const { return m_buttons; }
+
+    // ---- keys
+    // Enter in a field box moves to the next box, from the last one to `then` (focus only);
+    // otherwise Enter does nothing in a box
+    void setEnterMovesOn(bool on, QPushButton *then = nullptr);
+    // Escape closes the window (otherwise it is ignored)
+    void setEscapeCloses(bool on) { m_escapeCloses = on; }
+
+    // ---- messages titled with the window's caption
+    void info(const QString &text);
+    void warning(const QString &text);
+    bool ask(const QString &text, bool defaultNo = false);
+    void errorBox(const QString &fixedText, const QString &description);
+    void refuse(const Refusal &r, Messages::Icon icon = Messages::Information) { m_refusals.refuse(r, icon); }
+    bool attempt(const QString &fixedText, const std::function<void()> &write) const
+    {
+        return m_refusals.attempt(fixedText, write);
+    }
+    void setRefusalFocus(const QString &name, QWidget *box) { m_refusals.add(name, box); }
+
+    // ---- edit windows: the list's clone handed over by EditNavigation (created on first use)
+    EditNavigator &navigator(const QString &idField = QStringLiteral("id"));
+    bool hasNavigator() const { return m_navigator != nullptr; }
+
+    // ---- the reply to the caller (see Windows::Reply)
+    void replyFormParam(const QVariant &value);     // FormParamOK: "OK" after a save
+    void replyFormParam2(const QVariant &value);    // FormParam2Set
+    void replyDialogOK();                           // DialogOKSet
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void addFieldRow(const QString &label, QWidget *box, const QString &after);
+    void addFieldBelowRow(QLabel *label, QWidget *box, const QString &accessibleName);
+    void takeBox(QWidget *box);
+    QVBoxLayout *m_layout;
+    QGridLayout *m_fields;
+    QVBoxLayout *m_body;
+    QHBoxLayout *m_buttons;
+    QList<QWidget *> m_boxes;
+    QList<QLabel *> m_labels;
+    bool m_enterMovesOn = false;
+    QPushButton *m_afterLast = nullptr;
+    bool m_escapeCloses = false;
+    RefusalTargets m_refusals{this};
+    std::unique_ptr<EditNavigator> m_navigator;
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include "core/data/Refusal.h"
+#include "core/ui/Messages.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class DataGrid;
+class QWidget;
+
+// Where a window puts the cursor for a refusal's focus name, and the two ways a window answers a
+// failed input or write. FunctionWindow and FormWindow hold one each and forward to it.
+class RefusalTargets {
+public:
+    explicit RefusalTargets(QWidget *window) : m_window(window) {}
+    // the focus name moves the cursor into `box`
+    void add(const QString &name, QWidget *box);
+    // the focus name moves the grid's cursor to `column` of its current row
+    void add(const QString &name, DataGrid *grid, int column);
+    // moves the cursor for `name`: a registered target, else the child named so (object name, then
+    // accessible name); false when nothing answers to the name
+    bool focus(const QString &name) const;
+
+    // the message titled with the window's caption, then the cursor moved
+    void refuse(const Refusal &r, Messages::Icon icon = Messages::Information) const;
+    // runs a database write; on a database error shows "<fixedText>\n<the database's text>" and
+    // answers false
+    bool attempt(const QString &fixedText, const std::function<void()> &write) const;
+
+private:
+    QWidget *m_window;
+    QHash<QString, std::function<void()>> m_targets;
+};
