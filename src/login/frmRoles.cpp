@@ -34,10 +34,8 @@ frmRoles::frmRoles(QWidget *parent) : FunctionWindow(QStringLiteral("角色管�
     });
     TDBRoles->onAfterCellUpdate([this](GridCellUpdate &) { TDBRoles->writeRow(); });
 
-    try {
+    attempt(QStringLiteral("读取角色时出错，原因："), [&] {
         TDBRoles->setRecordset(
             DBConn().queryEditable(QStringLiteral("SELECT * FROM Roles"), QStringLiteral("Roles"), QStringLiteral("RoleId")));
-    } catch (const DbError &e) {
-        errorBox(QStringLiteral("读取角色时出错，原因："), e.text());
-    }
+    });
 }

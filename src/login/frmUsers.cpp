@@ -129,12 +129,10 @@ frmUsers::frmUsers(QWidget *parent) : FunctionWindow(QStringLiteral("用户表�
     });
 
     tdbgrdUsers->onColumnSetup([this] { columnSetup(); });
-    try {
+    attempt(QStringLiteral("读取操作员时出错，原因："), [&] {
         tdbgrdUsers->setRecordset(DBConn().queryEditable(QStringLiteral("select * from Users "), QStringLiteral("Users"),
                                                          QStringLiteral("UserCode")));
-    } catch (const DbError &e) {
-        errorBox(QStringLiteral("读取操作员时出错，原因："), e.text());
-    }
+    });
 }
 
 void frmUsers::columnSetup()
@@ -142,7 +140,7 @@ void frmUsers::columnSetup()
     QList<GridValueItem> roles;
     m_roleIds.clear();
     Combo1[0]->clear();
-    try {
+    attempt(QStringLiteral("读取角色时出错，原因："), [&] {
         Recordset r = DBConn().query(QStringLiteral("Select * From Roles Order By RoleID"));
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
             roles.append({r.value(QStringLiteral("RoleId")), r.text(QStringLiteral("RoleName"))});
@@ -150,9 +148,7 @@ void frmUsers::columnSetup()
             m_roleIds << r.value(QStringLiteral("RoleId")).toInt();
         }
         FillCombo(QStringLiteral("select name from S_Depart where code<>''"), 0, Combo1[1]);
-    } catch (const DbError &e) {
-        errorBox(QStringLiteral("读取角色时出错，原因："), e.text());
-    }
+    });
     tdbgrdUsers->column(QStringLiteral("RoleID")).values(roles);
     tdbgrdUsers->column(QStringLiteral("Availability"))
         .values({{0, QStringLiteral("否")}, {1, QStringLiteral("是")}, {-1, QStringLiteral("是")}});
@@ -351,12 +347,10 @@ void frmUsers::deleteUser()
         return;
     if (!ask(QStringLiteral("是否要删除该工号？"), true))
         return;
-    try {
+    attempt(QStringLiteral("删除时出错，原因："), [&] {
         DBConn().exec(QStringLiteral("Delete From Users Where UserCode=?"), {code});
         tdbgrdUsers->requery();
-    } catch (const DbError &e) {
-        errorBox(QStringLiteral("删除时出错，原因："), e.text());
-    }
+    });
 }
 
 void frmUsers::clearOwnPwd()
@@ -375,12 +369,10 @@ void frmUsers::clearOwnPwd()
 
 void frmUsers::readCard()
 {
-    try {
+    if (!attempt(QStringLiteral("发送读卡请求时出错，原因："), [&] {
         m_card->post();
-    } catch (const DbError &e) {
-        errorBox(QStringLiteral("发送读卡请求时出错，原因："), e.text());
+    }))
         return;
-    }
     Picture1->openPanel();   // over the edit panel, which it locks
 }
 

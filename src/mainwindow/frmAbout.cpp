@@ -4,18 +4,15 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-frmAbout::frmAbout(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint)
+frmAbout::frmAbout(QWidget *parent) : FormWindow(u"关于本系统"_s, parent)
 {
-    setWindowTitle(u"关于本系统"_s);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setObjectName(u"frmAbout"_s);
-    auto *lay = new QVBoxLayout(this);
+    QVBoxLayout *lay = body();
     auto *image = new QLabel(this);
     image->setObjectName(u"Image1"_s);
     image->setFrameShape(QFrame::Box);
@@ -32,10 +29,8 @@ frmAbout::frmAbout(QWidget *parent)
         rule->setFrameShadow(QFrame::Sunken);
         lay->addWidget(rule);
     }
-    auto *close = new QPushButton(u"关闭"_s, this);
-    close->setAccessibleName(close->text());
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    lay->addWidget(close, 0, Qt::AlignRight);
+    addButton(u"关闭"_s, [this] { close(); });
+    setEscapeCloses(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(sizeHint());
 }

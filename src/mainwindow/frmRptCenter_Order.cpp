@@ -65,11 +65,9 @@ frmRptCenter_Order::frmRptCenter_Order(QWidget *parent) : FunctionWindow(u"原�
 
     m_billId = g().FormParam;
     m_orderId = g().FormParam2;
-    try {
+    attempt(u"读取结帐单时出错，原因："_s, [&] {
         m_billCode = DBConn().scalar(u"Select BillCode From Bills Where BillID=?"_s, {m_billId}).toString();
-    } catch (const DbError &e) {
-        errorBox(u"读取结帐单时出错，原因："_s, e.text());
-    }
+    });
     const bool oneLine = !m_orderId.toString().isEmpty();
     m_check->setVisible(oneLine);
     loadRows(!oneLine);
@@ -81,14 +79,12 @@ void frmRptCenter_Order::loadRows(bool wholeCheckout)
     QString sql = u"SELECT Center_Orders.*,COALESCE(Prices.PriceName,Center_Orders.PriceId) as PriceName "
                   "FROM Center_Orders LEFT JOIN Prices ON Prices.PriceID = Center_Orders.PriceId "_s;
     sql += wholeCheckout ? u" Where Center_Orders.BillID=?"_s : u" Where Center_Orders.OrderID=?"_s;
-    try {
+    attempt(u"读取原始开单记录时出错，原因："_s, [&] {
         Recordset rows = DBConn().query(sql, {wholeCheckout ? m_billId : m_orderId});
         if (!rows.isEmpty())
             rows.setSort(u"ID Asc"_s);
         m_grid->setRecordset(rows);
-    } catch (const DbError &e) {
-        errorBox(u"读取原始开单记录时出错，原因："_s, e.text());
-    }
+    });
     m_grid->setCaption(u"结帐流水号 ("_s + m_billCode
                        + (wholeCheckout ? u") 的所有原始开单记录"_s : u") 的部分原始开单记录"_s));
 }

@@ -96,11 +96,9 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
     m_users->onRowChange([this](int) { loadHistory(); });
     setFitToMainWindow(false, 700, 25);
 
-    try {
+    attempt(u"读取操作员时出错，原因："_s, [&] {
         m_users->setRecordset(DBConn().query(u"select * from Users"_s));
-    } catch (const DbError &e) {
-        errorBox(u"读取操作员时出错，原因："_s, e.text());
-    }
+    });
     loadHistory();
 }
 

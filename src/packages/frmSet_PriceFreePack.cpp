@@ -130,16 +130,14 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("�
     } catch (const DbError &) {
         // old rows without a hand mode stay as they are; the grid reads them as 0
     }
-    try {
+    attempt(QStringLiteral("读取减免项目套餐时出错："), [&] {
         QList<GridValueItem> extra{{QVariant(), QStringLiteral("(无)")}};
         extra += PackageSql::itemChoices();
         TDBGrid1->setValueItems(QStringLiteral("附加项目"), extra);
         TDBGrid1->setRecordset(
             DBConn().queryEditable(QStringLiteral("Select * From Prices_FreePackSet Order By Tno"), kTable, QStringLiteral("ID")));
         CodeListDisplay(TDBGrid1, QStringLiteral("减免项目列表"), PackageSql::kItemName);
-    } catch (const DbError &e) {
-        errorBox(QStringLiteral("读取减免项目套餐时出错："), e.text());
-    }
+    });
 }
 
 void frmSet_PriceFreePack::fillItemLists()

@@ -67,13 +67,11 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(QStringLiteral("定义套�
     TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
     setRecordCounter(TDBGrid1);
 
-    try {
+    attempt(QStringLiteral("读取套餐项目时出错："), [&] {
         TDBGrid1->setValueItems(QStringLiteral("套餐项目名称"), PackageSql::itemChoices());
         TDBGrid1->setRecordset(DBConn().queryEditable(
             QStringLiteral("Select * From Prices_PackSet Where SourceID Is Null Order By Tno"), kTable, QStringLiteral("ID")));
-    } catch (const DbError &e) {
-        errorBox(QStringLiteral("读取套餐项目时出错："), e.text());
-    }
+    });
 }
 
 int frmSet_PricePack::currentPackId() const { return Details->masterId(); }

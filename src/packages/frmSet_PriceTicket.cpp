@@ -99,15 +99,13 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
             // the column exists already
         }
     }
-    try {
+    attempt(QStringLiteral("读取门票项目时出错："), [&] {
         TDBGrid1->setValueItems(QStringLiteral("门票项目"), PackageSql::itemChoices());
         TDBGrid1->setRecordset(DBConn().queryEditable(
             QStringLiteral("Select * From Prices_TicketSet Where SourceID Is Null Order By PriceID"), kTable,
             QStringLiteral("ID")));
         CodeListDisplay(TDBGrid1, QStringLiteral("适用手牌类型"), PackageSql::kHandTypeName);
-    } catch (const DbError &e) {
-        errorBox(QStringLiteral("读取门票项目时出错："), e.text());
-    }
+    });
 }
 
 int frmSet_PriceTicket::currentTicketId() const { return Details->masterId(); }

@@ -103,12 +103,10 @@ void frmSet_HouseType_Auto::saveInterval()
     else if (typed > 100)
         Text3->setText(QStringLiteral("100"));
     const double seconds = TextUtil::leadingNumber(Text3->text());
-    try {
+    if (!attempt(QStringLiteral("保存出错:"), [&] {
         SaveSysSetup(MainItem, SubItem, TextUtil::numberText(seconds));
-    } catch (const DbError &e) {
-        errorBox(QStringLiteral("保存出错:"), e.text());
+    }))
         return;
-    }
     Messages::info(this, QStringLiteral("保存成功！"), QStringLiteral("提示"));
 }
 
@@ -126,11 +124,9 @@ void frmSet_HouseType_Auto::deleteRow()
         return;
     if (!ask(QStringLiteral("请再次确认，是否要立即删除:") + what))
         return;
-    try {
+    if (!attempt(QStringLiteral("删除出错:"), [&] {
         DBConn().exec(QStringLiteral("delete from HouseType_Auto where id=?"), {id});
-    } catch (const DbError &e) {
-        errorBox(QStringLiteral("删除出错:"), e.text());
+    }))
         return;
-    }
     TDBGrid1->requery();
 }
