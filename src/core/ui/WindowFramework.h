@@ -106,11 +106,21 @@
 // - Pick lists of codes in a cell: PickListPanel (SingleListPanel, SelectAllListPanel, ItemRulePanel).
 // - Card reader: CardReadRequest(type, OneShot or Rearm, this), onAnswer(handler), post(), stop().
 // - Messages: info(text), ask(text[, defaultNo]), errorBox(fixed, description); all through Messages.
+// - Refusals: a check returns std::optional<Refusal>{message, focus} (core/data/Refusal.h); the window
+//   shows it with refuse(r), which titles it and moves the cursor to the focus (setRefusalFocus names
+//   a box or grid column). A database write runs in attempt(fixedText, fn), which shows the fixed
+//   text and the database's text on failure and answers whether it went through.
+// - Dialogs and edit windows derive from FormWindow (core/ui/FormWindow.h): addField(label, box),
+//   addButton(caption, handler), Enter moving on, titled messages, refuse/attempt, the navigator and
+//   the replies replyFormParam / replyDialogOK (frmOwnPwd and frmHouseType_Bed_Price show the shape).
+// - Long runs: Progress (core/ui/Progress.h) over a ProgressReport that the domain code steps;
+//   money in C++ is Money (core/data/Money.h); an input box is Messages::input.
 #include "core/data/CardReadRequest.h"
 #include "core/ui/DataGrid.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/ui/EditNavigation.h"
+#include "core/ui/FormWindow.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
