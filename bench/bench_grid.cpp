@@ -47,30 +47,48 @@ void line(const char *what, double grid, const char *bareWhat, double bare, cons
 
 // the busy demo month's order lines with their item names: showing and sorting them in the grid
 // against the recordset alone
-void busyMonthGrid()
+// Opens the query once bare and once into the grid, shown and painted: the two times in ms.
+struct Opened {
+    Recordset bare;
+    double openMs = 0;
+    double showMs = 0;
+};
+
+Opened openInGrid(DataGrid &grid, const QString &sql, const QList<GridColumn> &columns)
 {
-    DBConn().openSqlite(BenchData::busyMonth());
-    const QString sql = "select Orders.*,Prices.PriceName from Orders inner join Prices on Orders.PriceID=Prices.PriceID order by OrderID";
+    Opened o;
     QElapsedTimer t;
     t.start();
-    Recordset bare = DBConn().query(sql);
-    const double open = ms(t);
+    o.bare = DBConn().query(sql);
+    o.openMs = ms(t);
     Recordset rs = DBConn().query(sql);
-    DataGrid grid;
     grid.resize(1200, 700);
-    grid.setColumns({GridColumn("流水号", "BillCode"), GridColumn("手牌号", "HandCode"), GridColumn("房号", "HouseCode"),
-                     GridColumn("技师", "EmpCode"), GridColumn("项目名称", "PriceName"), GridColumn("数量", "ItemNum"),
-                     GridColumn("应收金额", "ShouldMoney").format("0.00"), GridColumn("实收金额", "RecvMoney").format("0.00"),
-                     GridColumn("上钟时间", "WorkStartTime").format("MM-dd HH:mm"), GridColumn("结帐人", "RecvUser")});
+    grid.setColumns(columns);
     t.restart();
     grid.setRecordset(rs);
     grid.show();
     QApplication::processEvents();
     grid.view()->viewport()->repaint();
-    const double show = ms(t);
+    o.showMs = ms(t);
+    return o;
+}
+
+void busyMonthGrid()
+{
+    DBConn().openSqlite(BenchData::busyMonth());
+    const QString sql = "select Orders.*,Prices.PriceName from Orders inner join Prices on Orders.PriceID=Prices.PriceID order by OrderID";
+    DataGrid grid;
+    Opened o = openInGrid(grid, sql,
+                          {GridColumn("流水号", "BillCode"), GridColumn("手牌号", "HandCode"), GridColumn("房号", "HouseCode"),
+                           GridColumn("技师", "EmpCode"), GridColumn("项目名称", "PriceName"), GridColumn("数量", "ItemNum"),
+                           GridColumn("应收金额", "ShouldMoney").format("0.00"), GridColumn("实收金额", "RecvMoney").format("0.00"),
+                           GridColumn("上钟时间", "WorkStartTime").format("MM-dd HH:mm"), GridColumn("结帐人", "RecvUser")});
+    Recordset &bare = o.bare;
+    const double open = o.openMs, show = o.showMs;
+    QElapsedTimer t;
     std::printf("busy month: %d order lines\n", grid.rowCount());
     benchResult("grid_busy_orders_show", show / 1000, open > 0 ? (open + show) / open : 0.0, 1.5);
-    t.restart();
+    t.start();
     bare.setSort("PriceName Asc");
     const double b = ms(t);
     t.restart();
@@ -93,28 +111,19 @@ int main(int argc, char **argv)
     fill();
     const QString sql = "select * from Orders_B order by ID";
 
-    QElapsedTimer t;
-    t.start();
-    Recordset bare = DBConn().query(sql);
-    const double open = ms(t);
-
-    Recordset rs = DBConn().query(sql);
     DataGrid grid;
-    grid.resize(1200, 700);
-    grid.setColumns({GridColumn("单号", "BillCode"), GridColumn("项目", "ItemName"), GridColumn("技师", "EmpCode"),
-                     GridColumn("类别", "Kind").values({{0, "正常"}, {1, "加钟"}, {2, "点钟"}, {3, "赠送"}, {4, "退单"}}),
-                     GridColumn("单价", "Price").format("0.00"), GridColumn("数量", "Qty"),
-                     GridColumn("金额", "Amount").format("#,##0.00"), GridColumn("时间", "OrderTime").format("MM-dd HH:mm"),
-                     GridColumn("操作员", "UserCode"), GridColumn("备注", "Memo")});
-    t.restart();
-    grid.setRecordset(rs);
-    grid.show();
-    app.processEvents();
-    grid.view()->viewport()->repaint();
-    const double show = ms(t);
+    Opened o = openInGrid(grid, sql,
+                          {GridColumn("单号", "BillCode"), GridColumn("项目", "ItemName"), GridColumn("技师", "EmpCode"),
+                           GridColumn("类别", "Kind").values({{0, "正常"}, {1, "加钟"}, {2, "点钟"}, {3, "赠送"}, {4, "退单"}}),
+                           GridColumn("单价", "Price").format("0.00"), GridColumn("数量", "Qty"),
+                           GridColumn("金额", "Amount").format("#,##0.00"), GridColumn("时间", "OrderTime").format("MM-dd HH:mm"),
+                           GridColumn("操作员", "UserCode"), GridColumn("备注", "Memo")});
+    Recordset &bare = o.bare;
+    const double open = o.openMs, show = o.showMs;
+    QElapsedTimer t;
     line("grid: bind + show + paint", show, "recordset open", open);
 
-    t.restart();
+    t.start();
     for (int i = 0; i < 50; ++i) {
         grid.view()->verticalScrollBar()->setValue(grid.view()->verticalScrollBar()->value() + 30);
         grid.view()->viewport()->repaint();
