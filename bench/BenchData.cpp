@@ -10,20 +10,22 @@
 #include <cstdio>
 #include <ctime>
 
+using namespace Qt::StringLiterals;
+
 namespace BenchData {
 
 QString busyMonth(quint64 seed)
 {
     const QString dir = QStringLiteral(BENCH_DATA_DIR);
     QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(QStringLiteral("busy-seed%1.db").arg(seed));
+    const QString path = QDir(dir).filePath(u"busy-seed%1.db"_s.arg(seed));
     if (QFile::exists(path))
         return path;
     // made under another name first, so that an interrupted run leaves no half month behind
-    const QString part = path + QStringLiteral(".part");
+    const QString part = path + u".part"_s;
     QFile::remove(part);
-    QFile::remove(part + QStringLiteral("-wal"));
-    QFile::remove(part + QStringLiteral("-shm"));
+    QFile::remove(part + u"-wal"_s);
+    QFile::remove(part + u"-shm"_s);
     std::fprintf(stderr, "making the busy month (seed %llu) in %s ...\n", static_cast<unsigned long long>(seed), qPrintable(path));
     QElapsedTimer t;
     t.start();
@@ -32,10 +34,10 @@ QString busyMonth(quint64 seed)
     o.size = DemoData::Size::Busy;
     o.seed = seed;
     DemoData::generate(DBConn(), o);
-    DBConn().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    DBConn().exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
     DBConn().close();
-    QFile::remove(part + QStringLiteral("-wal"));
-    QFile::remove(part + QStringLiteral("-shm"));
+    QFile::remove(part + u"-wal"_s);
+    QFile::remove(part + u"-shm"_s);
     QFile::rename(part, path);
     std::fprintf(stderr, "made in %.1f s\n", t.nsecsElapsed() / 1e9);
     return path;

@@ -15,6 +15,8 @@
 #include <QTreeWidgetItemIterator>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int Items = 20000;
 
@@ -27,20 +29,20 @@ void fill(bool withMnemonics)
     // 10 roots with 4 children each
     for (int r = 1; r <= 10; ++r) {
         db.exec("insert into PricesType (PriceType,PriceTypeName,Layer,TNo) values (?,?,?,?)",
-                {r, QStringLiteral("类别%1").arg(r), QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0')), r});
+                {r, u"类别%1"_s.arg(r), u"%1"_s.arg(r, 3, 10, QLatin1Char('0')), r});
         for (int c = 0; c < 4; ++c)
             db.exec("insert into PricesType (PriceType,PriceTypeName,Layer,TNo) values (?,?,?,?)",
-                    {r * 100 + c, QStringLiteral("子类%1-%2").arg(r).arg(c),
-                     QStringLiteral("%1%2").arg(r, 3, 10, QLatin1Char('0')).arg(100 + c), c});
+                    {r * 100 + c, u"子类%1-%2"_s.arg(r).arg(c),
+                     u"%1%2"_s.arg(r, 3, 10, QLatin1Char('0')).arg(100 + c), c});
     }
     for (int i = 0; i < Items; ++i) {
         const int root = i % 10 + 1;
         const int type = (i / 10) % 5 == 0 ? root : root * 100 + (i / 10) % 4;
         db.exec("insert into Prices (PriceID,PriceName,PriceType,Depart_Name,Price,CardPrice,GroupPrice,FeePrice,"
                 "WorkHour,TcEnable,HelpTxt) values (?,?,?,?,?,?,?,?,1,?,?)",
-                {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("足疗按摩%1").arg(i), type,
-                 QStringLiteral("部门%1").arg(i % 7), 88, 78, 68, 58, i % 2,
-                 withMnemonics ? QVariant(QStringLiteral("ZLAM%1").arg(i)) : QVariant()});
+                {u"%1"_s.arg(i, 6, 10, QLatin1Char('0')), u"足疗按摩%1"_s.arg(i), type,
+                 u"部门%1"_s.arg(i % 7), 88, 78, 68, 58, i % 2,
+                 withMnemonics ? QVariant(u"ZLAM%1"_s.arg(i)) : QVariant()});
     }
     tx.commit();
 }
@@ -55,7 +57,7 @@ double openAndClick(double *clickMs, int *rowsShown)
     const double openMs = double(t.nsecsElapsed()) / 1e6;
     QTreeWidgetItem *node = nullptr;
     for (QTreeWidgetItemIterator it(w->tree()); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toString() == QLatin1String("Sort-3"))
+        if ((*it)->data(0, Qt::UserRole).toString() == u"Sort-3"_s)
             node = *it;
     t.restart();
     w->tree()->setCurrentItem(node);
@@ -75,7 +77,7 @@ int main(int argc, char **argv)
     Messages::setScripted(true);
     registerCatalogueWindows();
     TestDb db;
-    g().LoginUserCode = QStringLiteral("001");
+    g().LoginUserCode = u"001"_s;
     bool ok = true;
     for (bool mnemonics : {true, false}) {
         fill(mnemonics);
@@ -88,7 +90,7 @@ int main(int argc, char **argv)
         // the reference: the window's own item query into a recordset, the least any list of these rows costs
         QElapsedTimer t;
         t.start();
-        const Recordset bare = DBConn().query(QStringLiteral("select * from Prices order by PriceID"));
+        const Recordset bare = DBConn().query(u"select * from Prices order by PriceID"_s);
         const double refMs = double(t.nsecsElapsed()) / 1e6;
         std::printf("reference: item query into a recordset %.0f ms (%d rows)\n", refMs, bare.recordCount());
         benchResult(mnemonics ? "catalogue_open" : "catalogue_open_fill_mnemonics", openMs / 1000, openMs / refMs, 3);

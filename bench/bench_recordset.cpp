@@ -12,13 +12,15 @@
 #include <cstdio>
 #include <sqlite3.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kRows = 200000;
 
 long procStatusKb(const char *key)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(u"/proc/self/status"_s);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
@@ -37,32 +39,31 @@ double cpuSeconds()
 
 void resetPeak()
 {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    QFile f(u"/proc/self/clear_refs"_s);
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
 }
 
 void fill(Database &db)
 {
-    db.exec(QStringLiteral(
-        "create table Orders (ID integer primary key, BillID int, OrderID int, PriceID varchar(8) COLLATE CNCI, "
+    db.exec(u"create table Orders (ID integer primary key, BillID int, OrderID int, PriceID varchar(8) COLLATE CNCI, "
         "PriceName varchar(50) COLLATE CNCI, EmpCode varchar(20) COLLATE CNCI, HandCode varchar(12) COLLATE CNCI, "
         "HouseCode varchar(12) COLLATE CNCI, ItemNum REAL, Price REAL, Amount REAL, Discount REAL, "
         "WorkSele int, DZOK int, BillTime datetime, WorkStartTime datetime, UserCode varchar(12) COLLATE CNCI, "
-        "Depart_Name varchar(20) COLLATE CNCI, Remark varchar(100) COLLATE CNCI, ModiTime datetime)"));
+        "Depart_Name varchar(20) COLLATE CNCI, Remark varchar(100) COLLATE CNCI, ModiTime datetime)"_s);
     static const char *names[] = {"足浴", "泰式按摩", "中式推拿", "精油开背", "修脚", "采耳", "桑拿", "茶水"};
     static const char *departs[] = {"足浴部", "按摩部", "桑拿部", "前厅"};
     Transaction tx;
-    const QString sql = QStringLiteral("insert into Orders values (null,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    const QString sql = u"insert into Orders values (null,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s;
     const QDateTime base(QDate(2026, 3, 1), QTime(8, 0, 0));
     for (int i = 0; i < kRows; ++i) {
-        const QString t = base.addSecs(i * 13).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QString t = base.addSecs(i * 13).toString(u"yyyy-MM-dd hh:mm:ss"_s);
         const double price = 48 + (i % 17) * 10;
-        db.exec(sql, {i / 3, i, QStringLiteral("P%1").arg(i % 40, 3, 10, QChar(u'0')), QString::fromUtf8(names[i % 8]),
-                      QStringLiteral("E%1").arg(i % 120, 3, 10, QChar(u'0')), QStringLiteral("H%1").arg(i % 500),
-                      QStringLiteral("R%1").arg(i % 60), 1.0 + (i % 3) * 0.5, price, price * (1.0 + (i % 3) * 0.5),
-                      0.9, 1 + i % 4, i % 2, t, t, QStringLiteral("001"), QString::fromUtf8(departs[i % 4]),
-                      i % 10 ? QVariant() : QVariant(QStringLiteral("加钟")), t});
+        db.exec(sql, {i / 3, i, u"P%1"_s.arg(i % 40, 3, 10, QChar(u'0')), QString::fromUtf8(names[i % 8]),
+                      u"E%1"_s.arg(i % 120, 3, 10, QChar(u'0')), u"H%1"_s.arg(i % 500),
+                      u"R%1"_s.arg(i % 60), 1.0 + (i % 3) * 0.5, price, price * (1.0 + (i % 3) * 0.5),
+                      0.9, 1 + i % 4, i % 2, t, t, u"001"_s, QString::fromUtf8(departs[i % 4]),
+                      i % 10 ? QVariant() : QVariant(u"加钟"_s), t});
     }
     tx.commit();
 }
@@ -141,7 +142,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Database &db = DBConn();
-    db.openSqlite(dir.filePath(QStringLiteral("bench.db")));
+    db.openSqlite(dir.filePath(u"bench.db"_s));
     QElapsedTimer t;
     t.start();
     fill(db);
@@ -164,7 +165,7 @@ int main(int argc, char **argv)
         r = Recordset();
         t.restart();
         const double c0 = cpuSeconds();
-        r = db.query(QStringLiteral("select * from Orders"));
+        r = db.query(u"select * from Orders"_s);
         load = qMin(load, t.nsecsElapsed() / 1e9);
         loadCpu = qMin(loadCpu, cpuSeconds() - c0);
     }
@@ -180,18 +181,18 @@ int main(int argc, char **argv)
                 rssBefore / 1024, rssAfter / 1024, (rssAfter - rssBefore) / 1024, peak / 1024);
 
     t.restart();
-    r.setSort(QStringLiteral("PriceName, Amount Desc"));
+    r.setSort(u"PriceName, Amount Desc"_s);
     std::printf("sort \"PriceName, Amount Desc\": %.3f s (first %s)\n", t.nsecsElapsed() / 1e9,
-                qPrintable(r.text(QStringLiteral("PriceName"))));
+                qPrintable(r.text(u"PriceName"_s)));
     t.restart();
-    r.setSort(QStringLiteral("ID Desc"));
+    r.setSort(u"ID Desc"_s);
     std::printf("sort \"ID Desc\": %.3f s\n", t.nsecsElapsed() / 1e9);
     t.restart();
-    r.setFilter(QStringLiteral("EmpCode='E012' and Amount>100"));
+    r.setFilter(u"EmpCode='E012' and Amount>100"_s);
     std::printf("filter \"EmpCode='E012' and Amount>100\": %.3f s (%d rows)\n", t.nsecsElapsed() / 1e9,
                 r.recordCount());
     t.restart();
-    const bool found = r.find(QStringLiteral("BillID=60000"));
+    const bool found = r.find(u"BillID=60000"_s);
     std::printf("find \"BillID=60000\": %.3f s (%s)\n", t.nsecsElapsed() / 1e9, found ? "found" : "not found");
     std::printf("peak VmHWM at end: %ld MB (checksum %lld)\n", procStatusKb("VmHWM:") / 1024, sum);
     db.close();

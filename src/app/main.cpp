@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // Registers every window the program has with the Windows service.
 static void registerWindows()
 {
@@ -34,8 +36,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // the program's own name (screen readers and the window system show it); the per-user
     // settings name their organisation and application themselves
-    QApplication::setApplicationName(QStringLiteral("backoffice"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Solvane（后台管理）"));
+    QApplication::setApplicationName(u"backoffice"_s);
+    QApplication::setApplicationDisplayName(u"Solvane（后台管理）"_s);
     QApplication::setQuitOnLastWindowClosed(false);   // the program ends through the login's unloading
     installQtTranslation();   // without the file the standard buttons stay English
     registerWindows();

@@ -5,6 +5,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 namespace BaseCodes {
 
 bool insertBuiltInClockKinds()
@@ -16,7 +18,7 @@ bool insertBuiltInClockKinds()
     bool inserted = false;
     // one statement per kind: two stations opening the window at once cannot both add it
     for (const auto &k : kinds)
-        if (DBConn().insertIfMissing(QStringLiteral("TimeKind"), {QStringLiteral("TimeType"), QStringLiteral("TimeName")},
+        if (DBConn().insertIfMissing(u"TimeKind"_s, {u"TimeType"_s, u"TimeName"_s},
                                      {k.type, QString::fromUtf8(k.name)})
             > 0)
             inserted = true;
@@ -41,7 +43,7 @@ void setUpCodeTableGrid(FunctionWindow *window, DataGrid *grid)
             }
         }
     });
-    grid->onBeforeDelete([window](GridDelete &e) { e.cancel = !window->ask(QStringLiteral("是否要删除该记录?")); });
+    grid->onBeforeDelete([window](GridDelete &e) { e.cancel = !window->ask(u"是否要删除该记录?"_s); });
     window->setRecordCounter(grid);
 }
 

@@ -10,13 +10,15 @@
 
 #include "core/ui/Windows.h"
 
+using namespace Qt::StringLiterals;
+
 void registerCatalogueBaseWindows()
 {
-    Windows::registerWindow(QStringLiteral("frmSet_PriceType"), [] { return new frmSet_PriceType; });
-    Windows::registerWindow(QStringLiteral("frmSet_Price_Method"), [] { return new frmSet_Price_Method; });
-    Windows::registerWindow(QStringLiteral("frmSet_Price_MethodType"), [] { return new frmSet_Price_MethodType; });
-    Windows::registerWindow(QStringLiteral("frmSet_Payment"), [] { return new frmSet_Payment; });
-    Windows::registerWindow(QStringLiteral("frmMulti_Time"), [] { return new frmMulti_Time; });
-    Windows::registerWindow(QStringLiteral("frmSet_EmpJobKind"), [] { return new frmSet_EmpJobKind; });
-    Windows::registerWindow(QStringLiteral("frmSet_WorkSele"), [] { return new frmSet_WorkSele; });
+    Windows::registerWindow(u"frmSet_PriceType"_s, [] { return new frmSet_PriceType; });
+    Windows::registerWindow(u"frmSet_Price_Method"_s, [] { return new frmSet_Price_Method; });
+    Windows::registerWindow(u"frmSet_Price_MethodType"_s, [] { return new frmSet_Price_MethodType; });
+    Windows::registerWindow(u"frmSet_Payment"_s, [] { return new frmSet_Payment; });
+    Windows::registerWindow(u"frmMulti_Time"_s, [] { return new frmMulti_Time; });
+    Windows::registerWindow(u"frmSet_EmpJobKind"_s, [] { return new frmSet_EmpJobKind; });
+    Windows::registerWindow(u"frmSet_WorkSele"_s, [] { return new frmSet_WorkSele; });
 }

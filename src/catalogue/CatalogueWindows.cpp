@@ -6,9 +6,11 @@
 
 #include "core/ui/Windows.h"
 
+using namespace Qt::StringLiterals;
+
 void registerCatalogueWindows()
 {
-    Windows::registerWindow(QStringLiteral("frmSet_Price"), [] { return new frmSet_Price; });
-    Windows::registerWindow(QStringLiteral("frmSet_PriceSort"), [] { return new frmSet_PriceSort; });
-    Windows::registerWindow(QStringLiteral("frmSet_PriceSortAdd"), [] { return new frmSet_PriceSortAdd; });
+    Windows::registerWindow(u"frmSet_Price"_s, [] { return new frmSet_Price; });
+    Windows::registerWindow(u"frmSet_PriceSort"_s, [] { return new frmSet_PriceSort; });
+    Windows::registerWindow(u"frmSet_PriceSortAdd"_s, [] { return new frmSet_PriceSortAdd; });
 }

@@ -2,6 +2,8 @@
 
 #include "core/data/TextUtil.h"
 
+using namespace Qt::StringLiterals;
+
 namespace PriceRules {
 
 const QList<Column> &columns()
@@ -58,50 +60,49 @@ int columnIndex(const QString &caption)
 
 Outcome beforeCellUpdate(Cells &row, int editedColumn, const Context &ctx)
 {
-    auto T = [](const char *s) { return QString::fromUtf8(s); };
-    auto empty = [&](const char *caption) { return row.text(T(caption)).isEmpty(); };
-    auto num = [&](const char *caption) { return TextUtil::leadingNumber(row.text(T(caption))); };
-    auto set = [&](const char *caption, const QString &v) { row.setText(T(caption), v); };
+    auto empty = [&](const char *caption) { return row.text(QString::fromUtf8(caption)).isEmpty(); };
+    auto num = [&](const char *caption) { return TextUtil::leadingNumber(row.text(QString::fromUtf8(caption))); };
+    auto set = [&](const char *caption, const QString &v) { row.setText(QString::fromUtf8(caption), v); };
 
-    if (row.text(T("项目代码")).trimmed().isEmpty())
-        return Outcome{Outcome::Refuse, T("项目代码不能为空！"), QString()};
+    if (row.text(u"项目代码"_s).trimmed().isEmpty())
+        return Outcome{Outcome::Refuse, u"项目代码不能为空！"_s, QString()};
 
     if (empty("默认钟数"))
-        set("默认钟数", QStringLiteral("1"));
+        set("默认钟数", u"1"_s);
 
     if (editedColumn == 1) {
-        const QString name = row.text(T("项目名称"));
+        const QString name = row.text(u"项目名称"_s);
         set("助记码", name.isEmpty() ? QString() : ctx.initials(name));
     }
     if (editedColumn == 2 && empty("排序号"))
-        return Outcome{Outcome::WriteNull, QString(), QStringLiteral("SortNO")};
+        return Outcome{Outcome::WriteNull, QString(), u"SortNO"_s};
     if (editedColumn == 3 && empty("项目类别"))
-        return Outcome{Outcome::WriteNull, QString(), QStringLiteral("PriceType")};
+        return Outcome{Outcome::WriteNull, QString(), u"PriceType"_s};
 
     const bool othersZero = num("团体价") == 0 && num("会员价") == 0 && num("套票价") == 0;
     if (editedColumn == 5) {
         if (othersZero) {
-            const QString price = row.text(T("标准价"));
+            const QString price = row.text(u"标准价"_s);
             set("会员价", price);
             set("套票价", price);
             set("团体价", price);
         }
     } else {
         if (num("标准价") > 0 && othersZero) {
-            const QString price = row.text(T("标准价"));
+            const QString price = row.text(u"标准价"_s);
             set("会员价", price);
             set("套票价", price);
             set("团体价", price);
         }
         for (const char *c : {"标准价", "会员价", "团体价", "套票价"})
             if (empty(c))
-                set(c, QStringLiteral("0"));
+                set(c, u"0"_s);
     }
 
     for (const char *c : {"员工提成", "固定小费", "小费提成百分比", "服务费百分比", "允许打折", "允许提成", "标准价提成",
                           "会员价提成", "团体价提成", "套票价提成", "每钟分钟数", "允许分时段优惠价格"})
         if (empty(c))
-            set(c, QStringLiteral("0"));
+            set(c, u"0"_s);
 
     set("修改日期", ctx.serverTime());
     set("操作员", ctx.operatorCode);

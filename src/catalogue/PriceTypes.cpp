@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+using namespace Qt::StringLiterals;
+
 namespace PriceTypes {
 
 namespace {
@@ -18,8 +20,8 @@ QList<Type> readTypes(const QString &sql)
     QList<Type> out;
     Recordset r = DBConn().query(sql);
     for (r.moveFirst(); !r.eof(); r.moveNext())
-        out.append(Type{r.value(QStringLiteral("PriceType")).toInt(), r.text(QStringLiteral("PriceTypeName")),
-                        r.text(QStringLiteral("Layer")), r.value(QStringLiteral("TNo"))});
+        out.append(Type{r.value(u"PriceType"_s).toInt(), r.text(u"PriceTypeName"_s),
+                        r.text(u"Layer"_s), r.value(u"TNo"_s)});
     return out;
 }
 
@@ -42,7 +44,7 @@ QString lockHint()
 
 QString currentLayer(int id)
 {
-    const QVariant v = DBConn().scalar(QStringLiteral("select Layer from PricesType%1 where PriceType=?").arg(lockHint()),
+    const QVariant v = DBConn().scalar(u"select Layer from PricesType%1 where PriceType=?"_s.arg(lockHint()),
                                        {id});
     return v.isNull() ? QString() : v.toString();
 }
@@ -51,12 +53,12 @@ QString currentLayer(int id)
 QString message(CodeError e)
 {
     switch (e) {
-    case CodeError::SegmentTooLarge: return QStringLiteral("层数过大，操作无效！");
-    case CodeError::TooLong: return QStringLiteral("层数过多，不能完成操作");
-    case CodeError::ParentMissing: return QStringLiteral("未找到该类，可能已被删除！");
-    case CodeError::SelfParent: return QStringLiteral("不能选择本身作为父类");
-    case CodeError::UnderOwnDescendant: return QStringLiteral("不可以将上级类别迁到下级类别之下");
-    case CodeError::TypeMissing: return QStringLiteral("该类别已被删除！");
+    case CodeError::SegmentTooLarge: return u"层数过大，操作无效！"_s;
+    case CodeError::TooLong: return u"层数过多，不能完成操作"_s;
+    case CodeError::ParentMissing: return u"未找到该类，可能已被删除！"_s;
+    case CodeError::SelfParent: return u"不能选择本身作为父类"_s;
+    case CodeError::UnderOwnDescendant: return u"不可以将上级类别迁到下级类别之下"_s;
+    case CodeError::TypeMissing: return u"该类别已被删除！"_s;
     case CodeError::None: break;
     }
     return QString();
@@ -74,13 +76,13 @@ bool isRoot(const QString &layer)
 
 QList<Type> readOrdered()
 {
-    return readTypes(QStringLiteral("select * from PricesType order by %1, TNo")
-                         .arg(DBConn().dialect().length(QStringLiteral("Layer"))));
+    return readTypes(u"select * from PricesType order by %1, TNo"_s
+                         .arg(DBConn().dialect().length(u"Layer"_s)));
 }
 
 QList<Type> readBySortNumber()
 {
-    return readTypes(QStringLiteral("select * from PricesType order by TNo"));
+    return readTypes(u"select * from PricesType order by TNo"_s);
 }
 
 QList<Node> place(const QList<Type> &ordered)
@@ -106,17 +108,17 @@ QString nextCode(const QString &parentCode, CodeError *error)
 {
     *error = CodeError::None;
     Database &db = DBConn();
-    const QString len = db.dialect().length(QStringLiteral("Layer"));
+    const QString len = db.dialect().length(u"Layer"_s);
     QString code;
     if (parentCode.isEmpty()) {
         const QVariant max = db.scalar(
-            QStringLiteral("select max(Layer) from PricesType%1 where %2=%3").arg(lockHint(), len).arg(SegmentLength));
-        code = max.isNull() ? QStringLiteral("001") : segmentAfter(max.toString(), error);
+            u"select max(Layer) from PricesType%1 where %2=%3"_s.arg(lockHint(), len).arg(SegmentLength));
+        code = max.isNull() ? u"001"_s : segmentAfter(max.toString(), error);
     } else {
-        const QVariant max = db.scalar(QStringLiteral("select max(Layer) from PricesType%1 where SUBSTRING(Layer,1,?)=? and %2=?")
+        const QVariant max = db.scalar(u"select max(Layer) from PricesType%1 where SUBSTRING(Layer,1,?)=? and %2=?"_s
                                            .arg(lockHint(), len),
                                        {int(parentCode.size()), parentCode, int(parentCode.size()) + SegmentLength});
-        const QString seg = max.isNull() ? QStringLiteral("100") : segmentAfter(max.toString().right(SegmentLength), error);
+        const QString seg = max.isNull() ? u"100"_s : segmentAfter(max.toString().right(SegmentLength), error);
         code = seg.isEmpty() ? QString() : parentCode + seg;
     }
     if (*error != CodeError::None)
@@ -132,14 +134,14 @@ int add(const QString &name, int tno, const QString &parentCode, CodeError *erro
 {
     Database &db = DBConn();
     Transaction tx;
-    if (!parentCode.isEmpty() && db.scalar(QStringLiteral("select count(*) from PricesType where Layer=?"), {parentCode}).toInt() == 0) {
+    if (!parentCode.isEmpty() && db.scalar(u"select count(*) from PricesType where Layer=?"_s, {parentCode}).toInt() == 0) {
         *error = CodeError::ParentMissing;
         return 0;
     }
     const QString code = nextCode(parentCode, error);
     if (code.isEmpty())
         return 0;
-    const int id = int(db.insertIdentity(QStringLiteral("insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,%1)")
+    const int id = int(db.insertIdentity(u"insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,%1)"_s
                                              .arg(db.dialect().nowDateTime()),
                                          {name, code, tno, loginUser()}));
     tx.commit();
@@ -156,7 +158,7 @@ bool move(int id, const QString &name, int tno, const QString &newParentCode, Co
         return false;
     }
     if (!newParentCode.isEmpty()) {
-        if (db.scalar(QStringLiteral("select count(*) from PricesType where Layer=?"), {newParentCode}).toInt() == 0) {
+        if (db.scalar(u"select count(*) from PricesType where Layer=?"_s, {newParentCode}).toInt() == 0) {
             *error = CodeError::ParentMissing;
             return false;
         }
@@ -173,13 +175,13 @@ bool move(int id, const QString &name, int tno, const QString &newParentCode, Co
     if (code.isEmpty())
         return false;
     // the subtree: each descendant keeps its own tail behind the new code
-    Recordset sub = db.query(QStringLiteral("select PriceType, Layer from PricesType where SUBSTRING(Layer,1,?)=? and %1>?")
-                                 .arg(db.dialect().length(QStringLiteral("Layer"))),
+    Recordset sub = db.query(u"select PriceType, Layer from PricesType where SUBSTRING(Layer,1,?)=? and %1>?"_s
+                                 .arg(db.dialect().length(u"Layer"_s)),
                              {int(old.size()), old, int(old.size())});
     for (sub.moveFirst(); !sub.eof(); sub.moveNext())
-        db.exec(QStringLiteral("update PricesType set Layer=? where PriceType=?"),
-                {code + sub.text(QStringLiteral("Layer")).mid(old.size()), sub.value(QStringLiteral("PriceType"))});
-    db.exec(QStringLiteral("update PricesType set PriceTypeName=?, Layer=?, TNo=?, UserCode=?, ModiTime=%1 where PriceType=?")
+        db.exec(u"update PricesType set Layer=? where PriceType=?"_s,
+                {code + sub.text(u"Layer"_s).mid(old.size()), sub.value(u"PriceType"_s)});
+    db.exec(u"update PricesType set PriceTypeName=?, Layer=?, TNo=?, UserCode=?, ModiTime=%1 where PriceType=?"_s
                 .arg(db.dialect().nowDateTime()),
             {name, code, tno, loginUser(), id});
     tx.commit();
@@ -189,22 +191,22 @@ bool move(int id, const QString &name, int tno, const QString &newParentCode, Co
 void rename(int id, const QString &name, int tno)
 {
     Database &db = DBConn();
-    db.exec(QStringLiteral("update PricesType set PriceTypeName=?, TNo=?, UserCode=?, ModiTime=%1 where PriceType=?")
+    db.exec(u"update PricesType set PriceTypeName=?, TNo=?, UserCode=?, ModiTime=%1 where PriceType=?"_s
                 .arg(db.dialect().nowDateTime()),
             {name, tno, loginUser(), id});
 }
 
 bool hasChildren(int id, const QString &layer)
 {
-    const QString types = DBConn().dialect().lockedTable(QStringLiteral("PricesType"));
-    return DBConn().scalar(QStringLiteral("select count(*) from %1 where PriceType<>? and SUBSTRING(Layer,1,?)=?").arg(types),
+    const QString types = DBConn().dialect().lockedTable(u"PricesType"_s);
+    return DBConn().scalar(u"select count(*) from %1 where PriceType<>? and SUBSTRING(Layer,1,?)=?"_s.arg(types),
                            {id, int(layer.size()), layer}).toInt() > 0;
 }
 
 int itemCount(int id)
 {
-    const QString prices = DBConn().dialect().lockedTable(QStringLiteral("Prices"));
-    return DBConn().scalar(QStringLiteral("select count(*) from %1 where PriceType=?").arg(prices), {id}).toInt();
+    const QString prices = DBConn().dialect().lockedTable(u"Prices"_s);
+    return DBConn().scalar(u"select count(*) from %1 where PriceType=?"_s.arg(prices), {id}).toInt();
 }
 
 }

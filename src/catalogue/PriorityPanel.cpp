@@ -6,25 +6,27 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString Sep = QStringLiteral(". ");
+const QString Sep = u". "_s;
 }
 
 PriorityPanel::PriorityPanel(QWidget *parent) : OverlayPanel(parent)
 {
-    Label1_0 = new QLabel(QStringLiteral("优先排钟的技师工种"), this);
-    auto *left = new QLabel(QStringLiteral("技师工种列表"), this);
-    auto *right = new QLabel(QStringLiteral("已优先排钟的技师工种列表"), this);
+    Label1_0 = new QLabel(u"优先排钟的技师工种"_s, this);
+    auto *left = new QLabel(u"技师工种列表"_s, this);
+    auto *right = new QLabel(u"已优先排钟的技师工种列表"_s, this);
     List1_0 = new QListWidget(this);
     List1_1 = new QListWidget(this);
     left->setBuddy(List1_0);
     right->setBuddy(List1_1);
     List1_0->setAccessibleName(left->text());
     List1_1->setAccessibleName(right->text());
-    Command3_0 = new QPushButton(QStringLiteral("->"), this);
-    Command3_1 = new QPushButton(QStringLiteral("<-"), this);
-    Command1_0 = new QPushButton(QStringLiteral("确 定"), this);
-    Command1_1 = new QPushButton(QStringLiteral("取 消"), this);
+    Command3_0 = new QPushButton(u"->"_s, this);
+    Command3_1 = new QPushButton(u"<-"_s, this);
+    Command1_0 = new QPushButton(u"确 定"_s, this);
+    Command1_1 = new QPushButton(u"取 消"_s, this);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label1_0, 0, 0, 1, 3);
@@ -59,7 +61,7 @@ void PriorityPanel::fill(const QList<Entry> &all, const QList<Entry> &offered, c
     List1_1->clear();
     m_offered = offered;
     for (const Entry &e : offered)
-        List1_0->addItem(e.code + QStringLiteral("  ") + e.name);
+        List1_0->addItem(e.code + u"  "_s + e.name);
     for (const QString &code : chosen)
         for (const Entry &e : all)
             if (e.code == code) {

@@ -22,20 +22,22 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kStartDate = QStringLiteral("开始日期");
-const QString kEndDate = QStringLiteral("结束日期");
-const QString kStartTime = QStringLiteral("开始时间");
-const QString kEndTime = QStringLiteral("结束时间");
-const QString kWeekDays = QStringLiteral("星期列表");
-const QString kRemark = QStringLiteral("备注");
-const QString kBandId = QStringLiteral("ID");
-const QString kMinutes = QStringLiteral("实际时间  (分钟)");
-const QString kBandOfPrice = QStringLiteral("Multi_Time_ID");
+const QString kStartDate = u"开始日期"_s;
+const QString kEndDate = u"结束日期"_s;
+const QString kStartTime = u"开始时间"_s;
+const QString kEndTime = u"结束时间"_s;
+const QString kWeekDays = u"星期列表"_s;
+const QString kRemark = u"备注"_s;
+const QString kBandId = u"ID"_s;
+const QString kMinutes = u"实际时间  (分钟)"_s;
+const QString kBandOfPrice = u"Multi_Time_ID"_s;
 const char *const kDays[7] = {"  星期一", "  星期二", "  星期三", "  星期四", "  星期五", "  星期六", "  星期日"};
 }
 
-frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(QStringLiteral("分时段价格设置"), parent)
+frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(u"分时段价格设置"_s, parent)
 {
     toolBar()->hide();
     statusBar()->hide();
@@ -43,17 +45,17 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(QStringLiteral("�
     setFixedSize(twipsToPixels(12960), twipsToPixels(9090));
 
     m_bands = addGrid();
-    m_bands->setCaption(QStringLiteral("时间段设置"));
+    m_bands->setCaption(u"时间段设置"_s);
     m_bands->setColumns({
-        GridColumn(QStringLiteral("明细定义")).locked().button(),
-        GridColumn(QStringLiteral("排序号"), QStringLiteral("Tno")),
-        GridColumn(kStartDate, QStringLiteral("StartDate")).format(QStringLiteral("yyyy-MM-dd")),
-        GridColumn(kEndDate, QStringLiteral("EndDate")).format(QStringLiteral("yyyy-MM-dd")),
-        GridColumn(kStartTime, QStringLiteral("StartTime")).format(QStringLiteral("HH:mm:ss")),
-        GridColumn(kEndTime, QStringLiteral("EndTime")).format(QStringLiteral("HH:mm:ss")),
-        GridColumn(kWeekDays, QStringLiteral("WeekDay")).locked(),
-        GridColumn(kRemark, QStringLiteral("BG")),
-        GridColumn(kBandId, QStringLiteral("ID")).hidden(),
+        GridColumn(u"明细定义"_s).locked().button(),
+        GridColumn(u"排序号"_s, u"Tno"_s),
+        GridColumn(kStartDate, u"StartDate"_s).format(u"yyyy-MM-dd"_s),
+        GridColumn(kEndDate, u"EndDate"_s).format(u"yyyy-MM-dd"_s),
+        GridColumn(kStartTime, u"StartTime"_s).format(u"HH:mm:ss"_s),
+        GridColumn(kEndTime, u"EndTime"_s).format(u"HH:mm:ss"_s),
+        GridColumn(kWeekDays, u"WeekDay"_s).locked(),
+        GridColumn(kRemark, u"BG"_s),
+        GridColumn(kBandId, u"ID"_s).hidden(),
     });
     m_bands->setAllowAdd(true);
     m_bands->setAllowDelete(true);
@@ -66,19 +68,19 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(QStringLiteral("�
     m_items = new QTreeWidget(this);
     m_items->setHeaderHidden(true);
     m_items->setRootIsDecorated(false);
-    m_items->setAccessibleName(QStringLiteral("项目"));
+    m_items->setAccessibleName(u"项目"_s);
     m_items->setMaximumWidth(twipsToPixels(4200));
     connect(m_items, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *entry) { selectItem(entry); });
     m_prices = new DataGrid(this);
     m_prices->setColumns({
-        GridColumn(QStringLiteral("ID"), QStringLiteral("ID")).hidden().locked(),
-        GridColumn(kBandOfPrice, QStringLiteral("Multi_Time_ID")).hidden().locked(),
-        GridColumn(QStringLiteral("PriceID"), QStringLiteral("PriceID")).hidden().locked(),
-        GridColumn(QStringLiteral("钟数"), QStringLiteral("ItemNum")),
-        GridColumn(QStringLiteral("价格"), QStringLiteral("ItemPrice")),
-        GridColumn(kMinutes, QStringLiteral("TimeLen")),
-        GridColumn(QStringLiteral("登录人"), QStringLiteral("UserCode")),
-        GridColumn(QStringLiteral("登录时间"), QStringLiteral("ModiTime")),
+        GridColumn(u"ID"_s, u"ID"_s).hidden().locked(),
+        GridColumn(kBandOfPrice, u"Multi_Time_ID"_s).hidden().locked(),
+        GridColumn(u"PriceID"_s, u"PriceID"_s).hidden().locked(),
+        GridColumn(u"钟数"_s, u"ItemNum"_s),
+        GridColumn(u"价格"_s, u"ItemPrice"_s),
+        GridColumn(kMinutes, u"TimeLen"_s),
+        GridColumn(u"登录人"_s, u"UserCode"_s),
+        GridColumn(u"登录时间"_s, u"ModiTime"_s),
     });
     m_prices->onBeforeCellUpdate([this](GridCellUpdate &e) { priceCellUpdate(e); });
     m_prices->onBeforeDelete([this](GridDelete &e) { priceDelete(e); });
@@ -95,7 +97,7 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(QStringLiteral("�
         m_dateBox[i] = new QCheckBox(i == 0 ? kStartDate : kEndDate, m_panel);
         m_dateBox[i]->setAccessibleName(m_dateBox[i]->text());
         m_date[i] = new QDateEdit(m_panel);
-        m_date[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        m_date[i]->setDisplayFormat(u"yyyy-MM-dd"_s);
         m_date[i]->setCalendarPopup(true);
         m_date[i]->setAccessibleName(m_dateBox[i]->text());
         connect(m_dateBox[i], &QCheckBox::toggled, m_date[i], &QWidget::setEnabled);
@@ -104,10 +106,10 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(QStringLiteral("�
     }
     m_start = new QTimeEdit(m_panel);
     m_end = new QTimeEdit(m_panel);
-    auto *startLabel = new QLabel(QStringLiteral("开始时间:"), m_panel);
-    auto *endLabel = new QLabel(QStringLiteral("结束时间:"), m_panel);
+    auto *startLabel = new QLabel(u"开始时间:"_s, m_panel);
+    auto *endLabel = new QLabel(u"结束时间:"_s, m_panel);
     for (QTimeEdit *t : {m_start, m_end})
-        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        t->setDisplayFormat(u"HH:mm:ss"_s);
     startLabel->setBuddy(m_start);
     endLabel->setBuddy(m_end);
     m_start->setAccessibleName(startLabel->text());
@@ -116,24 +118,24 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(QStringLiteral("�
     grid->addWidget(m_start, 2, 1);
     grid->addWidget(endLabel, 3, 0);
     grid->addWidget(m_end, 3, 1);
-    auto *note = new QLabel(QStringLiteral("当结束时间小于或等于开始时间时，即示为跨日"), m_panel);
+    auto *note = new QLabel(u"当结束时间小于或等于开始时间时，即示为跨日"_s, m_panel);
     note->setWordWrap(true);
     grid->addWidget(note, 2, 2, 2, 1);
-    auto *daysLabel = new QLabel(QStringLiteral("适用星期："), m_panel);
+    auto *daysLabel = new QLabel(u"适用星期："_s, m_panel);
     m_weekDays = new QListWidget(m_panel);
     m_weekDays->setAccessibleName(daysLabel->text());
     daysLabel->setBuddy(m_weekDays);
     grid->addWidget(daysLabel, 4, 0);
     grid->addWidget(m_weekDays, 5, 0, 1, 3);
-    auto *remarkLabel = new QLabel(QStringLiteral("备注："), m_panel);
+    auto *remarkLabel = new QLabel(u"备注："_s, m_panel);
     m_remark = new QLineEdit(m_panel);
     m_remark->setAccessibleName(remarkLabel->text());
     remarkLabel->setBuddy(m_remark);
     grid->addWidget(remarkLabel, 6, 0);
     grid->addWidget(m_remark, 6, 1, 1, 2);
     auto *buttons = new QHBoxLayout;
-    m_save = new QPushButton(QStringLiteral("保 存"), m_panel);
-    m_cancel = new QPushButton(QStringLiteral("取 消"), m_panel);
+    m_save = new QPushButton(u"保 存"_s, m_panel);
+    m_cancel = new QPushButton(u"取 消"_s, m_panel);
     m_save->setAccessibleName(m_save->text());
     m_cancel->setAccessibleName(m_cancel->text());
     buttons->addStretch();
@@ -152,8 +154,8 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(QStringLiteral("�
     }
     loadItems();
     try {
-        m_bands->setRecordset(DBConn().queryEditable(QStringLiteral("select * from Multi_Times order by Tno,StartTime"),
-                                                     QStringLiteral("Multi_Times"), QStringLiteral("ID")));
+        m_bands->setRecordset(DBConn().queryEditable(u"select * from Multi_Times order by Tno,StartTime"_s,
+                                                     u"Multi_Times"_s, u"ID"_s));
     } catch (const DbError &) {
         // the bands grid stays empty when the table cannot be read
     }
@@ -162,23 +164,22 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(QStringLiteral("�
 void frmMulti_Time::loadItems()
 {
     QSet<QString> priced;
-    Recordset withPrices = DBConn().query(QStringLiteral("select distinct PriceID from MultiTime_Prices "));
+    Recordset withPrices = DBConn().query(u"select distinct PriceID from MultiTime_Prices "_s);
     for (withPrices.moveFirst(); !withPrices.eof(); withPrices.moveNext())
-        priced.insert(withPrices.text(QStringLiteral("PriceID")));
+        priced.insert(withPrices.text(u"PriceID"_s));
     try {
-        Recordset items = DBConn().query(QStringLiteral(
-            "Select PriceType,PriceID,PriceName,Price From Prices where not PriceID is null "
-            "And COALESCE(MTPriceEnable,0)<>0 Order By PriceID"));
+        Recordset items = DBConn().query(u"Select PriceType,PriceID,PriceName,Price From Prices where not PriceID is null "
+            "And COALESCE(MTPriceEnable,0)<>0 Order By PriceID"_s);
         const QIcon icons[2] = {style()->standardIcon(QStyle::SP_FileIcon),
                                 style()->standardIcon(QStyle::SP_DialogApplyButton)};
         QTreeWidgetItem *last = nullptr;
         for (items.moveFirst(); !items.eof(); items.moveNext()) {
-            const QString id = items.text(QStringLiteral("PriceID"));
+            const QString id = items.text(u"PriceID"_s);
             if (id.trimmed().isEmpty())
                 continue;
-            const QVariant price = items.value(QStringLiteral("Price"));
+            const QVariant price = items.value(u"Price"_s);
             last = new QTreeWidgetItem(m_items);
-            last->setText(0, u'(' + id + u')' + items.text(QStringLiteral("PriceName")) + QStringLiteral(" -- ")
+            last->setText(0, u'(' + id + u')' + items.text(u"PriceName"_s) + u" -- "_s
                                  + TextUtil::numberText(price.isNull() ? 0.0 : price.toDouble()));
             last->setData(0, Qt::UserRole, u'\'' + id + u'\'');
             const int image = priced.contains(id) ? 2 : 1;
@@ -220,16 +221,16 @@ void frmMulti_Time::reloadBandPrices()
     Recordset rs;
     if (!m_itemId.isEmpty())
         rs = DBConn().queryEditable(
-            QStringLiteral("select * from MultiTime_Prices where Multi_Time_ID=? and PriceID=? order by ItemNum"),
-            QStringLiteral("MultiTime_Prices"), QStringLiteral("ID"), {bandId(), m_itemId});
+            u"select * from MultiTime_Prices where Multi_Time_ID=? and PriceID=? order by ItemNum"_s,
+            u"MultiTime_Prices"_s, u"ID"_s, {bandId(), m_itemId});
     else
-        rs = DBConn().queryEditable(QStringLiteral("select * from MultiTime_Prices where id=0 "),
-                                    QStringLiteral("MultiTime_Prices"), QStringLiteral("ID"));
+        rs = DBConn().queryEditable(u"select * from MultiTime_Prices where id=0 "_s,
+                                    u"MultiTime_Prices"_s, u"ID"_s);
     m_prices->setRecordset(rs);
     const bool onBand = m_bands->currentRow() >= 0;
-    m_prices->setCaption(m_itemText + QStringLiteral("  ") + (onBand ? m_bands->text(kWeekDays) : QString())
-                         + u' ' + (onBand ? m_bands->text(kStartTime) : QString()) + QStringLiteral("--")
-                         + (onBand ? m_bands->text(kEndTime) : QString()) + QStringLiteral(" 价格表"));
+    m_prices->setCaption(m_itemText + u"  "_s + (onBand ? m_bands->text(kWeekDays) : QString())
+                         + u' ' + (onBand ? m_bands->text(kStartTime) : QString()) + u"--"_s
+                         + (onBand ? m_bands->text(kEndTime) : QString()) + u" 价格表"_s);
 }
 
 void frmMulti_Time::bandRowChanged()
@@ -258,12 +259,12 @@ void frmMulti_Time::openPanel()
     const QString dates[2] = {m_bands->text(kStartDate), m_bands->text(kEndDate)};
     for (int i = 0; i < 2; ++i) {
         const bool set = !dates[i].isEmpty();
-        m_date[i]->setDate(QDate::fromString(set ? dates[i].left(10) : today, QStringLiteral("yyyy-MM-dd")));
+        m_date[i]->setDate(QDate::fromString(set ? dates[i].left(10) : today, u"yyyy-MM-dd"_s));
         m_dateBox[i]->setChecked(set);
         m_date[i]->setEnabled(set);
     }
     auto timeOf = [](const QString &text) {
-        const QTime t = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+        const QTime t = QTime::fromString(text, u"HH:mm:ss"_s);
         return t.isValid() ? t : QTime(0, 0);
     };
     m_start->setTime(timeOf(m_bands->text(kStartTime)));
@@ -281,12 +282,12 @@ void frmMulti_Time::openPanel()
 void frmMulti_Time::savePanel()
 {
     if (m_bands->currentRow() >= 0) {
-        m_bands->setValue(kStartDate, m_dateBox[0]->isChecked() ? QVariant(m_date[0]->date().toString(QStringLiteral("yyyy-MM-dd")))
+        m_bands->setValue(kStartDate, m_dateBox[0]->isChecked() ? QVariant(m_date[0]->date().toString(u"yyyy-MM-dd"_s))
                                                                 : QVariant());
-        m_bands->setValue(kEndDate, m_dateBox[1]->isChecked() ? QVariant(m_date[1]->date().toString(QStringLiteral("yyyy-MM-dd")))
+        m_bands->setValue(kEndDate, m_dateBox[1]->isChecked() ? QVariant(m_date[1]->date().toString(u"yyyy-MM-dd"_s))
                                                               : QVariant());
-        m_bands->setValue(kStartTime, m_start->time().toString(QStringLiteral("HH:mm:ss")));
-        m_bands->setValue(kEndTime, m_end->time().toString(QStringLiteral("HH:mm:ss")));
+        m_bands->setValue(kStartTime, m_start->time().toString(u"HH:mm:ss"_s));
+        m_bands->setValue(kEndTime, m_end->time().toString(u"HH:mm:ss"_s));
         bool ticked[7];
         for (int n = 0; n < 7; ++n)
             ticked[n] = m_weekDays->item(n)->checkState() == Qt::Checked;
@@ -327,7 +328,7 @@ void frmMulti_Time::bandCellUpdate(GridCellUpdate &e)
 {
     for (const QString &c : {kStartTime, kEndTime})
         if (m_bands->text(c).isEmpty())
-            m_bands->setValue(c, QStringLiteral("00:00:00"));
+            m_bands->setValue(c, u"00:00:00"_s);
     if ((e.caption == kStartDate || e.caption == kEndDate) && m_bands->text(e.caption).isEmpty()) {
         // an emptied date is Null, not an empty text
         storeNull(m_bands, e.field);
@@ -341,9 +342,9 @@ void frmMulti_Time::bandDelete(GridDelete &e)
     if (m_bands->text(kBandId).isEmpty())
         return;   // a band not yet written has no prices
     const bool hasPrices =
-        DBConn().query(QStringLiteral("Select ID From MultiTime_Prices Where Multi_Time_ID=?"), {id}).recordCount() > 0;
+        DBConn().query(u"Select ID From MultiTime_Prices Where Multi_Time_ID=?"_s, {id}).recordCount() > 0;
     if (hasPrices
-        && Messages::show(this, QStringLiteral("该规则已有明细定义，删除此规则会将明细定义一起删除。是否继续？"),
+        && Messages::show(this, u"该规则已有明细定义，删除此规则会将明细定义一起删除。是否继续？"_s,
                           windowTitle(), Messages::Question, Messages::YesNo, Messages::AnsNo)
                != Messages::AnsYes) {
         e.cancel = true;
@@ -353,7 +354,7 @@ void frmMulti_Time::bandDelete(GridDelete &e)
     e.cancel = true;
     try {
         Transaction t;
-        DBConn().exec(QStringLiteral("Delete From MultiTime_Prices Where Multi_Time_ID=?"), {id});
+        DBConn().exec(u"Delete From MultiTime_Prices Where Multi_Time_ID=?"_s, {id});
         m_bands->recordset().deleteAt(e.row);
         t.commit();
     } catch (const DbError &err) {
@@ -367,30 +368,30 @@ void frmMulti_Time::bandDelete(GridDelete &e)
 void frmMulti_Time::priceCellUpdate(GridCellUpdate &e)
 {
     if (m_itemId.isEmpty()) {
-        info(QStringLiteral("必须先选定项目！"));
+        info(u"必须先选定项目！"_s);
         e.cancel = true;
         return;
     }
     if (!m_prices->text(kBandOfPrice).isEmpty() && e.caption == kMinutes && m_prices->text(kMinutes).isEmpty()) {
-        storeNull(m_prices, QStringLiteral("TimeLen"));
+        storeNull(m_prices, u"TimeLen"_s);
         e.cancel = true;
         return;
     }
     if (m_prices->text(kBandOfPrice).isEmpty())
         m_prices->setValue(kBandOfPrice, bandId());
-    if (m_prices->text(QStringLiteral("PriceID")).isEmpty())
-        m_prices->setValue(QStringLiteral("PriceID"), m_itemId);
-    if (m_prices->text(QStringLiteral("价格")).isEmpty())
-        m_prices->setValue(QStringLiteral("价格"), 0);
+    if (m_prices->text(u"PriceID"_s).isEmpty())
+        m_prices->setValue(u"PriceID"_s, m_itemId);
+    if (m_prices->text(u"价格"_s).isEmpty())
+        m_prices->setValue(u"价格"_s, 0);
     m_prices->operatorStamp(false);
 }
 
 void frmMulti_Time::priceDelete(GridDelete &e)
 {
-    const QString text = QStringLiteral("你真的要删除钟数为：") + m_prices->text(QStringLiteral("钟数"))
-                         + QStringLiteral("；价格为：") + m_prices->text(QStringLiteral("价格")) + QStringLiteral("；时间为：")
-                         + m_prices->text(kMinutes) + QStringLiteral("  之记录吗？");
-    e.cancel = Messages::show(this, text, QStringLiteral("提示窗"), Messages::Information, Messages::YesNo,
+    const QString text = u"你真的要删除钟数为："_s + m_prices->text(u"钟数"_s)
+                         + u"；价格为："_s + m_prices->text(u"价格"_s) + u"；时间为："_s
+                         + m_prices->text(kMinutes) + u"  之记录吗？"_s;
+    e.cancel = Messages::show(this, text, u"提示窗"_s, Messages::Information, Messages::YesNo,
                               Messages::AnsNo)
                != Messages::AnsYes;
 }

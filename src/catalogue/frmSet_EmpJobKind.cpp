@@ -4,24 +4,26 @@
 
 #include "core/data/ServerTime.h"
 
-frmSet_EmpJobKind::frmSet_EmpJobKind(QWidget *parent) : FunctionWindow(QStringLiteral("设置技师工种"), parent)
+using namespace Qt::StringLiterals;
+
+frmSet_EmpJobKind::frmSet_EmpJobKind(QWidget *parent) : FunctionWindow(u"设置技师工种"_s, parent)
 {
     m_grid = addGrid();
     m_grid->setColumns({
-        GridColumn(QStringLiteral("工种代码"), QStringLiteral("JobCode")),
-        GridColumn(QStringLiteral("工种名称"), QStringLiteral("JobName")),
-        GridColumn(QStringLiteral("默认小费"), QStringLiteral("DefaultXiaoFei")),
-        GridColumn(QStringLiteral("操作员"), QStringLiteral("UserCode")).locked(),
-        GridColumn(QStringLiteral("操作时间"), QStringLiteral("ModiTime")).locked(),
+        GridColumn(u"工种代码"_s, u"JobCode"_s),
+        GridColumn(u"工种名称"_s, u"JobName"_s),
+        GridColumn(u"默认小费"_s, u"DefaultXiaoFei"_s),
+        GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).locked(),
     });
     BaseCodes::setUpCodeTableGrid(this, m_grid);
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
         if (e.column == 2 && e.newValue.toString().isEmpty()) {
             // an emptied tip is stored as Null at once instead of offering "" to the money column
             Recordset &rs = m_grid->recordset();
-            rs.setValue(QStringLiteral("DefaultXiaoFei"), QVariant());
-            rs.setValue(QStringLiteral("UserCode"), g().LoginUserCode);
-            rs.setValue(QStringLiteral("ModiTime"), GetServerTime());
+            rs.setValue(u"DefaultXiaoFei"_s, QVariant());
+            rs.setValue(u"UserCode"_s, g().LoginUserCode);
+            rs.setValue(u"ModiTime"_s, GetServerTime());
             try {
                 rs.update();
             } catch (const DbError &) {
@@ -33,6 +35,6 @@ frmSet_EmpJobKind::frmSet_EmpJobKind(QWidget *parent) : FunctionWindow(QStringLi
         m_grid->operatorStamp();
     });
     resize(640, 400);
-    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From JobKind Order By JobCode"),
-                                                QStringLiteral("JobKind"), QStringLiteral("JobCode")));
+    m_grid->setRecordset(DBConn().queryEditable(u"Select * From JobKind Order By JobCode"_s,
+                                                u"JobKind"_s, u"JobCode"_s));
 }

@@ -7,36 +7,38 @@
 #include <QMetaObject>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kCode = QStringLiteral("代码");
-const QString kKind = QStringLiteral("类别");
-const QString kRate = QStringLiteral("兑换率");
-const QString kRoles = QStringLiteral("允许结帐的权限列表");
+const QString kCode = u"代码"_s;
+const QString kKind = u"类别"_s;
+const QString kRate = u"兑换率"_s;
+const QString kRoles = u"允许结帐的权限列表"_s;
 }
 
-frmSet_Payment::frmSet_Payment(QWidget *parent) : FunctionWindow(QStringLiteral("设置付款方式"), parent)
+frmSet_Payment::frmSet_Payment(QWidget *parent) : FunctionWindow(u"设置付款方式"_s, parent)
 {
     toolBar()->hide();
     m_grid = addGrid();
     m_grid->setColumns({
-        GridColumn(kCode, QStringLiteral("PayMentCode")),
-        GridColumn(QStringLiteral("名称"), QStringLiteral("PayMentName")),
-        GridColumn(kKind, QStringLiteral("PayMentType"))
-            .values({{0, QStringLiteral("收入项")}, {1, QStringLiteral("抵扣项")}})
+        GridColumn(kCode, u"PayMentCode"_s),
+        GridColumn(u"名称"_s, u"PayMentName"_s),
+        GridColumn(kKind, u"PayMentType"_s)
+            .values({{0, u"收入项"_s}, {1, u"抵扣项"_s}})
             .dropDown()
             .allowEmpty(),
-        GridColumn(kRate, QStringLiteral("ExchangeRate")),
-        GridColumn(QStringLiteral("禁止收银选择"), QStringLiteral("Use_Disabled")).checkBox(),
-        GridColumn(kRoles, QStringLiteral("RoleList")).values({}).locked().button(),
-        GridColumn(QStringLiteral("操作员"), QStringLiteral("UserCode")).locked(),
-        GridColumn(QStringLiteral("操作时间"), QStringLiteral("ModiTime")).locked(),
+        GridColumn(kRate, u"ExchangeRate"_s),
+        GridColumn(u"禁止收银选择"_s, u"Use_Disabled"_s).checkBox(),
+        GridColumn(kRoles, u"RoleList"_s).values({}).locked().button(),
+        GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
     m_grid->onColumnSetup([this] { fillRoleListNames(); });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
     m_grid->onAfterCellUpdate([this](GridCellUpdate &) { writeAtOnce(); });
-    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该记录?")); });
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该记录?"_s); });
     m_grid->column(kRoles).onButton([this] { openRolePicker(); });
     setRecordCounter(m_grid);
 
@@ -46,10 +48,10 @@ frmSet_Payment::frmSet_Payment(QWidget *parent) : FunctionWindow(QStringLiteral(
     m_roles->onConfirmed([this] { fillRoleListNames(); });
     resize(760, 420);
 
-    Recordset rs = DBConn().queryEditable(QStringLiteral("Select * From PayMents Order By PayMentCode"),
-                                          QStringLiteral("PayMents"), QStringLiteral("PayMentCode"));
+    Recordset rs = DBConn().queryEditable(u"Select * From PayMents Order By PayMentCode"_s,
+                                          u"PayMents"_s, u"PayMentCode"_s);
     if (rs.isEmpty()) {
-        DBConn().exec(QStringLiteral("Insert Into PayMents(PayMentCode,PayMentName) values ('A','现金')"));
+        DBConn().exec(u"Insert Into PayMents(PayMentCode,PayMentName) values ('A','现金')"_s);
         rs.requery();
     }
     m_grid->setRecordset(rs);
@@ -62,13 +64,13 @@ void frmSet_Payment::fillRoleListNames()
     if (!rows.isOpen() || rows.isEmpty())
         return;
     QHash<qint64, QString> names;
-    Recordset roles = DBConn().query(QStringLiteral("Select RoleId,RoleName From Roles"));
+    Recordset roles = DBConn().query(u"Select RoleId,RoleName From Roles"_s);
     for (roles.moveFirst(); !roles.eof(); roles.moveNext())
-        names.insert(roles.value(QStringLiteral("RoleId")).toLongLong(), roles.text(QStringLiteral("RoleName")));
+        names.insert(roles.value(u"RoleId"_s).toLongLong(), roles.text(u"RoleName"_s));
     QList<GridValueItem> items;
     Recordset copy = rows.clone();
     for (copy.moveFirst(); !copy.eof(); copy.moveNext()) {
-        const QString list = copy.text(QStringLiteral("RoleList"));
+        const QString list = copy.text(u"RoleList"_s);
         if (list.isEmpty())
             continue;
         QStringList shown;
@@ -87,9 +89,9 @@ void frmSet_Payment::beforeCellUpdate(GridCellUpdate &e)
     if (e.caption == kKind && e.newValue.toString().isEmpty()) {
         // an emptied kind is Null at once, stamped, and the grid's own edit is dropped
         Recordset &rs = m_grid->recordset();
-        rs.setValue(QStringLiteral("PayMentType"), QVariant());
-        rs.setValue(QStringLiteral("UserCode"), g().LoginUserCode);
-        rs.setValue(QStringLiteral("ModiTime"), GetServerTime());
+        rs.setValue(u"PayMentType"_s, QVariant());
+        rs.setValue(u"UserCode"_s, g().LoginUserCode);
+        rs.setValue(u"ModiTime"_s, GetServerTime());
         try {
             rs.update();
         } catch (const DbError &err) {
@@ -123,8 +125,8 @@ void frmSet_Payment::openRolePicker()
 {
     if (m_grid->currentRow() < 0 || m_grid->text(kCode).isEmpty())
         return;
-    m_roles->fill(0, GridValues::codedFromQuery(QStringLiteral("Select RoleId,RoleName From Roles Order By RoleId"),
-                                                QStringLiteral("  ")));
+    m_roles->fill(0, GridValues::codedFromQuery(u"Select RoleId,RoleName From Roles Order By RoleId"_s,
+                                                u"  "_s));
     m_roles->setListLabel(0, kRoles);
     m_roles->open(m_grid, kRoles, PickListPanel::Centred);
 }

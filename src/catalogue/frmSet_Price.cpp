@@ -28,14 +28,15 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int KeyRole = Qt::UserRole;
-const QString AllKey = QStringLiteral("ALL");
-const QString NullKey = QStringLiteral("Null");
+const QString AllKey = u"ALL"_s;
+const QString NullKey = u"Null"_s;
 const char *const Classes[] = {"(全部)", "技师上钟类", "其他项目类"};
 const char *const Groupings[] = {"类别分组", "部门分组"};
 
-QString T(const char *s) { return QString::fromUtf8(s); }
 
 // the current row's cells, the edited one with its new value
 class GridCells : public PriceRules::Cells {
@@ -70,8 +71,7 @@ struct JobKind {
 QList<JobKind> readJobKinds()
 {
     QList<JobKind> out;
-    for (const GridValueItem &j : GridValues::fromQuery(QStringLiteral(
-             "select JobCode, JobName from JobKind where COALESCE(JobCode,'')<>'' and COALESCE(JobName,'')<>'' order by JobCode"))) {
+    for (const GridValueItem &j : GridValues::fromQuery(u"select JobCode, JobName from JobKind where COALESCE(JobCode,'')<>'' and COALESCE(JobName,'')<>'' order by JobCode"_s)) {
         const QString code = j.value.toString();
         out.append({code, j.text, TextUtil::leadingNumber(code)});
     }
@@ -79,24 +79,24 @@ QList<JobKind> readJobKinds()
 }
 }
 
-frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(T("设置项目"), parent)
+frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(u"设置项目"_s, parent)
 {
-    setObjectName(QStringLiteral("frmSet_Price"));
+    setObjectName(u"frmSet_Price"_s);
     setToolMatch(ByPosition);
-    addTool(QStringLiteral("Refresh"), T("刷 新"));
-    addTool(QStringLiteral("PriceSort"), T("项目类别"));
-    addTool(QStringLiteral("Method"), T("设置做法"));
-    addTool(QStringLiteral("Print"), T("打 印"));
-    addTool(QStringLiteral("ExportFile"), T("导 出"));
-    addTool(QStringLiteral("Quit"), T("退 出"));
+    addTool(u"Refresh"_s, u"刷 新"_s);
+    addTool(u"PriceSort"_s, u"项目类别"_s);
+    addTool(u"Method"_s, u"设置做法"_s);
+    addTool(u"Print"_s, u"打 印"_s);
+    addTool(u"ExportFile"_s, u"导 出"_s);
+    addTool(u"Quit"_s, u"退 出"_s);
     onToolAt(1, [this] { loadItems(); });
     onToolAt(2, [this] {
-        Windows::open(QStringLiteral("frmSet_PriceSort"), Windows::Modal, this);
+        Windows::open(u"frmSet_PriceSort"_s, Windows::Modal, this);
         if (m_grouping == 0)
             buildTree();
         loadItemTypes();
     });
-    onToolAt(3, [this] { Windows::open(QStringLiteral("frmSet_Price_Method"), Windows::Modal, this); });
+    onToolAt(3, [this] { Windows::open(u"frmSet_Price_Method"_s, Windows::Modal, this); });
     onToolAt(4, [this] { printPreview(); });
     onToolAt(5, [this] { ExportGrid(this, m_grid->view()); });
     onToolAt(6, [this] { close(); });
@@ -104,7 +104,7 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(T("设置项目"), 
     // grouping, item class and mnemonic search above the tree and the grid
     QWidget *panel = queryPanel();
     for (int i = 0; i < 2; ++i) {
-        m_groupingButtons[i] = new QRadioButton(T(Groupings[i]), panel);
+        m_groupingButtons[i] = new QRadioButton(QString::fromUtf8(Groupings[i]), panel);
         m_groupingButtons[i]->setAccessibleName(m_groupingButtons[i]->text());
         panel->layout()->addWidget(m_groupingButtons[i]);
         connect(m_groupingButtons[i], &QRadioButton::clicked, this, [this, i] { setGrouping(i); });
@@ -112,17 +112,17 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(T("设置项目"), 
     m_groupingButtons[0]->setChecked(true);
     m_class = new QComboBox(panel);
     for (const char *c : Classes)
-        m_class->addItem(T(c));
-    m_class->setAccessibleName(T("项目分类"));
+        m_class->addItem(QString::fromUtf8(c));
+    m_class->setAccessibleName(u"项目分类"_s);
     panel->layout()->addWidget(m_class);
     connect(m_class, &QComboBox::activated, this, [this] { loadItems(); });
-    m_mnemonic = addQueryField(T("助记码"), new QLineEdit(panel));
+    m_mnemonic = addQueryField(u"助记码"_s, new QLineEdit(panel));
     m_mnemonic->installEventFilter(this);
     connect(m_mnemonic, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text.isEmpty())
             loadItems();
         else
-            loadItems({QStringLiteral("HelpTxt like ?") + QLatin1String(LikePattern::escapeClause),
+            loadItems({u"HelpTxt like ?"_s + QLatin1String(LikePattern::escapeClause),
                        {LikePattern::contains(text)}});
     });
 
@@ -130,7 +130,7 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(T("设置项目"), 
     auto *row = new QHBoxLayout;
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
-    m_tree->setAccessibleName(T("项目类别"));
+    m_tree->setAccessibleName(u"项目类别"_s);
     m_tree->setFixedWidth(200);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { treeClick(it); });
     row->addWidget(m_tree);
@@ -140,36 +140,36 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(T("设置项目"), 
 
     QList<GridColumn> cols;
     for (const PriceRules::Column &c : PriceRules::columns())
-        cols.append(GridColumn(T(c.caption), QString::fromLatin1(c.field)));
+        cols.append(GridColumn(QString::fromUtf8(c.caption), QString::fromLatin1(c.field)));
     m_grid->setColumns(cols);
     for (const char *c : {"允许分时段优惠价格", "允许打折", "允许提成", "小工项目", "允许修改项目金额", "允许送达", "禁止使用"})
-        m_grid->column(T(c)).checkBox().align(Qt::AlignCenter);
-    m_grid->column(T("优先排钟工种")).locked().onButton([this] {
+        m_grid->column(QString::fromUtf8(c)).checkBox().align(Qt::AlignCenter);
+    m_grid->column(u"优先排钟工种"_s).locked().onButton([this] {
         if (onSavedItem())
             openPriorityPanel();
     });
     for (const char *c : {"适用技师工种", "允许操作的权限列表"})
-        m_grid->column(T(c)).locked().onButton([this, caption = T(c)] {
+        m_grid->column(QString::fromUtf8(c)).locked().onButton([this, caption = QString::fromUtf8(c)] {
             if (onSavedItem())
                 openListPanel(caption);
         });
-    m_grid->column(T("操作员")).locked();
-    m_grid->column(T("修改日期")).locked();
-    m_grid->column(T("项目类别")).dropDown();
-    m_grid->column(T("部门")).dropDown(true);
+    m_grid->column(u"操作员"_s).locked();
+    m_grid->column(u"修改日期"_s).locked();
+    m_grid->column(u"项目类别"_s).dropDown();
+    m_grid->column(u"部门"_s).dropDown(true);
     m_grid->setFrozenColumns(2);
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
     // departments in use, then the empty entry; any other text may be typed
-    m_grid->column(T("部门"))
-        .valuesFrom(QStringLiteral("select Depart_Name from (select distinct Depart_Name, 0 as Grp from Prices "
+    m_grid->column(u"部门"_s)
+        .valuesFrom(u"select Depart_Name from (select distinct Depart_Name, 0 as Grp from Prices "
                                    "where COALESCE(Depart_Name,'')<>'' union all select '' as Depart_Name, 1 as Grp) d "
-                                   "order by Grp, Depart_Name"),
+                                   "order by Grp, Depart_Name"_s,
                     {}, false);
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
     m_grid->onBeforeDelete([this](GridDelete &e) {
-        e.cancel = !ask(T("是否要删除 ") + m_grid->text(T("项目代码")) + QStringLiteral(" ")
-                        + m_grid->text(T("项目名称")) + QStringLiteral(" ?"));
+        e.cancel = !ask(u"是否要删除 "_s + m_grid->text(u"项目代码"_s) + u" "_s
+                        + m_grid->text(u"项目名称"_s) + u" ?"_s);
     });
     setRecordCounter(m_grid, RecordCounter::Prefixed);
     setFitToMainWindow();
@@ -181,16 +181,16 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(T("设置项目"), 
             for (const JobKind &j : readJobKinds())
                 known << j.code;
         } catch (const DbError &e) {
-            errorBox(T("读取技师工种出错"), e.text());
+            errorBox(u"读取技师工种出错"_s, e.text());
         }
-        const QString stored = m_grid->value(T("优先排钟工种")).toString();
-        m_grid->setValue(T("优先排钟工种"), CodeList::confirm(m_priority->chosenCodes(), stored, known));
+        const QString stored = m_grid->value(u"优先排钟工种"_s).toString();
+        m_grid->setValue(u"优先排钟工种"_s, CodeList::confirm(m_priority->chosenCodes(), stored, known));
         m_grid->writeRow();
         m_priority->closePanel();
     });
     connect(m_priority, &PriorityPanel::cancelled, m_priority, &OverlayPanel::closePanel);
     m_lists = new PickListPanel(this);
-    m_lists->addList(T("适用技师工种"), u'/', true);
+    m_lists->addList(u"适用技师工种"_s, u'/', true);
     m_lists->setStampOnConfirm(false);
     m_lists->setKeepUnlistedCodes(true);
 
@@ -206,16 +206,16 @@ void frmSet_Price::fillMnemonicCodes()
 {
     try {
         Recordset r = DBConn().queryEditable(
-            DBConn().dialect().blanks(QStringLiteral("select PriceID, PriceName, HelpTxt from Prices where PriceName<>'' and COALESCE(HelpTxt,'')=''")),
-            QStringLiteral("Prices"), QStringLiteral("PriceID"));
+            DBConn().dialect().blanks(u"select PriceID, PriceName, HelpTxt from Prices where PriceName<>'' and COALESCE(HelpTxt,'')=''"_s),
+            u"Prices"_s, u"PriceID"_s);
         Transaction tx;
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
-            r.setValue(QStringLiteral("HelpTxt"), GetPinyinInitials(r.text(QStringLiteral("PriceName"))));
+            r.setValue(u"HelpTxt"_s, GetPinyinInitials(r.text(u"PriceName"_s)));
             r.update();
         }
         tx.commit();
     } catch (const DbError &e) {
-        errorBox(T("更新助记码出错"), e.text());
+        errorBox(u"更新助记码出错"_s, e.text());
     }
 }
 
@@ -224,16 +224,16 @@ void frmSet_Price::loadItems(const QueryCondition &cond)
     QueryCondition where;
     switch (m_class->currentIndex()) {
     case 0: break;
-    case 1: where.add(QStringLiteral("COALESCE(TcEnable,0)<>0")); break;
-    default: where.add(QStringLiteral("COALESCE(TcEnable,0)=0")); break;
+    case 1: where.add(u"COALESCE(TcEnable,0)<>0"_s); break;
+    default: where.add(u"COALESCE(TcEnable,0)=0"_s); break;
     }
     where.add(cond);
     try {
-        m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("select * from Prices") + where.where()
-                                                        + QStringLiteral(" order by PriceID"),
-                                                    QStringLiteral("Prices"), QStringLiteral("PriceID"), where.params));
+        m_grid->setRecordset(DBConn().queryEditable(u"select * from Prices"_s + where.where()
+                                                        + u" order by PriceID"_s,
+                                                    u"Prices"_s, u"PriceID"_s, where.params));
     } catch (const DbError &e) {
-        errorBox(T("读取项目出错"), e.text());
+        errorBox(u"读取项目出错"_s, e.text());
     }
 }
 
@@ -241,23 +241,23 @@ void frmSet_Price::buildTree()
 {
     m_tree->clear();
     const bool all = m_class->currentIndex() <= 0;
-    const QString top = all ? T("【 所 有 类 别 】")
-                            : T("【 ") + m_class->currentText() + QStringLiteral(" ") + T(Groupings[m_grouping]) + T(" 】");
+    const QString top = all ? u"【 所 有 类 别 】"_s
+                            : u"【 "_s + m_class->currentText() + u" "_s + QString::fromUtf8(Groupings[m_grouping]) + u" 】"_s;
     auto *allNode = new QTreeWidgetItem(m_tree, {top});
     allNode->setData(0, KeyRole, AllKey);
-    auto *nullNode = new QTreeWidgetItem(m_tree, {m_grouping == 0 ? T("(无 类 别)") : T("(无 部 门)")});
+    auto *nullNode = new QTreeWidgetItem(m_tree, {m_grouping == 0 ? u"(无 类 别)"_s : u"(无 部 门)"_s});
     nullNode->setData(0, KeyRole, NullKey);
     try {
         if (m_grouping == 1) {
-            QString sql = DBConn().dialect().blanks(QStringLiteral("select distinct COALESCE(Depart_Name,'') as Depart_Name from Prices"));
+            QString sql = DBConn().dialect().blanks(u"select distinct COALESCE(Depart_Name,'') as Depart_Name from Prices"_s);
             if (!all)
-                sql += m_class->currentIndex() == 1 ? QStringLiteral(" where TcEnable=1") : QStringLiteral(" where COALESCE(TcEnable,0)=0");
+                sql += m_class->currentIndex() == 1 ? u" where TcEnable=1"_s : u" where COALESCE(TcEnable,0)=0"_s;
             for (const GridValueItem &dept : GridValues::fromQuery(sql)) {
                 const QString name = dept.text;
                 if (name.isEmpty())
                     continue;
                 auto *n = new QTreeWidgetItem(m_tree, {name});
-                n->setData(0, KeyRole, QStringLiteral("Dept-") + name);
+                n->setData(0, KeyRole, u"Dept-"_s + name);
             }
             return;
         }
@@ -265,11 +265,11 @@ void frmSet_Price::buildTree()
         for (const PriceTypes::Node &n : PriceTypes::place(PriceTypes::readOrdered())) {
             QTreeWidgetItem *parent = items.value(n.parentId);
             auto *it = parent ? new QTreeWidgetItem(parent, {n.type.name}) : new QTreeWidgetItem(m_tree, {n.type.name});
-            it->setData(0, KeyRole, QStringLiteral("Sort-%1").arg(n.type.id));
+            it->setData(0, KeyRole, u"Sort-%1"_s.arg(n.type.id));
             items.insert(n.type.id, it);
         }
     } catch (const DbError &e) {
-        errorBox(T("读取项目类别出错"), e.text());
+        errorBox(u"读取项目类别出错"_s, e.text());
     }
 }
 
@@ -284,9 +284,9 @@ void frmSet_Price::loadItemTypes()
                 items.append({t.id, t.name});
         }
     } catch (const DbError &e) {
-        errorBox(T("读取项目类别出错"), e.text());
+        errorBox(u"读取项目类别出错"_s, e.text());
     }
-    m_grid->setValueItems(T("项目类别"), items, true);
+    m_grid->setValueItems(u"项目类别"_s, items, true);
 }
 
 void frmSet_Price::treeClick(QTreeWidgetItem *node)
@@ -296,22 +296,22 @@ void frmSet_Price::treeClick(QTreeWidgetItem *node)
     const QString key = node->data(0, KeyRole).toString();
     QueryCondition cond;
     if (key == NullKey) {
-        cond.sql = m_grouping == 0 ? QStringLiteral("(PriceType is null or PriceType=0)")
-                                   : DBConn().dialect().blanks(QStringLiteral("COALESCE(Depart_Name,'')=''"));
-    } else if (key.startsWith(QLatin1String("Sort-"))) {
+        cond.sql = m_grouping == 0 ? u"(PriceType is null or PriceType=0)"_s
+                                   : DBConn().dialect().blanks(u"COALESCE(Depart_Name,'')=''"_s);
+    } else if (key.startsWith(u"Sort-"_s)) {
         try {
-            const QVariant layer = DBConn().scalar(QStringLiteral("select Layer from PricesType where PriceType=?"),
+            const QVariant layer = DBConn().scalar(u"select Layer from PricesType where PriceType=?"_s,
                                                    {key.mid(5).toInt()});
             if (!layer.isNull()) {
-                cond.sql = QStringLiteral("PriceType in (select PriceType from PricesType where Layer like ?")
-                    + QLatin1String(LikePattern::escapeClause) + QStringLiteral(")");
+                cond.sql = u"PriceType in (select PriceType from PricesType where Layer like ?"_s
+                    + QLatin1String(LikePattern::escapeClause) + u")"_s;
                 cond.params = {LikePattern::startsWith(layer.toString())};
             }
         } catch (const DbError &e) {
-            errorBox(T("读取项目类别出错"), e.text());
+            errorBox(u"读取项目类别出错"_s, e.text());
         }
     } else if (key != AllKey) {
-        cond.sql = QStringLiteral("Depart_Name=?");
+        cond.sql = u"Depart_Name=?"_s;
         cond.params = {key.mid(5)};
     }
     loadItems(cond);
@@ -330,7 +330,7 @@ bool frmSet_Price::eventFilter(QObject *o, QEvent *e)
         if (e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);
             const QString t = k->text();
-            if (t == QLatin1String(" ") || t == QLatin1String("\"") || t == QLatin1String("'"))
+            if (t == u" "_s || t == u"\""_s || t == u"'"_s)
                 return true;
             if (!t.isEmpty() && t != t.toUpper()) {
                 m_mnemonic->insert(t.toUpper());
@@ -362,8 +362,8 @@ void frmSet_Price::beforeCellUpdate(GridCellUpdate &e)
         if (const int row = m_grid->currentRow(); row >= 0) {
             Recordset &rs = m_grid->recordset();
             rs.setValueAt(row, rs.fieldIndex(out.field), QVariant());
-            rs.setValueAt(row, rs.fieldIndex(QStringLiteral("UserCode")), loginUser());
-            rs.setValueAt(row, rs.fieldIndex(QStringLiteral("ModiTime")), GetServerTime());
+            rs.setValueAt(row, rs.fieldIndex(u"UserCode"_s), loginUser());
+            rs.setValueAt(row, rs.fieldIndex(u"ModiTime"_s), GetServerTime());
             m_grid->writeRowAt(row);
         }
         break;
@@ -372,7 +372,7 @@ void frmSet_Price::beforeCellUpdate(GridCellUpdate &e)
 
 bool frmSet_Price::onSavedItem() const
 {
-    return m_grid->currentRow() >= 0 && !m_grid->isOnNewRowLine() && !m_grid->text(T("项目代码")).isEmpty();
+    return m_grid->currentRow() >= 0 && !m_grid->isOnNewRowLine() && !m_grid->text(u"项目代码"_s).isEmpty();
 }
 
 void frmSet_Price::openPriorityPanel()
@@ -385,9 +385,9 @@ void frmSet_Price::openPriorityPanel()
                 offered.append({j.code, j.name});
         }
     } catch (const DbError &e) {
-        errorBox(T("读取技师工种出错"), e.text());
+        errorBox(u"读取技师工种出错"_s, e.text());
     }
-    m_priority->fill(all, offered, CodeList::split(m_grid->value(T("优先排钟工种")).toString()));
+    m_priority->fill(all, offered, CodeList::split(m_grid->value(u"优先排钟工种"_s).toString()));
     m_priority->openPanel();
 }
 
@@ -395,16 +395,16 @@ void frmSet_Price::openListPanel(const QString &caption)
 {
     QList<GridValueItem> lines;
     try {
-        if (caption == T("适用技师工种")) {
+        if (caption == u"适用技师工种"_s) {
             for (const JobKind &j : readJobKinds())
                 if (j.number > 0 && j.number <= 23)
-                    lines.append({j.code, j.code + QStringLiteral("  ") + j.name});
+                    lines.append({j.code, j.code + u"  "_s + j.name});
         } else {
-            lines = GridValues::codedFromQuery(QStringLiteral("select RoleId, RoleName from Roles order by RoleId"),
-                                               QStringLiteral("  "));
+            lines = GridValues::codedFromQuery(u"select RoleId, RoleName from Roles order by RoleId"_s,
+                                               u"  "_s);
         }
     } catch (const DbError &e) {
-        errorBox(T("读取列表出错"), e.text());
+        errorBox(u"读取列表出错"_s, e.text());
     }
     // "全选" keeps its tick from one opening to the next
     const bool allTicked = m_lists->selectAllBox(0)->isChecked();

@@ -13,14 +13,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int KeyRole = Qt::UserRole;
 }
 
 frmSet_PriceSort::frmSet_PriceSort(QWidget *parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("项目类别"));
-    setObjectName(QStringLiteral("frmSet_PriceSort"));
+    setWindowTitle(u"项目类别"_s);
+    setObjectName(u"frmSet_PriceSort"_s);
     Toolbar = new QToolBar(this);
     const struct { const char *key, *caption; } buttons[] = {
         {"add", "添加"}, {"edit", "修改"}, {"del", "删除"}, {"exit", "退出"}};
@@ -31,7 +33,7 @@ frmSet_PriceSort::frmSet_PriceSort(QWidget *parent) : QWidget(parent)
     }
     TreeView1 = new QTreeWidget(this);
     TreeView1->setHeaderHidden(true);
-    TreeView1->setAccessibleName(QStringLiteral("项目类别"));
+    TreeView1->setAccessibleName(u"项目类别"_s);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(1, 0, 1, 1);
     lay->addWidget(Toolbar);
@@ -58,7 +60,7 @@ void frmSet_PriceSort::buildTree(int highlightId)
         QTreeWidgetItem *parent = items.value(n.parentId);
         auto *it = parent ? new QTreeWidgetItem(parent, {prefix + n.type.name})
                           : new QTreeWidgetItem(TreeView1, {prefix + n.type.name});
-        it->setData(0, KeyRole, QStringLiteral("Sort-%1").arg(n.type.id));
+        it->setData(0, KeyRole, u"Sort-%1"_s.arg(n.type.id));
         items.insert(n.type.id, it);
         if (n.type.id == highlightId) {
             it->setForeground(0, QColor(128, 0, 0));
@@ -74,19 +76,19 @@ void frmSet_PriceSort::buildTree(int highlightId)
 
 void frmSet_PriceSort::toolbarClick(const QString &key)
 {
-    if (key == QLatin1String("add")) {
+    if (key == u"add"_s) {
         g().PriceTypeEditID = 0;
-        Windows::open(QStringLiteral("frmSet_PriceSortAdd"), Windows::NewInstance, this);
+        Windows::open(u"frmSet_PriceSortAdd"_s, Windows::NewInstance, this);
         buildTree(g().PriceTypeEditID);
-    } else if (key == QLatin1String("edit")) {
+    } else if (key == u"edit"_s) {
         if (m_selected.isEmpty())
             return;
         g().PriceTypeEditID = m_selected.toInt();
-        Windows::open(QStringLiteral("frmSet_PriceSortAdd"), Windows::NewInstance, this);
+        Windows::open(u"frmSet_PriceSortAdd"_s, Windows::NewInstance, this);
         buildTree(g().PriceTypeEditID);
-    } else if (key == QLatin1String("del")) {
+    } else if (key == u"del"_s) {
         deleteSelected();
-    } else if (key == QLatin1String("exit")) {
+    } else if (key == u"exit"_s) {
         close();
     }
 }
@@ -97,14 +99,14 @@ void frmSet_PriceSort::deleteSelected()
         return;
     const int id = m_selected.toInt();
     try {
-        const QVariant layer = DBConn().scalar(QStringLiteral("select Layer from PricesType where PriceType=?"), {id});
+        const QVariant layer = DBConn().scalar(u"select Layer from PricesType where PriceType=?"_s, {id});
         if (layer.isNull()) {
             Messages::info(this, PriceTypes::message(PriceTypes::CodeError::TypeMissing));
             return;
         }
         if (!Messages::question(this,
-                                QStringLiteral("你真的要删除该记录吗?\r如果你选择Yes,将执行删除操作,删除记录将无法恢复.\r否则,将不执行删除操作!"),
-                                QStringLiteral("提示窗")))
+                                u"你真的要删除该记录吗?\r如果你选择Yes,将执行删除操作,删除记录将无法恢复.\r否则,将不执行删除操作!"_s,
+                                u"提示窗"_s))
             return;
         // the checks and the delete hold the write lock together: another station cannot add a
         // sub type or an item of this type in between
@@ -114,20 +116,20 @@ void frmSet_PriceSort::deleteSelected()
             children = PriceTypes::hasChildren(id, layer.toString());
             used = !children && PriceTypes::itemCount(id) > 0;
             if (!children && !used) {
-                DBConn().exec(QStringLiteral("delete from PricesType where PriceType=?"), {id});
+                DBConn().exec(u"delete from PricesType where PriceType=?"_s, {id});
                 tx.commit();
             }
         }
         if (children) {
-            Messages::show(this, QStringLiteral("该种类下面有子类不能删除!"), QStringLiteral("提示窗"), Messages::Information);
+            Messages::show(this, u"该种类下面有子类不能删除!"_s, u"提示窗"_s, Messages::Information);
             return;
         }
         if (used) {
-            Messages::info(this, QStringLiteral("该类别已使用，不可以删除"));
+            Messages::info(this, u"该类别已使用，不可以删除"_s);
             return;
         }
         buildTree(0);
     } catch (const DbError &e) {
-        Messages::error(this, QStringLiteral("删除出错"), e.text());
+        Messages::error(this, u"删除出错"_s, e.text());
     }
 }

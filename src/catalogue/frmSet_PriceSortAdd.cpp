@@ -18,15 +18,17 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int KeyRole = Qt::UserRole;
-const QString NoneKey = QStringLiteral("None");
+const QString NoneKey = u"None"_s;
 }
 
 frmSet_PriceSortAdd::frmSet_PriceSortAdd(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("项目类别编辑"));
-    setObjectName(QStringLiteral("frmSet_PriceSortAdd"));
+    setWindowTitle(u"项目类别编辑"_s);
+    setObjectName(u"frmSet_PriceSortAdd"_s);
     Text1 = new QLineEdit(this);
     Text2 = new QLineEdit(this);
     Combo1 = new QComboBox(this);
@@ -36,10 +38,10 @@ frmSet_PriceSortAdd::frmSet_PriceSortAdd(QWidget *parent) : QDialog(parent)
     TreeView1->setIndentation(14);
     TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TreeView1->header()->setStretchLastSection(false);
-    TreeView1->setAccessibleName(QStringLiteral("父类"));
-    Check1 = new QCheckBox(QStringLiteral("更改父类"), this);
-    Command1 = new QPushButton(QStringLiteral("确 定"), this);
-    Command2 = new QPushButton(QStringLiteral("取 消"), this);
+    TreeView1->setAccessibleName(u"父类"_s);
+    Check1 = new QCheckBox(u"更改父类"_s, this);
+    Command1 = new QPushButton(u"确 定"_s, this);
+    Command2 = new QPushButton(u"取 消"_s, this);
 
     auto *grid = new QGridLayout(this);
     auto label = [this](const QString &text, QWidget *buddy) {
@@ -48,11 +50,11 @@ frmSet_PriceSortAdd::frmSet_PriceSortAdd(QWidget *parent) : QDialog(parent)
         buddy->setAccessibleName(text);
         return l;
     };
-    grid->addWidget(label(QStringLiteral("类别名称"), Text1), 0, 0);
+    grid->addWidget(label(u"类别名称"_s, Text1), 0, 0);
     grid->addWidget(Text1, 0, 1);
-    grid->addWidget(label(QStringLiteral("排列序号"), Text2), 1, 0);
+    grid->addWidget(label(u"排列序号"_s, Text2), 1, 0);
     grid->addWidget(Text2, 1, 1);
-    grid->addWidget(label(QStringLiteral("隶属父类"), Combo1), 2, 0);
+    grid->addWidget(label(u"隶属父类"_s, Combo1), 2, 0);
     grid->addWidget(Combo1, 2, 1);
     grid->addWidget(Check1, 3, 1);
     grid->addWidget(TreeView1, 4, 0, 1, 2);
@@ -73,16 +75,16 @@ frmSet_PriceSortAdd::frmSet_PriceSortAdd(QWidget *parent) : QDialog(parent)
 
     m_id = g().PriceTypeEditID;
     if (m_id > 0) {
-        Recordset r = DBConn().query(QStringLiteral("select * from PricesType where PriceType=?"), {m_id});
+        Recordset r = DBConn().query(u"select * from PricesType where PriceType=?"_s, {m_id});
         if (r.isEmpty()) {
-            Messages::info(this, QStringLiteral("系统出错，未知原因"));
+            Messages::info(this, u"系统出错，未知原因"_s);
             Command1->setEnabled(false);
             return;
         }
-        Text1->setText(r.text(QStringLiteral("PriceTypeName")));
-        const QVariant tno = r.value(QStringLiteral("TNo"));
-        Text2->setText(tno.isNull() ? QStringLiteral("0") : tno.toString());
-        m_layer = r.text(QStringLiteral("Layer"));
+        Text1->setText(r.text(u"PriceTypeName"_s));
+        const QVariant tno = r.value(u"TNo"_s);
+        Text2->setText(tno.isNull() ? u"0"_s : tno.toString());
+        m_layer = r.text(u"Layer"_s);
         Check1->setChecked(false);
     } else {
         Check1->setChecked(true);
@@ -115,15 +117,15 @@ void frmSet_PriceSortAdd::showEvent(QShowEvent *e)
 void frmSet_PriceSortAdd::buildParentTree()
 {
     TreeView1->clear();
-    auto *none = new QTreeWidgetItem(TreeView1, {QStringLiteral("【无父类】")});
+    auto *none = new QTreeWidgetItem(TreeView1, {u"【无父类】"_s});
     none->setData(0, KeyRole, NoneKey);
     QList<PriceTypes::Node> nodes;
     try {
         QList<PriceTypes::Type> rows;
-        Recordset r = DBConn().query(QStringLiteral("select * from PricesType order by Layer"));
+        Recordset r = DBConn().query(u"select * from PricesType order by Layer"_s);
         for (r.moveFirst(); !r.eof(); r.moveNext())
-            rows.append({r.value(QStringLiteral("PriceType")).toInt(), r.text(QStringLiteral("PriceTypeName")),
-                         r.text(QStringLiteral("Layer")), r.value(QStringLiteral("TNo"))});
+            rows.append({r.value(u"PriceType"_s).toInt(), r.text(u"PriceTypeName"_s),
+                         r.text(u"Layer"_s), r.value(u"TNo"_s)});
         nodes = PriceTypes::place(rows);
     } catch (const DbError &) {
         // an unreadable tree offers only 【无父类】
@@ -132,13 +134,13 @@ void frmSet_PriceSortAdd::buildParentTree()
     for (const PriceTypes::Node &n : nodes) {
         QTreeWidgetItem *parent = items.value(n.parentId);
         auto *it = parent ? new QTreeWidgetItem(parent, {n.type.name}) : new QTreeWidgetItem(TreeView1, {n.type.name});
-        it->setData(0, KeyRole, QStringLiteral("Sort-%1").arg(n.type.id));
+        it->setData(0, KeyRole, u"Sort-%1"_s.arg(n.type.id));
         items.insert(n.type.id, it);
     }
     TreeView1->expandAll();
     Combo1->clear();
     if (m_id > 0) {
-        if (QTreeWidgetItem *self = nodeByKey(QStringLiteral("Sort-%1").arg(m_id))) {
+        if (QTreeWidgetItem *self = nodeByKey(u"Sort-%1"_s.arg(m_id))) {
             self->setBackground(0, QColor(47, 108, 51));
             self->setForeground(0, Qt::white);
         }
@@ -170,20 +172,20 @@ void frmSet_PriceSortAdd::save()
         return;
     const QString name = Text1->text();
     if (name.trimmed().isEmpty()) {
-        Messages::info(this, QStringLiteral("项目类别名称不能为空"));
+        Messages::info(this, u"项目类别名称不能为空"_s);
         Text1->setFocus();
         return;
     }
     try {
         Database &db = DBConn();
         if (m_id == 0
-            && db.scalar(QStringLiteral("select count(*) from PricesType where PriceTypeName=?"), {name.trimmed()}).toInt() > 0) {
-            Messages::info(this, QStringLiteral("项目类别不能重复，请重新输入！"));
+            && db.scalar(u"select count(*) from PricesType where PriceTypeName=?"_s, {name.trimmed()}).toInt() > 0) {
+            Messages::info(this, u"项目类别不能重复，请重新输入！"_s);
             Text1->setFocus();
             return;
         }
         if (Combo1->currentText().isEmpty()) {
-            Messages::info(this, QStringLiteral("请选择父类"));
+            Messages::info(this, u"请选择父类"_s);
             return;
         }
         QString parent;
@@ -191,7 +193,7 @@ void frmSet_PriceSortAdd::save()
         const QString key = sel ? sel->data(0, KeyRole).toString() : NoneKey;
         if (key != NoneKey) {
             const int pid = key.mid(5).toInt();
-            const QVariant layer = db.scalar(QStringLiteral("select Layer from PricesType where PriceType=?"), {pid});
+            const QVariant layer = db.scalar(u"select Layer from PricesType where PriceType=?"_s, {pid});
             if (layer.isNull()) {
                 Messages::info(this, PriceTypes::message(PriceTypes::CodeError::ParentMissing));
                 buildParentTree();
@@ -214,7 +216,7 @@ void frmSet_PriceSortAdd::save()
             if (parent == PriceTypes::parentCode(m_layer)) {
                 PriceTypes::rename(m_id, name, tno);
             } else {
-                if (!Messages::question(this, QStringLiteral("是否要改变该类的父类？"), QString(), true))
+                if (!Messages::question(this, u"是否要改变该类的父类？"_s, QString(), true))
                     return;
                 if (!PriceTypes::move(m_id, name, tno, parent, &err)) {
                     Messages::info(this, PriceTypes::message(err));
@@ -236,6 +238,6 @@ void frmSet_PriceSortAdd::save()
         Command1->setEnabled(false);
         accept();
     } catch (const DbError &e) {
-        Messages::error(this, QStringLiteral("保存出错"), e.text());
+        Messages::error(this, u"保存出错"_s, e.text());
     }
 }

@@ -3,21 +3,23 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kCode = QStringLiteral("代码");
+const QString kCode = u"代码"_s;
 }
 
 frmSet_Price_MethodType::frmSet_Price_MethodType(QWidget *parent)
-    : FunctionWindow(QStringLiteral("设置菜式做法类别"), parent)
+    : FunctionWindow(u"设置菜式做法类别"_s, parent)
 {
     toolBar()->hide();
     statusBar()->hide();
     m_grid = addGrid();
     m_grid->setColumns({
-        GridColumn(kCode, QStringLiteral("TypeCode")),
-        GridColumn(QStringLiteral("名称"), QStringLiteral("TypeName")),
-        GridColumn(QStringLiteral("操作员"), QStringLiteral("UserCode")).locked(),
-        GridColumn(QStringLiteral("修改时间"), QStringLiteral("ModiTime")).locked(),
+        GridColumn(kCode, u"TypeCode"_s),
+        GridColumn(u"名称"_s, u"TypeName"_s),
+        GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
+        GridColumn(u"修改时间"_s, u"ModiTime"_s).locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
@@ -25,13 +27,13 @@ frmSet_Price_MethodType::frmSet_Price_MethodType(QWidget *parent)
         if (e.column != 0 || m_grid->currentRow() < 0 || m_grid->text(kCode).isEmpty())
             return;
         if (classInUse(m_grid->text(kCode))) {
-            info(QStringLiteral("该类别已被使用，不可以修改代码！"));
+            info(u"该类别已被使用，不可以修改代码！"_s);
             e.cancel = true;
         }
     });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
         if (m_grid->text(kCode).isEmpty()) {
-            info(QStringLiteral("代码不可以为空!"));
+            info(u"代码不可以为空!"_s);
             e.cancel = true;
             return;
         }
@@ -39,19 +41,19 @@ frmSet_Price_MethodType::frmSet_Price_MethodType(QWidget *parent)
     });
     m_grid->onBeforeDelete([this](GridDelete &e) {
         if (!m_grid->text(kCode).isEmpty() && classInUse(m_grid->text(kCode))) {
-            info(QStringLiteral("该类别已被使用，不可以删除！"));
+            info(u"该类别已被使用，不可以删除！"_s);
             e.cancel = true;
             return;
         }
-        e.cancel = !ask(QStringLiteral("是否要删除该记录?"));
+        e.cancel = !ask(u"是否要删除该记录?"_s);
     });
     resize(560, 400);
     m_grid->setRecordset(DBConn().queryEditable(
-        DBConn().dialect().blanks(QStringLiteral("Select * From Prices_MethodType Where COALESCE(ParentCode,'')='' Order By TypeCode")),
-        QStringLiteral("Prices_MethodType"), QStringLiteral("ID")));
+        DBConn().dialect().blanks(u"Select * From Prices_MethodType Where COALESCE(ParentCode,'')='' Order By TypeCode"_s),
+        u"Prices_MethodType"_s, u"ID"_s));
 }
 
 bool frmSet_Price_MethodType::classInUse(const QString &code)
 {
-    return DBConn().scalar(QStringLiteral("Select Count(*) From Prices_Method Where TypeCode=?"), {code}).toInt() > 0;
+    return DBConn().scalar(u"Select Count(*) From Prices_Method Where TypeCode=?"_s, {code}).toInt() > 0;
 }

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace GroupCommission {
 
 namespace {
@@ -58,24 +60,24 @@ struct RoomTie {
 // a setting of the groups; a missing row is created with an empty value
 QString groupSetting(Database &db, const QString &sub)
 {
-    const QString main = QStringLiteral("团体管理");
-    Recordset r = db.query(QStringLiteral("select Item_Value from System_Setup where Main_Item=? and Sub_Item=?"),
+    const QString main = u"团体管理"_s;
+    Recordset r = db.query(u"select Item_Value from System_Setup where Main_Item=? and Sub_Item=?"_s,
                            {main, sub});
     if (r.isEmpty()) {
-        db.exec(QStringLiteral("insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values (?,?,'','')"),
+        db.exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values (?,?,'','')"_s,
                 {main, sub});
         return QString();
     }
-    return r.text(QStringLiteral("Item_Value"));
+    return r.text(u"Item_Value"_s);
 }
 
 Money paymentsOf(Database &db, const QString &bookingNo, const QString &payCode)
 {
     if (payCode.isEmpty())
         return Money();
-    return Money::fromVariant(db.scalar(QStringLiteral("SELECT Sum(Bills_Currency.Cy_Money) FROM Bills INNER JOIN Bills_Currency "
+    return Money::fromVariant(db.scalar(u"SELECT Sum(Bills_Currency.Cy_Money) FROM Bills INNER JOIN Bills_Currency "
                                                        "ON Bills.BillId = Bills_Currency.Billid "
-                                                       "Where Bills.BookingNo=? And Bills_Currency.PayMentCode=?"),
+                                                       "Where Bills.BookingNo=? And Bills_Currency.PayMentCode=?"_s,
                                         {bookingNo, payCode}));
 }
 
@@ -97,17 +99,17 @@ BookingPrices BookingPrices::read(const QString &bookingNo)
 {
     Database &db = DBConn();
     BookingPrices b;
-    Recordset r = db.query(QStringLiteral("Select * From Group_Booking_Price Where BookingNo=? Order By PriceGroup,PriceID"),
+    Recordset r = db.query(u"Select * From Group_Booking_Price Where BookingNo=? Order By PriceGroup,PriceID"_s,
                            {bookingNo});
     for (r.moveFirst(); !r.eof(); r.moveNext())
-        b.prices.append({r.text(QStringLiteral("PriceGroup")), r.text(QStringLiteral("PriceID")),
-                         r.value(QStringLiteral("Guide_Price")).toDouble(),
-                         r.value(QStringLiteral("Guest_Price")).toDouble()});
-    Recordset m = db.query(QStringLiteral("Select * From Group_Booking_MultiPrice Where BookingNo=?"), {bookingNo});
+        b.prices.append({r.text(u"PriceGroup"_s), r.text(u"PriceID"_s),
+                         r.value(u"Guide_Price"_s).toDouble(),
+                         r.value(u"Guest_Price"_s).toDouble()});
+    Recordset m = db.query(u"Select * From Group_Booking_MultiPrice Where BookingNo=?"_s, {bookingNo});
     for (m.moveFirst(); !m.eof(); m.moveNext())
-        b.multiPrices.append({m.text(QStringLiteral("PriceID")), m.value(QStringLiteral("ItemNum")).toDouble(),
-                              m.value(QStringLiteral("Guide_Price")).toDouble(),
-                              m.value(QStringLiteral("Guest_Price")).toDouble()});
+        b.multiPrices.append({m.text(u"PriceID"_s), m.value(u"ItemNum"_s).toDouble(),
+                              m.value(u"Guide_Price"_s).toDouble(),
+                              m.value(u"Guest_Price"_s).toDouble()});
     return b;
 }
 
@@ -136,19 +138,19 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
     // the deletes and rewrites of a stored count stand or fall together
     std::unique_ptr<Transaction> tx(store ? new Transaction : nullptr);
     if (store)
-        db.exec(QStringLiteral("Delete From Group_TCList Where BookingNo=?"), {bookingNo});
-    const QString now = db.scalar(QStringLiteral("select ") + db.dialect().now()).toString();
+        db.exec(u"Delete From Group_TCList Where BookingNo=?"_s, {bookingNo});
+    const QString now = db.scalar(u"select "_s + db.dialect().now()).toString();
 
     QVariantList params{bookingNo};
     params += extraParams;
-    Recordset orders = db.query(QStringLiteral("Select * From Orders Where Group_PayMode=2 And HandCode<>'' And ItemNum>0 "
-                                               "And BookingNo=? ") + extraCondition
-                                    + QStringLiteral(" Order by BillID,HandCode,HouseCode,PriceID"),
+    Recordset orders = db.query(u"Select * From Orders Where Group_PayMode=2 And HandCode<>'' And ItemNum>0 "
+                                               "And BookingNo=? "_s + extraCondition
+                                    + u" Order by BillID,HandCode,HouseCode,PriceID"_s,
                                 params);
     if (orders.isEmpty()) {
         if (store) {
-            db.exec(QStringLiteral("Update Group_Tc Set ShouldTC_Money=0,TC_Money=0,Sub_Money=0,Free_Money=0,"
-                                   "UserCode=?,ModiTime=? Where BookingNo=?"),
+            db.exec(u"Update Group_Tc Set ShouldTC_Money=0,TC_Money=0,Sub_Money=0,Free_Money=0,"
+                                   "UserCode=?,ModiTime=? Where BookingNo=?"_s,
                     {user, now, bookingNo});
             tx->commit();
         }
@@ -156,30 +158,30 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
     }
     QList<Line> lines;
     for (orders.moveFirst(); !orders.eof(); orders.moveNext())
-        lines.append({orders.value(QStringLiteral("OrderID")).toLongLong(), orders.value(QStringLiteral("BillID")),
-                      orders.text(QStringLiteral("BillCode")), orders.text(QStringLiteral("HandCode")),
-                      orders.text(QStringLiteral("HouseCode")), orders.text(QStringLiteral("PriceID")),
-                      orders.value(QStringLiteral("ItemNum")).toDouble(),
-                      Money::fromVariant(orders.value(QStringLiteral("PriceRecvMoney")))});
+        lines.append({orders.value(u"OrderID"_s).toLongLong(), orders.value(u"BillID"_s),
+                      orders.text(u"BillCode"_s), orders.text(u"HandCode"_s),
+                      orders.text(u"HouseCode"_s), orders.text(u"PriceID"_s),
+                      orders.value(u"ItemNum"_s).toDouble(),
+                      Money::fromVariant(orders.value(u"PriceRecvMoney"_s))});
 
     ProgressScope shown(progress);
-    const QString groupName = db.scalar(QStringLiteral("Select GroupName From Group_Booking Where BookingNo=?"),
+    const QString groupName = db.scalar(u"Select GroupName From Group_Booking Where BookingNo=?"_s,
                                         {bookingNo})
                                   .toString();
 
     // read once, then only looked up
     QList<QPair<QString, QString>> names;
-    Recordset pr = db.query(QStringLiteral("Select PriceID,PriceName From Prices"));
+    Recordset pr = db.query(u"Select PriceID,PriceName From Prices"_s);
     for (pr.moveFirst(); !pr.eof(); pr.moveNext())
-        names.append({pr.text(QStringLiteral("PriceID")), pr.text(QStringLiteral("PriceName"))});
+        names.append({pr.text(u"PriceID"_s), pr.text(u"PriceName"_s)});
     const BookingPrices prices = BookingPrices::read(bookingNo);
     QList<RoomTie> ties;
-    Recordset tr = db.query(QStringLiteral("SELECT Houses.HouseCode AS HouseCode, HouseType_Prices.* "
+    Recordset tr = db.query(u"SELECT Houses.HouseCode AS HouseCode, HouseType_Prices.* "
                                            "FROM Houses INNER JOIN HouseType_Prices ON Houses.HouseType = HouseType_Prices.HouseType "
-                                           "WHERE (HouseType_Prices.ItemPriceID <> '') AND (COALESCE(HouseType_Prices.HeBingBL, 0) <> 0)"));
+                                           "WHERE (HouseType_Prices.ItemPriceID <> '') AND (COALESCE(HouseType_Prices.HeBingBL, 0) <> 0)"_s);
     for (tr.moveFirst(); !tr.eof(); tr.moveNext())
-        ties.append({tr.text(QStringLiteral("HouseType")), tr.text(QStringLiteral("TypePriceID")),
-                     tr.text(QStringLiteral("ItemPriceID"))});
+        ties.append({tr.text(u"HouseType"_s), tr.text(u"TypePriceID"_s),
+                     tr.text(u"ItemPriceID"_s)});
 
     // commission items: a price row alone, or the run of rows sharing a non-empty price group
     QList<Item> items;
@@ -235,15 +237,15 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
                 QStringList cond;
                 QVariantList roomParams;
                 for (const QString &r : rooms) {
-                    cond << QStringLiteral(" HouseCode=?");
+                    cond << u" HouseCode=?"_s;
                     roomParams << r;
                 }
-                Recordset houses = db.query(QStringLiteral("Select HouseCode,HouseType From Houses Where ")
-                                                + cond.join(QStringLiteral(" Or ")) + QStringLiteral(" Order By HouseType"),
+                Recordset houses = db.query(u"Select HouseCode,HouseType From Houses Where "_s
+                                                + cond.join(u" Or "_s) + u" Order By HouseType"_s,
                                             roomParams);
                 QStringList typesDone;
                 for (houses.moveFirst(); !houses.eof(); houses.moveNext()) {
-                    const QString type = houses.text(QStringLiteral("HouseType"));
+                    const QString type = houses.text(u"HouseType"_s);
                     if (std::any_of(typesDone.begin(), typesDone.end(), [&](const QString &t) { return sameCode(t, type); }))
                         continue;
                     typesDone << type;
@@ -251,8 +253,8 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
                     QStringList ofType;
                     Recordset all = houses.clone();
                     for (all.moveFirst(); !all.eof(); all.moveNext())
-                        if (sameCode(all.text(QStringLiteral("HouseType")), type))
-                            ofType << all.text(QStringLiteral("HouseCode"));
+                        if (sameCode(all.text(u"HouseType"_s), type))
+                            ofType << all.text(u"HouseCode"_s);
                     double roomCount = 0;
                     for (const Line *l : run)
                         if (std::any_of(ofType.begin(), ofType.end(), [&](const QString &h) { return sameCode(h, l->houseCode); }))
@@ -269,8 +271,8 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
             }
 
             if (store && tc > Money())
-                db.exec(QStringLiteral("Insert Into Group_TCList(BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,"
-                                       "ItemNum,Pay_Money,TC_Money,UserCode,ModiTime,PMode) Values (?,?,?,?,?,?,?,?,?,?,?,0)"),
+                db.exec(u"Insert Into Group_TCList(BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,"
+                                       "ItemNum,Pay_Money,TC_Money,UserCode,ModiTime,PMode) Values (?,?,?,?,?,?,?,?,?,?,?,0)"_s,
                         {bookingNo, groupName, run.first()->billCode, run.first()->handCode, item.leadId, item.leadName,
                          count, recv.toVariant(), tc.toVariant(), user, now});
             total += tc;
@@ -287,7 +289,7 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
                         amount = std::min(priceDiff(item.leadId, count, prices), remainder);
                         remainder -= amount;
                     }
-                    db.exec(QStringLiteral("Update Orders set Group_TcMoney=? where OrderID=?"),
+                    db.exec(u"Update Orders set Group_TcMoney=? where OrderID=?"_s,
                             {amount.toVariant(), run.at(k)->orderId});
                 }
             }
@@ -297,30 +299,30 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
     if (!store)
         return total.toDouble();
 
-    Recordset sums = db.query(QStringLiteral("SELECT COUNT(*) AS Wnum,PriceID,PriceName,ItemNum,TC_Money From Group_TCList "
+    Recordset sums = db.query(u"SELECT COUNT(*) AS Wnum,PriceID,PriceName,ItemNum,TC_Money From Group_TCList "
                                              "WHERE BookingNo = ? And UserCode=? AND PMode = 0 "
-                                             "GROUP BY PriceName, PriceID, PriceName, ItemNum, TC_Money ORDER BY PriceID, ItemNum"),
+                                             "GROUP BY PriceName, PriceID, PriceName, ItemNum, TC_Money ORDER BY PriceID, ItemNum"_s,
                               {bookingNo, user});
     shown.begin(sums.recordCount());
     for (sums.moveFirst(); !sums.eof(); sums.moveNext()) {
-        db.exec(QStringLiteral("Insert Into Group_TCList(BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,"
-                               "ItemNum,Pay_Money,TC_Money,UserCode,ModiTime,PMode) Values (?,?,'','','',?,?,0,?,?,?,1)"),
+        db.exec(u"Insert Into Group_TCList(BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,"
+                               "ItemNum,Pay_Money,TC_Money,UserCode,ModiTime,PMode) Values (?,?,'','','',?,?,0,?,?,?,1)"_s,
                 {bookingNo, groupName,
-                 sums.text(QStringLiteral("PriceName")) + u'(' + countText(sums.value(QStringLiteral("ItemNum")).toDouble()) + u')',
-                 sums.value(QStringLiteral("Wnum")), sums.value(QStringLiteral("TC_Money")), user, now});
+                 sums.text(u"PriceName"_s) + u'(' + countText(sums.value(u"ItemNum"_s).toDouble()) + u')',
+                 sums.value(u"Wnum"_s), sums.value(u"TC_Money"_s), user, now});
         shown.step();
     }
-    const Money deducted = paymentsOf(db, bookingNo, groupSetting(db, QStringLiteral("内扣付款方式的代码")));
-    const Money freeBills = paymentsOf(db, bookingNo, groupSetting(db, QStringLiteral("免单付款方式的代码")));
-    const bool hasHeader = !db.query(QStringLiteral("Select * From Group_TC Where BookingNo=?"), {bookingNo}).isEmpty();
+    const Money deducted = paymentsOf(db, bookingNo, groupSetting(db, u"内扣付款方式的代码"_s));
+    const Money freeBills = paymentsOf(db, bookingNo, groupSetting(db, u"免单付款方式的代码"_s));
+    const bool hasHeader = !db.query(u"Select * From Group_TC Where BookingNo=?"_s, {bookingNo}).isEmpty();
     if (hasHeader)
-        db.exec(QStringLiteral("Update Group_Tc Set ShouldTC_Money=?,TC_Money=?,Sub_Money=?,Free_Money=?,UserCode=?,ModiTime=? "
-                               "Where BookingNo=?"),
+        db.exec(u"Update Group_Tc Set ShouldTC_Money=?,TC_Money=?,Sub_Money=?,Free_Money=?,UserCode=?,ModiTime=? "
+                               "Where BookingNo=?"_s,
                 {total.toVariant(), (total - deducted).toVariant(), deducted.toVariant(), freeBills.toVariant(), user,
                  now, bookingNo});
     else
-        db.exec(QStringLiteral("Insert Into Group_Tc (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money,"
-                               "UserCode,ModiTime) Values (?,?,?,?,?,0,?,?)"),
+        db.exec(u"Insert Into Group_Tc (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money,"
+                               "UserCode,ModiTime) Values (?,?,?,?,?,0,?,?)"_s,
                 {bookingNo, total.toVariant(), (total - deducted).toVariant(), deducted.toVariant(),
                  freeBills.toVariant(), user, now});
     tx->commit();

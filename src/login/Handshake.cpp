@@ -8,11 +8,13 @@
 #include <QStringEncoder>
 #include <QTime>
 
+using namespace Qt::StringLiterals;
+
 namespace Handshake {
 
 QString defaultAlphabet()
 {
-    return QStringLiteral("Q7M2XK9ZB4RTW1HV5NCJ0YEG8PDL3FUS6AIO");
+    return u"Q7M2XK9ZB4RTW1HV5NCJ0YEG8PDL3FUS6AIO"_s;
 }
 
 bool isValidAlphabet(const QString &alphabet)
@@ -98,7 +100,7 @@ QString Codec::keyText() const
 
 QString requestText(const QString &computerName, const QString &version)
 {
-    return QStringList{QString(), QStringLiteral("ConnectServer"), computerName, ModuleWord, ProgramTitle, version}
+    return QStringList{QString(), u"ConnectServer"_s, computerName, ModuleWord, ProgramTitle, version}
         .join(FieldSep);
 }
 
@@ -122,7 +124,7 @@ bool parseRequest(const QString &alphabet, const QString &wire, Request *out)
     const Codec codec(alphabet, key);
     const QString text = codec.decode(wire.mid(Tag.size(), wire.size() - Tag.size() - 10));
     const QStringList f = text.split(FieldSep);
-    if (f.size() != 6 || !f.at(0).isEmpty() || f.at(1) != QLatin1String("ConnectServer"))
+    if (f.size() != 6 || !f.at(0).isEmpty() || f.at(1) != u"ConnectServer"_s)
         return false;
     out->computerName = f.at(2);
     out->module = f.at(3);

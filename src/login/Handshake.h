@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include "core/data/Literals.h"
 
 // The connection-server handshake as both ends speak it: the scrambling of messages under a
 // 10-byte key written in a 36-character alphabet, the request and the reply.
@@ -9,15 +10,15 @@ namespace Handshake {
 
 using Key = std::array<quint8, 10>;
 
-inline const QString Tag = QStringLiteral("Brenta");
-inline const QString Keepalive = QStringLiteral("KelsoTestConnect");
-inline const QString FieldSep = QStringLiteral("///");
-inline const QString ProgramTitle = QStringLiteral("后台");
-inline const QString ModuleWord = QStringLiteral("HouTai");
+inline const QString Tag = u"Brenta"_s;
+inline const QString Keepalive = u"KelsoTestConnect"_s;
+inline const QString FieldSep = u"///"_s;
+inline const QString ProgramTitle = u"后台"_s;
+inline const QString ModuleWord = u"HouTai"_s;
 
 // sys.ini section and key of the alphabet both ends share
-inline const QString IniSection = QStringLiteral("Login");
-inline const QString IniAlphabetKey = QStringLiteral("HandshakeAlphabet");
+inline const QString IniSection = u"Login"_s;
+inline const QString IniAlphabetKey = u"HandshakeAlphabet"_s;
 QString defaultAlphabet();
 // the 26 capital letters and 10 digits, each once
 bool isValidAlphabet(const QString &alphabet);

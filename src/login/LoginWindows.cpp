@@ -8,17 +8,19 @@
 
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 void registerLoginWindows()
 {
-    Windows::registerWindow(QStringLiteral("frmLogin"), [] { return new frmLogin; });
-    Windows::registerWindow(QStringLiteral("frmOwnPwd"), [] { return new frmOwnPwd; });
-    Windows::registerWindow(QStringLiteral("frmUsers"), [] { return new frmUsers; });
-    Windows::registerWindow(QStringLiteral("frmRoles"), [] { return new frmRoles; });
+    Windows::registerWindow(u"frmLogin"_s, [] { return new frmLogin; });
+    Windows::registerWindow(u"frmOwnPwd"_s, [] { return new frmOwnPwd; });
+    Windows::registerWindow(u"frmUsers"_s, [] { return new frmUsers; });
+    Windows::registerWindow(u"frmRoles"_s, [] { return new frmRoles; });
 }
 
 bool runLogin()
 {
-    auto *login = qobject_cast<frmLogin *>(Windows::load(QStringLiteral("frmLogin")));
+    auto *login = qobject_cast<frmLogin *>(Windows::load(u"frmLogin"_s));
     if (!login)
         return false;
     QPointer<frmLogin> guard(login);
@@ -29,7 +31,7 @@ bool runLogin()
 
 void unloadLogin()
 {
-    if (auto *login = qobject_cast<frmLogin *>(Windows::instance(QStringLiteral("frmLogin"))))
+    if (auto *login = qobject_cast<frmLogin *>(Windows::instance(u"frmLogin"_s)))
         login->Logout();
-    Windows::unload(QStringLiteral("frmLogin"));
+    Windows::unload(u"frmLogin"_s);
 }

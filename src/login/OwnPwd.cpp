@@ -4,6 +4,8 @@
 #include "core/data/PrivateProfile.h"
 #include "core/data/TextUtil.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int shiftSetting(const QString &key, int def)
@@ -16,7 +18,7 @@ int shiftSetting(const QString &key, int def)
 // a code outside the single-byte range cannot come back as the same character
 QString fromCode(int code)
 {
-    return (code >= 0 && code <= 0xFF) ? TextUtil::ansiChar(code) : QStringLiteral("?");
+    return (code >= 0 && code <= 0xFF) ? TextUtil::ansiChar(code) : u"?"_s;
 }
 
 QString shifted(const QString &text, const OwnPwdShifts &s, int sign)
@@ -43,10 +45,10 @@ int OwnPwdShifts::at(int position) const
 OwnPwdShifts OwnPwdShifts::fromSettings()
 {
     OwnPwdShifts s;
-    s.first = shiftSetting(QStringLiteral("OwnPwdShift1"), s.first);
-    s.second = shiftSetting(QStringLiteral("OwnPwdShift2"), s.second);
-    s.third = shiftSetting(QStringLiteral("OwnPwdShift3"), s.third);
-    s.rest = shiftSetting(QStringLiteral("OwnPwdShiftRest"), s.rest);
+    s.first = shiftSetting(u"OwnPwdShift1"_s, s.first);
+    s.second = shiftSetting(u"OwnPwdShift2"_s, s.second);
+    s.third = shiftSetting(u"OwnPwdShift3"_s, s.third);
+    s.rest = shiftSetting(u"OwnPwdShiftRest"_s, s.rest);
     return s;
 }
 

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Opens the embedded database file: refused with a plain reason when the file or its folder cannot
@@ -65,28 +67,28 @@ bool flagSet(const QVariant &v)
 
 QSettings clientSettings()
 {
-    return QSettings(QStringLiteral("Quarnel"), QStringLiteral("Quarnel"));
+    return QSettings(u"Quarnel"_s, u"Quarnel"_s);
 }
 
-const QString kClients = QStringLiteral("clients");
+const QString kClients = u"clients"_s;
 
 } // namespace
 
 frmLogin::frmLogin(const QString &commandLine, QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmLogin"));
+    setObjectName(u"frmLogin"_s);
     buildUi();
 
     Activated = false;
     ServerFromCommandLine = false;
     readCommandLine(commandLine);
-    setWindowTitle(QStringLiteral("用户登录    程序版本：") + AppVersionText());
+    setWindowTitle(u"用户登录    程序版本："_s + AppVersionText());
     FailedTries = 0;
     if (!ServerFromCommandLine) {
         QSettings s = clientSettings();
         s.beginGroup(kClients);
-        TxtServerPort->setText(s.value(QStringLiteral("server_port"), 6000).toString());
-        TxtServer->setText(s.value(QStringLiteral("server_name"), QString()).toString());
+        TxtServerPort->setText(s.value(u"server_port"_s, 6000).toString());
+        TxtServer->setText(s.value(u"server_name"_s, QString()).toString());
     }
     m_alphabet = Handshake::alphabetSetting(PrivateProfile::sysIniPath());
     m_key = Handshake::newKey();
@@ -105,50 +107,50 @@ void frmLogin::buildUi()
                    | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
 
     auto *frame = new QGroupBox(this);
-    Check1 = new QCheckBox(QStringLiteral("更改服务器"), frame);
-    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1 = new QCheckBox(u"更改服务器"_s, frame);
+    Check1->setObjectName(u"Check1"_s);
     TxtServer = new QLineEdit(frame);
-    TxtServer->setObjectName(QStringLiteral("TxtServer"));
-    TxtServer->setAccessibleName(QStringLiteral("服务器"));
+    TxtServer->setObjectName(u"TxtServer"_s);
+    TxtServer->setAccessibleName(u"服务器"_s);
     TxtServerPort = new QLineEdit(frame);
-    TxtServerPort->setObjectName(QStringLiteral("TxtServerPort"));
-    TxtServerPort->setAccessibleName(QStringLiteral("端口"));
+    TxtServerPort->setObjectName(u"TxtServerPort"_s);
+    TxtServerPort->setAccessibleName(u"端口"_s);
     TxtServerPort->setMaximumWidth(70);
     for (QLineEdit *e : {TxtServer, TxtServerPort}) {
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignCenter);
-        e->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: darkcyan; }"));
+        e->setStyleSheet(u"QLineEdit { color: white; background: darkcyan; }"_s);
     }
-    CMconnect = new QPushButton(QStringLiteral("检测连接"), frame);
-    CMconnect->setObjectName(QStringLiteral("CMconnect"));
+    CMconnect = new QPushButton(u"检测连接"_s, frame);
+    CMconnect->setObjectName(u"CMconnect"_s);
     auto *top = new QHBoxLayout(frame);
     top->addWidget(Check1);
     top->addWidget(TxtServer, 1);
     top->addWidget(TxtServerPort);
     top->addWidget(CMconnect);
 
-    auto *lblCode = new QLabel(QStringLiteral("工 号:"), this);
+    auto *lblCode = new QLabel(u"工 号:"_s, this);
     TxtCode = new QLineEdit(this);
-    TxtCode->setObjectName(QStringLiteral("Text1_0"));
+    TxtCode->setObjectName(u"Text1_0"_s);
     lblCode->setBuddy(TxtCode);
-    TxtCode->setAccessibleName(QStringLiteral("工 号"));
-    auto *lblPwd = new QLabel(QStringLiteral("密 码:"), this);
+    TxtCode->setAccessibleName(u"工 号"_s);
+    auto *lblPwd = new QLabel(u"密 码:"_s, this);
     TxtPassword = new QLineEdit(this);
-    TxtPassword->setObjectName(QStringLiteral("Text1_1"));
+    TxtPassword->setObjectName(u"Text1_1"_s);
     lblPwd->setBuddy(TxtPassword);
-    TxtPassword->setAccessibleName(QStringLiteral("密 码"));
+    TxtPassword->setAccessibleName(u"密 码"_s);
     for (QLineEdit *e : {TxtCode, TxtPassword}) {
         e->setEchoMode(QLineEdit::Password);
         selectAllOnFocus(e);
         e->installEventFilter(this);
     }
 
-    cmdOK = new QPushButton(QStringLiteral("进入系统"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    CmdPassWord = new QPushButton(QStringLiteral("自设密码"), this);
-    CmdPassWord->setObjectName(QStringLiteral("CmdPassWord"));
-    cmdCancel = new QPushButton(QStringLiteral("退 出"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK = new QPushButton(u"进入系统"_s, this);
+    cmdOK->setObjectName(u"cmdOK"_s);
+    CmdPassWord = new QPushButton(u"自设密码"_s, this);
+    CmdPassWord->setObjectName(u"CmdPassWord"_s);
+    cmdCancel = new QPushButton(u"退 出"_s, this);
+    cmdCancel->setObjectName(u"cmdCancel"_s);
     for (QPushButton *b : {CMconnect, cmdOK, CmdPassWord, cmdCancel}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -174,7 +176,7 @@ void frmLogin::buildUi()
     auto *bar = new QStatusBar(this);
     bar->setSizeGripEnabled(false);
     sbr1 = new QLabel(bar);
-    sbr1->setObjectName(QStringLiteral("sbr1"));
+    sbr1->setObjectName(u"sbr1"_s);
     bar->addWidget(sbr1, 1);
 
     auto *lay = new QVBoxLayout(this);
@@ -184,14 +186,14 @@ void frmLogin::buildUi()
     resize(434, 204);
 
     Winsock1 = new QTcpSocket(this);
-    Winsock1->setObjectName(QStringLiteral("Winsock1"));
+    Winsock1->setObjectName(u"Winsock1"_s);
     // a reply is a few hundred bytes: the socket never holds more than this
     Winsock1->setReadBufferSize(MaxReadBuffer);
     TimerCheck = new QTimer(this);
-    TimerCheck->setObjectName(QStringLiteral("TimerCheck"));
+    TimerCheck->setObjectName(u"TimerCheck"_s);
     TimerCheck->setInterval(50);
     TimerCom = new QTimer(this);
-    TimerCom->setObjectName(QStringLiteral("TimerCom"));
+    TimerCom->setObjectName(u"TimerCom"_s);
     TimerCom->setInterval(30000);
 
     connect(Check1, &QCheckBox::toggled, this, &frmLogin::onChangeServer);
@@ -221,18 +223,18 @@ void frmLogin::readCommandLine(const QString &commandLine)
     };
     if (commandLine.isEmpty())
         return;
-    const QString login = valueOf(QStringLiteral("autologin="));
+    const QString login = valueOf(u"autologin="_s);
     const qsizetype slash = login.indexOf(u'/');
     if (!login.isNull() && slash >= 0) {
         TxtCode->setText(login.left(slash));
         TxtPassword->setText(login.mid(slash + 1));
     }
-    const QString url = valueOf(QStringLiteral("serverurl="));
+    const QString url = valueOf(u"serverurl="_s);
     if (!url.isNull()) {
         const qsizetype atSign = url.indexOf(u'@');
         if (atSign < 0) {
             TxtServer->setText(url);
-            TxtServerPort->setText(QStringLiteral("6000"));
+            TxtServerPort->setText(u"6000"_s);
         } else {
             TxtServer->setText(url.left(atSign));
             TxtServerPort->setText(url.mid(atSign + 1));
@@ -280,9 +282,9 @@ bool frmLogin::SendData(const QString &SendStr, bool MsgBL)
     }
     if (MsgBL)
         Messages::warning(this,
-                          QStringLiteral("连接服务器出错，请检查服务器与端口设置！\n出错原因：")
+                          u"连接服务器出错，请检查服务器与端口设置！\n出错原因："_s
                               + Winsock1->errorString(),
-                          QStringLiteral("连接出错"));
+                          u"连接出错"_s);
     return false;
 }
 
@@ -295,11 +297,11 @@ void frmLogin::ConnectToServer()
     const double port = TextUtil::leadingNumber(TxtServerPort->text());
     QString refusal;
     if (host.isEmpty())
-        refusal = QStringLiteral("The host name is empty.");
+        refusal = u"The host name is empty."_s;
     else if (port < 1 || port > 65535)
-        refusal = QStringLiteral("Invalid port number: %1").arg(port);
+        refusal = u"Invalid port number: %1"_s.arg(port);
     if (!refusal.isEmpty()) {
-        Messages::warning(this, QStringLiteral("配置服务器出错，请检查！\n") + refusal, QStringLiteral("登录"));
+        Messages::warning(this, u"配置服务器出错，请检查！\n"_s + refusal, u"登录"_s);
         Check1->setChecked(true);
         return;
     }
@@ -315,17 +317,17 @@ void frmLogin::onCheckTick()
     ++CheckTicks;
     const int n = CheckTicks / 8;
     if (RequestSent) {
-        setStatus(QStringLiteral("正在请求进入系统......(%1)").arg(n));
+        setStatus(u"正在请求进入系统......(%1)"_s.arg(n));
         if (n > 10) {
             TimerCheck->stop();
-            setStatus(QStringLiteral("未能与服务器连接上，请重新检查后再连接"));
+            setStatus(u"未能与服务器连接上，请重新检查后再连接"_s);
         }
         return;
     }
-    setStatus(QStringLiteral("正在连接到服务器......(%1)").arg(n));
+    setStatus(u"正在连接到服务器......(%1)"_s.arg(n));
     if (Winsock1->state() != QAbstractSocket::ConnectedState) {
         if (n > 10) {
-            setStatus(QStringLiteral("未能连接到服务器,请检查服务器设置与网络连接。"));
+            setStatus(u"未能连接到服务器,请检查服务器设置与网络连接。"_s);
             TimerCheck->stop();
         }
         return;
@@ -369,7 +371,7 @@ void frmLogin::onReadyRead()
     const QStringList f = text.split(Handshake::FieldSep);
     if (f.size() < 3)
         return;
-    if (f.at(1) != QLatin1String("1") && f.at(1) != QLatin1String("2")) {
+    if (f.at(1) != u"1"_s && f.at(1) != u"2"_s) {
         setStatus(f.at(2));
         return;
     }
@@ -377,23 +379,23 @@ void frmLogin::onReadyRead()
         return;
     if (!f.at(2).isEmpty())
         Messages::info(this, f.at(2), windowTitle());
-    if (f.at(1) == QLatin1String("2"))
+    if (f.at(1) == u"2"_s)
         return;
 
-    ConnString = QStringLiteral("Provider=SQLOLEDB.1;Trusted Connection=no;") + QStringLiteral("Data Source=") + f.at(4)
-        + u';' + QStringLiteral("Initial Catalog=") + f.at(5) + u';' + QStringLiteral("User ID=") + f.at(6) + u';'
-        + QStringLiteral("Password=") + f.at(7) + u';';
-    g().RptConnect = QStringLiteral("Dsn=") + f.at(4) + QStringLiteral(";Uid=") + f.at(6) + QStringLiteral(";Pwd=")
-        + f.at(7) + QStringLiteral(";Dsq=") + f.at(5);
+    ConnString = u"Provider=SQLOLEDB.1;Trusted Connection=no;"_s + u"Data Source="_s + f.at(4)
+        + u';' + u"Initial Catalog="_s + f.at(5) + u';' + u"User ID="_s + f.at(6) + u';'
+        + u"Password="_s + f.at(7) + u';';
+    g().RptConnect = u"Dsn="_s + f.at(4) + u";Uid="_s + f.at(6) + u";Pwd="_s
+        + f.at(7) + u";Dsq="_s + f.at(5);
     m_reply = Handshake::Reply{f.at(1), f.at(2), f.at(3), f.at(4), f.at(5), f.at(6), f.at(7)};
 
     if (!OpenDatabase()) {
-        setStatus(QStringLiteral("连接数据库出错，请检查服务器设置后重新连接"));
+        setStatus(u"连接数据库出错，请检查服务器设置后重新连接"_s);
         return;
     }
     ServerName = TxtServer->text();
     ServerPort = TxtServerPort->text();
-    setStatus(QStringLiteral("请输入工号及密码进入系统"));
+    setStatus(u"请输入工号及密码进入系统"_s);
     TimerCom->start();
     if (!TxtCode->text().isEmpty() && !Check1->isChecked())
         onOk();
@@ -410,23 +412,23 @@ bool frmLogin::OpenDatabase()
             // a path that names no file would otherwise create an empty database
             const QString path = Database::embeddedPath(source);
             if (!QFileInfo(path).isFile())
-                throw DbError(QStringLiteral("The database file does not exist: ") + path);
+                throw DbError(u"The database file does not exist: "_s + path);
             openEmbedded(path);
         } else {
             OdbcParams p = OdbcParams::fromDataSource(source);
             {
                 QSettings s = clientSettings();
                 s.beginGroup(kClients);
-                p.tdsVersion = s.value(QStringLiteral("tds_version"), p.tdsVersion).toString();
+                p.tdsVersion = s.value(u"tds_version"_s, p.tdsVersion).toString();
             }
             p.database = m_reply.database;
             p.user = m_reply.user;
             p.password = m_reply.password;
             DBConn().openOdbc(Database::odbcConnectionString(p));
         }
-        DBConn().query(QStringLiteral("Select Count(UserCode) from Users"));
+        DBConn().query(u"Select Count(UserCode) from Users"_s);
     } catch (const DbError &e) {
-        Messages::show(this, QStringLiteral("连接数据库时出错,原因：\n\n") + e.text(), QStringLiteral("Login"),
+        Messages::show(this, u"连接数据库时出错,原因：\n\n"_s + e.text(), u"Login"_s,
                        Messages::Critical);
         return false;
     }
@@ -445,43 +447,43 @@ void frmLogin::CheckLogin()
     const QString password = TxtPassword->text();
     try {
         if (code.contains(u'\'') || password.contains(u'"')) {
-            Messages::info(this, QStringLiteral("工号不存在"), windowTitle());
+            Messages::info(this, u"工号不存在"_s, windowTitle());
             failedTry();
             return;
         }
         Recordset user = DBConn().query(
-            QStringLiteral("SELECT password,ChineseName,RoleID,OwnerPwd FROM Users where Availability=1 and UserCode=?"),
+            u"SELECT password,ChineseName,RoleID,OwnerPwd FROM Users where Availability=1 and UserCode=?"_s,
             {code});
         if (user.isEmpty()) {
-            Messages::warning(this, QStringLiteral("无此工号, 请重新输入!"), QStringLiteral("Login"));
+            Messages::warning(this, u"无此工号, 请重新输入!"_s, u"Login"_s);
             TxtCode->setFocus();
             TxtCode->selectAll();
             failedTry();
             return;
         }
-        QString expected = user.text(QStringLiteral("password"));
-        const QString own = user.text(QStringLiteral("OwnerPwd"));
+        QString expected = user.text(u"password"_s);
+        const QString own = user.text(u"OwnerPwd"_s);
         if (!own.isEmpty())
             expected = DecodeOwnPwd(own);
         if (password.trimmed() != expected.trimmed()) {
-            Messages::warning(this, code + QStringLiteral("密码错误, 请重新输入!"), windowTitle());
+            Messages::warning(this, code + u"密码错误, 请重新输入!"_s, windowTitle());
             TxtPassword->setFocus();
             TxtPassword->selectAll();
             failedTry();
             return;
         }
         g().LoginUserCode = code;
-        g().LoginUserName = user.text(QStringLiteral("ChineseName"));
-        g().LoginRoleID = user.value(QStringLiteral("RoleID")).toString();
-        Recordset role = DBConn().query(QStringLiteral("Select * From Roles Where RoleId=?"),
-                                        {user.value(QStringLiteral("RoleID"))});
-        if (role.isEmpty() || !flagSet(role.value(QStringLiteral("HouTai")))) {
-            Messages::info(this, QStringLiteral("你无权限进入本系统"), windowTitle());
+        g().LoginUserName = user.text(u"ChineseName"_s);
+        g().LoginRoleID = user.value(u"RoleID"_s).toString();
+        Recordset role = DBConn().query(u"Select * From Roles Where RoleId=?"_s,
+                                        {user.value(u"RoleID"_s)});
+        if (role.isEmpty() || !flagSet(role.value(u"HouTai"_s))) {
+            Messages::info(this, u"你无权限进入本系统"_s, windowTitle());
             failedTry();
             return;
         }
     } catch (const DbError &e) {
-        Messages::error(this, QStringLiteral("登录时出现错误！原因："), e.text(), windowTitle());
+        Messages::error(this, u"登录时出现错误！原因："_s, e.text(), windowTitle());
         return;
     }
 
@@ -490,15 +492,15 @@ void frmLogin::CheckLogin()
     if (!ServerFromCommandLine) {
         QSettings s = clientSettings();
         s.beginGroup(kClients);
-        s.setValue(QStringLiteral("server_port"), TextUtil::numberText(TextUtil::leadingNumber(ServerPort)));
-        s.setValue(QStringLiteral("server_name"), ServerName);
+        s.setValue(u"server_port"_s, TextUtil::numberText(TextUtil::leadingNumber(ServerPort)));
+        s.setValue(u"server_name"_s, ServerName);
     }
     LoginTimeText = GetServerTime();
     // the shared database may lack the log's id and version (the embedded one has them); refused when there
-    DBConn().execEach(DBConn().dialect().addIdentityColumn(QStringLiteral("Logs"), QStringLiteral("ID"),
-                                                           {QStringLiteral("AppVersion varchar(20) NULL")}));
+    DBConn().execEach(DBConn().dialect().addIdentityColumn(u"Logs"_s, u"ID"_s,
+                                                           {u"AppVersion varchar(20) NULL"_s}));
     try {
-        DBConn().exec(QStringLiteral("insert into Logs (LoginTime,UserCode,Operate,AppVersion,CmptName) Values (?,?,?,?,?)"),
+        DBConn().exec(u"insert into Logs (LoginTime,UserCode,Operate,AppVersion,CmptName) Values (?,?,?,?,?)"_s,
                       {LoginTimeText, code, Handshake::ProgramTitle, AppVersionText(), GetPCName()});
     } catch (const DbError &) {
         // the login log row is a record only: a failed insert does not stop the login
@@ -510,7 +512,7 @@ void frmLogin::failedTry()
 {
     ++FailedTries;
     if (FailedTries >= 3) {
-        Messages::warning(this, QStringLiteral("工号或密码输错三次, 你无权使用本系统!"), QStringLiteral("Login"));
+        Messages::warning(this, u"工号或密码输错三次, 你无权使用本系统!"_s, u"Login"_s);
         endProgram();
     }
 }
@@ -525,8 +527,8 @@ void frmLogin::Logout()
     TimerCom->stop();
     if (!LoginTimeText.isEmpty()) {
         try {
-            DBConn().exec(QStringLiteral("update Logs set logouttime=") + DBConn().dialect().nowDateTime()
-                              + QStringLiteral(" where LoginTime=? and UserCode=?"),
+            DBConn().exec(u"update Logs set logouttime="_s + DBConn().dialect().nowDateTime()
+                              + u" where LoginTime=? and UserCode=?"_s,
                           {LoginTimeText, g().LoginUserCode});
         } catch (const DbError &) {
             // the program ends anyway; the log row keeps no logout time
@@ -560,15 +562,15 @@ void frmLogin::endProgram()
 void frmLogin::onCheckConnect()
 {
     if (TxtServer->text().trimmed().isEmpty()) {
-        Messages::warning(this, QStringLiteral("服务器名不能为空！"), QStringLiteral("连接"));
+        Messages::warning(this, u"服务器名不能为空！"_s, u"连接"_s);
         Check1->setChecked(true);
         TxtServer->setFocus();
         return;
     }
     const QString port = TxtServerPort->text().trimmed();
     if (port.isEmpty() || !TextUtil::isNumeric(port)) {
-        Messages::warning(this, port.isEmpty() ? QStringLiteral("服务器端口不能为空！") : QStringLiteral("服务器端口应为数字！"),
-                          QStringLiteral("连接"));
+        Messages::warning(this, port.isEmpty() ? u"服务器端口不能为空！"_s : u"服务器端口应为数字！"_s,
+                          u"连接"_s);
         Check1->setChecked(true);
         TxtServerPort->setFocus();
         return;
@@ -594,7 +596,7 @@ void frmLogin::onOk()
 void frmLogin::onOwnPassword()
 {
     if (OpenDatabase())
-        Windows::open(QStringLiteral("frmOwnPwd"), Windows::Modal, this);
+        Windows::open(u"frmOwnPwd"_s, Windows::Modal, this);
 }
 
 void frmLogin::onCancel()

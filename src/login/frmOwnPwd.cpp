@@ -37,29 +37,29 @@ void frmOwnPwd::onOk()
     const QString code = m_box[0]->text();
     bool changed = false;
     attempt(u"修改密码时出错，原因："_s, [&] {
-        g().SqlString = QStringLiteral("SELECT password,ChineseName,RoleID,OwnerPwd  FROM Users where Availability=1 and UserCode=?");
+        g().SqlString = u"SELECT password,ChineseName,RoleID,OwnerPwd  FROM Users where Availability=1 and UserCode=?"_s;
         Recordset user = DBConn().query(g().SqlString, {code});
         if (user.isEmpty()) {
             info(u"该用户工号不存在"_s);
             return;
         }
-        QString current = user.text(QStringLiteral("password"));
-        const QString own = user.text(QStringLiteral("OwnerPwd"));
+        QString current = user.text(u"password"_s);
+        const QString own = user.text(u"OwnerPwd"_s);
         if (!own.isEmpty())
             current = DecodeOwnPwd(own);
         if (m_box[1]->text().trimmed() != current.trimmed()) {
-            Messages::warning(this, code + QStringLiteral("原密码错误, 请重新输入!"), QStringLiteral("Login"));
+            Messages::warning(this, code + u"原密码错误, 请重新输入!"_s, u"Login"_s);
             m_box[1]->setFocus();
             return;
         }
         const QString newPwd = m_box[2]->text();
         if (newPwd != m_box[3]->text()) {
-            Messages::warning(this, code + QStringLiteral("新密码重复校对错误, 请重新输入!"), QStringLiteral("Login"));
+            Messages::warning(this, code + u"新密码重复校对错误, 请重新输入!"_s, u"Login"_s);
             m_box[3]->setFocus();
             return;
         }
         if (DecodeOwnPwd(EncodeOwnPwd(newPwd)) != newPwd) {
-            Messages::warning(this, QStringLiteral("本组密码加密/还原错误, 不能采用，请重新输入!"), QStringLiteral("Login"));
+            Messages::warning(this, u"本组密码加密/还原错误, 不能采用，请重新输入!"_s, u"Login"_s);
             m_box[2]->clear();
             m_box[3]->clear();
             m_box[2]->setFocus();
@@ -71,6 +71,6 @@ void frmOwnPwd::onOk()
     });
     if (!changed)
         return;
-    Messages::warning(this, code + QStringLiteral("密码修改成功！你必须使用新的自设密码!"), QStringLiteral("Login"));
+    Messages::warning(this, code + u"密码修改成功！你必须使用新的自设密码!"_s, u"Login"_s);
     close();
 }

@@ -5,23 +5,25 @@
 
 #include <QToolBar>
 
-frmRoles::frmRoles(QWidget *parent) : FunctionWindow(QStringLiteral("角色管理"), parent)
+using namespace Qt::StringLiterals;
+
+frmRoles::frmRoles(QWidget *parent) : FunctionWindow(u"角色管理"_s, parent)
 {
-    setObjectName(QStringLiteral("frmRoles"));
+    setObjectName(u"frmRoles"_s);
     toolBar()->hide();
     resize(721, 471);
 
     TDBRoles = addGrid();
-    TDBRoles->setCaption(QStringLiteral("角色信息"));
+    TDBRoles->setCaption(u"角色信息"_s);
     TDBRoles->setColumns({
-        GridColumn(QStringLiteral("角色代码"), QStringLiteral("RoleId")),
-        GridColumn(QStringLiteral("角色名称"), QStringLiteral("RoleName")),
-        GridColumn(QStringLiteral("权限级别"), QStringLiteral("RoleLevel")),
-        GridColumn(QStringLiteral("后台"), QStringLiteral("HouTai")).checkBox(),
-        GridColumn(QStringLiteral("开单"), QStringLiteral("KaiDan")).checkBox(),
-        GridColumn(QStringLiteral("钟房"), QStringLiteral("ZhongFang")).checkBox(),
-        GridColumn(QStringLiteral("收银"), QStringLiteral("ShouYin")).checkBox(),
-        GridColumn(QStringLiteral("收银最大折扣数"), QStringLiteral("MaxSh")),
+        GridColumn(u"角色代码"_s, u"RoleId"_s),
+        GridColumn(u"角色名称"_s, u"RoleName"_s),
+        GridColumn(u"权限级别"_s, u"RoleLevel"_s),
+        GridColumn(u"后台"_s, u"HouTai"_s).checkBox(),
+        GridColumn(u"开单"_s, u"KaiDan"_s).checkBox(),
+        GridColumn(u"钟房"_s, u"ZhongFang"_s).checkBox(),
+        GridColumn(u"收银"_s, u"ShouYin"_s).checkBox(),
+        GridColumn(u"收银最大折扣数"_s, u"MaxSh"_s),
     });
     TDBRoles->setAllowAdd(true);
     TDBRoles->setAllowChange(true);
@@ -29,13 +31,13 @@ frmRoles::frmRoles(QWidget *parent) : FunctionWindow(QStringLiteral("角色管�
 
     // an emptied level is stored as null at once
     TDBRoles->onBeforeCellUpdate([this](GridCellUpdate &e) {
-        if (e.caption == QStringLiteral("权限级别") && e.newValue.toString().isEmpty())
-            TDBRoles->setValue(QStringLiteral("RoleLevel"), QVariant());   // the after-update writes it
+        if (e.caption == u"权限级别"_s && e.newValue.toString().isEmpty())
+            TDBRoles->setValue(u"RoleLevel"_s, QVariant());   // the after-update writes it
     });
     TDBRoles->onAfterCellUpdate([this](GridCellUpdate &) { TDBRoles->writeRow(); });
 
-    attempt(QStringLiteral("读取角色时出错，原因："), [&] {
+    attempt(u"读取角色时出错，原因："_s, [&] {
         TDBRoles->setRecordset(
-            DBConn().queryEditable(QStringLiteral("SELECT * FROM Roles"), QStringLiteral("Roles"), QStringLiteral("RoleId")));
+            DBConn().queryEditable(u"SELECT * FROM Roles"_s, u"Roles"_s, u"RoleId"_s));
     });
 }

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 int levelOf(const QVariant &v)
 {
@@ -27,39 +29,39 @@ int levelOf(const QVariant &v)
 }
 }
 
-frmUsers::frmUsers(QWidget *parent) : FunctionWindow(QStringLiteral("用户表维护"), parent)
+frmUsers::frmUsers(QWidget *parent) : FunctionWindow(u"用户表维护"_s, parent)
 {
-    setObjectName(QStringLiteral("frmUsers"));
+    setObjectName(u"frmUsers"_s);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     resize(829, 588);
 
     setToolMatch(ByPosition);
-    addTool(QStringLiteral("Add"), QStringLiteral("新增工号"), [this] { addUser(); });
-    addTool(QStringLiteral("Edit"), QStringLiteral("修 改"), [this] { changeUser(); });
-    addTool(QStringLiteral("Delete"), QStringLiteral("删 除"), [this] { deleteUser(); });
-    addTool(QStringLiteral("ClearPwd"), QStringLiteral("清除自设密码"), [this] { clearOwnPwd(); });
+    addTool(u"Add"_s, u"新增工号"_s, [this] { addUser(); });
+    addTool(u"Edit"_s, u"修 改"_s, [this] { changeUser(); });
+    addTool(u"Delete"_s, u"删 除"_s, [this] { deleteUser(); });
+    addTool(u"ClearPwd"_s, u"清除自设密码"_s, [this] { clearOwnPwd(); });
     addToolSeparator();
-    addTool(QStringLiteral("Print"), QStringLiteral("打 印"), [this] {
+    addTool(u"Print"_s, u"打 印"_s, [this] {
         GridPrintSettings s;
         s.header = tdbgrdUsers->caption();
         s.margins = QMarginsF(15, 60, 15, 24);   // 300 twips at the sides, 1200 twips at the top
         GridPrintPreview(this, tdbgrdUsers->view(), s);
     });
-    addTool(QStringLiteral("Export"), QStringLiteral("导 出"), [this] { ExportGrid(this, tdbgrdUsers->view()); });
+    addTool(u"Export"_s, u"导 出"_s, [this] { ExportGrid(this, tdbgrdUsers->view()); });
     addToolSeparator();
-    addTool(QStringLiteral("Quit"), QStringLiteral("退 出"), [this] { close(); });
+    addTool(u"Quit"_s, u"退 出"_s, [this] { close(); });
 
     tdbgrdUsers = addGrid();
-    tdbgrdUsers->setCaption(QStringLiteral("用户信息"));
+    tdbgrdUsers->setCaption(u"用户信息"_s);
     tdbgrdUsers->setColumns({
-        GridColumn(QStringLiteral("工号"), QStringLiteral("UserCode")),
-        GridColumn(QStringLiteral("中文名"), QStringLiteral("ChineseName")),
-        GridColumn(QStringLiteral("角色"), QStringLiteral("RoleID")),
-        GridColumn(QStringLiteral("部门"), QStringLiteral("Depart_Name")),
-        GridColumn(QStringLiteral("是否在岗"), QStringLiteral("Availability")),
-        GridColumn(QStringLiteral("初始密码"), QStringLiteral("PassWord")),
-        GridColumn(QStringLiteral("自设密码"), QStringLiteral("OwnerPwd")),
-        GridColumn(QStringLiteral("卡号"), QStringLiteral("CardNo")),
+        GridColumn(u"工号"_s, u"UserCode"_s),
+        GridColumn(u"中文名"_s, u"ChineseName"_s),
+        GridColumn(u"角色"_s, u"RoleID"_s),
+        GridColumn(u"部门"_s, u"Depart_Name"_s),
+        GridColumn(u"是否在岗"_s, u"Availability"_s),
+        GridColumn(u"初始密码"_s, u"PassWord"_s),
+        GridColumn(u"自设密码"_s, u"OwnerPwd"_s),
+        GridColumn(u"卡号"_s, u"CardNo"_s),
     });
     tdbgrdUsers->setAllowAdd(false);
     tdbgrdUsers->setAllowChange(false);
@@ -67,71 +69,71 @@ frmUsers::frmUsers(QWidget *parent) : FunctionWindow(QStringLiteral("用户表�
     setRecordCounter(tdbgrdUsers);
 
     // the edit panel
-    Picture2 = addEditPanel(QStringLiteral("保 存"), QStringLiteral("取 消"));
-    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2 = addEditPanel(u"保 存"_s, u"取 消"_s);
+    Picture2->setObjectName(u"Picture2"_s);
     for (int i = 0; i < 5; ++i) {
         Text1[i] = new QLineEdit(Picture2);
-        Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        Text1[i]->setObjectName(u"Text1_%1"_s.arg(i));
         selectAllOnFocus(Text1[i]);
         Text1[i]->installEventFilter(this);
     }
     for (int i = 0; i < 3; ++i) {
         Combo1[i] = new QComboBox(Picture2);
-        Combo1[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
+        Combo1[i]->setObjectName(u"Combo1_%1"_s.arg(i));
         Combo1[i]->installEventFilter(this);
     }
     Combo1[1]->setEditable(true);
     Text1[0]->setMaxLength(8);
-    Text1[0]->setStyleSheet(QStringLiteral("QLineEdit { color: darkred; font-weight: bold; }"));
+    Text1[0]->setStyleSheet(u"QLineEdit { color: darkred; font-weight: bold; }"_s);
     Text1[2]->setMaxLength(20);
     Text1[3]->setReadOnly(true);
     Text1[4]->setMaxLength(10);
-    Command1 = new QPushButton(QStringLiteral("读 卡"), Picture2);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1 = new QPushButton(u"读 卡"_s, Picture2);
+    Command1->setObjectName(u"Command1"_s);
     auto *cardRow = new QWidget(Picture2);
     auto *cardLay = new QHBoxLayout(cardRow);
     cardLay->setContentsMargins(0, 0, 0, 0);
     cardLay->addWidget(Text1[4], 1);
     cardLay->addWidget(Command1);
-    Picture2->addField(QStringLiteral("工 号"), Text1[0]);
-    Picture2->addField(QStringLiteral("姓 名"), Text1[1]);
-    Picture2->addField(QStringLiteral("角 色"), Combo1[0]);
-    Picture2->addField(QStringLiteral("是否在岗"), Combo1[2]);
-    Picture2->addField(QStringLiteral("部 门"), Combo1[1]);
-    Picture2->addField(QStringLiteral("初始密码"), Text1[2]);
-    Picture2->addField(QStringLiteral("自设密码"), Text1[3]);
-    Picture2->addField(QStringLiteral("卡 号"), cardRow);
-    Text1[4]->setAccessibleName(QStringLiteral("卡 号"));
-    Picture2->okButton()->setObjectName(QStringLiteral("Command2_0"));
-    Picture2->cancelButton()->setObjectName(QStringLiteral("Command2_1"));
+    Picture2->addField(u"工 号"_s, Text1[0]);
+    Picture2->addField(u"姓 名"_s, Text1[1]);
+    Picture2->addField(u"角 色"_s, Combo1[0]);
+    Picture2->addField(u"是否在岗"_s, Combo1[2]);
+    Picture2->addField(u"部 门"_s, Combo1[1]);
+    Picture2->addField(u"初始密码"_s, Text1[2]);
+    Picture2->addField(u"自设密码"_s, Text1[3]);
+    Picture2->addField(u"卡 号"_s, cardRow);
+    Text1[4]->setAccessibleName(u"卡 号"_s);
+    Picture2->okButton()->setObjectName(u"Command2_0"_s);
+    Picture2->cancelButton()->setObjectName(u"Command2_1"_s);
     Picture2->onOpen([this](bool adding) { fillPanel(adding); });
     Picture2->onAccept([this] { return save(); });
     connect(Command1, &QPushButton::clicked, this, &frmUsers::readCard);
 
     // the card panel
     Picture1 = new OverlayPanel(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setStyleSheet(QStringLiteral("QFrame#Picture1 { background: blue; }"));
-    auto *swipe = new QLabel(QStringLiteral("请刷卡......."), Picture1);
-    swipe->setStyleSheet(QStringLiteral("color: white; font-size: 24pt; font-weight: bold;"));
-    Label2 = new QPushButton(QStringLiteral("取消发卡"), Picture1);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Picture1->setObjectName(u"Picture1"_s);
+    Picture1->setStyleSheet(u"QFrame#Picture1 { background: blue; }"_s);
+    auto *swipe = new QLabel(u"请刷卡......."_s, Picture1);
+    swipe->setStyleSheet(u"color: white; font-size: 24pt; font-weight: bold;"_s);
+    Label2 = new QPushButton(u"取消发卡"_s, Picture1);
+    Label2->setObjectName(u"Label2"_s);
     Label2->setFlat(true);
-    Label2->setStyleSheet(QStringLiteral("color: white;"));
+    Label2->setStyleSheet(u"color: white;"_s);
     auto *cardPanel = new QVBoxLayout(Picture1);
     cardPanel->addWidget(swipe, 0, Qt::AlignCenter);
     cardPanel->addWidget(Label2, 0, Qt::AlignCenter);
     connect(Label2, &QPushButton::clicked, this, &frmUsers::endCardRead);
-    m_card = new CardReadRequest(QStringLiteral("操作员发卡"), CardReadRequest::OneShot, this);
+    m_card = new CardReadRequest(u"操作员发卡"_s, CardReadRequest::OneShot, this);
     m_card->onAnswer([this](const QString &code) {
         Text1[4]->setText(code);
         endCardRead();
     });
 
     tdbgrdUsers->onColumnSetup([this] { columnSetup(); });
-    attempt(QStringLiteral("读取操作员时出错，原因："), [&] {
-        tdbgrdUsers->setRecordset(DBConn().queryEditable(QStringLiteral("select * from Users "), QStringLiteral("Users"),
-                                                         QStringLiteral("UserCode")));
+    attempt(u"读取操作员时出错，原因："_s, [&] {
+        tdbgrdUsers->setRecordset(DBConn().queryEditable(u"select * from Users "_s, u"Users"_s,
+                                                         u"UserCode"_s));
     });
 }
 
@@ -140,20 +142,20 @@ void frmUsers::columnSetup()
     QList<GridValueItem> roles;
     m_roleIds.clear();
     Combo1[0]->clear();
-    attempt(QStringLiteral("读取角色时出错，原因："), [&] {
-        Recordset r = DBConn().query(QStringLiteral("Select * From Roles Order By RoleID"));
+    attempt(u"读取角色时出错，原因："_s, [&] {
+        Recordset r = DBConn().query(u"Select * From Roles Order By RoleID"_s);
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
-            roles.append({r.value(QStringLiteral("RoleId")), r.text(QStringLiteral("RoleName"))});
-            Combo1[0]->addItem(r.text(QStringLiteral("RoleName")));
-            m_roleIds << r.value(QStringLiteral("RoleId")).toInt();
+            roles.append({r.value(u"RoleId"_s), r.text(u"RoleName"_s)});
+            Combo1[0]->addItem(r.text(u"RoleName"_s));
+            m_roleIds << r.value(u"RoleId"_s).toInt();
         }
-        FillCombo(QStringLiteral("select name from S_Depart where code<>''"), 0, Combo1[1]);
+        FillCombo(u"select name from S_Depart where code<>''"_s, 0, Combo1[1]);
     });
-    tdbgrdUsers->column(QStringLiteral("RoleID")).values(roles);
-    tdbgrdUsers->column(QStringLiteral("Availability"))
-        .values({{0, QStringLiteral("否")}, {1, QStringLiteral("是")}, {-1, QStringLiteral("是")}});
+    tdbgrdUsers->column(u"RoleID"_s).values(roles);
+    tdbgrdUsers->column(u"Availability"_s)
+        .values({{0, u"否"_s}, {1, u"是"_s}, {-1, u"是"_s}});
     Combo1[2]->clear();
-    Combo1[2]->addItems({QStringLiteral("否"), QStringLiteral("是")});
+    Combo1[2]->addItems({u"否"_s, u"是"_s});
     buildOwnPwdList();
 }
 
@@ -161,13 +163,13 @@ void frmUsers::buildOwnPwdList()
 {
     QList<GridValueItem> items;
     const Recordset &rs = tdbgrdUsers->recordset();
-    const int col = rs.fieldIndex(QStringLiteral("OwnerPwd"));
+    const int col = rs.fieldIndex(u"OwnerPwd"_s);
     for (int row = 0; col >= 0 && row < rs.recordCount(); ++row) {
         const QVariant v = rs.valueAt(row, col);
         if (!v.isNull() && !v.toString().isEmpty())
-            items.append({v, QStringLiteral("有")});
+            items.append({v, u"有"_s});
     }
-    tdbgrdUsers->setValueItems(QStringLiteral("OwnerPwd"), items);
+    tdbgrdUsers->setValueItems(u"OwnerPwd"_s, items);
 }
 
 // the logged-in operator's own row, the codes compared as the database compares them
@@ -180,13 +182,13 @@ bool frmUsers::CheckRoleLevel(int targetRoleId)
 {
     int own = 0, target = 0, top = 0;
     try {
-        const QVariant ownRole = DBConn().scalar(QStringLiteral("Select RoleID From Users Where UserCode=?"), {loginUser()});
+        const QVariant ownRole = DBConn().scalar(u"Select RoleID From Users Where UserCode=?"_s, {loginUser()});
         const int ownRoleId = ownRole.isNull() ? 0 : ownRole.toInt();
-        Recordset roles = DBConn().query(QStringLiteral("Select * From Roles"));
+        Recordset roles = DBConn().query(u"Select * From Roles"_s);
         bool anyLevel = false;
         for (roles.moveFirst(); !roles.eof(); roles.moveNext()) {
-            const QVariant level = roles.value(QStringLiteral("RoleLevel"));
-            const int id = roles.value(QStringLiteral("RoleId")).toInt();
+            const QVariant level = roles.value(u"RoleLevel"_s);
+            const int id = roles.value(u"RoleId"_s).toInt();
             if (id == ownRoleId)
                 own = levelOf(level);
             if (id == targetRoleId)
@@ -197,15 +199,15 @@ bool frmUsers::CheckRoleLevel(int targetRoleId)
             }
         }
     } catch (const DbError &e) {
-        errorBox(QStringLiteral("读取角色时出错，原因："), e.text());
+        errorBox(u"读取角色时出错，原因："_s, e.text());
         return false;
     }
     if ((own == 0 && target == 0 && top == 0) || own > target || (own == target && own >= top))
         return true;
     if (own < target)
-        info(QStringLiteral("你的权限级别比该角色的权限低，不允许操作！"));
+        info(u"你的权限级别比该角色的权限低，不允许操作！"_s);
     else
-        info(QStringLiteral("你的权限级别与该角色的相同，但由于你的级别不是最高级，所以不允许操作相同权限级别的角色！"));
+        info(u"你的权限级别与该角色的相同，但由于你的级别不是最高级，所以不允许操作相同权限级别的角色！"_s);
     return false;
 }
 
@@ -219,8 +221,8 @@ void frmUsers::changeUser()
 {
     if (tdbgrdUsers->currentRow() < 0)
         return;
-    m_editedCode = tdbgrdUsers->value(QStringLiteral("UserCode")).toString();
-    if (!isOwnCode(m_editedCode) && !CheckRoleLevel(tdbgrdUsers->value(QStringLiteral("RoleID")).toInt()))
+    m_editedCode = tdbgrdUsers->value(u"UserCode"_s).toString();
+    if (!isOwnCode(m_editedCode) && !CheckRoleLevel(tdbgrdUsers->value(u"RoleID"_s).toInt()))
         return;
     Picture2->open(false);
 }
@@ -230,49 +232,49 @@ void frmUsers::fillPanel(bool adding)
     if (adding) {
         for (int i : {0, 1, 2, 4})
             Text1[i]->clear();
-        Text1[3]->setText(QStringLiteral("无"));
+        Text1[3]->setText(u"无"_s);
         Combo1[0]->setCurrentIndex(Combo1[0]->count() > 0 ? 0 : -1);
         Combo1[1]->setCurrentText(QString());
         Combo1[2]->setCurrentIndex(1);
         return;
     }
     Text1[0]->setText(m_editedCode);
-    Text1[1]->setText(tdbgrdUsers->text(QStringLiteral("中文名")));
-    Text1[2]->setText(tdbgrdUsers->text(QStringLiteral("初始密码")));
-    Text1[3]->setText(tdbgrdUsers->text(QStringLiteral("自设密码")));
-    Text1[4]->setText(tdbgrdUsers->text(QStringLiteral("卡号")));
-    const QVariant role = tdbgrdUsers->value(QStringLiteral("RoleID"));
+    Text1[1]->setText(tdbgrdUsers->text(u"中文名"_s));
+    Text1[2]->setText(tdbgrdUsers->text(u"初始密码"_s));
+    Text1[3]->setText(tdbgrdUsers->text(u"自设密码"_s));
+    Text1[4]->setText(tdbgrdUsers->text(u"卡号"_s));
+    const QVariant role = tdbgrdUsers->value(u"RoleID"_s);
     const int at = role.isNull() ? -1 : int(m_roleIds.indexOf(role.toInt()));
     Combo1[0]->setCurrentIndex(at >= 0 ? at : (Combo1[0]->count() > 0 ? 0 : -1));
-    Combo1[1]->setCurrentText(tdbgrdUsers->text(QStringLiteral("部门")));
-    Combo1[2]->setCurrentIndex(tdbgrdUsers->text(QStringLiteral("是否在岗")) == QStringLiteral("是") ? 1 : 0);
+    Combo1[1]->setCurrentText(tdbgrdUsers->text(u"部门"_s));
+    Combo1[2]->setCurrentIndex(tdbgrdUsers->text(u"是否在岗"_s) == u"是"_s ? 1 : 0);
 }
 
 bool frmUsers::save()
 {
     const QString code = Text1[0]->text();
     if (code.trimmed().isEmpty()) {
-        info(QStringLiteral("工号不能为空！"));
+        info(u"工号不能为空！"_s);
         return false;
     }
     for (QChar c : code) {
         const ushort u = c.unicode();
         if (!((u >= 48 && u <= 57) || (u >= 65 && u <= 90) || (u >= 97 && u <= 122))) {
-            info(QStringLiteral("工号只能为数字或英文！"));
+            info(u"工号只能为数字或英文！"_s);
             return false;
         }
     }
     if (code.size() > 6) {
-        info(QStringLiteral("工号长度不能超过6位！"));
+        info(u"工号长度不能超过6位！"_s);
         return false;
     }
     if (Text1[1]->text().isEmpty()) {
-        info(QStringLiteral("姓名不能为空！"));
+        info(u"姓名不能为空！"_s);
         return false;
     }
     const int roleIndex = Combo1[0]->currentIndex();
     if (roleIndex < 0 || roleIndex >= m_roleIds.size()) {
-        info(QStringLiteral("必须要选择角色！"));
+        info(u"必须要选择角色！"_s);
         return false;
     }
     const int roleId = m_roleIds.at(roleIndex);
@@ -282,27 +284,27 @@ bool frmUsers::save()
     Recordset &rs = tdbgrdUsers->recordset();
     try {
         if (adding || codeChanged) {
-            if (!DBConn().query(QStringLiteral("Select UserCode From Users Where UserCode=?"), {code}).isEmpty()) {
-                info(QStringLiteral("该工号已存在"));
+            if (!DBConn().query(u"Select UserCode From Users Where UserCode=?"_s, {code}).isEmpty()) {
+                info(u"该工号已存在"_s);
                 return false;
             }
         }
-        if (!adding && codeChanged && isOwnCode(m_editedCode) && !ask(QStringLiteral("是否要更改自已的工号")))
+        if (!adding && codeChanged && isOwnCode(m_editedCode) && !ask(u"是否要更改自已的工号"_s))
             return false;
-        if (!adding && codeChanged && !ask(QStringLiteral("是否要更改该操作员的工号")))
+        if (!adding && codeChanged && !ask(u"是否要更改该操作员的工号"_s))
             return false;
         if (!card.isEmpty()) {
-            Recordset other = DBConn().query(QStringLiteral("Select UserCode From Users Where CardNo=? and UserCode<>?"),
+            Recordset other = DBConn().query(u"Select UserCode From Users Where CardNo=? and UserCode<>?"_s,
                                              {card, m_editedCode});
             if (!other.isEmpty()) {
-                info(QStringLiteral("该卡号已被 ") + other.text(QStringLiteral("UserCode"))
-                     + QStringLiteral(" 使用，不可重复使用！"));
+                info(u"该卡号已被 "_s + other.text(u"UserCode"_s)
+                     + u" 使用，不可重复使用！"_s);
                 return false;
             }
         }
         const bool ownSameRole = !adding && isOwnCode(m_editedCode)
-            && !tdbgrdUsers->value(QStringLiteral("RoleID")).isNull()
-            && tdbgrdUsers->value(QStringLiteral("RoleID")).toInt() == roleId;
+            && !tdbgrdUsers->value(u"RoleID"_s).isNull()
+            && tdbgrdUsers->value(u"RoleID"_s).toInt() == roleId;
         if (!ownSameRole && !CheckRoleLevel(roleId))
             return false;
 
@@ -310,13 +312,13 @@ bool frmUsers::save()
             rs.addNew();
         else
             rs.setAbsolutePosition(tdbgrdUsers->currentRow() + 1);
-        rs.setValue(QStringLiteral("UserCode"), code);
-        rs.setValue(QStringLiteral("ChineseName"), Text1[1]->text());
-        rs.setValue(QStringLiteral("RoleID"), roleId);
-        rs.setValue(QStringLiteral("Depart_Name"), Combo1[1]->currentText());
-        rs.setValue(QStringLiteral("Availability"), Combo1[2]->currentIndex());
-        rs.setValue(QStringLiteral("PassWord"), Text1[2]->text());
-        rs.setValue(QStringLiteral("CardNo"), card);
+        rs.setValue(u"UserCode"_s, code);
+        rs.setValue(u"ChineseName"_s, Text1[1]->text());
+        rs.setValue(u"RoleID"_s, roleId);
+        rs.setValue(u"Depart_Name"_s, Combo1[1]->currentText());
+        rs.setValue(u"Availability"_s, Combo1[2]->currentIndex());
+        rs.setValue(u"PassWord"_s, Text1[2]->text());
+        rs.setValue(u"CardNo"_s, card);
         try {
             rs.update();
         } catch (const DbError &) {
@@ -325,7 +327,7 @@ bool frmUsers::save()
             throw;
         }
     } catch (const DbError &e) {
-        errorBox(QStringLiteral("保存时出错，原因："), e.text());
+        errorBox(u"保存时出错，原因："_s, e.text());
         return false;
     }
     const int row = rs.absolutePosition() - 1;
@@ -338,17 +340,17 @@ void frmUsers::deleteUser()
 {
     if (tdbgrdUsers->currentRow() < 0)
         return;
-    const QString code = tdbgrdUsers->value(QStringLiteral("UserCode")).toString();
+    const QString code = tdbgrdUsers->value(u"UserCode"_s).toString();
     if (isOwnCode(code)) {
-        info(QStringLiteral("不允许删除自己的工号"));
+        info(u"不允许删除自己的工号"_s);
         return;
     }
-    if (!CheckRoleLevel(tdbgrdUsers->value(QStringLiteral("RoleID")).toInt()))
+    if (!CheckRoleLevel(tdbgrdUsers->value(u"RoleID"_s).toInt()))
         return;
-    if (!ask(QStringLiteral("是否要删除该工号？"), true))
+    if (!ask(u"是否要删除该工号？"_s, true))
         return;
-    attempt(QStringLiteral("删除时出错，原因："), [&] {
-        DBConn().exec(QStringLiteral("Delete From Users Where UserCode=?"), {code});
+    attempt(u"删除时出错，原因："_s, [&] {
+        DBConn().exec(u"Delete From Users Where UserCode=?"_s, {code});
         tdbgrdUsers->requery();
     });
 }
@@ -357,19 +359,19 @@ void frmUsers::clearOwnPwd()
 {
     if (tdbgrdUsers->currentRow() < 0)
         return;
-    const QString code = tdbgrdUsers->value(QStringLiteral("UserCode")).toString();
-    if (!isOwnCode(code) && !CheckRoleLevel(tdbgrdUsers->value(QStringLiteral("RoleID")).toInt()))
+    const QString code = tdbgrdUsers->value(u"UserCode"_s).toString();
+    if (!isOwnCode(code) && !CheckRoleLevel(tdbgrdUsers->value(u"RoleID"_s).toInt()))
         return;
-    if (!ask(QStringLiteral("是否要删除该操作员的自设密码？"), true))
+    if (!ask(u"是否要删除该操作员的自设密码？"_s, true))
         return;
-    tdbgrdUsers->setValue(QStringLiteral("OwnerPwd"), QString());
+    tdbgrdUsers->setValue(u"OwnerPwd"_s, QString());
     if (tdbgrdUsers->writeRow())
         buildOwnPwdList();
 }
 
 void frmUsers::readCard()
 {
-    if (!attempt(QStringLiteral("发送读卡请求时出错，原因："), [&] {
+    if (!attempt(u"发送读卡请求时出错，原因："_s, [&] {
         m_card->post();
     }))
         return;

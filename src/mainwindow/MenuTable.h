@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <vector>
+#include "core/data/Literals.h"
 
 // The main window's menu bar as data: every top menu, item, separator and the exit command in
 // bar order, with what each item opens, how, and the argument it sets first. The captions are
@@ -34,10 +35,10 @@ QStringList itemCaptions(const QString &topCaption);
 // the entry of a caption (top menu, item or command); nullptr when none
 const Entry *find(const QString &caption);
 
-inline const QString BgManagerItem = QStringLiteral("后台管理员权限设置");
-inline const QString OperatorMenu = QStringLiteral("操作员管理");
-inline const QString CardShareMenu = QStringLiteral("贵宾卡共享");
-inline const QString CouponMenu = QStringLiteral("优惠券管理");
-inline const QString ExitCommand = QStringLiteral("退出(&X)");
+inline const QString BgManagerItem = u"后台管理员权限设置"_s;
+inline const QString OperatorMenu = u"操作员管理"_s;
+inline const QString CardShareMenu = u"贵宾卡共享"_s;
+inline const QString CouponMenu = u"优惠券管理"_s;
+inline const QString ExitCommand = u"退出(&X)"_s;
 
 }

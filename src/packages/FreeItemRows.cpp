@@ -11,21 +11,23 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace PackageSql {
 
 QList<GridValueItem> itemChoices()
 {
     return GridValues::codedFromQuery(
-        QStringLiteral("Select PriceID, PriceName From Prices Where COALESCE(PriceID,'')<>'' And COALESCE(PriceName,'')<>'' "
-                       "Order By PriceID"),
-        QStringLiteral(" "));
+        u"Select PriceID, PriceName From Prices Where COALESCE(PriceID,'')<>'' And COALESCE(PriceName,'')<>'' "
+                       "Order By PriceID"_s,
+        u" "_s);
 }
 
 int nextTno(const QString &table)
 {
     if (!Database::isPlainIdentifier(table))
-        throw DbError(QStringLiteral("bad table name: %1").arg(table));
-    const QVariant max = DBConn().scalar(QStringLiteral("Select Max(Tno) From %1").arg(table));
+        throw DbError(u"bad table name: %1"_s.arg(table));
+    const QVariant max = DBConn().scalar(u"Select Max(Tno) From %1"_s.arg(table));
     return max.isNull() ? 1 : max.toInt() + 1;
 }
 
@@ -42,8 +44,8 @@ FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *mas
     m_panel = new SingleListPanel(window);
     m_panel->setWorksOnNewRow(true);
     m_panel->onBeforeWrite([this] {
-        if (m_grid->value(QStringLiteral("SourceID")).isNull())
-            m_grid->setValue(QStringLiteral("SourceID"), masterId());
+        if (m_grid->value(u"SourceID"_s).isNull())
+            m_grid->setValue(u"SourceID"_s, masterId());
         if (m_complete)
             m_complete();
     });
@@ -58,13 +60,13 @@ FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *mas
             e.cancel = true;
     });
     m_grid->onBeforeDelete([this](GridDelete &e) {
-        e.cancel = !m_window->ask(QStringLiteral("是否要删除该项？"));
+        e.cancel = !m_window->ask(u"是否要删除该项？"_s);
     });
     m_grid->onColumnSetup([this] { rebuildDisplays(); });
     m_grid->column(m_config.itemsColumn).onButton([this] { openPanel(m_config.itemsColumn); });
     if (!m_config.roomsColumn.isEmpty())
         m_grid->column(m_config.roomsColumn).onButton([this] {
-            if (m_grid->currentRow() >= 0 && !m_grid->value(QStringLiteral("SourceID")).isNull())
+            if (m_grid->currentRow() >= 0 && !m_grid->value(u"SourceID"_s).isNull())
                 openPanel(m_config.roomsColumn);
         });
     m_grid->setAllowAdd(true);
@@ -104,7 +106,7 @@ void FreeItemRows::rebuildDisplays()
         if (!m_config.roomsColumn.isEmpty())
             CodeListDisplay(m_grid, m_config.roomsColumn, PackageSql::kRoomTypeName);
     } catch (const DbError &e) {
-        m_window->errorBox(QStringLiteral("读取项目名称出错"), e.text());
+        m_window->errorBox(u"读取项目名称出错"_s, e.text());
     }
 }
 
@@ -115,7 +117,7 @@ void FreeItemRows::openPanel(const QString &column)
         return;
     const bool rooms = column == m_config.roomsColumn;
     m_panel->fill(0, rooms ? PackageSql::kRoomTypes : m_config.itemSql,
-                  rooms ? QStringLiteral("HouseType") : QStringLiteral("PriceID"),
-                  rooms ? QStringLiteral("TypeName") : QStringLiteral("PriceName"), {}, m_config.rowText);
+                  rooms ? u"HouseType"_s : u"PriceID"_s,
+                  rooms ? u"TypeName"_s : u"PriceName"_s, {}, m_config.rowText);
     m_panel->open(m_grid, column, m_config.placement);
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include "core/data/Literals.h"
 
 class DataGrid;
 struct GridDelete;
@@ -12,14 +13,13 @@ class FunctionWindow;
 
 // The item queries of the package windows' lists and name displays.
 namespace PackageSql {
-inline const QString kItems = QStringLiteral(
-    "Select COALESCE(PriceID,'') as PriceID,COALESCE(PriceName,'') as PriceName From Prices Order By PriceID");
-inline const QString kItemsPlain = QStringLiteral("Select PriceID,PriceName From Prices Order By PriceID");
-inline const QString kRoomTypes = QStringLiteral("Select HouseType,TypeName From HouseTypes Order By HouseType");
-inline const QString kHandTypes = QStringLiteral("Select HandType,TypeName From HandTypes Order By HandType");
-inline const QString kItemName = QStringLiteral("Select PriceName From Prices Where PriceID=?");
-inline const QString kRoomTypeName = QStringLiteral("Select TypeName From HouseTypes Where HouseType=?");
-inline const QString kHandTypeName = QStringLiteral("Select TypeName From HandTypes Where HandType=?");
+inline const QString kItems = u"Select COALESCE(PriceID,'') as PriceID,COALESCE(PriceName,'') as PriceName From Prices Order By PriceID"_s;
+inline const QString kItemsPlain = u"Select PriceID,PriceName From Prices Order By PriceID"_s;
+inline const QString kRoomTypes = u"Select HouseType,TypeName From HouseTypes Order By HouseType"_s;
+inline const QString kHandTypes = u"Select HandType,TypeName From HandTypes Order By HandType"_s;
+inline const QString kItemName = u"Select PriceName From Prices Where PriceID=?"_s;
+inline const QString kRoomTypeName = u"Select TypeName From HouseTypes Where HouseType=?"_s;
+inline const QString kHandTypeName = u"Select TypeName From HandTypes Where HandType=?"_s;
 // drop-down entries: items with a code and a name, shown as code, blank, name
 QList<GridValueItem> itemChoices();
 // the next sequence number of a table: its largest Tno plus one, 1 when it has none
@@ -47,7 +47,7 @@ public:
         QString roomsColumn;                 // caption of the room-type list column, "" for none
         QString itemSql = DBConn().dialect().blanks(PackageSql::kItems);
         PickListPanel::RowText rowText = PickListPanel::CodeTabName;
-        QString guardField = QStringLiteral("SourceID");   // a typed edit needs this cell filled
+        QString guardField = u"SourceID"_s;   // a typed edit needs this cell filled
         PickListPanel::Placement placement = PickListPanel::OverGrid;
         QString hasDetailsMessage;           // refusal of deleting a master that has rows
         QStringList captionCells;            // the detail grid's caption: these master cells joined

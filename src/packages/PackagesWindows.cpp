@@ -8,11 +8,13 @@
 
 #include "core/ui/Windows.h"
 
+using namespace Qt::StringLiterals;
+
 void registerPackagesWindows()
 {
-    Windows::registerWindow(QStringLiteral("frmSet_PriceTicket"), [] { return new frmSet_PriceTicket; });
-    Windows::registerWindow(QStringLiteral("frmSet_PriceTicket_List"), [] { return new frmSet_PriceTicket_List; });
-    Windows::registerWindow(QStringLiteral("frmSet_PricePack"), [] { return new frmSet_PricePack; });
-    Windows::registerWindow(QStringLiteral("frmSet_HouseType_Pack"), [] { return new frmSet_HouseType_Pack; });
-    Windows::registerWindow(QStringLiteral("frmSet_PriceFreePack"), [] { return new frmSet_PriceFreePack; });
+    Windows::registerWindow(u"frmSet_PriceTicket"_s, [] { return new frmSet_PriceTicket; });
+    Windows::registerWindow(u"frmSet_PriceTicket_List"_s, [] { return new frmSet_PriceTicket_List; });
+    Windows::registerWindow(u"frmSet_PricePack"_s, [] { return new frmSet_PricePack; });
+    Windows::registerWindow(u"frmSet_HouseType_Pack"_s, [] { return new frmSet_HouseType_Pack; });
+    Windows::registerWindow(u"frmSet_PriceFreePack"_s, [] { return new frmSet_PriceFreePack; });
 }

@@ -16,18 +16,20 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kTable = QStringLiteral("HouseType_PackSet");
+const QString kTable = u"HouseType_PackSet"_s;
 }
 
-frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(QStringLiteral("定义房间的套餐项目"))
+frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(u"定义房间的套餐项目"_s)
 {
     toolBar()->hide();
     const QList<DataGrid *> grids = addGridsSideBySide(2);
     m_packs = grids.at(0);
     m_gifts = grids.at(1);
 
-    m_packs->setCaption(QStringLiteral("定义房间的套餐项目"));
+    m_packs->setCaption(u"定义房间的套餐项目"_s);
     m_packs->setColumns({
         GridColumn("ID", "ID").hidden().locked(),
         GridColumn("序号", "Tno"),
@@ -45,7 +47,7 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(QStringLiteral("
     m_packs->setAllowDelete(true);
     m_packs->setAutoStamp(true);
 
-    m_gifts->setCaption(QStringLiteral("房间套餐赠送项目明细定义"));
+    m_gifts->setCaption(u"房间套餐赠送项目明细定义"_s);
     m_gifts->setColumns({
         GridColumn("ID", "ID").hidden().locked(),
         GridColumn("SourceID", "SourceID").hidden().locked(),
@@ -59,10 +61,10 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(QStringLiteral("
     });
     FreeItemRows::Config config;
     config.table = kTable;
-    config.itemsColumn = QStringLiteral("赠送项目列表");
-    config.hasDetailsMessage = QStringLiteral("该套餐项目已经明细定义，请删除明细定义后再操作此步！");
-    config.captionCells = {QStringLiteral("房间类别"), QStringLiteral("套餐项目")};
-    config.captionSuffix = QStringLiteral(" 赠送项目明细表");
+    config.itemsColumn = u"赠送项目列表"_s;
+    config.hasDetailsMessage = u"该套餐项目已经明细定义，请删除明细定义后再操作此步！"_s;
+    config.captionCells = {u"房间类别"_s, u"套餐项目"_s};
+    config.captionSuffix = u" 赠送项目明细表"_s;
     m_giftRows = new FreeItemRows(this, m_gifts, m_packs, config);
     m_giftRows->onCompleteRow([this] {
         // the copies of the package's item and room type are taken when the row is completed
@@ -70,62 +72,62 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(QStringLiteral("
             if (m_gifts->value(cell).isNull())
                 m_gifts->setValue(cell, v);
         };
-        fillEmpty(QStringLiteral("PriceID"), m_packs->value(QStringLiteral("套餐项目")));
-        fillEmpty(QStringLiteral("HouseType"), m_packs->value(QStringLiteral("房间类别")));
-        fillEmpty(QStringLiteral("TNo"), 0);
-        fillEmpty(QStringLiteral("数量"), 1);
+        fillEmpty(u"PriceID"_s, m_packs->value(u"套餐项目"_s));
+        fillEmpty(u"HouseType"_s, m_packs->value(u"房间类别"_s));
+        fillEmpty(u"TNo"_s, 0);
+        fillEmpty(u"数量"_s, 1);
     });
 
     // the rule panel: item tables or an amount range
     m_rulePanel = new ItemRulePanel(
-        this, QStringLiteral("规则"), QStringLiteral("表一：必须包含至少一个选定项目"),
-        QStringLiteral("表二：若包含以下任何选定项目，套餐无效"),
-        QStringLiteral("减免规则：当在房间消费的开单项目中，包含有表一中选定的任一项目并且不包含表二所选的任一项目时，"
-                       "该套餐生效；若表一未选任一项目或包含表二中选定的项目时，则该套餐无效。"));
+        this, u"规则"_s, u"表一：必须包含至少一个选定项目"_s,
+        u"表二：若包含以下任何选定项目，套餐无效"_s,
+        u"减免规则：当在房间消费的开单项目中，包含有表一中选定的任一项目并且不包含表二所选的任一项目时，"
+                       "该套餐生效；若表一未选任一项目或包含表二中选定的项目时，则该套餐无效。"_s);
     auto *options = new QHBoxLayout;
-    m_form[0] = new QRadioButton(QStringLiteral("按项目规则"), m_rulePanel);
-    m_form[1] = new QRadioButton(QStringLiteral("按金额规则"), m_rulePanel);
+    m_form[0] = new QRadioButton(u"按项目规则"_s, m_rulePanel);
+    m_form[1] = new QRadioButton(u"按金额规则"_s, m_rulePanel);
     options->addWidget(m_form[0]);
     options->addWidget(m_form[1]);
     m_rulePanel->extraLayout()->addLayout(options);
     auto *range = new QHBoxLayout;
     m_bound[0] = new WholeTextEdit(m_rulePanel);
     m_bound[1] = new WholeTextEdit(m_rulePanel);
-    m_bound[0]->setAccessibleName(QStringLiteral("消费在"));
-    m_bound[1]->setAccessibleName(QStringLiteral("至"));
-    auto *from = new QLabel(QStringLiteral("消费在："), m_rulePanel);
+    m_bound[0]->setAccessibleName(u"消费在"_s);
+    m_bound[1]->setAccessibleName(u"至"_s);
+    auto *from = new QLabel(u"消费在："_s, m_rulePanel);
     from->setBuddy(m_bound[0]);
-    auto *to = new QLabel(QStringLiteral("至"), m_rulePanel);
+    auto *to = new QLabel(u"至"_s, m_rulePanel);
     to->setBuddy(m_bound[1]);
     range->addWidget(from);
     range->addWidget(m_bound[0]);
     range->addWidget(to);
     range->addWidget(m_bound[1]);
-    range->addWidget(new QLabel(QStringLiteral("之间"), m_rulePanel));
+    range->addWidget(new QLabel(u"之间"_s, m_rulePanel));
     m_rulePanel->extraLayout()->addLayout(range);
-    m_rulePanel->extraLayout()->addWidget(new QLabel(QStringLiteral("消费在范围内时，被减免1次，超出倍数时，减免多次。"), m_rulePanel));
+    m_rulePanel->extraLayout()->addWidget(new QLabel(u"消费在范围内时，被减免1次，超出倍数时，减免多次。"_s, m_rulePanel));
     connect(m_form[0], &QRadioButton::clicked, this, [this] { chooseForm(false); });
     connect(m_form[1], &QRadioButton::clicked, this, [this] { chooseForm(true); });
     m_rulePanel->onAccept([this] { return confirmRule(); });
 
     m_packs->onBeforeCellUpdate([this](GridCellUpdate &) {
         try {
-            if (m_packs->value(QStringLiteral("序号")).toString().isEmpty())
-                m_packs->setValue(QStringLiteral("序号"), PackageSql::nextTno(kTable));
+            if (m_packs->value(u"序号"_s).toString().isEmpty())
+                m_packs->setValue(u"序号"_s, PackageSql::nextTno(kTable));
         } catch (const DbError &e) {
-            errorBox(QStringLiteral("读取序号出错"), e.text());
+            errorBox(u"读取序号出错"_s, e.text());
         }
     });
-    m_packs->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
+    m_packs->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
     setRecordCounter(m_packs);
     setDesignSize(14370, 9300);
 
     try {
-        m_packs->setValueItems(QStringLiteral("套餐项目"), PackageSql::itemChoices());
+        m_packs->setValueItems(u"套餐项目"_s, PackageSql::itemChoices());
         m_packs->setRecordset(DBConn().queryEditable(
-            QStringLiteral("Select * From HouseType_PackSet Where SourceID Is Null"), kTable, QStringLiteral("ID")));
+            u"Select * From HouseType_PackSet Where SourceID Is Null"_s, kTable, u"ID"_s));
     } catch (const DbError &e) {
-        errorBox(QStringLiteral("读取套餐项目出错"), e.text());   // the grids stay empty
+        errorBox(u"读取套餐项目出错"_s, e.text());   // the grids stay empty
     }
 }
 
@@ -145,7 +147,7 @@ void frmSet_HouseType_Pack::chooseForm(bool amount)
 void frmSet_HouseType_Pack::showRulePanel()
 {
     m_rulePanel->fillOnce(PackageSql::kItemsPlain);
-    const QString rule = m_packs->value(QStringLiteral("规则")).toString();
+    const QString rule = m_packs->value(u"规则"_s).toString();
     m_bound[0]->clear();
     m_bound[1]->clear();
     const bool amount = RoomPackRule::isAmountForm(rule);
@@ -167,24 +169,24 @@ bool frmSet_HouseType_Pack::confirmRule()
 {
     QString rule;
     if (m_form[0]->isChecked()) {
-        rule = m_rulePanel->joinedText(QStringLiteral("规则"),
-                                    RoomPackRule::isAmountForm(m_packs->value(QStringLiteral("规则")).toString())
+        rule = m_rulePanel->joinedText(u"规则"_s,
+                                    RoomPackRule::isAmountForm(m_packs->value(u"规则"_s).toString())
                                         ? QString()
-                                        : m_packs->value(QStringLiteral("规则")).toString());
+                                        : m_packs->value(u"规则"_s).toString());
     } else {
         const RoomPackRule::Amount a = RoomPackRule::amount(m_bound[0]->text(), m_bound[1]->text());
         if (!a.error.isEmpty()) {
-            Messages::show(this, a.error, QStringLiteral("提示"), Messages::Warning);
+            Messages::show(this, a.error, u"提示"_s, Messages::Warning);
             m_bound[a.focusBox]->setFocus();
             return false;
         }
         rule = a.rule;
     }
     try {
-        m_packs->setValue(QStringLiteral("规则"), rule);
+        m_packs->setValue(u"规则"_s, rule);
         m_packs->operatorStamp();
     } catch (const DbError &e) {
-        Messages::show(this, QStringLiteral("错误！") + e.text(), QStringLiteral("Error!"), Messages::Warning);
+        Messages::show(this, u"错误！"_s + e.text(), u"Error!"_s, Messages::Warning);
         return false;
     }
     return m_packs->writeRow();

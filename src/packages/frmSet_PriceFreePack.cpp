@@ -11,8 +11,10 @@
 
 #include <QListWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kTable = QStringLiteral("Prices_FreePackSet");
+const QString kTable = u"Prices_FreePackSet"_s;
 }
 
 void frmSet_PriceFreePack::CreateFreePackSetTable()
@@ -24,25 +26,25 @@ void frmSet_PriceFreePack::CreateFreePackSetTable()
         QStringList defs;
         for (const BaseSchema::Column &c : t->columns) {
             defs << BaseSchema::columnDef(c, d, kTable);
-            if (c.name == QLatin1String("ModiTime"))
+            if (c.name == u"ModiTime"_s)
                 break;   // the columns up to ModiTime; the upgrade's three follow below
         }
         statements << d.createTable(kTable, defs, false);
     }
-    statements << d.addForeignKey(kTable, QStringLiteral("FK_Prices_FreePackSet_Prices"), QStringLiteral("AddPriceID"),
-                                  QStringLiteral("Prices"), QStringLiteral("PriceID"), false);
+    statements << d.addForeignKey(kTable, u"FK_Prices_FreePackSet_Prices"_s, u"AddPriceID"_s,
+                                  u"Prices"_s, u"PriceID"_s, false);
     // a table created here lacks what the start-up upgrade adds; add it now
-    statements << d.addColumns(kTable, {QStringLiteral("HandMode smallint NULL"),
-                                        QStringLiteral("Rule_MultipleMoney money NULL"),
-                                        QStringLiteral("Rule_MultipleNum money NULL")});
+    statements << d.addColumns(kTable, {u"HandMode smallint NULL"_s,
+                                        u"Rule_MultipleMoney money NULL"_s,
+                                        u"Rule_MultipleNum money NULL"_s});
     db.execEach(statements);
 }
 
-frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("设置减免项目套餐"))
+frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(u"设置减免项目套餐"_s)
 {
     toolBar()->hide();
     TDBGrid1 = addGrid();
-    TDBGrid1->setCaption(QStringLiteral("定义减免项目套餐"));
+    TDBGrid1->setCaption(u"定义减免项目套餐"_s);
     TDBGrid1->setColumns({
         GridColumn("ID", "ID").hidden().locked(),
         GridColumn("序号", "Tno"),
@@ -67,17 +69,17 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("�
 
     Picture1 = new AmountRulePanel(this, true);
     Picture2 = new ItemRulePanel(
-        this, QStringLiteral("PriceRule"), QStringLiteral("表一：必须包含至少一个选定项目"),
-        QStringLiteral("表二：若包含以下任何选定项目，套餐无效"),
-        QStringLiteral("生效规则：当该手牌的消费项目中，包含有表一中选定的任一项目并且不包含表二所选的任一项目时，"
-                       "该套餐生效。当表一与表二都未选定任一项目时，也示为生效。"));
+        this, u"PriceRule"_s, u"表一：必须包含至少一个选定项目"_s,
+        u"表二：若包含以下任何选定项目，套餐无效"_s,
+        u"生效规则：当该手牌的消费项目中，包含有表一中选定的任一项目并且不包含表二所选的任一项目时，"
+                       "该套餐生效。当表一与表二都未选定任一项目时，也示为生效。"_s);
     Picture2->onAccept([this] { return confirmItemRule(); });
-    Picture3 = new SingleListPanel(this, QStringLiteral("减免项目列表"));
+    Picture3 = new SingleListPanel(this, u"减免项目列表"_s);
     Picture3->setWorksOnNewRow(true);
     Picture3->onBeforeWrite([this] { numberAndCount(); });
     Picture3->onConfirmed([this] {
         try {
-            CodeListDisplay(TDBGrid1, QStringLiteral("减免项目列表"), PackageSql::kItemName);
+            CodeListDisplay(TDBGrid1, u"减免项目列表"_s, PackageSql::kItemName);
         } catch (const DbError &) {
             // the code lists keep their codes when the names cannot be read
         }
@@ -86,7 +88,7 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("�
     TDBGrid1->onBeforeCellUpdate([this](GridCellUpdate &e) {
         try {
             numberAndCount();
-            if (e.caption == QStringLiteral("附加项目") && (e.newValue.isNull() || e.newValue.toString() == QStringLiteral("(无)")))
+            if (e.caption == u"附加项目"_s && (e.newValue.isNull() || e.newValue.toString() == u"(无)"_s))
                 e.newValue = QVariant();   // no additional item
             TDBGrid1->operatorStamp();
         } catch (const DbError &) {
@@ -103,20 +105,20 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("�
             // a refused row stays edited and is written (and its error shown) when it is left
         }
     });
-    TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
-    TDBGrid1->column(QStringLiteral("减免项目列表")).onButton([this] {
-        Picture3->fill(0, PackageSql::kItems, QStringLiteral("PriceID"), QStringLiteral("PriceName"), {},
+    TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
+    TDBGrid1->column(u"减免项目列表"_s).onButton([this] {
+        Picture3->fill(0, PackageSql::kItems, u"PriceID"_s, u"PriceName"_s, {},
                        PickListPanel::CodeTabName);
-        Picture3->open(TDBGrid1, QStringLiteral("减免项目列表"));
+        Picture3->open(TDBGrid1, u"减免项目列表"_s);
     });
     // the rules of a row not yet saved stay shut
-    TDBGrid1->column(QStringLiteral("项目规则")).onButton([this] {
+    TDBGrid1->column(u"项目规则"_s).onButton([this] {
         if (TDBGrid1->rowSaved()) {
             fillItemLists();
             Picture2->openRule(TDBGrid1);
         }
     });
-    TDBGrid1->column(QStringLiteral("金额规则")).onButton([this] {
+    TDBGrid1->column(u"金额规则"_s).onButton([this] {
         if (TDBGrid1->rowSaved()) {
             fillItemLists();
             Picture1->openFor(TDBGrid1);
@@ -126,17 +128,17 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(QStringLiteral("�
     // load
     CreateFreePackSetTable();
     try {
-        DBConn().exec(QStringLiteral("Update Prices_FreePackSet Set HandMode=0 Where HandMode Is Null"));
+        DBConn().exec(u"Update Prices_FreePackSet Set HandMode=0 Where HandMode Is Null"_s);
     } catch (const DbError &) {
         // old rows without a hand mode stay as they are; the grid reads them as 0
     }
-    attempt(QStringLiteral("读取减免项目套餐时出错："), [&] {
-        QList<GridValueItem> extra{{QVariant(), QStringLiteral("(无)")}};
+    attempt(u"读取减免项目套餐时出错："_s, [&] {
+        QList<GridValueItem> extra{{QVariant(), u"(无)"_s}};
         extra += PackageSql::itemChoices();
-        TDBGrid1->setValueItems(QStringLiteral("附加项目"), extra);
+        TDBGrid1->setValueItems(u"附加项目"_s, extra);
         TDBGrid1->setRecordset(
-            DBConn().queryEditable(QStringLiteral("Select * From Prices_FreePackSet Order By Tno"), kTable, QStringLiteral("ID")));
-        CodeListDisplay(TDBGrid1, QStringLiteral("减免项目列表"), PackageSql::kItemName);
+            DBConn().queryEditable(u"Select * From Prices_FreePackSet Order By Tno"_s, kTable, u"ID"_s));
+        CodeListDisplay(TDBGrid1, u"减免项目列表"_s, PackageSql::kItemName);
     });
 }
 
@@ -144,27 +146,27 @@ void frmSet_PriceFreePack::fillItemLists()
 {
     // the amount and rule lists are read once per window
     if (Picture1->list(0)->count() == 0)
-        Picture1->fill(0, PackageSql::kItemsPlain, QStringLiteral("PriceID"), QStringLiteral("PriceName"), {},
+        Picture1->fill(0, PackageSql::kItemsPlain, u"PriceID"_s, u"PriceName"_s, {},
                        PickListPanel::CodeTwoBlanks);
     Picture2->fillOnce(PackageSql::kItemsPlain);
 }
 
 void frmSet_PriceFreePack::numberAndCount()
 {
-    if (TDBGrid1->value(QStringLiteral("序号")).toString().isEmpty())
-        TDBGrid1->setValue(QStringLiteral("序号"), PackageSql::nextTno(kTable));
-    if (TDBGrid1->value(QStringLiteral("减免数量")).toString().isEmpty())
-        TDBGrid1->setValue(QStringLiteral("减免数量"), 1);
+    if (TDBGrid1->value(u"序号"_s).toString().isEmpty())
+        TDBGrid1->setValue(u"序号"_s, PackageSql::nextTno(kTable));
+    if (TDBGrid1->value(u"减免数量"_s).toString().isEmpty())
+        TDBGrid1->setValue(u"减免数量"_s, 1);
 }
 
 bool frmSet_PriceFreePack::confirmItemRule()
 {
     try {
-        TDBGrid1->setValue(QStringLiteral("PriceRule"),
-                           Picture2->joinedText(QStringLiteral("PriceRule"), TDBGrid1->value(QStringLiteral("PriceRule")).toString()));
+        TDBGrid1->setValue(u"PriceRule"_s,
+                           Picture2->joinedText(u"PriceRule"_s, TDBGrid1->value(u"PriceRule"_s).toString()));
         TDBGrid1->operatorStamp();
     } catch (const DbError &e) {
-        Messages::show(this, QStringLiteral("错误！") + e.text(), QStringLiteral("Error!"), Messages::Warning);
+        Messages::show(this, u"错误！"_s + e.text(), u"Error!"_s, Messages::Warning);
         return false;
     }
     return TDBGrid1->writeRow();

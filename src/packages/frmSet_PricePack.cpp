@@ -6,18 +6,20 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kTable = QStringLiteral("Prices_PackSet");
+const QString kTable = u"Prices_PackSet"_s;
 }
 
-frmSet_PricePack::frmSet_PricePack() : FunctionWindow(QStringLiteral("定义套餐项目"))
+frmSet_PricePack::frmSet_PricePack() : FunctionWindow(u"定义套餐项目"_s)
 {
     toolBar()->hide();
     const QList<DataGrid *> grids = addGridsSideBySide(2);
     TDBGrid1 = grids.at(0);
     TDBList = grids.at(1);
 
-    TDBGrid1->setCaption(QStringLiteral("定义套餐项目"));
+    TDBGrid1->setCaption(u"定义套餐项目"_s);
     TDBGrid1->setColumns({
         GridColumn("ID", "ID").hidden().locked(),
         GridColumn("序号", "Tno"),
@@ -29,7 +31,7 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(QStringLiteral("定义套�
     TDBGrid1->setAllowDelete(true);
     TDBGrid1->setAutoStamp(true);
 
-    TDBList->setCaption(QStringLiteral("套餐项目明细定义"));
+    TDBList->setCaption(u"套餐项目明细定义"_s);
     TDBList->setColumns({
         GridColumn("ID", "ID").hidden().locked(),
         GridColumn("SourceID", "SourceID").hidden().locked(),
@@ -42,35 +44,35 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(QStringLiteral("定义套�
     });
     FreeItemRows::Config config;
     config.table = kTable;
-    config.itemsColumn = QStringLiteral("项目列表");
-    config.roomsColumn = QStringLiteral("适用房间类型");
-    config.guardField = QStringLiteral("ID");
-    config.hasDetailsMessage = QStringLiteral("该套餐项目名称已经明细定义，请删除明细定义后再操作此步！");
-    config.captionCells = {QStringLiteral("套餐项目名称")};
-    config.captionSuffix = QStringLiteral(" 包含的项目明细表");
+    config.itemsColumn = u"项目列表"_s;
+    config.roomsColumn = u"适用房间类型"_s;
+    config.guardField = u"ID"_s;
+    config.hasDetailsMessage = u"该套餐项目名称已经明细定义，请删除明细定义后再操作此步！"_s;
+    config.captionCells = {u"套餐项目名称"_s};
+    config.captionSuffix = u" 包含的项目明细表"_s;
     Details = new FreeItemRows(this, TDBList, TDBGrid1, config);
     Details->onCompleteRow([this] {
-        if (TDBList->value(QStringLiteral("TNo")).isNull())
-            TDBList->setValue(QStringLiteral("TNo"), 0);
-        if (TDBList->value(QStringLiteral("数量")).isNull())
-            TDBList->setValue(QStringLiteral("数量"), 1);
+        if (TDBList->value(u"TNo"_s).isNull())
+            TDBList->setValue(u"TNo"_s, 0);
+        if (TDBList->value(u"数量"_s).isNull())
+            TDBList->setValue(u"数量"_s, 1);
     });
 
     TDBGrid1->onBeforeCellUpdate([this](GridCellUpdate &) {
         try {
-            if (TDBGrid1->value(QStringLiteral("序号")).toString().isEmpty())
-                TDBGrid1->setValue(QStringLiteral("序号"), GetNextCode(kTable, QStringLiteral("Tno")).toInt());
+            if (TDBGrid1->value(u"序号"_s).toString().isEmpty())
+                TDBGrid1->setValue(u"序号"_s, GetNextCode(kTable, u"Tno"_s).toInt());
         } catch (const DbError &) {
             // no next number: the row is written without one and the database answers for it
         }
     });
-    TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
+    TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
     setRecordCounter(TDBGrid1);
 
-    attempt(QStringLiteral("读取套餐项目时出错："), [&] {
-        TDBGrid1->setValueItems(QStringLiteral("套餐项目名称"), PackageSql::itemChoices());
+    attempt(u"读取套餐项目时出错："_s, [&] {
+        TDBGrid1->setValueItems(u"套餐项目名称"_s, PackageSql::itemChoices());
         TDBGrid1->setRecordset(DBConn().queryEditable(
-            QStringLiteral("Select * From Prices_PackSet Where SourceID Is Null Order By Tno"), kTable, QStringLiteral("ID")));
+            u"Select * From Prices_PackSet Where SourceID Is Null Order By Tno"_s, kTable, u"ID"_s));
     });
 }
 

@@ -8,21 +8,23 @@
 #include <QLabel>
 #include <QStatusBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kTable = QStringLiteral("Prices_TicketSet");
+const QString kTable = u"Prices_TicketSet"_s;
 }
 
-frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置门票项目"))
+frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(u"设置门票项目"_s)
 {
     toolBar()->hide();
     const QList<DataGrid *> grids = addGridsSideBySide(2);
     TDBGrid1 = grids.at(0);
     TDBList = grids.at(1);
-    auto *note = new QLabel(QStringLiteral("说明：当以手牌发放时收取时，减免规则将不生效，请使用“减免项目套餐”处理。"), this);
+    auto *note = new QLabel(u"说明：当以手牌发放时收取时，减免规则将不生效，请使用“减免项目套餐”处理。"_s, this);
     note->setToolTip(note->text());
     statusBar()->addWidget(note, 1);
 
-    TDBGrid1->setCaption(QStringLiteral("门票项目定义"));
+    TDBGrid1->setCaption(u"门票项目定义"_s);
     TDBGrid1->setColumns({
         GridColumn("ID", "ID").hidden(),
         GridColumn("门票项目", "PriceID").dropDown(),
@@ -37,7 +39,7 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
     TDBGrid1->setAllowDelete(true);
     TDBGrid1->setAutoStamp(true);
 
-    TDBList->setCaption(QStringLiteral("门票赠送项目定义"));
+    TDBList->setCaption(u"门票赠送项目定义"_s);
     TDBList->setColumns({
         GridColumn("ID", "ID").hidden(),
         GridColumn("SourceID", "SourceID").hidden(),
@@ -49,39 +51,39 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
     });
     FreeItemRows::Config config;
     config.table = kTable;
-    config.itemsColumn = QStringLiteral("赠送项目列表");
-    config.roomsColumn = QStringLiteral("适用房间类型");
-    config.hasDetailsMessage = QStringLiteral("该门票项目已经定义了赠送项目，请删除赠送项目后再操作此步！");
-    config.captionCells = {QStringLiteral("门票项目")};
-    config.captionSuffix = QStringLiteral(" 包含的项目明细表");
+    config.itemsColumn = u"赠送项目列表"_s;
+    config.roomsColumn = u"适用房间类型"_s;
+    config.hasDetailsMessage = u"该门票项目已经定义了赠送项目，请删除赠送项目后再操作此步！"_s;
+    config.captionCells = {u"门票项目"_s};
+    config.captionSuffix = u" 包含的项目明细表"_s;
     Details = new FreeItemRows(this, TDBList, TDBGrid1, config);
     Details->onCompleteRow([this] {
-        if (TDBList->value(QStringLiteral("数量")).isNull())
-            TDBList->setValue(QStringLiteral("数量"), 1);
+        if (TDBList->value(u"数量"_s).isNull())
+            TDBList->setValue(u"数量"_s, 1);
     });
 
     HandTypePanel = new SingleListPanel(this);
-    HandTypePanel->onConfirmed([this] { CodeListDisplay(TDBGrid1, QStringLiteral("适用手牌类型"), PackageSql::kHandTypeName); });
-    RulePanel = new ItemRulePanel(this, QStringLiteral("规则"), QStringLiteral("表一：包含则可能被减免的项目"),
-                                  QStringLiteral("表二：不包含方可能被减免的项目"),
-                                  QStringLiteral("减免规则：当消费开单项目包含有表一所选的任一项目时，可以减免该门票项目；"
-                                                 "但如果包有含表二所选的任一项目时，即无论如何都不可以减免门票。"));
-    RulePanel->list(0)->setStyleSheet(QStringLiteral("color: blue"));
-    RulePanel->list(1)->setStyleSheet(QStringLiteral("color: red"));
+    HandTypePanel->onConfirmed([this] { CodeListDisplay(TDBGrid1, u"适用手牌类型"_s, PackageSql::kHandTypeName); });
+    RulePanel = new ItemRulePanel(this, u"规则"_s, u"表一：包含则可能被减免的项目"_s,
+                                  u"表二：不包含方可能被减免的项目"_s,
+                                  u"减免规则：当消费开单项目包含有表一所选的任一项目时，可以减免该门票项目；"
+                                                 "但如果包有含表二所选的任一项目时，即无论如何都不可以减免门票。"_s);
+    RulePanel->list(0)->setStyleSheet(u"color: blue"_s);
+    RulePanel->list(1)->setStyleSheet(u"color: red"_s);
 
     TDBGrid1->onBeforeCellUpdate([this](GridCellUpdate &) {
-        if (TDBGrid1->value(QStringLiteral("收取方式")).isNull())
-            TDBGrid1->setValue(QStringLiteral("收取方式"), 0);
+        if (TDBGrid1->value(u"收取方式"_s).isNull())
+            TDBGrid1->setValue(u"收取方式"_s, 0);
     });
-    TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
+    TDBGrid1->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
     // the panels of a ticket item not yet saved stay shut
-    TDBGrid1->column(QStringLiteral("适用手牌类型")).onButton([this] {
+    TDBGrid1->column(u"适用手牌类型"_s).onButton([this] {
         if (TDBGrid1->rowSaved()) {
-            HandTypePanel->fill(0, PackageSql::kHandTypes, QStringLiteral("HandType"), QStringLiteral("TypeName"));
-            HandTypePanel->open(TDBGrid1, QStringLiteral("适用手牌类型"), PickListPanel::OverGrid);
+            HandTypePanel->fill(0, PackageSql::kHandTypes, u"HandType"_s, u"TypeName"_s);
+            HandTypePanel->open(TDBGrid1, u"适用手牌类型"_s, PickListPanel::OverGrid);
         }
     });
-    TDBGrid1->column(QStringLiteral("减免规则")).onButton([this] {
+    TDBGrid1->column(u"减免规则"_s).onButton([this] {
         if (TDBGrid1->rowSaved()) {
             RulePanel->fillOnce(PackageSql::kItemsPlain);
             RulePanel->openRule(TDBGrid1);
@@ -91,20 +93,20 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(QStringLiteral("设置
     setDesignSize(13485, 8550);
 
     // load
-    for (const QString &sql : DBConn().dialect().addColumns(kTable, {QStringLiteral("Tno int NULL"),
-                                                                     QStringLiteral("RecvType smallint NULL")})) {
+    for (const QString &sql : DBConn().dialect().addColumns(kTable, {u"Tno int NULL"_s,
+                                                                     u"RecvType smallint NULL"_s})) {
         try {
             DBConn().exec(sql);
         } catch (const DbError &) {
             // the column exists already
         }
     }
-    attempt(QStringLiteral("读取门票项目时出错："), [&] {
-        TDBGrid1->setValueItems(QStringLiteral("门票项目"), PackageSql::itemChoices());
+    attempt(u"读取门票项目时出错："_s, [&] {
+        TDBGrid1->setValueItems(u"门票项目"_s, PackageSql::itemChoices());
         TDBGrid1->setRecordset(DBConn().queryEditable(
-            QStringLiteral("Select * From Prices_TicketSet Where SourceID Is Null Order By PriceID"), kTable,
-            QStringLiteral("ID")));
-        CodeListDisplay(TDBGrid1, QStringLiteral("适用手牌类型"), PackageSql::kHandTypeName);
+            u"Select * From Prices_TicketSet Where SourceID Is Null Order By PriceID"_s, kTable,
+            u"ID"_s));
+        CodeListDisplay(TDBGrid1, u"适用手牌类型"_s, PackageSql::kHandTypeName);
     });
 }
 

@@ -8,13 +8,15 @@
 
 #include <QStatusBar>
 
-frmSet_PriceTicket_List::frmSet_PriceTicket_List() : FunctionWindow(QStringLiteral("门票赠送项目定义"))
+using namespace Qt::StringLiterals;
+
+frmSet_PriceTicket_List::frmSet_PriceTicket_List() : FunctionWindow(u"门票赠送项目定义"_s)
 {
     toolBar()->hide();
     statusBar()->hide();
     setDesignSize(12105, 8910);
     TDBList = addGrid();
-    TDBList->setCaption(QStringLiteral("门票赠送项目定义"));
+    TDBList->setCaption(u"门票赠送项目定义"_s);
     TDBList->setColumns({
         GridColumn("ID", "ID").hidden().locked(),
         GridColumn("SourceID", "SourceID").hidden().locked(),
@@ -25,23 +27,23 @@ frmSet_PriceTicket_List::frmSet_PriceTicket_List() : FunctionWindow(QStringLiter
         GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm:ss"),
     });
     FreeItemRows::Config config;
-    config.table = QStringLiteral("Prices_TicketSet");
-    config.itemsColumn = QStringLiteral("赠送项目列表");
-    config.roomsColumn = QStringLiteral("适用房间类型");
-    config.itemSql = QStringLiteral("Select PriceID,PriceName From Prices Order By PriceID");
+    config.table = u"Prices_TicketSet"_s;
+    config.itemsColumn = u"赠送项目列表"_s;
+    config.roomsColumn = u"适用房间类型"_s;
+    config.itemSql = u"Select PriceID,PriceName From Prices Order By PriceID"_s;
     config.rowText = PickListPanel::NameOnly;
     config.placement = PickListPanel::Centred;
     Details = new FreeItemRows(this, TDBList, nullptr, config);
     Details->onCompleteRow([this] {
-        if (TDBList->value(QStringLiteral("赠送数量")).isNull())
-            TDBList->setValue(QStringLiteral("赠送数量"), 1);
+        if (TDBList->value(u"赠送数量"_s).isNull())
+            TDBList->setValue(u"赠送数量"_s, 1);
     });
 
     // the ticket of FormParam; rows are only added for a ticket item that exists
     const int ticket = PackageSql::idOf(g().FormParam);
     bool exists = false;
     try {
-        exists = DBConn().scalar(QStringLiteral("Select Count(*) From Prices_TicketSet Where ID=? And SourceID Is Null"),
+        exists = DBConn().scalar(u"Select Count(*) From Prices_TicketSet Where ID=? And SourceID Is Null"_s,
                                  {ticket}).toInt() > 0;
     } catch (const DbError &) {
         // an unreadable ticket counts as missing: no rows can be added

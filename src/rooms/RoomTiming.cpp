@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+using namespace Qt::StringLiterals;
+
 namespace RoomTiming {
 
 using TextUtil::isNumeric;
@@ -13,7 +15,7 @@ using TextUtil::numberText;
 
 QString dayName(int day)
 {
-    return day == 1 ? QStringLiteral("周日") : QStringLiteral("周") + QString::number(day - 1);
+    return day == 1 ? u"周日"_s : u"周"_s + QString::number(day - 1);
 }
 
 namespace {
@@ -35,7 +37,7 @@ QStringList fieldsOf(const QString &text)
     return out;
 }
 
-bool absent(const QString &f) { return f.isEmpty() || f == QLatin1String("Null"); }
+bool absent(const QString &f) { return f.isEmpty() || f == u"Null"_s; }
 
 QTime timeOf(const QString &f)
 {
@@ -57,7 +59,7 @@ std::optional<double> priceOf(const QString &f)
     return QLocale::c().toDouble(f.trimmed());
 }
 
-QString clock(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : QString(); }
+QString clock(const QTime &t) { return t.isValid() ? t.toString(u"hh:mm:ss"_s) : QString(); }
 
 }
 
@@ -69,12 +71,12 @@ QString encode(const Rule &r)
     QString dayList;
     for (int d : days)
         dayList += u',' + QString::number(d);
-    dayList = dayList.isEmpty() ? QStringLiteral("Null") : dayList + u',';
+    dayList = dayList.isEmpty() ? u"Null"_s : dayList + u',';
 
     QString s = u'/' + dayList + u'/' + clock(r.start) + u'/' + clock(r.end) + u'/'
                 + (r.otherRulesFirst ? u'1' : u'0') + u'/'
-                + (r.price ? numberText(*r.price) : QStringLiteral("Null")) + u'/'
-                + (r.halfPrice ? numberText(*r.halfPrice) : QStringLiteral("Null")) + u'/';
+                + (r.price ? numberText(*r.price) : u"Null"_s) + u'/'
+                + (r.halfPrice ? numberText(*r.halfPrice) : u"Null"_s) + u'/';
     if (r.nextDay)
         s += NextDayMarker;
     return s;
@@ -90,7 +92,7 @@ Rule decode(const QString &text)
                 r.days << n;
     r.start = timeOf(f[1]);
     r.end = timeOf(f[2]);
-    r.otherRulesFirst = f[3] == QLatin1String("1");
+    r.otherRulesFirst = f[3] == u"1"_s;
     r.price = priceOf(f[4]);
     r.halfPrice = priceOf(f[5]);
     r.nextDay = text.contains(NextDayMarker);
@@ -106,13 +108,13 @@ QString listText(const QString &text)
             s += u',';
         s += dayName(d);
     }
-    s += QStringLiteral("/时间段:") + clock(r.start) + QStringLiteral("至") + clock(r.end);
-    s += r.otherRulesFirst ? QStringLiteral("/以其它规则优先计算") : QStringLiteral("/以本规则优先计算");
-    s += QStringLiteral("/一个钟价：");
+    s += u"/时间段:"_s + clock(r.start) + u"至"_s + clock(r.end);
+    s += r.otherRulesFirst ? u"/以其它规则优先计算"_s : u"/以本规则优先计算"_s;
+    s += u"/一个钟价："_s;
     if (r.price)
         s += numberText(*r.price);
     if (r.halfPrice)
-        s += QStringLiteral("/半个钟价：") + numberText(*r.halfPrice);
+        s += u"/半个钟价："_s + numberText(*r.halfPrice);
     return s;
 }
 
@@ -120,19 +122,19 @@ std::optional<Refusal> check(const QString &price, const QString &halfPrice, con
                              const QTime &end)
 {
     if (price.isEmpty())
-        return Refusal{QStringLiteral("一个钟价不能为空！"), Focus::Price};
+        return Refusal{u"一个钟价不能为空！"_s, Focus::Price};
     if (!isNumeric(price))
-        return Refusal{QStringLiteral("一个钟价必须为数字！"), Focus::Price};
+        return Refusal{u"一个钟价必须为数字！"_s, Focus::Price};
     if (leadingNumber(price) <= 0)
-        return Refusal{QStringLiteral("一个钟价必须大于零"), Focus::Price};
+        return Refusal{u"一个钟价必须大于零"_s, Focus::Price};
     if (!halfPrice.isEmpty()) {
         if (!isNumeric(halfPrice))
-            return Refusal{QStringLiteral("半个钟价必须为数字！"), Focus::HalfPrice};
+            return Refusal{u"半个钟价必须为数字！"_s, Focus::HalfPrice};
         if (leadingNumber(halfPrice) <= 0)
-            return Refusal{QStringLiteral("半个钟价必须大于零！"), Focus::HalfPrice};
+            return Refusal{u"半个钟价必须大于零！"_s, Focus::HalfPrice};
     }
     if (start == end)
-        return Refusal{QStringLiteral("开始时间与结束时间不能相同"), Focus::End};
+        return Refusal{u"开始时间与结束时间不能相同"_s, Focus::End};
     return std::nullopt;
 }
 
@@ -154,8 +156,8 @@ Rule fromPanel(const QList<int> &days, const QTime &start, const QTime &end, boo
 QString timedItem(const QString &houseType)
 {
     const QVariant v = DBConn().scalar(
-        DBConn().dialect().blanks(QStringLiteral("Select Item_Value From System_Setup Where Main_Item=? And Sub_Item=? "
-                       "And COALESCE(Item_Value,'')<>'' Order By ID")),
+        DBConn().dialect().blanks(u"Select Item_Value From System_Setup Where Main_Item=? And Sub_Item=? "
+                       "And COALESCE(Item_Value,'')<>'' Order By ID"_s),
         {TimedItemMain, houseType});
     return v.isNull() ? QString() : v.toString();
 }
@@ -164,10 +166,10 @@ void setTimedItem(const QString &houseType, const QString &priceId)
 {
     // one transaction, so that no station reads the room type between the delete and the insert
     Transaction tx;
-    DBConn().exec(QStringLiteral("Delete From System_Setup Where Main_Item=? And Sub_Item=?"),
+    DBConn().exec(u"Delete From System_Setup Where Main_Item=? And Sub_Item=?"_s,
                   {TimedItemMain, houseType});
     if (!priceId.isEmpty())
-        DBConn().exec(QStringLiteral("Insert Into System_Setup (Main_Item,Sub_Item,Item_Value) Values (?,?,?)"),
+        DBConn().exec(u"Insert Into System_Setup (Main_Item,Sub_Item,Item_Value) Values (?,?,?)"_s,
                       {TimedItemMain, houseType, priceId});
     tx.commit();
 }
@@ -175,9 +177,9 @@ void setTimedItem(const QString &houseType, const QString &priceId)
 void saveRule(const QVariant &id, const QString &houseType, const QString &ruleText)
 {
     if (!id.isNull() && id.isValid())
-        DBConn().exec(QStringLiteral("Update System_Setup Set Item_Value=? Where ID=?"), {ruleText, id});
+        DBConn().exec(u"Update System_Setup Set Item_Value=? Where ID=?"_s, {ruleText, id});
     else
-        DBConn().exec(QStringLiteral("Insert Into System_Setup (Main_Item,Sub_Item,Item_Value) Values (?,?,?)"),
+        DBConn().exec(u"Insert Into System_Setup (Main_Item,Sub_Item,Item_Value) Values (?,?,?)"_s,
                       {RuleMain, houseType, ruleText});
 }
 

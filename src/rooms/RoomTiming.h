@@ -4,6 +4,7 @@
 #include <QTime>
 #include <QVariant>
 #include <optional>
+#include "core/data/Literals.h"
 
 // Timed room charging: the timed item of each room type and its time-band rules, both kept as
 // System_Setup rows that the cashier and clock-room stations read. The rule text is their
@@ -11,9 +12,9 @@
 // the next day; days is ",1,7," (1 = Sunday ... 7 = Saturday) or "Null", half is "Null" when none.
 namespace RoomTiming {
 
-inline const QString TimedItemMain = QStringLiteral("计时的房间类型及计费项目");
-inline const QString RuleMain = QStringLiteral("房间计时项目的计费规则");
-inline const QString NextDayMarker = QStringLiteral("/为次日");
+inline const QString TimedItemMain = u"计时的房间类型及计费项目"_s;
+inline const QString RuleMain = u"房间计时项目的计费规则"_s;
+inline const QString NextDayMarker = u"/为次日"_s;
 
 struct Rule {
     QList<int> days;                 // 1 Sunday ... 7 Saturday

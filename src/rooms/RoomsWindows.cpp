@@ -14,17 +14,19 @@
 
 #include "core/ui/Windows.h"
 
+using namespace Qt::StringLiterals;
+
 void registerRoomsWindows()
 {
-    Windows::registerWindow(QStringLiteral("frmSet_Houses"), [] { return new frmSet_Houses; });
-    Windows::registerWindow(QStringLiteral("frmSet_HouseType"), [] { return new frmSet_HouseType; });
-    Windows::registerWindow(QStringLiteral("frmHouseType_Price"), [] { return new frmHouseType_Price; });
-    Windows::registerWindow(QStringLiteral("frmHouseType_Bed_Price"), [] { return new frmHouseType_Bed_Price; });
-    Windows::registerWindow(QStringLiteral("frmSet_HouseType_Time"), [] { return new frmSet_HouseType_Time; });
-    Windows::registerWindow(QStringLiteral("frmSet_HTSet"), [] { return new frmSet_HTSet; });
-    Windows::registerWindow(QStringLiteral("frmSet_HouseType_Auto"), [] { return new frmSet_HouseType_Auto; });
-    Windows::registerWindow(QStringLiteral("frmSet_HouseOtherStatus"), [] { return new frmSet_HouseOtherStatus; });
-    Windows::registerWindow(QStringLiteral("frmSet_Place"), [] { return new frmSet_Place; });
-    Windows::registerWindow(QStringLiteral("frmSet_HandKeys"), [] { return new frmSet_HandKeys; });
-    Windows::registerWindow(QStringLiteral("frmSet_HandKeyType"), [] { return new frmSet_HandKeyType; });
+    Windows::registerWindow(u"frmSet_Houses"_s, [] { return new frmSet_Houses; });
+    Windows::registerWindow(u"frmSet_HouseType"_s, [] { return new frmSet_HouseType; });
+    Windows::registerWindow(u"frmHouseType_Price"_s, [] { return new frmHouseType_Price; });
+    Windows::registerWindow(u"frmHouseType_Bed_Price"_s, [] { return new frmHouseType_Bed_Price; });
+    Windows::registerWindow(u"frmSet_HouseType_Time"_s, [] { return new frmSet_HouseType_Time; });
+    Windows::registerWindow(u"frmSet_HTSet"_s, [] { return new frmSet_HTSet; });
+    Windows::registerWindow(u"frmSet_HouseType_Auto"_s, [] { return new frmSet_HouseType_Auto; });
+    Windows::registerWindow(u"frmSet_HouseOtherStatus"_s, [] { return new frmSet_HouseOtherStatus; });
+    Windows::registerWindow(u"frmSet_Place"_s, [] { return new frmSet_Place; });
+    Windows::registerWindow(u"frmSet_HandKeys"_s, [] { return new frmSet_HandKeys; });
+    Windows::registerWindow(u"frmSet_HandKeyType"_s, [] { return new frmSet_HandKeyType; });
 }

@@ -3,6 +3,8 @@
 #include "core/data/Settings.h"
 #include "core/data/TextUtil.h"
 
+using namespace Qt::StringLiterals;
+
 namespace RoundingRules {
 
 using TextUtil::isNumeric;
@@ -44,24 +46,24 @@ void save(const Values &v)
     SaveSysSetup(Main, HalfClockKey, numeric(v.halfClock));
     SaveSysSetup(Main, WholeClockKey, numeric(v.wholeClock));
     SaveSysSetup(Main, MinUnitKey, numeric(v.minUnit));
-    SaveSysSetup(Main, UnitKey, v.byMinute ? QStringLiteral("1") : QStringLiteral("0"));
+    SaveSysSetup(Main, UnitKey, v.byMinute ? u"1"_s : u"0"_s);
 }
 
 std::optional<Refusal> check(const Values &v)
 {
     if (!isNumeric(v.halfClock))
-        return Refusal{QStringLiteral("项目1的值必须要为数字"), {}};
+        return Refusal{u"项目1的值必须要为数字"_s, {}};
     if (leadingNumber(v.halfClock) <= 0)
-        return Refusal{QStringLiteral("项目1的值必须要大于零"), {}};
+        return Refusal{u"项目1的值必须要大于零"_s, {}};
     if (!isNumeric(v.wholeClock))
-        return Refusal{QStringLiteral("项目2的值必须要为数字"), {}};
+        return Refusal{u"项目2的值必须要为数字"_s, {}};
     if (leadingNumber(v.wholeClock) <= 0)
-        return Refusal{QStringLiteral("项目2的值必须要大于零"), {}};
+        return Refusal{u"项目2的值必须要大于零"_s, {}};
     if (leadingNumber(v.halfClock) > leadingNumber(v.wholeClock))
-        return Refusal{QStringLiteral("项目2的值不能小于项目1的值"), {}};
+        return Refusal{u"项目2的值不能小于项目1的值"_s, {}};
     // a negative minimum unit would make the stations charge less than nothing
     if (leadingNumber(v.minUnit) < 0)
-        return Refusal{QStringLiteral("项目3的值不能小于零"), {}};
+        return Refusal{u"项目3的值不能小于零"_s, {}};
     return std::nullopt;
 }
 

@@ -2,16 +2,17 @@
 #include "core/data/Refusal.h"
 #include <QString>
 #include <optional>
+#include "core/data/Literals.h"
 
 // How a timed room charge is rounded: four System_Setup settings under "房间计时规则", read by
 // the cashier and clock-room stations (keys, defaults and stored forms are their interface).
 namespace RoundingRules {
 
-inline const QString Main = QStringLiteral("房间计时规则");
-inline const QString HalfClockKey = QStringLiteral("当余数大于设置数时按半个钟计算");
-inline const QString WholeClockKey = QStringLiteral("当余数大于设置数时按1个钟计算");
-inline const QString MinUnitKey = QStringLiteral("最小计算单位");
-inline const QString UnitKey = QStringLiteral("计时的计算单位");
+inline const QString Main = u"房间计时规则"_s;
+inline const QString HalfClockKey = u"当余数大于设置数时按半个钟计算"_s;
+inline const QString WholeClockKey = u"当余数大于设置数时按1个钟计算"_s;
+inline const QString MinUnitKey = u"最小计算单位"_s;
+inline const QString UnitKey = u"计时的计算单位"_s;
 
 // the values as the window shows and takes them
 struct Values {

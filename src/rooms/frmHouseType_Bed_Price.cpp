@@ -18,16 +18,15 @@ frmHouseType_Bed_Price::frmHouseType_Bed_Price(QWidget *parent) : FormWindow(u"�
     m_cancel = addButton(u"取 消"_s, [this] { reject(); });
     setEscapeCloses(true);
 
-    m_combo->addItem(QStringLiteral("无床位费项目"));
+    m_combo->addItem(u"无床位费项目"_s);
     m_ids << QString();
-    m_stored = DBConn().scalar(QStringLiteral("Select PriceID From HouseType_Bed_Prices Where HouseType=?"),
+    m_stored = DBConn().scalar(u"Select PriceID From HouseType_Bed_Prices Where HouseType=?"_s,
                                {m_houseType}).toString();
-    Recordset rs = DBConn().query(DBConn().dialect().blanks(QStringLiteral(
-        "Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' and COALESCE(PriceName,'')<>'' Order By PriceID")));
+    Recordset rs = DBConn().query(DBConn().dialect().blanks(u"Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' and COALESCE(PriceName,'')<>'' Order By PriceID"_s));
     int current = 0;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString id = rs.text(QStringLiteral("PriceID"));
-        m_combo->addItem(id + QStringLiteral("  ") + rs.text(QStringLiteral("PriceName")));
+        const QString id = rs.text(u"PriceID"_s);
+        m_combo->addItem(id + u"  "_s + rs.text(u"PriceName"_s));
         m_ids << id;
         if (!m_stored.isEmpty() && id == m_stored)
             current = int(m_ids.size()) - 1;

@@ -11,20 +11,21 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kHouseType = QStringLiteral("房间类别");
-const QString kCharging = QStringLiteral("计费项目");
-const QString kItem = QStringLiteral("项目名称");
-const QString kMerge = QStringLiteral("合并金额");
-const QString kPayNum = QStringLiteral("每客人最多收取数量");
-const QString kClockKinds = QStringLiteral("适用上钟类别");
+const QString kHouseType = u"房间类别"_s;
+const QString kCharging = u"计费项目"_s;
+const QString kItem = u"项目名称"_s;
+const QString kMerge = u"合并金额"_s;
+const QString kPayNum = u"每客人最多收取数量"_s;
+const QString kClockKinds = u"适用上钟类别"_s;
 
 QList<GridValueItem> serviceItems()
 {
     return GridValues::codedFromQuery(
-        QStringLiteral(
-            "Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' and COALESCE(PriceName,'')<>'' Order by PriceID"),
-        QStringLiteral(" "));
+        u"Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' and COALESCE(PriceName,'')<>'' Order by PriceID"_s,
+        u" "_s);
 }
 }
 
@@ -36,64 +37,64 @@ QString frmHouseType_Price::clockKindsText(const QString &list)
     return shown;
 }
 
-frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(QStringLiteral("房费明细定义"), parent)
+frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(u"房费明细定义"_s, parent)
 {
     toolBar()->hide();
     statusBar()->hide();
     m_houseType = g().FormParam.toString();
     const QList<GridValueItem> items = serviceItems();
 
-    m_title = new QLabel(QStringLiteral("房费明细定义（") + g().FormParam2.toString() + QStringLiteral("）"), this);
+    m_title = new QLabel(u"房费明细定义（"_s + g().FormParam2.toString() + u"）"_s, this);
     body()->addWidget(m_title);
 
     m_grid1 = addGrid();
     m_grid1->setCaption(kCharging);
     m_grid1->setColumns({
-        GridColumn(kHouseType, QStringLiteral("HouseType")).hidden(),
-        GridColumn(kCharging, QStringLiteral("TypePriceID")).values(items).dropDown(),
-        GridColumn(kItem, QStringLiteral("ItemPriceID")).values(items).dropDown().hidden(),
+        GridColumn(kHouseType, u"HouseType"_s).hidden(),
+        GridColumn(kCharging, u"TypePriceID"_s).values(items).dropDown(),
+        GridColumn(kItem, u"ItemPriceID"_s).values(items).dropDown().hidden(),
     });
     m_grid1->setAllowAdd(true);
     m_grid1->setAllowDelete(true);
 
     m_grid2 = addGrid();
-    m_grid2->setCaption(QStringLiteral("对应消费项目"));
+    m_grid2->setCaption(u"对应消费项目"_s);
     m_grid2->setColumns({
-        GridColumn(kHouseType, QStringLiteral("HouseType")).hidden(),
-        GridColumn(kCharging, QStringLiteral("TypePriceID")).values(items).dropDown().hidden(),
-        GridColumn(kItem, QStringLiteral("ItemPriceID")).values(items).dropDown(),
-        GridColumn(kMerge, QStringLiteral("HeBingBL")).checkBox(),
-        GridColumn(kPayNum, QStringLiteral("PayNum")),
-        GridColumn(kClockKinds, QStringLiteral("WorkSeleList")).button(),
-        GridColumn(QStringLiteral("ID"), QStringLiteral("ID")).hidden(),
+        GridColumn(kHouseType, u"HouseType"_s).hidden(),
+        GridColumn(kCharging, u"TypePriceID"_s).values(items).dropDown().hidden(),
+        GridColumn(kItem, u"ItemPriceID"_s).values(items).dropDown(),
+        GridColumn(kMerge, u"HeBingBL"_s).checkBox(),
+        GridColumn(kPayNum, u"PayNum"_s),
+        GridColumn(kClockKinds, u"WorkSeleList"_s).button(),
+        GridColumn(u"ID"_s, u"ID"_s).hidden(),
     });
     m_grid2->setAllowDelete(true);
 
-    auto *note = new QLabel(QStringLiteral("说明：当“每客人最多收取数量”设为零示为不限制数量"), this);
+    auto *note = new QLabel(u"说明：当“每客人最多收取数量”设为零示为不限制数量"_s, this);
     body()->addWidget(note);
 
-    m_picker = new PickListPanel(this, QStringLiteral("确 认"), QStringLiteral("取 消"));
+    m_picker = new PickListPanel(this, u"确 认"_s, u"取 消"_s);
     m_picker->addList(kClockKinds, u',');
     m_picker->onConfirmed([this] { buildClockKindList(); });
 
     m_grid1->onRowChange([this](int) { loadConsumption(); });
     m_grid1->onBeforeCellUpdate([this](GridCellUpdate &e) {
-        if (!checkRowStart(m_grid1, e, kCharging, QStringLiteral("计费项目不能为空")))
+        if (!checkRowStart(m_grid1, e, kCharging, u"计费项目不能为空"_s))
             return;
         if (e.caption == kCharging && !e.oldValue.toString().isEmpty()
             && e.oldValue.toString() != e.newValue.toString() && m_grid2->rowCount() > 0) {
             e.cancel = true;
-            info(QStringLiteral("该计费项目已设置了对应的消费项目,请取消所有的消费项目后再取变更该项目名!"));
+            info(u"该计费项目已设置了对应的消费项目,请取消所有的消费项目后再取变更该项目名!"_s);
         }
     });
     m_grid1->onBeforeDelete([this](GridDelete &e) {
         if (m_grid2->rowCount() > 0) {
-            info(QStringLiteral("请先删除该记费项目对应的消费项目后再删除本项目！"));
+            info(u"请先删除该记费项目对应的消费项目后再删除本项目！"_s);
             e.cancel = true;
         }
     });
     m_grid2->onBeforeCellUpdate([this](GridCellUpdate &e) {
-        if (!checkRowStart(m_grid2, e, kItem, QStringLiteral("项目名称不能为空")))
+        if (!checkRowStart(m_grid2, e, kItem, u"项目名称不能为空"_s))
             return;
         if (m_grid2->text(kCharging).isEmpty())
             m_grid2->setValue(kCharging, m_grid1->value(kCharging));
@@ -108,16 +109,16 @@ frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(QString
         if (m_grid2->currentRow() < 0)
             return;
         m_picker->fill(0, GridValues::codedFromQuery(
-                              QStringLiteral("Select COALESCE(TimeType,0) as TimeType,COALESCE(TimeName,'') as TimeName "
-                                             "From TimeKind Order By TimeType"),
-                              QStringLiteral(" \t")));
+                              u"Select COALESCE(TimeType,0) as TimeType,COALESCE(TimeName,'') as TimeName "
+                                             "From TimeKind Order By TimeType"_s,
+                              u" \t"_s));
         m_picker->open(m_grid2, kClockKinds, PickListPanel::Centred);
     });
     resize(640, 520);
 
     m_grid1->setRecordset(DBConn().queryEditable(
-        DBConn().dialect().blanks(QStringLiteral("Select * From HouseType_Prices Where HouseType=? and COALESCE(ItemPriceID,'')='' order by TypePriceID")),
-        QStringLiteral("HouseType_Prices"), QStringLiteral("ID"), {m_houseType}));
+        DBConn().dialect().blanks(u"Select * From HouseType_Prices Where HouseType=? and COALESCE(ItemPriceID,'')='' order by TypePriceID"_s),
+        u"HouseType_Prices"_s, u"ID"_s, {m_houseType}));
 }
 
 bool frmHouseType_Price::checkRowStart(DataGrid *grid, GridCellUpdate &e, const QString &item, const QString &refusal)
@@ -140,14 +141,14 @@ void frmHouseType_Price::loadConsumption()
         m_grid2->setAllowAdd(true);
         m_grid2->setAllowChange(true);
         m_grid2->setRecordset(DBConn().queryEditable(
-            DBConn().dialect().blanks(QStringLiteral("Select * From HouseType_Prices Where HouseType=? and TypePriceID=? "
-                           "and COALESCE(ItemPriceID,'')<>'' Order by ItemPriceID")),
-            QStringLiteral("HouseType_Prices"), QStringLiteral("ID"), {m_houseType, m_grid1->value(kCharging)}));
+            DBConn().dialect().blanks(u"Select * From HouseType_Prices Where HouseType=? and TypePriceID=? "
+                           "and COALESCE(ItemPriceID,'')<>'' Order by ItemPriceID"_s),
+            u"HouseType_Prices"_s, u"ID"_s, {m_houseType, m_grid1->value(kCharging)}));
     } else {
         // a new charging row without its room type yet: nothing below
         m_grid2->setAllowAdd(false);
         m_grid2->setAllowChange(false);
-        m_grid2->setRecordset(DBConn().query(QStringLiteral("Select * From HouseType_Prices Where HouseType Is Null")));
+        m_grid2->setRecordset(DBConn().query(u"Select * From HouseType_Prices Where HouseType Is Null"_s));
     }
     buildClockKindList();
 }
@@ -158,7 +159,7 @@ void frmHouseType_Price::buildClockKindList()
     try {
         Recordset rs = m_grid2->recordset().clone();
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString list = rs.text(QStringLiteral("WorkSeleList"));
+            const QString list = rs.text(u"WorkSeleList"_s);
             if (!list.isEmpty())
                 shown.append({list, clockKindsText(list)});
         }

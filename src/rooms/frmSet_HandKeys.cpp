@@ -13,53 +13,55 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-const QString frmSet_HandKeys::RequestType = QStringLiteral("手牌发卡");
+using namespace Qt::StringLiterals;
+
+const QString frmSet_HandKeys::RequestType = u"手牌发卡"_s;
 
 namespace {
-const QString kCode = QStringLiteral("手牌号");
-const QString kType = QStringLiteral("手牌类型");
-const QString kGroup = QStringLiteral("团体手牌");
-const QString kCard1 = QStringLiteral("卡号1");
-const QString kCard2 = QStringLiteral("卡号2");
-const QString kPause = QStringLiteral("暂停使用");
-const QString kOther = QStringLiteral("请求服务卡号");
-const QString kRead1 = QStringLiteral("发卡1");
-const QString kRead2 = QStringLiteral("发卡2");
-const QString kReadOther = QStringLiteral("发请求服务卡");
+const QString kCode = u"手牌号"_s;
+const QString kType = u"手牌类型"_s;
+const QString kGroup = u"团体手牌"_s;
+const QString kCard1 = u"卡号1"_s;
+const QString kCard2 = u"卡号2"_s;
+const QString kPause = u"暂停使用"_s;
+const QString kOther = u"请求服务卡号"_s;
+const QString kRead1 = u"发卡1"_s;
+const QString kRead2 = u"发卡2"_s;
+const QString kReadOther = u"发请求服务卡"_s;
 }
 
 QColor frmSet_HandKeys::pausedColor() { return QColor(249, 123, 123); }
 
-frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(QStringLiteral("设置手牌"), parent)
+frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(u"设置手牌"_s, parent)
 {
     setToolMatch(ByPosition);
-    addTool(QString(), QStringLiteral("设置手牌类型"), [this] { openTypes(); });
-    addTool(QStringLiteral("view"), QStringLiteral("打印表格"), [this] { printPreview(); });
-    addTool(QStringLiteral("ExportFile"), QStringLiteral("导 出"), [this] { ExportGrid(this, m_grid->view()); });
-    addTool(QStringLiteral("exit"), QStringLiteral("退 出"), [this] { close(); });
+    addTool(QString(), u"设置手牌类型"_s, [this] { openTypes(); });
+    addTool(u"view"_s, u"打印表格"_s, [this] { printPreview(); });
+    addTool(u"ExportFile"_s, u"导 出"_s, [this] { ExportGrid(this, m_grid->view()); });
+    addTool(u"exit"_s, u"退 出"_s, [this] { close(); });
 
     m_grid = addGrid();
     m_grid->setColumns({
-        GridColumn(kCode, QStringLiteral("HandCode")),
+        GridColumn(kCode, u"HandCode"_s),
         // code and name are the type table's first two columns
-        GridColumn(kType, QStringLiteral("HandType")).valuesFrom(QStringLiteral("Select * From HandTypes")).dropDown(),
-        GridColumn(kGroup, QStringLiteral("GroupBL")).checkBox(),
-        GridColumn(kCard1, QStringLiteral("CardNo")),
+        GridColumn(kType, u"HandType"_s).valuesFrom(u"Select * From HandTypes"_s).dropDown(),
+        GridColumn(kGroup, u"GroupBL"_s).checkBox(),
+        GridColumn(kCard1, u"CardNo"_s),
         GridColumn(kRead1).locked().button(),
-        GridColumn(kCard2, QStringLiteral("CardNo2")),
+        GridColumn(kCard2, u"CardNo2"_s),
         GridColumn(kRead2).locked().button(),
-        GridColumn(kPause, QStringLiteral("PauseBL")).checkBox(),
+        GridColumn(kPause, u"PauseBL"_s).checkBox(),
         GridColumn(kReadOther).locked().button(),
-        GridColumn(kOther, QStringLiteral("Other")),
-        GridColumn(QStringLiteral("操作员"), QStringLiteral("UserCode")).locked(),
-        GridColumn(QStringLiteral("修改日期"), QStringLiteral("ModiTime")).format(QStringLiteral("yy-MM-dd hh:mm")).locked(),
+        GridColumn(kOther, u"Other"_s),
+        GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
+        GridColumn(u"修改日期"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
     // a refused edit is not stamped: the stamp follows an accepted cell only
     m_grid->setAutoStamp(true, false);
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
-    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该记录?")); });
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该记录?"_s); });
     m_grid->onCellStyle([this](int row, int column, GridStyle &s) {
         if (column == m_grid->columnIndex(kPause) && m_grid->column(column).isChecked(m_grid->valueAt(row, kPause)))
             s.background = pausedColor();
@@ -75,11 +77,11 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(QStringLitera
 
     // the card-read panel
     Picture1 = new OverlayPanel(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    auto *swipe = new QLabel(QStringLiteral("请刷卡..."), Picture1);
-    swipe->setStyleSheet(QStringLiteral("font-size: 20pt; font-weight: bold;"));
-    Command1 = new QPushButton(QStringLiteral("关 闭"), Picture1);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    Picture1->setObjectName(u"Picture1"_s);
+    auto *swipe = new QLabel(u"请刷卡..."_s, Picture1);
+    swipe->setStyleSheet(u"font-size: 20pt; font-weight: bold;"_s);
+    Command1 = new QPushButton(u"关 闭"_s, Picture1);
+    Command1->setObjectName(u"Command1"_s);
     Command1->setAccessibleName(Command1->text());
     auto *panel = new QVBoxLayout(Picture1);
     panel->addWidget(swipe, 0, Qt::AlignCenter);
@@ -88,15 +90,15 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(QStringLitera
     m_card = new CardReadRequest(RequestType, CardReadRequest::OneShot, this);
     m_card->onAnswer([this](const QString &code) { cardAnswered(code); });
 
-    const QString key = DBConn().columnExists(QStringLiteral("HandKeys"), QStringLiteral("ID")) ? QStringLiteral("ID")
-                                                                                               : QStringLiteral("HandCode");
-    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From HandKeys Order By HandCode"),
-                                                QStringLiteral("HandKeys"), key));
+    const QString key = DBConn().columnExists(u"HandKeys"_s, u"ID"_s) ? u"ID"_s
+                                                                                               : u"HandCode"_s;
+    m_grid->setRecordset(DBConn().queryEditable(u"Select * From HandKeys Order By HandCode"_s,
+                                                u"HandKeys"_s, key));
 }
 
 void frmSet_HandKeys::openTypes()
 {
-    Windows::open(QStringLiteral("frmSet_HandKeyType"), Windows::Modal, this);
+    Windows::open(u"frmSet_HandKeyType"_s, Windows::Modal, this);
     m_grid->reloadValueLists();
 }
 
@@ -111,7 +113,7 @@ void frmSet_HandKeys::printPreview()
 QString frmSet_HandKeys::cardHolder(const QString &card, const QString &handCode) const
 {
     const QVariant other = DBConn().scalar(
-        QStringLiteral("Select HandCode From HandKeys Where (CardNo=? or CardNo2=? or Other=?) and HandCode<>?"),
+        u"Select HandCode From HandKeys Where (CardNo=? or CardNo2=? or Other=?) and HandCode<>?"_s,
         {card, card, card, handCode});
     return other.isNull() ? QString() : other.toString();
 }
@@ -134,12 +136,12 @@ void frmSet_HandKeys::beforeCellUpdate(GridCellUpdate &e)
     try {
         holder = cardHolder(card, code);
     } catch (const DbError &err) {
-        errorBox(QStringLiteral("检查卡号出错:"), err.text());
+        errorBox(u"检查卡号出错:"_s, err.text());
         e.cancel = true;
         return;
     }
     if (!holder.isEmpty()) {
-        info(QStringLiteral("该卡号已被 ") + holder + QStringLiteral(" 使用，不可重复使用！"));
+        info(u"该卡号已被 "_s + holder + u" 使用，不可重复使用！"_s);
         e.cancel = true;
     }
 }
@@ -152,7 +154,7 @@ void frmSet_HandKeys::startCardRead(int slot)
         m_card->post();
     } catch (const DbError &e) {
         endCardRead();
-        errorBox(QStringLiteral("发送刷卡请求出错:"), e.text());
+        errorBox(u"发送刷卡请求出错:"_s, e.text());
     }
 }
 
@@ -164,14 +166,14 @@ void frmSet_HandKeys::cardAnswered(const QString &code)
         try {
             holder = cardHolder(code, m_grid->text(kCode));
         } catch (const DbError &e) {
-            errorBox(QStringLiteral("检查卡号出错:"), e.text());
+            errorBox(u"检查卡号出错:"_s, e.text());
             endCardRead();
             return;
         }
         if (holder.isEmpty())
             m_grid->setValue(m_slot == 1 ? kCard1 : m_slot == 2 ? kCard2 : kOther, code);
         else
-            info(QStringLiteral("该卡号已被 ") + holder + QStringLiteral(" 使用，不可重复使用！"));
+            info(u"该卡号已被 "_s + holder + u" 使用，不可重复使用！"_s);
     }
     endCardRead();
 }

@@ -9,28 +9,30 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kId = QStringLiteral("ID");
-const QString kMinutes = QStringLiteral("默认结束时间(分钟)");
-const QString kColor = QStringLiteral("状态颜色");
-const QString kDelete = QStringLiteral("删除");
+const QString kId = u"ID"_s;
+const QString kMinutes = u"默认结束时间(分钟)"_s;
+const QString kColor = u"状态颜色"_s;
+const QString kDelete = u"删除"_s;
 }
 
 frmSet_HouseOtherStatus::frmSet_HouseOtherStatus(QWidget *parent)
-    : FunctionWindow(QStringLiteral("设置房间其它状态"), parent)
+    : FunctionWindow(u"设置房间其它状态"_s, parent)
 {
     toolBar()->hide();
     statusBar()->hide();
     TDBGrid1 = addGrid();
     TDBGrid1->setColumns({
-        GridColumn(kId, QStringLiteral("ID")).hidden().locked(),
-        GridColumn(QStringLiteral("编号"), QStringLiteral("SortCode")),
-        GridColumn(QStringLiteral("名称"), QStringLiteral("StatusType")),
-        GridColumn(kMinutes, QStringLiteral("DefaultTime")),
+        GridColumn(kId, u"ID"_s).hidden().locked(),
+        GridColumn(u"编号"_s, u"SortCode"_s),
+        GridColumn(u"名称"_s, u"StatusType"_s),
+        GridColumn(kMinutes, u"DefaultTime"_s),
         // an empty translated drop-down: the cell's button opens the colour dialog
-        GridColumn(kColor, QStringLiteral("ShowColor")).values({}).dropDown().locked().button(),
-        GridColumn(QStringLiteral("操作员"), QStringLiteral("UserCode")).locked(),
-        GridColumn(QStringLiteral("操作时间"), QStringLiteral("ModiTime")).format(QStringLiteral("yyyy-MM-dd hh:mm:ss")).locked(),
+        GridColumn(kColor, u"ShowColor"_s).values({}).dropDown().locked().button(),
+        GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yyyy-MM-dd hh:mm:ss"_s).locked(),
         GridColumn(kDelete).locked().button(),
     });
     TDBGrid1->setAllowAdd(true);
@@ -46,8 +48,8 @@ frmSet_HouseOtherStatus::frmSet_HouseOtherStatus(QWidget *parent)
     TDBGrid1->column(kDelete).onButton([this] { deleteType(); });
     resize(760, 420);
 
-    TDBGrid1->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From House_OtherStatus_Type Order By SortCode"),
-                                                  QStringLiteral("House_OtherStatus_Type"), QStringLiteral("ID")));
+    TDBGrid1->setRecordset(DBConn().queryEditable(u"Select * From House_OtherStatus_Type Order By SortCode"_s,
+                                                  u"House_OtherStatus_Type"_s, u"ID"_s));
 }
 
 void frmSet_HouseOtherStatus::beforeCellUpdate(GridCellUpdate &e)
@@ -58,9 +60,9 @@ void frmSet_HouseOtherStatus::beforeCellUpdate(GridCellUpdate &e)
         Recordset &rs = TDBGrid1->recordset();
         if (TDBGrid1->currentRow() < 0)
             return;
-        rs.setValue(QStringLiteral("DefaultTime"), QVariant());
-        rs.setValue(QStringLiteral("UserCode"), loginUser());
-        rs.setValue(QStringLiteral("ModiTime"), ClockText(true));
+        rs.setValue(u"DefaultTime"_s, QVariant());
+        rs.setValue(u"UserCode"_s, loginUser());
+        rs.setValue(u"ModiTime"_s, ClockText(true));
         try {
             rs.update();
         } catch (const DbError &) {
@@ -86,7 +88,7 @@ void frmSet_HouseOtherStatus::chooseColor()
 
 void frmSet_HouseOtherStatus::deleteType()
 {
-    if (!ask(QStringLiteral("是否要删除该记录"), true))
+    if (!ask(u"是否要删除该记录"_s, true))
         return;
     const QVariant id = TDBGrid1->value(kId);
     try {
@@ -94,19 +96,19 @@ void frmSet_HouseOtherStatus::deleteType()
         bool used = false;
         {
             Transaction tx;
-            const QString rooms = DBConn().dialect().lockedTable(QStringLiteral("House_OtherStatus"));
-            used = !DBConn().query(QStringLiteral("Select ID From %1 Where TypeID=?").arg(rooms), {id}).isEmpty();
+            const QString rooms = DBConn().dialect().lockedTable(u"House_OtherStatus"_s);
+            used = !DBConn().query(u"Select ID From %1 Where TypeID=?"_s.arg(rooms), {id}).isEmpty();
             if (!used) {
-                DBConn().exec(QStringLiteral("Delete From House_OtherStatus_Type Where ID=?"), {id});
+                DBConn().exec(u"Delete From House_OtherStatus_Type Where ID=?"_s, {id});
                 tx.commit();
             }
         }
         if (used) {
-            info(QStringLiteral("该状态记录当前正在使用中，不允许删除！"));
+            info(u"该状态记录当前正在使用中，不允许删除！"_s);
             return;
         }
     } catch (const DbError &e) {
-        errorBox(QStringLiteral("删除出错:"), e.text());
+        errorBox(u"删除出错:"_s, e.text());
         return;
     }
     TDBGrid1->requery();

@@ -7,32 +7,34 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kCode = QStringLiteral("房间类型代码");
-const QString kName = QStringLiteral("房间类型名称");
-const QString kColor = QStringLiteral("位置描述或颜色");
-const QString kFees = QStringLiteral("房费定义");
-const QString kBedFee = QStringLiteral("床位费定义");
+const QString kCode = u"房间类型代码"_s;
+const QString kName = u"房间类型名称"_s;
+const QString kColor = u"位置描述或颜色"_s;
+const QString kFees = u"房费定义"_s;
+const QString kBedFee = u"床位费定义"_s;
 }
 
-frmSet_HouseType::frmSet_HouseType(QWidget *parent) : FunctionWindow(QStringLiteral("设置房间类型"), parent)
+frmSet_HouseType::frmSet_HouseType(QWidget *parent) : FunctionWindow(u"设置房间类型"_s, parent)
 {
     toolBar()->hide();
     statusBar()->hide();
     m_grid = addGrid();
     m_grid->setColumns({
-        GridColumn(kCode, QStringLiteral("HouseType")),
-        GridColumn(kName, QStringLiteral("TypeName")),
-        GridColumn(kColor, QStringLiteral("Addr")).button(),
+        GridColumn(kCode, u"HouseType"_s),
+        GridColumn(kName, u"TypeName"_s),
+        GridColumn(kColor, u"Addr"_s).button(),
         GridColumn(kFees).locked().button(),
         GridColumn(kBedFee).locked().button(),
-        GridColumn(QStringLiteral("操作员"), QStringLiteral("UserCode")).locked(),
-        GridColumn(QStringLiteral("修改日期"), QStringLiteral("ModiTime")).format(QStringLiteral("yy-MM-dd hh:mm")).locked(),
+        GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
+        GridColumn(u"修改日期"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
     m_grid->setAutoStamp(true, false);
-    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该记录?")); });
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该记录?"_s); });
     m_grid->onCellStyle([this](int row, int column, GridStyle &s) {
         if (column != m_grid->columnIndex(kColor))
             return;
@@ -40,15 +42,15 @@ frmSet_HouseType::frmSet_HouseType(QWidget *parent) : FunctionWindow(QStringLite
             s.background = *c;
     });
     m_grid->column(kColor).onButton([this] { chooseColor(); });
-    m_grid->column(kFees).onButton([this] { showFees(QStringLiteral("frmHouseType_Price")); });
-    m_grid->column(kBedFee).onButton([this] { showFees(QStringLiteral("frmHouseType_Bed_Price")); });
+    m_grid->column(kFees).onButton([this] { showFees(u"frmHouseType_Price"_s); });
+    m_grid->column(kBedFee).onButton([this] { showFees(u"frmHouseType_Bed_Price"_s); });
     resize(720, 420);
 
-    const QString key = DBConn().columnExists(QStringLiteral("HouseTypes"), QStringLiteral("ID"))
-                            ? QStringLiteral("ID")
-                            : QStringLiteral("HouseType");
-    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From HouseTypes Order By HouseType"),
-                                                QStringLiteral("HouseTypes"), key));
+    const QString key = DBConn().columnExists(u"HouseTypes"_s, u"ID"_s)
+                            ? u"ID"_s
+                            : u"HouseType"_s;
+    m_grid->setRecordset(DBConn().queryEditable(u"Select * From HouseTypes Order By HouseType"_s,
+                                                u"HouseTypes"_s, key));
 }
 
 void frmSet_HouseType::chooseColor()

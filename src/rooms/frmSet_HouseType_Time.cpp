@@ -18,14 +18,16 @@
 #include <QTimeEdit>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kTypeCode = QStringLiteral("房间类型代码");
-const QString kTimedItem = QStringLiteral("计时项目");
-const QString kRule = QStringLiteral("分时间段计费规则");
+const QString kTypeCode = u"房间类型代码"_s;
+const QString kTimedItem = u"计时项目"_s;
+const QString kRule = u"分时间段计费规则"_s;
 }
 
 frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
-    : FunctionWindow(QStringLiteral("按房间类型定义计时的计费项目"), parent)
+    : FunctionWindow(u"按房间类型定义计时的计费项目"_s, parent)
 {
     toolBar()->hide();
     statusBar()->hide();
@@ -35,19 +37,18 @@ frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
     m_house = grids.at(0);
     m_rules = grids.at(1);
     body()->addWidget(new QLabel(
-        QStringLiteral("注意：必须在指定的计时计费项目之“允许修改项目金额”打钩时，以上设置方可有效！！！"), this));
+        u"注意：必须在指定的计时计费项目之“允许修改项目金额”打钩时，以上设置方可有效！！！"_s, this));
 
     // the timed item of each type: its first item, shown by name when it is still offered
     m_house->setColumns({
-        GridColumn(kTypeCode, QStringLiteral("HouseType")),
-        GridColumn(QStringLiteral("房间类型名称"), QStringLiteral("TypeName")),
-        GridColumn(kTimedItem, QStringLiteral("HouseType"))
-            .valuesFrom(QStringLiteral(
-                            "Select h.HouseType, Case When p.PriceID Is Null Then COALESCE(s.Item_Value,'') "
+        GridColumn(kTypeCode, u"HouseType"_s),
+        GridColumn(u"房间类型名称"_s, u"TypeName"_s),
+        GridColumn(kTimedItem, u"HouseType"_s)
+            .valuesFrom(u"Select h.HouseType, Case When p.PriceID Is Null Then COALESCE(s.Item_Value,'') "
                             "Else COALESCE(p.PriceName,'') End From HouseTypes h "
                             "Left Join System_Setup s On s.ID=(Select Min(ID) From System_Setup Where Main_Item=? "
                             "And Sub_Item=h.HouseType And COALESCE(Item_Value,'')<>'') "
-                            "Left Join Prices p On p.PriceID=s.Item_Value And COALESCE(p.TcEnable,0)=0"),
+                            "Left Join Prices p On p.PriceID=s.Item_Value And COALESCE(p.TcEnable,0)=0"_s,
                         {RoomTiming::TimedItemMain})
             .onButton([this] { openItemPanel(); }),
     });
@@ -58,10 +59,10 @@ frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
     });
 
     m_rules->setColumns({
-        GridColumn(QStringLiteral("ID"), QStringLiteral("ID")).hidden(),
-        GridColumn(QStringLiteral("Main_Item"), QStringLiteral("Main_Item")).hidden(),
-        GridColumn(QStringLiteral("Sub_Item"), QStringLiteral("Sub_Item")).hidden(),
-        GridColumn(kRule, QStringLiteral("ID")).values({}).dropDown().onButton([this] { openRulePanel(); }),
+        GridColumn(u"ID"_s, u"ID"_s).hidden(),
+        GridColumn(u"Main_Item"_s, u"Main_Item"_s).hidden(),
+        GridColumn(u"Sub_Item"_s, u"Sub_Item"_s).hidden(),
+        GridColumn(kRule, u"ID"_s).values({}).dropDown().onButton([this] { openRulePanel(); }),
     });
     m_rules->setAllowChange(false);
     m_rules->setAllowAdd(true);          // the new-row line opens the panel for a new rule
@@ -69,60 +70,60 @@ frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
     m_rules->onBeforeCellEdit([](GridCellEdit &e) { e.cancel = true; });
     m_rules->onColumnSetup([this] { buildRuleTexts(); });
     MasterLink link;
-    link.masterKey = QStringLiteral("HouseType");
-    link.detailTable = QStringLiteral("System_Setup");
-    link.detailKey = QStringLiteral("Sub_Item");
-    link.condition = QStringLiteral("Main_Item=?");
+    link.masterKey = u"HouseType"_s;
+    link.detailTable = u"System_Setup"_s;
+    link.detailKey = u"Sub_Item"_s;
+    link.condition = u"Main_Item=?"_s;
     link.conditionParams = {RoomTiming::RuleMain};
     m_rules->setMaster(m_house, link);
 
     // the item panel
-    m_itemPanel = addEditPanel(QStringLiteral("确 定"), QStringLiteral("取 消"));
+    m_itemPanel = addEditPanel(u"确 定"_s, u"取 消"_s);
     m_combo = m_itemPanel->addField(kTimedItem, new QComboBox);
     m_itemPanel->onAccept([this] { return storeItem(); });
 
     // the rule panel
-    m_rulePanel = addEditPanel(QStringLiteral("保 存"), QStringLiteral("取 消"));
-    m_days = m_rulePanel->addField(QStringLiteral("适用日期"), new QListWidget);
+    m_rulePanel = addEditPanel(u"保 存"_s, u"取 消"_s);
+    m_days = m_rulePanel->addField(u"适用日期"_s, new QListWidget);
     m_days->setSelectionMode(QAbstractItemView::MultiSelection);
     for (const char *d : {"  星期日", "  星期一", "  星期二", "  星期三", "  星期四", "  星期五", "  星期六"})
         m_days->addItem(QString::fromUtf8(d));
-    m_start = m_rulePanel->addField(QStringLiteral("开始时间:"), new QTimeEdit);
-    m_start->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    m_start = m_rulePanel->addField(u"开始时间:"_s, new QTimeEdit);
+    m_start->setDisplayFormat(u"HH:mm:ss"_s);
     auto *endRow = new QWidget;
     auto *endLay = new QHBoxLayout(endRow);
     endLay->setContentsMargins(0, 0, 0, 0);
     m_end = new QTimeEdit(endRow);
-    m_end->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    m_nextDay = new QCheckBox(QStringLiteral("为次日"), endRow);
+    m_end->setDisplayFormat(u"HH:mm:ss"_s);
+    m_nextDay = new QCheckBox(u"为次日"_s, endRow);
     m_nextDay->setAccessibleName(m_nextDay->text());
     endLay->addWidget(m_end, 1);
     endLay->addWidget(m_nextDay);
-    m_rulePanel->addField(QStringLiteral("结束时间:"), endRow);
-    m_end->setAccessibleName(QStringLiteral("结束时间:"));
+    m_rulePanel->addField(u"结束时间:"_s, endRow);
+    m_end->setAccessibleName(u"结束时间:"_s);
     auto *order = new QWidget;
     auto *orderLay = new QVBoxLayout(order);
     orderLay->setContentsMargins(0, 0, 0, 0);
-    m_thisFirst = new QRadioButton(QStringLiteral("时间相交部份使用本规则优先计算"), order);
-    m_otherFirst = new QRadioButton(QStringLiteral("时间相交部份使用其它规则优先计算"), order);
+    m_thisFirst = new QRadioButton(u"时间相交部份使用本规则优先计算"_s, order);
+    m_otherFirst = new QRadioButton(u"时间相交部份使用其它规则优先计算"_s, order);
     m_thisFirst->setAccessibleName(m_thisFirst->text());
     m_otherFirst->setAccessibleName(m_otherFirst->text());
     orderLay->addWidget(m_thisFirst);
     orderLay->addWidget(m_otherFirst);
     m_rulePanel->form()->addRow(order);
-    m_price = m_rulePanel->addField(QStringLiteral("一个钟价:"), new QLineEdit);
-    m_half = m_rulePanel->addField(QStringLiteral("半个钟价:"), new QLineEdit);
+    m_price = m_rulePanel->addField(u"一个钟价:"_s, new QLineEdit);
+    m_half = m_rulePanel->addField(u"半个钟价:"_s, new QLineEdit);
     m_rulePanel->onAccept([this] { return storeRule(); });
 
     resize(900, 520);
 
     // the offered items: service items without a technician commission, read once
-    m_offered = {{QString(), QStringLiteral("(无)")}};
+    m_offered = {{QString(), u"(无)"_s}};
     m_offered += GridValues::fromQuery(
-        QStringLiteral("Select PriceID, PriceName From Prices Where COALESCE(TcEnable,0)=0 Order By PriceID"));
+        u"Select PriceID, PriceName From Prices Where COALESCE(TcEnable,0)=0 Order By PriceID"_s);
     for (const GridValueItem &item : std::as_const(m_offered))
         m_combo->addItem(item.text);
-    m_house->setRecordset(DBConn().query(QStringLiteral("Select * From HouseTypes Order By HouseType")));
+    m_house->setRecordset(DBConn().query(u"Select * From HouseTypes Order By HouseType"_s));
 }
 
 QString frmSet_HouseType_Time::currentHouseType() const
@@ -142,7 +143,7 @@ void frmSet_HouseType_Time::buildRuleTexts()
 {
     QList<GridValueItem> shown;
     const Recordset &rs = m_rules->recordset();
-    const int id = rs.fieldIndex(QStringLiteral("ID")), value = rs.fieldIndex(QStringLiteral("Item_Value"));
+    const int id = rs.fieldIndex(u"ID"_s), value = rs.fieldIndex(u"Item_Value"_s);
     for (int r = 0; r < rs.recordCount() && id >= 0 && value >= 0; ++r)
         shown.append({rs.valueAt(r, id), RoomTiming::listText(rs.valueAt(r, value).toString())});
     m_rules->setValueItems(kRule, shown, true);
@@ -173,7 +174,7 @@ bool frmSet_HouseType_Time::storeItem()
     try {
         RoomTiming::setTimedItem(type, m_offered.value(m_combo->currentIndex()).value.toString());
     } catch (const DbError &e) {
-        errorBox(QStringLiteral("保存计时项目出错:"), e.text());
+        errorBox(u"保存计时项目出错:"_s, e.text());
         return false;
     }
     m_house->reloadValueLists();
@@ -189,8 +190,8 @@ void frmSet_HouseType_Time::openRulePanel()
     m_price->clear();
     m_half->clear();
     m_nextDay->setChecked(false);
-    if (m_rules->currentRow() >= 0 && !m_rules->value(QStringLiteral("ID")).isNull()) {
-        const RoomTiming::Rule r = RoomTiming::decode(m_rules->recordset().text(QStringLiteral("Item_Value")));
+    if (m_rules->currentRow() >= 0 && !m_rules->value(u"ID"_s).isNull()) {
+        const RoomTiming::Rule r = RoomTiming::decode(m_rules->recordset().text(u"Item_Value"_s));
         m_nextDay->setChecked(r.nextDay);
         for (int d : r.days)
             m_days->item(d - 1)->setSelected(true);
@@ -229,11 +230,11 @@ bool frmSet_HouseType_Time::storeRule()
     const QString text = RoomTiming::encode(RoomTiming::fromPanel(days, start, end, m_otherFirst->isChecked(),
                                                                   m_price->text(), m_half->text(),
                                                                   m_nextDay->isChecked()));
-    const QVariant id = m_rules->currentRow() >= 0 ? m_rules->value(QStringLiteral("ID")) : QVariant();
+    const QVariant id = m_rules->currentRow() >= 0 ? m_rules->value(u"ID"_s) : QVariant();
     try {
         RoomTiming::saveRule(id, type, text);
     } catch (const DbError &e) {
-        errorBox(QStringLiteral("保存计费规则出错:"), e.text());
+        errorBox(u"保存计费规则出错:"_s, e.text());
         return false;
     }
     m_rules->reloadDetails();

@@ -7,40 +7,42 @@
 #include "core/data/TextUtil.h"
 #include "core/ui/Windows.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kHouseType = QStringLiteral("房间类型");
-const QString kBeds = QStringLiteral("床位数");
-const QString kCode = QStringLiteral("房号");
-const QString kMnemonic = QStringLiteral("房号助记码");
+const QString kHouseType = u"房间类型"_s;
+const QString kBeds = u"床位数"_s;
+const QString kCode = u"房号"_s;
+const QString kMnemonic = u"房号助记码"_s;
 constexpr int kMnemonicBytes = 20;
 
 QString mnemonicOf(const QString &code) { return CutByteLen(GetPinyinInitials(code), kMnemonicBytes); }
 }
 
-frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(QStringLiteral("设置房间"), parent)
+frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(u"设置房间"_s, parent)
 {
     setToolMatch(ByPosition);
-    addTool(QString(), QStringLiteral("设置房间类型"), [this] { openRoomTypes(); });
-    addTool(QStringLiteral("view"), QStringLiteral("打印表格"), [this] { printPreview(); });
-    addTool(QStringLiteral("ExportFile"), QStringLiteral("导 出"), [this] { ExportGrid(this, m_grid->view()); });
-    addTool(QStringLiteral("exit"), QStringLiteral("退 出"), [this] { close(); });
+    addTool(QString(), u"设置房间类型"_s, [this] { openRoomTypes(); });
+    addTool(u"view"_s, u"打印表格"_s, [this] { printPreview(); });
+    addTool(u"ExportFile"_s, u"导 出"_s, [this] { ExportGrid(this, m_grid->view()); });
+    addTool(u"exit"_s, u"退 出"_s, [this] { close(); });
 
     m_grid = addGrid();
     m_grid->setColumns({
-        GridColumn(kCode, QStringLiteral("HouseCode")),
-        GridColumn(kHouseType, QStringLiteral("HouseType"))
-            .valuesFrom(QStringLiteral("Select HouseType, TypeName From HouseTypes"))
+        GridColumn(kCode, u"HouseCode"_s),
+        GridColumn(kHouseType, u"HouseType"_s)
+            .valuesFrom(u"Select HouseType, TypeName From HouseTypes"_s)
             .dropDown(),
-        GridColumn(kBeds, QStringLiteral("BedNum")),
-        GridColumn(QStringLiteral("房间描述"), QStringLiteral("ExPlain")),
-        GridColumn(QStringLiteral("可并房"), QStringLiteral("UnAllowLock")).checkBox().align(Qt::AlignCenter),
-        GridColumn(QStringLiteral("暂停使用"), QStringLiteral("Pause")).checkBox().align(Qt::AlignCenter),
-        GridColumn(QStringLiteral("区分座位"), QStringLiteral("Partition_Seat")).checkBox(),
-        GridColumn(QStringLiteral("计算机名"), QStringLiteral("ComputerName")),
-        GridColumn(QStringLiteral("控制器号"), QStringLiteral("ControlerCode")),
-        GridColumn(kMnemonic, QStringLiteral("HelpTxt")),
-        GridColumn(QStringLiteral("操作员"), QStringLiteral("UserCode")).locked(),
-        GridColumn(QStringLiteral("修改日期"), QStringLiteral("ModiTime")).format(QStringLiteral("yy-MM-dd hh:mm")).locked(),
+        GridColumn(kBeds, u"BedNum"_s),
+        GridColumn(u"房间描述"_s, u"ExPlain"_s),
+        GridColumn(u"可并房"_s, u"UnAllowLock"_s).checkBox().align(Qt::AlignCenter),
+        GridColumn(u"暂停使用"_s, u"Pause"_s).checkBox().align(Qt::AlignCenter),
+        GridColumn(u"区分座位"_s, u"Partition_Seat"_s).checkBox(),
+        GridColumn(u"计算机名"_s, u"ComputerName"_s),
+        GridColumn(u"控制器号"_s, u"ControlerCode"_s),
+        GridColumn(kMnemonic, u"HelpTxt"_s),
+        GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
+        GridColumn(u"修改日期"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
@@ -48,7 +50,7 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(QStringLiteral("�
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
         if (m_grid->isOnNewRowLine() || m_grid->recordset().isNewRow()) {
             if (e.caption != kHouseType && m_grid->value(kHouseType).toString().isEmpty())
-                m_grid->setValue(kHouseType, QStringLiteral("1"));   // the column's default
+                m_grid->setValue(kHouseType, u"1"_s);   // the column's default
         }
         if (m_grid->text(kBeds).isEmpty()) {
             if (e.caption == kBeds)
@@ -59,31 +61,31 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(QStringLiteral("�
         if (e.caption == kCode)
             m_grid->setValue(kMnemonic, mnemonicOf(e.newValue.toString()));
     });
-    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该记录?")); });
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该记录?"_s); });
     setRecordCounter(m_grid, RecordCounter::Prefixed);
     setFitToMainWindow(true, 700, 0);
 
-    const QString key = DBConn().columnExists(QStringLiteral("Houses"), QStringLiteral("ID")) ? QStringLiteral("ID")
-                                                                                              : QStringLiteral("HouseCode");
+    const QString key = DBConn().columnExists(u"Houses"_s, u"ID"_s) ? u"ID"_s
+                                                                                              : u"HouseCode"_s;
     fillMissingMnemonics(key);
-    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Houses Order By HouseCode"),
-                                                QStringLiteral("Houses"), key));
+    m_grid->setRecordset(DBConn().queryEditable(u"Select * From Houses Order By HouseCode"_s,
+                                                u"Houses"_s, key));
 }
 
 void frmSet_Houses::fillMissingMnemonics(const QString &key)
 {
     // no stamp: only the mnemonic changes
     Recordset rs = DBConn().queryEditable(
-        DBConn().dialect().blanks(QStringLiteral("Select * From Houses Where HouseCode<>'' And COALESCE(HelpTxt,'')=''")), QStringLiteral("Houses"), key);
+        DBConn().dialect().blanks(u"Select * From Houses Where HouseCode<>'' And COALESCE(HelpTxt,'')=''"_s), u"Houses"_s, key);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        rs.setValue(QStringLiteral("HelpTxt"), mnemonicOf(rs.text(QStringLiteral("HouseCode"))));
+        rs.setValue(u"HelpTxt"_s, mnemonicOf(rs.text(u"HouseCode"_s)));
         rs.update();
     }
 }
 
 void frmSet_Houses::openRoomTypes()
 {
-    Windows::open(QStringLiteral("frmSet_HouseType"), Windows::Modal, this);
+    Windows::open(u"frmSet_HouseType"_s, Windows::Modal, this);
     m_grid->reloadValueLists();
 }
 

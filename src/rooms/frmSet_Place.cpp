@@ -4,23 +4,25 @@
 
 #include <QToolBar>
 
-frmSet_Place::frmSet_Place(QWidget *parent) : FunctionWindow(QStringLiteral("设置其它地点信息"), parent)
+using namespace Qt::StringLiterals;
+
+frmSet_Place::frmSet_Place(QWidget *parent) : FunctionWindow(u"设置其它地点信息"_s, parent)
 {
     toolBar()->hide();
     TDBGrid1 = addGrid();
     TDBGrid1->setColumns({
-        GridColumn(QStringLiteral("ID"), QStringLiteral("ID")).hidden().locked(),
-        GridColumn(QStringLiteral("计算机名"), QStringLiteral("ComputerName")),
-        GridColumn(QStringLiteral("控制器号"), QStringLiteral("ControlCode")),
-        GridColumn(QStringLiteral("地点描述"), QStringLiteral("Place_Remark")),
-        GridColumn(QStringLiteral("修改人"), QStringLiteral("UserCode")),
-        GridColumn(QStringLiteral("修改时间"), QStringLiteral("ModiTime")),
+        GridColumn(u"ID"_s, u"ID"_s).hidden().locked(),
+        GridColumn(u"计算机名"_s, u"ComputerName"_s),
+        GridColumn(u"控制器号"_s, u"ControlCode"_s),
+        GridColumn(u"地点描述"_s, u"Place_Remark"_s),
+        GridColumn(u"修改人"_s, u"UserCode"_s),
+        GridColumn(u"修改时间"_s, u"ModiTime"_s),
     });
     TDBGrid1->setAllowAdd(true);
     TDBGrid1->setAllowDelete(true);
     TDBGrid1->setAutoStamp(true);
     setRecordCounter(TDBGrid1);
     resize(700, 420);
-    TDBGrid1->setRecordset(DBConn().queryEditable(QStringLiteral("select * from Place_Set Order By ComputerName,ControlCode"),
-                                                  QStringLiteral("Place_Set"), QStringLiteral("ID")));
+    TDBGrid1->setRecordset(DBConn().queryEditable(u"select * from Place_Set Order By ComputerName,ControlCode"_s,
+                                                  u"Place_Set"_s, u"ID"_s));
 }

@@ -27,11 +27,10 @@ void addColumnsEach(const QString &table, const QStringList &columns)
 QList<GridValueItem> itemChoices()
 {
     QList<GridValueItem> items;
-    Recordset rs = DBConn().query(DBConn().dialect().blanks(QStringLiteral(
-        "Select COALESCE(PriceID,'') as PriceID,COALESCE(PriceName,'') as PriceName From Prices Order By PriceID")));
+    Recordset rs = DBConn().query(DBConn().dialect().blanks(u"Select COALESCE(PriceID,'') as PriceID,COALESCE(PriceName,'') as PriceName From Prices Order By PriceID"_s));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString id = rs.text(QStringLiteral("PriceID"));
-        const QString name = rs.text(QStringLiteral("PriceName"));
+        const QString id = rs.text(u"PriceID"_s);
+        const QString name = rs.text(u"PriceName"_s);
         if (!id.isEmpty() && !name.isEmpty())
             items.append({id, id + u' ' + name});
     }
@@ -40,7 +39,7 @@ QList<GridValueItem> itemChoices()
 
 QString leastMoneyNote()
 {
-    return QStringLiteral("说明：当“计算最低消费的项目列表”为空时，“不计算最低消费的项目列表”才会有效！");
+    return u"说明：当“计算最低消费的项目列表”为空时，“不计算最低消费的项目列表”才会有效！"_s;
 }
 
 }
@@ -62,7 +61,7 @@ PickListPanel *makeHandTypePanel(QWidget *window, DataGrid *grid, const QString 
 
 void openHandTypePanel(PickListPanel *panel, DataGrid *grid, const QString &column)
 {
-    panel->fill(0, QString::fromLatin1(kSqlHandTypes), QStringLiteral("HandType"), QStringLiteral("TypeName"));
+    panel->fill(0, QString::fromLatin1(kSqlHandTypes), u"HandType"_s, u"TypeName"_s);
     panel->open(grid, column, PickListPanel::Centred);
 }
 
@@ -91,7 +90,7 @@ namespace SurchargeRules {
 
 PickListPanel *makeItemListPanel(QWidget *window, DataGrid *grid, const QStringList &columns)
 {
-    auto *p = new SelectAllListPanel(window, QStringLiteral("00"));
+    auto *p = new SelectAllListPanel(window, u"00"_s);
     p->onConfirmed([grid, columns] {
         for (const QString &c : columns)
             CodeListDisplay(grid, c, QString::fromLatin1(kSqlPriceName));
@@ -102,7 +101,7 @@ PickListPanel *makeItemListPanel(QWidget *window, DataGrid *grid, const QStringL
 void openItemListPanel(PickListPanel *panel, DataGrid *grid, const QString &column)
 {
     panel->setListLabel(0, column);
-    panel->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"), {},
+    panel->fill(0, QString::fromLatin1(kSqlItems), u"PriceID"_s, u"PriceName"_s, {},
                 PickListPanel::CodeThreeBlanks);
     panel->open(grid, column, PickListPanel::Centred);
 }
@@ -117,6 +116,8 @@ void addLeastMoneyNote(QStatusBar *bar)
 }
 
 #include "core/data/TextUtil.h"
+
+using namespace Qt::StringLiterals;
 
 namespace SurchargeRules {
 

@@ -9,12 +9,14 @@
 
 #include "core/ui/Windows.h"
 
+using namespace Qt::StringLiterals;
+
 void registerSurchargesWindows()
 {
-    Windows::registerWindow(QStringLiteral("frmSet_PriceLeast"), [] { return new frmSet_PriceLeast; });
-    Windows::registerWindow(QStringLiteral("frmSet_PriceService"), [] { return new frmSet_PriceService; });
-    Windows::registerWindow(QStringLiteral("frmSet_PriceService_List"), [] { return new frmSet_PriceService_List; });
-    Windows::registerWindow(QStringLiteral("frmSet_HouseType_LeastMoney"), [] { return new frmSet_HouseType_LeastMoney; });
-    Windows::registerWindow(QStringLiteral("frmSet_PriceStay_OverTime"), [] { return new frmSet_PriceStay_OverTime; });
-    Windows::registerWindow(QStringLiteral("frmSet_PriceXiuXiFei"), [] { return new frmSet_PriceXiuXiFei; });
+    Windows::registerWindow(u"frmSet_PriceLeast"_s, [] { return new frmSet_PriceLeast; });
+    Windows::registerWindow(u"frmSet_PriceService"_s, [] { return new frmSet_PriceService; });
+    Windows::registerWindow(u"frmSet_PriceService_List"_s, [] { return new frmSet_PriceService_List; });
+    Windows::registerWindow(u"frmSet_HouseType_LeastMoney"_s, [] { return new frmSet_HouseType_LeastMoney; });
+    Windows::registerWindow(u"frmSet_PriceStay_OverTime"_s, [] { return new frmSet_PriceStay_OverTime; });
+    Windows::registerWindow(u"frmSet_PriceXiuXiFei"_s, [] { return new frmSet_PriceXiuXiFei; });
 }

@@ -8,20 +8,22 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 using namespace SurchargeRules;
 
 namespace {
-const QString kInclude = QStringLiteral("计算最低消费金额的项目列表");
-const QString kExclude = QStringLiteral("不计算最低消费金额的项目列表");
-const QString kHandMode = QStringLiteral("手牌分组模式");
-const QString kHouseMode = QStringLiteral("房间分组模式");
+const QString kInclude = u"计算最低消费金额的项目列表"_s;
+const QString kExclude = u"不计算最低消费金额的项目列表"_s;
+const QString kHandMode = u"手牌分组模式"_s;
+const QString kHouseMode = u"房间分组模式"_s;
 }
 
-frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(QStringLiteral("设置房间的最低消费"))
+frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(u"设置房间的最低消费"_s)
 {
     toolBar()->hide();
     m_grid = addGrid();
-    m_grid->setCaption(QStringLiteral("设置房间的最低消费"));
+    m_grid->setCaption(u"设置房间的最低消费"_s);
     m_grid->setColumns({
         GridColumn("ID", "ID").hidden().locked(),
         GridColumn("序号", "Tno"),
@@ -45,13 +47,13 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(QStr
     addLeastMoneyNote(statusBar());
 
     m_items = makeItemListPanel(this, m_grid, {kInclude, kExclude});
-    m_rule = new ItemRulePanel(this, QStringLiteral("PriceRule"), QStringLiteral("表一：包含规则生效的项目"), QStringLiteral("表二：包含规则不生效的项目"),
-        QStringLiteral("生效规则：当该房间消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，该规则生效；不选择任何项目即默认为生效。"));
+    m_rule = new ItemRulePanel(this, u"PriceRule"_s, u"表一：包含规则生效的项目"_s, u"表二：包含规则不生效的项目"_s,
+        u"生效规则：当该房间消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，该规则生效；不选择任何项目即默认为生效。"_s);
 
     m_grid->onColumnSetup([this] {
-        m_grid->setValueItems(QStringLiteral("房间类别"),
-                              GridValues::fromQuery(QStringLiteral("Select HouseType, TypeName From HouseTypes Order By HouseType")));
-        m_grid->setValueItems(QStringLiteral("计费项目"), itemChoices());
+        m_grid->setValueItems(u"房间类别"_s,
+                              GridValues::fromQuery(u"Select HouseType, TypeName From HouseTypes Order By HouseType"_s));
+        m_grid->setValueItems(u"计费项目"_s, itemChoices());
     });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &) {
         if (m_grid->value(kHandMode).toString().isEmpty())
@@ -61,19 +63,19 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(QStr
         m_grid->operatorStamp();
     });
     // a rule goes only after a question
-    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
     m_grid->setButtonsNeedSavedRow(true);
     for (const QString &list : {kInclude, kExclude})
         m_grid->column(list).onButton([this, list] { openItemListPanel(m_items, m_grid, list); });
-    m_grid->column(QStringLiteral("生效规则")).onButton([this] {
+    m_grid->column(u"生效规则"_s).onButton([this] {
         m_rule->fillOnce();
         m_rule->openRule(m_grid);
     });
 
-    addColumnsEach(QStringLiteral("HouseType_LeastMoney"),
-                   {QStringLiteral("Tno"), QStringLiteral("HandMoneyType"), QStringLiteral("HouseMoneyType")});
-    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From HouseType_LeastMoney Order By Tno"),
-                                                QStringLiteral("HouseType_LeastMoney"), QStringLiteral("ID")));
+    addColumnsEach(u"HouseType_LeastMoney"_s,
+                   {u"Tno"_s, u"HandMoneyType"_s, u"HouseMoneyType"_s});
+    m_grid->setRecordset(DBConn().queryEditable(u"Select * From HouseType_LeastMoney Order By Tno"_s,
+                                                u"HouseType_LeastMoney"_s, u"ID"_s));
     CodeListDisplay(m_grid, kInclude, QString::fromLatin1(kSqlPriceName));
     CodeListDisplay(m_grid, kExclude, QString::fromLatin1(kSqlPriceName));
 }

@@ -8,15 +8,17 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 using namespace SurchargeRules;
 
 namespace {
-const QString kHandTypes = QStringLiteral("适用手牌类型");
-const QString kInclude = QStringLiteral("计算最低消费金额的项目列表");
-const QString kExclude = QStringLiteral("不计算最低消费金额的项目列表");
+const QString kHandTypes = u"适用手牌类型"_s;
+const QString kInclude = u"计算最低消费金额的项目列表"_s;
+const QString kExclude = u"不计算最低消费金额的项目列表"_s;
 }
 
-frmSet_PriceLeast::frmSet_PriceLeast() : FunctionWindow(QStringLiteral("设置最低消费"))
+frmSet_PriceLeast::frmSet_PriceLeast() : FunctionWindow(u"设置最低消费"_s)
 {
     toolBar()->hide();
     m_grid = addGrid();
@@ -38,18 +40,18 @@ frmSet_PriceLeast::frmSet_PriceLeast() : FunctionWindow(QStringLiteral("设置�
     m_handTypes = makeHandTypePanel(this, m_grid, kHandTypes);
     m_items = makeItemListPanel(this, m_grid, {kInclude, kExclude});
 
-    m_grid->onColumnSetup([this] { m_grid->setValueItems(QStringLiteral("最低消费项目"), itemChoices()); });
+    m_grid->onColumnSetup([this] { m_grid->setValueItems(u"最低消费项目"_s, itemChoices()); });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &) { m_grid->operatorStamp(); });
-    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
     m_grid->setButtonsNeedSavedRow(true);
     m_grid->column(kHandTypes).onButton([this] { openHandTypePanel(m_handTypes, m_grid, kHandTypes); });
     for (const QString &list : {kInclude, kExclude})
         m_grid->column(list).onButton([this, list] { openItemListPanel(m_items, m_grid, list); });
 
-    addColumnsEach(QStringLiteral("Prices_LeastMoney"),
-                   {QStringLiteral("Tno"), QStringLiteral("Include_PriceList"), QStringLiteral("NotInclude_PriceList")});
-    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_LeastMoney "),
-                                                QStringLiteral("Prices_LeastMoney"), QStringLiteral("ID")));
+    addColumnsEach(u"Prices_LeastMoney"_s,
+                   {u"Tno"_s, u"Include_PriceList"_s, u"NotInclude_PriceList"_s});
+    m_grid->setRecordset(DBConn().queryEditable(u"Select * From Prices_LeastMoney "_s,
+                                                u"Prices_LeastMoney"_s, u"ID"_s));
     CodeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
     CodeListDisplay(m_grid, kInclude, QString::fromLatin1(kSqlPriceName));
     CodeListDisplay(m_grid, kExclude, QString::fromLatin1(kSqlPriceName));

@@ -13,20 +13,22 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 using namespace SurchargeRules;
 
 namespace {
-const QString kHandTypes = QStringLiteral("适用手牌类型");
-const QString kRate = QStringLiteral("计算比率");
-const QString kRecvType = QStringLiteral("收取方式");
-const QString kRule = QStringLiteral("规则");
+const QString kHandTypes = u"适用手牌类型"_s;
+const QString kRate = u"计算比率"_s;
+const QString kRecvType = u"收取方式"_s;
+const QString kRule = u"规则"_s;
 }
 
 bool checkServiceRate(FunctionWindow *window, DataGrid *grid, GridCellUpdate &e)
 {
     const QVariant rate = grid->value(kRate);
     if (SurchargeRules::numberOf(rate) < 0) {
-        window->info(QStringLiteral("计算比率必须大于零！"));
+        window->info(u"计算比率必须大于零！"_s);
         e.cancel = true;
         return false;
     }
@@ -35,7 +37,7 @@ bool checkServiceRate(FunctionWindow *window, DataGrid *grid, GridCellUpdate &e)
     return true;
 }
 
-frmSet_PriceService::frmSet_PriceService() : FunctionWindow(QStringLiteral("设置服务费及其它附加费用"))
+frmSet_PriceService::frmSet_PriceService() : FunctionWindow(u"设置服务费及其它附加费用"_s)
 {
     toolBar()->hide();
     m_grid = addGrid();
@@ -61,17 +63,17 @@ frmSet_PriceService::frmSet_PriceService() : FunctionWindow(QStringLiteral("设�
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
-    const QString note = QStringLiteral("说明：当计算比率为0至1时示为按百分比率计算，大于1时，按设置数收取");
+    const QString note = u"说明：当计算比率为0至1时示为按百分比率计算，大于1时，按设置数收取"_s;
     counterLabel()->setText(note);
     counterLabel()->setToolTip(note);
 
     m_handTypes = makeHandTypePanel(this, m_grid, kHandTypes);
-    m_rule = new ItemRulePanel(this, kRule, QStringLiteral("表一：必须包含至少一个选定项目"), QStringLiteral("表二：包含以下任一项目时都不可减免"),
-        QStringLiteral("减免规则：在开单记录中，如果包含有表一中选定的任一项目时该费用可以减免，但如果包含有表二中选定的任一项目时，则该费用无论如何都不可以减免(表一不生效)。"));
+    m_rule = new ItemRulePanel(this, kRule, u"表一：必须包含至少一个选定项目"_s, u"表二：包含以下任一项目时都不可减免"_s,
+        u"减免规则：在开单记录中，如果包含有表一中选定的任一项目时该费用可以减免，但如果包含有表二中选定的任一项目时，则该费用无论如何都不可以减免(表一不生效)。"_s);
 
     m_amount = new AmountRulePanel(this, false);
 
-    m_grid->onColumnSetup([this] { m_grid->setValueItems(QStringLiteral("项目"), itemChoices()); });
+    m_grid->onColumnSetup([this] { m_grid->setValueItems(u"项目"_s, itemChoices()); });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
         if (!checkServiceRate(this, m_grid, e))
             return;
@@ -80,38 +82,38 @@ frmSet_PriceService::frmSet_PriceService() : FunctionWindow(QStringLiteral("设�
         m_grid->operatorStamp();
     });
     m_grid->onBeforeDelete([this](GridDelete &e) {
-        if (!ask(QStringLiteral("是否要删除该项？"))) {
+        if (!ask(u"是否要删除该项？"_s)) {
             e.cancel = true;
             return;
         }
-        const qlonglong id = m_grid->value(QStringLiteral("ID")).toLongLong();
-        if (!DBConn().query(QStringLiteral("Select ID From Prices_ServiceSet Where SourceID=?"), {id}).isEmpty()) {
+        const qlonglong id = m_grid->value(u"ID"_s).toLongLong();
+        if (!DBConn().query(u"Select ID From Prices_ServiceSet Where SourceID=?"_s, {id}).isEmpty()) {
             e.cancel = true;
-            info(QStringLiteral("已有项目明细定义,请删除后再执行此操作！"));
+            info(u"已有项目明细定义,请删除后再执行此操作！"_s);
         }
     });
     m_grid->setButtonsNeedSavedRow(true);
     m_grid->column(kHandTypes).onButton([this] { openHandTypePanel(m_handTypes, m_grid, kHandTypes); });
-    m_grid->column(QStringLiteral("减免规则定义")).onButton([this] {
+    m_grid->column(u"减免规则定义"_s).onButton([this] {
         m_rule->fillOnce();
         m_rule->openRule(m_grid);
     });
-    m_grid->column(QStringLiteral("金额规则")).onButton([this] {
+    m_grid->column(u"金额规则"_s).onButton([this] {
         // the item lists are read once in the window's life
         if (m_amount->list(0)->count() == 0)
-            m_amount->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"),
+            m_amount->fill(0, QString::fromLatin1(kSqlItems), u"PriceID"_s, u"PriceName"_s,
                            {}, PickListPanel::CodeTwoBlanks);
         m_amount->openFor(m_grid);
     });
-    m_grid->column(QStringLiteral("特定项目计算比率")).onButton([this] {
+    m_grid->column(u"特定项目计算比率"_s).onButton([this] {
         m_grid->writeRow();
-        Windows::showWith(QStringLiteral("frmSet_PriceService_List"), m_grid->value(QStringLiteral("ID")).toLongLong());
+        Windows::showWith(u"frmSet_PriceService_List"_s, m_grid->value(u"ID"_s).toLongLong());
     });
 
-    SurchargeRules::addColumnsEach(QStringLiteral("Prices_ServiceSet"),
-                                   {QStringLiteral("Tno"), QStringLiteral("MoneyRule"),
-                                    QStringLiteral("MoneyRule_MinMoney"), QStringLiteral("MoneyRule_MaxMoney")});
-    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_ServiceSet Where SourceID Is Null"),
-                                                QStringLiteral("Prices_ServiceSet"), QStringLiteral("ID")));
+    SurchargeRules::addColumnsEach(u"Prices_ServiceSet"_s,
+                                   {u"Tno"_s, u"MoneyRule"_s,
+                                    u"MoneyRule_MinMoney"_s, u"MoneyRule_MaxMoney"_s});
+    m_grid->setRecordset(DBConn().queryEditable(u"Select * From Prices_ServiceSet Where SourceID Is Null"_s,
+                                                u"Prices_ServiceSet"_s, u"ID"_s));
     CodeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
 }

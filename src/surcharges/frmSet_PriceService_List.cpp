@@ -9,8 +9,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+using namespace Qt::StringLiterals;
+
 frmSet_PriceService_List::frmSet_PriceService_List()
-    : FunctionWindow(QStringLiteral("设置服务费及其它附加费用  特定项目计算比率定义"))
+    : FunctionWindow(u"设置服务费及其它附加费用  特定项目计算比率定义"_s)
 {
     toolBar()->hide();
     statusBar()->hide();
@@ -26,17 +28,17 @@ frmSet_PriceService_List::frmSet_PriceService_List()
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
-    m_grid->onColumnSetup([this] { m_grid->setValueItems(QStringLiteral("特定项目名称"), SurchargeRules::itemChoices()); });
+    m_grid->onColumnSetup([this] { m_grid->setValueItems(u"特定项目名称"_s, SurchargeRules::itemChoices()); });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
         if (!checkServiceRate(this, m_grid, e))
             return;
-        if (m_grid->value(QStringLiteral("SourceID")).toString().isEmpty())
-            m_grid->setValue(QStringLiteral("SourceID"), sourceId());
+        if (m_grid->value(u"SourceID"_s).toString().isEmpty())
+            m_grid->setValue(u"SourceID"_s, sourceId());
         m_grid->operatorStamp();
     });
-    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
-    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_ServiceSet Where SourceID=?"),
-                                                QStringLiteral("Prices_ServiceSet"), QStringLiteral("ID"),
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
+    m_grid->setRecordset(DBConn().queryEditable(u"Select * From Prices_ServiceSet Where SourceID=?"_s,
+                                                u"Prices_ServiceSet"_s, u"ID"_s,
                                                 {sourceId()}));
 }
 

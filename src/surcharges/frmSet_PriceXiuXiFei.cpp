@@ -25,15 +25,17 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 using namespace SurchargeRules;
 
 namespace {
-const QString kTable = QStringLiteral("Prices_XiuXiFei");
-const QString kItem = QStringLiteral("休息费项目");
-const QString kConditions = QStringLiteral("时间及金额规则");
-const QString kCounted = QStringLiteral("计算有效金额的项目列表");
-const QString kRuleButton = QStringLiteral("项目减免规则");
-const QString kAfterButton = QStringLiteral("休息费生效后超时规则");
+const QString kTable = u"Prices_XiuXiFei"_s;
+const QString kItem = u"休息费项目"_s;
+const QString kConditions = u"时间及金额规则"_s;
+const QString kCounted = u"计算有效金额的项目列表"_s;
+const QString kRuleButton = u"项目减免规则"_s;
+const QString kAfterButton = u"休息费生效后超时规则"_s;
 
 // the hidden columns, captioned with their field names, in grid order
 const char *const kHidden[] = {"TimeOut", "StartRecvTimeType", "StartRecvTime", "EndRecvTimeType", "EndRecvTime",
@@ -56,7 +58,7 @@ QString numberBox(const QVariant &v) { return TextUtil::numberText(numberOf(v));
 // a time of day in a datetime column, as SQL Server stores a time-only text (on 1900-01-01)
 QString timeValue(const QTime &t)
 {
-    return QStringLiteral("1900-01-01 ") + t.toString(QStringLiteral("HH:mm:ss"));
+    return u"1900-01-01 "_s + t.toString(u"HH:mm:ss"_s);
 }
 
 QTime timeOf(const QVariant &v)
@@ -71,7 +73,7 @@ QTime timeOf(const QVariant &v)
 QTimeEdit *makeTimePicker(QWidget *parent, const QString &name)
 {
     auto *t = new QTimeEdit(parent);
-    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    t->setDisplayFormat(u"HH:mm:ss"_s);
     t->setAccessibleName(name);
     return t;
 }
@@ -85,19 +87,19 @@ void frmSet_PriceXiuXiFei::CreateRestFeeTable()
     QStringList defs;
     for (const BaseSchema::Column &c : t->columns) {
         defs << BaseSchema::columnDef(c, d, kTable);
-        if (c.name == QLatin1String("ModiTime"))
+        if (c.name == u"ModiTime"_s)
             break;
     }
     QStringList statements{d.createTable(kTable, defs, false),
-                           d.addPrimaryKey(kTable, QStringLiteral("PK_Prices_XiuXiFei"), QStringLiteral("ID"))};
-    statements << d.addForeignKey(kTable, QStringLiteral("FK_Prices_XiuXiFei_Prices"), QStringLiteral("PriceID"),
-                                  QStringLiteral("Prices"), QStringLiteral("PriceID"), false);
+                           d.addPrimaryKey(kTable, u"PK_Prices_XiuXiFei"_s, u"ID"_s)};
+    statements << d.addForeignKey(kTable, u"FK_Prices_XiuXiFei_Prices"_s, u"PriceID"_s,
+                                  u"Prices"_s, u"PriceID"_s, false);
     db.execEach(statements);   // the table and its constraints may be there already
     db.forgetSchemaCache();
-    addColumnsEach(kTable, {QStringLiteral("Include_PriceList"), QStringLiteral("MoneyType")});
+    addColumnsEach(kTable, {u"Include_PriceList"_s, u"MoneyType"_s});
 }
 
-frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("设置休息费"))
+frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(u"设置休息费"_s)
 {
     toolBar()->hide();
     statusBar()->hide();
@@ -119,20 +121,19 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("�
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
 
-    m_counted = new SelectAllListPanel(this, QStringLiteral("计算有效金额的项目列表，不选即示所有项目"));
-    m_rule = new ItemRulePanel(this, QStringLiteral("PriceRule"), QStringLiteral("表一：包含则可能被减免的项目"), QStringLiteral("表二：不包含方可能被减免的项目"),
-        QStringLiteral("减免规则：当消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，可以减免此休息费。"));
+    m_counted = new SelectAllListPanel(this, u"计算有效金额的项目列表，不选即示所有项目"_s);
+    m_rule = new ItemRulePanel(this, u"PriceRule"_s, u"表一：包含则可能被减免的项目"_s, u"表二：不包含方可能被减免的项目"_s,
+        u"减免规则：当消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，可以减免此休息费。"_s);
     buildConditionPanel();
     buildAfterPanel();
 
     m_grid->onColumnSetup([this] {
         m_afterItem->clear();
         m_afterCodes.clear();
-        m_afterItem->addItem(QStringLiteral("无项目"));
+        m_afterItem->addItem(u"无项目"_s);
         m_afterItem->setCurrentIndex(0);
-        const QList<GridValueItem> items = GridValues::fromQuery(QStringLiteral(
-            "Select PriceID,COALESCE(PriceName,'') as PriceName From Prices "
-            "Where COALESCE(PriceID,'')<>'' And COALESCE(TcEnable,0)=0 Order By PriceID"));
+        const QList<GridValueItem> items = GridValues::fromQuery(u"Select PriceID,COALESCE(PriceName,'') as PriceName From Prices "
+            "Where COALESCE(PriceID,'')<>'' And COALESCE(TcEnable,0)=0 Order By PriceID"_s);
         QList<GridValueItem> shown;
         for (const GridValueItem &item : items) {
             const QString id = item.value.toString();
@@ -156,12 +157,12 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("�
     });
     m_grid->onAfterCellUpdate([this](GridCellUpdate &) { writeRowQuietly(m_grid); });
     // a rule goes only after a question
-    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(QStringLiteral("是否要删除该项？")); });
+    m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
     m_grid->setButtonsNeedSavedRow(true);
     m_grid->column(kConditions).onButton([this] { ShowConditionPanel(); });
     m_grid->column(kCounted).onButton([this] {
         fillItemLists();
-        m_counted->open(m_grid, QStringLiteral("Include_PriceList"), PickListPanel::Centred);
+        m_counted->open(m_grid, u"Include_PriceList"_s, PickListPanel::Centred);
     });
     m_grid->column(kRuleButton).onButton([this] {
         fillItemLists();
@@ -170,8 +171,8 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(QStringLiteral("�
     m_grid->column(kAfterButton).onButton([this] { ShowAfterRulePanel(); });
 
     CreateRestFeeTable();
-    m_grid->setRecordset(DBConn().queryEditable(QStringLiteral("Select * From Prices_XiuXiFei Order By Tno"), kTable,
-                                                QStringLiteral("ID")));
+    m_grid->setRecordset(DBConn().queryEditable(u"Select * From Prices_XiuXiFei Order By Tno"_s, kTable,
+                                                u"ID"_s));
 }
 
 void frmSet_PriceXiuXiFei::fillItemLists()
@@ -179,7 +180,7 @@ void frmSet_PriceXiuXiFei::fillItemLists()
     // the three item lists are read once, together
     if (m_rule->list(0)->count() == 0) {
         m_rule->fillOnce();
-        m_counted->fill(0, QString::fromLatin1(kSqlItems), QStringLiteral("PriceID"), QStringLiteral("PriceName"), {},
+        m_counted->fill(0, QString::fromLatin1(kSqlItems), u"PriceID"_s, u"PriceName"_s, {},
                         PickListPanel::CodeTwoBlanks);
     }
 }
@@ -200,53 +201,53 @@ void frmSet_PriceXiuXiFei::buildConditionPanel()
     auto *outer = new QHBoxLayout(m_cond);
     auto *main = new QVBoxLayout;
     outer->addLayout(main);
-    main->addWidget(new QLabel(QStringLiteral("只有符合下列所有条件时，此设置才会有效"), m_cond));
+    main->addWidget(new QLabel(u"只有符合下列所有条件时，此设置才会有效"_s, m_cond));
 
-    auto *over = new QGroupBox(QStringLiteral("超时计费规则"), m_cond);
+    auto *over = new QGroupBox(u"超时计费规则"_s, m_cond);
     auto *ol = new QHBoxLayout(over);
-    auto *stay = new QLabel(QStringLiteral("逗留(下钟至买单)超过："), over);
-    m_timeOut = new QLineEdit(QStringLiteral("0"), over);
+    auto *stay = new QLabel(u"逗留(下钟至买单)超过："_s, over);
+    m_timeOut = new QLineEdit(u"0"_s, over);
     stay->setBuddy(m_timeOut);
     m_timeOut->setAccessibleName(stay->text());
     ol->addWidget(stay);
     ol->addWidget(m_timeOut);
-    ol->addWidget(new QLabel(QStringLiteral("分钟，开始计费"), over));
+    ol->addWidget(new QLabel(u"分钟，开始计费"_s, over));
     main->addWidget(over);
 
-    const QString titles[3] = {QStringLiteral("结帐时间"), QStringLiteral("消费时间"),
-                               QStringLiteral("计算有效金额/钟数的范围及时间")};
+    const QString titles[3] = {u"结帐时间"_s, u"消费时间"_s,
+                               u"计算有效金额/钟数的范围及时间"_s};
     for (int w = 0; w < 3; ++w) {
         auto *box = new QGroupBox(titles[w], m_cond);
         auto *bl = new QVBoxLayout(box);
         auto *line = new QHBoxLayout;
         for (int end = 0; end < 2; ++end) {
-            const QString name = titles[w] + (end == 0 ? QStringLiteral(" 开始") : QStringLiteral(" 结束"));
+            const QString name = titles[w] + (end == 0 ? u" 开始"_s : u" 结束"_s);
             m_day[w][end] = new QComboBox(box);
             m_day[w][end]->setAccessibleName(name);
             m_time[w][end] = makeTimePicker(box, name);
             if (end == 1)
-                line->addWidget(new QLabel(QStringLiteral("至"), box));
+                line->addWidget(new QLabel(u"至"_s, box));
             line->addWidget(m_day[w][end]);
             line->addWidget(m_time[w][end]);
         }
         bl->addLayout(line);
         if (w == 2) {
             auto *opts = new QHBoxLayout;
-            m_byAmount = new QRadioButton(QStringLiteral("以金额为标准"), box);
-            m_byClock = new QRadioButton(QStringLiteral("以钟数为标准"), box);
+            m_byAmount = new QRadioButton(u"以金额为标准"_s, box);
+            m_byClock = new QRadioButton(u"以钟数为标准"_s, box);
             opts->addWidget(m_byAmount);
             opts->addWidget(m_byClock);
             bl->addLayout(opts);
             auto *range = new QHBoxLayout;
-            m_rangeLabel = new QLabel(QStringLiteral("金额范围"), box);
+            m_rangeLabel = new QLabel(u"金额范围"_s, box);
             m_range[0] = new QLineEdit(box);
             m_range[1] = new QLineEdit(box);
             m_rangeLabel->setBuddy(m_range[0]);
-            m_range[0]->setAccessibleName(QStringLiteral("范围下限"));
-            m_range[1]->setAccessibleName(QStringLiteral("范围上限"));
+            m_range[0]->setAccessibleName(u"范围下限"_s);
+            m_range[1]->setAccessibleName(u"范围上限"_s);
             range->addWidget(m_rangeLabel);
             range->addWidget(m_range[0]);
-            range->addWidget(new QLabel(QStringLiteral("至"), box));
+            range->addWidget(new QLabel(u"至"_s, box));
             range->addWidget(m_range[1]);
             bl->addLayout(range);
             connect(m_byAmount, &QRadioButton::clicked, this, &frmSet_PriceXiuXiFei::setRangeLabel);
@@ -257,13 +258,13 @@ void frmSet_PriceXiuXiFei::buildConditionPanel()
     // the day lists: position = day code
     for (auto &w : m_day)
         for (QComboBox *c : w) {
-            c->addItems({QStringLiteral("上日"), QStringLiteral("当日"), QStringLiteral("明日")});
+            c->addItems({u"上日"_s, u"当日"_s, u"明日"_s});
             c->setCurrentIndex(0);
         }
 
     auto *buttons = new QVBoxLayout;
-    m_condOk = new QPushButton(QStringLiteral("确 认"), m_cond);
-    m_condCancel = new QPushButton(QStringLiteral("取 消"), m_cond);
+    m_condOk = new QPushButton(u"确 认"_s, m_cond);
+    m_condCancel = new QPushButton(u"取 消"_s, m_cond);
     buttons->addWidget(m_condOk);
     buttons->addWidget(m_condCancel);
     buttons->addStretch();
@@ -274,25 +275,25 @@ void frmSet_PriceXiuXiFei::buildConditionPanel()
 
 void frmSet_PriceXiuXiFei::setRangeLabel()
 {
-    m_rangeLabel->setText(m_byAmount->isChecked() ? QStringLiteral("金额范围") : QStringLiteral("钟数范围"));
+    m_rangeLabel->setText(m_byAmount->isChecked() ? u"金额范围"_s : u"钟数范围"_s);
 }
 
 void frmSet_PriceXiuXiFei::ShowConditionPanel()
 {
-    m_timeOut->setText(numberBox(m_grid->value(QStringLiteral("TimeOut"))));
+    m_timeOut->setText(numberBox(m_grid->value(u"TimeOut"_s)));
     for (int w = 0; w < 3; ++w)
         for (int end = 0; end < 2; ++end) {
             const double code = numberOf(m_grid->value(F(kWindowCols[w][end][0])));
             m_day[w][end]->setCurrentIndex(code > 2 || code < 0 ? 0 : int(code));
             m_time[w][end]->setTime(timeOf(m_grid->value(F(kWindowCols[w][end][1]))));
         }
-    if (numberOf(m_grid->value(QStringLiteral("MoneyType"))) != 0)
+    if (numberOf(m_grid->value(u"MoneyType"_s)) != 0)
         m_byClock->setChecked(true);
     else
         m_byAmount->setChecked(true);
     setRangeLabel();
-    m_range[0]->setText(numberBox(m_grid->value(QStringLiteral("StartMoney"))));
-    m_range[1]->setText(numberBox(m_grid->value(QStringLiteral("EndMoney"))));
+    m_range[0]->setText(numberBox(m_grid->value(u"StartMoney"_s)));
+    m_range[1]->setText(numberBox(m_grid->value(u"EndMoney"_s)));
     openOverGrid(m_cond);
 }
 
@@ -300,15 +301,15 @@ void frmSet_PriceXiuXiFei::acceptCondition()
 {
     try {
         // minutes are whole numbers: a fraction is rounded
-        m_grid->setValue(QStringLiteral("TimeOut"), qRound(TextUtil::leadingNumber(m_timeOut->text())));
+        m_grid->setValue(u"TimeOut"_s, qRound(TextUtil::leadingNumber(m_timeOut->text())));
         for (int w = 0; w < 3; ++w)
             for (int end = 0; end < 2; ++end) {
                 m_grid->setValue(F(kWindowCols[w][end][0]), m_day[w][end]->currentIndex());
                 m_grid->setValue(F(kWindowCols[w][end][1]), timeValue(m_time[w][end]->time()));
             }
-        m_grid->setValue(QStringLiteral("MoneyType"), m_byAmount->isChecked() ? 0 : 1);
-        m_grid->setValue(QStringLiteral("StartMoney"), TextUtil::leadingNumber(m_range[0]->text()));
-        m_grid->setValue(QStringLiteral("EndMoney"), TextUtil::leadingNumber(m_range[1]->text()));
+        m_grid->setValue(u"MoneyType"_s, m_byAmount->isChecked() ? 0 : 1);
+        m_grid->setValue(u"StartMoney"_s, TextUtil::leadingNumber(m_range[0]->text()));
+        m_grid->setValue(u"EndMoney"_s, TextUtil::leadingNumber(m_range[1]->text()));
         m_grid->operatorStamp();
     } catch (const DbError &) {
         // writing the row reports what the database refuses
@@ -323,35 +324,35 @@ void frmSet_PriceXiuXiFei::buildAfterPanel()
 {
     m_after = new OverlayPanel(this);
     auto *lay = new QVBoxLayout(m_after);
-    lay->addWidget(new QLabel(QStringLiteral("此休息费生效后，如果超出以下时间时，再计算超时的费用"), m_after));
+    lay->addWidget(new QLabel(u"此休息费生效后，如果超出以下时间时，再计算超时的费用"_s, m_after));
     auto *frame = new QFrame(m_after);
     frame->setFrameShape(QFrame::StyledPanel);
     auto *fl = new QVBoxLayout(frame);
     auto *l1 = new QHBoxLayout;
-    m_afterFromFee = new QRadioButton(QStringLiteral("按休息费生效时间"), frame);
-    m_afterFixed = new QRadioButton(QStringLiteral("按固定时间点"), frame);
+    m_afterFromFee = new QRadioButton(u"按休息费生效时间"_s, frame);
+    m_afterFixed = new QRadioButton(u"按固定时间点"_s, frame);
     m_afterGroup = new QButtonGroup(this);
     m_afterGroup->addButton(m_afterFromFee, 0);
     m_afterGroup->addButton(m_afterFixed, 1);
-    m_afterTime = makeTimePicker(frame, QStringLiteral("按固定时间点"));
+    m_afterTime = makeTimePicker(frame, u"按固定时间点"_s);
     l1->addWidget(m_afterFromFee);
     l1->addWidget(m_afterFixed);
     l1->addWidget(m_afterTime);
     fl->addLayout(l1);
     auto *l2 = new QHBoxLayout;
-    auto *every = new QLabel(QStringLiteral("每"), frame);
-    m_afterMinute = new QLineEdit(QStringLiteral("0"), frame);
-    m_afterMinute->setAccessibleName(QStringLiteral("每 分钟收取"));
+    auto *every = new QLabel(u"每"_s, frame);
+    m_afterMinute = new QLineEdit(u"0"_s, frame);
+    m_afterMinute->setAccessibleName(u"每 分钟收取"_s);
     every->setBuddy(m_afterMinute);
     m_afterItem = new QComboBox(frame);
-    m_afterItem->setAccessibleName(QStringLiteral("收取项目"));
+    m_afterItem->setAccessibleName(u"收取项目"_s);
     l2->addWidget(every);
     l2->addWidget(m_afterMinute);
-    l2->addWidget(new QLabel(QStringLiteral("分钟收取"), frame));
+    l2->addWidget(new QLabel(u"分钟收取"_s, frame));
     l2->addWidget(m_afterItem);
     fl->addLayout(l2);
     lay->addWidget(frame);
-    const OkCancel b = addOkCancelRow(m_after, lay, QStringLiteral("确 认"), QStringLiteral("取 消"));
+    const OkCancel b = addOkCancelRow(m_after, lay, u"确 认"_s, u"取 消"_s);
     m_afterOk = b.ok;
     m_afterCancel = b.cancel;
     connect(m_afterFromFee, &QRadioButton::clicked, this, [this] { m_afterTime->setEnabled(!m_afterFromFee->isChecked()); });
@@ -362,7 +363,7 @@ void frmSet_PriceXiuXiFei::buildAfterPanel()
 
 void frmSet_PriceXiuXiFei::ShowAfterRulePanel()
 {
-    const QString type = m_grid->value(QStringLiteral("AfterTimeType")).toString();
+    const QString type = m_grid->value(u"AfterTimeType"_s).toString();
     if (type.isEmpty()) {
         m_afterGroup->setExclusive(false);
         m_afterFromFee->setChecked(false);
@@ -376,9 +377,9 @@ void frmSet_PriceXiuXiFei::ShowAfterRulePanel()
         m_afterFixed->setChecked(true);
         m_afterTime->setEnabled(true);
     }
-    m_afterTime->setTime(timeOf(m_grid->value(QStringLiteral("AfterTimeSet"))));
-    m_afterMinute->setText(numberBox(m_grid->value(QStringLiteral("AfterMinute"))));
-    const QString item = m_grid->value(QStringLiteral("AfterPriceID")).toString();
+    m_afterTime->setTime(timeOf(m_grid->value(u"AfterTimeSet"_s)));
+    m_afterMinute->setText(numberBox(m_grid->value(u"AfterMinute"_s)));
+    const QString item = m_grid->value(u"AfterPriceID"_s).toString();
     if (item.isEmpty())
         m_afterItem->setCurrentIndex(0);
     else
@@ -391,14 +392,14 @@ void frmSet_PriceXiuXiFei::acceptAfter()
 {
     try {
         const int chosen = m_afterGroup->checkedId();
-        m_grid->setValue(QStringLiteral("AfterTimeType"), chosen < 0 ? QVariant() : QVariant(chosen == 0 ? 0 : 1));
-        m_grid->setValue(QStringLiteral("AfterTimeSet"), timeValue(m_afterTime->time()));
-        m_grid->setValue(QStringLiteral("AfterMinute"), qRound(TextUtil::leadingNumber(m_afterMinute->text())));
+        m_grid->setValue(u"AfterTimeType"_s, chosen < 0 ? QVariant() : QVariant(chosen == 0 ? 0 : 1));
+        m_grid->setValue(u"AfterTimeSet"_s, timeValue(m_afterTime->time()));
+        m_grid->setValue(u"AfterMinute"_s, qRound(TextUtil::leadingNumber(m_afterMinute->text())));
         const int pos = m_afterItem->currentIndex();
         if (pos == 0)
-            m_grid->setValue(QStringLiteral("AfterPriceID"), QVariant());
+            m_grid->setValue(u"AfterPriceID"_s, QVariant());
         else if (pos > 0)
-            m_grid->setValue(QStringLiteral("AfterPriceID"), m_afterCodes.value(pos - 1));
+            m_grid->setValue(u"AfterPriceID"_s, m_afterCodes.value(pos - 1));
         m_grid->operatorStamp();
     } catch (const DbError &) {
         // writing the row reports what the database refuses

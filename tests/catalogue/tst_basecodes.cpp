@@ -178,7 +178,7 @@ void TstBaseCodes::jobKindTipAndStamp()
     QCOMPARE(w->counterLabel()->text(), QString("1/1"));
     QVERIFY(typeInto(w->grid(), 0, "默认小费", ""));
     QCOMPARE(TestDb::rows("select DefaultXiaoFei is null, UserCode from JobKind"), QStringList{"1 007"});
-    g().LoginUserCode = QStringLiteral("008");
+    g().LoginUserCode = u"008"_s;
     QVERIFY(typeInto(w->grid(), 0, "默认小费", "30"));
     QCOMPARE(TestDb::rows("select DefaultXiaoFei, UserCode from JobKind"), QStringList{"30 008"});
 }

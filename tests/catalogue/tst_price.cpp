@@ -96,7 +96,7 @@ void TstPrice::item(const QString &id, const QString &name, const QVariant &type
 
 QVariant TstPrice::field(const QString &id, const QString &f)
 {
-    return DBConn().scalar(QStringLiteral("select %1 from Prices where PriceID=?").arg(f), {id});
+    return DBConn().scalar(u"select %1 from Prices where PriceID=?"_s.arg(f), {id});
 }
 
 int TstPrice::rowOf(const QString &id)

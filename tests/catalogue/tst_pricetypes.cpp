@@ -78,7 +78,7 @@ QString TstPriceTypes::layerOf(int id)
 
 void TstPriceTypes::chooseParent(frmSet_PriceSortAdd &d, int parentId)
 {
-    const QString key = parentId ? QStringLiteral("Sort-%1").arg(parentId) : QStringLiteral("None");
+    const QString key = parentId ? u"Sort-%1"_s.arg(parentId) : u"None"_s;
     for (QTreeWidgetItemIterator it(d.TreeView1); *it; ++it) {
         if ((*it)->data(0, Qt::UserRole).toString() == key) {
             d.TreeView1->setCurrentItem(*it);
@@ -104,7 +104,7 @@ void TstPriceTypes::codesOfNewTypes()
     int parent = 0;
     QString name;
     Windows::setInterceptor([&](const QString &cls, Windows::Mode) {
-        if (cls != QLatin1String("frmSet_PriceSortAdd"))
+        if (cls != u"frmSet_PriceSortAdd"_s)
             return false;
         frmSet_PriceSortAdd d;
         d.Text1->setText(name);
@@ -129,7 +129,7 @@ void TstPriceTypes::codesOfNewTypes()
     // the tree was rebuilt with the new type in dark red
     QTreeWidgetItem *hl = nullptr;
     for (QTreeWidgetItemIterator it(w.TreeView1); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toString() == QStringLiteral("Sort-%1").arg(second))
+        if ((*it)->data(0, Qt::UserRole).toString() == u"Sort-%1"_s.arg(second))
             hl = *it;
     QVERIFY(hl);
     QCOMPARE(hl->foreground(0).color(), QColor(128, 0, 0));
@@ -272,7 +272,7 @@ void TstPriceTypes::deleteGuards()
     frmSet_PriceSort w;
     auto select = [&](int id) {
         for (QTreeWidgetItemIterator it(w.TreeView1); *it; ++it)
-            if ((*it)->data(0, Qt::UserRole).toString() == QStringLiteral("Sort-%1").arg(id)) {
+            if ((*it)->data(0, Qt::UserRole).toString() == u"Sort-%1"_s.arg(id)) {
                 w.TreeView1->setCurrentItem(*it);
                 emit w.TreeView1->itemClicked(*it, 0);
             }

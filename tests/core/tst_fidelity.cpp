@@ -93,9 +93,9 @@ void TstFidelity::refusedWithColumnNamed()
         QVERIFY2(got.isEmpty(), qPrintable(got));
     else
         QVERIFY2(got.contains(refusal), qPrintable(got));
-    if (QTest::currentDataTag() == QLatin1String("numeric text into money"))
+    if (QTest::currentDataTag() == u"numeric text into money"_s)
         QCOMPARE(DBConn().scalar("select Price from Prices where PriceID='01'").typeId(), int(QMetaType::Double));
-    if (QTest::currentDataTag() == QLatin1String("time of day as a time"))
+    if (QTest::currentDataTag() == u"time of day as a time"_s)
         QCOMPARE(DBConn().scalar("select LoginTime from Logs").toString(), QString("1900-01-01 23:30:05"));
 }
 
@@ -269,7 +269,7 @@ void TstFidelity::guardNamesStatementAndLine()
 void TstFidelity::secondStationsEditIsNotOverwritten()
 {
     DBConn().exec("insert into Prices (PriceID,PriceName,Price) values ('01','足浴',30)");
-    Database other(QStringLiteral("station2"));
+    Database other(u"station2"_s);
     other.openSqlite(db->path());
     Recordset mine = DBConn().queryEditable("select PriceID,PriceName,Price from Prices", "Prices", "PriceID");
     Recordset theirs = other.queryEditable("select PriceID,PriceName,Price from Prices", "Prices", "PriceID");
@@ -306,7 +306,7 @@ void TstFidelity::gridTellsOfAnotherStationsEdit()
     grid->setRecordset(DBConn().queryEditable("select PriceID,PriceName from Prices order by PriceID", "Prices", "PriceID"));
     grid->show();
     QVERIFY(QTest::qWaitForWindowExposed(grid));
-    Database other(QStringLiteral("station2"));
+    Database other(u"station2"_s);
     other.openSqlite(db->path());
     other.exec("update Prices set PriceName=? where PriceID=?", {"按摩", "01"});
     QVERIFY(GridDriver::typeInto(grid, 0, "名称", "桑拿"));
@@ -325,7 +325,7 @@ void TstFidelity::twoWritersLoseNoIncrement()
     std::atomic<int> counted{0};
     std::atomic<bool> failed{false};
     auto writer = [&](int n) {
-        Database station(QStringLiteral("writer%1").arg(n));
+        Database station(u"writer%1"_s.arg(n));
         station.openSqlite(path);
         QElapsedTimer t;
         t.start();
@@ -353,3 +353,5 @@ void TstFidelity::twoWritersLoseNoIncrement()
 
 QB_TEST_MAIN(TstFidelity)
 #include "tst_fidelity.moc"
+
+using namespace Qt::StringLiterals;

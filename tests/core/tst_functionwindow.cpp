@@ -32,7 +32,7 @@ public:
     DataGrid *grid;
     PickListPanel *pick;
 
-    frmSample() : FunctionWindow(QStringLiteral("测试窗口"))
+    frmSample() : FunctionWindow(u"测试窗口"_s)
     {
         addTool("Edit", "修 改", [this] {
             EditNavigation::showEditor(grid, "frmSampleEdit", "Edit", "修改", false, Windows::FormParamOK);
@@ -144,7 +144,7 @@ void TstFunctionWindow::initTestCase()
 
 void TstFunctionWindow::init()
 {
-    WindowTest::init(QStringLiteral("op7"));
+    WindowTest::init(u"op7"_s);
     windowSize = {800, 500};
     DBConn().exec("create table Sample (ID integer primary key, Code varchar(10), Name varchar(20), "
                   "RoleList varchar(100), UserCode varchar(20), ModiTime varchar(19))");
@@ -580,3 +580,5 @@ void TstFunctionWindow::accessibleTree()
 
 QB_TEST_MAIN(TstFunctionWindow)
 #include "tst_functionwindow.moc"
+
+using namespace Qt::StringLiterals;

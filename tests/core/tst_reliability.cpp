@@ -30,8 +30,8 @@ FormulaCompiler compiler()
     static const Dialect d(Dialect::Sqlite);
     FormulaCompiler::Resolver r;
     r.field = [](const QString &t, const QString &f) { return SqlPiece{t + u'.' + f, {}, true}; };
-    r.expressionField = [](const QString &) { return SqlPiece{QStringLiteral("X.S"), {}, true}; };
-    r.formula = [](const QString &) { return SqlPiece{QStringLiteral("?"), {QStringLiteral("G")}, false}; };
+    r.expressionField = [](const QString &) { return SqlPiece{u"X.S"_s, {}, true}; };
+    r.formula = [](const QString &) { return SqlPiece{u"?"_s, {u"G"_s}, false}; };
     return FormulaCompiler(d, r);
 }
 
@@ -384,3 +384,5 @@ void TstReliability::lockHeldByAnotherStation()
 
 QB_TEST_MAIN(TstReliability)
 #include "tst_reliability.moc"
+
+using namespace Qt::StringLiterals;

@@ -96,11 +96,11 @@ protected:
     void run() override
     {
         // another station of this program: its connection has the embedded database's functions
-        Database db(QStringLiteral("station"));
+        Database db(u"station"_s);
         db.openSqlite(m_path);
         for (int k = 0; k < m_rows; ++k) {
             try {
-                db.exec(QStringLiteral("insert into Orders (BillID,ItemNum) values (?,1)"), {k});
+                db.exec(u"insert into Orders (BillID,ItemNum) values (?,1)"_s, {k});
                 ++written;
             } catch (const DbError &) {
                 // counted as not written
@@ -379,3 +379,5 @@ void TstSchema::migrationStopsAt999()
 
 QB_TEST_GUILESS_MAIN(TstSchema)
 #include "tst_schema.moc"
+
+using namespace Qt::StringLiterals;

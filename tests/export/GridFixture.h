@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include "core/data/Literals.h"
 
 // A small grid model over a recordset, standing in for the program's grid in export and print tests.
 class GridFixture : public QAbstractTableModel, public GridModelInfo {
@@ -30,11 +31,11 @@ public:
             return {};
         const Col &c = m_cols.at(i.column());
         if (c.field.isEmpty())
-            return QStringLiteral("row%1").arg(i.row() + 1);
+            return u"row%1"_s.arg(i.row() + 1);
         const QVariant v = m_rs->valueAt(i.row(), m_rs->fieldIndex(c.field));
         if (!c.valueList.isEmpty())
             return c.valueList.value(v.toString(), v.toString());
-        if (c.format == QLatin1String("0.00") && !v.isNull())
+        if (c.format == u"0.00"_s && !v.isNull())
             return QString::number(v.toDouble(), 'f', 2);
         return v.toString();
     }

@@ -141,8 +141,8 @@ void TstExport::init()
     m_dialogs = 0;
     setFileDialogHook([this](const FileDialogRequest &r) {
         ++m_dialogs;
-        if (r.title != QStringLiteral("导出文件") || !r.save || r.defaultExt != QLatin1String("xls")
-            || r.filter != QStringLiteral("Excel 文件(*.xls);;csv 文件(*.csv);;所有文件 (*.*)"))
+        if (r.title != u"导出文件"_s || !r.save || r.defaultExt != u"xls"_s
+            || r.filter != u"Excel 文件(*.xls);;csv 文件(*.csv);;所有文件 (*.*)"_s)
             return QString();
         return m_answer;
     });
@@ -160,29 +160,29 @@ void TstExport::cleanup()
 
 void TstExport::fill()
 {
-    DBConn().exec(QStringLiteral("CREATE TABLE ExpT (ID INTEGER PRIMARY KEY, Name varchar(500), Amount money, Qty int, "
-                                 "Rate numeric(18,2), Flag bit, Kind varchar(2), Memo varchar(20))"));
+    DBConn().exec(u"CREATE TABLE ExpT (ID INTEGER PRIMARY KEY, Name varchar(500), Amount money, Qty int, "
+                                 "Rate numeric(18,2), Flag bit, Kind varchar(2), Memo varchar(20))"_s);
     // 127 Chinese characters (254 bytes) and then "ab": the cut keeps "a" (255 bytes)
-    m_longText = QString(127, QChar(0x5F20)) + QStringLiteral("ab");
-    const QString cutChinese = QStringLiteral("x") + QString(130, QChar(0x674E));   // 1 + 260 bytes
+    m_longText = QString(127, QChar(0x5F20)) + u"ab"_s;
+    const QString cutChinese = u"x"_s + QString(130, QChar(0x674E));   // 1 + 260 bytes
     const QVariantList rows[] = {
-        {1, QStringLiteral("张三, \"老\"张"), 12.5, 3, 1.25, 1, QStringLiteral("A"), QStringLiteral("x")},
-        {2, m_longText, 0.1, 0, 2.5, 0, QStringLiteral("B"), QVariant()},
-        {3, cutChinese, QVariant(), -4, QVariant(), 1, QStringLiteral("A"), QStringLiteral("line1\nline2")},
+        {1, u"张三, \"老\"张"_s, 12.5, 3, 1.25, 1, u"A"_s, u"x"_s},
+        {2, m_longText, 0.1, 0, 2.5, 0, u"B"_s, QVariant()},
+        {3, cutChinese, QVariant(), -4, QVariant(), 1, u"A"_s, u"line1\nline2"_s},
     };
     for (const QVariantList &r : rows)
-        DBConn().exec(QStringLiteral("insert into ExpT values (?,?,?,?,?,?,?,?)"), r);
-    m_rs = DBConn().query(QStringLiteral("select * from ExpT order by ID"));
+        DBConn().exec(u"insert into ExpT values (?,?,?,?,?,?,?,?)"_s, r);
+    m_rs = DBConn().query(u"select * from ExpT order by ID"_s);
     m_model = std::make_unique<GridFixture>(&m_rs, QList<GridFixture::Col>{
-        {QStringLiteral("编号"), QStringLiteral("ID"), {}, {}},
-        {QStringLiteral("姓名 (全称)"), QStringLiteral("Name"), {}, {}},
-        {QStringLiteral("金额"), QStringLiteral("amount"), QStringLiteral("0.00"), {}},
-        {QStringLiteral("数量"), QStringLiteral("Qty"), {}, {}},
-        {QStringLiteral("比率"), QStringLiteral("Rate"), {}, {}},
-        {QStringLiteral("标志"), QStringLiteral("Flag"), {}, {}},
-        {QStringLiteral("类别"), QStringLiteral("Kind"), {}, {{QStringLiteral("A"), QStringLiteral("会员")}, {QStringLiteral("B"), QStringLiteral("散客")}}},
-        {QStringLiteral("备注"), QStringLiteral("Memo"), {}, {}},
-        {QStringLiteral("E-Mail"), QString(), {}, {}},
+        {u"编号"_s, u"ID"_s, {}, {}},
+        {u"姓名 (全称)"_s, u"Name"_s, {}, {}},
+        {u"金额"_s, u"amount"_s, u"0.00"_s, {}},
+        {u"数量"_s, u"Qty"_s, {}, {}},
+        {u"比率"_s, u"Rate"_s, {}, {}},
+        {u"标志"_s, u"Flag"_s, {}, {}},
+        {u"类别"_s, u"Kind"_s, {}, {{u"A"_s, u"会员"_s}, {u"B"_s, u"散客"_s}}},
+        {u"备注"_s, u"Memo"_s, {}, {}},
+        {u"E-Mail"_s, QString(), {}, {}},
     });
     m_view = std::make_unique<QTableView>();
     m_view->setModel(m_model.get());
@@ -233,15 +233,15 @@ void TstExport::leadingNumbers()
 
 void TstExport::xlsRoundTrip()
 {
-    const QString path = chooseFile(QStringLiteral("out.XLS"));
+    const QString path = chooseFile(u"out.XLS"_s);
     m_rs.moveLast();
     ExportGrid(nullptr, m_view.get());
     QCOMPARE(m_rs.absolutePosition(), 3);   // the grid's current row did not move
-    QCOMPARE(Messages::lastText(), QStringLiteral("导出成功至 ") + path);
+    QCOMPARE(Messages::lastText(), u"导出成功至 "_s + path);
 
     const Sheet s = readXls(path);
     QCOMPARE(s.sheets, 1);
-    QCOMPARE(s.name, QStringLiteral("Sheet1"));
+    QCOMPARE(s.name, u"Sheet1"_s);
     QCOMPARE(s.rows, 4u);
     QCOMPARE(s.cols, (unsigned short)8);
     QCOMPARE(s.cells.at(0), (QStringList{"编号", "姓名全称", "金额", "数量", "比率", "标志", "类别", "EMail"}));
@@ -254,22 +254,22 @@ void TstExport::xlsRoundTrip()
     // the 255-byte cut at a character boundary
     QCOMPARE(s.cells.at(2).at(1), m_longText.left(128));
     QCOMPARE(gbkLen(s.cells.at(2).at(1)), 255);
-    QCOMPARE(s.cells.at(3).at(1), QStringLiteral("x") + QString(127, QChar(0x674E)));
-    QCOMPARE(s.cells.at(2).at(2), QStringLiteral("0.1"));
+    QCOMPARE(s.cells.at(3).at(1), u"x"_s + QString(127, QChar(0x674E)));
+    QCOMPARE(s.cells.at(2).at(2), u"0.1"_s);
     // null money gives an empty cell
     QCOMPARE(s.types.at(3).at(2), FREEXL_CELL_NULL);
-    QCOMPARE(s.cells.at(3).at(3), QStringLiteral("-4"));
+    QCOMPARE(s.cells.at(3).at(3), u"-4"_s);
 }
 
 void TstExport::xlsFilteredAndLarge()
 {
     // a filtered grid exports only the rows that pass
-    m_rs.setFilter(QStringLiteral("Kind = 'A'"));
-    const QString path = chooseFile(QStringLiteral("f.xls"));
+    m_rs.setFilter(u"Kind = 'A'"_s);
+    const QString path = chooseFile(u"f.xls"_s);
     ExportGrid(nullptr, m_view.get());
     Sheet s = readXls(path);
     QCOMPARE(s.rows, 3u);
-    QCOMPARE(s.cells.at(2).at(0), QStringLiteral("3"));
+    QCOMPARE(s.cells.at(2).at(0), u"3"_s);
 
     // more rows than a 16-bit count holds still fit an Excel 97-2003 sheet
     m_rs = Recordset();
@@ -278,19 +278,19 @@ void TstExport::xlsFilteredAndLarge()
     {
         Transaction t;
         for (int i = 4; i <= 40003; ++i)
-            DBConn().exec(QStringLiteral("insert into ExpT(ID, Name, Amount, Kind) values (?,?,?,'B')"),
-                          {i, QStringLiteral("名字%1").arg(i % 500), i * 0.5});
+            DBConn().exec(u"insert into ExpT(ID, Name, Amount, Kind) values (?,?,?,'B')"_s,
+                          {i, u"名字%1"_s.arg(i % 500), i * 0.5});
         t.commit();
     }
-    m_rs = DBConn().query(QStringLiteral("select ID, Name, Amount from ExpT order by ID"));
-    GridFixture model(&m_rs, {{QStringLiteral("编号"), QStringLiteral("ID"), {}, {}},
-                              {QStringLiteral("姓名"), QStringLiteral("Name"), {}, {}},
-                              {QStringLiteral("金额"), QStringLiteral("Amount"), {}, {}}});
+    m_rs = DBConn().query(u"select ID, Name, Amount from ExpT order by ID"_s);
+    GridFixture model(&m_rs, {{u"编号"_s, u"ID"_s, {}, {}},
+                              {u"姓名"_s, u"Name"_s, {}, {}},
+                              {u"金额"_s, u"Amount"_s, {}, {}}});
     QTableView view;
     view.setModel(&model);
-    const QString big = chooseFile(QStringLiteral("big.xls"));
+    const QString big = chooseFile(u"big.xls"_s);
     ExportGrid(nullptr, &view);
-    QCOMPARE(Messages::lastText(), QStringLiteral("导出成功至 ") + big);
+    QCOMPARE(Messages::lastText(), u"导出成功至 "_s + big);
     s = readXls(big);
     QCOMPARE(s.rows, 40004u);
     QCOMPARE(s.cells.at(40003), (QStringList{"40003", "名字3", "20001.5"}));
@@ -298,9 +298,9 @@ void TstExport::xlsFilteredAndLarge()
 
 void TstExport::delimitedQuotesRoundTrip()
 {
-    const QString path = chooseFile(QStringLiteral("out.csv"));
+    const QString path = chooseFile(u"out.csv"_s);
     ExportGrid(nullptr, m_view.get());
-    QCOMPARE(Messages::lastText(), QStringLiteral("导出成功至 ") + path);
+    QCOMPARE(Messages::lastText(), u"导出成功至 "_s + path);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QList<QStringList> rows = parseCsv(f.readAll());
@@ -312,12 +312,12 @@ void TstExport::delimitedQuotesRoundTrip()
     // a hidden column holding a line break is not written; a visible one is quoted
     m_view->setColumnHidden(7, false);
     m_view->setColumnHidden(8, true);
-    const QString txt = chooseFile(QStringLiteral("out.txt"));
+    const QString txt = chooseFile(u"out.txt"_s);
     ExportGrid(nullptr, m_view.get());
     QFile t(txt);
     QVERIFY(t.open(QIODevice::ReadOnly));
     const QList<QStringList> rows2 = parseCsv(t.readAll());
-    QCOMPARE(rows2.at(3).last(), QStringLiteral("line1\nline2"));
+    QCOMPARE(rows2.at(3).last(), u"line1\nline2"_s);
     QCOMPARE(rows2.at(0).size(), 8);
 }
 
@@ -330,7 +330,7 @@ void TstExport::fileChoiceAndOverwrite()
     QVERIFY(Messages::shown().isEmpty());
 
     // an existing file and No: untouched
-    const QString path = chooseFile(QStringLiteral("old.xls"));
+    const QString path = chooseFile(u"old.xls"_s);
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -339,8 +339,8 @@ void TstExport::fileChoiceAndOverwrite()
     Messages::script({Messages::AnsNo});
     ExportGrid(nullptr, m_view.get());
     QCOMPARE(Messages::shown().size(), 1);
-    QCOMPARE(Messages::shown().at(0).text, QStringLiteral("文件已存在,是否要覆盖？"));
-    QCOMPARE(Messages::shown().at(0).title, QStringLiteral("导出"));
+    QCOMPARE(Messages::shown().at(0).text, u"文件已存在,是否要覆盖？"_s);
+    QCOMPARE(Messages::shown().at(0).title, u"导出"_s);
     QCOMPARE(Messages::shown().at(0).icon, Messages::Question);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -351,18 +351,18 @@ void TstExport::fileChoiceAndOverwrite()
     Messages::clear();
     Messages::script({Messages::AnsYes});
     ExportGrid(nullptr, m_view.get());
-    QCOMPARE(Messages::lastText(), QStringLiteral("导出成功至 ") + path);
+    QCOMPARE(Messages::lastText(), u"导出成功至 "_s + path);
     QCOMPARE(readXls(path).rows, 4u);
 
     // a failing write keeps the old file and reports the error
-    const QString dirPath = chooseFile(QStringLiteral("adir.csv"));
+    const QString dirPath = chooseFile(u"adir.csv"_s);
     QVERIFY(QDir().mkpath(dirPath));
     Messages::clear();
     Messages::script({Messages::AnsYes});
     ExportGrid(nullptr, m_view.get());
     QCOMPARE(Messages::shown().size(), 2);
     QCOMPARE(Messages::shown().at(1).icon, Messages::Critical);
-    QVERIFY(Messages::shown().at(1).text.startsWith(QStringLiteral("出错:\n")));
+    QVERIFY(Messages::shown().at(1).text.startsWith(u"出错:\n"_s));
     QVERIFY(QFileInfo(dirPath).isDir());
 }
 
@@ -382,8 +382,8 @@ void TstExport::fullDiskKeepsOldFile()
     QFETCH(QString, name);
     QFETCH(int, rows);
     for (int k = 0; k < rows; ++k)
-        DBConn().exec(QStringLiteral("insert into ExpT (ID,Name,Amount) values (?,?,?)"),
-                      {100 + k, QStringLiteral("row %1 张三").arg(k), k});
+        DBConn().exec(u"insert into ExpT (ID,Name,Amount) values (?,?,?)"_s,
+                      {100 + k, u"row %1 张三"_s.arg(k), k});
     m_rs.requery();
     const QString path = chooseFile(name);
     const QByteArray old(600, 'o');
@@ -399,43 +399,43 @@ void TstExport::fullDiskKeepsOldFile()
     }
     QCOMPARE(Messages::shown().size(), 2);
     QCOMPARE(Messages::shown().at(1).icon, Messages::Critical);
-    QCOMPARE(Messages::shown().at(1).text, QStringLiteral("出错:\nFile too large"));
+    QCOMPARE(Messages::shown().at(1).text, u"出错:\nFile too large"_s);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);
-    QCOMPARE(QDir(m_db->dir()).entryList({QStringLiteral("full*")}, QDir::Files), QStringList{name});
+    QCOMPARE(QDir(m_db->dir()).entryList({u"full*"_s}, QDir::Files), QStringList{name});
 }
 
 void TstExport::noRecords()
 {
-    const QString path = chooseFile(QStringLiteral("none.xls"));
+    const QString path = chooseFile(u"none.xls"_s);
     // a grid without a recordset, and an empty one
-    GridFixture noSource(nullptr, {{QStringLiteral("编号"), QStringLiteral("ID"), {}, {}}});
+    GridFixture noSource(nullptr, {{u"编号"_s, u"ID"_s, {}, {}}});
     QTableView v;
     v.setModel(&noSource);
     ExportGrid(nullptr, &v);
-    QCOMPARE(Messages::lastText(), QStringLiteral("没有记录！"));
+    QCOMPARE(Messages::lastText(), u"没有记录！"_s);
     QCOMPARE(Messages::shown().last().icon, Messages::Information);
 
     Messages::clear();
-    m_rs.setFilter(QStringLiteral("Kind = 'Z'"));
+    m_rs.setFilter(u"Kind = 'Z'"_s);
     ExportGrid(nullptr, m_view.get());
-    QCOMPARE(Messages::lastText(), QStringLiteral("没有记录！"));
-    QCOMPARE(Messages::shown().last().title, QStringLiteral("导出"));
+    QCOMPARE(Messages::lastText(), u"没有记录！"_s);
+    QCOMPARE(Messages::shown().last().title, u"导出"_s);
     QVERIFY(!QFile::exists(path));
 }
 
 void TstExport::duplicateSheetNamesFail()
 {
-    GridFixture model(&m_rs, {{QStringLiteral("金额(元)"), QStringLiteral("Amount"), {}, {}},
-                              {QStringLiteral("金额元"), QStringLiteral("Qty"), {}, {}}});
+    GridFixture model(&m_rs, {{u"金额(元)"_s, u"Amount"_s, {}, {}},
+                              {u"金额元"_s, u"Qty"_s, {}, {}}});
     QTableView v;
     v.setModel(&model);
-    const QString path = chooseFile(QStringLiteral("dup.xls"));
+    const QString path = chooseFile(u"dup.xls"_s);
     ExportGrid(nullptr, &v);
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::shown().at(0).icon, Messages::Critical);
-    QVERIFY(Messages::shown().at(0).text.startsWith(QStringLiteral("出错:\n")));
+    QVERIFY(Messages::shown().at(0).text.startsWith(u"出错:\n"_s));
     QVERIFY(!QFile::exists(path));
 }
 
@@ -444,18 +444,18 @@ void TstExport::gridPrintPreview()
     {
         Transaction t;
         for (int i = 4; i <= 120; ++i)
-            DBConn().exec(QStringLiteral("insert into ExpT(ID, Name, Kind) values (?,?,'A')"), {i, QStringLiteral("名字%1").arg(i)});
+            DBConn().exec(u"insert into ExpT(ID, Name, Kind) values (?,?,'A')"_s, {i, u"名字%1"_s.arg(i)});
         t.commit();
     }
     m_rs.requery();
     m_model = std::make_unique<GridFixture>(&m_rs, QList<GridFixture::Col>{
-        {QStringLiteral("编号"), QStringLiteral("ID"), {}, {}}, {QStringLiteral("姓名"), QStringLiteral("Name"), {}, {}},
-        {QStringLiteral("类别"), QStringLiteral("Kind"), {}, {{QStringLiteral("A"), QStringLiteral("会员")}}}});
+        {u"编号"_s, u"ID"_s, {}, {}}, {u"姓名"_s, u"Name"_s, {}, {}},
+        {u"类别"_s, u"Kind"_s, {}, {{u"A"_s, u"会员"_s}}}});
     m_view->setModel(m_model.get());
     m_view->setColumnHidden(1, true);
 
     GridPrintSettings s;
-    s.header = QStringLiteral("会员列表");
+    s.header = u"会员列表"_s;
     QList<PrintPage> pages;
     setGridPreviewHook([&](const QList<PrintPage> &p, const GridPrintSettings &) { pages = p; });
     GridPrintPreview(nullptr, m_view.get(), s);
@@ -465,28 +465,30 @@ void TstExport::gridPrintPreview()
     for (int i = 0; i < pages.size(); ++i) {
         const QList<PrintText> &t = pages.at(i).texts;
         // the italic header first, the headings of the visible columns, the footer in the centre last
-        QCOMPARE(t.first().text, QStringLiteral("会员列表"));
+        QCOMPARE(t.first().text, u"会员列表"_s);
         QVERIFY(t.first().font.italic());
-        QCOMPARE(t.at(1).text, QStringLiteral("编号"));
-        QCOMPARE(t.at(2).text, QStringLiteral("类别"));
-        QCOMPARE(t.last().text, QStringLiteral("Page: %1").arg(i + 1));
+        QCOMPARE(t.at(1).text, u"编号"_s);
+        QCOMPARE(t.at(2).text, u"类别"_s);
+        QCOMPARE(t.last().text, u"Page: %1"_s.arg(i + 1));
         QVERIFY(t.last().align & Qt::AlignHCenter);
         QVERIFY(t.last().rect.top() > t.at(t.size() - 2).rect.bottom() - 0.01);
         rowsPrinted += (t.size() - 4) / 2;
         for (const PrintText &x : t)
-            QVERIFY(!x.text.startsWith(QStringLiteral("名字")));
+            QVERIFY(!x.text.startsWith(u"名字"_s));
     }
     QCOMPARE(rowsPrinted, 120);
 
-    const QString pdf = QDir(m_db->dir()).filePath(QStringLiteral("grid.pdf"));
+    const QString pdf = QDir(m_db->dir()).filePath(u"grid.pdf"_s);
     gridToPdf(m_view.get(), s, pdf);
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.start(u"pdftotext"_s, {pdf, u"-"_s});
     QVERIFY(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY(text.contains(QStringLiteral("Page: 1")));
-    QVERIFY(text.contains(QStringLiteral("Page: %1").arg(pages.size())));
+    QVERIFY(text.contains(u"Page: 1"_s));
+    QVERIFY(text.contains(u"Page: %1"_s.arg(pages.size())));
 }
 
 QB_TEST_MAIN(TstExport)
 #include "tst_export.moc"
+
+using namespace Qt::StringLiterals;

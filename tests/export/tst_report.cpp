@@ -17,7 +17,7 @@ namespace {
 QString pdfText(const QString &pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
     if (!p.waitForFinished(30000))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -26,11 +26,10 @@ QString pdfText(const QString &pdf)
 // the columns of RptAllSum these tests use, unless the base schema already holds the table
 void ensureRptAllSum()
 {
-    DBConn().exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS RptAllSum (ID INTEGER PRIMARY KEY AUTOINCREMENT, UserCode varchar(20), "
+    DBConn().exec(u"CREATE TABLE IF NOT EXISTS RptAllSum (ID INTEGER PRIMARY KEY AUTOINCREMENT, UserCode varchar(20), "
         "PriceID varchar(50), PriceName varchar(100), ItemName varchar(1024), Group_Name varchar(100), "
         "BillCode varchar(50), M1 REAL DEFAULT 0, M2 REAL DEFAULT 0, M3 REAL DEFAULT 0, "
-        "UserName varchar(50), ModiTime datetime)"));
+        "UserName varchar(50), ModiTime datetime)"_s);
     DBConn().forgetSchemaCache();
 }
 
@@ -41,14 +40,14 @@ struct Line {
 
 void stage(const QList<Line> &lines)
 {
-    Staging s(QStringLiteral("RptAllSum"));
+    Staging s(u"RptAllSum"_s);
     s.clear();
     for (const Line &l : lines)
-        s.insert({{QStringLiteral("Group_Name"), QString::fromUtf8(l.dept)},
-                  {QStringLiteral("ItemName"), QString::fromUtf8(l.itemDept)},
-                  {QStringLiteral("PriceID"), QString::fromUtf8(l.id)},
-                  {QStringLiteral("PriceName"), QString::fromUtf8(l.name)},
-                  {QStringLiteral("M1"), l.qty}, {QStringLiteral("M2"), l.due}, {QStringLiteral("M3"), l.recv}});
+        s.insert({{u"Group_Name"_s, QString::fromUtf8(l.dept)},
+                  {u"ItemName"_s, QString::fromUtf8(l.itemDept)},
+                  {u"PriceID"_s, QString::fromUtf8(l.id)},
+                  {u"PriceName"_s, QString::fromUtf8(l.name)},
+                  {u"M1"_s, l.qty}, {u"M2"_s, l.due}, {u"M3"_s, l.recv}});
 }
 
 } // namespace
@@ -79,7 +78,7 @@ void TstReport::initTestCase()
 {
     const QByteArray src = qgetenv("BACKOFFICE_SOURCE_DIR");
     QVERIFY(!src.isEmpty());
-    ReportEngine::setReportFolder(QDir(QString::fromLocal8Bit(src)).filePath(QStringLiteral("report")));
+    ReportEngine::setReportFolder(QDir(QString::fromLocal8Bit(src)).filePath(u"report"_s));
 }
 
 void TstReport::init()
@@ -88,8 +87,8 @@ void TstReport::init()
     ensureRptAllSum();
     Messages::setScripted(true);
     Messages::clear();
-    g().LoginUserCode = QStringLiteral("u1");
-    g().LoginUserName = QStringLiteral("张三");
+    g().LoginUserCode = u"u1"_s;
+    g().LoginUserName = u"张三"_s;
     m_previewed.clear();
     ReportEngine::setPreviewHook([this](const ReportEngine &r) { m_previewed << r.text(); });
 }
@@ -129,8 +128,8 @@ void TstReport::formulas()
     QFETCH(QVariantList, params);
     FormulaCompiler::Resolver r;
     r.field = [](const QString &t, const QString &f) { return SqlPiece{t + u'.' + f, {}, true}; };
-    r.expressionField = [](const QString &) { return SqlPiece{QStringLiteral("X.S"), {}, true}; };
-    r.formula = [](const QString &) { return SqlPiece{QStringLiteral("?"), {QStringLiteral("G")}, false}; };
+    r.expressionField = [](const QString &) { return SqlPiece{u"X.S"_s, {}, true}; };
+    r.formula = [](const QString &) { return SqlPiece{u"?"_s, {u"G"_s}, false}; };
     const Dialect d(Dialect::Sqlite);
     const SqlPiece p = FormulaCompiler(d, r).compile(formula);
     QCOMPARE(p.text, sql);
@@ -155,7 +154,7 @@ void TstReport::formulaErrors()
     QFETCH(QString, selection);
     QFETCH(QString, message);
     ReportEngine r;
-    r.setTemplate(ReportEngine::templatePath(QStringLiteral("AcDepart_SumPrice.rpt")));
+    r.setTemplate(ReportEngine::templatePath(u"AcDepart_SumPrice.rpt"_s));
     r.setSelectionFormula(selection);
     try {
         r.run();
@@ -168,69 +167,69 @@ void TstReport::formulaErrors()
 void TstReport::stagingOwnerRule()
 {
     // another operator's rows are neither deleted nor read
-    g().LoginUserCode = QStringLiteral("u2");
+    g().LoginUserCode = u"u2"_s;
     stage({{"足疗部", "足疗", "P9", "别人的项目", 1, 1, 1}});
-    g().LoginUserCode = QStringLiteral("u1");
+    g().LoginUserCode = u"u1"_s;
     stage({{"足疗部", "足疗", "P1", "第一次", 1, 2, 3}});
     stage({{"足疗部", "足疗", "P2", "第二次", 1, 2, 3}, {"按摩部", "按摩", "P3", "第二次B", 1, 2, 3}});
 
-    const Recordset mine = Staging(QStringLiteral("RptAllSum")).rows(QStringLiteral("PriceID desc"));
+    const Recordset mine = Staging(u"RptAllSum"_s).rows(u"PriceID desc"_s);
     QCOMPARE(mine.recordCount(), 2);
-    QCOMPARE(mine.text(QStringLiteral("PriceID")), QStringLiteral("P3"));
-    QCOMPARE(mine.text(QStringLiteral("UserName")), QStringLiteral("张三"));
-    QVERIFY(mine.text(QStringLiteral("ModiTime")).startsWith(QString::number(QDate::currentDate().year())));
-    QCOMPARE(DBConn().scalar(QStringLiteral("select count(*) from RptAllSum where UserCode='u2'")).toInt(), 1);
+    QCOMPARE(mine.text(u"PriceID"_s), u"P3"_s);
+    QCOMPARE(mine.text(u"UserName"_s), u"张三"_s);
+    QVERIFY(mine.text(u"ModiTime"_s).startsWith(QString::number(QDate::currentDate().year())));
+    QCOMPARE(DBConn().scalar(u"select count(*) from RptAllSum where UserCode='u2'"_s).toInt(), 1);
 
     // rows staged from a query in one statement, stamped the same way
-    Staging s(QStringLiteral("RptAllSum"));
+    Staging s(u"RptAllSum"_s);
     QCOMPARE(s.clear(), 2);
-    QCOMPARE(s.insertFrom({QStringLiteral("PriceID"), QStringLiteral("M1")},
-                          QStringLiteral("select ") + DBConn().dialect().concat({QStringLiteral("PriceID"), QStringLiteral("'x'")}) + QStringLiteral(" as P, M1 * ? as M from RptAllSum where UserCode = ?"),
-                          {10, QStringLiteral("u2")}),
+    QCOMPARE(s.insertFrom({u"PriceID"_s, u"M1"_s},
+                          u"select "_s + DBConn().dialect().concat({u"PriceID"_s, u"'x'"_s}) + u" as P, M1 * ? as M from RptAllSum where UserCode = ?"_s,
+                          {10, u"u2"_s}),
              1);
     const Recordset again = s.rows();
-    QCOMPARE(again.text(QStringLiteral("PriceID")), QStringLiteral("P9x"));
-    QCOMPARE(again.value(QStringLiteral("M1")).toDouble(), 10.0);
-    QCOMPARE(again.text(QStringLiteral("UserCode")), QStringLiteral("u1"));
+    QCOMPARE(again.text(u"PriceID"_s), u"P9x"_s);
+    QCOMPARE(again.value(u"M1"_s).toDouble(), 10.0);
+    QCOMPARE(again.text(u"UserCode"_s), u"u1"_s);
 
     // the formula picks the same rows; a quote in the code stays inside the value
-    QCOMPARE(s.selectionFormula(), QStringLiteral("{RptAllSum.UserCode}='u1'"));
-    g().LoginUserCode = QStringLiteral("o'k");
-    QCOMPARE(Staging(QStringLiteral("RptAllSum")).selectionFormula(), QStringLiteral("{RptAllSum.UserCode}='o''k'"));
-    QVERIFY_THROWS_EXCEPTION(DbError, Staging(QStringLiteral("RptAllSum"), {{QStringLiteral("UserCode;x"), 1}}));
+    QCOMPARE(s.selectionFormula(), u"{RptAllSum.UserCode}='u1'"_s);
+    g().LoginUserCode = u"o'k"_s;
+    QCOMPARE(Staging(u"RptAllSum"_s).selectionFormula(), u"{RptAllSum.UserCode}='o''k'"_s);
+    QVERIFY_THROWS_EXCEPTION(DbError, Staging(u"RptAllSum"_s, {{u"UserCode;x"_s, 1}}));
 }
 
 void TstReport::stagedReportToPdf()
 {
-    g().LoginUserCode = QStringLiteral("u2");
+    g().LoginUserCode = u"u2"_s;
     stage({{"足疗部", "足疗", "P9", "别人的项目", 9, 9, 9}});
-    g().LoginUserCode = QStringLiteral("u1");
+    g().LoginUserCode = u"u1"_s;
     stage({{"足疗部", "足疗", "P2", "足浴", 2, 176, 150},
            {"足疗部", "足疗", "P1", "修脚", 1, 40, 40},
            {"按摩部", "按摩", "P3", "泰式按摩", 3, 1200, 1000.5}});
 
     ReportEngine r;
-    r.setTemplate(ReportEngine::templatePath(QStringLiteral("AcDepart_SumPrice.rpt")));
-    r.setSelectionFormula(Staging(QStringLiteral("RptAllSum")).selectionFormula() + QStringLiteral(" And {%Sdate}>='2000-01-01'"));
-    r.setFormula(0, QStringLiteral("SumTitle='时间:2026-12-01 08:00:00 至 2026-12-02 07:59:59'"));
-    const QString pdf = QDir(m_db->dir()).filePath(QStringLiteral("r.pdf"));
+    r.setTemplate(ReportEngine::templatePath(u"AcDepart_SumPrice.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula() + u" And {%Sdate}>='2000-01-01'"_s);
+    r.setFormula(0, u"SumTitle='时间:2026-12-01 08:00:00 至 2026-12-02 07:59:59'"_s);
+    const QString pdf = QDir(m_db->dir()).filePath(u"r.pdf"_s);
     r.printToPdf(pdf);
 
     QCOMPARE(r.rows().recordCount(), 3);
-    QCOMPARE(r.formulaValue(QStringLiteral("sumtitle")), QStringLiteral("时间:2026-12-01 08:00:00 至 2026-12-02 07:59:59"));
+    QCOMPARE(r.formulaValue(u"sumtitle"_s), u"时间:2026-12-01 08:00:00 至 2026-12-02 07:59:59"_s);
     // the CJK font maps some characters to radicals of the same shape; compare the compatibility forms
-    const QString text = pdfText(pdf).normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString text = pdfText(pdf).normalized(QString::NormalizationForm_KC).remove(QRegularExpression(u"\\s"_s));
     QVERIFY2(!text.isEmpty(), "pdftotext gave nothing");
     for (const char *want : {"项目明细统计表(入帐部门)", "时间:2026-12-01 08:00:00 至 2026-12-02 07:59:59", "入帐部门: 按摩部",
                              "入帐部门: 足疗部", "泰式按摩", "1,000.50", "修脚", "足浴", "小计", "合计", "1,416.00", "1,190.50",
                              "第1"})
         QVERIFY2(text.contains(QString::fromUtf8(want).remove(u' ')), want);
-    QVERIFY(!text.contains(QStringLiteral("别人的项目")));
+    QVERIFY(!text.contains(u"别人的项目"_s));
     // groups in order (按摩部 before 足疗部 in pinyin), items by PriceID within a group
     const QString flat = r.text();
-    QVERIFY(flat.contains(QStringLiteral("第 1 页 共 1 页")));
-    QVERIFY(flat.indexOf(QStringLiteral("按摩部")) < flat.indexOf(QStringLiteral("足疗部")));
-    QVERIFY(flat.indexOf(QStringLiteral("修脚")) < flat.indexOf(QStringLiteral("足浴")));
+    QVERIFY(flat.contains(u"第 1 页 共 1 页"_s));
+    QVERIFY(flat.indexOf(u"按摩部"_s) < flat.indexOf(u"足疗部"_s));
+    QVERIFY(flat.indexOf(u"修脚"_s) < flat.indexOf(u"足浴"_s));
 
     // printed again without a new run: the same rows
     r.printToPdf(pdf);
@@ -241,15 +240,15 @@ void TstReport::templateNamesIgnoreCase()
 {
     const QString folder = ReportEngine::reportFolder();
     const QString root = QFileInfo(folder).absolutePath();
-    const QString spelled = root + QStringLiteral("\\Report\\acdepart_sumprice.RPT");
-    QCOMPARE(ReportEngine::resolveTemplate(spelled), QDir(folder).filePath(QStringLiteral("AcDepart_SumPrice.rpt")));
-    QCOMPARE(ReportEngine::resolveTemplate(root + QStringLiteral("/report/AcDepart_SumPrice.rpt")),
+    const QString spelled = root + u"\\Report\\acdepart_sumprice.RPT"_s;
+    QCOMPARE(ReportEngine::resolveTemplate(spelled), QDir(folder).filePath(u"AcDepart_SumPrice.rpt"_s));
+    QCOMPARE(ReportEngine::resolveTemplate(root + u"/report/AcDepart_SumPrice.rpt"_s),
              ReportEngine::resolveTemplate(spelled));
-    QVERIFY(!ReportEngine::templateExists(root + QStringLiteral("/report/NoSuch.rpt")));
+    QVERIFY(!ReportEngine::templateExists(root + u"/report/NoSuch.rpt"_s));
 
     ReportEngine r;
     r.setTemplate(spelled);
-    r.setSelectionFormula(Staging(QStringLiteral("RptAllSum")).selectionFormula());
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
     QVERIFY(printReport(nullptr, r));
     QCOMPARE(m_previewed.size(), 1);
     QVERIFY(Messages::shown().isEmpty());
@@ -259,54 +258,54 @@ void TstReport::groupConditionAndSectionFormat()
 {
     stage({{"足疗部", "足疗", "P2", "足浴", 2, 176, 150}, {"按摩部", "按摩", "P3", "泰式按摩", 3, 1200, 1000}});
     ReportEngine r;
-    r.setTemplate(ReportEngine::templatePath(QStringLiteral("AcDepart_SumPrice.rpt")));
-    r.setSelectionFormula(Staging(QStringLiteral("RptAllSum")).selectionFormula());
-    r.setGroupCondition(0, QStringLiteral("Group1;{RptAllSum.PriceName};ANYCHANGE;Desc"));
-    r.setSectionFormat(0, QStringLiteral("GF1;F;X;X;X;X;X;X"));
-    r.setSortField(0, QStringLiteral("-{RptAllSum.M1}"));
+    r.setTemplate(ReportEngine::templatePath(u"AcDepart_SumPrice.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+    r.setGroupCondition(0, u"Group1;{RptAllSum.PriceName};ANYCHANGE;Desc"_s);
+    r.setSectionFormat(0, u"GF1;F;X;X;X;X;X;X"_s);
+    r.setSortField(0, u"-{RptAllSum.M1}"_s);
     r.run();
     const QString text = r.text();
-    QVERIFY(!text.contains(QStringLiteral("小计")));
-    QVERIFY(!text.contains(QStringLiteral("入帐部门: ")));   // the group's own header follows its field now
+    QVERIFY(!text.contains(u"小计"_s));
+    QVERIFY(!text.contains(u"入帐部门: "_s));   // the group's own header follows its field now
     // descending names: 足浴 (zu) before 泰式按摩 (tai)
-    QVERIFY(text.indexOf(QStringLiteral("足浴")) < text.indexOf(QStringLiteral("泰式按摩")));
-    QVERIFY(text.contains(QStringLiteral("合计")));
+    QVERIFY(text.indexOf(u"足浴"_s) < text.indexOf(u"泰式按摩"_s));
+    QVERIFY(text.contains(u"合计"_s));
 }
 
 void TstReport::missingTemplateAndErrors()
 {
-    const QString missing = ReportEngine::templatePath(QStringLiteral("NoSuch.rpt"));
+    const QString missing = ReportEngine::templatePath(u"NoSuch.rpt"_s);
     ReportEngine r;
     r.setTemplate(missing);
-    QVERIFY(!printReport(nullptr, r, ReportText::NotFoundNotDone, ReportText::PrintError, QStringLiteral("项目明细统计表(入帐部门)")));
+    QVERIFY(!printReport(nullptr, r, ReportText::NotFoundNotDone, ReportText::PrintError, u"项目明细统计表(入帐部门)"_s));
     QCOMPARE(Messages::shown().size(), 1);
-    QCOMPARE(Messages::shown().at(0).text, QStringLiteral("没有找到报表文件 ") + missing + QStringLiteral(",操作未完成"));
+    QCOMPARE(Messages::shown().at(0).text, u"没有找到报表文件 "_s + missing + u",操作未完成"_s);
     QCOMPARE(Messages::shown().at(0).icon, Messages::Information);
-    QCOMPARE(Messages::shown().at(0).title, QStringLiteral("项目明细统计表(入帐部门)"));
+    QCOMPARE(Messages::shown().at(0).title, u"项目明细统计表(入帐部门)"_s);
 
     Messages::clear();
     printReport(nullptr, r, ReportText::NotFoundCritical);
-    QCOMPARE(Messages::lastText(), QStringLiteral("没找到报表文件") + missing);
+    QCOMPARE(Messages::lastText(), u"没找到报表文件"_s + missing);
     QCOMPARE(Messages::shown().at(0).icon, Messages::Critical);
 
     // a failing run: the fixed text, a line break and the description
     Messages::clear();
-    r.setTemplate(ReportEngine::templatePath(QStringLiteral("AcDepart_SumPrice.rpt")));
-    r.setSelectionFormula(QStringLiteral("{RptAllSum.UserCode}="));
+    r.setTemplate(ReportEngine::templatePath(u"AcDepart_SumPrice.rpt"_s));
+    r.setSelectionFormula(u"{RptAllSum.UserCode}="_s);
     QVERIFY(!printReport(nullptr, r));
     QCOMPARE(Messages::shown().size(), 1);
-    QVERIFY(Messages::lastText().startsWith(QStringLiteral("打印报表时出错，原因：\nFormula error")));
+    QVERIFY(Messages::lastText().startsWith(u"打印报表时出错，原因：\nFormula error"_s));
     QCOMPARE(Messages::shown().at(0).icon, Messages::Critical);
     QVERIFY(m_previewed.isEmpty());
 }
 
 void TstReport::joinsAndRowFormulas()
 {
-    DBConn().exec(QStringLiteral("CREATE TABLE JoinT (Code varchar(10), Label varchar(20))"));
-    DBConn().exec(QStringLiteral("insert into JoinT values ('P1','甲项'), ('P2','乙项')"));
+    DBConn().exec(u"CREATE TABLE JoinT (Code varchar(10), Label varchar(20))"_s);
+    DBConn().exec(u"insert into JoinT values ('P1','甲项'), ('P2','乙项')"_s);
     stage({{"d", "i", "P1", "a", 1, 100, 60}, {"d", "i", "P2", "b", 1, 50, 50}, {"d", "i", "P3", "c", 1, 70, 7}});
     QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("Joined.rpt")));
+    QFile f(dir.filePath(u"Joined.rpt"_s));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(R"({"page": {"orientation": "landscape"}, "from": "RptAllSum",
         "joins": [{"table": "JoinT", "on": "{RptAllSum.PriceID}={JoinT.Code}"}],
@@ -319,20 +318,22 @@ void TstReport::joinsAndRowFormulas()
     const QString saved = ReportEngine::reportFolder();
     ReportEngine::setReportFolder(dir.path());
     ReportEngine r;
-    r.setTemplate(ReportEngine::templatePath(QStringLiteral("joined.RPT")));
-    r.setSelectionFormula(Staging(QStringLiteral("RptAllSum")).selectionFormula());
-    r.setFormula(0, QStringLiteral("czyxm='张'三'"));   // a quote inside the value stays text
-    r.setFormula(1, QStringLiteral("Net={RptAllSum.M2}"));
-    r.setFormula(2, QStringLiteral("Net={RptAllSum.M2}-{RptAllSum.M3}"));   // a later slot wins
-    r.setSortField(0, QStringLiteral("-{RptAllSum.M2}"));                   // the window's sort replaces the template's
+    r.setTemplate(ReportEngine::templatePath(u"joined.RPT"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+    r.setFormula(0, u"czyxm='张'三'"_s);   // a quote inside the value stays text
+    r.setFormula(1, u"Net={RptAllSum.M2}"_s);
+    r.setFormula(2, u"Net={RptAllSum.M2}-{RptAllSum.M3}"_s);   // a later slot wins
+    r.setSortField(0, u"-{RptAllSum.M2}"_s);                   // the window's sort replaces the template's
     r.run();
     ReportEngine::setReportFolder(saved);
     QCOMPARE(r.pageLayout().orientation(), QPageLayout::Landscape);
     QCOMPARE(r.rows().recordCount(), 2);   // P3 has no JoinT row
     const QStringList lines = r.text().split(u'\n');
     QCOMPARE(lines, (QStringList{"名称", "差额", "甲项", "40.00", "乙项", "0.00", "合计", "40.00", "制表: 张'三"}));
-    QCOMPARE(r.formulaValue(QStringLiteral("czyxm")), QStringLiteral("张'三"));
+    QCOMPARE(r.formulaValue(u"czyxm"_s), u"张'三"_s);
 }
 
 QB_TEST_MAIN(TstReport)
 #include "tst_report.moc"
+
+using namespace Qt::StringLiterals;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include "core/data/Literals.h"
 
 struct LoginFixture {
     TestDb db;
@@ -21,18 +22,17 @@ struct LoginFixture {
 
     LoginFixture()
     {
-        DBConn().exec(QStringLiteral("insert into Roles (RoleId,RoleName,HouTai) values (1,'经理',1),(2,'收银',0)"));
-        DBConn().exec(QStringLiteral(
-            "insert into Users (UserCode,ChineseName,RoleID,Availability,PassWord,OwnerPwd) values "
+        DBConn().exec(u"insert into Roles (RoleId,RoleName,HouTai) values (1,'经理',1),(2,'收银',0)"_s);
+        DBConn().exec(u"insert into Users (UserCode,ChineseName,RoleID,Availability,PassWord,OwnerPwd) values "
             "('ab1','张三',1,1,'abc',null),('002','李四',2,1,'x',''),('003','王五',1,0,'abc',''),"
-            "('004','赵六',9,1,'abc','')"));
+            "('004','赵六',9,1,'abc','')"_s);
         cfg.port = 0;
-        cfg.reply = Handshake::Reply{QStringLiteral("1"), {}, {}, db.path(), {}, {}, {}};
+        cfg.reply = Handshake::Reply{u"1"_s, {}, {}, db.path(), {}, {}, {}};
         server = std::make_unique<ConnServer>(cfg);
         if (!server->listen())
             qFatal("connserver does not listen");
     }
-    QString url() const { return QStringLiteral("serverurl='127.0.0.1@%1'").arg(server->port()); }
+    QString url() const { return u"serverurl='127.0.0.1@%1'"_s.arg(server->port()); }
     int count(const QString &sql) { return DBConn().scalar(sql).toInt(); }
 };
 
@@ -46,7 +46,7 @@ inline QPushButton *button(QWidget *w, const char *name)
 inline bool connected(frmLogin &login)
 {
     login.show();
-    return QTest::qWaitFor([&] { return login.statusText() == QStringLiteral("请输入工号及密码进入系统"); }, 5000);
+    return QTest::qWaitFor([&] { return login.statusText() == u"请输入工号及密码进入系统"_s; }, 5000);
 }
 
 inline void typeLogin(frmLogin &login, const QString &code, const QString &password)

@@ -19,7 +19,7 @@ namespace {
 
 qint64 residentBytes()
 {
-    QFile f(QStringLiteral("/proc/self/statm"));
+    QFile f(u"/proc/self/statm"_s);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     return f.readAll().split(' ').value(1).toLongLong() * 4096;
@@ -56,7 +56,7 @@ public:
 private:
     QChar anyChar()
     {
-        static const QString common = QStringLiteral("(){}[]'\"%@.,=<>+-*/&!#?_ \t\n0123456789aAzZ张三后台");
+        static const QString common = u"(){}[]'\"%@.,=<>+-*/&!#?_ \t\n0123456789aAzZ张三后台"_s;
         switch (m_rng.bounded(3)) {
         case 0: return QChar(char16_t(m_rng.bounded(0x20, 0x7F)));
         case 1: return common.at(int(m_rng.bounded(qsizetype(common.size()))));
@@ -154,7 +154,7 @@ void check(const char *what, const Fuzzer &f, const Run &r)
 {
     qInfo("%s: %lld inputs, slowest %lld ms, memory grew %lld KB (FUZZ_SEED=%u)", what, r.inputs, r.slowestMs,
           r.grownBytes / 1024, f.seed());
-    QVERIFY2(r.slowestMs < 1000, qPrintable(QStringLiteral("an input took %1 ms").arg(r.slowestMs)));
+    QVERIFY2(r.slowestMs < 1000, qPrintable(u"an input took %1 ms"_s.arg(r.slowestMs)));
     QVERIFY2(r.grownBytes < 64 * 1024 * 1024, "memory grew by more than 64 MB");
 }
 
@@ -172,13 +172,13 @@ void TstFuzz::handshake()
 {
     const QString alphabet = Handshake::defaultAlphabet();
     const Handshake::Codec codec(alphabet, Handshake::newKey());
-    const QString request = Handshake::buildRequest(codec, Handshake::requestText(QStringLiteral("PC-01"),
-                                                                                     QStringLiteral("8.1.114")));
-    const QString reply = Handshake::buildReply(codec, Handshake::Reply{QStringLiteral("1"), QStringLiteral("欢迎"), {},
-                                                                        QStringLiteral("/data/店.db"), {}, {}, {}});
+    const QString request = Handshake::buildRequest(codec, Handshake::requestText(u"PC-01"_s,
+                                                                                     u"8.1.114"_s));
+    const QString reply = Handshake::buildReply(codec, Handshake::Reply{u"1"_s, u"欢迎"_s, {},
+                                                                        u"/data/店.db"_s, {}, {}, {}});
     QVERIFY(!request.isEmpty() && !reply.isEmpty());
     Fuzzer f({request, reply, Handshake::Tag + reply}, {Handshake::Tag, Handshake::Keepalive, Handshake::FieldSep,
-                                                         alphabet.left(10), QStringLiteral("ConnectServer")});
+                                                         alphabet.left(10), u"ConnectServer"_s});
     const Run r = feed(f, [&](const QString &input) {
         Handshake::Request req;
         Handshake::parseRequest(alphabet, input, &req);
@@ -194,19 +194,19 @@ void TstFuzz::formula()
     FormulaCompiler::Resolver res;
     res.field = [](const QString &t, const QString &fld) {
         if (!Database::isPlainIdentifier(t) || !Database::isPlainIdentifier(fld))
-            throw ReportError(QStringLiteral("unknown field"));
+            throw ReportError(u"unknown field"_s);
         return SqlPiece{t + u'.' + fld, {}, true};
     };
-    res.expressionField = [](const QString &) { return SqlPiece{QStringLiteral("X.S"), {}, true}; };
-    res.formula = [](const QString &) { return SqlPiece{QStringLiteral("?"), {QStringLiteral("G")}, false}; };
+    res.expressionField = [](const QString &) { return SqlPiece{u"X.S"_s, {}, true}; };
+    res.formula = [](const QString &) { return SqlPiece{u"?"_s, {u"G"_s}, false}; };
     const FormulaCompiler c(d, res);
-    Fuzzer f({QStringLiteral("{Cards.CardNo} = '001' and not isnull({Cards.Name}) or {%Sdate} in '2026-01-01' to '2026-01-31'"),
-              QStringLiteral("({T.A} + -{T.B} * 2 / (3 - 1)) & 'x' like 'a*?' and {T.C} in ['a','b',date(2026,1,2)]"),
-              QStringLiteral("{@Title} startswith 'G' or True = False")},
-             {QStringLiteral("("), QStringLiteral(")"), QStringLiteral("not"), QStringLiteral("and"), QStringLiteral("or"),
-              QStringLiteral("isnull("), QStringLiteral("{T.A}"), QStringLiteral("'x'"), QStringLiteral("12"),
-              QStringLiteral("="), QStringLiteral("-"), QStringLiteral("in ["), QStringLiteral("date(2026,1,1)"),
-              QStringLiteral("to"), QStringLiteral("&"), QStringLiteral("like")});
+    Fuzzer f({u"{Cards.CardNo} = '001' and not isnull({Cards.Name}) or {%Sdate} in '2026-01-01' to '2026-01-31'"_s,
+              u"({T.A} + -{T.B} * 2 / (3 - 1)) & 'x' like 'a*?' and {T.C} in ['a','b',date(2026,1,2)]"_s,
+              u"{@Title} startswith 'G' or True = False"_s},
+             {u"("_s, u")"_s, u"not"_s, u"and"_s, u"or"_s,
+              u"isnull("_s, u"{T.A}"_s, u"'x'"_s, u"12"_s,
+              u"="_s, u"-"_s, u"in ["_s, u"date(2026,1,1)"_s,
+              u"to"_s, u"&"_s, u"like"_s});
     const Run r = feed(f, [&](const QString &input) {
         try {
             c.compile(input);
@@ -220,12 +220,12 @@ void TstFuzz::formula()
 void TstFuzz::criteria()
 {
     TestDb db(false);
-    Recordset rs = DBConn().query(QStringLiteral("select 1 as A, 'ab' as B, NULL as C union all select 2, '张三', 1.5"));
-    Fuzzer f({QStringLiteral("A = 1 and (B like 'a*' or not C is null)"), QStringLiteral("[B] <> '张''三' or A >= -2.5"),
-              QStringLiteral("not (A < 2) and C is not null and B = #2026-01-01#")},
-             {QStringLiteral("("), QStringLiteral(")"), QStringLiteral("not"), QStringLiteral("and"), QStringLiteral("or"),
-              QStringLiteral("A"), QStringLiteral("[B]"), QStringLiteral("'x'"), QStringLiteral("="), QStringLiteral("like"),
-              QStringLiteral("'*a*'"), QStringLiteral("is null"), QStringLiteral("1.5")});
+    Recordset rs = DBConn().query(u"select 1 as A, 'ab' as B, NULL as C union all select 2, '张三', 1.5"_s);
+    Fuzzer f({u"A = 1 and (B like 'a*' or not C is null)"_s, u"[B] <> '张''三' or A >= -2.5"_s,
+              u"not (A < 2) and C is not null and B = #2026-01-01#"_s},
+             {u"("_s, u")"_s, u"not"_s, u"and"_s, u"or"_s,
+              u"A"_s, u"[B]"_s, u"'x'"_s, u"="_s, u"like"_s,
+              u"'*a*'"_s, u"is null"_s, u"1.5"_s});
     const Run r = feed(f, [&](const QString &input) {
         try {
             rs.setFilter(input);
@@ -238,3 +238,5 @@ void TstFuzz::criteria()
 
 QB_TEST_GUILESS_MAIN(TstFuzz)
 #include "tst_fuzz.moc"
+
+using namespace Qt::StringLiterals;

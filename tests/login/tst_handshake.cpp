@@ -40,7 +40,7 @@ private Q_SLOTS:
 // resident memory of this process in bytes
 static qint64 residentBytes()
 {
-    QFile f(QStringLiteral("/proc/self/statm"));
+    QFile f(u"/proc/self/statm"_s);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     return f.readAll().split(' ').value(1).toLongLong() * 4096;
@@ -78,18 +78,18 @@ void TstHandshake::roundTrip()
 void TstHandshake::chineseTakesFourCharacters()
 {
     const Codec c = sampleCodec();
-    QCOMPARE(c.encode(QStringLiteral("后台")).size(), 8);
-    QCOMPARE(c.encode(QStringLiteral("a后")).size(), 6);
+    QCOMPARE(c.encode(u"后台"_s).size(), 8);
+    QCOMPARE(c.encode(u"a后"_s).size(), 6);
 }
 
 void TstHandshake::decodeRefuses_data()
 {
     QTest::addColumn<QString>("text");
     const QString a = defaultAlphabet();
-    const QString good = sampleCodec().encode(QStringLiteral("abc"));
+    const QString good = sampleCodec().encode(u"abc"_s);
     QTest::newRow("empty") << QString();
     QTest::newRow("odd length") << good + a.at(0);
-    QTest::newRow("outside the alphabet") << good.left(4) + QStringLiteral("a") + good.mid(5);
+    QTest::newRow("outside the alphabet") << good.left(4) + u"a"_s + good.mid(5);
     QTest::newRow("pair above 255") << QString(a.at(35)) + a.at(35);
     QTest::newRow("pair 256") << QString(a.at(4)) + a.at(7);   // 36*7+4
 }
@@ -117,7 +117,7 @@ void TstHandshake::alphabetSetting_data()
 {
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("read");
-    const QString other = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const QString other = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s;
     QTest::newRow("none") << QString() << defaultAlphabet();
     QTest::newRow("valid") << other << other;
     QTest::newRow("repeated character") << QString(other).replace(u'Z', u'A') << defaultAlphabet();
@@ -130,7 +130,7 @@ void TstHandshake::alphabetSetting()
     QFETCH(QString, written);
     QFETCH(QString, read);
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("sys.ini"));
+    const QString ini = dir.filePath(u"sys.ini"_s);
     if (!written.isNull())
         QVERIFY(PrivateProfile::writeString(IniSection, IniAlphabetKey, written, ini));
     QCOMPARE(Handshake::alphabetSetting(ini), read);
@@ -141,9 +141,9 @@ void TstHandshake::alphabetSetting()
 static QString answerFor(quint16 port, const QByteArray &send, const Codec &codec)
 {
     QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    s.connectToHost(u"127.0.0.1"_s, port);
     if (!s.waitForConnected(3000))
-        return QStringLiteral("<no connection>");
+        return u"<no connection>"_s;
     s.write(send);
     QByteArray got;
     QElapsedTimer t;
@@ -156,34 +156,34 @@ static QString answerFor(quint16 port, const QByteArray &send, const Codec &code
             return d;
         s.waitForReadyRead(20);
     }
-    return QStringLiteral("<no answer>");
+    return u"<no answer>"_s;
 }
 
 void TstHandshake::requestOverTheSocket()
 {
     ConnServerConfig cfg;
     cfg.port = 0;
-    cfg.reply = Reply{QStringLiteral("1"), QStringLiteral("欢迎"), QStringLiteral("x"), QStringLiteral("/data/shop.db"),
-                      QStringLiteral("cat"), QStringLiteral("sa"), QStringLiteral("p;w'd")};
+    cfg.reply = Reply{u"1"_s, u"欢迎"_s, u"x"_s, u"/data/shop.db"_s,
+                      u"cat"_s, u"sa"_s, u"p;w'd"_s};
     ConnServer server(cfg);
     QVERIFY(server.listen());
     const Codec codec(defaultAlphabet(), newKey());
-    const QString request = buildRequest(codec, requestText(QStringLiteral("PC-01"), QStringLiteral("8.1.114")));
+    const QString request = buildRequest(codec, requestText(u"PC-01"_s, u"8.1.114"_s));
     // the request's form: tag in plain, even middle, ten key characters
-    QVERIFY(request.startsWith(QLatin1String("Brenta")));
+    QVERIFY(request.startsWith(u"Brenta"_s));
     QCOMPARE((request.size() - 16) % 2, 0);
     QCOMPARE(request.right(10), codec.keyText());
     QCOMPARE(codec.decode(request.mid(6, request.size() - 16)),
-             QStringLiteral("///ConnectServer///PC-01///HouTai///后台///8.1.114"));
+             u"///ConnectServer///PC-01///HouTai///后台///8.1.114"_s);
 
     const QString reply = answerFor(server.port(), request.toLatin1(), codec);
-    QCOMPARE(reply, QStringLiteral("Brenta///1///欢迎///x////data/shop.db///cat///sa///p;w'd"));
+    QCOMPARE(reply, u"Brenta///1///欢迎///x////data/shop.db///cat///sa///p;w'd"_s);
     QCOMPARE(server.requests().size(), 1);
     const Request r = server.requests().first();
-    QCOMPARE(r.computerName, QStringLiteral("PC-01"));
-    QCOMPARE(r.module, QStringLiteral("HouTai"));
-    QCOMPARE(r.title, QStringLiteral("后台"));
-    QCOMPARE(r.version, QStringLiteral("8.1.114"));
+    QCOMPARE(r.computerName, u"PC-01"_s);
+    QCOMPARE(r.module, u"HouTai"_s);
+    QCOMPARE(r.title, u"后台"_s);
+    QCOMPARE(r.version, u"8.1.114"_s);
     QVERIFY(r.key == codec.key());
 }
 
@@ -194,10 +194,10 @@ void TstHandshake::requestInPiecesAndKeepalives()
     ConnServer server(cfg);
     QVERIFY(server.listen());
     const Codec codec(defaultAlphabet(), newKey());
-    const QByteArray request = buildRequest(codec, requestText(QStringLiteral("PC"), QStringLiteral("8.1.114"))).toLatin1();
+    const QByteArray request = buildRequest(codec, requestText(u"PC"_s, u"8.1.114"_s)).toLatin1();
 
     QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    s.connectToHost(u"127.0.0.1"_s, server.port());
     QVERIFY(s.waitForConnected(3000));
     s.write("KelsoTestConnect");
     s.flush();
@@ -223,7 +223,7 @@ void TstHandshake::requestInPiecesAndKeepalives()
 void TstHandshake::serverConfig()
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("connserver.ini"));
+    const QString file = dir.filePath(u"connserver.ini"_s);
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("[server]\naddress=127.0.0.1\nport=6123\n[reply]\nstatus=1\ndatasource=demo.db\nuser=\"sa\"\n");
@@ -232,41 +232,41 @@ void TstHandshake::serverConfig()
     QString error;
     QVERIFY(ConnServerConfig::load(file, &cfg, &error));
     QCOMPARE(cfg.port, 6123);
-    QCOMPARE(cfg.reply.status, QStringLiteral("1"));
-    QCOMPARE(cfg.reply.dataSource, dir.filePath(QStringLiteral("demo.db")));
-    QCOMPARE(cfg.reply.user, QStringLiteral("sa"));
+    QCOMPARE(cfg.reply.status, u"1"_s);
+    QCOMPARE(cfg.reply.dataSource, dir.filePath(u"demo.db"_s));
+    QCOMPARE(cfg.reply.user, u"sa"_s);
     QCOMPARE(cfg.reply.password, QString());
-    QVERIFY(!ConnServerConfig::load(dir.filePath(QStringLiteral("missing.ini")), &cfg, &error));
+    QVERIFY(!ConnServerConfig::load(dir.filePath(u"missing.ini"_s), &cfg, &error));
 }
 
 void TstHandshake::serverRefusesNonGbkReply()
 {
     // the handshake is GBK: a path it cannot carry was answered with nothing while the log said "answered"
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("connserver.ini"));
+    const QString file = dir.filePath(u"connserver.ini"_s);
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[server]\nport=0\n[reply]\ndatasource=/srv/店\U0001F600/shop.db\n").toUtf8());
+    f.write(u"[server]\nport=0\n[reply]\ndatasource=/srv/店\U0001F600/shop.db\n"_s.toUtf8());
     f.close();
     ConnServerConfig cfg;
     QString error;
     QVERIFY(!ConnServerConfig::load(file, &cfg, &error));
-    QVERIFY2(error.startsWith(QStringLiteral("the data source path holds characters that GBK (code page 936) cannot carry: "))
-                 && error.contains(QStringLiteral("/srv/店\U0001F600/shop.db")),
+    QVERIFY2(error.startsWith(u"the data source path holds characters that GBK (code page 936) cannot carry: "_s)
+                 && error.contains(u"/srv/店\U0001F600/shop.db"_s),
              qPrintable(error));
 
     ConnServerConfig direct;
     direct.port = 0;
-    direct.reply.dataSource = QStringLiteral("/srv/\uD55C\uAE00.db");   // Hangul
+    direct.reply.dataSource = u"/srv/\uD55C\uAE00.db"_s;   // Hangul
     ConnServer server(direct);
     QVERIFY(!server.listen(&error));
-    QVERIFY(error.contains(QStringLiteral("GBK")));
+    QVERIFY(error.contains(u"GBK"_s));
     // a password is refused without being shown
-    direct.reply.dataSource = QStringLiteral("/srv/店.db");
-    direct.reply.password = QStringLiteral("p\U0001F600w");
+    direct.reply.dataSource = u"/srv/店.db"_s;
+    direct.reply.password = u"p\U0001F600w"_s;
     QVERIFY(!direct.check(&error));
-    QVERIFY(error.startsWith(QStringLiteral("the password holds")) && !error.contains(direct.reply.password));
-    direct.reply.password = QStringLiteral("pw");
+    QVERIFY(error.startsWith(u"the password holds"_s) && !error.contains(direct.reply.password));
+    direct.reply.password = u"pw"_s;
     QVERIFY(direct.check(&error));
 }
 
@@ -282,7 +282,7 @@ void TstHandshake::serverBoundsConnections()
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int k = 0; k < 300; ++k) {
         idle.push_back(std::make_unique<QTcpSocket>());
-        idle.back()->connectToHost(QStringLiteral("127.0.0.1"), server.port());
+        idle.back()->connectToHost(u"127.0.0.1"_s, server.port());
         if (k % 25 == 24)   // in bursts the listen queue takes
             QTest::qWait(20);
     }
@@ -291,10 +291,10 @@ void TstHandshake::serverBoundsConnections()
     QVERIFY2(server.connections() <= 20, qPrintable(QString::number(server.connections())));
 
     const Codec codec(defaultAlphabet(), newKey());
-    const QByteArray request = buildRequest(codec, requestText(QStringLiteral("PC"), QStringLiteral("8.1.114"))).toLatin1();
+    const QByteArray request = buildRequest(codec, requestText(u"PC"_s, u"8.1.114"_s)).toLatin1();
     QElapsedTimer t;
     t.start();
-    QCOMPARE(answerFor(server.port(), request, codec).left(9), QStringLiteral("Brenta///"));
+    QCOMPARE(answerFor(server.port(), request, codec).left(9), u"Brenta///"_s);
     QVERIFY(t.elapsed() < 2000);
     // idle connections are closed once the timeout has passed
     QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 0, 3000);
@@ -309,14 +309,14 @@ void TstHandshake::serverSoakKeepsLittle()
     ConnServerConfig cfg;
     cfg.port = 0;
     cfg.history = 50;
-    cfg.reply.dataSource = QStringLiteral("/data/shop.db");
+    cfg.reply.dataSource = u"/data/shop.db"_s;
     ConnServer server(cfg);
     QVERIFY(server.listen());
     const Codec codec(defaultAlphabet(), newKey());
     const QByteArray request =
-        buildRequest(codec, requestText(QString(60, u'P'), QStringLiteral("8.1.114"))).toLatin1();
+        buildRequest(codec, requestText(QString(60, u'P'), u"8.1.114"_s)).toLatin1();
     QTcpSocket c;
-    c.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    c.connectToHost(u"127.0.0.1"_s, server.port());
     QVERIFY(c.waitForConnected(3000));
     const qint64 before = residentBytes();
     QElapsedTimer t;
@@ -349,7 +349,7 @@ void TstHandshake::serverSurvivesFlood()
     ConnServer server(cfg);
     QVERIFY(server.listen());
     QTcpSocket flood;
-    flood.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    flood.connectToHost(u"127.0.0.1"_s, server.port());
     QVERIFY(flood.waitForConnected(3000));
     const qint64 before = residentBytes();
     const QByteArray chunk = "Brenta" + QByteArray(1024 * 1024, 'A');
@@ -363,64 +363,64 @@ void TstHandshake::serverSurvivesFlood()
     qInfo("flood: 32 MB sent, resident memory grew by %lld KB", grown / 1024);
     QVERIFY(grown < 16 * 1024 * 1024);
     const Codec codec(defaultAlphabet(), newKey());
-    const QByteArray request = buildRequest(codec, requestText(QStringLiteral("PC"), QStringLiteral("8.1.114"))).toLatin1();
-    QCOMPARE(answerFor(server.port(), request, codec).left(9), QStringLiteral("Brenta///"));
+    const QByteArray request = buildRequest(codec, requestText(u"PC"_s, u"8.1.114"_s)).toLatin1();
+    QCOMPARE(answerFor(server.port(), request, codec).left(9), u"Brenta///"_s);
 }
 
 void TstHandshake::privateProfileRead()
 {
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("sys.ini"));
+    const QString ini = dir.filePath(u"sys.ini"_s);
     QFile f(ini);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("; comment\r\n[One]\r\n  Key A = value one  \r\nQuoted=\"  padded \"\r\n[提成项目列表]\r\n提成项目列表=足浴,按摩\r\n"
             "[two]\r\nkey a=other\r\n");
     f.close();
     using PrivateProfile::getString;
-    QCOMPARE(getString(QStringLiteral("one"), QStringLiteral("KEY A"), QStringLiteral("d"), ini), QStringLiteral("value one"));
-    QCOMPARE(getString(QStringLiteral("One"), QStringLiteral("Quoted"), QString(), ini), QStringLiteral("  padded "));
-    QCOMPARE(getString(QStringLiteral("TWO"), QStringLiteral("key a"), QString(), ini), QStringLiteral("other"));
-    QCOMPARE(getString(QStringLiteral("提成项目列表"), QStringLiteral("提成项目列表"), QString(), ini), QStringLiteral("足浴,按摩"));
-    QCOMPARE(getString(QStringLiteral("One"), QStringLiteral("missing"), QStringLiteral("dflt"), ini), QStringLiteral("dflt"));
-    QCOMPARE(getString(QStringLiteral("None"), QStringLiteral("Key A"), QStringLiteral("dflt"), ini), QStringLiteral("dflt"));
-    QCOMPARE(getString(QStringLiteral("One"), QStringLiteral("k"), QStringLiteral("dflt"), dir.filePath(QStringLiteral("no.ini"))),
-             QStringLiteral("dflt"));
+    QCOMPARE(getString(u"one"_s, u"KEY A"_s, u"d"_s, ini), u"value one"_s);
+    QCOMPARE(getString(u"One"_s, u"Quoted"_s, QString(), ini), u"  padded "_s);
+    QCOMPARE(getString(u"TWO"_s, u"key a"_s, QString(), ini), u"other"_s);
+    QCOMPARE(getString(u"提成项目列表"_s, u"提成项目列表"_s, QString(), ini), u"足浴,按摩"_s);
+    QCOMPARE(getString(u"One"_s, u"missing"_s, u"dflt"_s, ini), u"dflt"_s);
+    QCOMPARE(getString(u"None"_s, u"Key A"_s, u"dflt"_s, ini), u"dflt"_s);
+    QCOMPARE(getString(u"One"_s, u"k"_s, u"dflt"_s, dir.filePath(u"no.ini"_s)),
+             u"dflt"_s);
 }
 
 void TstHandshake::privateProfileWrite()
 {
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("sys.ini"));
+    const QString ini = dir.filePath(u"sys.ini"_s);
     using namespace PrivateProfile;
-    QVERIFY(writeString(QStringLiteral("A"), QStringLiteral("k1"), QStringLiteral("1"), ini));
-    QVERIFY(writeString(QStringLiteral("B"), QStringLiteral("k1"), QStringLiteral("b"), ini));
-    QVERIFY(writeString(QStringLiteral("a"), QStringLiteral("k2"), QStringLiteral("2"), ini));
-    QVERIFY(writeString(QStringLiteral("A"), QStringLiteral("K1"), QStringLiteral("one"), ini));
-    QVERIFY(writeString(QStringLiteral("美容TC"), QStringLiteral("M0.TC"), QString(), ini));
-    QCOMPARE(getString(QStringLiteral("A"), QStringLiteral("k1"), {}, ini), QStringLiteral("one"));
-    QCOMPARE(getString(QStringLiteral("A"), QStringLiteral("k2"), {}, ini), QStringLiteral("2"));
-    QCOMPARE(getString(QStringLiteral("B"), QStringLiteral("k1"), {}, ini), QStringLiteral("b"));
-    QCOMPARE(getString(QStringLiteral("美容TC"), QStringLiteral("M0.TC"), QStringLiteral("x"), ini), QString());
+    QVERIFY(writeString(u"A"_s, u"k1"_s, u"1"_s, ini));
+    QVERIFY(writeString(u"B"_s, u"k1"_s, u"b"_s, ini));
+    QVERIFY(writeString(u"a"_s, u"k2"_s, u"2"_s, ini));
+    QVERIFY(writeString(u"A"_s, u"K1"_s, u"one"_s, ini));
+    QVERIFY(writeString(u"美容TC"_s, u"M0.TC"_s, QString(), ini));
+    QCOMPARE(getString(u"A"_s, u"k1"_s, {}, ini), u"one"_s);
+    QCOMPARE(getString(u"A"_s, u"k2"_s, {}, ini), u"2"_s);
+    QCOMPARE(getString(u"B"_s, u"k1"_s, {}, ini), u"b"_s);
+    QCOMPARE(getString(u"美容TC"_s, u"M0.TC"_s, u"x"_s, ini), QString());
     QFile f(ini);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("[A]\r\nk1=one\r\nk2=2\r\n[B]\r\nk1=b\r\n[美容TC]\r\nM0.TC=\r\n"));
+    QCOMPARE(QString::fromUtf8(f.readAll()), u"[A]\r\nk1=one\r\nk2=2\r\n[B]\r\nk1=b\r\n[美容TC]\r\nM0.TC=\r\n"_s);
 }
 
 void TstHandshake::privateProfileKeepsGbk()
 {
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("sys.ini"));
+    const QString ini = dir.filePath(u"sys.ini"_s);
     QStringEncoder gbk("GBK");
     QFile f(ini);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(gbk.encode(QStringLiteral("[提成项目列表]\r\n提成项目列表=足浴\r\n")));
+    f.write(gbk.encode(u"[提成项目列表]\r\n提成项目列表=足浴\r\n"_s));
     f.close();
-    QCOMPARE(PrivateProfile::getString(QStringLiteral("提成项目列表"), QStringLiteral("提成项目列表"), {}, ini),
-             QStringLiteral("足浴"));
-    QVERIFY(PrivateProfile::writeString(QStringLiteral("提成项目列表"), QStringLiteral("提成项目列表"), QStringLiteral("按摩"), ini));
+    QCOMPARE(PrivateProfile::getString(u"提成项目列表"_s, u"提成项目列表"_s, {}, ini),
+             u"足浴"_s);
+    QVERIFY(PrivateProfile::writeString(u"提成项目列表"_s, u"提成项目列表"_s, u"按摩"_s, ini));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QStringEncoder gbk2("GBK");
-    QCOMPARE(f.readAll(), gbk2.encode(QStringLiteral("[提成项目列表]\r\n提成项目列表=按摩\r\n")));
+    QCOMPARE(f.readAll(), gbk2.encode(u"[提成项目列表]\r\n提成项目列表=按摩\r\n"_s));
 }
 
 void TstHandshake::ownPwd_data()
@@ -449,3 +449,5 @@ void TstHandshake::ownPwd()
 
 QB_TEST_MAIN(TstHandshake)
 #include "tst_handshake.moc"
+
+using namespace Qt::StringLiterals;

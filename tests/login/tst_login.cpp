@@ -49,44 +49,44 @@ void TstLogin::init()
 {
     Messages::clear();
     frmLogin::resetProgramEnded();
-    QSettings(QStringLiteral("Quarnel"), QStringLiteral("Quarnel")).clear();
+    QSettings(u"Quarnel"_s, u"Quarnel"_s).clear();
 }
 
 void TstLogin::autologinWritesLogsRow()
 {
     LoginFixture f;
-    frmLogin login(f.url() + QStringLiteral(" autologin='ab1/abc'"));
+    frmLogin login(f.url() + u" autologin='ab1/abc'"_s);
     login.show();
     QTRY_VERIFY(login.LogOK);
     QVERIFY(!login.isVisible());
-    QCOMPARE(loginUser(), QStringLiteral("ab1"));
-    QCOMPARE(g().LoginUserName.toString(), QStringLiteral("张三"));
-    QCOMPARE(g().LoginRoleID, QStringLiteral("1"));
-    QCOMPARE(login.ServerName.toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(loginUser(), u"ab1"_s);
+    QCOMPARE(g().LoginUserName.toString(), u"张三"_s);
+    QCOMPARE(g().LoginRoleID, u"1"_s);
+    QCOMPARE(login.ServerName.toString(), u"127.0.0.1"_s);
     QCOMPARE(login.ServerPort, QString::number(f.server->port()));
-    QVERIFY(login.windowTitle() == QStringLiteral("用户登录    程序版本：8.1.114"));
+    QVERIFY(login.windowTitle() == u"用户登录    程序版本：8.1.114"_s);
     QVERIFY(Messages::shown().isEmpty());
 
     // the request named this workstation and program
     const Handshake::Request r = f.server->requests().value(0);
-    QCOMPARE(r.module, QStringLiteral("HouTai"));
-    QCOMPARE(r.title, QStringLiteral("后台"));
-    QCOMPARE(r.version, QStringLiteral("8.1.114"));
+    QCOMPARE(r.module, u"HouTai"_s);
+    QCOMPARE(r.title, u"后台"_s);
+    QCOMPARE(r.version, u"8.1.114"_s);
     QVERIFY(r.key == login.handshakeKey());
 
-    Recordset logs = DBConn().query(QStringLiteral("select * from Logs"));
+    Recordset logs = DBConn().query(u"select * from Logs"_s);
     QCOMPARE(logs.recordCount(), 1);
-    QCOMPARE(logs.text(QStringLiteral("UserCode")), QStringLiteral("ab1"));
-    QCOMPARE(logs.text(QStringLiteral("Operate")), QStringLiteral("后台"));
-    QCOMPARE(logs.text(QStringLiteral("AppVersion")), QStringLiteral("8.1.114"));
-    QCOMPARE(logs.text(QStringLiteral("CmptName")), r.computerName);
+    QCOMPARE(logs.text(u"UserCode"_s), u"ab1"_s);
+    QCOMPARE(logs.text(u"Operate"_s), u"后台"_s);
+    QCOMPARE(logs.text(u"AppVersion"_s), u"8.1.114"_s);
+    QCOMPARE(logs.text(u"CmptName"_s), r.computerName);
     QVERIFY(!r.computerName.isEmpty());
-    QVERIFY(logs.isNull(QStringLiteral("LogOutTime")));
-    QVERIFY(QDateTime::fromString(logs.text(QStringLiteral("LoginTime")), QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+    QVERIFY(logs.isNull(u"LogOutTime"_s));
+    QVERIFY(QDateTime::fromString(logs.text(u"LoginTime"_s), u"yyyy-MM-dd hh:mm:ss"_s).isValid());
 
     login.Logout();
     QVERIFY(frmLogin::programEnded());
-    QCOMPARE(f.count(QStringLiteral("select count(*) from Logs where LogOutTime is not null")), 1);
+    QCOMPARE(f.count(u"select count(*) from Logs where LogOutTime is not null"_s), 1);
 }
 
 void TstLogin::checkLogin_data()
@@ -122,7 +122,7 @@ void TstLogin::checkLogin()
     QVERIFY(connected(login));
     typeLogin(login, code, password);
     QCOMPARE(login.LogOK, ok);
-    QCOMPARE(f.count(QStringLiteral("select count(*) from Logs")), ok ? 1 : 0);
+    QCOMPARE(f.count(u"select count(*) from Logs"_s), ok ? 1 : 0);
     QCOMPARE(login.isVisible(), !ok);
     if (ok) {
         QVERIFY(Messages::shown().isEmpty());
@@ -131,12 +131,12 @@ void TstLogin::checkLogin()
     }
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::lastText(), message);
-    QCOMPARE(Messages::shown().last().title, title == QLatin1String("caption") ? login.windowTitle() : title);
+    QCOMPARE(Messages::shown().last().title, title == u"caption"_s ? login.windowTitle() : title);
     QVERIFY(!frmLogin::programEnded());
     // nothing was changed by the attempt
-    QCOMPARE(f.count(QStringLiteral("select count(*) from Users where Availability=1")), 3);
-    if (code == QLatin1String("002"))
-        QCOMPARE(loginUser(), QStringLiteral("002"));
+    QCOMPARE(f.count(u"select count(*) from Users where Availability=1"_s), 3);
+    if (code == u"002"_s)
+        QCOMPARE(loginUser(), u"002"_s);
 }
 
 void TstLogin::threeFailuresEndTheProgram()
@@ -144,21 +144,21 @@ void TstLogin::threeFailuresEndTheProgram()
     LoginFixture f;
     frmLogin login(f.url());
     QVERIFY(connected(login));
-    typeLogin(login, QStringLiteral("ab1"), QStringLiteral("bad"));
-    typeLogin(login, QStringLiteral("x'"), QStringLiteral("bad"));
+    typeLogin(login, u"ab1"_s, u"bad"_s);
+    typeLogin(login, u"x'"_s, u"bad"_s);
     // a database error shows its box and is not counted
-    DBConn().exec(QStringLiteral("alter table Users rename to Users_away"));
-    typeLogin(login, QStringLiteral("ab1"), QStringLiteral("abc"));
-    QVERIFY(Messages::lastText().startsWith(QStringLiteral("登录时出现错误！原因：\n")));
+    DBConn().exec(u"alter table Users rename to Users_away"_s);
+    typeLogin(login, u"ab1"_s, u"abc"_s);
+    QVERIFY(Messages::lastText().startsWith(u"登录时出现错误！原因：\n"_s));
     QCOMPARE(Messages::shown().last().icon, Messages::Critical);
     QVERIFY(!frmLogin::programEnded());
-    DBConn().exec(QStringLiteral("alter table Users_away rename to Users"));
-    typeLogin(login, QStringLiteral("002"), QStringLiteral("x"));
+    DBConn().exec(u"alter table Users_away rename to Users"_s);
+    typeLogin(login, u"002"_s, u"x"_s);
     QVERIFY(frmLogin::programEnded());
-    QCOMPARE(Messages::lastText(), QStringLiteral("工号或密码输错三次, 你无权使用本系统!"));
-    QCOMPARE(Messages::shown().last().title, QStringLiteral("Login"));
+    QCOMPARE(Messages::lastText(), u"工号或密码输错三次, 你无权使用本系统!"_s);
+    QCOMPARE(Messages::shown().last().title, u"Login"_s);
     QVERIFY(!login.LogOK);
-    QCOMPARE(f.count(QStringLiteral("select count(*) from Logs")), 0);
+    QCOMPARE(f.count(u"select count(*) from Logs"_s), 0);
 }
 
 void TstLogin::ownPasswordReplacesInitial()
@@ -175,7 +175,7 @@ void TstLogin::ownPasswordReplacesInitial()
     });
     QTest::mouseClick(button(&login, "CmdPassWord"), Qt::LeftButton);
     Windows::setInterceptor({});
-    QCOMPARE(opened, QStringList{QStringLiteral("frmOwnPwd")});
+    QCOMPARE(opened, QStringList{u"frmOwnPwd"_s});
 
     struct Case {
         QString code, old, pwd, repeat, message;
@@ -199,25 +199,25 @@ void TstLogin::ownPasswordReplacesInitial()
         box(&w, "Text1_3")->setText(c.repeat);
         QTest::mouseClick(button(&w, "cmdOK"), Qt::LeftButton);
         QCOMPARE(Messages::lastText(), c.message);
-        if (c.message.startsWith(QStringLiteral("本组")))
+        if (c.message.startsWith(u"本组"_s))
             QVERIFY(box(&w, "Text1_2")->text().isEmpty() && box(&w, "Text1_3")->text().isEmpty());
     }
-    QCOMPARE(DBConn().scalar(QStringLiteral("select OwnerPwd from Users where UserCode='ab1'")).toString(),
-             EncodeOwnPwd(QStringLiteral("*New9")));
-    QVERIFY(EncodeOwnPwd(QStringLiteral("*New9")).startsWith(u'\''));
+    QCOMPARE(DBConn().scalar(u"select OwnerPwd from Users where UserCode='ab1'"_s).toString(),
+             EncodeOwnPwd(u"*New9"_s));
+    QVERIFY(EncodeOwnPwd(u"*New9"_s).startsWith(u'\''));
 
     Messages::clear();
-    typeLogin(login, QStringLiteral("ab1"), QStringLiteral("abc"));
-    QCOMPARE(Messages::lastText(), QStringLiteral("ab1密码错误, 请重新输入!"));
-    typeLogin(login, QStringLiteral("ab1"), QStringLiteral("*New9"));
+    typeLogin(login, u"ab1"_s, u"abc"_s);
+    QCOMPARE(Messages::lastText(), u"ab1密码错误, 请重新输入!"_s);
+    typeLogin(login, u"ab1"_s, u"*New9"_s);
     QVERIFY(login.LogOK);
 
     // empty new password boxes clear the own password: the initial one is valid again
     frmOwnPwd w;
-    QCOMPARE(box(&w, "Text1_0")->text(), QStringLiteral("ab1"));
-    box(&w, "Text1_1")->setText(QStringLiteral("*New9"));
+    QCOMPARE(box(&w, "Text1_0")->text(), u"ab1"_s);
+    box(&w, "Text1_1")->setText(u"*New9"_s);
     QTest::mouseClick(button(&w, "cmdOK"), Qt::LeftButton);
-    QCOMPARE(DBConn().scalar(QStringLiteral("select OwnerPwd from Users where UserCode='ab1'")).toString(), QString());
+    QCOMPARE(DBConn().scalar(u"select OwnerPwd from Users where UserCode='ab1'"_s).toString(), QString());
 }
 
 void TstLogin::replies_data()
@@ -245,14 +245,14 @@ void TstLogin::replies()
     LoginFixture f;
     const QString dbPath = f.db.path();
     f.server->setReplyOverride([&](const Handshake::Request &, const Handshake::Codec &c) {
-        if (decoded == QLatin1String("<odd>"))
-            return c.encode(QStringLiteral("Brenta///1//////x///") + dbPath + QStringLiteral("///c///u///p")) + u'Q';
-        return c.encode(QString(decoded).replace(QLatin1String("///DB///"), QStringLiteral("///") + dbPath + QStringLiteral("///")));
+        if (decoded == u"<odd>"_s)
+            return c.encode(u"Brenta///1//////x///"_s + dbPath + u"///c///u///p"_s) + u'Q';
+        return c.encode(QString(decoded).replace(u"///DB///"_s, u"///"_s + dbPath + u"///"_s));
     });
     Database::instance().close();
-    frmLogin login(f.url() + QStringLiteral(" autologin='ab1/abc'"));
+    frmLogin login(f.url() + u" autologin='ab1/abc'"_s);
     // ticking "更改服务器" stops the automatic login
-    login.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
+    login.findChild<QCheckBox *>(u"Check1"_s)->setChecked(true);
     login.show();
     QTRY_COMPARE(f.server->requests().size(), 1);
     QTest::qWait(100);
@@ -266,8 +266,8 @@ void TstLogin::replies()
     QCOMPARE(Database::instance().isOpen(), open);
     QCOMPARE(button(&login, "cmdOK")->isEnabled(), open);
     QCOMPARE(button(&login, "CmdPassWord")->isEnabled(), open);
-    QCOMPARE(login.findChild<QTimer *>(QStringLiteral("TimerCom"))->isActive(), open);
-    QCOMPARE(g().DBConnString.contains(QLatin1String("Initial Catalog=cat;")), open);
+    QCOMPARE(login.findChild<QTimer *>(u"TimerCom"_s)->isActive(), open);
+    QCOMPARE(g().DBConnString.contains(u"Initial Catalog=cat;"_s), open);
     QVERIFY(!login.LogOK);
     QCOMPARE(login.ServerName.isNull(), !open);
 }
@@ -275,15 +275,15 @@ void TstLogin::replies()
 void TstLogin::databaseMissing()
 {
     LoginFixture f;
-    f.server->setReply(Handshake::Reply{QStringLiteral("1"), {}, {}, f.db.dir() + QStringLiteral("/gone.db"), {}, {}, {}});
+    f.server->setReply(Handshake::Reply{u"1"_s, {}, {}, f.db.dir() + u"/gone.db"_s, {}, {}, {}});
     frmLogin login(f.url());
     login.show();
-    QTRY_COMPARE(login.statusText(), QStringLiteral("连接数据库出错，请检查服务器设置后重新连接"));
+    QTRY_COMPARE(login.statusText(), u"连接数据库出错，请检查服务器设置后重新连接"_s);
     QCOMPARE(Messages::shown().size(), 1);
-    QVERIFY(Messages::lastText().startsWith(QStringLiteral("连接数据库时出错,原因：\n\n")));
-    QCOMPARE(Messages::shown().last().title, QStringLiteral("Login"));
+    QVERIFY(Messages::lastText().startsWith(u"连接数据库时出错,原因：\n\n"_s));
+    QCOMPARE(Messages::shown().last().title, u"Login"_s);
     QVERIFY(!button(&login, "cmdOK")->isEnabled());
-    QVERIFY(!QFile::exists(f.db.dir() + QStringLiteral("/gone.db")));
+    QVERIFY(!QFile::exists(f.db.dir() + u"/gone.db"_s));
 }
 
 void TstLogin::connectTimeout()
@@ -294,16 +294,16 @@ void TstLogin::connectTimeout()
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
     }
-    frmLogin login(QStringLiteral("serverurl='127.0.0.1@%1'").arg(port));
-    login.findChild<QTimer *>(QStringLiteral("TimerCheck"))->setInterval(2);
+    frmLogin login(u"serverurl='127.0.0.1@%1'"_s.arg(port));
+    login.findChild<QTimer *>(u"TimerCheck"_s)->setInterval(2);
     QStringList texts;
     connect(&login, &frmLogin::statusChanged, this, [&](const QString &t) { texts << t; });
     login.show();
-    QTRY_COMPARE(login.statusText(), QStringLiteral("未能连接到服务器,请检查服务器设置与网络连接。"));
-    QVERIFY(!login.findChild<QTimer *>(QStringLiteral("TimerCheck"))->isActive());
-    QCOMPARE(texts.first(), QStringLiteral("正在连接到服务器......(0)"));
-    QVERIFY(texts.contains(QStringLiteral("正在连接到服务器......(10)")));
-    QCOMPARE(texts.filter(QStringLiteral("正在连接到服务器")).size(), 88);
+    QTRY_COMPARE(login.statusText(), u"未能连接到服务器,请检查服务器设置与网络连接。"_s);
+    QVERIFY(!login.findChild<QTimer *>(u"TimerCheck"_s)->isActive());
+    QCOMPARE(texts.first(), u"正在连接到服务器......(0)"_s);
+    QVERIFY(texts.contains(u"正在连接到服务器......(10)"_s));
+    QCOMPARE(texts.filter(u"正在连接到服务器"_s).size(), 88);
     QVERIFY(Messages::shown().isEmpty());
 }
 
@@ -311,36 +311,36 @@ void TstLogin::replyTimeoutAndLateReply()
 {
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-    frmLogin login(QStringLiteral("serverurl='127.0.0.1@%1'").arg(silent.serverPort()));
-    login.findChild<QTimer *>(QStringLiteral("TimerCheck"))->setInterval(2);
+    frmLogin login(u"serverurl='127.0.0.1@%1'"_s.arg(silent.serverPort()));
+    login.findChild<QTimer *>(u"TimerCheck"_s)->setInterval(2);
     QStringList texts;
     connect(&login, &frmLogin::statusChanged, this, [&](const QString &t) { texts << t; });
     login.show();
     QTRY_VERIFY(silent.hasPendingConnections());
     QTcpSocket *peer = silent.nextPendingConnection();
-    QTRY_COMPARE(login.statusText(), QStringLiteral("未能与服务器连接上，请重新检查后再连接"));
-    QVERIFY(texts.contains(QStringLiteral("正在请求进入系统......(0)")));
-    QCOMPARE(texts.filter(QStringLiteral("正在请求进入系统")).size(), 88);
+    QTRY_COMPARE(login.statusText(), u"未能与服务器连接上，请重新检查后再连接"_s);
+    QVERIFY(texts.contains(u"正在请求进入系统......(0)"_s));
+    QCOMPARE(texts.filter(u"正在请求进入系统"_s).size(), 88);
 
     // the request arrived whole; a reply after the time-out is ignored
     QTRY_VERIFY(peer->bytesAvailable() > 0);
     Handshake::Request req;
     QVERIFY(Handshake::parseRequest(Handshake::defaultAlphabet(), QString::fromLatin1(peer->readAll()), &req));
     const Handshake::Codec codec(Handshake::defaultAlphabet(), req.key);
-    peer->write(Handshake::buildReply(codec, Handshake::Reply{QStringLiteral("0"), QStringLiteral("late"), {}, {}, {}, {}, {}})
+    peer->write(Handshake::buildReply(codec, Handshake::Reply{u"0"_s, u"late"_s, {}, {}, {}, {}, {}})
                     .toLatin1());
     peer->flush();
     QTest::qWait(100);
-    QCOMPARE(login.statusText(), QStringLiteral("未能与服务器连接上，请重新检查后再连接"));
+    QCOMPARE(login.statusText(), u"未能与服务器连接上，请重新检查后再连接"_s);
 }
 
 void TstLogin::keepalive()
 {
     LoginFixture f;
     frmLogin login(f.url());
-    auto *timerCom = login.findChild<QTimer *>(QStringLiteral("TimerCom"));
+    auto *timerCom = login.findChild<QTimer *>(u"TimerCom"_s);
     QCOMPARE(timerCom->interval(), 30000);
-    QCOMPARE(login.findChild<QTimer *>(QStringLiteral("TimerCheck"))->interval(), 50);
+    QCOMPARE(login.findChild<QTimer *>(u"TimerCheck"_s)->interval(), 50);
     timerCom->setInterval(20);
     QVERIFY(connected(login));
     QVERIFY(timerCom->isActive());
@@ -380,9 +380,9 @@ void TstLogin::commandLine()
     QFETCH(QString, server);
     QFETCH(QString, port);
     {
-        QSettings s(QStringLiteral("Quarnel"), QStringLiteral("Quarnel"));
-        s.setValue(QStringLiteral("clients/server_name"), QStringLiteral("saved.host"));
-        s.setValue(QStringLiteral("clients/server_port"), 7000);
+        QSettings s(u"Quarnel"_s, u"Quarnel"_s);
+        s.setValue(u"clients/server_name"_s, u"saved.host"_s);
+        s.setValue(u"clients/server_port"_s, 7000);
     }
     frmLogin login(cmd);
     QCOMPARE(box(&login, "Text1_0")->text(), code);
@@ -412,10 +412,10 @@ void TstLogin::checkConnectMessages()
     QVERIFY(box(&login, "TxtServer")->isReadOnly());
     QTest::mouseClick(button(&login, "CMconnect"), Qt::LeftButton);
     QCOMPARE(Messages::lastText(), message);
-    QCOMPARE(Messages::shown().last().title, QStringLiteral("连接"));
-    QVERIFY(login.findChild<QCheckBox *>(QStringLiteral("Check1"))->isChecked());
+    QCOMPARE(Messages::shown().last().title, u"连接"_s);
+    QVERIFY(login.findChild<QCheckBox *>(u"Check1"_s)->isChecked());
     QVERIFY(!box(&login, "TxtServer")->isReadOnly());
-    QVERIFY(!login.findChild<QTimer *>(QStringLiteral("TimerCheck"))->isActive());
+    QVERIFY(!login.findChild<QTimer *>(u"TimerCheck"_s)->isActive());
 }
 
 void TstLogin::settingsSavedAtLogin()
@@ -424,7 +424,7 @@ void TstLogin::settingsSavedAtLogin()
     // with no settings the port box shows 6000 and nothing starts
     {
         frmLogin idle(QString{});
-        QCOMPARE(box(&idle, "TxtServerPort")->text(), QStringLiteral("6000"));
+        QCOMPARE(box(&idle, "TxtServerPort")->text(), u"6000"_s);
         QCOMPARE(box(&idle, "TxtServer")->text(), QString());
         idle.show();
         QTest::qWait(50);
@@ -432,23 +432,23 @@ void TstLogin::settingsSavedAtLogin()
     }
     // the command line's server is not saved
     {
-        frmLogin login(f.url() + QStringLiteral(" autologin='ab1/abc'"));
+        frmLogin login(f.url() + u" autologin='ab1/abc'"_s);
         login.show();
         QTRY_VERIFY(login.LogOK);
-        QVERIFY(!QSettings(QStringLiteral("Quarnel"), QStringLiteral("Quarnel")).contains(QStringLiteral("clients/server_name")));
+        QVERIFY(!QSettings(u"Quarnel"_s, u"Quarnel"_s).contains(u"clients/server_name"_s));
     }
     // the boxes' server is saved at login, the port as a number
     frmLogin login(QString{});
-    box(&login, "TxtServer")->setText(QStringLiteral("127.0.0.1"));
-    box(&login, "TxtServerPort")->setText(QStringLiteral(" %1 ").arg(f.server->port()));
+    box(&login, "TxtServer")->setText(u"127.0.0.1"_s);
+    box(&login, "TxtServerPort")->setText(u" %1 "_s.arg(f.server->port()));
     QTest::mouseClick(button(&login, "CMconnect"), Qt::LeftButton);
     QCOMPARE(box(&login, "TxtServerPort")->text(), QString::number(f.server->port()));
-    QTRY_COMPARE(login.statusText(), QStringLiteral("请输入工号及密码进入系统"));
-    typeLogin(login, QStringLiteral("ab1"), QStringLiteral("abc"));
+    QTRY_COMPARE(login.statusText(), u"请输入工号及密码进入系统"_s);
+    typeLogin(login, u"ab1"_s, u"abc"_s);
     QVERIFY(login.LogOK);
-    QSettings s(QStringLiteral("Quarnel"), QStringLiteral("Quarnel"));
-    QCOMPARE(s.value(QStringLiteral("clients/server_name")).toString(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(s.value(QStringLiteral("clients/server_port")).toString(), QString::number(f.server->port()));
+    QSettings s(u"Quarnel"_s, u"Quarnel"_s);
+    QCOMPARE(s.value(u"clients/server_name"_s).toString(), u"127.0.0.1"_s);
+    QCOMPARE(s.value(u"clients/server_port"_s).toString(), QString::number(f.server->port()));
 }
 
 void TstLogin::closeBeforeLogin()
@@ -462,7 +462,7 @@ void TstLogin::closeBeforeLogin()
     QVERIFY(!frmLogin::programEnded());
     login.close();
     QVERIFY(frmLogin::programEnded());
-    QCOMPARE(f.count(QStringLiteral("select count(*) from Logs")), 0);
+    QCOMPARE(f.count(u"select count(*) from Logs"_s), 0);
 }
 
 // Through the window registry as the program starts: the login window hides itself and stays loaded
@@ -470,22 +470,22 @@ void TstLogin::closeBeforeLogin()
 void TstLogin::loginStaysLoadedUntilExit()
 {
     LoginFixture f;
-    const QString args = f.url() + QStringLiteral(" autologin='ab1/abc'");
-    Windows::registerWindow(QStringLiteral("frmLogin"), [args] { return new frmLogin(args); });
+    const QString args = f.url() + u" autologin='ab1/abc'"_s;
+    Windows::registerWindow(u"frmLogin"_s, [args] { return new frmLogin(args); });
     QVERIFY(runLogin());
-    auto *login = qobject_cast<frmLogin *>(Windows::instance(QStringLiteral("frmLogin")));
+    auto *login = qobject_cast<frmLogin *>(Windows::instance(u"frmLogin"_s));
     QVERIFY(login);
     QVERIFY(login->LogOK);
     QVERIFY(!login->isVisible());
     QTest::qWait(1500);
     QCOMPARE(f.server->connections(), 1);
-    QVERIFY(login->findChild<QTimer *>(QStringLiteral("TimerCom"))->isActive());
-    QCOMPARE(f.count(QStringLiteral("select count(*) from Logs where LogOutTime is null")), 1);
+    QVERIFY(login->findChild<QTimer *>(u"TimerCom"_s)->isActive());
+    QCOMPARE(f.count(u"select count(*) from Logs where LogOutTime is null"_s), 1);
 
     unloadLogin();
     QVERIFY(frmLogin::programEnded());
-    QVERIFY(!Windows::instance(QStringLiteral("frmLogin")));
-    QCOMPARE(f.count(QStringLiteral("select count(*) from Logs where UserCode='ab1' and LogOutTime is not null")), 1);
+    QVERIFY(!Windows::instance(u"frmLogin"_s));
+    QCOMPARE(f.count(u"select count(*) from Logs where UserCode='ab1' and LogOutTime is not null"_s), 1);
     QTRY_COMPARE(f.server->connections(), 0);
     registerLoginWindows();
 }
@@ -519,10 +519,10 @@ void TstLogin::floodingPeerKeepsBufferBounded()
             QTimer::singleShot(300, conn, [&] { flood.start(); });
         });
     });
-    frmLogin login(QStringLiteral("serverurl='127.0.0.1@%1' autologin='ab1/abc'").arg(peer.serverPort()));
+    frmLogin login(u"serverurl='127.0.0.1@%1' autologin='ab1/abc'"_s.arg(peer.serverPort()));
     login.show();
     QTRY_VERIFY(login.LogOK);
-    auto *sock = login.findChild<QTcpSocket *>(QStringLiteral("Winsock1"));
+    auto *sock = login.findChild<QTcpSocket *>(u"Winsock1"_s);
     QVERIFY(sock);
     qint64 most = 0;
     QVERIFY(QTest::qWaitFor([&] {
@@ -536,3 +536,5 @@ void TstLogin::floodingPeerKeepsBufferBounded()
 
 QB_TEST_MAIN(TstLogin)
 #include "tst_login.moc"
+
+using namespace Qt::StringLiterals;

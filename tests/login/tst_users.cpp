@@ -42,25 +42,24 @@ private Q_SLOTS:
 private:
     void open(const QString &login);
     void press(const QString &key);
-    QLineEdit *box(int i) { return w->findChild<QLineEdit *>(QStringLiteral("Text1_%1").arg(i)); }
-    QComboBox *combo(int i) { return w->findChild<QComboBox *>(QStringLiteral("Combo1_%1").arg(i)); }
+    QLineEdit *box(int i) { return w->findChild<QLineEdit *>(u"Text1_%1"_s.arg(i)); }
+    QComboBox *combo(int i) { return w->findChild<QComboBox *>(u"Combo1_%1"_s.arg(i)); }
     void selectRow(const QString &code);
     void savePanel() { QTest::mouseClick(w->editPanel()->okButton(), Qt::LeftButton); }
 };
 
-static const QString kLow = QStringLiteral("你的权限级别比该角色的权限低，不允许操作！");
-static const QString kSame = QStringLiteral("你的权限级别与该角色的相同，但由于你的级别不是最高级，所以不允许操作相同权限级别的角色！");
+static const QString kLow = u"你的权限级别比该角色的权限低，不允许操作！"_s;
+static const QString kSame = u"你的权限级别与该角色的相同，但由于你的级别不是最高级，所以不允许操作相同权限级别的角色！"_s;
 
 void TstUsers::init()
 {
     WindowTest::init(QString());   // each test logs in by open()
-    DBConn().exec(QStringLiteral("insert into Roles (RoleId,RoleName,RoleLevel,HouTai) values "
-                                 "(1,'经理',3,1),(2,'主管',2,1),(3,'组长',2,1),(4,'员工',null,1)"));
-    DBConn().exec(QStringLiteral(
-        "insert into Users (UserCode,ChineseName,RoleID,Availability,PassWord,OwnerPwd,CardNo,Depart_Name) values "
+    DBConn().exec(u"insert into Roles (RoleId,RoleName,RoleLevel,HouTai) values "
+                                 "(1,'经理',3,1),(2,'主管',2,1),(3,'组长',2,1),(4,'员工',null,1)"_s);
+    DBConn().exec(u"insert into Users (UserCode,ChineseName,RoleID,Availability,PassWord,OwnerPwd,CardNo,Depart_Name) values "
         "('boss','老板',1,1,'b','',null,'总部'),('sup','主管甲',2,-1,'s','x9','C100',''),"
-        "('sup2','主管乙',3,0,'s2',null,'',''),('c1','员工甲',4,1,'c','','','')"));
-    DBConn().exec(QStringLiteral("insert into S_Depart (Kind,Code,Name) values ('1','01','前厅'),('1','','无码')"));
+        "('sup2','主管乙',3,0,'s2',null,'',''),('c1','员工甲',4,1,'c','','','')"_s);
+    DBConn().exec(u"insert into S_Depart (Kind,Code,Name) values ('1','01','前厅'),('1','','无码')"_s);
 }
 
 void TstUsers::cleanup()
@@ -89,18 +88,18 @@ void TstUsers::selectRow(const QString &code)
 
 void TstUsers::gridShowsOperators()
 {
-    open(QStringLiteral("boss"));
-    QCOMPARE(w->windowTitle(), QStringLiteral("用户表维护"));
-    QCOMPARE(w->grid()->caption(), QStringLiteral("用户信息"));
+    open(u"boss"_s);
+    QCOMPARE(w->windowTitle(), u"用户表维护"_s);
+    QCOMPARE(w->grid()->caption(), u"用户信息"_s);
     QCOMPARE(w->grid()->rowCount(), 4);
-    selectRow(QStringLiteral("sup"));
-    QCOMPARE(w->grid()->text(QStringLiteral("角色")), QStringLiteral("主管"));
-    QCOMPARE(w->grid()->text(QStringLiteral("是否在岗")), QStringLiteral("是"));
-    QCOMPARE(w->grid()->text(QStringLiteral("自设密码")), QStringLiteral("有"));
-    QCOMPARE(w->counterLabel()->text(), QStringLiteral("2/4"));
-    selectRow(QStringLiteral("sup2"));
-    QCOMPARE(w->grid()->text(QStringLiteral("是否在岗")), QStringLiteral("否"));
-    QCOMPARE(w->grid()->text(QStringLiteral("自设密码")), QString());
+    selectRow(u"sup"_s);
+    QCOMPARE(w->grid()->text(u"角色"_s), u"主管"_s);
+    QCOMPARE(w->grid()->text(u"是否在岗"_s), u"是"_s);
+    QCOMPARE(w->grid()->text(u"自设密码"_s), u"有"_s);
+    QCOMPARE(w->counterLabel()->text(), u"2/4"_s);
+    selectRow(u"sup2"_s);
+    QCOMPARE(w->grid()->text(u"是否在岗"_s), u"否"_s);
+    QCOMPARE(w->grid()->text(u"自设密码"_s), QString());
     QCOMPARE(combo(0)->count(), 4);
     QCOMPARE(combo(1)->count(), 1);   // departments with a code
     QVERIFY(!w->grid()->allowChange());
@@ -130,13 +129,13 @@ void TstUsers::guard()
     QCOMPARE(w->CheckRoleLevel(target), message.isEmpty());
     QCOMPARE(Messages::lastText(), message);
     if (!message.isEmpty())
-        QCOMPARE(Messages::shown().last().title, QStringLiteral("用户表维护"));
+        QCOMPARE(Messages::shown().last().title, u"用户表维护"_s);
 }
 
 void TstUsers::noLevelsAllowEverything()
 {
-    DBConn().exec(QStringLiteral("update Roles set RoleLevel=null"));
-    open(QStringLiteral("c1"));
+    DBConn().exec(u"update Roles set RoleLevel=null"_s);
+    open(u"c1"_s);
     for (int role : {1, 2, 3, 4})
         QVERIFY(w->CheckRoleLevel(role));
     QVERIFY(Messages::shown().isEmpty());
@@ -168,12 +167,12 @@ void TstUsers::saveChecks()
     QFETCH(QString, card);
     QFETCH(int, role);
     QFETCH(QString, message);
-    open(QStringLiteral("sup"));
-    press(QStringLiteral("Add"));
+    open(u"sup"_s);
+    press(u"Add"_s);
     QVERIFY(w->editPanel()->isVisible());
     QVERIFY(!w->toolBar()->isEnabled());
-    QCOMPARE(box(3)->text(), QStringLiteral("无"));
-    QCOMPARE(combo(2)->currentText(), QStringLiteral("是"));
+    QCOMPARE(box(3)->text(), u"无"_s);
+    QCOMPARE(combo(2)->currentText(), u"是"_s);
     box(0)->setText(code);
     box(1)->setFocus();   // leaving the code box fills an empty name with the code; the name is typed after
     box(1)->setText(name);
@@ -183,41 +182,41 @@ void TstUsers::saveChecks()
     QCOMPARE(Messages::lastText(), message);
     QCOMPARE(Messages::shown().last().icon, Messages::Information);
     QVERIFY(w->editPanel()->isVisible());
-    QCOMPARE(DBConn().scalar(QStringLiteral("select count(*) from Users")).toInt(), 4);
+    QCOMPARE(DBConn().scalar(u"select count(*) from Users"_s).toInt(), 4);
 }
 
 void TstUsers::addWritesRow()
 {
-    open(QStringLiteral("boss"));
-    press(QStringLiteral("Add"));
-    box(0)->setText(QStringLiteral("n1"));
-    box(1)->setText(QStringLiteral("新人 "));
-    box(2)->setText(QStringLiteral(" p1"));
-    box(4)->setText(QStringLiteral("C200"));
+    open(u"boss"_s);
+    press(u"Add"_s);
+    box(0)->setText(u"n1"_s);
+    box(1)->setText(u"新人 "_s);
+    box(2)->setText(u" p1"_s);
+    box(4)->setText(u"C200"_s);
     combo(0)->setCurrentIndex(1);
-    combo(1)->setCurrentText(QStringLiteral("前厅"));
+    combo(1)->setCurrentText(u"前厅"_s);
     combo(2)->setCurrentIndex(0);
     savePanel();
     QVERIFY(Messages::shown().isEmpty());
     QVERIFY(!w->editPanel()->isVisible());
     QVERIFY(w->toolBar()->isEnabled());
-    Recordset r = DBConn().query(QStringLiteral("select * from Users where UserCode='n1'"));
+    Recordset r = DBConn().query(u"select * from Users where UserCode='n1'"_s);
     QCOMPARE(r.recordCount(), 1);
-    QCOMPARE(r.text(QStringLiteral("ChineseName")), QStringLiteral("新人 "));
-    QCOMPARE(r.value(QStringLiteral("RoleID")).toInt(), 2);
-    QCOMPARE(r.value(QStringLiteral("Availability")).toInt(), 0);
-    QCOMPARE(r.text(QStringLiteral("PassWord")), QStringLiteral(" p1"));
-    QCOMPARE(r.text(QStringLiteral("CardNo")), QStringLiteral("C200"));
-    QCOMPARE(r.text(QStringLiteral("Depart_Name")), QStringLiteral("前厅"));
-    QVERIFY(r.isNull(QStringLiteral("OwnerPwd")));
+    QCOMPARE(r.text(u"ChineseName"_s), u"新人 "_s);
+    QCOMPARE(r.value(u"RoleID"_s).toInt(), 2);
+    QCOMPARE(r.value(u"Availability"_s).toInt(), 0);
+    QCOMPARE(r.text(u"PassWord"_s), u" p1"_s);
+    QCOMPARE(r.text(u"CardNo"_s), u"C200"_s);
+    QCOMPARE(r.text(u"Depart_Name"_s), u"前厅"_s);
+    QVERIFY(r.isNull(u"OwnerPwd"_s));
     QCOMPARE(w->grid()->rowCount(), 5);
-    QCOMPARE(w->grid()->text(QStringLiteral("工号")), QStringLiteral("n1"));
+    QCOMPARE(w->grid()->text(u"工号"_s), u"n1"_s);
 
     // saving the operator with the card it already holds passes
-    press(QStringLiteral("Edit"));
-    QCOMPARE(box(4)->text(), QStringLiteral("C200"));
-    QCOMPARE(combo(0)->currentText(), QStringLiteral("主管"));
-    QCOMPARE(combo(2)->currentText(), QStringLiteral("否"));
+    press(u"Edit"_s);
+    QCOMPARE(box(4)->text(), u"C200"_s);
+    QCOMPARE(combo(0)->currentText(), u"主管"_s);
+    QCOMPARE(combo(2)->currentText(), u"否"_s);
     savePanel();
     QVERIFY(Messages::shown().isEmpty());
     QVERIFY(!w->editPanel()->isVisible());
@@ -226,95 +225,95 @@ void TstUsers::addWritesRow()
 void TstUsers::changeOwnCode()
 {
     // typed in another case than stored: still the own row
-    open(QStringLiteral("SUP"));
-    selectRow(QStringLiteral("sup"));
-    press(QStringLiteral("Edit"));
+    open(u"SUP"_s);
+    selectRow(u"sup"_s);
+    press(u"Edit"_s);
     QVERIFY(Messages::shown().isEmpty());   // no guard for the own row
-    QCOMPARE(box(0)->text(), QStringLiteral("sup"));
-    QCOMPARE(box(3)->text(), QStringLiteral("有"));
-    box(0)->setText(QStringLiteral("sup9"));
+    QCOMPARE(box(0)->text(), u"sup"_s);
+    QCOMPARE(box(3)->text(), u"有"_s);
+    box(0)->setText(u"sup9"_s);
     Messages::script({Messages::AnsYes, Messages::AnsNo});
     savePanel();
     QCOMPARE(Messages::shown().size(), 2);
-    QCOMPARE(Messages::shown().at(0).text, QStringLiteral("是否要更改自已的工号"));
-    QCOMPARE(Messages::shown().at(1).text, QStringLiteral("是否要更改该操作员的工号"));
-    QCOMPARE(DBConn().scalar(QStringLiteral("select count(*) from Users where UserCode='sup'")).toInt(), 1);
+    QCOMPARE(Messages::shown().at(0).text, u"是否要更改自已的工号"_s);
+    QCOMPARE(Messages::shown().at(1).text, u"是否要更改该操作员的工号"_s);
+    QCOMPARE(DBConn().scalar(u"select count(*) from Users where UserCode='sup'"_s).toInt(), 1);
     Messages::clear();
     Messages::script({Messages::AnsYes, Messages::AnsYes});
     savePanel();
     QCOMPARE(Messages::shown().size(), 2);
     QVERIFY(!w->editPanel()->isVisible());
-    QCOMPARE(DBConn().scalar(QStringLiteral("select OwnerPwd from Users where UserCode='sup9'")).toString(),
-             QStringLiteral("x9"));
-    QCOMPARE(DBConn().scalar(QStringLiteral("select count(*) from Users where UserCode='sup'")).toInt(), 0);
+    QCOMPARE(DBConn().scalar(u"select OwnerPwd from Users where UserCode='sup9'"_s).toString(),
+             u"x9"_s);
+    QCOMPARE(DBConn().scalar(u"select count(*) from Users where UserCode='sup'"_s).toInt(), 0);
 
     // the login keeps the old code, which has no row now: the own level counts 0
     Messages::clear();
-    selectRow(QStringLiteral("sup2"));
-    press(QStringLiteral("Edit"));
+    selectRow(u"sup2"_s);
+    press(u"Edit"_s);
     QCOMPARE(Messages::lastText(), kLow);
     QVERIFY(!w->editPanel()->isVisible());
 }
 
 void TstUsers::changeOnlyCaseIsTaken()
 {
-    open(QStringLiteral("boss"));
-    selectRow(QStringLiteral("sup"));
-    press(QStringLiteral("Edit"));
-    box(0)->setText(QStringLiteral("SUP"));
+    open(u"boss"_s);
+    selectRow(u"sup"_s);
+    press(u"Edit"_s);
+    box(0)->setText(u"SUP"_s);
     savePanel();
-    QCOMPARE(Messages::lastText(), QStringLiteral("该工号已存在"));
+    QCOMPARE(Messages::lastText(), u"该工号已存在"_s);
 }
 
 void TstUsers::deleteAndClear()
 {
-    open(QStringLiteral("Boss"));
-    selectRow(QStringLiteral("boss"));
-    press(QStringLiteral("Delete"));
-    QCOMPARE(Messages::lastText(), QStringLiteral("不允许删除自己的工号"));
+    open(u"Boss"_s);
+    selectRow(u"boss"_s);
+    press(u"Delete"_s);
+    QCOMPARE(Messages::lastText(), u"不允许删除自己的工号"_s);
 
-    selectRow(QStringLiteral("sup"));
-    press(QStringLiteral("ClearPwd"));
-    QCOMPARE(Messages::lastText(), QStringLiteral("是否要删除该操作员的自设密码？"));
-    QCOMPARE(DBConn().scalar(QStringLiteral("select OwnerPwd from Users where UserCode='sup'")).toString(), QStringLiteral("x9"));
+    selectRow(u"sup"_s);
+    press(u"ClearPwd"_s);
+    QCOMPARE(Messages::lastText(), u"是否要删除该操作员的自设密码？"_s);
+    QCOMPARE(DBConn().scalar(u"select OwnerPwd from Users where UserCode='sup'"_s).toString(), u"x9"_s);
     Messages::script({Messages::AnsYes});
-    press(QStringLiteral("ClearPwd"));
-    QCOMPARE(DBConn().scalar(QStringLiteral("select OwnerPwd from Users where UserCode='sup'")).toString(), QString());
-    QCOMPARE(w->grid()->text(QStringLiteral("自设密码")), QString());
+    press(u"ClearPwd"_s);
+    QCOMPARE(DBConn().scalar(u"select OwnerPwd from Users where UserCode='sup'"_s).toString(), QString());
+    QCOMPARE(w->grid()->text(u"自设密码"_s), QString());
 
-    press(QStringLiteral("Delete"));   // No is preselected
-    QCOMPARE(Messages::lastText(), QStringLiteral("是否要删除该工号？"));
-    QCOMPARE(DBConn().scalar(QStringLiteral("select count(*) from Users")).toInt(), 4);
+    press(u"Delete"_s);   // No is preselected
+    QCOMPARE(Messages::lastText(), u"是否要删除该工号？"_s);
+    QCOMPARE(DBConn().scalar(u"select count(*) from Users"_s).toInt(), 4);
     Messages::script({Messages::AnsYes});
-    press(QStringLiteral("Delete"));
-    QCOMPARE(DBConn().scalar(QStringLiteral("select count(*) from Users where UserCode='sup'")).toInt(), 0);
+    press(u"Delete"_s);
+    QCOMPARE(DBConn().scalar(u"select count(*) from Users where UserCode='sup'"_s).toInt(), 0);
     QCOMPARE(w->grid()->rowCount(), 3);
 }
 
 void TstUsers::cardRead()
 {
-    open(QStringLiteral("boss"));
-    press(QStringLiteral("Add"));
-    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
-    QWidget *cardPanel = w->findChild<QWidget *>(QStringLiteral("Picture1"));
+    open(u"boss"_s);
+    press(u"Add"_s);
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+    QWidget *cardPanel = w->findChild<QWidget *>(u"Picture1"_s);
     QVERIFY(cardPanel->isVisible());
     QVERIFY(!w->editPanel()->isEnabled());
-    Recordset req = DBConn().query(QStringLiteral("select * from Request_Affirm"));
+    Recordset req = DBConn().query(u"select * from Request_Affirm"_s);
     QCOMPARE(req.recordCount(), 1);
-    QCOMPARE(req.text(QStringLiteral("RequestType")), QStringLiteral("操作员发卡"));
+    QCOMPARE(req.text(u"RequestType"_s), u"操作员发卡"_s);
     // the card-reader station answers
-    DBConn().exec(QStringLiteral("update Request_Affirm set ReturnTime='2026-01-01 10:00:00', ReturnValue='K778'"));
-    QTRY_COMPARE(box(4)->text(), QStringLiteral("K778"));
+    DBConn().exec(u"update Request_Affirm set ReturnTime='2026-01-01 10:00:00', ReturnValue='K778'"_s);
+    QTRY_COMPARE(box(4)->text(), u"K778"_s);
     QVERIFY(!cardPanel->isVisible());
     QVERIFY(w->editPanel()->isEnabled());
 
     // cancelled while waiting
-    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
     QVERIFY(cardPanel->isVisible());
-    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Label2")), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Label2"_s), Qt::LeftButton);
     QVERIFY(!cardPanel->isVisible());
     QVERIFY(w->editPanel()->isEnabled());
-    QCOMPARE(box(4)->text(), QStringLiteral("K778"));
+    QCOMPARE(box(4)->text(), u"K778"_s);
 }
 
 static void typeInto(DataGrid *grid, int row, const QString &caption, const QString &text)
@@ -340,19 +339,19 @@ void TstUsers::rolesWriteAtOnce()
     frmRoles roles;
     roles.show();
     DataGrid *grid = roles.grid();
-    QCOMPARE(roles.windowTitle(), QStringLiteral("角色管理"));
+    QCOMPARE(roles.windowTitle(), u"角色管理"_s);
     QCOMPARE(grid->rowCount(), 4);
     grid->setCurrentRow(1);
-    QCOMPARE(grid->text(QStringLiteral("角色名称")), QStringLiteral("主管"));
+    QCOMPARE(grid->text(u"角色名称"_s), u"主管"_s);
 
-    typeInto(grid, 1, QStringLiteral("权限级别"), QString());
-    QVERIFY(DBConn().scalar(QStringLiteral("select RoleLevel from Roles where RoleId=2")).isNull());
-    typeInto(grid, 1, QStringLiteral("权限级别"), QStringLiteral("5"));
-    QCOMPARE(DBConn().scalar(QStringLiteral("select RoleLevel from Roles where RoleId=2")).toInt(), 5);
+    typeInto(grid, 1, u"权限级别"_s, QString());
+    QVERIFY(DBConn().scalar(u"select RoleLevel from Roles where RoleId=2"_s).isNull());
+    typeInto(grid, 1, u"权限级别"_s, u"5"_s);
+    QCOMPARE(DBConn().scalar(u"select RoleLevel from Roles where RoleId=2"_s).toInt(), 5);
 
-    const int flag = grid->columnIndex(QStringLiteral("收银"));
+    const int flag = grid->columnIndex(u"收银"_s);
     QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->cellRect(1, flag).center());
-    QCOMPARE(DBConn().scalar(QStringLiteral("select ShouYin from Roles where RoleId=2")).toInt(), 1);
+    QCOMPARE(DBConn().scalar(u"select ShouYin from Roles where RoleId=2"_s).toInt(), 1);
     QVERIFY(Messages::shown().isEmpty());
 }
 
@@ -372,16 +371,16 @@ void TstUsers::editKeepsOnDuty()
     QFETCH(QString, code);
     QFETCH(QString, shown);
     QFETCH(int, stored);
-    open(QStringLiteral("boss"));
+    open(u"boss"_s);
     const int row = rowOf(u"工号"_s, code);
-    GridDriver::clickCell(w->grid(), row, QStringLiteral("中文名"));
-    QCOMPARE(w->grid()->text(QStringLiteral("是否在岗")), shown);
-    press(QStringLiteral("Edit"));
+    GridDriver::clickCell(w->grid(), row, u"中文名"_s);
+    QCOMPARE(w->grid()->text(u"是否在岗"_s), shown);
+    press(u"Edit"_s);
     QVERIFY(w->editPanel()->isVisible());
     QCOMPARE(combo(2)->currentText(), shown);
     savePanel();
     QVERIFY2(!w->editPanel()->isVisible(), qPrintable(Messages::lastText()));
-    QCOMPARE(DBConn().scalar(QStringLiteral("select Availability from Users where UserCode=?"), {code}).toInt(), stored);
+    QCOMPARE(DBConn().scalar(u"select Availability from Users where UserCode=?"_s, {code}).toInt(), stored);
 }
 
 QB_TEST_MAIN(TstUsers)

@@ -123,16 +123,16 @@ void TstProgram::initTestCase()
 bool TstProgram::start(LoginFixture &f, QProcess &p, quint16 vncPort)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vnc:size=1366x768:port=%1").arg(vncPort));
-    env.insert(QStringLiteral("HOME"), m_home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, u"vnc:size=1366x768:port=%1"_s.arg(vncPort));
+    env.insert(u"HOME"_s, m_home.path());
+    env.insert(u"XDG_CONFIG_HOME"_s, m_home.path());
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral(BACKOFFICE_EXE),
-            {QStringLiteral("serverurl='127.0.0.1@%1'").arg(f.server->port()), QStringLiteral("autologin='ab1/abc'")});
+            {u"serverurl='127.0.0.1@%1'"_s.arg(f.server->port()), u"autologin='ab1/abc'"_s});
     if (!p.waitForStarted(5000))
         return false;
-    return QTest::qWaitFor([&] { return f.count(QStringLiteral("select count(*) from Logs where UserCode='ab1'")) == 1; },
+    return QTest::qWaitFor([&] { return f.count(u"select count(*) from Logs where UserCode='ab1'"_s) == 1; },
                            20000);
 }
 
@@ -160,7 +160,7 @@ void TstProgram::confirmedExitEndsTheProgramWithLogoutTime()
         p.kill();
     QVERIFY(ended);
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(f.count(QStringLiteral("select count(*) from Logs where UserCode='ab1' and LogOutTime is not null")), 1);
+    QCOMPARE(f.count(u"select count(*) from Logs where UserCode='ab1' and LogOutTime is not null"_s), 1);
 }
 
 void TstProgram::connectionToTheServerStaysOpen()
@@ -177,3 +177,5 @@ void TstProgram::connectionToTheServerStaysOpen()
 
 QB_TEST_MAIN(TstProgram)
 #include "tst_program.moc"
+
+using namespace Qt::StringLiterals;

@@ -19,7 +19,7 @@ private Q_SLOTS:
     void timedItemReplacedAtomically();
 };
 
-static QTime t(const char *s) { return QTime::fromString(QLatin1String(s), QStringLiteral("hh:mm:ss")); }
+static QTime t(const char *s) { return QTime::fromString(QLatin1String(s), u"hh:mm:ss"_s); }
 
 void TstRoomTiming::encodeDecode_data()
 {
@@ -137,3 +137,5 @@ void TstRoomTiming::timedItemReplacedAtomically()
 
 QB_TEST_MAIN(TstRoomTiming)
 #include "tst_roomtiming.moc"
+
+using namespace Qt::StringLiterals;

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 void TestDb::installGuardReporter()
 {
     Database::setGuardReporter([](const QString &finding, const std::source_location &at) {
@@ -20,7 +22,7 @@ TestDb::TestDb(bool withSchema)
     // tests never set the machine's clock
     ServerTime::setClockSetter([](const QDateTime &) { return false; });
     installGuardReporter();
-    m_path = m_dir.filePath(QStringLiteral("test.db"));
+    m_path = m_dir.filePath(u"test.db"_s);
     Database::instance().openSqlite(m_path);
     if (withSchema)
         BaseSchema::create(Database::instance());
@@ -46,7 +48,7 @@ QStringList TestDb::rows(const QString &sql, const QVariantList &params)
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         QStringList v;
         for (int c = 0; c < r.fieldCount(); ++c)
-            v << (r.value(c).isNull() ? QStringLiteral("null") : r.value(c).toString());
+            v << (r.value(c).isNull() ? u"null"_s : r.value(c).toString());
         out << v.join(u' ');
     }
     return out;

@@ -93,7 +93,7 @@ void TstRestFees::createsTableWhenMissing()
 void TstRestFees::itemListsOfferByTcEnable()
 {
     open();
-    QCOMPARE(offered(w->grid(), QStringLiteral("休息费项目")), (QStringList{"01 足浴", "03 桑拿", "04 "}));   // a nameless item is offered here
+    QCOMPARE(offered(w->grid(), u"休息费项目"_s), (QStringList{"01 足浴", "03 桑拿", "04 "}));   // a nameless item is offered here
     QStringList after;
     for (int i = 0; i < w->afterItemList()->count(); ++i)
         after << w->afterItemList()->itemText(i);
@@ -104,15 +104,15 @@ void TstRestFees::newRowDefaultsAndDeleteAsks()
 {
     open();
     DataGrid *grid = w->grid();
-    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("排序号"), "5"));
+    QVERIFY(GridDriver::typeInto(grid, 0, u"排序号"_s, "5"));
     QCOMPARE(TestDb::rows("select count(*) from Prices_XiuXiFei"), QStringList{"0"});   // no item yet
-    QVERIFY(GridDriver::chooseIn(grid, 0, QStringLiteral("休息费项目"), "01 足浴"));
+    QVERIFY(GridDriver::chooseIn(grid, 0, u"休息费项目"_s, "01 足浴"));
     QCOMPARE(TestDb::rows("select Tno,PriceID,TimeOut,StartRecvTimeType,EndMoneyTime,StartMoney,EndMoney,MoneyType,UserCode "
                           "from Prices_XiuXiFei"),
              QStringList{"5 01 0 0 1900-01-01 00:00:00 0 0 null 008"});
     Messages::script({Messages::AnsNo});
     QVERIFY(!grid->deleteCurrentRow());
-    QCOMPARE(Messages::lastText(), QStringLiteral("是否要删除该项？"));
+    QCOMPARE(Messages::lastText(), u"是否要删除该项？"_s);
     QCOMPARE(TestDb::rows("select count(*) from Prices_XiuXiFei"), QStringList{"1"});
 }
 
@@ -122,16 +122,16 @@ void TstRestFees::conditionPanel()
     DBConn().exec("update Prices_XiuXiFei set EndOrderTimeType=5");
     open();
     DataGrid *grid = w->grid();
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("时间及金额规则"));
+    GridDriver::clickCellButton(grid, 0, u"时间及金额规则"_s);
     QVERIFY(w->conditionPanel()->isVisible());
     QVERIFY(!grid->isEnabled());
-    QCOMPARE(w->timeOutBox()->text(), QStringLiteral("0"));
-    QCOMPARE(w->dayList(1, 1)->currentText(), QStringLiteral("上日"));   // a code above 2
+    QCOMPARE(w->timeOutBox()->text(), u"0"_s);
+    QCOMPARE(w->dayList(1, 1)->currentText(), u"上日"_s);   // a code above 2
     QCOMPARE(w->timePicker(0, 0)->time(), QTime(0, 0));
     QVERIFY(w->byAmount()->isChecked());
-    QCOMPARE(w->rangeLabel()->text(), QStringLiteral("金额范围"));
+    QCOMPARE(w->rangeLabel()->text(), u"金额范围"_s);
     w->byClock()->click();
-    QCOMPARE(w->rangeLabel()->text(), QStringLiteral("钟数范围"));
+    QCOMPARE(w->rangeLabel()->text(), u"钟数范围"_s);
     w->timeOutBox()->setText("12abc");
     w->dayList(0, 1)->setCurrentIndex(2);
     w->timePicker(0, 1)->setTime(QTime(23, 30, 5));
@@ -144,8 +144,8 @@ void TstRestFees::conditionPanel()
                           "from Prices_XiuXiFei"),
              QStringList{"12 2 1900-01-01 23:30:05 0 1 100 0 008"});
     // cancel writes nothing
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("时间及金额规则"));
-    QCOMPARE(w->rangeLabel()->text(), QStringLiteral("钟数范围"));
+    GridDriver::clickCellButton(grid, 0, u"时间及金额规则"_s);
+    QCOMPARE(w->rangeLabel()->text(), u"钟数范围"_s);
     w->timeOutBox()->setText("99");
     w->conditionCancel()->click();
     QCOMPARE(TestDb::rows("select TimeOut from Prices_XiuXiFei"), QStringList{"12"});
@@ -156,17 +156,17 @@ void TstRestFees::afterPanel()
     rule();
     open();
     DataGrid *grid = w->grid();
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("休息费生效后超时规则"));
+    GridDriver::clickCellButton(grid, 0, u"休息费生效后超时规则"_s);
     QVERIFY(w->afterPanel()->isVisible());
     QVERIFY(!w->afterFromFee()->isChecked());
     QVERIFY(!w->afterFixed()->isChecked());
     QVERIFY(!w->afterTime()->isEnabled());
-    QCOMPARE(w->afterMinuteBox()->text(), QStringLiteral("0"));
-    QCOMPARE(w->afterItemList()->currentText(), QStringLiteral("无项目"));
+    QCOMPARE(w->afterMinuteBox()->text(), u"0"_s);
+    QCOMPARE(w->afterItemList()->currentText(), u"无项目"_s);
     w->afterOk()->click();
     QCOMPARE(TestDb::rows("select AfterTimeType,AfterTimeSet,AfterMinute,AfterPriceID,UserCode from Prices_XiuXiFei"),
              QStringList{"null 1900-01-01 00:00:00 0 null 008"});
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("休息费生效后超时规则"));
+    GridDriver::clickCellButton(grid, 0, u"休息费生效后超时规则"_s);
     w->afterFixed()->click();
     QVERIFY(w->afterTime()->isEnabled());
     w->afterTime()->setTime(QTime(2, 0));
@@ -175,9 +175,9 @@ void TstRestFees::afterPanel()
     w->afterOk()->click();
     QCOMPARE(TestDb::rows("select AfterTimeType,AfterTimeSet,AfterMinute,AfterPriceID from Prices_XiuXiFei"),
              QStringList{"1 1900-01-01 02:00:00 30 03"});
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("休息费生效后超时规则"));
+    GridDriver::clickCellButton(grid, 0, u"休息费生效后超时规则"_s);
     QVERIFY(w->afterFixed()->isChecked());
-    QCOMPARE(w->afterItemList()->currentText(), QStringLiteral("桑拿"));
+    QCOMPARE(w->afterItemList()->currentText(), u"桑拿"_s);
     w->afterFromFee()->click();
     QVERIFY(!w->afterTime()->isEnabled());
     w->afterOk()->click();
@@ -191,7 +191,7 @@ void TstRestFees::afterPanelKeepsAnItemItCannotShow()
     open();
     DataGrid *grid = w->grid();
     // the list shows another item first, then opens on the rule whose item it does not offer
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("休息费生效后超时规则"));
+    GridDriver::clickCellButton(grid, 0, u"休息费生效后超时规则"_s);
     QCOMPARE(w->afterItemList()->currentIndex(), -1);
     w->afterMinuteBox()->setText("15");
     w->afterOk()->click();
@@ -203,18 +203,18 @@ void TstRestFees::countedItemsAndRule()
     rule();
     open();
     DataGrid *grid = w->grid();
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("计算有效金额的项目列表"));
+    GridDriver::clickCellButton(grid, 0, u"计算有效金额的项目列表"_s);
     PickListPanel *cp = w->countedItemsPanel();
     QVERIFY(cp->isVisible());
     QCOMPARE(cp->list(0)->count(), 4);   // every item, whatever its flag
-    QCOMPARE(cp->list(0)->item(1)->text(), QStringLiteral("02  按摩"));
+    QCOMPARE(cp->list(0)->item(1)->text(), u"02  按摩"_s);
     cp->selectAllBox(0)->click();
     QCOMPARE(ticked(cp->list(0)).size(), 4);
     cp->selectAllBox(0)->click();
     tick(cp->list(0), {"01", "03"});
     cp->okButton()->click();
     QCOMPARE(TestDb::rows("select Include_PriceList,UserCode from Prices_XiuXiFei"), QStringList{",01,03, 008"});
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("项目减免规则"));
+    GridDriver::clickCellButton(grid, 0, u"项目减免规则"_s);
     tick(w->itemRulePanel()->list(1), {"02"});
     w->itemRulePanel()->okButton()->click();
     QCOMPARE(TestDb::rows("select PriceRule from Prices_XiuXiFei"), QStringList{"/02/"});
@@ -229,7 +229,7 @@ void TstRestFees::leastMoneyColumnsAddedOneByOne()
     frmSet_PriceLeast least;
     QVERIFY(DBConn().columnExists("Prices_LeastMoney", "Include_PriceList"));
     QVERIFY(DBConn().columnExists("Prices_LeastMoney", "NotInclude_PriceList"));
-    QCOMPARE(least.counterLabel()->text(), QStringLiteral("0/0"));
+    QCOMPARE(least.counterLabel()->text(), u"0/0"_s);
 }
 
 void TstRestFees::leastMoneyItemPanelWritesItsColumn()
@@ -239,16 +239,16 @@ void TstRestFees::leastMoneyItemPanelWritesItsColumn()
     least.resize(1000, 600);
     QVERIFY(expose(&least));
     DataGrid *grid = least.grid();
-    QCOMPARE(grid->textAt(0, QStringLiteral("计算最低消费金额的项目列表")), QStringLiteral("/足浴"));
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("不计算最低消费金额的项目列表"));
+    QCOMPARE(grid->textAt(0, u"计算最低消费金额的项目列表"_s), u"/足浴"_s);
+    GridDriver::clickCellButton(grid, 0, u"不计算最低消费金额的项目列表"_s);
     PickListPanel *p = least.itemPanel();
-    QCOMPARE(p->listLabel(0)->text(), QStringLiteral("不计算最低消费金额的项目列表"));
-    QCOMPARE(p->list(0)->item(0)->text(), QStringLiteral("01   足浴"));
+    QCOMPARE(p->listLabel(0)->text(), u"不计算最低消费金额的项目列表"_s);
+    QCOMPARE(p->list(0)->item(0)->text(), u"01   足浴"_s);
     tick(p->list(0), {"01", "02"});
     p->okButton()->click();
     QCOMPARE(TestDb::rows("select Include_PriceList,NotInclude_PriceList,UserCode from Prices_LeastMoney"),
              QStringList{",01, ,01,02, 008"});
-    QCOMPARE(grid->textAt(0, QStringLiteral("不计算最低消费金额的项目列表")), QStringLiteral("/足浴/按摩"));
+    QCOMPARE(grid->textAt(0, u"不计算最低消费金额的项目列表"_s), u"/足浴/按摩"_s);
 }
 
 void TstRestFees::roomLeastMoneyDefaultsAndDeleteQuestion()
@@ -258,13 +258,13 @@ void TstRestFees::roomLeastMoneyDefaultsAndDeleteQuestion()
     room.resize(1100, 600);
     QVERIFY(expose(&room));
     DataGrid *grid = room.grid();
-    QVERIFY(GridDriver::chooseIn(grid, 0, QStringLiteral("房间类别"), "大包"));
+    QVERIFY(GridDriver::chooseIn(grid, 0, u"房间类别"_s, "大包"));
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select HouseType,HandMoneyType,HouseMoneyType,UserCode from HouseType_LeastMoney"),
              QStringList{"R1 0 0 008"});
     Messages::script({Messages::AnsNo});
     QVERIFY(!grid->deleteCurrentRow());
-    QCOMPARE(Messages::lastText(), QStringLiteral("是否要删除该项？"));
+    QCOMPARE(Messages::lastText(), u"是否要删除该项？"_s);
     QCOMPARE(TestDb::rows("select count(*) from HouseType_LeastMoney"), QStringList{"1"});
 }
 

@@ -74,11 +74,11 @@ void TstServiceCharges::rate()
     DBConn().exec("insert into Prices_ServiceSet (PriceID,Rate,RecvType) values ('01',0.1,0)");
     open();
     DataGrid *grid = w->grid();
-    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("计算比率"), typed));
+    QVERIFY(GridDriver::typeInto(grid, 0, u"计算比率"_s, typed));
     grid->writeRow();
     if (refused) {
-        QCOMPARE(Messages::lastText(), QStringLiteral("计算比率必须大于零！"));
-        QCOMPARE(Messages::shown().last().title, QStringLiteral("设置服务费及其它附加费用"));
+        QCOMPARE(Messages::lastText(), u"计算比率必须大于零！"_s);
+        QCOMPARE(Messages::shown().last().title, u"设置服务费及其它附加费用"_s);
         QCOMPARE(TestDb::rows("select Rate,UserCode from Prices_ServiceSet"), QStringList{"0.1 null"});
     } else {
         QVERIFY(Messages::shown().isEmpty());
@@ -90,7 +90,7 @@ void TstServiceCharges::newRowDefaults()
 {
     open();
     DataGrid *grid = w->grid();
-    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("序号"), "3"));
+    QVERIFY(GridDriver::typeInto(grid, 0, u"序号"_s, "3"));
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select Tno,Rate,RecvType,Calcu_Mode,SourceID,UserCode from Prices_ServiceSet"),
              QStringList{"3 0 0 null null 008"});
@@ -106,7 +106,7 @@ void TstServiceCharges::ruleWithRatesIsNotDeleted()
     QCOMPARE(w->grid()->rowCount(), 1);   // detail rows are not shown here
     Messages::script({Messages::AnsYes});
     QVERIFY(!w->grid()->deleteCurrentRow());
-    QCOMPARE(Messages::lastText(), QStringLiteral("已有项目明细定义,请删除后再执行此操作！"));
+    QCOMPARE(Messages::lastText(), u"已有项目明细定义,请删除后再执行此操作！"_s);
     QCOMPARE(TestDb::rows("select count(*) from Prices_ServiceSet"), QStringList{"2"});
     DBConn().exec("delete from Prices_ServiceSet where SourceID is not null");
     Messages::script({Messages::AnsYes});
@@ -127,8 +127,8 @@ void TstServiceCharges::ratesWindowOpensOnTheRule()
         param = g().FormParam;
         return mode == Windows::Modal;
     });
-    GridDriver::clickCellButton(w->grid(), 1, QStringLiteral("特定项目计算比率"));
-    QCOMPARE(opened, QStringLiteral("frmSet_PriceService_List"));
+    GridDriver::clickCellButton(w->grid(), 1, u"特定项目计算比率"_s);
+    QCOMPARE(opened, u"frmSet_PriceService_List"_s);
     QCOMPARE(param.toLongLong(), id.toLongLong());
 }
 
@@ -143,14 +143,14 @@ void TstServiceCharges::ratesWindowRowsCarryTheRule()
     QVERIFY(expose(&list));
     DataGrid *grid = list.grid();
     QCOMPARE(grid->rowCount(), 1);
-    QCOMPARE(grid->textAt(0, QStringLiteral("特定项目名称")), QStringLiteral("02 按摩"));
-    QVERIFY(GridDriver::chooseIn(grid, 1, QStringLiteral("特定项目名称"), "03 桑拿"));
+    QCOMPARE(grid->textAt(0, u"特定项目名称"_s), u"02 按摩"_s);
+    QVERIFY(GridDriver::chooseIn(grid, 1, u"特定项目名称"_s, "03 桑拿"));
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select PriceID,Rate,UserCode from Prices_ServiceSet where SourceID=? order by ID", {rule}),
              (QStringList{"02 0.5 null", "03 0 008"}));
-    QVERIFY(GridDriver::typeInto(grid, 1, QStringLiteral("计算比率"), "-1"));
-    QCOMPARE(Messages::lastText(), QStringLiteral("计算比率必须大于零！"));
-    QCOMPARE(Messages::shown().last().title, QStringLiteral("设置服务费及其它附加费用  特定项目计算比率定义"));
+    QVERIFY(GridDriver::typeInto(grid, 1, u"计算比率"_s, "-1"));
+    QCOMPARE(Messages::lastText(), u"计算比率必须大于零！"_s);
+    QCOMPARE(Messages::shown().last().title, u"设置服务费及其它附加费用  特定项目计算比率定义"_s);
 }
 
 void TstServiceCharges::handTypesAndRule()
@@ -158,14 +158,14 @@ void TstServiceCharges::handTypesAndRule()
     DBConn().exec("insert into Prices_ServiceSet (PriceID,Rate,HandTypeList) values ('01',0.1,',B,')");
     open();
     DataGrid *grid = w->grid();
-    QCOMPARE(grid->textAt(0, QStringLiteral("适用手牌类型")), QStringLiteral("/女宾"));
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("适用手牌类型"));
+    QCOMPARE(grid->textAt(0, u"适用手牌类型"_s), u"/女宾"_s);
+    GridDriver::clickCellButton(grid, 0, u"适用手牌类型"_s);
     QCOMPARE(ticked(w->handTypePanel()->list(0)), QStringList{"B"});
     tick(w->handTypePanel()->list(0), {"A", "B"});
     w->handTypePanel()->okButton()->click();
     QCOMPARE(TestDb::rows("select HandTypeList from Prices_ServiceSet"), QStringList{",A,B,"});
-    QCOMPARE(grid->textAt(0, QStringLiteral("适用手牌类型")), QStringLiteral("/男宾/女宾"));
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("减免规则定义"));
+    QCOMPARE(grid->textAt(0, u"适用手牌类型"_s), u"/男宾/女宾"_s);
+    GridDriver::clickCellButton(grid, 0, u"减免规则定义"_s);
     tick(w->itemRulePanel()->list(0), {"01", "02"});
     tick(w->itemRulePanel()->list(1), {"03"});
     w->itemRulePanel()->okButton()->click();
@@ -190,14 +190,14 @@ void TstServiceCharges::amountRule()
 {
     DBConn().exec("insert into Prices_ServiceSet (PriceID,Rate) values ('01',0.1)");
     open();
-    GridDriver::clickCellButton(w->grid(), 0, QStringLiteral("金额规则"));
+    GridDriver::clickCellButton(w->grid(), 0, u"金额规则"_s);
     AmountRulePanel *p = w->amountPanel();
     QVERIFY(p->isVisible());
     QVERIFY(!p->baseBox());
     p->lowerBox()->setText("100");
     p->upperBox()->setText("");
     p->okButton()->click();
-    QCOMPARE(Messages::lastText(), QStringLiteral("金额范围不能为空"));
+    QCOMPARE(Messages::lastText(), u"金额范围不能为空"_s);
     QVERIFY(p->isVisible());
     p->upperBox()->setText(" 50 ");
     tick(p->list(0), {"03"});

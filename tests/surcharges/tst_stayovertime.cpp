@@ -53,8 +53,8 @@ void TstStayOverTime::intervalBounds_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    const QString big = QStringLiteral("计费小时间隔不能大于99或小于0。请重新输入！");
-    const QString small = QStringLiteral("计费小时间隔不能在0至0.5之间。请重新输入！");
+    const QString big = u"计费小时间隔不能大于99或小于0。请重新输入！"_s;
+    const QString small = u"计费小时间隔不能在0至0.5之间。请重新输入！"_s;
     QTest::newRow("0") << "0" << "";
     QTest::newRow("0.5") << "0.5" << "";
     QTest::newRow("1") << "1" << "";
@@ -72,7 +72,7 @@ void TstStayOverTime::intervalBounds()
     QFETCH(QString, message);
     open();
     DataGrid *grid = w->grid();
-    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("隔 n 小时计费一次"), typed));
+    QVERIFY(GridDriver::typeInto(grid, 0, u"隔 n 小时计费一次"_s, typed));
     QCoreApplication::processEvents();
     if (message.isEmpty()) {
         QVERIFY(Messages::shown().isEmpty());
@@ -81,7 +81,7 @@ void TstStayOverTime::intervalBounds()
     } else {
         QCOMPARE(Messages::shown().size(), 1);
         QCOMPARE(Messages::shown().first().text, message);
-        QCOMPARE(Messages::shown().first().title, QStringLiteral("设置逗留或离开超时的附加费用"));
+        QCOMPARE(Messages::shown().first().title, u"设置逗留或离开超时的附加费用"_s);
         QCOMPARE(Messages::shown().first().icon, Messages::Information);
         QCOMPARE(grid->rowCount(), 0);
         QCOMPARE(TestDb::rows("select count(*) from Prices_Stay_OverTime"), QStringList{"0"});
@@ -92,12 +92,12 @@ void TstStayOverTime::firstEditFillsDefaults()
 {
     open();
     DataGrid *grid = w->grid();
-    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("超时小时数"), "-3"));   // no bound of its own
+    QVERIFY(GridDriver::typeInto(grid, 0, u"超时小时数"_s, "-3"));   // no bound of its own
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select StayType,OverTime_Hours,MaxNum,UserCode from Prices_Stay_OverTime"),
              QStringList{"0 -3 0 008"});
-    QVERIFY(GridDriver::chooseIn(grid, 1, QStringLiteral("收费项目"), "01 足浴"));
-    QCOMPARE(offered(grid, QStringLiteral("收费项目")), (QStringList{"01 足浴", "02 按摩", "03 桑拿"}));
+    QVERIFY(GridDriver::chooseIn(grid, 1, u"收费项目"_s, "01 足浴"));
+    QCOMPARE(offered(grid, u"收费项目"_s), (QStringList{"01 足浴", "02 按摩", "03 桑拿"}));
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select PriceID,StayType,OverTime_Hours,MaxNum from Prices_Stay_OverTime where PriceID='01'"),
              QStringList{"01 0 12 0"});
@@ -110,10 +110,10 @@ void TstStayOverTime::refusedEditOfStoredRowIsNotStamped()
                   "values ('01',0,12,0.3,'001','2026-01-01 10:00:00')");
     open();
     DataGrid *grid = w->grid();
-    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("超时小时数"), "5"));
-    QCOMPARE(Messages::lastText(), QStringLiteral("计费小时间隔不能在0至0.5之间。请重新输入！"));
+    QVERIFY(GridDriver::typeInto(grid, 0, u"超时小时数"_s, "5"));
+    QCOMPARE(Messages::lastText(), u"计费小时间隔不能在0至0.5之间。请重新输入！"_s);
     grid->writeRow();
-    QCOMPARE(grid->textAt(0, QStringLiteral("操作员")), QStringLiteral("001"));
+    QCOMPARE(grid->textAt(0, u"操作员"_s), u"001"_s);
     QCOMPARE(TestDb::rows("select OverTime_Hours,UserCode,ModiTime from Prices_Stay_OverTime"),
              QStringList{"12 001 2026-01-01 10:00:00"});
 }
@@ -121,7 +121,7 @@ void TstStayOverTime::refusedEditOfStoredRowIsNotStamped()
 void TstStayOverTime::kindListHasNoRestFee()
 {
     open();
-    const GridColumn &kind = w->grid()->column(QStringLiteral("类别"));
+    const GridColumn &kind = w->grid()->column(u"类别"_s);
     QStringList texts;
     for (const GridValueItem &it : kind.valueItems)
         texts << QString::number(it.value.toInt()) + it.text;
@@ -134,40 +134,40 @@ void TstStayOverTime::panelsWriteListsAndRule()
     open();
     DataGrid *grid = w->grid();
     // hand-tag types: names listed, ticked codes stored as a code list and shown by name
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("适用手牌类型"));
+    GridDriver::clickCellButton(grid, 0, u"适用手牌类型"_s);
     PickListPanel *hp = w->handTypePanel();
     QVERIFY(hp->isVisible());
     QVERIFY(!grid->isEnabled());
-    QCOMPARE(hp->list(0)->item(0)->text(), QStringLiteral("男宾"));
+    QCOMPARE(hp->list(0)->item(0)->text(), u"男宾"_s);
     tick(hp->list(0), {"A", "C"});
     hp->okButton()->click();
     QVERIFY(!hp->isVisible());
     QVERIFY(grid->isEnabled());
     QCOMPARE(TestDb::rows("select HandTypeList,UserCode from Prices_Stay_OverTime"), QStringList{",A,C, 008"});
-    QCOMPARE(grid->textAt(0, QStringLiteral("适用手牌类型")), QStringLiteral("/男宾/贵宾"));
+    QCOMPARE(grid->textAt(0, u"适用手牌类型"_s), u"/男宾/贵宾"_s);
 
     // the item rule: read back by table, written comma part then slash part
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("减免规则定义"));
+    GridDriver::clickCellButton(grid, 0, u"减免规则定义"_s);
     PickListPanel *rp = w->itemRulePanel();
     QVERIFY(rp->isVisible());
-    QCOMPARE(rp->list(0)->item(0)->text(), QStringLiteral("01  足浴"));
+    QCOMPARE(rp->list(0)->item(0)->text(), u"01  足浴"_s);
     QCOMPARE(ticked(rp->list(0)), QStringList{"01"});
     QCOMPARE(ticked(rp->list(1)), QStringList{"03"});
     tick(rp->list(0), {"01", "02"});
     tick(rp->list(1), {"03"});
     rp->okButton()->click();
     QCOMPARE(TestDb::rows("select PriceRule from Prices_Stay_OverTime"), QStringList{",01,02,/03/"});
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("减免规则定义"));
+    GridDriver::clickCellButton(grid, 0, u"减免规则定义"_s);
     tick(rp->list(0), {});
     tick(rp->list(1), {"02", "03"});
     rp->okButton()->click();
     QCOMPARE(TestDb::rows("select PriceRule from Prices_Stay_OverTime"), QStringList{"/02/03/"});
     // cancel writes nothing; nothing ticked stores an empty text
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("适用手牌类型"));
+    GridDriver::clickCellButton(grid, 0, u"适用手牌类型"_s);
     tick(hp->list(0), {});
     hp->cancelButton()->click();
     QCOMPARE(TestDb::rows("select HandTypeList from Prices_Stay_OverTime"), QStringList{",A,C,"});
-    GridDriver::clickCellButton(grid, 0, QStringLiteral("适用手牌类型"));
+    GridDriver::clickCellButton(grid, 0, u"适用手牌类型"_s);
     tick(hp->list(0), {});
     hp->okButton()->click();
     QCOMPARE(TestDb::rows("select HandTypeList is null, HandTypeList from Prices_Stay_OverTime"), QStringList{"0 "});
@@ -177,9 +177,9 @@ void TstStayOverTime::unwrittenRowOpensNoPanel()
 {
     open();
     DataGrid *grid = w->grid();
-    QVERIFY(GridDriver::typeInto(grid, 0, QStringLiteral("超时小时数"), "3"));
-    grid->pressCellButton(grid->columnIndex(QStringLiteral("适用手牌类型")));
-    grid->pressCellButton(grid->columnIndex(QStringLiteral("减免规则定义")));
+    QVERIFY(GridDriver::typeInto(grid, 0, u"超时小时数"_s, "3"));
+    grid->pressCellButton(grid->columnIndex(u"适用手牌类型"_s));
+    grid->pressCellButton(grid->columnIndex(u"减免规则定义"_s));
     QVERIFY(!w->handTypePanel()->isVisible());
     QVERIFY(!w->itemRulePanel()->isVisible());
 }
@@ -190,7 +190,7 @@ void TstStayOverTime::deleteAsks()
     open();
     Messages::script({Messages::AnsNo});
     QVERIFY(!w->grid()->deleteCurrentRow());
-    QCOMPARE(Messages::lastText(), QStringLiteral("是否要删除该项？"));
+    QCOMPARE(Messages::lastText(), u"是否要删除该项？"_s);
     Messages::script({Messages::AnsYes});
     QVERIFY(w->grid()->deleteCurrentRow());
     QCOMPARE(TestDb::rows("select count(*) from Prices_Stay_OverTime"), QStringList{"0"});

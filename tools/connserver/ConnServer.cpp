@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // a request is a few hundred characters; anything far longer is not one
 constexpr qsizetype MaxPending = 64 * 1024;
@@ -42,12 +44,12 @@ bool ConnServerConfig::check(QString *error) const
     for (const auto &t : texts)
         if (!fitsGbk(t.value))
             // the password itself is never shown
-            return refuse(QStringLiteral("the %1 holds characters that GBK (code page 936) cannot carry%2; "
-                                         "the handshake could not send it")
+            return refuse(u"the %1 holds characters that GBK (code page 936) cannot carry%2; "
+                                         "the handshake could not send it"_s
                               .arg(QLatin1String(t.name),
-                                   &t.value == &reply.password ? QString() : QStringLiteral(": ") + t.value));
+                                   &t.value == &reply.password ? QString() : u": "_s + t.value));
     if (maxConnections < 1 || idleTimeoutMs < 1 || history < 0)
-        return refuse(QStringLiteral("max_connections and idle_timeout must be positive, history not negative"));
+        return refuse(u"max_connections and idle_timeout must be positive, history not negative"_s);
     return true;
 }
 
@@ -55,7 +57,7 @@ bool ConnServerConfig::load(const QString &file, ConnServerConfig *out, QString 
 {
     if (!QFileInfo(file).isFile()) {
         if (error)
-            *error = QStringLiteral("config file not found: ") + file;
+            *error = u"config file not found: "_s + file;
         return false;
     }
     auto get = [&](const char *section, const char *key, const QString &def) {
@@ -66,7 +68,7 @@ bool ConnServerConfig::load(const QString &file, ConnServerConfig *out, QString 
     const int port = get("server", "port", QString::number(out->port)).toInt(&ok);
     if (!ok || port < 0 || port > 65535) {
         if (error)
-            *error = QStringLiteral("bad port in ") + file;
+            *error = u"bad port in "_s + file;
         return false;
     }
     out->port = port;
@@ -75,7 +77,7 @@ bool ConnServerConfig::load(const QString &file, ConnServerConfig *out, QString 
         const double v = get("server", key, QString::number(def)).toDouble(&good);
         if (!good || v * scale > 1e9) {
             if (error)
-                *error = QStringLiteral("bad %1 in %2").arg(QLatin1String(key), file);
+                *error = u"bad %1 in %2"_s.arg(QLatin1String(key), file);
             return false;
         }
         *to = int(v * scale);
@@ -86,7 +88,7 @@ bool ConnServerConfig::load(const QString &file, ConnServerConfig *out, QString 
         || !number("history", out->history, 1, &out->history))
         return false;
     Handshake::Reply &r = out->reply;
-    r.status = get("reply", "status", QStringLiteral("1"));
+    r.status = get("reply", "status", u"1"_s);
     r.message = get("reply", "message", QString());
     r.info = get("reply", "info", QString());
     r.dataSource = get("reply", "datasource", QString());
@@ -94,8 +96,8 @@ bool ConnServerConfig::load(const QString &file, ConnServerConfig *out, QString 
     r.user = get("reply", "user", QString());
     r.password = get("reply", "password", QString());
     // a relative SQLite path is taken from the config file's folder
-    if (r.dataSource.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)
-        || r.dataSource.endsWith(QLatin1String(".sqlite"), Qt::CaseInsensitive)) {
+    if (r.dataSource.endsWith(u".db"_s, Qt::CaseInsensitive)
+        || r.dataSource.endsWith(u".sqlite"_s, Qt::CaseInsensitive)) {
         const QFileInfo db(QFileInfo(file).dir(), r.dataSource);
         r.dataSource = db.absoluteFilePath();
     }

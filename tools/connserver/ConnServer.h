@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <functional>
+#include "core/data/Literals.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -19,9 +20,9 @@ class QTimer;
 //   [reply]   status=1  message=  info=  datasource=<SQLite file or SQL Server host>
 //             database=  user=  password=
 struct ConnServerConfig {
-    QString address = QStringLiteral("127.0.0.1");
+    QString address = u"127.0.0.1"_s;
     int port = 6000;
-    Handshake::Reply reply{QStringLiteral("1"), {}, {}, {}, {}, {}, {}};
+    Handshake::Reply reply{u"1"_s, {}, {}, {}, {}, {}, {}};
     QString alphabet = Handshake::defaultAlphabet();
     int maxConnections = 64;      // at the cap a new connection takes the place of the longest idle one
     int idleTimeoutMs = 30000;    // a connection that sends nothing for this long is closed

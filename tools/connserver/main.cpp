@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -18,13 +20,13 @@ int main(int argc, char **argv)
     QString address, port, config;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if (a == QLatin1String("--sysini") && i + 1 < args.size())
+        if (a == u"--sysini"_s && i + 1 < args.size())
             sysIni = args.at(++i);
-        else if (a == QLatin1String("--address") && i + 1 < args.size())
+        else if (a == u"--address"_s && i + 1 < args.size())
             address = args.at(++i);
-        else if (a == QLatin1String("--port") && i + 1 < args.size())
+        else if (a == u"--port"_s && i + 1 < args.size())
             port = args.at(++i);
-        else if (config.isEmpty() && !a.startsWith(QLatin1String("--")))
+        else if (config.isEmpty() && !a.startsWith(u"--"_s))
             config = a;
         else {
             std::fprintf(stderr, "usage: connserver CONFIG [--sysini FILE] [--address ADDR] [--port N]\n");

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -15,9 +17,9 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     const QString cmd = a.value(1);
     try {
-        if (cmd == QLatin1String("create") && a.size() == 3) {
+        if (cmd == u"create"_s && a.size() == 3) {
             DbInit::create(a.at(2));
-        } else if (cmd == QLatin1String("add-operator") && (a.size() == 5 || a.size() == 6)) {
+        } else if (cmd == u"add-operator"_s && (a.size() == 5 || a.size() == 6)) {
             DbInit::addOperator(a.at(2), a.at(3), a.at(4), a.value(5));
         } else {
             err << "usage: dbinit create FILE\n"

@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace BaseSchema {
 
 QList<Table> parse(const QString &text)
 {
     QList<Table> out;
-    static const QRegularExpression ws(QStringLiteral("\\s+"));
+    static const QRegularExpression ws(u"\\s+"_s);
     const QStringList lines = text.split(u'\n');
     for (int n = 0; n < lines.size(); ++n) {
         QString line = lines.at(n);
@@ -25,40 +27,40 @@ QList<Table> parse(const QString &text)
         if (line.isEmpty())
             continue;
         QStringList w = line.split(ws, Qt::SkipEmptyParts);
-        if (w.first() == QLatin1String("table")) {
+        if (w.first() == u"table"_s) {
             out.append(Table{w.value(1), {}, {}});
             continue;
         }
-        if (w.first() == QLatin1String("view")) {
-            static const QRegularExpression head(QStringLiteral("^view\\s+\\S+\\s+"));
+        if (w.first() == u"view"_s) {
+            static const QRegularExpression head(u"^view\\s+\\S+\\s+"_s);
             const auto m = head.match(line);
             if (!m.hasMatch())
-                throw DbError(QStringLiteral("schema: bad line %1: %2").arg(n + 1).arg(lines.at(n)));
+                throw DbError(u"schema: bad line %1: %2"_s.arg(n + 1).arg(lines.at(n)));
             out.append(Table{w.at(1), {}, line.mid(m.capturedEnd())});
             continue;
         }
         if (out.isEmpty() || w.size() < 2)
-            throw DbError(QStringLiteral("schema: bad line %1: %2").arg(n + 1).arg(lines.at(n)));
+            throw DbError(u"schema: bad line %1: %2"_s.arg(n + 1).arg(lines.at(n)));
         Column c;
         c.name = w.at(0);
         c.type = w.at(1).toLower();
         for (int k = 2; k < w.size(); ++k) {
             const QString t = w.at(k).toLower();
-            if (t == QLatin1String("default") && k + 1 < w.size())
+            if (t == u"default"_s && k + 1 < w.size())
                 c.defaultValue = w.at(++k);
-            else if (t == QLatin1String("not") && k + 1 < w.size() && w.at(k + 1).toLower() == QLatin1String("null")) {
+            else if (t == u"not"_s && k + 1 < w.size() && w.at(k + 1).toLower() == u"null"_s) {
                 c.notNull = true;
                 ++k;
-            } else if (t == QLatin1String("key"))
+            } else if (t == u"key"_s)
                 c.key = true;
-            else if (t == QLatin1String("collate"))
+            else if (t == u"collate"_s)
                 c.collate = true;
-            else if (t == QLatin1String("references") && k + 1 < w.size() && w.at(k + 1).count(u'.') == 1) {
+            else if (t == u"references"_s && k + 1 < w.size() && w.at(k + 1).count(u'.') == 1) {
                 c.refTable = w.at(k + 1).section(u'.', 0, 0);
                 c.refColumn = w.at(++k).section(u'.', 1, 1);
             }
             else
-                throw DbError(QStringLiteral("schema: bad word %1 on line %2").arg(w.at(k)).arg(n + 1));
+                throw DbError(u"schema: bad word %1 on line %2"_s.arg(w.at(k)).arg(n + 1));
         }
         out.last().columns.append(c);
     }
@@ -88,8 +90,8 @@ const QList<Table> &tables()
 {
     static const QList<Table> all = [] {
         QList<Table> t;
-        QDir dir(QStringLiteral(":/schema"));
-        const QStringList files = dir.entryList({QStringLiteral("*.tables")}, QDir::Files, QDir::Name);
+        QDir dir(u":/schema"_s);
+        const QStringList files = dir.entryList({u"*.tables"_s}, QDir::Files, QDir::Name);
         for (const QString &f : files) {
             QFile file(dir.filePath(f));
             if (file.open(QIODevice::ReadOnly))
@@ -112,21 +114,21 @@ const Table *find(const QString &name)
 QString columnType(const Column &c, const Dialect &d)
 {
     const QString &t = c.type;
-    static const QRegularExpression sized(QStringLiteral("^(varchar|nvarchar|char|nchar)\\((\\d+)\\)$"));
+    static const QRegularExpression sized(u"^(varchar|nvarchar|char|nchar)\\((\\d+)\\)$"_s);
     const auto m = sized.match(t);
-    if (t == QLatin1String("id"))
+    if (t == u"id"_s)
         return d.identityColumn();
-    if (t == QLatin1String("money"))
+    if (t == u"money"_s)
         return d.moneyType();
     if (m.hasMatch())
-        return d.isSqlite() ? t + QStringLiteral(" COLLATE CNCI") : t;
-    if (t == QLatin1String("text") || t == QLatin1String("ntext"))
-        return d.isSqlite() ? t + QStringLiteral(" COLLATE CNCI") : t;
+        return d.isSqlite() ? t + u" COLLATE CNCI"_s : t;
+    if (t == u"text"_s || t == u"ntext"_s)
+        return d.isSqlite() ? t + u" COLLATE CNCI"_s : t;
     if (d.isSqlite()) {
-        if (t == QLatin1String("float") || t == QLatin1String("real") || t.startsWith(QLatin1String("decimal")))
-            return QStringLiteral("REAL");
-        if (t == QLatin1String("image"))
-            return QStringLiteral("BLOB");
+        if (t == u"float"_s || t == u"real"_s || t.startsWith(u"decimal"_s))
+            return u"REAL"_s;
+        if (t == u"image"_s)
+            return u"BLOB"_s;
     }
     return t;
 }
@@ -134,39 +136,39 @@ QString columnType(const Column &c, const Dialect &d)
 QString checkExpr(const Column &c)
 {
     const QString &t = c.type;
-    if (t == QLatin1String("id"))
+    if (t == u"id"_s)
         return QString();
     if (SqlGuard::isNumberType(t))
-        return QStringLiteral("typeof(%1) IN ('integer','real','null')").arg(c.name);
+        return u"typeof(%1) IN ('integer','real','null')"_s.arg(c.name);
     if (SqlGuard::isDateTimeType(t))
-        return QStringLiteral("%1 IS NULL OR (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')").arg(c.name);
+        return u"%1 IS NULL OR (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')"_s.arg(c.name);
     bool chars = false;
     const int width = SqlGuard::textWidth(t, &chars);
     if (width > 0)
-        return QStringLiteral("%1(%2)<=%3").arg(chars ? QStringLiteral("length") : QStringLiteral("gbklen"), c.name).arg(width);
+        return u"%1(%2)<=%3"_s.arg(chars ? u"length"_s : u"gbklen"_s, c.name).arg(width);
     return QString();
 }
 
 QString columnDef(const Column &c, const Dialect &d, const QString &table)
 {
-    if (c.type == QLatin1String("id"))
+    if (c.type == u"id"_s)
         return c.name + u' ' + d.identityColumn();
     QString s = c.name + u' ' + columnType(c, d);
     if (d.isSqlServer()) {
         if (c.collate)
-            s += QStringLiteral(" COLLATE Chinese_PRC_CI_AS");
-        s += c.notNull ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
+            s += u" COLLATE Chinese_PRC_CI_AS"_s;
+        s += c.notNull ? u" NOT NULL"_s : u" NULL"_s;
     } else if (c.notNull) {
-        s += QStringLiteral(" NOT NULL");
+        s += u" NOT NULL"_s;
     }
     if (!c.defaultValue.isEmpty())
-        s += QStringLiteral(" DEFAULT (%1)").arg(c.defaultValue);
+        s += u" DEFAULT (%1)"_s.arg(c.defaultValue);
     if (d.isSqlite() && !table.isEmpty()) {
         const QString check = checkExpr(c);
         if (!check.isEmpty())
-            s += QStringLiteral(" CONSTRAINT \"%1.%2 %3\" CHECK (%4)").arg(table, c.name, c.type, check);
+            s += u" CONSTRAINT \"%1.%2 %3\" CHECK (%4)"_s.arg(table, c.name, c.type, check);
         if (!c.refTable.isEmpty())
-            s += QStringLiteral(" REFERENCES %1 (%2) ON UPDATE CASCADE").arg(c.refTable, c.refColumn);
+            s += u" REFERENCES %1 (%2) ON UPDATE CASCADE"_s.arg(c.refTable, c.refColumn);
     }
     return s;
 }
@@ -174,7 +176,7 @@ QString columnDef(const Column &c, const Dialect &d, const QString &table)
 QString createSql(const Table &t, const Dialect &d)
 {
     if (t.isView())
-        return QStringLiteral("CREATE VIEW %1 AS %2").arg(t.name, t.select);
+        return u"CREATE VIEW %1 AS %2"_s.arg(t.name, t.select);
     QStringList cols;
     QStringList keys;
     bool textImage = false;
@@ -182,11 +184,11 @@ QString createSql(const Table &t, const Dialect &d)
         cols << columnDef(c, d, t.name);
         if (c.key)
             keys << c.name;
-        textImage = textImage || c.type == QLatin1String("image") || c.type == QLatin1String("text")
-            || c.type == QLatin1String("ntext");
+        textImage = textImage || c.type == u"image"_s || c.type == u"text"_s
+            || c.type == u"ntext"_s;
     }
     if (!keys.isEmpty())
-        cols << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(u','));
+        cols << u"PRIMARY KEY (%1)"_s.arg(keys.join(u','));
     return d.createTable(t.name, cols, textImage);
 }
 
@@ -223,9 +225,9 @@ bool upToDate(const Table &t, const QString &storedSql, const QList<StoredColumn
         const Column *c = declared(t, sc.name);
         if (!c)
             continue;
-        if (!checkExpr(*c).isEmpty() && !storedSql.contains(QStringLiteral("\"%1.%2 %3\"").arg(t.name, c->name, c->type), Qt::CaseInsensitive))
+        if (!checkExpr(*c).isEmpty() && !storedSql.contains(u"\"%1.%2 %3\""_s.arg(t.name, c->name, c->type), Qt::CaseInsensitive))
             return false;
-        if (!c->refTable.isEmpty() && !storedSql.contains(QStringLiteral("REFERENCES %1 (").arg(c->refTable), Qt::CaseInsensitive))
+        if (!c->refTable.isEmpty() && !storedSql.contains(u"REFERENCES %1 ("_s.arg(c->refTable), Qt::CaseInsensitive))
             return false;
     }
     return true;
@@ -238,12 +240,12 @@ QString copied(const Column *c, const QString &name)
 {
     if (!c)
         return name;
-    if (SqlGuard::isNumberType(c->type) && c->type != QLatin1String("id"))
-        return QStringLiteral("CASE WHEN typeof(%1)='text' AND trim(%1)='' THEN NULL ELSE %1 END").arg(name);
+    if (SqlGuard::isNumberType(c->type) && c->type != u"id"_s)
+        return u"CASE WHEN typeof(%1)='text' AND trim(%1)='' THEN NULL ELSE %1 END"_s.arg(name);
     if (SqlGuard::isDateTimeType(c->type))
-        return QStringLiteral("CASE WHEN typeof(%1)<>'text' THEN %1 WHEN trim(%1)='' THEN NULL "
+        return u"CASE WHEN typeof(%1)<>'text' THEN %1 WHEN trim(%1)='' THEN NULL "
                               "WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T*' THEN replace(substr(%1,1,19),'T',' ') "
-                              "WHEN %1 GLOB '[0-9][0-9]:[0-9][0-9]*' THEN '1900-01-01 '||%1 ELSE %1 END").arg(name);
+                              "WHEN %1 GLOB '[0-9][0-9]:[0-9][0-9]*' THEN '1900-01-01 '||%1 ELSE %1 END"_s.arg(name);
     return name;
 }
 
@@ -265,25 +267,25 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
         }
         QString def = sc.name + u' ' + sc.type;
         if (sc.notNull)
-            def += QStringLiteral(" NOT NULL");
+            def += u" NOT NULL"_s;
         if (!sc.dflt.isEmpty())
-            def += QStringLiteral(" DEFAULT (%1)").arg(sc.dflt);
+            def += u" DEFAULT (%1)"_s.arg(sc.dflt);
         defs << def;
     }
     if (keys.isEmpty())
         for (const StoredColumn &sc : cols)
-            if (sc.pk > 0 && !stored.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+            if (sc.pk > 0 && !stored.contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive))
                 keys << sc.name;
     if (!keys.isEmpty())
-        defs << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(u','));
-    const QString temp = t.name + QStringLiteral("__rebuilt");
-    const Recordset extras = db.query(QStringLiteral("select sql from sqlite_master where tbl_name=? and type in ('index','trigger') "
-                                                     "and sql is not null"), {t.name});
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(temp));
+        defs << u"PRIMARY KEY (%1)"_s.arg(keys.join(u','));
+    const QString temp = t.name + u"__rebuilt"_s;
+    const Recordset extras = db.query(u"select sql from sqlite_master where tbl_name=? and type in ('index','trigger') "
+                                                     "and sql is not null"_s, {t.name});
+    db.exec(u"DROP TABLE IF EXISTS %1"_s.arg(temp));
     db.exec(d.createTable(temp, defs, false));
-    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4").arg(temp, names.join(u','), exprs.join(u','), t.name));
-    db.exec(QStringLiteral("DROP TABLE %1").arg(t.name));
-    db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(temp, t.name));
+    db.exec(u"INSERT INTO %1 (%2) SELECT %3 FROM %4"_s.arg(temp, names.join(u','), exprs.join(u','), t.name));
+    db.exec(u"DROP TABLE %1"_s.arg(t.name));
+    db.exec(u"ALTER TABLE %1 RENAME TO %2"_s.arg(temp, t.name));
     Recordset ex = extras;
     for (ex.moveFirst(); !ex.eof(); ex.moveNext())
         db.exec(ex.value(0).toString());
@@ -295,9 +297,9 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
             continue;
         Column k = *c;
         k.name = sc.name;
-        const int bad = db.scalar(QStringLiteral("select count(*) from %1 where NOT (%2)").arg(t.name, checkExpr(k))).toInt();
+        const int bad = db.scalar(u"select count(*) from %1 where NOT (%2)"_s.arg(t.name, checkExpr(k))).toInt();
         if (bad > 0)
-            report << QStringLiteral("%1.%2 (%3): %4 row(s) hold a value that does not fit; kept as they are")
+            report << u"%1.%2 (%3): %4 row(s) hold a value that does not fit; kept as they are"_s
                           .arg(t.name, sc.name, c->type).arg(bad);
     }
     return report;
@@ -311,7 +313,7 @@ QStringList conform(Database &db)
         return {};
     Database::EmbeddedOnly own;
     QHash<QString, QString> stored;
-    Recordset m = db.query(QStringLiteral("select name,sql from sqlite_master where type='table'"));
+    Recordset m = db.query(u"select name,sql from sqlite_master where type='table'"_s);
     for (m.moveFirst(); !m.eof(); m.moveNext())
         stored.insert(m.value(0).toString().toLower(), m.value(1).toString());
     QList<const Table *> todo;
@@ -323,7 +325,7 @@ QStringList conform(Database &db)
         if (it == stored.constEnd() || *it == createSql(t, db.dialect()))
             continue;
         QList<StoredColumn> cols;
-        Recordset info = db.query(QStringLiteral("select name,type,\"notnull\",dflt_value,pk from pragma_table_info(?)"), {t.name});
+        Recordset info = db.query(u"select name,type,\"notnull\",dflt_value,pk from pragma_table_info(?)"_s, {t.name});
         for (info.moveFirst(); !info.eof(); info.moveNext())
             cols.append({info.value(0).toString(), info.value(1).toString(), info.value(3).toString(),
                          info.value(2).toInt() != 0, info.value(4).toInt()});
@@ -336,36 +338,36 @@ QStringList conform(Database &db)
         return {};
     QStringList report;
     // the documented way to change a table: keys off, one transaction, then the keys checked
-    db.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    db.exec(QStringLiteral("PRAGMA legacy_alter_table=ON"));
-    db.exec(QStringLiteral("PRAGMA ignore_check_constraints=ON"));
+    db.exec(u"PRAGMA foreign_keys=OFF"_s);
+    db.exec(u"PRAGMA legacy_alter_table=ON"_s);
+    db.exec(u"PRAGMA ignore_check_constraints=ON"_s);
     try {
         Transaction tx;
         for (const Table *t : std::as_const(todo)) {
-            db.exec(QStringLiteral("SAVEPOINT rebuild"));
+            db.exec(u"SAVEPOINT rebuild"_s);
             try {
                 report += rebuild(db, *t, stored.value(t->name.toLower()), columns.value(t));
-                db.exec(QStringLiteral("RELEASE rebuild"));
+                db.exec(u"RELEASE rebuild"_s);
             } catch (const DbError &e) {
-                db.exec(QStringLiteral("ROLLBACK TO rebuild"));
-                db.exec(QStringLiteral("RELEASE rebuild"));
-                report << QStringLiteral("%1: not rebuilt (%2); it keeps its old form").arg(t->name, e.text());
+                db.exec(u"ROLLBACK TO rebuild"_s);
+                db.exec(u"RELEASE rebuild"_s);
+                report << u"%1: not rebuilt (%2); it keeps its old form"_s.arg(t->name, e.text());
             }
         }
-        Recordset orphans = db.query(QStringLiteral("select \"table\",count(*) from pragma_foreign_key_check group by \"table\""));
+        Recordset orphans = db.query(u"select \"table\",count(*) from pragma_foreign_key_check group by \"table\""_s);
         for (orphans.moveFirst(); !orphans.eof(); orphans.moveNext())
-            report << QStringLiteral("%1: %2 row(s) refer to a code that does not exist; kept as they are")
+            report << u"%1: %2 row(s) refer to a code that does not exist; kept as they are"_s
                           .arg(orphans.value(0).toString()).arg(orphans.value(1).toInt());
         tx.commit();
     } catch (const DbError &) {
-        db.exec(QStringLiteral("PRAGMA ignore_check_constraints=OFF"));
-        db.exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
-        db.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        db.exec(u"PRAGMA ignore_check_constraints=OFF"_s);
+        db.exec(u"PRAGMA legacy_alter_table=OFF"_s);
+        db.exec(u"PRAGMA foreign_keys=ON"_s);
         throw;
     }
-    db.exec(QStringLiteral("PRAGMA ignore_check_constraints=OFF"));
-    db.exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
-    db.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    db.exec(u"PRAGMA ignore_check_constraints=OFF"_s);
+    db.exec(u"PRAGMA legacy_alter_table=OFF"_s);
+    db.exec(u"PRAGMA foreign_keys=ON"_s);
     return report;
 }
 

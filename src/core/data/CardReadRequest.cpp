@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 CardReadRequest::CardReadRequest(const QString &requestType, Mode mode, QObject *parent)
     : QObject(parent), m_type(requestType), m_mode(mode)
 {
@@ -27,17 +29,17 @@ void CardReadRequest::post()
     const QString name = GetPCName();
     const QString time = timeText();
     Transaction tx;   // the old request goes and the new one comes together
-    db.exec(QStringLiteral("Delete From Request_Affirm Where Computer_Name=?"), {name});
-    Recordset rs = db.queryEditable(QStringLiteral("Select * From Request_Affirm Where ID=0"),
-                                    QStringLiteral("Request_Affirm"), QStringLiteral("ID"));
+    db.exec(u"Delete From Request_Affirm Where Computer_Name=?"_s, {name});
+    Recordset rs = db.queryEditable(u"Select * From Request_Affirm Where ID=0"_s,
+                                    u"Request_Affirm"_s, u"ID"_s);
     rs.addNew();
-    rs.setValue(QStringLiteral("RequestType"), m_type);
-    rs.setValue(QStringLiteral("SendTime"), time);
-    rs.setValue(QStringLiteral("Computer_Name"), name);
+    rs.setValue(u"RequestType"_s, m_type);
+    rs.setValue(u"SendTime"_s, time);
+    rs.setValue(u"Computer_Name"_s, name);
     rs.update();
     tx.commit();
-    m_id = rs.value(QStringLiteral("ID")).toInt();
-    g().SqlText = QStringLiteral("Select * From Request_Affirm Where ID=%1").arg(m_id);
+    m_id = rs.value(u"ID"_s).toInt();
+    g().SqlText = u"Select * From Request_Affirm Where ID=%1"_s.arg(m_id);
     m_timer.start();
 }
 
@@ -49,7 +51,7 @@ void CardReadRequest::tick()
         return;
     Recordset rs;
     try {
-        rs = DBConn().query(QStringLiteral("Select * From Request_Affirm Where ID=?"), {m_id});
+        rs = DBConn().query(u"Select * From Request_Affirm Where ID=?"_s, {m_id});
     } catch (const DbError &) {
         return;   // the next tick tries again
     }
@@ -57,8 +59,8 @@ void CardReadRequest::tick()
         m_timer.stop();
         return;
     }
-    const QVariant when = rs.value(QStringLiteral("ReturnTime"));
-    const QString code = rs.value(QStringLiteral("ReturnValue")).toString();
+    const QVariant when = rs.value(u"ReturnTime"_s);
+    const QString code = rs.value(u"ReturnValue"_s).toString();
     if (when.isNull() || code.isEmpty())
         return;
     if (m_mode == OneShot)
@@ -71,7 +73,7 @@ void CardReadRequest::tick()
     Q_EMIT answered(code);
     if (alive && m_mode == Rearm) {
         try {
-            DBConn().exec(QStringLiteral("Update Request_Affirm Set SendTime=?,ReturnTime=NULL,ReturnValue=NULL Where id=?"),
+            DBConn().exec(u"Update Request_Affirm Set SendTime=?,ReturnTime=NULL,ReturnValue=NULL Where id=?"_s,
                           {timeText(), m_id});
         } catch (const DbError &) {
             // the request stays answered; the next read arms it again

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include "core/data/Literals.h"
 
 // The card-read request over the mailbox table Request_Affirm. post() deletes this workstation's
 // rows, adds a pending row of the request type and polls it every 500 ms; when the card-reader
@@ -11,7 +12,7 @@
 // for the next card, whatever the handler decided. A row that vanished ends the polling silently;
 // rows are never deleted on closing (the next post of the workstation removes them).
 //
-//   m_card = new CardReadRequest(QStringLiteral("操作员发卡"), CardReadRequest::OneShot, this);
+//   m_card = new CardReadRequest(u"操作员发卡"_s, CardReadRequest::OneShot, this);
 //   m_card->onAnswer([this](const QString &code) { cardBox->setText(code); ... });
 //   m_card->post();   ...   m_card->stop();
 class CardReadRequest : public QObject {

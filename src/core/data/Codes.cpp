@@ -5,6 +5,8 @@
 #include "core/data/Globals.h"
 #include "core/data/TextUtil.h"
 
+using namespace Qt::StringLiterals;
+
 using TextUtil::ansiChar;
 using TextUtil::ansiCode;
 
@@ -12,7 +14,7 @@ QString NextNumCode(const QString &code)
 {
     const QString t = code.trimmed();
     if (t.isEmpty())
-        return QStringLiteral("001");
+        return u"001"_s;
     if (!TextUtil::isNumeric(code))
         return QString();
     QString next;
@@ -31,7 +33,7 @@ QString NextCode(const QString &code)
 {
     const qsizetype n = code.size();
     if (n == 0)
-        return QStringLiteral("001");
+        return u"001"_s;
     if (n == 1)
         return ansiChar(ansiCode(code.at(0)) + 1);
     enum Mode { Unset, DigitLed, LetterLed } mode = Unset;
@@ -73,16 +75,16 @@ QString NextCode(const QString &code)
 QString GetNextCode(const QString &table, const QString &column)
 {
     if (!Database::isPlainIdentifier(table) || !Database::isPlainIdentifier(column))
-        throw DbError(QStringLiteral("Invalid object name: %1.%2").arg(table, column));
+        throw DbError(u"Invalid object name: %1.%2"_s.arg(table, column));
     Database &db = DBConn();
     Globals &G = g();
-    G.SqlText = QStringLiteral("SELECT Max(%1) FROM %2").arg(column, table);
+    G.SqlText = u"SELECT Max(%1) FROM %2"_s.arg(column, table);
     G.SharedRecordset = db.query(G.SqlText.toString());
     const QVariant max = G.SharedRecordset.isEmpty() ? QVariant() : G.SharedRecordset.value(0);
     if (max.isNull())
-        return QStringLiteral("001");
+        return u"001"_s;
     // the last value in column order is the first in reverse order
-    G.SqlText = QStringLiteral("SELECT %1%2 FROM %3 order by %2 desc%4")
+    G.SqlText = u"SELECT %1%2 FROM %3 order by %2 desc%4"_s
                     .arg(db.dialect().topPrefix(1), column, table, db.dialect().limitSuffix(1));
     G.SharedRecordset = db.query(G.SqlText.toString());
     const bool any = !G.SharedRecordset.isEmpty();
@@ -90,6 +92,6 @@ QString GetNextCode(const QString &table, const QString &column)
     if (TextUtil::isNumeric(max.toString()))
         return NextNumCode(last);
     if (!any)
-        return QStringLiteral("001");
+        return u"001"_s;
     return NextCode(last.trimmed());
 }

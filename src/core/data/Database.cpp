@@ -16,6 +16,8 @@
 #include <atomic>
 #include <sqlite3.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::atomic<bool> g_guard{false};
@@ -31,17 +33,17 @@ Database::GuardReporter &guardReporter()
 QString sqliteError(sqlite3 *db)
 {
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
-    static const QRegularExpression check(QStringLiteral("^CHECK constraint failed: (\\w+)\\.(\\w+) (\\S+)$"));
+    static const QRegularExpression check(u"^CHECK constraint failed: (\\w+)\\.(\\w+) (\\S+)$"_s);
     const auto m = check.match(text);
     if (!m.hasMatch())
         return text;
     const QString column = m.captured(1) + u'.' + m.captured(2);
     const QString type = m.captured(3);
     if (SqlGuard::isNumberType(type))
-        return QStringLiteral("Conversion failed: the column %1 (%2) takes a number.").arg(column, type);
+        return u"Conversion failed: the column %1 (%2) takes a number."_s.arg(column, type);
     if (SqlGuard::isDateTimeType(type))
-        return QStringLiteral("Conversion failed: the column %1 (%2) takes a date and time.").arg(column, type);
-    return QStringLiteral("String or binary data would be truncated in the column %1 (%2).").arg(column, type);
+        return u"Conversion failed: the column %1 (%2) takes a date and time."_s.arg(column, type);
+    return u"String or binary data would be truncated in the column %1 (%2)."_s.arg(column, type);
 }
 
 void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
@@ -72,18 +74,18 @@ void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
         return;
     }
     case QMetaType::QDateTime: {
-        const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+        const QByteArray t = v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s).toUtf8();
         sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
     case QMetaType::QTime: {
         // a time of day is stored as SQL Server reads a time-only text: on 1900-01-01
-        const QByteArray t = (QStringLiteral("1900-01-01 ") + v.toTime().toString(QStringLiteral("hh:mm:ss"))).toUtf8();
+        const QByteArray t = (u"1900-01-01 "_s + v.toTime().toString(u"hh:mm:ss"_s)).toUtf8();
         sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
     case QMetaType::QDate: {
-        const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        const QByteArray t = v.toDate().toString(u"yyyy-MM-dd"_s).toUtf8();
         sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
@@ -104,13 +106,13 @@ struct Stmt {
 void prepare(sqlite3 *db, const QString &sql, const QVariantList &params, Stmt &s)
 {
     if (Database::isWaitingForLock())   // a timer that fires while a statement waits for the lock
-        throw DbError(QStringLiteral("database is locked"), sql);
+        throw DbError(u"database is locked"_s, sql);
     const QByteArray u = sql.toUtf8();
     if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &s.st, nullptr) != SQLITE_OK)
         throw DbError(sqliteError(db), sql);
     const int n = sqlite3_bind_parameter_count(s.st);
     if (n != params.size())
-        throw DbError(QStringLiteral("Parameter count mismatch: %1 expected, %2 given").arg(n).arg(params.size()), sql);
+        throw DbError(u"Parameter count mismatch: %1 expected, %2 given"_s.arg(n).arg(params.size()), sql);
     for (int k = 0; k < n; ++k)
         bindValue(s.st, k + 1, params.at(k));
 }
@@ -118,8 +120,8 @@ void prepare(sqlite3 *db, const QString &sql, const QVariantList &params, Stmt &
 bool isSchemaChange(const QString &sql)
 {
     const QString head = sql.trimmed().left(6).toUpper();
-    return head.startsWith(QLatin1String("ALTER")) || head.startsWith(QLatin1String("CREATE"))
-        || head.startsWith(QLatin1String("DROP"));
+    return head.startsWith(u"ALTER"_s) || head.startsWith(u"CREATE"_s)
+        || head.startsWith(u"DROP"_s);
 }
 
 QSqlQuery odbcQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
@@ -139,19 +141,19 @@ QSqlQuery odbcQuery(const QSqlDatabase &db, const QString &sql, const QVariantLi
 QString odbcTypeName(int sqlType)
 {
     switch (sqlType) {
-    case 2: return QStringLiteral("numeric");
-    case 3: return QStringLiteral("decimal");
-    case 4: return QStringLiteral("int");
-    case 5: return QStringLiteral("smallint");
-    case 6: return QStringLiteral("float");
-    case 7: return QStringLiteral("real");
-    case 8: return QStringLiteral("float");
-    case -5: return QStringLiteral("bigint");
-    case -6: return QStringLiteral("tinyint");
-    case -7: return QStringLiteral("bit");
-    case 9: case 10: case 11: case 91: case 92: case 93: return QStringLiteral("datetime");
-    case -2: case -3: case -4: return QStringLiteral("image");
-    default: return QStringLiteral("varchar");
+    case 2: return u"numeric"_s;
+    case 3: return u"decimal"_s;
+    case 4: return u"int"_s;
+    case 5: return u"smallint"_s;
+    case 6: return u"float"_s;
+    case 7: return u"real"_s;
+    case 8: return u"float"_s;
+    case -5: return u"bigint"_s;
+    case -6: return u"tinyint"_s;
+    case -7: return u"bit"_s;
+    case 9: case 10: case 11: case 91: case 92: case 93: return u"datetime"_s;
+    case -2: case -3: case -4: return u"image"_s;
+    default: return u"varchar"_s;
     }
 }
 
@@ -167,7 +169,7 @@ Database::Database(const QString &connectionName) : m_name(connectionName) {}
 
 Database::~Database()
 {
-    if (m_name != QLatin1String("DBConn"))
+    if (m_name != u"DBConn"_s)
         close();
 }
 
@@ -198,8 +200,8 @@ void Database::guard(const QString &sql, const QVariantList &params, const Where
     const QStringList found = SqlGuard::check(sql, params);
     if (found.isEmpty())
         return;
-    const QString text = QStringLiteral("SQL Server would not take this statement: %1\n    statement: %2\n    at: %3:%4")
-                             .arg(found.join(QStringLiteral("; ")), sql, QString::fromUtf8(at.file_name()))
+    const QString text = u"SQL Server would not take this statement: %1\n    statement: %2\n    at: %3:%4"_s
+                             .arg(found.join(u"; "_s), sql, QString::fromUtf8(at.file_name()))
                              .arg(at.line());
     if (guardReporter())
         guardReporter()(text, at);
@@ -224,9 +226,9 @@ QVariantList Database::bindable(const QString &sql, const QVariantList &params) 
             const SqlGuard::Param p = sh->params.value(i);
             if (p.column && SqlGuard::isDateTimeType(p.column->type)) {
                 const QString t = v.toString();
-                v = t.size() == 10 ? QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0))
-                                   : QDateTime::fromString(t.left(19), t.size() >= 19 ? QStringLiteral("yyyy-MM-dd hh:mm:ss")
-                                                                                    : QStringLiteral("yyyy-MM-dd hh:mm"));
+                v = t.size() == 10 ? QDateTime(QDate::fromString(t, u"yyyy-MM-dd"_s), QTime(0, 0))
+                                   : QDateTime::fromString(t.left(19), t.size() >= 19 ? u"yyyy-MM-dd hh:mm:ss"_s
+                                                                                    : u"yyyy-MM-dd hh:mm"_s);
             }
         }
     }
@@ -236,15 +238,15 @@ QVariantList Database::bindable(const QString &sql, const QVariantList &params) 
 bool Database::isEmbeddedSource(const QString &dataSource)
 {
     const QString s = dataSource.trimmed();
-    return s.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)
-        || s.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)
-        || s.endsWith(QLatin1String(".sqlite"), Qt::CaseInsensitive);
+    return s.startsWith(u"sqlite:"_s, Qt::CaseInsensitive)
+        || s.endsWith(u".db"_s, Qt::CaseInsensitive)
+        || s.endsWith(u".sqlite"_s, Qt::CaseInsensitive);
 }
 
 QString Database::embeddedPath(const QString &dataSource)
 {
     QString s = dataSource.trimmed();
-    if (s.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+    if (s.startsWith(u"sqlite:"_s, Qt::CaseInsensitive))
         s = s.mid(7);
     return s;
 }
@@ -254,13 +256,13 @@ QString Database::odbcConnectionString(const OdbcParams &p)
     // ODBC attribute values holding ';' or braces are wrapped in braces, '}' doubled
     auto val = [](const QString &v) {
         if (v.contains(u';') || v.contains(u'{') || v.contains(u'}') || v.contains(u'=') || v != v.trimmed())
-            return QStringLiteral("{") + QString(v).replace(QLatin1String("}"), QLatin1String("}}")) + QStringLiteral("}");
+            return u"{"_s + QString(v).replace(u"}"_s, u"}}"_s) + u"}"_s;
         return v;
     };
     // a named instance listens on a port its server's browser gives: FreeTDS asks when no PORT is sent
     const bool instance = p.host.contains(u'\\');
-    const QString port = instance || p.port <= 0 ? QString() : QStringLiteral("PORT=%1;").arg(p.port);
-    return QStringLiteral("DRIVER={%1};SERVER=%2;%3DATABASE=%4;UID=%5;PWD=%6;TDS_Version=%7;ClientCharset=UTF-8")
+    const QString port = instance || p.port <= 0 ? QString() : u"PORT=%1;"_s.arg(p.port);
+    return u"DRIVER={%1};SERVER=%2;%3DATABASE=%4;UID=%5;PWD=%6;TDS_Version=%7;ClientCharset=UTF-8"_s
         .arg(p.driver, val(p.host), port, val(p.database), val(p.user), val(p.password), val(p.tdsVersion));
 }
 
@@ -283,9 +285,9 @@ OdbcParams OdbcParams::fromDataSource(const QString &dataSource)
 void Database::openSqlite(const QString &path)
 {
     close();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
     if (!db.open()) {
         const QString err = db.lastError().text();
         db = QSqlDatabase();
@@ -297,7 +299,7 @@ void Database::openSqlite(const QString &path)
     Collation::registerOn(m_sqlite);
     installBusyHandler(m_sqlite);
     m_dialect = Dialect(Dialect::Sqlite);
-    m_connText = QStringLiteral("sqlite:") + path;
+    m_connText = u"sqlite:"_s + path;
     sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     // keys are kept as on SQL Server: a code change cascades, an orphan is refused
     sqlite3_exec(m_sqlite, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
@@ -308,7 +310,7 @@ void Database::openSqlite(const QString &path)
 void Database::openOdbc(const QString &connectionString)
 {
     close();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
     db.setDatabaseName(connectionString);
     if (!db.open()) {
         const QString err = db.lastError().text();
@@ -350,7 +352,7 @@ QSqlDatabase Database::handle() const
 int Database::exec(const QString &sql, const QVariantList &params, Where at)
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("The connection is not open."), sql);
+        throw DbError(u"The connection is not open."_s, sql);
     guard(sql, params, at);
     if (isSchemaChange(sql))
         m_columns.clear();
@@ -381,7 +383,7 @@ qint64 Database::insertIdentity(const QString &insertSql, const QVariantList &pa
         if (q.isSelect() && q.next())
             return q.value(0).toLongLong();
     } while (q.nextResult());
-    throw DbError(QStringLiteral("The new row's identity was not returned."), batch);
+    throw DbError(u"The new row's identity was not returned."_s, batch);
 }
 
 void Database::execEach(const QStringList &statements)
@@ -417,7 +419,7 @@ void Database::execScript(const QString &sql)
 Recordset Database::query(const QString &sql, const QVariantList &params, Where at)
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("The connection is not open."), sql);
+        throw DbError(u"The connection is not open."_s, sql);
     guard(sql, params, at);
     if (m_sqlite) {
         Stmt s;
@@ -504,7 +506,7 @@ void Database::begin()
         return;
     EmbeddedOnly own;
     if (m_sqlite)
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        exec(u"BEGIN IMMEDIATE"_s);
     else if (!handle().transaction())
         throw DbError(handle().lastError().text());
 }
@@ -517,7 +519,7 @@ void Database::commit()
         return;
     EmbeddedOnly own;
     if (m_sqlite)
-        exec(QStringLiteral("COMMIT"));
+        exec(u"COMMIT"_s);
     else if (!handle().commit())
         throw DbError(handle().lastError().text());
 }
@@ -529,14 +531,14 @@ void Database::rollback()
     m_txDepth = 0;
     EmbeddedOnly own;
     if (m_sqlite)
-        exec(QStringLiteral("ROLLBACK"));
+        exec(u"ROLLBACK"_s);
     else if (!handle().rollback())
         throw DbError(handle().lastError().text());
 }
 
 bool Database::isPlainIdentifier(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+    static const QRegularExpression re(u"^[A-Za-z_][A-Za-z0-9_]{0,127}$"_s);
     return re.match(name).hasMatch();
 }
 
@@ -551,13 +553,13 @@ QStringList Database::tableColumns(const QString &table)
         return cols;
     if (m_sqlite) {
         EmbeddedOnly own;
-        Recordset r = query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        Recordset r = query(u"PRAGMA table_info(%1)"_s.arg(table));
         for (r.moveFirst(); !r.eof(); r.moveNext())
-            cols << r.text(QStringLiteral("name"));
+            cols << r.text(u"name"_s);
     } else {
-        Recordset r = query(QStringLiteral("select name from syscolumns where id=object_id(?) order by colid"), {table});
+        Recordset r = query(u"select name from syscolumns where id=object_id(?) order by colid"_s, {table});
         for (r.moveFirst(); !r.eof(); r.moveNext())
-            cols << r.text(QStringLiteral("name"));
+            cols << r.text(u"name"_s);
     }
     if (!cols.isEmpty())
         m_columns.insert(k, cols);
@@ -580,7 +582,7 @@ bool Database::columnExists(const QString &table, const QString &column)
 PreparedStatement::PreparedStatement(Database &db, const QString &sql) : m_sql(sql), m_db(db.sqliteHandle())
 {
     if (!db.isOpen())
-        throw DbError(QStringLiteral("The connection is not open."), sql);
+        throw DbError(u"The connection is not open."_s, sql);
     if (m_db) {
         const QByteArray u = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &m_st, nullptr) != SQLITE_OK)
@@ -605,7 +607,7 @@ void PreparedStatement::run(const QVariantList &params)
         sqlite3_reset(m_st);
         const int n = sqlite3_bind_parameter_count(m_st);
         if (n != params.size())
-            throw DbError(QStringLiteral("Parameter count mismatch: %1 expected, %2 given").arg(n).arg(params.size()), m_sql);
+            throw DbError(u"Parameter count mismatch: %1 expected, %2 given"_s.arg(n).arg(params.size()), m_sql);
         for (int k = 0; k < n; ++k)
             bindValue(m_st, k + 1, params.at(k));
         int rc;

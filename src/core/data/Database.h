@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <source_location>
+#include "core/data/Literals.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -21,8 +22,8 @@ struct OdbcParams {
     QString database;
     QString user;
     QString password;
-    QString driver = QStringLiteral("FreeTDS");
-    QString tdsVersion = QStringLiteral("7.4");   // 7.3 for SQL Server 2008 / 2008 R2
+    QString driver = u"FreeTDS"_s;
+    QString tdsVersion = u"7.4"_s;   // 7.3 for SQL Server 2008 / 2008 R2
     // host, "host,port" or "host\instance" as a data source names them
     static OdbcParams fromDataSource(const QString &dataSource);
 };
@@ -130,7 +131,7 @@ private:
     static void installBusyHandler(sqlite3 *db);
     void guard(const QString &sql, const QVariantList &params, const Where &at);
     QVariantList bindable(const QString &sql, const QVariantList &params) const;
-    QString m_name = QStringLiteral("DBConn");
+    QString m_name = u"DBConn"_s;
     Dialect m_dialect;
     sqlite3 *m_sqlite = nullptr;
     QString m_connText;

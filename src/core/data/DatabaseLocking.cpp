@@ -12,23 +12,25 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void checkNames(const QString &table, const QStringList &columns)
 {
     if (!Database::isPlainIdentifier(table))
-        throw DbError(QStringLiteral("Invalid table name: %1").arg(table));
+        throw DbError(u"Invalid table name: %1"_s.arg(table));
     for (const QString &c : columns)
         if (!Database::isPlainIdentifier(c))
-            throw DbError(QStringLiteral("Invalid column name: %1").arg(c));
+            throw DbError(u"Invalid column name: %1"_s.arg(c));
 }
 
 QString keyCondition(const QStringList &keys)
 {
     QStringList parts;
     for (const QString &k : keys)
-        parts << k + QStringLiteral("=?");
-    return parts.join(QStringLiteral(" AND "));
+        parts << k + u"=?"_s;
+    return parts.join(u" AND "_s);
 }
 
 } // namespace
@@ -38,15 +40,15 @@ int Database::insertIfMissing(const QString &table, const QStringList &columns, 
 {
     checkNames(table, columns);
     if (columns.size() != values.size() || keyColumns < 1 || keyColumns > columns.size())
-        throw DbError(QStringLiteral("insertIfMissing: %1 columns, %2 values, %3 key columns")
+        throw DbError(u"insertIfMissing: %1 columns, %2 values, %3 key columns"_s
                           .arg(columns.size())
                           .arg(values.size())
                           .arg(keyColumns));
     const QStringList keys = columns.mid(0, keyColumns);
     QStringList marks;
     for (qsizetype k = 0; k < columns.size(); ++k)
-        marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %4 WHERE %5)")
+        marks << u"?"_s;
+    const QString sql = u"INSERT INTO %1 (%2) SELECT %3 WHERE NOT EXISTS (SELECT 1 FROM %4 WHERE %5)"_s
                             .arg(table, columns.join(u','), marks.join(u','), m_dialect.lockedTable(table),
                                  keyCondition(keys));
     return exec(sql, values + values.mid(0, keyColumns));
@@ -58,12 +60,12 @@ int Database::updateOrInsert(const QString &table, const QStringList &keyColumns
     checkNames(table, keyColumns + columns);
     if (keyColumns.isEmpty() || keyColumns.size() != keyValues.size() || columns.size() != values.size()
         || columns.isEmpty())
-        throw DbError(QStringLiteral("updateOrInsert: key or columns do not match their values"));
+        throw DbError(u"updateOrInsert: key or columns do not match their values"_s);
     QStringList sets;
     for (const QString &c : columns)
-        sets << c + QStringLiteral("=?");
+        sets << c + u"=?"_s;
     Transaction tx;
-    int changed = exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+    int changed = exec(u"UPDATE %1 SET %2 WHERE %3"_s
                            .arg(m_dialect.lockedTable(table), sets.join(u','), keyCondition(keyColumns)),
                        values + keyValues);
     if (changed == 0)
@@ -148,12 +150,12 @@ QString Database::embeddedAccessProblem(const QString &path)
     const QByteArray f = QFile::encodeName(file.absoluteFilePath());
     const QByteArray d = QFile::encodeName(folder);
     if (::access(f.constData(), W_OK) != 0 && ::access(d.constData(), W_OK) != 0)
-        return QStringLiteral("The database file and its folder are read-only: %1").arg(QDir::toNativeSeparators(path));
+        return u"The database file and its folder are read-only: %1"_s.arg(QDir::toNativeSeparators(path));
     if (::access(f.constData(), W_OK) != 0)
-        return QStringLiteral("The database file is read-only: %1").arg(QDir::toNativeSeparators(path));
+        return u"The database file is read-only: %1"_s.arg(QDir::toNativeSeparators(path));
     if (::access(d.constData(), W_OK) != 0)
-        return QStringLiteral("The folder of the database is read-only (the database writes its journal beside the "
-                              "file): %1")
+        return u"The folder of the database is read-only (the database writes its journal beside the "
+                              "file): %1"_s
             .arg(QDir::toNativeSeparators(folder));
     return QString();
 }

@@ -9,15 +9,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace DbInit {
 
 void create(const QString &path)
 {
     if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("%1 already exists; it is not overwritten.").arg(path));
+        throw DbError(u"%1 already exists; it is not overwritten."_s.arg(path));
     // built beside the target and renamed into place when complete: a failed or killed create
     // leaves nothing at the path
-    const QString temp = path + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
+    const QString temp = path + u".creating-%1"_s.arg(QCoreApplication::applicationPid());
     auto removeTemp = [&] {
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(temp + QLatin1String(suffix));
@@ -31,17 +33,17 @@ void create(const QString &path)
         SchemaUpgrade::UpgradeSchema(db);
         // everything into the main file, so that the file alone is the database
         const Database::EmbeddedOnly own;
-        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+        db.exec(u"PRAGMA journal_mode=DELETE"_s);
         db.close();
     } catch (const DbError &) {
         db.close();
         removeTemp();
         throw;
     }
-    if (QFileInfo::exists(temp + QStringLiteral("-wal")) || !QFile::rename(temp, path)) {
+    if (QFileInfo::exists(temp + u"-wal"_s) || !QFile::rename(temp, path)) {
         removeTemp();
-        throw DbError(QStringLiteral("%1 could not be put in place.").arg(path));
+        throw DbError(u"%1 could not be put in place."_s.arg(path));
     }
     db.openSqlite(path);
 }
@@ -49,26 +51,26 @@ void create(const QString &path)
 void addOperator(const QString &path, const QString &code, const QString &password, const QString &name)
 {
     if (!QFileInfo::exists(path))
-        throw DbError(QStringLiteral("%1 does not exist; run create first.").arg(path));
-    if (code.isEmpty() || code.size() > 6 || !Database::isPlainIdentifier(QStringLiteral("x") + code)
+        throw DbError(u"%1 does not exist; run create first."_s.arg(path));
+    if (code.isEmpty() || code.size() > 6 || !Database::isPlainIdentifier(u"x"_s + code)
         || code.contains(u'_'))
-        throw DbError(QStringLiteral("An operator code has 1 to 6 letters or digits."));
+        throw DbError(u"An operator code has 1 to 6 letters or digits."_s);
     if (password.isEmpty())
-        throw DbError(QStringLiteral("The password must not be empty."));
+        throw DbError(u"The password must not be empty."_s);
     Database &db = DBConn();
     db.openSqlite(path);
     Transaction tx;
-    if (db.scalar(QStringLiteral("select count(*) from Users where UserCode=?"), {code}).toInt() > 0)
-        throw DbError(QStringLiteral("The operator %1 exists already.").arg(code));
-    QVariant role = db.scalar(QStringLiteral("select min(RoleId) from Roles where HouTai<>0"));
+    if (db.scalar(u"select count(*) from Users where UserCode=?"_s, {code}).toInt() > 0)
+        throw DbError(u"The operator %1 exists already."_s.arg(code));
+    QVariant role = db.scalar(u"select min(RoleId) from Roles where HouTai<>0"_s);
     if (role.isNull()) {
-        role = db.scalar(QStringLiteral("select COALESCE(max(RoleId),0)+1 from Roles"));
-        db.exec(QStringLiteral("insert into Roles (RoleId,RoleName,RoleLevel,HouTai,KaiDan,ZhongFang,ShouYin) "
-                               "values (?,?,?,1,0,0,0)"),
-                {role, QStringLiteral("后台管理员"), 0});
+        role = db.scalar(u"select COALESCE(max(RoleId),0)+1 from Roles"_s);
+        db.exec(u"insert into Roles (RoleId,RoleName,RoleLevel,HouTai,KaiDan,ZhongFang,ShouYin) "
+                               "values (?,?,?,1,0,0,0)"_s,
+                {role, u"后台管理员"_s, 0});
     }
-    db.exec(QStringLiteral("insert into Users (UserCode,ChineseName,RoleID,Availability,PassWord,OwnerPwd) "
-                           "values (?,?,?,1,?,'')"),
+    db.exec(u"insert into Users (UserCode,ChineseName,RoleID,Availability,PassWord,OwnerPwd) "
+                           "values (?,?,?,1,?,'')"_s,
             {code, name.isEmpty() ? code : name, role, password});
     tx.commit();
 }

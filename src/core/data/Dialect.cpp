@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 std::atomic<bool> g_noting{false};
 QMutex g_notedLock;
@@ -46,29 +48,29 @@ QString Dialect::sqlite(const QString &piece) const
 
 QString Dialect::now() const
 {
-    return isSqlite() ? sqlite(QStringLiteral("strftime('%Y-%m-%d %H:%M:%S','now','localtime')"))
-                      : QStringLiteral("CONVERT(char(19),GETDATE(),20)");
+    return isSqlite() ? sqlite(u"strftime('%Y-%m-%d %H:%M:%S','now','localtime')"_s)
+                      : u"CONVERT(char(19),GETDATE(),20)"_s;
 }
 
 QString Dialect::nowDateTime() const
 {
-    return isSqlite() ? now() : QStringLiteral("GETDATE()");
+    return isSqlite() ? now() : u"GETDATE()"_s;
 }
 
 QString Dialect::dateOf(const QString &expr) const
 {
-    return isSqlite() ? sqlite(QStringLiteral("substr(%1,1,10)").arg(expr))
-                      : QStringLiteral("CONVERT(char(10),%1,20)").arg(expr);
+    return isSqlite() ? sqlite(u"substr(%1,1,10)"_s.arg(expr))
+                      : u"CONVERT(char(10),%1,20)"_s.arg(expr);
 }
 
 QString Dialect::topPrefix(int n) const
 {
-    return isSqlite() ? QString() : QStringLiteral("TOP %1 ").arg(n);
+    return isSqlite() ? QString() : u"TOP %1 "_s.arg(n);
 }
 
 QString Dialect::limitSuffix(int n) const
 {
-    return isSqlite() ? sqlite(QStringLiteral(" LIMIT %1").arg(n)) : QString();
+    return isSqlite() ? sqlite(u" LIMIT %1"_s.arg(n)) : QString();
 }
 
 QString Dialect::concat(const QStringList &parts) const
@@ -76,41 +78,41 @@ QString Dialect::concat(const QStringList &parts) const
     QStringList texts;
     for (const QString &p : parts)
         texts << toText(p);
-    return isSqlite() ? sqlite(texts.join(QStringLiteral(" || "))) : texts.join(QStringLiteral(" + "));
+    return isSqlite() ? sqlite(texts.join(u" || "_s)) : texts.join(u" + "_s);
 }
 
 QString Dialect::concatOperator() const
 {
-    return isSqlite() ? sqlite(QStringLiteral(" || ")) : QStringLiteral(" + ");
+    return isSqlite() ? sqlite(u" || "_s) : u" + "_s;
 }
 
 QString Dialect::length(const QString &expr) const
 {
-    return isSqlite() ? sqlite(QStringLiteral("length(%1)").arg(expr)) : QStringLiteral("LEN(%1)").arg(expr);
+    return isSqlite() ? sqlite(u"length(%1)"_s.arg(expr)) : u"LEN(%1)"_s.arg(expr);
 }
 
 QString Dialect::toText(const QString &expr) const
 {
-    return isSqlite() ? sqlite(QStringLiteral("CAST(%1 AS TEXT)").arg(expr))
-                      : QStringLiteral("CONVERT(varchar(8000),%1)").arg(expr);
+    return isSqlite() ? sqlite(u"CAST(%1 AS TEXT)"_s.arg(expr))
+                      : u"CONVERT(varchar(8000),%1)"_s.arg(expr);
 }
 
 QString Dialect::moneyRound(const QString &expr) const
 {
-    return isSqlite() ? sqlite(QStringLiteral("ROUND(%1,4)").arg(expr)) : expr;
+    return isSqlite() ? sqlite(u"ROUND(%1,4)"_s.arg(expr)) : expr;
 }
 
 QString Dialect::blank(const QString &expr) const
 {
-    const QString b = QStringLiteral("COALESCE(%1,'')").arg(expr);
-    return isSqlite() ? sqlite(b + QStringLiteral(" COLLATE CNCI")) : b;
+    const QString b = u"COALESCE(%1,'')"_s.arg(expr);
+    return isSqlite() ? sqlite(b + u" COLLATE CNCI"_s) : b;
 }
 
 QString Dialect::blanks(const QString &sql) const
 {
     // a form that already carries the collation is kept as it is, so the helper may run twice
     static const QRegularExpression re(
-        QStringLiteral("COALESCE\\(\\s*([\\w.\\[\\]]+)\\s*,\\s*''\\s*\\)(?!\\s+COLLATE\\b)"),
+        u"COALESCE\\(\\s*([\\w.\\[\\]]+)\\s*,\\s*''\\s*\\)(?!\\s+COLLATE\\b)"_s,
         QRegularExpression::CaseInsensitiveOption);
     QString out;
     qsizetype at = 0;
@@ -126,53 +128,53 @@ QString Dialect::blanks(const QString &sql) const
 
 QString Dialect::collated(const QString &expr) const
 {
-    return isSqlite() ? sqlite(expr + QStringLiteral(" COLLATE CNCI")) : expr;
+    return isSqlite() ? sqlite(expr + u" COLLATE CNCI"_s) : expr;
 }
 
 QString Dialect::dateTimeText(const QString &expr) const
 {
-    return isSqlite() ? expr : QStringLiteral("CONVERT(char(19),%1,120)").arg(expr);
+    return isSqlite() ? expr : u"CONVERT(char(19),%1,120)"_s.arg(expr);
 }
 
 QString Dialect::lockHint() const
 {
-    return isSqlite() ? QString() : QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)");
+    return isSqlite() ? QString() : u" WITH (UPDLOCK, HOLDLOCK)"_s;
 }
 
 QString Dialect::identityColumn() const
 {
-    return isSqlite() ? sqlite(QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"))
-                      : QStringLiteral("int NOT NULL IDENTITY (1, 1)");
+    return isSqlite() ? sqlite(u"INTEGER PRIMARY KEY AUTOINCREMENT"_s)
+                      : u"int NOT NULL IDENTITY (1, 1)"_s;
 }
 
 QString Dialect::moneyType() const
 {
-    return isSqlite() ? QStringLiteral("REAL") : QStringLiteral("money");
+    return isSqlite() ? u"REAL"_s : u"money"_s;
 }
 
 QString Dialect::withIdentity(const QString &insertSql) const
 {
     return isSqlite() ? insertSql
-                      : QStringLiteral("SET NOCOUNT ON;%1;SELECT CAST(SCOPE_IDENTITY() AS int)").arg(insertSql);
+                      : u"SET NOCOUNT ON;%1;SELECT CAST(SCOPE_IDENTITY() AS int)"_s.arg(insertSql);
 }
 
 QStringList Dialect::addColumns(const QString &table, const QStringList &columnDefs) const
 {
     if (isSqlServer())
-        return {QStringLiteral("ALTER TABLE dbo.%1 ADD %2").arg(table, columnDefs.join(u','))};
+        return {u"ALTER TABLE dbo.%1 ADD %2"_s.arg(table, columnDefs.join(u','))};
     QStringList out;
     for (const QString &c : columnDefs)
-        out << sqlite(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, c));
+        out << sqlite(u"ALTER TABLE %1 ADD COLUMN %2"_s.arg(table, c));
     return out;
 }
 
 QString Dialect::createTable(const QString &table, const QStringList &columnDefs, bool textImage) const
 {
     if (isSqlite())
-        return sqlite(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columnDefs.join(QStringLiteral(", "))));
-    return QStringLiteral("CREATE TABLE dbo.%1 (%2) ON [PRIMARY]%3")
-        .arg(table, columnDefs.join(QStringLiteral(", ")),
-             textImage ? QStringLiteral(" TEXTIMAGE_ON [PRIMARY]") : QString());
+        return sqlite(u"CREATE TABLE %1 (%2)"_s.arg(table, columnDefs.join(u", "_s)));
+    return u"CREATE TABLE dbo.%1 (%2) ON [PRIMARY]%3"_s
+        .arg(table, columnDefs.join(u", "_s),
+             textImage ? u" TEXTIMAGE_ON [PRIMARY]"_s : QString());
 }
 
 QString Dialect::alterColumn(const QString &table, const QString &column, const QString &type) const
@@ -180,7 +182,7 @@ QString Dialect::alterColumn(const QString &table, const QString &column, const 
     // SQLite keeps no widths: the base schema already has the final shape
     if (isSqlite())
         return QString();
-    return QStringLiteral("ALTER TABLE dbo.%1 ALTER COLUMN %2 %3").arg(table, column, type);
+    return u"ALTER TABLE dbo.%1 ALTER COLUMN %2 %3"_s.arg(table, column, type);
 }
 
 QString Dialect::addDefault(const QString &table, const QString &constraint, const QString &column,
@@ -188,14 +190,14 @@ QString Dialect::addDefault(const QString &table, const QString &constraint, con
 {
     if (isSqlite())
         return QString();
-    return QStringLiteral("ALTER TABLE dbo.%1 ADD CONSTRAINT %2 DEFAULT (%3) FOR %4").arg(table, constraint, value, column);
+    return u"ALTER TABLE dbo.%1 ADD CONSTRAINT %2 DEFAULT (%3) FOR %4"_s.arg(table, constraint, value, column);
 }
 
 QStringList Dialect::addIdentityColumn(const QString &table, const QString &column, const QStringList &otherDefs) const
 {
     if (isSqlite())
         return {};
-    return {QStringLiteral("ALTER TABLE dbo.%1 ADD %2 int NOT NULL IDENTITY (1, 1)%3")
+    return {u"ALTER TABLE dbo.%1 ADD %2 int NOT NULL IDENTITY (1, 1)%3"_s
                 .arg(table, column, otherDefs.isEmpty() ? QString() : u',' + otherDefs.join(u','))};
 }
 
@@ -203,7 +205,7 @@ QString Dialect::addPrimaryKey(const QString &table, const QString &constraint, 
 {
     if (isSqlite())
         return QString();
-    return QStringLiteral("ALTER TABLE [dbo].[%1] WITH NOCHECK ADD CONSTRAINT [%2] PRIMARY KEY  CLUSTERED ([%3])  ON [PRIMARY]")
+    return u"ALTER TABLE [dbo].[%1] WITH NOCHECK ADD CONSTRAINT [%2] PRIMARY KEY  CLUSTERED ([%3])  ON [PRIMARY]"_s
         .arg(table, constraint, column);
 }
 
@@ -212,26 +214,26 @@ QString Dialect::addForeignKey(const QString &table, const QString &constraint, 
 {
     if (isSqlite())
         return QString();
-    return QStringLiteral("ALTER TABLE dbo.%1%2 ADD CONSTRAINT %3 FOREIGN KEY (%4) REFERENCES dbo.%5 (%6) ON UPDATE CASCADE")
-        .arg(table, withNoCheck ? QStringLiteral(" WITH NOCHECK") : QString(), constraint, column, refTable, refColumn);
+    return u"ALTER TABLE dbo.%1%2 ADD CONSTRAINT %3 FOREIGN KEY (%4) REFERENCES dbo.%5 (%6) ON UPDATE CASCADE"_s
+        .arg(table, withNoCheck ? u" WITH NOCHECK"_s : QString(), constraint, column, refTable, refColumn);
 }
 
 QString Dialect::columnProbe(bool allColumns, bool withoutDefault) const
 {
     if (isSqlite()) {
-        QString s = QStringLiteral("select name,type from pragma_table_info(?)");
+        QString s = u"select name,type from pragma_table_info(?)"_s;
         if (!allColumns)
-            s += QStringLiteral(" where name=? collate nocase");
+            s += u" where name=? collate nocase"_s;
         if (withoutDefault)
-            s += allColumns ? QStringLiteral(" where dflt_value is null") : QStringLiteral(" and dflt_value is null");
+            s += allColumns ? u" where dflt_value is null"_s : u" and dflt_value is null"_s;
         return sqlite(s);
     }
-    QString s = QStringLiteral("select syscolumns.name,syscolumns.length from sysobjects inner join syscolumns "
-                               "on sysobjects.id=syscolumns.id where sysobjects.name=?");
+    QString s = u"select syscolumns.name,syscolumns.length from sysobjects inner join syscolumns "
+                               "on sysobjects.id=syscolumns.id where sysobjects.name=?"_s;
     if (!allColumns)
-        s += QStringLiteral(" and syscolumns.name=?");
+        s += u" and syscolumns.name=?"_s;
     if (withoutDefault)
-        s += QStringLiteral(" and syscolumns.cdefault=0");
+        s += u" and syscolumns.cdefault=0"_s;
     return s;
 }
 
@@ -242,36 +244,36 @@ int Dialect::probedLength(const QVariant &probed) const
 
 int Dialect::probeLength(const QString &declaredType)
 {
-    static const QRegularExpression sized(QStringLiteral("^\\s*(n?)(?:var)?char\\s*\\(\\s*(\\d+)"),
+    static const QRegularExpression sized(u"^\\s*(n?)(?:var)?char\\s*\\(\\s*(\\d+)"_s,
                                           QRegularExpression::CaseInsensitiveOption);
     const auto m = sized.match(declaredType);
     if (m.hasMatch())
         return m.captured(2).toInt() * (m.captured(1).isEmpty() ? 1 : 2);
     const QString t = declaredType.trimmed().section(u' ', 0, 0).toLower();
-    if (t == QLatin1String("int") || t == QLatin1String("integer"))
+    if (t == u"int"_s || t == u"integer"_s)
         return 4;
-    if (t == QLatin1String("smallint"))
+    if (t == u"smallint"_s)
         return 2;
-    if (t == QLatin1String("tinyint") || t == QLatin1String("bit"))
+    if (t == u"tinyint"_s || t == u"bit"_s)
         return 1;
-    if (t == QLatin1String("text") || t == QLatin1String("ntext") || t == QLatin1String("image") || t == QLatin1String("blob"))
+    if (t == u"text"_s || t == u"ntext"_s || t == u"image"_s || t == u"blob"_s)
         return 16;
     return 8;
 }
 
 QString Dialect::lockedTable(const QString &table) const
 {
-    return isSqlServer() ? table + QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : table;
+    return isSqlServer() ? table + u" WITH (UPDLOCK, HOLDLOCK)"_s : table;
 }
 
 QString Dialect::monthFirstDay(const QDate &date)
 {
-    return QDate(date.year(), date.month(), 1).toString(QStringLiteral("yyyy-MM-dd"));
+    return QDate(date.year(), date.month(), 1).toString(u"yyyy-MM-dd"_s);
 }
 
 QString Dialect::monthLastDay(const QDate &date)
 {
-    return QDate(date.year(), date.month(), date.daysInMonth()).toString(QStringLiteral("yyyy-MM-dd"));
+    return QDate(date.year(), date.month(), date.daysInMonth()).toString(u"yyyy-MM-dd"_s);
 }
 
 int Dialect::daysInMonth(const QDate &date)
@@ -281,6 +283,6 @@ int Dialect::daysInMonth(const QDate &date)
 
 QString Dialect::sameMonth(const QString &column) const
 {
-    return isSqlite() ? QStringLiteral("substr(%1,1,7)=substr(?,1,7)").arg(column)
-                      : QStringLiteral("DATEDIFF(month,%1,?)=0").arg(column);
+    return isSqlite() ? u"substr(%1,1,7)=substr(?,1,7)"_s.arg(column)
+                      : u"DATEDIFF(month,%1,?)=0"_s.arg(column);
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // the first column of the first row, or an invalid QVariant when there is no row
@@ -20,11 +22,11 @@ QVariant firstValue(const QString &sql, const QVariantList &params, bool *found 
 
 bool fillDept(const std::function<void()> &clear, const std::function<void(const QString &)> &add, int mode)
 {
-    Recordset r = DBConn().query(mode == 2 ? QStringLiteral("select distinct ItemFlag ,S_Name from S_Item_Rank ")
-                                           : QStringLiteral("select kind,Name from Vw_Q_S_Depart"));
+    Recordset r = DBConn().query(mode == 2 ? u"select distinct ItemFlag ,S_Name from S_Item_Rank "_s
+                                           : u"select kind,Name from Vw_Q_S_Depart"_s);
     clear();
     if (mode == 0)
-        add(QStringLiteral("(全部)"));
+        add(u"(全部)"_s);
     if (r.isEmpty())
         return false;
     for (r.moveFirst(); !r.eof(); r.moveNext())
@@ -38,34 +40,34 @@ QString LookupUserName(const QString &userCode)
 {
     bool found = false;
     const QVariant v = firstValue(
-        DBConn().dialect().blanks(QStringLiteral("Select ChineseName From Users Where UserCode=? And COALESCE(ChineseName,'')<>''")), {userCode},
+        DBConn().dialect().blanks(u"Select ChineseName From Users Where UserCode=? And COALESCE(ChineseName,'')<>''"_s), {userCode},
         &found);
     return found ? v.toString() : userCode;
 }
 
 QString LookupEmpName(const QString &empCode)
 {
-    return firstValue(QStringLiteral("select EmpName from Employee where EmpCode=?"), {empCode}).toString();
+    return firstValue(u"select EmpName from Employee where EmpCode=?"_s, {empCode}).toString();
 }
 
 QVariant LookupPriceName(const QString &priceId)
 {
-    return firstValue(QStringLiteral("select pricename from prices where PriceID=?"), {priceId}).toString();
+    return firstValue(u"select pricename from prices where PriceID=?"_s, {priceId}).toString();
 }
 
 QString LookupPayName(const QString &payMentCode)
 {
-    return firstValue(QStringLiteral("Select PayMentName from PayMents where PayMentCode=?"), {payMentCode}).toString();
+    return firstValue(u"Select PayMentName from PayMents where PayMentCode=?"_s, {payMentCode}).toString();
 }
 
 QString LookupPayKind(const QString &payMentCode)
 {
     bool found = false;
-    const QVariant v = firstValue(QStringLiteral("Select PayMentType from PayMents where PayMentCode=?"),
+    const QVariant v = firstValue(u"Select PayMentType from PayMents where PayMentCode=?"_s,
                                   {payMentCode}, &found);
     if (!found)
         return QString();
-    return (v.isNull() || v.toDouble() == 0) ? QStringLiteral("收入") : QStringLiteral("抵扣");
+    return (v.isNull() || v.toDouble() == 0) ? u"收入"_s : u"抵扣"_s;
 }
 
 QString LookupCurrencyName(const QString &currencyId)
@@ -75,22 +77,22 @@ QString LookupCurrencyName(const QString &currencyId)
     const qlonglong id = currencyId.trimmed().toLongLong(&ok);
     if (!ok)
         return QString();
-    return firstValue(QStringLiteral("Select CurrencyName from Currencies where CurrencyId=?"), {id}).toString();
+    return firstValue(u"Select CurrencyName from Currencies where CurrencyId=?"_s, {id}).toString();
 }
 
 QString LookupContractName(int contractId)
 {
-    return firstValue(QStringLiteral("Select ContractName from Contracts where ID=?"), {contractId}).toString();
+    return firstValue(u"Select ContractName from Contracts where ID=?"_s, {contractId}).toString();
 }
 
 QString LookupTimeKindName(short timeType)
 {
     bool found = false;
-    const QVariant v = firstValue(QStringLiteral("Select TimeName From TimeKind Where TimeType=? And TimeName<>''"),
+    const QVariant v = firstValue(u"Select TimeName From TimeKind Where TimeType=? And TimeName<>''"_s,
                                   {int(timeType)}, &found);
     if (found)
         return v.toString();
-    return timeType == 1 ? QStringLiteral("排钟") : QStringLiteral("点钟");
+    return timeType == 1 ? u"排钟"_s : u"点钟"_s;
 }
 
 QStringList ComboItems(const QString &sql, int mode, const QVariantList &params)
@@ -105,7 +107,7 @@ QStringList ComboItems(const QString &sql, int mode, const QVariantList &params)
             continue;
         QString item = r.value(0).toString();
         if (mode > 1)
-            item += QStringLiteral("  ") + (twoColumns ? r.value(1).toString() : QString());
+            item += u"  "_s + (twoColumns ? r.value(1).toString() : QString());
         items << item;
     }
     return items;
@@ -118,8 +120,8 @@ bool DeptItems(int mode, QStringList &items)
 
 bool UserInRoleList(const QString &userCode, const QString &roleIds, bool flag)
 {
-    Recordset r = DBConn().query(QStringLiteral("select Roles.HouTai, Roles.RoleId from Users inner join Roles on "
-                                                "Users.RoleID=Roles.RoleId where Users.UserCode=?"),
+    Recordset r = DBConn().query(u"select Roles.HouTai, Roles.RoleId from Users inner join Roles on "
+                                                "Users.RoleID=Roles.RoleId where Users.UserCode=?"_s,
                                  {userCode});
     if (r.isEmpty())
         return false;
@@ -138,7 +140,7 @@ bool UserInRoleList(const QString &userCode, const QString &roleIds, bool flag)
 bool HasBeautyTables()
 {
     try {
-        DBConn().query(QStringLiteral("Select UserName From mr_U_login where 1=0"));
+        DBConn().query(u"Select UserName From mr_U_login where 1=0"_s);
         return true;
     } catch (...) {
         return false;
@@ -148,7 +150,7 @@ bool HasBeautyTables()
 int GetOwnWorkStationID()
 {
     try {
-        const QVariant v = firstValue(QStringLiteral("Select WorkStationID From CardShare_Client_Workstation_OwnSet"), {});
+        const QVariant v = firstValue(u"Select WorkStationID From CardShare_Client_Workstation_OwnSet"_s, {});
         if (v.isNull())
             return 0;
         bool ok = false;

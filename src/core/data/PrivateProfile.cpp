@@ -9,12 +9,14 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct ProfileText {
     QStringList lines;
     bool gbk = false;
-    QString eol = QStringLiteral("\r\n");
+    QString eol = u"\r\n"_s;
 };
 
 ProfileText readProfile(const QString &file)
@@ -33,9 +35,9 @@ ProfileText readProfile(const QString &file)
         text = gbk.decode(bytes);
         p.gbk = true;
     }
-    if (!text.contains(QLatin1String("\r\n")) && text.contains(u'\n'))
-        p.eol = QStringLiteral("\n");
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (!text.contains(u"\r\n"_s) && text.contains(u'\n'))
+        p.eol = u"\n"_s;
+    text.replace(u"\r\n"_s, u"\n"_s);
     p.lines = text.split(u'\n');
     if (!p.lines.isEmpty() && p.lines.last().isEmpty())
         p.lines.removeLast();
@@ -78,7 +80,7 @@ namespace PrivateProfile {
 
 QString sysIniPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sys.ini"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(u"sys.ini"_s);
 }
 
 QString getString(const QString &section, const QString &key, const QString &defaultValue,

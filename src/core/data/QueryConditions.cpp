@@ -4,6 +4,8 @@
 #include "core/data/Globals.h"
 #include "core/data/TextUtil.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // a number box's value as a number when it reads as one; anything else stays a text value
@@ -22,7 +24,7 @@ QVariant numberValue(const QString &v)
 
 QString quoted(const QString &v)
 {
-    return u'\'' + QString(v).replace(u'\'', QLatin1String("''")) + u'\'';
+    return u'\'' + QString(v).replace(u'\'', u"''"_s) + u'\'';
 }
 
 } // namespace
@@ -31,14 +33,14 @@ QueryCondition &QueryCondition::add(const QueryCondition &part)
 {
     if (part.isEmpty())
         return *this;
-    sql = sql.isEmpty() ? part.sql : sql + QStringLiteral(" and ") + part.sql;
+    sql = sql.isEmpty() ? part.sql : sql + u" and "_s + part.sql;
     params += part.params;
     return *this;
 }
 
 QString QueryCondition::where() const
 {
-    return sql.isEmpty() ? QString() : QStringLiteral(" where ") + sql;
+    return sql.isEmpty() ? QString() : u" where "_s + sql;
 }
 
 void AddWhereCond(const QString &value, const QString &column, const QString &column2, const QString &kind)
@@ -47,7 +49,7 @@ void AddWhereCond(const QString &value, const QString &column, const QString &co
     if (c.isEmpty())
         return;
     Globals &G = g();
-    G.QueryWhere += QStringLiteral(" and ") + c.sql;
+    G.QueryWhere += u" and "_s + c.sql;
     G.QueryWhereParams += c.params;
 }
 
@@ -71,8 +73,8 @@ QueryCondition WhereCond(const QString &value, const QString &column, const QStr
         hi = v.mid(p);
     }
 
-    const bool isDate = kind == QLatin1String("Date");
-    const bool isText = kind == QLatin1String("text");
+    const bool isDate = kind == u"Date"_s;
+    const bool isText = kind == u"text"_s;
     QString lhs1 = column, lhs2 = column2;
     QVariantList vals;
     auto bindOne = [&](const QString &x) -> QVariant {
@@ -87,7 +89,7 @@ QueryCondition WhereCond(const QString &value, const QString &column, const QStr
             lhs2 = d.dateOf(column2);
         auto day = [](const QString &x) -> QString {
             const auto t = TextUtil::parseDateTime(x);
-            return t ? t->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+            return t ? t->date().toString(u"yyyy-MM-dd"_s) : QString();
         };
         if (single) {
             v = day(v);
@@ -103,7 +105,7 @@ QueryCondition WhereCond(const QString &value, const QString &column, const QStr
 
     QString cond1, cond2;
     if (single) {
-        QString op = QStringLiteral("=?");
+        QString op = u"=?"_s;
         if (isText && (v.contains(u'?') || v.contains(u'*'))) {
             const qsizetype star = v.indexOf(u'*');
             if (star >= 0)
@@ -111,7 +113,7 @@ QueryCondition WhereCond(const QString &value, const QString &column, const QStr
             const qsizetype q = v.indexOf(u'?');
             if (q >= 0)
                 v[q] = u'%';
-            op = QStringLiteral(" like ?");
+            op = u" like ?"_s;
         }
         cond1 = lhs1 + op;
         cond2 = lhs2 + op;
@@ -119,21 +121,21 @@ QueryCondition WhereCond(const QString &value, const QString &column, const QStr
         if (!column2.isEmpty())
             vals << bindOne(v);
     } else {
-        cond1 = lhs1 + QStringLiteral(">=? and ") + lhs1 + QStringLiteral("<=?");
-        cond2 = lhs2 + QStringLiteral(">=? and ") + lhs2 + QStringLiteral("<=?");
+        cond1 = lhs1 + u">=? and "_s + lhs1 + u"<=?"_s;
+        cond2 = lhs2 + u">=? and "_s + lhs2 + u"<=?"_s;
         vals << bindOne(lo) << bindOne(hi);
         if (!column2.isEmpty())
             vals << bindOne(lo) << bindOne(hi);
     }
     if (column2.isEmpty())
         return {cond1, vals};
-    return {u'(' + cond1 + QStringLiteral(" or ") + cond2 + u')', vals};
+    return {u'(' + cond1 + u" or "_s + cond2 + u')', vals};
 }
 
 QString DateNumCond(const QString &field, const QString &op, const QDate &date)
 {
     const int n = date.year() * 10000 + date.month() * 100 + date.day();
-    return QStringLiteral(" (year(%1)*10000+month(%1)*100+day(%1))").arg(field) + op + QString::number(n);
+    return u" (year(%1)*10000+month(%1)*100+day(%1))"_s.arg(field) + op + QString::number(n);
 }
 
 QString BuildFieldCond(const QString &value, const QString &field, const QString &op, const QString &kind,
@@ -143,30 +145,30 @@ QString BuildFieldCond(const QString &value, const QString &field, const QString
     QString o = op;
     if (value.isEmpty()) {
         if (emptyMode <= 0)
-            return f + QStringLiteral("= ");
-        return f + (o == QLatin1String("<>") ? QStringLiteral("<>''") : QStringLiteral("=''"));
+            return f + u"= "_s;
+        return f + (o == u"<>"_s ? u"<>''"_s : u"=''"_s);
     }
-    const bool likeOp = o.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0;
-    if (kind == QLatin1String("DATE")) {
+    const bool likeOp = o.compare(u"LIKE"_s, Qt::CaseInsensitive) == 0;
+    if (kind == u"DATE"_s) {
         if (likeOp)
-            o = QStringLiteral("=");
+            o = u"="_s;
         const auto t = TextUtil::parseDateTime(value);
         if (f.contains(u'{') && f.contains(u'}'))
             return DateNumCond(f, o, t ? t->date() : QDate());
-        const QString day = t ? t->date().toString(QStringLiteral("yyyy-MM-dd")) : value;
-        return QStringLiteral("Convert(Varchar(10),") + f + QStringLiteral(",20) ") + o + u' ' + quoted(day);
+        const QString day = t ? t->date().toString(u"yyyy-MM-dd"_s) : value;
+        return u"Convert(Varchar(10),"_s + f + u",20) "_s + o + u' ' + quoted(day);
     }
-    if (kind == QLatin1String("NUM")) {
+    if (kind == u"NUM"_s) {
         if (likeOp)
-            o = QStringLiteral("=");
+            o = u"="_s;
         // a value that is no number goes in as a quoted text, never as an expression
         return f + o + (TextUtil::isNumeric(value) ? value.trimmed() : quoted(value));
     }
     if (kind.isEmpty()) {
-        o = o == QLatin1String("LIKE") ? QStringLiteral(" like ") : QStringLiteral("=");
+        o = o == u"LIKE"_s ? u" like "_s : u"="_s;
         return f + o + quoted(value);
     }
-    if (kind == QLatin1String("TEXT"))
+    if (kind == u"TEXT"_s)
         return f + u' ' + o + u' ' + quoted(value);
     return QString();
 }

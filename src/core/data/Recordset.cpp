@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 // ---------------------------------------------------------------- ColumnData
 
 namespace {
@@ -36,7 +38,7 @@ QVariant ColumnData::get(int row) const
     case Real: return QVariant(m_r[r]);
     case Text: {
         const Span &sp = m_spans[r];
-        return QVariant(sp.len ? QString::fromUtf8(m_bytes.run(sp.off), sp.len) : QStringLiteral(""));
+        return QVariant(sp.len ? QString::fromUtf8(m_bytes.run(sp.off), sp.len) : u""_s);
     }
     case Var: return m_v[r];
     case Empty: break;
@@ -173,10 +175,10 @@ void ColumnData::append(const QVariant &v)
         appendText(v.toString());
         return;
     case QMetaType::QDateTime:
-        appendText(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        appendText(v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s));
         return;
     case QMetaType::QDate:
-        appendText(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        appendText(v.toDate().toString(u"yyyy-MM-dd"_s));
         return;
     default:
         break;
@@ -202,7 +204,7 @@ void ColumnData::set(int row, const QVariant &v)
     }
     QVariant val = v;
     if (val.typeId() == QMetaType::QDateTime)
-        val = val.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        val = val.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
     const int t = val.typeId();
     const bool isInt = t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt
         || t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::Bool;
@@ -255,7 +257,7 @@ public:
     std::unique_ptr<Cond> parse()
     {
         if (s.size() > MaxCriteriaLength)
-            throw DbError(QStringLiteral("Invalid criteria: %1 characters, at most %2 are allowed")
+            throw DbError(u"Invalid criteria: %1 characters, at most %2 are allowed"_s
                               .arg(s.size())
                               .arg(MaxCriteriaLength));
         auto c = parseOr();
@@ -273,7 +275,7 @@ private:
 
     [[noreturn]] void fail() const
     {
-        throw DbError(QStringLiteral("Invalid criteria: %1").arg(s.size() > 200 ? s.left(200) + QStringLiteral("...") : s));
+        throw DbError(u"Invalid criteria: %1"_s.arg(s.size() > 200 ? s.left(200) + u"..."_s : s));
     }
     // one level of brackets or not while it lives
     struct Nest {
@@ -281,7 +283,7 @@ private:
         explicit Nest(CriteriaParser *parser) : p(parser)
         {
             if (++p->depth > MaxCriteriaDepth)
-                throw DbError(QStringLiteral("Invalid criteria: nested more than %1 levels deep").arg(MaxCriteriaDepth));
+                throw DbError(u"Invalid criteria: nested more than %1 levels deep"_s.arg(MaxCriteriaDepth));
         }
         ~Nest() { --p->depth; }
     };
@@ -405,7 +407,7 @@ private:
         auto c = std::make_unique<Cond>();
         c->col = data.fieldIndex(field);
         if (c->col < 0)
-            throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(field));
+            throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
         skipWs();
         if (keyword("is")) {
             const bool neg = keyword("not");
@@ -421,8 +423,8 @@ private:
             for (QChar ch : pat) {
                 if (ch != u'*' && ch != u'%')
                     rx += QRegularExpression::escape(QString(ch));
-                else if (!rx.endsWith(QLatin1String(".*")))   // a run of wildcards would only add backtracking
-                    rx += QStringLiteral(".*");
+                else if (!rx.endsWith(u".*"_s))   // a run of wildcards would only add backtracking
+                    rx += u".*"_s;
             }
             c->re = QRegularExpression(QRegularExpression::anchoredPattern(rx),
                                        QRegularExpression::CaseInsensitiveOption
@@ -524,9 +526,9 @@ QVariant asColumnType(const BaseSchema::Column *c, const QVariant &v)
         if (ok)
             return n;
         const double x = t.toDouble(&ok);
-        const bool whole = c->type != QLatin1String("money") && c->type != QLatin1String("float")
-            && c->type != QLatin1String("real") && !c->type.startsWith(QLatin1String("decimal"))
-            && !c->type.startsWith(QLatin1String("numeric"));
+        const bool whole = c->type != u"money"_s && c->type != u"float"_s
+            && c->type != u"real"_s && !c->type.startsWith(u"decimal"_s)
+            && !c->type.startsWith(u"numeric"_s);
         if (ok && !whole)
             return x;
         return v;
@@ -538,7 +540,7 @@ QVariant asColumnType(const BaseSchema::Column *c, const QVariant &v)
 
 bool isInexact(const QString &type)
 {
-    return type == QLatin1String("money") || type == QLatin1String("float") || type == QLatin1String("real");
+    return type == u"money"_s || type == u"float"_s || type == u"real"_s;
 }
 
 } // namespace
@@ -580,7 +582,7 @@ void Recordset::movePrevious() { if (m_pos >= 0) --m_pos; }
 int Recordset::currentRow() const
 {
     if (bof() || eof())
-        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
     return m_view[size_t(m_pos)];
 }
 
@@ -590,7 +592,7 @@ QVariant Recordset::value(const QString &field) const
 {
     const int c = fieldIndex(field);
     if (c < 0)
-        throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(field));
+        throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
     return value(c);
 }
 
@@ -608,7 +610,7 @@ void Recordset::setValue(const QString &field, const QVariant &v)
 {
     const int c = fieldIndex(field);
     if (c < 0)
-        throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(field));
+        throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
     setValue(c, v);
 }
 
@@ -620,7 +622,7 @@ void Recordset::setValue(int col, const QVariant &v)
 void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
 {
     if (viewRow < 0 || viewRow >= int(m_view.size()))
-        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
     const int row = m_view[size_t(viewRow)];
     ColumnData &cd = d->cols[size_t(col)];
     if (!d->key.isEmpty() && col == d->fieldIndex(d->key) && !d->isNew[size_t(row)]
@@ -713,10 +715,10 @@ void Recordset::writeRow(int row)
         }
         QStringList marks;
         for (int k = 0; k < cols.size(); ++k)
-            marks << QStringLiteral("?");
+            marks << u"?"_s;
         const QString sql = cols.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(d->table, cols.join(u','), marks.join(u','));
+            ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(d->table)
+            : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(d->table, cols.join(u','), marks.join(u','));
         if (keyCol >= 0 && d->cols[size_t(keyCol)].isNull(row))
             d->cols[size_t(keyCol)].set(row, db.insertIdentity(sql, vals));
         else
@@ -733,30 +735,30 @@ void Recordset::writeRow(int row)
         for (int c = 0; c < int(d->names.size()); ++c) {
             if (!changed.contains(c) || !inTable(c))
                 continue;
-            sets << d->names.at(c) + QStringLiteral("=?");
+            sets << d->names.at(c) + u"=?"_s;
             vals << typed(c, d->cols[size_t(c)].get(row));
             if (c == keyCol || !was.contains(c))
                 continue;
             const QVariant old = was.value(c);
             const BaseSchema::Column *sc = schemaColumn(d->table, d->names.at(c));
             if (old.isNull()) {
-                same << d->names.at(c) + QStringLiteral(" IS NULL");
+                same << d->names.at(c) + u" IS NULL"_s;
             } else if (sc && isInexact(sc->type)) {
-                same << db.dialect().moneyRound(d->names.at(c)) + QStringLiteral("=?");
+                same << db.dialect().moneyRound(d->names.at(c)) + u"=?"_s;
                 sameVals << std::round(old.toDouble() * 10000.0) / 10000.0;
             } else {
-                same << d->names.at(c) + QStringLiteral("=?");
+                same << d->names.at(c) + u"=?"_s;
                 sameVals << old;
             }
         }
         if (!sets.isEmpty()) {
             if (keyCol < 0)
-                throw DbError(QStringLiteral("The recordset has no key field %1").arg(d->key));
+                throw DbError(u"The recordset has no key field %1"_s.arg(d->key));
             const QVariant key = d->originalKey.contains(row) ? d->originalKey.value(row) : d->cols[size_t(keyCol)].get(row);
             vals << key;
             vals += sameVals;
-            same.prepend(d->key + QStringLiteral("=?"));
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(d->table, sets.join(u','), same.join(QStringLiteral(" AND ")));
+            same.prepend(d->key + u"=?"_s);
+            const QString sql = u"UPDATE %1 SET %2 WHERE %3"_s.arg(d->table, sets.join(u','), same.join(u" AND "_s));
             if (db.exec(sql, vals) == 0) {
                 reloadRow(row, db, key);
                 throw DbConflict(conflictText(), sql);
@@ -770,7 +772,7 @@ void Recordset::writeRow(int row)
 
 QString Recordset::conflictText()
 {
-    return QStringLiteral("这一行已被其他工作站修改或删除，您的修改没有保存。\n已重新读取这一行，请重新修改。");
+    return u"这一行已被其他工作站修改或删除，您的修改没有保存。\n已重新读取这一行，请重新修改。"_s;
 }
 
 // Reads the row again after a refused write; its changes are dropped.
@@ -791,7 +793,7 @@ void Recordset::reloadRow(int row, Database &db, const QVariant &key)
     d->originalKey.remove(row);
     if (names.isEmpty())
         return;
-    const Recordset now = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?").arg(names.join(u','), d->table, d->key), {key});
+    const Recordset now = db.query(u"SELECT %1 FROM %2 WHERE %3=?"_s.arg(names.join(u','), d->table, d->key), {key});
     if (now.isEmpty())
         return;   // deleted meanwhile: the row shows what was read
     for (int k = 0; k < mine.size(); ++k)
@@ -832,14 +834,14 @@ void Recordset::deleteCurrent()
 void Recordset::deleteAt(int viewRow)
 {
     if (viewRow < 0 || viewRow >= int(m_view.size()))
-        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
     const int row = m_view[size_t(viewRow)];
     if (!d->table.isEmpty() && !d->isNew[size_t(row)]) {
         const int keyCol = d->fieldIndex(d->key);
         if (keyCol < 0)
-            throw DbError(QStringLiteral("The recordset has no key field %1").arg(d->key));
+            throw DbError(u"The recordset has no key field %1"_s.arg(d->key));
         const QVariant key = d->originalKey.contains(row) ? d->originalKey.value(row) : d->cols[size_t(keyCol)].get(row);
-        (d->db ? *d->db : Database::instance()).exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(d->table, d->key), {key});
+        (d->db ? *d->db : Database::instance()).exec(u"DELETE FROM %1 WHERE %2=?"_s.arg(d->table, d->key), {key});
     }
     d->deleted[size_t(row)] = 1;
     d->dirty.remove(row);
@@ -909,7 +911,7 @@ void Recordset::applyFilterAndSort()
     if (!d)
         return;
     rebuildView();
-    if (!m_filter.isEmpty() && m_filter != QLatin1String("<fn>")) {
+    if (!m_filter.isEmpty() && m_filter != u"<fn>"_s) {
         const auto cond = CriteriaParser(m_filter, *d).parse();
         std::vector<int> kept;
         kept.reserve(m_view.size());
@@ -925,8 +927,8 @@ void Recordset::applyFilterAndSort()
             const QStringList w = part.simplified().split(u' ');
             Key k{fieldIndex(QString(w.first()).remove(u'[').remove(u']')), false};
             if (k.col < 0)
-                throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(w.first()));
-            if (w.size() > 1 && w.at(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0)
+                throw DbError(u"Item cannot be found in the collection: %1"_s.arg(w.first()));
+            if (w.size() > 1 && w.at(1).compare(u"desc"_s, Qt::CaseInsensitive) == 0)
                 k.desc = true;
             keys.push_back(k);
         }
@@ -987,9 +989,9 @@ QString Recordset::fieldType(int col) const
     if (!t.isEmpty())
         return t;
     switch (d->cols[size_t(col)].kind()) {
-    case ColumnData::Int: return QStringLiteral("integer");
-    case ColumnData::Real: return QStringLiteral("real");
-    default: return QStringLiteral("text");
+    case ColumnData::Int: return u"integer"_s;
+    case ColumnData::Real: return u"real"_s;
+    default: return u"text"_s;
     }
 }
 

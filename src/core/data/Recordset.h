@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <type_traits>
 #include <vector>
+#include "core/data/Literals.h"
 
 // A growable array of plain values kept in chunks of 2^Shift values: growing never copies what is
 // stored, so loading a large result costs little more than reading it from the database. The first
@@ -321,7 +322,7 @@ struct RecordsetData {
 
 template <class Pred> void Recordset::setFilterFn(Pred pred)
 {
-    m_filter = QStringLiteral("<fn>");
+    m_filter = u"<fn>"_s;
     m_view.clear();
     for (int r = 0, n = d ? d->rowCount() : 0; r < n; ++r)
         if (!d->deleted[size_t(r)] && pred(r))

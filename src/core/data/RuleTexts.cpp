@@ -3,6 +3,8 @@
 #include "core/ui/GridColumn.h"
 #include "core/data/TextUtil.h"
 
+using namespace Qt::StringLiterals;
+
 namespace CodeLists {
 
 QString write(const QStringList &codes, QChar sep)
@@ -96,15 +98,15 @@ QString check(const QString &lower, const QString &upper, const QString &base, b
     out = Values();
     if (!lo.isEmpty() || !hi.isEmpty()) {
         if (lo.isEmpty() || hi.isEmpty())
-            return QStringLiteral("金额范围不能为空");
+            return u"金额范围不能为空"_s;
         if (!TextUtil::isNumeric(lo) || !TextUtil::isNumeric(hi))
-            return QStringLiteral("金额格式非法");
+            return u"金额格式非法"_s;
         out.minMoney = lo.toDouble();
         out.maxMoney = hi.toDouble();
     }
     if (withBase) {
         if (!TextUtil::isNumeric(base))
-            return QStringLiteral("减免数量的基数格式非法");
+            return u"减免数量的基数格式非法"_s;
         out.baseMoney = base.trimmed().toDouble();
     }
     return QString();

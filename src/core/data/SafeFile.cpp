@@ -5,13 +5,15 @@
 #include <cstring>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace SafeFile {
 
 bool write(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
     auto fail = [&](QString why) {
-        if (why.isEmpty() || why == QLatin1String("Unknown error"))
+        if (why.isEmpty() || why == u"Unknown error"_s)
             why = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
         if (error)
             *error = why;
@@ -38,7 +40,7 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     if (!file.commit()) {
         const QString why = file.errorString();
         if (error)
-            *error = why.isEmpty() || why == QLatin1String("Unknown error")
+            *error = why.isEmpty() || why == u"Unknown error"_s
                 ? QString::fromLocal8Bit(std::strerror(errno ? errno : EIO))
                 : why;
         return false;

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <cstdlib>
 
+using namespace Qt::StringLiterals;
+
 namespace SchemaUpgrade {
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 // "Name type [not null] [collate]" lines or comma-separated declarations, in the .tables column form
 QList<BaseSchema::Column> cols(const QString &decl)
 {
-    QString text = QStringLiteral("table T\n") + QString(decl).replace(u',', u'\n');
+    QString text = u"table T\n"_s + QString(decl).replace(u',', u'\n');
     return BaseSchema::parse(text).value(0).columns;
 }
 
@@ -25,17 +27,17 @@ enum ProbeId { PHelpTxt, PPriceId0, PReMark, PItemName, PM51, PBillSumItem, PSet
 QList<Probe> makeProbes()
 {
     return {
-        {QStringLiteral("Prices"), QStringLiteral("HelpTxt")},
-        {QStringLiteral("HouseType_Auto"), QStringLiteral("PriceId0")},
-        {QStringLiteral("Card_UseList"), QStringLiteral("ReMark")},
-        {QStringLiteral("RptAllSum"), QStringLiteral("ItemName")},
-        {QStringLiteral("RptAllSum"), QStringLiteral("M51"), true},
-        {QStringLiteral("BillSumRecv"), QStringLiteral("ItemName")},
-        {QStringLiteral("System_Setup"), QString()},
-        {QStringLiteral("RolesControl"), QStringLiteral("NSubItem")},
-        {QStringLiteral("Cards"), QStringLiteral("Explain")},
-        {QStringLiteral("Prices"), QStringLiteral("PriceType")},
-        {QStringLiteral("Card_AC_Template"), QStringLiteral("Gain_GiftMoney")},
+        {u"Prices"_s, u"HelpTxt"_s},
+        {u"HouseType_Auto"_s, u"PriceId0"_s},
+        {u"Card_UseList"_s, u"ReMark"_s},
+        {u"RptAllSum"_s, u"ItemName"_s},
+        {u"RptAllSum"_s, u"M51"_s, true},
+        {u"BillSumRecv"_s, u"ItemName"_s},
+        {u"System_Setup"_s, QString()},
+        {u"RolesControl"_s, u"NSubItem"_s},
+        {u"Cards"_s, u"Explain"_s},
+        {u"Prices"_s, u"PriceType"_s},
+        {u"Card_AC_Template"_s, u"Gain_GiftMoney"_s},
     };
 }
 
@@ -53,7 +55,7 @@ public:
     Builder &alter(const char *table, const char *column, const char *type)
     {
         Step s = base(Kind::AlterColumn, table);
-        s.columns = cols(QStringLiteral("%1 %2").arg(QLatin1String(column), QLatin1String(type)));
+        s.columns = cols(u"%1 %2"_s.arg(QLatin1String(column), QLatin1String(type)));
         return push(s);
     }
     Builder &create(const char *table, const char *decl)
@@ -65,8 +67,8 @@ public:
     Builder &addDefault(const char *table, const QString &column, const QString &value)
     {
         Step s = base(Kind::AddDefault, table);
-        s.constraint = QStringLiteral("DF_%1_%2").arg(QLatin1String(table), column);
-        s.columns = cols(column + QStringLiteral(" money"));
+        s.constraint = u"DF_%1_%2"_s.arg(QLatin1String(table), column);
+        s.columns = cols(column + u" money"_s);
         s.value = value;
         return push(s);
     }
@@ -74,8 +76,8 @@ public:
                         bool noCheck)
     {
         Step s = base(Kind::AddForeignKey, table);
-        s.constraint = QStringLiteral("FK_%1_%2").arg(QLatin1String(table), QLatin1String(refTable));
-        s.columns = cols(QStringLiteral("%1 varchar(8)").arg(QLatin1String(column)));
+        s.constraint = u"FK_%1_%2"_s.arg(QLatin1String(table), QLatin1String(refTable));
+        s.columns = cols(u"%1 varchar(8)"_s.arg(QLatin1String(column)));
         s.refTable = QLatin1String(refTable);
         s.refColumn = QLatin1String(refColumn);
         s.withNoCheck = noCheck;
@@ -119,14 +121,14 @@ QString mRange(int from, int to)
 {
     QStringList out;
     for (int k = from; k <= to; ++k)
-        out << QStringLiteral("M%1 money").arg(k);
+        out << u"M%1 money"_s.arg(k);
     return out.join(u',');
 }
 
 void defaults(Builder &b, int from, int to)
 {
     for (int k = from; k <= to; ++k)
-        b.addDefault("RptAllSum", QStringLiteral("M%1").arg(k), QStringLiteral("0"));
+        b.addDefault("RptAllSum", u"M%1"_s.arg(k), u"0"_s);
 }
 
 QList<Step> makeSteps()
@@ -205,7 +207,7 @@ QList<Step> makeSteps()
     defaults(b, 51, 80);
     for (int k = m51; k < b.steps.size(); ++k) {
         b.steps[k].probe = PM51;
-        b.steps[k].probeColumn = QStringLiteral("M51");
+        b.steps[k].probeColumn = u"M51"_s;
         b.steps[k].when = When::AnyRow;
     }
     b.add("Prices_FreePackSet", "HandMode smallint, Rule_MultipleMoney money, Rule_MultipleNum money")
@@ -362,43 +364,43 @@ void retypeSqliteColumnToInt(Target &db, const QString &table, const QString &co
     Database::EmbeddedOnly own;
     Recordset r;
     try {
-        r = db.query(QStringLiteral("select sql,name from sqlite_master where type='table' and name=? collate nocase"),
+        r = db.query(u"select sql,name from sqlite_master where type='table' and name=? collate nocase"_s,
                      {table});
     } catch (const DbError &) {
         return;
     }
     if (r.isEmpty())
         return;
-    const QString name = r.text(QStringLiteral("name"));
-    QString sql = r.text(QStringLiteral("sql"));
-    const QRegularExpression def(QStringLiteral("\\b%1\\s+n?(?:var)?char\\s*\\(\\s*\\d+\\s*\\)(?:\\s+COLLATE\\s+\\w+)?")
+    const QString name = r.text(u"name"_s);
+    QString sql = r.text(u"sql"_s);
+    const QRegularExpression def(u"\\b%1\\s+n?(?:var)?char\\s*\\(\\s*\\d+\\s*\\)(?:\\s+COLLATE\\s+\\w+)?"_s
                                      .arg(column),
                                  QRegularExpression::CaseInsensitiveOption);
     if (!def.match(sql).hasMatch())
         return;
-    sql.replace(def, column + QStringLiteral(" int"));
-    const QString temp = name + QStringLiteral("__retype");
+    sql.replace(def, column + u" int"_s);
+    const QString temp = name + u"__retype"_s;
     sql.replace(sql.indexOf(name), name.size(), temp);
-    const QString trimmed = QStringLiteral("trim(%1)").arg(column);
+    const QString trimmed = u"trim(%1)"_s.arg(column);
     try {
-        db.exec(QStringLiteral("SAVEPOINT retype"));
+        db.exec(u"SAVEPOINT retype"_s);
     } catch (const DbError &) {
         return;
     }
     try {
-        const QString bad = QStringLiteral("select count(*) from %1 where %2<>'' and (%2 glob '*[^0-9]*' and "
-                                           "not (%2 glob '-*' and substr(%2,2) not glob '*[^0-9]*' and %2<>'-'))")
+        const QString bad = u"select count(*) from %1 where %2<>'' and (%2 glob '*[^0-9]*' and "
+                                           "not (%2 glob '-*' and substr(%2,2) not glob '*[^0-9]*' and %2<>'-'))"_s
                                 .arg(name, trimmed);
         if (scalar(db, bad).toInt() > 0)
-            throw DbError(QStringLiteral("%1.%2 holds values that are not whole numbers").arg(name, column));
-        db.exec(QStringLiteral("update %1 set %2=0 where %3=''").arg(name, column, trimmed));
+            throw DbError(u"%1.%2 holds values that are not whole numbers"_s.arg(name, column));
+        db.exec(u"update %1 set %2=0 where %3=''"_s.arg(name, column, trimmed));
         db.exec(sql);
-        db.exec(QStringLiteral("insert into %1 select * from %2").arg(temp, name));
-        db.exec(QStringLiteral("drop table %1").arg(name));
-        db.exec(QStringLiteral("alter table %1 rename to %2").arg(temp, name));
-        db.exec(QStringLiteral("RELEASE retype"));
+        db.exec(u"insert into %1 select * from %2"_s.arg(temp, name));
+        db.exec(u"drop table %1"_s.arg(name));
+        db.exec(u"alter table %1 rename to %2"_s.arg(temp, name));
+        db.exec(u"RELEASE retype"_s);
     } catch (const DbError &) {
-        runIgnoringErrors(db, {QStringLiteral("ROLLBACK TO retype"), QStringLiteral("RELEASE retype")});
+        runIgnoringErrors(db, {u"ROLLBACK TO retype"_s, u"RELEASE retype"_s});
     }
 }
 
@@ -412,7 +414,7 @@ qint64 Target::insertIdentity(const QString &sql, const QVariantList &params)
     }
     exec(sql, params);
     Database::EmbeddedOnly own;
-    return scalar(*this, QStringLiteral("select last_insert_rowid()")).toLongLong();
+    return scalar(*this, u"select last_insert_rowid()"_s).toLongLong();
 }
 
 const QList<Probe> &probes()
@@ -469,12 +471,12 @@ QStringList render(const Step &s, const Dialect &d)
 
 QString guardText()
 {
-    return QStringLiteral("此版本的后台程序必须要与8.1.49或之后的收银程序配合使用，请更新收银程序并运行后再运行后台程序!");
+    return u"此版本的后台程序必须要与8.1.49或之后的收银程序配合使用，请更新收银程序并运行后再运行后台程序!"_s;
 }
 
 QString guardTitle()
 {
-    return QStringLiteral("提示");
+    return u"提示"_s;
 }
 
 void setEndProgram(std::function<void()> end)
@@ -495,9 +497,9 @@ Result UpgradeSchema(Database &db)
     if (r == Result::Completed && db.dialect().isSqlite() && !t.migrationPending) {
         const QStringList report = BaseSchema::conform(db);
         if (!report.isEmpty())
-            Notify::inform(QStringLiteral("数据库结构已更新，以下数据不符合列的类型或宽度，已原样保留，请修改：\n")
+            Notify::inform(u"数据库结构已更新，以下数据不符合列的类型或宽度，已原样保留，请修改：\n"_s
                                + report.join(u'\n'),
-                           QStringLiteral("结构更新"));
+                           u"结构更新"_s);
     }
     return r;
 }
@@ -552,13 +554,13 @@ bool MigratePriceType(Target &db)
     auto repoint = [&] {
         if (map.isEmpty())
             return;
-        QString sql = QStringLiteral("UPDATE Prices SET PriceType=CASE PriceType");
+        QString sql = u"UPDATE Prices SET PriceType=CASE PriceType"_s;
         QVariantList params;
         for (const auto &m : map) {
-            sql += QStringLiteral(" WHEN ? THEN ?");
+            sql += u" WHEN ? THEN ?"_s;
             params << m.first << QString::number(m.second);
         }
-        db.exec(sql + QStringLiteral(" ELSE PriceType END WHERE %1<>''").arg(db.dialect().blank(QStringLiteral("PriceType"))), params);
+        db.exec(sql + u" ELSE PriceType END WHERE %1<>''"_s.arg(db.dialect().blank(u"PriceType"_s)), params);
     };
     try {
         const QList<ProbeRow> rows = runProbe(db, probes().at(PPriceType));
@@ -575,28 +577,28 @@ bool MigratePriceType(Target &db)
         return false;   // another station holds the database; the next start migrates
     }
     try {
-        const Recordset codes = db.query(QStringLiteral("select distinct PriceType from Prices where %1 <>''")
-                                             .arg(db.dialect().blank(QStringLiteral("PriceType"))));
-        const QString now = scalar(db, QStringLiteral("select ") + db.dialect().now()).toString();
+        const Recordset codes = db.query(u"select distinct PriceType from Prices where %1 <>''"_s
+                                             .arg(db.dialect().blank(u"PriceType"_s)));
+        const QString now = scalar(db, u"select "_s + db.dialect().now()).toString();
         int tno = 1;
         Recordset list = codes.clone();
         for (list.moveFirst(); !list.eof(); list.moveNext(), ++tno) {
             if (tno > 999) {
                 repoint();
                 db.commit();
-                Notify::inform(QStringLiteral("项目类别层数过大，操作无效！"), QStringLiteral("结构更新"));
+                Notify::inform(u"项目类别层数过大，操作无效！"_s, u"结构更新"_s);
                 return true;
             }
             const QString layer = QString::number(tno).rightJustified(3, u'0');
             map.append({list.value(0).toString(),
-                        db.insertIdentity(QStringLiteral("insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,?)"),
+                        db.insertIdentity(u"insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,?)"_s,
                                           {list.value(0).toString(), layer, tno, loginUser(), now})});
         }
         repoint();
         const QString alter =
-            db.dialect().alterColumn(QStringLiteral("Prices"), QStringLiteral("PriceType"), QStringLiteral("int"));
+            db.dialect().alterColumn(u"Prices"_s, u"PriceType"_s, u"int"_s);
         if (alter.isEmpty())   // the embedded database keeps no widths but must compare the codes as numbers
-            retypeSqliteColumnToInt(db, QStringLiteral("Prices"), QStringLiteral("PriceType"));
+            retypeSqliteColumnToInt(db, u"Prices"_s, u"PriceType"_s);
         else
             runIgnoringErrors(db, {alter});
         db.commit();
@@ -649,7 +651,7 @@ QList<BaseSchema::Table> finalShape()
             column(table(s.table), s.columns.value(0)).defaultValue = s.value;
             break;
         case Kind::MigratePriceType:
-            column(table(s.table), cols(QStringLiteral("PriceType int")).value(0)).type = QStringLiteral("int");
+            column(table(s.table), cols(u"PriceType int"_s).value(0)).type = u"int"_s;
             break;
         case Kind::VersionGuard:
             break;

@@ -6,6 +6,8 @@
 
 #include <ctime>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool systemSetClock(const QDateTime &t)
@@ -62,7 +64,7 @@ QString QueryServerTime()
     QString answer;
     try {
         Database &db = DBConn();
-        const QVariant v = db.scalar(QStringLiteral("select ") + db.dialect().now());
+        const QVariant v = db.scalar(u"select "_s + db.dialect().now());
         if (v.typeId() == QMetaType::QDateTime)
             answer = v.toDateTime().toString(ServerTime::kFormat);
         else if (const auto t = TextUtil::parseDateTime(v.toString()))
@@ -93,7 +95,7 @@ void ServerTime::workDayRange(const QString &startSetting, const QString &endSet
 {
     const QDateTime s = TextUtil::parseDateTime(startSetting).value_or(QDateTime(TextUtil::kBaseDay, QTime(8, 0, 0)));
     const QDateTime e = TextUtil::parseDateTime(endSetting).value_or(QDateTime(TextUtil::kBaseDay, QTime(7, 59, 59)));
-    const QString hms = QStringLiteral("hh:mm:ss");
+    const QString hms = u"hh:mm:ss"_s;
     QDate day = now.date();
     QDate endDay = day;
     if (e <= s) {
@@ -103,16 +105,16 @@ void ServerTime::workDayRange(const QString &startSetting, const QString &endSet
             day = day.addDays(-1);
         endDay = day.addDays(1);
     }
-    start = day.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + s.time().toString(hms);
-    end = endDay.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + e.time().toString(hms);
+    start = day.toString(u"yyyy-MM-dd"_s) + u' ' + s.time().toString(hms);
+    end = endDay.toString(u"yyyy-MM-dd"_s) + u' ' + e.time().toString(hms);
 }
 
 void GetWorkDayRange(QString &start, QString &end)
 {
-    const QString startText = GetSysSetup(QStringLiteral("WorkTime"), QStringLiteral("WorkStart"),
-                                          QStringLiteral("08:00:00")).toString();
-    const QString endText = GetSysSetup(QStringLiteral("WorkTime"), QStringLiteral("WorkEnd"),
-                                        QStringLiteral("07:59:59")).toString();
+    const QString startText = GetSysSetup(u"WorkTime"_s, u"WorkStart"_s,
+                                          u"08:00:00"_s).toString();
+    const QString endText = GetSysSetup(u"WorkTime"_s, u"WorkEnd"_s,
+                                        u"07:59:59"_s).toString();
     ServerTime::workDayRange(startText, endText, QDateTime::fromString(GetServerTime(), ServerTime::kFormat),
                              start, end);
 }

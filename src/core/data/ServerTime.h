@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include "core/data/Literals.h"
 
 // Server time and the business day. Time texts are "yyyy-mm-dd hh:mm:ss".
 namespace ServerTime {
@@ -19,7 +20,7 @@ bool needsSync(const QString &serverText, const QString &localText);
 // their defaults)
 void workDayRange(const QString &startSetting, const QString &endSetting, const QDateTime &now,
                   QString &start, QString &end);
-inline const QString kFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+inline const QString kFormat = u"yyyy-MM-dd hh:mm:ss"_s;
 }
 
 // the database server's time, or the workstation clock's when the server cannot be asked

@@ -5,13 +5,15 @@
 #include "core/data/TextUtil.h"
 #include "core/data/DbError.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 Recordset openSetting(const QString &mainItem, const QString &subItem)
 {
     return DBConn().queryEditable(
-        QStringLiteral("select * from System_Setup where main_item=? and sub_item=?"), QStringLiteral("System_Setup"),
-        QStringLiteral("ID"), {mainItem, subItem});
+        u"select * from System_Setup where main_item=? and sub_item=?"_s, u"System_Setup"_s,
+        u"ID"_s, {mainItem, subItem});
 }
 
 } // namespace
@@ -25,14 +27,14 @@ QVariant GetSysSetup(const QString &mainItem, const QString &subItem, const QStr
         if (r.isEmpty()) {
             // added by one statement: two stations asking at once cannot both add the setting;
             // when another station was first, its value is the one read
-            DBConn().insertIfMissing(QStringLiteral("System_Setup"),
-                                     {QStringLiteral("Main_Item"), QStringLiteral("Sub_Item"), QStringLiteral("Item_Value"),
-                                      QStringLiteral("Item_Remark")},
+            DBConn().insertIfMissing(u"System_Setup"_s,
+                                     {u"Main_Item"_s, u"Sub_Item"_s, u"Item_Value"_s,
+                                      u"Item_Remark"_s},
                                      {mainItem, subItem, defaultValue, remark}, 2);
             r = openSetting(mainItem, subItem);
         }
-        if (!r.isEmpty() && !r.isNull(QStringLiteral("Item_Value")))
-            result = r.value(QStringLiteral("Item_Value")).toString();
+        if (!r.isEmpty() && !r.isNull(u"Item_Value"_s))
+            result = r.value(u"Item_Value"_s).toString();
     } catch (const DbError &) {
         // a setting that cannot be read or added answers its default, as the callers expect
     }
@@ -44,10 +46,10 @@ void SaveSysSetup(const QString &mainItem, const QString &subItem, const QString
     Recordset r = openSetting(mainItem, subItem);
     if (r.isEmpty()) {
         r.addNew();
-        r.setValue(QStringLiteral("Main_Item"), mainItem);
-        r.setValue(QStringLiteral("Sub_Item"), subItem);
+        r.setValue(u"Main_Item"_s, mainItem);
+        r.setValue(u"Sub_Item"_s, subItem);
     }
-    r.setValue(QStringLiteral("Item_Value"), value);
+    r.setValue(u"Item_Value"_s, value);
     r.update();
 }
 
@@ -63,7 +65,7 @@ void LoadSysParams()
     G.CfgTickSele = get("Ticket", "TickSele", "0");
     G.CfgTickMode = get("Ticket", "TickMode", "0").toString();
     // a mode other than "0" names no sub item of its own: the empty one is read
-    G.CfgTickCode = get("Ticket", G.CfgTickMode == QLatin1String("0") ? "TickCode" : "", "000001");
+    G.CfgTickCode = get("Ticket", G.CfgTickMode == u"0"_s ? "TickCode" : "", "000001");
     G.CfgEmpOld = get("EmpDefault", "Old", "18");
     G.CfgPhotoPath = get("EmpLoyee", "PhotoPath", "").toString();
     G.CfgWorkKind = get("EmpDefault", "WorkKind", "");

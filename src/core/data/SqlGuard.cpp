@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace SqlGuard {
 
 namespace {
@@ -39,7 +41,7 @@ QString masked(const QString &sql)
             while (i < n && sql.at(i) != u'\n')
                 out[i++] = u' ';
         } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            const qsizetype e = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype e = sql.indexOf(u"*/"_s, i + 2);
             const qsizetype end = e < 0 ? n : e + 2;
             while (i < end)
                 out[i++] = u' ';
@@ -101,11 +103,11 @@ const QList<Rule> &rules()
 bool isKeyword(const QString &w)
 {
     static const QSet<QString> k{
-        QStringLiteral("where"), QStringLiteral("set"), QStringLiteral("inner"), QStringLiteral("left"),
-        QStringLiteral("right"), QStringLiteral("join"), QStringLiteral("on"), QStringLiteral("order"),
-        QStringLiteral("group"), QStringLiteral("values"), QStringLiteral("select"), QStringLiteral("with"),
-        QStringLiteral("union"), QStringLiteral("having"), QStringLiteral("full"), QStringLiteral("cross"),
-        QStringLiteral("outer"), QStringLiteral("default"), QStringLiteral("output"), QStringLiteral("as"),
+        u"where"_s, u"set"_s, u"inner"_s, u"left"_s,
+        u"right"_s, u"join"_s, u"on"_s, u"order"_s,
+        u"group"_s, u"values"_s, u"select"_s, u"with"_s,
+        u"union"_s, u"having"_s, u"full"_s, u"cross"_s,
+        u"outer"_s, u"default"_s, u"output"_s, u"as"_s,
     };
     return k.contains(w);
 }
@@ -147,14 +149,14 @@ Shape analyse(const QString &sql)
     for (const Rule &r : rules()) {
         const auto hit = r.re.match(own);
         if (hit.hasMatch())
-            sh.findings << QStringLiteral("%1: \"%2\"").arg(QLatin1String(r.what), hit.captured(0).trimmed());
+            sh.findings << u"%1: \"%2\""_s.arg(QLatin1String(r.what), hit.captured(0).trimmed());
     }
 
     // tables and their aliases
     QHash<QString, QString> alias;   // lower-case alias or name -> table
     QStringList tables;
-    static const QRegularExpression from(QStringLiteral("\\b(?:from|join|update|into)\\s+(?:dbo\\.)?\\[?(\\w+)\\]?"
-                                                        "(?:\\s+(?:as\\s+)?(\\w+))?"));
+    static const QRegularExpression from(u"\\b(?:from|join|update|into)\\s+(?:dbo\\.)?\\[?(\\w+)\\]?"
+                                                        "(?:\\s+(?:as\\s+)?(\\w+))?"_s);
     for (auto it = from.globalMatch(lower); it.hasNext();) {
         const auto mt = it.next();
         const BaseSchema::Table *found = BaseSchema::find(mt.captured(1));
@@ -187,7 +189,7 @@ Shape analyse(const QString &sql)
 
     // INSERT INTO T (cols) VALUES (...): a value that is one parameter goes into its column
     QHash<qsizetype, Param> known;   // position of '?' -> its column
-    static const QRegularExpression insert(QStringLiteral("^\\s*insert\\s+into\\s+(?:dbo\\.)?\\[?(\\w+)\\]?\\s*\\(([^)]*)\\)\\s*values\\s*\\("));
+    static const QRegularExpression insert(u"^\\s*insert\\s+into\\s+(?:dbo\\.)?\\[?(\\w+)\\]?\\s*\\(([^)]*)\\)\\s*values\\s*\\("_s);
     const auto ins = insert.match(lower);
     if (ins.hasMatch()) {
         const QStringList cols = ins.captured(2).split(u',');
@@ -202,7 +204,7 @@ Shape analyse(const QString &sql)
             else if (c == u')' && depth > 0)
                 --depth;
             if (endItem) {
-                if (lower.mid(itemStart, i - itemStart).trimmed() == QLatin1String("?")) {
+                if (lower.mid(itemStart, i - itemStart).trimmed() == u"?"_s) {
                     Param p;
                     p.assigned = true;
                     const BaseSchema::Table *into = BaseSchema::find(ins.captured(1));
@@ -217,9 +219,9 @@ Shape analyse(const QString &sql)
             }
         }
     }
-    const bool isUpdate = lower.trimmed().startsWith(QLatin1String("update"));
-    const qsizetype where = lower.indexOf(QLatin1String(" where "));
-    static const QRegularExpression op(QStringLiteral("(<>|!=|<=|>=|=|<|>|\\blike)\\s*$"));
+    const bool isUpdate = lower.trimmed().startsWith(u"update"_s);
+    const qsizetype where = lower.indexOf(u" where "_s);
+    static const QRegularExpression op(u"(<>|!=|<=|>=|=|<|>|\\blike)\\s*$"_s);
     for (qsizetype q = lower.indexOf(u'?'); q >= 0; q = lower.indexOf(u'?', q + 1)) {
         if (known.contains(q)) {
             sh.params << known.value(q);
@@ -232,7 +234,7 @@ Shape analyse(const QString &sql)
             qsizetype start = 0;
             const QString ident = identifierBefore(m, q - (before.right(12).size() - o.capturedStart()), &start);
             resolve(ident, p);
-            p.assigned = isUpdate && o.captured(1) == QLatin1String("=") && (where < 0 || q < where);
+            p.assigned = isUpdate && o.captured(1) == u"="_s && (where < 0 || q < where);
         } else {
             // one of "col IN (?, ?, ...)"
             qsizetype i = q;
@@ -241,7 +243,7 @@ Shape analyse(const QString &sql)
             if (i > 0 && lower.at(i - 1) == u'(') {
                 qsizetype s = 0;
                 const QString word = identifierBefore(lower, i - 1, &s);
-                if (word == QLatin1String("in")) {
+                if (word == u"in"_s) {
                     const QString ident = identifierBefore(m, s, nullptr);
                     resolve(ident, p);
                 }
@@ -265,26 +267,26 @@ const Shape &shape(const QString &sql)
 
 bool isNumberType(const QString &type)
 {
-    static const QSet<QString> n{QStringLiteral("id"), QStringLiteral("int"), QStringLiteral("smallint"),
-                                 QStringLiteral("tinyint"), QStringLiteral("bigint"), QStringLiteral("bit"),
-                                 QStringLiteral("float"), QStringLiteral("real"), QStringLiteral("money")};
-    return n.contains(type) || type.startsWith(QLatin1String("decimal")) || type.startsWith(QLatin1String("numeric"));
+    static const QSet<QString> n{u"id"_s, u"int"_s, u"smallint"_s,
+                                 u"tinyint"_s, u"bigint"_s, u"bit"_s,
+                                 u"float"_s, u"real"_s, u"money"_s};
+    return n.contains(type) || type.startsWith(u"decimal"_s) || type.startsWith(u"numeric"_s);
 }
 
 bool isDateTimeType(const QString &type)
 {
-    return type == QLatin1String("datetime") || type == QLatin1String("smalldatetime");
+    return type == u"datetime"_s || type == u"smalldatetime"_s;
 }
 
 bool isDateTimeText(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"));
+    static const QRegularExpression re(u"^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"_s);
     return re.match(text).hasMatch();
 }
 
 int textWidth(const QString &type, bool *characters)
 {
-    static const QRegularExpression sized(QStringLiteral("^(n?)(?:var)?char\\((\\d+)\\)$"));
+    static const QRegularExpression sized(u"^(n?)(?:var)?char\\((\\d+)\\)$"_s);
     const auto m = sized.match(type);
     if (!m.hasMatch())
         return 0;
@@ -303,15 +305,15 @@ QStringList check(const QString &sql, const QVariantList &params)
         if (!p.column || v.isNull())
             continue;
         const QString &type = p.column->type;
-        const QString where = QStringLiteral("%1.%2 (%3)").arg(p.table, p.column->name, type);
+        const QString where = u"%1.%2 (%3)"_s.arg(p.table, p.column->name, type);
         const int t = v.typeId();
         const bool isText = t == QMetaType::QString || t == QMetaType::QByteArray;
         if (isNumberType(type)) {
             if (isText)
-                out << QStringLiteral("parameter %1: text '%2' bound to the number column %3").arg(i + 1).arg(v.toString(), where);
+                out << u"parameter %1: text '%2' bound to the number column %3"_s.arg(i + 1).arg(v.toString(), where);
         } else if (isDateTimeType(type)) {
             if (isText && !isDateTimeText(v.toString()))
-                out << QStringLiteral("parameter %1: text '%2' bound to the datetime column %3").arg(i + 1).arg(v.toString(), where);
+                out << u"parameter %1: text '%2' bound to the datetime column %3"_s.arg(i + 1).arg(v.toString(), where);
         } else if (p.assigned) {
             bool chars = false;
             const int width = textWidth(type, &chars);
@@ -319,8 +321,8 @@ QStringList check(const QString &sql, const QVariantList &params)
                 const QString s = v.toString();
                 const int len = chars ? int(s.size()) : ::ByteLen(s);
                 if (len > width)
-                    out << QStringLiteral("parameter %1: a text of %2 %3 is too long for %4")
-                               .arg(i + 1).arg(len).arg(chars ? QStringLiteral("characters") : QStringLiteral("bytes"), where);
+                    out << u"parameter %1: a text of %2 %3 is too long for %4"_s
+                               .arg(i + 1).arg(len).arg(chars ? u"characters"_s : u"bytes"_s, where);
             }
         }
     }

@@ -4,12 +4,14 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 
-Staging::Staging(const QString &table) : Staging(table, {{QStringLiteral("UserCode"), loginUser()}}) {}
+using namespace Qt::StringLiterals;
+
+Staging::Staging(const QString &table) : Staging(table, {{u"UserCode"_s, loginUser()}}) {}
 
 Staging::Staging(const QString &table, const Keys &ownerKeys) : m_table(table), m_keys(ownerKeys)
 {
     if (!Database::isPlainIdentifier(table))
-        throw DbError(QStringLiteral("Invalid staging table name: %1").arg(table));
+        throw DbError(u"Invalid staging table name: %1"_s.arg(table));
     for (const auto &k : m_keys)
         checkedColumn(k.first);
 }
@@ -17,7 +19,7 @@ Staging::Staging(const QString &table, const Keys &ownerKeys) : m_table(table), 
 QString Staging::checkedColumn(const QString &column) const
 {
     if (!Database::isPlainIdentifier(column) || !DBConn().columnExists(m_table, column))
-        throw DbError(QStringLiteral("Invalid column name '%1' of %2.").arg(column, m_table));
+        throw DbError(u"Invalid column name '%1' of %2."_s.arg(column, m_table));
     return column;
 }
 
@@ -25,17 +27,17 @@ QString Staging::ownerWhere(QVariantList &params) const
 {
     QStringList parts;
     for (const auto &k : m_keys) {
-        parts << k.first + QStringLiteral("=?");
+        parts << k.first + u"=?"_s;
         params << k.second;
     }
-    return parts.join(QStringLiteral(" AND "));
+    return parts.join(u" AND "_s);
 }
 
 int Staging::clear()
 {
     QVariantList params;
     const QString where = ownerWhere(params);
-    return DBConn().exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where), params);
+    return DBConn().exec(u"DELETE FROM %1 WHERE %2"_s.arg(m_table, where), params);
 }
 
 void Staging::stamps(QStringList &cols, QStringList &values, QVariantList &params, const QStringList &given) const
@@ -49,17 +51,17 @@ void Staging::stamps(QStringList &cols, QStringList &values, QVariantList &param
     for (const auto &k : m_keys)
         if (!isGiven(k.first)) {
             cols << k.first;
-            values << QStringLiteral("?");
+            values << u"?"_s;
             params << k.second;
         }
     Database &db = DBConn();
-    if (!isGiven(QStringLiteral("UserName")) && db.columnExists(m_table, QStringLiteral("UserName"))) {
-        cols << QStringLiteral("UserName");
-        values << QStringLiteral("?");
+    if (!isGiven(u"UserName"_s) && db.columnExists(m_table, u"UserName"_s)) {
+        cols << u"UserName"_s;
+        values << u"?"_s;
         params << g().LoginUserName;
     }
-    if (!isGiven(QStringLiteral("ModiTime")) && db.columnExists(m_table, QStringLiteral("ModiTime"))) {
-        cols << QStringLiteral("ModiTime");
+    if (!isGiven(u"ModiTime"_s) && db.columnExists(m_table, u"ModiTime"_s)) {
+        cols << u"ModiTime"_s;
         values << db.dialect().nowDateTime();
     }
 }
@@ -70,11 +72,11 @@ void Staging::insert(const QVariantMap &values)
     QVariantList params;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         cols << checkedColumn(it.key());
-        marks << QStringLiteral("?");
+        marks << u"?"_s;
         params << it.value();
     }
     stamps(cols, marks, params, values.keys());
-    DBConn().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, cols.join(u','), marks.join(u',')), params);
+    DBConn().exec(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table, cols.join(u','), marks.join(u',')), params);
 }
 
 int Staging::insertFrom(const QStringList &columns, const QString &selectSql, const QVariantList &params)
@@ -86,7 +88,7 @@ int Staging::insertFrom(const QStringList &columns, const QString &selectSql, co
     QVariantList extraParams;
     stamps(extraCols, extraValues, extraParams, columns);
     // the select becomes a derived table so that the stamps can be added beside its columns
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT s.*%3 FROM (%4) s")
+    const QString sql = u"INSERT INTO %1 (%2) SELECT s.*%3 FROM (%4) s"_s
                       .arg(m_table, (cols + extraCols).join(u','),
                            extraValues.isEmpty() ? QString() : u',' + extraValues.join(u','), selectSql);
     // the stamp placeholders stand before the select's own
@@ -96,17 +98,17 @@ int Staging::insertFrom(const QStringList &columns, const QString &selectSql, co
 Recordset Staging::rows(const QString &orderBy) const
 {
     QVariantList params;
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m_table, ownerWhere(params));
+    QString sql = u"SELECT * FROM %1 WHERE %2"_s.arg(m_table, ownerWhere(params));
     if (!orderBy.trimmed().isEmpty()) {
         QStringList parts;
         for (const QString &p : orderBy.split(u',')) {
             const QStringList words = p.simplified().split(u' ');
-            const bool desc = words.size() == 2 && words.at(1).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
-            if (words.size() > 2 || (words.size() == 2 && !desc && words.at(1).compare(QLatin1String("asc"), Qt::CaseInsensitive) != 0))
-                throw DbError(QStringLiteral("Invalid order: %1").arg(orderBy));
-            parts << checkedColumn(words.at(0)) + (desc ? QStringLiteral(" DESC") : QString());
+            const bool desc = words.size() == 2 && words.at(1).compare(u"desc"_s, Qt::CaseInsensitive) == 0;
+            if (words.size() > 2 || (words.size() == 2 && !desc && words.at(1).compare(u"asc"_s, Qt::CaseInsensitive) != 0))
+                throw DbError(u"Invalid order: %1"_s.arg(orderBy));
+            parts << checkedColumn(words.at(0)) + (desc ? u" DESC"_s : QString());
         }
-        sql += QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+        sql += u" ORDER BY "_s + parts.join(u", "_s);
     }
     return DBConn().query(sql, params);
 }
@@ -117,8 +119,8 @@ QString Staging::selectionFormula() const
     for (const auto &k : m_keys) {
         const QVariant &v = k.second;
         const bool number = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
-        parts << QStringLiteral("{%1.%2}=").arg(m_table, k.first)
-                     + (number ? v.toString() : u'\'' + v.toString().replace(u'\'', QStringLiteral("''")) + u'\'');
+        parts << u"{%1.%2}="_s.arg(m_table, k.first)
+                     + (number ? v.toString() : u'\'' + v.toString().replace(u'\'', u"''"_s) + u'\'');
     }
-    return parts.join(QStringLiteral(" And "));
+    return parts.join(u" And "_s);
 }

@@ -5,6 +5,8 @@
 #include <QStringEncoder>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace TextUtil {
 
 int ansiCode(QChar c)
@@ -52,14 +54,14 @@ double leadingNumber(const QString &text)
     for (QChar c : text)
         if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
             s += c;
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
+    static const QRegularExpression re(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"_s);
     const auto m = re.match(s);
     return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
 }
 
 bool isNumeric(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
+    static const QRegularExpression re(u"^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"_s);
     return re.match(text).hasMatch();
 }
 
@@ -72,9 +74,8 @@ QString numberText(double v)
 
 std::optional<QDateTime> parseDateTime(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(?:(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2}))?\\s*"
-        "(?:(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?)?\\s*$"));
+    static const QRegularExpression re(u"^\\s*(?:(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2}))?\\s*"
+        "(?:(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*([AaPp][Mm])?)?\\s*$"_s);
     const auto m = re.match(text);
     if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(4).isEmpty()))
         return std::nullopt;
@@ -91,7 +92,7 @@ std::optional<QDateTime> parseDateTime(const QString &text)
         if (!ampm.isEmpty()) {
             if (h < 1 || h > 12)
                 return std::nullopt;
-            h = (h % 12) + (ampm == QLatin1String("PM") ? 12 : 0);
+            h = (h % 12) + (ampm == u"PM"_s ? 12 : 0);
         }
         t = QTime(h, m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
         if (!t.isValid())

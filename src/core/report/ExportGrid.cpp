@@ -14,9 +14,11 @@
 #include <QStringEncoder>
 #include <QTableView>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString Title = QStringLiteral("导出");
+const QString Title = u"导出"_s;
 
 struct PlanEntry {
     QString name;
@@ -40,7 +42,7 @@ QString shown(const QTableView *grid, int row, int column)
 // an error message of the export: "出错:", a line break, the description
 void exportError(QWidget *owner, const QString &description)
 {
-    Messages::show(owner, QStringLiteral("出错:\n") + description, Title, Messages::Critical);
+    Messages::show(owner, u"出错:\n"_s + description, Title, Messages::Critical);
 }
 
 bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QString *error)
@@ -48,7 +50,7 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
     const auto *info = dynamic_cast<const GridModelInfo *>(grid->model());
     const Recordset *rs = info ? info->gridRecordset() : nullptr;
     if (!rs || !rs->isOpen() || rs->recordCount() < 1) {
-        Messages::show(owner, QStringLiteral("没有记录！"), Title, Messages::Information);
+        Messages::show(owner, u"没有记录！"_s, Title, Messages::Information);
         return true;
     }
 
@@ -69,18 +71,18 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
         }
         for (const QString &other : names)
             if (other.compare(e.name, Qt::CaseInsensitive) == 0) {
-                *error = QStringLiteral("Field '%1' already exists in the sheet.").arg(e.name);
+                *error = u"Field '%1' already exists in the sheet."_s.arg(e.name);
                 return false;
             }
         names << e.name;
         plan << e;
     }
     if (plan.isEmpty()) {
-        *error = QStringLiteral("The grid has no visible column.");
+        *error = u"The grid has no visible column."_s;
         return false;
     }
 
-    XlsWriter xls(QStringLiteral("Sheet1"));
+    XlsWriter xls(u"Sheet1"_s);
     xls.setHeadings(names);
     const int rows = rs->recordCount();
     for (int r = 0; r < rows; ++r) {
@@ -103,7 +105,7 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
                 // the grid shows the value in the column's format; a format that gives no number keeps the value
                 if (e.formatted) {
                     QString f = shown(grid, r, e.column).remove(u',').trimmed();
-                    static const QRegularExpression num(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+                    static const QRegularExpression num(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"_s);
                     if (num.match(f).hasMatch())
                         n = f.toDouble();
                 }
@@ -122,7 +124,7 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
         return false;
     if (!SafeFile::write(path, bytes, error))
         return false;
-    Messages::show(owner, QStringLiteral("导出成功至 ") + path, Title, Messages::Information);
+    Messages::show(owner, u"导出成功至 "_s + path, Title, Messages::Information);
     return true;
 }
 
@@ -144,15 +146,15 @@ QString sheetColumnName(const QString &caption)
             out += ch;
         i += len - 1;
     }
-    return out.isEmpty() ? QStringLiteral(" ") : out;
+    return out.isEmpty() ? u" "_s : out;
 }
 
 bool isNumberFieldType(const QString &type)
 {
     static const QStringList numbers = {
-        QStringLiteral("bigint"), QStringLiteral("money"), QStringLiteral("smallmoney"), QStringLiteral("decimal"),
-        QStringLiteral("float"), QStringLiteral("double"), QStringLiteral("double precision"), QStringLiteral("int"),
-        QStringLiteral("integer"), QStringLiteral("real"), QStringLiteral("smallint"), QStringLiteral("tinyint")};
+        u"bigint"_s, u"money"_s, u"smallmoney"_s, u"decimal"_s,
+        u"float"_s, u"double"_s, u"double precision"_s, u"int"_s,
+        u"integer"_s, u"real"_s, u"smallint"_s, u"tinyint"_s};
     return numbers.contains(type.trimmed().toLower());
 }
 
@@ -161,7 +163,7 @@ bool exportDelimited(const QTableView *grid, const QString &path, QString *error
 {
     const QList<int> cols = grid->model() ? gridVisibleColumns(grid) : QList<int>();
     if (cols.isEmpty()) {
-        *error = QStringLiteral("The grid has no visible column.");
+        *error = u"The grid has no visible column."_s;
         return false;
     }
     const bool plain = before.isEmpty() && after.isEmpty();
@@ -169,7 +171,7 @@ bool exportDelimited(const QTableView *grid, const QString &path, QString *error
         if (!plain)
             return before + v + after;
         if (v.contains(separator) || v.contains(u'"') || v.contains(u'\n') || v.contains(u'\r'))
-            return u'"' + QString(v).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+            return u'"' + QString(v).replace(u"\""_s, u"\"\""_s) + u'"';
         return v;
     };
     QString text;
@@ -177,7 +179,7 @@ bool exportDelimited(const QTableView *grid, const QString &path, QString *error
         QStringList out;
         for (const QString &v : values)
             out << wrap(v);
-        text += out.join(separator) + QStringLiteral("\r\n");
+        text += out.join(separator) + u"\r\n"_s;
     };
     if (headingLine) {
         QStringList heads;
@@ -197,27 +199,27 @@ bool exportDelimited(const QTableView *grid, const QString &path, QString *error
 
 void ExportGrid(QWidget *owner, QTableView *grid)
 {
-    const QString path = ShowFileDialog(owner, true, QStringLiteral("导出文件"),
-                                        QStringLiteral("Excel 文件(*.xls)|*.xls|csv 文件(*.csv)|*.csv|所有文件 (*.*)|*.*"),
-                                        QString(), QStringLiteral("xls"), QString());
+    const QString path = ShowFileDialog(owner, true, u"导出文件"_s,
+                                        u"Excel 文件(*.xls)|*.xls|csv 文件(*.csv)|*.csv|所有文件 (*.*)|*.*"_s,
+                                        QString(), u"xls"_s, QString());
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path)
-        && Messages::show(owner, QStringLiteral("文件已存在,是否要覆盖？"), Title, Messages::Question,
+        && Messages::show(owner, u"文件已存在,是否要覆盖？"_s, Title, Messages::Question,
                           Messages::YesNo, Messages::AnsYes) != Messages::AnsYes)
         return;
 
     QString error;
     if (!grid) {
-        exportError(owner, QStringLiteral("No grid to export."));
+        exportError(owner, u"No grid to export."_s);
         return;
     }
-    if (path.right(4).toLower() != QLatin1String(".xls")) {
+    if (path.right(4).toLower() != u".xls"_s) {
         if (!exportDelimited(grid, path, &error)) {
             exportError(owner, error);
             return;
         }
-        Messages::show(owner, QStringLiteral("导出成功至 ") + path, Title, Messages::Information);
+        Messages::show(owner, u"导出成功至 "_s + path, Title, Messages::Information);
         return;
     }
     if (!writeXls(owner, grid, path, &error))

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include "core/data/Literals.h"
 
 class QTableView;
 class QWidget;
@@ -16,7 +17,7 @@ void ExportGrid(QWidget *owner, QTableView *grid);
 // line break is quoted ("" for a quote inside). UTF-8 with a byte-order mark, CRLF line ends.
 // Answers false with *error set when the file cannot be written.
 bool exportDelimited(const QTableView *grid, const QString &path, QString *error,
-                     const QString &separator = QStringLiteral(","), const QString &before = QString(),
+                     const QString &separator = u","_s, const QString &before = QString(),
                      const QString &after = QString(), bool headingLine = true);
 
 // A caption reduced to ASCII digits, ASCII letters and double-byte characters; " " when nothing is left.

@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QTableView>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> &hook()
@@ -26,7 +28,7 @@ QPageLayout layoutOf(const GridPrintSettings &s)
 // a header or footer line: "\t" moves to the next third, "\p" is the page number
 void pageText(PrintPage &page, const QString &text, double y, double width, double height, const QFont &font, int pageNo)
 {
-    const QStringList thirds = QString(text).replace(QStringLiteral("\\p"), QString::number(pageNo)).split(QStringLiteral("\\t"));
+    const QStringList thirds = QString(text).replace(u"\\p"_s, QString::number(pageNo)).split(u"\\t"_s);
     static const int aligns[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     for (int i = 0; i < thirds.size() && i < 3; ++i)
         if (!thirds.at(i).isEmpty())

@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QString>
 #include <functional>
+#include "core/data/Literals.h"
 
 class QTableView;
 class QWidget;
@@ -14,7 +15,7 @@ class QWidget;
 // next third of the line (left, centre, right) and "\p" stands for the page number.
 struct GridPrintSettings {
     QString header;                                        // as a rule the grid's or the window's caption
-    QString footer = QStringLiteral("\\tPage: \\p");       // "Page: n" in the centre
+    QString footer = u"\\tPage: \\p"_s;       // "Page: n" in the centre
     QPageLayout::Orientation orientation = QPageLayout::Landscape;
     QMarginsF margins = QMarginsF(24, 24, 24, 24);         // points
     int zoom = 100;                                        // percent

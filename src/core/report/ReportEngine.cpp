@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString &folderOverride()
@@ -36,25 +38,25 @@ QPair<QString, QString> splitFormula(const QString &s)
 {
     const int eq = int(s.indexOf(u'='));
     if (eq <= 0)
-        throw ReportError(QStringLiteral("Invalid formula setting: %1").arg(s));
+        throw ReportError(u"Invalid formula setting: %1"_s.arg(s));
     return {s.left(eq).trimmed(), s.mid(eq + 1).trimmed()};
 }
 
 QFont fontOf(const QJsonObject &o, int defaultSize, bool italic = false)
 {
     QFont f;
-    f.setPixelSize(o.value(QLatin1String("size")).toInt(defaultSize));   // layout units are points
-    f.setBold(o.value(QLatin1String("bold")).toBool());
-    f.setItalic(o.value(QLatin1String("italic")).toBool(italic));
+    f.setPixelSize(o.value(u"size"_s).toInt(defaultSize));   // layout units are points
+    f.setBold(o.value(u"bold"_s).toBool());
+    f.setItalic(o.value(u"italic"_s).toBool(italic));
     return f;
 }
 
 int alignOf(const QJsonValue &v, int def = Qt::AlignLeft)
 {
     const QString a = v.toString().toLower();
-    const int h = a == QLatin1String("center") ? Qt::AlignHCenter
-        : a == QLatin1String("right")          ? Qt::AlignRight
-        : a == QLatin1String("left")           ? Qt::AlignLeft
+    const int h = a == u"center"_s ? Qt::AlignHCenter
+        : a == u"right"_s          ? Qt::AlignRight
+        : a == u"left"_s           ? Qt::AlignLeft
                                                 : def;
     return h | Qt::AlignVCenter;
 }
@@ -65,10 +67,10 @@ QString formatValue(const QVariant &v, const QString &fmt)
         return QString();
     if (fmt.isEmpty()) {
         if (v.typeId() == QMetaType::Double)
-            return QString::number(v.toDouble(), 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+            return QString::number(v.toDouble(), 'f', 4).remove(QRegularExpression(u"\\.?0+$"_s));
         return v.toString();
     }
-    static const QRegularExpression number(QStringLiteral("^[#,0]+(\\.0+)?$"));
+    static const QRegularExpression number(u"^[#,0]+(\\.0+)?$"_s);
     if (number.match(fmt).hasMatch()) {
         bool ok = false;
         const double d = v.toDouble(&ok);
@@ -90,9 +92,9 @@ QString formatValue(const QVariant &v, const QString &fmt)
     QDateTime dt = v.toDateTime();
     if (!dt.isValid()) {
         const QString t = v.toString().trimmed();
-        dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        dt = QDateTime::fromString(t.left(19), u"yyyy-MM-dd hh:mm:ss"_s);
         if (!dt.isValid())
-            dt = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+            dt = QDateTime(QDate::fromString(t.left(10), u"yyyy-MM-dd"_s), QTime(0, 0));
     }
     return dt.isValid() ? dt.toString(fmt) : v.toString();
 }
@@ -118,29 +120,29 @@ struct ReportEngine::Template {
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            throw ReportError(QStringLiteral("Cannot open report file %1: %2").arg(path, f.errorString()));
+            throw ReportError(u"Cannot open report file %1: %2"_s.arg(path, f.errorString()));
         QJsonParseError err;
         const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
         if (!doc.isObject())
-            throw ReportError(QStringLiteral("Invalid report file %1: %2").arg(path, err.errorString()));
+            throw ReportError(u"Invalid report file %1: %2"_s.arg(path, err.errorString()));
         Template t;
         t.json = doc.object();
-        t.from = t.json.value(QLatin1String("from")).toString();
+        t.from = t.json.value(u"from"_s).toString();
         if (!Database::isPlainIdentifier(t.from))
-            throw ReportError(QStringLiteral("Invalid report file %1: no table to read").arg(path));
+            throw ReportError(u"Invalid report file %1: no table to read"_s.arg(path));
         t.tables << t.from;
-        for (const QJsonValue &j : t.json.value(QLatin1String("joins")).toArray()) {
-            const QString table = j.toObject().value(QLatin1String("table")).toString();
+        for (const QJsonValue &j : t.json.value(u"joins"_s).toArray()) {
+            const QString table = j.toObject().value(u"table"_s).toString();
             if (!Database::isPlainIdentifier(table))
-                throw ReportError(QStringLiteral("Invalid report file %1: bad join").arg(path));
-            t.joins.append({table, j.toObject().value(QLatin1String("on")).toString(),
-                            j.toObject().value(QLatin1String("type")).toString().compare(QLatin1String("left"), Qt::CaseInsensitive) == 0});
+                throw ReportError(u"Invalid report file %1: bad join"_s.arg(path));
+            t.joins.append({table, j.toObject().value(u"on"_s).toString(),
+                            j.toObject().value(u"type"_s).toString().compare(u"left"_s, Qt::CaseInsensitive) == 0});
             t.tables << table;
         }
-        const QJsonObject ex = t.json.value(QLatin1String("expressionFields")).toObject();
+        const QJsonObject ex = t.json.value(u"expressionFields"_s).toObject();
         for (auto it = ex.begin(); it != ex.end(); ++it)
             t.expressionFields.insert(it.key().toLower(), it.value());
-        const QJsonObject fo = t.json.value(QLatin1String("formulas")).toObject();
+        const QJsonObject fo = t.json.value(u"formulas"_s).toObject();
         for (auto it = fo.begin(); it != fo.end(); ++it)
             t.formulas.insert(it.key().toLower(), {it.key(), it.value().toString()});
         return t;
@@ -153,7 +155,7 @@ struct ReportEngine::Layout {
     QList<SqlPiece> pieces;
     int column(const SqlPiece &p)
     {
-        const QString key = p.text + QStringLiteral("\x1f") + QVariant(p.params).toStringList().join(QStringLiteral("\x1f"));
+        const QString key = p.text + u"\x1f"_s + QVariant(p.params).toStringList().join(u"\x1f"_s);
         const int i = int(exprs.indexOf(key));
         if (i >= 0)
             return i;
@@ -200,7 +202,7 @@ QString ReportEngine::reportFolder()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("report"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(u"report"_s);
 }
 
 QString ReportEngine::templatePath(const QString &fileName)
@@ -218,12 +220,12 @@ QString ReportEngine::resolveTemplate(const QString &path)
     // walk the path, matching each part without regard to case
     const bool absolute = p.startsWith(u'/');
     const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
-    QDir dir(absolute ? QStringLiteral("/") : QDir::currentPath());
+    QDir dir(absolute ? u"/"_s : QDir::currentPath());
     for (int i = 0; i < parts.size(); ++i) {
         const QString &want = parts.at(i);
         const bool last = i == parts.size() - 1;
         QString found;
-        if (want == QLatin1String(".") || want == QLatin1String("..")) {
+        if (want == u"."_s || want == u".."_s) {
             found = want;
         } else {
             const QStringList entries = dir.entryList(last ? QDir::Files : QDir::Dirs | QDir::NoDotAndDotDot);
@@ -274,7 +276,7 @@ void ReportEngine::run()
 
     const QString path = resolveTemplate(m_template);
     if (path.isEmpty())
-        throw ReportError(QStringLiteral("Report file not found: %1").arg(m_template));
+        throw ReportError(u"Report file not found: %1"_s.arg(m_template));
     Template tpl = Template::read(path);
     Database &db = DBConn();
 
@@ -295,15 +297,15 @@ void ReportEngine::run()
             if (known.compare(table, Qt::CaseInsensitive) == 0)
                 t = known;
         if (t.isEmpty())
-            throw ReportError(QStringLiteral("The report does not read table %1").arg(table));
+            throw ReportError(u"The report does not read table %1"_s.arg(table));
         if (!Database::isPlainIdentifier(field) || !db.columnExists(t, field))
-            throw ReportError(QStringLiteral("The field name is not known here: {%1.%2}").arg(table, field));
+            throw ReportError(u"The field name is not known here: {%1.%2}"_s.arg(table, field));
         return {t + u'.' + field, {}, true};
     };
     const FormulaCompiler *cp = nullptr;
     auto guarded = [&](const QString &key, const std::function<SqlPiece()> &f) {
         if (depth.contains(key) || depth.size() > 20)
-            throw ReportError(QStringLiteral("A formula refers to itself: %1").arg(key));
+            throw ReportError(u"A formula refers to itself: %1"_s.arg(key));
         depth << key;
         SqlPiece p = f();
         depth.removeLast();
@@ -315,14 +317,14 @@ void ReportEngine::run()
             return guarded(u'%' + name.toLower(), [&] {
                 const auto it = tpl.expressionFields.constFind(name.toLower());
                 if (it == tpl.expressionFields.constEnd())
-                    throw ReportError(QStringLiteral("The field name is not known here: {%%1}").arg(name));
+                    throw ReportError(u"The field name is not known here: {%%1}"_s.arg(name));
                 const QJsonObject o = it->toObject();
-                const QString formula = it->isString() ? it->toString() : o.value(QLatin1String("formula")).toString();
+                const QString formula = it->isString() ? it->toString() : o.value(u"formula"_s).toString();
                 SqlPiece p = cp->compile(formula);
-                const QString as = o.value(QLatin1String("as")).toString().toLower();
-                if (as == QLatin1String("datetime"))
+                const QString as = o.value(u"as"_s).toString().toLower();
+                if (as == u"datetime"_s)
                     p.text = db.dialect().dateTimeText(p.text);
-                else if (as == QLatin1String("date"))
+                else if (as == u"date"_s)
                     p.text = db.dialect().dateOf(p.text);
                 return p;
             });
@@ -331,14 +333,14 @@ void ReportEngine::run()
             return guarded(u'@' + name.toLower(), [&] {
                 const auto it = tpl.formulas.constFind(name.toLower());
                 if (it == tpl.formulas.constEnd())
-                    throw ReportError(QStringLiteral("The formula is not known here: {@%1}").arg(name));
+                    throw ReportError(u"The formula is not known here: {@%1}"_s.arg(name));
                 const QString value = it->second;
                 try {
                     return cp->compile(value);
                 } catch (const ReportError &) {
                     // a quoted value holding a quote of its own is taken as the text between the outer quotes
                     if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
-                        return SqlPiece{QStringLiteral("?"), {value.mid(1, value.size() - 2)}, false};
+                        return SqlPiece{u"?"_s, {value.mid(1, value.size() - 2)}, false};
                     throw;
                 }
             });
@@ -348,13 +350,13 @@ void ReportEngine::run()
     cp = &compiler;
 
     auto constant = [&](const SqlPiece &p) -> QVariant {
-        return db.scalar(QStringLiteral("SELECT ") + p.text, p.params);
+        return db.scalar(u"SELECT "_s + p.text, p.params);
     };
     // the values of the formulas that do not depend on a row; a formula the layout does not use may
     // fail here without failing the report (one it uses fails where it is used)
     for (auto it = tpl.formulas.constBegin(); it != tpl.formulas.constEnd(); ++it) {
         try {
-            const SqlPiece p = compiler.compile(QStringLiteral("{@") + it->first + u'}');
+            const SqlPiece p = compiler.compile(u"{@"_s + it->first + u'}');
             m_formulaValues.insert(it.key(), p.rowDependent ? QString() : formatValue(constant(p), QString()));
         } catch (const ReportError &) {
             // see above: a formula the layout uses fails where it is used
@@ -366,7 +368,7 @@ void ReportEngine::run()
     Layout lay;
     auto textTemplate = [&](const QString &text) {
         TextTemplate tt;
-        static const QRegularExpression token(QStringLiteral("\\{[^{}]*\\}"));
+        static const QRegularExpression token(u"\\{[^{}]*\\}"_s);
         int last = 0;
         auto it = token.globalMatch(text);
         while (it.hasNext()) {
@@ -375,9 +377,9 @@ void ReportEngine::run()
                 tt.parts.append({text.mid(last, m.capturedStart() - last)});
             const QString inner = m.captured(0).mid(1, m.capturedLength() - 2).trimmed();
             TextTemplate::Part part;
-            if (inner.compare(QLatin1String("PageNumber"), Qt::CaseInsensitive) == 0) {
+            if (inner.compare(u"PageNumber"_s, Qt::CaseInsensitive) == 0) {
                 part.page = true;
-            } else if (inner.compare(QLatin1String("PageCount"), Qt::CaseInsensitive) == 0) {
+            } else if (inner.compare(u"PageCount"_s, Qt::CaseInsensitive) == 0) {
                 part.pages = true;
             } else {
                 const SqlPiece p = compiler.compile(m.captured(0));
@@ -398,26 +400,26 @@ void ReportEngine::run()
     QMap<QString, bool> visible;
     for (const QString &f : std::as_const(m_sectionFormats)) {
         const QStringList parts = f.split(u';');
-        if (parts.size() >= 2 && parts.at(1).trimmed().compare(QLatin1String("X"), Qt::CaseInsensitive) != 0)
-            visible[parts.at(0).trimmed().toUpper()] = parts.at(1).trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
+        if (parts.size() >= 2 && parts.at(1).trimmed().compare(u"X"_s, Qt::CaseInsensitive) != 0)
+            visible[parts.at(0).trimmed().toUpper()] = parts.at(1).trimmed().compare(u"T"_s, Qt::CaseInsensitive) == 0;
     }
     auto shown = [&](const QString &section) { return visible.value(section, true); };
 
     // groups, changed by the group conditions ("Group1;{Table.Field};ANYCHANGE;Asc")
-    QJsonArray groupDefs = tpl.json.value(QLatin1String("groups")).toArray();
+    QJsonArray groupDefs = tpl.json.value(u"groups"_s).toArray();
     for (const QString &c : std::as_const(m_groupConditions)) {
         if (c.trimmed().isEmpty())
             continue;
         const QStringList parts = c.split(u';');
-        static const QRegularExpression name(QStringLiteral("^group(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression name(u"^group(\\d+)$"_s, QRegularExpression::CaseInsensitiveOption);
         const auto m = name.match(parts.at(0).trimmed());
         const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
         if (n < 1 || n > groupDefs.size() + 1 || parts.size() < 2)
-            throw ReportError(QStringLiteral("Invalid group condition: %1").arg(c));
+            throw ReportError(u"Invalid group condition: %1"_s.arg(c));
         QJsonObject g = n <= groupDefs.size() ? groupDefs.at(n - 1).toObject() : QJsonObject();
-        g.insert(QLatin1String("by"), parts.at(1).trimmed());
-        g.insert(QLatin1String("order"), parts.size() > 3 ? parts.at(3).trimmed() : QStringLiteral("Asc"));
-        g.insert(QLatin1String("header"), parts.at(1).trimmed());   // the group shows its new field
+        g.insert(u"by"_s, parts.at(1).trimmed());
+        g.insert(u"order"_s, parts.size() > 3 ? parts.at(3).trimmed() : u"Asc"_s);
+        g.insert(u"header"_s, parts.at(1).trimmed());   // the group shows its new field
         if (n <= groupDefs.size())
             groupDefs[n - 1] = g;
         else
@@ -433,15 +435,15 @@ void ReportEngine::run()
         bool total = false;
     };
     QList<Column> cols;
-    for (const QJsonValue &v : tpl.json.value(QLatin1String("columns")).toArray()) {
+    for (const QJsonValue &v : tpl.json.value(u"columns"_s).toArray()) {
         const QJsonObject o = v.toObject();
         Column c;
-        c.caption = o.value(QLatin1String("caption")).toString();
-        c.value = lay.column(compiler.compile(o.value(QLatin1String("value")).toString()));
-        c.width = o.value(QLatin1String("width")).toDouble(1);
-        c.align = alignOf(o.value(QLatin1String("align")));
-        c.format = o.value(QLatin1String("format")).toString();
-        c.total = o.value(QLatin1String("total")).toBool();
+        c.caption = o.value(u"caption"_s).toString();
+        c.value = lay.column(compiler.compile(o.value(u"value"_s).toString()));
+        c.width = o.value(u"width"_s).toDouble(1);
+        c.align = alignOf(o.value(u"align"_s));
+        c.format = o.value(u"format"_s).toString();
+        c.total = o.value(u"total"_s).toBool();
         cols << c;
     }
     struct Group {
@@ -456,17 +458,17 @@ void ReportEngine::run()
     for (const QJsonValue &v : std::as_const(groupDefs)) {
         const QJsonObject o = v.toObject();
         Group g;
-        const SqlPiece key = compiler.compile(o.value(QLatin1String("by")).toString());
+        const SqlPiece key = compiler.compile(o.value(u"by"_s).toString());
         g.key = lay.column(key);
-        g.desc = o.value(QLatin1String("order")).toString().startsWith(u'D', Qt::CaseInsensitive);
-        g.header = textTemplate(o.value(QLatin1String("header")).toString());
-        g.footer = textTemplate(o.value(QLatin1String("footer")).toString());
-        g.totals = o.value(QLatin1String("totals")).toBool(true);
-        orderBy << QStringLiteral("c%1%2").arg(g.key).arg(g.desc ? QStringLiteral(" DESC") : QString());
+        g.desc = o.value(u"order"_s).toString().startsWith(u'D', Qt::CaseInsensitive);
+        g.header = textTemplate(o.value(u"header"_s).toString());
+        g.footer = textTemplate(o.value(u"footer"_s).toString());
+        g.totals = o.value(u"totals"_s).toBool(true);
+        orderBy << u"c%1%2"_s.arg(g.key).arg(g.desc ? u" DESC"_s : QString());
         groups << g;
     }
     QStringList sorts;
-    for (const QJsonValue &v : tpl.json.value(QLatin1String("sort")).toArray())
+    for (const QJsonValue &v : tpl.json.value(u"sort"_s).toArray())
         sorts << v.toString();
     if (!m_sorts.isEmpty())
         sorts = m_sorts.values();
@@ -476,14 +478,14 @@ void ReportEngine::run()
             continue;
         const bool desc = t.startsWith(u'-');
         const QString field = (t.startsWith(u'-') || t.startsWith(u'+')) ? t.mid(1) : t;
-        orderBy << QStringLiteral("c%1%2").arg(lay.column(compiler.compile(field))).arg(desc ? QStringLiteral(" DESC") : QString());
+        orderBy << u"c%1%2"_s.arg(lay.column(compiler.compile(field))).arg(desc ? u" DESC"_s : QString());
     }
 
     auto section = [&](const char *key) {
         QList<QPair<TextTemplate, QJsonObject>> lines;
         for (const QJsonValue &v : tpl.json.value(QLatin1String(key)).toArray()) {
-            const QJsonObject o = v.isString() ? QJsonObject{{QStringLiteral("text"), v.toString()}} : v.toObject();
-            lines.append({textTemplate(o.value(QLatin1String("text")).toString()), o});
+            const QJsonObject o = v.isString() ? QJsonObject{{u"text"_s, v.toString()}} : v.toObject();
+            lines.append({textTemplate(o.value(u"text"_s).toString()), o});
         }
         return lines;
     };
@@ -499,32 +501,32 @@ void ReportEngine::run()
     QStringList select;
     QVariantList params;
     for (int i = 0; i < lay.pieces.size(); ++i) {
-        select << QStringLiteral("%1 AS c%2").arg(lay.pieces.at(i).text).arg(i);
+        select << u"%1 AS c%2"_s.arg(lay.pieces.at(i).text).arg(i);
         params += lay.pieces.at(i).params;
     }
     if (select.isEmpty())
-        select << QStringLiteral("1 AS c0");
-    QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tpl.from;
+        select << u"1 AS c0"_s;
+    QString sql = u"SELECT "_s + select.join(u", "_s) + u" FROM "_s + tpl.from;
     for (const auto &j : std::as_const(tpl.joins)) {
         const SqlPiece on = compiler.compile(j.on);
-        sql += QStringLiteral(" %1 JOIN %2 ON %3").arg(j.left ? QStringLiteral("LEFT") : QStringLiteral("INNER"), j.table, on.text);
+        sql += u" %1 JOIN %2 ON %3"_s.arg(j.left ? u"LEFT"_s : u"INNER"_s, j.table, on.text);
         params += on.params;
     }
     if (!where.text.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + where.text;
+        sql += u" WHERE "_s + where.text;
         params += where.params;
     }
     if (!orderBy.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + orderBy.join(QStringLiteral(", "));
+        sql += u" ORDER BY "_s + orderBy.join(u", "_s);
     m_rows = db.query(sql, params);
 
     // ---- pages
-    const QJsonObject page = tpl.json.value(QLatin1String("page")).toObject();
-    m_layout = printLayout(page.value(QLatin1String("orientation")).toString().compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0
+    const QJsonObject page = tpl.json.value(u"page"_s).toObject();
+    m_layout = printLayout(page.value(u"orientation"_s).toString().compare(u"landscape"_s, Qt::CaseInsensitive) == 0
                                ? QPageLayout::Landscape : QPageLayout::Portrait,
-                           page.value(QLatin1String("margin")).toDouble(36));
+                           page.value(u"margin"_s).toDouble(36));
     const QRectF area(QPointF(0, 0), m_layout.paintRect(QPageLayout::Point).size());
-    const int bodySize = page.value(QLatin1String("fontSize")).toInt(10);
+    const int bodySize = page.value(u"fontSize"_s).toInt(10);
     QFont body;
     body.setPixelSize(bodySize);
     QFont bold = body;
@@ -544,7 +546,7 @@ void ReportEngine::run()
 
     double footerH = 0;
     for (const auto &l : pageFooter)
-        footerH += l.second.value(QLatin1String("size")).toInt(bodySize) * 1.8;
+        footerH += l.second.value(u"size"_s).toInt(bodySize) * 1.8;
     const double bottom = area.height() - footerH;
 
     double y = 0;
@@ -552,16 +554,16 @@ void ReportEngine::run()
     auto textLine = [&](const QPair<TextTemplate, QJsonObject> &l, int row) {
         const QFont f = fontOf(l.second, bodySize);
         const double h = f.pixelSize() * 1.8;
-        m_pages.last().texts.append({QRectF(0, y, area.width(), h), l.first.render(m_rows, row), f, alignOf(l.second.value(QLatin1String("align")))});
+        m_pages.last().texts.append({QRectF(0, y, area.width(), h), l.first.render(m_rows, row), f, alignOf(l.second.value(u"align"_s))});
         y += h;
     };
     auto newPage = [&](int row) {
         m_pages.append(PrintPage());
         y = 0;
-        if (m_pages.size() == 1 && shown(QStringLiteral("RH")))
+        if (m_pages.size() == 1 && shown(u"RH"_s))
             for (const auto &l : reportHeader)
                 textLine(l, row);
-        if (shown(QStringLiteral("PH"))) {
+        if (shown(u"PH"_s)) {
             for (const auto &l : pageHeader)
                 textLine(l, row);
             for (int i = 0; i < cols.size(); ++i)
@@ -597,7 +599,7 @@ void ReportEngine::run()
     };
     auto closeGroups = [&](int from, int lastRow) {
         for (int g = levels - 1; g >= from; --g) {
-            if (shown(QStringLiteral("GF%1").arg(g + 1))) {
+            if (shown(u"GF%1"_s.arg(g + 1))) {
                 const QString label = groups.at(g).footer.render(m_rows, lastRow);
                 const bool anyTotal = groups.at(g).totals && std::any_of(cols.begin(), cols.end(), [](const Column &c) { return c.total; });
                 if (!label.isEmpty() || anyTotal)
@@ -618,7 +620,7 @@ void ReportEngine::run()
         if (r > 0 && changed < levels)
             closeGroups(changed, r - 1);
         for (int g = changed; g < levels; ++g)
-            if (shown(QStringLiteral("GH%1").arg(g + 1))) {
+            if (shown(u"GH%1"_s.arg(g + 1))) {
                 const QString h = groups.at(g).header.render(m_rows, r);
                 if (!h.isEmpty()) {
                     ensure(lineH, r);
@@ -634,16 +636,16 @@ void ReportEngine::run()
                 for (int l = 0; l <= levels; ++l)
                     sums[l][i] += v.toDouble();
         }
-        if (shown(QStringLiteral("D")))
+        if (shown(u"D"_s))
             valuesLine(values, QString(), body);
     }
     if (rowCount > 0)
         closeGroups(0, rowCount - 1);
-    if (shown(QStringLiteral("RF"))) {
+    if (shown(u"RF"_s)) {
         for (const auto &l : reportFooter) {
             const QFont f = fontOf(l.second, bodySize);
             ensure(f.pixelSize() * 1.8, -1);
-            if (l.second.value(QLatin1String("totals")).toBool()) {
+            if (l.second.value(u"totals"_s).toBool()) {
                 if (!cols.isEmpty())
                     m_pages.last().lines.append(QLineF(0, y, area.width(), y));
                 valuesLine(totalsOf(levels), l.first.render(m_rows, rowCount - 1), f);
@@ -652,7 +654,7 @@ void ReportEngine::run()
             }
         }
     }
-    if (shown(QStringLiteral("PF")) && !pageFooter.isEmpty()) {
+    if (shown(u"PF"_s) && !pageFooter.isEmpty()) {
         const int count = int(m_pages.size());
         for (int p = 0; p < count; ++p) {
             double fy = bottom;
@@ -660,7 +662,7 @@ void ReportEngine::run()
                 const QFont f = fontOf(l.second, bodySize);
                 const double h = f.pixelSize() * 1.8;
                 m_pages[p].texts.append({QRectF(0, fy, area.width(), h), l.first.render(m_rows, -1, p + 1, count), f,
-                                         alignOf(l.second.value(QLatin1String("align")), Qt::AlignHCenter)});
+                                         alignOf(l.second.value(u"align"_s), Qt::AlignHCenter)});
                 fy += h;
             }
         }
@@ -695,11 +697,11 @@ void ReportEngine::printToPdf(const QString &path)
 QString ReportText::missingTemplate(Missing kind, const QString &path)
 {
     switch (kind) {
-    case NotFoundNotDone: return QStringLiteral("没有找到报表文件 ") + path + QStringLiteral(",操作未完成");
-    case NotFoundNotPrintable: return QStringLiteral("没有找到报表文件 ") + path + QStringLiteral(" ,不可以打印");
-    case NotFoundCannotPrint: return QStringLiteral("未找到报表文件：") + path + QStringLiteral("，无法打印！");
-    case NotFoundCritical: return QStringLiteral("没找到报表文件") + path;
-    case NotFoundNoPrinting: return QStringLiteral("未找到报表文件 ") + path + QStringLiteral("，不能进行打印！");
+    case NotFoundNotDone: return u"没有找到报表文件 "_s + path + u",操作未完成"_s;
+    case NotFoundNotPrintable: return u"没有找到报表文件 "_s + path + u" ,不可以打印"_s;
+    case NotFoundCannotPrint: return u"未找到报表文件："_s + path + u"，无法打印！"_s;
+    case NotFoundCritical: return u"没找到报表文件"_s + path;
+    case NotFoundNoPrinting: return u"未找到报表文件 "_s + path + u"，不能进行打印！"_s;
     }
     return QString();
 }

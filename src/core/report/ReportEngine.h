@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include "core/data/Literals.h"
 
 class QPainter;
 class QPrinter;
@@ -20,7 +21,7 @@ class QWidget;
 //
 //   ReportEngine r;
 //   r.setTemplate(ReportEngine::templatePath("BillSumRecv.rpt"));
-//   r.setSelectionFormula(Staging(QStringLiteral("BillSumRecv")).selectionFormula());
+//   r.setSelectionFormula(Staging(u"BillSumRecv"_s).selectionFormula());
 //   r.setFormula(0, "RTitle='" + title + "'");
 //   r.setSortField(0, "+{BillSumRecv.RecvSumId}");
 //   printReport(this, r);           // checks the file, shows the preview, reports failures
@@ -85,18 +86,18 @@ private:
 
 // The message texts of report printing.
 namespace ReportText {
-inline const QString PrintError = QStringLiteral("打印报表时出错，原因：");
-inline const QString PrintErrorColon = QStringLiteral("打印报表时出错，原因:");
-inline const QString PrintingError = QStringLiteral("打印时出错，原因：");
-inline const QString ProcessingError = QStringLiteral("打印处理时出错，原因：");
-inline const QString NotCompleted = QStringLiteral("未能完成打印，原因: ");
-inline const QString CannotPrintNow = QStringLiteral("此时不能打印报表！原因：");
-inline const QString CannotPrintNowError = QStringLiteral("此时不能打印报表！错误原因：");
-inline const QString PaidButPrintFailed = QStringLiteral("已完成取款操作，但是打印报表时出错！原因：");
-inline const QString NothingToPrint = QStringLiteral("没有数据可打印");
-inline const QString NoDataCannotPrint = QStringLiteral("没有数据，无法打印");
-inline const QString TooManyRows = QStringLiteral("记录超过20000条，请选择少些数据再打印");
-inline const QString ConfirmPrint = QStringLiteral("是否要打印报表？");
+inline const QString PrintError = u"打印报表时出错，原因："_s;
+inline const QString PrintErrorColon = u"打印报表时出错，原因:"_s;
+inline const QString PrintingError = u"打印时出错，原因："_s;
+inline const QString ProcessingError = u"打印处理时出错，原因："_s;
+inline const QString NotCompleted = u"未能完成打印，原因: "_s;
+inline const QString CannotPrintNow = u"此时不能打印报表！原因："_s;
+inline const QString CannotPrintNowError = u"此时不能打印报表！错误原因："_s;
+inline const QString PaidButPrintFailed = u"已完成取款操作，但是打印报表时出错！原因："_s;
+inline const QString NothingToPrint = u"没有数据可打印"_s;
+inline const QString NoDataCannotPrint = u"没有数据，无法打印"_s;
+inline const QString TooManyRows = u"记录超过20000条，请选择少些数据再打印"_s;
+inline const QString ConfirmPrint = u"是否要打印报表？"_s;
 
 // the wordings of a missing template, each around the full path
 enum Missing {

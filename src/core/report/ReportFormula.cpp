@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // a formula longer than this, or nested deeper, is refused before it can exhaust time or stack
@@ -24,21 +26,21 @@ public:
     SqlPiece parse()
     {
         if (m_src.size() > MaxFormulaLength)
-            throw ReportError(QStringLiteral("Formula error: the formula has %1 characters, at most %2 are allowed")
+            throw ReportError(u"Formula error: the formula has %1 characters, at most %2 are allowed"_s
                                   .arg(m_src.size())
                                   .arg(MaxFormulaLength));
         tokenize();
         SqlPiece p = parseOr();
         if (peek().kind != Token::End)
-            fail(QStringLiteral("unexpected '%1'").arg(peek().text));
+            fail(u"unexpected '%1'"_s.arg(peek().text));
         return p;
     }
 
 private:
     [[noreturn]] void fail(const QString &why) const
     {
-        const QString shown = m_src.size() > 200 ? m_src.left(200) + QStringLiteral("...") : m_src;
-        throw ReportError(QStringLiteral("Formula error: %1 in: %2").arg(why, shown));
+        const QString shown = m_src.size() > 200 ? m_src.left(200) + u"..."_s : m_src;
+        throw ReportError(u"Formula error: %1 in: %2"_s.arg(why, shown));
     }
 
     // one level of nesting (brackets, not, isnull, unary minus) while it lives
@@ -47,7 +49,7 @@ private:
         explicit Nest(Parser *p) : m_p(p)
         {
             if (++m_p->m_depth > MaxDepth)
-                m_p->fail(QStringLiteral("nested more than %1 levels deep").arg(MaxDepth));
+                m_p->fail(u"nested more than %1 levels deep"_s.arg(MaxDepth));
         }
         ~Nest() { --m_p->m_depth; }
         Nest(const Nest &) = delete;
@@ -105,7 +107,7 @@ private:
             if (c == u'{') {
                 const int close = int(m_src.indexOf(u'}', i));
                 if (close < 0)
-                    fail(QStringLiteral("missing '}'"));
+                    fail(u"missing '}'"_s);
                 const QString inner = m_src.mid(i + 1, close - i - 1).trimmed();
                 if (inner.startsWith(u'%')) {
                     t.kind = Token::ExprField;
@@ -116,7 +118,7 @@ private:
                 } else {
                     const int dot = int(inner.indexOf(u'.'));
                     if (dot <= 0)
-                        fail(QStringLiteral("field {%1} names no table").arg(inner));
+                        fail(u"field {%1} names no table"_s.arg(inner));
                     t.kind = Token::Field;
                     t.text = inner.left(dot).trimmed();
                     t.extra = inner.mid(dot + 1).trimmed();
@@ -127,7 +129,7 @@ private:
                 int j = i + 1;
                 for (;;) {
                     if (j >= n)
-                        fail(QStringLiteral("unterminated text"));
+                        fail(u"unterminated text"_s);
                     if (m_src.at(j) == c) {
                         if (j + 1 < n && m_src.at(j + 1) == c) {
                             t.text += c;
@@ -154,17 +156,17 @@ private:
                 t.text = m_src.mid(i, j - i).toLower();
                 i = j;
             } else {
-                static const QStringList two = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
+                static const QStringList two = {u"<>"_s, u"<="_s, u">="_s};
                 const QString pair = m_src.mid(i, 2);
                 t.kind = Token::Op;
                 if (two.contains(pair)) {
                     t.text = pair;
                     i += 2;
-                } else if (QStringLiteral("=<>+-*/&(),[]").contains(c)) {
+                } else if (u"=<>+-*/&(),[]"_s.contains(c)) {
                     t.text = c;
                     ++i;
                 } else {
-                    fail(QStringLiteral("unexpected '%1'").arg(c));
+                    fail(u"unexpected '%1'"_s.arg(c));
                 }
             }
             m_tokens.append(t);
@@ -179,7 +181,7 @@ private:
     void expectOp(const char *o)
     {
         if (!isOp(o))
-            fail(QStringLiteral("'%1' expected").arg(QLatin1String(o)));
+            fail(u"'%1' expected"_s.arg(QLatin1String(o)));
         ++m_pos;
     }
 
@@ -199,14 +201,14 @@ private:
         p.text = before + p.text + after;
         return p;
     }
-    static SqlPiece value(const QVariant &v) { return {QStringLiteral("?"), {v}, false}; }
+    static SqlPiece value(const QVariant &v) { return {u"?"_s, {v}, false}; }
 
     SqlPiece parseOr()
     {
         Chain c(parseAnd());
         while (isWord("or")) {
             ++m_pos;
-            c.add(QStringLiteral(" OR "), parseAnd());
+            c.add(u" OR "_s, parseAnd());
         }
         return c.done();
     }
@@ -216,7 +218,7 @@ private:
         Chain c(parseNot());
         while (isWord("and")) {
             ++m_pos;
-            c.add(QStringLiteral(" AND "), parseNot());
+            c.add(u" AND "_s, parseNot());
         }
         return c.done();
     }
@@ -226,7 +228,7 @@ private:
         if (isWord("not")) {
             ++m_pos;
             const Nest nest(this);
-            return wrapped(QStringLiteral("(NOT "), parseNot(), QStringLiteral(")"));
+            return wrapped(u"(NOT "_s, parseNot(), u")"_s);
         }
         return parseCompare();
     }
@@ -234,8 +236,8 @@ private:
     SqlPiece parseCompare()
     {
         SqlPiece left = parseAdd();
-        static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
-                                        QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+        static const QStringList ops = {u"="_s, u"<>"_s, u"<"_s,
+                                        u">"_s, u"<="_s, u">="_s};
         if (peek().kind == Token::Op && ops.contains(peek().text)) {
             const QString op = next().text;
             return op2(left, u' ' + op + u' ', parseAdd());
@@ -243,16 +245,16 @@ private:
         if (isWord("like")) {
             ++m_pos;
             if (peek().kind != Token::String)
-                fail(QStringLiteral("a pattern text expected after like"));
+                fail(u"a pattern text expected after like"_s);
             QString pat = next().text;
             pat.replace(u'*', u'%').replace(u'?', u'_');
-            return op2(left, QStringLiteral(" LIKE "), value(pat));
+            return op2(left, u" LIKE "_s, value(pat));
         }
         if (isWord("startswith")) {
             ++m_pos;
             if (peek().kind != Token::String)
-                fail(QStringLiteral("a text expected after startswith"));
-            return op2(left, QStringLiteral(" LIKE "), value(next().text + u'%'));
+                fail(u"a text expected after startswith"_s);
+            return op2(left, u" LIKE "_s, value(next().text + u'%'));
         }
         if (isWord("in")) {
             ++m_pos;
@@ -273,15 +275,15 @@ private:
                     expectOp("]");
                     break;
                 }
-                return wrapped(QStringLiteral("("), join(left, QStringLiteral(" IN ("), list), QStringLiteral("))"));
+                return wrapped(u"("_s, join(left, u" IN ("_s, list), u"))"_s);
             }
             const SqlPiece from = parseAdd();
             if (!isWord("to"))
-                fail(QStringLiteral("'to' expected"));
+                fail(u"'to' expected"_s);
             ++m_pos;
             const SqlPiece to = parseAdd();
-            return op2(join(join(left, QStringLiteral(" >= "), from), QStringLiteral(" AND "), left),
-                       QStringLiteral(" <= "), to);
+            return op2(join(join(left, u" >= "_s, from), u" AND "_s, left),
+                       u" <= "_s, to);
         }
         return left;
     }
@@ -295,7 +297,7 @@ private:
         Chain c(parseMul());
         while (isOp("+") || isOp("-") || isOp("&")) {
             const QString op = next().text;
-            if (op == QLatin1String("&"))
+            if (op == u"&"_s)
                 c.addWrapped(wrap.value(0), wrap.value(1), joinOp, parseMul());
             else
                 c.add(u' ' + op + u' ', parseMul());
@@ -318,7 +320,7 @@ private:
         if (isOp("-")) {
             ++m_pos;
             const Nest nest(this);
-            return wrapped(QStringLiteral("(-"), parseUnary(), QStringLiteral(")"));
+            return wrapped(u"(-"_s, parseUnary(), u")"_s);
         }
         return parsePrimary();
     }
@@ -342,27 +344,27 @@ private:
                 return value(i);
             const double d = t.text.toDouble(&ok);
             if (!ok)
-                fail(QStringLiteral("bad number '%1'").arg(t.text));
+                fail(u"bad number '%1'"_s.arg(t.text));
             return value(d);
         }
         case Token::Word:
-            if (t.text == QLatin1String("true"))
+            if (t.text == u"true"_s)
                 return value(1);
-            if (t.text == QLatin1String("false"))
+            if (t.text == u"false"_s)
                 return value(0);
-            if (t.text == QLatin1String("isnull")) {
+            if (t.text == u"isnull"_s) {
                 const Nest nest(this);
                 expectOp("(");
                 const SqlPiece p = parseOr();
                 expectOp(")");
-                return wrapped(QStringLiteral("("), p, QStringLiteral(" IS NULL)"));
+                return wrapped(u"("_s, p, u" IS NULL)"_s);
             }
-            if (t.text == QLatin1String("date")) {
+            if (t.text == u"date"_s) {
                 expectOp("(");
                 int parts[3] = {0, 0, 0};
                 for (int k = 0; k < 3; ++k) {
                     if (peek().kind != Token::Number)
-                        fail(QStringLiteral("date(year, month, day) expected"));
+                        fail(u"date(year, month, day) expected"_s);
                     parts[k] = next().text.toInt();
                     if (k < 2)
                         expectOp(",");
@@ -370,22 +372,22 @@ private:
                 expectOp(")");
                 const QDate d(parts[0], parts[1], parts[2]);
                 if (!d.isValid())
-                    fail(QStringLiteral("invalid date"));
-                return value(d.toString(QStringLiteral("yyyy-MM-dd")));
+                    fail(u"invalid date"_s);
+                return value(d.toString(u"yyyy-MM-dd"_s));
             }
-            fail(QStringLiteral("unknown word '%1'").arg(t.text));
+            fail(u"unknown word '%1'"_s.arg(t.text));
         case Token::Op:
-            if (t.text == QLatin1String("(")) {
+            if (t.text == u"("_s) {
                 const Nest nest(this);
                 SqlPiece p = parseOr();
                 expectOp(")");
                 return p;
             }
-            fail(QStringLiteral("unexpected '%1'").arg(t.text));
+            fail(u"unexpected '%1'"_s.arg(t.text));
         case Token::End:
             break;
         }
-        fail(QStringLiteral("unexpected end"));
+        fail(u"unexpected end"_s);
     }
 
     QString m_src;

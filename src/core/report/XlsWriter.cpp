@@ -4,6 +4,8 @@
 #include <QtEndian>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int MaxRecordData = 8224;   // BIFF8 record body limit; longer data goes on in CONTINUE records
@@ -89,7 +91,7 @@ QByteArray font()
     b.append(char(0));  // family
     b.append(char(0));  // character set
     b.append(char(0));
-    const QString name = QStringLiteral("Arial");
+    const QString name = u"Arial"_s;
     b.append(char(name.size()));
     b.append(char(0));
     putChars(b, name, 0, int(name.size()), false);
@@ -167,9 +169,9 @@ QByteArray XlsWriter::toBytes(QString *error) const
     for (const auto &r : m_rows)
         columns = qMax(columns, int(r.size()));
     if (columns > MaxColumns)
-        return fail(QStringLiteral("Too many columns for an Excel 97-2003 sheet (%1, at most %2).").arg(columns).arg(MaxColumns));
+        return fail(u"Too many columns for an Excel 97-2003 sheet (%1, at most %2)."_s.arg(columns).arg(MaxColumns));
     if (m_rows.size() + 1 > MaxRows)
-        return fail(QStringLiteral("Too many rows for an Excel 97-2003 sheet (%1, at most %2).").arg(m_rows.size()).arg(MaxRows - 1));
+        return fail(u"Too many rows for an Excel 97-2003 sheet (%1, at most %2)."_s.arg(m_rows.size()).arg(MaxRows - 1));
 
     // shared strings, each distinct text once
     QStringList strings;
@@ -314,7 +316,7 @@ QByteArray XlsWriter::toBytes(QString *error) const
     record(stream, RecEof, {});
     Q_ASSERT(stream.size() == globalsSize);
     stream.append(sheet);
-    return compoundFile(QStringLiteral("Workbook"), stream);
+    return compoundFile(u"Workbook"_s, stream);
 }
 
 QByteArray XlsWriter::compoundFile(const QString &streamName, QByteArray stream)
@@ -403,7 +405,7 @@ QByteArray XlsWriter::compoundFile(const QString &streamName, QByteArray stream)
         return e;
     };
     QByteArray dir;
-    dir.append(entry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0));
+    dir.append(entry(u"Root Entry"_s, 5, 1, EndOfChain, 0));
     dir.append(entry(streamName, 2, FreeSect, 0, streamSize));
     while (dir.size() < Sector) {
         QByteArray e(128, '\0');

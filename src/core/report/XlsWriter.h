@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include "core/data/Literals.h"
 
 // Writes an Excel 97-2003 workbook (BIFF8 in a compound file) with one sheet of texts and numbers.
 class XlsWriter {
@@ -18,7 +19,7 @@ public:
         static Cell fromNumber(double n) { Cell c; c.kind = Number; c.number = n; return c; }
     };
 
-    explicit XlsWriter(const QString &sheetName = QStringLiteral("Sheet1")) : m_sheet(sheetName) {}
+    explicit XlsWriter(const QString &sheetName = u"Sheet1"_s) : m_sheet(sheetName) {}
 
     // row 0 of the sheet
     void setHeadings(const QStringList &names) { m_headings = names; }

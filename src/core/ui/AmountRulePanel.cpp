@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 void WholeTextEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
@@ -17,16 +19,16 @@ void WholeTextEdit::focusInEvent(QFocusEvent *e)
 }
 
 AmountRulePanel::AmountRulePanel(QWidget *window, bool withBase)
-    : SingleListPanel(window, QStringLiteral("计算金额规则的项目选择，如果未选择任一项目即示为所有项目都在计算范围内")),
+    : SingleListPanel(window, u"计算金额规则的项目选择，如果未选择任一项目即示为所有项目都在计算范围内"_s),
       m_withBase(withBase)
 {
     auto *range = new QHBoxLayout;
-    auto *from = new QLabel(QStringLiteral("金额范围"), this);
-    auto *to = new QLabel(QStringLiteral("至"), this);
+    auto *from = new QLabel(u"金额范围"_s, this);
+    auto *to = new QLabel(u"至"_s, this);
     m_box[0] = new WholeTextEdit(this);
     m_box[1] = new WholeTextEdit(this);
-    m_box[0]->setAccessibleName(QStringLiteral("金额范围"));
-    m_box[1]->setAccessibleName(QStringLiteral("至"));
+    m_box[0]->setAccessibleName(u"金额范围"_s);
+    m_box[1]->setAccessibleName(u"至"_s);
     from->setBuddy(m_box[0]);
     to->setBuddy(m_box[1]);
     range->addWidget(from);
@@ -36,13 +38,13 @@ AmountRulePanel::AmountRulePanel(QWidget *window, bool withBase)
     extraLayout()->addLayout(range);
     if (withBase) {
         auto *base = new QHBoxLayout;
-        auto *l1 = new QLabel(QStringLiteral("减免数量以金额"), this);
+        auto *l1 = new QLabel(u"减免数量以金额"_s, this);
         m_box[2] = new WholeTextEdit(this);
-        m_box[2]->setAccessibleName(QStringLiteral("减免数量以金额为基数计算"));
+        m_box[2]->setAccessibleName(u"减免数量以金额为基数计算"_s);
         l1->setBuddy(m_box[2]);
         base->addWidget(l1);
         base->addWidget(m_box[2]);
-        base->addWidget(new QLabel(QStringLiteral("为基数计算"), this));
+        base->addWidget(new QLabel(u"为基数计算"_s, this));
         extraLayout()->addLayout(base);
     }
     onAccept([this] { return accept(); });
@@ -50,11 +52,11 @@ AmountRulePanel::AmountRulePanel(QWidget *window, bool withBase)
 
 void AmountRulePanel::openFor(DataGrid *grid, Placement placement)
 {
-    open(grid, QStringLiteral("MoneyRule"), placement);
-    m_box[0]->setText(AmountRule::boxText(grid->value(QStringLiteral("MoneyRule_MinMoney"))));
-    m_box[1]->setText(AmountRule::boxText(grid->value(QStringLiteral("MoneyRule_MaxMoney"))));
+    open(grid, u"MoneyRule"_s, placement);
+    m_box[0]->setText(AmountRule::boxText(grid->value(u"MoneyRule_MinMoney"_s)));
+    m_box[1]->setText(AmountRule::boxText(grid->value(u"MoneyRule_MaxMoney"_s)));
     if (m_box[2])
-        m_box[2]->setText(AmountRule::boxText(grid->value(QStringLiteral("Rule_MultipleMoney"))));
+        m_box[2]->setText(AmountRule::boxText(grid->value(u"Rule_MultipleMoney"_s)));
 }
 
 bool AmountRulePanel::accept()
@@ -71,11 +73,11 @@ bool AmountRulePanel::accept()
         return false;
     }
     try {
-        g->setValue(QStringLiteral("MoneyRule"), joinedText(QStringLiteral("MoneyRule"), g->value(QStringLiteral("MoneyRule")).toString()));
-        g->setValue(QStringLiteral("MoneyRule_MinMoney"), v.minMoney);
-        g->setValue(QStringLiteral("MoneyRule_MaxMoney"), v.maxMoney);
+        g->setValue(u"MoneyRule"_s, joinedText(u"MoneyRule"_s, g->value(u"MoneyRule"_s).toString()));
+        g->setValue(u"MoneyRule_MinMoney"_s, v.minMoney);
+        g->setValue(u"MoneyRule_MaxMoney"_s, v.maxMoney);
         if (m_withBase)
-            g->setValue(QStringLiteral("Rule_MultipleMoney"), v.baseMoney);
+            g->setValue(u"Rule_MultipleMoney"_s, v.baseMoney);
         g->operatorStamp();
     } catch (const DbError &) {
         return true;

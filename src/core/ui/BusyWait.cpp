@@ -6,18 +6,20 @@
 #include <QApplication>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace BusyWait {
 
 QString message(int waitedSeconds)
 {
-    return QStringLiteral("另一个工作站正在使用数据库(写锁定)，已等待 %1 秒。\n"
-                          "重试: 继续等待；取消: 放弃这次操作。")
+    return u"另一个工作站正在使用数据库(写锁定)，已等待 %1 秒。\n"
+                          "重试: 继续等待；取消: 放弃这次操作。"_s
         .arg(waitedSeconds);
 }
 
 QString title()
 {
-    return QStringLiteral("数据库忙");
+    return u"数据库忙"_s;
 }
 
 void install(int timeoutMs)

@@ -19,6 +19,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 // ---------------------------------------------------------------- parts of the grid
 
 class GridView : public QTableView {
@@ -134,7 +136,7 @@ public:
         if (col.hasButton && index.row() == m_grid->view()->currentIndex().row()) {
             QStyleOptionButton b;
             b.rect = buttonRect(opt.rect);
-            b.text = QStringLiteral("…");
+            b.text = u"…"_s;
             b.state = QStyle::State_Enabled | QStyle::State_Raised;
             const QWidget *w = opt.widget;
             (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_PushButton, &b, p, w);
@@ -265,7 +267,7 @@ public:
         connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { update(); });
         connect(view->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { update(); });
         connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
-        setAccessibleName(QStringLiteral("footer"));
+        setAccessibleName(u"footer"_s);
     }
 
 protected:
@@ -466,7 +468,7 @@ int DataGrid::requireColumn(const QString &captionOrField) const
 {
     const int c = columnIndex(captionOrField);
     if (c < 0)
-        throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(captionOrField));
+        throw DbError(u"Item cannot be found in the collection: %1"_s.arg(captionOrField));
     return c;
 }
 
@@ -548,7 +550,7 @@ void DataGrid::loadValueLists()
         try {
             items = GridValues::fromQuery(col.valuesSql, col.valuesParams);
         } catch (const DbError &e) {
-            Messages::error(this, QStringLiteral("读取列表出错"), e.text());
+            Messages::error(this, u"读取列表出错"_s, e.text());
         }
         col.valueItems = items;
     }
@@ -575,7 +577,7 @@ void DataGrid::setMaster(DataGrid *master, const MasterLink &link)
 {
     for (const QString &name : {link.detailTable, link.detailKey, link.detailId})
         if (!Database::isPlainIdentifier(name))
-            throw DbError(QStringLiteral("bad detail link: %1").arg(name));
+            throw DbError(u"bad detail link: %1"_s.arg(name));
     m_link = link;
     m_declaredAdd = m_allowAdd;
     m_declaredChange = m_allowChange;
@@ -611,26 +613,26 @@ bool DataGrid::rowSaved(const QString &keyField) const
     if (currentRow() < 0)
         return false;
     const QString key = value(keyField).toString().trimmed();
-    return !key.isEmpty() && key != QLatin1String("0");
+    return !key.isEmpty() && key != u"0"_s;
 }
 
 void DataGrid::showDetailsOf(const QVariant &key, bool saved)
 {
     m_masterKey = key;
-    m_masterSaved = saved && !key.isNull() && !key.toString().trimmed().isEmpty() && key.toString() != QLatin1String("0");
+    m_masterSaved = saved && !key.isNull() && !key.toString().trimmed().isEmpty() && key.toString() != u"0"_s;
     m_allowAdd = m_declaredAdd && m_masterSaved;
     m_allowChange = m_declaredChange && m_masterSaved;
     m_allowDelete = m_declaredDelete && m_masterSaved;
-    QString sql = QStringLiteral("Select * From %1 Where %2=?").arg(m_link.detailTable, m_link.detailKey);
+    QString sql = u"Select * From %1 Where %2=?"_s.arg(m_link.detailTable, m_link.detailKey);
     if (!m_link.condition.isEmpty())
-        sql += QStringLiteral(" And (") + m_link.condition + u')';
-    sql += QStringLiteral(" Order By ") + m_link.detailId;
+        sql += u" And ("_s + m_link.condition + u')';
+    sql += u" Order By "_s + m_link.detailId;
     try {
         setRecordset(DBConn().queryEditable(sql, m_link.detailTable, m_link.detailId,
                                             // no master: a null key, which matches no detail on either database
                                             QVariantList{key.toString().trimmed().isEmpty() ? QVariant() : key} + m_link.conditionParams));
     } catch (const DbError &e) {
-        Messages::error(this, QStringLiteral("读取明细出错"), e.text());
+        Messages::error(this, u"读取明细出错"_s, e.text());
     }
 }
 
@@ -646,10 +648,10 @@ void DataGrid::addDetailGuards(GridDelete &e)
         const QVariant key = value(link.masterKey);
         checks.append([link, key] {
             // looked at with the delete, under the write lock: no detail row can come in between
-            QString sql = QStringLiteral("Select %1 From %2 Where %3=?")
+            QString sql = u"Select %1 From %2 Where %3=?"_s
                               .arg(link.detailId, DBConn().dialect().lockedTable(link.detailTable), link.detailKey);
             if (!link.condition.isEmpty())
-                sql += QStringLiteral(" And (") + link.condition + u')';
+                sql += u" And ("_s + link.condition + u')';
             const Recordset rs = DBConn().query(sql, QVariantList{key} + link.conditionParams);
             return rs.isEmpty() ? QString() : link.hasDetailsMessage;
         });
@@ -816,7 +818,7 @@ QVariant DataGrid::valueAt(int row, const QString &captionOrField) const
     if (row == m_pendingRow && c == m_pendingCol)
         return m_pendingValue;
     if (row < 0 || row >= rowCount())
-        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
     return m_model->stored(row, c);
 }
 
@@ -841,7 +843,7 @@ void DataGrid::setValue(const QString &captionOrField, const QVariant &v)
     const int c = requireColumn(captionOrField);
     const int row = m_pendingRow >= 0 ? m_pendingRow : currentRow();
     if (row < 0)
-        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
     if (row == m_pendingRow && c == m_pendingCol)
         m_pendingValue = v;
     else
@@ -980,15 +982,15 @@ void DataGrid::operatorStamp(bool serverClock)
     Recordset &rs = recordset();
     if (!user.isEmpty())
         setValue(user, loginUser());
-    else if (rs.hasField(QStringLiteral("UserCode")))
-        rs.setValueAt(currentRow(), rs.fieldIndex(QStringLiteral("UserCode")), loginUser());
+    else if (rs.hasField(u"UserCode"_s))
+        rs.setValueAt(currentRow(), rs.fieldIndex(u"UserCode"_s), loginUser());
     QString now;
-    if (!time.isEmpty() || rs.hasField(QStringLiteral("ModiTime")))
+    if (!time.isEmpty() || rs.hasField(u"ModiTime"_s))
         now = ClockText(serverClock);
     if (!time.isEmpty())
         setValue(time, now);
-    else if (rs.hasField(QStringLiteral("ModiTime")))
-        rs.setValueAt(currentRow(), rs.fieldIndex(QStringLiteral("ModiTime")), now);
+    else if (rs.hasField(u"ModiTime"_s))
+        rs.setValueAt(currentRow(), rs.fieldIndex(u"ModiTime"_s), now);
     m_model->refreshRow(currentRow());
 }
 
@@ -1058,8 +1060,8 @@ void DataGrid::toggleSort(int column)
     if (column < 0 || column >= columnCount())
         return;
     const QString field = m_model->column(column).field;
-    const QString order = (field == m_sortField && m_sortOrder == QLatin1String("Asc")) ? QStringLiteral("Desc")
-                                                                                       : QStringLiteral("Asc");
+    const QString order = (field == m_sortField && m_sortOrder == u"Asc"_s) ? u"Desc"_s
+                                                                                       : u"Asc"_s;
     sortBy(field, order);
 }
 

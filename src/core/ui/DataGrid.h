@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QWidget>
 #include <functional>
+#include "core/data/Literals.h"
 
 class QLabel;
 class GridFooter;
@@ -36,10 +37,10 @@ struct GridDelete {           // GridBeforeDelete
 // How a detail grid follows its master grid (DataGrid::setMaster): the detail rows are the rows of
 // detailTable whose detailKey holds the master row's masterKey (and that meet `condition`).
 struct MasterLink {
-    QString masterKey = QStringLiteral("ID");          // field of the master row
+    QString masterKey = u"ID"_s;          // field of the master row
     QString detailTable;
-    QString detailKey = QStringLiteral("SourceID");    // field of a detail row that holds the master's key
-    QString detailId = QStringLiteral("ID");           // the detail table's own key (rows in its order)
+    QString detailKey = u"SourceID"_s;    // field of a detail row that holds the master's key
+    QString detailId = u"ID"_s;           // the detail table's own key (rows in its order)
     QString condition;                                 // further condition of the detail rows ("Main_Item=?")
     QVariantList conditionParams;
     // shown when a master that still has detail rows is to be deleted (the delete is refused);
@@ -114,7 +115,7 @@ public:
     QVariant masterKey() const { return m_masterKey; }
     bool masterSaved() const { return m_masterSaved; }
     // the current row exists in the database (its key field is filled)
-    bool rowSaved(const QString &keyField = QStringLiteral("ID")) const;
+    bool rowSaved(const QString &keyField = u"ID"_s) const;
     // reads the value lists of the columns declared with valuesFrom() again
     void reloadValueLists();
 
@@ -178,7 +179,7 @@ public:
     // cell buttons of columns without a handler of their own (GridColumn::onButton)
     void onCellButton(std::function<void(int column)> f) { m_cellButton = std::move(f); }
     // cell buttons do nothing on a row not yet in the database (rowSaved(keyField))
-    void setButtonsNeedSavedRow(bool on, const QString &keyField = QStringLiteral("ID"))
+    void setButtonsNeedSavedRow(bool on, const QString &keyField = u"ID"_s)
     {
         m_buttonsNeedSaved = on;
         m_buttonKey = keyField;

@@ -5,6 +5,8 @@
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
 
+using namespace Qt::StringLiterals;
+
 namespace EditNavigation {
 
 void handOver(Recordset &list, const QString &mode, const QVariant &caption, bool adding, const QString &idField)
@@ -29,7 +31,7 @@ void handOver(DataGrid *list, const QString &mode, const QVariant &caption, bool
 void takeBack(DataGrid *list, const QString &idField)
 {
     try {
-        list->requery(QStringLiteral("%1=%2").arg(idField).arg(g().EditRecordID));
+        list->requery(u"%1=%2"_s.arg(idField).arg(g().EditRecordID));
     } catch (const DbError &e) {
         Messages::critical(list, e.text());
     }
@@ -55,7 +57,7 @@ EditNavigator::EditNavigator(const QString &idField) : m_idField(idField)
     m_rs = g().EditRecordset.clone();
     bool found = false;
     try {
-        found = m_rs.find(QStringLiteral("%1=%2").arg(idField).arg(g().EditRecordID));
+        found = m_rs.find(u"%1=%2"_s.arg(idField).arg(g().EditRecordID));
     } catch (const DbError &) {
         // an id that cannot be found means a new record
     }
@@ -101,13 +103,13 @@ bool EditNavigator::step(bool forward)
 
 bool EditNavigator::navigate(const QString &key)
 {
-    if (key == QLatin1String("First"))
+    if (key == u"First"_s)
         return first();
-    if (key == QLatin1String("Previous"))
+    if (key == u"Previous"_s)
         return previous();
-    if (key == QLatin1String("Next"))
+    if (key == u"Next"_s)
         return next();
-    if (key == QLatin1String("Last"))
+    if (key == u"Last"_s)
         return last();
     return false;
 }

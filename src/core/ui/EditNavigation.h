@@ -3,6 +3,7 @@
 #include "core/ui/Windows.h"
 
 #include <QString>
+#include "core/data/Literals.h"
 
 class DataGrid;
 
@@ -13,15 +14,15 @@ namespace EditNavigation {
 // List side, before the edit window is shown modally: the clone, count, position and id of the
 // current row (id 0 when adding), FormParam := mode, FormParam2 := the edit window's caption.
 void handOver(Recordset &list, const QString &mode, const QVariant &caption, bool adding,
-              const QString &idField = QStringLiteral("Id"));
+              const QString &idField = u"Id"_s);
 void handOver(DataGrid *list, const QString &mode, const QVariant &caption, bool adding,
-              const QString &idField = QStringLiteral("Id"));
+              const QString &idField = u"Id"_s);
 // List side, after the edit window closed: requery, and the row of EditRecordID is current again.
-void takeBack(DataGrid *list, const QString &idField = QStringLiteral("Id"));
+void takeBack(DataGrid *list, const QString &idField = u"Id"_s);
 // The whole round: hand over, show the edit window modally, take back when the reply came
 // (always for Windows::NoReply). Answers whether the list was reloaded.
 bool showEditor(DataGrid *list, const QString &className, const QString &mode, const QVariant &caption,
-                bool adding, Windows::Reply reply = Windows::NoReply, const QString &idField = QStringLiteral("Id"));
+                bool adding, Windows::Reply reply = Windows::NoReply, const QString &idField = u"Id"_s);
 
 }
 
@@ -30,7 +31,7 @@ bool showEditor(DataGrid *list, const QString &className, const QString &mode, c
 // stopping at its ends, and keep EditRecordID and EditRecordPos on the current row.
 class EditNavigator {
 public:
-    explicit EditNavigator(const QString &idField = QStringLiteral("id"));
+    explicit EditNavigator(const QString &idField = u"id"_s);
     Recordset &recordset() { return m_rs; }
     bool isNewRecord() const { return m_rs.bof() || m_rs.eof(); }
     QVariant value(const QString &field) const { return m_rs.value(field); }

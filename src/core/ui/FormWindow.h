@@ -7,6 +7,7 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include "core/data/Literals.h"
 
 class QGridLayout;
 class QHBoxLayout;
@@ -76,7 +77,7 @@ public:
     void setRefusalFocus(const QString &name, QWidget *box) { m_refusals.add(name, box); }
 
     // ---- edit windows: the list's clone handed over by EditNavigation (created on first use)
-    EditNavigator &navigator(const QString &idField = QStringLiteral("id"));
+    EditNavigator &navigator(const QString &idField = u"id"_s);
     bool hasNavigator() const { return m_navigator != nullptr; }
 
     // ---- the reply to the caller (see Windows::Reply)

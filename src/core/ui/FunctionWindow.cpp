@@ -22,16 +22,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 // ---------------------------------------------------------------- RecordCounter
 
 QString RecordCounter::text(int position, int count, Style style)
 {
     if (count <= 0 || position < 0)
         position = 0;
-    const QString core = QStringLiteral("%1/%2").arg(position).arg(qMax(0, count));
+    const QString core = u"%1/%2"_s.arg(position).arg(qMax(0, count));
     switch (style) {
-    case Prefixed: return QStringLiteral("记录: ") + core;
-    case CurrentPrefix: return count <= 0 ? QStringLiteral("0/0") : QStringLiteral("当前记录:") + core;
+    case Prefixed: return u"记录: "_s + core;
+    case CurrentPrefix: return count <= 0 ? u"0/0"_s : u"当前记录:"_s + core;
     case Plain: break;
     }
     return core;
@@ -117,7 +119,7 @@ FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidge
     m_status->setSizeGripEnabled(false);
     m_counter = new QLabel(this);
     m_counter->setMinimumWidth(120);
-    m_counter->setAccessibleName(QStringLiteral("记录"));
+    m_counter->setAccessibleName(u"记录"_s);
     m_status->addWidget(m_counter);
     lay->addWidget(m_status);
     connect(m_toolBar, &QToolBar::actionTriggered, this, [this](QAction *a) { dispatchTool(a); });
@@ -133,7 +135,7 @@ QAction *FunctionWindow::addTool(const QString &key, const QString &text, std::f
     a->setObjectName(key);
     if (QWidget *b = m_toolBar->widgetForAction(a)) {
         b->setAccessibleName(text);
-        b->setObjectName(QStringLiteral("tool_") + key);
+        b->setObjectName(u"tool_"_s + key);
     }
     if (handler) {
         if (m_match == ByPosition)
@@ -266,9 +268,9 @@ void FunctionWindow::updateRecordCounter()
     const QString text = RecordCounter::text(row >= 0 ? row + 1 : 0, count, m_counterStyle);
     m_counter->setText(text);
     // the counter's name carries its text, so that a screen reader reads the position
-    m_counter->setAccessibleName(text.startsWith(QStringLiteral("记录")) || text.startsWith(QStringLiteral("当前记录"))
+    m_counter->setAccessibleName(text.startsWith(u"记录"_s) || text.startsWith(u"当前记录"_s)
                                      ? text
-                                     : QStringLiteral("记录 ") + text);
+                                     : u"记录 "_s + text);
 }
 
 void FunctionWindow::setFitToMainWindow(Fit fit)
@@ -412,7 +414,7 @@ bool FunctionWindow::showCheckoutDetail(const QVariant &billId)
 {
     if (billId.isNull() || billId.toString().trimmed().isEmpty())
         return false;
-    Windows::showWith(QStringLiteral("frmBillDetail"), billId);
+    Windows::showWith(u"frmBillDetail"_s, billId);
     return true;
 }
 

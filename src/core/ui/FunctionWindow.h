@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include "core/data/Literals.h"
 
 class QAction;
 class QBoxLayout;
@@ -51,8 +52,8 @@ struct WindowFit {
 class EditPanel : public OverlayPanel {
     Q_OBJECT
 public:
-    explicit EditPanel(QWidget *window, const QString &okText = QStringLiteral("确 定"),
-                       const QString &cancelText = QStringLiteral("取 消"));
+    explicit EditPanel(QWidget *window, const QString &okText = u"确 定"_s,
+                       const QString &cancelText = u"取 消"_s);
     // adds a labelled box; the box takes the label's caption as its accessible name
     template <class W> W *addField(const QString &label, W *box)
     {
@@ -84,7 +85,7 @@ private:
 // The function window: toolbar, optional query panel, grids, status bar (record counter first).
 // A window class derives from it and declares its parts in the constructor:
 //
-//   frmSet_Payment::frmSet_Payment() : FunctionWindow(QStringLiteral("设置付款方式"))
+//   frmSet_Payment::frmSet_Payment() : FunctionWindow(u"设置付款方式"_s)
 //   {
 //       addTool("Add", "增 加", [this] { ... });
 //       addTool("Quit", "退 出", [this] { close(); });
@@ -132,8 +133,8 @@ public:
     // grids in one row of the body, left to right (a master grid and its details)
     QList<DataGrid *> addGridsSideBySide(int count = 2);
     QVBoxLayout *body() const { return m_body; }
-    EditPanel *addEditPanel(const QString &okText = QStringLiteral("确 定"),
-                            const QString &cancelText = QStringLiteral("取 消"));
+    EditPanel *addEditPanel(const QString &okText = u"确 定"_s,
+                            const QString &cancelText = u"取 消"_s);
     QList<DataGrid *> grids() const { return m_grids; }
 
     // ---- status bar and record counter
@@ -163,7 +164,7 @@ public:
     void info(const QString &text);
     bool ask(const QString &text, bool defaultNo = false);    // question icon, Yes/No
     void errorBox(const QString &fixedText, const QString &description);   // fixed text, line break, description
-    static QString deleteQuestion() { return QStringLiteral("是否要删除该记录？"); }
+    static QString deleteQuestion() { return u"是否要删除该记录？"_s; }
 
     // ---- refusals and failed writes (see RefusalTargets)
     void refuse(const Refusal &r, Messages::Icon icon = Messages::Information) { m_refusals.refuse(r, icon); }

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 bool GridFormat::isNumberFormat(const QString &f)
 {
     if (f.isEmpty())
@@ -52,7 +54,7 @@ QDateTime parseStamp(const QString &t)
         if (d.isValid())
             return d;
     }
-    const QTime tm = QTime::fromString(s, QStringLiteral("hh:mm:ss"));
+    const QTime tm = QTime::fromString(s, u"hh:mm:ss"_s);
     if (tm.isValid())
         return QDateTime(QDate(1899, 12, 30), tm);
     return QDateTime();
@@ -72,7 +74,7 @@ QString GridFormat::apply(const QVariant &v, const QString &format)
                 s.chop(1);
             if (s.endsWith(u'.'))
                 s.chop(1);
-            return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+            return s == u"-0"_s ? u"0"_s : s;
         }
         return v.toString();
     }
@@ -115,7 +117,7 @@ bool GridColumn::isChecked(const QVariant &stored) const
     if (ValueCompare::compare(stored, uncheckedValue) == 0)
         return false;
     const QString s = stored.toString().trimmed().toLower();
-    return !(s.isEmpty() || s == QLatin1String("0") || s == QLatin1String("false"));
+    return !(s.isEmpty() || s == u"0"_s || s == u"false"_s);
 }
 
 QList<GridValueItem> GridValues::fromQuery(const QString &sql, const QVariantList &params)

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 struct State {
     bool scripted = false;
@@ -23,10 +25,10 @@ State &st()
 QString iconKind(Messages::Icon icon)
 {
     switch (icon) {
-    case Messages::Information: return QStringLiteral("信息");
-    case Messages::Warning: return QStringLiteral("警告");
-    case Messages::Critical: return QStringLiteral("错误");
-    case Messages::Question: return QStringLiteral("询问");
+    case Messages::Information: return u"信息"_s;
+    case Messages::Warning: return u"警告"_s;
+    case Messages::Critical: return u"错误"_s;
+    case Messages::Question: return u"询问"_s;
     }
     return QString();
 }
@@ -145,8 +147,8 @@ std::optional<QString> Messages::input(QWidget *parent, const QString &prompt, c
     box.setWindowTitle(t);
     box.setLabelText(prompt);
     box.setTextValue(initial);
-    box.setOkButtonText(QStringLiteral("确定"));
-    box.setCancelButtonText(QStringLiteral("取消"));
+    box.setOkButtonText(u"确定"_s);
+    box.setCancelButtonText(u"取消"_s);
     box.setAccessibleName(t);
     if (QLineEdit *edit = box.findChild<QLineEdit *>())
         edit->setAccessibleName(prompt);

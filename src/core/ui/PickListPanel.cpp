@@ -16,12 +16,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 PickListPanel::PickListPanel(QWidget *window, const QString &okText, const QString &cancelText)
     : OverlayPanel(window)
 {
     m_main = new QVBoxLayout(this);
     auto *lists = new QHBoxLayout;
-    lists->setObjectName(QStringLiteral("lists"));
+    lists->setObjectName(u"lists"_s);
     m_main->addLayout(lists);
     m_extra = new QVBoxLayout;
     m_main->addLayout(m_extra);
@@ -48,8 +50,8 @@ int PickListPanel::addList(const QString &label, QChar separator, bool selectAll
     col->addWidget(p.label);
     col->addWidget(p.list);
     if (selectAll) {
-        p.all = new QCheckBox(QStringLiteral("全选"), this);
-        p.all->setAccessibleName(QStringLiteral("全选"));
+        p.all = new QCheckBox(u"全选"_s, this);
+        p.all->setAccessibleName(u"全选"_s);
         col->addWidget(p.all);
         QListWidget *lw = p.list;
         connect(p.all, &QCheckBox::clicked, this, [lw](bool on) {
@@ -59,7 +61,7 @@ int PickListPanel::addList(const QString &label, QChar separator, bool selectAll
                 lw->clearSelection();
         });
     }
-    findChild<QHBoxLayout *>(QStringLiteral("lists"))->addLayout(col);
+    findChild<QHBoxLayout *>(u"lists"_s)->addLayout(col);
     m_lists.append(p);
     return int(m_lists.size()) - 1;
 }
@@ -90,11 +92,11 @@ QString PickListPanel::rowText(const QString &code, const QString &name, RowText
     case NameOnly:
         return name;
     case CodeTabName:
-        return code + QStringLiteral(" \t") + name;
+        return code + u" \t"_s + name;
     case CodeTwoBlanks:
-        return code + QStringLiteral("  ") + name;
+        return code + u"  "_s + name;
     case CodeThreeBlanks:
-        return code + QStringLiteral("   ") + name;
+        return code + u"   "_s + name;
     }
     return name;
 }
@@ -127,11 +129,11 @@ void PickListPanel::fill(int list, const QString &sql, const QString &codeField,
     fill(list, items);
     // the code tables of the code lists; names come from code, checked all the same
     static const QList<QPair<QString, QString>> codeTables = {
-        {QStringLiteral("Prices"), QStringLiteral("PriceID")},
-        {QStringLiteral("HouseTypes"), QStringLiteral("HouseType")},
-        {QStringLiteral("HandTypes"), QStringLiteral("HandType")},
+        {u"Prices"_s, u"PriceID"_s},
+        {u"HouseTypes"_s, u"HouseType"_s},
+        {u"HandTypes"_s, u"HandType"_s},
     };
-    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression from(u"\\bfrom\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
     const QString table = from.match(sql).captured(1);
     ListPart &p = m_lists[list];
     p.codeTable.clear();
@@ -149,7 +151,7 @@ bool PickListPanel::codeExists(int list, const QString &code) const
     if (p.codeTable.isEmpty())
         return true;   // unknown table: the code is kept
     try {
-        return DBConn().scalar(QStringLiteral("select count(*) from %1 where %2=?").arg(p.codeTable, p.codeField), {code}).toInt() > 0;
+        return DBConn().scalar(u"select count(*) from %1 where %2=?"_s.arg(p.codeTable, p.codeField), {code}).toInt() > 0;
     } catch (const DbError &) {
         return true;   // a failed check keeps what is stored
     }
@@ -308,14 +310,14 @@ void PickListPanel::cancel()
 // ---------------------------------------------------------------- the rule windows' kinds
 
 SingleListPanel::SingleListPanel(QWidget *window, const QString &label)
-    : PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消"))
+    : PickListPanel(window, u"确 认"_s, u"取 消"_s)
 {
     addList(label, u',');
     setKeepUnlistedCodes(true);
 }
 
 SelectAllListPanel::SelectAllListPanel(QWidget *window, const QString &heading)
-    : PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消"))
+    : PickListPanel(window, u"确 认"_s, u"取 消"_s)
 {
     addList(heading, u',', true);
     setKeepUnlistedCodes(true);
@@ -324,7 +326,7 @@ SelectAllListPanel::SelectAllListPanel(QWidget *window, const QString &heading)
 
 ItemRulePanel::ItemRulePanel(QWidget *window, const QString &ruleColumn, const QString &tableOneLabel,
                              const QString &tableTwoLabel, const QString &explanation)
-    : PickListPanel(window, QStringLiteral("确 认"), QStringLiteral("取 消")), m_ruleColumn(ruleColumn)
+    : PickListPanel(window, u"确 认"_s, u"取 消"_s), m_ruleColumn(ruleColumn)
 {
     if (!explanation.isEmpty())
         addNote(explanation);
@@ -336,7 +338,7 @@ ItemRulePanel::ItemRulePanel(QWidget *window, const QString &ruleColumn, const Q
 void ItemRulePanel::fillOnce(const QString &sql)
 {
     if (list(0)->count() == 0)
-        fillAll(sql, QStringLiteral("PriceID"), QStringLiteral("PriceName"), CodeTwoBlanks);
+        fillAll(sql, u"PriceID"_s, u"PriceName"_s, CodeTwoBlanks);
 }
 
 // ---------------------------------------------------------------- CodeListDisplay

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include "core/data/Literals.h"
 
 class DataGrid;
 class QBoxLayout;
@@ -50,8 +51,8 @@ public:
         CodeThreeBlanks   // code, three blanks, name
     };
 
-    explicit PickListPanel(QWidget *window, const QString &okText = QStringLiteral("确 定"),
-                           const QString &cancelText = QStringLiteral("取 消"));
+    explicit PickListPanel(QWidget *window, const QString &okText = u"确 定"_s,
+                           const QString &cancelText = u"取 消"_s);
 
     // adds a list (at most two) with its label, its code separator and whether a "全选" box goes with it;
     // `column` names the grid column it writes when it has one of its own (else the column of open())
@@ -168,7 +169,7 @@ public:
     ItemRulePanel(QWidget *window, const QString &ruleColumn, const QString &tableOneLabel,
                   const QString &tableTwoLabel, const QString &explanation = QString());
     // fills both tables (code, two blanks, name) unless table one already has rows
-    void fillOnce(const QString &sql = QStringLiteral("Select PriceID,PriceName From Prices Order By PriceID"));
+    void fillOnce(const QString &sql = u"Select PriceID,PriceName From Prices Order By PriceID"_s);
     QString ruleColumn() const { return m_ruleColumn; }
     // opens over the grid with its current row's rule, centred in the window
     void openRule(DataGrid *grid) { open(grid, m_ruleColumn, Centred); }

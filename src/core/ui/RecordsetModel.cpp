@@ -2,6 +2,8 @@
 
 #include "core/data/ValueCompare.h"
 
+using namespace Qt::StringLiterals;
+
 RecordsetModel::RecordsetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void RecordsetModel::bindFields()
@@ -117,7 +119,7 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     }
     case Qt::AccessibleTextRole:
         // the new-row line's cells show nothing: screen readers name the line
-        return newLine ? QStringLiteral("新记录行 ") + col.caption : col.caption + u' ' + shown(r, c);
+        return newLine ? u"新记录行 "_s + col.caption : col.caption + u' ' + shown(r, c);
     default:
         return QVariant();
     }
@@ -219,13 +221,13 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
         return QVariant();
     }
     if (role == Qt::AccessibleTextRole && isNewRowLine(section))
-        return QStringLiteral("新记录行");
+        return u"新记录行"_s;
     if (role != Qt::DisplayRole)
         return QVariant();
     if (isNewRowLine(section))
-        return QStringLiteral("*");
+        return u"*"_s;
     if (m_rs.isRowDirty(section))
-        return QStringLiteral("✎");
+        return u"✎"_s;
     return QString();
 }
 

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 std::function<QString(const FileDialogRequest &)> &hook()
 {
@@ -26,9 +28,9 @@ QString fileDialogFilter(const QString &pipeFilter)
         if (desc.contains(u'(' + patterns + u')'))
             out << desc;
         else
-            out << desc + QStringLiteral(" (") + patterns + u')';
+            out << desc + u" ("_s + patterns + u')';
     }
-    return out.join(QStringLiteral(";;"));
+    return out.join(u";;"_s);
 }
 
 QString ShowFileDialog(QWidget *owner, bool save, const QString &title, const QString &filter,

@@ -9,7 +9,7 @@
 //
 //   class frmSet_Payment : public FunctionWindow {
 //   public:
-//       frmSet_Payment() : FunctionWindow(QStringLiteral("设置付款方式"))
+//       frmSet_Payment() : FunctionWindow(u"设置付款方式"_s)
 //       {
 //           addTool("Del", "删 除", [this] { m_grid->deleteCurrentRow(); });
 //           addTool("ExportFile", "导 出", [this] { ExportGrid(this, m_grid->view()); });
@@ -128,3 +128,4 @@
 #include "core/ui/PickListPanel.h"
 #include "core/data/QueryConditions.h"
 #include "core/ui/Windows.h"
+#include "core/data/Literals.h"

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 struct State {
     QHash<QString, Windows::Factory> factories;
@@ -200,7 +202,7 @@ bool Windows::replied(Reply reply)
 {
     switch (reply) {
     case NoReply: return true;
-    case FormParamOK: return g().FormParam.toString() == QLatin1String("OK");
+    case FormParamOK: return g().FormParam.toString() == u"OK"_s;
     case FormParam2Set: return !g().FormParam2.toString().isEmpty();
     case DialogOKSet: return g().DialogOK == 1;
     }
