@@ -12,3 +12,8 @@ check_linker_flag(CXX "-fuse-ld=lld" QB_HAVE_LLD)
 if(QB_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+
+# clang stamps a precompiled header with its build time unless told not to, which defeats ccache
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()

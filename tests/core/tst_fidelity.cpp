@@ -242,7 +242,7 @@ void TstFidelity::guardNamesStatementAndLine()
     if (!Database::guardOn())
         QSKIP("the guard is on under ctest");
     QStringList found;
-    Database::setGuardReporter([&](const QString &f, const std::source_location &) { found << f; });
+    Database::setGuardReporter([&](const QString &f, const SourceWhere &) { found << f; });
     const Dialect &d = DBConn().dialect();
     DBConn().query("select " + d.dateOf("ModiTime") + " from Prices where " + d.blank("PriceName") + "=?", {"x"});
     DBConn().exec("insert into Prices (PriceID,Price,ModiTime) values (?,?,?)", {"01", 3.5, "2026-01-02 03:04:05"});

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 void TestDb::installGuardReporter()
 {
-    Database::setGuardReporter([](const QString &finding, const std::source_location &at) {
+    Database::setGuardReporter([](const QString &finding, const SourceWhere &at) {
         QTest::qFail(qPrintable(finding), at.file_name(), int(at.line()));
     });
 }

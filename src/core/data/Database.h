@@ -8,7 +8,6 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include "core/data/Literals.h"
 
 struct sqlite3;
@@ -33,9 +32,19 @@ struct OdbcParams {
 //
 // Under ctest a guard renders every statement for SQL Server and checks it (SqlGuard): a finding
 // goes to the guard's reporter with the statement and the caller's source line.
+// The caller's source line, taken where a default argument is evaluated (std::source_location is
+// missing from clang 14 with libstdc++ 12).
+struct SourceWhere {
+    const char *file = "";
+    int lineNo = 0;
+    static constexpr SourceWhere current(const char *f = __builtin_FILE(), int l = __builtin_LINE()) { return {f, l}; }
+    constexpr const char *file_name() const { return file; }
+    constexpr int line() const { return lineNo; }
+};
+
 class Database {
 public:
-    using Where = std::source_location;
+    using Where = SourceWhere;
     static Database &instance();
     // another connection of this process (a second station in tests), by its Qt connection name
     explicit Database(const QString &connectionName);
