@@ -3,6 +3,8 @@
 #include "core/data/Database.h"
 #include "core/data/TextUtil.h"
 
+#include <QDateTime>
+
 using namespace Qt::StringLiterals;
 
 namespace TechnicianRecord {
@@ -99,6 +101,54 @@ QString deleteRefusal(const QString &code)
         return QString();
     return u"技师号 "_s + code + u" 还有"_s + kinds + u"记录，不可以删除！"_s
         + u"（删除后，再使用该工号的技师会接过这些记录）"_s;
+}
+
+Check leavingCheck(const QString &reason, const QString &dateText, const QDate &entry, QString *day)
+{
+    if (reason.trimmed().isEmpty())
+        return Refusal{u"一定要填写离职原因，请重新输入！"_s, u"离职原因"_s};
+    const auto when = TextUtil::parseDateTime(dateText.trimmed());
+    if (!when || !when->date().isValid())
+        return Refusal{u"离职日期格式有误，请重新输入！"_s, u"离职日期"_s};
+    if (entry.isValid() && when->date() < entry)
+        return Refusal{u"离职日期不能早于入职日期，请重新输入！"_s, u"离职日期"_s};
+    if (day)
+        *day = when->date().toString(u"yyyy-MM-dd"_s);
+    return std::nullopt;
+}
+
+QString nextArchiveCode(const QString &code)
+{
+    const Recordset r = DBConn().query(u"select EmpCode from EmpLoyee_OutJob_List where Source_EmpCode=?"_s, {code});
+    qlonglong highest = 0;
+    const QString prefix = code + u'-';
+    for (int i = 0; i < r.recordCount(); ++i) {
+        const QString archived = r.valueAt(i, 0).toString();
+        if (!archived.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const qlonglong n = archived.mid(prefix.size()).trimmed().toLongLong(&ok);
+        if (ok && n > highest)
+            highest = n;
+    }
+    return prefix + QString::number(highest + 1);
+}
+
+bool hasOpenOrders(const QString &code, const QDateTime &now)
+{
+    Database &db = DBConn();
+    const QString limit = now.addSecs(-48 * 3600).toString(u"yyyy-MM-dd hh:mm:ss"_s);
+    if (!db.query(u"select ID from Center_Orders where EmpCode=? and COALESCE(OrderID,0)=0 and ModiTime>=?"_s,
+                  {code, limit}).isEmpty())
+        return true;
+    return !db.query(u"select OrderID from Orders where EmpCode=? and RecvTime is null"_s, {code}).isEmpty();
+}
+
+QString cardHolder(const QString &card, int id)
+{
+    const Recordset r = DBConn().query(
+        u"select EmpCode from Employee where CardNo=? and OutJobDate is null and ID<>?"_s, {card, id});
+    return r.isEmpty() ? QString() : r.valueAt(0, 0).toString();
 }
 
 }

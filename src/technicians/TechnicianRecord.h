@@ -2,6 +2,7 @@
 #include "core/data/Refusal.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -40,5 +41,18 @@ bool codeTaken(const QString &code, int id);
 QString historyOf(const QString &code);
 // the refusal of deleting a technician with history; empty when the delete may go on
 QString deleteRefusal(const QString &code);
+
+// ---- the save
+// the leaving checks: a reason (not only blanks), a date, not before the entry date; the date as
+// "yyyy-mm-dd" in `day` when it passes
+Check leavingCheck(const QString &reason, const QString &dateText, const QDate &entry, QString *day);
+// the next archive code of a code: code, "-" and one more than the highest number archived after
+// it (code-1 for the first); throws DbError
+QString nextArchiveCode(const QString &code);
+// the code has a service order of the last 48 hours before `now` that no cashier order took over,
+// or an unsettled order line of any age; throws DbError
+bool hasOpenOrders(const QString &code, const QDateTime &now);
+// the employed technician (other than `id`) holding the card; empty when none; throws DbError
+QString cardHolder(const QString &card, int id);
 
 }

@@ -192,8 +192,8 @@ frmEmp_Edit::frmEmp_Edit(QWidget *parent) : FormWindow(Caption, parent)
     buttonRow()->insertWidget(0, m_nav);
     buttonRow()->insertStretch(1);
     m_new = addButton(u"新增(&N)"_s, [this] { startNewRecord(); });
-    m_save = addButton(u"保存(&S)"_s, [] {});
-    m_cancel = addButton(u"取消(&Q)"_s, [this] { close(); });
+    m_save = addButton(u"保存(&S)"_s, [this] { save(); });
+    m_cancel = addButton(u"取消(&Q)"_s, [this] { cancelEdit(); });
 
     for (QLineEdit *b : m_texts)
         selectAllOnFocus(b);
@@ -626,4 +626,205 @@ bool frmEmp_Edit::eventFilter(QObject *o, QEvent *e)
         }
     }
     return FormWindow::eventFilter(o, e);
+}
+
+// ---------------------------------------------------------------- saving
+
+void frmEmp_Edit::saveFailed(const QString &description)
+{
+    Messages::warning(this, u"操作未能完成!请检查每一项的值是否合法。\n原因:"_s + description, Caption);
+}
+
+void frmEmp_Edit::refused(const Refusal &r)
+{
+    Messages::info(this, r.message, u"错误"_s);
+    if (r.focus == u"离职原因"_s)
+        m_reason->setFocus();
+    else if (r.focus == u"离职日期"_s)
+        m_leave->setFocus();
+}
+
+void frmEmp_Edit::save()
+{
+    if (m_leaving->isEnabled())
+        return saveLeaving();
+    const QString code = box(u"工号"_s)->text();
+    const int id = m_mode == u"AddNew"_s ? 0 : g().EditRecordID;
+    bool taken = false;
+    try {
+        taken = TechnicianRecord::codeTaken(code, id);
+    } catch (const DbError &e) {
+        return saveFailed(e.text());
+    }
+    if (taken) {
+        Messages::info(this, u"技师编号:"_s + code + u" 已经存在，不能重复！请重新输入。"_s, u"错误"_s);
+        return;
+    }
+    if (m_mode == u"AddNew"_s)
+        saveRecord(true);
+    else if (m_mode == u"Edit"_s)
+        saveRecord(false);
+    else if (m_mode == u"InJob"_s)
+        saveReEntry();
+}
+
+void frmEmp_Edit::saveLeaving()
+{
+    const QString code = box(u"工号"_s)->text();
+    const QString typed = m_leave->text();
+    QString day;
+    if (const Check c = TechnicianRecord::leavingCheck(m_reason->currentText(), typed, m_entry->isEmpty() ? QDate() : m_entry->date(), &day))
+        return refused(*c);
+    for (const QString &q : {u"请确认，"_s + code + u" 是否立即要作离职处理？"_s,
+                             u"请确认，"_s + code + u" 是否于"_s + typed + u"日离职？"_s}) {
+        if (Messages::show(this, q, u"保存"_s, Messages::Information, Messages::YesNo, Messages::AnsYes) != Messages::AnsYes) {
+            m_leave->setFocus();
+            return;
+        }
+    }
+    try {
+        DBConn().exec(u"update Employee set OutJobDate=?,OutReason=?,ModiDate=?,UserCode=? where ID=?"_s,
+                      {day, m_reason->currentText(), QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s),
+                       loginUser(), g().EditRecordID});
+    } catch (const DbError &e) {
+        return saveFailed(e.text());
+    }
+    m_card->stop();
+    close();
+}
+
+void frmEmp_Edit::saveRecord(bool adding)
+{
+    if (!checkRequiredEntries()) {
+        if (!box(u"工号"_s)->text().contains(u' '))
+            Messages::info(this, u"必须输入技师编号、技师姓名、工种名称！"_s, u"错误"_s);
+        return;
+    }
+    const QString card = box(u"卡号"_s)->text();
+    try {
+        const QString holder = card.isEmpty() ? QString() : TechnicianRecord::cardHolder(card, adding ? 0 : g().EditRecordID);
+        if (!holder.isEmpty()) {
+            info(u"该卡已发给 "_s + holder + u" 号技师"_s);
+            return;
+        }
+    } catch (const DbError &e) {
+        return saveFailed(e.text());
+    }
+    Recordset &rs = navigator().recordset();
+    try {
+        if (!rs.isEditable())
+            rs.setEditable(u"Employee"_s, u"ID"_s);
+        // the photo follows a changed code in the same transaction as the row
+        Transaction tx;
+        if (adding)
+            rs.addNew();
+        storeRecord();
+        rs.update();
+        tx.commit();
+    } catch (const DbError &e) {
+        if (adding)
+            rs.cancelUpdate();
+        else
+            rs.discardChanges();
+        return saveFailed(e.text());
+    }
+    Globals &G = g();
+    G.EditRecordID = rs.value(u"ID"_s).toInt();
+    if (adding) {
+        G.EditRecordCount = rs.recordCount();
+        if (Messages::show(this, u"技师信息保存完毕，是否继续新增其它技师信息？"_s, u"保存"_s, Messages::Information,
+                           Messages::YesNo, Messages::AnsYes) == Messages::AnsYes) {
+            startNewRecord();
+            return;
+        }
+    } else {
+        m_loadedName = box(u"姓名"_s)->text();
+        if (Messages::show(this, u"技师信息保存完毕，是否继续编辑？"_s, u"保存"_s, Messages::Information,
+                           Messages::YesNo, Messages::AnsYes) == Messages::AnsYes)
+            return;
+    }
+    m_card->stop();
+    close();
+}
+
+void frmEmp_Edit::saveReEntry()
+{
+    const QString code = box(u"工号"_s)->text();
+    const QString now = QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+    const int id = g().EditRecordID;
+    if (box(u"姓名"_s)->text() == m_loadedName) {
+        if (!ask(u"你没有改变此技师姓名，此操作代表撤消此技师的离职登记，是否继续？"_s))
+            return;
+        try {
+            DBConn().exec(u"update Employee set OutJobDate=NULL,OutReason='',ModiDate=?,UserCode=? where ID=?"_s,
+                          {now, loginUser(), id});
+        } catch (const DbError &e) {
+            return saveFailed(e.text());
+        }
+        Messages::warning(this, u"撤消离职成功！"_s, Caption);
+        m_card->stop();
+        close();
+        return;
+    }
+    // a new person under the code: the required entries count here too
+    if (!checkRequiredEntries()) {
+        if (!code.contains(u' '))
+            Messages::info(this, u"必须输入技师编号、技师姓名、工种名称！"_s, u"错误"_s);
+        return;
+    }
+    QString archive;
+    try {
+        if (TechnicianRecord::hasOpenOrders(code, QDateTime::currentDateTime())) {
+            info(u"该技师48小时内开的单有未结帐记录，但由于你更改的技师姓名，所以不可以入职处理！"_s);
+            return;
+        }
+        archive = TechnicianRecord::nextArchiveCode(code);
+    } catch (const DbError &e) {
+        return saveFailed(e.text());
+    }
+    if (!ask(u"你改变了技师姓名，此操作代表新技师的入职登记，本工号之前的开单记录将会用“"_s + archive + u"”代替，是否继续？"_s))
+        return;
+    Recordset &rs = navigator().recordset();
+    try {
+        Database &db = DBConn();
+        Transaction tx;
+        const Recordset before = db.query(u"select * from Employee where ID=?"_s, {id});
+        if (before.isEmpty())
+            throw DbError(u"技师记录已不存在"_s);
+        static const char *const copied[] = {"Depart_Name", "Sex", "BlindMan", "BirthDay", "PhotoFile", "JobCode",
+                                             "FromPlace", "IdCode", "BankCode", "Tele", "Addr", "Special", "Explain",
+                                             "EmpStature", "EmpAvoi", "InJobDate", "OutJobDate", "OutReason"};
+        QStringList columns{u"Source_EmpCode"_s, u"EmpCode"_s, u"EmpName"_s, u"DearName"_s, u"ModiDate"_s, u"UserCode"_s};
+        QVariantList values{before.value(u"EmpCode"_s), archive, m_loadedName, m_loadedName, GetServerTime(), loginUser()};
+        for (const char *c : copied) {
+            columns << QString::fromLatin1(c);
+            values << before.value(QString::fromLatin1(c));
+        }
+        db.exec(u"insert into EmpLoyee_OutJob_List ("_s + columns.join(u',') + u") values ("_s
+                    + QStringList(columns.size(), u"?"_s).join(u',') + u")"_s,
+                values);
+        if (!rs.isEditable())
+            rs.setEditable(u"Employee"_s, u"ID"_s);
+        storeRecord();
+        rs.update();
+        db.exec(u"update Orders set EmpCode=?,Empname=? where EmpCode=? and RecvTime is not null"_s, {archive, m_loadedName, code});
+        db.exec(u"update XiaoFei set EmpCode=? where EmpCode=? and RecvTime is not null"_s, {archive, code});
+        db.exec(u"update Center_Orders set EmpCode=? where EmpCode=?"_s, {archive, code});
+        db.exec(u"update Emp_Penalty set EmpCode=? where EmpCode=?"_s, {archive, code});
+        tx.commit();
+    } catch (const DbError &e) {
+        rs.discardChanges();
+        return saveFailed(e.text());
+    }
+    Messages::warning(this, u"技师入职成功！"_s, Caption);
+    m_card->stop();
+    close();
+}
+
+void frmEmp_Edit::cancelEdit()
+{
+    m_card->stop();
+    if (Messages::show(this, u"是否立即取消本次编辑？"_s, u"取消"_s, Messages::Information, Messages::YesNo,
+                       Messages::AnsYes) == Messages::AnsYes)
+        close();
 }

@@ -43,6 +43,9 @@ public:
     void startNewRecord();
     bool showPhoto(const QString &code);
     void acceptCardNumber(const QString &card);
+    // the save button in the window's mode, and the cancel button
+    void save();
+    void cancelEdit();
 
     QLineEdit *box(const QString &label) const;
     QComboBox *sexBox() const { return m_sex; }
@@ -82,6 +85,13 @@ private:
     void clearCard();
     void changePhoto();
     void moveOn(QWidget *from);
+    void saveLeaving();
+    void saveRecord(bool adding);
+    void saveReEntry();
+    // the save's error message, the editor left open
+    void saveFailed(const QString &description);
+    // a check refused: its message titled "错误", the cursor to its box
+    void refused(const Refusal &r);
 
     QTabWidget *m_tabs = nullptr;
     QGroupBox *m_record = nullptr;
