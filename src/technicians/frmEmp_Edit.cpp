@@ -1,5 +1,6 @@
 #include "frmEmp_Edit.h"
 
+#include "PersonRegisters.h"
 #include "PhotoView.h"
 #include "TechnicianRecord.h"
 
@@ -10,6 +11,7 @@
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
 #include "core/data/Settings.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/Windows.h"
 
@@ -78,7 +80,10 @@ frmEmp_Edit::frmEmp_Edit(QWidget *parent) : FormWindow(Caption, parent)
     auto *first = new QWidget;
     auto *firstLayout = new QVBoxLayout(first);
     m_tabs->addTab(first, u" 员工基本资料 "_s);
-    m_tabs->addTab(new QWidget, u" 考核、培训、体检、借领 "_s);
+    m_registers = new PersonRegisters;
+    m_registers->setOwner([this] { return box(u"工号"_s)->text(); }, [this] { return box(u"姓名"_s)->text(); });
+    m_tabs->addTab(m_registers, u" 考核、培训、体检、借领 "_s);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) { tabChanged(i); });
 
     m_record = new QGroupBox(first);
     m_record->setAccessibleName(u"员工基本资料"_s);
@@ -313,6 +318,7 @@ void frmEmp_Edit::applyMode()
         }
     } else if (m_mode == u"InJob"_s) {
         m_new->setEnabled(false);
+        m_registers->grid()->setEnabled(false);
         m_save->setText(u"入职登记"_s);
         m_nav->setEnabled(false);
         m_leaving->setEnabled(false);
@@ -323,12 +329,26 @@ void frmEmp_Edit::applyMode()
         m_reason->setEditText(QString());
     } else if (m_mode == u"Remove"_s) {
         m_new->setEnabled(false);
+        m_registers->grid()->setEnabled(false);
         m_save->setText(u"离职处理"_s);
         m_record->setEnabled(false);
         m_leaving->setEnabled(true);
         showRecord();
     }
+    // a technician not yet saved takes no register rows
+    m_registers->setAdding(m_mode != u"AddNew"_s);
     writePosition();
+}
+
+void frmEmp_Edit::tabChanged(int index)
+{
+    const bool first = index == 0;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_position, m_nav, m_new, m_save, m_clearCard})
+        w->setVisible(first);
+    if (!first)
+        m_registers->loadRegister();
+    else if (m_registers->grid()->recordset().isOpen())
+        m_registers->grid()->writeRow();
 }
 
 void frmEmp_Edit::showEvent(QShowEvent *e)
@@ -453,6 +473,7 @@ void frmEmp_Edit::startNewRecord()
 {
     m_mode = u"AddNew"_s;
     g().FormParam = m_mode;
+    m_registers->setAdding(false);
     QString code;
     try {
         code = GetNextCode(u"Employee"_s, u"EmpCode"_s);

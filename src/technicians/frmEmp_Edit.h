@@ -4,6 +4,7 @@
 #include <QDateEdit>
 
 class CardReadRequest;
+class PersonRegisters;
 class PhotoView;
 class QComboBox;
 class QGroupBox;
@@ -68,6 +69,7 @@ public:
     QGroupBox *leavingFrame() const { return m_leaving; }
     QTabWidget *tabs() const { return m_tabs; }
     PhotoView *photo() const { return m_photo; }
+    PersonRegisters *registers() const { return m_registers; }
     CardReadRequest *cardRequest() const { return m_card; }
     QString loadedName() const { return m_loadedName; }
 
@@ -85,6 +87,7 @@ private:
     void clearCard();
     void changePhoto();
     void moveOn(QWidget *from);
+    void tabChanged(int index);
     void saveLeaving();
     void saveRecord(bool adding);
     void saveReEntry();
@@ -114,6 +117,7 @@ private:
     QPushButton *m_photoButton = nullptr;
     QPushButton *m_clearCard = nullptr;
     PhotoView *m_photo = nullptr;
+    PersonRegisters *m_registers = nullptr;
     CardReadRequest *m_card = nullptr;
     QList<QVariant> m_rollIds;     // by the shift-group box's entry; entry 0 is the blank one
     QString m_mode;

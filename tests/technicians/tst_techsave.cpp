@@ -1,12 +1,15 @@
 #include "main/TestMain.h"
+#include "technicians/PersonRegisters.h"
 #include "technicians/TechnicianRecord.h"
 #include "technicians/TechnicianWindows.h"
 #include "technicians/frmEmp_Edit.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/EditNavigation.h"
 #include "core/ui/Messages.h"
+#include "support/GridDriver.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
@@ -14,7 +17,10 @@
 #include <QDateTime>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +42,7 @@ private Q_SLOTS:
     void reEntrySameNameUndoesLeaving();
     void addNewAndEdit();
     void cancelAsks();
+    void registers();
 
 private:
     void openOn(const QString &mode, const QString &code);
@@ -271,6 +278,50 @@ void TstTechSave::cancelAsks()
     QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
     QVERIFY(!w->isVisible());
     QCOMPARE(rows(u"select EmpName from Employee"_s), u"甲"_s);
+}
+
+void TstTechSave::registers()
+{
+    DBConn().exec(u"insert into Employee (EmpCode,EmpName,JobCode) values ('001','甲','01')"_s);
+    DBConn().exec(u"insert into PersonCheck (EmpCode,EmpName,KindName,StartTime) values "
+                  "('001','甲','月考','2024-01-01'),('001',NULL,'季考','2024-02-01'),('001','乙','别人','2024-03-01')"_s);
+    openOn(u"Edit"_s, u"001"_s);
+    w->tabs()->setCurrentIndex(1);
+    PersonRegisters *r = w->registers();
+    DataGrid *grid = r->grid();
+    QVERIFY(!w->newButton()->isVisible());
+    QVERIFY(!w->saveButton()->isVisible());
+    QCOMPARE(grid->caption(), u"001 - 甲  考核登记情况"_s);
+    QCOMPARE(grid->rowCount(), 2);
+    QVERIFY(r->option(0)->isHidden());
+    const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    // the assessment: both dates today, code, name and stamp filled
+    QVERIFY(GridDriver::typeInto(grid, 2, u"考核类型"_s, u"年考"_s));
+    QCOMPARE(grid->text(u"考核开始日期"_s), today);
+    QCOMPARE(grid->text(u"考核结束日期"_s), today);
+    QCOMPARE(grid->text(u"工号"_s), u"001"_s);
+    GridDriver::clickCell(grid, 0, u"考核类型"_s);
+    QCOMPARE(rows(u"select EmpCode, EmpName, substr(StartTime,1,10), substr(EndTime,1,10), UserCode from PersonCheck where KindName='年考'"_s),
+             u"001 甲 %1 %1 008"_s.arg(today));
+    // the medical check and the borrowed items fill no end date
+    QTest::mouseClick(r->option(3), Qt::LeftButton);
+    QCOMPARE(grid->caption(), u"001 - 甲  体检登记情况"_s);
+    QCOMPARE(r->counter()->text(), u"记录: 0/0"_s);
+    QVERIFY(GridDriver::typeInto(grid, 0, u"体检项目"_s, u"血常规"_s));
+    QCOMPARE(grid->text(u"体检日期"_s), today);
+    QTest::mouseClick(r->option(4), Qt::LeftButton);
+    QCOMPARE(rows(u"select EmpCode, KindName from PersonBody"_s), u"001 血常规"_s);
+    QVERIFY(GridDriver::typeInto(grid, 0, u"借领物品名称"_s, u"钥匙"_s));
+    QCOMPARE(grid->text(u"借领日期"_s), today);
+    QCOMPARE(grid->text(u"归还日期"_s), QString());
+    // back on the first tab the buttons show again
+    w->tabs()->setCurrentIndex(0);
+    QCOMPARE(rows(u"select KindName, EndTime from PersonBorrow"_s), u"钥匙 null"_s);
+    QVERIFY(w->saveButton()->isVisible());
+    // a technician not yet saved takes no rows
+    openOn(u"AddNew"_s, QString());
+    w->tabs()->setCurrentIndex(1);
+    QVERIFY(!w->registers()->grid()->allowAdd());
 }
 
 QB_TEST_MAIN(TstTechSave)
