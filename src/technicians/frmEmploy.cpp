@@ -1,10 +1,12 @@
 #include "frmEmploy.h"
 
+#include "StaffCopy.h"
 #include "TechnicianRecord.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/data/ProgressReport.h"
 #include "core/data/QueryConditions.h"
 #include "core/data/Settings.h"
 #include "core/report/ExportGrid.h"
@@ -404,6 +406,36 @@ void frmEmploy::deleteTechnician()
         requeryKeepingPlace();
 }
 
+namespace {
+// the copy's questions, caption and progress on the list window
+class CopyHost : public StaffCopy::Host, public ProgressReport {
+public:
+    CopyHost(frmEmploy *w, QProgressBar *bar) : m_w(w), m_bar(bar) {}
+    bool confirm(const QString &text) override { return Messages::question(m_w, text, u"提示"_s, true); }
+    void inform(const QString &text, const QString &title) override { Messages::info(m_w, text, title); }
+    void warn(const QString &text, const QString &title) override { Messages::warning(m_w, text, title); }
+    void setCaption(const QString &text) override { m_w->setWindowTitle(text); }
+    void begin(int total) override
+    {
+        m_bar->setRange(0, total);
+        m_bar->setValue(0);
+        m_bar->show();
+    }
+    void step(int steps) override { m_bar->setValue(m_bar->value() + steps); }
+    void end() override { m_bar->hide(); }
+
+private:
+    frmEmploy *m_w;
+    QProgressBar *m_bar;
+};
+}
+
 void frmEmploy::copyToStaff()
 {
+    CopyHost host(this, m_progress);
+    try {
+        StaffCopy::run(host, &host);
+    } catch (const DbError &e) {
+        errorBox(u"导出技师信息出错"_s, e.text());
+    }
 }
