@@ -13,6 +13,7 @@
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QGroupBox>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void modes();
     void cardRead();
     void clearCardAsksTwice();
+    void enterMovesAlong();
 
 private:
     static void tech(const QString &code, const QString &name, const QString &card = QString(),
@@ -333,6 +335,21 @@ void TstTechEditor::clearCardAsksTwice()
     w->box(u"卡号"_s)->setText(u"C1"_s);
     QTest::mouseClick(w->clearCardButton(), Qt::LeftButton);
     QCOMPARE(w->box(u"卡号"_s)->text(), u"C1"_s);
+}
+
+void TstTechEditor::enterMovesAlong()
+{
+    tech(u"001"_s, u"甲"_s);
+    openOn(u"Edit"_s, u"001"_s);
+    w->activateWindow();
+    w->box(u"工号"_s)->setFocus();
+    QTRY_VERIFY(w->box(u"工号"_s)->hasFocus());
+    const QList<QWidget *> order = {w->box(u"姓名"_s), w->sexBox(), w->birthBox(), w->box(u"身高"_s), w->box(u"体重"_s),
+                                    w->box(u"卡号"_s), w->departBox(), w->jobBox(), w->rollBox(), w->box(u"籍贯"_s)};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY2(next->hasFocus() || next->isAncestorOf(QApplication::focusWidget()), qPrintable(next->accessibleName()));
+    }
 }
 
 QB_TEST_MAIN(TstTechEditor)

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void copyStopsAtStaffCodeThenCompletes();
     void copyRefusedRotaKindIdIsDropped();
     void copyAsksTwice();
+    void copyStopsAtRefusedStatement();
     void archiveQuery();
 
 private:
@@ -115,6 +116,24 @@ void TstTechStaff::copyAsksTwice()
     copy({});   // No is the default
     QCOMPARE(rows(u"select count(*) from S_Employee"_s), u"0"_s);
     QCOMPARE(rows(u"select count(*) from MS_Code"_s), u"0"_s);
+}
+
+void TstTechStaff::copyStopsAtRefusedStatement()
+{
+    // the staff register refuses the second technician's row
+    DBConn().exec(u"drop table S_Employee"_s);
+    DBConn().exec(u"create table S_Employee (ID integer primary key, CODE varchar(20) check (CODE<>'002'), Name varchar(30), "
+                  "LastName varchar(30), SEX varchar(4), Bron_Date datetime, IDCARD varchar(30), DEP_CODE varchar(50), "
+                  "LevelB varchar(30), POST varchar(30), Kind_Code varchar(30), ROLL_CODE int, InJob_Date datetime, "
+                  "Leave_Date datetime, Leave_Reason varchar(100), Now_Address varchar(100), Now_Tele varchar(50), "
+                  "CardNo varchar(20), Free_Arr int, Home_Relation varchar(50), Photo varchar(200), Other varchar(200))"_s);
+    open();
+    copy();
+    QVERIFY(Messages::lastText().startsWith(u"导出技师信息出错\n"_s));
+    QCOMPARE(rows(u"select CODE from S_Employee"_s), u"001"_s);
+    QCOMPARE(w->windowTitle(), u"技师信息"_s);
+    QVERIFY(w->progressBar()->isHidden());
+    QCOMPARE(rows(u"select count(*) from CheckWork"_s), u"3"_s);
 }
 
 void TstTechStaff::archiveQuery()
