@@ -81,7 +81,8 @@ void TstCodes::getNextCode_data()
     QTest::newRow("empty table") << QStringList() << "001";
     QTest::newRow("only nulls") << QStringList({QString()}) << "001";
     QTest::newRow("numeric codes") << QStringList({"001", "003", "002"}) << "004";
-    QTest::newRow("9 is the larger text") << QStringList({"9", "10"}) << "10";
+    QTest::newRow("by value, not text order") << QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}) << "11";
+    QTest::newRow("width kept") << QStringList({"009", "010", "8"}) << "011";
     QTest::newRow("letters") << QStringList({"A01", "A03", "a02"}) << "A04";
     QTest::newRow("case blind order") << QStringList({"ab", "AC"}) << "AD";
     QTest::newRow("quote in a code") << QStringList({"O'1"}) << "O'2";

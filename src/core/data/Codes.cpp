@@ -83,14 +83,30 @@ QString GetNextCode(const QString &table, const QString &column)
     const QVariant max = G.SharedRecordset.isEmpty() ? QVariant() : G.SharedRecordset.value(0);
     if (max.isNull())
         return u"001"_s;
+    if (TextUtil::isNumeric(max.toString())) {
+        // numeric codes go by value: in text order 9 would come after 10 and give a taken 10
+        G.SqlText = u"SELECT %1 FROM %2"_s.arg(column, table);
+        G.SharedRecordset = db.query(G.SqlText.toString());
+        QString best;
+        double bestValue = 0;
+        for (int r = 0; r < G.SharedRecordset.recordCount(); ++r) {
+            const QString code = G.SharedRecordset.valueAt(r, 0).toString().trimmed();
+            if (!TextUtil::isNumeric(code))
+                continue;
+            const double v = code.toDouble();
+            if (best.isEmpty() || v > bestValue || (v == bestValue && code.size() > best.size())) {
+                best = code;
+                bestValue = v;
+            }
+        }
+        return NextNumCode(best);
+    }
     // the last value in column order is the first in reverse order
     G.SqlText = u"SELECT %1%2 FROM %3 order by %2 desc%4"_s
                     .arg(db.dialect().topPrefix(1), column, table, db.dialect().limitSuffix(1));
     G.SharedRecordset = db.query(G.SqlText.toString());
     const bool any = !G.SharedRecordset.isEmpty();
     const QString last = any ? G.SharedRecordset.value(0).toString() : QString();
-    if (TextUtil::isNumeric(max.toString()))
-        return NextNumCode(last);
     if (!any)
         return u"001"_s;
     return NextCode(last.trimmed());

@@ -63,6 +63,17 @@ QString Dialect::dateOf(const QString &expr) const
                       : u"CONVERT(char(10),%1,20)"_s.arg(expr);
 }
 
+QString Dialect::yearsBetween(const QString &fromExpr, const QString &toExpr) const
+{
+    return isSqlite() ? sqlite(u"(CAST(substr(%2,1,4) AS INTEGER)-CAST(substr(%1,1,4) AS INTEGER))"_s.arg(fromExpr, toExpr))
+                      : u"DATEDIFF(year,%1,%2)"_s.arg(fromExpr, toExpr);
+}
+
+QString Dialect::monthDay(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"substr(%1,6,5)"_s.arg(expr)) : u"CONVERT(char(5),%1,10)"_s.arg(expr);
+}
+
 QString Dialect::topPrefix(int n) const
 {
     return isSqlite() ? QString() : u"TOP %1 "_s.arg(n);

@@ -19,6 +19,10 @@ public:
     QString nowDateTime() const;
     // the first ten characters of a date column ("yyyy-mm-dd")
     QString dateOf(const QString &expr) const;
+    // calendar-year boundaries between two date expressions (the later year less the earlier)
+    QString yearsBetween(const QString &fromExpr, const QString &toExpr) const;
+    // month and day of a date as "mm-dd"
+    QString monthDay(const QString &expr) const;
     // "select <top> ... <limit>"
     QString topPrefix(int n) const;
     QString limitSuffix(int n) const;

@@ -978,7 +978,7 @@ void DataGrid::operatorStamp(bool serverClock)
         return QString();
     };
     const QString user = find({"操作员", "UserCode"});
-    const QString time = find({"操作时间", "修改日期", "ModiTime"});
+    const QString time = find({"操作时间", "修改日期", "修改时间", "ModiTime", "ModiDate"});
     Recordset &rs = recordset();
     if (!user.isEmpty())
         setValue(user, loginUser());

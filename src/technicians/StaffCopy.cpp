@@ -1,0 +1,205 @@
+#include "StaffCopy.h"
+
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/ProgressReport.h"
+
+#include <QDateTime>
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace StaffCopy {
+namespace {
+
+const QString Caption = u"技师信息"_s;
+const QString Technician = u"技师"_s;
+
+// a stored date as the "yyyy-mm-dd hh:mm:ss" value the statements bind; NULL stays NULL
+QVariant dateValue(const QVariant &v)
+{
+    if (v.isNull() || v.toString().isEmpty())
+        return QVariant();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(u"yyyy-MM-dd"_s) + u" 00:00:00"_s;
+    const QString t = v.toString();
+    return t.size() == 10 ? t + u" 00:00:00"_s : t.left(19);
+}
+
+QString text(const Recordset &rs, int row, const QString &field)
+{
+    return rs.valueAt(row, rs.fieldIndex(field)).toString();
+}
+
+void ensureCodes(Database &db)
+{
+    for (const QString &kind : {u"B0"_s, u"B1"_s})
+        if (db.query(u"select Code from MS_Code where Kind=? and Name=?"_s, {kind, Technician}).isEmpty())
+            db.exec(u"insert into MS_Code (Code,Name,Kind,CodeLevel) values ('99',?,?,?)"_s, {Technician, kind, kind});
+}
+
+// rota kinds by shift-group name; an explicit RollId refused drops it for the rest of the run
+void syncRotaKinds(Database &db)
+{
+    QHash<QString, bool> known;
+    const Recordset kinds = db.query(u"select RollId,RollName from C_Rolls_K"_s);
+    for (int r = 0; r < kinds.recordCount(); ++r)
+        known.insert(text(kinds, r, u"RollName"_s).trimmed().toLower(), true);
+    const Recordset rolls = db.query(u"select RollId,RollName,IsWeekRoll from C_Rolls order by RollId"_s);
+    bool withId = true;
+    for (int r = 0; r < rolls.recordCount(); ++r) {
+        const QVariant id = rolls.valueAt(r, 0);
+        const QString name = text(rolls, r, u"RollName"_s);
+        const int week = rolls.valueAt(r, 2).toInt() != 0 ? 1 : 0;
+        const bool found = known.contains(name.trimmed().toLower());
+        auto write = [&](bool carryId) {
+            if (found) {
+                if (carryId)
+                    db.exec(u"update C_Rolls_K set RollId=?,IsWeekRoll=? where RollName=?"_s, {id, week, name});
+                else
+                    db.exec(u"update C_Rolls_K set IsWeekRoll=? where RollName=?"_s, {week, name});
+            } else if (carryId) {
+                db.exec(u"insert into C_Rolls_K (RollId,RollName,IsWeekRoll) values (?,?,?)"_s, {id, name, week});
+            } else {
+                db.exec(u"insert into C_Rolls_K (RollName,IsWeekRoll) values (?,?)"_s, {name, week});
+            }
+        };
+        if (withId) {
+            try {
+                write(true);
+                continue;
+            } catch (const DbError &) {
+                withId = false;   // the rota-kind id is the database's own: written without it from now on
+            }
+        }
+        write(false);
+    }
+}
+
+}
+
+void run(Host &host, ProgressReport *progress)
+{
+    if (!host.confirm(u"确定要立即将技师信息导出到员工信息表中吗？"_s)
+        || !host.confirm(u"请再次确认，要立即将技师信息导出到员工信息表中吗？"_s))
+        return;
+    Database &db = DBConn();
+    struct CaptionBack {
+        Host &host;
+        ~CaptionBack() { host.setCaption(Caption); }
+    } captionBack{host};
+    ProgressScope scope(progress);
+
+    ensureCodes(db);
+    QHash<QString, QString> jobNames;
+    const Recordset jobs = db.query(u"select JobCode,JobName from JobKind"_s);
+    for (int r = 0; r < jobs.recordCount(); ++r)
+        jobNames.insert(text(jobs, r, u"JobCode"_s).toLower(), text(jobs, r, u"JobName"_s));
+    syncRotaKinds(db);
+    QHash<int, QString> rollNames;
+    const Recordset rolls = db.query(u"select RollId,RollName from C_Rolls"_s);
+    for (int r = 0; r < rolls.recordCount(); ++r)
+        rollNames.insert(rolls.valueAt(r, 0).toInt(), text(rolls, r, u"RollName"_s).trimmed().toLower());
+    QHash<QString, int> rotaKinds;
+    const Recordset kinds = db.query(u"select RollId,RollName from C_Rolls_K"_s);
+    for (int r = 0; r < kinds.recordCount(); ++r) {
+        const QString name = text(kinds, r, u"RollName"_s).trimmed().toLower();
+        if (!rotaKinds.contains(name))
+            rotaKinds.insert(name, kinds.valueAt(r, 0).toInt());
+    }
+
+    const Recordset techs = db.query(u"select * from Employee order by EmpCode"_s);
+    if (techs.isEmpty())
+        return;
+    // the staff rows by code, as they stood before this step
+    QHash<QString, std::pair<QVariant, QVariant>> staff;   // code -> (id, DEP_CODE, POST)
+    QHash<QString, QString> staffPost;
+    const Recordset before = db.query(u"select ID,CODE,DEP_CODE,POST from S_Employee order by ID"_s);
+    for (int r = 0; r < before.recordCount(); ++r) {
+        const QString code = text(before, r, u"CODE"_s).trimmed().toLower();
+        if (!staff.contains(code)) {
+            staff.insert(code, {before.valueAt(r, 0), before.valueAt(r, 2)});
+            staffPost.insert(code, text(before, r, u"POST"_s));
+        }
+    }
+    scope.begin(techs.recordCount());
+    for (int r = 0; r < techs.recordCount(); ++r) {
+        const QString code = text(techs, r, u"EmpCode"_s);
+        int rota = 0;
+        const QVariant roll = techs.valueAt(r, techs.fieldIndex(u"RollId"_s));
+        if (!roll.isNull() && rollNames.contains(roll.toInt()))
+            rota = rotaKinds.value(rollNames.value(roll.toInt()), 0);
+        const QVariant jobCode = techs.valueAt(r, techs.fieldIndex(u"JobCode"_s));
+        const QString kindName = jobCode.isNull() ? QString() : jobNames.value(jobCode.toString().toLower(), jobCode.toString());
+        const QVariantList values{
+            code, text(techs, r, u"EmpName"_s), text(techs, r, u"DearName"_s),
+            techs.valueAt(r, techs.fieldIndex(u"Sex"_s)).toInt() != 0 ? u"男"_s : u"女"_s,
+            dateValue(techs.valueAt(r, techs.fieldIndex(u"BirthDay"_s))), text(techs, r, u"IdCode"_s), kindName, rota,
+            dateValue(techs.valueAt(r, techs.fieldIndex(u"InJobDate"_s))),
+            dateValue(techs.valueAt(r, techs.fieldIndex(u"OutJobDate"_s))), text(techs, r, u"OutReason"_s),
+            text(techs, r, u"Addr"_s), text(techs, r, u"Tele"_s), text(techs, r, u"CardNo"_s),
+            techs.valueAt(r, techs.fieldIndex(u"BlindMan"_s)).toInt() != 0 ? u"True"_s : u"False"_s,
+            text(techs, r, u"PhotoFile"_s), text(techs, r, u"Explain"_s)};
+        const QString key = code.trimmed().toLower();
+        if (!staff.contains(key)) {
+            db.exec(u"insert into S_Employee (CODE,Name,LastName,SEX,Bron_Date,IDCARD,DEP_CODE,LevelB,POST,Kind_Code,"
+                    "ROLL_CODE,InJob_Date,Leave_Date,Leave_Reason,Now_Address,Now_Tele,CardNo,Free_Arr,Home_Relation,"
+                    "Photo,Other) values (?,?,?,?,?,?,'','技师','技师',?,?,?,?,?,?,?,?,0,?,?,?)"_s,
+                    values);
+        } else if (staff.value(key).second.toString().isEmpty() && !staff.value(key).second.isNull()
+                   && staffPost.value(key) == Technician) {
+            // a row an earlier copy made: only such a row is overwritten
+            QVariantList set = values;
+            set << staff.value(key).first;
+            db.exec(u"update S_Employee set CODE=?,Name=?,LastName=?,SEX=?,Bron_Date=?,IDCARD=?,DEP_CODE='',"
+                    "LevelB='技师',POST='技师',Kind_Code=?,ROLL_CODE=?,InJob_Date=?,Leave_Date=?,Leave_Reason=?,"
+                    "Now_Address=?,Now_Tele=?,CardNo=?,Home_Relation=?,Photo=?,Other=? where ID=?"_s,
+                    set);
+        } else {
+            host.warn(u"已经存在工号为"_s + code + u"的员工！请修改该员工工号后（不允许重复），再重新导出技师信息。"_s,
+                      u"不允许员工及技师的工号重复！"_s);
+            return;
+        }
+        host.setCaption(u"正在导出 "_s + code + u" 技师，请稍候..."_s);
+        scope.step();
+    }
+    if (progress)
+        progress->end();
+    host.setCaption(Caption);
+    host.inform(u"导出技师信息顺利完成"_s, u"提示"_s);
+
+    const Recordset punches = db.query(u"select ID,EmpCode,WorkStartTime,WorkEndTime from CheckWork order by ID"_s);
+    if (punches.isEmpty())
+        return;
+    scope.begin(punches.recordCount());
+    QHash<QString, QVariant> staffIds;
+    const Recordset now = db.query(u"select ID,CODE from S_Employee order by ID"_s);
+    for (int r = 0; r < now.recordCount(); ++r) {
+        const QString code = text(now, r, u"CODE"_s).trimmed().toLower();
+        if (!staffIds.contains(code))
+            staffIds.insert(code, now.valueAt(r, 0));
+    }
+    host.setCaption(u"正在导出考勤记录，请稍候..."_s);
+    QVariantList handled;
+    for (int r = 0; r < punches.recordCount(); ++r) {
+        const QString code = text(punches, r, u"EmpCode"_s).trimmed().toLower();
+        if (staffIds.contains(code)) {
+            // the punch and its leaving CheckWork go together
+            Transaction tx;
+            for (int c : {2, 3}) {
+                const QVariant t = dateValue(punches.valueAt(r, c));
+                if (!t.isNull())
+                    db.exec(u"insert into C_CheckLog (Empid,ChkTime) values (?,?)"_s, {staffIds.value(code), t});
+            }
+            db.exec(u"delete from CheckWork where ID=?"_s, {punches.valueAt(r, 0)});
+            tx.commit();
+        }
+        scope.step();
+    }
+    host.setCaption(Caption);
+    host.inform(u"考勤记录信息顺利完成"_s, u"提示"_s);
+}
+
+}
