@@ -1,0 +1,12 @@
+#include "CardTypesWindows.h"
+
+#include "frmCard_Type.h"
+
+#include "core/ui/Windows.h"
+
+using namespace Qt::StringLiterals;
+
+void registerCardTypesWindows()
+{
+    Windows::registerWindow(u"frmCard_Type"_s, [] { return new frmCard_Type; });
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the windows of VIP card types and templates with Windows (by class name):
+// frmCard_Type.
+void registerCardTypesWindows();
