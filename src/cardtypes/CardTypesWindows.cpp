@@ -1,6 +1,7 @@
 #include "CardTypesWindows.h"
 
 #include "frmCard_Type.h"
+#include "frmCard_Type_Detail.h"
 
 #include "core/ui/Windows.h"
 
@@ -9,4 +10,5 @@ using namespace Qt::StringLiterals;
 void registerCardTypesWindows()
 {
     Windows::registerWindow(u"frmCard_Type"_s, [] { return new frmCard_Type; });
+    Windows::registerWindow(u"frmCard_Type_Detail"_s, [] { return new frmCard_Type_Detail; });
 }
