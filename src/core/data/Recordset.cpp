@@ -679,6 +679,17 @@ void Recordset::update()
     writeRow(currentRow());
 }
 
+QVariant Recordset::storedKeyAt(int viewRow) const
+{
+    if (!d || viewRow < 0 || viewRow >= int(m_view.size()))
+        return {};
+    const int row = m_view[size_t(viewRow)];
+    const int keyCol = d->fieldIndex(d->key);
+    if (d->isNew[size_t(row)] || keyCol < 0)
+        return {};
+    return d->originalKey.contains(row) ? d->originalKey.value(row) : d->cols[size_t(keyCol)].get(row);
+}
+
 void Recordset::updateAt(int viewRow)
 {
     writeRow(m_view[size_t(viewRow)]);

@@ -249,6 +249,9 @@ public:
     bool isNewRow() const;
     bool isDirty() const;               // the current row has unwritten changes
     bool isRowDirty(int viewRow) const;
+    // the row's key as the database holds it (before an unwritten change of the key); Null for a
+    // row not yet written
+    QVariant storedKeyAt(int viewRow) const;
     void update();                      // writes the current row (throws DbError); the row stays as it was
     void updateAt(int viewRow);
     void cancelUpdate();

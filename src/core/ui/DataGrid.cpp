@@ -947,7 +947,14 @@ bool DataGrid::writeRowAt(int row)
     if (row < 0 || row >= rs.recordCount() || !rs.isRowDirty(row))
         return true;
     try {
-        rs.updateAt(row);
+        if (m_withWrite) {
+            Transaction tx;
+            m_withWrite(row);
+            rs.updateAt(row);
+            tx.commit();
+        } else {
+            rs.updateAt(row);
+        }
     } catch (const DbConflict &e) {
         // another station changed the row: nothing was written, the row shows what is stored now
         m_model->refreshRow(row);

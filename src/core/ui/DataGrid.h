@@ -176,6 +176,9 @@ public:
     // replaces the sort toggle
     void onHeaderClick(std::function<void(int column)> f) { m_headerClick = std::move(f); }
     void onDataError(std::function<void(GridDataError &)> f) { m_dataError = std::move(f); }
+    // statements that go with a row write (rows of other tables that follow the row's key): run
+    // in the write's transaction just before the row is written; a failure of either undoes both
+    void onWriteRow(std::function<void(int row)> f) { m_withWrite = std::move(f); }
     // cell buttons of columns without a handler of their own (GridColumn::onButton)
     void onCellButton(std::function<void(int column)> f) { m_cellButton = std::move(f); }
     // cell buttons do nothing on a row not yet in the database (rowSaved(keyField))
@@ -265,6 +268,7 @@ private:
     std::function<void(GridDelete &)> m_beforeDelete;
     std::function<void(int)> m_headerClick;
     std::function<void(GridDataError &)> m_dataError;
+    std::function<void(int)> m_withWrite;
     std::function<void(int)> m_cellButton;
     std::function<void()> m_dblClick;
     std::function<void()> m_click;

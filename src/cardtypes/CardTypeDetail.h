@@ -1,0 +1,36 @@
+#pragma once
+#include "core/data/Refusal.h"
+#include "core/ui/GridColumn.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The per-type rows of the card type detail window: the items a new card carries, and the code
+// lists of the discount rules and pay ratios.
+namespace CardTypeDetail {
+
+inline constexpr int kItemRows = 12;
+
+// one screen row of the items tab; an empty priceId is "(无)" (the row takes no part)
+struct ItemRow {
+    QString priceId;
+    bool gift = false;
+    QString quantity;
+    QString price;
+    QString book;
+};
+// the checks of a save, rows 1 to 12 in order; the focus names "数量n", "标准单价n" or "帐面金额n"
+Check checkItems(const QList<ItemRow> &rows);
+// replaces the rows shown (their ids) by the rows that take part, in one transaction; answers the
+// ids of the rows inserted (shown from now on). Rows of the type that were not shown stay.
+QList<qint64> saveItems(const QString &cardType, const QList<qint64> &shownIds, const QList<ItemRow> &rows);
+
+// the name list of a code list: names of the known codes in list order, joined by ","; a text
+// without commas is one code
+QString nameList(const QString &codeList, const QList<GridValueItem> &names);
+// refuses a code list wider than its column (GBK bytes of the declared varchar width)
+Check fitsColumn(const QString &table, const QString &column, const QString &text, const QString &caption);
+
+} // namespace CardTypeDetail
