@@ -12,6 +12,7 @@
 #include "packages/PackagesWindows.h"
 #include "rooms/RoomsWindows.h"
 #include "surcharges/SurchargesWindows.h"
+#include "techattendance/TechAttendanceWindows.h"
 
 #include <QApplication>
 #include <memory>
@@ -28,6 +29,7 @@ static void registerWindows()
     registerRoomsWindows();
     registerPackagesWindows();
     registerSurchargesWindows();
+    registerTechAttendanceWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.

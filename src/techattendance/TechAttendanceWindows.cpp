@@ -1,0 +1,9 @@
+#include "TechAttendanceWindows.h"
+
+#include "core/ui/Windows.h"
+
+using namespace Qt::StringLiterals;
+
+void registerTechAttendanceWindows()
+{
+}
