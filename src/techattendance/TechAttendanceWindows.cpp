@@ -1,6 +1,8 @@
 #include "TechAttendanceWindows.h"
 
 #include "frmHoliday.h"
+#include "frmHoliday_Add.h"
+#include "frmQHoliday.h"
 
 #include "core/ui/Windows.h"
 
@@ -9,4 +11,6 @@ using namespace Qt::StringLiterals;
 void registerTechAttendanceWindows()
 {
     Windows::registerWindow(u"frmHoliday"_s, [] { return new frmHoliday; });
+    Windows::registerWindow(u"frmHoliday_Add"_s, [] { return new frmHoliday_Add; });
+    Windows::registerWindow(u"frmQHoliday"_s, [] { return new frmQHoliday; });
 }
