@@ -1,5 +1,6 @@
 #include "TechAttendanceWindows.h"
 
+#include "frmEMP_Penalty.h"
 #include "frmHoliday.h"
 #include "frmHoliday_Add.h"
 #include "frmQHoliday.h"
@@ -13,4 +14,5 @@ void registerTechAttendanceWindows()
     Windows::registerWindow(u"frmHoliday"_s, [] { return new frmHoliday; });
     Windows::registerWindow(u"frmHoliday_Add"_s, [] { return new frmHoliday_Add; });
     Windows::registerWindow(u"frmQHoliday"_s, [] { return new frmQHoliday; });
+    Windows::registerWindow(u"frmEMP_Penalty"_s, [] { return new frmEMP_Penalty; });
 }
