@@ -162,4 +162,54 @@ std::optional<Refusal> cancel(qint64 id, bool sawAudited)
     return std::nullopt;
 }
 
+std::optional<Refusal> checkEntry(const EntryInput &in)
+{
+    if (DBConn().query(u"Select EmpCode From Employee Where EmpCode=? and OutJobDate is Null"_s, {in.code}).isEmpty())
+        return Refusal{u"此工号不存在或已离职，请重新输入！"_s, u"code"_s};
+    auto number = [](const QString &text, bool *ok) {
+        *ok = true;
+        return text.isEmpty() ? 0.0 : text.trimmed().toDouble(ok);
+    };
+    bool ok = false;
+    const double money = number(in.money, &ok);
+    if (!ok)
+        return Refusal{u"输入的金额非法，请重新输入!"_s, u"money"_s};
+    const double score = number(in.score, &ok);
+    if (!ok)
+        return Refusal{u"输入的分数非法，请重新输入!"_s, u"score"_s};
+    if (money < 0 || score < 0)
+        return Refusal{u"输入的金额或分数不能为负数!"_s, {}};
+    if (money <= 0 && score <= 0)
+        return Refusal{u"金额与分数不能同时为0!"_s, {}};
+    if (in.reason.isEmpty())
+        return Refusal{u"原因不能为空!"_s, u"reason"_s};
+    return std::nullopt;
+}
+
+qint64 addEntry(const NewEntry &e)
+{
+    return DBConn().insertIdentity(
+        u"insert into Emp_Penalty (PenaltyType,EmpCode,Penalty_Money,Penalty_Score,Penalty_Reason,Penalty_Date,"
+        "Sanction_User,DisposeTxt,UserCode,ModiTime) values (?,?,?,?,?,?,?,?,?,?)"_s,
+        {e.mode, e.code, qAbs(e.money), qAbs(e.score), e.reason, e.date.addMSecs(-e.date.time().msec()), e.handler,
+         e.disposal, loginUser(), QDateTime::fromString(GetServerTime(), ServerTime::kFormat)});
+}
+
+std::optional<Refusal> saveDisposal(qint64 id, const QString &disposal)
+{
+    Transaction tx;
+    const auto row = stamps(id);
+    if (!row)
+        return Refusal{kNotFound, {}};
+    switch (stateOf(row->value(0), row->value(1))) {
+    case State::Void: return Refusal{kVoidNoChange, {}};
+    case State::Audited: return Refusal{kAuditedNoChange, {}};
+    case State::NotAudited: break;
+    }
+    DBConn().exec(u"update Emp_Penalty set DisposeTxt=?,UserCode=?,ModiTime=? where ID=?"_s,
+                  {disposal, loginUser(), QDateTime::fromString(GetServerTime(), ServerTime::kFormat), id});
+    tx.commit();
+    return std::nullopt;
+}
+
 }

@@ -47,6 +47,24 @@ std::optional<Refusal> affirm(qint64 id);
 // Voids the entry that the operator saw not void (audited or not, as `sawAudited` says).
 std::optional<Refusal> cancel(qint64 id, bool sawAudited);
 
+// ---- the entry dialog
+struct EntryInput {
+    QString code, money, score, reason;
+};
+// the six checks in their order; the focus names "code", "money", "score", "reason". Throws DbError.
+std::optional<Refusal> checkEntry(const EntryInput &in);
+struct NewEntry {
+    int mode = 0;
+    QString code, reason, handler, disposal;
+    double money = 0, score = 0;     // stored as their absolute values
+    QDateTime date;
+};
+// the new row's id. Throws DbError (a text over its column's width included).
+qint64 addEntry(const NewEntry &e);
+// Writes the handling result of an entry that is still there and neither audited nor void (read again
+// under the write lock), with the operator and the time. Throws DbError.
+std::optional<Refusal> saveDisposal(qint64 id, const QString &disposal);
+
 inline const QString kVoidNoChange = QStringLiteral("已作废，不可以操作！");
 inline const QString kAuditedNoChange = QStringLiteral("已审核，不能再更改！");
 inline const QString kAuditedTwice = QStringLiteral("已审核，不可以重复审核！");

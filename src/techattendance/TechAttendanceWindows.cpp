@@ -1,6 +1,8 @@
 #include "TechAttendanceWindows.h"
 
 #include "frmEMP_Penalty.h"
+#include "frmEMP_Penalty_Add.h"
+#include "frmEMP_Penalty_Print.h"
 #include "frmHoliday.h"
 #include "frmHoliday_Add.h"
 #include "frmQHoliday.h"
@@ -15,4 +17,6 @@ void registerTechAttendanceWindows()
     Windows::registerWindow(u"frmHoliday_Add"_s, [] { return new frmHoliday_Add; });
     Windows::registerWindow(u"frmQHoliday"_s, [] { return new frmQHoliday; });
     Windows::registerWindow(u"frmEMP_Penalty"_s, [] { return new frmEMP_Penalty; });
+    Windows::registerWindow(u"frmEMP_Penalty_Add"_s, [] { return new frmEMP_Penalty_Add; });
+    Windows::registerWindow(u"frmEMP_Penalty_Print"_s, [] { return new frmEMP_Penalty_Print; });
 }
