@@ -135,8 +135,12 @@ void frmEMP_Penalty::showEvent(QShowEvent *e)
 void frmEMP_Penalty::changeEvent(QEvent *e)
 {
     FunctionWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) {
+        const QVariant id = m_grid->rowCount() > 0 ? m_grid->value(u"ID"_s) : QVariant();
         runQuery();
+        if (!id.isNull())
+            showEntry(id.toLongLong());
+    }
 }
 
 PenaltyRules::Filter frmEMP_Penalty::filter() const

@@ -7,6 +7,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
+#include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void loadFailureKeepsRows();
     void summaryNeedsPeriod();
     void summaryStaging();
+    void otherKeys();
 
 private:
     static QString at(int days, int secs = 0)
@@ -85,6 +88,7 @@ void TstLeaveRegister::init()
 void TstLeaveRegister::cleanup()
 {
     ReportEngine::setPreviewHook({});
+    setGridPreviewHook({});
     WindowTest::cleanup();
 }
 
@@ -124,7 +128,10 @@ void TstLeaveRegister::defaultListing()
     QCOMPARE(w->counterLabel()->text(), u"当前记录:1/2"_s);
     QCOMPARE(w->reasonBox()->currentText(), u"(全部)"_s);
     QCOMPARE(w->statusBox()->currentIndex(), -1);
-    QCOMPARE(w->periodPicker(1)->dateTime().toString(ServerTime::kFormat), at(2));
+    // the pickers: server time -10 days to +2 days, and to +1 day
+    QCOMPARE(w->periodPicker(0)->dateTime().secsTo(w->periodPicker(1)->dateTime()), 12 * 86400);
+    QCOMPARE(w->entryPicker(0)->dateTime().secsTo(w->entryPicker(1)->dateTime()), 11 * 86400);
+    QVERIFY(qAbs(w->periodPicker(1)->dateTime().secsTo(QDateTime::fromString(at(2), ServerTime::kFormat))) <= 2);
 }
 
 void TstLeaveRegister::periodBounds()
@@ -322,6 +329,39 @@ void TstLeaveRegister::summaryStaging()
              w->periodPicker(0)->dateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) + u"至"_s
                  + w->periodPicker(1)->dateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) + u" 技师考勤汇总表"_s);
     QCOMPARE(printedRows, 2);
+}
+
+void TstLeaveRegister::otherKeys()
+{
+    open();
+    QStringList opened;
+    QVariant monthParam;
+    bool addParamEmpty = false;
+    intercept([&](const QString &name, Windows::Mode) {
+        opened << name;
+        if (name == u"frmRealWork"_s)
+            monthParam = g().FormParam;
+        if (name == u"frmHoliday_Add"_s) {
+            addParamEmpty = g().FormParam.toString().isEmpty();
+            add(u"007"_s, u"病假"_s, at(-1), at(1), at(0));   // what the dialog saved
+            g().FormParam = u"OK"_s;
+        }
+        return true;
+    });
+    clickTool(u"add"_s);
+    QVERIFY(addParamEmpty);
+    QCOMPARE(listed(), QStringList{u"007"_s});
+    clickTool(u"MonthRep"_s);
+    QCOMPARE(opened, (QStringList{u"frmHoliday_Add"_s, u"frmRealWork"_s}));
+    QCOMPARE(monthParam.toString(), u"Holiday"_s);
+    QString header, footer;
+    setGridPreviewHook([&](const QList<PrintPage> &, const GridPrintSettings &s) {
+        header = s.header;
+        footer = s.footer;
+    });
+    w->toolButton(u"ExportFile"_s)->menu()->actions().at(0)->trigger();
+    QCOMPARE(header, u"技师考勤管理"_s);
+    QCOMPARE(footer, u"\\tPage: \\p"_s);
 }
 
 QB_TEST_MAIN(TstLeaveRegister)
