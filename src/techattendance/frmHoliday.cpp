@@ -312,8 +312,7 @@ void frmHoliday::voidRecord()
     const QVariant id = m_grid->value(u"id"_s);
     if (id.toString().isEmpty())
         return;
-    if (!m_grid->text(u"状态"_s).isEmpty()
-        || LeaveLock::stateOf(m_grid->value(u"状态"_s), QVariant()) == LeaveLock::State::Void) {
+    if (LeaveLock::stateOf(m_grid->value(u"状态"_s), QVariant()) == LeaveLock::State::Void) {
         Messages::warning(this, u"此考勤单已作废，无须再重做作废处理!"_s, windowTitle());
         return;
     }
@@ -337,7 +336,8 @@ void frmHoliday::returnRecord()
 {
     if (m_grid->value(u"id"_s).toString().isEmpty())
         return;
-    if (!m_grid->value(u"销假时间"_s).toString().isEmpty() || !m_grid->value(u"状态"_s).toString().isEmpty())
+    // a returned row, or one whose state cell shows text (void); a stored 0 shows nothing
+    if (!m_grid->value(u"销假时间"_s).toString().isEmpty() || !m_grid->text(u"状态"_s).isEmpty())
         return;
     const QString code = m_grid->value(u"工号"_s).toString();
     if (!ask(u"是否要确认工号"_s + code + u"请假返回？"_s))

@@ -232,7 +232,7 @@ void TstLeaveRegister::treeFiltersTheGrid()
 void TstLeaveRegister::returnByCellButton()
 {
     DBConn().exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value) values ('钟房','技师考勤结束后的钟房排钟顺序处理模式','0')"_s);
-    add(u"001"_s, u"病假"_s, at(-1), at(1), at(-1));
+    add(u"001"_s, u"病假"_s, at(-1), at(1), at(-1), 0);   // a stored 0 is valid
     open();
     w->CheckEmpHolidayStatus(u"001"_s);
     QCOMPARE(TestDb::rows(u"select count(*) from Lock_House_Emp"_s), QStringList{u"1"_s});
