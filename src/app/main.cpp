@@ -14,6 +14,7 @@
 #include "rooms/RoomsWindows.h"
 #include "surcharges/SurchargesWindows.h"
 #include "technicians/TechnicianWindows.h"
+#include "techattendance/TechAttendanceWindows.h"
 
 #include <QApplication>
 #include <memory>
@@ -32,6 +33,7 @@ static void registerWindows()
     registerSurchargesWindows();
     registerTechnicianWindows();
     registerCardTypesWindows();
+    registerTechAttendanceWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.

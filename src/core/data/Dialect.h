@@ -41,6 +41,8 @@ public:
     QString collated(const QString &expr) const;
     // a datetime expression as "yyyy-mm-dd hh:mm:ss" text
     QString dateTimeText(const QString &expr) const;
+    // the first 19 characters of a datetime's text, "yyyy-mm-dd hh:mm:ss": compared as text to the second
+    QString secondsText(const QString &expr) const;
     // a read that holds its rows until the transaction ends (after the table name)
     QString lockHint() const;
     // DDL pieces

@@ -9,9 +9,16 @@ RecordsetModel::RecordsetModel(QObject *parent) : QAbstractTableModel(parent) {}
 void RecordsetModel::bindFields()
 {
     if (m_autoColumns) {
-        m_cols.clear();
-        for (const QString &f : m_rs.fieldNames())
-            m_cols.append(GridColumn(f, f));
+        // the same fields keep their columns, so what GridColumnSetup set survives a refresh or a sort
+        const QStringList names = m_rs.fieldNames();
+        bool same = m_cols.size() == names.size();
+        for (int i = 0; same && i < names.size(); ++i)
+            same = m_cols.at(i).field == names.at(i);
+        if (!same) {
+            m_cols.clear();
+            for (const QString &f : names)
+                m_cols.append(GridColumn(f, f));
+        }
     }
     m_fieldOf.clear();
     for (const GridColumn &c : m_cols)

@@ -1,0 +1,74 @@
+#pragma once
+#include "core/data/QueryConditions.h"
+#include "core/data/Refusal.h"
+
+#include <QDateTime>
+#include <optional>
+
+// Technicians' penalties (PenaltyType 0) and rewards (1): the register's filters, its totals and the
+// audit and void stamps.
+namespace PenaltyRules {
+
+enum class State { NotAudited, Audited, Void };
+// decided by the two stamp times alone
+State stateOf(const QVariant &affirmTime, const QVariant &cancelTime);
+
+inline const QString kStates[] = {QStringLiteral("(全部)"), QStringLiteral("已审核"), QStringLiteral("未审核"),
+                                  QStringLiteral("已作废"), QStringLiteral("未作废")};
+
+struct Filter {
+    int mode = 0;
+    QDateTime from, to;          // Penalty_Date
+    QString code;                // trimmed before use
+    QString state;
+    bool byEntry = false;        // 登记时间
+    QDateTime entryFrom, entryTo;
+};
+
+// the list's condition (values bound), without the order
+QueryCondition listCondition(const Filter &f);
+// the report's selection formula of the same filters (a quote in the code doubled)
+QString selectionFormula(const Filter &f);
+// the totals' condition: of the states only "已作废" and "未作废" count
+QueryCondition totalsCondition(const Filter &f);
+
+struct Totals {
+    double validMoney = 0, validScore = 0, voidMoney = 0, voidScore = 0;
+};
+// sums of the valid and the void entries under a condition. Throws DbError.
+Totals totals(const QueryCondition &c);
+// "有效金额：a  有效分数：b   已作废金额：c  已作废分数：d"
+QString totalsText(const Totals &t);
+
+// Audits the entry that the operator saw not audited and not void: the stamps are read again and
+// written only when they are still empty. Answers the refusal when the entry is gone or changed.
+// Throws DbError.
+std::optional<Refusal> affirm(qint64 id);
+// Voids the entry that the operator saw not void (audited or not, as `sawAudited` says).
+std::optional<Refusal> cancel(qint64 id, bool sawAudited);
+
+// ---- the entry dialog
+struct EntryInput {
+    QString code, money, score, reason;
+};
+// the six checks in their order; the focus names "code", "money", "score", "reason". Throws DbError.
+std::optional<Refusal> checkEntry(const EntryInput &in);
+struct NewEntry {
+    int mode = 0;
+    QString code, reason, handler, disposal;
+    double money = 0, score = 0;     // stored as their absolute values
+    QDateTime date;
+};
+// the new row's id. Throws DbError (a text over its column's width included).
+qint64 addEntry(const NewEntry &e);
+// Writes the handling result of an entry that is still there and neither audited nor void (read again
+// under the write lock), with the operator and the time. Throws DbError.
+std::optional<Refusal> saveDisposal(qint64 id, const QString &disposal);
+
+inline const QString kVoidNoChange = QStringLiteral("已作废，不可以操作！");
+inline const QString kAuditedNoChange = QStringLiteral("已审核，不能再更改！");
+inline const QString kAuditedTwice = QStringLiteral("已审核，不可以重复审核！");
+inline const QString kVoidTwice = QStringLiteral("此记录已作废，当前操作无效！");
+inline const QString kNotFound = QStringLiteral("未找到记录，操作无效！");
+
+}

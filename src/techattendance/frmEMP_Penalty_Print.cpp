@@ -1,0 +1,131 @@
+#include "frmEMP_Penalty_Print.h"
+
+#include "PenaltyRules.h"
+
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/ServerTime.h"
+#include "core/report/ReportEngine.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kPickerFormat = u"yyyy-MM-dd HH:mm"_s;
+}
+
+frmEMP_Penalty_Print::frmEMP_Penalty_Print(QWidget *parent)
+    : FunctionWindow(g().PenaltyMode == 1 ? u"技师奖励统计"_s : u"技师罚款统计"_s, parent), m_mode(g().PenaltyMode == 1 ? 1 : 0)
+{
+    setObjectName(u"frmEMP_Penalty_Print"_s);
+    toolBar()->hide();
+    QString start, end;
+    GetWorkDayRange(start, end);
+    QWidget *panel = queryPanel();
+    auto *periodLabel = new QLabel(m_mode == 1 ? u"奖励时间"_s : u"罚款时间"_s, panel);
+    panel->layout()->addWidget(periodLabel);
+    for (int i = 0; i < 2; ++i) {
+        m_period[i] = new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel);
+        m_period[i]->setDisplayFormat(kPickerFormat);
+        m_period[i]->setCalendarPopup(true);
+        m_period[i]->setAccessibleName(periodLabel->text() + (i == 0 ? u" 从"_s : u" 至"_s));
+        panel->layout()->addWidget(m_period[i]);
+        if (i == 0)
+            panel->layout()->addWidget(new QLabel(u"至"_s, panel));
+    }
+    m_state = addQueryField(u"状态"_s, new QComboBox(panel));
+    m_state->addItems({u"已审核"_s, u"未审核"_s});
+    m_state->setCurrentIndex(0);
+    // shown as designed; no behaviour depends on them
+    auto *byFrame = new QGroupBox(panel);
+    auto *byLayout = new QHBoxLayout(byFrame);
+    const QString by[2] = {u"按技师"_s, u"按事由"_s};
+    for (int i = 0; i < 2; ++i) {
+        m_by[i] = new QRadioButton(by[i], byFrame);
+        m_by[i]->setAccessibleName(by[i]);
+        byLayout->addWidget(m_by[i]);
+    }
+    m_by[0]->setChecked(true);
+    panel->layout()->addWidget(byFrame);
+    auto button = [&](const QString &caption, auto handler) {
+        auto *b = new QPushButton(caption, panel);
+        b->setAccessibleName(caption);
+        connect(b, &QPushButton::clicked, this, handler);
+        panel->layout()->addWidget(b);
+        return b;
+    };
+    m_run = button(u"统计"_s, [this] { runStatistics(); });
+    m_print = button(u"打印"_s, [this] { print(); });
+    button(u"退出"_s, [this] { close(); });
+
+    m_grid = addGrid();
+    m_grid->setReadOnly();
+    m_grid->onColumnSetup([this] {
+        if (m_grid->columnCount() < 2)
+            return;
+        const int widths[2] = {twipsToPixels(2000), twipsToPixels(8900)};
+        for (int c = 0; c < 2; ++c) {
+            m_grid->column(c).width(widths[c]);
+            m_grid->view()->setColumnWidth(c, widths[c]);
+        }
+    });
+    setRecordCounter(m_grid, RecordCounter::Plain);
+    m_totals = new QLabel(this);
+    m_totals->setAccessibleName(u"合计"_s);
+    statusBar()->addWidget(m_totals, 1);
+    setFitToMainWindow();
+}
+
+void frmEMP_Penalty_Print::runStatistics()
+{
+    PenaltyRules::Filter f;
+    f.mode = m_mode;
+    f.from = m_period[0]->dateTime();
+    f.to = m_period[1]->dateTime();
+    f.state = m_state->currentText();
+    const QueryCondition c = PenaltyRules::listCondition(f);
+    // the void entries of the period and kind, whatever the state chosen
+    PenaltyRules::Filter all = f;
+    all.state.clear();
+    try {
+        Recordset rs = DBConn().query(u"select EmpCode as 技师工号,Penalty_Reason as 事由,sum(Penalty_Money) as 金额,"
+                                      "sum(Penalty_Score) as 分数 From Emp_Penalty"_s
+                                          + c.where() + u" Group by EmpCode,Penalty_Reason order by EmpCode"_s,
+                                      c.params);
+        const PenaltyRules::Totals valid = PenaltyRules::totals(c);
+        const PenaltyRules::Totals voided = PenaltyRules::totals(PenaltyRules::totalsCondition(all));
+        m_grid->setRecordset(rs);
+        m_formula = PenaltyRules::selectionFormula(f);
+        m_hasRun = true;
+        m_totals->setText(PenaltyRules::totalsText({valid.validMoney, valid.validScore, voided.voidMoney, voided.voidScore}));
+    } catch (const DbError &e) {
+        errorBox(u"统计时出错，原因："_s, e.text());
+    }
+}
+
+void frmEMP_Penalty_Print::print()
+{
+    // before the first run the print would hold every row: run the period's statistics first
+    if (!m_hasRun) {
+        runStatistics();
+        if (!m_hasRun)
+            return;
+    }
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Emp_Penalty_EmpPrint.rpt"_s));
+    r.setFormula(0, u"RTitle='"_s + m_period[0]->dateTime().toString(kPickerFormat) + u" 至 "_s
+                        + m_period[1]->dateTime().toString(kPickerFormat) + u"统计技师"_s
+                        + (m_mode == 1 ? u"奖励"_s : u"罚款"_s) + u"报表'"_s);
+    r.setSelectionFormula(m_formula);
+    printReport(this, r, ReportText::NotFoundNotDone, ReportText::NotCompleted);
+}
