@@ -104,7 +104,7 @@ QToolBar *frmCard_Type_Detail::addToolBar(QWidget *page, QList<QAction *> &actio
     for (const auto &[key, caption] : tools) {
         QAction *a = bar->addAction(caption);
         a->setObjectName(key);
-        connect(a, &QAction::triggered, this, [handler, key] { handler(key); });
+        connect(a, &QAction::triggered, this, [handler, k = key] { handler(k); });
         actions << a;
     }
     return bar;

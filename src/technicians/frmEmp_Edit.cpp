@@ -31,7 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString Caption = u"技师详细信息"_s;
-const QColor DarkRed(128, 0, 0);
 const QDate NoDate(1900, 1, 1);
 
 QDate dateOf(const QVariant &v)

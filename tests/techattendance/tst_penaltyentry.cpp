@@ -214,7 +214,7 @@ void TstPenaltyEntry::tooLongTextWritesNothing()
     typeText(w->disposalBox(), QString(26, u'罚'));   // 52 bytes for a column of 50
     Messages::script({Messages::AnsYes});
     QStringList found;   // the guard sees what the server would refuse; the embedded database refuses it too
-    Database::setGuardReporter([&](const QString &f, const std::source_location &) { found << f; });
+    Database::setGuardReporter([&](const QString &f, const SourceWhere &) { found << f; });
     confirm();
     TestDb::installGuardReporter();
     QCOMPARE(found.size(), 1);

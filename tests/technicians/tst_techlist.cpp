@@ -169,7 +169,6 @@ void TstTechList::leftTechnicianIsLockedAndYellow()
     open();
     DataGrid *grid = w->grid();
     const int left = rowOf(u"技师号"_s, u"002"_s);
-    GridStyle style;
     QCOMPARE(grid->model()->data(grid->model()->index(left, 1), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
     QVERIFY(grid->model()->data(grid->model()->index(0, 1), Qt::BackgroundRole).value<QColor>() != QColor(255, 255, 0));
     GridDriver::clickCell(grid, left, u"技师姓名"_s);
