@@ -4,6 +4,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "login/LoginService.h"
 #include "login/frmLogin.h"
 #include "support/TestDb.h"
 
@@ -62,5 +63,5 @@ inline void isolateLoginTests(QTemporaryDir &settingsDir)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     Messages::setScripted(true);
-    frmLogin::setProgramEnd([] {});
+    LoginService::setProgramEnd([] {});
 }

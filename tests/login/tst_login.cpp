@@ -48,7 +48,7 @@ void TstLogin::initTestCase()
 void TstLogin::init()
 {
     Messages::clear();
-    frmLogin::resetProgramEnded();
+    LoginService::resetProgramEnded();
     QSettings(u"Quarnel"_s, u"Quarnel"_s).clear();
 }
 
@@ -85,7 +85,7 @@ void TstLogin::autologinWritesLogsRow()
     QVERIFY(QDateTime::fromString(logs.text(u"LoginTime"_s), u"yyyy-MM-dd hh:mm:ss"_s).isValid());
 
     login.Logout();
-    QVERIFY(frmLogin::programEnded());
+    QVERIFY(LoginService::programEnded());
     QCOMPARE(f.count(u"select count(*) from Logs where LogOutTime is not null"_s), 1);
 }
 
@@ -132,7 +132,7 @@ void TstLogin::checkLogin()
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::lastText(), message);
     QCOMPARE(Messages::shown().last().title, title == u"caption"_s ? login.windowTitle() : title);
-    QVERIFY(!frmLogin::programEnded());
+    QVERIFY(!LoginService::programEnded());
     // nothing was changed by the attempt
     QCOMPARE(f.count(u"select count(*) from Users where Availability=1"_s), 3);
     if (code == u"002"_s)
@@ -151,10 +151,10 @@ void TstLogin::threeFailuresEndTheProgram()
     typeLogin(login, u"ab1"_s, u"abc"_s);
     QVERIFY(Messages::lastText().startsWith(u"登录时出现错误！原因：\n"_s));
     QCOMPARE(Messages::shown().last().icon, Messages::Critical);
-    QVERIFY(!frmLogin::programEnded());
+    QVERIFY(!LoginService::programEnded());
     DBConn().exec(u"alter table Users_away rename to Users"_s);
     typeLogin(login, u"002"_s, u"x"_s);
-    QVERIFY(frmLogin::programEnded());
+    QVERIFY(LoginService::programEnded());
     QCOMPARE(Messages::lastText(), u"工号或密码输错三次, 你无权使用本系统!"_s);
     QCOMPARE(Messages::shown().last().title, u"Login"_s);
     QVERIFY(!login.LogOK);
@@ -459,9 +459,9 @@ void TstLogin::closeBeforeLogin()
     QTest::mouseClick(button(&login, "cmdCancel"), Qt::LeftButton);
     QVERIFY(!login.LogOK);
     QVERIFY(!login.isVisible());
-    QVERIFY(!frmLogin::programEnded());
+    QVERIFY(!LoginService::programEnded());
     login.close();
-    QVERIFY(frmLogin::programEnded());
+    QVERIFY(LoginService::programEnded());
     QCOMPARE(f.count(u"select count(*) from Logs"_s), 0);
 }
 
@@ -483,7 +483,7 @@ void TstLogin::loginStaysLoadedUntilExit()
     QCOMPARE(f.count(u"select count(*) from Logs where LogOutTime is null"_s), 1);
 
     unloadLogin();
-    QVERIFY(frmLogin::programEnded());
+    QVERIFY(LoginService::programEnded());
     QVERIFY(!Windows::instance(u"frmLogin"_s));
     QCOMPARE(f.count(u"select count(*) from Logs where UserCode='ab1' and LogOutTime is not null"_s), 1);
     QTRY_COMPARE(f.server->connections(), 0);
@@ -530,7 +530,7 @@ void TstLogin::floodingPeerKeepsBufferBounded()
         return sent > 64 * 1024 * 1024;
     }, 20000));
     flood.stop();
-    QVERIFY2(most <= frmLogin::MaxReadBuffer, qPrintable(QString::number(most)));
+    QVERIFY2(most <= ConnectionClient::MaxReadBuffer, qPrintable(QString::number(most)));
     QCOMPARE(sock->state(), QAbstractSocket::ConnectedState);
 }
 

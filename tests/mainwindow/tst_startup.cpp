@@ -110,7 +110,7 @@ void TstStartup::loginToConfirmedExit()
     w->action(u"退出(&X)"_s)->trigger();
     QCOMPARE(Messages::lastText(), u"是否退出系统"_s);
     QCOMPARE(fx.count(u"select count(*) from Logs where UserCode='ab1' and LogOutTime is not null"_s), 1);
-    QVERIFY(frmLogin::programEnded());
+    QVERIFY(LoginService::programEnded());
 }
 
 QB_TEST_MAIN(TstStartup)
