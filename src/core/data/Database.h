@@ -1,5 +1,6 @@
 #pragma once
 #include "core/data/Dialect.h"
+#include "core/data/RecordSource.h"
 #include "core/data/Recordset.h"
 
 #include <QHash>
@@ -33,7 +34,7 @@ struct OdbcParams {
 //
 // Under ctest a guard renders every statement for SQL Server and checks it (SqlGuard): a finding
 // goes to the guard's reporter with the statement and the caller's source line.
-class Database {
+class Database : public RecordSource {
 public:
     using Where = std::source_location;
     static Database &instance();
@@ -127,6 +128,15 @@ public:
     };
 
 private:
+    // what its recordsets read again and write back through
+    Recordset reread(const QString &sql, const QVariantList &params) override { return query(sql, params); }
+    int write(const QString &sql, const QVariantList &params) override { return exec(sql, params); }
+    qint64 writeIdentity(const QString &insertSql, const QVariantList &params) override
+    {
+        return insertIdentity(insertSql, params);
+    }
+    QStringList columnsOf(const QString &table) override { return tableColumns(table); }
+    QString moneyRound(const QString &expr) const override { return dialect().moneyRound(expr); }
     Database() = default;
     static void installBusyHandler(sqlite3 *db);
     void guard(const QString &sql, const QVariantList &params, const Where &at);
