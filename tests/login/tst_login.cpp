@@ -21,6 +21,8 @@ private Q_SLOTS:
     void autologinWritesLogsRow();
     void checkLogin_data();
     void checkLogin();
+    void serviceVerdicts_data();
+    void serviceVerdicts();
     void threeFailuresEndTheProgram();
     void ownPasswordReplacesInitial();
     void replies_data();
@@ -139,6 +141,35 @@ void TstLogin::checkLogin()
     QCOMPARE(f.count(u"select count(*) from Users where Availability=1"_s), 3);
     if (code == u"002"_s)
         QCOMPARE(loginUser(), u"002"_s);
+}
+
+// the checks without a window: which refusal, and the box the window puts the cursor in
+void TstLogin::serviceVerdicts_data()
+{
+    using V = LoginService::Verdict;
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("passes") << "ab1" << "abc" << int(V::Passed) << "";
+    QTest::newRow("apostrophe") << "a'b" << "abc" << int(V::UnknownCode) << "";
+    QTest::newRow("no such code") << "zz9" << "abc" << int(V::NoSuchCode) << LoginService::CodeBox;
+    QTest::newRow("wrong password") << "ab1" << "abd" << int(V::WrongPassword) << LoginService::PasswordBox;
+    QTest::newRow("no right") << "002" << "x" << int(V::NoRight) << "";
+}
+
+void TstLogin::serviceVerdicts()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, password);
+    QFETCH(int, kind);
+    QFETCH(QString, focus);
+    LoginFixture f(*db);
+    const LoginService::Verdict v = LoginService::check(code, password);
+    QCOMPARE(int(v.kind), kind);
+    QCOMPARE(v.refusal.has_value(), kind != int(LoginService::Verdict::Passed));
+    QCOMPARE(v.refusal ? v.refusal->focus : QString(), focus);
+    QVERIFY(Messages::shown().isEmpty());
 }
 
 void TstLogin::threeFailuresEndTheProgram()
