@@ -65,7 +65,7 @@ Outcome beforeCellUpdate(Cells &row, int editedColumn, const Context &ctx)
     auto set = [&](const char *caption, const QString &v) { row.setText(QString::fromUtf8(caption), v); };
 
     if (row.text(u"项目代码"_s).trimmed().isEmpty())
-        return Outcome{Outcome::Refuse, u"项目代码不能为空！"_s, QString()};
+        return Outcome{Refusal{u"项目代码不能为空！"_s, QString()}, QString()};
 
     if (empty("默认钟数"))
         set("默认钟数", u"1"_s);
@@ -75,9 +75,9 @@ Outcome beforeCellUpdate(Cells &row, int editedColumn, const Context &ctx)
         set("助记码", name.isEmpty() ? QString() : ctx.initials(name));
     }
     if (editedColumn == 2 && empty("排序号"))
-        return Outcome{Outcome::WriteNull, QString(), u"SortNO"_s};
+        return Outcome{std::nullopt, u"SortNO"_s};
     if (editedColumn == 3 && empty("项目类别"))
-        return Outcome{Outcome::WriteNull, QString(), u"PriceType"_s};
+        return Outcome{std::nullopt, u"PriceType"_s};
 
     const bool othersZero = num("团体价") == 0 && num("会员价") == 0 && num("套票价") == 0;
     if (editedColumn == 5) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/data/Refusal.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -23,14 +25,12 @@ public:
     virtual void setText(const QString &caption, const QString &text) = 0;
 };
 
+// What the rules answer: nothing set commits the edited cell (the row was stamped); a refusal
+// keeps the old text and is shown; a null field is written Null with the stamp at once, and the
+// old text is kept.
 struct Outcome {
-    enum Kind {
-        Accept,     // commit the edited cell (the row was stamped)
-        Refuse,     // keep the old text and show `message`
-        WriteNull   // write Null into `field` with the stamp at once, and keep the old text
-    } kind = Accept;
-    QString message;
-    QString field;
+    Check refusal;
+    QString nullField;
 };
 
 struct Context {

@@ -25,14 +25,12 @@ QList<Type> readTypes(const QString &sql)
     return out;
 }
 
-// the segment after the highest one in use among siblings; above 999 is refused
-QString segmentAfter(const QString &highest, CodeError *error)
+// the segment after the highest one in use among siblings; above 999 is refused (empty)
+QString segmentAfter(const QString &highest)
 {
     const QString next = NextCode(highest);
-    if (TextUtil::leadingNumber(next) > 999 || next.size() != SegmentLength) {
-        *error = CodeError::SegmentTooLarge;
+    if (TextUtil::leadingNumber(next) > 999 || next.size() != SegmentLength)
         return QString();
-    }
     return next;
 }
 
@@ -59,9 +57,18 @@ QString message(CodeError e)
     case CodeError::SelfParent: return u"不能选择本身作为父类"_s;
     case CodeError::UnderOwnDescendant: return u"不可以将上级类别迁到下级类别之下"_s;
     case CodeError::TypeMissing: return u"该类别已被删除！"_s;
-    case CodeError::None: break;
     }
     return QString();
+}
+
+Refusal refusal(CodeError e)
+{
+    return Refusal{message(e), QString()};
+}
+
+bool isParentMissing(const Check &r)
+{
+    return r && r->message == message(CodeError::ParentMissing);
 }
 
 QString parentCode(const QString &layer)
@@ -104,76 +111,65 @@ QList<Node> place(const QList<Type> &ordered)
     return out;
 }
 
-QString nextCode(const QString &parentCode, CodeError *error)
+Checked<QString> nextCode(const QString &parentCode)
 {
-    *error = CodeError::None;
     Database &db = DBConn();
     const QString len = db.dialect().length(u"Layer"_s);
     QString code;
     if (parentCode.isEmpty()) {
         const QVariant max = db.scalar(
             u"select max(Layer) from PricesType%1 where %2=%3"_s.arg(lockHint(), len).arg(SegmentLength));
-        code = max.isNull() ? u"001"_s : segmentAfter(max.toString(), error);
+        code = max.isNull() ? u"001"_s : segmentAfter(max.toString());
     } else {
         const QVariant max = db.scalar(u"select max(Layer) from PricesType%1 where SUBSTRING(Layer,1,?)=? and %2=?"_s
                                            .arg(lockHint(), len),
                                        {int(parentCode.size()), parentCode, int(parentCode.size()) + SegmentLength});
-        const QString seg = max.isNull() ? u"100"_s : segmentAfter(max.toString().right(SegmentLength), error);
+        const QString seg = max.isNull() ? u"100"_s : segmentAfter(max.toString().right(SegmentLength));
         code = seg.isEmpty() ? QString() : parentCode + seg;
     }
-    if (*error != CodeError::None)
-        return QString();
-    if (code.size() > MaxCodeLength) {
-        *error = CodeError::TooLong;
-        return QString();
-    }
-    return code;
+    if (code.isEmpty())
+        return {QString(), refusal(CodeError::SegmentTooLarge)};
+    if (code.size() > MaxCodeLength)
+        return {QString(), refusal(CodeError::TooLong)};
+    return {code, std::nullopt};
 }
 
-int add(const QString &name, int tno, const QString &parentCode, CodeError *error)
+Checked<int> add(const QString &name, int tno, const QString &parentCode)
 {
     Database &db = DBConn();
     Transaction tx;
-    if (!parentCode.isEmpty() && db.scalar(u"select count(*) from PricesType where Layer=?"_s, {parentCode}).toInt() == 0) {
-        *error = CodeError::ParentMissing;
-        return 0;
-    }
-    const QString code = nextCode(parentCode, error);
-    if (code.isEmpty())
-        return 0;
+    if (!parentCode.isEmpty() && db.scalar(u"select count(*) from PricesType where Layer=?"_s, {parentCode}).toInt() == 0)
+        return {0, refusal(CodeError::ParentMissing)};
+    const Checked<QString> next = nextCode(parentCode);
+    if (next.refusal)
+        return {0, next.refusal};
+    const QString &code = next.value;
     const int id = int(db.insertIdentity(u"insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,%1)"_s
                                              .arg(db.dialect().nowDateTime()),
                                          {name, code, tno, loginUser()}));
     tx.commit();
-    return id;
+    return {id, std::nullopt};
 }
 
-bool move(int id, const QString &name, int tno, const QString &newParentCode, CodeError *error)
+Check move(int id, const QString &name, int tno, const QString &newParentCode)
 {
     Database &db = DBConn();
     Transaction tx;
     const QString old = currentLayer(id);
-    if (old.isEmpty()) {
-        *error = CodeError::TypeMissing;
-        return false;
-    }
+    if (old.isEmpty())
+        return refusal(CodeError::TypeMissing);
     if (!newParentCode.isEmpty()) {
-        if (db.scalar(u"select count(*) from PricesType where Layer=?"_s, {newParentCode}).toInt() == 0) {
-            *error = CodeError::ParentMissing;
-            return false;
-        }
-        if (newParentCode == old) {
-            *error = CodeError::SelfParent;
-            return false;
-        }
-        if (newParentCode.startsWith(old)) {
-            *error = CodeError::UnderOwnDescendant;
-            return false;
-        }
+        if (db.scalar(u"select count(*) from PricesType where Layer=?"_s, {newParentCode}).toInt() == 0)
+            return refusal(CodeError::ParentMissing);
+        if (newParentCode == old)
+            return refusal(CodeError::SelfParent);
+        if (newParentCode.startsWith(old))
+            return refusal(CodeError::UnderOwnDescendant);
     }
-    const QString code = nextCode(newParentCode, error);
-    if (code.isEmpty())
-        return false;
+    const Checked<QString> next = nextCode(newParentCode);
+    if (next.refusal)
+        return next.refusal;
+    const QString &code = next.value;
     // the subtree: each descendant keeps its own tail behind the new code
     Recordset sub = db.query(u"select PriceType, Layer from PricesType where SUBSTRING(Layer,1,?)=? and %1>?"_s
                                  .arg(db.dialect().length(u"Layer"_s)),
@@ -185,7 +181,7 @@ bool move(int id, const QString &name, int tno, const QString &newParentCode, Co
                 .arg(db.dialect().nowDateTime()),
             {name, code, tno, loginUser(), id});
     tx.commit();
-    return true;
+    return std::nullopt;
 }
 
 void rename(int id, const QString &name, int tno)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/data/Refusal.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -21,8 +23,11 @@ struct Node {
 };
 
 // refusals of a new position code
-enum class CodeError { None, SegmentTooLarge, TooLong, ParentMissing, SelfParent, UnderOwnDescendant, TypeMissing };
+enum class CodeError { SegmentTooLarge, TooLong, ParentMissing, SelfParent, UnderOwnDescendant, TypeMissing };
 QString message(CodeError e);
+Refusal refusal(CodeError e);
+// the parent was deleted meanwhile: the caller's tree is out of date
+bool isParentMissing(const Check &r);
 
 QString parentCode(const QString &layer);
 bool isRoot(const QString &layer);
@@ -38,16 +43,16 @@ QList<Node> place(const QList<Type> &ordered);
 // The code a new type under parentCode gets: the root after the highest root, or the parent's
 // code and the segment after its highest child ("100" for the first child). Read inside the
 // caller's transaction.
-QString nextCode(const QString &parentCode, CodeError *error);
+Checked<QString> nextCode(const QString &parentCode);
 
 // Adds a type under parentCode (empty for a root) in one transaction, so that two operators
-// adding at once cannot get the same code; answers the new id, 0 on a refusal.
-int add(const QString &name, int tno, const QString &parentCode, CodeError *error);
+// adding at once cannot get the same code; answers the new id (0 on a refusal).
+Checked<int> add(const QString &name, int tno, const QString &parentCode);
 
 // Moves the type and its subtree under newParentCode (empty for the root level), giving it the
 // next free code there; every descendant keeps its own tail behind the new code. Name, sort
 // number and stamp are written with it. One transaction; items keep their type ids.
-bool move(int id, const QString &name, int tno, const QString &newParentCode, CodeError *error);
+Check move(int id, const QString &name, int tno, const QString &newParentCode);
 
 // Writes name, sort number and stamp, leaving the code as it is.
 void rename(int id, const QString &name, int tno);

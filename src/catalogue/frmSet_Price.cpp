@@ -7,7 +7,6 @@
 #include "PriorityPanel.h"
 
 #include "core/data/Database.h"
-#include "core/data/DbError.h"
 #include "core/report/ExportGrid.h"
 #include "core/data/Globals.h"
 #include "core/report/GridPrintPreview.h"
@@ -177,12 +176,10 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(u"设置项目"_s, 
     m_priority = new PriorityPanel(this);
     connect(m_priority, &PriorityPanel::confirmed, this, [this] {
         QStringList known;
-        try {
+        attempt(u"读取技师工种出错"_s, [&] {
             for (const JobKind &j : readJobKinds())
                 known << j.code;
-        } catch (const DbError &e) {
-            errorBox(u"读取技师工种出错"_s, e.text());
-        }
+        });
         const QString stored = m_grid->value(u"优先排钟工种"_s).toString();
         m_grid->setValue(u"优先排钟工种"_s, CodeList::confirm(m_priority->chosenCodes(), stored, known));
         m_grid->writeRow();
@@ -204,7 +201,7 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(u"设置项目"_s, 
 
 void frmSet_Price::fillMnemonicCodes()
 {
-    try {
+    attempt(u"更新助记码出错"_s, [&] {
         Recordset r = DBConn().queryEditable(
             DBConn().dialect().blanks(u"select PriceID, PriceName, HelpTxt from Prices where PriceName<>'' and COALESCE(HelpTxt,'')=''"_s),
             u"Prices"_s, u"PriceID"_s);
@@ -214,9 +211,7 @@ void frmSet_Price::fillMnemonicCodes()
             r.update();
         }
         tx.commit();
-    } catch (const DbError &e) {
-        errorBox(u"更新助记码出错"_s, e.text());
-    }
+    });
 }
 
 void frmSet_Price::loadItems(const QueryCondition &cond)
@@ -228,13 +223,11 @@ void frmSet_Price::loadItems(const QueryCondition &cond)
     default: where.add(u"COALESCE(TcEnable,0)=0"_s); break;
     }
     where.add(cond);
-    try {
+    attempt(u"读取项目出错"_s, [&] {
         m_grid->setRecordset(DBConn().queryEditable(u"select * from Prices"_s + where.where()
                                                         + u" order by PriceID"_s,
                                                     u"Prices"_s, u"PriceID"_s, where.params));
-    } catch (const DbError &e) {
-        errorBox(u"读取项目出错"_s, e.text());
-    }
+    });
 }
 
 void frmSet_Price::buildTree()
@@ -247,7 +240,7 @@ void frmSet_Price::buildTree()
     allNode->setData(0, KeyRole, AllKey);
     auto *nullNode = new QTreeWidgetItem(m_tree, {m_grouping == 0 ? u"(无 类 别)"_s : u"(无 部 门)"_s});
     nullNode->setData(0, KeyRole, NullKey);
-    try {
+    attempt(u"读取项目类别出错"_s, [&] {
         if (m_grouping == 1) {
             QString sql = DBConn().dialect().blanks(u"select distinct COALESCE(Depart_Name,'') as Depart_Name from Prices"_s);
             if (!all)
@@ -268,24 +261,20 @@ void frmSet_Price::buildTree()
             it->setData(0, KeyRole, u"Sort-%1"_s.arg(n.type.id));
             items.insert(n.type.id, it);
         }
-    } catch (const DbError &e) {
-        errorBox(u"读取项目类别出错"_s, e.text());
-    }
+    });
 }
 
 void frmSet_Price::loadItemTypes()
 {
     QList<GridValueItem> items;
-    try {
+    attempt(u"读取项目类别出错"_s, [&] {
         const QList<PriceTypes::Type> types = PriceTypes::readBySortNumber();
         if (!types.isEmpty()) {
             items.append({0, QString()});
             for (const PriceTypes::Type &t : types)
                 items.append({t.id, t.name});
         }
-    } catch (const DbError &e) {
-        errorBox(u"读取项目类别出错"_s, e.text());
-    }
+    });
     m_grid->setValueItems(u"项目类别"_s, items, true);
 }
 
@@ -299,7 +288,7 @@ void frmSet_Price::treeClick(QTreeWidgetItem *node)
         cond.sql = m_grouping == 0 ? u"(PriceType is null or PriceType=0)"_s
                                    : DBConn().dialect().blanks(u"COALESCE(Depart_Name,'')=''"_s);
     } else if (key.startsWith(u"Sort-"_s)) {
-        try {
+        attempt(u"读取项目类别出错"_s, [&] {
             const QVariant layer = DBConn().scalar(u"select Layer from PricesType where PriceType=?"_s,
                                                    {key.mid(5).toInt()});
             if (!layer.isNull()) {
@@ -307,9 +296,7 @@ void frmSet_Price::treeClick(QTreeWidgetItem *node)
                     + QLatin1String(LikePattern::escapeClause) + u")"_s;
                 cond.params = {LikePattern::startsWith(layer.toString())};
             }
-        } catch (const DbError &e) {
-            errorBox(u"读取项目类别出错"_s, e.text());
-        }
+        });
     } else if (key != AllKey) {
         cond.sql = u"Depart_Name=?"_s;
         cond.params = {key.mid(5)};
@@ -349,24 +336,19 @@ void frmSet_Price::beforeCellUpdate(GridCellUpdate &e)
     PriceRules::Context ctx{loginUser(), [] { return GetServerTime(); },
                             [](const QString &name) { return GetPinyinInitials(name); }};
     const PriceRules::Outcome out = PriceRules::beforeCellUpdate(cells, e.column, ctx);
-    switch (out.kind) {
-    case PriceRules::Outcome::Accept:
-        break;
-    case PriceRules::Outcome::Refuse:
+    if (out.refusal) {
         e.cancel = true;
-        info(out.message);
-        break;
-    case PriceRules::Outcome::WriteNull:
+        refuse(*out.refusal);
+    } else if (!out.nullField.isEmpty()) {
         // written at once, whether or not the operator stays on the row
         e.cancel = true;
         if (const int row = m_grid->currentRow(); row >= 0) {
             Recordset &rs = m_grid->recordset();
-            rs.setValueAt(row, rs.fieldIndex(out.field), QVariant());
+            rs.setValueAt(row, rs.fieldIndex(out.nullField), QVariant());
             rs.setValueAt(row, rs.fieldIndex(u"UserCode"_s), loginUser());
             rs.setValueAt(row, rs.fieldIndex(u"ModiTime"_s), GetServerTime());
             m_grid->writeRowAt(row);
         }
-        break;
     }
 }
 
@@ -378,15 +360,13 @@ bool frmSet_Price::onSavedItem() const
 void frmSet_Price::openPriorityPanel()
 {
     QList<PriorityPanel::Entry> all, offered;
-    try {
+    attempt(u"读取技师工种出错"_s, [&] {
         for (const JobKind &j : readJobKinds()) {
             all.append({j.code, j.name});
             if (j.number > 0)
                 offered.append({j.code, j.name});
         }
-    } catch (const DbError &e) {
-        errorBox(u"读取技师工种出错"_s, e.text());
-    }
+    });
     m_priority->fill(all, offered, CodeList::split(m_grid->value(u"优先排钟工种"_s).toString()));
     m_priority->openPanel();
 }
@@ -394,7 +374,7 @@ void frmSet_Price::openPriorityPanel()
 void frmSet_Price::openListPanel(const QString &caption)
 {
     QList<GridValueItem> lines;
-    try {
+    attempt(u"读取列表出错"_s, [&] {
         if (caption == u"适用技师工种"_s) {
             for (const JobKind &j : readJobKinds())
                 if (j.number > 0 && j.number <= 23)
@@ -403,9 +383,7 @@ void frmSet_Price::openListPanel(const QString &caption)
             lines = GridValues::codedFromQuery(u"select RoleId, RoleName from Roles order by RoleId"_s,
                                                u"  "_s);
         }
-    } catch (const DbError &e) {
-        errorBox(u"读取列表出错"_s, e.text());
-    }
+    });
     // "全选" keeps its tick from one opening to the next
     const bool allTicked = m_lists->selectAllBox(0)->isChecked();
     m_lists->fill(0, lines);

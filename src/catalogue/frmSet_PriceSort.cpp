@@ -6,6 +6,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "core/ui/Refusals.h"
 #include "core/ui/Windows.h"
 
 #include <QAction>
@@ -98,7 +99,7 @@ void frmSet_PriceSort::deleteSelected()
     if (m_selected.isEmpty())
         return;
     const int id = m_selected.toInt();
-    try {
+    ::attempt(this, u"删除出错"_s, [&] {
         const QVariant layer = DBConn().scalar(u"select Layer from PricesType where PriceType=?"_s, {id});
         if (layer.isNull()) {
             Messages::info(this, PriceTypes::message(PriceTypes::CodeError::TypeMissing));
@@ -129,7 +130,5 @@ void frmSet_PriceSort::deleteSelected()
             return;
         }
         buildTree(0);
-    } catch (const DbError &e) {
-        Messages::error(this, u"删除出错"_s, e.text());
-    }
+    });
 }

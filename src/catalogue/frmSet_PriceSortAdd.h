@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/FormWindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -10,28 +10,32 @@ class QTreeWidgetItem;
 
 // Adds an item type (PriceTypeEditID 0) or edits one, choosing its parent in a tree; answers the
 // saved type's id in PriceTypeEditID.
-class frmSet_PriceSortAdd : public QDialog {
+class frmSet_PriceSortAdd : public FormWindow {
     Q_OBJECT
 public:
     explicit frmSet_PriceSortAdd(QWidget *parent = nullptr);
 
-    QLineEdit *Text1 = nullptr;       // 类别名称
-    QLineEdit *Text2 = nullptr;       // 排列序号
-    QComboBox *Combo1 = nullptr;      // 隶属父类
-    QTreeWidget *TreeView1 = nullptr; // parent picker
-    QCheckBox *Check1 = nullptr;      // 更改父类
-    QPushButton *Command1 = nullptr;  // 确 定
-    QPushButton *Command2 = nullptr;  // 取 消
+    QLineEdit *nameBox() const { return m_name; }
+    QLineEdit *sortBox() const { return m_sortNo; }
+    QComboBox *parentBox() const { return m_parentBox; }
+    QTreeWidget *parentTree() const { return m_tree; }
+    QCheckBox *changeParent() const { return m_changeParent; }
+    QPushButton *okButton() const { return m_ok; }
 
-    void save();
-
-private:
-    void buildParentTree();
-    void showTopAnd(QTreeWidgetItem *item);
 protected:
     void showEvent(QShowEvent *e) override;
+
 private:
+    void save();
+    void store();
+    void buildParentTree();
     QTreeWidgetItem *nodeByKey(const QString &key) const;
+    QLineEdit *m_name;
+    QLineEdit *m_sortNo;
+    QComboBox *m_parentBox;
+    QCheckBox *m_changeParent;
+    QTreeWidget *m_tree;
+    QPushButton *m_ok;
     int m_id = 0;
     QString m_layer;
 };

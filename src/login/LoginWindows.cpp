@@ -1,5 +1,6 @@
 #include "LoginWindows.h"
 
+#include "LoginService.h"
 #include "frmLogin.h"
 #include "frmOwnPwd.h"
 #include "frmRoles.h"
@@ -26,7 +27,7 @@ bool runLogin()
     QPointer<frmLogin> guard(login);
     Windows::runModal(login);
     // a login closed by its close box is unloaded: no login then
-    return guard && guard->LogOK && !frmLogin::programEnded();
+    return guard && guard->LogOK && !LoginService::programEnded();
 }
 
 void unloadLogin()

@@ -1,20 +1,18 @@
 #pragma once
+#include "ConnectionClient.h"
 #include "Handshake.h"
 
 #include <QDialog>
 #include <QVariant>
-#include <functional>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTcpSocket;
-class QTimer;
 
-// The login window: asks the connection server for the database, opens it and logs the operator
-// in. Shown modally at start-up; after a login it stays loaded and hidden, keeping the socket and
-// the keepalive, until its unloading ends the program.
+// The login window: asks the connection server for the database (ConnectionClient), opens it and
+// logs the operator in (LoginService). Shown modally at start-up; after a login it stays loaded
+// and hidden, keeping the connection and its keepalive, until its unloading ends the program.
 class frmLogin : public QDialog {
     Q_OBJECT
 public:
@@ -23,30 +21,17 @@ public:
     ~frmLogin() override;
 
     static QString currentCommandLine();
-    static constexpr qint64 MaxReadBuffer = 64 * 1024;
 
     // read by the start-up sequence and saved at login
     bool LogOK = false;
     QVariant ServerName;
     QString ServerPort;
 
-    QString Pass_Encode(const QString &text) const;
-    QString Pass_Decode(const QString &text) const;
-    bool SendData(const QString &SendStr, bool MsgBL);
-    void ConnectToServer();
-    bool OpenDatabase();
-    void CheckLogin();
-
-    // The unloading at shut-down (and by the close box): closes the socket, writes the logout
+    // The unloading at shut-down (and by the close box): closes the connection, writes the logout
     // time of this login and ends the program.
     void Logout();
 
-    // How the program ends (the third failed try, the unloading). Tests replace it.
-    static void setProgramEnd(std::function<void()> f);
-    static bool programEnded();
-    static void resetProgramEnded();
-
-    const Handshake::Key &handshakeKey() const { return m_key; }
+    const Handshake::Key &handshakeKey() const;
     QString statusText() const;
 
 Q_SIGNALS:
@@ -62,42 +47,37 @@ protected:
 private:
     void buildUi();
     void readCommandLine(const QString &commandLine);
+    void connectToServer();
+    void answered(const ConnectionClient::Answer &a);
+    bool openDatabase();
+    void checkLogin();
     void onCheckConnect();
     void onChangeServer(bool ticked);
     void onOk();
     void onOwnPassword();
     void onCancel();
-    void onCheckTick();
-    void onKeepaliveTick();
-    void onReadyRead();
     void failedTry();
     void setStatus(const QString &text);
     void setButtonsEnabled(bool on);
     void endProgram();
 
-    QCheckBox *Check1 = nullptr;
-    QLineEdit *TxtServer = nullptr;
-    QLineEdit *TxtServerPort = nullptr;
-    QPushButton *CMconnect = nullptr;
-    QLineEdit *TxtCode = nullptr;       // Text1(0)
-    QLineEdit *TxtPassword = nullptr;   // Text1(1)
-    QPushButton *cmdOK = nullptr;
-    QPushButton *CmdPassWord = nullptr;
-    QPushButton *cmdCancel = nullptr;
-    QLabel *sbr1 = nullptr;             // the status bar's first panel
-    QTcpSocket *Winsock1 = nullptr;
-    QTimer *TimerCheck = nullptr;
-    QTimer *TimerCom = nullptr;
+    QCheckBox *m_changeServer = nullptr;
+    QLineEdit *m_server = nullptr;
+    QLineEdit *m_port = nullptr;
+    QPushButton *m_checkConnect = nullptr;
+    QLineEdit *m_code = nullptr;
+    QLineEdit *m_password = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_ownPassword = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QLabel *m_status = nullptr;             // the status bar's first panel
+    ConnectionClient *m_client = nullptr;
 
-    QString m_alphabet;
-    Handshake::Key m_key{};
-    QString ConnString;
+    QString m_connString;
     Handshake::Reply m_reply;   // the database fields of the last good reply
-    bool RequestSent = false;
-    quint16 CheckTicks = 0;
-    bool Activated = false;
-    bool ServerFromCommandLine = false;
-    int FailedTries = 0;
-    QString LoginTimeText;
+    bool m_activated = false;
+    bool m_serverFromCommandLine = false;
+    int m_failedTries = 0;
+    QString m_loginTime;
     bool m_loggedOut = false;
 };

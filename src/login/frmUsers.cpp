@@ -181,7 +181,7 @@ bool frmUsers::isOwnCode(const QString &code) const
 bool frmUsers::CheckRoleLevel(int targetRoleId)
 {
     int own = 0, target = 0, top = 0;
-    try {
+    const bool read = attempt(u"读取角色时出错，原因："_s, [&] {
         const QVariant ownRole = DBConn().scalar(u"Select RoleID From Users Where UserCode=?"_s, {loginUser()});
         const int ownRoleId = ownRole.isNull() ? 0 : ownRole.toInt();
         Recordset roles = DBConn().query(u"Select * From Roles"_s);
@@ -198,10 +198,9 @@ bool frmUsers::CheckRoleLevel(int targetRoleId)
                 anyLevel = true;
             }
         }
-    } catch (const DbError &e) {
-        errorBox(u"读取角色时出错，原因："_s, e.text());
+    });
+    if (!read)
         return false;
-    }
     if ((own == 0 && target == 0 && top == 0) || own > target || (own == target && own >= top))
         return true;
     if (own < target)
@@ -282,7 +281,8 @@ bool frmUsers::save()
     const bool codeChanged = code != m_editedCode;
     const QString card = Text1[4]->text();
     Recordset &rs = tdbgrdUsers->recordset();
-    try {
+    // the checks that read the database and the write: false when refused or failed
+    const auto store = [&]() -> bool {
         if (adding || codeChanged) {
             if (!DBConn().query(u"Select UserCode From Users Where UserCode=?"_s, {code}).isEmpty()) {
                 info(u"该工号已存在"_s);
@@ -326,10 +326,11 @@ bool frmUsers::save()
             tdbgrdUsers->refresh();
             throw;
         }
-    } catch (const DbError &e) {
-        errorBox(u"保存时出错，原因："_s, e.text());
+        return true;
+    };
+    bool stored = false;
+    if (!attempt(u"保存时出错，原因："_s, [&] { stored = store(); }) || !stored)
         return false;
-    }
     const int row = rs.absolutePosition() - 1;
     tdbgrdUsers->refresh();
     tdbgrdUsers->setCurrentRow(row);

@@ -6,6 +6,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "core/ui/Refusals.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -114,7 +115,7 @@ QString frmBgManagerRolse::heading() const
 
 void frmBgManagerRolse::loadOperators()
 {
-    try {
+    ::attempt(this, u"读取操作员时出错，原因："_s, [&] {
         Recordset r = DBConn().query(
             u"SELECT Users.UserCode, Users.ChineseName,Roles.RoleName FROM Users INNER JOIN Roles ON "
             "Users.RoleID = Roles.RoleId Where COALESCE(Roles.HouTai,0)<>0 order by usercode"_s);
@@ -125,9 +126,7 @@ void frmBgManagerRolse::loadOperators()
             node->setData(0, Qt::UserRole, code);
             node->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
         }
-    } catch (const DbError &e) {
-        Messages::error(this, u"读取操作员时出错，原因："_s, e.text());
-    }
+    });
     if (m_tree->topLevelItemCount() > 0)
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
 }
@@ -229,7 +228,7 @@ void frmBgManagerRolse::itemTicked(int group, QListWidgetItem *item)
     if (m_code.isEmpty() || !m_ready)
         return;
     const QString caption = item->text();
-    try {
+    const bool written = ::attempt(this, u"保存权限时出错，原因："_s, [&] {
         if (item->checkState() == Qt::Checked) {
             grant(group, caption);
         } else if (caption == MenuTable::BgManagerItem && m_heldEditorRight
@@ -239,10 +238,9 @@ void frmBgManagerRolse::itemTicked(int group, QListWidgetItem *item)
         } else {
             revoke(caption);
         }
-    } catch (const DbError &e) {
-        Messages::error(this, u"保存权限时出错，原因："_s, e.text());
+    });
+    if (!written)
         loadOperatorRights(m_code);   // the ticks show the rows as they stand
-    }
 }
 
 void frmBgManagerRolse::grant(int group, const QString &item)

@@ -4,9 +4,9 @@
 #include "core/ui/DataGrid.h"
 #include "GridSupport.h"
 #include "core/data/Database.h"
-#include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "core/ui/Refusals.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/Windows.h"
 
@@ -92,7 +92,7 @@ void frmBillDetail::load()
 {
     const QVariant billId = g().FormParam;
     m_text.clear();
-    try {
+    ::attempt(this, u"读取结帐信息时出错，原因："_s, [&] {
         // lines whose item is no longer in Prices stay, shown by their item code
         Recordset rows = DBConn().query(
             u"select Orders.*,COALESCE(Prices.PriceName,Orders.PriceId) as PriceName FROM Orders "
@@ -113,9 +113,7 @@ void frmBillDetail::load()
         for (int i = 0; i < 3; ++i)
             m_grid->setFooter(QString::fromUtf16(footers[i]), TextUtil::numberText(sums.value(i).toDouble()));
         m_text = BuildBillDetailText(billId);
-    } catch (const DbError &e) {
-        Messages::error(this, u"读取结帐信息时出错，原因："_s, e.text());
-    }
+    });
     QString shown = m_text;
     m_remark->setPlainText(shown.replace(u"\r\n"_s, u"\n"_s));
 }

@@ -101,13 +101,11 @@ void FreeItemRows::followCaption()
 
 void FreeItemRows::rebuildDisplays()
 {
-    try {
+    m_window->attempt(u"读取项目名称出错"_s, [&] {
         CodeListDisplay(m_grid, m_config.itemsColumn, PackageSql::kItemName);
         if (!m_config.roomsColumn.isEmpty())
             CodeListDisplay(m_grid, m_config.roomsColumn, PackageSql::kRoomTypeName);
-    } catch (const DbError &e) {
-        m_window->errorBox(u"读取项目名称出错"_s, e.text());
-    }
+    });
 }
 
 void FreeItemRows::openPanel(const QString &column)

@@ -11,23 +11,16 @@ bool isAmountForm(const QString &rule)
     return rule.contains(u'<') && rule.contains(u">="_s);
 }
 
-Amount amount(const QString &lowerBox, const QString &upperBox)
+Checked<QString> amount(const QString &lowerBox, const QString &upperBox)
 {
-    Amount a;
     const double lo = TextUtil::leadingNumber(lowerBox), hi = TextUtil::leadingNumber(upperBox);
-    if (!(lo > 0)) {
-        a.error = u"额定消费金额必须是大于零的数字！"_s;
-        a.focusBox = 0;
-    } else if (!(hi > 0)) {
-        a.error = u"额定消费金额必须是大于零的数字！"_s;
-        a.focusBox = 1;
-    } else if (!(lo < hi)) {
-        a.error = u"额定消费金额的范围，必须是后者大于前者！"_s;
-        a.focusBox = 1;
-    } else {
-        a.rule = u">="_s + TextUtil::numberText(lo) + u" and < "_s + TextUtil::numberText(hi);
-    }
-    return a;
+    if (!(lo > 0))
+        return {QString(), Refusal{u"额定消费金额必须是大于零的数字！"_s, LowerBox}};
+    if (!(hi > 0))
+        return {QString(), Refusal{u"额定消费金额必须是大于零的数字！"_s, UpperBox}};
+    if (!(lo < hi))
+        return {QString(), Refusal{u"额定消费金额的范围，必须是后者大于前者！"_s, UpperBox}};
+    return {u">="_s + TextUtil::numberText(lo) + u" and < "_s + TextUtil::numberText(hi), std::nullopt};
 }
 
 void boxes(const QString &rule, QString &lowerBox, QString &upperBox)

@@ -95,6 +95,8 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(u"定义房间�
     m_bound[1] = new WholeTextEdit(m_rulePanel);
     m_bound[0]->setAccessibleName(u"消费在"_s);
     m_bound[1]->setAccessibleName(u"至"_s);
+    setRefusalFocus(RoomPackRule::LowerBox, m_bound[0]);
+    setRefusalFocus(RoomPackRule::UpperBox, m_bound[1]);
     auto *from = new QLabel(u"消费在："_s, m_rulePanel);
     from->setBuddy(m_bound[0]);
     auto *to = new QLabel(u"至"_s, m_rulePanel);
@@ -111,24 +113,20 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(u"定义房间�
     m_rulePanel->onAccept([this] { return confirmRule(); });
 
     m_packs->onBeforeCellUpdate([this](GridCellUpdate &) {
-        try {
+        attempt(u"读取序号出错"_s, [&] {
             if (m_packs->value(u"序号"_s).toString().isEmpty())
                 m_packs->setValue(u"序号"_s, PackageSql::nextTno(kTable));
-        } catch (const DbError &e) {
-            errorBox(u"读取序号出错"_s, e.text());
-        }
+        });
     });
     m_packs->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
     setRecordCounter(m_packs);
     setDesignSize(14370, 9300);
 
-    try {
+    attempt(u"读取套餐项目出错"_s, [&] {   // the grids stay empty
         m_packs->setValueItems(u"套餐项目"_s, PackageSql::itemChoices());
         m_packs->setRecordset(DBConn().queryEditable(
             u"Select * From HouseType_PackSet Where SourceID Is Null"_s, kTable, u"ID"_s));
-    } catch (const DbError &e) {
-        errorBox(u"读取套餐项目出错"_s, e.text());   // the grids stay empty
-    }
+    });
 }
 
 int frmSet_HouseType_Pack::currentPackId() const { return m_giftRows->masterId(); }
@@ -174,13 +172,12 @@ bool frmSet_HouseType_Pack::confirmRule()
                                         ? QString()
                                         : m_packs->value(u"规则"_s).toString());
     } else {
-        const RoomPackRule::Amount a = RoomPackRule::amount(m_bound[0]->text(), m_bound[1]->text());
-        if (!a.error.isEmpty()) {
-            Messages::show(this, a.error, u"提示"_s, Messages::Warning);
-            m_bound[a.focusBox]->setFocus();
+        const Checked<QString> a = RoomPackRule::amount(m_bound[0]->text(), m_bound[1]->text());
+        if (a.refusal) {
+            refuse(*a.refusal, Messages::Warning, u"提示"_s);
             return false;
         }
-        rule = a.rule;
+        rule = a.value;
     }
     try {
         m_packs->setValue(u"规则"_s, rule);

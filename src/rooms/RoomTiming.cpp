@@ -122,19 +122,19 @@ std::optional<Refusal> check(const QString &price, const QString &halfPrice, con
                              const QTime &end)
 {
     if (price.isEmpty())
-        return Refusal{u"一个钟价不能为空！"_s, Focus::Price};
+        return Refusal{u"一个钟价不能为空！"_s, PriceBox};
     if (!isNumeric(price))
-        return Refusal{u"一个钟价必须为数字！"_s, Focus::Price};
+        return Refusal{u"一个钟价必须为数字！"_s, PriceBox};
     if (leadingNumber(price) <= 0)
-        return Refusal{u"一个钟价必须大于零"_s, Focus::Price};
+        return Refusal{u"一个钟价必须大于零"_s, PriceBox};
     if (!halfPrice.isEmpty()) {
         if (!isNumeric(halfPrice))
-            return Refusal{u"半个钟价必须为数字！"_s, Focus::HalfPrice};
+            return Refusal{u"半个钟价必须为数字！"_s, HalfPriceBox};
         if (leadingNumber(halfPrice) <= 0)
-            return Refusal{u"半个钟价必须大于零！"_s, Focus::HalfPrice};
+            return Refusal{u"半个钟价必须大于零！"_s, HalfPriceBox};
     }
     if (start == end)
-        return Refusal{u"开始时间与结束时间不能相同"_s, Focus::End};
+        return Refusal{u"开始时间与结束时间不能相同"_s, EndBox};
     return std::nullopt;
 }
 

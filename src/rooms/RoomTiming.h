@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <optional>
 #include "core/data/Literals.h"
+#include "core/data/Refusal.h"
 
 // Timed room charging: the timed item of each room type and its time-band rules, both kept as
 // System_Setup rows that the cashier and clock-room stations read. The rule text is their
@@ -34,12 +35,11 @@ QString listText(const QString &text);
 // "周日" for 1, "周1" for Monday ... "周6" for Saturday
 QString dayName(int day);
 
-// The rule panel's checks, in order; nothing when the input passes.
-enum class Focus { Price, HalfPrice, End };
-struct Refusal {
-    QString message;
-    Focus focus;
-};
+// The rule panel's checks, in order; nothing when the input passes. The refusal's focus is one of
+// the panel's box names below.
+inline const QString PriceBox = u"price"_s;
+inline const QString HalfPriceBox = u"halfPrice"_s;
+inline const QString EndBox = u"end"_s;
 std::optional<Refusal> check(const QString &price, const QString &halfPrice, const QTime &start,
                              const QTime &end);
 // a rule from the panel's controls (prices as typed; call check() first)

@@ -2,7 +2,6 @@
 
 #include "core/data/CardReadRequest.h"
 #include "core/data/Database.h"
-#include "core/data/DbError.h"
 #include "core/report/ExportGrid.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/Windows.h"
@@ -133,10 +132,7 @@ void frmSet_HandKeys::beforeCellUpdate(GridCellUpdate &e)
         return;
     // every card column of the other tags: one card never opens two tags
     QString holder;
-    try {
-        holder = cardHolder(card, code);
-    } catch (const DbError &err) {
-        errorBox(u"检查卡号出错:"_s, err.text());
+    if (!attempt(u"检查卡号出错:"_s, [&] { holder = cardHolder(card, code); })) {
         e.cancel = true;
         return;
     }
@@ -150,12 +146,8 @@ void frmSet_HandKeys::startCardRead(int slot)
 {
     m_slot = slot;
     Picture1->openPanel();
-    try {
-        m_card->post();
-    } catch (const DbError &e) {
+    if (!attempt(u"发送刷卡请求出错:"_s, [this] { m_card->post(); }))
         endCardRead();
-        errorBox(u"发送刷卡请求出错:"_s, e.text());
-    }
 }
 
 void frmSet_HandKeys::cardAnswered(const QString &code)
@@ -163,10 +155,7 @@ void frmSet_HandKeys::cardAnswered(const QString &code)
     const int row = m_grid->currentRow();
     if (row >= 0) {
         QString holder;
-        try {
-            holder = cardHolder(code, m_grid->text(kCode));
-        } catch (const DbError &e) {
-            errorBox(u"检查卡号出错:"_s, e.text());
+        if (!attempt(u"检查卡号出错:"_s, [&] { holder = cardHolder(code, m_grid->text(kCode)); })) {
             endCardRead();
             return;
         }

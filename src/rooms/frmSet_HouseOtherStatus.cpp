@@ -91,24 +91,21 @@ void frmSet_HouseOtherStatus::deleteType()
     if (!ask(u"是否要删除该记录"_s, true))
         return;
     const QVariant id = TDBGrid1->value(kId);
-    try {
+    bool used = false;
+    const bool done = attempt(u"删除出错:"_s, [&] {
         // the check and the delete hold the write lock together: no room can take the type in between
-        bool used = false;
-        {
-            Transaction tx;
-            const QString rooms = DBConn().dialect().lockedTable(u"House_OtherStatus"_s);
-            used = !DBConn().query(u"Select ID From %1 Where TypeID=?"_s.arg(rooms), {id}).isEmpty();
-            if (!used) {
-                DBConn().exec(u"Delete From House_OtherStatus_Type Where ID=?"_s, {id});
-                tx.commit();
-            }
+        Transaction tx;
+        const QString rooms = DBConn().dialect().lockedTable(u"House_OtherStatus"_s);
+        used = !DBConn().query(u"Select ID From %1 Where TypeID=?"_s.arg(rooms), {id}).isEmpty();
+        if (!used) {
+            DBConn().exec(u"Delete From House_OtherStatus_Type Where ID=?"_s, {id});
+            tx.commit();
         }
-        if (used) {
-            info(u"该状态记录当前正在使用中，不允许删除！"_s);
-            return;
-        }
-    } catch (const DbError &e) {
-        errorBox(u"删除出错:"_s, e.text());
+    });
+    if (!done)
+        return;
+    if (used) {
+        info(u"该状态记录当前正在使用中，不允许删除！"_s);
         return;
     }
     TDBGrid1->requery();

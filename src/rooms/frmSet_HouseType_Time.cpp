@@ -3,7 +3,6 @@
 #include "RoomTiming.h"
 
 #include "core/data/Database.h"
-#include "core/data/DbError.h"
 #include "core/data/TextUtil.h"
 
 #include <QCheckBox>
@@ -113,6 +112,9 @@ frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
     m_rulePanel->form()->addRow(order);
     m_price = m_rulePanel->addField(u"一个钟价:"_s, new QLineEdit);
     m_half = m_rulePanel->addField(u"半个钟价:"_s, new QLineEdit);
+    setRefusalFocus(RoomTiming::PriceBox, m_price);
+    setRefusalFocus(RoomTiming::HalfPriceBox, m_half);
+    setRefusalFocus(RoomTiming::EndBox, m_end);
     m_rulePanel->onAccept([this] { return storeRule(); });
 
     resize(900, 520);
@@ -171,12 +173,9 @@ bool frmSet_HouseType_Time::storeItem()
     const QString type = currentHouseType();
     if (type.isEmpty())
         return true;
-    try {
-        RoomTiming::setTimedItem(type, m_offered.value(m_combo->currentIndex()).value.toString());
-    } catch (const DbError &e) {
-        errorBox(u"保存计时项目出错:"_s, e.text());
+    const QString item = m_offered.value(m_combo->currentIndex()).value.toString();
+    if (!attempt(u"保存计时项目出错:"_s, [&] { RoomTiming::setTimedItem(type, item); }))
         return false;
-    }
     m_house->reloadValueLists();
     return true;
 }
@@ -215,12 +214,7 @@ bool frmSet_HouseType_Time::storeRule()
         return false;   // nothing to store under; Cancel leaves the panel
     const QTime start = m_start->time(), end = m_end->time();
     if (const auto refusal = RoomTiming::check(m_price->text(), m_half->text(), start, end)) {
-        info(refusal->message);
-        switch (refusal->focus) {
-        case RoomTiming::Focus::Price: m_price->setFocus(); break;
-        case RoomTiming::Focus::HalfPrice: m_half->setFocus(); break;
-        case RoomTiming::Focus::End: m_end->setFocus(); break;
-        }
+        refuse(*refusal);
         return false;
     }
     QList<int> days;
@@ -231,12 +225,8 @@ bool frmSet_HouseType_Time::storeRule()
                                                                   m_price->text(), m_half->text(),
                                                                   m_nextDay->isChecked()));
     const QVariant id = m_rules->currentRow() >= 0 ? m_rules->value(u"ID"_s) : QVariant();
-    try {
-        RoomTiming::saveRule(id, type, text);
-    } catch (const DbError &e) {
-        errorBox(u"保存计费规则出错:"_s, e.text());
+    if (!attempt(u"保存计费规则出错:"_s, [&] { RoomTiming::saveRule(id, type, text); }))
         return false;
-    }
     m_rules->reloadDetails();
     return true;
 }

@@ -79,10 +79,10 @@ QString TstPriceTypes::layerOf(int id)
 void TstPriceTypes::chooseParent(frmSet_PriceSortAdd &d, int parentId)
 {
     const QString key = parentId ? u"Sort-%1"_s.arg(parentId) : u"None"_s;
-    for (QTreeWidgetItemIterator it(d.TreeView1); *it; ++it) {
+    for (QTreeWidgetItemIterator it(d.parentTree()); *it; ++it) {
         if ((*it)->data(0, Qt::UserRole).toString() == key) {
-            d.TreeView1->setCurrentItem(*it);
-            emit d.TreeView1->itemClicked(*it, 0);
+            d.parentTree()->setCurrentItem(*it);
+            emit d.parentTree()->itemClicked(*it, 0);
             return;
         }
     }
@@ -94,7 +94,7 @@ void TstPriceTypes::runDialog(int id, const std::function<void(frmSet_PriceSortA
     g().PriceTypeEditID = id;
     frmSet_PriceSortAdd d;
     fill(d);
-    QTest::mouseClick(d.Command1, Qt::LeftButton);
+    QTest::mouseClick(d.okButton(), Qt::LeftButton);
 }
 
 void TstPriceTypes::codesOfNewTypes()
@@ -107,9 +107,9 @@ void TstPriceTypes::codesOfNewTypes()
         if (cls != u"frmSet_PriceSortAdd"_s)
             return false;
         frmSet_PriceSortAdd d;
-        d.Text1->setText(name);
+        d.nameBox()->setText(name);
         chooseParent(d, parent);
-        QTest::mouseClick(d.Command1, Qt::LeftButton);
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
         return true;
     });
     name = "足疗";
@@ -159,7 +159,7 @@ void TstPriceTypes::limits()
         ids << type("T" + l, l);
     const int before = DBConn().scalar("select count(*) from PricesType").toInt();
     runDialog(0, [&](frmSet_PriceSortAdd &d) {
-        d.Text1->setText("新类别");
+        d.nameBox()->setText("新类别");
         chooseParent(d, parentIndex < 0 ? 0 : ids.at(parentIndex));
     });
     QCOMPARE(Messages::lastText(), message);
@@ -179,10 +179,10 @@ void TstPriceTypes::moveSubtreeToRoot()
         DBConn().exec("insert into Prices (PriceID,PriceName,PriceType) values (?,?,?)", {QString::number(id), "x", id});
     Messages::script({Messages::AnsYes});
     runDialog(moved, [&](frmSet_PriceSortAdd &d) {
-        QCOMPARE(d.Combo1->currentText(), QString("A"));
-        QVERIFY(!d.Check1->isChecked());
-        QCOMPARE(d.Text2->text(), QString("5"));
-        d.Check1->click();
+        QCOMPARE(d.parentBox()->currentText(), QString("A"));
+        QVERIFY(!d.changeParent()->isChecked());
+        QCOMPARE(d.sortBox()->text(), QString("5"));
+        d.changeParent()->click();
         chooseParent(d, 0);
     });
     QCOMPARE(Messages::lastText(), QString("是否要改变该类的父类？"));
@@ -216,7 +216,7 @@ void TstPriceTypes::moveRefusals()
     g().PriceTypeEditID = c;
     frmSet_PriceSortAdd d;
     QCOMPARE(Messages::lastText(), QString("系统出错，未知原因"));
-    QVERIFY(!d.Command1->isEnabled());
+    QVERIFY(!d.okButton()->isEnabled());
 }
 
 void TstPriceTypes::editKeepsCodeWhenParentUnchanged()
@@ -224,8 +224,8 @@ void TstPriceTypes::editKeepsCodeWhenParentUnchanged()
     type("A", "001");
     const int b = type("B", "001100", 1);
     runDialog(b, [&](frmSet_PriceSortAdd &d) {
-        d.Text1->setText("B'2");
-        d.Text2->setText("7x");
+        d.nameBox()->setText("B'2");
+        d.sortBox()->setText("7x");
     });
     QVERIFY(Messages::shown().isEmpty());
     Recordset r = DBConn().query("select * from PricesType where PriceType=?", {b});
@@ -239,12 +239,12 @@ void TstPriceTypes::addRefusesRepeatedNameButEditAllowsIt()
 {
     type("足疗", "001");
     const int b = type("泰式", "002");
-    runDialog(0, [&](frmSet_PriceSortAdd &d) { d.Text1->setText(" 足疗 "); });
+    runDialog(0, [&](frmSet_PriceSortAdd &d) { d.nameBox()->setText(" 足疗 "); });
     QCOMPARE(Messages::lastText(), QString("项目类别不能重复，请重新输入！"));
-    runDialog(0, [&](frmSet_PriceSortAdd &d) { d.Text1->setText("  "); });
+    runDialog(0, [&](frmSet_PriceSortAdd &d) { d.nameBox()->setText("  "); });
     QCOMPARE(Messages::lastText(), QString("项目类别名称不能为空"));
     Messages::clear();
-    runDialog(b, [&](frmSet_PriceSortAdd &d) { d.Text1->setText("足疗"); });
+    runDialog(b, [&](frmSet_PriceSortAdd &d) { d.nameBox()->setText("足疗"); });
     QVERIFY(Messages::shown().isEmpty());
     QCOMPARE(DBConn().scalar("select count(*) from PricesType where PriceTypeName=?", {"足疗"}).toInt(), 2);
 }
@@ -322,7 +322,7 @@ void TstPriceTypes::concurrentAddsGetDistinctCodes()
     });
     while (!read)
         std::this_thread::yield();
-    runDialog(0, [&](frmSet_PriceSortAdd &d) { d.Text1->setText("C"); });
+    runDialog(0, [&](frmSet_PriceSortAdd &d) { d.nameBox()->setText("C"); });
     other.join();
     QCOMPARE(layerOf(g().PriceTypeEditID), QString("003"));
 }
@@ -342,17 +342,17 @@ void TstPriceTypes::parentTreeShowsNoParentAndDeepNames()
     g().PriceTypeEditID = deepest;
     frmSet_PriceSortAdd d;
     QVERIFY(expose(&d));
-    QTreeWidgetItem *none = d.TreeView1->topLevelItem(0);
+    QTreeWidgetItem *none = d.parentTree()->topLevelItem(0);
     QCOMPARE(none->text(0), QString("【无父类】"));
-    QVERIFY(d.TreeView1->viewport()->rect().intersects(d.TreeView1->visualItemRect(none)));
+    QVERIFY(d.parentTree()->viewport()->rect().intersects(d.parentTree()->visualItemRect(none)));
     QTreeWidgetItem *deep = nullptr;
-    for (QTreeWidgetItemIterator it(d.TreeView1); *it; ++it)
+    for (QTreeWidgetItemIterator it(d.parentTree()); *it; ++it)
         if ((*it)->text(0) == QString("第13层的一个很长的类别名称"))
             deep = *it;
     QVERIFY(deep);
-    const int need = d.TreeView1->fontMetrics().horizontalAdvance(deep->text(0));
-    QVERIFY2(d.TreeView1->visualItemRect(deep).width() >= need,
-             qPrintable(QString::number(d.TreeView1->visualItemRect(deep).width())));
+    const int need = d.parentTree()->fontMetrics().horizontalAdvance(deep->text(0));
+    QVERIFY2(d.parentTree()->visualItemRect(deep).width() >= need,
+             qPrintable(QString::number(d.parentTree()->visualItemRect(deep).width())));
 }
 
 QB_TEST_MAIN(TstPriceTypes)

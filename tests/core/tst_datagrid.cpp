@@ -1,6 +1,7 @@
 #include "main/TestMain.h"
 #include "core/ui/DataGrid.h"
 #include "core/data/Database.h"
+#include "core/data/RecordsetStorage_p.h"
 #include "core/report/ExportGrid.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"

@@ -2,6 +2,7 @@
 // The upgrade as SQL Server sees it: the rendered statements as text, and which probed steps a
 // recording server is sent.
 #include "core/data/DbError.h"
+#include "core/data/RecordsetStorage_p.h"
 #include "core/data/Dialect.h"
 #include "core/ui/Messages.h"
 #include "core/data/SchemaUpgrade.h"

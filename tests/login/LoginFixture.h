@@ -4,6 +4,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "login/LoginService.h"
 #include "login/frmLogin.h"
 #include "support/TestDb.h"
 
@@ -16,11 +17,15 @@
 #include "core/data/Literals.h"
 
 struct LoginFixture {
-    TestDb db;
+    std::unique_ptr<TestDb> own;
+    TestDb &db;
     ConnServerConfig cfg;
     std::unique_ptr<ConnServer> server;
 
-    LoginFixture()
+    // on a database of its own, or on the window test's fresh one
+    LoginFixture() : own(std::make_unique<TestDb>()), db(*own) { setUp(); }
+    explicit LoginFixture(TestDb &shared) : db(shared) { setUp(); }
+    void setUp()
     {
         DBConn().exec(u"insert into Roles (RoleId,RoleName,HouTai) values (1,'经理',1),(2,'收银',0)"_s);
         DBConn().exec(u"insert into Users (UserCode,ChineseName,RoleID,Availability,PassWord,OwnerPwd) values "
@@ -42,11 +47,10 @@ inline QPushButton *button(QWidget *w, const char *name)
     return w->findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
-// shows the window and waits until the handshake has opened the database
-inline bool connected(frmLogin &login)
+// the status once the handshake has opened the database
+inline bool handshakeDone(const frmLogin &login)
 {
-    login.show();
-    return QTest::qWaitFor([&] { return login.statusText() == u"请输入工号及密码进入系统"_s; }, 5000);
+    return login.statusText() == u"请输入工号及密码进入系统"_s;
 }
 
 inline void typeLogin(frmLogin &login, const QString &code, const QString &password)
@@ -62,5 +66,5 @@ inline void isolateLoginTests(QTemporaryDir &settingsDir)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     Messages::setScripted(true);
-    frmLogin::setProgramEnd([] {});
+    LoginService::setProgramEnd([] {});
 }

@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include "LoginFixture.h"
+#include "support/WindowTest.h"
 #include "core/ui/Windows.h"
 #include "login/LoginWindows.h"
 #include "login/OwnPwd.h"
@@ -11,14 +12,17 @@
 #include <QTimer>
 #include <QPointer>
 
-class TstLogin : public QObject {
+class TstLogin : public QObject, public WindowTest<frmLogin> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup() { WindowTest::cleanup(); }
     void autologinWritesLogsRow();
     void checkLogin_data();
     void checkLogin();
+    void serviceVerdicts_data();
+    void serviceVerdicts();
     void threeFailuresEndTheProgram();
     void ownPasswordReplacesInitial();
     void replies_data();
@@ -47,15 +51,15 @@ void TstLogin::initTestCase()
 
 void TstLogin::init()
 {
-    Messages::clear();
-    frmLogin::resetProgramEnded();
+    WindowTest::init();
+    LoginService::resetProgramEnded();
     QSettings(u"Quarnel"_s, u"Quarnel"_s).clear();
 }
 
 void TstLogin::autologinWritesLogsRow()
 {
-    LoginFixture f;
-    frmLogin login(f.url() + u" autologin='ab1/abc'"_s);
+    LoginFixture f(*db);
+    frmLogin &login = *create(f.url() + u" autologin='ab1/abc'"_s);
     login.show();
     QTRY_VERIFY(login.LogOK);
     QVERIFY(!login.isVisible());
@@ -85,7 +89,7 @@ void TstLogin::autologinWritesLogsRow()
     QVERIFY(QDateTime::fromString(logs.text(u"LoginTime"_s), u"yyyy-MM-dd hh:mm:ss"_s).isValid());
 
     login.Logout();
-    QVERIFY(frmLogin::programEnded());
+    QVERIFY(LoginService::programEnded());
     QCOMPARE(f.count(u"select count(*) from Logs where LogOutTime is not null"_s), 1);
 }
 
@@ -117,9 +121,9 @@ void TstLogin::checkLogin()
     QFETCH(QString, message);
     QFETCH(QString, title);
     QFETCH(bool, ok);
-    LoginFixture f;
-    frmLogin login(f.url());
-    QVERIFY(connected(login));
+    LoginFixture f(*db);
+    frmLogin &login = *create(f.url());
+    QVERIFY(showUntil(&login, [&] { return handshakeDone(login); }));
     typeLogin(login, code, password);
     QCOMPARE(login.LogOK, ok);
     QCOMPARE(f.count(u"select count(*) from Logs"_s), ok ? 1 : 0);
@@ -132,18 +136,47 @@ void TstLogin::checkLogin()
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::lastText(), message);
     QCOMPARE(Messages::shown().last().title, title == u"caption"_s ? login.windowTitle() : title);
-    QVERIFY(!frmLogin::programEnded());
+    QVERIFY(!LoginService::programEnded());
     // nothing was changed by the attempt
     QCOMPARE(f.count(u"select count(*) from Users where Availability=1"_s), 3);
     if (code == u"002"_s)
         QCOMPARE(loginUser(), u"002"_s);
 }
 
+// the checks without a window: which refusal, and the box the window puts the cursor in
+void TstLogin::serviceVerdicts_data()
+{
+    using V = LoginService::Verdict;
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("passes") << "ab1" << "abc" << int(V::Passed) << "";
+    QTest::newRow("apostrophe") << "a'b" << "abc" << int(V::UnknownCode) << "";
+    QTest::newRow("no such code") << "zz9" << "abc" << int(V::NoSuchCode) << LoginService::CodeBox;
+    QTest::newRow("wrong password") << "ab1" << "abd" << int(V::WrongPassword) << LoginService::PasswordBox;
+    QTest::newRow("no right") << "002" << "x" << int(V::NoRight) << "";
+}
+
+void TstLogin::serviceVerdicts()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, password);
+    QFETCH(int, kind);
+    QFETCH(QString, focus);
+    LoginFixture f(*db);
+    const LoginService::Verdict v = LoginService::check(code, password);
+    QCOMPARE(int(v.kind), kind);
+    QCOMPARE(v.refusal.has_value(), kind != int(LoginService::Verdict::Passed));
+    QCOMPARE(v.refusal ? v.refusal->focus : QString(), focus);
+    QVERIFY(Messages::shown().isEmpty());
+}
+
 void TstLogin::threeFailuresEndTheProgram()
 {
-    LoginFixture f;
-    frmLogin login(f.url());
-    QVERIFY(connected(login));
+    LoginFixture f(*db);
+    frmLogin &login = *create(f.url());
+    QVERIFY(showUntil(&login, [&] { return handshakeDone(login); }));
     typeLogin(login, u"ab1"_s, u"bad"_s);
     typeLogin(login, u"x'"_s, u"bad"_s);
     // a database error shows its box and is not counted
@@ -151,10 +184,10 @@ void TstLogin::threeFailuresEndTheProgram()
     typeLogin(login, u"ab1"_s, u"abc"_s);
     QVERIFY(Messages::lastText().startsWith(u"登录时出现错误！原因：\n"_s));
     QCOMPARE(Messages::shown().last().icon, Messages::Critical);
-    QVERIFY(!frmLogin::programEnded());
+    QVERIFY(!LoginService::programEnded());
     DBConn().exec(u"alter table Users_away rename to Users"_s);
     typeLogin(login, u"002"_s, u"x"_s);
-    QVERIFY(frmLogin::programEnded());
+    QVERIFY(LoginService::programEnded());
     QCOMPARE(Messages::lastText(), u"工号或密码输错三次, 你无权使用本系统!"_s);
     QCOMPARE(Messages::shown().last().title, u"Login"_s);
     QVERIFY(!login.LogOK);
@@ -163,10 +196,10 @@ void TstLogin::threeFailuresEndTheProgram()
 
 void TstLogin::ownPasswordReplacesInitial()
 {
-    LoginFixture f;
+    LoginFixture f(*db);
     registerLoginWindows();
-    frmLogin login(f.url());
-    QVERIFY(connected(login));
+    frmLogin &login = *create(f.url());
+    QVERIFY(showUntil(&login, [&] { return handshakeDone(login); }));
 
     QStringList opened;
     Windows::setInterceptor([&](const QString &cls, Windows::Mode) {
@@ -242,7 +275,7 @@ void TstLogin::replies()
     QFETCH(QString, status);
     QFETCH(QString, message);
     QFETCH(bool, open);
-    LoginFixture f;
+    LoginFixture f(*db);
     const QString dbPath = f.db.path();
     f.server->setReplyOverride([&](const Handshake::Request &, const Handshake::Codec &c) {
         if (decoded == u"<odd>"_s)
@@ -250,7 +283,7 @@ void TstLogin::replies()
         return c.encode(QString(decoded).replace(u"///DB///"_s, u"///"_s + dbPath + u"///"_s));
     });
     Database::instance().close();
-    frmLogin login(f.url() + u" autologin='ab1/abc'"_s);
+    frmLogin &login = *create(f.url() + u" autologin='ab1/abc'"_s);
     // ticking "更改服务器" stops the automatic login
     login.findChild<QCheckBox *>(u"Check1"_s)->setChecked(true);
     login.show();
@@ -274,9 +307,9 @@ void TstLogin::replies()
 
 void TstLogin::databaseMissing()
 {
-    LoginFixture f;
+    LoginFixture f(*db);
     f.server->setReply(Handshake::Reply{u"1"_s, {}, {}, f.db.dir() + u"/gone.db"_s, {}, {}, {}});
-    frmLogin login(f.url());
+    frmLogin &login = *create(f.url());
     login.show();
     QTRY_COMPARE(login.statusText(), u"连接数据库出错，请检查服务器设置后重新连接"_s);
     QCOMPARE(Messages::shown().size(), 1);
@@ -294,7 +327,7 @@ void TstLogin::connectTimeout()
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
     }
-    frmLogin login(u"serverurl='127.0.0.1@%1'"_s.arg(port));
+    frmLogin &login = *create(u"serverurl='127.0.0.1@%1'"_s.arg(port));
     login.findChild<QTimer *>(u"TimerCheck"_s)->setInterval(2);
     QStringList texts;
     connect(&login, &frmLogin::statusChanged, this, [&](const QString &t) { texts << t; });
@@ -311,7 +344,7 @@ void TstLogin::replyTimeoutAndLateReply()
 {
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-    frmLogin login(u"serverurl='127.0.0.1@%1'"_s.arg(silent.serverPort()));
+    frmLogin &login = *create(u"serverurl='127.0.0.1@%1'"_s.arg(silent.serverPort()));
     login.findChild<QTimer *>(u"TimerCheck"_s)->setInterval(2);
     QStringList texts;
     connect(&login, &frmLogin::statusChanged, this, [&](const QString &t) { texts << t; });
@@ -336,13 +369,13 @@ void TstLogin::replyTimeoutAndLateReply()
 
 void TstLogin::keepalive()
 {
-    LoginFixture f;
-    frmLogin login(f.url());
+    LoginFixture f(*db);
+    frmLogin &login = *create(f.url());
     auto *timerCom = login.findChild<QTimer *>(u"TimerCom"_s);
     QCOMPARE(timerCom->interval(), 30000);
     QCOMPARE(login.findChild<QTimer *>(u"TimerCheck"_s)->interval(), 50);
     timerCom->setInterval(20);
-    QVERIFY(connected(login));
+    QVERIFY(showUntil(&login, [&] { return handshakeDone(login); }));
     QVERIFY(timerCom->isActive());
     QTRY_VERIFY(f.server->keepalives() >= 2);
     QCOMPARE(f.server->requests().size(), 1);
@@ -384,7 +417,7 @@ void TstLogin::commandLine()
         s.setValue(u"clients/server_name"_s, u"saved.host"_s);
         s.setValue(u"clients/server_port"_s, 7000);
     }
-    frmLogin login(cmd);
+    frmLogin &login = *create(cmd);
     QCOMPARE(box(&login, "Text1_0")->text(), code);
     QCOMPARE(box(&login, "Text1_1")->text(), password);
     QCOMPARE(box(&login, "TxtServer")->text(), server);
@@ -406,7 +439,7 @@ void TstLogin::checkConnectMessages()
     QFETCH(QString, server);
     QFETCH(QString, port);
     QFETCH(QString, message);
-    frmLogin login(QString{});
+    frmLogin &login = *create(QString{});
     box(&login, "TxtServer")->setText(server);
     box(&login, "TxtServerPort")->setText(port);
     QVERIFY(box(&login, "TxtServer")->isReadOnly());
@@ -420,7 +453,7 @@ void TstLogin::checkConnectMessages()
 
 void TstLogin::settingsSavedAtLogin()
 {
-    LoginFixture f;
+    LoginFixture f(*db);
     // with no settings the port box shows 6000 and nothing starts
     {
         frmLogin idle(QString{});
@@ -438,7 +471,7 @@ void TstLogin::settingsSavedAtLogin()
         QVERIFY(!QSettings(u"Quarnel"_s, u"Quarnel"_s).contains(u"clients/server_name"_s));
     }
     // the boxes' server is saved at login, the port as a number
-    frmLogin login(QString{});
+    frmLogin &login = *create(QString{});
     box(&login, "TxtServer")->setText(u"127.0.0.1"_s);
     box(&login, "TxtServerPort")->setText(u" %1 "_s.arg(f.server->port()));
     QTest::mouseClick(button(&login, "CMconnect"), Qt::LeftButton);
@@ -453,15 +486,15 @@ void TstLogin::settingsSavedAtLogin()
 
 void TstLogin::closeBeforeLogin()
 {
-    LoginFixture f;
-    frmLogin login(f.url());
-    QVERIFY(connected(login));
+    LoginFixture f(*db);
+    frmLogin &login = *create(f.url());
+    QVERIFY(showUntil(&login, [&] { return handshakeDone(login); }));
     QTest::mouseClick(button(&login, "cmdCancel"), Qt::LeftButton);
     QVERIFY(!login.LogOK);
     QVERIFY(!login.isVisible());
-    QVERIFY(!frmLogin::programEnded());
+    QVERIFY(!LoginService::programEnded());
     login.close();
-    QVERIFY(frmLogin::programEnded());
+    QVERIFY(LoginService::programEnded());
     QCOMPARE(f.count(u"select count(*) from Logs"_s), 0);
 }
 
@@ -469,7 +502,7 @@ void TstLogin::closeBeforeLogin()
 // with its socket and keepalive; the exit finds it and writes the logout time.
 void TstLogin::loginStaysLoadedUntilExit()
 {
-    LoginFixture f;
+    LoginFixture f(*db);
     const QString args = f.url() + u" autologin='ab1/abc'"_s;
     Windows::registerWindow(u"frmLogin"_s, [args] { return new frmLogin(args); });
     QVERIFY(runLogin());
@@ -483,7 +516,7 @@ void TstLogin::loginStaysLoadedUntilExit()
     QCOMPARE(f.count(u"select count(*) from Logs where LogOutTime is null"_s), 1);
 
     unloadLogin();
-    QVERIFY(frmLogin::programEnded());
+    QVERIFY(LoginService::programEnded());
     QVERIFY(!Windows::instance(u"frmLogin"_s));
     QCOMPARE(f.count(u"select count(*) from Logs where UserCode='ab1' and LogOutTime is not null"_s), 1);
     QTRY_COMPARE(f.server->connections(), 0);
@@ -494,7 +527,7 @@ void TstLogin::loginStaysLoadedUntilExit()
 // what it does not wait for, so its socket never holds more than a reply's room.
 void TstLogin::floodingPeerKeepsBufferBounded()
 {
-    LoginFixture f;
+    LoginFixture f(*db);
     QTcpServer peer;
     QVERIFY(peer.listen(QHostAddress::LocalHost));
     QPointer<QTcpSocket> conn;
@@ -519,7 +552,7 @@ void TstLogin::floodingPeerKeepsBufferBounded()
             QTimer::singleShot(300, conn, [&] { flood.start(); });
         });
     });
-    frmLogin login(u"serverurl='127.0.0.1@%1' autologin='ab1/abc'"_s.arg(peer.serverPort()));
+    frmLogin &login = *create(u"serverurl='127.0.0.1@%1' autologin='ab1/abc'"_s.arg(peer.serverPort()));
     login.show();
     QTRY_VERIFY(login.LogOK);
     auto *sock = login.findChild<QTcpSocket *>(u"Winsock1"_s);
@@ -530,7 +563,7 @@ void TstLogin::floodingPeerKeepsBufferBounded()
         return sent > 64 * 1024 * 1024;
     }, 20000));
     flood.stop();
-    QVERIFY2(most <= frmLogin::MaxReadBuffer, qPrintable(QString::number(most)));
+    QVERIFY2(most <= ConnectionClient::MaxReadBuffer, qPrintable(QString::number(most)));
     QCOMPARE(sock->state(), QAbstractSocket::ConnectedState);
 }
 

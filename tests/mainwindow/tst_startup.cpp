@@ -5,6 +5,7 @@
 #include "core/data/SchemaUpgrade.h"
 #include "core/data/Settings.h"
 #include "login/LoginFixture.h"
+#include "support/WindowTest.h"
 #include "mainwindow/StartUp.h"
 #include "mainwindow/frmMain.h"
 
@@ -17,10 +18,12 @@
 using namespace Qt::StringLiterals;
 
 // The order of the start and the end of the program.
-class TstStartup : public QObject {
+class TstStartup : public QObject, public WindowTest<frmMain> {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void init() { WindowTest::init(u"001"_s); }
+    void cleanup() { WindowTest::cleanup(); }
     void order_data();
     void order();
     void loginToConfirmedExit();
@@ -49,9 +52,6 @@ void TstStartup::order()
     QFETCH(bool, loginOk);
     QFETCH(bool, upgradeOk);
     QFETCH(QString, steps);
-    TestDb db;
-    Messages::clear();
-    g().LoginUserCode = u"001"_s;
     QStringList log;
     StartupSteps s;
     s.login = [&] { log << u"login"_s; return loginOk; };
@@ -75,8 +75,7 @@ void TstStartup::order()
 
 void TstStartup::loginToConfirmedExit()
 {
-    LoginFixture fx;
-    Messages::clear();
+    LoginFixture fx(*db);
     std::unique_ptr<frmLogin> login;
     StartupSteps s;
     s.login = [&] {
@@ -110,7 +109,7 @@ void TstStartup::loginToConfirmedExit()
     w->action(u"退出(&X)"_s)->trigger();
     QCOMPARE(Messages::lastText(), u"是否退出系统"_s);
     QCOMPARE(fx.count(u"select count(*) from Logs where UserCode='ab1' and LogOutTime is not null"_s), 1);
-    QVERIFY(frmLogin::programEnded());
+    QVERIFY(LoginService::programEnded());
 }
 
 QB_TEST_MAIN(TstStartup)

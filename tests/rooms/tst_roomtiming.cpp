@@ -92,17 +92,17 @@ void TstRoomTiming::panelChecks_data()
     QTest::addColumn<QTime>("start");
     QTest::addColumn<QTime>("end");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("focus");
+    QTest::addColumn<QString>("focus");
     const QTime a = t("10:00:00"), b = t("12:00:00");
-    QTest::newRow("empty") << "" << "" << a << b << "一个钟价不能为空！" << int(Focus::Price);
-    QTest::newRow("not numeric") << "6x" << "" << a << b << "一个钟价必须为数字！" << int(Focus::Price);
-    QTest::newRow("zero") << "0" << "" << a << b << "一个钟价必须大于零" << int(Focus::Price);
-    QTest::newRow("negative") << "-5" << "" << a << b << "一个钟价必须大于零" << int(Focus::Price);
-    QTest::newRow("half not numeric") << "60" << "a" << a << b << "半个钟价必须为数字！" << int(Focus::HalfPrice);
-    QTest::newRow("half zero") << "60" << "0" << a << b << "半个钟价必须大于零！" << int(Focus::HalfPrice);
-    QTest::newRow("equal times") << "60" << "" << a << a << "开始时间与结束时间不能相同" << int(Focus::End);
-    QTest::newRow("price first") << "" << "0" << a << a << "一个钟价不能为空！" << int(Focus::Price);
-    QTest::newRow("passes") << "12.5" << "" << b << a << "" << 0;
+    QTest::newRow("empty") << "" << "" << a << b << "一个钟价不能为空！" << PriceBox;
+    QTest::newRow("not numeric") << "6x" << "" << a << b << "一个钟价必须为数字！" << PriceBox;
+    QTest::newRow("zero") << "0" << "" << a << b << "一个钟价必须大于零" << PriceBox;
+    QTest::newRow("negative") << "-5" << "" << a << b << "一个钟价必须大于零" << PriceBox;
+    QTest::newRow("half not numeric") << "60" << "a" << a << b << "半个钟价必须为数字！" << HalfPriceBox;
+    QTest::newRow("half zero") << "60" << "0" << a << b << "半个钟价必须大于零！" << HalfPriceBox;
+    QTest::newRow("equal times") << "60" << "" << a << a << "开始时间与结束时间不能相同" << EndBox;
+    QTest::newRow("price first") << "" << "0" << a << a << "一个钟价不能为空！" << PriceBox;
+    QTest::newRow("passes") << "12.5" << "" << b << a << "" << "";
 }
 
 void TstRoomTiming::panelChecks()
@@ -112,11 +112,10 @@ void TstRoomTiming::panelChecks()
     QFETCH(QTime, start);
     QFETCH(QTime, end);
     QFETCH(QString, message);
-    QFETCH(int, focus);
+    QFETCH(QString, focus);
     const auto r = check(price, half, start, end);
     QCOMPARE(r ? r->message : QString(), message);
-    if (r)
-        QCOMPARE(int(r->focus), focus);
+    QCOMPARE(r ? r->focus : QString(), focus);
 }
 
 void TstRoomTiming::timedItemReplacedAtomically()

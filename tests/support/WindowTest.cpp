@@ -20,6 +20,11 @@ void WindowTestBase::verifyExposed(QWidget *widget)
     (void)QTest::qVerify(expose(widget), "expose(widget)", qPrintable(widget->objectName()), __FILE__, __LINE__);
 }
 
+bool WindowTestBase::showUntil(QWidget *widget, const std::function<bool()> &ready, int timeoutMs)
+{
+    return expose(widget) && QTest::qWaitFor(ready, timeoutMs);
+}
+
 void WindowTestBase::tick(QListWidget *list, const QStringList &codes)
 {
     for (int i = 0; i < list->count(); ++i) {

@@ -18,6 +18,8 @@
 // - open() creates the window itself (`w`, at `windowSize` when the test sets one); open<X>(name) opens one
 //   through the Windows service as the menu does (a new instance unless a mode is given). Both show it and
 //   wait until it is on screen (a failed check when not); expose() does the same for a window of the test's.
+//   create(args...) builds `w` from arguments without showing it; showUntil(w, ready) then shows it and
+//   waits for what its showing starts (the login window's handshake).
 // - rowOf() finds a grid row by the text of a column, offered() reads a drop-down column's entries,
 //   tick()/ticked() select and read the code lists of the pick-list panels.
 // - Message boxes are answered by Messages::script() and read back by Messages::shown(); opens of other
@@ -33,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class DataGrid;
@@ -44,6 +47,9 @@ public:
     static bool expose(QWidget *widget);
     // the same, and a failed check of the running test when it never was
     static void verifyExposed(QWidget *widget);
+    // shows a widget and waits until it is exposed and `ready` holds (a window that works after it
+    // is shown, as the login's handshake); false when either never happens within the time
+    static bool showUntil(QWidget *widget, const std::function<bool()> &ready, int timeoutMs = 5000);
     // selects exactly the rows of a panel list whose code (Qt::UserRole) is given, clicking as the operator does
     static void tick(QListWidget *list, const QStringList &codes);
     // the codes of the selected rows of a panel list
@@ -87,6 +93,16 @@ protected:
         if (size.isValid())
             x->resize(size);
         verifyExposed(x);
+        return x;
+    }
+
+    // the window under test built with these arguments and not shown (for windows whose showing
+    // starts their work, which the test then waits for); deleted at cleanup or at the next open()
+    template <class X = W, class... A> X *create(A &&...args)
+    {
+        delete w;
+        auto *x = new X(std::forward<A>(args)...);
+        w = x;
         return x;
     }
 

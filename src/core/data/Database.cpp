@@ -1,4 +1,5 @@
 #include "core/data/Database.h"
+#include "core/data/RecordsetStorage_p.h"
 
 #include "core/data/Collation.h"
 #include "core/data/DbError.h"
@@ -162,6 +163,8 @@ QString odbcTypeName(int sqlType)
 Database &Database::instance()
 {
     static Database db;
+    static const bool asSource = (RecordSource::setProgramSource(&db), true);
+    Q_UNUSED(asSource);
     return db;
 }
 
@@ -463,7 +466,7 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
             throw DbError(sqliteError(m_sqlite), sql);
         Recordset r = Recordset::fromColumns(names, std::move(cols), sql, params);
         r.setFieldTypes(types);
-        r.setDatabase(this);
+        r.setSource(this);
         return r;
     }
     QSqlQuery q = odbcQuery(handle(), sql, bindable(sql, params));
@@ -480,7 +483,7 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
             cols[size_t(c)].append(q.value(c));
     Recordset r = Recordset::fromColumns(names, std::move(cols), sql, params);
     r.setFieldTypes(types);
-    r.setDatabase(this);
+    r.setSource(this);
     return r;
 }
 

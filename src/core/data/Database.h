@@ -1,5 +1,6 @@
 #pragma once
 #include "core/data/Dialect.h"
+#include "core/data/RecordSource.h"
 #include "core/data/Recordset.h"
 
 #include <QHash>
@@ -42,7 +43,7 @@ struct SourceWhere {
     constexpr int line() const { return lineNo; }
 };
 
-class Database {
+class Database : public RecordSource {
 public:
     using Where = SourceWhere;
     static Database &instance();
@@ -136,6 +137,15 @@ public:
     };
 
 private:
+    // what its recordsets read again and write back through
+    Recordset reread(const QString &sql, const QVariantList &params) override { return query(sql, params); }
+    int write(const QString &sql, const QVariantList &params) override { return exec(sql, params); }
+    qint64 writeIdentity(const QString &insertSql, const QVariantList &params) override
+    {
+        return insertIdentity(insertSql, params);
+    }
+    QStringList columnsOf(const QString &table) override { return tableColumns(table); }
+    QString moneyRound(const QString &expr) const override { return dialect().moneyRound(expr); }
     Database() = default;
     static void installBusyHandler(sqlite3 *db);
     void guard(const QString &sql, const QVariantList &params, const Where &at);

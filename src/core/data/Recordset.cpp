@@ -1,500 +1,17 @@
 #include "core/data/Recordset.h"
 
-#include "core/data/Collation.h"
-#include "core/data/Database.h"
-#include "core/data/DbError.h"
-#include "core/data/ValueCompare.h"
 #include "core/data/BaseSchema.h"
+#include "core/data/DbError.h"
+#include "core/data/RecordSource.h"
+#include "core/data/RecordsetCriteria_p.h"
+#include "core/data/RecordsetStorage_p.h"
 #include "core/data/SqlGuard.h"
 
-#include <QDateTime>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
-// ---------------------------------------------------------------- ColumnData
-
-namespace {
-double roundMoney(double v)
-{
-    return std::round(v * 10000.0) / 10000.0;
-}
-}
-
-void ColumnData::reserve(int n)
-{
-    m_null.reserve(size_t(n));
-}
-
-QVariant ColumnData::get(int row) const
-{
-    const size_t r = size_t(row);
-    if (m_null[r])
-        return QVariant();
-    switch (m_kind) {
-    case Int: return QVariant(m_i[r]);
-    case Real: return QVariant(m_r[r]);
-    case Text: {
-        const Span &sp = m_spans[r];
-        return QVariant(sp.len ? QString::fromUtf8(m_bytes.run(sp.off), sp.len) : u""_s);
-    }
-    case Var: return m_v[r];
-    case Empty: break;
-    }
-    return QVariant();
-}
-
-void ColumnData::becomeVar()
-{
-    if (m_kind == Var)
-        return;
-    std::vector<QVariant> v;
-    v.reserve(m_null.capacity());
-    for (int r = 0; r < size(); ++r)
-        v.push_back(get(r));
-    m_v.swap(v);
-    m_i = {};
-    m_r = {};
-    m_bytes = {};
-    m_spans = {};
-    m_kind = Var;
-}
-
-void ColumnData::promoteToReal()
-{
-    ChunkVector<double, 16> r;
-    for (size_t k = 0; k < m_i.size(); ++k)
-        r.push_back(double(m_i[k]));
-    m_r = std::move(r);
-    m_i = {};
-    m_kind = Real;
-}
-
-void ColumnData::appendNull()
-{
-    m_null.push_back(true);
-    switch (m_kind) {
-    case Int: m_i.push_back(0); break;
-    case Real: m_r.push_back(0); break;
-    case Text: m_spans.push_back({0, 0}); break;
-    case Var: m_v.emplace_back(); break;
-    case Empty: break;
-    }
-}
-
-void ColumnData::appendInt(qint64 v)
-{
-    if (m_kind == Empty) {
-        m_kind = Int;
-        m_i.assign(m_null.size(), 0);
-    }
-    if (m_kind == Real) {
-        appendReal(double(v));
-        return;
-    }
-    if (m_kind != Int)
-        becomeVar();
-    m_null.push_back(false);
-    if (m_kind == Int)
-        m_i.push_back(v);
-    else
-        m_v.emplace_back(v);
-}
-
-void ColumnData::appendReal(double v)
-{
-    v = roundMoney(v);
-    if (m_kind == Empty) {
-        m_kind = Real;
-        m_r.assign(m_null.size(), 0);
-    } else if (m_kind == Int) {
-        promoteToReal();
-    } else if (m_kind != Real) {
-        becomeVar();
-    }
-    m_null.push_back(false);
-    if (m_kind == Real)
-        m_r.push_back(v);
-    else
-        m_v.emplace_back(v);
-}
-
-void ColumnData::appendUtf8(const char *bytes, int len)
-{
-    if (m_kind != Text) {
-        if (m_kind == Empty) {
-            m_kind = Text;
-            m_spans.assign(m_null.size(), Span{0, 0});
-        } else {
-            becomeVar();
-            m_null.push_back(false);
-            m_v.emplace_back(QString::fromUtf8(bytes, len));
-            return;
-        }
-    }
-    m_null.push_back(false);
-    m_spans.push_back({len ? quint32(m_bytes.appendRun(bytes, size_t(len))) : 0u, quint32(len)});
-}
-
-void ColumnData::appendText(const QString &v)
-{
-    const QByteArray u = v.toUtf8();
-    appendUtf8(u.constData(), int(u.size()));
-}
-
-void ColumnData::setUtf8(int row, const QByteArray &bytes)
-{
-    // the old bytes stay unused in the buffer; edits are few
-    const size_t n = size_t(bytes.size());
-    m_spans[size_t(row)] = {n ? quint32(m_bytes.appendRun(bytes.constData(), n)) : 0u, quint32(n)};
-}
-
-void ColumnData::append(const QVariant &v)
-{
-    if (v.isNull()) {
-        appendNull();
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        appendInt(v.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        appendReal(v.toDouble());
-        return;
-    case QMetaType::QString:
-        appendText(v.toString());
-        return;
-    case QMetaType::QDateTime:
-        appendText(v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s));
-        return;
-    case QMetaType::QDate:
-        appendText(v.toDate().toString(u"yyyy-MM-dd"_s));
-        return;
-    default:
-        break;
-    }
-    if (m_kind != Var) {
-        if (m_kind == Empty) {
-            m_kind = Var;
-            m_v.resize(m_null.size());
-        } else {
-            becomeVar();
-        }
-    }
-    m_null.push_back(false);
-    m_v.push_back(v);
-}
-
-void ColumnData::set(int row, const QVariant &v)
-{
-    const size_t r = size_t(row);
-    if (v.isNull()) {
-        m_null[r] = true;
-        return;
-    }
-    QVariant val = v;
-    if (val.typeId() == QMetaType::QDateTime)
-        val = val.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
-    const int t = val.typeId();
-    const bool isInt = t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt
-        || t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::Bool;
-    const bool isReal = t == QMetaType::Double || t == QMetaType::Float;
-    if (m_kind == Empty) {
-        // a column of nulls takes the kind of its first value
-        const int n = size();
-        if (isInt) { m_kind = Int; m_i.assign(size_t(n), 0); }
-        else if (isReal) { m_kind = Real; m_r.assign(size_t(n), 0); }
-        else if (t == QMetaType::QString) { m_kind = Text; m_spans.assign(size_t(n), Span{0, 0}); }
-        else { m_kind = Var; m_v.resize(size_t(n)); }
-    }
-    if (m_kind == Int && isReal)
-        promoteToReal();
-    if (m_kind == Int && isInt) {
-        m_i[r] = val.toLongLong();
-    } else if (m_kind == Real && (isInt || isReal)) {
-        m_r[r] = roundMoney(val.toDouble());
-    } else if (m_kind == Text && t == QMetaType::QString) {
-        setUtf8(row, val.toString().toUtf8());
-    } else {
-        becomeVar();
-        m_v[r] = isReal ? QVariant(roundMoney(val.toDouble())) : val;
-    }
-    m_null[r] = false;
-}
-
-// ---------------------------------------------------------------- criteria
-
-namespace {
-
-// criteria longer than this, or nested deeper, are refused before they can exhaust time or stack
-constexpr qsizetype MaxCriteriaLength = 65536;
-constexpr int MaxCriteriaDepth = 100;
-
-struct Cond {
-    enum Op { Eq, Ne, Lt, Le, Gt, Ge, Like, IsNull, NotNull, And, Or, Not };
-    Op op;
-    int col = -1;
-    QVariant value;
-    QRegularExpression re;
-    std::unique_ptr<Cond> a;                  // Not
-    std::vector<std::unique_ptr<Cond>> all;   // And, Or: every operand of one chain, so chains stay flat
-};
-
-class CriteriaParser {
-public:
-    CriteriaParser(const QString &text, const RecordsetData &d) : s(text), data(d) {}
-
-    std::unique_ptr<Cond> parse()
-    {
-        if (s.size() > MaxCriteriaLength)
-            throw DbError(u"Invalid criteria: %1 characters, at most %2 are allowed"_s
-                              .arg(s.size())
-                              .arg(MaxCriteriaLength));
-        auto c = parseOr();
-        skipWs();
-        if (i < s.size())
-            fail();
-        return c;
-    }
-
-private:
-    const QString &s;
-    const RecordsetData &data;
-    qsizetype i = 0;
-    int depth = 0;
-
-    [[noreturn]] void fail() const
-    {
-        throw DbError(u"Invalid criteria: %1"_s.arg(s.size() > 200 ? s.left(200) + u"..."_s : s));
-    }
-    // one level of brackets or not while it lives
-    struct Nest {
-        CriteriaParser *p;
-        explicit Nest(CriteriaParser *parser) : p(parser)
-        {
-            if (++p->depth > MaxCriteriaDepth)
-                throw DbError(u"Invalid criteria: nested more than %1 levels deep"_s.arg(MaxCriteriaDepth));
-        }
-        ~Nest() { --p->depth; }
-    };
-    void skipWs()
-    {
-        while (i < s.size() && s.at(i).isSpace())
-            ++i;
-    }
-    bool keyword(const char *kw)
-    {
-        skipWs();
-        const QString k = QString::fromLatin1(kw);
-        if (s.mid(i, k.size()).compare(k, Qt::CaseInsensitive) != 0)
-            return false;
-        const qsizetype e = i + k.size();
-        if (e < s.size() && (s.at(e).isLetterOrNumber() || s.at(e) == u'_'))
-            return false;
-        i = e;
-        return true;
-    }
-    template <class Next> std::unique_ptr<Cond> chain(Cond::Op op, const char *word, Next next)
-    {
-        auto first = next();
-        if (!keyword(word))
-            return first;
-        auto c = std::make_unique<Cond>();
-        c->op = op;
-        c->all.push_back(std::move(first));
-        do
-            c->all.push_back(next());
-        while (keyword(word));
-        return c;
-    }
-    std::unique_ptr<Cond> parseOr()
-    {
-        return chain(Cond::Or, "or", [this] { return parseAnd(); });
-    }
-    std::unique_ptr<Cond> parseAnd()
-    {
-        return chain(Cond::And, "and", [this] { return parseFactor(); });
-    }
-    QString identifier()
-    {
-        skipWs();
-        if (i < s.size() && s.at(i) == u'[') {
-            const qsizetype e = s.indexOf(u']', i);
-            if (e < 0)
-                fail();
-            QString id = s.mid(i + 1, e - i - 1);
-            i = e + 1;
-            return id;
-        }
-        const qsizetype b = i;
-        while (i < s.size() && (s.at(i).isLetterOrNumber() || s.at(i) == u'_' || s.at(i) == u'.'))
-            ++i;
-        if (b == i)
-            fail();
-        return s.mid(b, i - b);
-    }
-    QVariant literal()
-    {
-        skipWs();
-        if (i >= s.size())
-            fail();
-        const QChar q = s.at(i);
-        if (q == u'\'' || q == u'#') {
-            QString out;
-            ++i;
-            while (i < s.size()) {
-                if (s.at(i) == q) {
-                    if (q == u'\'' && i + 1 < s.size() && s.at(i + 1) == u'\'') {
-                        out += q;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    return out;
-                }
-                out += s.at(i++);
-            }
-            fail();
-        }
-        if (keyword("null"))
-            return QVariant();
-        const qsizetype b = i;
-        while (i < s.size() && (s.at(i).isDigit() || s.at(i) == u'.' || s.at(i) == u'-' || s.at(i) == u'+'))
-            ++i;
-        if (b == i)
-            fail();
-        const QString num = s.mid(b, i - b);
-        bool ok = false;
-        const qlonglong n = num.toLongLong(&ok);
-        if (ok)
-            return n;
-        const double dv = num.toDouble(&ok);
-        if (!ok)
-            fail();
-        return dv;
-    }
-    std::unique_ptr<Cond> parseFactor()
-    {
-        skipWs();
-        if (keyword("not")) {
-            const Nest nest(this);
-            auto c = std::make_unique<Cond>();
-            c->op = Cond::Not;
-            c->a = parseFactor();
-            return c;
-        }
-        if (i < s.size() && s.at(i) == u'(') {
-            const Nest nest(this);
-            ++i;
-            auto c = parseOr();
-            skipWs();
-            if (i >= s.size() || s.at(i) != u')')
-                fail();
-            ++i;
-            return c;
-        }
-        const QString field = identifier();
-        auto c = std::make_unique<Cond>();
-        c->col = data.fieldIndex(field);
-        if (c->col < 0)
-            throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
-        skipWs();
-        if (keyword("is")) {
-            const bool neg = keyword("not");
-            if (!keyword("null"))
-                fail();
-            c->op = neg ? Cond::NotNull : Cond::IsNull;
-            return c;
-        }
-        if (keyword("like")) {
-            c->op = Cond::Like;
-            const QString pat = literal().toString();
-            QString rx;
-            for (QChar ch : pat) {
-                if (ch != u'*' && ch != u'%')
-                    rx += QRegularExpression::escape(QString(ch));
-                else if (!rx.endsWith(u".*"_s))   // a run of wildcards would only add backtracking
-                    rx += u".*"_s;
-            }
-            c->re = QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                                       QRegularExpression::CaseInsensitiveOption
-                                           | QRegularExpression::DotMatchesEverythingOption);
-            return c;
-        }
-        static const struct { const char *t; Cond::Op op; } ops[] = {
-            {"<>", Cond::Ne}, {"!=", Cond::Ne}, {"<=", Cond::Le}, {">=", Cond::Ge},
-            {"=", Cond::Eq}, {"<", Cond::Lt}, {">", Cond::Gt},
-        };
-        bool found = false;
-        for (const auto &o : ops) {
-            const QString t = QString::fromLatin1(o.t);
-            if (s.mid(i, t.size()) == t) {
-                c->op = o.op;
-                i += t.size();
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            fail();
-        c->value = literal();
-        if (c->value.isNull()) {
-            if (c->op == Cond::Eq)
-                c->op = Cond::IsNull;
-            else if (c->op == Cond::Ne)
-                c->op = Cond::NotNull;
-        }
-        return c;
-    }
-};
-
-bool eval(const Cond &c, const RecordsetData &d, int row)
-{
-    switch (c.op) {
-    case Cond::And:
-        for (const auto &x : c.all)
-            if (!eval(*x, d, row))
-                return false;
-        return true;
-    case Cond::Or:
-        for (const auto &x : c.all)
-            if (eval(*x, d, row))
-                return true;
-        return false;
-    case Cond::Not: return !eval(*c.a, d, row);
-    case Cond::IsNull: return d.cols[size_t(c.col)].isNull(row);
-    case Cond::NotNull: return !d.cols[size_t(c.col)].isNull(row);
-    default: break;
-    }
-    const ColumnData &col = d.cols[size_t(c.col)];
-    if (col.isNull(row))
-        return false;
-    const QVariant v = col.get(row);
-    if (c.op == Cond::Like)
-        return c.re.match(v.toString()).hasMatch();
-    const int r = ValueCompare::compare(v, c.value);
-    switch (c.op) {
-    case Cond::Eq: return r == 0;
-    case Cond::Ne: return r != 0;
-    case Cond::Lt: return r < 0;
-    case Cond::Le: return r <= 0;
-    case Cond::Gt: return r > 0;
-    case Cond::Ge: return r >= 0;
-    default: return false;
-    }
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- Recordset
 
@@ -545,14 +62,6 @@ bool isInexact(const QString &type)
 
 } // namespace
 
-int RecordsetData::fieldIndex(const QString &name) const
-{
-    const QString n = name.trimmed();
-    for (int c = 0; c < names.size(); ++c)
-        if (names.at(c).compare(n, Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
 
 Recordset::Recordset() = default;
 
@@ -705,8 +214,8 @@ void Recordset::writeRow(int row)
         d->isNew[size_t(row)] = 0;
         return;
     }
-    Database &db = d->db ? *d->db : Database::instance();
-    const QStringList tableCols = db.tableColumns(d->table);
+    RecordSource &db = RecordSource::of(d->db);
+    const QStringList tableCols = db.columnsOf(d->table);
     auto inTable = [&](int c) {
         for (const QString &t : tableCols)
             if (t.compare(d->names.at(c), Qt::CaseInsensitive) == 0)
@@ -731,9 +240,9 @@ void Recordset::writeRow(int row)
             ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(d->table)
             : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(d->table, cols.join(u','), marks.join(u','));
         if (keyCol >= 0 && d->cols[size_t(keyCol)].isNull(row))
-            d->cols[size_t(keyCol)].set(row, db.insertIdentity(sql, vals));
+            d->cols[size_t(keyCol)].set(row, db.writeIdentity(sql, vals));
         else
-            db.exec(sql, vals);
+            db.write(sql, vals);
         d->isNew[size_t(row)] = 0;
     } else {
         // Optimistic write: the row is changed only while the changed columns still hold what was
@@ -755,7 +264,7 @@ void Recordset::writeRow(int row)
             if (old.isNull()) {
                 same << d->names.at(c) + u" IS NULL"_s;
             } else if (sc && isInexact(sc->type)) {
-                same << db.dialect().moneyRound(d->names.at(c)) + u"=?"_s;
+                same << db.moneyRound(d->names.at(c)) + u"=?"_s;
                 sameVals << std::round(old.toDouble() * 10000.0) / 10000.0;
             } else {
                 same << d->names.at(c) + u"=?"_s;
@@ -770,7 +279,7 @@ void Recordset::writeRow(int row)
             vals += sameVals;
             same.prepend(d->key + u"=?"_s);
             const QString sql = u"UPDATE %1 SET %2 WHERE %3"_s.arg(d->table, sets.join(u','), same.join(u" AND "_s));
-            if (db.exec(sql, vals) == 0) {
+            if (db.write(sql, vals) == 0) {
                 reloadRow(row, db, key);
                 throw DbConflict(conflictText(), sql);
             }
@@ -787,9 +296,9 @@ QString Recordset::conflictText()
 }
 
 // Reads the row again after a refused write; its changes are dropped.
-void Recordset::reloadRow(int row, Database &db, const QVariant &key)
+void Recordset::reloadRow(int row, RecordSource &db, const QVariant &key)
 {
-    const QStringList tableCols = db.tableColumns(d->table);
+    const QStringList tableCols = db.columnsOf(d->table);
     QList<int> mine;
     QStringList names;
     for (int c = 0; c < int(d->names.size()); ++c)
@@ -804,7 +313,7 @@ void Recordset::reloadRow(int row, Database &db, const QVariant &key)
     d->originalKey.remove(row);
     if (names.isEmpty())
         return;
-    const Recordset now = db.query(u"SELECT %1 FROM %2 WHERE %3=?"_s.arg(names.join(u','), d->table, d->key), {key});
+    const Recordset now = db.reread(u"SELECT %1 FROM %2 WHERE %3=?"_s.arg(names.join(u','), d->table, d->key), {key});
     if (now.isEmpty())
         return;   // deleted meanwhile: the row shows what was read
     for (int k = 0; k < mine.size(); ++k)
@@ -852,7 +361,7 @@ void Recordset::deleteAt(int viewRow)
         if (keyCol < 0)
             throw DbError(u"The recordset has no key field %1"_s.arg(d->key));
         const QVariant key = d->originalKey.contains(row) ? d->originalKey.value(row) : d->cols[size_t(keyCol)].get(row);
-        (d->db ? *d->db : Database::instance()).exec(u"DELETE FROM %1 WHERE %2=?"_s.arg(d->table, d->key), {key});
+        RecordSource::of(d->db).write(u"DELETE FROM %1 WHERE %2=?"_s.arg(d->table, d->key), {key});
     }
     d->deleted[size_t(row)] = 1;
     d->dirty.remove(row);
@@ -877,10 +386,10 @@ bool Recordset::find(const QString &criteria, bool fromStart)
 {
     if (!d)
         return false;
-    const auto cond = CriteriaParser(criteria, *d).parse();
+    const RecordsetCriteria::RowTest keep = RecordsetCriteria::compile(criteria, *d);
     const int start = fromStart ? 0 : qMax(0, m_pos);
     for (int v = start; v < int(m_view.size()); ++v) {
-        if (eval(*cond, *d, m_view[size_t(v)])) {
+        if (keep(m_view[size_t(v)])) {
             m_pos = v;
             return true;
         }
@@ -923,35 +432,26 @@ void Recordset::applyFilterAndSort()
         return;
     rebuildView();
     if (!m_filter.isEmpty() && m_filter != u"<fn>"_s) {
-        const auto cond = CriteriaParser(m_filter, *d).parse();
+        const RecordsetCriteria::RowTest keep = RecordsetCriteria::compile(m_filter, *d);
         std::vector<int> kept;
         kept.reserve(m_view.size());
         for (int r : m_view)
-            if (eval(*cond, *d, r))
+            if (keep(r))
                 kept.push_back(r);
         m_view.swap(kept);
     }
-    if (!m_sort.isEmpty()) {
-        struct Key { int col; bool desc; };
-        std::vector<Key> keys;
-        for (const QString &part : m_sort.split(u',', Qt::SkipEmptyParts)) {
-            const QStringList w = part.simplified().split(u' ');
-            Key k{fieldIndex(QString(w.first()).remove(u'[').remove(u']')), false};
-            if (k.col < 0)
-                throw DbError(u"Item cannot be found in the collection: %1"_s.arg(w.first()));
-            if (w.size() > 1 && w.at(1).compare(u"desc"_s, Qt::CaseInsensitive) == 0)
-                k.desc = true;
-            keys.push_back(k);
-        }
-        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-            for (const Key &k : keys) {
-                const int r = ValueCompare::compareCells(d->cols[size_t(k.col)], a, b);
-                if (r)
-                    return k.desc ? r > 0 : r < 0;
-            }
-            return false;
-        });
-    }
+    if (!m_sort.isEmpty())
+        std::stable_sort(m_view.begin(), m_view.end(), RecordsetCriteria::sortOrder(m_sort, *d));
+    m_pos = m_view.empty() ? -1 : 0;
+}
+
+void Recordset::setFilterFn(const std::function<bool(int)> &pred)
+{
+    m_filter = u"<fn>"_s;
+    m_view.clear();
+    for (int r = 0, n = d ? d->rowCount() : 0; r < n; ++r)
+        if (!d->deleted[size_t(r)] && pred(r))
+            m_view.push_back(r);
     m_pos = m_view.empty() ? -1 : 0;
 }
 
@@ -968,7 +468,7 @@ void Recordset::requery()
 {
     if (!d)
         return;
-    Recordset fresh = (d->db ? *d->db : Database::instance()).query(d->sql, d->params);
+    Recordset fresh = RecordSource::of(d->db).reread(d->sql, d->params);
     const QString table = d->table, key = d->key;
     d = fresh.d;
     d->table = table;
@@ -977,10 +477,10 @@ void Recordset::requery()
     m_pos = m_view.empty() ? -1 : 0;
 }
 
-void Recordset::setDatabase(Database *db)
+void Recordset::setSource(RecordSource *source)
 {
     if (d)
-        d->db = db;
+        d->db = source;
 }
 
 void Recordset::setFieldTypes(const QStringList &types)

@@ -11,3 +11,11 @@ struct Refusal {
 };
 
 using Check = std::optional<Refusal>;
+
+// What a check that also works something out answers: the value when the input passes, else the
+// refusal (and a default value).
+template <class T> struct Checked {
+    T value{};
+    Check refusal;
+    bool passed() const { return !refusal.has_value(); }
+};

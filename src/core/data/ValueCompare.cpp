@@ -1,7 +1,7 @@
 #include "core/data/ValueCompare.h"
 
 #include "core/data/Collation.h"
-#include "core/data/Recordset.h"
+#include "core/data/RecordsetStorage_p.h"
 
 bool ValueCompare::isNumber(const QVariant &v)
 {

@@ -69,7 +69,10 @@ public:
     void warning(const QString &text);
     bool ask(const QString &text, bool defaultNo = false);
     void errorBox(const QString &fixedText, const QString &description);
-    void refuse(const Refusal &r, Messages::Icon icon = Messages::Information) { m_refusals.refuse(r, icon); }
+    void refuse(const Refusal &r, Messages::Icon icon = Messages::Information, const QString &title = QString())
+    {
+        m_refusals.refuse(r, icon, title);
+    }
     bool attempt(const QString &fixedText, const std::function<void()> &write) const
     {
         return m_refusals.attempt(fixedText, write);

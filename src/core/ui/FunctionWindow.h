@@ -167,7 +167,10 @@ public:
     static QString deleteQuestion() { return u"是否要删除该记录？"_s; }
 
     // ---- refusals and failed writes (see RefusalTargets)
-    void refuse(const Refusal &r, Messages::Icon icon = Messages::Information) { m_refusals.refuse(r, icon); }
+    void refuse(const Refusal &r, Messages::Icon icon = Messages::Information, const QString &title = QString())
+    {
+        m_refusals.refuse(r, icon, title);
+    }
     bool attempt(const QString &fixedText, const std::function<void()> &write) const
     {
         return m_refusals.attempt(fixedText, write);

@@ -52,19 +52,24 @@ bool RefusalTargets::focus(const QString &name) const
     return false;
 }
 
-void RefusalTargets::refuse(const Refusal &r, Messages::Icon icon) const
+void RefusalTargets::refuse(const Refusal &r, Messages::Icon icon, const QString &title) const
 {
-    Messages::show(m_window, r.message, QString(), icon);
+    Messages::show(m_window, r.message, title, icon);
     focus(r.focus);
+}
+
+bool attempt(QWidget *window, const QString &fixedText, const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const DbError &e) {
+        Messages::error(window, fixedText, e.text());
+        return false;
+    }
 }
 
 bool RefusalTargets::attempt(const QString &fixedText, const std::function<void()> &write) const
 {
-    try {
-        write();
-        return true;
-    } catch (const DbError &e) {
-        Messages::error(m_window, fixedText, e.text());
-        return false;
-    }
+    return ::attempt(m_window, fixedText, write);
 }

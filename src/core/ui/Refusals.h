@@ -9,6 +9,10 @@
 class DataGrid;
 class QWidget;
 
+// Runs a database action; on a database error shows "<fixedText>\n<the database's text>" over
+// `window` and answers false. For windows on neither FunctionWindow nor FormWindow.
+bool attempt(QWidget *window, const QString &fixedText, const std::function<void()> &action);
+
 // Where a window puts the cursor for a refusal's focus name, and the two ways a window answers a
 // failed input or write. FunctionWindow and FormWindow hold one each and forward to it.
 class RefusalTargets {
@@ -22,8 +26,8 @@ public:
     // accessible name); false when nothing answers to the name
     bool focus(const QString &name) const;
 
-    // the message titled with the window's caption, then the cursor moved
-    void refuse(const Refusal &r, Messages::Icon icon = Messages::Information) const;
+    // the message titled with the window's caption (or `title`), then the cursor moved
+    void refuse(const Refusal &r, Messages::Icon icon = Messages::Information, const QString &title = QString()) const;
     // runs a database write; on a database error shows "<fixedText>\n<the database's text>" and
     // answers false
     bool attempt(const QString &fixedText, const std::function<void()> &write) const;

@@ -106,13 +106,18 @@
 // - Pick lists of codes in a cell: PickListPanel (SingleListPanel, SelectAllListPanel, ItemRulePanel).
 // - Card reader: CardReadRequest(type, OneShot or Rearm, this), onAnswer(handler), post(), stop().
 // - Messages: info(text), ask(text[, defaultNo]), errorBox(fixed, description); all through Messages.
-// - Refusals: a check returns std::optional<Refusal>{message, focus} (core/data/Refusal.h); the window
-//   shows it with refuse(r), which titles it and moves the cursor to the focus (setRefusalFocus names
-//   a box or grid column). A database write runs in attempt(fixedText, fn), which shows the fixed
-//   text and the database's text on failure and answers whether it went through.
+// - Refusals: a check returns std::optional<Refusal>{message, focus} (core/data/Refusal.h), a check
+//   that also works a value out returns Checked<T>{value, refusal} (RoomPackRule::amount,
+//   PriceTypes::add); the focus is a box name the check's header declares (RoomTiming::PriceBox).
+//   The window shows it with refuse(r[, icon, title]), which titles it with the window's caption
+//   unless given and moves the cursor to the focus (setRefusalFocus maps the name to a box or grid
+//   column; else a child of that object or accessible name). A database read or write runs in
+//   attempt(fixedText, fn), which shows the fixed text and the database's text on failure and
+//   answers whether it went through; windows on neither base call ::attempt(this, fixedText, fn).
 // - Dialogs and edit windows derive from FormWindow (core/ui/FormWindow.h): addField(label, box),
 //   addButton(caption, handler), Enter moving on, titled messages, refuse/attempt, the navigator and
-//   the replies replyFormParam / replyDialogOK (frmOwnPwd and frmHouseType_Bed_Price show the shape).
+//   the replies replyFormParam / replyDialogOK (frmOwnPwd, frmHouseType_Bed_Price and, with a tree in
+//   body(), frmSet_PriceSortAdd show the shape).
 // - Long runs: Progress (core/ui/Progress.h) over a ProgressReport that the domain code steps;
 //   money in C++ is Money (core/data/Money.h); an input box is Messages::input.
 #include "core/data/CardReadRequest.h"

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class Recordset;
+
+// What a recordset reads again from and writes back to: the connection it came from. Database
+// implements it; a recordset knows no more of the database than this.
+class RecordSource {
+public:
+    virtual ~RecordSource() = default;
+    virtual Recordset reread(const QString &sql, const QVariantList &params) = 0;
+    virtual int write(const QString &sql, const QVariantList &params) = 0;   // rows affected
+    virtual qint64 writeIdentity(const QString &insertSql, const QVariantList &params) = 0;
+    virtual QStringList columnsOf(const QString &table) = 0;
+    // the SQL that rounds a money expression as the database stores it
+    virtual QString moneyRound(const QString &expr) const = 0;
+
+    // the source itself, or the program's database for rows built by hand (throws DbError when
+    // there is none)
+    static RecordSource &of(RecordSource *source);
+    static void setProgramSource(RecordSource *source);
+};

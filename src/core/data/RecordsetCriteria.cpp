@@ -1,0 +1,305 @@
+#include "core/data/RecordsetCriteria_p.h"
+
+#include "core/data/DbError.h"
+#include "core/data/RecordsetStorage_p.h"
+#include "core/data/ValueCompare.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// criteria longer than this, or nested deeper, are refused before they can exhaust time or stack
+constexpr qsizetype MaxCriteriaLength = 65536;
+constexpr int MaxCriteriaDepth = 100;
+
+struct Cond {
+    enum Op { Eq, Ne, Lt, Le, Gt, Ge, Like, IsNull, NotNull, And, Or, Not };
+    Op op;
+    int col = -1;
+    QVariant value;
+    QRegularExpression re;
+    std::unique_ptr<Cond> a;                  // Not
+    std::vector<std::unique_ptr<Cond>> all;   // And, Or: every operand of one chain, so chains stay flat
+};
+
+class CriteriaParser {
+public:
+    CriteriaParser(const QString &text, const RecordsetData &d) : s(text), data(d) {}
+
+    std::unique_ptr<Cond> parse()
+    {
+        if (s.size() > MaxCriteriaLength)
+            throw DbError(u"Invalid criteria: %1 characters, at most %2 are allowed"_s
+                              .arg(s.size())
+                              .arg(MaxCriteriaLength));
+        auto c = parseOr();
+        skipWs();
+        if (i < s.size())
+            fail();
+        return c;
+    }
+
+private:
+    const QString &s;
+    const RecordsetData &data;
+    qsizetype i = 0;
+    int depth = 0;
+
+    [[noreturn]] void fail() const
+    {
+        throw DbError(u"Invalid criteria: %1"_s.arg(s.size() > 200 ? s.left(200) + u"..."_s : s));
+    }
+    // one level of brackets or not while it lives
+    struct Nest {
+        CriteriaParser *p;
+        explicit Nest(CriteriaParser *parser) : p(parser)
+        {
+            if (++p->depth > MaxCriteriaDepth)
+                throw DbError(u"Invalid criteria: nested more than %1 levels deep"_s.arg(MaxCriteriaDepth));
+        }
+        ~Nest() { --p->depth; }
+    };
+    void skipWs()
+    {
+        while (i < s.size() && s.at(i).isSpace())
+            ++i;
+    }
+    bool keyword(const char *kw)
+    {
+        skipWs();
+        const QString k = QString::fromLatin1(kw);
+        if (s.mid(i, k.size()).compare(k, Qt::CaseInsensitive) != 0)
+            return false;
+        const qsizetype e = i + k.size();
+        if (e < s.size() && (s.at(e).isLetterOrNumber() || s.at(e) == u'_'))
+            return false;
+        i = e;
+        return true;
+    }
+    template <class Next> std::unique_ptr<Cond> chain(Cond::Op op, const char *word, Next next)
+    {
+        auto first = next();
+        if (!keyword(word))
+            return first;
+        auto c = std::make_unique<Cond>();
+        c->op = op;
+        c->all.push_back(std::move(first));
+        do
+            c->all.push_back(next());
+        while (keyword(word));
+        return c;
+    }
+    std::unique_ptr<Cond> parseOr()
+    {
+        return chain(Cond::Or, "or", [this] { return parseAnd(); });
+    }
+    std::unique_ptr<Cond> parseAnd()
+    {
+        return chain(Cond::And, "and", [this] { return parseFactor(); });
+    }
+    QString identifier()
+    {
+        skipWs();
+        if (i < s.size() && s.at(i) == u'[') {
+            const qsizetype e = s.indexOf(u']', i);
+            if (e < 0)
+                fail();
+            QString id = s.mid(i + 1, e - i - 1);
+            i = e + 1;
+            return id;
+        }
+        const qsizetype b = i;
+        while (i < s.size() && (s.at(i).isLetterOrNumber() || s.at(i) == u'_' || s.at(i) == u'.'))
+            ++i;
+        if (b == i)
+            fail();
+        return s.mid(b, i - b);
+    }
+    QVariant literal()
+    {
+        skipWs();
+        if (i >= s.size())
+            fail();
+        const QChar q = s.at(i);
+        if (q == u'\'' || q == u'#') {
+            QString out;
+            ++i;
+            while (i < s.size()) {
+                if (s.at(i) == q) {
+                    if (q == u'\'' && i + 1 < s.size() && s.at(i + 1) == u'\'') {
+                        out += q;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    return out;
+                }
+                out += s.at(i++);
+            }
+            fail();
+        }
+        if (keyword("null"))
+            return QVariant();
+        const qsizetype b = i;
+        while (i < s.size() && (s.at(i).isDigit() || s.at(i) == u'.' || s.at(i) == u'-' || s.at(i) == u'+'))
+            ++i;
+        if (b == i)
+            fail();
+        const QString num = s.mid(b, i - b);
+        bool ok = false;
+        const qlonglong n = num.toLongLong(&ok);
+        if (ok)
+            return n;
+        const double dv = num.toDouble(&ok);
+        if (!ok)
+            fail();
+        return dv;
+    }
+    std::unique_ptr<Cond> parseFactor()
+    {
+        skipWs();
+        if (keyword("not")) {
+            const Nest nest(this);
+            auto c = std::make_unique<Cond>();
+            c->op = Cond::Not;
+            c->a = parseFactor();
+            return c;
+        }
+        if (i < s.size() && s.at(i) == u'(') {
+            const Nest nest(this);
+            ++i;
+            auto c = parseOr();
+            skipWs();
+            if (i >= s.size() || s.at(i) != u')')
+                fail();
+            ++i;
+            return c;
+        }
+        const QString field = identifier();
+        auto c = std::make_unique<Cond>();
+        c->col = data.fieldIndex(field);
+        if (c->col < 0)
+            throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
+        skipWs();
+        if (keyword("is")) {
+            const bool neg = keyword("not");
+            if (!keyword("null"))
+                fail();
+            c->op = neg ? Cond::NotNull : Cond::IsNull;
+            return c;
+        }
+        if (keyword("like")) {
+            c->op = Cond::Like;
+            const QString pat = literal().toString();
+            QString rx;
+            for (QChar ch : pat) {
+                if (ch != u'*' && ch != u'%')
+                    rx += QRegularExpression::escape(QString(ch));
+                else if (!rx.endsWith(u".*"_s))   // a run of wildcards would only add backtracking
+                    rx += u".*"_s;
+            }
+            c->re = QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::DotMatchesEverythingOption);
+            return c;
+        }
+        static const struct { const char *t; Cond::Op op; } ops[] = {
+            {"<>", Cond::Ne}, {"!=", Cond::Ne}, {"<=", Cond::Le}, {">=", Cond::Ge},
+            {"=", Cond::Eq}, {"<", Cond::Lt}, {">", Cond::Gt},
+        };
+        bool found = false;
+        for (const auto &o : ops) {
+            const QString t = QString::fromLatin1(o.t);
+            if (s.mid(i, t.size()) == t) {
+                c->op = o.op;
+                i += t.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            fail();
+        c->value = literal();
+        if (c->value.isNull()) {
+            if (c->op == Cond::Eq)
+                c->op = Cond::IsNull;
+            else if (c->op == Cond::Ne)
+                c->op = Cond::NotNull;
+        }
+        return c;
+    }
+};
+
+bool eval(const Cond &c, const RecordsetData &d, int row)
+{
+    switch (c.op) {
+    case Cond::And:
+        for (const auto &x : c.all)
+            if (!eval(*x, d, row))
+                return false;
+        return true;
+    case Cond::Or:
+        for (const auto &x : c.all)
+            if (eval(*x, d, row))
+                return true;
+        return false;
+    case Cond::Not: return !eval(*c.a, d, row);
+    case Cond::IsNull: return d.cols[size_t(c.col)].isNull(row);
+    case Cond::NotNull: return !d.cols[size_t(c.col)].isNull(row);
+    default: break;
+    }
+    const ColumnData &col = d.cols[size_t(c.col)];
+    if (col.isNull(row))
+        return false;
+    const QVariant v = col.get(row);
+    if (c.op == Cond::Like)
+        return c.re.match(v.toString()).hasMatch();
+    const int r = ValueCompare::compare(v, c.value);
+    switch (c.op) {
+    case Cond::Eq: return r == 0;
+    case Cond::Ne: return r != 0;
+    case Cond::Lt: return r < 0;
+    case Cond::Le: return r <= 0;
+    case Cond::Gt: return r > 0;
+    case Cond::Ge: return r >= 0;
+    default: return false;
+    }
+}
+
+} // namespace
+
+namespace RecordsetCriteria {
+
+RowTest compile(const QString &criteria, const RecordsetData &d)
+{
+    std::shared_ptr<const Cond> cond = CriteriaParser(criteria, d).parse();
+    return [cond, &d](int row) { return eval(*cond, d, row); };
+}
+
+RowOrder sortOrder(const QString &sort, const RecordsetData &d)
+{
+    struct Key { int col; bool desc; };
+    std::vector<Key> keys;
+    for (const QString &part : sort.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList w = part.simplified().split(u' ');
+        Key k{d.fieldIndex(QString(w.first()).remove(u'[').remove(u']')), false};
+        if (k.col < 0)
+            throw DbError(u"Item cannot be found in the collection: %1"_s.arg(w.first()));
+        if (w.size() > 1 && w.at(1).compare(u"desc"_s, Qt::CaseInsensitive) == 0)
+            k.desc = true;
+        keys.push_back(k);
+    }
+    return [keys, &d](int a, int b) {
+        for (const Key &k : keys) {
+            const int r = ValueCompare::compareCells(d.cols[size_t(k.col)], a, b);
+            if (r)
+                return k.desc ? r > 0 : r < 0;
+        }
+        return false;
+    };
+}
+
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The expressions a recordset is searched, filtered and sorted by, read against its rows:
+// criteria ("Name like 'A*' and (Price>5 or Kind is null)") and sort lists ("A Desc, B").
+// Bad expressions throw DbError. Private to the data layer.
+#include <QString>
+#include <functional>
+
+struct RecordsetData;
+
+namespace RecordsetCriteria {
+// true for a storage row the criteria keep
+using RowTest = std::function<bool(int row)>;
+RowTest compile(const QString &criteria, const RecordsetData &d);
+// true when storage row a comes before b
+using RowOrder = std::function<bool(int a, int b)>;
+RowOrder sortOrder(const QString &sort, const RecordsetData &d);
+}
