@@ -155,9 +155,7 @@ void frmQHoliday::runQuery()
         QStringList names;
         for (auto m = alias.globalMatch(g().QueryWhere); m.hasNext();)
             names << m.next().captured(1);
-        std::vector<ColumnData> none(size_t(names.size()));
-        Recordset rs = Recordset::fromColumns(names, std::move(none));
-        m_grid->setRecordset(rs);
+        m_grid->setRecordset(Recordset::withFields(names));
     }
 }
 

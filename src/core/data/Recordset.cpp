@@ -508,6 +508,11 @@ QString Recordset::fieldType(int col) const
 
 QString Recordset::source() const { return d ? d->sql : QString(); }
 
+Recordset Recordset::withFields(const QStringList &names)
+{
+    return fromColumns(names, std::vector<ColumnData>(size_t(names.size())));
+}
+
 Recordset Recordset::fromColumns(const QStringList &names, std::vector<ColumnData> &&columns, const QString &sql,
                                  const QVariantList &params)
 {

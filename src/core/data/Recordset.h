@@ -91,6 +91,8 @@ public:
     // building (used by the database layer and tests)
     static Recordset fromColumns(const QStringList &names, std::vector<ColumnData> &&columns,
                                  const QString &sql = QString(), const QVariantList &params = {});
+    // no rows, the named fields
+    static Recordset withFields(const QStringList &names);
     void appendRow(const QVariantList &values);
     void setFieldTypes(const QStringList &types);
     // the connection the rows came from and are written back to (DBConn when not set)
