@@ -16,10 +16,14 @@ target_link_libraries(qb_pch_test PUBLIC ${QB_QT_UI} Qt6::Test)
 set(QB_TEST_OPTIONS -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 target_compile_options(qb_pch_test PRIVATE ${QB_TEST_OPTIONS})
 
+# Folders compile their sources in batches of this many files (unity builds): a window costs about
+# half as much that way. File-local names must therefore differ between the files of a folder.
+set(QB_UNITY_BATCH 8)
+
 # One static library per source folder; sources are picked up from the folder. LAYER data builds
-# without widgets; UNITY compiles the folder's sources in batches.
+# without widgets.
 function(qb_add_module name)
-  cmake_parse_arguments(M "UNITY" "LAYER" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "LAYER" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -30,9 +34,7 @@ function(qb_add_module name)
     target_link_libraries(${name} PUBLIC ${M_DEPS} ${QB_QT_UI})
     target_precompile_headers(${name} REUSE_FROM qb_pch_ui)
   endif()
-  if(M_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QB_UNITY_BATCH})
 endfunction()
 
 # The tst_*.cpp files of the calling folder make one test executable, tests_<folder>; each file is a
@@ -46,6 +48,7 @@ function(qb_add_tests)
   target_link_libraries(${_exe} PRIVATE testsupport testmain ${T_LIBS} ${QB_QT_UI} Qt6::Test)
   target_compile_options(${_exe} PRIVATE ${QB_TEST_OPTIONS})
   target_precompile_headers(${_exe} REUSE_FROM qb_pch_test)
+  set_target_properties(${_exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QB_UNITY_BATCH})
   foreach(_t ${_tests})
     get_filename_component(_name ${_t} NAME_WE)
     add_test(NAME ${_name} COMMAND ${_exe} ${_name})

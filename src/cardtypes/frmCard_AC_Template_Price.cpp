@@ -25,12 +25,8 @@ using namespace Qt::StringLiterals;
 using TemplateItems::Kind;
 
 namespace {
-const QString kBaoJian = u"保健"_s;
+const QString kTemplateBaoJian = u"保健"_s;
 
-QString boxText(const QVariant &v)
-{
-    return v.isNull() ? QString() : TextUtil::numberText(v.toDouble());
-}
 
 void numberKeys(QLineEdit *box)
 {
@@ -134,7 +130,7 @@ frmCard_AC_Template_Price::frmCard_AC_Template_Price(Kind kind, QWidget *parent)
     Database &db = DBConn();
     if (topUp()) {
         db.execEach(db.dialect().addColumns(u"Card_AC_Template_Prices"_s, {u"AccountMoney money NULL"_s}));
-        m_category->addItem(kBaoJian);
+        m_category->addItem(kTemplateBaoJian);
         if (HasBeautyTables())
             m_category->addItem(u"美容"_s);
         m_category->setCurrentIndex(0);
@@ -152,7 +148,7 @@ frmCard_AC_Template_Price::frmCard_AC_Template_Price(Kind kind, QWidget *parent)
 
 QString frmCard_AC_Template_Price::category() const
 {
-    return m_category ? m_category->currentText() : kBaoJian;
+    return m_category ? m_category->currentText() : kTemplateBaoJian;
 }
 
 void frmCard_AC_Template_Price::loadCategory()
@@ -165,7 +161,7 @@ void frmCard_AC_Template_Price::loadCategory()
         QString sql;
         if (!topUp())
             sql = u"Select PriceID,PriceName From Prices Where PriceID<>'' And PriceName<>'' Order By PriceID"_s;
-        else if (category() == kBaoJian)
+        else if (category() == kTemplateBaoJian)
             sql = u"select PriceID,PriceName From Prices Order By PriceID"_s;
         else
             sql = u"Select Sortbh as PriceID,SortName as PriceName From mr_F_Sort Where layer=2 order by Sortbh"_s;
@@ -186,7 +182,7 @@ void frmCard_AC_Template_Price::loadCategory()
                 "LEFT OUTER JOIN Prices ON Card_JFExchange_Template_Prices.PriceID = Prices.PriceID "
                 "Where Card_JFExchange_Template_Prices.SourceID=? And Card_JFExchange_Template_Prices.PriceType=? "
                 "Order By Card_JFExchange_Template_Prices.PriceID"_s,
-                {m_template, kBaoJian}));
+                {m_template, kTemplateBaoJian}));
     } catch (const DbError &e) {
         errorBox(u"读取项目出错:"_s, e.text());
     }
@@ -236,9 +232,9 @@ void frmCard_AC_Template_Price::openPanel(bool adding)
         const int row = m_grid->currentRow();
         auto field = [&](const QString &f) { return rs.valueAt(row, rs.fieldIndex(f)); };
         m_item->setCurrentIndex(int(m_itemCodes.indexOf(field(u"PriceID"_s).toString())));
-        m_qty->setText(boxText(field(u"ItemNum"_s)));
-        m_price->setText(boxText(field(u"ItemMoney"_s)));
-        m_book->setText(boxText(field(u"AccountMoney"_s)));
+        m_qty->setText(TextUtil::numberBoxText(field(u"ItemNum"_s)));
+        m_price->setText(TextUtil::numberBoxText(field(u"ItemMoney"_s)));
+        m_book->setText(TextUtil::numberBoxText(field(u"AccountMoney"_s)));
         m_gift->setChecked(field(u"FreeBL"_s).toBool());
         if (topUp()) {
             const QStringList ex = field(u"ExpireDate"_s).toString().split(u',');
@@ -326,7 +322,7 @@ bool frmCard_AC_Template_Price::savePointsExchange(const TemplateItems::Input &i
     if (!attempt(u"检查项目出错:"_s, [&] {
             same = db.scalar(u"Select Count(*) From Card_JFExchange_Template_Prices Where ID<>? And SourceID=? "
                              "And PriceType=? And PriceID=? And COALESCE(FreeBL,0)=?"_s,
-                             {m_editing, m_template, kBaoJian, code, gift}).toInt();
+                             {m_editing, m_template, kTemplateBaoJian, code, gift}).toInt();
         }))
         return false;
     if (same > 0) {
@@ -340,7 +336,7 @@ bool frmCard_AC_Template_Price::savePointsExchange(const TemplateItems::Input &i
             db.exec(u"Insert Into Card_JFExchange_Template_Prices (SourceID,PriceID,FreeBL,ItemNum,ItemMoney,"
                     "AccountMoney,PriceType,UserCode,ModiTime) Values (?,?,?,?,?,?,?,?,%1)"_s
                         .arg(db.dialect().nowDateTime()),
-                    {m_template, code, gift, qty, price, book, kBaoJian, loginUser()});
+                    {m_template, code, gift, qty, price, book, kTemplateBaoJian, loginUser()});
         else
             db.exec(u"Update Card_JFExchange_Template_Prices Set PriceID=?,FreeBL=?,ItemNum=?,ItemMoney=?,"
                     "AccountMoney=?,UserCode=?,ModiTime=%1 Where ID=?"_s.arg(db.dialect().nowDateTime()),

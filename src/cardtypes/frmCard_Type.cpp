@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kDetail = u"明细定义"_s;
-const QString kCode = u"编号"_s;
+const QString kCardTypeCode = u"编号"_s;
 const QString kReplacement = u"结余不足时折扣代替的贵宾卡类型"_s;
 const QString kLimit = u"消费次数限制"_s;
 const QString kLimitRole = u"消费次数超出授权"_s;
@@ -40,7 +40,7 @@ frmCard_Type::frmCard_Type(QWidget *parent) : FunctionWindow(u"贵宾卡类型�
     m_grid = addGrid();
     m_grid->setColumns({
         GridColumn(kDetail).locked().onButton([this] { openDetail(); }),
-        GridColumn(kCode, u"CardType"_s),
+        GridColumn(kCardTypeCode, u"CardType"_s),
         GridColumn(u"名称"_s, u"CardName"_s),
         GridColumn(u"等级"_s, u"CardRank"_s),
         GridColumn(u"面值"_s, u"Valinum"_s).hidden(),
@@ -230,7 +230,7 @@ void frmCard_Type::FillInputCardNoRoleList()
 
 QString frmCard_Type::currentCode() const
 {
-    return m_grid->currentRow() < 0 ? QString() : m_grid->value(kCode).toString();
+    return m_grid->currentRow() < 0 ? QString() : m_grid->value(kCardTypeCode).toString();
 }
 
 bool frmCard_Type::testInUse(const QString &code, bool &inUse)
@@ -283,7 +283,7 @@ void frmCard_Type::beforeDelete(GridDelete &e)
 {
     const Recordset &rs = m_grid->recordset();
     const QVariant storedKey = rs.storedKeyAt(e.row);
-    const QString code = storedKey.isNull() ? m_grid->valueAt(e.row, kCode).toString() : storedKey.toString();
+    const QString code = storedKey.isNull() ? m_grid->valueAt(e.row, kCardTypeCode).toString() : storedKey.toString();
     bool used = false;
     if (!testInUse(code, used)) {
         e.cancel = true;
@@ -312,7 +312,7 @@ void frmCard_Type::beforeDelete(GridDelete &e)
 void frmCard_Type::carryCode(int row)
 {
     const QVariant stored = m_grid->recordset().storedKeyAt(row);
-    const QString code = m_grid->valueAt(row, kCode).toString();
+    const QString code = m_grid->valueAt(row, kCardTypeCode).toString();
     if (stored.isNull() || stored.toString() == code)
         return;
     // a card of the type may have been issued since the edit was accepted

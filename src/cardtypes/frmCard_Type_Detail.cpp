@@ -27,7 +27,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kBaoJian = u"保健"_s;
+const QString kDetailBaoJian = u"保健"_s;
 const QString kItemsSql = u"Select PriceID,PriceName From Prices Order By PriceID"_s;
 const QString kRoomsSql = u"Select HouseType,TypeName From HouseTypes Order By HouseType"_s;
 const QString kHandsSql = u"Select HandType,TypeName From HandTypes Order By HandType"_s;
@@ -43,11 +43,6 @@ QList<GridValueItem> namesOf(const QString &sql)
     return GridValues::fromQuery(sql);
 }
 
-// a number box's text for a stored value (Null as "")
-QString boxText(const QVariant &v)
-{
-    return v.isNull() ? QString() : TextUtil::numberText(v.toDouble());
-}
 }
 
 frmCard_Type_Detail::frmCard_Type_Detail(QWidget *parent) : FormWindow(u"贵宾卡类型明细定义"_s, parent)
@@ -193,13 +188,13 @@ void frmCard_Type_Detail::loadItems()
             u"SELECT CardTypes_Item_Prices.*, Prices.PriceName FROM CardTypes_Item_Prices INNER JOIN Prices ON "
             "CardTypes_Item_Prices.PriceID = Prices.PriceID Where CardType=? and CardTypes_Item_Prices.PriceType=? "
             "Order By Prices.PriceID"_s,
-            {m_code, kBaoJian});
+            {m_code, kDetailBaoJian});
         int i = 0;
         for (rs.moveFirst(); !rs.eof() && i < CardTypeDetail::kItemRows; rs.moveNext(), ++i) {
             m_item[i]->setCurrentIndex(int(qMax<qsizetype>(0, m_itemCodes.indexOf(rs.text(u"PriceID"_s)))));
-            m_qty[i]->setText(boxText(rs.value(u"ItemNum"_s)));
-            m_price[i]->setText(boxText(rs.value(u"ItemMoney"_s)));
-            m_book[i]->setText(boxText(rs.value(u"AccountMoney"_s)));
+            m_qty[i]->setText(TextUtil::numberBoxText(rs.value(u"ItemNum"_s)));
+            m_price[i]->setText(TextUtil::numberBoxText(rs.value(u"ItemMoney"_s)));
+            m_book[i]->setText(TextUtil::numberBoxText(rs.value(u"AccountMoney"_s)));
             m_gift[i]->setChecked(rs.value(u"FreeBL"_s).toBool());
             m_shownIds << rs.value(u"ID"_s).toLongLong();
         }
@@ -436,7 +431,7 @@ void frmCard_Type_Detail::loadRules()
     try {
         m_ruleGrid->setRecordset(DBConn().queryEditable(
             u"Select * From CardTypes_Item_Rebate Where CardType=? and PriceType=? Order By Rebate_Rate"_s,
-            u"CardTypes_Item_Rebate"_s, u"ID"_s, {m_code, kBaoJian}));
+            u"CardTypes_Item_Rebate"_s, u"ID"_s, {m_code, kDetailBaoJian}));
     } catch (const DbError &e) {
         errorBox(u"读取折扣设置出错:"_s, e.text());
     }
@@ -487,7 +482,7 @@ void frmCard_Type_Detail::ruleToolClicked(const QString &key)
             m_ruleLists[i] = rs.valueAt(row, rs.fieldIndex(fields[i])).toString();
             m_ruleNames[i]->setText(nameListOf(CodeTarget(i), m_ruleLists[i]));
         }
-        m_rate->setText(boxText(m_ruleGrid->value(u"折扣率"_s)));
+        m_rate->setText(TextUtil::numberBoxText(m_ruleGrid->value(u"折扣率"_s)));
         m_rulePanel->open(false);
     } else if (key == u"Del") {
         if (deleteRow(m_ruleGrid, u"CardTypes_Item_Rebate"_s))
@@ -525,7 +520,7 @@ bool frmCard_Type_Detail::saveRule()
     }
     QList<QPair<QString, QVariant>> values;
     if (adding)
-        values << qMakePair(u"CardType"_s, QVariant(m_code)) << qMakePair(u"PriceType"_s, QVariant(kBaoJian));
+        values << qMakePair(u"CardType"_s, QVariant(m_code)) << qMakePair(u"PriceType"_s, QVariant(kDetailBaoJian));
     values << qMakePair(u"Rebate_Rate"_s, QVariant(TextUtil::leadingNumber(m_rate->text())));
     for (int i = 0; i < 3; ++i)
         values << qMakePair(fields[i], QVariant(m_ruleLists[i]));
@@ -619,7 +614,7 @@ void frmCard_Type_Detail::ratioToolClicked(const QString &key)
         m_ratioKey = m_ratioGrid->value(u"ID"_s).toLongLong();
         m_ratioList = m_ratioGrid->recordset().valueAt(m_ratioGrid->currentRow(),
                                                        m_ratioGrid->recordset().fieldIndex(u"PriceList"_s)).toString();
-        m_ratio->setText(boxText(m_ratioGrid->value(u"自动支付比率"_s)));
+        m_ratio->setText(TextUtil::numberBoxText(m_ratioGrid->value(u"自动支付比率"_s)));
         m_ratioNames->setText(nameListOf(CodeTarget::RatioItems, m_ratioList));
         m_ratioPanel->open(false);
     } else if (key == u"Del") {
@@ -732,7 +727,7 @@ void frmCard_Type_Detail::pointsToolClicked(const QString &key)
             return;
         m_pointsKey = m_pointsGrid->value(u"ID"_s).toLongLong();
         const QVariant rate = m_pointsGrid->value(u"积分倍率"_s);
-        m_multiplier->setText(rate.isNull() ? u"0"_s : boxText(rate));
+        m_multiplier->setText(rate.isNull() ? u"0"_s : TextUtil::numberBoxText(rate));
         const QString code = m_pointsGrid->value(u"付款方式"_s).toString();
         m_payment->setCurrentIndex(code.isEmpty() ? -1 : int(m_paymentCodes.indexOf(code)));
         m_pointsPanel->open(false);

@@ -10,7 +10,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kCode = u"代码"_s;
+const QString kPaymentCode = u"代码"_s;
 const QString kKind = u"类别"_s;
 const QString kRate = u"兑换率"_s;
 const QString kRoles = u"允许结帐的权限列表"_s;
@@ -21,7 +21,7 @@ frmSet_Payment::frmSet_Payment(QWidget *parent) : FunctionWindow(u"设置付款�
     toolBar()->hide();
     m_grid = addGrid();
     m_grid->setColumns({
-        GridColumn(kCode, u"PayMentCode"_s),
+        GridColumn(kPaymentCode, u"PayMentCode"_s),
         GridColumn(u"名称"_s, u"PayMentName"_s),
         GridColumn(kKind, u"PayMentType"_s)
             .values({{0, u"收入项"_s}, {1, u"抵扣项"_s}})
@@ -123,7 +123,7 @@ void frmSet_Payment::writeAtOnce()
 
 void frmSet_Payment::openRolePicker()
 {
-    if (m_grid->currentRow() < 0 || m_grid->text(kCode).isEmpty())
+    if (m_grid->currentRow() < 0 || m_grid->text(kPaymentCode).isEmpty())
         return;
     m_roles->fill(0, GridValues::codedFromQuery(u"Select RoleId,RoleName From Roles Order By RoleId"_s,
                                                 u"  "_s));

@@ -30,7 +30,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int KeyRole = Qt::UserRole;
+constexpr int TypeKeyRole = Qt::UserRole;
 const QString AllKey = u"ALL"_s;
 const QString NullKey = u"Null"_s;
 const char *const Classes[] = {"(全部)", "技师上钟类", "其他项目类"};
@@ -237,9 +237,9 @@ void frmSet_Price::buildTree()
     const QString top = all ? u"【 所 有 类 别 】"_s
                             : u"【 "_s + m_class->currentText() + u" "_s + QString::fromUtf8(Groupings[m_grouping]) + u" 】"_s;
     auto *allNode = new QTreeWidgetItem(m_tree, {top});
-    allNode->setData(0, KeyRole, AllKey);
+    allNode->setData(0, TypeKeyRole, AllKey);
     auto *nullNode = new QTreeWidgetItem(m_tree, {m_grouping == 0 ? u"(无 类 别)"_s : u"(无 部 门)"_s});
-    nullNode->setData(0, KeyRole, NullKey);
+    nullNode->setData(0, TypeKeyRole, NullKey);
     attempt(u"读取项目类别出错"_s, [&] {
         if (m_grouping == 1) {
             QString sql = DBConn().dialect().blanks(u"select distinct COALESCE(Depart_Name,'') as Depart_Name from Prices"_s);
@@ -250,7 +250,7 @@ void frmSet_Price::buildTree()
                 if (name.isEmpty())
                     continue;
                 auto *n = new QTreeWidgetItem(m_tree, {name});
-                n->setData(0, KeyRole, u"Dept-"_s + name);
+                n->setData(0, TypeKeyRole, u"Dept-"_s + name);
             }
             return;
         }
@@ -258,7 +258,7 @@ void frmSet_Price::buildTree()
         for (const PriceTypes::Node &n : PriceTypes::place(PriceTypes::readOrdered())) {
             QTreeWidgetItem *parent = items.value(n.parentId);
             auto *it = parent ? new QTreeWidgetItem(parent, {n.type.name}) : new QTreeWidgetItem(m_tree, {n.type.name});
-            it->setData(0, KeyRole, u"Sort-%1"_s.arg(n.type.id));
+            it->setData(0, TypeKeyRole, u"Sort-%1"_s.arg(n.type.id));
             items.insert(n.type.id, it);
         }
     });
@@ -282,7 +282,7 @@ void frmSet_Price::treeClick(QTreeWidgetItem *node)
 {
     if (!node)
         return;
-    const QString key = node->data(0, KeyRole).toString();
+    const QString key = node->data(0, TypeKeyRole).toString();
     QueryCondition cond;
     if (key == NullKey) {
         cond.sql = m_grouping == 0 ? u"(PriceType is null or PriceType=0)"_s

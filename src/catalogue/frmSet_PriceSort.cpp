@@ -17,7 +17,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int KeyRole = Qt::UserRole;
+constexpr int SortTreeKeyRole = Qt::UserRole;
 }
 
 frmSet_PriceSort::frmSet_PriceSort(QWidget *parent) : QWidget(parent)
@@ -41,7 +41,7 @@ frmSet_PriceSort::frmSet_PriceSort(QWidget *parent) : QWidget(parent)
     lay->addWidget(TreeView1);
     resize(420, 480);
     connect(TreeView1, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *it) { m_selected = it->data(0, KeyRole).toString().mid(5); });
+            [this](QTreeWidgetItem *it) { m_selected = it->data(0, SortTreeKeyRole).toString().mid(5); });
     buildTree(0);
 }
 
@@ -61,7 +61,7 @@ void frmSet_PriceSort::buildTree(int highlightId)
         QTreeWidgetItem *parent = items.value(n.parentId);
         auto *it = parent ? new QTreeWidgetItem(parent, {prefix + n.type.name})
                           : new QTreeWidgetItem(TreeView1, {prefix + n.type.name});
-        it->setData(0, KeyRole, u"Sort-%1"_s.arg(n.type.id));
+        it->setData(0, SortTreeKeyRole, u"Sort-%1"_s.arg(n.type.id));
         items.insert(n.type.id, it);
         if (n.type.id == highlightId) {
             it->setForeground(0, QColor(128, 0, 0));
@@ -71,7 +71,7 @@ void frmSet_PriceSort::buildTree(int highlightId)
     TreeView1->expandAll();
     if (QTreeWidgetItem *first = TreeView1->topLevelItem(0)) {
         TreeView1->setCurrentItem(first);
-        m_selected = first->data(0, KeyRole).toString().mid(5);
+        m_selected = first->data(0, SortTreeKeyRole).toString().mid(5);
     }
 }
 

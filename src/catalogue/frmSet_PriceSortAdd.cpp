@@ -19,7 +19,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int KeyRole = Qt::UserRole;
+constexpr int SortKeyRole = Qt::UserRole;
 const QString NoneKey = u"None"_s;
 }
 
@@ -74,7 +74,7 @@ frmSet_PriceSortAdd::frmSet_PriceSortAdd(QWidget *parent) : FormWindow(u"项目�
 QTreeWidgetItem *frmSet_PriceSortAdd::nodeByKey(const QString &key) const
 {
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-        if ((*it)->data(0, KeyRole).toString() == key)
+        if ((*it)->data(0, SortKeyRole).toString() == key)
             return *it;
     return nullptr;
 }
@@ -90,7 +90,7 @@ void frmSet_PriceSortAdd::buildParentTree()
 {
     m_tree->clear();
     auto *none = new QTreeWidgetItem(m_tree, {u"【无父类】"_s});
-    none->setData(0, KeyRole, NoneKey);
+    none->setData(0, SortKeyRole, NoneKey);
     QList<PriceTypes::Node> nodes;
     try {
         QList<PriceTypes::Type> rows;
@@ -106,7 +106,7 @@ void frmSet_PriceSortAdd::buildParentTree()
     for (const PriceTypes::Node &n : nodes) {
         QTreeWidgetItem *parent = items.value(n.parentId);
         auto *it = parent ? new QTreeWidgetItem(parent, {n.type.name}) : new QTreeWidgetItem(m_tree, {n.type.name});
-        it->setData(0, KeyRole, u"Sort-%1"_s.arg(n.type.id));
+        it->setData(0, SortKeyRole, u"Sort-%1"_s.arg(n.type.id));
         items.insert(n.type.id, it);
     }
     m_tree->expandAll();
@@ -164,7 +164,7 @@ void frmSet_PriceSortAdd::store()
     }
     QString parent;
     QTreeWidgetItem *sel = m_tree->currentItem();
-    const QString key = sel ? sel->data(0, KeyRole).toString() : NoneKey;
+    const QString key = sel ? sel->data(0, SortKeyRole).toString() : NoneKey;
     if (key != NoneKey) {
         const int pid = key.mid(5).toInt();
         const QVariant layer = db.scalar(u"select Layer from PricesType where PriceType=?"_s, {pid});

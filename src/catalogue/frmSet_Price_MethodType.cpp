@@ -6,7 +6,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kCode = u"代码"_s;
+const QString kMethodTypeCode = u"代码"_s;
 }
 
 frmSet_Price_MethodType::frmSet_Price_MethodType(QWidget *parent)
@@ -16,7 +16,7 @@ frmSet_Price_MethodType::frmSet_Price_MethodType(QWidget *parent)
     statusBar()->hide();
     m_grid = addGrid();
     m_grid->setColumns({
-        GridColumn(kCode, u"TypeCode"_s),
+        GridColumn(kMethodTypeCode, u"TypeCode"_s),
         GridColumn(u"名称"_s, u"TypeName"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
         GridColumn(u"修改时间"_s, u"ModiTime"_s).locked(),
@@ -24,15 +24,15 @@ frmSet_Price_MethodType::frmSet_Price_MethodType(QWidget *parent)
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
     m_grid->onBeforeCellEdit([this](GridCellEdit &e) {
-        if (e.column != 0 || m_grid->currentRow() < 0 || m_grid->text(kCode).isEmpty())
+        if (e.column != 0 || m_grid->currentRow() < 0 || m_grid->text(kMethodTypeCode).isEmpty())
             return;
-        if (classInUse(m_grid->text(kCode))) {
+        if (classInUse(m_grid->text(kMethodTypeCode))) {
             info(u"该类别已被使用，不可以修改代码！"_s);
             e.cancel = true;
         }
     });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
-        if (m_grid->text(kCode).isEmpty()) {
+        if (m_grid->text(kMethodTypeCode).isEmpty()) {
             info(u"代码不可以为空!"_s);
             e.cancel = true;
             return;
@@ -40,7 +40,7 @@ frmSet_Price_MethodType::frmSet_Price_MethodType(QWidget *parent)
         m_grid->operatorStamp();
     });
     m_grid->onBeforeDelete([this](GridDelete &e) {
-        if (!m_grid->text(kCode).isEmpty() && classInUse(m_grid->text(kCode))) {
+        if (!m_grid->text(kMethodTypeCode).isEmpty() && classInUse(m_grid->text(kMethodTypeCode))) {
             info(u"该类别已被使用，不可以删除！"_s);
             e.cancel = true;
             return;

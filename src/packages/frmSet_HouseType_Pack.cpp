@@ -19,7 +19,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kTable = u"HouseType_PackSet"_s;
+const QString kRoomPackTable = u"HouseType_PackSet"_s;
 }
 
 frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(u"定义房间的套餐项目"_s)
@@ -60,7 +60,7 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(u"定义房间�
         GridColumn("PriceID", "PriceID").hidden().locked(),
     });
     FreeItemRows::Config config;
-    config.table = kTable;
+    config.table = kRoomPackTable;
     config.itemsColumn = u"赠送项目列表"_s;
     config.hasDetailsMessage = u"该套餐项目已经明细定义，请删除明细定义后再操作此步！"_s;
     config.captionCells = {u"房间类别"_s, u"套餐项目"_s};
@@ -115,7 +115,7 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(u"定义房间�
     m_packs->onBeforeCellUpdate([this](GridCellUpdate &) {
         attempt(u"读取序号出错"_s, [&] {
             if (m_packs->value(u"序号"_s).toString().isEmpty())
-                m_packs->setValue(u"序号"_s, PackageSql::nextTno(kTable));
+                m_packs->setValue(u"序号"_s, PackageSql::nextTno(kRoomPackTable));
         });
     });
     m_packs->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
@@ -125,7 +125,7 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(u"定义房间�
     attempt(u"读取套餐项目出错"_s, [&] {   // the grids stay empty
         m_packs->setValueItems(u"套餐项目"_s, PackageSql::itemChoices());
         m_packs->setRecordset(DBConn().queryEditable(
-            u"Select * From HouseType_PackSet Where SourceID Is Null"_s, kTable, u"ID"_s));
+            u"Select * From HouseType_PackSet Where SourceID Is Null"_s, kRoomPackTable, u"ID"_s));
     });
 }
 

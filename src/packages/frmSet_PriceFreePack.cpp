@@ -14,7 +14,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kTable = u"Prices_FreePackSet"_s;
+const QString kFreePackTable = u"Prices_FreePackSet"_s;
 }
 
 void frmSet_PriceFreePack::CreateFreePackSetTable()
@@ -22,19 +22,19 @@ void frmSet_PriceFreePack::CreateFreePackSetTable()
     Database &db = DBConn();
     const Dialect &d = db.dialect();
     QStringList statements;
-    if (const BaseSchema::Table *t = BaseSchema::find(kTable)) {
+    if (const BaseSchema::Table *t = BaseSchema::find(kFreePackTable)) {
         QStringList defs;
         for (const BaseSchema::Column &c : t->columns) {
-            defs << BaseSchema::columnDef(c, d, kTable);
+            defs << BaseSchema::columnDef(c, d, kFreePackTable);
             if (c.name == u"ModiTime"_s)
                 break;   // the columns up to ModiTime; the upgrade's three follow below
         }
-        statements << d.createTable(kTable, defs, false);
+        statements << d.createTable(kFreePackTable, defs, false);
     }
-    statements << d.addForeignKey(kTable, u"FK_Prices_FreePackSet_Prices"_s, u"AddPriceID"_s,
+    statements << d.addForeignKey(kFreePackTable, u"FK_Prices_FreePackSet_Prices"_s, u"AddPriceID"_s,
                                   u"Prices"_s, u"PriceID"_s, false);
     // a table created here lacks what the start-up upgrade adds; add it now
-    statements << d.addColumns(kTable, {u"HandMode smallint NULL"_s,
+    statements << d.addColumns(kFreePackTable, {u"HandMode smallint NULL"_s,
                                         u"Rule_MultipleMoney money NULL"_s,
                                         u"Rule_MultipleNum money NULL"_s});
     db.execEach(statements);
@@ -137,7 +137,7 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(u"设置减免项�
         extra += PackageSql::itemChoices();
         TDBGrid1->setValueItems(u"附加项目"_s, extra);
         TDBGrid1->setRecordset(
-            DBConn().queryEditable(u"Select * From Prices_FreePackSet Order By Tno"_s, kTable, u"ID"_s));
+            DBConn().queryEditable(u"Select * From Prices_FreePackSet Order By Tno"_s, kFreePackTable, u"ID"_s));
         CodeListDisplay(TDBGrid1, u"减免项目列表"_s, PackageSql::kItemName);
     });
 }
@@ -154,7 +154,7 @@ void frmSet_PriceFreePack::fillItemLists()
 void frmSet_PriceFreePack::numberAndCount()
 {
     if (TDBGrid1->value(u"序号"_s).toString().isEmpty())
-        TDBGrid1->setValue(u"序号"_s, PackageSql::nextTno(kTable));
+        TDBGrid1->setValue(u"序号"_s, PackageSql::nextTno(kFreePackTable));
     if (TDBGrid1->value(u"减免数量"_s).toString().isEmpty())
         TDBGrid1->setValue(u"减免数量"_s, 1);
 }

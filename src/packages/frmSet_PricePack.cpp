@@ -9,7 +9,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kTable = u"Prices_PackSet"_s;
+const QString kPackTable = u"Prices_PackSet"_s;
 }
 
 frmSet_PricePack::frmSet_PricePack() : FunctionWindow(u"定义套餐项目"_s)
@@ -43,7 +43,7 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(u"定义套餐项目"_s)
         GridColumn("TNo", "Tno").hidden().locked(),
     });
     FreeItemRows::Config config;
-    config.table = kTable;
+    config.table = kPackTable;
     config.itemsColumn = u"项目列表"_s;
     config.roomsColumn = u"适用房间类型"_s;
     config.guardField = u"ID"_s;
@@ -61,7 +61,7 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(u"定义套餐项目"_s)
     TDBGrid1->onBeforeCellUpdate([this](GridCellUpdate &) {
         try {
             if (TDBGrid1->value(u"序号"_s).toString().isEmpty())
-                TDBGrid1->setValue(u"序号"_s, GetNextCode(kTable, u"Tno"_s).toInt());
+                TDBGrid1->setValue(u"序号"_s, GetNextCode(kPackTable, u"Tno"_s).toInt());
         } catch (const DbError &) {
             // no next number: the row is written without one and the database answers for it
         }
@@ -72,7 +72,7 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(u"定义套餐项目"_s)
     attempt(u"读取套餐项目时出错："_s, [&] {
         TDBGrid1->setValueItems(u"套餐项目名称"_s, PackageSql::itemChoices());
         TDBGrid1->setRecordset(DBConn().queryEditable(
-            u"Select * From Prices_PackSet Where SourceID Is Null Order By Tno"_s, kTable, u"ID"_s));
+            u"Select * From Prices_PackSet Where SourceID Is Null Order By Tno"_s, kPackTable, u"ID"_s));
     });
 }
 

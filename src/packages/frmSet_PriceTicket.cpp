@@ -11,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kTable = u"Prices_TicketSet"_s;
+const QString kTicketTable = u"Prices_TicketSet"_s;
 }
 
 frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(u"设置门票项目"_s)
@@ -50,7 +50,7 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(u"设置门票项目"_
         GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm:ss"),
     });
     FreeItemRows::Config config;
-    config.table = kTable;
+    config.table = kTicketTable;
     config.itemsColumn = u"赠送项目列表"_s;
     config.roomsColumn = u"适用房间类型"_s;
     config.hasDetailsMessage = u"该门票项目已经定义了赠送项目，请删除赠送项目后再操作此步！"_s;
@@ -93,7 +93,7 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(u"设置门票项目"_
     setDesignSize(13485, 8550);
 
     // load
-    for (const QString &sql : DBConn().dialect().addColumns(kTable, {u"Tno int NULL"_s,
+    for (const QString &sql : DBConn().dialect().addColumns(kTicketTable, {u"Tno int NULL"_s,
                                                                      u"RecvType smallint NULL"_s})) {
         try {
             DBConn().exec(sql);
@@ -104,7 +104,7 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(u"设置门票项目"_
     attempt(u"读取门票项目时出错："_s, [&] {
         TDBGrid1->setValueItems(u"门票项目"_s, PackageSql::itemChoices());
         TDBGrid1->setRecordset(DBConn().queryEditable(
-            u"Select * From Prices_TicketSet Where SourceID Is Null Order By PriceID"_s, kTable,
+            u"Select * From Prices_TicketSet Where SourceID Is Null Order By PriceID"_s, kTicketTable,
             u"ID"_s));
         CodeListDisplay(TDBGrid1, u"适用手牌类型"_s, PackageSql::kHandTypeName);
     });

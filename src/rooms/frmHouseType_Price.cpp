@@ -14,7 +14,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kHouseType = u"房间类别"_s;
+const QString kPriceRoomType = u"房间类别"_s;
 const QString kCharging = u"计费项目"_s;
 const QString kItem = u"项目名称"_s;
 const QString kMerge = u"合并金额"_s;
@@ -50,7 +50,7 @@ frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(u"房�
     m_grid1 = addGrid();
     m_grid1->setCaption(kCharging);
     m_grid1->setColumns({
-        GridColumn(kHouseType, u"HouseType"_s).hidden(),
+        GridColumn(kPriceRoomType, u"HouseType"_s).hidden(),
         GridColumn(kCharging, u"TypePriceID"_s).values(items).dropDown(),
         GridColumn(kItem, u"ItemPriceID"_s).values(items).dropDown().hidden(),
     });
@@ -60,7 +60,7 @@ frmHouseType_Price::frmHouseType_Price(QWidget *parent) : FunctionWindow(u"房�
     m_grid2 = addGrid();
     m_grid2->setCaption(u"对应消费项目"_s);
     m_grid2->setColumns({
-        GridColumn(kHouseType, u"HouseType"_s).hidden(),
+        GridColumn(kPriceRoomType, u"HouseType"_s).hidden(),
         GridColumn(kCharging, u"TypePriceID"_s).values(items).dropDown().hidden(),
         GridColumn(kItem, u"ItemPriceID"_s).values(items).dropDown(),
         GridColumn(kMerge, u"HeBingBL"_s).checkBox(),
@@ -128,15 +128,15 @@ bool frmHouseType_Price::checkRowStart(DataGrid *grid, GridCellUpdate &e, const 
         e.cancel = true;
         return false;
     }
-    if (grid->text(kHouseType).isEmpty())
-        grid->setValue(kHouseType, m_houseType);
+    if (grid->text(kPriceRoomType).isEmpty())
+        grid->setValue(kPriceRoomType, m_houseType);
     return true;
 }
 
 void frmHouseType_Price::loadConsumption()
 {
     const int row = m_grid1->currentRow();
-    const bool typed = row >= 0 && !m_grid1->text(kHouseType).isEmpty();
+    const bool typed = row >= 0 && !m_grid1->text(kPriceRoomType).isEmpty();
     if (typed) {
         m_grid2->setAllowAdd(true);
         m_grid2->setAllowChange(true);

@@ -17,8 +17,8 @@ using namespace Qt::StringLiterals;
 const QString frmSet_HandKeys::RequestType = u"手牌发卡"_s;
 
 namespace {
-const QString kCode = u"手牌号"_s;
-const QString kType = u"手牌类型"_s;
+const QString kHandKeyNo = u"手牌号"_s;
+const QString kHandKeyType = u"手牌类型"_s;
 const QString kGroup = u"团体手牌"_s;
 const QString kCard1 = u"卡号1"_s;
 const QString kCard2 = u"卡号2"_s;
@@ -41,9 +41,9 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(u"设置手�
 
     m_grid = addGrid();
     m_grid->setColumns({
-        GridColumn(kCode, u"HandCode"_s),
+        GridColumn(kHandKeyNo, u"HandCode"_s),
         // code and name are the type table's first two columns
-        GridColumn(kType, u"HandType"_s).valuesFrom(u"Select * From HandTypes"_s).dropDown(),
+        GridColumn(kHandKeyType, u"HandType"_s).valuesFrom(u"Select * From HandTypes"_s).dropDown(),
         GridColumn(kGroup, u"GroupBL"_s).checkBox(),
         GridColumn(kCard1, u"CardNo"_s),
         GridColumn(kRead1).locked().button(),
@@ -68,7 +68,7 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(u"设置手�
     const QString reads[] = {kRead1, kRead2, kReadOther};   // card slots 1, 2, 3
     for (int slot = 1; slot <= 3; ++slot)
         m_grid->column(reads[slot - 1]).onButton([this, slot] {
-            if (m_grid->currentRow() >= 0 && !m_grid->text(kCode).isEmpty())
+            if (m_grid->currentRow() >= 0 && !m_grid->text(kHandKeyNo).isEmpty())
                 startCardRead(slot);
         });
     setRecordCounter(m_grid, RecordCounter::Prefixed);
@@ -122,7 +122,7 @@ void frmSet_HandKeys::beforeCellUpdate(GridCellUpdate &e)
     const bool tagCard = e.caption == kCard1 || e.caption == kCard2;
     if (!tagCard && e.caption != kOther)
         return;
-    const QString code = m_grid->text(kCode);
+    const QString code = m_grid->text(kHandKeyNo);
     if (tagCard && code.isEmpty()) {
         e.cancel = true;   // no tag to bind the card to
         return;
@@ -155,7 +155,7 @@ void frmSet_HandKeys::cardAnswered(const QString &code)
     const int row = m_grid->currentRow();
     if (row >= 0) {
         QString holder;
-        if (!attempt(u"检查卡号出错:"_s, [&] { holder = cardHolder(code, m_grid->text(kCode)); })) {
+        if (!attempt(u"检查卡号出错:"_s, [&] { holder = cardHolder(code, m_grid->text(kHandKeyNo)); })) {
             endCardRead();
             return;
         }

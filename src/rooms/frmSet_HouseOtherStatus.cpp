@@ -14,8 +14,8 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kId = u"ID"_s;
 const QString kMinutes = u"默认结束时间(分钟)"_s;
-const QString kColor = u"状态颜色"_s;
-const QString kDelete = u"删除"_s;
+const QString kStatusColor = u"状态颜色"_s;
+const QString kStatusDelete = u"删除"_s;
 }
 
 frmSet_HouseOtherStatus::frmSet_HouseOtherStatus(QWidget *parent)
@@ -30,22 +30,22 @@ frmSet_HouseOtherStatus::frmSet_HouseOtherStatus(QWidget *parent)
         GridColumn(u"名称"_s, u"StatusType"_s),
         GridColumn(kMinutes, u"DefaultTime"_s),
         // an empty translated drop-down: the cell's button opens the colour dialog
-        GridColumn(kColor, u"ShowColor"_s).values({}).dropDown().locked().button(),
+        GridColumn(kStatusColor, u"ShowColor"_s).values({}).dropDown().locked().button(),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
         GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yyyy-MM-dd hh:mm:ss"_s).locked(),
-        GridColumn(kDelete).locked().button(),
+        GridColumn(kStatusDelete).locked().button(),
     });
     TDBGrid1->setAllowAdd(true);
     TDBGrid1->setAllowDelete(false);
     TDBGrid1->onCellStyle([this](int row, int column, GridStyle &s) {
-        if (column == TDBGrid1->columnIndex(kColor))
-            s.background = ColorChoice::toQColor(int(TextUtil::leadingNumber(TDBGrid1->textAt(row, kColor))));
+        if (column == TDBGrid1->columnIndex(kStatusColor))
+            s.background = ColorChoice::toQColor(int(TextUtil::leadingNumber(TDBGrid1->textAt(row, kStatusColor))));
     });
     TDBGrid1->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
     // the buttons of a type not written yet do nothing
     TDBGrid1->setButtonsNeedSavedRow(true, kId);
-    TDBGrid1->column(kColor).onButton([this] { chooseColor(); });
-    TDBGrid1->column(kDelete).onButton([this] { deleteType(); });
+    TDBGrid1->column(kStatusColor).onButton([this] { chooseColor(); });
+    TDBGrid1->column(kStatusDelete).onButton([this] { deleteType(); });
     resize(760, 420);
 
     TDBGrid1->setRecordset(DBConn().queryEditable(u"Select * From House_OtherStatus_Type Order By SortCode"_s,
@@ -71,18 +71,18 @@ void frmSet_HouseOtherStatus::beforeCellUpdate(GridCellUpdate &e)
         return;
     }
     TDBGrid1->operatorStamp();
-    if (TDBGrid1->text(kColor).isEmpty())
-        TDBGrid1->setValue(kColor, 0);
+    if (TDBGrid1->text(kStatusColor).isEmpty())
+        TDBGrid1->setValue(kStatusColor, 0);
 }
 
 void frmSet_HouseOtherStatus::chooseColor()
 {
-    const int current = int(TextUtil::leadingNumber(TDBGrid1->text(kColor)));
+    const int current = int(TextUtil::leadingNumber(TDBGrid1->text(kStatusColor)));
     CommonDialog1.setColor(current);
     const auto chosen = CommonDialog1.choose(this);
     if (!chosen || *chosen == current)
         return;
-    TDBGrid1->setValue(kColor, *chosen);
+    TDBGrid1->setValue(kStatusColor, *chosen);
     TDBGrid1->operatorStamp();
 }
 

@@ -10,9 +10,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kCode = u"房间类型代码"_s;
+const QString kHouseTypeCode = u"房间类型代码"_s;
 const QString kName = u"房间类型名称"_s;
-const QString kColor = u"位置描述或颜色"_s;
+const QString kPlaceOrColor = u"位置描述或颜色"_s;
 const QString kFees = u"房费定义"_s;
 const QString kBedFee = u"床位费定义"_s;
 }
@@ -23,9 +23,9 @@ frmSet_HouseType::frmSet_HouseType(QWidget *parent) : FunctionWindow(u"设置房
     statusBar()->hide();
     m_grid = addGrid();
     m_grid->setColumns({
-        GridColumn(kCode, u"HouseType"_s),
+        GridColumn(kHouseTypeCode, u"HouseType"_s),
         GridColumn(kName, u"TypeName"_s),
-        GridColumn(kColor, u"Addr"_s).button(),
+        GridColumn(kPlaceOrColor, u"Addr"_s).button(),
         GridColumn(kFees).locked().button(),
         GridColumn(kBedFee).locked().button(),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
@@ -36,12 +36,12 @@ frmSet_HouseType::frmSet_HouseType(QWidget *parent) : FunctionWindow(u"设置房
     m_grid->setAutoStamp(true, false);
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该记录?"_s); });
     m_grid->onCellStyle([this](int row, int column, GridStyle &s) {
-        if (column != m_grid->columnIndex(kColor))
+        if (column != m_grid->columnIndex(kPlaceOrColor))
             return;
-        if (const auto c = ColorChoice::colorOfText(m_grid->textAt(row, kColor)))
+        if (const auto c = ColorChoice::colorOfText(m_grid->textAt(row, kPlaceOrColor)))
             s.background = *c;
     });
-    m_grid->column(kColor).onButton([this] { chooseColor(); });
+    m_grid->column(kPlaceOrColor).onButton([this] { chooseColor(); });
     m_grid->column(kFees).onButton([this] { showFees(u"frmHouseType_Price"_s); });
     m_grid->column(kBedFee).onButton([this] { showFees(u"frmHouseType_Bed_Price"_s); });
     resize(720, 420);
@@ -57,7 +57,7 @@ void frmSet_HouseType::chooseColor()
 {
     if (m_grid->currentRow() < 0 && !m_grid->isOnNewRowLine())
         return;
-    const QString text = m_grid->isOnNewRowLine() ? QString() : m_grid->text(kColor);
+    const QString text = m_grid->isOnNewRowLine() ? QString() : m_grid->text(kPlaceOrColor);
     if (!text.isEmpty())
         m_color.setColor(int(TextUtil::leadingNumber(text)));
     // a cancelled dialog leaves the cell as it was
@@ -65,19 +65,19 @@ void frmSet_HouseType::chooseColor()
     if (!chosen)
         return;
     if (m_grid->currentRow() >= 0) {
-        m_grid->setValue(kColor, QString::number(*chosen));   // no stamp; written when the row is left
+        m_grid->setValue(kPlaceOrColor, QString::number(*chosen));   // no stamp; written when the row is left
     } else {
         // on the new-row line the colour starts a new row
         const QModelIndex at = m_grid->view()->currentIndex();
-        m_grid->model()->setData(m_grid->model()->index(at.row(), m_grid->columnIndex(kColor)), QString::number(*chosen),
+        m_grid->model()->setData(m_grid->model()->index(at.row(), m_grid->columnIndex(kPlaceOrColor)), QString::number(*chosen),
                                  Qt::EditRole);
     }
 }
 
 void frmSet_HouseType::showFees(const QString &window)
 {
-    if (m_grid->currentRow() < 0 || m_grid->text(kCode).isEmpty())
+    if (m_grid->currentRow() < 0 || m_grid->text(kHouseTypeCode).isEmpty())
         return;
-    Windows::showWith(window, m_grid->value(kCode).toString(), m_grid->value(kName).toString(), Windows::NoReply,
+    Windows::showWith(window, m_grid->value(kHouseTypeCode).toString(), m_grid->value(kName).toString(), Windows::NoReply,
                       Windows::Modal);
 }

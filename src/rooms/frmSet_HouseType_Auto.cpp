@@ -21,11 +21,11 @@ const QString frmSet_HouseType_Auto::SubItem = u"刷技师卡与刷客人卡的�
 
 namespace {
 const QString kNo = u"序号"_s;
-const QString kType = u"房间类别"_s;
+const QString kAutoRoomType = u"房间类别"_s;
 const QString kJob = u"允许技师类别"_s;
 const QString kFirst = u"首钟项目"_s;
 const QString kAdded = u"加钟项目"_s;
-const QString kDelete = u"删除"_s;
+const QString kAutoDelete = u"删除"_s;
 
 }
 
@@ -39,11 +39,11 @@ frmSet_HouseType_Auto::frmSet_HouseType_Auto(QWidget *parent)
     TDBGrid1->setCaption(windowTitle());
     TDBGrid1->setColumns({
         GridColumn(kNo, u"ID"_s).locked(),
-        GridColumn(kType, u"HouseType"_s).values({}).dropDown(),
+        GridColumn(kAutoRoomType, u"HouseType"_s).values({}).dropDown(),
         GridColumn(kJob, u"JobCode"_s).values({}).dropDown(),
         GridColumn(kFirst, u"PriceId0"_s).values({}).dropDown(),
         GridColumn(kAdded, u"PriceId1"_s).values({}).dropDown(),
-        GridColumn(kDelete).locked().button(),
+        GridColumn(kAutoDelete).locked().button(),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
         GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm:ss"_s).locked(),
     });
@@ -52,7 +52,7 @@ frmSet_HouseType_Auto::frmSet_HouseType_Auto(QWidget *parent)
     // the row number is the identity the database assigns when the row is written
     TDBGrid1->setAutoStamp(true);
     TDBGrid1->onColumnSetup([this] { columnSetup(); });
-    TDBGrid1->column(kDelete).onButton([this] { deleteRow(); });
+    TDBGrid1->column(kAutoDelete).onButton([this] { deleteRow(); });
 
     auto *Frame1 = new QGroupBox(u"允许自动开单时，要求的刷卡间隔条件设定"_s, this);
     auto *frameLay = new QHBoxLayout(Frame1);
@@ -91,7 +91,7 @@ void frmSet_HouseType_Auto::columnSetup()
 {
     const auto items = GridValues::fromQuery(
         u"Select PriceID,PriceName From Prices Where COALESCE(TcEnable,0)<>0 Order By PriceID"_s);
-    TDBGrid1->setValueItems(kType, GridValues::fromQuery(u"Select HouseType,TypeName From HouseTypes Order By HouseType"_s));
+    TDBGrid1->setValueItems(kAutoRoomType, GridValues::fromQuery(u"Select HouseType,TypeName From HouseTypes Order By HouseType"_s));
     TDBGrid1->setValueItems(kJob, GridValues::fromQuery(u"select JobCode, JobName from JobKind"_s));
     TDBGrid1->setValueItems(kFirst, items);
     TDBGrid1->setValueItems(kAdded, items);
@@ -120,7 +120,7 @@ void frmSet_HouseType_Auto::deleteRow()
     const QVariant id = TDBGrid1->value(kNo);
     if (id.isNull() || id.toLongLong() == 0)
         return;
-    const QString what = id.toString() + QLatin1Char('-') + TDBGrid1->text(kType) + QLatin1Char('-') + TDBGrid1->text(kJob)
+    const QString what = id.toString() + QLatin1Char('-') + TDBGrid1->text(kAutoRoomType) + QLatin1Char('-') + TDBGrid1->text(kJob)
                          + u" 项？"_s;
     if (!ask(u"是否要删除:"_s + what))
         return;

@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kTypeCode = u"房间类型代码"_s;
 const QString kTimedItem = u"计时项目"_s;
-const QString kRule = u"分时间段计费规则"_s;
+const QString kTimeRule = u"分时间段计费规则"_s;
 }
 
 frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
@@ -61,7 +61,7 @@ frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
         GridColumn(u"ID"_s, u"ID"_s).hidden(),
         GridColumn(u"Main_Item"_s, u"Main_Item"_s).hidden(),
         GridColumn(u"Sub_Item"_s, u"Sub_Item"_s).hidden(),
-        GridColumn(kRule, u"ID"_s).values({}).dropDown().onButton([this] { openRulePanel(); }),
+        GridColumn(kTimeRule, u"ID"_s).values({}).dropDown().onButton([this] { openRulePanel(); }),
     });
     m_rules->setAllowChange(false);
     m_rules->setAllowAdd(true);          // the new-row line opens the panel for a new rule
@@ -148,7 +148,7 @@ void frmSet_HouseType_Time::buildRuleTexts()
     const int id = rs.fieldIndex(u"ID"_s), value = rs.fieldIndex(u"Item_Value"_s);
     for (int r = 0; r < rs.recordCount() && id >= 0 && value >= 0; ++r)
         shown.append({rs.valueAt(r, id), RoomTiming::listText(rs.valueAt(r, value).toString())});
-    m_rules->setValueItems(kRule, shown, true);
+    m_rules->setValueItems(kTimeRule, shown, true);
 }
 
 void frmSet_HouseType_Time::openItemPanel()

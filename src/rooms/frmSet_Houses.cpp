@@ -10,9 +10,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kHouseType = u"房间类型"_s;
+const QString kRoomType = u"房间类型"_s;
 const QString kBeds = u"床位数"_s;
-const QString kCode = u"房号"_s;
+const QString kRoomNo = u"房号"_s;
 const QString kMnemonic = u"房号助记码"_s;
 constexpr int kMnemonicBytes = 20;
 
@@ -29,8 +29,8 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(u"设置房间"_s
 
     m_grid = addGrid();
     m_grid->setColumns({
-        GridColumn(kCode, u"HouseCode"_s),
-        GridColumn(kHouseType, u"HouseType"_s)
+        GridColumn(kRoomNo, u"HouseCode"_s),
+        GridColumn(kRoomType, u"HouseType"_s)
             .valuesFrom(u"Select HouseType, TypeName From HouseTypes"_s)
             .dropDown(),
         GridColumn(kBeds, u"BedNum"_s),
@@ -49,8 +49,8 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(u"设置房间"_s
     m_grid->setAutoStamp(true, false);   // rooms are stamped with the workstation clock
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) {
         if (m_grid->isOnNewRowLine() || m_grid->recordset().isNewRow()) {
-            if (e.caption != kHouseType && m_grid->value(kHouseType).toString().isEmpty())
-                m_grid->setValue(kHouseType, u"1"_s);   // the column's default
+            if (e.caption != kRoomType && m_grid->value(kRoomType).toString().isEmpty())
+                m_grid->setValue(kRoomType, u"1"_s);   // the column's default
         }
         if (m_grid->text(kBeds).isEmpty()) {
             if (e.caption == kBeds)
@@ -58,7 +58,7 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(u"设置房间"_s
             else
                 m_grid->setValue(kBeds, 1);
         }
-        if (e.caption == kCode)
+        if (e.caption == kRoomNo)
             m_grid->setValue(kMnemonic, mnemonicOf(e.newValue.toString()));
     });
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该记录?"_s); });

@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 using namespace SurchargeRules;
 
 namespace {
-const QString kInclude = u"计算最低消费金额的项目列表"_s;
-const QString kExclude = u"不计算最低消费金额的项目列表"_s;
+const QString kRoomLeastInclude = u"计算最低消费金额的项目列表"_s;
+const QString kRoomLeastExclude = u"不计算最低消费金额的项目列表"_s;
 const QString kHandMode = u"手牌分组模式"_s;
 const QString kHouseMode = u"房间分组模式"_s;
 }
@@ -33,8 +33,8 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(u"�
         GridColumn(kHouseMode, "HouseMoneyType")
             .values({{0, "房间单独计算"}, {1, "相同类型房间合并"}, {2, "所有房间合并"}})
             .dropDown(),
-        GridColumn(kInclude, "Include_PriceList").locked().button(),
-        GridColumn(kExclude, "NotInclude_PriceList").locked().button(),
+        GridColumn(kRoomLeastInclude, "Include_PriceList").locked().button(),
+        GridColumn(kRoomLeastExclude, "NotInclude_PriceList").locked().button(),
         GridColumn("生效规则").button(),
         GridColumn("操作员", "UserCode").locked(),
         GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
@@ -46,7 +46,7 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(u"�
     setDesignSize(14475, 9195);
     addLeastMoneyNote(statusBar());
 
-    m_items = makeItemListPanel(this, m_grid, {kInclude, kExclude});
+    m_items = makeItemListPanel(this, m_grid, {kRoomLeastInclude, kRoomLeastExclude});
     m_rule = new ItemRulePanel(this, u"PriceRule"_s, u"表一：包含规则生效的项目"_s, u"表二：包含规则不生效的项目"_s,
         u"生效规则：当该房间消费开单项目包含有表一所选的任一项目并且不包含表二所选的任一项目时，该规则生效；不选择任何项目即默认为生效。"_s);
 
@@ -65,7 +65,7 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(u"�
     // a rule goes only after a question
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
     m_grid->setButtonsNeedSavedRow(true);
-    for (const QString &list : {kInclude, kExclude})
+    for (const QString &list : {kRoomLeastInclude, kRoomLeastExclude})
         m_grid->column(list).onButton([this, list] { openItemListPanel(m_items, m_grid, list); });
     m_grid->column(u"生效规则"_s).onButton([this] {
         m_rule->fillOnce();
@@ -76,6 +76,6 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(u"�
                    {u"Tno"_s, u"HandMoneyType"_s, u"HouseMoneyType"_s});
     m_grid->setRecordset(DBConn().queryEditable(u"Select * From HouseType_LeastMoney Order By Tno"_s,
                                                 u"HouseType_LeastMoney"_s, u"ID"_s));
-    CodeListDisplay(m_grid, kInclude, QString::fromLatin1(kSqlPriceName));
-    CodeListDisplay(m_grid, kExclude, QString::fromLatin1(kSqlPriceName));
+    CodeListDisplay(m_grid, kRoomLeastInclude, QString::fromLatin1(kSqlPriceName));
+    CodeListDisplay(m_grid, kRoomLeastExclude, QString::fromLatin1(kSqlPriceName));
 }

@@ -18,10 +18,10 @@ using namespace Qt::StringLiterals;
 using namespace SurchargeRules;
 
 namespace {
-const QString kHandTypes = u"适用手牌类型"_s;
+const QString kServiceHandTypes = u"适用手牌类型"_s;
 const QString kRate = u"计算比率"_s;
 const QString kRecvType = u"收取方式"_s;
-const QString kRule = u"规则"_s;
+const QString kServiceRule = u"规则"_s;
 }
 
 bool checkServiceRate(FunctionWindow *window, DataGrid *grid, GridCellUpdate &e)
@@ -50,13 +50,13 @@ frmSet_PriceService::frmSet_PriceService() : FunctionWindow(u"设置服务费及
             .values({{0, "不取整"}, {1, "四舍五入至角"}, {2, "四舍五入至元"}, {3, "去余数取整至元"}, {4, "含余数加一元"}})
             .dropDown(),
         GridColumn(kRecvType, "RecvType").values({{0, "每手牌单独计算收取"}, {1, "所有手牌合计收取"}}).dropDown(),
-        GridColumn(kHandTypes, "HandTypeList").locked().button(),
+        GridColumn(kServiceHandTypes, "HandTypeList").locked().button(),
         GridColumn("减免规则定义").button(),
         GridColumn("金额规则").button(),
         GridColumn("特定项目计算比率").button(),
         GridColumn("操作员", "UserCode").locked(),
         GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
-        GridColumn(kRule, "PriceRule").hidden().locked(),
+        GridColumn(kServiceRule, "PriceRule").hidden().locked(),
         GridColumn("MoneyRule", "MoneyRule").hidden(),
         GridColumn("MoneyRule_MinMoney", "MoneyRule_MinMoney").hidden(),
         GridColumn("MoneyRule_MaxMoney", "MoneyRule_MaxMoney").hidden(),
@@ -67,8 +67,8 @@ frmSet_PriceService::frmSet_PriceService() : FunctionWindow(u"设置服务费及
     counterLabel()->setText(note);
     counterLabel()->setToolTip(note);
 
-    m_handTypes = makeHandTypePanel(this, m_grid, kHandTypes);
-    m_rule = new ItemRulePanel(this, kRule, u"表一：必须包含至少一个选定项目"_s, u"表二：包含以下任一项目时都不可减免"_s,
+    m_handTypes = makeHandTypePanel(this, m_grid, kServiceHandTypes);
+    m_rule = new ItemRulePanel(this, kServiceRule, u"表一：必须包含至少一个选定项目"_s, u"表二：包含以下任一项目时都不可减免"_s,
         u"减免规则：在开单记录中，如果包含有表一中选定的任一项目时该费用可以减免，但如果包含有表二中选定的任一项目时，则该费用无论如何都不可以减免(表一不生效)。"_s);
 
     m_amount = new AmountRulePanel(this, false);
@@ -93,7 +93,7 @@ frmSet_PriceService::frmSet_PriceService() : FunctionWindow(u"设置服务费及
         }
     });
     m_grid->setButtonsNeedSavedRow(true);
-    m_grid->column(kHandTypes).onButton([this] { openHandTypePanel(m_handTypes, m_grid, kHandTypes); });
+    m_grid->column(kServiceHandTypes).onButton([this] { openHandTypePanel(m_handTypes, m_grid, kServiceHandTypes); });
     m_grid->column(u"减免规则定义"_s).onButton([this] {
         m_rule->fillOnce();
         m_rule->openRule(m_grid);
@@ -115,5 +115,5 @@ frmSet_PriceService::frmSet_PriceService() : FunctionWindow(u"设置服务费及
                                     u"MoneyRule_MinMoney"_s, u"MoneyRule_MaxMoney"_s});
     m_grid->setRecordset(DBConn().queryEditable(u"Select * From Prices_ServiceSet Where SourceID Is Null"_s,
                                                 u"Prices_ServiceSet"_s, u"ID"_s));
-    CodeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
+    CodeListDisplay(m_grid, kServiceHandTypes, QString::fromLatin1(kSqlHandTypeName));
 }

@@ -16,11 +16,11 @@ using namespace Qt::StringLiterals;
 using namespace SurchargeRules;
 
 namespace {
-const QString kHandTypes = u"适用手牌类型"_s;
+const QString kOverTimeHandTypes = u"适用手牌类型"_s;
 const QString kKind = u"类别"_s;
 const QString kHours = u"超时小时数"_s;
 const QString kInterval = u"隔 n 小时计费一次"_s;
-const QString kRule = u"规则"_s;
+const QString kOverTimeRule = u"规则"_s;
 }
 
 frmSet_PriceStay_OverTime::frmSet_PriceStay_OverTime()
@@ -35,22 +35,22 @@ frmSet_PriceStay_OverTime::frmSet_PriceStay_OverTime()
     m_grid->setColumns({
         GridColumn("ID", "ID").hidden().locked(),
         GridColumn("收费项目", "PriceID").dropDown(),
-        GridColumn(kHandTypes, "HandTypeList").locked().button(),
+        GridColumn(kOverTimeHandTypes, "HandTypeList").locked().button(),
         GridColumn(kKind, "StayType").values({{0, "逗留"}, {1, "临时离开"}, {2, "过夜费"}}).dropDown(),
         GridColumn(kHours, "OverTime_Hours"),
         GridColumn(kInterval, "MaxNum"),
         GridColumn("减免规则定义").button(),
         GridColumn("操作员", "UserCode").locked(),
         GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
-        GridColumn(kRule, "PriceRule").hidden().locked(),
+        GridColumn(kOverTimeRule, "PriceRule").hidden().locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
     auto *note = new QLabel(u"说明：计费小时间隔不能大于99，为空或为0或大于等于100时，则表示超出时间不再计费。"_s, this);
     body()->addWidget(note);
 
-    m_handTypes = makeHandTypePanel(this, m_grid, kHandTypes);
-    m_rule = new ItemRulePanel(this, kRule, u"表一：包含以下任一项目可减免"_s, u"表二：包含以下任一项目时都不可减免"_s,
+    m_handTypes = makeHandTypePanel(this, m_grid, kOverTimeHandTypes);
+    m_rule = new ItemRulePanel(this, kOverTimeRule, u"表一：包含以下任一项目可减免"_s, u"表二：包含以下任一项目时都不可减免"_s,
         u"减免规则：在开单记录中，如果包含有表一中选定的任一项目时该费用可以减免，但如果包含有表二中选定的任一项目时，则该费用无论如何都不可以减免(表一不生效)。"_s);
 
     m_grid->onColumnSetup([this] {
@@ -59,7 +59,7 @@ frmSet_PriceStay_OverTime::frmSet_PriceStay_OverTime()
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该项？"_s); });
     m_grid->setButtonsNeedSavedRow(true);
-    m_grid->column(kHandTypes).onButton([this] { openHandTypePanel(m_handTypes, m_grid, kHandTypes); });
+    m_grid->column(kOverTimeHandTypes).onButton([this] { openHandTypePanel(m_handTypes, m_grid, kOverTimeHandTypes); });
     m_grid->column(u"减免规则定义"_s).onButton([this] {
         m_rule->fillOnce();
         m_rule->openRule(m_grid);
@@ -67,7 +67,7 @@ frmSet_PriceStay_OverTime::frmSet_PriceStay_OverTime()
 
     m_grid->setRecordset(DBConn().queryEditable(u"Select * From Prices_Stay_OverTime Order By PriceID"_s,
                                                 u"Prices_Stay_OverTime"_s, u"ID"_s));
-    CodeListDisplay(m_grid, kHandTypes, QString::fromLatin1(kSqlHandTypeName));
+    CodeListDisplay(m_grid, kOverTimeHandTypes, QString::fromLatin1(kSqlHandTypeName));
 }
 
 void frmSet_PriceStay_OverTime::beforeCellUpdate(GridCellUpdate &e)

@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 using namespace SurchargeRules;
 
 namespace {
-const QString kTable = u"Prices_XiuXiFei"_s;
+const QString kRestFeeTable = u"Prices_XiuXiFei"_s;
 const QString kItem = u"休息费项目"_s;
 const QString kConditions = u"时间及金额规则"_s;
 const QString kCounted = u"计算有效金额的项目列表"_s;
@@ -83,20 +83,20 @@ void frmSet_PriceXiuXiFei::CreateRestFeeTable()
 {
     Database &db = DBConn();
     const Dialect &d = db.dialect();
-    const BaseSchema::Table *t = BaseSchema::find(kTable);
+    const BaseSchema::Table *t = BaseSchema::find(kRestFeeTable);
     QStringList defs;
     for (const BaseSchema::Column &c : t->columns) {
-        defs << BaseSchema::columnDef(c, d, kTable);
+        defs << BaseSchema::columnDef(c, d, kRestFeeTable);
         if (c.name == u"ModiTime"_s)
             break;
     }
-    QStringList statements{d.createTable(kTable, defs, false),
-                           d.addPrimaryKey(kTable, u"PK_Prices_XiuXiFei"_s, u"ID"_s)};
-    statements << d.addForeignKey(kTable, u"FK_Prices_XiuXiFei_Prices"_s, u"PriceID"_s,
+    QStringList statements{d.createTable(kRestFeeTable, defs, false),
+                           d.addPrimaryKey(kRestFeeTable, u"PK_Prices_XiuXiFei"_s, u"ID"_s)};
+    statements << d.addForeignKey(kRestFeeTable, u"FK_Prices_XiuXiFei_Prices"_s, u"PriceID"_s,
                                   u"Prices"_s, u"PriceID"_s, false);
     db.execEach(statements);   // the table and its constraints may be there already
     db.forgetSchemaCache();
-    addColumnsEach(kTable, {u"Include_PriceList"_s, u"MoneyType"_s});
+    addColumnsEach(kRestFeeTable, {u"Include_PriceList"_s, u"MoneyType"_s});
 }
 
 frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(u"设置休息费"_s)
@@ -171,7 +171,7 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(u"设置休息费"
     m_grid->column(kAfterButton).onButton([this] { ShowAfterRulePanel(); });
 
     CreateRestFeeTable();
-    m_grid->setRecordset(DBConn().queryEditable(u"Select * From Prices_XiuXiFei Order By Tno"_s, kTable,
+    m_grid->setRecordset(DBConn().queryEditable(u"Select * From Prices_XiuXiFei Order By Tno"_s, kRestFeeTable,
                                                 u"ID"_s));
 }
 

@@ -22,13 +22,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kPickerFormat = u"yyyy-MM-dd HH:mm"_s;
+const QString kPenaltyPickerFormat = u"yyyy-MM-dd HH:mm"_s;
 const QString kStampFormat = u"yy-MM-dd HH:mm"_s;
 
 QDateTimeEdit *picker(QWidget *parent, const QString &name, const QString &at)
 {
     auto *p = new QDateTimeEdit(QDateTime::fromString(at, ServerTime::kFormat), parent);
-    p->setDisplayFormat(kPickerFormat);
+    p->setDisplayFormat(kPenaltyPickerFormat);
     p->setCalendarPopup(true);
     p->setAccessibleName(name);
     return p;
@@ -263,8 +263,8 @@ void frmEMP_Penalty::print()
 {
     ReportEngine r;
     r.setTemplate(ReportEngine::templatePath(m_mode == 1 ? u"Emp_Reward.rpt"_s : u"Emp_Penalty.rpt"_s));
-    r.setFormula(0, u"RTitle='"_s + m_period[0]->dateTime().toString(kPickerFormat) + u" 至 "_s
-                        + m_period[1]->dateTime().toString(kPickerFormat) + u" 技师"_s
+    r.setFormula(0, u"RTitle='"_s + m_period[0]->dateTime().toString(kPenaltyPickerFormat) + u" 至 "_s
+                        + m_period[1]->dateTime().toString(kPenaltyPickerFormat) + u" 技师"_s
                         + (m_mode == 1 ? u"奖励"_s : u"罚款"_s) + u"登记表'"_s);
     r.setFormula(1, u"FootRemark='"_s + m_totals->text() + u"'"_s);
     r.setSelectionFormula(m_formula);

@@ -21,7 +21,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kPickerFormat = u"yyyy-MM-dd HH:mm"_s;
+const QString kStatPickerFormat = u"yyyy-MM-dd HH:mm"_s;
 }
 
 frmEMP_Penalty_Print::frmEMP_Penalty_Print(QWidget *parent)
@@ -36,7 +36,7 @@ frmEMP_Penalty_Print::frmEMP_Penalty_Print(QWidget *parent)
     panel->layout()->addWidget(periodLabel);
     for (int i = 0; i < 2; ++i) {
         m_period[i] = new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel);
-        m_period[i]->setDisplayFormat(kPickerFormat);
+        m_period[i]->setDisplayFormat(kStatPickerFormat);
         m_period[i]->setCalendarPopup(true);
         m_period[i]->setAccessibleName(periodLabel->text() + (i == 0 ? u" 从"_s : u" 至"_s));
         panel->layout()->addWidget(m_period[i]);
@@ -123,8 +123,8 @@ void frmEMP_Penalty_Print::print()
     }
     ReportEngine r;
     r.setTemplate(ReportEngine::templatePath(u"Emp_Penalty_EmpPrint.rpt"_s));
-    r.setFormula(0, u"RTitle='"_s + m_period[0]->dateTime().toString(kPickerFormat) + u" 至 "_s
-                        + m_period[1]->dateTime().toString(kPickerFormat) + u"统计技师"_s
+    r.setFormula(0, u"RTitle='"_s + m_period[0]->dateTime().toString(kStatPickerFormat) + u" 至 "_s
+                        + m_period[1]->dateTime().toString(kStatPickerFormat) + u"统计技师"_s
                         + (m_mode == 1 ? u"奖励"_s : u"罚款"_s) + u"报表'"_s);
     r.setSelectionFormula(m_formula);
     printReport(this, r, ReportText::NotFoundNotDone, ReportText::NotCompleted);

@@ -30,15 +30,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kPickerFormat = u"yyyy-MM-dd HH:mm:ss"_s;
+const QString kLeavePickerFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 const QString kCellFormat = u"yy-MM-dd HH:mm"_s;
 const QString kRootKey = u"root"_s;
-constexpr int KeyRole = Qt::UserRole;
+constexpr int TreeKeyRole = Qt::UserRole;
 
 QDateTimeEdit *picker(QWidget *parent, const QString &name, const QDateTime &at)
 {
     auto *p = new QDateTimeEdit(at, parent);
-    p->setDisplayFormat(kPickerFormat);
+    p->setDisplayFormat(kLeavePickerFormat);
     p->setCalendarPopup(true);
     p->setAccessibleName(name);
     return p;
@@ -265,7 +265,7 @@ void frmHoliday::buildTree()
 {
     ClearTreeView(m_tree);
     auto *root = new QTreeWidgetItem(m_tree, {m_treeMode == 0 ? u"所有技师"_s : u"所有原因"_s});
-    root->setData(0, KeyRole, kRootKey);
+    root->setData(0, TreeKeyRole, kRootKey);
     const QString field = m_treeMode == 0 ? u"EmpCode"_s : u"KindType"_s;
     int count = 0;
     try {
@@ -277,7 +277,7 @@ void frmHoliday::buildTree()
             if (rs.value(0).isNull())
                 continue;   // a missing reason has no item
             auto *it = new QTreeWidgetItem(root, {rs.value(0).toString()});
-            it->setData(0, KeyRole, rs.value(0).toString());
+            it->setData(0, TreeKeyRole, rs.value(0).toString());
         }
     } catch (const DbError &e) {
         // the tree only groups the list; the list itself was read
@@ -293,8 +293,8 @@ void frmHoliday::treeClick(QTreeWidgetItem *item)
 {
     Recordset &rs = m_grid->recordset();
     rs.setFilter(QString());
-    if (item->data(0, KeyRole).toString() != kRootKey) {
-        const QString value = item->data(0, KeyRole).toString();
+    if (item->data(0, TreeKeyRole).toString() != kRootKey) {
+        const QString value = item->data(0, TreeKeyRole).toString();
         const int col = rs.fieldIndex(m_treeMode == 0 ? u"EmpCode"_s : u"KindType"_s);
         QSet<int> rows;
         for (int v = 0; v < rs.recordCount(); ++v)
@@ -367,7 +367,7 @@ void frmHoliday::summaryPrint()
     ReportEngine r;
     r.setTemplate(ReportEngine::templatePath(u"EmpSumHoliday.rpt"_s));
     r.setSelectionFormula(Staging(u"EmpBillSum"_s).selectionFormula());
-    r.setFormula(0, u"RTitle='"_s + from.toString(kPickerFormat) + u"至"_s + to.toString(kPickerFormat)
+    r.setFormula(0, u"RTitle='"_s + from.toString(kLeavePickerFormat) + u"至"_s + to.toString(kLeavePickerFormat)
                         + u" 技师考勤汇总表'"_s);
     printReport(this, r);
 }

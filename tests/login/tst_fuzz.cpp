@@ -17,7 +17,7 @@
 
 namespace {
 
-qint64 residentBytes()
+qint64 fuzzResidentBytes()
 {
     QFile f(u"/proc/self/statm"_s);
     if (!f.open(QIODevice::ReadOnly))
@@ -132,7 +132,7 @@ struct Run {
 Run feed(Fuzzer &f, const std::function<void(const QString &)> &parse)
 {
     Run run;
-    const qint64 start = residentBytes();
+    const qint64 start = fuzzResidentBytes();
     QElapsedTimer total;
     total.start();
     const qint64 budget = qint64(fuzzSeconds() * 1000);
@@ -146,7 +146,7 @@ Run feed(Fuzzer &f, const std::function<void(const QString &)> &parse)
             qWarning("slow input (%lld ms): %s", one.elapsed(), qPrintable(input.left(300)));
         ++run.inputs;
     }
-    run.grownBytes = residentBytes() - start;
+    run.grownBytes = fuzzResidentBytes() - start;
     return run;
 }
 

@@ -72,6 +72,11 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
+QString numberBoxText(const QVariant &v)
+{
+    return v.isNull() ? QString() : numberText(v.toDouble());
+}
+
 std::optional<QDateTime> parseDateTime(const QString &text)
 {
     static const QRegularExpression re(u"^\\s*(?:(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2}))?\\s*"

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // Text helpers over the workstation code page 936 (GBK): a double-byte character counts two bytes.
@@ -17,6 +18,8 @@ double leadingNumber(const QString &text);
 bool isNumeric(const QString &text);
 // the shortest text of a number (no leading zeros, decimals only when there are any)
 QString numberText(double v);
+// a number box's text for a stored value (Null as "")
+QString numberBoxText(const QVariant &v);
 
 // a date, a time of day or both ("2026-03-05", "8:00", "2026/3/5 08:00:00", "8:00 PM");
 // a time alone lies on the base day 1899-12-30
