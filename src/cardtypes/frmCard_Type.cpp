@@ -188,41 +188,32 @@ void frmCard_Type::FillTimesLimitList()
 
 void frmCard_Type::FillTimesLimitRoleList()
 {
-    m_grid->setValueItems(kLimitRole, {});
-    const Recordset &rs = m_grid->recordset();
-    if (rs.recordCount() == 0)
-        return;
-    try {
-        const QHash<qint64, QString> roles = roleNames();
-        QList<GridValueItem> items;
-        const int f = rs.fieldIndex(u"TimesLimitRole"_s);
-        for (int r = 0; r < rs.recordCount() && f >= 0; ++r) {
-            const QString stored = rs.valueAt(r, f).toString();
-            if (!stored.isEmpty())
-                items.append({stored, CardTypeTexts::roleNames(stored, roles)});
-        }
-        m_grid->setValueItems(kLimitRole, items);
-    } catch (const DbError &) {
-        // without the roles the column shows the stored texts
-    }
+    fillRoleTexts(kLimitRole, u"TimesLimitRole"_s, CardTypeTexts::roleNames);
 }
 
 void frmCard_Type::FillInputCardNoRoleList()
 {
-    m_grid->setValueItems(kInputRole, {});
+    fillRoleTexts(kInputRole, u"InputCardNoRole"_s, CardTypeTexts::inputCardNoText);
+}
+
+// the value list of a column holding role texts: each stored text shown through `show`
+void frmCard_Type::fillRoleTexts(const QString &caption, const QString &field,
+                                 QString (*show)(const QString &, const QHash<qint64, QString> &))
+{
+    m_grid->setValueItems(caption, {});
     const Recordset &rs = m_grid->recordset();
     if (rs.recordCount() == 0)
         return;
     try {
         const QHash<qint64, QString> roles = roleNames();
         QList<GridValueItem> items;
-        const int f = rs.fieldIndex(u"InputCardNoRole"_s);
+        const int f = rs.fieldIndex(field);
         for (int r = 0; r < rs.recordCount() && f >= 0; ++r) {
             const QString stored = rs.valueAt(r, f).toString();
             if (!stored.isEmpty())
-                items.append({stored, CardTypeTexts::inputCardNoText(stored, roles)});
+                items.append({stored, show(stored, roles)});
         }
-        m_grid->setValueItems(kInputRole, items);
+        m_grid->setValueItems(caption, items);
     } catch (const DbError &) {
         // without the roles the column shows the stored texts
     }

@@ -31,6 +31,8 @@ private:
     void FillTimesLimitList();
     void FillTimesLimitRoleList();
     void FillInputCardNoRoleList();
+    void fillRoleTexts(const QString &caption, const QString &field,
+                       QString (*show)(const QString &, const QHash<qint64, QString> &));
     QHash<qint64, QString> roleNames() const;
     QList<GridValueItem> replacementTypes() const;
     QString currentCode() const;
