@@ -29,6 +29,7 @@ private Q_SLOTS:
     void likeFoldsCaseInEveryScript();
     void foreignKeysCascadeAndRefuseOrphans();
     void olderFileIsRebuiltKeepingEveryRow();
+    void olderFileGainsDeclaredColumns();
     void identityIsReadInTheInsertsBatch();
     void concatenationNeverAdds();
     void connectionText_data();
@@ -191,6 +192,29 @@ void TstFidelity::olderFileIsRebuiltKeepingEveryRow()
     c.exec("update Prices set PriceName=? where PriceID='02'", {"ok"});   // a kept row's other columns still change
     QVERIFY_THROWS_EXCEPTION(DbError, c.exec("insert into Prices (PriceID,SortNO) values ('04','y')"));
     QVERIFY(BaseSchema::conform(c).isEmpty());   // a second start finds it in shape
+}
+
+void TstFidelity::olderFileGainsDeclaredColumns()
+{
+    Database &c = DBConn();
+    {
+        Database::EmbeddedOnly older;   // technicians keyed by code, before the identity and the later columns
+        c.exec("drop table Employee");
+        c.exec("create table Employee (EmpCode varchar(20) COLLATE CNCI NOT NULL, EmpName varchar(30) COLLATE CNCI, "
+               "PRIMARY KEY (EmpCode))");
+        c.exec("insert into Employee values ('002','乙'),('001','甲')");
+    }
+    QVERIFY(BaseSchema::conform(c).isEmpty());
+    QCOMPARE(TestDb::rows("select EmpCode,EmpName,BirthDay from Employee order by EmpCode"),
+             QStringList({"001 甲 null", "002 乙 null"}));
+    QCOMPARE(TestDb::rows("select count(distinct ID) from Employee where ID is not null"), QStringList{"2"});
+    const qint64 id = c.insertIdentity("insert into Employee (EmpCode,EmpName) values (?,?)", {"003", "丙"});
+    QCOMPARE(c.scalar("select EmpCode from Employee where ID=?", {id}).toString(), QString("003"));
+    QVERIFY(BaseSchema::conform(c).isEmpty());   // in shape now: nothing more to do
+    {
+        Database::EmbeddedOnly look;
+        QCOMPARE(c.scalar("select count(*) from pragma_table_info('Employee') where name='ID'").toInt(), 1);
+    }
 }
 
 void TstFidelity::identityIsReadInTheInsertsBatch()

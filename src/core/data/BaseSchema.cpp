@@ -221,6 +221,13 @@ const Column *declared(const Table &t, const QString &name)
 // the stored table has every check and foreign key its declared columns ask for
 bool upToDate(const Table &t, const QString &storedSql, const QList<StoredColumn> &stored)
 {
+    for (const Column &c : t.columns) {   // a column declared since the file was made
+        const bool present = std::any_of(stored.begin(), stored.end(), [&](const StoredColumn &sc) {
+            return sc.name.compare(c.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!present)
+            return false;
+    }
     for (const StoredColumn &sc : stored) {
         const Column *c = declared(t, sc.name);
         if (!c)
@@ -272,7 +279,20 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
             def += u" DEFAULT (%1)"_s.arg(sc.dflt);
         defs << def;
     }
-    if (keys.isEmpty())
+    // columns declared since: empty (or their default) in the kept rows; a new identity numbers them
+    bool newIdentity = false;
+    for (const Column &c : t.columns) {
+        const bool present = std::any_of(cols.begin(), cols.end(), [&](const StoredColumn &sc) {
+            return sc.name.compare(c.name, Qt::CaseInsensitive) == 0;
+        });
+        if (present)
+            continue;
+        defs << columnDef(c, d, t.name);
+        newIdentity = newIdentity || c.type == u"id"_s;
+        if (c.key && c.type != u"id"_s)
+            keys << c.name;
+    }
+    if (keys.isEmpty() && !newIdentity)
         for (const StoredColumn &sc : cols)
             if (sc.pk > 0 && !stored.contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive))
                 keys << sc.name;
