@@ -1,6 +1,7 @@
 #include "CardsWindows.h"
 
 #include "frmCard.h"
+#include "frmCard_Add.h"
 
 #include "core/ui/Windows.h"
 
@@ -9,4 +10,5 @@ using namespace Qt::StringLiterals;
 void registerCardsWindows()
 {
     Windows::registerWindow(u"frmCard"_s, [] { return new frmCard; });
+    Windows::registerWindow(u"frmCard_Add"_s, [] { return new frmCard_Add; });
 }
