@@ -9,6 +9,7 @@
 #include "cards/CardRange.h"
 #include "cards/CardsWindows.h"
 #include "cards/frmCard.h"
+#include "cards/frmCard_Info.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -115,6 +116,32 @@ void batch()
     std::printf("count: %lld (walk %lld), %.3f ms, counting walk %.1f ms\n", counted, walked, countS * 1000, walkS * 1000);
     benchResult("cards_range_count_1000000", countS, walkS > 0 ? countS / walkS : 0.0, 3.0);
 }
+
+// the card information window for the card with the most ledger rows, against its bare ledger reads
+void cardInfo()
+{
+    const QString cardNo = DBConn()
+                               .scalar(u"select CardNo from Card_UseList group by CardNo order by count(*) desc, CardNo"_s)
+                               .toString();
+    const int ledgerRows = DBConn().scalar(u"select count(*) from Card_UseList where CardNo=?"_s, {cardNo}).toInt();
+    g().FormParam = cardNo;
+    const double shown = best([] {
+        auto *w = new frmCard_Info;
+        w->show();
+        QApplication::processEvents();
+        delete w;
+    });
+    const double bare = best([&] {
+        Recordset ledger = DBConn().query(u"Select * From Card_UseList Where CardNo=? Order By RecvTime"_s, {cardNo});
+        Recordset sums = DBConn().query(u"SELECT Sum(Use_CardMoney),Sum(Use_GiftMoney),Sum(Use_JiFen),Sum(Use_CardPriceMoney),"
+                                        "Sum(Use_FreePriceMoney),Sum(Use_BrokeMoney),Sum(Gain_Money),Sum(Gain_GiftMoney),"
+                                        "Sum(Gain_JiFen) FROM Card_UseList Where CardNo=?"_s,
+                                        {cardNo});
+    });
+    std::printf("card info: %s with %d ledger rows, window %.1f ms, bare ledger reads %.1f ms\n", qPrintable(cardNo),
+                ledgerRows, shown * 1000, bare * 1000);
+    benchResult("cards_info_busiest", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+}
 }
 
 int main(int argc, char **argv)
@@ -135,6 +162,7 @@ int main(int argc, char **argv)
     cardList(w, QString(), "cards_list_all");
     cardList(w, u"李"_s, "cards_list_name");
     delete w;
+    cardInfo();
     DBConn().close();
     return 0;
 }

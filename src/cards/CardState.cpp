@@ -11,8 +11,8 @@ bool isNull(const QVariant &v)
 {
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
+}
 
-// the date part of a stored date, whether the driver answers a date, a datetime or a text
 QDate dateOf(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QDate)
@@ -20,7 +20,6 @@ QDate dateOf(const QVariant &v)
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
     return QDate::fromString(v.toString().left(10), u"yyyy-MM-dd"_s);
-}
 }
 
 Status status(const QVariant &replDay, const QVariant &lostDate)

@@ -14,6 +14,9 @@ Status status(const QVariant &replDay, const QVariant &lostDate);
 // the status filter's word for a state: "未发行", "已发行", "已挂失"
 QString statusText(Status s);
 
+// the date part of a stored date (a date, a datetime or a "yyyy-mm-dd..." text); invalid for none
+QDate dateOf(const QVariant &v);
+
 // expired: no end day, or its date part on or before `today` (a datetime's time does not count)
 bool isExpired(const QVariant &endDay, const QDate &today);
 // the same test in SQL against a bound "yyyy-mm-dd" text (one "?")

@@ -2,6 +2,8 @@
 
 #include "frmCard.h"
 #include "frmCard_Add.h"
+#include "frmCard_Info.h"
+#include "frmCard_Item.h"
 
 #include "core/ui/Windows.h"
 
@@ -11,4 +13,6 @@ void registerCardsWindows()
 {
     Windows::registerWindow(u"frmCard"_s, [] { return new frmCard; });
     Windows::registerWindow(u"frmCard_Add"_s, [] { return new frmCard_Add; });
+    Windows::registerWindow(u"frmCard_Item"_s, [] { return new frmCard_Item; });
+    Windows::registerWindow(u"frmCard_Info"_s, [] { return new frmCard_Info; });
 }

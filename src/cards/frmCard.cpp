@@ -42,8 +42,13 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(Title, parent)
     addTool(u"Lost"_s, u"挂 失"_s)->setToolTip(u"挂失贵宾卡"_s);
     addTool(u"RLost"_s, u"撤消挂失"_s)->setToolTip(u"撤消已挂失的卡"_s);
     addTool(u"Remove"_s, u"删 除"_s)->setToolTip(u"删除贵宾卡"_s);
-    addTool(u"SeItem"_s, u"赠送明细"_s);
-    addTool(u"InfoList"_s, u"详细信息"_s);
+    // the card windows of the current row, with its number
+    auto showCard = [this](const char *window) {
+        g().FormParam = m_grid->rowCount() > 0 ? m_grid->text(u"卡号"_s) : QString();
+        Windows::open(QString::fromLatin1(window), Windows::Modal, this);
+    };
+    addTool(u"SeItem"_s, u"赠送明细"_s, [showCard] { showCard("frmCard_Item"); });
+    addTool(u"InfoList"_s, u"详细信息"_s, [showCard] { showCard("frmCard_Info"); });
     QAction *exportKey = addTool(u"ExportFile"_s, u"导 出"_s);
     exportKey->setToolTip(u"打印当前贵宾卡资料列表"_s);
     auto *exportMenu = new QMenu(this);
