@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueBaseWindows.h"
 #include "catalogue/CatalogueWindows.h"
 #include "cardtypes/CardTypesWindows.h"
+#include "cards/CardsWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -33,6 +34,7 @@ static void registerWindows()
     registerSurchargesWindows();
     registerTechnicianWindows();
     registerCardTypesWindows();
+    registerCardsWindows();
     registerTechAttendanceWindows();
 }
 

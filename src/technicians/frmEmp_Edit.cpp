@@ -1,7 +1,7 @@
 #include "frmEmp_Edit.h"
 
 #include "PersonRegisters.h"
-#include "PhotoView.h"
+#include "cards/HolderPhoto.h"
 #include "TechnicianRecord.h"
 
 #include "core/data/CardReadRequest.h"
@@ -135,6 +135,7 @@ frmEmp_Edit::frmEmp_Edit(QWidget *parent) : FormWindow(Caption, parent)
     // the photo at the right of the first rows, its button below
     auto *photoColumn = new QVBoxLayout;
     m_photo = new PhotoView;
+    m_photo->setToolTip(u"Double click to view full screen"_s);
     m_photo->setFixedSize(1800 / 15, 1350 / 15);
     m_photo->setAccessibleName(u"照片"_s);
     photoColumn->addWidget(m_photo);
@@ -555,8 +556,7 @@ bool frmEmp_Edit::showPhoto(const QString &code)
 {
     m_photo->clear();
     try {
-        const QByteArray bytes = storedPhoto(u"Employee"_s, code);
-        return !bytes.isEmpty() && m_photo->showBytes(bytes);
+        return m_photo->showStored(u"Employee"_s, code);
     } catch (const DbError &e) {
         errorBox(u"读取照片出错"_s, e.text());
     }

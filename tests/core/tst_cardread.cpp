@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include "core/data/DbError.h"
+
 // The test plays the card-reader station: it writes the answer into the request row.
 class TstCardRead : public QObject {
     Q_OBJECT
@@ -23,6 +25,9 @@ private Q_SLOTS:
     void secondWindowTakesOver();
     void answerArrivesThroughTimer();
     void workstationClock();
+    void answerDuringHandlerIsKept();
+    void noTickWhileHandling();
+    void failedRearmToldOnce();
 
 private:
     TestDb *db = nullptr;
@@ -182,6 +187,57 @@ void TstCardRead::workstationClock()
     req2.post();   // the server's clock
     QVERIFY(DBConn().scalar("select SendTime from Request_Affirm").toString() > QString("2000"));
     ServerTime::setLocalClock({});
+}
+
+// an answer written after the tick's read (here: while its handler runs) is not cleared by the re-arm
+void TstCardRead::answerDuringHandlerIsKept()
+{
+    CardReadRequest req("查询", CardReadRequest::Rearm);
+    QStringList seen;
+    req.onAnswer([&](const QString &code) {
+        seen << code;
+        if (code == "X1")
+            answer(req.requestId(), "2026-01-01 10:00:01", "X2");
+    });
+    req.post();
+    answer(req.requestId(), "2026-01-01 10:00:00", "X1");
+    req.tick();
+    req.tick();
+    QCOMPARE(seen, (QStringList{"X1", "X2"}));
+    QVERIFY(DBConn().query("select * from Request_Affirm where ID=?", {req.requestId()}).isNull("ReturnValue"));
+}
+
+// a tick that falls due while the handler shows its message handles nothing
+void TstCardRead::noTickWhileHandling()
+{
+    CardReadRequest req("查询", CardReadRequest::Rearm);
+    int calls = 0;
+    req.onAnswer([&](const QString &) {
+        ++calls;
+        req.tick();   // as a timer tick inside the handler's own event loop
+    });
+    req.post();
+    answer(req.requestId(), "2026-01-01 10:00:00", "X1");
+    req.tick();
+    QCOMPARE(calls, 1);
+    req.tick();
+    QCOMPARE(calls, 1);
+}
+
+void TstCardRead::failedRearmToldOnce()
+{
+    CardReadRequest req("查询", CardReadRequest::Rearm);
+    QStringList told;
+    req.onFailure([&](const QString &text) { told << text; });
+    req.post();
+    DBConn().exec("create trigger NoRearm before update on Request_Affirm when new.ReturnValue is null"
+                  " begin select raise(abort, 'mailbox refused'); end");
+    answer(req.requestId(), "2026-01-01 10:00:00", "X1");
+    req.tick();
+    req.tick();
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told.first().contains("mailbox refused"));
+    QVERIFY(!req.isPolling());
 }
 
 QB_TEST_MAIN(TstCardRead)

@@ -1,5 +1,5 @@
 #include "main/TestMain.h"
-#include "technicians/PhotoView.h"
+#include "cards/HolderPhoto.h"
 #include "technicians/TechnicianWindows.h"
 #include "technicians/frmEmp_Edit.h"
 
@@ -97,7 +97,7 @@ void TstTechEditor::photoFit()
 {
     QFETCH(QSize, picture);
     QFETCH(QRectF, drawn);
-    QCOMPARE(fitPhoto(picture, QSize(116, 86)), drawn);
+    QCOMPARE(HolderPhoto::fit(picture, QSize(116, 86)), drawn);
 }
 
 void TstTechEditor::storedPhotoIsFitted()

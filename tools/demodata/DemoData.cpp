@@ -557,7 +557,7 @@ void Generator::cards()
         c.type = m_r.weighted(typeWeights);
         const qint64 issued = -qint64(m_r.between(1, 360)) * 86400 + m_r.between(11, 22) * 3600;
         const QString name = personName(m_r);
-        cd.run({c.no, m_cardTypes[size_t(c.type)].code, name, u"13%1"_s.arg(800000000 + k), m_r.chance(550) ? u"男"_s : u"女"_s,
+        cd.run({c.no, m_cardTypes[size_t(c.type)].code, name, u"13%1"_s.arg(800000000 + k), m_r.chance(550) ? 1 : 0,
                 stamp(issued + 730 * 86400).left(10), stamp(issued), money(0), money(0), money(0), u"001"_s, stamp(issued)});
         // issue: the card's first money, in the ledger before the month
         const Money first = m_cardTypes[size_t(c.type)].topUp;

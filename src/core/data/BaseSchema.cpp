@@ -53,6 +53,8 @@ QList<Table> parse(const QString &text)
                 ++k;
             } else if (t == u"key"_s)
                 c.key = true;
+            else if (t == u"unique"_s)
+                c.unique = true;
             else if (t == u"collate"_s)
                 c.collate = true;
             else if (t == u"references"_s && k + 1 < w.size() && w.at(k + 1).count(u'.') == 1) {
@@ -163,6 +165,8 @@ QString columnDef(const Column &c, const Dialect &d, const QString &table)
     }
     if (!c.defaultValue.isEmpty())
         s += u" DEFAULT (%1)"_s.arg(c.defaultValue);
+    if (c.unique)
+        s += u" UNIQUE"_s;
     if (d.isSqlite() && !table.isEmpty()) {
         const QString check = checkExpr(c);
         if (!check.isEmpty())

@@ -10,8 +10,9 @@ class Dialect;
 // *.tables files of src/core/schema (one file per subsystem), in a small neutral form:
 //
 //   table Name
-//     Column   type [default VALUE] [not null] [key] [collate] [references Table.Column]
+//     Column   type [default VALUE] [not null] [key] [unique] [collate] [references Table.Column]
 //
+// "unique" keeps a column's values apart where the primary key is another column (an id).
 // "collate" names the shared database's collation explicitly on SQL Server (on SQLite every text
 // column takes the embedded collation anyway). "references" is a foreign key that follows a change
 // of the referenced code (ON UPDATE CASCADE) and refuses an orphan; on SQL Server the Parts add it
@@ -40,6 +41,7 @@ struct Column {
     QString defaultValue;  // as written (a number or a quoted text), empty for none
     bool notNull = false;
     bool key = false;
+    bool unique = false;   // no two rows share a value (a key of its own beside the primary one)
     bool collate = false;
     QString refTable;      // foreign key, empty for none
     QString refColumn;

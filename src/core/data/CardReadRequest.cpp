@@ -40,6 +40,7 @@ void CardReadRequest::post()
     tx.commit();
     m_id = rs.value(u"ID"_s).toInt();
     g().SqlText = u"Select * From Request_Affirm Where ID=%1"_s.arg(m_id);
+    m_failureTold = false;
     m_timer.start();
 }
 
@@ -47,7 +48,7 @@ void CardReadRequest::stop() { m_timer.stop(); }
 
 void CardReadRequest::tick()
 {
-    if (!m_id)
+    if (!m_id || m_handling)
         return;
     Recordset rs;
     try {
@@ -66,17 +67,26 @@ void CardReadRequest::tick()
     if (m_mode == OneShot)
         m_timer.stop();
     QPointer<CardReadRequest> alive(this);   // the handler may close the window
+    m_handling = true;
     if (m_handler)
         m_handler(code);
     if (!alive)
         return;
+    m_handling = false;
     Q_EMIT answered(code);
     if (alive && m_mode == Rearm) {
         try {
-            DBConn().exec(u"Update Request_Affirm Set SendTime=?,ReturnTime=NULL,ReturnValue=NULL Where id=?"_s,
-                          {timeText(), m_id});
-        } catch (const DbError &) {
-            // the request stays answered; the next read arms it again
+            // only the answer that was read: one written since stays for the next tick
+            DBConn().exec(u"Update Request_Affirm Set SendTime=?,ReturnTime=NULL,ReturnValue=NULL"
+                          " Where id=? and ReturnTime=? and ReturnValue=?"_s,
+                          {timeText(), m_id, when, rs.value(u"ReturnValue"_s)});
+        } catch (const DbError &e) {
+            // an answer that cannot be cleared would be handled again at every tick: reading stops
+            m_timer.stop();
+            if (m_failure && !m_failureTold) {
+                m_failureTold = true;
+                m_failure(e.text());
+            }
         }
     }
 }

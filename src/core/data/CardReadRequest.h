@@ -9,7 +9,9 @@
 // rows, adds a pending row of the request type and polls it every 500 ms; when the card-reader
 // station has filled in ReturnTime and a non-empty ReturnValue, the answer goes to the window's
 // handler. One-shot requests stop at the first answer; re-arm requests clear the answer and wait
-// for the next card, whatever the handler decided. A row that vanished ends the polling silently;
+// for the next card, whatever the handler decided; the re-arm clears only the answer that was read,
+// so one written meanwhile is read at the next tick, and no tick handles an answer while the
+// handler of the previous one still runs. A row that vanished ends the polling silently;
 // rows are never deleted on closing (the next post of the workstation removes them).
 //
 //   m_card = new CardReadRequest(u"操作员发卡"_s, CardReadRequest::OneShot, this);
@@ -24,6 +26,8 @@ public:
     CardReadRequest(const QString &requestType, Mode mode, QObject *parent = nullptr);
 
     void onAnswer(std::function<void(const QString &code)> f) { m_handler = std::move(f); }
+    // a re-arm the mailbox refused, with the database's text (the reading stops): told once per post
+    void onFailure(std::function<void(const QString &text)> f) { m_failure = std::move(f); }
     // the clock of SendTime: the server's (default) or the workstation's
     void setServerClock(bool on) { m_serverClock = on; }
 
@@ -47,4 +51,7 @@ private:
     int m_id = 0;
     QTimer m_timer;
     std::function<void(const QString &)> m_handler;
+    std::function<void(const QString &)> m_failure;
+    bool m_handling = false;        // an answer's handler runs (it may show a message)
+    bool m_failureTold = false;
 };

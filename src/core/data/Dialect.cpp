@@ -69,6 +69,13 @@ QString Dialect::yearsBetween(const QString &fromExpr, const QString &toExpr) co
                       : u"DATEDIFF(year,%1,%2)"_s.arg(fromExpr, toExpr);
 }
 
+QString Dialect::monthsBetween(const QString &fromExpr, const QString &toExpr) const
+{
+    return isSqlite() ? sqlite(u"((CAST(substr(%2,1,4) AS INTEGER)*12+CAST(substr(%2,6,2) AS INTEGER))"
+                               "-(CAST(substr(%1,1,4) AS INTEGER)*12+CAST(substr(%1,6,2) AS INTEGER)))"_s.arg(fromExpr, toExpr))
+                      : u"DATEDIFF(Month, %1, %2)"_s.arg(fromExpr, toExpr);
+}
+
 QString Dialect::monthDay(const QString &expr) const
 {
     return isSqlite() ? sqlite(u"substr(%1,6,5)"_s.arg(expr)) : u"CONVERT(char(5),%1,10)"_s.arg(expr);

@@ -21,6 +21,8 @@ public:
     QString dateOf(const QString &expr) const;
     // calendar-year boundaries between two date expressions (the later year less the earlier)
     QString yearsBetween(const QString &fromExpr, const QString &toExpr) const;
+    // calendar-month boundaries between two date expressions (null when either is null)
+    QString monthsBetween(const QString &fromExpr, const QString &toExpr) const;
     // month and day of a date as "mm-dd"
     QString monthDay(const QString &expr) const;
     // "select <top> ... <limit>"

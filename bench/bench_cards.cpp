@@ -1,0 +1,168 @@
+// Times the card list over the busy demo month (the list query with the grid shown, unfiltered and
+// with a name filter, against its bare list and totals selects), and batch creation of blank cards
+// (a batch of 10,000 cards with three items each against a bare insert loop; the count of a
+// 1,000,000-number range against a plain counting walk).
+#include "BenchData.h"
+#include "BenchResult.h"
+#include "cards/CardBatch.h"
+#include "cards/CardListQuery.h"
+#include "cards/CardRange.h"
+#include "cards/CardsWindows.h"
+#include "cards/frmCard.h"
+#include "cards/frmCard_Info.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Messages.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// the best of five runs, in seconds
+double best(const std::function<void()> &f)
+{
+    double b = 1e9;
+    for (int k = 0; k < 5; ++k) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        b = std::min(b, double(t.nsecsElapsed()) / 1e9);
+    }
+    return b;
+}
+
+void cardList(frmCard *w, const QString &name, const char *result)
+{
+    w->textBox(1)->setText(name);
+    const double shown = best([w] {
+        w->queryCardList();
+        w->grid()->view()->viewport()->repaint();
+    });
+    const int rows = w->grid()->rowCount();
+    CardListQuery::Filter f;
+    f.name = name;
+    const Dialect &d = DBConn().dialect();
+    const CardListQuery::Query q = CardListQuery::build(f, d);
+    QVariantList totalsParams{QDate::currentDate().toString(u"yyyy-MM-dd"_s)};
+    totalsParams += q.params;
+    const double bare = best([&] {
+        Recordset list = DBConn().query(CardListQuery::listSql(d, q.where), q.params);
+        Recordset sums = DBConn().query(CardListQuery::totalsSql(d, q.where), totalsParams);
+    });
+    std::printf("%s: %d cards, list %.1f ms, bare selects %.1f ms\n", result, rows, shown * 1000, bare * 1000);
+    benchResult(result, shown, bare > 0 ? shown / bare : 0.0, 3.0);
+}
+
+void batch()
+{
+    TestDb db;
+    Database &c = DBConn();
+    c.exec("insert into CardTypes (CardType, CardName, ValiMonth) values ('T','贵宾卡',12)");
+    c.exec("insert into CardTypes_Item_Prices (CardType,PriceType,PriceID,ItemNum,ItemMoney,AccountMoney,FreeBL) values"
+           " ('T','保健','001',5,100,null,0),('T','保健','002',1.5,50,80,1),('T','保健','003',2,80,null,1)");
+    CardBatch::Batch b{u"A000001"_s, u"A010000"_s, {}, u"T"_s, QDate(2025, 1, 1), QDate(2026, 1, 1), u"001"_s,
+                       u"2025-01-01 10:00:00"_s};
+    QElapsedTimer t;
+    t.start();
+    const QList<CardBatch::Item> items = CardBatch::typeItems(b.cardType);
+    const CardBatch::Existing e = CardBatch::firstExisting(b);
+    const qint64 made = CardBatch::create(b, items, nullptr);
+    const double batchS = double(t.nsecsElapsed()) / 1e9;
+    c.exec("delete from Cards");
+    c.exec("delete from Card_Item_Prices");
+    t.restart();
+    {
+        Transaction tx;
+        PreparedStatement card(c, u"insert into Cards (CardNo,CardType,StartDay,EndDay,ValiNum,RemainNum,GiftMoney,"
+                                   "UseTimes,UseMoney,JiFen,ModiDate,UserCode) values (?,?,?,?,0,0,0,0,0,0,?,?)"_s);
+        PreparedStatement item(c, u"Insert Into Card_Item_Prices (CardNo,PriceType,PriceID,FreeBL,AllNum,ItemMoney,"
+                                   "AccountMoney,RemainNum) Values (?,?,?,?,?,?,?,?)"_s);
+        for (int k = 1; k <= 10000; ++k) {
+            const QString no = u"A%1"_s.arg(k, 6, 10, QLatin1Char('0'));
+            card.run({no, b.cardType, u"2025-01-01"_s, u"2026-01-01"_s, b.modiDate, b.userCode});
+            for (const CardBatch::Item &i : items)
+                item.run({no, i.priceType, i.priceId, i.freeBL.toBool() ? 1 : 0, i.itemNum, i.itemMoney, i.accountMoney,
+                          i.itemNum});
+        }
+        tx.commit();
+    }
+    const double bareS = double(t.nsecsElapsed()) / 1e9;
+    std::printf("batch: %lld cards (%lld walked), %.1f ms, bare inserts %.1f ms\n", made, e.walked, batchS * 1000,
+                bareS * 1000);
+    benchResult("cards_batch_10000", batchS, bareS > 0 ? batchS / bareS : 0.0, 3.0);
+
+    const QStringList skips{u"4"_s, u"13"_s, u"7"_s};
+    qint64 counted = 0;
+    const double countS = best([&] { counted = CardRange::CountRangeCards(u"B0000000"_s, u"B0999999"_s, skips); });
+    qint64 walked = 0;
+    const double walkS = best([&] {
+        walked = 0;
+        for (int v = 0; v <= 999999; ++v) {
+            const QString tail = u"%1"_s.arg(v, 7, 10, QLatin1Char('0'));
+            if (!tail.contains(skips.at(0)) && !tail.contains(skips.at(1)) && !tail.contains(skips.at(2)))
+                ++walked;
+        }
+    });
+    std::printf("count: %lld (walk %lld), %.3f ms, counting walk %.1f ms\n", counted, walked, countS * 1000, walkS * 1000);
+    benchResult("cards_range_count_1000000", countS, walkS > 0 ? countS / walkS : 0.0, 3.0);
+}
+
+// the card information window for the card with the most ledger rows, against its bare ledger reads
+void cardInfo()
+{
+    const QString cardNo = DBConn()
+                               .scalar(u"select CardNo from Card_UseList group by CardNo order by count(*) desc, CardNo"_s)
+                               .toString();
+    const int ledgerRows = DBConn().scalar(u"select count(*) from Card_UseList where CardNo=?"_s, {cardNo}).toInt();
+    g().FormParam = cardNo;
+    const double shown = best([] {
+        auto *w = new frmCard_Info;
+        w->show();
+        QApplication::processEvents();
+        delete w;
+    });
+    const double bare = best([&] {
+        Recordset ledger = DBConn().query(u"Select * From Card_UseList Where CardNo=? Order By RecvTime"_s, {cardNo});
+        Recordset sums = DBConn().query(u"SELECT Sum(Use_CardMoney),Sum(Use_GiftMoney),Sum(Use_JiFen),Sum(Use_CardPriceMoney),"
+                                        "Sum(Use_FreePriceMoney),Sum(Use_BrokeMoney),Sum(Gain_Money),Sum(Gain_GiftMoney),"
+                                        "Sum(Gain_JiFen) FROM Card_UseList Where CardNo=?"_s,
+                                        {cardNo});
+    });
+    std::printf("card info: %s with %d ledger rows, window %.1f ms, bare ledger reads %.1f ms\n", qPrintable(cardNo),
+                ledgerRows, shown * 1000, bare * 1000);
+    benchResult("cards_info_busiest", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+}
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    registerCardsWindows();
+    batch();
+    DBConn().openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"001"_s;
+    g().FormParam = u"Query"_s;
+    auto *w = new frmCard;
+    w->resize(1200, 700);
+    w->show();
+    QApplication::processEvents();
+    cardList(w, QString(), "cards_list_all");
+    cardList(w, u"李"_s, "cards_list_name");
+    delete w;
+    cardInfo();
+    DBConn().close();
+    return 0;
+}

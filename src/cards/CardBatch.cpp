@@ -1,0 +1,80 @@
+#include "CardBatch.h"
+
+#include "CardRange.h"
+
+#include "core/data/Database.h"
+#include "core/data/ProgressReport.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace CardBatch {
+
+QList<Item> typeItems(const QString &cardType)
+{
+    QList<Item> out;
+    Recordset r = DBConn().query(u"Select * From CardTypes_Item_Prices Where CardType=?"_s, {cardType});
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        out.append({r.value(u"PriceType"_s), r.value(u"PriceID"_s), r.value(u"FreeBL"_s), r.value(u"ItemNum"_s),
+                    r.value(u"ItemMoney"_s), r.value(u"AccountMoney"_s)});
+    return out;
+}
+
+std::optional<QString> incompleteItem(const QList<Item> &items)
+{
+    for (const Item &i : items)
+        if (i.itemNum.isNull() || i.itemMoney.isNull())
+            return u"卡类型的项目 %1 %2 没有设置数量或单价，无法新增！"_s.arg(i.priceType.toString(), i.priceId.toString());
+    return std::nullopt;
+}
+
+Existing firstExisting(const Batch &b)
+{
+    // every number of the walk has the prefix and the width of the two ends: one read covers them
+    QSet<QString> existing;
+    Recordset r = DBConn().query(u"select CardNo from Cards where CardNo>=? and CardNo<=?"_s, {b.startNo, b.endNo});
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        existing.insert(r.text(u"CardNo"_s).trimmed().toUpper());
+    Existing e;
+    CardRange::WalkRange(b.startNo, b.endNo, b.skips, [&](const QString &no) {
+        if (existing.contains(no.toUpper())) {
+            e.cardNo = no;
+            return false;
+        }
+        ++e.walked;
+        return true;
+    });
+    return e;
+}
+
+qint64 create(const Batch &b, const QList<Item> &items, ProgressReport *progress,
+              const std::function<void()> &beforeCommit)
+{
+    ProgressScope scope(progress);
+    scope.begin(int(std::min<qint64>(CardRange::CountRangeCards(b.startNo, b.endNo, b.skips), INT_MAX)));
+    Database &db = DBConn();
+    Transaction tx;
+    PreparedStatement card(db, u"insert into Cards (CardNo,CardType,StartDay,EndDay,ValiNum,RemainNum,GiftMoney,"
+                               "UseTimes,UseMoney,JiFen,ModiDate,UserCode) values (?,?,?,?,0,0,0,0,0,0,?,?)"_s);
+    PreparedStatement item(db, u"Insert Into Card_Item_Prices (CardNo,PriceType,PriceID,FreeBL,AllNum,ItemMoney,"
+                               "AccountMoney,RemainNum) Values (?,?,?,?,?,?,?,?)"_s);
+    const QString start = b.startDay.toString(u"yyyy-MM-dd"_s), end = b.endDay.toString(u"yyyy-MM-dd"_s);
+    qint64 count = 0;
+    CardRange::WalkRange(b.startNo, b.endNo, b.skips, [&](const QString &no) {
+        card.run({no, b.cardType, start, end, b.modiDate, b.userCode});
+        for (const Item &i : items)
+            item.run({no, i.priceType, i.priceId, i.freeBL.toBool() ? 1 : 0, i.itemNum, i.itemMoney,
+                      i.accountMoney, i.itemNum});
+        ++count;
+        if (count % 256 == 0)
+            scope.step(256);
+        return true;
+    });
+    if (beforeCommit)
+        beforeCommit();
+    tx.commit();
+    return count;
+}
+
+}

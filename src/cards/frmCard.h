@@ -1,0 +1,47 @@
+#pragma once
+#include "core/ui/FunctionWindow.h"
+
+#include "CardListQuery.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+// The VIP card register: the filtered Cards rows in a read-only grid, their totals in the status
+// bar, and the toolbar of the card actions. FormParam "Query" opens it with the changing keys off.
+class frmCard : public FunctionWindow {
+    Q_OBJECT
+public:
+    explicit frmCard(QWidget *parent = nullptr);
+
+    // runs the filter, reloads the grid and the totals line
+    void queryCardList();
+
+    DataGrid *grid() const { return m_grid; }
+    QComboBox *typeBox() const { return m_type; }
+    QLineEdit *textBox(int k) const { return m_text[k]; }
+    QComboBox *statusBox() const { return m_status; }
+    QCheckBox *birthdayCheck() const { return m_birthday; }
+    QDateEdit *birthdayPicker(int k) const { return m_birthPicker[k]; }
+    QLabel *totalsLabel() const { return m_totals; }
+    // the selection formula of the last query, kept for printing
+    QString selectionFormula() const { return m_formula; }
+    bool queryMode() const { return m_queryMode; }
+
+private:
+    void setUpColumns();
+    CardListQuery::Filter filter() const;
+
+    DataGrid *m_grid = nullptr;
+    QComboBox *m_type = nullptr;
+    QLineEdit *m_text[5] = {};
+    QComboBox *m_status = nullptr;
+    QCheckBox *m_birthday = nullptr;
+    QDateEdit *m_birthPicker[2] = {};
+    QLabel *m_totals = nullptr;
+    QStringList m_typeCodes;      // by the type box's entry (entry 0 "(全部)" has none)
+    QString m_formula;
+    bool m_queryMode = false;
+};

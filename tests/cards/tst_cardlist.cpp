@@ -1,0 +1,248 @@
+#include "main/TestMain.h"
+#include "support/WindowTest.h"
+
+#include "cards/CardsWindows.h"
+#include "cards/frmCard.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/report/ReportFormula.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
+#include "support/TestDb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The card list: its filters, modes, totals and colouring, driven as the operator does.
+class TstCardList : public QObject, public WindowTest<frmCard> {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { registerCardsWindows(); }
+    void init();
+    void cleanup() { WindowTest::cleanup(); }
+    void everyCardAndTheModes();
+    void statusFilter_data();
+    void statusFilter();
+    void issueDays();
+    void nameIsLiteral();
+    void birthdayOverTheYearEnd();
+    void colours();
+    void totals();
+    void failingQueryKeepsTheRows();
+
+private:
+    frmCard *openList(const QString &mode);
+    QStringList listed() const;
+    void query() { QTest::mouseClick(w->toolButton(u"Query"_s), Qt::LeftButton); }
+    // typed as the operator does: keys, and Chinese through the input method
+    void type(int box, const QString &text)
+    {
+        QLineEdit *b = w->textBox(box);
+        b->setFocus();
+        b->selectAll();
+        QTest::keyClick(b, Qt::Key_Delete);
+        for (QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClicks(b, QString(c));
+            } else {
+                QInputMethodEvent e;
+                e.setCommitString(QString(c));
+                QCoreApplication::sendEvent(b, &e);
+            }
+        }
+    }
+    QString day(int offset) const { return QDate::currentDate().addDays(offset).toString(u"yyyy-MM-dd"_s); }
+};
+
+void TstCardList::init()
+{
+    WindowTest::init(u"007"_s);
+    auto &c = DBConn();
+    c.exec("insert into CardTypes (CardType, CardName) values ('01','金卡'),('02','银卡')");
+    const QString ins = u"insert into Cards (CardNo, CardType, ClientName, Tele, ReplDay, LostDate, EndDay, Birthday,"
+                        " RemainNum, GiftMoney, JiFen, UseTimes, UseMoney) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s;
+    const QVariant null;
+    c.exec(ins, {u"A003"_s, u"02"_s, u"张三"_s, u"139"_s, u"2024-06-01 10:00:00"_s, u"2024-07-01"_s, day(-1), null, 10, null, 1, 2, 3.5});
+    c.exec(ins, {u"A001"_s, u"01"_s, u"甲'乙"_s, u"138"_s, u"2024-03-05 09:00:00"_s, null, day(30), null, 100.25, 5, 2, null, null});
+    c.exec(ins, {u"A002"_s, u"01"_s, u"50%折"_s, u"137"_s, null, null, null, null, 0, 0, 0, null, null});
+    c.exec(ins, {u"A004"_s, u"02"_s, u"5000元"_s, u"136"_s, u"2023-01-01"_s, null, day(0) + u" 12:00:00"_s, u"1980-12-25 00:00:00"_s, 0, 0, 0, null, null});
+    c.exec(ins, {u"A005"_s, u"02"_s, u"李四"_s, u"135"_s, u"2024-12-31"_s, null, day(365), u"1990-01-05 00:00:00"_s, 0, 0, 0, null, null});
+    c.exec(ins, {u"A006"_s, u"02"_s, u"王五"_s, u"134"_s, null, null, day(365), u"1985-01-15 00:00:00"_s, 0, 0, 0, null, null});
+    c.exec(ins, {u""_s, u"02"_s, u"无号"_s, u"133"_s, null, null, null, null, 0, 0, 0, null, null});
+}
+
+frmCard *TstCardList::openList(const QString &mode)
+{
+    g().FormParam = mode;
+    w = open<frmCard>(u"frmCard"_s, Windows::ClosedFirst);
+    return w;
+}
+
+QStringList TstCardList::listed() const
+{
+    QStringList out;
+    for (int r = 0; r < w->grid()->rowCount(); ++r)
+        out << w->grid()->textAt(r, u"卡号"_s);
+    return out;
+}
+
+void TstCardList::everyCardAndTheModes()
+{
+    QVERIFY(openList(u"Query"_s));
+    QCOMPARE(w->windowTitle(), u"贵宾卡信息"_s);
+    QCOMPARE(listed(), (QStringList{u"A001"_s, u"A002"_s, u"A003"_s, u"A004"_s, u"A005"_s, u"A006"_s}));
+    QVERIFY(w->counterLabel()->text().startsWith(u"记录: "_s));
+    QCOMPARE(w->grid()->textAt(0, u"卡类型"_s), u"金卡"_s);
+    const QStringList changing{u"NewCard"_s, u"Edit"_s, u"Lost"_s, u"RLost"_s, u"Remove"_s};
+    for (const QString &key : changing)
+        QVERIFY2(!w->toolButton(key)->isEnabled(), qPrintable(key));
+    QVERIFY(w->toolButton(u"SeItem"_s)->isEnabled());
+    // the repair gave the null gift money its 0
+    QCOMPARE(TestDb::rows(u"select count(*) from Cards where GiftMoney is null"_s), QStringList{u"0"_s});
+    QPointer<frmCard> first = w.data();
+    QVERIFY(openList(u"Edit"_s));
+    QVERIFY(first.isNull() || first.data() != w.data());
+    for (const QString &key : changing)
+        QVERIFY2(w->toolButton(key)->isEnabled(), qPrintable(key));
+}
+
+void TstCardList::statusFilter_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("cards");
+    QTest::newRow("未发行") << u"未发行"_s << QStringList{u"A002"_s, u"A006"_s};
+    QTest::newRow("已发行") << u"已发行"_s << QStringList{u"A001"_s, u"A004"_s, u"A005"_s};
+    QTest::newRow("未挂失") << u"未挂失"_s << QStringList{u"A001"_s, u"A002"_s, u"A004"_s, u"A005"_s, u"A006"_s};
+    QTest::newRow("已挂失") << u"已挂失"_s << QStringList{u"A003"_s};
+}
+
+void TstCardList::statusFilter()
+{
+    QFETCH(QString, status);
+    QFETCH(QStringList, cards);
+    QVERIFY(openList(u"Edit"_s));
+    w->statusBox()->setCurrentIndex(w->statusBox()->findText(status));
+    query();
+    QCOMPARE(listed(), cards);
+    // with a type as well
+    w->typeBox()->setCurrentIndex(w->typeBox()->findText(u"银卡"_s));
+    query();
+    for (const QString &card : listed())
+        QCOMPARE(w->grid()->textAt(rowOf(u"卡号"_s, card), u"卡类型"_s), u"银卡"_s);
+}
+
+void TstCardList::issueDays()
+{
+    QVERIFY(openList(u"Edit"_s));
+    type(4, u"2024-06-01"_s);
+    query();
+    QCOMPARE(listed(), (QStringList{u"A001"_s, u"A003"_s, u"A004"_s}));
+    type(3, u"2024-03-05"_s);
+    query();
+    QCOMPARE(listed(), (QStringList{u"A001"_s, u"A003"_s}));
+    QCOMPARE(g().QueryWhereParams, (QVariantList{u"2024-03-05"_s, u"2024-06-01"_s}));
+
+    type(3, u"2024-13-01"_s);
+    type(4, QString());
+    query();
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().constLast().text, u"领卡日期格式非法！"_s);
+    QCOMPARE(Messages::shown().constLast().title, u"贵宾卡信息"_s);
+    QCOMPARE(listed(), (QStringList{u"A001"_s, u"A003"_s}));
+    QTRY_VERIFY(w->textBox(3)->hasFocus());
+}
+
+void TstCardList::nameIsLiteral()
+{
+    QVERIFY(openList(u"Query"_s));
+    type(1, u"甲'"_s);
+    query();
+    QCOMPARE(listed(), QStringList{u"A001"_s});
+    // the kept formula selects the same card
+    const Dialect &d = DBConn().dialect();
+    FormulaCompiler::Resolver res;
+    res.field = [](const QString &table, const QString &field) { return SqlPiece{table + u'.' + field, {}, true}; };
+    const SqlPiece piece = FormulaCompiler(d, res).compile(w->selectionFormula());
+    QCOMPARE(TestDb::rows(u"select CardNo from Cards where "_s + piece.text + u" order by CardNo"_s, piece.params),
+             QStringList{u"A001"_s});
+
+    type(1, u"50%"_s);
+    query();
+    QCOMPARE(listed(), QStringList{u"A002"_s});
+    type(1, u"_"_s);
+    query();
+    QVERIFY(listed().isEmpty());
+    QCOMPARE(w->counterLabel()->text(), u"记录: 0/0"_s);
+}
+
+void TstCardList::birthdayOverTheYearEnd()
+{
+    QVERIFY(openList(u"Query"_s));
+    QVERIFY(!w->birthdayPicker(0)->isEnabled());
+    w->birthdayPicker(0)->setDate(QDate(2024, 12, 20));
+    w->birthdayPicker(1)->setDate(QDate(2025, 1, 10));
+    query();
+    QCOMPARE(listed().size(), 6);   // unchecked: no birthday condition
+    QTest::mouseClick(w->birthdayCheck(), Qt::LeftButton, {}, QPoint(6, w->birthdayCheck()->height() / 2));
+    QVERIFY(w->birthdayPicker(0)->isEnabled() && w->birthdayPicker(1)->isEnabled());
+    query();
+    QCOMPARE(listed(), (QStringList{u"A004"_s, u"A005"_s}));
+    w->birthdayPicker(0)->setDate(QDate(2024, 1, 5));
+    w->birthdayPicker(1)->setDate(QDate(2024, 1, 5));
+    query();
+    QCOMPARE(listed(), QStringList{u"A005"_s});
+}
+
+void TstCardList::colours()
+{
+    QVERIFY(openList(u"Query"_s));
+    const int col = w->grid()->columnIndex(u"卡号"_s);
+    auto colour = [&](const QString &card) {
+        const QModelIndex i = w->grid()->view()->model()->index(rowOf(u"卡号"_s, card), col);
+        return i.data(Qt::BackgroundRole).value<QBrush>().color();
+    };
+    QCOMPARE(colour(u"A003"_s), QColor(235, 191, 148));   // lost and expired
+    QCOMPARE(colour(u"A002"_s), QColor(255, 0, 0));       // no end day
+    QCOMPARE(colour(u"A004"_s), QColor(255, 0, 0));       // ends today, with a time
+    QVERIFY(colour(u"A001"_s) != QColor(255, 0, 0));
+}
+
+void TstCardList::totals()
+{
+    QVERIFY(openList(u"Query"_s));
+    QCOMPARE(w->totalsLabel()->text(),
+             u"余额合计:110.25;赠送金额合计:5;积分合计:3; 已消费次数:2; 已消费金额:3.5; 已领卡:4; 已到期:3"_s);
+    type(0, u"A001"_s);
+    query();
+    QCOMPARE(listed(), QStringList{u"A001"_s});
+    QCOMPARE(w->totalsLabel()->text(),
+             u"余额合计:100.25;赠送金额合计:5;积分合计:2; 已消费次数:0; 已消费金额:0; 已领卡:1; 已到期:0"_s);
+    type(0, u"A00"_s);   // the number is exact
+    query();
+    QCOMPARE(w->totalsLabel()->text(), u"余额合计:;赠送金额合计:;积分合计:; 已消费次数:0; 已消费金额:0; 已领卡:; 已到期:"_s);
+}
+
+void TstCardList::failingQueryKeepsTheRows()
+{
+    QVERIFY(openList(u"Query"_s));
+    const QString before = w->totalsLabel()->text();
+    DBConn().exec("alter table Cards rename to Cards_Away");
+    query();
+    QCOMPARE(Messages::shown().size(), 1);
+    QVERIFY(Messages::shown().constLast().text.startsWith(u"查询贵宾卡出错\n"_s));
+    QCOMPARE(listed().size(), 6);
+    QCOMPARE(w->totalsLabel()->text(), before);
+}
+
+QB_TEST_MAIN(TstCardList)
+#include "tst_cardlist.moc"
