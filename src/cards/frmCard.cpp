@@ -22,13 +22,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString Title = u"贵宾卡信息"_s;
+const QString ListTitle = u"贵宾卡信息"_s;
 const QString AllEntry = u"(全部)"_s;
 // the keys that change cards, off in query mode
 const char *const ChangingKeys[] = {"NewCard", "Edit", "Lost", "RLost", "Remove"};
 }
 
-frmCard::frmCard(QWidget *parent) : FunctionWindow(Title, parent)
+frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
 {
     setObjectName(u"frmCard"_s);
     addTool(u"Query"_s, u"刷 新"_s, [this] { queryCardList(); })->setToolTip(u"录入贵宾详细资料/查阅消费记录"_s);

@@ -24,10 +24,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString Title = u"批量新增贵宾卡"_s;
+const QString AddTitle = u"批量新增贵宾卡"_s;
 }
 
-frmCard_Add::frmCard_Add(QWidget *parent) : FormWindow(Title, parent)
+frmCard_Add::frmCard_Add(QWidget *parent) : FormWindow(AddTitle, parent)
 {
     setObjectName(u"frmCard_Add"_s);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);

@@ -28,7 +28,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString Title = u"贵宾卡详细信息登记"_s;
+const QString EditTitle = u"贵宾卡详细信息登记"_s;
 const QString Error = u"错误"_s;
 // the text boxes of the card data group: label and column
 const char *const Boxes[][2] = {
@@ -53,7 +53,7 @@ QString ymd(const QVariant &v)
 }
 }
 
-frmCard_Edit::frmCard_Edit(QWidget *parent) : FormWindow(Title, parent)
+frmCard_Edit::frmCard_Edit(QWidget *parent) : FormWindow(EditTitle, parent)
 {
     setObjectName(u"frmCard_Edit"_s);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);

@@ -21,7 +21,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString Title = u"贵宾卡详细信息及使用记录查询"_s;
+const QString InfoTitle = u"贵宾卡详细信息及使用记录查询"_s;
 const QString CrLf = u"\r\n"_s;
 const char *const Sums[] = {"使用金额", "使用赠送金额", "使用积分", "划卡项目金额", "赠送项目金额",
                             "折扣金额", "获取金额", "获取赠送金额", "获取积分"};
@@ -34,7 +34,7 @@ QString numberOrZero(const QVariant &v)
 bool hasText(const QVariant &v) { return !v.isNull() && !v.toString().isEmpty(); }
 }
 
-frmCard_Info::frmCard_Info(QWidget *parent) : FormWindow(Title, parent)
+frmCard_Info::frmCard_Info(QWidget *parent) : FormWindow(InfoTitle, parent)
 {
     setObjectName(u"frmCard_Info"_s);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
