@@ -35,6 +35,8 @@ function(qb_add_module name)
     target_precompile_headers(${name} REUSE_FROM qb_pch_ui)
   endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QB_UNITY_BATCH})
+  # a file added to the folder is newer than moc's last run, so moc runs again and finds it
+  set_property(TARGET ${name} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${_src})
 endfunction()
 
 # The tst_*.cpp files of the calling folder make one test executable, tests_<folder>; each file is a
@@ -49,6 +51,7 @@ function(qb_add_tests)
   target_compile_options(${_exe} PRIVATE ${QB_TEST_OPTIONS})
   target_precompile_headers(${_exe} REUSE_FROM qb_pch_test)
   set_target_properties(${_exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QB_UNITY_BATCH})
+  set_property(TARGET ${_exe} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${_tests})
   foreach(_t ${_tests})
     get_filename_component(_name ${_t} NAME_WE)
     add_test(NAME ${_name} COMMAND ${_exe} ${_name})
