@@ -5,6 +5,7 @@
 #include "core/data/Settings.h"
 #include "catalogue/CatalogueBaseWindows.h"
 #include "catalogue/CatalogueWindows.h"
+#include "commissions/CommissionsWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -30,6 +31,7 @@ static void registerWindows()
     registerPackagesWindows();
     registerSurchargesWindows();
     registerTechnicianWindows();
+    registerCommissionsWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.
