@@ -171,9 +171,12 @@ void TstSheets::renameAndRefusedWrite()
 
     // a name the database refuses is reported and the stored name stays shown
     Messages::clear();
-    Messages::scriptInput(QString(60, u'长'));
+    DBConn().execScript(u"create trigger NoRename before update of ItemName on EmpGongZi_Bills "
+                        "begin select raise(abort, 'rename refused'); end"_s);
+    Messages::scriptInput(u"丙"_s);
     click(u"change"_s);
     QCOMPARE(Messages::shown().last().icon, Messages::Critical);
+    QVERIFY(Messages::lastText().contains(u"rename refused"_s));
     QCOMPARE(DBConn().scalar(u"select ItemName from EmpGongZi_Bills where ID=?"_s, {id}).toString(), u"乙"_s);
     QTRY_COMPARE(w->grid()->textAt(w->grid()->currentRow(), u"提成表名称"_s), u"乙"_s);
     QVERIFY(!w->grid()->recordset().isRowDirty(w->grid()->currentRow()));
