@@ -151,6 +151,24 @@ Money Money::times(Money quantity) const
     return Money(qint64(q));
 }
 
+Money Money::over(Money divisor) const
+{
+    if (divisor.m_units == 0)
+        return Money();
+    Wide num = Wide(m_units) * unitsPerYuan;
+    Wide den = divisor.m_units;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    Wide q = num / den;
+    const Wide r = num % den;
+    const Wide twice = (r < 0 ? -r : r) * 2;
+    if (twice > den || (twice == den && q % 2 != 0))
+        q += num < 0 ? -1 : 1;
+    return Money(qint64(q));
+}
+
 QString Money::plainText() const
 {
     QString s = toText(4);

@@ -44,6 +44,8 @@ public:
     Money scaled(double factor) const;
     // this amount times a quantity held as money, rounded half to even at 4 places
     Money times(Money quantity) const;
+    // this amount divided by another, rounded half to even at 4 places; 0 for a zero divisor
+    Money over(Money divisor) const;
     // the shortest decimal text: "30", "1.5", "-0.25"
     QString plainText() const;
     // parts adding up exactly to this amount: n equal shares cut toward zero, the last part carrying
