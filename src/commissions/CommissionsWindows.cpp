@@ -6,6 +6,8 @@
 #include "frmEmpGongZi_PriceTC.h"
 #include "frmEmpGongZi_PriceTC_List.h"
 #include "frmEmpGongZi_PriceTC_NSet.h"
+#include "frmEmpGongZi_TCADD.h"
+#include "frmEmpGongZi_TCEdit.h"
 
 #include "core/ui/Windows.h"
 
@@ -19,4 +21,6 @@ void registerCommissionsWindows()
     Windows::registerWindow(u"frmEmpGongZi_PriceTC"_s, [] { return new frmEmpGongZi_PriceTC; });
     Windows::registerWindow(u"frmEmpGongZi_PriceTC_List"_s, [] { return new frmEmpGongZi_PriceTC_List; });
     Windows::registerWindow(u"frmEmpGongZi_PriceTC_NSet"_s, [] { return new frmEmpGongZi_PriceTC_NSet; });
+    Windows::registerWindow(u"frmEmpGongZi_TCADD"_s, [] { return new frmEmpGongZi_TCADD; });
+    Windows::registerWindow(u"frmEmpGongZi_TCEdit"_s, [] { return new frmEmpGongZi_TCEdit; });
 }

@@ -6,6 +6,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
+#include "CommissionRun.h"
 #include "core/data/ServerTime.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/Windows.h"
@@ -59,12 +60,12 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
         Windows::open(u"frmEmpGongZi_ListAdd"_s, Windows::Modal, this);
         loadSubTableTree();
     });
-    addTool(u"edit"_s, u"修改子表名"_s);
-    addTool(u"del"_s, u"删除子表"_s);
-    addTool(u"lock"_s, u"子表加锁"_s);
+    addTool(u"edit"_s, u"修改子表名"_s, [this] { renameSubTable(); });
+    addTool(u"del"_s, u"删除子表"_s, [this] { deleteSubTable(); });
+    addTool(u"lock"_s, u"子表加锁"_s, [this] { toggleLock(); });
     addTool(u"SetTC"_s, u"提成规则"_s, [this] { openModal(u"frmEmpGongZi_PriceTC"_s); });
-    addTool(u"SumTC"_s, u"统计提成"_s);
-    addTool(u"AddRecord"_s, u"新增记录"_s);
+    addTool(u"SumTC"_s, u"统计提成"_s, [this] { runCommission(); });
+    addTool(u"AddRecord"_s, u"新增记录"_s, [this] { addRecords(); });
     addTool(u"SumAll"_s, u"汇总统计"_s, [this] { openModal(u"frmEmpGongZi_Sum"_s); });
     addTool(u"SumShangZhong"_s, u"总钟数统计"_s, [this] { openModal(u"frmEmp_SZS_List"_s); });
     addTool(u"QueryShangZhong"_s, u"总钟数查询"_s, [this] { openModal(u"frmEmp_SZS"_s); });
@@ -77,6 +78,7 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
     m_bar->setAccessibleName(u"进度"_s);
     m_bar->hide();
     body()->addWidget(m_bar);
+    m_progress = std::make_unique<Progress>(m_bar);
 
     auto *row = new QHBoxLayout;
     m_tree = new QTreeWidget(this);
@@ -185,9 +187,7 @@ void frmEmpGongZi_List::loadSubTableTree()
                                      "where SourceID=? order by ItemName"_s,
                                      {sheet()});
         for (; !r.eof(); r.moveNext()) {
-            const QString text = r.text(u"ItemName"_s) + u"   "_s
-                                 + r.value(u"WorkStartTime"_s).toDateTime().toString(u"MM-dd hh:mm"_s) + u"至"_s
-                                 + r.value(u"WorkEndTime"_s).toDateTime().toString(u"MM-dd hh:mm"_s);
+            const QString text = nodeText(r.text(u"ItemName"_s), r.value(u"WorkStartTime"_s), r.value(u"WorkEndTime"_s));
             auto *node = new QTreeWidgetItem(m_tree, {text});
             const QString pic = r.isNull(u"LockUserCode"_s) ? u"open"_s : u"locked"_s;
             node->setData(0, Qt::UserRole, r.value(u"ID"_s).toInt());
@@ -415,4 +415,205 @@ void frmEmpGongZi_List::print()
 void frmEmpGongZi_List::openModal(const QString &className)
 {
     Windows::open(className, Windows::Modal, this);
+}
+
+QString frmEmpGongZi_List::nodeText(const QString &name, const QVariant &start, const QVariant &end)
+{
+    return name + u"   "_s + start.toDateTime().toString(u"MM-dd hh:mm"_s) + u"至"_s
+           + end.toDateTime().toString(u"MM-dd hh:mm"_s);
+}
+
+QTreeWidgetItem *frmEmpGongZi_List::selectedNode() const
+{
+    return m_nodeIndex >= 0 ? m_tree->topLevelItem(m_nodeIndex) : nullptr;
+}
+
+void frmEmpGongZi_List::renameSubTable()
+{
+    if (m_subId == 0)
+        return;
+    try {
+        Recordset r = DBConn().query(u"select ItemName, WorkStartTime, WorkEndTime from EmpGongZi_Bills where ID=?"_s,
+                                     {m_subId});
+        if (r.eof())
+            return;
+        const QString old = r.text(u"ItemName"_s);
+        const std::optional<QString> name = Messages::input(this, u"请输入更改后的子表名称："_s, windowTitle(), old);
+        if (!name || name->isEmpty() || *name == old)
+            return;
+        if (!attempt(u"修改子表名出错"_s, [&] {
+                DBConn().exec(u"update EmpGongZi_Bills set ItemName=? where ID=?"_s, {*name, m_subId});
+            }))
+            return;
+        if (QTreeWidgetItem *node = selectedNode())
+            node->setText(0, nodeText(*name, r.value(u"WorkStartTime"_s), r.value(u"WorkEndTime"_s)));
+    } catch (const DbError &e) {
+        errorBox(u"修改子表名出错"_s, e.text());
+    }
+}
+
+void frmEmpGongZi_List::deleteSubTable()
+{
+    if (m_subId == 0)
+        return;
+    try {
+        if (isSubTableLocked()) {
+            info(u"此子表已加锁，不可以删除！"_s);
+            return;
+        }
+        if (!DBConn().query(u"select ID from Emp_ShangZhongShu_List where Bill_SourceID=? and Sub_SourceID=?"_s,
+                            {sheet(), m_subId}).eof()) {
+            info(u"该子表已有技师总钟数统计记录，请撤消总钟数统计后再执行删除操作？"_s);
+            return;
+        }
+        if (!DBConn().query(u"select ID from EmpGongZi_OrderList where SourceID=?"_s, {m_subId}).eof()
+            && !ask(u"该子表已有提成记录，是否继续执行删除操作？"_s))
+            return;
+    } catch (const DbError &e) {
+        errorBox(u"删除子表出错"_s, e.text());
+        return;
+    }
+    if (!ask(u"是否要删除此子表？（此操作不可恢复）。"_s))
+        return;
+    const int id = m_subId;
+    if (!attempt(u"删除子表出错"_s, [id] {
+            Transaction tx;
+            DBConn().exec(u"delete from EmpGongZi_Sum where Sub_SourceID=?"_s, {id});
+            DBConn().exec(u"delete from EmpGongZi_OrderList where SourceID=?"_s, {id});
+            DBConn().exec(u"delete from EmpGongZi_Bills where ID=?"_s, {id});
+            tx.commit();
+        }))
+        return;
+    const int index = m_nodeIndex;
+    delete m_tree->takeTopLevelItem(index);
+    QTreeWidgetItem *above = m_tree->topLevelItem(std::max(0, index - 1));
+    m_tree->setCurrentItem(above);
+    nodeClick(above);
+    info(u"已完成删除子表的操作"_s);
+}
+
+void frmEmpGongZi_List::toggleLock()
+{
+    if (m_subId == 0)
+        return;
+    const QString me = loginUser();
+    try {
+        Recordset r = DBConn().query(u"select LockUserCode from EmpGongZi_Bills where ID=?"_s, {m_subId});
+        if (!r.eof() && !r.isNull(u"LockUserCode"_s) && r.text(u"LockUserCode"_s) != me) {
+            info(u"子表是:"_s + r.text(u"LockUserCode"_s) + u" 加锁的，你不可以解锁"_s);
+            return;
+        }
+    } catch (const DbError &e) {
+        errorBox(u"子表加锁出错"_s, e.text());
+        return;
+    }
+    const bool unlocking = toolAction(u"lock"_s)->text() != u"子表加锁"_s;
+    if (unlocking && !ask(u"是否对当前子表解锁？"_s, true))
+        return;
+    // one statement that toggles only a sub-table that is free or this operator's own
+    int changed = 0;
+    if (!attempt(u"子表加锁出错"_s, [&] {
+            changed = DBConn().exec(u"update EmpGongZi_Bills set LockUserCode=case when LockUserCode is null then ? else null end, "
+                                    "LockModiTime="_s
+                                        + DBConn().dialect().nowDateTime()
+                                        + u" where ID=? and (LockUserCode is null or LockUserCode=?)"_s,
+                                    {me, m_subId, me});
+        }))
+        return;
+    if (changed == 0) {
+        try {
+            const QVariant holder = DBConn().scalar(u"select LockUserCode from EmpGongZi_Bills where ID=?"_s, {m_subId});
+            if (!holder.isNull())
+                info(u"子表是:"_s + holder.toString() + u" 加锁的，你不可以解锁"_s);
+        } catch (const DbError &e) {
+            errorBox(u"子表加锁出错"_s, e.text());
+        }
+        return;
+    }
+    toolAction(u"lock"_s)->setText(unlocking ? u"子表加锁"_s : u"子表解锁"_s);
+    if (QTreeWidgetItem *node = selectedNode()) {
+        const QString pic = unlocking ? u"open"_s : u"locked"_s;
+        node->setData(0, PictureRole, pic);
+        node->setIcon(0, picture(pic));
+    }
+}
+
+void frmEmpGongZi_List::addRecords()
+{
+    if (m_subId == 0) {
+        info(u"请选择子表后再新增记录"_s);
+        return;
+    }
+    try {
+        if (isSubTableLocked()) {
+            info(u"此子表已加锁，不可以新增记录！"_s);
+            return;
+        }
+    } catch (const DbError &e) {
+        errorBox(u"读取子表出错"_s, e.text());
+        return;
+    }
+    g().EditRecordPos = m_subId;
+    Windows::open(u"frmEmpGongZi_TCADD"_s, Windows::Modal, this);
+    if (g().EditRecordPos < 1)
+        return;
+    reloadRows(false);
+}
+
+void frmEmpGongZi_List::reloadRows(bool withSums)
+{
+    try {
+        m_boxes[0]->setCurrentIndex(0);
+        m_boxes[1]->setCurrentIndex(0);
+        loadSubTableRows();
+        buildRowFilter(m_subId);
+        if (withSums)
+            showRowSums();
+    } catch (const DbError &e) {
+        errorBox(u"读取提成记录出错"_s, e.text());
+    }
+}
+
+void frmEmpGongZi_List::runCommission()
+{
+    if (m_progress->isRunning())
+        return;
+    if (m_subId == 0) {
+        info(u"必须选点击子表后才可以统计提成"_s);
+        return;
+    }
+    try {
+        if (isSubTableLocked()) {
+            info(u"该子表已被加锁，不允许统计提成。"_s);
+            return;
+        }
+        if (!DBConn().query(u"select ID from Emp_ShangZhongShu_List where Sub_SourceID=?"_s, {m_subId}).eof()) {
+            info(u"该子表已统计技师上钟总数，请把上钟数统计撤消后再重新统计！"_s);
+            return;
+        }
+        if (!DBConn().query(u"select ID from EmpGongZi_OrderList where SourceID=?"_s, {m_subId}).eof()
+            && !ask(u"该子表已有提成记录，重新统计会将先前记录删除,是否继续？"_s))
+            return;
+    } catch (const DbError &e) {
+        errorBox(u"统计提成出错"_s, e.text());
+        return;
+    }
+    if (!ask(u"是否对当前子表的技师提成进行统计？"_s))
+        return;
+    bool done = false;
+    const int id = m_subId;
+    setToolEnabled(u"SumTC"_s, false);
+    try {
+        m_progress->run([&](ProgressReport &report) {
+            Commission::RunContext ctx;
+            done = Commission::RunCommission(id, m_sheetKind, &report, ctx);
+        });
+    } catch (const DbError &e) {
+        setToolEnabled(u"SumTC"_s, true);
+        errorBox(u"统计提成出错，本次统计的结果已全部撤消。"_s, e.text());
+        return;
+    }
+    setToolEnabled(u"SumTC"_s, true);
+    if (done)
+        reloadRows(true);
 }

@@ -1,5 +1,8 @@
 #pragma once
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/Progress.h"
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -48,6 +51,15 @@ private:
     void editRow();
     void print();
     void openModal(const QString &className);
+    // the sub-table keys
+    void renameSubTable();
+    void deleteSubTable();
+    void toggleLock();
+    void addRecords();
+    void runCommission();
+    void reloadRows(bool withSums);
+    QTreeWidgetItem *selectedNode() const;
+    static QString nodeText(const QString &name, const QVariant &start, const QVariant &end);
 
     DataGrid *m_grid = nullptr;
     QTreeWidget *m_tree = nullptr;
@@ -60,4 +72,5 @@ private:
     int m_subId = 0;
     int m_nodeIndex = -1;
     bool m_rowsLoaded = false;
+    std::unique_ptr<Progress> m_progress;
 };
