@@ -54,6 +54,9 @@ QString priceKindText(int priceType, const QString &cardMode)
     return cardMode.isEmpty() ? QString() : u"贵宾卡项目"_s + cardMode;
 }
 
+void rateGroup(RunContext &ctx, const QString &emp, const QString &priceKind, QList<Line> &lines);
+}
+
 // the orders of the period with the six group keys as Grp* columns, in group order
 QString selection(int sheetKind, bool repeatOption)
 {
@@ -83,6 +86,8 @@ QString selection(int sheetKind, bool repeatOption)
              " and COALESCE(Prices.TcEnable,0)<>0 and COALESCE(Center_Orders.EmpCode,'')<>''"
              " order by GrpBill, GrpEmp, GrpHand, GrpKind, GrpPriceType, GrpCardMode, OrderKey"_s;
 }
+
+namespace {
 
 void rateGroup(RunContext &ctx, const QString &emp, const QString &priceKind, QList<Line> &lines)
 {
@@ -137,6 +142,10 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
     db.exec(u"delete from EmpGongZi_OrderList where SourceID=? and BillCode is not null"_s, {subTableId});
     if (option)
         MarkRepeatClocks(start, end);
+    struct Writer {
+        RunContext &ctx;
+        ~Writer() { ctx.endRows(); }
+    } writer{ctx};
     Recordset rows = db.query(db.dialect().blanks(selection(sheetKind, option)), {start, end});
     const int total = rows.recordCount();
     if (total > 0)

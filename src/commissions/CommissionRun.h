@@ -15,4 +15,7 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
 // Marks, in the orders of the period, each technician's second and later 排钟 orders with one guest
 // on one ticket as 点钟 (Odditional_2 = 2); every other order of the period gets its own clock kind.
 void MarkRepeatClocks(const QDateTime &start, const QDateTime &end);
+
+// the run's selection (bound: period start, end)
+QString selection(int sheetKind, bool repeatOption);
 }

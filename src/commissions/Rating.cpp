@@ -126,6 +126,16 @@ void RunContext::beginGroup(const QString &empCode)
     groupThreshold = h != headers.constEnd() && h->threshold ? *h->threshold : Money();
 }
 
+PreparedStatement &RunContext::rowWriter()
+{
+    if (!m_writer)
+        m_writer = std::make_shared<PreparedStatement>(
+            DBConn(), u"insert into EmpGongZi_OrderList (SourceID, BillCode, EmpCode, EmpName, PriceName, ItemNum, "
+                      "ChangeItemNum, EmpSumPrice, EmpSumMoney, WorkSele, RecvPrice_Type, WorkStartTime, WorkEndTime, "
+                      "UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
+    return *m_writer;
+}
+
 QString RunContext::iniValue(const QString &section, const QString &key)
 {
     const QString id = section + u'\n' + key;
@@ -316,10 +326,7 @@ QList<Row> AddCommissionRow(RunContext &ctx, const QString &empCode, const QStri
     const QVariant startAt = start.isEmpty() ? noTime : QVariant(start);
     const QVariant endAt = end.isEmpty() ? noTime : QVariant(end);
     for (const Row &r : rows)
-        DBConn().exec(u"insert into EmpGongZi_OrderList (SourceID, BillCode, EmpCode, EmpName, PriceName, ItemNum, "
-                      "ChangeItemNum, EmpSumPrice, EmpSumMoney, WorkSele, RecvPrice_Type, WorkStartTime, WorkEndTime, "
-                      "UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                      {ctx.subTableId, ctx.billCode, empCode, ctx.empName, r.priceName, r.itemNum.toVariant(),
+        ctx.rowWriter().run({ctx.subTableId, ctx.billCode, empCode, ctx.empName, r.priceName, r.itemNum.toVariant(),
                        r.changeNum.toVariant(), r.price.toVariant(), r.money.toVariant(), ctx.clockKind, priceKind,
                        startAt, endAt, ctx.userCode, stamp});
     return rows;

@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
+
+class PreparedStatement;
 
 // The arithmetic of commission lines: the rule that pays a technician at the clock count reached,
 // the rate by price kind, clock kind and ladder, and the rating of one line into computed rows
@@ -73,6 +76,9 @@ public:
 
     // a sys.ini value, read once per run
     QString iniValue(const QString &section, const QString &key);
+    // the one insert of computed rows, prepared on first use and dropped with endRows()
+    PreparedStatement &rowWriter();
+    void endRows() { m_writer.reset(); }
 
 private:
     friend Money GetRunClockCount(RunContext &, const QString &);
@@ -80,6 +86,7 @@ private:
     QList<Money> m_counts;
     QHash<QString, int> m_index;
     QHash<QString, QString> m_ini;
+    std::shared_ptr<PreparedStatement> m_writer;
 };
 
 int GetEmpRule(const RunContext &ctx, const QString &empCode, Money count);
