@@ -1,7 +1,12 @@
 // Times the sheet window over a sheet of 30 sub-tables holding 150,000 commission rows: the first
 // node click (load, filter, sums), a later click and the filter button, beside the bare load of the
-// same rows into a recordset.
+// same rows into a recordset. Then the commission run of the busy demo month (by opening time with
+// the repeat-clock option off and on, and by checkout time), each beside the bare loop that reads
+// the same selection and inserts as many rows with one prepared insert in one transaction.
+#include "BenchData.h"
 #include "BenchResult.h"
+#include "commissions/CommissionRun.h"
+#include "commissions/Rules.h"
 #include "commissions/CommissionsWindows.h"
 #include "commissions/frmEmpGongZi_List.h"
 
@@ -11,6 +16,8 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -58,6 +65,84 @@ double ms(QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
 }
+
+// the month run: rules A -> B -> C (100, 200 clocks), every technician in A, rates seeded
+bool monthRuns()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"month.db"_s);
+    QFile::copy(BenchData::busyMonth(), path);
+    Database &db = DBConn();
+    db.close();
+    db.openSqlite(path);
+    int sub = 0;
+    {
+        Transaction tx;
+        const int c = int(db.insertIdentity(u"insert into EmpGongZi_PriceTC (ItemName) values ('C')"_s));
+        const int b = int(db.insertIdentity(u"insert into EmpGongZi_PriceTC (ItemName, AutoUp_TargetID, AutoUp_Num) "
+                                            "values ('B', ?, 200)"_s, {c}));
+        const int a = int(db.insertIdentity(u"insert into EmpGongZi_PriceTC (ItemName, AutoUp_TargetID, AutoUp_Num) "
+                                            "values ('A', ?, 100)"_s, {b}));
+        db.exec(u"insert into EmpGongZi_PriceTC (SourceID, EmpCode) select ?, EmpCode from Employee"_s, {a});
+        tx.commit();
+        for (int r : {a, b, c})
+            Rules::seedItemRates(r);
+        const int sheet = int(db.insertIdentity(u"insert into EmpGongZi_Bills (ItemName, ItemType) values ('月', 0)"_s));
+        const QVariant from = db.scalar(u"select min(ModiTime) from Center_Orders"_s);
+        const QVariant to = db.scalar(u"select max(ModiTime) from Center_Orders"_s);
+        const QVariant from2 = db.scalar(u"select min(RecvTime) from Orders"_s);
+        const QVariant to2 = db.scalar(u"select max(RecvTime) from Orders"_s);
+        sub = int(db.insertIdentity(u"insert into EmpGongZi_Bills (SourceID, ItemName, WorkStartTime, WorkEndTime) "
+                                    "values (?, 'M', ?, ?)"_s,
+                                    {sheet, std::min(from.toDateTime(), from2.toDateTime()),
+                                     std::max(to.toDateTime(), to2.toDateTime())}));
+    }
+    const QVariantList period{db.scalar(u"select WorkStartTime from EmpGongZi_Bills where ID=?"_s, {sub}),
+                              db.scalar(u"select WorkEndTime from EmpGongZi_Bills where ID=?"_s, {sub})};
+    bool ok = true;
+    struct Case {
+        const char *name;
+        int kind;
+        bool option;
+    };
+    for (const Case &k : {Case{"commissions_run_opening", 0, false}, Case{"commissions_run_opening_repeat", 0, true},
+                          Case{"commissions_run_checkout", 1, false}}) {
+        Rules::setRepeatClocksAsRequested(k.option);
+        Commission::RunContext ctx;
+        ctx.iniFile = dir.filePath(u"sys.ini"_s);
+        QElapsedTimer t;
+        t.start();
+        Commission::RunCommission(sub, k.kind, nullptr, ctx);
+        const double runMs = ms(t);
+        const int written = db.scalar(u"select count(*) from EmpGongZi_OrderList where SourceID=?"_s, {sub}).toInt();
+        // the reference: the same selection read, as many rows inserted with one prepared statement
+        t.restart();
+        {
+            Transaction tx;
+            Recordset sel = db.query(db.dialect().blanks(Commission::selection(k.kind, k.option)), period);
+            std::printf("  selection read in %.0f ms (%d rows)\n", ms(t), sel.recordCount());
+            PreparedStatement ins(db, u"insert into EmpGongZi_OrderList (SourceID, BillCode, EmpCode, EmpName, PriceName, "
+                                      "ItemNum, ChangeItemNum, EmpSumPrice, EmpSumMoney, WorkSele, RecvPrice_Type, "
+                                      "WorkStartTime, WorkEndTime, UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
+            const int n = sel.recordCount();
+            const int cName = sel.fieldIndex(u"PriceName"_s);
+            for (int i = 0; i < written; ++i) {
+                const int r = n ? i % n : 0;
+                ins.run({-1, sel.valueAt(r, 1), sel.valueAt(r, 2), u"x"_s, sel.valueAt(r, cName), 1, 1, 30, 30,
+                         sel.valueAt(r, 4), QString(), sel.valueAt(r, 7), sel.valueAt(r, 8), u"001"_s,
+                         u"2024-05-01 00:00:00"_s});
+            }
+            tx.commit();
+        }
+        const double bareMs = ms(t);
+        db.exec(u"delete from EmpGongZi_OrderList where SourceID=-1"_s);
+        std::printf("%s: run %.0f ms (%d rows written), bare loop %.0f ms\n", k.name, runMs, written, bareMs);
+        benchResult(k.name, runMs / 1000, runMs / bareMs, 3);
+        ok = ok && runMs < 2000 && runMs < 3 * bareMs;
+    }
+    db.close();
+    return ok;
+}
 }
 
 int main(int argc, char **argv)
@@ -89,7 +174,7 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     const double laterMs = ms(t);
 
-    w->filterBox(0)->setEditText(u"007"_s);
+    w->filterBox(0)->setEditText(u"047"_s);
     w->filterBox(2)->setCurrentIndex(3);
     t.restart();
     w->filterButton()->click();
@@ -111,7 +196,8 @@ int main(int argc, char **argv)
     benchResult("commissions_first_click", firstMs / 1000, firstMs / refMs, 3);
     benchResult("commissions_later_click", laterMs / 1000, laterMs / refMs, 3);
     benchResult("commissions_filter", filterMs / 1000, filterMs / refMs, 3);
-    const bool ok = firstMs < 1000 && laterMs < 1000 && filterMs < 1000 && firstMs < 3 * refMs;
+    bool ok = firstMs < 1000 && laterMs < 1000 && filterMs < 1000 && firstMs < 3 * refMs;
+    ok = monthRuns() && ok;
     std::printf("%s\n", ok ? "targets met: yes" : "targets met: NO");
     return ok ? 0 : 1;
 }
