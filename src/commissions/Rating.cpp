@@ -142,7 +142,9 @@ QString RunContext::iniValue(const QString &section, const QString &key)
     const auto it = m_ini.constFind(id);
     if (it != m_ini.constEnd())
         return *it;
-    const QString v = TrimNullStr(CutByteLen(PrivateProfile::getString(section, key, QString(), iniFile), 29));
+    if (!m_iniFile)
+        m_iniFile = std::make_shared<PrivateProfile::Snapshot>(iniFile);
+    const QString v = TrimNullStr(CutByteLen(m_iniFile->getString(section, key, QString()), 29));
     m_ini.insert(id, v);
     return v;
 }

@@ -8,6 +8,9 @@
 #include <optional>
 
 class PreparedStatement;
+namespace PrivateProfile {
+class Snapshot;
+}
 
 // The arithmetic of commission lines: the rule that pays a technician at the clock count reached,
 // the rate by price kind, clock kind and ladder, and the rating of one line into computed rows
@@ -87,6 +90,7 @@ private:
     QHash<QString, int> m_index;
     QHash<QString, QString> m_ini;
     std::shared_ptr<PreparedStatement> m_writer;
+    std::shared_ptr<PrivateProfile::Snapshot> m_iniFile;
 };
 
 int GetEmpRule(const RunContext &ctx, const QString &empCode, Money count);

@@ -235,6 +235,8 @@ void TstRating::iniKeys_data()
     QTest::newRow("fixed for 2") << two << u"2"_s << u"2 1 45 45"_s << u"双钟足浴"_s << u"5"_s;
     QTest::newRow("fixed for -2") << two << u"-2"_s << u"-2 -1 45 -45"_s << u"双钟足浴"_s << u"5"_s;
     QTest::newRow("other quantity by rule") << two << u"1"_s << u"1 1 30 30"_s << u"足浴"_s << u"6"_s;
+    QTest::newRow("names without regard to case") << QStringList({u"足浴tc"_s, u"m2.tc"_s, u"\"45\""_s}) << u"2"_s
+                                                  << u"2 1 45 45"_s << u"足浴"_s << u"5"_s;
     QTest::newRow("half key") << QStringList({u"足浴TC"_s, u"M1.5.TC"_s, u"12"_s}) << u"1.5"_s << u"1.5 1 12 12"_s
                               << u"足浴"_s << u"5"_s;
     const QString money = u"项目数量统计为金额"_s;
