@@ -15,7 +15,15 @@ constexpr int MarkBatch = 500;
 
 QString timeText(const QVariant &v)
 {
-    return v.isNull() ? QString() : v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+    if (v.isNull())
+        return QString();
+    // the embedded database hands the stored text: taken as it is, without a trip through the zone
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s.size() >= 19 && s.at(4) == u'-' && s.at(10) == u' ')
+            return s.left(19);
+    }
+    return v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
 }
 
 struct Line {

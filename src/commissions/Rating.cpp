@@ -126,6 +126,19 @@ void RunContext::beginGroup(const QString &empCode)
     groupThreshold = h != headers.constEnd() && h->threshold ? *h->threshold : Money();
 }
 
+QString RunContext::clockText()
+{
+    if (!m_zoneOffset)
+        m_zoneOffset = QDateTime::currentDateTime().offsetFromUtc();
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const qint64 secs = utc.toSecsSinceEpoch();
+    if (secs != m_stampSecs) {
+        m_stampSecs = secs;
+        m_stamp = utc.addSecs(*m_zoneOffset).toString(u"yyyy-MM-dd hh:mm:ss"_s);
+    }
+    return m_stamp;
+}
+
 PreparedStatement &RunContext::rowWriter()
 {
     if (!m_writer)
@@ -322,7 +335,7 @@ QList<Row> AddCommissionRow(RunContext &ctx, const QString &empCode, const QStri
                             const QString &start, const QString &end, const QString &priceKind,
                             const QString &itemName)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+    const QString stamp = ctx.clockText();
     const QList<Row> rows = RateLine(ctx, empCode, priceId, quantity, priceKind, itemName);
     const QVariant noTime = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
     const QVariant startAt = start.isEmpty() ? noTime : QVariant(start);

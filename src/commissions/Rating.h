@@ -79,6 +79,8 @@ public:
 
     // a sys.ini value, read once per run
     QString iniValue(const QString &section, const QString &key);
+    // the workstation's clock as "yyyy-mm-dd hh:mm:ss" (the zone's offset taken once per run)
+    QString clockText();
     // the one insert of computed rows, prepared on first use and dropped with endRows()
     PreparedStatement &rowWriter();
     void endRows() { m_writer.reset(); }
@@ -91,6 +93,9 @@ private:
     QHash<QString, QString> m_ini;
     std::shared_ptr<PreparedStatement> m_writer;
     std::shared_ptr<PrivateProfile::Snapshot> m_iniFile;
+    std::optional<int> m_zoneOffset;
+    qint64 m_stampSecs = -1;
+    QString m_stamp;
 };
 
 int GetEmpRule(const RunContext &ctx, const QString &empCode, Money count);
