@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueWindows.h"
 #include "cardtypes/CardTypesWindows.h"
 #include "cards/CardsWindows.h"
+#include "commissions/CommissionsWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -36,6 +37,7 @@ static void registerWindows()
     registerCardTypesWindows();
     registerCardsWindows();
     registerTechAttendanceWindows();
+    registerCommissionsWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void splitByWeights_data();
     void splitByWeights();
     void columnRoundTrip();
+    void timesAndOver_data();
+    void timesAndOver();
 };
 
 void TstMoney::read_data()
@@ -199,6 +201,31 @@ void TstMoney::columnRoundTrip()
     // a sum the database made is read back to the same amount
     DBConn().exec(u"insert into T (M) values (0.2)"_s);
     QCOMPARE(Money::fromVariant(DBConn().scalar(u"select sum(M) from T"_s)), sum + Money::fromDouble(0.2));
+}
+
+void TstMoney::timesAndOver_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("quotient");
+    QTest::newRow("plain") << u"15"_s << u"2"_s << u"30"_s << u"7.5"_s;
+    QTest::newRow("half to even down") << u"0.0025"_s << u"0.5"_s << u"0.0012"_s << u"0.005"_s;
+    QTest::newRow("half to even up") << u"0.0035"_s << u"0.5"_s << u"0.0018"_s << u"0.007"_s;
+    QTest::newRow("negative") << u"-0.0025"_s << u"0.5"_s << u"-0.0012"_s << u"-0.005"_s;
+    QTest::newRow("thirds") << u"1"_s << u"3"_s << u"3"_s << u"0.3333"_s;
+    QTest::newRow("by zero") << u"1"_s << u"0"_s << u"0"_s << u"0"_s;
+}
+
+void TstMoney::timesAndOver()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, product);
+    QFETCH(QString, quotient);
+    const Money x = *Money::fromText(a), y = *Money::fromText(b);
+    QCOMPARE(x.times(y).plainText(), product);
+    QCOMPARE(x.over(y).plainText(), quotient);
 }
 
 QB_TEST_MAIN(TstMoney)

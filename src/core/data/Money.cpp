@@ -140,6 +140,45 @@ QString Money::toText(int decimals) const
     return cut < 0 ? u'-' + s : s;
 }
 
+Money Money::times(Money quantity) const
+{
+    const Wide num = Wide(m_units) * quantity.m_units;
+    Wide q = num / unitsPerYuan;
+    const Wide r = num % unitsPerYuan;
+    const Wide twice = (r < 0 ? -r : r) * 2;
+    if (twice > unitsPerYuan || (twice == unitsPerYuan && q % 2 != 0))
+        q += num < 0 ? -1 : 1;
+    return Money(qint64(q));
+}
+
+Money Money::over(Money divisor) const
+{
+    if (divisor.m_units == 0)
+        return Money();
+    Wide num = Wide(m_units) * unitsPerYuan;
+    Wide den = divisor.m_units;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    Wide q = num / den;
+    const Wide r = num % den;
+    const Wide twice = (r < 0 ? -r : r) * 2;
+    if (twice > den || (twice == den && q % 2 != 0))
+        q += num < 0 ? -1 : 1;
+    return Money(qint64(q));
+}
+
+QString Money::plainText() const
+{
+    QString s = toText(4);
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    return s == u"-0"_s ? u"0"_s : s;
+}
+
 Money Money::scaled(double factor) const
 {
     if (!std::isfinite(factor))

@@ -42,6 +42,12 @@ public:
     // times a count or a rate (1.5 clocks, a 0.85 discount), taken to 12 decimals, the result rounded
     // half away from zero at the 4th decimal
     Money scaled(double factor) const;
+    // this amount times a quantity held as money, rounded half to even at 4 places
+    Money times(Money quantity) const;
+    // this amount divided by another, rounded half to even at 4 places; 0 for a zero divisor
+    Money over(Money divisor) const;
+    // the shortest decimal text: "30", "1.5", "-0.25"
+    QString plainText() const;
     // parts adding up exactly to this amount: n equal shares cut toward zero, the last part carrying
     // what remains; an empty list for n < 1
     QList<Money> split(int parts) const;

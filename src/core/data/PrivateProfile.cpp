@@ -83,6 +83,33 @@ QString sysIniPath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(u"sys.ini"_s);
 }
 
+Snapshot::Snapshot(const QString &file)
+{
+    QString section;
+    bool hasSection = false;
+    for (const QString &line : readProfile(file).lines) {
+        const QString s = sectionOf(line);
+        if (!s.isNull()) {
+            section = s.toCaseFolded();
+            hasSection = true;
+            continue;
+        }
+        QString k, v;
+        if (!hasSection || !keyLine(line, &k, &v))
+            continue;
+        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        const QString id = section + u'\n' + k.toCaseFolded();
+        if (!m_values.contains(id))
+            m_values.insert(id, v);
+    }
+}
+
+QString Snapshot::getString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return m_values.value(section.toCaseFolded() + u'\n' + key.toCaseFolded(), defaultValue);
+}
+
 QString getString(const QString &section, const QString &key, const QString &defaultValue,
                   const QString &file)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 
 // Reads and writes private profile files (sys.ini beside the program) the way the workstation's
@@ -19,4 +20,14 @@ QString getString(const QString &section, const QString &key, const QString &def
 bool writeString(const QString &section, const QString &key, const QString &value,
                  const QString &file = sysIniPath(), QString *error = nullptr);
 
+
+// The file read once: values found as getString finds them, without reading the file again.
+class Snapshot {
+public:
+    explicit Snapshot(const QString &file = sysIniPath());
+    QString getString(const QString &section, const QString &key, const QString &defaultValue) const;
+
+private:
+    QHash<QString, QString> m_values;   // case-folded "section\nkey" -> value, the first one in the file
+};
 }

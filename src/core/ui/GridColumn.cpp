@@ -91,6 +91,8 @@ QString GridFormat::apply(const QVariant &v, const QString &format)
 
 QString GridColumn::displayText(const QVariant &stored) const
 {
+    if (stored.isNull() && !nullText.isEmpty())
+        return nullText;
     if (translate) {
         for (const GridValueItem &it : valueItems)
             if (!stored.isNull() && ValueCompare::compare(it.value, stored) == 0)

@@ -28,6 +28,7 @@ struct GridColumn {
     QString caption;
     QString field;              // recordset field; empty for an unbound column
     QString displayFormat;
+    QString nullText;          // shown for a Null value (empty: the format's text)
     bool visible = true;
     bool readOnly = false;      // the operator cannot type into it (a cell button still works)
     bool hasButton = false;
@@ -50,6 +51,7 @@ struct GridColumn {
 
     // builders
     GridColumn &format(const QString &f) { displayFormat = f; return *this; }
+    GridColumn &showNullAs(const QString &t) { nullText = t; return *this; }
     GridColumn &hidden(bool h = true) { visible = !h; return *this; }
     GridColumn &locked(bool l = true) { readOnly = l; return *this; }
     GridColumn &button(bool b = true) { hasButton = b; return *this; }

@@ -1,0 +1,203 @@
+// Times the sheet window over a sheet of 30 sub-tables holding 150,000 commission rows: the first
+// node click (load, filter, sums), a later click and the filter button, beside the bare load of the
+// same rows into a recordset. Then the commission run of the busy demo month (by opening time with
+// the repeat-clock option off and on, and by checkout time), each beside the bare loop that reads
+// the same selection and inserts as many rows with one prepared insert in one transaction.
+#include "BenchData.h"
+#include "BenchResult.h"
+#include "commissions/CommissionRun.h"
+#include "commissions/Rules.h"
+#include "commissions/CommissionsWindows.h"
+#include "commissions/frmEmpGongZi_List.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int SubTables = 30;
+constexpr int Rows = 150000;
+
+int fill()
+{
+    Database &db = DBConn();
+    Transaction tx;
+    db.exec(u"insert into TimeKind (TimeType, TimeName) values (1,'排钟'),(2,'点钟'),(3,'自点'),(4,'CALL钟')"_s);
+    for (int e = 1; e <= 150; ++e)
+        db.exec(u"insert into Employee (EmpCode, EmpName) values (?, ?)"_s,
+                {u"%1"_s.arg(e, 3, 10, QLatin1Char('0')), u"技师%1"_s.arg(e)});
+    const int sheet = int(db.insertIdentity(u"insert into EmpGongZi_Bills (ItemName, ItemType) values ('五月', 0)"_s));
+    QList<int> subs;
+    const QDateTime day0(QDate(2024, 5, 1), QTime(8, 0));
+    for (int s = 0; s < SubTables; ++s)
+        subs << int(db.insertIdentity(u"insert into EmpGongZi_Bills (SourceID, ItemName, WorkStartTime, WorkEndTime) "
+                                      "values (?, ?, ?, ?)"_s,
+                                      {sheet, u"S%1"_s.arg(s + 1, 2, 10, QLatin1Char('0')), day0.addDays(s),
+                                       day0.addDays(s + 1).addSecs(-1)}));
+    const char *kinds[] = {"", "会员价", "团体价", "套票价"};
+    for (int i = 0; i < Rows; ++i) {
+        const double num = 1 + i % 3;
+        const double price = 20 + i % 5 * 5;
+        db.exec(u"insert into EmpGongZi_OrderList (SourceID, BillCode, EmpCode, EmpName, PriceName, WorkSele, "
+                "RecvPrice_Type, ItemNum, ChangeItemNum, EmpSumPrice, EmpSumMoney, WorkStartTime, WorkEndTime, "
+                "UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,'001',?)"_s,
+                {subs.at(i % SubTables), QString::number(100000 + i / 3), u"%1"_s.arg(i % 150 + 1, 3, 10, QLatin1Char('0')),
+                 u"技师"_s, u"项目%1"_s.arg(i % 40), i % 4 + 1, QString::fromUtf8(kinds[i % 4]), num, num, price,
+                 num * price, day0, day0.addSecs(3600), day0});
+    }
+    tx.commit();
+    return sheet;
+}
+
+double ms(QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// the month run: rules A -> B -> C (100, 200 clocks), every technician in A, rates seeded
+bool monthRuns()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"month.db"_s);
+    QFile::copy(BenchData::busyMonth(), path);
+    Database &db = DBConn();
+    db.close();
+    db.openSqlite(path);
+    int sub = 0;
+    {
+        Transaction tx;
+        const int c = int(db.insertIdentity(u"insert into EmpGongZi_PriceTC (ItemName) values ('C')"_s));
+        const int b = int(db.insertIdentity(u"insert into EmpGongZi_PriceTC (ItemName, AutoUp_TargetID, AutoUp_Num) "
+                                            "values ('B', ?, 200)"_s, {c}));
+        const int a = int(db.insertIdentity(u"insert into EmpGongZi_PriceTC (ItemName, AutoUp_TargetID, AutoUp_Num) "
+                                            "values ('A', ?, 100)"_s, {b}));
+        db.exec(u"insert into EmpGongZi_PriceTC (SourceID, EmpCode) select ?, EmpCode from Employee"_s, {a});
+        tx.commit();
+        for (int r : {a, b, c})
+            Rules::seedItemRates(r);
+        const int sheet = int(db.insertIdentity(u"insert into EmpGongZi_Bills (ItemName, ItemType) values ('月', 0)"_s));
+        const QVariant from = db.scalar(u"select min(ModiTime) from Center_Orders"_s);
+        const QVariant to = db.scalar(u"select max(ModiTime) from Center_Orders"_s);
+        const QVariant from2 = db.scalar(u"select min(RecvTime) from Orders"_s);
+        const QVariant to2 = db.scalar(u"select max(RecvTime) from Orders"_s);
+        sub = int(db.insertIdentity(u"insert into EmpGongZi_Bills (SourceID, ItemName, WorkStartTime, WorkEndTime) "
+                                    "values (?, 'M', ?, ?)"_s,
+                                    {sheet, std::min(from.toDateTime(), from2.toDateTime()),
+                                     std::max(to.toDateTime(), to2.toDateTime())}));
+    }
+    const QVariantList period{db.scalar(u"select WorkStartTime from EmpGongZi_Bills where ID=?"_s, {sub}),
+                              db.scalar(u"select WorkEndTime from EmpGongZi_Bills where ID=?"_s, {sub})};
+    bool ok = true;
+    struct Case {
+        const char *name;
+        int kind;
+        bool option;
+    };
+    for (const Case &k : {Case{"commissions_run_opening", 0, false}, Case{"commissions_run_opening_repeat", 0, true},
+                          Case{"commissions_run_checkout", 1, false}}) {
+        Rules::setRepeatClocksAsRequested(k.option);
+        Commission::RunContext ctx;
+        ctx.iniFile = dir.filePath(u"sys.ini"_s);
+        QElapsedTimer t;
+        t.start();
+        Commission::RunCommission(sub, k.kind, nullptr, ctx);
+        const double runMs = ms(t);
+        const int written = db.scalar(u"select count(*) from EmpGongZi_OrderList where SourceID=?"_s, {sub}).toInt();
+        // the reference: the same selection read, as many rows inserted with one prepared statement
+        t.restart();
+        {
+            Transaction tx;
+            Recordset sel = db.query(db.dialect().blanks(Commission::selection(k.kind, k.option)), period);
+            std::printf("  selection read in %.0f ms (%d rows)\n", ms(t), sel.recordCount());
+            PreparedStatement ins(db, u"insert into EmpGongZi_OrderList (SourceID, BillCode, EmpCode, EmpName, PriceName, "
+                                      "ItemNum, ChangeItemNum, EmpSumPrice, EmpSumMoney, WorkSele, RecvPrice_Type, "
+                                      "WorkStartTime, WorkEndTime, UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
+            const int n = sel.recordCount();
+            const int cName = sel.fieldIndex(u"PriceName"_s);
+            for (int i = 0; i < written; ++i) {
+                const int r = n ? i % n : 0;
+                ins.run({-1, sel.valueAt(r, 1), sel.valueAt(r, 2), u"x"_s, sel.valueAt(r, cName), 1, 1, 30, 30,
+                         sel.valueAt(r, 4), QString(), sel.valueAt(r, 7), sel.valueAt(r, 8), u"001"_s,
+                         u"2024-05-01 00:00:00"_s});
+            }
+            tx.commit();
+        }
+        const double bareMs = ms(t);
+        db.exec(u"delete from EmpGongZi_OrderList where SourceID=-1"_s);
+        std::printf("%s: run %.0f ms (%d rows written), bare loop %.0f ms\n", k.name, runMs, written, bareMs);
+        benchResult(k.name, runMs / 1000, runMs / bareMs, 3);
+        ok = ok && runMs < 2000 && runMs < 3 * bareMs;
+    }
+    db.close();
+    return ok;
+}
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    registerCommissionsWindows();
+    TestDb db;
+    g().LoginUserCode = u"001"_s;
+    g().FormParam = fill();
+    g().FormParam2 = u"五月"_s;
+
+    auto *w = new frmEmpGongZi_List;
+    w->resize(1200, 700);
+    w->show();
+    QApplication::processEvents();
+    QTreeWidget *tree = w->tree();
+
+    QElapsedTimer t;
+    t.start();
+    w->nodeClick(tree->topLevelItem(5));
+    QApplication::processEvents();
+    const double firstMs = ms(t);
+    const int firstRows = w->grid()->rowCount();
+
+    t.restart();
+    w->nodeClick(tree->topLevelItem(17));
+    QApplication::processEvents();
+    const double laterMs = ms(t);
+
+    w->filterBox(0)->setEditText(u"047"_s);
+    w->filterBox(2)->setCurrentIndex(3);
+    t.restart();
+    w->filterButton()->click();
+    QApplication::processEvents();
+    const double filterMs = ms(t);
+    const int filterRows = w->grid()->rowCount();
+    delete w;
+
+    // the reference: the window's own row query into a recordset, sorted as it shows them
+    t.restart();
+    Recordset bare = DBConn().query(u"select EmpGongZi_OrderList.* from EmpGongZi_Bills inner join EmpGongZi_OrderList "
+                                    "on EmpGongZi_Bills.ID = EmpGongZi_OrderList.SourceID where EmpGongZi_Bills.SourceID=?"_s,
+                                    {g().FormParam});
+    const double refMs = ms(t);
+
+    std::printf("%d rows in %d sub-tables: first click %.0f ms (%d rows), later click %.0f ms, filter %.0f ms (%d rows)\n",
+                Rows, SubTables, firstMs, firstRows, laterMs, filterMs, filterRows);
+    std::printf("reference: bare load of the rows %.0f ms (%d rows)\n", refMs, bare.recordCount());
+    benchResult("commissions_first_click", firstMs / 1000, firstMs / refMs, 3);
+    benchResult("commissions_later_click", laterMs / 1000, laterMs / refMs, 3);
+    benchResult("commissions_filter", filterMs / 1000, filterMs / refMs, 3);
+    bool ok = firstMs < 1000 && laterMs < 1000 && filterMs < 1000 && firstMs < 3 * refMs;
+    ok = monthRuns() && ok;
+    std::printf("%s\n", ok ? "targets met: yes" : "targets met: NO");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,26 @@
+#include "CommissionsWindows.h"
+
+#include "frmEmpGongZi.h"
+#include "frmEmpGongZi_List.h"
+#include "frmEmpGongZi_ListAdd.h"
+#include "frmEmpGongZi_PriceTC.h"
+#include "frmEmpGongZi_PriceTC_List.h"
+#include "frmEmpGongZi_PriceTC_NSet.h"
+#include "frmEmpGongZi_TCADD.h"
+#include "frmEmpGongZi_TCEdit.h"
+
+#include "core/ui/Windows.h"
+
+using namespace Qt::StringLiterals;
+
+void registerCommissionsWindows()
+{
+    Windows::registerWindow(u"frmEmpGongZi"_s, [] { return new frmEmpGongZi; });
+    Windows::registerWindow(u"frmEmpGongZi_List"_s, [] { return new frmEmpGongZi_List; });
+    Windows::registerWindow(u"frmEmpGongZi_ListAdd"_s, [] { return new frmEmpGongZi_ListAdd; });
+    Windows::registerWindow(u"frmEmpGongZi_PriceTC"_s, [] { return new frmEmpGongZi_PriceTC; });
+    Windows::registerWindow(u"frmEmpGongZi_PriceTC_List"_s, [] { return new frmEmpGongZi_PriceTC_List; });
+    Windows::registerWindow(u"frmEmpGongZi_PriceTC_NSet"_s, [] { return new frmEmpGongZi_PriceTC_NSet; });
+    Windows::registerWindow(u"frmEmpGongZi_TCADD"_s, [] { return new frmEmpGongZi_TCADD; });
+    Windows::registerWindow(u"frmEmpGongZi_TCEdit"_s, [] { return new frmEmpGongZi_TCEdit; });
+}

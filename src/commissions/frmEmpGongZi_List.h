@@ -1,0 +1,76 @@
+#pragma once
+#include "core/ui/FunctionWindow.h"
+#include "core/ui/Progress.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// One commission sheet (FormParam, named FormParam2): its sub-tables in a tree, its commission
+// rows narrowed by sub-table and four filters, the sums of what is stored, single-row edits.
+class frmEmpGongZi_List : public FunctionWindow {
+    Q_OBJECT
+public:
+    explicit frmEmpGongZi_List(QWidget *parent = nullptr);
+
+    // the tree node's picture, kept in this role: "root", "open" or "locked"
+    static constexpr int PictureRole = Qt::UserRole + 1;
+
+    void loadSubTableTree();
+    void nodeClick(QTreeWidgetItem *node);
+    // every commission row of the sheet, sorted; the technician and item boxes back on "(全部)"
+    void loadSubTableRows();
+    void buildRowFilter(int subTableId);
+    void showRowSums();
+    bool isSubTableLocked() const;
+
+    int sheetKind() const { return m_sheetKind; }
+    int selectedSubTable() const { return m_subId; }
+    bool rowsLoaded() const { return m_rowsLoaded; }
+
+    DataGrid *grid() const { return m_grid; }
+    QTreeWidget *tree() const { return m_tree; }
+    QComboBox *filterBox(int index) const { return m_boxes[index]; }
+    QPushButton *filterButton() const { return m_filter; }
+    QCheckBox *allowEditBox() const { return m_allowEdit; }
+    QProgressBar *progressBar() const { return m_bar; }
+
+private:
+    int sheet() const;
+    static bool counts(const QComboBox *box);
+    int chosenClockKind() const;
+    void filterClicked();
+    void allowEditChanged(bool ticked);
+    bool checkNotLocked(GridCellUpdate &e);
+    void afterCellUpdate();
+    void editRow();
+    void print();
+    void openModal(const QString &className);
+    // the sub-table keys
+    void renameSubTable();
+    void deleteSubTable();
+    void toggleLock();
+    void addRecords();
+    void runCommission();
+    void reloadRows(bool withSums);
+    QTreeWidgetItem *selectedNode() const;
+    static QString nodeText(const QString &name, const QVariant &start, const QVariant &end);
+
+    DataGrid *m_grid = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QComboBox *m_boxes[4] = {nullptr, nullptr, nullptr, nullptr};
+    QPushButton *m_filter = nullptr;
+    QCheckBox *m_allowEdit = nullptr;
+    QProgressBar *m_bar = nullptr;
+    QList<int> m_kindCodes;
+    int m_sheetKind = 0;
+    int m_subId = 0;
+    int m_nodeIndex = -1;
+    bool m_rowsLoaded = false;
+    std::unique_ptr<Progress> m_progress;
+};
