@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueBaseWindows.h"
 #include "catalogue/CatalogueWindows.h"
 #include "cardtypes/CardTypesWindows.h"
+#include "clockstats/ClockStatsWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -34,6 +35,7 @@ static void registerWindows()
     registerTechnicianWindows();
     registerCardTypesWindows();
     registerTechAttendanceWindows();
+    registerClockStatsWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.

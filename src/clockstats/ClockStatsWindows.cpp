@@ -1,0 +1,9 @@
+#include "ClockStatsWindows.h"
+
+#include "core/ui/Windows.h"
+
+using namespace Qt::StringLiterals;
+
+void registerClockStatsWindows()
+{
+}
