@@ -90,34 +90,45 @@ QString itemValueText(int n)
     return u"%1"_s.arg(n, 2, 10, QChar(u'0'));
 }
 
+StatDefinitionFields SplitColumnDefinition(const QString &definition)
+{
+    StatDefinitionFields f;
+    f.letter = definition.isEmpty() ? QChar() : definition.at(0);
+    QString rest = definition.mid(2);
+    const int slash = rest.indexOf(u'/');
+    if (slash < 0)
+        throw StatDefinitionError(u"定义“%1”的名称后面缺少“/”"_s.arg(definition));
+    f.name = rest.left(slash);
+    rest = rest.mid(slash + 1);
+    f.print = takeField(rest);
+    f.rest = rest;
+    while (!rest.isEmpty())
+        f.fields << takeField(rest);
+    return f;
+}
+
 StatColumn ParseColumnDefinition(const QString &definition, const std::function<QString(const QString &)> &clean)
 {
     StatColumn c;
     if (definition.isEmpty())
         return c;
-    c.kind = definition.startsWith(u'B') ? u"1"_s : u"0"_s;
-    QString rest = definition.mid(2);
-    const int slash = rest.indexOf(u'/');
-    if (slash < 0)
-        throw StatDefinitionError(u"定义“%1”的名称后面缺少“/”"_s.arg(definition));
-    c.name = rest.left(slash);
-    rest = rest.mid(slash + 1);
-    c.print = takeField(rest) == u"Y"_s ? u"1"_s : u"0"_s;
+    const StatDefinitionFields f = SplitColumnDefinition(definition);
+    c.kind = f.letter == u'B' ? u"1"_s : u"0"_s;
+    c.name = f.name;
+    c.print = f.print == u"Y"_s ? u"1"_s : u"0"_s;
     if (c.kind == u"1"_s) {
-        c.formula = rest;
+        c.formula = f.rest;
         return c;
     }
-    const QString items = takeField(rest);
-    if (items != u"Null"_s)
-        c.items = clean ? clean(items) : items;
-    const QString kinds = takeField(rest);
-    if (kinds != u"Null"_s)
-        c.clockKinds = kinds;
-    const QString rule = takeField(rest);
-    if (rule != u"Null"_s)
-        c.clockRule = rule;
-    c.guestKind = TextUtil::numberText(TextUtil::leadingNumber(takeField(rest)));
-    const double value = TextUtil::leadingNumber(takeField(rest));
+    const auto field = [&f](int i) { return i < f.fields.size() ? f.fields.at(i) : QString(); };
+    if (field(0) != u"Null"_s)
+        c.items = clean ? clean(field(0)) : field(0);
+    if (field(1) != u"Null"_s)
+        c.clockKinds = field(1);
+    if (field(2) != u"Null"_s)
+        c.clockRule = field(2);
+    c.guestKind = TextUtil::numberText(TextUtil::leadingNumber(field(3)));
+    const double value = TextUtil::leadingNumber(field(4));
     c.valueKind = value == 0 ? u"0"_s : value == 1 ? u"1"_s : u"2"_s;
     return c;
 }

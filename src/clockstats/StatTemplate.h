@@ -48,6 +48,18 @@ inline const QString kMinutesOption = QStringLiteral("项目每钟分钟数小�
 // the stored Item_Value of column n: "00".."09", "10".."161"
 QString itemValueText(int n);
 
+// The fields of a definition string as written: the layout letter, the name, then every further
+// field ("/" runs in front skipped); rest is what follows the print flag, unchanged (a formula).
+struct StatDefinitionFields {
+    QChar letter;
+    QString name;
+    QString print;
+    QString rest;
+    QStringList fields;   // the fields after the print flag (item layout: items, kinds, window, guest, value)
+};
+// Splits a definition string. Throws StatDefinitionError when no "/" follows the name.
+StatDefinitionFields SplitColumnDefinition(const QString &definition);
+
 // Reads a definition string into a column. The item list goes through clean when given (the
 // loading), unchanged otherwise (the statistics run). Throws StatDefinitionError.
 StatColumn ParseColumnDefinition(const QString &definition,

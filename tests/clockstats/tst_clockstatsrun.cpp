@@ -1,0 +1,265 @@
+#include "main/TestMain.h"
+#include "support/TestDb.h"
+
+#include "clockstats/ClockStatsRun.h"
+#include "clockstats/StatConditions.h"
+#include "clockstats/StatTemplate.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kStart = u"2024-05-01 08:00:00"_s;
+const QString kEnd = u"2024-05-02 07:59:59"_s;
+
+struct Line {
+    QString price;
+    double clocks;
+    int bill = 700;
+    QString hand = u"A08"_s;
+};
+}
+Q_DECLARE_METATYPE(Line)
+
+// The counting engine over a template's item columns.
+class TstClockStatsRun : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup() { db.reset(); }
+    void windows_data();
+    void windows();
+    void handTags_data();
+    void handTags();
+    void amountOnOpeningTimeStops();
+    void templateFaults();
+    void technicianFilters();
+    void guestKindsAddUp();
+    void drillDownCondition();
+    void addsToRowsFound();
+
+private:
+    std::unique_ptr<TestDb> db;
+    ClockStatsState state;
+    static void column(const QString &tpl, const QString &value, const QString &definition)
+    {
+        DBConn().exec(u"Insert Into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) Values (?,?,?,?)"_s,
+                      {StatTemplate::kMainItem, tpl, value, definition});
+    }
+    static void option(const QString &tpl, const QString &sub, const QString &value)
+    {
+        DBConn().exec(u"Insert Into System_Setup (Main_Item,Sub_Item,Item_Value) Values (?,?,?)"_s,
+                      {StatTemplate::kOptionPrefix + tpl, sub, value});
+    }
+    static void opening(const QString &emp, const Line &l, int workSele = 1, int orderId = 0,
+                        const QString &time = u"2024-05-01 10:00:00"_s)
+    {
+        DBConn().exec(u"Insert Into Center_Orders (SourceId,EmpCode,HandCode,PriceID,ItemNum,WorkSele,OrderID,ModiTime,OperateTime)"
+                      " Values (?,?,?,?,?,?,?,?,?)"_s,
+                      {l.bill, emp, l.hand, l.price, l.clocks, workSele, orderId, time, time});
+    }
+    static void checkout(const QString &emp, const Line &l, const QVariant &booking, double due = 0, double recv = 0)
+    {
+        DBConn().exec(u"Insert Into Orders (BillID,EmpCode,HandCode,PriceID,ItemNum,ShouldMoney,RecvMoney,WorkSele,BookingNo,RecvTime,WorkStartTime)"
+                      " Values (?,?,?,?,?,?,?,1,?,'2024-05-01 12:00:00','2024-05-01 10:00:00')"_s,
+                      {l.bill, emp, l.hand, l.price, l.clocks, due, recv, booking});
+    }
+    ClockStatsParams params(int basis = 0) const
+    {
+        ClockStatsParams p;
+        p.templateName = u"T1"_s;
+        p.basis = basis;
+        p.title = u"技师钟数统计表"_s;
+        p.periodStart = QDateTime::fromString(kStart, u"yyyy-MM-dd HH:mm:ss"_s);
+        p.periodEnd = QDateTime::fromString(kEnd, u"yyyy-MM-dd HH:mm:ss"_s);
+        return p;
+    }
+    bool run(const ClockStatsParams &p) { return RunClockStats(p, kStart, kEnd, u"2024-05-03 09:00:00"_s, state); }
+    static QStringList figures(const QString &cols = u"M0"_s)
+    {
+        return TestDb::rows(u"Select PriceID,%1 From RptAllSum Where UserCode='op' Order By PriceID"_s.arg(cols));
+    }
+};
+
+void TstClockStatsRun::init()
+{
+    db = std::make_unique<TestDb>();
+    TestDb::installGuardReporter();
+    Messages::setScripted(true);
+    Messages::clear();
+    g().LoginUserCode = u"op"_s;
+    g().LoginUserName = u"操作员"_s;
+    DBConn().exec(u"Insert Into Prices (PriceID,PriceName,TcEnable,HourNum) Values ('P01','足疗',1,60),('P02','推拿',1,45),('P03','修脚',1,20)"_s);
+    DBConn().exec(u"Insert Into Employee (EmpCode,EmpName,Sex,Depart_Name) Values ('012','小红',0,'足疗部'),('013','小明',1,'推拿部')"_s);
+    state = ClockStatsState{};
+}
+
+void TstClockStatsRun::windows_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QList<Line>>("lines");
+    QTest::addColumn<QString>("figure");   // empty: no row
+    const QList<Line> oneAndHalf{{u"P01"_s, 1}, {u"P01"_s, 1.5}};
+    QTest::newRow("head 0-1") << u"0-1"_s << oneAndHalf << u"012 1"_s;
+    QTest::newRow("extra 1-99") << u"1-99"_s << oneAndHalf << u"012 1.5"_s;
+    QTest::newRow("half head") << u"0-1"_s << QList<Line>{{u"P01"_s, 0.5}} << u"012 0.5"_s;
+    QTest::newRow("half extra") << u"1-99"_s << QList<Line>{{u"P01"_s, 0.5}} << QString();
+    QTest::newRow("starred after other") << u"*1-99"_s << QList<Line>{{u"P02"_s, 1}, {u"P01"_s, 1}} << u"012 1"_s;
+    QTest::newRow("starred, other below threshold") << u"*1-99"_s << QList<Line>{{u"P03"_s, 1}, {u"P01"_s, 1}} << QString();
+    QTest::newRow("not starred") << u"1-99"_s << QList<Line>{{u"P02"_s, 1}, {u"P01"_s, 1}} << QString();
+    QTest::newRow("reduction") << u"0-1"_s << QList<Line>{{u"P01"_s, 1}, {u"P01"_s, -1}} << QString();
+    QTest::newRow("X not below Y") << u"2-1"_s << oneAndHalf << u"012 2.5"_s;
+    QTest::newRow("no window") << u"Null"_s << oneAndHalf << u"012 2.5"_s;
+    QTest::newRow("two bills") << u"0-1"_s << QList<Line>{{u"P01"_s, 2, 700}, {u"P01"_s, 2, 701}} << u"012 2"_s;
+}
+
+void TstClockStatsRun::windows()
+{
+    QFETCH(QString, rule);
+    QFETCH(QList<Line>, lines);
+    QFETCH(QString, figure);
+    column(u"T1"_s, u"00"_s, u"A/钟/Y/,P01,/Null/%1/0/0"_s.arg(rule));
+    option(u"T1"_s, StatTemplate::kMinutesOption, u"45分钟"_s);
+    for (const Line &l : lines)
+        opening(u"012"_s, l);
+    QVERIFY(run(params()));
+    QCOMPARE(figures(), figure.isEmpty() ? QStringList() : QStringList{figure});
+}
+
+void TstClockStatsRun::handTags_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("figure");
+    QTest::newRow("是") << u"是"_s << u"012 2"_s;
+    QTest::newRow("否") << u"否"_s << u"012 1"_s;
+}
+
+void TstClockStatsRun::handTags()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, figure);
+    column(u"T1"_s, u"00"_s, u"A/头钟/Y/,P01,/Null/0-1/0/0"_s);
+    option(u"T1"_s, StatTemplate::kHandGroupOption, setting);
+    opening(u"012"_s, {u"P01"_s, 1, 700, u"A08"_s});
+    opening(u"012"_s, {u"P01"_s, 1, 700, u"A09"_s});
+    QVERIFY(run(params()));
+    QCOMPARE(figures(), QStringList{figure});
+}
+
+void TstClockStatsRun::amountOnOpeningTimeStops()
+{
+    column(u"T1"_s, u"00"_s, u"A/钟/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"01"_s, u"A/金额/Y/,P01,/Null/Null/0/1"_s);
+    opening(u"012"_s, {u"P01"_s, 2});
+    QVERIFY(!run(params()));
+    QCOMPARE(Messages::lastText(), u"项目：金额 设置了按金额统计，时间类别必须选择“按结帐时间”方可统计"_s);
+    QCOMPARE(figures(u"M0,M1"_s), QStringList{u"012 2 0"_s});
+    // on checkout time the amounts count: due for kind 1, received for kind 2
+    column(u"T1"_s, u"02"_s, u"A/实收/Y/,P01,/Null/0-1/0/2"_s);
+    checkout(u"012"_s, {u"P01"_s, 2}, u""_s, 100, 80);
+    DBConn().exec(u"Delete From RptAllSum"_s);
+    QVERIFY(run(params(1)));
+    QCOMPARE(figures(u"M0,M1,M2"_s), QStringList{u"012 2 100 80"_s});
+}
+
+void TstClockStatsRun::templateFaults()
+{
+    QVERIFY(!run(params()));
+    QCOMPARE(Messages::lastText(), u"没有找到该模板的统计项目，请重新定义模板！"_s);
+
+    column(u"T1"_s, u"00"_s, u"A/钟/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"162"_s, u"A/钟/Y/,P01,/Null/Null/0/0"_s);
+    QVERIFY(!run(params()));
+    QCOMPARE(Messages::lastText(), u"该统计模板的设置有误，请在定义模板中点击“保存”按钮重新保存！"_s);
+
+    DBConn().exec(u"Delete From System_Setup Where Item_Value='162'"_s);
+    column(u"T1"_s, u"05"_s, u"A/坏"_s);
+    opening(u"012"_s, {u"P01"_s, 1});
+    DBConn().exec(u"Insert Into RptAllSum (UserCode,PriceID) Values ('op','old'),('other','keep')"_s);
+    QVERIFY(!run(params()));
+    QVERIFY(Messages::lastText().startsWith(u"统计项目 M5 时出错，可能是模板定义有误。原因：\r\n"_s));
+    QCOMPARE(TestDb::rows(u"Select UserCode,PriceID From RptAllSum"_s), QStringList{u"other keep"_s});
+}
+
+void TstClockStatsRun::technicianFilters()
+{
+    column(u"T1"_s, u"00"_s, u"A/钟/Y/,P01,/Null/Null/0/0"_s);
+    opening(u"012"_s, {u"P01"_s, 1});
+    opening(u"013"_s, {u"P01"_s, 2});
+    opening(u"099"_s, {u"P01"_s, 3});
+    ClockStatsParams p = params();
+    p.inService = 3;
+    QVERIFY(run(p));
+    QCOMPARE(TestDb::rows(u"Select PriceID,PriceName,M0,UserName,ModiTime From RptAllSum"_s),
+             QStringList{u"099  3 操作员 2024-05-03 09:00:00"_s});
+    DBConn().exec(u"Delete From RptAllSum"_s);
+    p = params();
+    p.sex = u"男"_s;
+    QVERIFY(run(p));
+    QCOMPARE(figures(), QStringList{u"013 2"_s});
+    DBConn().exec(u"Delete From RptAllSum"_s);
+    p = params();
+    p.department = u"足疗部"_s;
+    p.empCode = u"012"_s;
+    QVERIFY(run(p));
+    QCOMPARE(figures(), QStringList{u"012 1"_s});
+    DBConn().exec(u"Delete From RptAllSum"_s);
+    p.empCode = u"012' Or '1'='1"_s;   // a typed quote matches nothing
+    QVERIFY(run(p));
+    QCOMPARE(figures(), QStringList());
+}
+
+void TstClockStatsRun::guestKindsAddUp()
+{
+    column(u"T1"_s, u"00"_s, u"A/全部/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"01"_s, u"A/散客/Y/,P01,/Null/Null/1/0"_s);
+    column(u"T1"_s, u"02"_s, u"A/团体/Y/,P01,/Null/Null/2/0"_s);
+    checkout(u"012"_s, {u"P01"_s, 1, 700}, u""_s);
+    checkout(u"012"_s, {u"P01"_s, 2, 701}, u"G1"_s);
+    checkout(u"012"_s, {u"P01"_s, 4, 702}, QVariant());
+    QVERIFY(run(params(1)));
+    QCOMPARE(figures(u"M0,M1,M2"_s), QStringList{u"012 7 5 2"_s});
+    // on opening time through the checkout line behind the order
+    DBConn().exec(u"Delete From RptAllSum"_s);
+    opening(u"012"_s, {u"P01"_s, 1, 800}, 1, 1);   // OrderID 1: walk-in
+    opening(u"012"_s, {u"P01"_s, 2, 801}, 1, 2);   // group
+    opening(u"012"_s, {u"P01"_s, 4, 802}, 1, 3);   // null booking
+    opening(u"012"_s, {u"P01"_s, 8, 803}, 1, 0);   // not checked out
+    QVERIFY(run(params(0)));
+    QCOMPARE(figures(u"M0,M1,M2"_s), QStringList{u"012 15 13 2"_s});
+}
+
+void TstClockStatsRun::drillDownCondition()
+{
+    column(u"T1"_s, u"00"_s, u"A/钟/Y/,P01,P02,/,1,2,/0-1/0/0"_s);
+    column(u"T1"_s, u"01"_s, u"A/钟/N/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"02"_s, u"B/合计/Y/[M0]/[M1]"_s);
+    QVERIFY(run(params(1)));
+    QCOMPARE(StatConditions::inlined(state.conditions[0]),
+             u" Orders.RecvTime>='2024-05-01 08:00:00' and Orders.RecvTime<='2024-05-02 07:59:59'"
+             " And (Orders.PriceID ='P01' Or Orders.PriceID ='P02') And (Orders.WorkSele =1 Or Orders.WorkSele =2)"_s);
+    QCOMPARE(StatConditions::inlined(state.conditions[1]),
+             u" Orders.RecvTime>='2024-05-01 08:00:00' and Orders.RecvTime<='2024-05-02 07:59:59' And (Orders.PriceID ='P01')"_s);
+    QCOMPARE(state.captions[2], u"合计"_s);
+    QVERIFY(state.isFormula[2] && state.printed[2] && !state.printed[1]);
+    QCOMPARE(state.formulas[2], u"[M0]/[M1]"_s);
+    QCOMPARE(state.summaryText, u"统计时间:2024-05-01 08:00:00 至 2024-05-02 07:59:59(按结帐时间统计)"_s);
+}
+
+void TstClockStatsRun::addsToRowsFound()
+{
+    column(u"T1"_s, u"00"_s, u"A/钟/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"01"_s, u"A/推/Y/,P02,/Null/Null/0/0"_s);
+    opening(u"012"_s, {u"P01"_s, 1});
+    opening(u"013"_s, {u"P02"_s, 1});
+    DBConn().exec(u"Insert Into RptAllSum (UserCode,PriceID,PriceName,M0,M1) Values ('op','012','小红',5,0)"_s);
+    QVERIFY(run(params()));
+    QCOMPARE(figures(u"PriceName,M0,M1"_s), (QStringList{u"012 小红 6 0"_s, u"013 小明 0 1"_s}));
+}
+
+QB_TEST_MAIN(TstClockStatsRun)
+#include "tst_clockstatsrun.moc"
