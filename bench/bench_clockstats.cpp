@@ -2,9 +2,13 @@
 // every bill and technician through BillClockIndex, beside one bare pass over the same ordered rows.
 #include "BenchData.h"
 #include "BenchResult.h"
+#include "clockstats/ClockStatsRun.h"
 #include "clockstats/StatConditions.h"
+#include "clockstats/StatTemplate.h"
 
 #include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
 #include "core/data/Money.h"
 #include "support/TestDb.h"
 
@@ -94,11 +98,86 @@ void clocksBefore()
     db.close();
 }
 
+const QString kFrom = u"2025-03-01 08:00:00"_s, kTo = u"2025-04-01 07:59:59"_s;
+
+// 20 item columns: head and extra windows, two starred, each guest kind, one amount column
+void makeTemplate(const QStringList &top, bool withAmount)
+{
+    Database &db = DBConn();
+    db.exec(u"Delete From System_Setup Where Main_Item=? And Sub_Item='bench'"_s, {StatTemplate::kMainItem});
+    const QString a = u","_s + top.mid(0, 2).join(u',') + u',', b = u","_s + top.mid(2, 3).join(u',') + u',';
+    const QStringList rules{u"0-1"_s, u"1-99"_s, u"*0-1"_s, u"*1-99"_s, u"Null"_s};
+    for (int n = 0; n < 20; ++n) {
+        const QString list = n % 2 ? a : b;
+        const QString kinds = n % 3 == 0 ? u",1,"_s : u"Null"_s;
+        const int guest = n % 3;
+        const int value = withAmount && n == 19 ? 2 : 0;
+        QString rule = rules.at(n % 5);
+        if (rule.startsWith(u'*') && n >= 10)
+            rule.remove(0, 1);   // two starred columns
+        db.exec(u"Insert Into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) Values (?,'bench',?,?)"_s,
+                {StatTemplate::kMainItem, StatTemplate::itemValueText(n),
+                 u"A/c%1/Y/%2/%3/%4/%5/%6"_s.arg(n).arg(list, kinds, rule).arg(guest).arg(value)});
+    }
+}
+
+double orderedRead(int basis)
+{
+    const double c0 = BenchData::cpuSeconds();
+    Recordset r = basis == 1
+        ? DBConn().query(u"Select PriceID,ItemNum,ShouldMoney,RecvMoney,BillID,EmpCode,HandCode,WorkSele From Orders"
+                         " Where RecvTime>=? And RecvTime<=? And EmpCode<>'' And HandCode<>''"
+                         " Order By EmpCode,BillID,WorkSele,HandCode,WorkStartTime,OrderID"_s, {kFrom, kTo})
+        : DBConn().query(u"Select PriceID,ItemNum,SourceID,EmpCode,HandCode,WorkSele From Center_Orders"
+                         " Where ModiTime>=? And ModiTime<=? And EmpCode<>'' And HandCode<>''"
+                         " Order By EmpCode,SourceID,WorkSele,HandCode,ID"_s, {kFrom, kTo});
+    qint64 sum = 0;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        sum += r.value(1).toLongLong() + r.value(0).toString().size();
+    std::printf("  ordered read basis %d: %d rows (checksum %lld)\n", basis, r.recordCount(), sum);
+    return BenchData::cpuSeconds() - c0;
+}
+
+void engine()
+{
+    Database &db = DBConn();
+    db.openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"bench"_s;
+    QStringList top;
+    Recordset codes = db.query(u"Select PriceID From Orders Group By PriceID Order By Count(*) Desc"_s);
+    for (codes.moveFirst(); !codes.eof() && top.size() < 5; codes.moveNext())
+        top << codes.text(u"PriceID"_s);
+    for (int basis = 0; basis < 2; ++basis) {
+        makeTemplate(top, basis == 1);
+        double bare = 1e9, run = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            bare = std::min(bare, orderedRead(basis));
+            db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+            ClockStatsParams p;
+            p.templateName = u"bench"_s;
+            p.basis = basis;
+            ClockStatsState state;
+            const double c0 = BenchData::cpuSeconds();
+            if (!RunClockStats(p, kFrom, kTo, kFrom, state))
+                std::printf("  run failed: %s\n", qPrintable(Messages::lastText()));
+            run = std::min(run, BenchData::cpuSeconds() - c0);
+        }
+        std::printf("engine basis %d: %s rows, %.3f s beside the ordered read %.3f s\n", basis,
+                    qPrintable(db.scalar(u"Select Count(*) From RptAllSum Where UserCode='bench'"_s).toString()), run, bare);
+        benchResult(basis ? "clockstats_engine_checkout" : "clockstats_engine_opening", run, run / bare, 3.0);
+    }
+    db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+    db.exec(u"Delete From System_Setup Where Sub_Item='bench' Or Main_Item='技师钟数-bench'"_s);
+    db.close();
+}
+
 }
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    Messages::setScripted(true);
     clocksBefore();
+    engine();
     return 0;
 }

@@ -243,12 +243,12 @@ void Run::readRows()
     } else {
         sql = u"SELECT Center_Orders.PriceID,Center_Orders.ItemNum As WNum,0 As ShouldMoney,0 As RecvMoney,"
               "Center_Orders.SourceID,Center_Orders.EmpCode,Center_Orders.HandCode,Center_Orders.WorkSele,Prices.HourNum,"
-              "Case When Center_Orders.OrderID=0 Or Exists (Select 1 From Orders Where Orders.OrderID=Center_Orders.OrderID"
-              " And %1='') Then 1 Else 0 End As WalkIn,"
-              "Case When Exists (Select 1 From Orders Where Orders.OrderID=Center_Orders.OrderID And Orders.BookingNo<>'')"
-              " Then 1 Else 0 End As GroupGuest"
+              "Case When Center_Orders.OrderID=0 Or (Orders.OrderID Is Not Null And %1='') Then 1 Else 0 End As WalkIn,"
+              "Case When Orders.BookingNo<>'' Then 1 Else 0 End As GroupGuest"
               " FROM Center_Orders INNER JOIN Prices ON Center_Orders.PriceID=Prices.PriceID"
               " LEFT OUTER JOIN Employee ON Center_Orders.EmpCode=Employee.EmpCode"
+              // the checkout line behind the order tells the guest kind (OrderID is the line's key)
+              " LEFT OUTER JOIN Orders ON Orders.OrderID=Center_Orders.OrderID"
               " Where Center_Orders.ModiTime>=? And Center_Orders.ModiTime<=? And Center_Orders.EmpCode<>''"
               " And Center_Orders.HandCode<>''"_s.arg(d.blank(u"Orders.BookingNo"_s));
     }
