@@ -12,7 +12,12 @@
 #include "core/data/Money.h"
 #include "support/TestDb.h"
 
-#include <QCoreApplication>
+#include "clockstats/frmEmp_SumZS.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -171,13 +176,71 @@ void engine()
     db.close();
 }
 
+// the window's whole run over the month, in period mode and day by day, technicians without clocks added
+void window()
+{
+    Database &db = DBConn();
+    db.openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"bench"_s;
+    QStringList top;
+    Recordset codes = db.query(u"Select PriceID From Orders Group By PriceID Order By Count(*) Desc"_s);
+    for (codes.moveFirst(); !codes.eof() && top.size() < 5; codes.moveNext())
+        top << codes.text(u"PriceID"_s);
+    makeTemplate(top, false);
+    for (int day = 0; day < 2; ++day) {
+        frmEmp_SumZS w;
+        w.templateBox()->setCurrentIndex(w.templateBox()->findText(u"bench"_s));
+        w.picker(0)->setDateTime(QDateTime::fromString(kFrom, u"yyyy-MM-dd HH:mm:ss"_s));
+        w.picker(1)->setDateTime(QDateTime::fromString(day ? u"2025-04-01 08:00:00"_s : kTo, u"yyyy-MM-dd HH:mm:ss"_s));
+        w.dayBox()->setChecked(day == 1);
+        w.zeroBox()->setChecked(true);
+        Messages::clear();
+        const double c0 = BenchData::cpuSeconds();
+        w.runStatistics();
+        const double whole = BenchData::cpuSeconds() - c0;
+        // the steps after the engine, once more on the rows the run left
+        const QString stamp = kFrom;
+        double after = 0;
+        if (day) {
+            db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+            const double t0 = BenchData::cpuSeconds();
+            w.dayTotals(stamp);
+            after += BenchData::cpuSeconds() - t0;
+        }
+        const double t1 = BenchData::cpuSeconds();
+        w.addTechniciansWithoutClocks(stamp);
+        w.ShowClockStatsRows();
+        after += BenchData::cpuSeconds() - t1;
+        // the engine alone over the same period
+        ClockStatsParams p;
+        p.templateName = u"bench"_s;
+        ClockStatsState state;
+        db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+        const double e0 = BenchData::cpuSeconds();
+        RunClockStats(p, kFrom, kTo, stamp, state);
+        const double engineAlone = BenchData::cpuSeconds() - e0;
+        std::printf("window %s: %d engine calls, %.3f s (message %s); after the engine %.3f s; engine alone %.3f s\n",
+                    day ? "day by day" : "period", int(w.engineCalls().size()), whole, qPrintable(Messages::lastText()),
+                    after, engineAlone);
+        benchResult(day ? "clockstats_window_days" : "clockstats_window_period", whole, whole / engineAlone, day ? 31.0 : 1.5);
+        benchResult(day ? "clockstats_window_days_after_engine" : "clockstats_window_period_after_engine", after,
+                    after / engineAlone, 0.3);
+    }
+    db.exec(u"Delete From RptAllSum Where UserCode In ('bench','Daybench')"_s);
+    db.exec(u"Delete From System_Setup Where Sub_Item='bench' Or Main_Item='技师钟数-bench'"_s);
+    db.close();
+}
+
 }
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     Messages::setScripted(true);
     clocksBefore();
     engine();
+    window();
     return 0;
 }

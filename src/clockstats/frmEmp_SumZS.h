@@ -39,11 +39,13 @@ public:
     // the engine's calls of the last run: start and end of each
     QStringList engineCalls() const { return m_calls; }
 
+    // the steps after the engine's calls (timed by the benchmark)
+    void dayTotals(const QString &stamp);
+    void addTechniciansWithoutClocks(const QString &stamp);
+
 private:
     void editTemplates();
     bool dayLoop(const ClockStatsParams &p, const QDateTime &start, const QDateTime &end, const QString &stamp);
-    void dayTotals(const QString &stamp);
-    void addTechniciansWithoutClocks(const QString &stamp);
     ClockStatsParams params();
     bool callEngine(const ClockStatsParams &p, const QDateTime &s, const QDateTime &e, const QString &stamp);
     void setBusy(bool busy);
