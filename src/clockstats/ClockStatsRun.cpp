@@ -12,6 +12,7 @@
 #include "core/ui/Messages.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -159,6 +160,125 @@ public:
 private:
     Money L, W, P, O, S, R;
 };
+
+const QStringList kPlaceholders{u"[奖励金额]"_s, u"[罚款金额]"_s, u"[消费项目推销提成]"_s, u"[贵宾卡推销提成]"_s};
+
+// a formula as the database runs it: the technician fields expanded; SQLite reads "isnull" as an
+// operator, so the server's IsNull( becomes Coalesce( (the same for two arguments, and taken by both)
+QString rendered(const Dialect &d, const QString &formula)
+{
+    QString e = ExpandTemplateFields(formula);
+    if (d.isSqlite()) {
+        static const QRegularExpression isNull(u"\\bisnull\\s*\\("_s, QRegularExpression::CaseInsensitiveOption);
+        e.replace(isNull, u"Coalesce("_s);
+    }
+    return e;
+}
+
+// the sums a placeholder stands for, by technician code, or by code + two blanks + name
+QHash<QString, Money> placeholderSums(Database &db, const QString &name, const QString &start, const QString &end)
+{
+    QString sql;
+    if (name == kPlaceholders.at(0) || name == kPlaceholders.at(1))
+        sql = u"Select Sum(Penalty_Money) As S,EmpCode As K From Emp_Penalty Where Penalty_Date>=? And Penalty_Date<=?"
+              " And PenaltyType=%1 And Cancel_ModiTime Is Null Group By EmpCode"_s.arg(name == kPlaceholders.at(0) ? 1 : 0);
+    else
+        sql = u"Select Sum(TcModi) As S,TcUser As K From %1 Where %2>=? And %2<=? And Coalesce(TcGroup,0)=1 Group By TcUser"_s
+                  .arg(name == kPlaceholders.at(2) ? u"Servfee_Detail"_s : u"ServFee_CardTcList"_s,
+                       name == kPlaceholders.at(2) ? u"OrderTime"_s : u"AcTime"_s);
+    QHash<QString, Money> sums;
+    Recordset r = db.query(sql, {start, end});
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        if (!sums.contains(r.text(u"K"_s)))
+            sums.insert(r.text(u"K"_s), Money::fromVariant(r.value(u"S"_s)));
+    return sums;
+}
+
+QString plainSum(Money m)
+{
+    QString t = m.toText(4);
+    t.remove(QRegularExpression(u"\\.?0+$"_s));
+    if (t.isEmpty() || t == u"-"_s)
+        t = u"0"_s;
+    return m < Money() ? u'(' + t + u')' : t;
+}
+
+// One formula column over the operator's rows. Throws DbError or StatDefinitionError.
+void computeFormula(int n, const QString &formula, const QString &start, const QString &end)
+{
+    // formulas are the operators' SQL: one expression only, kept on the right side of the UPDATE
+    if (formula.contains(u';') || formula.contains(u"--"_s) || formula.contains(u"/*"_s))
+        throw StatDefinitionError(u"计算公式只能是一个表达式，不可以包含“;”、“--”或“/*”"_s);
+    Database &db = DBConn();
+    const Dialect &d = db.dialect();
+    const QString op = loginUser();
+    const QString column = u"M%1"_s.arg(n);
+    const QString join = u"RptAllSum.PriceID = Employee.EmpCode"_s;
+    QStringList named;
+    for (const QString &ph : kPlaceholders)
+        if (formula.contains(ph))
+            named << ph;
+    if (named.isEmpty()) {
+        db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, rendered(d, formula), u"Employee"_s, join,
+                                     u"RptAllSum.UserCode=?"_s),
+                {op});
+    } else {
+        QList<QHash<QString, Money>> sums;
+        for (const QString &ph : named)
+            sums << placeholderSums(db, ph, start, end);
+        Recordset rows = db.query(u"Select PriceID,PriceName From RptAllSum Where UserCode=?"_s, {op});
+        for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+            const QString code = rows.text(u"PriceID"_s);
+            QString f = formula;
+            for (int i = 0; i < named.size(); ++i) {
+                const bool byCode = named.at(i) == kPlaceholders.at(0) || named.at(i) == kPlaceholders.at(1);
+                const QString key = byCode ? code : code + u"  "_s + rows.text(u"PriceName"_s);
+                const auto it = sums.at(i).constFind(key);
+                f.replace(named.at(i), it == sums.at(i).cend() ? u"0"_s : plainSum(*it));
+            }
+            db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, rendered(d, f), u"Employee"_s, join,
+                                         u"RptAllSum.UserCode=? And RptAllSum.PriceID=?"_s),
+                    {op, code});
+        }
+    }
+    // SQLite answers Null for a division by zero where the server fails: a Null figure is taken as one
+    if (d.isSqlite()
+        && db.scalar(u"Select Count(*) From RptAllSum Where UserCode=? And %1 Is Null"_s.arg(column), {op}).toLongLong() > 0)
+        throw DbError(u"遇到以零作除数错误。"_s);
+}
+
+void failRun(const ClockStatsParams &p, int current, const QString &text)
+{
+    const QString msg = current < 0 ? u"统计报表时出错，原因：\r\n"_s + text
+                                    : u"统计项目 M%1 时出错，可能是模板定义有误。原因：\r\n"_s.arg(current) + text;
+    Messages::show(p.parent, msg, p.title, Messages::Critical);
+    try {
+        Staging(u"RptAllSum"_s).clear();
+    } catch (const DbError &) {
+        // the run's message has been shown; rows that cannot be deleted are cleared by the next run
+    }
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->text();
+    if (const auto *def = dynamic_cast<const StatDefinitionError *>(&e))
+        return def->text();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// the formula columns of the state in the text order of their numbers
+std::vector<int> formulaOrder(const ClockStatsState &state)
+{
+    std::vector<int> order;
+    for (int n = 0; n < ClockStatsState::kColumns; ++n)
+        if (state.isFormula[size_t(n)])
+            order.push_back(n);
+    std::sort(order.begin(), order.end(),
+              [](int a, int b) { return StatTemplate::itemValueText(a) < StatTemplate::itemValueText(b); });
+    return order;
+}
 
 class Run {
 public:
@@ -492,22 +612,15 @@ bool Run::exec()
         write();
         if (stopped)
             return false;
-    } catch (const std::exception &e) {
-        const QString text = [&e] {
-            if (const auto *db = dynamic_cast<const DbError *>(&e))
-                return db->text();
-            if (const auto *def = dynamic_cast<const StatDefinitionError *>(&e))
-                return def->text();
-            return QString::fromLocal8Bit(e.what());
-        }();
-        const QString msg = current < 0 ? u"统计报表时出错，原因：\r\n"_s + text
-                                        : u"统计项目 M%1 时出错，可能是模板定义有误。原因：\r\n"_s.arg(current) + text;
-        Messages::show(p.parent, msg, p.title, Messages::Critical);
-        try {
-            Staging(u"RptAllSum"_s).clear();
-        } catch (const DbError &) {
-            // the run's message has been shown; rows that cannot be deleted are cleared by the next run
+        const std::vector<int> formulas = formulaOrder(state);
+        for (size_t i = 0; i < formulas.size(); ++i) {
+            current = formulas[i];
+            computeFormula(current, state.formulas[size_t(current)], start, end);
+            if (p.progress)
+                p.progress(QString(), int(i + 1), int(formulas.size()));
         }
+    } catch (const std::exception &e) {
+        failRun(p, current, errorText(e));
         return false;
     }
     if (p.progress)
@@ -516,6 +629,25 @@ bool Run::exec()
 }
 
 } // namespace
+
+bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start, const QString &end,
+                           const ClockStatsState &state)
+{
+    int current = -1;
+    try {
+        const std::vector<int> formulas = formulaOrder(state);
+        for (size_t i = 0; i < formulas.size(); ++i) {
+            current = formulas[i];
+            computeFormula(current, state.formulas[size_t(current)], start, end);
+            if (params.progress)
+                params.progress(QString(), int(i + 1), int(formulas.size()));
+        }
+    } catch (const std::exception &e) {
+        failRun(params, current, errorText(e));
+        return false;
+    }
+    return true;
+}
 
 bool RunClockStats(const ClockStatsParams &params, const QString &start, const QString &end, const QString &stamp,
                    ClockStatsState &state)

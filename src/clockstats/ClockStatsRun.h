@@ -51,3 +51,8 @@ struct ClockStatsParams {
 bool RunClockStats(const ClockStatsParams &params, const QString &start, const QString &end, const QString &stamp,
                    ClockStatsState &state);
 
+// The formula columns of the state, in the text order of their numbers, over the operator's rows for
+// the period (the run's second phase; the day-by-day run calls it once more over the whole period).
+// On an error: the message, the operator's rows deleted, false.
+bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start, const QString &end,
+                           const ClockStatsState &state);

@@ -255,6 +255,9 @@ void frmEmp_SumZS::runStatistics()
         } else {
             result = dayLoop(p, s, e, stamp);
             dayTotals(stamp);
+            // the formula columns once more over the period's sums: a ratio of sums, not a sum of ratios
+            if (!RunClockStatsFormulas(p, s.toString(ServerTime::kFormat), e.toString(ServerTime::kFormat), m_state))
+                result = false;
         }
         if (m_zero->isChecked())
             addTechniciansWithoutClocks(stamp);

@@ -6,6 +6,7 @@
 #include "clockstats/StatTemplate.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/data/TextUtil.h"
 #include "core/ui/Messages.h"
 
 #include <QtTest>
@@ -41,6 +42,12 @@ private Q_SLOTS:
     void guestKindsAddUp();
     void drillDownCondition();
     void addsToRowsFound();
+    void formulas_data();
+    void formulas();
+    void formulaFaults_data();
+    void formulaFaults();
+    void serverUpdateText();
+    void formulaTextOrder();
 
 private:
     std::unique_ptr<TestDb> db;
@@ -259,6 +266,87 @@ void TstClockStatsRun::addsToRowsFound()
     DBConn().exec(u"Insert Into RptAllSum (UserCode,PriceID,PriceName,M0,M1) Values ('op','012','小红',5,0)"_s);
     QVERIFY(run(params()));
     QCOMPARE(figures(u"PriceName,M0,M1"_s), (QStringList{u"012 小红 6 0"_s, u"013 小明 0 1"_s}));
+}
+
+void TstClockStatsRun::formulas_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QStringList>("expected");   // 012 (Sex 0), 013 (Sex 1)
+    QTest::newRow("sum of columns") << u"[M0]+[M1]"_s << QStringList{u"012 3"_s, u"013 5"_s};
+    QTest::newRow("sex") << u"Case When [性别]='男' Then 1 Else 2 End"_s << QStringList{u"012 2"_s, u"013 1"_s};
+    QTest::newRow("IsNull") << u"IsNull([M0],0)*2"_s << QStringList{u"012 2"_s, u"013 4"_s};
+    QTest::newRow("reward") << u"[奖励金额]+[M0]"_s << QStringList{u"012 81"_s, u"013 2"_s};
+    QTest::newRow("penalty") << u"[M0]-[罚款金额]"_s << QStringList{u"012 1"_s, u"013 -3"_s};
+    QTest::newRow("item sales") << u"[消费项目推销提成]"_s << QStringList{u"012 12.5"_s, u"013 0"_s};
+    QTest::newRow("card sales") << u"[贵宾卡推销提成]*2"_s << QStringList{u"012 0"_s, u"013 14"_s};
+}
+
+void TstClockStatsRun::formulas()
+{
+    QFETCH(QString, formula);
+    QFETCH(QStringList, expected);
+    column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"01"_s, u"A/推拿/Y/,P02,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"02"_s, u"B/公式/Y/"_s + formula);
+    opening(u"012"_s, {u"P01"_s, 1});
+    opening(u"012"_s, {u"P02"_s, 2});
+    opening(u"013"_s, {u"P01"_s, 2});
+    opening(u"013"_s, {u"P02"_s, 3});
+    Database &d = DBConn();
+    d.exec(u"Insert Into Emp_Penalty (EmpCode,PenaltyType,Penalty_Money,Penalty_Date,Cancel_ModiTime) Values"
+           " ('012',1,80,'2024-05-01 09:00:00',Null),('012',1,50,'2024-05-01 09:00:00','2024-05-01 10:00:00'),"
+           " ('013',0,5,'2024-05-01 09:00:00',Null),('012',1,30,'2024-04-30 09:00:00',Null)"_s);
+    d.exec(u"Insert Into Servfee_Detail (TcUser,TcModi,TcGroup,OrderTime) Values ('012  小红',12.5,1,'2024-05-01 09:00:00'),"
+           "('012  小红',99,0,'2024-05-01 09:00:00'),('013',4,1,'2024-05-01 09:00:00')"_s);
+    d.exec(u"Insert Into ServFee_CardTcList (TcUser,TcModi,TcGroup,AcTime) Values ('013  小明',7,1,'2024-05-01 09:00:00')"_s);
+    QVERIFY(run(params()));
+    QCOMPARE(figures(u"M2"_s), expected);
+    QVERIFY(state.isFormula[2]);
+}
+
+void TstClockStatsRun::formulaFaults_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("division by zero") << u"[M0]/0"_s;
+    QTest::newRow("syntax") << u"[M0]+*2"_s;
+    QTest::newRow("missing column") << u"[M0]+Nothing"_s;
+    QTest::newRow("second statement") << u"1; Delete From Users"_s;
+    QTest::newRow("comment") << u"1 -- x"_s;
+}
+
+void TstClockStatsRun::formulaFaults()
+{
+    QFETCH(QString, formula);
+    column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"03"_s, u"B/坏/Y/"_s + formula);
+    opening(u"012"_s, {u"P01"_s, 1});
+    QVERIFY(!run(params()));
+    QVERIFY2(Messages::lastText().startsWith(u"统计项目 M3 时出错，可能是模板定义有误。原因：\r\n"_s), qPrintable(Messages::lastText()));
+    QCOMPARE(figures(), QStringList());
+}
+
+void TstClockStatsRun::serverUpdateText()
+{
+    const Dialect server(Dialect::SqlServer);
+    QCOMPARE(server.updateFromLeftJoin(u"RptAllSum"_s, u"M3"_s, ExpandTemplateFields(u"[M0]+[M1]"_s), u"Employee"_s,
+                                       u"RptAllSum.PriceID = Employee.EmpCode"_s, u"RptAllSum.UserCode=?"_s),
+             u"Update RptAllSum Set M3=[M0]+[M1] FROM RptAllSum LEFT OUTER JOIN Employee ON RptAllSum.PriceID = Employee.EmpCode"
+             " Where RptAllSum.UserCode=?"_s);
+}
+
+void TstClockStatsRun::formulaTextOrder()
+{
+    column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
+    for (int n = 1; n < 11; ++n)
+        column(u"T1"_s, StatTemplate::itemValueText(n), u"A/c/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"11"_s, u"B/读100/Y/[M100]+1"_s);
+    for (int n = 12; n < 100; ++n)
+        column(u"T1"_s, StatTemplate::itemValueText(n), u"A/c/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"100"_s, u"B/读11/Y/[M11]+[M0]*10"_s);
+    opening(u"012"_s, {u"P01"_s, 2});
+    QVERIFY(run(params()));
+    // 100 runs before 11 in text order: it reads 11 as 0, and 11 sees its figure
+    QCOMPARE(figures(u"M11,M100"_s), QStringList{u"012 21 20"_s});
 }
 
 QB_TEST_MAIN(TstClockStatsRun)

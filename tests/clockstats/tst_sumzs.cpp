@@ -45,6 +45,8 @@ private Q_SLOTS:
     void editRight_data();
     void editRight();
     void zeroTechniciansFollowFilters();
+    void headAndExtraClocksWithFormula();
+    void dayByDayFormulaOverThePeriod();
 
 private:
     static void order(const QString &emp, const QString &price, double clocks, const QString &time, int source = 1)
@@ -235,6 +237,41 @@ void TstSumZS::zeroTechniciansFollowFilters()
     sum();
     // 014 is in service in that department; 013 is of another, 015 has left
     QCOMPARE(rows(u"op"_s, u"PriceID,PriceName,M0"_s), (QStringList{u"012 小红 1"_s, u"014 小兰 0"_s}));
+}
+
+void TstSumZS::headAndExtraClocksWithFormula()
+{
+    Database &d = DBConn();
+    d.exec(u"Delete From System_Setup"_s);
+    column(u"00"_s, u"A/头钟/Y/,P01,/Null/0-1/0/0"_s);
+    column(u"01"_s, u"A/加钟/Y/,P01,/Null/1-99/0/0"_s);
+    column(u"02"_s, u"A/星加钟/Y/,P01,/Null/*1-99/0/0"_s);
+    column(u"03"_s, u"B/合计/Y/[M0]+[M1]"_s);
+    d.exec(u"Insert Into Center_Orders (SourceId,EmpCode,HandCode,PriceID,ItemNum,WorkSele,OrderID,ModiTime) Values"
+           " (700,'012','A08','P01',1,1,0,'2024-05-01 10:00:00'),(700,'012','A08','P01',1.5,1,0,'2024-05-01 10:10:00'),"
+           " (701,'012','A08','P02',1,1,0,'2024-05-01 11:00:00'),(701,'012','A08','P01',1,1,0,'2024-05-01 11:10:00')"_s);
+    open();
+    period(u"2024-05-01 08:00:00"_s, u"2024-05-02 07:59:59"_s);
+    sum();
+    QCOMPARE(Messages::lastText(), u"统计完成！"_s);
+    QCOMPARE(rows(u"op"_s, u"PriceID,M0,M1,M2,M3"_s), QStringList{u"012 2 1.5 2.5 3.5"_s});
+}
+
+void TstSumZS::dayByDayFormulaOverThePeriod()
+{
+    column(u"06"_s, u"B/比例/Y/[M0]/[M1]"_s);
+    order(u"012"_s, u"P01"_s, 1, u"2024-05-01 10:00:00"_s, 1);
+    order(u"012"_s, u"P02"_s, 1, u"2024-05-01 10:00:00"_s, 1);
+    order(u"012"_s, u"P01"_s, 3, u"2024-05-02 10:00:00"_s, 2);
+    order(u"012"_s, u"P02"_s, 1, u"2024-05-02 10:00:00"_s, 2);
+    open();
+    period(u"2024-05-01 08:00:00"_s, u"2024-05-03 08:00:00"_s);
+    w->dayBox()->setChecked(true);
+    sum();
+    QCOMPARE(Messages::lastText(), u"统计完成！"_s);
+    QCOMPARE(rows(u"Dayop"_s, u"BillDate,M6"_s), (QStringList{u"2024-05-01 1"_s, u"2024-05-02 3"_s}));
+    // the period's 4 / 2, not the days' 1 + 3
+    QCOMPARE(rows(u"op"_s, u"PriceID,M0,M1,M6"_s), QStringList{u"012 4 2 2"_s});
 }
 
 QB_TEST_MAIN(TstSumZS)
