@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <vector>
 
@@ -204,7 +205,7 @@ QString plainSum(Money m)
 }
 
 // One formula column over the operator's rows. Throws DbError or StatDefinitionError.
-void computeFormula(int n, const QString &formula, const QString &start, const QString &end)
+void computeFormula(int n, const QString &formula, const QString &start, const QString &end, bool placeholdersZero = false)
 {
     // formulas are the operators' SQL: one expression only, kept on the right side of the UPDATE
     if (formula.contains(u';') || formula.contains(u"--"_s) || formula.contains(u"/*"_s))
@@ -216,7 +217,7 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
     const QString join = u"RptAllSum.PriceID = Employee.EmpCode"_s;
     QStringList named;
     for (const QString &ph : kPlaceholders)
-        if (formula.contains(ph))
+        if (!placeholdersZero && formula.contains(ph))
             named << ph;
     if (named.isEmpty()) {
         db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, rendered(d, formula), u"Employee"_s, join,
@@ -282,8 +283,9 @@ std::vector<int> formulaOrder(const ClockStatsState &state)
 
 class Run {
 public:
-    Run(const ClockStatsParams &p, const QString &start, const QString &end, const QString &stamp, ClockStatsState &s)
-        : p(p), start(start), end(end), stamp(stamp), state(s), db(DBConn())
+    Run(const ClockStatsParams &p, const QString &start, const QString &end, const QString &stamp, ClockStatsState &s,
+        bool grouped = false)
+        : p(p), start(start), end(end), stamp(stamp), state(s), db(DBConn()), grouped(grouped)
     {
     }
     bool exec();
@@ -293,6 +295,7 @@ private:
     const QString start, end, stamp;
     ClockStatsState &state;
     Database &db;
+    const bool grouped;   // the form that counts from the sums of each bill group
     int current = -1;   // the column being computed
     bool handGroup = true;
     int threshold = 0;
@@ -305,8 +308,11 @@ private:
     void info(const QString &text) { Messages::info(p.parent, text, p.title); }
     QString summary() const;
     std::vector<TemplateRow> readTemplate();
+    void technicianFilters(const QString &t, QString &sql, QVariantList &params) const;
     void readRows();
     void count(const ItemColumn &c);
+    void countGrouped(const ItemColumn &c);
+    void addFigure(const QString &code, int n, Money total);
     void write();
     SqlPiece drillDown(const ItemColumn &c) const;
 };
@@ -345,6 +351,30 @@ std::vector<TemplateRow> Run::readTemplate()
 }
 
 // Every row of the period that any column may count, in the grouping order, read once.
+void Run::technicianFilters(const QString &t, QString &sql, QVariantList &params) const
+{
+    if (!p.empCode.isEmpty()) {
+        sql += u" And %1.EmpCode=?"_s.arg(t);
+        params << p.empCode;
+    }
+    if (p.inService == 1)
+        sql += u" And Employee.OutJobDate Is Null And Employee.EmpCode<>''"_s;
+    else if (p.inService == 2)
+        sql += u" And Employee.OutJobDate Is Not Null"_s;
+    else if (p.inService == 3)
+        sql += u" And Employee.EmpCode Is Null"_s;
+    if (!p.jobCode.isEmpty()) {
+        sql += u" And Employee.JobCode=?"_s;
+        params << p.jobCode;
+    }
+    if (!p.department.isEmpty()) {
+        sql += u" And Employee.Depart_Name=?"_s;
+        params << p.department;
+    }
+    if (!p.sex.isEmpty())
+        sql += p.sex == u"男"_s ? u" And Coalesce(Employee.Sex,0)=1"_s : u" And Coalesce(Employee.Sex,0)=0"_s;
+}
+
 void Run::readRows()
 {
     const Dialect &d = db.dialect();
@@ -373,26 +403,7 @@ void Run::readRows()
               " And Center_Orders.HandCode<>''"_s.arg(d.blank(u"Orders.BookingNo"_s));
     }
     params << start << end;
-    if (!p.empCode.isEmpty()) {
-        sql += u" And %1.EmpCode=?"_s.arg(t);
-        params << p.empCode;
-    }
-    if (p.inService == 1)
-        sql += u" And Employee.OutJobDate Is Null And Employee.EmpCode<>''"_s;
-    else if (p.inService == 2)
-        sql += u" And Employee.OutJobDate Is Not Null"_s;
-    else if (p.inService == 3)
-        sql += u" And Employee.EmpCode Is Null"_s;
-    if (!p.jobCode.isEmpty()) {
-        sql += u" And Employee.JobCode=?"_s;
-        params << p.jobCode;
-    }
-    if (!p.department.isEmpty()) {
-        sql += u" And Employee.Depart_Name=?"_s;
-        params << p.department;
-    }
-    if (!p.sex.isEmpty())
-        sql += p.sex == u"男"_s ? u" And Coalesce(Employee.Sex,0)=1"_s : u" And Coalesce(Employee.Sex,0)=0"_s;
+    technicianFilters(t, sql, params);
     sql += u" Order By %1.EmpCode,%2,%1.WorkSele,"_s.arg(t, checkout ? u"Orders.BillID"_s : u"Center_Orders.SourceID"_s);
     if (handGroup)
         sql += t + u".HandCode,"_s;
@@ -461,15 +472,8 @@ void Run::count(const ItemColumn &c)
             total += group.figure(c);
     };
     const auto endTechnician = [&] {
-        if (last && total > Money()) {
-            const QString &code = emps.texts.at(last->emp);
-            auto it = figures.find(code);
-            if (it == figures.end()) {
-                it = figures.insert(code, {});
-                empOrder << code;
-            }
-            (*it)[size_t(c.n)] += total.units();
-        }
+        if (last)
+            addFigure(emps.texts.at(last->emp), c.n, total);
         total = Money();
     };
     for (const SourceRow &row : rows) {
@@ -544,6 +548,92 @@ void Run::write()
     tx.commit();
 }
 
+void Run::addFigure(const QString &code, int n, Money total)
+{
+    if (total <= Money())
+        return;
+    auto it = figures.find(code);
+    if (it == figures.end()) {
+        it = figures.insert(code, {});
+        empOrder << code;
+    }
+    (*it)[size_t(n)] += total.units();
+}
+
+// The grouped form: the database sums each bill group (technician, bill, clock kind, hand tag); a
+// starred window starts where the clocks before the column's items in the bill end.
+void Run::countGrouped(const ItemColumn &c)
+{
+    if (c.items.isEmpty())
+        return;   // no item list: nothing is listed, as in the row-by-row form
+    const Dialect &d = db.dialect();
+    const bool checkout = p.basis == 1;
+    const QString t = checkout ? u"Orders"_s : u"Center_Orders"_s;
+    const QString source = checkout ? u"Orders.BillID"_s : u"Center_Orders.SourceID"_s;
+    QString where = u" FROM %1 LEFT OUTER JOIN Employee ON %1.EmpCode=Employee.EmpCode Where %2>=? And %2<=?"
+                    " And %1.EmpCode<>'' And %1.HandCode<>''"_s.arg(t, checkout ? u"Orders.RecvTime"_s : u"Center_Orders.ModiTime"_s);
+    QVariantList params{start, end};
+    technicianFilters(t, where, params);
+    for (const SqlPiece &part : {StatConditions::MakeListCondition(c.items, u"PriceID"_s, u"Char"_s),
+                                 StatConditions::MakeListCondition(c.kinds, u"WorkSele"_s, u"Num"_s)}) {
+        where += part.text;
+        params += part.params;
+    }
+    if (c.guest == u"1"_s)
+        where += checkout ? u" And %1=''"_s.arg(d.blank(u"Orders.BookingNo"_s))
+                          : u" And (Center_Orders.OrderID=0 Or Center_Orders.OrderID In (SELECT Orders.OrderID FROM Orders"
+                            " WHERE %1=''))"_s.arg(d.blank(u"Orders.BookingNo"_s));
+    else if (c.guest == u"2"_s)
+        where += checkout ? u" And Orders.BookingNo<>''"_s
+                          : u" And Center_Orders.OrderID In (SELECT Orders.OrderID FROM Orders WHERE Orders.BookingNo<>'')"_s;
+    const QString keys = u"%1.EmpCode,%2,%1.WorkSele,%1.HandCode"_s.arg(t, source);
+    Recordset r = db.query(u"SELECT Sum(%1.ItemNum) As WNum,%2,%3,%4 As SourceID,%1.EmpCode,%1.HandCode,%1.WorkSele%5"
+                           " Group By %6 Order By %6"_s
+                               .arg(t, checkout ? u"Sum(Orders.ShouldMoney) As ShouldMoney"_s : u"0 As ShouldMoney"_s,
+                                    checkout ? u"Sum(Orders.RecvMoney) As RecvMoney"_s : u"0 As RecvMoney"_s, source, where, keys),
+                           params);
+    std::optional<StatConditions::BillClockIndex> before;
+    if (c.starred && c.valueKind <= 0 && c.x < c.y) {
+        const QString detail = checkout
+            ? u"Select Orders.BillID As SourceID,Orders.EmpCode,Orders.PriceID,Orders.ItemNum From Orders"
+              " Where Orders.EmpCode<>'' And Orders.BillID In (Select Distinct Orders.BillID%1)"
+              " Order By Orders.WorkStartTime,Orders.OrderID"_s.arg(where)
+            : u"Select Center_Orders.SourceID As SourceID,Center_Orders.EmpCode,Center_Orders.PriceID,Center_Orders.ItemNum"
+              " From Center_Orders Where Center_Orders.EmpCode<>'' And Center_Orders.SourceID In"
+              " (Select Distinct Center_Orders.SourceID%1) Order By Center_Orders.OperateTime,Center_Orders.ID"_s.arg(where);
+        before.emplace(db.query(detail, params));
+    }
+    QString emp;
+    Money total;
+    int done = 0;
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        const QString code = r.text(u"EmpCode"_s);
+        if (done > 0 && code != emp) {
+            addFigure(emp, c.n, total);
+            total = Money();
+        }
+        emp = code;
+        ++done;
+        if (c.valueKind > 0) {
+            total += Money::fromVariant(r.value(c.valueKind == 1 ? u"ShouldMoney"_s : u"RecvMoney"_s));
+            continue;
+        }
+        const Money clocks = Money::fromVariant(r.value(u"WNum"_s));
+        if (clocks <= Money())
+            continue;
+        if (!(c.x < c.y)) {
+            total += clocks;
+            continue;
+        }
+        const Money a = before ? before->count(r.value(u"SourceID"_s).toLongLong(), code, c.items) : Money();
+        const Money hi = std::min(a + clocks, c.y), lo = std::max(a, c.x);
+        if (hi > lo)
+            total += hi - lo;
+    }
+    if (done > 0)
+        addFigure(emp, c.n, total);
+}
+
 bool Run::exec()
 {
     state.clearColumns();
@@ -551,8 +641,12 @@ bool Run::exec()
     state.summaryText = summary();
     try {
         const QString option = StatTemplate::kOptionPrefix + p.templateName;
-        handGroup = GetSysSetup(option, StatTemplate::kHandGroupOption, u"是"_s).toString() == u"是"_s;
-        threshold = wholeNumber(TextUtil::leadingNumber(GetSysSetup(option, StatTemplate::kMinutesOption, u"0"_s).toString()));
+        if (!grouped) {
+            handGroup = GetSysSetup(option, StatTemplate::kHandGroupOption, u"是"_s).toString() == u"是"_s;
+            threshold = wholeNumber(TextUtil::leadingNumber(GetSysSetup(option, StatTemplate::kMinutesOption, u"0"_s).toString()));
+        } else if (p.progress) {
+            p.progress(u"正在统计：%1 至 %2"_s.arg(start, end), 0, 0);
+        }
         const std::vector<TemplateRow> tpl = readTemplate();
         if (tpl.empty()) {
             info(u"没有找到该模板的统计项目，请重新定义模板！"_s);
@@ -597,6 +691,11 @@ bool Run::exec()
                     }
                 }
                 state.conditions[n] = drillDown(c);
+                if (grouped) {
+                    countGrouped(c);
+                    written.push_back(current);
+                    continue;
+                }
                 if (p.progress)
                     p.progress(u"正在统计：%1 至 %2    M%3：%4"_s.arg(start, end).arg(current).arg(c.name), 0, int(rows.size()));
                 if (!read) {
@@ -615,7 +714,7 @@ bool Run::exec()
         const std::vector<int> formulas = formulaOrder(state);
         for (size_t i = 0; i < formulas.size(); ++i) {
             current = formulas[i];
-            computeFormula(current, state.formulas[size_t(current)], start, end);
+            computeFormula(current, state.formulas[size_t(current)], start, end, grouped);
             if (p.progress)
                 p.progress(QString(), int(i + 1), int(formulas.size()));
         }
@@ -653,4 +752,10 @@ bool RunClockStats(const ClockStatsParams &params, const QString &start, const Q
                    ClockStatsState &state)
 {
     return Run(params, start, end, stamp, state).exec();
+}
+
+bool RunClockStatsGrouped(const ClockStatsParams &params, const QString &start, const QString &end, const QString &stamp,
+                          ClockStatsState &state)
+{
+    return Run(params, start, end, stamp, state, true).exec();
 }

@@ -51,6 +51,12 @@ struct ClockStatsParams {
 bool RunClockStats(const ClockStatsParams &params, const QString &start, const QString &end, const QString &stamp,
                    ClockStatsState &state);
 
+// The same run counting from the database's sums of each bill group (technician, bill, clock kind and
+// hand tag, whatever the template's settings); a starred window starts at the clocks before the
+// column's items in the bill. Formula columns read the placeholder sums as 0. No window calls it.
+bool RunClockStatsGrouped(const ClockStatsParams &params, const QString &start, const QString &end, const QString &stamp,
+                          ClockStatsState &state);
+
 // The formula columns of the state, in the text order of their numbers, over the operator's rows for
 // the period (the run's second phase; the day-by-day run calls it once more over the whole period).
 // On an error: the message, the operator's rows deleted, false.

@@ -48,6 +48,10 @@ private Q_SLOTS:
     void formulaFaults();
     void serverUpdateText();
     void formulaTextOrder();
+    void groupedAgrees_data();
+    void groupedAgrees();
+    void groupedGroupsByHandTag();
+    void groupedStarredStart();
 
 private:
     std::unique_ptr<TestDb> db;
@@ -347,6 +351,81 @@ void TstClockStatsRun::formulaTextOrder()
     QVERIFY(run(params()));
     // 100 runs before 11 in text order: it reads 11 as 0, and 11 sees its figure
     QCOMPARE(figures(u"M11,M100"_s), QStringList{u"012 21 20"_s});
+}
+
+void TstClockStatsRun::groupedAgrees_data()
+{
+    QTest::addColumn<int>("basis");
+    QTest::newRow("opening time") << 0;
+    QTest::newRow("checkout time") << 1;
+}
+
+void TstClockStatsRun::groupedAgrees()
+{
+    QFETCH(int, basis);
+    const QStringList defs{u"A/头/Y/,P01,/Null/0-1/0/0"_s, u"A/加/Y/,P01,P02,/Null/1-99/0/0"_s, u"A/全/Y/,P02,/,1,/Null/0/0"_s,
+                           u"A/散/Y/,P01,/Null/0-2/1/0"_s, u"A/团/Y/,P01,/Null/Null/2/0"_s, u"B/和/Y/[M0]+[M1]*2"_s};
+    if (basis == 1)
+        column(u"T1"_s, u"06"_s, u"A/额/Y/,P01,/Null/0-1/0/2"_s);
+    for (int n = 0; n < defs.size(); ++n)
+        column(u"T1"_s, StatTemplate::itemValueText(n), defs.at(n));
+    option(u"T1"_s, StatTemplate::kHandGroupOption, u"是"_s);
+    int order = 1;
+    for (const QString &emp : {u"012"_s, u"013"_s, u"099"_s})
+        for (int bill = 0; bill < 3; ++bill)
+            for (const Line &l : {Line{u"P01"_s, 1, 700 + bill}, Line{u"P02"_s, 1.5, 700 + bill, u"B01"_s},
+                                  Line{u"P01"_s, 0.5, 700 + bill}, Line{u"P01"_s, 1, 700 + bill, u"B01"_s}}) {
+                if (basis == 0) {
+                    opening(emp, l, 1 + order % 2, order % 4);
+                } else {
+                    checkout(emp, l, order % 3 == 0 ? QVariant() : order % 3 == 1 ? u""_s : u"G"_s, 10 * l.clocks, 8 * l.clocks);
+                    DBConn().exec(u"Update Orders Set WorkSele=? Where OrderID=?"_s, {1 + order % 2, order});
+                }
+                ++order;
+            }
+    if (basis == 0)   // the checkout lines behind the orders
+        for (int id = 1; id < 4; ++id)
+            DBConn().exec(u"Insert Into Orders (OrderID,BookingNo) Values (?,?)"_s, {id, id == 1 ? QVariant(u""_s) : id == 2 ? QVariant(u"G"_s) : QVariant()});
+    const QString cols = u"M0,M1,M2,M3,M4,M5,M6"_s;
+    QVERIFY(run(params(basis)));
+    const QStringList rowByRow = figures(cols);
+    QVERIFY(rowByRow.size() == 3);
+    DBConn().exec(u"Delete From RptAllSum"_s);
+    QVERIFY(RunClockStatsGrouped(params(basis), kStart, kEnd, u"2024-05-03 09:00:00"_s, state));
+    QCOMPARE(figures(cols), rowByRow);
+}
+
+void TstClockStatsRun::groupedGroupsByHandTag()
+{
+    column(u"T1"_s, u"00"_s, u"A/头钟/Y/,P01,/Null/0-1/0/0"_s);
+    column(u"T1"_s, u"01"_s, u"B/奖/Y/[奖励金额]+[M0]"_s);
+    option(u"T1"_s, StatTemplate::kHandGroupOption, u"否"_s);
+    opening(u"012"_s, {u"P01"_s, 1, 700, u"A08"_s});
+    opening(u"012"_s, {u"P01"_s, 1, 700, u"A09"_s});
+    opening(u"012"_s, {u"P01"_s, 1, 701});
+    opening(u"012"_s, {u"P01"_s, -1, 701});   // an order and its reduction
+    DBConn().exec(u"Insert Into Emp_Penalty (EmpCode,PenaltyType,Penalty_Money,Penalty_Date) Values ('012',1,80,'2024-05-01 09:00:00')"_s);
+    QVERIFY(RunClockStatsGrouped(params(), kStart, kEnd, u"2024-05-03 09:00:00"_s, state));
+    QCOMPARE(figures(u"M0,M1"_s), QStringList{u"012 2 2"_s});
+}
+
+// The start of a starred window is the clocks before the column's items in the bill; a later
+// reduction of those earlier items counts only when the later rows add up above 0, so the reduction
+// of the other item leaves the start at 1 and the figure at 1.
+void TstClockStatsRun::groupedStarredStart()
+{
+    column(u"T1"_s, u"00"_s, u"A/星加钟/Y/,P01,/Null/*1-99/0/0"_s);
+    const auto at = [](const QString &t) { return u"2024-05-01 "_s + t; };
+    DBConn().exec(u"Insert Into Center_Orders (SourceId,EmpCode,HandCode,PriceID,ItemNum,WorkSele,OrderID,ModiTime,OperateTime)"
+                  " Values (700,'012','A08','P02',1,1,0,?,?),(700,'012','A08','P01',1,1,0,?,?)"_s,
+                  {at(u"10:00:00"_s), at(u"10:00:00"_s), at(u"11:00:00"_s), at(u"11:00:00"_s)});
+    QVERIFY(RunClockStatsGrouped(params(), kStart, kEnd, u"2024-05-03 09:00:00"_s, state));
+    QCOMPARE(figures(), QStringList{u"012 1"_s});
+    DBConn().exec(u"Delete From RptAllSum"_s);
+    DBConn().exec(u"Insert Into Center_Orders (SourceId,EmpCode,HandCode,PriceID,ItemNum,WorkSele,OrderID,ModiTime,OperateTime)"
+                  " Values (700,'012','A08','P02',-1,1,0,?,?)"_s, {at(u"12:00:00"_s), at(u"12:00:00"_s)});
+    QVERIFY(RunClockStatsGrouped(params(), kStart, kEnd, u"2024-05-03 09:00:00"_s, state));
+    QCOMPARE(figures(), QStringList{u"012 1"_s});
 }
 
 QB_TEST_MAIN(TstClockStatsRun)
