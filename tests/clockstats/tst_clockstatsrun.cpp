@@ -48,6 +48,7 @@ private Q_SLOTS:
     void formulaFaults();
     void serverUpdateText();
     void formulaTextOrder();
+    void onePassEqualsQueryPerColumn();
     void groupedAgrees_data();
     void groupedAgrees();
     void groupedGroupsByHandTag();
@@ -351,6 +352,129 @@ void TstClockStatsRun::formulaTextOrder()
     QVERIFY(run(params()));
     // 100 runs before 11 in text order: it reads 11 as 0, and 11 sees its figure
     QCOMPARE(figures(u"M11,M100"_s), QStringList{u"012 21 20"_s});
+}
+
+// The one ordered read counted per column equals the count over one query per column with the
+// column's conditions in SQL (checkout time, minute threshold 45, hand tags grouped).
+void TstClockStatsRun::onePassEqualsQueryPerColumn()
+{
+    const QStringList defs{u"A/a/Y/,P01,/Null/0-1/0/0"_s, u"A/b/Y/,P01,P02,/,2,/1-99/0/0"_s, u"A/c/Y/,P01,/Null/*1-2/1/0"_s,
+                           u"A/d/Y/,P02,/,1,/*0-1.5/2/0"_s, u"A/e/Y/,P01,P03,/Null/Null/0/1"_s, u"A/f/Y/,P03,/,1,2,/0.5-3/0/0"_s};
+    for (int n = 0; n < defs.size(); ++n)
+        column(u"T1"_s, StatTemplate::itemValueText(n), defs.at(n));
+    option(u"T1"_s, StatTemplate::kMinutesOption, u"45"_s);
+    int k = 0;
+    const QStringList prices{u"P01"_s, u"P02"_s, u"P03"_s};
+    for (const QString &emp : {u"012"_s, u"013"_s})
+        for (int bill = 0; bill < 4; ++bill)
+            for (int i = 0; i < 6; ++i, ++k) {
+                const double clocks = (k % 7 == 3) ? -1 : 0.5 * (1 + k % 3);
+                checkout(emp, {prices.at(k % 3), clocks, 700 + bill, k % 4 == 0 ? u"B01"_s : u"A01"_s},
+                         k % 5 == 0 ? u"G"_s : u""_s, 10 * clocks, 9 * clocks);
+                DBConn().exec(u"Update Orders Set WorkSele=?,WorkStartTime=? Where OrderID=?"_s,
+                              {1 + k % 2, u"2024-05-01 10:%1:00"_s.arg(i, 2, 10, QChar(u'0')), k + 1});
+            }
+    QVERIFY(run(params(1)));
+    const QStringList onePass = figures(u"M0,M1,M2,M3,M4,M5"_s);
+    QCOMPARE(onePass.size(), 2);
+
+    // the reference: the Part's query per column, counted row by row
+    QHash<QString, QList<double>> expected;
+    for (int n = 0; n < defs.size(); ++n) {
+        const StatTemplate::StatDefinitionFields f = StatTemplate::SplitColumnDefinition(defs.at(n));
+        const QString items = f.fields.at(0), kinds = f.fields.at(1) == u"Null"_s ? QString() : f.fields.at(1);
+        QString rule = f.fields.at(2);
+        const bool starred = rule.startsWith(u'*');
+        if (starred)
+            rule.remove(0, 1);
+        double x = 0, y = 0;
+        if (rule.contains(u'-')) {
+            x = rule.section(u'-', 0, 0).toDouble();
+            y = rule.section(u'-', 1).toDouble();
+        }
+        const int value = f.fields.at(4).toInt();
+        QString sql = u"SELECT Orders.PriceID,Orders.ItemNum,Orders.ShouldMoney,Orders.RecvMoney,Orders.BillID,Orders.EmpCode,"
+                      "Orders.HandCode,Orders.WorkSele,Prices.HourNum FROM Orders INNER JOIN Prices ON Orders.PriceID=Prices.PriceID"
+                      " Where Orders.RecvTime>=? And Orders.RecvTime<=? And Orders.EmpCode<>'' And Orders.HandCode<>''"_s;
+        QVariantList ps{kStart, kEnd};
+        const SqlPiece kindCond = StatConditions::MakeListCondition(kinds, u"WorkSele"_s, u"Num"_s);
+        sql += kindCond.text;
+        ps += kindCond.params;
+        if (f.fields.at(3) == u"1"_s)
+            sql += u" And Orders.BookingNo=''"_s;
+        else if (f.fields.at(3) == u"2"_s)
+            sql += u" And Orders.BookingNo<>''"_s;
+        if (!starred) {
+            const SqlPiece itemCond = StatConditions::MakeListCondition(items, u"Prices.PriceID"_s, u"Char"_s);
+            sql += itemCond.text;
+            ps += itemCond.params;
+        }
+        sql += u" Order By Orders.EmpCode,Orders.BillID,Orders.WorkSele,Orders.HandCode,Orders.WorkStartTime,Orders.OrderID"_s;
+        Recordset r = DBConn().query(sql, ps);
+        const QString slashes = StatConditions::MakeSlashList(items);
+        QString emp, key;
+        double total = 0, L = 0, W = 0, P = 0, O = 0, S = -999, R = -999;
+        const auto endGroup = [&] {
+            if (x < y) {
+                const double a = starred && value <= 0 ? S : 0;
+                L = std::max(0.0, std::min(a + L, y) - std::max(a, x));
+            }
+            total += value <= 0 ? L : W;
+        };
+        const auto endEmp = [&] {
+            if (total > 0)
+                expected[emp].resize(defs.size()), expected[emp][n] = total;
+            total = 0;
+        };
+        for (r.moveFirst(); !r.eof(); r.moveNext()) {
+            const QString e = r.text(u"EmpCode"_s);
+            const QString g = r.text(u"BillID"_s) + u'|' + r.text(u"WorkSele"_s) + u'|' + r.text(u"HandCode"_s);
+            if (e != emp || g != key) {
+                if (!emp.isEmpty())
+                    endGroup();
+                if (e != emp && !emp.isEmpty())
+                    endEmp();
+                emp = e;
+                key = g;
+                L = W = P = O = 0;
+                S = R = -999;
+            }
+            const double num = r.value(u"ItemNum"_s).toDouble();
+            if (slashes.contains(u'/' + r.text(u"PriceID"_s) + u'/')) {
+                W += r.value(value == 1 ? u"ShouldMoney"_s : u"RecvMoney"_s).toDouble();
+                L += num;
+                if (S == -999)
+                    S = P;
+                if (L <= 0)
+                    S = -999;
+                P += num;
+            } else if (r.value(u"HourNum"_s).toDouble() >= 45) {
+                if (R == -999)
+                    R = P;
+                O += num;
+                if (O <= 0) {
+                    if (S >= R)
+                        S = 0;
+                    R = -999;
+                }
+                P += num;
+            }
+        }
+        if (!emp.isEmpty()) {
+            endGroup();
+            endEmp();
+        }
+    }
+    QStringList reference;
+    for (const QString &emp : {u"012"_s, u"013"_s}) {
+        if (!expected.contains(emp))
+            continue;
+        QStringList line{emp};
+        for (int n = 0; n < defs.size(); ++n)
+            line << TextUtil::numberText(n < expected[emp].size() ? expected[emp][n] : 0);
+        reference << line.join(u' ');
+    }
+    QCOMPARE(onePass, reference);
 }
 
 void TstClockStatsRun::groupedAgrees_data()
