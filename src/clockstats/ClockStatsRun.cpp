@@ -79,6 +79,19 @@ struct Interned {
     }
 };
 
+// codes compared as the database does: letter case and trailing blanks do not count
+bool sameCode(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    QStringView x(a), y(b);
+    while (x.endsWith(u' '))
+        x.chop(1);
+    while (y.endsWith(u' '))
+        y.chop(1);
+    return x.size() == y.size() && x.compare(y, Qt::CaseInsensitive) == 0;
+}
+
 // a whole number as the run takes it: rounded, halves to the even one
 int wholeNumber(double v)
 {
@@ -456,7 +469,7 @@ void Run::count(const ItemColumn &c)
         listed[size_t(i)] = !slashes.isEmpty() && slashes.contains(u'/' + price + u'/');
         bool pass = c.starred || codes.isEmpty();
         for (int k = 0; !pass && k < codes.size(); ++k)
-            pass = Collation::equal(codes.at(k), price);   // the database's comparison
+            pass = sameCode(codes.at(k), price);
         passes[size_t(i)] = pass;
     }
     QList<double> kinds;
