@@ -8,6 +8,7 @@
 #include "cardtypes/CardTypesWindows.h"
 #include "cards/CardsWindows.h"
 #include "commissions/CommissionsWindows.h"
+#include "clockstats/ClockStatsWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -38,6 +39,7 @@ static void registerWindows()
     registerCardsWindows();
     registerTechAttendanceWindows();
     registerCommissionsWindows();
+    registerClockStatsWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.

@@ -289,6 +289,15 @@ QString Dialect::lockedTable(const QString &table) const
     return isSqlServer() ? table + u" WITH (UPDLOCK, HOLDLOCK)"_s : table;
 }
 
+QString Dialect::updateFromLeftJoin(const QString &table, const QString &column, const QString &expr,
+                                    const QString &joinTable, const QString &joinOn, const QString &where) const
+{
+    if (isSqlServer())
+        return u"Update %1 Set %2=%3 FROM %1 LEFT OUTER JOIN %4 ON %5 Where %6"_s.arg(table, column, expr, joinTable, joinOn, where);
+    return u"Update %1 Set %2=(SELECT %3 FROM (SELECT 1) AS o LEFT JOIN %4 ON %5) Where %6"_s.arg(table, column, expr,
+                                                                                            joinTable, joinOn, where);
+}
+
 QString Dialect::monthFirstDay(const QDate &date)
 {
     return QDate(date.year(), date.month(), 1).toString(u"yyyy-MM-dd"_s);

@@ -54,6 +54,10 @@ public:
     // that would match it, stay locked until the commit: "T WITH (UPDLOCK, HOLDLOCK)" on SQL Server;
     // on SQLite the transaction itself holds the write lock from its start
     QString lockedTable(const QString &table) const;
+    // "Update table Set column=expr" over table LEFT JOIN joinTable ON joinOn, where: SQL Server's
+    // UPDATE ... FROM; on SQLite a correlated subquery that keeps the LEFT JOIN meaning
+    QString updateFromLeftJoin(const QString &table, const QString &column, const QString &expr,
+                               const QString &joinTable, const QString &joinOn, const QString &where) const;
     // An INSERT whose batch answers the new identity (one row, one value) in the server's own
     // scope, never a trigger's identity (OUTPUT would fail on tables with triggers). The embedded
     // database answers the insert unchanged and reads the id from the connection.

@@ -1,0 +1,246 @@
+// Times the clock-count statistics over the busy demo month: the clocks before a column's items for
+// every bill and technician through BillClockIndex, beside one bare pass over the same ordered rows.
+#include "BenchData.h"
+#include "BenchResult.h"
+#include "clockstats/ClockStatsRun.h"
+#include "clockstats/StatConditions.h"
+#include "clockstats/StatTemplate.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/Messages.h"
+#include "core/data/Money.h"
+#include "support/TestDb.h"
+
+#include "clockstats/frmEmp_SumZS.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRows = u"Select BillID As SourceID,EmpCode,PriceID,ItemNum From Orders Where EmpCode<>''"
+                      " Order By BillID,EmpCode,WorkStartTime,OrderID"_s;
+
+// the read and one pass over the rows: the floor any count over them stands on
+double barePass(qint64 *units)
+{
+    const double c0 = BenchData::cpuSeconds();
+    Recordset r = DBConn().query(kRows);
+    const int price = r.fieldIndex(u"PriceID"_s), num = r.fieldIndex(u"ItemNum"_s);
+    qint64 sum = 0;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        sum += Money::fromVariant(r.value(num)).units() + r.value(price).toString().size();
+    *units = sum;
+    return BenchData::cpuSeconds() - c0;
+}
+
+void clocksBefore()
+{
+    Database &db = DBConn();
+    db.openSqlite(BenchData::busyMonth());
+    QStringList top;
+    Recordset codes = db.query(u"Select PriceID From Orders Group By PriceID Order By Count(*) Desc"_s);
+    for (codes.moveFirst(); !codes.eof() && top.size() < 3; codes.moveNext())
+        top << codes.text(u"PriceID"_s);
+    const QString list = u","_s + top.join(u',') + u',';
+
+    double bare = 1e9, index = 1e9;
+    qint64 check = 0, total = 0;
+    int groups = 0, rows = 0;
+    for (int k = 0; k < 3; ++k) {
+        bare = std::min(bare, barePass(&check));
+        const double c0 = BenchData::cpuSeconds();
+        Recordset r = db.query(kRows);
+        rows = r.recordCount();
+        const StatConditions::BillClockIndex idx(r);
+        const int bill = r.fieldIndex(u"SourceID"_s), emp = r.fieldIndex(u"EmpCode"_s);
+        total = 0;
+        groups = 0;
+        qint64 lastBill = -1;
+        QString lastEmp;
+        for (r.moveFirst(); !r.eof(); r.moveNext()) {
+            const qint64 b = r.value(bill).toLongLong();
+            const QString e = r.value(emp).toString();
+            if (b == lastBill && e == lastEmp)
+                continue;
+            lastBill = b;
+            lastEmp = e;
+            ++groups;
+            total += idx.count(b, e, list).units();
+        }
+        index = std::min(index, BenchData::cpuSeconds() - c0);
+    }
+
+    // the recordset form on single bills agrees with the index
+    Recordset all = db.query(kRows);
+    const StatConditions::BillClockIndex idx(all);
+    int sampled = 0, differ = 0;
+    Recordset bills = db.query(u"Select Distinct BillID,EmpCode From Orders Where EmpCode<>'' And BillID % 997 = 0"_s);
+    double recordsetForm = 0;
+    for (bills.moveFirst(); !bills.eof(); bills.moveNext()) {
+        const qint64 b = bills.value(0).toLongLong();
+        const QString e = bills.value(1).toString();
+        Recordset one = db.query(u"Select BillID As SourceID,EmpCode,PriceID,ItemNum From Orders Where BillID=?"
+                                 " Order By WorkStartTime,OrderID"_s, {b});
+        const double c0 = BenchData::cpuSeconds();
+        const Money m = StatConditions::CountClocksBeforeItems(one, b, e, list);
+        recordsetForm += BenchData::cpuSeconds() - c0;
+        ++sampled;
+        if (m != idx.count(b, e, list))
+            ++differ;
+    }
+    std::printf("rows %d, bill groups %d, item list %s, clocks before (units) %lld, checksum %lld\n", rows, groups,
+                qPrintable(list), total, check);
+    std::printf("bare pass %.3f s, index %.3f s; recordset form on %d sampled bills (their reads apart) %.3f s, %d differ\n", bare, index,
+                sampled, recordsetForm, differ);
+    benchResult("clockstats_clocks_before_index", index, index / bare, 3.0);
+    db.close();
+}
+
+const QString kFrom = u"2025-03-01 08:00:00"_s, kTo = u"2025-04-01 07:59:59"_s;
+
+// 20 item columns: head and extra windows, two starred, each guest kind, one amount column
+void makeTemplate(const QStringList &top, bool withAmount)
+{
+    Database &db = DBConn();
+    db.exec(u"Delete From System_Setup Where Main_Item=? And Sub_Item='bench'"_s, {StatTemplate::kMainItem});
+    const QString a = u","_s + top.mid(0, 2).join(u',') + u',', b = u","_s + top.mid(2, 3).join(u',') + u',';
+    const QStringList rules{u"0-1"_s, u"1-99"_s, u"*0-1"_s, u"*1-99"_s, u"Null"_s};
+    for (int n = 0; n < 20; ++n) {
+        const QString list = n % 2 ? a : b;
+        const QString kinds = n % 3 == 0 ? u",1,"_s : u"Null"_s;
+        const int guest = n % 3;
+        const int value = withAmount && n == 19 ? 2 : 0;
+        QString rule = rules.at(n % 5);
+        if (rule.startsWith(u'*') && n >= 10)
+            rule.remove(0, 1);   // two starred columns
+        db.exec(u"Insert Into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) Values (?,'bench',?,?)"_s,
+                {StatTemplate::kMainItem, StatTemplate::itemValueText(n),
+                 u"A/c%1/Y/%2/%3/%4/%5/%6"_s.arg(n).arg(list, kinds, rule).arg(guest).arg(value)});
+    }
+}
+
+double orderedRead(int basis)
+{
+    const double c0 = BenchData::cpuSeconds();
+    Recordset r = basis == 1
+        ? DBConn().query(u"Select PriceID,ItemNum,ShouldMoney,RecvMoney,BillID,EmpCode,HandCode,WorkSele From Orders"
+                         " Where RecvTime>=? And RecvTime<=? And EmpCode<>'' And HandCode<>''"
+                         " Order By EmpCode,BillID,WorkSele,HandCode,WorkStartTime,OrderID"_s, {kFrom, kTo})
+        : DBConn().query(u"Select PriceID,ItemNum,SourceID,EmpCode,HandCode,WorkSele From Center_Orders"
+                         " Where ModiTime>=? And ModiTime<=? And EmpCode<>'' And HandCode<>''"
+                         " Order By EmpCode,SourceID,WorkSele,HandCode,ID"_s, {kFrom, kTo});
+    qint64 sum = 0;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        sum += r.value(1).toLongLong() + r.value(0).toString().size();
+    std::printf("  ordered read basis %d: %d rows (checksum %lld)\n", basis, r.recordCount(), sum);
+    return BenchData::cpuSeconds() - c0;
+}
+
+void engine()
+{
+    Database &db = DBConn();
+    db.openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"bench"_s;
+    QStringList top;
+    Recordset codes = db.query(u"Select PriceID From Orders Group By PriceID Order By Count(*) Desc"_s);
+    for (codes.moveFirst(); !codes.eof() && top.size() < 5; codes.moveNext())
+        top << codes.text(u"PriceID"_s);
+    for (int basis = 0; basis < 2; ++basis) {
+        makeTemplate(top, basis == 1);
+        double bare = 1e9, run = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            bare = std::min(bare, orderedRead(basis));
+            db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+            ClockStatsParams p;
+            p.templateName = u"bench"_s;
+            p.basis = basis;
+            ClockStatsState state;
+            const double c0 = BenchData::cpuSeconds();
+            if (!RunClockStats(p, kFrom, kTo, kFrom, state))
+                std::printf("  run failed: %s\n", qPrintable(Messages::lastText()));
+            run = std::min(run, BenchData::cpuSeconds() - c0);
+        }
+        std::printf("engine basis %d: %s rows, %.3f s beside the ordered read %.3f s\n", basis,
+                    qPrintable(db.scalar(u"Select Count(*) From RptAllSum Where UserCode='bench'"_s).toString()), run, bare);
+        benchResult(basis ? "clockstats_engine_checkout" : "clockstats_engine_opening", run, run / bare, 3.0);
+    }
+    db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+    db.exec(u"Delete From System_Setup Where Sub_Item='bench' Or Main_Item='技师钟数-bench'"_s);
+    db.close();
+}
+
+// the window's whole run over the month, in period mode and day by day, technicians without clocks added
+void window()
+{
+    Database &db = DBConn();
+    db.openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"bench"_s;
+    QStringList top;
+    Recordset codes = db.query(u"Select PriceID From Orders Group By PriceID Order By Count(*) Desc"_s);
+    for (codes.moveFirst(); !codes.eof() && top.size() < 5; codes.moveNext())
+        top << codes.text(u"PriceID"_s);
+    makeTemplate(top, false);
+    for (int day = 0; day < 2; ++day) {
+        frmEmp_SumZS w;
+        w.templateBox()->setCurrentIndex(w.templateBox()->findText(u"bench"_s));
+        w.picker(0)->setDateTime(QDateTime::fromString(kFrom, u"yyyy-MM-dd HH:mm:ss"_s));
+        w.picker(1)->setDateTime(QDateTime::fromString(day ? u"2025-04-01 08:00:00"_s : kTo, u"yyyy-MM-dd HH:mm:ss"_s));
+        w.dayBox()->setChecked(day == 1);
+        w.zeroBox()->setChecked(true);
+        Messages::clear();
+        const double c0 = BenchData::cpuSeconds();
+        w.runStatistics();
+        const double whole = BenchData::cpuSeconds() - c0;
+        // the steps after the engine, once more on the rows the run left
+        const QString stamp = kFrom;
+        double after = 0;
+        if (day) {
+            db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+            const double t0 = BenchData::cpuSeconds();
+            w.dayTotals(stamp);
+            after += BenchData::cpuSeconds() - t0;
+        }
+        const double t1 = BenchData::cpuSeconds();
+        w.addTechniciansWithoutClocks(stamp);
+        w.ShowClockStatsRows();
+        after += BenchData::cpuSeconds() - t1;
+        // the engine alone over the same period
+        ClockStatsParams p;
+        p.templateName = u"bench"_s;
+        ClockStatsState state;
+        db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+        const double e0 = BenchData::cpuSeconds();
+        RunClockStats(p, kFrom, kTo, stamp, state);
+        const double engineAlone = BenchData::cpuSeconds() - e0;
+        std::printf("window %s: %d engine calls, %.3f s (message %s); after the engine %.3f s; engine alone %.3f s\n",
+                    day ? "day by day" : "period", int(w.engineCalls().size()), whole, qPrintable(Messages::lastText()),
+                    after, engineAlone);
+        benchResult(day ? "clockstats_window_days" : "clockstats_window_period", whole, whole / engineAlone, day ? 31.0 : 1.5);
+        benchResult(day ? "clockstats_window_days_after_engine" : "clockstats_window_period_after_engine", after,
+                    after / engineAlone, 0.3);
+    }
+    db.exec(u"Delete From RptAllSum Where UserCode In ('bench','Daybench')"_s);
+    db.exec(u"Delete From System_Setup Where Sub_Item='bench' Or Main_Item='技师钟数-bench'"_s);
+    db.close();
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    clocksBefore();
+    engine();
+    window();
+    return 0;
+}

@@ -1,0 +1,774 @@
+#include "clockstats/ClockStatsRun.h"
+
+#include "clockstats/StatConditions.h"
+#include "clockstats/StatTemplate.h"
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/Settings.h"
+#include "core/data/Staging.h"
+#include "core/data/TextUtil.h"
+#include "core/ui/Messages.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <optional>
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+void ClockStatsState::clearColumns()
+{
+    captions = {};
+    printed = {};
+    isFormula = {};
+    conditions = {};
+    formulas = {};
+}
+
+namespace {
+
+constexpr qint64 kNone = -999 * Money::unitsPerYuan;   // no start position
+
+// One template row as the run reads it.
+struct TemplateRow {
+    QString itemValue;
+    QString definition;
+    bool item = true;   // layout "A"
+};
+
+// An item column's parameters.
+struct ItemColumn {
+    int n = 0;
+    QString name;
+    QString items;      // empty: none
+    QString kinds;      // empty: every clock kind
+    QString guest;
+    int valueKind = 0;  // <= 0 clocks, 1 amount due, else amount received
+    Money x, y;
+    bool starred = false;
+};
+
+// A row of the period, the texts interned.
+struct SourceRow {
+    int emp;
+    int hand;
+    int price;
+    qint64 source;
+    qint64 workSele;
+    bool workSeleNull;
+    bool walkIn;
+    bool groupGuest;
+    Money clocks, due, received;
+    double hourNum;
+};
+
+struct Interned {
+    QHash<QString, int> index;
+    QStringList texts;
+    int of(const QString &t)
+    {
+        const auto it = index.constFind(t);
+        if (it != index.cend())
+            return *it;
+        texts << t;
+        return index.insert(t, int(texts.size()) - 1).value();
+    }
+};
+
+// codes compared as the database does: letter case and trailing blanks do not count
+bool sameCode(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    QStringView x(a), y(b);
+    while (x.endsWith(u' '))
+        x.chop(1);
+    while (y.endsWith(u' '))
+        y.chop(1);
+    return x.size() == y.size() && x.compare(y, Qt::CaseInsensitive) == 0;
+}
+
+// a whole number as the run takes it: rounded, halves to the even one
+int wholeNumber(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+QString field(const StatTemplate::StatDefinitionFields &f, int i)
+{
+    const QString v = i < f.fields.size() ? f.fields.at(i) : QString();
+    return v == u"Null"_s ? QString() : v;
+}
+
+ItemColumn readItemColumn(int n, const QString &definition)
+{
+    const StatTemplate::StatDefinitionFields f = StatTemplate::SplitColumnDefinition(definition);
+    ItemColumn c;
+    c.n = n;
+    c.name = f.name;
+    c.items = field(f, 0);
+    c.kinds = field(f, 1);
+    const QString rule = field(f, 2);
+    c.guest = field(f, 3);
+    c.valueKind = wholeNumber(TextUtil::leadingNumber(field(f, 4)));
+    if (rule.contains(u'-')) {
+        QString r = rule;
+        if (r.startsWith(u'*')) {
+            c.starred = true;
+            r.remove(0, 1);
+        }
+        const int dash = r.indexOf(u'-');
+        c.x = Money::fromDouble(TextUtil::leadingNumber(r.left(dash)));
+        c.y = Money::fromDouble(TextUtil::leadingNumber(r.mid(dash + 1)));
+    }
+    return c;
+}
+
+// The figures of one bill group.
+class GroupWalk {
+public:
+    void reset()
+    {
+        L = W = P = O = Money();
+        S = R = Money::fromUnits(kNone);
+    }
+    void listed(Money clocks, Money amount)
+    {
+        W += amount;
+        L += clocks;
+        if (S.units() == kNone)
+            S = P;
+        if (L <= Money())
+            S = Money::fromUnits(kNone);
+        P += clocks;
+    }
+    void other(Money clocks)
+    {
+        if (R.units() == kNone)
+            R = P;
+        O += clocks;
+        if (O <= Money()) {
+            if (S >= R)
+                S = Money();
+            R = Money::fromUnits(kNone);
+        }
+        P += clocks;
+    }
+    Money figure(const ItemColumn &c) const
+    {
+        if (c.valueKind > 0)
+            return W;
+        Money l = L;
+        if (c.x < c.y) {
+            const Money a = c.starred ? S : Money();
+            const Money hi = std::min(a + l, c.y), lo = std::max(a, c.x);
+            l = hi > lo ? hi - lo : Money();
+        }
+        return l;
+    }
+
+private:
+    Money L, W, P, O, S, R;
+};
+
+const QStringList kPlaceholders{u"[奖励金额]"_s, u"[罚款金额]"_s, u"[消费项目推销提成]"_s, u"[贵宾卡推销提成]"_s};
+
+// a formula as the database runs it: the technician fields expanded; SQLite reads "isnull" as an
+// operator, so the server's IsNull( becomes Coalesce( (the same for two arguments, and taken by both)
+QString rendered(const Dialect &d, const QString &formula)
+{
+    QString e = ExpandTemplateFields(formula);
+    if (d.isSqlite()) {
+        static const QRegularExpression isNull(u"\\bisnull\\s*\\("_s, QRegularExpression::CaseInsensitiveOption);
+        e.replace(isNull, u"Coalesce("_s);
+    }
+    return e;
+}
+
+// the sums a placeholder stands for, by technician code, or by code + two blanks + name
+QHash<QString, Money> placeholderSums(Database &db, const QString &name, const QString &start, const QString &end)
+{
+    QString sql;
+    if (name == kPlaceholders.at(0) || name == kPlaceholders.at(1))
+        sql = u"Select Sum(Penalty_Money) As S,EmpCode As K From Emp_Penalty Where Penalty_Date>=? And Penalty_Date<=?"
+              " And PenaltyType=%1 And Cancel_ModiTime Is Null Group By EmpCode"_s.arg(name == kPlaceholders.at(0) ? 1 : 0);
+    else
+        sql = u"Select Sum(TcModi) As S,TcUser As K From %1 Where %2>=? And %2<=? And Coalesce(TcGroup,0)=1 Group By TcUser"_s
+                  .arg(name == kPlaceholders.at(2) ? u"Servfee_Detail"_s : u"ServFee_CardTcList"_s,
+                       name == kPlaceholders.at(2) ? u"OrderTime"_s : u"AcTime"_s);
+    QHash<QString, Money> sums;
+    Recordset r = db.query(sql, {start, end});
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        if (!sums.contains(r.text(u"K"_s)))
+            sums.insert(r.text(u"K"_s), Money::fromVariant(r.value(u"S"_s)));
+    return sums;
+}
+
+QString plainSum(Money m)
+{
+    QString t = m.toText(4);
+    t.remove(QRegularExpression(u"\\.?0+$"_s));
+    if (t.isEmpty() || t == u"-"_s)
+        t = u"0"_s;
+    return m < Money() ? u'(' + t + u')' : t;
+}
+
+// One formula column over the operator's rows. Throws DbError or StatDefinitionError.
+void computeFormula(int n, const QString &formula, const QString &start, const QString &end, bool placeholdersZero = false)
+{
+    // formulas are the operators' SQL: one expression only, kept on the right side of the UPDATE
+    if (formula.contains(u';') || formula.contains(u"--"_s) || formula.contains(u"/*"_s))
+        throw StatDefinitionError(u"计算公式只能是一个表达式，不可以包含“;”、“--”或“/*”"_s);
+    Database &db = DBConn();
+    const Dialect &d = db.dialect();
+    const QString op = loginUser();
+    const QString column = u"M%1"_s.arg(n);
+    const QString join = u"RptAllSum.PriceID = Employee.EmpCode"_s;
+    QStringList named;
+    for (const QString &ph : kPlaceholders)
+        if (!placeholdersZero && formula.contains(ph))
+            named << ph;
+    if (named.isEmpty()) {
+        db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, rendered(d, formula), u"Employee"_s, join,
+                                     u"RptAllSum.UserCode=?"_s),
+                {op});
+    } else {
+        QList<QHash<QString, Money>> sums;
+        for (const QString &ph : named)
+            sums << placeholderSums(db, ph, start, end);
+        Recordset rows = db.query(u"Select PriceID,PriceName From RptAllSum Where UserCode=?"_s, {op});
+        for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+            const QString code = rows.text(u"PriceID"_s);
+            QString f = formula;
+            for (int i = 0; i < named.size(); ++i) {
+                const bool byCode = named.at(i) == kPlaceholders.at(0) || named.at(i) == kPlaceholders.at(1);
+                const QString key = byCode ? code : code + u"  "_s + rows.text(u"PriceName"_s);
+                const auto it = sums.at(i).constFind(key);
+                f.replace(named.at(i), it == sums.at(i).cend() ? u"0"_s : plainSum(*it));
+            }
+            db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, rendered(d, f), u"Employee"_s, join,
+                                         u"RptAllSum.UserCode=? And RptAllSum.PriceID=?"_s),
+                    {op, code});
+        }
+    }
+    // SQLite answers Null for a division by zero where the server fails: a Null figure is taken as one
+    if (d.isSqlite()
+        && db.scalar(u"Select Count(*) From RptAllSum Where UserCode=? And %1 Is Null"_s.arg(column), {op}).toLongLong() > 0)
+        throw DbError(u"遇到以零作除数错误。"_s);
+}
+
+void failRun(const ClockStatsParams &p, int current, const QString &text)
+{
+    const QString msg = current < 0 ? u"统计报表时出错，原因：\r\n"_s + text
+                                    : u"统计项目 M%1 时出错，可能是模板定义有误。原因：\r\n"_s.arg(current) + text;
+    Messages::show(p.parent, msg, p.title, Messages::Critical);
+    try {
+        Staging(u"RptAllSum"_s).clear();
+    } catch (const DbError &) {
+        // the run's message has been shown; rows that cannot be deleted are cleared by the next run
+    }
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->text();
+    if (const auto *def = dynamic_cast<const StatDefinitionError *>(&e))
+        return def->text();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// the formula columns of the state in the text order of their numbers
+std::vector<int> formulaOrder(const ClockStatsState &state)
+{
+    std::vector<int> order;
+    for (int n = 0; n < ClockStatsState::kColumns; ++n)
+        if (state.isFormula[size_t(n)])
+            order.push_back(n);
+    std::sort(order.begin(), order.end(),
+              [](int a, int b) { return StatTemplate::itemValueText(a) < StatTemplate::itemValueText(b); });
+    return order;
+}
+
+class Run {
+public:
+    Run(const ClockStatsParams &p, const QString &start, const QString &end, const QString &stamp, ClockStatsState &s,
+        bool grouped = false)
+        : p(p), start(start), end(end), stamp(stamp), state(s), db(DBConn()), grouped(grouped)
+    {
+    }
+    bool exec();
+
+private:
+    const ClockStatsParams &p;
+    const QString start, end, stamp;
+    ClockStatsState &state;
+    Database &db;
+    const bool grouped;   // the form that counts from the sums of each bill group
+    int current = -1;   // the column being computed
+    bool handGroup = true;
+    int threshold = 0;
+    std::vector<SourceRow> rows;
+    Interned emps, hands, prices;
+    QStringList empOrder;
+    QHash<QString, std::array<qint64, ClockStatsState::kColumns>> figures;
+    std::vector<int> written;   // item columns counted
+
+    void info(const QString &text) { Messages::info(p.parent, text, p.title); }
+    QString summary() const;
+    std::vector<TemplateRow> readTemplate();
+    void technicianFilters(const QString &t, QString &sql, QVariantList &params) const;
+    void readRows();
+    void count(const ItemColumn &c);
+    void countGrouped(const ItemColumn &c);
+    void addFigure(const QString &code, int n, Money total);
+    void write();
+    SqlPiece drillDown(const ItemColumn &c) const;
+};
+
+QString Run::summary() const
+{
+    const QString f = u"yyyy-MM-dd HH:mm:ss"_s;
+    QString s = u"统计时间:"_s + p.periodStart.toString(f) + u" 至 "_s + p.periodEnd.toString(f)
+        + (p.basis == 1 ? u"(按结帐时间统计)"_s : u"(按开单时间统计)"_s);
+    if (p.inService > 0)
+        s += u"，在/离职="_s + p.inServiceText;
+    if (!p.jobCode.isEmpty())
+        s += u"，技师工种="_s + p.jobText;
+    if (!p.department.isEmpty())
+        s += u"，技师部门="_s + p.departmentText;
+    if (!p.sex.isEmpty())
+        s += u"，技师性别="_s + p.sexText;
+    return s;
+}
+
+std::vector<TemplateRow> Run::readTemplate()
+{
+    Recordset r = db.query(u"Select Item_Value,Item_Remark From System_Setup Where Main_Item=? And Sub_Item=? And %1<>''"
+                           " And (Item_Remark Like 'A%' Or Item_Remark Like 'B%')"_s
+                               .arg(db.dialect().blank(u"Item_Value"_s)),
+                           {StatTemplate::kMainItem, p.templateName});
+    std::vector<TemplateRow> out;
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        const QString def = r.text(u"Item_Remark"_s);
+        out.push_back({r.text(u"Item_Value"_s), def, def.at(0).toUpper() == u'A'});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TemplateRow &a, const TemplateRow &b) {
+        return a.itemValue < b.itemValue;
+    });
+    return out;
+}
+
+// Every row of the period that any column may count, in the grouping order, read once.
+void Run::technicianFilters(const QString &t, QString &sql, QVariantList &params) const
+{
+    if (!p.empCode.isEmpty()) {
+        sql += u" And %1.EmpCode=?"_s.arg(t);
+        params << p.empCode;
+    }
+    if (p.inService == 1)
+        sql += u" And Employee.OutJobDate Is Null And Employee.EmpCode<>''"_s;
+    else if (p.inService == 2)
+        sql += u" And Employee.OutJobDate Is Not Null"_s;
+    else if (p.inService == 3)
+        sql += u" And Employee.EmpCode Is Null"_s;
+    if (!p.jobCode.isEmpty()) {
+        sql += u" And Employee.JobCode=?"_s;
+        params << p.jobCode;
+    }
+    if (!p.department.isEmpty()) {
+        sql += u" And Employee.Depart_Name=?"_s;
+        params << p.department;
+    }
+    if (!p.sex.isEmpty())
+        sql += p.sex == u"男"_s ? u" And Coalesce(Employee.Sex,0)=1"_s : u" And Coalesce(Employee.Sex,0)=0"_s;
+}
+
+void Run::readRows()
+{
+    const Dialect &d = db.dialect();
+    const bool checkout = p.basis == 1;
+    const QString t = checkout ? u"Orders"_s : u"Center_Orders"_s;
+    QString sql;
+    QVariantList params;
+    if (checkout) {
+        sql = u"SELECT Orders.PriceID,Orders.ItemNum As WNum,Orders.ShouldMoney,Orders.RecvMoney,Orders.BillID As SourceID,"
+              "Orders.EmpCode,Orders.HandCode,Orders.WorkSele,Prices.HourNum,"
+              "Case When %1='' Then 1 Else 0 End As WalkIn,Case When Orders.BookingNo<>'' Then 1 Else 0 End As GroupGuest"
+              " FROM Orders INNER JOIN Prices ON Orders.PriceID=Prices.PriceID"
+              " LEFT OUTER JOIN Employee ON Orders.EmpCode=Employee.EmpCode"
+              " Where Orders.RecvTime>=? And Orders.RecvTime<=? And Orders.EmpCode<>'' And Orders.HandCode<>''"_s
+                  .arg(d.blank(u"Orders.BookingNo"_s));
+    } else {
+        sql = u"SELECT Center_Orders.PriceID,Center_Orders.ItemNum As WNum,0 As ShouldMoney,0 As RecvMoney,"
+              "Center_Orders.SourceID,Center_Orders.EmpCode,Center_Orders.HandCode,Center_Orders.WorkSele,Prices.HourNum,"
+              "Case When Center_Orders.OrderID=0 Or (Orders.OrderID Is Not Null And %1='') Then 1 Else 0 End As WalkIn,"
+              "Case When Orders.BookingNo<>'' Then 1 Else 0 End As GroupGuest"
+              " FROM Center_Orders INNER JOIN Prices ON Center_Orders.PriceID=Prices.PriceID"
+              " LEFT OUTER JOIN Employee ON Center_Orders.EmpCode=Employee.EmpCode"
+              // the checkout line behind the order tells the guest kind (OrderID is the line's key)
+              " LEFT OUTER JOIN Orders ON Orders.OrderID=Center_Orders.OrderID"
+              " Where Center_Orders.ModiTime>=? And Center_Orders.ModiTime<=? And Center_Orders.EmpCode<>''"
+              " And Center_Orders.HandCode<>''"_s.arg(d.blank(u"Orders.BookingNo"_s));
+    }
+    params << start << end;
+    technicianFilters(t, sql, params);
+    sql += u" Order By %1.EmpCode,%2,%1.WorkSele,"_s.arg(t, checkout ? u"Orders.BillID"_s : u"Center_Orders.SourceID"_s);
+    if (handGroup)
+        sql += t + u".HandCode,"_s;
+    sql += checkout ? u"Orders.WorkStartTime,Orders.OrderID"_s : u"Center_Orders.ID"_s;
+
+    Recordset r = db.query(sql, params);
+    const int cPrice = r.fieldIndex(u"PriceID"_s), cNum = r.fieldIndex(u"WNum"_s), cDue = r.fieldIndex(u"ShouldMoney"_s);
+    const int cRecv = r.fieldIndex(u"RecvMoney"_s), cSource = r.fieldIndex(u"SourceID"_s), cEmp = r.fieldIndex(u"EmpCode"_s);
+    const int cHand = r.fieldIndex(u"HandCode"_s), cSele = r.fieldIndex(u"WorkSele"_s), cHour = r.fieldIndex(u"HourNum"_s);
+    const int cWalk = r.fieldIndex(u"WalkIn"_s), cGroup = r.fieldIndex(u"GroupGuest"_s);
+    rows.clear();
+    rows.reserve(size_t(r.recordCount()));
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        const QVariant sele = r.value(cSele);
+        rows.push_back({emps.of(r.value(cEmp).toString()), hands.of(r.value(cHand).toString()),
+                        prices.of(r.value(cPrice).toString()), r.value(cSource).toLongLong(), sele.toLongLong(),
+                        sele.isNull(), r.value(cWalk).toInt() != 0, r.value(cGroup).toInt() != 0,
+                        Money::fromVariant(r.value(cNum)), Money::fromVariant(r.value(cDue)),
+                        Money::fromVariant(r.value(cRecv)), r.value(cHour).toDouble()});
+    }
+}
+
+SqlPiece Run::drillDown(const ItemColumn &c) const
+{
+    const bool checkout = p.basis == 1;
+    SqlPiece piece;
+    piece.text = checkout ? u" Orders.RecvTime>=? and Orders.RecvTime<=?"_s
+                          : u" Center_Orders.ModiTime>=? and Center_Orders.ModiTime<=?"_s;
+    piece.params << start << end;
+    const QString t = checkout ? u"Orders"_s : u"Center_Orders"_s;
+    for (const SqlPiece &part : {StatConditions::MakeListCondition(c.items, t + u".PriceID"_s, u"Char"_s),
+                                 StatConditions::MakeListCondition(c.kinds, t + u".WorkSele"_s, u"Num"_s)}) {
+        piece.text += part.text;
+        piece.params += part.params;
+    }
+    return piece;
+}
+
+// The column's figures over the rows read: the rows its conditions keep, bill group by bill group.
+void Run::count(const ItemColumn &c)
+{
+    const int nPrices = int(prices.texts.size());
+    std::vector<char> passes(static_cast<size_t>(nPrices)), listed(static_cast<size_t>(nPrices));
+    const QString slashes = StatConditions::MakeSlashList(c.items);
+    QStringList codes;
+    for (const QString &code : c.items.split(u',', Qt::SkipEmptyParts))
+        codes << code;
+    for (int i = 0; i < nPrices; ++i) {
+        const QString &price = prices.texts.at(i);
+        listed[size_t(i)] = !slashes.isEmpty() && slashes.contains(u'/' + price + u'/');
+        bool pass = c.starred || codes.isEmpty();
+        for (int k = 0; !pass && k < codes.size(); ++k)
+            pass = sameCode(codes.at(k), price);
+        passes[size_t(i)] = pass;
+    }
+    QList<double> kinds;
+    for (const QString &k : c.kinds.split(u',', Qt::SkipEmptyParts))
+        kinds << TextUtil::leadingNumber(k);
+    const bool walkInOnly = c.guest == u"1"_s, groupOnly = c.guest == u"2"_s;
+
+    GroupWalk group;
+    const SourceRow *last = nullptr;
+    Money total;
+    const auto endGroup = [&] {
+        if (last)
+            total += group.figure(c);
+    };
+    const auto endTechnician = [&] {
+        if (last)
+            addFigure(emps.texts.at(last->emp), c.n, total);
+        total = Money();
+    };
+    for (const SourceRow &row : rows) {
+        if (!passes[size_t(row.price)])
+            continue;
+        if (!kinds.isEmpty() && (row.workSeleNull || !kinds.contains(double(row.workSele))))
+            continue;
+        if ((walkInOnly && !row.walkIn) || (groupOnly && !row.groupGuest))
+            continue;
+        if (!last || last->emp != row.emp) {
+            endGroup();
+            endTechnician();
+            group.reset();
+        } else if (last->source != row.source || last->workSele != row.workSele || last->workSeleNull != row.workSeleNull
+                   || (handGroup && last->hand != row.hand)) {
+            endGroup();
+            group.reset();
+        }
+        last = &row;
+        if (listed[size_t(row.price)])
+            group.listed(row.clocks, c.valueKind == 1 ? row.due : row.received);
+        else if (row.hourNum >= threshold)
+            group.other(row.clocks);
+    }
+    endGroup();
+    endTechnician();
+}
+
+// The figures into the operator's rows: added to a technician's row, or a new row.
+void Run::write()
+{
+    if (figures.isEmpty() || written.empty())
+        return;
+    const QString op = loginUser();
+    QHash<QString, qint64> existing;
+    Recordset mine = db.query(u"Select ID,PriceID From RptAllSum Where UserCode=?"_s, {op});
+    for (mine.moveFirst(); !mine.eof(); mine.moveNext())
+        if (!existing.contains(mine.text(u"PriceID"_s)))
+            existing.insert(mine.text(u"PriceID"_s), mine.value(u"ID"_s).toLongLong());
+    QHash<QString, QString> names;
+    Recordset emp = db.query(u"Select EmpCode,EmpName From Employee"_s);
+    for (emp.moveFirst(); !emp.eof(); emp.moveNext())
+        if (!names.contains(emp.text(u"EmpCode"_s)))
+            names.insert(emp.text(u"EmpCode"_s), emp.text(u"EmpName"_s));
+
+    QStringList cols{u"UserCode"_s, u"UserName"_s, u"PriceID"_s, u"PriceName"_s, u"ModiTime"_s};
+    QStringList sets;
+    for (int n : written) {
+        cols << u"M%1"_s.arg(n);
+        sets << u"M%1=M%1+?"_s.arg(n);
+    }
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i)
+        marks << u"?"_s;
+    Transaction tx;
+    PreparedStatement insert(db, u"Insert Into RptAllSum (%1) Values (%2)"_s.arg(cols.join(u','), marks.join(u',')));
+    PreparedStatement update(db, u"Update RptAllSum Set %1 Where ID=?"_s.arg(sets.join(u',')));
+    for (const QString &code : empOrder) {
+        const auto &f = figures[code];
+        QVariantList values;
+        for (int n : written)
+            values << Money::fromUnits(f[size_t(n)]).toVariant();
+        const auto it = existing.constFind(code);
+        if (it != existing.cend()) {
+            values << *it;
+            update.run(values);
+        } else {
+            values = QVariantList{op, g().LoginUserName, code, names.value(code), stamp} + values;
+            insert.run(values);
+        }
+    }
+    tx.commit();
+}
+
+void Run::addFigure(const QString &code, int n, Money total)
+{
+    if (total <= Money())
+        return;
+    auto it = figures.find(code);
+    if (it == figures.end()) {
+        it = figures.insert(code, {});
+        empOrder << code;
+    }
+    (*it)[size_t(n)] += total.units();
+}
+
+// The grouped form: the database sums each bill group (technician, bill, clock kind, hand tag); a
+// starred window starts where the clocks before the column's items in the bill end.
+void Run::countGrouped(const ItemColumn &c)
+{
+    if (c.items.isEmpty())
+        return;   // no item list: nothing is listed, as in the row-by-row form
+    const Dialect &d = db.dialect();
+    const bool checkout = p.basis == 1;
+    const QString t = checkout ? u"Orders"_s : u"Center_Orders"_s;
+    const QString source = checkout ? u"Orders.BillID"_s : u"Center_Orders.SourceID"_s;
+    QString where = u" FROM %1 LEFT OUTER JOIN Employee ON %1.EmpCode=Employee.EmpCode Where %2>=? And %2<=?"
+                    " And %1.EmpCode<>'' And %1.HandCode<>''"_s.arg(t, checkout ? u"Orders.RecvTime"_s : u"Center_Orders.ModiTime"_s);
+    QVariantList params{start, end};
+    technicianFilters(t, where, params);
+    for (const SqlPiece &part : {StatConditions::MakeListCondition(c.items, u"PriceID"_s, u"Char"_s),
+                                 StatConditions::MakeListCondition(c.kinds, u"WorkSele"_s, u"Num"_s)}) {
+        where += part.text;
+        params += part.params;
+    }
+    if (c.guest == u"1"_s)
+        where += checkout ? u" And %1=''"_s.arg(d.blank(u"Orders.BookingNo"_s))
+                          : u" And (Center_Orders.OrderID=0 Or Center_Orders.OrderID In (SELECT Orders.OrderID FROM Orders"
+                            " WHERE %1=''))"_s.arg(d.blank(u"Orders.BookingNo"_s));
+    else if (c.guest == u"2"_s)
+        where += checkout ? u" And Orders.BookingNo<>''"_s
+                          : u" And Center_Orders.OrderID In (SELECT Orders.OrderID FROM Orders WHERE Orders.BookingNo<>'')"_s;
+    const QString keys = u"%1.EmpCode,%2,%1.WorkSele,%1.HandCode"_s.arg(t, source);
+    Recordset r = db.query(u"SELECT Sum(%1.ItemNum) As WNum,%2,%3,%4 As SourceID,%1.EmpCode,%1.HandCode,%1.WorkSele%5"
+                           " Group By %6 Order By %6"_s
+                               .arg(t, checkout ? u"Sum(Orders.ShouldMoney) As ShouldMoney"_s : u"0 As ShouldMoney"_s,
+                                    checkout ? u"Sum(Orders.RecvMoney) As RecvMoney"_s : u"0 As RecvMoney"_s, source, where, keys),
+                           params);
+    std::optional<StatConditions::BillClockIndex> before;
+    if (c.starred && c.valueKind <= 0 && c.x < c.y) {
+        const QString detail = checkout
+            ? u"Select Orders.BillID As SourceID,Orders.EmpCode,Orders.PriceID,Orders.ItemNum From Orders"
+              " Where Orders.EmpCode<>'' And Orders.BillID In (Select Distinct Orders.BillID%1)"
+              " Order By Orders.WorkStartTime,Orders.OrderID"_s.arg(where)
+            : u"Select Center_Orders.SourceID As SourceID,Center_Orders.EmpCode,Center_Orders.PriceID,Center_Orders.ItemNum"
+              " From Center_Orders Where Center_Orders.EmpCode<>'' And Center_Orders.SourceID In"
+              " (Select Distinct Center_Orders.SourceID%1) Order By Center_Orders.OperateTime,Center_Orders.ID"_s.arg(where);
+        before.emplace(db.query(detail, params));
+    }
+    QString emp;
+    Money total;
+    int done = 0;
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        const QString code = r.text(u"EmpCode"_s);
+        if (done > 0 && code != emp) {
+            addFigure(emp, c.n, total);
+            total = Money();
+        }
+        emp = code;
+        ++done;
+        if (c.valueKind > 0) {
+            total += Money::fromVariant(r.value(c.valueKind == 1 ? u"ShouldMoney"_s : u"RecvMoney"_s));
+            continue;
+        }
+        const Money clocks = Money::fromVariant(r.value(u"WNum"_s));
+        if (clocks <= Money())
+            continue;
+        if (!(c.x < c.y)) {
+            total += clocks;
+            continue;
+        }
+        const Money a = before ? before->count(r.value(u"SourceID"_s).toLongLong(), code, c.items) : Money();
+        const Money hi = std::min(a + clocks, c.y), lo = std::max(a, c.x);
+        if (hi > lo)
+            total += hi - lo;
+    }
+    if (done > 0)
+        addFigure(emp, c.n, total);
+}
+
+bool Run::exec()
+{
+    state.clearColumns();
+    state.timeBasis = p.basis;
+    state.summaryText = summary();
+    try {
+        const QString option = StatTemplate::kOptionPrefix + p.templateName;
+        if (!grouped) {
+            handGroup = GetSysSetup(option, StatTemplate::kHandGroupOption, u"是"_s).toString() == u"是"_s;
+            threshold = wholeNumber(TextUtil::leadingNumber(GetSysSetup(option, StatTemplate::kMinutesOption, u"0"_s).toString()));
+        } else if (p.progress) {
+            p.progress(u"正在统计：%1 至 %2"_s.arg(start, end), 0, 0);
+        }
+        const std::vector<TemplateRow> tpl = readTemplate();
+        if (tpl.empty()) {
+            info(u"没有找到该模板的统计项目，请重新定义模板！"_s);
+            return false;
+        }
+        bool read = false;
+        bool stopped = false;
+        for (int pass = 0; pass < 2 && !stopped; ++pass) {
+            for (const TemplateRow &t : tpl) {
+                if (t.item != (pass == 0))
+                    continue;
+                const QString v = t.itemValue.trimmed();
+                const double value = TextUtil::isNumeric(v) ? v.toDouble() : -1;
+                if (!TextUtil::isNumeric(v) || value < 0 || value > 161) {
+                    info(u"该统计模板的设置有误，请在定义模板中点击“保存”按钮重新保存！"_s);
+                    stopped = true;
+                    break;
+                }
+                current = wholeNumber(value);
+                const size_t n = size_t(current);
+                if (!t.item) {
+                    const StatTemplate::StatDefinitionFields f = StatTemplate::SplitColumnDefinition(t.definition);
+                    state.captions[n] = f.name;
+                    state.printed[n] = f.print == u"Y"_s;
+                    state.isFormula[n] = true;
+                    state.conditions[n] = {};
+                    state.formulas[n] = f.rest;
+                    continue;
+                }
+                ItemColumn c = readItemColumn(current, t.definition);
+                state.captions[n] = c.name;
+                state.printed[n] = StatTemplate::SplitColumnDefinition(t.definition).print == u"Y"_s;
+                state.isFormula[n] = false;
+                state.conditions[n] = {};
+                if (c.valueKind > 0) {
+                    c.x = c.y = Money();
+                    c.starred = false;
+                    if (p.basis == 0) {
+                        info(u"项目：%1 设置了按金额统计，时间类别必须选择“按结帐时间”方可统计"_s.arg(c.name));
+                        stopped = true;
+                        break;
+                    }
+                }
+                state.conditions[n] = drillDown(c);
+                if (grouped) {
+                    countGrouped(c);
+                    written.push_back(current);
+                    continue;
+                }
+                if (p.progress)
+                    p.progress(u"正在统计：%1 至 %2    M%3：%4"_s.arg(start, end).arg(current).arg(c.name), 0, int(rows.size()));
+                if (!read) {
+                    readRows();
+                    read = true;
+                }
+                count(c);
+                written.push_back(current);
+                if (p.progress)
+                    p.progress(QString(), int(rows.size()), int(rows.size()));
+            }
+        }
+        write();
+        if (stopped)
+            return false;
+        const std::vector<int> formulas = formulaOrder(state);
+        for (size_t i = 0; i < formulas.size(); ++i) {
+            current = formulas[i];
+            computeFormula(current, state.formulas[size_t(current)], start, end, grouped);
+            if (p.progress)
+                p.progress(QString(), int(i + 1), int(formulas.size()));
+        }
+    } catch (const std::exception &e) {
+        failRun(p, current, errorText(e));
+        return false;
+    }
+    if (p.progress)
+        p.progress(QString(), 0, 0);
+    return true;
+}
+
+} // namespace
+
+bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start, const QString &end,
+                           const ClockStatsState &state)
+{
+    int current = -1;
+    try {
+        const std::vector<int> formulas = formulaOrder(state);
+        for (size_t i = 0; i < formulas.size(); ++i) {
+            current = formulas[i];
+            computeFormula(current, state.formulas[size_t(current)], start, end);
+            if (params.progress)
+                params.progress(QString(), int(i + 1), int(formulas.size()));
+        }
+    } catch (const std::exception &e) {
+        failRun(params, current, errorText(e));
+        return false;
+    }
+    return true;
+}
+
+bool RunClockStats(const ClockStatsParams &params, const QString &start, const QString &end, const QString &stamp,
+                   ClockStatsState &state)
+{
+    return Run(params, start, end, stamp, state).exec();
+}
+
+bool RunClockStatsGrouped(const ClockStatsParams &params, const QString &start, const QString &end, const QString &stamp,
+                          ClockStatsState &state)
+{
+    return Run(params, start, end, stamp, state, true).exec();
+}

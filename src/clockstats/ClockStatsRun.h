@@ -1,0 +1,64 @@
+#pragma once
+#include "core/data/Money.h"
+#include "core/report/ReportFormula.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+class QWidget;
+
+// What the last statistics run leaves for the window, its prints and the drill-down.
+struct ClockStatsState {
+    static constexpr int kColumns = 162;
+    std::array<QString, kColumns> captions;     // empty where the template has no column
+    std::array<bool, kColumns> printed{};
+    std::array<bool, kColumns> isFormula{};
+    std::array<SqlPiece, kColumns> conditions;  // drill-down condition of an item column
+    std::array<QString, kColumns> formulas;     // a formula column's formula
+    int timeBasis = 0;                          // 0 opening time (Center_Orders), 1 checkout time (Orders)
+    QString summaryText;
+    QString title;                              // the template name
+    bool dayMode = false;
+    QStringList jobCodes;                       // the job kinds behind the window's job box
+    void clearColumns();
+};
+
+// The window's choices for a run.
+struct ClockStatsParams {
+    QString templateName;
+    int basis = 0;              // 0 by opening time, 1 by checkout time
+    QString empCode;            // empty: every technician
+    int inService = 0;          // 0 all, 1 in service, 2 left, 3 codes without a technician record
+    QString jobCode;            // empty: every job kind
+    QString department;         // empty: every department
+    QString sex;                // empty: both; "男" men, anything else women
+    // the window's whole period and the filter boxes' texts, for the summary text
+    QDateTime periodStart, periodEnd;
+    QString inServiceText, jobText, departmentText, sexText;
+    // messages
+    QWidget *parent = nullptr;
+    QString title;
+    // the status text of panel 2 and the progress bar; the window lets its pending events through
+    std::function<void(const QString &status, int value, int maximum)> progress;
+};
+
+// One run over the period [start, end] ("yyyy-MM-dd HH:mm:ss", both included): every item column of the
+// template counted per technician into the operator's RptAllSum rows (added to rows found), the state
+// filled. True when every column was computed; false after a message.
+bool RunClockStats(const ClockStatsParams &params, const QString &start, const QString &end, const QString &stamp,
+                   ClockStatsState &state);
+
+// The same run counting from the database's sums of each bill group (technician, bill, clock kind and
+// hand tag, whatever the template's settings); a starred window starts at the clocks before the
+// column's items in the bill. Formula columns read the placeholder sums as 0. No window calls it.
+bool RunClockStatsGrouped(const ClockStatsParams &params, const QString &start, const QString &end, const QString &stamp,
+                          ClockStatsState &state);
+
+// The formula columns of the state, in the text order of their numbers, over the operator's rows for
+// the period (the run's second phase; the day-by-day run calls it once more over the whole period).
+// On an error: the message, the operator's rows deleted, false.
+bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start, const QString &end,
+                           const ClockStatsState &state);

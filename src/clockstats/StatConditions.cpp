@@ -1,0 +1,176 @@
+#include "clockstats/StatConditions.h"
+
+#include "core/data/Recordset.h"
+#include "core/data/TextUtil.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace StatConditions {
+
+namespace {
+
+// a number without exponent or trailing zeros
+QString plainNumber(double v)
+{
+    QString s = QString::number(v, 'f', 10);
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    return s == u"-0"_s ? u"0"_s : s;
+}
+
+// The walk of one bill's rows of one technician, in start order.
+class ClockWalk {
+public:
+    explicit ClockWalk(const QString &itemList) : m_list(itemList) {}
+    void add(const QString &priceId, Money clocks)
+    {
+        if (!m_reached && m_list.contains(u',' + priceId + u','))
+            m_reached = true;
+        const QString tag = u'/' + priceId + u'/';
+        if (!m_reached) {
+            m_count += clocks;
+            m_seen += tag;
+        } else if (m_seen.contains(tag)) {
+            m_later += clocks;
+        }
+    }
+    Money result() const
+    {
+        Money c = m_count;
+        if (m_later > Money())
+            c += m_later;
+        return c < Money() ? Money() : c;
+    }
+
+private:
+    const QString &m_list;
+    bool m_reached = false;
+    Money m_count, m_later;
+    QString m_seen;
+};
+
+QString groupKey(qint64 bill, const QString &emp)
+{
+    return QString::number(bill) + u'\t' + emp;
+}
+
+} // namespace
+
+SqlPiece MakeListCondition(const QString &list, const QString &column, const QString &mode)
+{
+    static const QStringList kColumns{u"Prices.PriceID"_s, u"WorkSele"_s, u"Orders.PriceID"_s, u"Orders.WorkSele"_s,
+                                      u"Center_Orders.PriceID"_s, u"Center_Orders.WorkSele"_s, u"PriceID"_s};
+    if (!kColumns.contains(column))
+        throw std::invalid_argument("MakeListCondition: column not allowed");
+    SqlPiece piece;
+    if (list.isEmpty())
+        return piece;
+    const bool numeric = mode == u"Num"_s;
+    QStringList terms;
+    for (const QString &p : list.split(u',')) {
+        if (p.isEmpty())
+            continue;
+        terms << column + u" =?"_s;
+        if (numeric)
+            piece.params << TextUtil::leadingNumber(p);
+        else
+            piece.params << p;
+    }
+    if (!terms.isEmpty())
+        piece.text = u" And ("_s + terms.join(u" Or "_s) + u')';
+    return piece;
+}
+
+QString inlined(const SqlPiece &piece)
+{
+    QString out;
+    int value = 0;
+    for (QChar c : piece.text) {
+        if (c != u'?' || value >= piece.params.size()) {
+            out += c;
+            continue;
+        }
+        const QVariant &v = piece.params.at(value++);
+        if (v.typeId() == QMetaType::QString)
+            out += u'\'' + QString(v.toString()).replace(u'\'', u"''"_s) + u'\'';
+        else
+            out += plainNumber(v.toDouble());
+    }
+    return out;
+}
+
+QString MakeSlashList(const QString &list)
+{
+    if (list.isEmpty())
+        return {};
+    QString out;
+    for (const QString &p : list.split(u','))
+        out += u'/' + p + u'/';
+    return out;
+}
+
+Money CountClocksBeforeItems(Recordset &rows, qint64 billId, const QString &empCode, const QString &itemList)
+{
+    const int source = rows.fieldIndex(u"SourceID"_s), emp = rows.fieldIndex(u"EmpCode"_s);
+    const int price = rows.fieldIndex(u"PriceID"_s), num = rows.fieldIndex(u"ItemNum"_s);
+    if (source < 0 || emp < 0 || price < 0 || num < 0)
+        throw std::invalid_argument("CountClocksBeforeItems: rows lack SourceID, EmpCode, PriceID or ItemNum");
+    rows.setFilter(QString());
+    std::vector<int> keep;
+    for (int v = 0, n = rows.recordCount(); v < n; ++v)
+        if (rows.valueAt(v, source).toLongLong() == billId && rows.valueAt(v, emp).toString() == empCode)
+            keep.push_back(rows.sourceRow(v));
+    std::sort(keep.begin(), keep.end());
+    size_t at = 0;
+    rows.setFilterFn([&keep, &at](int r) {
+        while (at < keep.size() && keep[at] < r)
+            ++at;
+        return at < keep.size() && keep[at] == r;
+    });
+    ClockWalk walk(itemList);
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext())
+        walk.add(rows.value(price).toString(), Money::fromVariant(rows.value(num)));
+    return walk.result();
+}
+
+BillClockIndex::BillClockIndex(const Recordset &rows)
+{
+    const int source = rows.fieldIndex(u"SourceID"_s), emp = rows.fieldIndex(u"EmpCode"_s);
+    const int price = rows.fieldIndex(u"PriceID"_s), num = rows.fieldIndex(u"ItemNum"_s);
+    if (source < 0 || emp < 0 || price < 0 || num < 0)
+        throw std::invalid_argument("BillClockIndex: rows lack SourceID, EmpCode, PriceID or ItemNum");
+    Recordset all = rows.clone();
+    all.setFilter(QString());
+    for (int v = 0, n = all.recordCount(); v < n; ++v) {
+        const QString key = groupKey(all.valueAt(v, source).toLongLong(), all.valueAt(v, emp).toString());
+        auto it = m_byKey.constFind(key);
+        int g;
+        if (it == m_byKey.cend()) {
+            g = int(m_groups.size());
+            m_byKey.insert(key, g);
+            m_groups.emplace_back();
+        } else {
+            g = *it;
+        }
+        m_groups[size_t(g)].push_back({all.valueAt(v, price).toString(), Money::fromVariant(all.valueAt(v, num))});
+    }
+}
+
+Money BillClockIndex::count(qint64 billId, const QString &empCode, const QString &itemList) const
+{
+    const auto it = m_byKey.constFind(groupKey(billId, empCode));
+    ClockWalk walk(itemList);
+    if (it != m_byKey.cend())
+        for (const Entry &e : m_groups[size_t(*it)])
+            walk.add(e.priceId, e.clocks);
+    return walk.result();
+}
+
+}

@@ -1,0 +1,345 @@
+#include "clockstats/StatTemplate.h"
+
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Settings.h"
+#include "core/data/TextUtil.h"
+#include "core/ui/Messages.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+bool StatColumn::isFormula() const
+{
+    return TextUtil::leadingNumber(kind) != 0;
+}
+
+namespace StatTemplate {
+
+namespace {
+
+// the next field: every "/" in front skipped, then up to the next "/" (or the whole rest)
+QString takeField(QString &rest)
+{
+    int from = 0;
+    while (from < rest.size() && rest.at(from) == u'/')
+        ++from;
+    const int slash = rest.indexOf(u'/', from);
+    QString field;
+    if (slash < 0) {
+        field = rest.mid(from);
+        rest.clear();
+    } else {
+        field = rest.mid(from, slash - from);
+        rest = rest.mid(slash + 1);
+    }
+    return field;
+}
+
+bool hasQuote(const QString &s)
+{
+    return s.contains(u'\'') || s.contains(u'"');
+}
+
+QString ruleMessage(int n, const QString &fault)
+{
+    return u"项目%1的钟数规则设置有误，%2正确格式应为“X-Y”，例如：“1-2”代表统计出该技师在同一单里的第1个钟至第2个钟的钟数"_s
+        .arg(n)
+        .arg(fault);
+}
+
+// the clock window's fault, empty when it passes
+QString checkClockRule(int n, QString rule)
+{
+    if (rule.startsWith(u'*'))
+        rule.remove(0, 1);
+    const int dash = rule.indexOf(u'-');
+    if (dash < 0)
+        return ruleMessage(n, QString());
+    const QString xs = rule.left(dash), ys = rule.mid(dash + 1);
+    if (!TextUtil::isNumeric(xs))
+        return ruleMessage(n, u"前面的值应为数字格式。"_s);
+    if (!TextUtil::isNumeric(ys))
+        return ruleMessage(n, u"后面的值应为数字格式。"_s);
+    const double x = xs.trimmed().toDouble(), y = ys.trimmed().toDouble();
+    if (x < 0)
+        return ruleMessage(n, u"前面的值应该为大于零的数。"_s);
+    if (y < 0)
+        return ruleMessage(n, u"后面的值应该为大于零的数。"_s);
+    if (y <= x)
+        return ruleMessage(n, u"后面的值应该为大于前面的值。"_s);
+    return {};
+}
+
+QString trimBlanks(const QString &s)
+{
+    int a = 0, b = int(s.size());
+    while (a < b && s.at(a) == u' ')
+        ++a;
+    while (b > a && s.at(b - 1) == u' ')
+        --b;
+    return s.mid(a, b - a);
+}
+
+} // namespace
+
+QString itemValueText(int n)
+{
+    return u"%1"_s.arg(n, 2, 10, QChar(u'0'));
+}
+
+StatDefinitionFields SplitColumnDefinition(const QString &definition)
+{
+    StatDefinitionFields f;
+    f.letter = definition.isEmpty() ? QChar() : definition.at(0);
+    QString rest = definition.mid(2);
+    const int slash = rest.indexOf(u'/');
+    if (slash < 0)
+        throw StatDefinitionError(u"定义“%1”的名称后面缺少“/”"_s.arg(definition));
+    f.name = rest.left(slash);
+    rest = rest.mid(slash + 1);
+    f.print = takeField(rest);
+    f.rest = rest;
+    while (!rest.isEmpty())
+        f.fields << takeField(rest);
+    return f;
+}
+
+StatColumn ParseColumnDefinition(const QString &definition, const std::function<QString(const QString &)> &clean)
+{
+    StatColumn c;
+    if (definition.isEmpty())
+        return c;
+    const StatDefinitionFields f = SplitColumnDefinition(definition);
+    c.kind = f.letter == u'B' ? u"1"_s : u"0"_s;
+    c.name = f.name;
+    c.print = f.print == u"Y"_s ? u"1"_s : u"0"_s;
+    if (c.kind == u"1"_s) {
+        c.formula = f.rest;
+        return c;
+    }
+    const auto field = [&f](int i) { return i < f.fields.size() ? f.fields.at(i) : QString(); };
+    if (field(0) != u"Null"_s)
+        c.items = clean ? clean(field(0)) : field(0);
+    if (field(1) != u"Null"_s)
+        c.clockKinds = field(1);
+    if (field(2) != u"Null"_s)
+        c.clockRule = field(2);
+    c.guestKind = TextUtil::numberText(TextUtil::leadingNumber(field(3)));
+    const double value = TextUtil::leadingNumber(field(4));
+    c.valueKind = value == 0 ? u"0"_s : value == 1 ? u"1"_s : u"2"_s;
+    return c;
+}
+
+QString SerializeColumnDefinition(const StatColumn &c)
+{
+    if (c.name.isEmpty())
+        return {};
+    const QString flag = c.print == u"1"_s ? u"Y"_s : u"N"_s;
+    if (c.isFormula())
+        return u"B/"_s + c.name + u'/' + flag + u'/' + c.formula;
+    return u"A/"_s + c.name + u'/' + flag + u'/' + c.items + u'/'
+        + (c.clockKinds.isEmpty() ? u"Null"_s : c.clockKinds) + u'/'
+        + (c.clockRule.isEmpty() ? u"Null"_s : c.clockRule) + u'/'
+        + TextUtil::numberText(TextUtil::leadingNumber(c.guestKind)) + u'/'
+        + TextUtil::numberText(TextUtil::leadingNumber(c.valueKind));
+}
+
+QString ValidateTemplate(const StatTemplateModel &model)
+{
+    const auto &cols = model.columns;
+    if (cols[0].name.isEmpty())
+        return u"项目0的名称不能为空"_s;
+    int lastUnnamed = -1;
+    for (int n = 1; n < StatTemplateModel::kColumns; ++n) {
+        if (cols[size_t(n)].name.isEmpty())
+            lastUnnamed = n;
+        else if (lastUnnamed >= 0)
+            return u"项目%1 的名称不能为空"_s.arg(lastUnnamed);
+    }
+    for (int n = 0; n < StatTemplateModel::kColumns; ++n) {
+        const StatColumn &c = cols[size_t(n)];
+        if (c.name.isEmpty())
+            continue;
+        if (hasQuote(c.name))
+            return u"项目%1的名称不可以包含有引号"_s.arg(n);
+        if (c.name.contains(u'/'))
+            return u"项目%1的名称不可以包含有字符“/”"_s.arg(n);
+        if (!c.isFormula()) {
+            if (c.items.isEmpty())
+                return u"项目%1的统计项目列表不可以为空"_s.arg(n);
+            if (!c.clockRule.isEmpty()) {
+                const QString fault = checkClockRule(n, c.clockRule);
+                if (!fault.isEmpty())
+                    return fault;
+            }
+        } else if (c.formula.isEmpty()) {
+            return u"项目%1的计算公式不能为空不可以为空"_s.arg(n);
+        }
+    }
+    return {};
+}
+
+QStringList CountableItems()
+{
+    QStringList codes;
+    Recordset r = DBConn().query(u"Select PriceID From Prices Where Coalesce(TCEnable,0)<>0"_s);
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        codes << r.text(u"PriceID"_s);
+    return codes;
+}
+
+QString CleanItemList(const QString &list, const QStringList &countable)
+{
+    const QSet<QString> exact(countable.begin(), countable.end());
+    QString out;
+    for (const QString &piece : list.split(u',')) {
+        if (piece.isEmpty() || hasQuote(piece))
+            continue;
+        bool found = exact.contains(piece);
+        for (int i = 0; !found && i < countable.size(); ++i)
+            found = Collation::equal(countable.at(i), piece);   // the database's comparison
+        if (found)
+            out += piece + u',';
+    }
+    return out.isEmpty() ? QString() : u","_s + out;
+}
+
+QString CleanItemList(const QString &list)
+{
+    return CleanItemList(list, CountableItems());
+}
+
+QString CodeListNames(const QString &list, const QString &query, const QString &keyColumn, const QString &keyKind)
+{
+    if (list.isEmpty())
+        return {};
+    Recordset r = DBConn().query(query);
+    const int key = r.fieldIndex(keyColumn);
+    const bool numeric = keyKind == u"Num"_s;
+    QString out;
+    for (const QString &code : list.split(u',')) {
+        if (code.isEmpty())
+            continue;
+        QString name = code;
+        for (r.moveFirst(); key >= 0 && !r.eof(); r.moveNext()) {
+            const QVariant v = r.value(key);
+            const bool hit = numeric ? !v.isNull() && v.toDouble() == TextUtil::leadingNumber(code)
+                                     : Collation::equal(v.toString(), code);
+            if (hit) {
+                name = r.value(key + 1).toString();
+                break;
+            }
+        }
+        if (!out.isEmpty())
+            out += u',';
+        out += name;
+    }
+    return out;
+}
+
+void LoadTemplate(const QString &name, StatTemplateModel &model)
+{
+    if (name.isEmpty())
+        return;
+    model.columns = {};
+    const Dialect &d = DBConn().dialect();
+    Recordset r = DBConn().query(
+        u"Select Item_Value,Item_Remark From System_Setup Where Main_Item=? And Sub_Item=? And %1<>'' And %2<>''"_s
+            .arg(d.blank(u"Item_Value"_s), d.blank(u"Item_Remark"_s)),
+        {kMainItem, name});
+    QHash<QString, QString> byValue;
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        const QString value = r.text(u"Item_Value"_s);
+        if (!byValue.contains(value))
+            byValue.insert(value, r.text(u"Item_Remark"_s));
+    }
+    QStringList countable;
+    bool countableRead = false;
+    const auto clean = [&countable, &countableRead](const QString &list) {
+        if (!countableRead) {
+            countable = CountableItems();
+            countableRead = true;
+        }
+        return CleanItemList(list, countable);
+    };
+    for (int n = 0; n < StatTemplateModel::kColumns; ++n) {
+        const auto it = byValue.constFind(itemValueText(n));
+        if (it == byValue.cend())
+            continue;
+        try {
+            model.columns[size_t(n)] = ParseColumnDefinition(*it, clean);
+        } catch (const StatDefinitionError &) {
+            // a row this program never writes: the column loads empty, the others load
+            model.columns[size_t(n)] = StatColumn{};
+        }
+    }
+    const QString option = kOptionPrefix + name;
+    model.handGroup = GetSysSetup(option, kHandGroupOption, u"是"_s).toString() == u"是"_s;
+    model.minutes = TextUtil::numberText(TextUtil::leadingNumber(GetSysSetup(option, kMinutesOption, u"0"_s).toString()));
+}
+
+bool SaveTemplate(QWidget *parent, const QString &title, QString &name, const QString &oldName,
+                  const StatTemplateModel &model)
+{
+    name = trimBlanks(name);
+    if (name.isEmpty()) {
+        Messages::info(parent, u"模板名称不可以为空"_s, title);
+        return false;
+    }
+    if (hasQuote(name)) {
+        Messages::info(parent, u"模板名称不可以包含有引号"_s, title);
+        return false;
+    }
+    const QString fault = ValidateTemplate(model);
+    if (!fault.isEmpty()) {
+        Messages::info(parent, fault, title);
+        return false;
+    }
+    const bool renamed = !oldName.isEmpty() && name != oldName;
+    if (renamed
+        && !Messages::question(parent, u"该模板之前的名称为：%1,是否要更改该模板的名称？"_s.arg(oldName), title)) {
+        name = oldName;
+        return false;
+    }
+    if (!Messages::question(parent, u"是否要保存当前的设置"_s, title))
+        return false;
+    Database &db = DBConn();
+    try {
+        // a new spelling of the same name (case, trailing blanks) is the template's own rows
+        if (oldName.isEmpty() || (renamed && !Collation::equal(name, oldName))) {
+            const Recordset found = db.query(
+                u"Select ID From System_Setup Where Main_Item=? And %1=?"_s.arg(db.dialect().collated(u"Sub_Item"_s)),
+                {kMainItem, name});
+            if (!found.isEmpty()) {
+                Messages::info(parent, u"该模板名称已经存在，请改名后再保存"_s, title);
+                return false;
+            }
+        }
+        Transaction tx;
+        if (!oldName.isEmpty())
+            db.exec(u"Delete From System_Setup Where Main_Item=? And Sub_Item=?"_s, {kMainItem, oldName});
+        for (int n = 0; n < StatTemplateModel::kColumns; ++n) {
+            const QString definition = SerializeColumnDefinition(model.columns[size_t(n)]);
+            if (definition.isEmpty())
+                continue;
+            db.exec(u"Insert Into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) Values (?,?,?,?)"_s,
+                    {kMainItem, name, itemValueText(n), definition});
+        }
+        if (renamed)
+            db.exec(u"Delete From System_Setup Where Main_Item=?"_s, {kOptionPrefix + oldName});
+        SaveSysSetup(kOptionPrefix + name, kHandGroupOption, model.handGroup ? u"是"_s : u"否"_s);
+        SaveSysSetup(kOptionPrefix + name, kMinutesOption,
+                     TextUtil::numberText(TextUtil::leadingNumber(model.minutes)));
+        tx.commit();
+    } catch (const DbError &e) {
+        Messages::show(parent, u"未能完成保存操作,原因:\r\n"_s + e.text(), title, Messages::Critical);
+        return false;
+    }
+    Messages::info(parent, u"保存成功"_s, title);
+    return true;
+}
+
+} // namespace StatTemplate

@@ -1,0 +1,90 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <stdexcept>
+
+class QWidget;
+
+// One column of a clock-count statistics template, as the editor keeps it: nine texts.
+struct StatColumn {
+    QString name;        // empty: the column is left out
+    QString kind;        // "0" counting column, "1" formula column
+    QString items;       // ,001,007, or empty
+    QString clockKinds;  // ,1,2, or empty (all kinds)
+    QString clockRule;   // "X-Y" or "*X-Y" as typed, or empty
+    QString formula;
+    QString print;       // "1" printed, "0" not
+    QString guestKind;   // "0" all, "1" walk-in, "2" group
+    QString valueKind;   // "0" clocks, "1" receivable, "2" received
+    bool isFormula() const;
+};
+
+// A template: its 162 columns and its two options.
+struct StatTemplateModel {
+    static constexpr int kColumns = 162;
+    std::array<StatColumn, kColumns> columns;
+    bool handGroup = true;   // clocks counted apart per hand tag within one bill
+    QString minutes = QStringLiteral("0");   // the minutes box's text
+};
+
+// A definition string that cannot be read (no "/" after the name).
+class StatDefinitionError : public std::runtime_error {
+public:
+    explicit StatDefinitionError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+namespace StatTemplate {
+inline const QString kMainItem = QStringLiteral("技师钟数统计模板");
+inline const QString kOptionPrefix = QStringLiteral("技师钟数-");
+inline const QString kHandGroupOption = QStringLiteral("同一帐单有不同的手牌时分别计算头加钟");
+inline const QString kMinutesOption = QStringLiteral("项目每钟分钟数小于设置值不与其它项目一起计算头加钟");
+
+// the stored Item_Value of column n: "00".."09", "10".."161"
+QString itemValueText(int n);
+
+// The fields of a definition string as written: the layout letter, the name, then every further
+// field ("/" runs in front skipped); rest is what follows the print flag, unchanged (a formula).
+struct StatDefinitionFields {
+    QChar letter;
+    QString name;
+    QString print;
+    QString rest;
+    QStringList fields;   // the fields after the print flag (item layout: items, kinds, window, guest, value)
+};
+// Splits a definition string. Throws StatDefinitionError when no "/" follows the name.
+StatDefinitionFields SplitColumnDefinition(const QString &definition);
+
+// Reads a definition string into a column. The item list goes through clean when given (the
+// loading), unchanged otherwise (the statistics run). Throws StatDefinitionError.
+StatColumn ParseColumnDefinition(const QString &definition,
+                                 const std::function<QString(const QString &)> &clean = {});
+// the definition string of a column; empty for a column without a name
+QString SerializeColumnDefinition(const StatColumn &column);
+// the first fault's message, empty when the whole template may be stored
+QString ValidateTemplate(const StatTemplateModel &model);
+
+// the codes of the list that are countable items now (TCEnable set, no quote), in comma form
+QString CleanItemList(const QString &list);
+// the same against a list of countable codes read once
+QString CleanItemList(const QString &list, const QStringList &countable);
+// the countable item codes (one read)
+QStringList CountableItems();
+// the names of the codes of a list joined by ","; keyKind "Num" compares numerically
+QString CodeListNames(const QString &list, const QString &query, const QString &keyColumn, const QString &keyKind);
+
+// Fills the model from the stored rows and reads the two options (creating them when missing).
+// An empty name leaves the model as it is. Throws DbError.
+void LoadTemplate(const QString &name, StatTemplateModel &model);
+
+// The save of the editor: checks, questions and the one transaction. name is the name box's text
+// (trimmed here and handed back through it); oldName is the stored name ("" for a new template).
+// Messages carry title. Answers true when the template was stored.
+bool SaveTemplate(QWidget *parent, const QString &title, QString &name, const QString &oldName,
+                  const StatTemplateModel &model);
+}
