@@ -17,8 +17,7 @@ struct Row {
 };
 Recordset orderRows(const QList<Row> &rows)
 {
-    Recordset r = Recordset::fromColumns({u"SourceID"_s, u"EmpCode"_s, u"PriceID"_s, u"ItemNum"_s},
-                                         std::vector<ColumnData>(4));
+    Recordset r = Recordset::withFields({u"SourceID"_s, u"EmpCode"_s, u"PriceID"_s, u"ItemNum"_s});
     for (const Row &x : rows)
         r.appendRow({x.bill, x.emp, x.price, x.clocks});
     return r;
