@@ -1,0 +1,321 @@
+#include "techattendance/MonthGrid.h"
+
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/ProgressReport.h"
+#include "core/data/Staging.h"
+
+#include <QHash>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace MonthGrid {
+
+Fixed toFixed(const QVariant &v)
+{
+    return Fixed(std::llround(v.toDouble() * double(One)));
+}
+
+QString shortest(Fixed v)
+{
+    const bool negative = v < 0;
+    const Fixed a = negative ? -v : v;
+    QString text = QString::number(a / One);
+    Fixed frac = a % One;
+    if (frac) {
+        QString digits = u"%1"_s.arg(frac, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(u'0'))
+            digits.chop(1);
+        text += u'.' + digits;
+    }
+    return negative ? u'-' + text : text;
+}
+
+QString oneDecimal(Fixed v)
+{
+    const bool negative = v < 0;
+    const Fixed tenths = ((negative ? -v : v) + 500) / 1000;
+    const QString text = u"%1.%2"_s.arg(tenths / 10).arg(tenths % 10);
+    return negative && tenths ? u'-' + text : text;
+}
+
+QList<QDateTime> Period::days() const
+{
+    QList<QDateTime> out;
+    for (QDateTime d = start; d <= lastDay; d = d.addDays(1))
+        out << d;
+    return out;
+}
+
+std::optional<Period> ReportPeriod(const QString &monthText, int day, const QTime &time)
+{
+    bool yearOk = false, monthOk = false;
+    const int year = monthText.mid(0, 4).toInt(&yearOk);
+    const int month = monthText.mid(5, 2).toInt(&monthOk);
+    const QDate first(year, month, 1);
+    if (!yearOk || !monthOk || !first.isValid() || !time.isValid() || day < 1)
+        return std::nullopt;
+    Period p;
+    // a start day the month lacks is its last day
+    p.start = QDateTime(QDate(year, month, std::min(day, first.daysInMonth())), QTime(time.hour(), time.minute()));
+    // QDate::addMonths clamps to the end of a shorter month
+    p.lastDay = p.start.addMonths(1).addDays(-1);
+    return p;
+}
+
+void Cells::append(int dayOfMonth, const QString &text)
+{
+    QString &c = day[dayOfMonth];
+    c = c.isEmpty() ? text : c + kLine + text;
+}
+
+QString Cells::leaveTotal() const
+{
+    QString out;
+    if (leave > 0)
+        out = u"假"_s + oneDecimal(leave);
+    if (rest > 0)
+        out += kLine + u"休"_s + oneDecimal(rest);
+    return out;
+}
+
+void SpreadLeave(const LeaveRecord &r, const Period &period, const QString &birthday, bool markBirthdays, Cells &cells)
+{
+    if (!r.start.isValid() || !r.end.isValid())
+        return;
+    QDateTime cursor(r.start.date(), QTime(r.start.time().hour(), r.start.time().minute()));
+    if (cursor < period.start)
+        cursor = period.start;
+    const QDateTime endMidnight(r.end.date(), QTime(0, 0));
+    const bool endsBeforeNoon = r.end.time().toString(u"hh:mm"_s) < u"12:00"_s;
+    // the hours part of the length beyond its whole days
+    const qint64 lengthSecs = r.start.secsTo(r.end);
+    const qint64 hoursPart = (lengthSecs % 86400) / 3600;
+    const Fixed lengthShare = hoursPart > 4 ? One : One / 2;
+    const bool rest = r.kind.contains(u'休');
+    const bool leave = !rest && r.kind.contains(u'假');
+    Fixed count = 0;
+    do {
+        if (cursor > r.end)
+            break;
+        if (cursor == endMidnight && endsBeforeNoon)
+            break;
+        Fixed share = lengthShare;
+        if (r.days) {
+            const Fixed left = *r.days - count;
+            share = left > One ? One : left;
+        }
+        if (share <= 0)
+            break;
+        count += share;
+        if (r.days && count > *r.days)
+            break;
+        const int dom = cursor.date().day();
+        const bool birthdayHere = markBirthdays && !birthday.isEmpty() && cursor.toString(u"MM-dd"_s) == birthday;
+        const QString shareText = u'(' + shortest(share) + u')';
+        if (rest) {
+            const bool birth = markBirthdays && (birthdayHere || r.explain.contains(u"生日"_s));
+            cells.rest += share;
+            cells.append(dom, (birth ? u"生"_s : u"休"_s) + shareText);
+        } else if (!leave) {
+            cells.append(dom, r.kind);
+        } else if (birthdayHere) {
+            cells.append(dom, u"生"_s + shareText);
+        } else {
+            cells.leave += share;
+            cells.append(dom, (r.kind.contains(u'病') ? u"病"_s : u"假"_s) + shareText);
+        }
+        cursor = cursor.addDays(1);
+    } while (cursor <= period.lastDay);
+}
+
+int penaltyDay(const QDateTime &date, const Period &period)
+{
+    if (!date.isValid() || date < period.start)
+        return 0;
+    const qint64 index = period.start.secsTo(date) / 86400;
+    const QDateTime day = period.start.addDays(index);
+    // days of a clock change are not 86400 seconds long: settle on the day that holds the moment
+    for (QDateTime d = day.addDays(-1); d <= day.addDays(1); d = d.addDays(1))
+        if (d >= period.start && d <= period.lastDay && date >= d && date < d.addDays(1))
+            return d.date().day();
+    return 0;
+}
+
+QString penaltyText(const QString &reason, Fixed amount)
+{
+    return reason.left(8) + kLine + oneDecimal(amount);
+}
+
+void addPenalty(Cells &cells, const QDateTime &date, const QString &reason, Fixed amount, const Period &period)
+{
+    const int dom = penaltyDay(date, period);
+    if (!dom)
+        return;
+    cells.append(dom, penaltyText(reason, amount));
+    cells.leave += amount;
+}
+
+QString empName(const QString &code, const QString &name)
+{
+    return code.rightJustified(4, u' ') + kLine + name;
+}
+
+QString ownerSuffix(const State &state)
+{
+    if (state.mode == Leave)
+        return u"_H"_s;
+    return state.penaltyKind == 1 ? u"_R"_s : u"_P"_s;
+}
+
+namespace {
+
+struct Technician {
+    QString name;
+    QString birthday;   // "MM-dd"
+};
+
+QHash<QString, Technician> technicians()
+{
+    QHash<QString, Technician> out;
+    Recordset rs = DBConn().query(u"SELECT EmpCode,EmpName,BirthDay FROM Employee ORDER BY EmpCode"_s);
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString code = rs.text(u"EmpCode"_s);
+        if (out.contains(code))
+            continue;
+        const QDateTime birth = rs.value(u"BirthDay"_s).toDateTime();
+        out.insert(code, {rs.text(u"EmpName"_s), birth.isValid() ? birth.toString(u"MM-dd"_s) : QString()});
+    }
+    return out;
+}
+
+Recordset leaveRecords(const State &state, const Period &p)
+{
+    // every record overlapping the period, the end being the return when that came earlier
+    QString sql = u"SELECT EmpCode,EmpName,StartTime,EndTime,ReturnTime,Holiday_Days,KindType,ExPlain"
+                  " FROM PersonHoliday WHERE COALESCE(Status,0)=0 AND COALESCE(KindType,'') NOT LIKE ?"
+                  " AND StartTime<? AND (CASE WHEN ReturnTime<EndTime THEN ReturnTime ELSE EndTime END)>=?"_s;
+    if (state.inServiceOnly)
+        sql += u" AND EmpCode IN (SELECT EmpCode FROM Employee WHERE OutJobDate IS NULL)"_s;
+    sql += u" ORDER BY EmpCode,StartTime"_s;
+    return DBConn().query(sql, {u"%报停%"_s, p.lastDay.addDays(1), p.start});
+}
+
+Recordset penaltyRecords(const State &state, const Period &p)
+{
+    return DBConn().query(u"SELECT EmpCode,Penalty_Money,Penalty_Date,COALESCE(Penalty_Reason,'') AS Reason"
+                          " FROM Emp_Penalty WHERE Penalty_Date>=? AND Penalty_Date<? AND PenaltyType=?"
+                          " AND Affirm_ModiTime IS NOT NULL AND Cancel_ModiTime IS NULL"
+                          " ORDER BY EmpCode,Penalty_Date"_s,
+                          {QDateTime(p.start.date(), QTime(0, 0)), QDateTime(p.lastDay.date().addDays(1), QTime(0, 0)),
+                           state.penaltyKind == 1 ? 1 : 0});
+}
+
+} // namespace
+
+Check BuildMonthGrid(State &state, ProgressReport *progress, const std::function<void(const QString &)> &caption,
+                     int *rowsWritten)
+{
+    const QString monthText = state.monthText;
+    const QDate first = QDate::fromString(monthText.mid(0, 4) + u'-' + monthText.mid(5, 2) + u"-01"_s, u"yyyy-MM-dd"_s);
+    const std::optional<Period> period =
+        first.isValid() ? ReportPeriod(monthText, state.picker.date().day(), state.picker.time()) : std::nullopt;
+    if (!period) {
+        const QDate today = state.today.isValid() ? state.today : QDate::currentDate();
+        state.monthText = today.toString(u"yyyy-MM"_s);
+        return Refusal{kNoMonth, u"cboMonth"_s};
+    }
+    const Period &p = *period;
+    const QList<QDateTime> days = p.days();
+    const bool leaveGrid = state.mode == Leave;
+    auto setCaption = [&](const QString &text) {
+        if (caption)
+            caption(text);
+    };
+    ProgressScope scope(progress);
+    struct CaptionBack {
+        const std::function<void(const QString &)> &fn;
+        ~CaptionBack()
+        {
+            if (fn)
+                fn(QString());
+        }
+    } captionBack{caption};
+
+    const QHash<QString, Technician> list = technicians();
+    Staging staging(u"C_Mon_Report"_s, {{u"Depart_Name"_s, u"技师"_s}, {u"UserCode"_s, loginUser() + ownerSuffix(state)}});
+    Transaction tx;
+    staging.clear();
+    Recordset rs = leaveGrid ? leaveRecords(state, p) : penaltyRecords(state, p);
+    const int total = rs.recordCount();
+    if (total > 0)
+        scope.begin(total);
+
+    QString code;
+    QString rowName;
+    Cells cells;
+    int rows = 0;
+    auto save = [&] {
+        QVariantMap row{{u"EmpName"_s, empName(code, rowName)}, {u"StartDay"_s, p.start}, {u"EndDay"_s, p.lastDay}};
+        for (const QDateTime &d : days) {
+            const int dom = d.date().day();
+            row.insert(u"D%1"_s.arg(dom, 2, 10, QLatin1Char('0')), cells.day[dom]);
+        }
+        if (leaveGrid) {
+            if (cells.leave != 0 || cells.rest != 0)
+                row.insert(u"累计"_s, cells.leaveTotal());
+        } else {
+            row.insert(u"累计"_s, oneDecimal(cells.leave));
+        }
+        staging.insert(row);
+        ++rows;
+    };
+    bool open = false;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString recordCode = rs.text(u"EmpCode"_s);
+        if (!open || recordCode != code) {
+            if (open)
+                save();
+            open = true;
+            code = recordCode;
+            cells = Cells();
+            const auto tech = list.constFind(code);
+            if (leaveGrid) {
+                rowName = rs.text(u"EmpName"_s);
+                setCaption(u"正在处理"_s + code + u' ' + rowName + u"的请假记录，请稍候..."_s);
+            } else {
+                rowName = tech == list.constEnd() ? QString() : tech->name;
+                setCaption(u"正在处理"_s + code + u"的罚款/奖励记录，请稍候..."_s);
+            }
+        }
+        if (leaveGrid) {
+            const auto tech = list.constFind(code);
+            LeaveRecord r;
+            r.start = rs.value(u"StartTime"_s).toDateTime();
+            r.end = rs.value(u"EndTime"_s).toDateTime();
+            const QDateTime back = rs.value(u"ReturnTime"_s).toDateTime();
+            if (back.isValid() && back < r.end)
+                r.end = back;
+            if (!rs.isNull(u"Holiday_Days"_s))
+                r.days = toFixed(rs.value(u"Holiday_Days"_s));
+            r.kind = rs.text(u"KindType"_s);
+            r.explain = rs.text(u"ExPlain"_s);
+            SpreadLeave(r, p, tech == list.constEnd() ? QString() : tech->birthday, state.markBirthdays, cells);
+        } else {
+            addPenalty(cells, rs.value(u"Penalty_Date"_s).toDateTime(), rs.text(u"Reason"_s),
+                       toFixed(rs.value(u"Penalty_Money"_s)), p);
+        }
+        if (progress)
+            progress->step();
+    }
+    if (open)
+        save();
+    tx.commit();
+    if (rowsWritten)
+        *rowsWritten = rows;
+    return std::nullopt;
+}
+
+}
