@@ -88,8 +88,10 @@ void SpreadLeave(const LeaveRecord &r, const Period &period, const QString &birt
     QDateTime cursor(r.start.date(), QTime(r.start.time().hour(), r.start.time().minute()));
     if (cursor < period.start)
         cursor = period.start;
-    const QDateTime endMidnight(r.end.date(), QTime(0, 0));
-    const bool endsBeforeNoon = r.end.time().toString(u"hh:mm"_s) < u"12:00"_s;
+    // a return before the end stops the spread there; the share keeps the planned length
+    const QDateTime stop = r.back.isValid() && r.back < r.end ? r.back : r.end;
+    const QDateTime endMidnight(stop.date(), QTime(0, 0));
+    const bool endsBeforeNoon = stop.time().toString(u"hh:mm"_s) < u"12:00"_s;
     // the hours part of the length beyond its whole days
     const qint64 lengthSecs = r.start.secsTo(r.end);
     const qint64 hoursPart = (lengthSecs % 86400) / 3600;
@@ -98,7 +100,7 @@ void SpreadLeave(const LeaveRecord &r, const Period &period, const QString &birt
     const bool leave = !rest && r.kind.contains(u'假');
     Fixed count = 0;
     do {
-        if (cursor > r.end)
+        if (cursor > stop)
             break;
         if (cursor == endMidnight && endsBeforeNoon)
             break;
@@ -295,9 +297,7 @@ Check BuildMonthGrid(State &state, ProgressReport *progress, const std::function
             LeaveRecord r;
             r.start = rs.value(u"StartTime"_s).toDateTime();
             r.end = rs.value(u"EndTime"_s).toDateTime();
-            const QDateTime back = rs.value(u"ReturnTime"_s).toDateTime();
-            if (back.isValid() && back < r.end)
-                r.end = back;
+            r.back = rs.value(u"ReturnTime"_s).toDateTime();
             if (!rs.isNull(u"Holiday_Days"_s))
                 r.days = toFixed(rs.value(u"Holiday_Days"_s));
             r.kind = rs.text(u"KindType"_s);

@@ -50,7 +50,8 @@ struct Cells {
 };
 
 struct LeaveRecord {
-    QDateTime start, end;          // end: the planned end, or the return when earlier
+    QDateTime start, end;
+    QDateTime back;                // ReturnTime: the spread stops there when it is earlier than the end
     std::optional<Fixed> days;     // Holiday_Days
     QString kind;                  // KindType
     QString explain;
