@@ -197,7 +197,7 @@ Recordset leaveRecords(const State &state, const Period &p)
 {
     // every record overlapping the period, the end being the return when that came earlier
     QString sql = u"SELECT EmpCode,EmpName,StartTime,EndTime,ReturnTime,Holiday_Days,KindType,ExPlain"
-                  " FROM PersonHoliday WHERE COALESCE(Status,0)=0 AND COALESCE(KindType,'') NOT LIKE ?"
+                  " FROM PersonHoliday WHERE COALESCE(Status,0)=0 AND (KindType IS NULL OR KindType NOT LIKE ?)"
                   " AND StartTime<? AND (CASE WHEN ReturnTime<EndTime THEN ReturnTime ELSE EndTime END)>=?"_s;
     if (state.inServiceOnly)
         sql += u" AND EmpCode IN (SELECT EmpCode FROM Employee WHERE OutJobDate IS NULL)"_s;
@@ -207,7 +207,7 @@ Recordset leaveRecords(const State &state, const Period &p)
 
 Recordset penaltyRecords(const State &state, const Period &p)
 {
-    return DBConn().query(u"SELECT EmpCode,Penalty_Money,Penalty_Date,COALESCE(Penalty_Reason,'') AS Reason"
+    return DBConn().query(u"SELECT EmpCode,Penalty_Money,Penalty_Date,Penalty_Reason"
                           " FROM Emp_Penalty WHERE Penalty_Date>=? AND Penalty_Date<? AND PenaltyType=?"
                           " AND Affirm_ModiTime IS NOT NULL AND Cancel_ModiTime IS NULL"
                           " ORDER BY EmpCode,Penalty_Date"_s,
@@ -304,7 +304,7 @@ Check BuildMonthGrid(State &state, ProgressReport *progress, const std::function
             r.explain = rs.text(u"ExPlain"_s);
             SpreadLeave(r, p, tech == list.constEnd() ? QString() : tech->birthday, state.markBirthdays, cells);
         } else {
-            addPenalty(cells, rs.value(u"Penalty_Date"_s).toDateTime(), rs.text(u"Reason"_s),
+            addPenalty(cells, rs.value(u"Penalty_Date"_s).toDateTime(), rs.text(u"Penalty_Reason"_s),
                        toFixed(rs.value(u"Penalty_Money"_s)), p);
         }
         if (progress)
