@@ -16,20 +16,9 @@ Staging::Staging(const QString &table, const Keys &ownerKeys) : m_table(table), 
         checkedColumn(k.first);
 }
 
-// a column of the table named by letters (Chinese ones too, as C_Mon_Report's 累计), digits and "_"
-static bool isWordIdentifier(const QString &name)
-{
-    if (name.isEmpty() || name.size() > 128 || name.at(0).isDigit())
-        return false;
-    for (const QChar c : name)
-        if (!c.isLetterOrNumber() && c != u'_')
-            return false;
-    return true;
-}
-
 QString Staging::checkedColumn(const QString &column) const
 {
-    if (!isWordIdentifier(column) || !DBConn().columnExists(m_table, column))
+    if (!Database::isWordIdentifier(column) || !DBConn().columnExists(m_table, column))
         throw DbError(u"Invalid column name '%1' of %2."_s.arg(column, m_table));
     return column;
 }
