@@ -81,26 +81,37 @@ QString Cells::leaveTotal() const
     return out;
 }
 
+namespace {
+// a wall-clock moment in minutes, without time-zone lookups (the records' times are local texts)
+qint64 minutes(const QDateTime &t)
+{
+    return t.date().toJulianDay() * 1440 + t.time().hour() * 60 + t.time().minute();
+}
+constexpr qint64 kDay = 1440;
+}
+
 void SpreadLeave(const LeaveRecord &r, const Period &period, const QString &birthday, bool markBirthdays, Cells &cells)
 {
     if (!r.start.isValid() || !r.end.isValid())
         return;
-    QDateTime cursor(r.start.date(), QTime(r.start.time().hour(), r.start.time().minute()));
-    if (cursor < period.start)
-        cursor = period.start;
+    const qint64 start = minutes(r.start);   // seconds dropped
+    const qint64 periodStart = minutes(period.start);
+    const qint64 lastDay = minutes(period.lastDay);
+    qint64 cursor = std::max(start, periodStart);
     // a return before the end stops the spread there; the share keeps the planned length
-    const QDateTime stop = r.back.isValid() && r.back < r.end ? r.back : r.end;
-    const QDateTime endMidnight(stop.date(), QTime(0, 0));
-    const bool endsBeforeNoon = stop.time().toString(u"hh:mm"_s) < u"12:00"_s;
+    const QDateTime stopAt = r.back.isValid() && r.back < r.end ? r.back : r.end;
+    const qint64 endSecs = minutes(stopAt) * 60 + stopAt.time().second();
+    const qint64 endMidnight = stopAt.date().toJulianDay() * kDay;
+    const bool endsBeforeNoon = stopAt.time().hour() < 12;
     // the hours part of the length beyond its whole days
-    const qint64 lengthSecs = r.start.secsTo(r.end);
+    const qint64 lengthSecs = (minutes(r.end) - minutes(r.start)) * 60 + r.end.time().second() - r.start.time().second();
     const qint64 hoursPart = (lengthSecs % 86400) / 3600;
     const Fixed lengthShare = hoursPart > 4 ? One : One / 2;
     const bool rest = r.kind.contains(u'休');
     const bool leave = !rest && r.kind.contains(u'假');
     Fixed count = 0;
     do {
-        if (cursor > stop)
+        if (cursor * 60 > endSecs)
             break;
         if (cursor == endMidnight && endsBeforeNoon)
             break;
@@ -114,8 +125,9 @@ void SpreadLeave(const LeaveRecord &r, const Period &period, const QString &birt
         count += share;
         if (r.days && count > *r.days)
             break;
-        const int dom = cursor.date().day();
-        const bool birthdayHere = markBirthdays && !birthday.isEmpty() && cursor.toString(u"MM-dd"_s) == birthday;
+        const QDate date = QDate::fromJulianDay(cursor / kDay);
+        const int dom = date.day();
+        const bool birthdayHere = markBirthdays && !birthday.isEmpty() && date.toString(u"MM-dd"_s) == birthday;
         const QString shareText = u'(' + shortest(share) + u')';
         if (rest) {
             const bool birth = markBirthdays && (birthdayHere || r.explain.contains(u"生日"_s));
@@ -129,21 +141,22 @@ void SpreadLeave(const LeaveRecord &r, const Period &period, const QString &birt
             cells.leave += share;
             cells.append(dom, (r.kind.contains(u'病') ? u"病"_s : u"假"_s) + shareText);
         }
-        cursor = cursor.addDays(1);
-    } while (cursor <= period.lastDay);
+        cursor += kDay;
+    } while (cursor <= lastDay);
 }
 
 int penaltyDay(const QDateTime &date, const Period &period)
 {
-    if (!date.isValid() || date < period.start)
+    if (!date.isValid())
         return 0;
-    const qint64 index = period.start.secsTo(date) / 86400;
-    const QDateTime day = period.start.addDays(index);
-    // days of a clock change are not 86400 seconds long: settle on the day that holds the moment
-    for (QDateTime d = day.addDays(-1); d <= day.addDays(1); d = d.addDays(1))
-        if (d >= period.start && d <= period.lastDay && date >= d && date < d.addDays(1))
-            return d.date().day();
-    return 0;
+    const qint64 offset = minutes(date) * 60 + date.time().second() - minutes(period.start) * 60;
+    if (offset < 0)
+        return 0;
+    const qint64 index = offset / 86400;
+    const QDate day = period.start.date().addDays(index);
+    if (day > period.lastDay.date())
+        return 0;
+    return day.day();
 }
 
 QString penaltyText(const QString &reason, Fixed amount)
@@ -259,19 +272,23 @@ Check BuildMonthGrid(State &state, ProgressReport *progress, const std::function
     QString rowName;
     Cells cells;
     int rows = 0;
+    // every row writes the same columns: the days the period lacks and an unset total as Null
+    QStringList columns{u"EmpName"_s, u"StartDay"_s, u"EndDay"_s, u"累计"_s};
+    for (int d = 1; d <= 31; ++d)
+        columns << u"D%1"_s.arg(d, 2, 10, QLatin1Char('0'));
+    bool inPeriod[32] = {};
+    for (const QDateTime &d : days)
+        inPeriod[d.date().day()] = true;
+    Staging::Inserter inserter(staging, columns);
     auto save = [&] {
-        QVariantMap row{{u"EmpName"_s, empName(code, rowName)}, {u"StartDay"_s, p.start}, {u"EndDay"_s, p.lastDay}};
-        for (const QDateTime &d : days) {
-            const int dom = d.date().day();
-            row.insert(u"D%1"_s.arg(dom, 2, 10, QLatin1Char('0')), cells.day[dom]);
-        }
-        if (leaveGrid) {
-            if (cells.leave != 0 || cells.rest != 0)
-                row.insert(u"累计"_s, cells.leaveTotal());
-        } else {
-            row.insert(u"累计"_s, oneDecimal(cells.leave));
-        }
-        staging.insert(row);
+        QVariantList row{empName(code, rowName), p.start, p.lastDay};
+        if (leaveGrid)
+            row << (cells.leave != 0 || cells.rest != 0 ? QVariant(cells.leaveTotal()) : QVariant());
+        else
+            row << oneDecimal(cells.leave);
+        for (int d = 1; d <= 31; ++d)
+            row << (inPeriod[d] ? QVariant(cells.day[d]) : QVariant());
+        inserter.insert(row);
         ++rows;
     };
     bool open = false;
