@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -44,24 +45,34 @@ void addRecords(const QDate &month)
     tx.commit();
 }
 
+constexpr int Runs = 3;
+
+// the best of a few runs, each figure measured the same way
 double timeBuild(MonthGrid::State &s)
 {
-    const double t0 = BenchData::cpuSeconds();
     int rows = 0;
-    MonthGrid::BuildMonthGrid(s, nullptr, {}, &rows);
-    const double t = BenchData::cpuSeconds() - t0;
+    double t = 1e9;
+    for (int k = 0; k < Runs; ++k) {
+        const double t0 = BenchData::cpuSeconds();
+        MonthGrid::BuildMonthGrid(s, nullptr, {}, &rows);
+        t = std::min(t, BenchData::cpuSeconds() - t0);
+    }
     std::printf("%s: %d rows in %.3f s\n", s.mode == MonthGrid::Leave ? "leave grid" : "penalty grid", rows, t);
     return t;
 }
 
 double timeQuery(const QString &sql, const QVariantList &params)
 {
-    const double t0 = BenchData::cpuSeconds();
-    Recordset rs = DBConn().query(sql, params);
     int n = 0;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        n += rs.value(0).isNull() ? 0 : 1;
-    const double t = BenchData::cpuSeconds() - t0;
+    double t = 1e9;
+    for (int k = 0; k < Runs; ++k) {
+        const double t0 = BenchData::cpuSeconds();
+        Recordset rs = DBConn().query(sql, params);
+        n = 0;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            n += rs.value(0).isNull() ? 0 : 1;
+        t = std::min(t, BenchData::cpuSeconds() - t0);
+    }
     std::printf("  reference query: %d records in %.3f s\n", n, t);
     return t;
 }

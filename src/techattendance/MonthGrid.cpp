@@ -228,6 +228,20 @@ Recordset penaltyRecords(const State &state, const Period &p)
                            state.penaltyKind == 1 ? 1 : 0});
 }
 
+// a stored time as wall-clock time: read without the time zone, whose lookups cost more than the build
+QDateTime wallClock(const QVariant &v)
+{
+    if (v.typeId() != QMetaType::QString)
+        return v.toDateTime();
+    const QString t = v.toString();
+    const QDate d = QDate::fromString(t.left(10), u"yyyy-MM-dd"_s);
+    const QTime time = t.size() >= 19 ? QTime::fromString(t.mid(11, 8), u"hh:mm:ss"_s)
+                                      : (t.size() >= 16 ? QTime::fromString(t.mid(11, 5), u"hh:mm"_s) : QTime(0, 0));
+    if (!d.isValid() || !time.isValid())
+        return v.toDateTime();
+    return QDateTime(d, time, Qt::UTC);
+}
+
 } // namespace
 
 Check BuildMonthGrid(State &state, ProgressReport *progress, const std::function<void(const QString &)> &caption,
@@ -312,16 +326,16 @@ Check BuildMonthGrid(State &state, ProgressReport *progress, const std::function
         if (leaveGrid) {
             const auto tech = list.constFind(code);
             LeaveRecord r;
-            r.start = rs.value(u"StartTime"_s).toDateTime();
-            r.end = rs.value(u"EndTime"_s).toDateTime();
-            r.back = rs.value(u"ReturnTime"_s).toDateTime();
+            r.start = wallClock(rs.value(u"StartTime"_s));
+            r.end = wallClock(rs.value(u"EndTime"_s));
+            r.back = wallClock(rs.value(u"ReturnTime"_s));
             if (!rs.isNull(u"Holiday_Days"_s))
                 r.days = toFixed(rs.value(u"Holiday_Days"_s));
             r.kind = rs.text(u"KindType"_s);
             r.explain = rs.text(u"ExPlain"_s);
             SpreadLeave(r, p, tech == list.constEnd() ? QString() : tech->birthday, state.markBirthdays, cells);
         } else {
-            addPenalty(cells, rs.value(u"Penalty_Date"_s).toDateTime(), rs.text(u"Penalty_Reason"_s),
+            addPenalty(cells, wallClock(rs.value(u"Penalty_Date"_s)), rs.text(u"Penalty_Reason"_s),
                        toFixed(rs.value(u"Penalty_Money"_s)), p);
         }
         if (progress)

@@ -218,6 +218,19 @@ void TstRealWork::noMonth()
     QCOMPARE(Messages::shown().at(0).title, u"提示"_s);
     QCOMPARE(w->monthBox()->currentText(), u"2024-05"_s);
     QCOMPARE(TestDb::rows(u"select EmpName from C_Mon_Report"_s), QStringList{u"old"_s});
+
+    // a failing read: the database's text as a warning, the bar hidden, the rows whole
+    w->monthBox()->setEditText(u"2024年05月"_s);
+    DBConn().exec(u"drop table PersonHoliday"_s);
+    Messages::script({Messages::AnsOk});
+    clickTool(u"New"_s);
+    QCOMPARE(Messages::shown().size(), 2);
+    QCOMPARE(Messages::shown().at(1).icon, Messages::Warning);
+    QCOMPARE(Messages::shown().at(1).title, u"提示"_s);
+    QVERIFY(Messages::shown().at(1).text.contains(u"PersonHoliday"_s));
+    QVERIFY(!w->progressBar()->isVisible());
+    QCOMPARE(w->windowTitle(), u"技师考勤月汇总报表"_s);
+    QCOMPARE(TestDb::rows(u"select EmpName from C_Mon_Report"_s), QStringList{u"old"_s});
 }
 
 void TstRealWork::findTechnician()
