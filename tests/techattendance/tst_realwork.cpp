@@ -141,6 +141,12 @@ void TstRealWork::rewardsBuild()
     QCOMPARE(TestDb::rows(u"select UserCode from C_Mon_Report"_s), QStringList{u"op1_R"_s});
     QVERIFY(!w->progressBar()->isVisible());
     QCOMPARE(w->windowTitle(), u"技师奖励月汇总报表"_s);
+    // a month chosen: the caption names rewards, the rows stay those of the build
+    w->monthBox()->setFocus();
+    QTest::keyClick(w->monthBox(), Qt::Key_Down);
+    QTest::keyClick(w->monthBox(), Qt::Key_Down);
+    QCOMPARE(w->windowTitle(), u"奖励记录 2024年04月 按月汇总表"_s);
+    QCOMPARE(w->grid()->rowCount(), 1);
 }
 
 void TstRealWork::startFromSettings_data()
