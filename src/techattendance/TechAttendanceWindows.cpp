@@ -6,6 +6,7 @@
 #include "frmHoliday.h"
 #include "frmHoliday_Add.h"
 #include "frmQHoliday.h"
+#include "frmRealWork.h"
 
 #include "core/ui/Windows.h"
 
@@ -19,4 +20,5 @@ void registerTechAttendanceWindows()
     Windows::registerWindow(u"frmEMP_Penalty"_s, [] { return new frmEMP_Penalty; });
     Windows::registerWindow(u"frmEMP_Penalty_Add"_s, [] { return new frmEMP_Penalty_Add; });
     Windows::registerWindow(u"frmEMP_Penalty_Print"_s, [] { return new frmEMP_Penalty_Print; });
+    Windows::registerWindow(u"frmRealWork"_s, [] { return new frmRealWork; });
 }

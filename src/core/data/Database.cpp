@@ -545,6 +545,16 @@ bool Database::isPlainIdentifier(const QString &name)
     return re.match(name).hasMatch();
 }
 
+bool Database::isWordIdentifier(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 128 || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name)
+        if (!c.isLetterOrNumber() && c != u'_')
+            return false;
+    return true;
+}
+
 QStringList Database::tableColumns(const QString &table)
 {
     const QString k = table.toLower();

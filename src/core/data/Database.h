@@ -121,6 +121,8 @@ public:
 
     // guards names that come from data (templates, the parameter editor) before they enter SQL text
     static bool isPlainIdentifier(const QString &name);
+    // the same with any letters (a column as C_Mon_Report's 累计); for names also found in the schema
+    static bool isWordIdentifier(const QString &name);
 
     // the guard: on under ctest (SqlGuard::wanted) or when set; the reporter gets each finding
     using GuardReporter = std::function<void(const QString &finding, const Where &at)>;

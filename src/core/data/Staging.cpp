@@ -18,7 +18,7 @@ Staging::Staging(const QString &table, const Keys &ownerKeys) : m_table(table), 
 
 QString Staging::checkedColumn(const QString &column) const
 {
-    if (!Database::isPlainIdentifier(column) || !DBConn().columnExists(m_table, column))
+    if (!Database::isWordIdentifier(column) || !DBConn().columnExists(m_table, column))
         throw DbError(u"Invalid column name '%1' of %2."_s.arg(column, m_table));
     return column;
 }
@@ -77,6 +77,25 @@ void Staging::insert(const QVariantMap &values)
     }
     stamps(cols, marks, params, values.keys());
     DBConn().exec(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table, cols.join(u','), marks.join(u',')), params);
+}
+
+Staging::Inserter::Inserter(const Staging &staging, const QStringList &columns)
+{
+    QStringList cols, marks;
+    for (const QString &c : columns) {
+        cols << staging.checkedColumn(c);
+        marks << u"?"_s;
+    }
+    staging.stamps(cols, marks, m_extra, columns);
+    m_st = std::make_unique<PreparedStatement>(
+        DBConn(), u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(staging.m_table, cols.join(u','), marks.join(u',')));
+}
+
+Staging::Inserter::~Inserter() = default;
+
+void Staging::Inserter::insert(const QVariantList &values)
+{
+    m_st->run(values + m_extra);
 }
 
 int Staging::insertFrom(const QStringList &columns, const QString &selectSql, const QVariantList &params)

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/data/Recordset.h"
 
+#include <memory>
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -11,6 +13,8 @@
 // operator's code in UserCode unless other key columns are given (C_Mon_Report: Depart_Name and
 // UserCode; B_CrossTmp: Prof_Name, or VSum for the numeric code). A report run clears the owner's
 // rows, inserts its own stamped rows, reads them back and prints them with selectionFormula().
+class PreparedStatement;
+
 class Staging {
 public:
     using Keys = QList<QPair<QString, QVariant>>;
@@ -25,6 +29,19 @@ public:
     // inserts one row: the owner keys set, UserName (LoginUserName) and ModiTime (the server's time)
     // where the table has them and the row does not give them
     void insert(const QVariantMap &values);
+    // Many rows of the same columns through one prepared statement (run inside a Transaction):
+    // the owner keys and stamps as insert() adds them.
+    class Inserter {
+    public:
+        Inserter(const Staging &staging, const QStringList &columns);
+        ~Inserter();
+        Inserter(const Inserter &) = delete;
+        Inserter &operator=(const Inserter &) = delete;
+        void insert(const QVariantList &values);   // one value per column, in order
+    private:
+        std::unique_ptr<PreparedStatement> m_st;
+        QVariantList m_extra;
+    };
     // inserts the rows of a query in one statement: columns name the table's columns that the
     // select's result columns fill, in order (give every result column a name: the select becomes a
     // derived table); owner keys and stamps are added as above

@@ -298,7 +298,7 @@ void ReportEngine::run()
                 t = known;
         if (t.isEmpty())
             throw ReportError(u"The report does not read table %1"_s.arg(table));
-        if (!Database::isPlainIdentifier(field) || !db.columnExists(t, field))
+        if (!Database::isWordIdentifier(field) || !db.columnExists(t, field))
             throw ReportError(u"The field name is not known here: {%1.%2}"_s.arg(table, field));
         return {t + u'.' + field, {}, true};
     };

@@ -1,0 +1,113 @@
+// Times the monthly day grid over the busy demo month (a copy, with a month of leave and a few
+// thousand audited penalties and rewards added): each build beside one query reading the same records.
+#include "BenchData.h"
+#include "BenchResult.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "techattendance/MonthGrid.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// leave records and penalties for every technician of the month, where the demo has few
+void addRecords(const QDate &month)
+{
+    Database &db = DBConn();
+    Transaction tx;
+    Recordset techs = db.query(u"SELECT EmpCode,EmpName FROM Employee ORDER BY EmpCode"_s);
+    const QStringList kinds{u"休息"_s, u"事假"_s, u"病假"_s, u"旷工"_s};
+    const QStringList reasons{u"仪容不整"_s, u"上班时间玩手机被发现"_s, u"迟到"_s, u"顾客表扬"_s};
+    PreparedStatement leave(db, u"INSERT INTO PersonHoliday (EmpCode,EmpName,KindType,StartTime,EndTime,Holiday_Days)"
+                                " VALUES (?,?,?,?,?,?)"_s);
+    PreparedStatement penalty(db, u"INSERT INTO Emp_Penalty (EmpCode,PenaltyType,Penalty_Reason,Penalty_Money,"
+                                  "Penalty_Date,Affirm_ModiTime) VALUES (?,?,?,?,?,?)"_s);
+    int k = 0;
+    for (techs.moveFirst(); !techs.eof(); techs.moveNext(), ++k) {
+        const QString code = techs.text(u"EmpCode"_s);
+        for (int r = 0; r < 4; ++r) {
+            const QDateTime from(month.addDays((k * 7 + r * 8) % 27), QTime(9 + r, 0));
+            leave.run({code, techs.text(u"EmpName"_s), kinds.at((k + r) % 4), from, from.addSecs(86400 + 3600 * (k % 9)),
+                       r % 2 ? QVariant(1.5) : QVariant()});
+        }
+        for (int p = 0; p < 24; ++p) {
+            const QDateTime at(month.addDays((k + p * 3) % 28), QTime(10 + p % 12, 0));
+            penalty.run({code, p % 3 == 0 ? 1 : 0, reasons.at(p % 4), 5 + p % 20, at, at});
+        }
+    }
+    tx.commit();
+}
+
+constexpr int Runs = 3;
+
+// the best of a few runs, each figure measured the same way
+double timeBuild(MonthGrid::State &s)
+{
+    int rows = 0;
+    double t = 1e9;
+    for (int k = 0; k < Runs; ++k) {
+        const double t0 = BenchData::cpuSeconds();
+        MonthGrid::BuildMonthGrid(s, nullptr, {}, &rows);
+        t = std::min(t, BenchData::cpuSeconds() - t0);
+    }
+    std::printf("%s: %d rows in %.3f s\n", s.mode == MonthGrid::Leave ? "leave grid" : "penalty grid", rows, t);
+    return t;
+}
+
+double timeQuery(const QString &sql, const QVariantList &params)
+{
+    int n = 0;
+    double t = 1e9;
+    for (int k = 0; k < Runs; ++k) {
+        const double t0 = BenchData::cpuSeconds();
+        Recordset rs = DBConn().query(sql, params);
+        n = 0;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            n += rs.value(0).isNull() ? 0 : 1;
+        t = std::min(t, BenchData::cpuSeconds() - t0);
+    }
+    std::printf("  reference query: %d records in %.3f s\n", n, t);
+    return t;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"month.db"_s);
+    QFile::copy(BenchData::busyMonth(), path);
+    DBConn().openSqlite(path);
+    g().LoginUserCode = u"bench"_s;
+    const QDate month(2025, 3, 1);
+    addRecords(month);
+
+    MonthGrid::State s;
+    s.monthText = u"2025年03月"_s;
+    s.picker = QDateTime(QDate(2000, 1, 2), QTime(9, 0));
+    const MonthGrid::Period p = *MonthGrid::ReportPeriod(s.monthText, 2, QTime(9, 0));
+
+    const double leave = timeBuild(s);
+    const double leaveRef = timeQuery(u"SELECT * FROM PersonHoliday WHERE COALESCE(Status,0)=0 AND StartTime<? AND EndTime>=?"
+                                      " ORDER BY EmpCode,StartTime"_s,
+                                      {p.lastDay.addDays(1), p.start});
+    benchResult("monthgrid_leave", leave, leaveRef > 0 ? leave / leaveRef : 0.0, 3.0);
+
+    s.mode = MonthGrid::Penalty;
+    const double penalty = timeBuild(s);
+    const double penaltyRef = timeQuery(u"SELECT EmpCode,Penalty_Money,Penalty_Date,Penalty_Reason FROM Emp_Penalty"
+                                        " WHERE Penalty_Date>=? AND Penalty_Date<? AND PenaltyType=0 AND Affirm_ModiTime"
+                                        " IS NOT NULL AND Cancel_ModiTime IS NULL ORDER BY EmpCode,Penalty_Date"_s,
+                                        {QDateTime(p.start.date(), QTime(0, 0)), QDateTime(p.lastDay.date().addDays(1), QTime(0, 0))});
+    benchResult("monthgrid_penalty", penalty, penaltyRef > 0 ? penalty / penaltyRef : 0.0, 3.0);
+    DBConn().close();
+    return 0;
+}
