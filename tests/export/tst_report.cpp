@@ -76,9 +76,7 @@ private:
 
 void TstReport::initTestCase()
 {
-    const QByteArray src = qgetenv("BACKOFFICE_SOURCE_DIR");
-    QVERIFY(!src.isEmpty());
-    ReportEngine::setReportFolder(QDir(QString::fromLocal8Bit(src)).filePath(u"report"_s));
+    TestDb::useSourceReports();
 }
 
 void TstReport::init()

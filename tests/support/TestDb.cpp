@@ -2,10 +2,12 @@
 #include "TestDb.h"
 
 #include "core/data/BaseSchema.h"
+#include "core/report/ReportEngine.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -52,4 +54,11 @@ QStringList TestDb::rows(const QString &sql, const QVariantList &params)
         out << v.join(u' ');
     }
     return out;
+}
+
+void TestDb::useSourceReports()
+{
+    const QString src = qEnvironmentVariable("BACKOFFICE_SOURCE_DIR");
+    QVERIFY2(!src.isEmpty(), "BACKOFFICE_SOURCE_DIR is not set");
+    ReportEngine::setReportFolder(QDir(src).filePath(u"report"_s));
 }

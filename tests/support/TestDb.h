@@ -18,6 +18,8 @@ public:
     static QStringList rows(const QString &sql, const QVariantList &params = {});
     // statements SQL Server would refuse fail the running test at the caller's line
     static void installGuardReporter();
+    // report templates from the source tree's report folder
+    static void useSourceReports();
 
 private:
     QTemporaryDir m_dir;

@@ -29,7 +29,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         registerTechAttendanceWindows();
-        ReportEngine::setReportFolder(QDir(QString::fromLocal8Bit(qgetenv("BACKOFFICE_SOURCE_DIR"))).filePath(u"report"_s));
+        TestDb::useSourceReports();
     }
     void init();
     void cleanup();

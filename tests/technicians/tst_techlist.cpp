@@ -61,7 +61,7 @@ private:
 void TstTechList::initTestCase()
 {
     registerTechnicianWindows();
-    ReportEngine::setReportFolder(QDir(qEnvironmentVariable("BACKOFFICE_SOURCE_DIR")).filePath(u"report"_s));
+    TestDb::useSourceReports();
 }
 
 void TstTechList::init()
