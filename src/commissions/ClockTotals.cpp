@@ -106,8 +106,8 @@ void ApplyRuleUpgrades(ProgressReport *progress)
     Database &db = DBConn();
     ProgressScope scope(progress);
     QHash<QString, int> memberRule;   // the first member row of each technician
-    for (Recordset m = db.query(u"select EmpCode, SourceID from EmpGongZi_PriceTC where COALESCE(EmpCode,'')<>'' "
-                                "order by EmpCode, ID"_s);
+    for (Recordset m = db.query(db.dialect().blanks(u"select EmpCode, SourceID from EmpGongZi_PriceTC "
+                                                    "where COALESCE(EmpCode,'')<>'' order by EmpCode, ID"_s));
          !m.eof(); m.moveNext())
         if (!memberRule.contains(m.text(u"EmpCode"_s)))
             memberRule.insert(m.text(u"EmpCode"_s), m.value(u"SourceID"_s).isNull() ? 0 : m.value(u"SourceID"_s).toInt());

@@ -38,10 +38,13 @@ void frmEmp_SZS_Set::seedClockWeights()
     const QString items = u"from Prices P where COALESCE(P.TcEnable,0)<>0 and COALESCE(P.PriceID,'')<>'' "
                           "and COALESCE(P.PriceName,'')<>''"_s;
     Transaction tx;
-    db.exec(u"update Emp_ShangZhongShu_Set set PriceName=(select min(P.PriceName) "_s + items
+    db.exec(db.dialect().blanks(u"update Emp_ShangZhongShu_Set set PriceName=(select min(P.PriceName) "_s + items
                 + u" and P.PriceID=Emp_ShangZhongShu_Set.PriceID) where exists (select 1 "_s + items
-                + u" and P.PriceID=Emp_ShangZhongShu_Set.PriceID and P.PriceName<>COALESCE(Emp_ShangZhongShu_Set.PriceName,''))"_s);
-    db.exec(u"insert into Emp_ShangZhongShu_Set (PriceID, PriceName, CalNum) select P.PriceID, P.PriceName, 1 "_s + items
-            + u" and not exists (select 1 from Emp_ShangZhongShu_Set S where S.PriceID=P.PriceID) order by P.PriceID"_s);
+                + u" and P.PriceID=Emp_ShangZhongShu_Set.PriceID and P.PriceName<>COALESCE(Emp_ShangZhongShu_Set.PriceName,''))"_s));
+    db.exec(db.dialect().blanks(u"insert into Emp_ShangZhongShu_Set (PriceID, PriceName, CalNum) select P.PriceID, "
+                                "P.PriceName, 1 "_s
+                                + items
+                                + u" and not exists (select 1 from Emp_ShangZhongShu_Set S where S.PriceID=P.PriceID) "
+                                  "order by P.PriceID"_s));
     tx.commit();
 }
