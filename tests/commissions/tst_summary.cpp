@@ -236,9 +236,11 @@ void TstSummary::itemChoiceAndEmptyScope()
     QCOMPARE(Messages::lastText(), u"请选择任一子表或所有子表汇总后才可以选择项目筛选!"_s);
     QVERIFY(!w->itemChoiceBox()->isChecked());
     clickNode(2);   // S2, never summarised
+    DBConn().exec(u"insert into EmpBillSum (UserCode, EmpCode) values ('007', 'old')"_s);
     Messages::clear();
     w->toolButton(u"PrintItem"_s)->click();
     QCOMPARE(Messages::lastText(), u"没有找到数据"_s);
+    QVERIFY(staged().isEmpty());
     QVERIFY(m_titles.isEmpty());
 
     clickNode(1);
