@@ -36,6 +36,7 @@ private Q_SLOTS:
     void editsFollowTheRate();
     void printItemStaging();
     void itemChoiceAndEmptyScope();
+    void printTableAndOpening();
     void templatesRender_data();
     void templatesRender();
 
@@ -263,6 +264,18 @@ void TstSummary::itemChoiceAndEmptyScope()
     clickNode(0);
     QVERIFY(!w->itemChoiceBox()->isChecked());
     QVERIFY(!w->itemPanel()->isVisible());
+}
+
+void TstSummary::printTableAndOpening()
+{
+    QString header;
+    setGridPreviewHook([&](const QList<PrintPage> &, const GridPrintSettings &s) { header = s.header; });
+    open();
+    w->toolButton(u"PrintTable"_s)->click();
+    QCOMPARE(header, u"五月 技师提成汇总表"_s);
+    // the sheet window's key opens it by name
+    QVERIFY(open<frmEmpGongZi_Sum>(u"frmEmpGongZi_Sum"_s));
+    QVERIFY(open<QWidget>(u"frmEmp_SZS_List"_s));
 }
 
 void TstSummary::templatesRender_data()
