@@ -2,10 +2,16 @@
 // node click (load, filter, sums), a later click and the filter button, beside the bare load of the
 // same rows into a recordset. Then the commission run of the busy demo month (by opening time with
 // the repeat-clock option off and on, and by checkout time), each beside the bare loop that reads
-// the same selection and inserts as many rows with one prepared insert in one transaction.
+// the same selection and inserts as many rows with one prepared insert in one transaction. Then the
+// clock-total count and its undo of the month sub-table's computed rows, each beside the one grouped
+// query of the count's quantities per technician and item. Then the commission summary of the month
+// sub-table and of its sheet, and the item print's staging over every technician, each beside the
+// one grouped query of the same figures.
 #include "BenchData.h"
 #include "BenchResult.h"
+#include "commissions/ClockTotals.h"
 #include "commissions/CommissionRun.h"
+#include "commissions/CommissionSummary.h"
 #include "commissions/Rules.h"
 #include "commissions/CommissionsWindows.h"
 #include "commissions/frmEmpGongZi_List.h"
@@ -23,6 +29,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <cstdio>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -139,6 +146,70 @@ bool monthRuns()
         std::printf("%s: run %.0f ms (%d rows written), bare loop %.0f ms\n", k.name, runMs, written, bareMs);
         benchResult(k.name, runMs / 1000, runMs / bareMs, 3);
         ok = ok && runMs < 2000 && runMs < 3 * bareMs;
+    }
+    // the clock totals of the month's computed rows (those of the last run)
+    {
+        const int sheet = db.scalar(u"select SourceID from EmpGongZi_Bills where ID=?"_s, {sub}).toInt();
+        QElapsedTimer t;
+        t.start();
+        Recordset grouped = db.query(u"select sum(ChangeItemNum) as ItemNum, EmpCode, PriceName from EmpGongZi_OrderList "
+                                     "where SourceID=? group by EmpCode, PriceName order by EmpCode"_s,
+                                     {sub});
+        const double refMs = ms(t);
+        t.restart();
+        Commission::CountSubTableClocks(sheet, sub, nullptr);
+        const double countMs = ms(t);
+        const int counted = db.scalar(u"select count(*) from Emp_ShangZhongShu_List where Sub_SourceID=?"_s, {sub}).toInt();
+        t.restart();
+        Commission::UndoSubTableClocks(sub, nullptr);
+        const double undoMs = ms(t);
+        std::printf("clock totals: count %.0f ms (%d technicians), undo %.0f ms, grouped query %.0f ms (%d groups)\n",
+                    countMs, counted, undoMs, refMs, grouped.recordCount());
+        const double ref = std::max(refMs, 1.0);
+        benchResult("commissions_clock_count", countMs / 1000, countMs / ref, 3);
+        benchResult("commissions_clock_undo", undoMs / 1000, undoMs / ref, 3);
+        ok = ok && countMs < 2000 && undoMs < 2000 && countMs < 3 * ref && undoMs < 3 * ref;
+    }
+    // the commission summary of the month sub-table, of its sheet, and the item print's staging
+    {
+        const int sheet = db.scalar(u"select SourceID from EmpGongZi_Bills where ID=?"_s, {sub}).toInt();
+        struct Timed {
+            const char *name;
+            std::function<void()> run;
+            QString reference;
+            QVariantList params;
+        };
+        Commission::SummaryPrintScope scope;
+        scope.sheetId = sheet;
+        scope.subTableId = sub;
+        const Timed cases[] = {
+            {"commissions_summary_subtable", [&] { Commission::BuildCommissionSummary(sheet, sub, nullptr); },
+             u"select EmpCode, EmpName, PriceName, EmpSumPrice, sum(ChangeItemNum), sum(EmpSumMoney) "
+             "from EmpGongZi_OrderList where SourceID=? group by EmpCode, EmpName, PriceName, EmpSumPrice"_s,
+             {sub}},
+            {"commissions_summary_sheet", [&] { Commission::BuildCommissionSummary(sheet, 0, nullptr); },
+             u"select EmpCode, EmpName, ItemName, ItemPrice, sum(ItemNum), sum(ItemMoney) from EmpGongZi_Sum "
+             "where Bill_SourceID=? and Sub_SourceID is not null group by EmpCode, EmpName, ItemName, ItemPrice"_s,
+             {sheet}},
+            {"commissions_summary_print_items",
+             [&] { Commission::StageSummaryPrint(Commission::SummaryPrint::Items, scope, nullptr); },
+             u"select sum(ItemMoney), sum(ItemNum), EmpCode, EmpName, ItemName, ItemPrice from EmpGongZi_Sum "
+             "where Bill_SourceID=? and Sub_SourceID=? group by EmpCode, EmpName, ItemName, ItemPrice "
+             "order by EmpCode, EmpName"_s,
+             {sheet, sub}},
+        };
+        for (const Timed &c : cases) {
+            QElapsedTimer t;
+            t.start();
+            c.run();
+            const double runMs = ms(t);
+            t.restart();
+            const int groups = db.query(c.reference, c.params).recordCount();
+            const double refMs = std::max(ms(t), 1.0);
+            std::printf("%s: %.0f ms, grouped query %.0f ms (%d groups)\n", c.name, runMs, refMs, groups);
+            benchResult(c.name, runMs / 1000, runMs / refMs, 3);
+            ok = ok && runMs < 2000 && runMs < 3 * refMs;
+        }
     }
     db.close();
     return ok;

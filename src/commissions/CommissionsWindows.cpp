@@ -7,7 +7,11 @@
 #include "frmEmpGongZi_PriceTC_List.h"
 #include "frmEmpGongZi_PriceTC_NSet.h"
 #include "frmEmpGongZi_TCADD.h"
+#include "frmEmpGongZi_Sum.h"
 #include "frmEmpGongZi_TCEdit.h"
+#include "frmEmp_SZS.h"
+#include "frmEmp_SZS_List.h"
+#include "frmEmp_SZS_Set.h"
 
 #include "core/ui/Windows.h"
 
@@ -23,4 +27,8 @@ void registerCommissionsWindows()
     Windows::registerWindow(u"frmEmpGongZi_PriceTC_NSet"_s, [] { return new frmEmpGongZi_PriceTC_NSet; });
     Windows::registerWindow(u"frmEmpGongZi_TCADD"_s, [] { return new frmEmpGongZi_TCADD; });
     Windows::registerWindow(u"frmEmpGongZi_TCEdit"_s, [] { return new frmEmpGongZi_TCEdit; });
+    Windows::registerWindow(u"frmEmpGongZi_Sum"_s, [] { return new frmEmpGongZi_Sum; });
+    Windows::registerWindow(u"frmEmp_SZS"_s, [] { return new frmEmp_SZS; });
+    Windows::registerWindow(u"frmEmp_SZS_List"_s, [] { return new frmEmp_SZS_List; });
+    Windows::registerWindow(u"frmEmp_SZS_Set"_s, [] { return new frmEmp_SZS_Set; });
 }

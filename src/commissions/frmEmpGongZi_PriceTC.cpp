@@ -12,7 +12,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kName = u"规则名称"_s;
+const QString kRuleName = u"规则名称"_s;
 const QString kTarget = u"升级后规则名"_s;
 const QString kThreshold = u"升级应达到钟数"_s;
 }
@@ -25,7 +25,7 @@ frmEmpGongZi_PriceTC::frmEmpGongZi_PriceTC(QWidget *parent) : FunctionWindow(u"�
     m_grid->setCaption(u"技师提成规则"_s);
     m_grid->setColumns({
         GridColumn(u"ID"_s, u"ID"_s).locked(),
-        GridColumn(kName, u"ItemName"_s),
+        GridColumn(kRuleName, u"ItemName"_s),
         GridColumn(kTarget, u"AutoUp_TargetID"_s).dropDown().showNullAs(u"(无升级)"_s),
         GridColumn(kThreshold, u"AutoUp_Num"_s),
         GridColumn(u"项目提成设置"_s).locked().onButton([this] { openRates(); }),
@@ -78,7 +78,7 @@ void frmEmpGongZi_PriceTC::refillTargets()
 void frmEmpGongZi_PriceTC::beforeCellUpdate(GridCellUpdate &e)
 {
     const QVariant id = m_grid->value(u"ID"_s);
-    if (e.caption == kName) {
+    if (e.caption == kRuleName) {
         if (e.newValue.toString().trimmed().isEmpty()) {
             info(u"规则名称不可以为空"_s);
             e.cancel = true;

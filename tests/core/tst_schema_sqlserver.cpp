@@ -136,7 +136,7 @@ void TstSchemaSqlServer::numbering()
         else
             numbers << s.number;
     }
-    QCOMPARE(numbers.size(), 227);
+    QCOMPARE(numbers.size(), 228);   // the last: the summary rows' department
     for (int k = 0; k < numbers.size(); ++k)
         QCOMPARE(numbers.at(k), k + 1);
     QCOMPARE(migrateAfter, 17);

@@ -285,6 +285,8 @@ QList<Step> makeSteps()
         .add("CardTypes", "MPhoneCard bit")
         .add("RptAllSum", mRange(81, 161).toLatin1().constData());
     defaults(b, 81, 161);
+    // the summary rows' department, bound by the commission summary window
+    b.add("EmpGongZi_Sum", "Depart_Name varchar(30)");
     return b.steps;
 }
 

@@ -1,0 +1,185 @@
+#include "CommissionSummary.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Money.h"
+#include "core/data/ProgressReport.h"
+#include "core/data/ServerTime.h"
+#include "core/data/Staging.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace Commission {
+
+namespace {
+// the technician's department, empty when none
+const QString SummaryDepart = u"COALESCE((select min(E.Depart_Name) from Employee E where E.EmpCode=%1),'')"_s;
+}
+
+int BuildCommissionSummary(int sheetId, int subTableId, ProgressReport *progress)
+{
+    Database &db = DBConn();
+    const Dialect &d = db.dialect();
+    const QString time = GetServerTime();
+    ProgressScope scope(progress);
+    scope.begin(1);
+    Transaction tx;
+    int written = 0;
+    if (subTableId != 0) {
+        db.exec(u"delete from EmpGongZi_Sum where Bill_SourceID=? and Sub_SourceID=?"_s, {sheetId, subTableId});
+        written = db.exec(
+            u"insert into EmpGongZi_Sum (Bill_SourceID, Sub_SourceID, EmpCode, EmpName, ItemName, ItemNum, ItemPrice, "
+            "ItemMoney, Depart_Name, UserCode, ModiTime) select ?, ?, O.EmpCode, O.EmpName, O.PriceName, "
+            "sum(O.ChangeItemNum), case when "_s
+                + d.moneyRound(u"sum(O.EmpSumMoney)"_s) + u"="_s + d.moneyRound(u"sum(O.ChangeItemNum)*O.EmpSumPrice"_s)
+                + u" then O.EmpSumPrice else null end, sum(O.EmpSumMoney), "_s + SummaryDepart.arg(u"O.EmpCode"_s)
+                + u", ?, ? from EmpGongZi_OrderList O where O.SourceID=? "
+                  "group by O.EmpCode, O.EmpName, O.PriceName, O.EmpSumPrice"_s,
+            {sheetId, subTableId, g().LoginUserCode, time, subTableId});
+    } else {
+        db.exec(u"delete from EmpGongZi_Sum where Bill_SourceID=? and Sub_SourceID is null"_s, {sheetId});
+        written = db.exec(u"insert into EmpGongZi_Sum (Bill_SourceID, EmpCode, EmpName, ItemName, ItemNum, ItemPrice, "
+                          "ItemMoney, Depart_Name, UserCode, ModiTime) select ?, S.EmpCode, S.EmpName, S.ItemName, "
+                          "sum(S.ItemNum), S.ItemPrice, sum(S.ItemMoney), "_s
+                              + SummaryDepart.arg(u"S.EmpCode"_s)
+                              + u", ?, ? from EmpGongZi_Sum S where S.Bill_SourceID=? and S.Sub_SourceID is not null "
+                                "group by S.EmpCode, S.EmpName, S.ItemName, S.ItemPrice"_s,
+                          {sheetId, g().LoginUserCode, time, sheetId});
+    }
+    tx.commit();
+    scope.step();
+    return written;
+}
+
+QString summaryCondition(const SummaryPrintScope &s, QVariantList &params)
+{
+    QString c = u" where Bill_SourceID=?"_s;
+    params << s.sheetId;
+    if (s.subTableId != 0) {
+        c += u" and Sub_SourceID=?"_s;
+        params << s.subTableId;
+    } else {
+        c += u" and Sub_SourceID is null"_s;
+    }
+    const std::pair<QString, const QString *> boxes[] = {
+        {u"EmpCode"_s, &s.emp}, {u"ItemName"_s, &s.item}, {u"Depart_Name"_s, &s.depart}};
+    for (const auto &[column, text] : boxes)
+        if (!text->isEmpty()) {
+            c += u" and "_s + column + u"=?"_s;
+            params << *text;
+        }
+    return c;
+}
+
+QString BuildPrintItemCond(const SummaryPrintScope &s, QVariantList &params)
+{
+    if (!s.itemChoice || s.chosenItems.isEmpty())
+        return QString();
+    QStringList parts;
+    for (const QString &item : s.chosenItems) {
+        parts << u" ItemName=?"_s;
+        params << item;
+    }
+    return u" and ("_s + parts.join(u" Or "_s) + u")"_s;
+}
+
+int StageSummaryPrint(SummaryPrint kind, const SummaryPrintScope &s, ProgressReport *progress)
+{
+    Database &db = DBConn();
+    Staging staging(u"EmpBillSum"_s);
+    staging.clear();
+    QVariantList params;
+    const QString where = summaryCondition(s, params) + BuildPrintItemCond(s, params);
+    QString sql;
+    switch (kind) {
+    case SummaryPrint::Items:
+        sql = u"select sum(ItemMoney) as ItemMoney, sum(ItemNum) as ItemNum, EmpCode, EmpName, ItemName, ItemPrice "
+              "from EmpGongZi_Sum"_s
+              + where + u" group by EmpCode, EmpName, ItemName, ItemPrice order by EmpCode, EmpName"_s;
+        break;
+    case SummaryPrint::Clocks:
+        sql = u"select sum(ItemMoney) as ItemMoney, sum(ItemNum) as ItemNum, EmpCode, EmpName, ItemName "
+              "from EmpGongZi_Sum"_s
+              + where + u" group by EmpCode, EmpName, ItemName order by EmpCode, EmpName"_s;
+        break;
+    case SummaryPrint::ByItem:
+        sql = u"select sum(ItemMoney) as ItemMoney, sum(ItemNum) as ItemNum, ItemName from EmpGongZi_Sum"_s + where
+              + u" group by ItemName order by ItemName"_s;
+        break;
+    }
+    Recordset rows = db.query(sql, params);
+    const int n = rows.recordCount();
+    if (n == 0)
+        return 0;
+    ProgressScope scope(progress);
+    scope.begin(n);
+    const int cMoney = rows.fieldIndex(u"ItemMoney"_s), cNum = rows.fieldIndex(u"ItemNum"_s),
+              cItem = rows.fieldIndex(u"ItemName"_s);
+    const QString time = GetServerTime();
+    int staged = 0;
+    Transaction tx;
+    if (kind == SummaryPrint::ByItem) {
+        Staging::Inserter ins(staging, {u"BillCodes"_s, u"ItemNames"_s, u"EmpCode"_s, u"EmpName"_s, u"ItemNum"_s,
+                                        u"EmpSumMoney"_s, u"ModiTime"_s});
+        for (int r = 0; r < n; ++r, ++staged) {
+            ins.insert({QString(), rows.valueAt(r, cItem), QString(), QString(),
+                        Money::fromVariant(rows.valueAt(r, cNum)).toVariant(),
+                        Money::fromVariant(rows.valueAt(r, cMoney)).toVariant(), time});
+            scope.step();
+        }
+        tx.commit();
+        return staged;
+    }
+    // the first weight row of each item name
+    QHash<QString, QVariant> weights;
+    for (Recordset w = db.query(u"select PriceName, CalNum from Emp_ShangZhongShu_Set order by ID"_s); !w.eof(); w.moveNext())
+        if (!weights.contains(w.text(u"PriceName"_s)))
+            weights.insert(w.text(u"PriceName"_s), w.value(u"CalNum"_s));
+    const int cEmp = rows.fieldIndex(u"EmpCode"_s), cName = rows.fieldIndex(u"EmpName"_s),
+              cPrice = rows.fieldIndex(u"ItemPrice"_s);
+    QStringList columns{u"BillCodes"_s, u"EmpCode"_s, u"EmpName"_s};
+    if (kind == SummaryPrint::Items)
+        columns << u"ItemNames"_s;
+    columns << u"ItemNum"_s << u"EmpSumMoney"_s << u"ModiTime"_s;
+    Staging::Inserter ins(staging, columns);
+    for (int r = 0; r < n;) {
+        const QVariant emp = rows.valueAt(r, cEmp), name = rows.valueAt(r, cName);
+        QStringList entries;
+        Money clocks, money;
+        int next = r;
+        for (; next < n && rows.valueAt(next, cEmp) == emp && rows.valueAt(next, cName) == name; ++next) {
+            const QString item = rows.valueAt(next, cItem).toString();
+            const Money qty = Money::fromVariant(rows.valueAt(next, cNum));
+            if (kind == SummaryPrint::Items) {
+                QString entry = item + u"("_s + qty.plainText();
+                if (s.listAmounts) {
+                    const QVariant price = rows.valueAt(next, cPrice);
+                    entry += u"*"_s + (price.isNull() ? QString() : Money::fromVariant(price).plainText());
+                }
+                entries << entry + u")"_s;
+            }
+            money += Money::fromVariant(rows.valueAt(next, cMoney));
+            const auto w = weights.constFind(item);
+            if (w == weights.constEnd())
+                clocks += qty;
+            else if (!w->isNull() && Money::fromVariant(*w) > Money())
+                clocks += Money::fromDouble(qty.toDouble() * Money::fromVariant(*w).toDouble());
+            if (kind == SummaryPrint::Items)
+                scope.step();
+        }
+        QVariantList values{QString(), emp, name};
+        if (kind == SummaryPrint::Items)
+            values << entries.join(u',');
+        values << clocks.toVariant() << (s.listAmounts ? money.toVariant() : QVariant()) << time;
+        ins.insert(values);
+        ++staged;
+        if (kind == SummaryPrint::Clocks)
+            scope.step(next - r);
+        r = next;
+    }
+    tx.commit();
+    return staged;
+}
+}
