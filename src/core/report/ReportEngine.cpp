@@ -326,6 +326,8 @@ void ReportEngine::run()
                     p.text = db.dialect().dateTimeText(p.text);
                 else if (as == u"date"_s)
                     p.text = db.dialect().dateOf(p.text);
+                else if (as == u"monthday"_s)
+                    p.text = db.dialect().monthDay(p.text);
                 return p;
             });
         };
