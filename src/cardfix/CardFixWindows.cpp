@@ -1,0 +1,14 @@
+#include "CardFixWindows.h"
+
+#include "frmCard_CMEdit.h"
+#include "frmCard_ChangeMoney.h"
+
+#include "core/ui/Windows.h"
+
+using namespace Qt::StringLiterals;
+
+void registerCardFixWindows()
+{
+    Windows::registerWindow(u"frmCard_ChangeMoney"_s, [] { return new frmCard_ChangeMoney; });
+    Windows::registerWindow(u"frmCard_CMEdit"_s, [] { return new frmCard_CMEdit; });
+}
