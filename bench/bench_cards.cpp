@@ -169,6 +169,8 @@ void cardRemoval()
         db.exec(u"update Cards set BossCardNo=null where BossCardNo=?"_s, {c});
     }
     db.exec(u"delete from System_Setup where Main_Item=? and Sub_Item=?"_s, {CardRemoval::RolesMainItem, CardRemoval::RolesSubItem});
+    // an operator of the month, his role in the setting
+    g().LoginUserCode = db.scalar(u"select min(UserCode) from Users where RoleID is not null"_s);
     const QString role = db.scalar(u"select RoleID from Users where UserCode=?"_s, {g().LoginUserCode}).toString();
     db.exec(u"insert into System_Setup (Main_Item, Sub_Item, Item_Value) values (?,?,?)"_s,
             {CardRemoval::RolesMainItem, CardRemoval::RolesSubItem, role});
