@@ -3,6 +3,7 @@
 #include "frmCard_CMEdit.h"
 #include "frmCard_ChangeMoney.h"
 #include "frmCard_DelLost.h"
+#include "frmPayRead_Card.h"
 
 #include "core/ui/Windows.h"
 
@@ -13,4 +14,5 @@ void registerCardFixWindows()
     Windows::registerWindow(u"frmCard_ChangeMoney"_s, [] { return new frmCard_ChangeMoney; });
     Windows::registerWindow(u"frmCard_CMEdit"_s, [] { return new frmCard_CMEdit; });
     Windows::registerWindow(u"frmCard_DelLost"_s, [] { return new frmCard_DelLost; });
+    Windows::registerWindow(u"frmPayRead_Card"_s, [] { return new frmPayRead_Card; });
 }
