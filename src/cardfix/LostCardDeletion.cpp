@@ -21,7 +21,7 @@ Check recheck(const QString &cardNo)
         return Refusal{card + u"的信息已变更，请重新刷新后再操作！"_s, {}};
     if (exists(u"Select ID From Card_Item_Prices Where CardNo=? And RemainNum>0"_s, cardNo))
         return Refusal{card + u"还有或卡赠送项目，不允许删除！"_s, {}};
-    if (exists(u"Select ID From Card_AC_QianKuan Where CardNo=? And (RecvTime Is Null Or RecvTime='')"_s, cardNo))
+    if (exists(u"Select ID From Card_AC_QianKuan Where CardNo=? And (RecvTime Is Null Or RecvTime<'1900-01-02')"_s, cardNo))
         return Refusal{card + u"还有未付清的欠款，不允许删除！"_s, {}};
     if (exists(u"Select CardNo From Cards Where BossCardNo=?"_s, cardNo))
         return Refusal{card + u"已设为主卡，不允许删除！"_s, {}};
