@@ -38,7 +38,10 @@ const char *const ChangingKeys[] = {"NewCard", "Edit", "Lost", "RLost", "Remove"
 frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
 {
     setObjectName(u"frmCard"_s);
-    addTool(u"Query"_s, u"刷 新"_s, [this] { queryCardList(); })->setToolTip(u"录入贵宾详细资料/查阅消费记录"_s);
+    addTool(u"Query"_s, u"刷 新"_s, [this] {
+        m_text[0]->setFocus();
+        queryCardList();
+    })->setToolTip(u"录入贵宾详细资料/查阅消费记录"_s);
     addTool(u"NewCard"_s, u"新制卡"_s, [this] {
         g().FormParam = u"AddNew"_s;
         g().FormParam2 = QString();

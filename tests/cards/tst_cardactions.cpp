@@ -36,6 +36,7 @@ private Q_SLOTS:
     void deleteRefusals_data();
     void deleteRefusals();
     void failingStatementKeepsEverything();
+    void quotedNumberDeletes();
     void cancelLoss_data();
     void cancelLoss();
     void failingCancelKeepsTheList();
@@ -243,6 +244,20 @@ void TstCardActions::failingStatementKeepsEverything()
     QCOMPARE(historyRows(u"L1"_s), rows);
 }
 
+void TstCardActions::quotedNumberDeletes()
+{
+    DBConn().exec("insert into Cards (CardNo, ReplDay, LostDate, RemainNum, GiftMoney, JiFen) values"
+                  " ('Q''1','2024-01-01','2024-05-01',0,0,0)");
+    addHistory(u"Q'1"_s);
+    QVERIFY(openList());
+    select(u"Q'1"_s);
+    Messages::script({Messages::AnsYes});
+    press(u"Remove"_s);
+    QCOMPARE(Messages::lastText(), u"删除卡操作完成！"_s);
+    QCOMPARE(historyRows(u"Q'1"_s), 0);
+    QVERIFY(historyRows(u"L1"_s) > 0);
+}
+
 void TstCardActions::cancelLoss_data()
 {
     QTest::addColumn<QString>("cardNo");
@@ -377,6 +392,7 @@ void TstCardActions::newCardAndEmptyList()
     w->textBox(0)->setText(u"none"_s);
     press(u"Query"_s);
     QCOMPARE(w->grid()->rowCount(), 0);
+    QTRY_VERIFY(w->textBox(0)->hasFocus());
     opened.clear();
     Messages::script({Messages::AnsYes, Messages::AnsYes});
     for (const QString &key : {u"Edit"_s, u"Lost"_s, u"RLost"_s, u"Remove"_s, u"SeItem"_s, u"InfoList"_s})
