@@ -55,6 +55,8 @@ frmCard_DelLost::frmCard_DelLost(QWidget *parent) : FunctionWindow(DelLostTitle,
         ReportEngine report;
         report.setTemplate(ReportEngine::templatePath(u"Cards.rpt"_s));
         report.setSelectionFormula(m_formula);
+        Progress progress(this);
+        report.setProgress(&progress);
         printReport(this, report, ReportText::NotFoundNotPrintable, ReportText::PrintError);
     });
     addTool(u"Quit"_s, u"退 出"_s, [this] { close(); });

@@ -12,6 +12,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/EditNavigation.h"
 #include "core/ui/Messages.h"
+#include "core/ui/Progress.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/Windows.h"
 
@@ -339,5 +340,7 @@ void frmCard::printCardReport()
     ReportEngine report;
     report.setTemplate(ReportEngine::templatePath(u"Cards.rpt"_s));
     report.setSelectionFormula(m_formula);
+    Progress progress(this);
+    report.setProgress(&progress);
     printReport(this, report, ReportText::NotFoundNotPrintable, ReportText::PrintError);
 }
