@@ -1,24 +1,29 @@
 // Times the card list over the busy demo month (the list query with the grid shown, unfiltered and
 // with a name filter, against its bare list and totals selects), and batch creation of blank cards
 // (a batch of 10,000 cards with three items each against a bare insert loop; the count of a
-// 1,000,000-number range against a plain counting walk).
+// 1,000,000-number range against a plain counting walk), the deletion of the card with the most
+// history against its bare deletes, and Cards.rpt over every card against its bare select.
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "cards/CardBatch.h"
 #include "cards/CardListQuery.h"
 #include "cards/CardRange.h"
+#include "cards/CardRemoval.h"
 #include "cards/CardsWindows.h"
 #include "cards/frmCard.h"
 #include "cards/frmCard_Info.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/report/ReportEngine.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTableView>
 #include <algorithm>
@@ -142,6 +147,72 @@ void cardInfo()
                 ledgerRows, shown * 1000, bare * 1000);
     benchResult("cards_info_busiest", shown, bare > 0 ? shown / bare : 0.0, 3.0);
 }
+
+// the two cards with the most history: the first deleted through the checks and the transaction,
+// the second by the bare statements alone (a copy of the month, so the data file stays whole)
+void cardRemoval()
+{
+    Database &db = DBConn();
+    const QStringList busiest = [&] {
+        QStringList out;
+        Recordset r = db.query(u"select CardNo from Card_UseList group by CardNo order by count(*) desc, CardNo"_s);
+        for (; !r.eof() && out.size() < 2; r.moveNext())
+            out << r.value(0).toString();
+        return out;
+    }();
+    if (busiest.size() < 2)
+        return;
+    // the checks pass: a lost, empty card, deletable by the operator's role
+    for (const QString &c : busiest) {
+        db.exec(u"update Cards set LostDate='2025-01-01', RemainNum=0, GiftMoney=0, JiFen=0, BossCardNo=null where CardNo=?"_s, {c});
+        db.exec(u"update Card_Item_Prices set RemainNum=0 where CardNo=?"_s, {c});
+        db.exec(u"update Cards set BossCardNo=null where BossCardNo=?"_s, {c});
+    }
+    db.exec(u"delete from System_Setup where Main_Item=? and Sub_Item=?"_s, {CardRemoval::RolesMainItem, CardRemoval::RolesSubItem});
+    // an operator of the month, his role in the setting
+    g().LoginUserCode = db.scalar(u"select min(UserCode) from Users where RoleID is not null"_s);
+    const QString role = db.scalar(u"select RoleID from Users where UserCode=?"_s, {g().LoginUserCode}).toString();
+    db.exec(u"insert into System_Setup (Main_Item, Sub_Item, Item_Value) values (?,?,?)"_s,
+            {CardRemoval::RolesMainItem, CardRemoval::RolesSubItem, role});
+    const int rows = db.scalar(u"select count(*) from Card_UseList where CardNo=?"_s, {busiest.at(0)}).toInt();
+    QElapsedTimer t;
+    t.start();
+    const bool refused = CardRemoval::check(busiest.at(0), g().LoginUserCode.toString()).has_value();
+    CardRemoval::remove(busiest.at(0));
+    const double removal = double(t.nsecsElapsed()) / 1e9;
+    t.restart();
+    {
+        Transaction tx;
+        for (const QString &sql : CardRemoval::deleteStatements())
+            db.exec(sql, {busiest.at(1)});
+        tx.commit();
+    }
+    const double bare = double(t.nsecsElapsed()) / 1e9;
+    std::printf("card removal: %s with %d ledger rows%s, %.1f ms, bare deletes %.1f ms\n", qPrintable(busiest.at(0)),
+                rows, refused ? " (refused)" : "", removal * 1000, bare * 1000);
+    benchResult("cards_remove_busiest", removal, bare > 0 ? removal / bare : 0.0, 3.0);
+}
+
+void cardReport()
+{
+    ReportEngine::setReportFolder(QStringLiteral(QB_REPORT_DIR));
+    const QString formula = CardListQuery::build({}, DBConn().dialect()).formula;
+    int pages = 0;
+    const double run = best([&] {
+        ReportEngine r;
+        r.setTemplate(ReportEngine::templatePath(u"Cards.rpt"_s));
+        r.setSelectionFormula(formula);
+        r.run();
+        pages = int(r.pages().size());
+    });
+    int rows = 0;
+    const double bare = best([&] {
+        Recordset r = DBConn().query(u"select * from Cards where CardNo<>'' order by CardNo"_s);
+        rows = r.recordCount();
+    });
+    std::printf("card report: %d cards on %d pages, %.1f ms, bare select %.1f ms\n", rows, pages, run * 1000, bare * 1000);
+    benchResult("cards_report_all", run, bare > 0 ? run / bare : 0.0, 3.0);
+}
 }
 
 int main(int argc, char **argv)
@@ -163,6 +234,14 @@ int main(int argc, char **argv)
     cardList(w, u"李"_s, "cards_list_name");
     delete w;
     cardInfo();
+    cardReport();
     DBConn().close();
+    QTemporaryDir copy;
+    const QString month = copy.filePath(u"month.db"_s);
+    if (QFile::copy(BenchData::busyMonth(), month)) {
+        DBConn().openSqlite(month);
+        cardRemoval();
+        DBConn().close();
+    }
     return 0;
 }

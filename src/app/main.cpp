@@ -9,6 +9,7 @@
 #include "cards/CardsWindows.h"
 #include "commissions/CommissionsWindows.h"
 #include "clockstats/ClockStatsWindows.h"
+#include "cardfix/CardFixWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -37,6 +38,7 @@ static void registerWindows()
     registerTechnicianWindows();
     registerCardTypesWindows();
     registerCardsWindows();
+    registerCardFixWindows();
     registerTechAttendanceWindows();
     registerCommissionsWindows();
     registerClockStatsWindows();

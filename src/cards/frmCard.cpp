@@ -1,14 +1,22 @@
 #include "frmCard.h"
 
+#include "CardRemoval.h"
 #include "CardState.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
+#include "core/report/ExportGrid.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/report/ReportEngine.h"
+#include "core/ui/EditNavigation.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Progress.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/Windows.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,33 +39,40 @@ const char *const ChangingKeys[] = {"NewCard", "Edit", "Lost", "RLost", "Remove"
 frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
 {
     setObjectName(u"frmCard"_s);
-    addTool(u"Query"_s, u"刷 新"_s, [this] { queryCardList(); })->setToolTip(u"录入贵宾详细资料/查阅消费记录"_s);
+    addTool(u"Query"_s, u"刷 新"_s, [this] {
+        m_text[0]->setFocus();
+        queryCardList();
+    })->setToolTip(u"录入贵宾详细资料/查阅消费记录"_s);
     addTool(u"NewCard"_s, u"新制卡"_s, [this] {
         g().FormParam = u"AddNew"_s;
         g().FormParam2 = QString();
         Windows::open(u"frmCard_Add"_s, Windows::Modal, this);
         queryCardList();
     });
-    addTool(u"Edit"_s, u"登 记"_s);
-    addTool(u"Lost"_s, u"挂 失"_s)->setToolTip(u"挂失贵宾卡"_s);
-    addTool(u"RLost"_s, u"撤消挂失"_s)->setToolTip(u"撤消已挂失的卡"_s);
-    addTool(u"Remove"_s, u"删 除"_s)->setToolTip(u"删除贵宾卡"_s);
+    addTool(u"Edit"_s, u"登 记"_s, [this] { openEditor(false); });
+    addTool(u"Lost"_s, u"挂 失"_s, [this] { openEditor(true); })->setToolTip(u"挂失贵宾卡"_s);
+    addTool(u"RLost"_s, u"撤消挂失"_s, [this] { cancelLoss(); })->setToolTip(u"撤消已挂失的卡"_s);
+    addTool(u"Remove"_s, u"删 除"_s, [this] { removeCard(); })->setToolTip(u"删除贵宾卡"_s);
     // the card windows of the current row, with its number
-    auto showCard = [this](const char *window) {
-        g().FormParam = m_grid->rowCount() > 0 ? m_grid->text(u"卡号"_s) : QString();
+    auto showCard = [this](const char *window, bool byNumber) {
+        const QString cardNo = cell(u"卡号"_s);
+        if (byNumber ? cardNo.isEmpty() : !hasCurrentRow())
+            return;
+        g().FormParam = cardNo;
         Windows::open(QString::fromLatin1(window), Windows::Modal, this);
     };
-    addTool(u"SeItem"_s, u"赠送明细"_s, [showCard] { showCard("frmCard_Item"); });
-    addTool(u"InfoList"_s, u"详细信息"_s, [showCard] { showCard("frmCard_Info"); });
-    QAction *exportKey = addTool(u"ExportFile"_s, u"导 出"_s);
+    addTool(u"SeItem"_s, u"赠送明细"_s, [showCard] { showCard("frmCard_Item", false); });
+    addTool(u"InfoList"_s, u"详细信息"_s, [showCard] { showCard("frmCard_Info", true); });
+    QAction *exportKey = addTool(u"ExportFile"_s, u"导 出"_s, [this] { ExportGrid(this, m_grid->view()); });
     exportKey->setToolTip(u"打印当前贵宾卡资料列表"_s);
     auto *exportMenu = new QMenu(this);
     QAction *printTable = exportMenu->addAction(u"打印表格"_s);
     printTable->setObjectName(u"PrintTable"_s);
+    connect(printTable, &QAction::triggered, this, [this] { printTableView(); });
     exportKey->setMenu(exportMenu);
     if (QToolButton *b = toolButton(u"ExportFile"_s))
         b->setPopupMode(QToolButton::MenuButtonPopup);
-    addTool(u"printreport"_s, u"打印报表"_s);
+    addTool(u"printreport"_s, u"打印报表"_s, [this] { printCardReport(); });
     addTool(u"Quit"_s, u"退 出"_s, [this] { close(); });
 
     // the filter panel
@@ -230,4 +245,102 @@ void frmCard::queryCardList()
     } catch (const DbError &) {
         // a failing totals query leaves the line as it was
     }
+}
+
+QString frmCard::cell(const QString &caption) const
+{
+    return m_grid->currentRow() >= 0 ? m_grid->text(caption) : QString();
+}
+
+bool frmCard::hasCurrentRow() const
+{
+    return !cell(u"Id"_s).isEmpty();
+}
+
+void frmCard::requeryList(const QString &findCriteria)
+{
+    attempt(u"查询贵宾卡出错"_s, [&] { m_grid->requery(findCriteria); });
+}
+
+void frmCard::openEditor(bool lost)
+{
+    if (!hasCurrentRow() || cell(u"卡号"_s).isEmpty())
+        return;
+    if (!m_grid->text(u"挂失日期"_s).isEmpty()) {
+        Messages::info(this, u"此卡已挂失，不能登记。"_s, QApplication::applicationDisplayName());
+        return;
+    }
+    EditNavigation::handOver(m_grid, lost ? u"Remove"_s : u"Edit"_s, lost ? u"登记挂失贵宾卡"_s : QString(), false);
+    Windows::open(u"frmCard_Edit"_s, Windows::NewInstance, this);
+    g().EditRecordset = Recordset();
+    if (!lost) {
+        // the editor wrote through a clone of the list's rows: shown without a new query
+        m_grid->refresh();
+        return;
+    }
+    if (Windows::replied(Windows::FormParam2Set))
+        EditNavigation::takeBack(m_grid);
+}
+
+void frmCard::cancelLoss()
+{
+    if (!hasCurrentRow() || cell(u"挂失日期"_s).isEmpty())
+        return;
+    const QString cardNo = m_grid->text(u"卡号"_s);
+    if (cardNo.contains(u'-') && m_grid->text(u"挂失原因"_s) == u"初始化"_s) {
+        info(u"该卡是初始化的，不可以撤消挂失！"_s);
+        return;
+    }
+    if (!Messages::question(this, u"是否撤消此卡："_s + cardNo + u"挂失操作？"_s,
+                            QApplication::applicationDisplayName()))
+        return;
+    const QString here = u"Id="_s + m_grid->text(u"Id"_s);
+    m_grid->setValue(u"LostDate"_s, QVariant());
+    m_grid->setValue(u"LostReason"_s, QVariant());
+    // a failed write has been shown with the database's text; the list shows what is stored
+    m_grid->writeRow();
+    requeryList(here);
+}
+
+void frmCard::removeCard()
+{
+    const QString cardNo = cell(u"卡号"_s);
+    if (!hasCurrentRow() || cardNo.isEmpty())
+        return;
+    if (const Check r = CardRemoval::rowCheck(m_grid->text(u"领卡日期"_s), m_grid->text(u"挂失日期"_s))) {
+        refuse(*r);
+        return;
+    }
+    if (!ask(u"是否要删除贵宾卡 "_s + cardNo
+             + u"，删除后该卡的所有记录将会一起删除，并且可能会造成关于该卡的财务数据不对，是否继续删除？"_s))
+        return;
+    if (const Check r = CardRemoval::check(cardNo, loginUser())) {
+        refuse(*r);
+        return;
+    }
+    try {
+        CardRemoval::remove(cardNo);
+    } catch (const DbError &e) {
+        Messages::error(this, u"处理时出错，原因："_s, e.text(), windowTitle());
+        return;
+    }
+    requeryList();
+    info(u"删除卡操作完成！"_s);
+}
+
+void frmCard::printTableView()
+{
+    GridPrintSettings settings;
+    settings.header = windowTitle();
+    GridPrintPreview(this, m_grid->view(), settings);
+}
+
+void frmCard::printCardReport()
+{
+    ReportEngine report;
+    report.setTemplate(ReportEngine::templatePath(u"Cards.rpt"_s));
+    report.setSelectionFormula(m_formula);
+    Progress progress(this);
+    report.setProgress(&progress);
+    printReport(this, report, ReportText::NotFoundNotPrintable, ReportText::PrintError);
 }

@@ -32,6 +32,15 @@ public:
 
 private:
     void setUpColumns();
+    // a cell of the current row; empty when there is none
+    QString cell(const QString &caption) const;
+    bool hasCurrentRow() const;
+    void requeryList(const QString &findCriteria = QString());
+    void openEditor(bool lost);
+    void cancelLoss();
+    void removeCard();
+    void printTableView();
+    void printCardReport();
     CardListQuery::Filter filter() const;
 
     DataGrid *m_grid = nullptr;

@@ -1,5 +1,8 @@
 #include "core/report/ReportEngine.h"
 
+#include <QElapsedTimer>
+#include <optional>
+
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/ui/Messages.h"
@@ -270,6 +273,8 @@ void ReportEngine::setPreviewHook(std::function<void(const ReportEngine &)> hook
 
 void ReportEngine::run()
 {
+    QElapsedTimer clock;
+    clock.start();
     m_pages.clear();
     m_rows = Recordset();
     m_formulaValues.clear();
@@ -326,6 +331,8 @@ void ReportEngine::run()
                     p.text = db.dialect().dateTimeText(p.text);
                 else if (as == u"date"_s)
                     p.text = db.dialect().dateOf(p.text);
+                else if (as == u"monthday"_s)
+                    p.text = db.dialect().monthDay(p.text);
                 return p;
             });
         };
@@ -610,7 +617,16 @@ void ReportEngine::run()
     };
 
     newPage(rowCount > 0 ? 0 : -1);
+    // a run that has taken over a second shows how far the rows are laid out
+    std::optional<ProgressScope> progress;
     for (int r = 0; r < rowCount; ++r) {
+        if (m_progress && !progress && clock.elapsed() > 1000) {
+            progress.emplace(m_progress);
+            progress->begin(rowCount);
+            progress->step(r);
+        }
+        if (progress)
+            progress->step();
         int changed = levels;
         for (int g = 0; g < levels; ++g)
             if (r == 0 || m_rows.valueAt(r, groups.at(g).key) != m_rows.valueAt(r - 1, groups.at(g).key)) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/report/PrintPages.h"
 #include "core/report/ReportFormula.h"
+#include "core/data/ProgressReport.h"
 #include "core/data/Recordset.h"
 
 #include <QFont>
@@ -50,6 +51,8 @@ public:
     void setGroupCondition(int slot, const QString &condition);  // "Group1;{Table.Field};ANYCHANGE;A"
     void setSectionFormat(int slot, const QString &format);      // "GF1;T;X;X;X;X;X;X"
     void clearSettings();
+    // a run that has taken over a second reports the rows laid out to it (null: nobody watches)
+    void setProgress(ProgressReport *progress) { m_progress = progress; }
 
     // reads the template, selects the rows and lays out the pages (throws ReportError, DbError)
     void run();
@@ -82,6 +85,7 @@ private:
     QPageLayout m_layout;
     Recordset m_rows;
     QMap<QString, QString> m_formulaValues;
+    ProgressReport *m_progress = nullptr;
 };
 
 // The message texts of report printing.

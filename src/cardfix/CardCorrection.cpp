@@ -1,0 +1,123 @@
+#include "CardCorrection.h"
+
+#include "core/data/Database.h"
+#include "core/data/TextUtil.h"
+
+using namespace Qt::StringLiterals;
+
+namespace CardCorrection {
+
+namespace {
+QDate dayOf(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    return QDate::fromString(v.toString().left(10), u"yyyy-MM-dd"_s);
+}
+
+QVariant dayValue(const QDate &d)
+{
+    return d.isValid() ? QVariant(d.toString(u"yyyy-MM-dd"_s)) : QVariant();
+}
+
+Money used(Money before, Money after) { return after < before ? before - after : Money(); }
+Money gained(Money before, Money after) { return after > before ? after - before : Money(); }
+}
+
+Money textValue(const QString &text)
+{
+    return Money::fromDouble(TextUtil::leadingNumber(text));
+}
+
+Check checkTexts(const QString &typeText, const QString &money, const QString &gift, const QString &points)
+{
+    if (typeText.isEmpty())
+        return Refusal{u"贵宾卡类型不能为空！"_s, u"类型"_s};
+    if (!TextUtil::isNumeric(money))
+        return Refusal{u"金额应为数字！"_s, u"金额"_s};
+    if (!TextUtil::isNumeric(gift))
+        return Refusal{u"赠送金额应为数字！"_s, u"赠送金额"_s};
+    if (!TextUtil::isNumeric(points))
+        return Refusal{u"积分应为数字！"_s, u"积分"_s};
+    if (textValue(money) < Money())
+        return Refusal{u"金额应为大于等于零的数字！"_s, u"金额"_s};
+    if (textValue(gift) < Money())
+        return Refusal{u"赠送金额应为大于等于零的数字！"_s, u"赠送金额"_s};
+    if (textValue(points) < Money())
+        return Refusal{u"积分应为大于等于零的数字！"_s, u"积分"_s};
+    return std::nullopt;
+}
+
+bool read(const QString &cardNo, Values &out)
+{
+    Recordset r = DBConn().query(
+        u"Select CardType, RemainNum, GiftMoney, JiFen, StartDay, EndDay From Cards Where CardNo=?"_s, {cardNo});
+    if (r.eof())
+        return false;
+    out.typeCode = r.value(u"CardType"_s).toString();
+    out.money = Money::fromVariant(r.value(u"RemainNum"_s));
+    out.gift = Money::fromVariant(r.value(u"GiftMoney"_s));
+    out.points = Money::fromVariant(r.value(u"JiFen"_s));
+    out.startDay = dayOf(r.value(u"StartDay"_s));
+    out.endDay = dayOf(r.value(u"EndDay"_s));
+    return true;
+}
+
+Result save(const QString &cardNo, const Values &loaded, const Values &entered, const QString &operatorCode,
+            const QString &now)
+{
+    Database &db = DBConn();
+    Transaction tx;
+    Values old;
+    if (!read(cardNo, old))
+        return {Outcome::Vanished, {}};
+    if (old.money != loaded.money || old.gift != loaded.gift || old.points != loaded.points)
+        return {Outcome::Stale, {}};
+    QStringList words, sets;
+    QVariantList params;
+    if (entered.typeCode != old.typeCode) {
+        words << u"类型"_s;
+        sets << u"CardType=?"_s;
+        params << entered.typeCode;
+    }
+    if (entered.money != old.money) {
+        words << u"金额"_s;
+        sets << u"RemainNum=?"_s;
+        params << entered.money.toVariant();
+    }
+    if (entered.gift != old.gift) {
+        words << u"赠送金额"_s;
+        sets << u"GiftMoney=?"_s;
+        params << entered.gift.toVariant();
+    }
+    if (entered.points != old.points) {
+        words << u"积分"_s;
+        sets << u"JiFen=?"_s;
+        params << entered.points.toVariant();
+    }
+    if (entered.startDay != old.startDay || entered.endDay != old.endDay) {
+        words << u"有效期"_s;
+        sets << u"StartDay=?"_s << u"EndDay=?"_s;
+        params << dayValue(entered.startDay) << dayValue(entered.endDay);
+    }
+    if (words.isEmpty())
+        return {Outcome::Unchanged, {}};
+    const QString change = u"更改"_s + words.join(u"、"_s);
+    db.exec(u"Update Cards Set "_s + sets.join(u',') + u" Where CardNo=?"_s, params << cardNo);
+    db.exec(u"insert into Card_UseList (CardNo,BillID,BillCode,Use_CardMoney,Use_GiftMoney,Use_JiFen,Gain_Money,"
+            "Gain_GiftMoney,Gain_JiFen,Cu_CardMoney,Cu_GiftMoney,Cu_JiFen,RecvUser,RecvTime,remark)"
+            " Values (?,0,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            {cardNo, BillCode, used(old.money, entered.money).toVariant(), used(old.gift, entered.gift).toVariant(),
+             used(old.points, entered.points).toVariant(), gained(old.money, entered.money).toVariant(),
+             gained(old.gift, entered.gift).toVariant(), gained(old.points, entered.points).toVariant(),
+             entered.money.toVariant(), entered.gift.toVariant(), entered.points.toVariant(), operatorCode, now,
+             change});
+    tx.commit();
+    return {Outcome::Saved, change};
+}
+
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// the card correction and housekeeping windows
+void registerCardFixWindows();
