@@ -5,6 +5,7 @@
 #include "core/data/Settings.h"
 #include "catalogue/CatalogueBaseWindows.h"
 #include "catalogue/CatalogueWindows.h"
+#include "cardanalysis/CardAnalysisWindows.h"
 #include "cardtypes/CardTypesWindows.h"
 #include "cards/CardsWindows.h"
 #include "commissions/CommissionsWindows.h"
@@ -37,6 +38,7 @@ static void registerWindows()
     registerTechnicianWindows();
     registerCardTypesWindows();
     registerCardsWindows();
+    registerCardAnalysisWindows();
     registerTechAttendanceWindows();
     registerCommissionsWindows();
     registerClockStatsWindows();
