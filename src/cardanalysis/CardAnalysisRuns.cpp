@@ -205,20 +205,22 @@ RunResult runUseTimes(const UseTimesParams &p, ProgressReport *progress)
     Transaction tx;
     staging.clear();
     {
-        Staging::Inserter insert(staging, {u"BillCode"_s, u"PriceID"_s, u"PriceName"_s, u"M1"_s, u"M2"_s, u"M11"_s,
+        const QStringList stagedColumns({u"BillCode"_s, u"PriceID"_s, u"PriceName"_s, u"M1"_s, u"M2"_s, u"M11"_s,
                                            u"M12"_s, u"ModiTime"_s});
+        QList<QVariantList> staged;
         for (cards.moveFirst(); !cards.eof(); cards.moveNext()) {
             const QString no = cards.text(u"CardNo"_s);
             const QString key = cardKey(no);
             const UseTimesCard k = byCard.value(key);
             ++result.cards;
             if (!countActive || compareCount(qint64(k.topUps) + k.uses, countOp, countNumber)) {
-                insert.insert({no, lastTopUp.value(key), lastUse.value(key), k.topUps, k.topUpSum.toVariant(), k.uses,
+                staged.append({no, lastTopUp.value(key), lastUse.value(key), k.topUps, k.topUpSum.toVariant(), k.uses,
                                k.useSum.toVariant(), stamp});
                 ++result.staged;
             }
             scope.step();
         }
+        staging.insertRows(stagedColumns, staged);
     }
     tx.commit();
     return result;
@@ -269,7 +271,8 @@ BalanceResult runBalances(const BalanceParams &p, ProgressReport *progress)
         for (int i = 1; i <= 12; ++i)
             columns << u"M%1"_s.arg(i);
         columns << u"ModiTime"_s;
-        Staging::Inserter insert(staging, columns);
+        const QStringList stagedColumns(columns);
+        QList<QVariantList> staged;
         for (cards.moveFirst(); !cards.eof(); cards.moveNext()) {
             const QString no = cards.text(u"CardNo"_s);
             const QString key = cardKey(no);
@@ -298,11 +301,12 @@ BalanceResult runBalances(const BalanceParams &p, ProgressReport *progress)
                 for (int i = 1; i <= 12; ++i)
                     values << m[i].toVariant();
                 values << stamp;
-                insert.insert(values);
+                staged.append(values);
                 ++result.staged;
             }
             scope.step();
         }
+        staging.insertRows(stagedColumns, staged);
     }
     tx.commit();
     return result;
