@@ -4,6 +4,7 @@
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "cardanalysis/CardAnalysisRuns.h"
+#include "cardanalysis/ErrorUseRules.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -94,6 +95,30 @@ void balances()
     std::printf("balances: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
     benchResult("cardanalysis_balances", run, run / bare, 3.0);
 }
+
+// the four abnormal-use rules (rule 1 over the whole ledger) beside one grouped query per rule
+void errorUse()
+{
+    ErrorUseRules::Params p;
+    p.start = kFrom;
+    p.end = kTo;
+    int staged = 0;
+    const double run = best([&] { staged = ErrorUseRules::run(p).staged; });
+    const QStringList bare{
+        u"Select CardNo,Sum(COALESCE(Gain_Money,0)-COALESCE(Use_CardMoney,0)),Sum(COALESCE(Gain_GiftMoney,0)-COALESCE(Use_GiftMoney,0)),"
+        "Sum(COALESCE(Gain_JiFen,0)-COALESCE(Use_JiFen,0)) From Card_UseList Group By CardNo"_s,
+        u"Select CardNo,Count(*),Min(RecvTime) From Card_UseList Where BillID>0 And RecvTime>=? And RecvTime<=? Group By CardNo"_s,
+        u"Select CardNo,Count(Distinct RecvUser),Count(Distinct BillID) From Card_UseList Where RecvTime>=? And RecvTime<=? Group By CardNo"_s,
+        u"Select Card_UseList.CardNo,Count(Distinct Orders.EmpCode) From Orders Inner Join Card_UseList On Orders.BillID=Card_UseList.BillID"
+        " Where Orders.RecvTime>=? And Orders.RecvTime<=? And Orders.EmpCode<>'' Group By Card_UseList.CardNo"_s};
+    qint64 check = 0;
+    const double ref = best([&] {
+        for (int i = 0; i < bare.size(); ++i)
+            check = readAll(bare.at(i), i ? QVariantList{kFrom, kTo} : QVariantList{});
+    });
+    std::printf("abnormal use: %d rows, %.3f s beside the grouped queries %.3f s (checksum %lld)\n", staged, run, ref, check);
+    benchResult("cardanalysis_erroruse", run, run / ref, 3.0);
+}
 }
 
 int main(int argc, char **argv)
@@ -107,6 +132,7 @@ int main(int argc, char **argv)
     g().LoginUserCode = u"bench"_s;
     useTimes();
     balances();
+    errorUse();
     db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
     db.close();
     return 0;

@@ -10,22 +10,44 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
+#include <QLayout>
 
 using namespace Qt::StringLiterals;
 
 CardAnalysisWindow::CardAnalysisWindow(const QString &caption, QWidget *parent) : FunctionWindow(caption, parent) {}
 
-void CardAnalysisWindow::addPeriod(const QString &fromLabel, const QString &toLabel)
+void CardAnalysisWindow::addPeriod(const QString &fromLabel, const QString &toLabel, QWidget *panel)
 {
     QString start, end;
     GetWorkDayRange(start, end);
     const QString labels[2] = {fromLabel, toLabel};
+    auto *row = panel ? new QHBoxLayout : nullptr;
     for (int i = 0; i < 2; ++i) {
-        m_picker[i] = addQueryField(labels[i], new QDateTimeEdit(
-                                                   QDateTime::fromString(i ? end : start, ServerTime::kFormat), queryPanel()));
-        m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_picker[i]->setCalendarPopup(true);
+        auto *box = new QDateTimeEdit(QDateTime::fromString(i ? end : start, ServerTime::kFormat), panel ? panel : queryPanel());
+        box->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
+        box->setCalendarPopup(true);
+        if (row) {
+            box->setAccessibleName(labels[i]);
+            if (i)
+                row->addWidget(new QLabel(toLabel, panel));
+            row->addWidget(box);
+        } else {
+            addQueryField(labels[i], box);
+        }
+        m_picker[i] = box;
     }
+    if (row)
+        qobject_cast<QBoxLayout *>(panel->layout())->addLayout(row);
+}
+
+void CardAnalysisWindow::updateCardButtons(const QStringList &keys)
+{
+    const bool card = m_grid->currentRow() >= 0 && !m_grid->text(u"卡号"_s).isEmpty();
+    for (const QString &k : keys)
+        setToolEnabled(k, card);
+    if (!card)
+        counterLabel()->setText(u"0/0"_s);
 }
 
 void CardAnalysisWindow::addCardTypeBox(const QString &label)

@@ -24,11 +24,14 @@ public:
     void showCardInfo();
 
 protected:
-    // the two pickers and the card type list in the query panel
-    void addPeriod(const QString &fromLabel, const QString &toLabel);
+    // the two pickers in the query panel, or in one row of a panel's box layout
+    void addPeriod(const QString &fromLabel, const QString &toLabel, QWidget *panel = nullptr);
+    // the card type list in the query panel
     void addCardTypeBox(const QString &label);
     // a read-only grid with the record counter in the given style
     DataGrid *addResultGrid(RecordCounter::Style style);
+    // a current row without card number turns these buttons off and the counter to "0/0"
+    void updateCardButtons(const QStringList &keys);
     QString periodStart() const;
     QString periodEnd() const;
     // the chosen card type's code and name, empty for "(全部)"

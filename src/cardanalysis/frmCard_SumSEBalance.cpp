@@ -96,10 +96,5 @@ void frmCard_SumSEBalance::calculate()
 
 void frmCard_SumSEBalance::rowChanged()
 {
-    DataGrid *g = grid();
-    const bool card = g->currentRow() >= 0 && !g->text(u"卡号"_s).isEmpty();
-    setToolEnabled(u"CardInfo"_s, card);
-    setToolEnabled(u"PrintReport"_s, card);
-    if (!card)
-        counterLabel()->setText(u"0/0"_s);
+    updateCardButtons({u"CardInfo"_s, u"PrintReport"_s});
 }
