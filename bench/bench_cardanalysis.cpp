@@ -8,6 +8,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/data/Staging.h"
 #include "core/ui/Messages.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ void useTimes()
     int staged = 0;
     const double run = best([&] { staged = CardAnalysis::runUseTimes(p).staged; });
     const QString bareSql =
-        u"Select Cards.CardNo,t.N,t.S,u.N,u.S,lt.M,lu.M From Cards"
+        u"Select Cards.CardNo As a,t.N As b,t.S As c,u.N As d,u.S As e,lt.M As f,lu.M As h From Cards"
         " Left Join (Select CardNo,Count(*) As N,Sum(Item_Money) As S From Card_ACList Where ModiTime>=? And ModiTime<=?"
         "  And OptType='充值' And Cancel_Time Is Null Group By CardNo) t On t.CardNo=Cards.CardNo"
         " Left Join (Select CardNo,Count(*) As N,Sum(COALESCE(Use_CardMoney,0)+COALESCE(Use_GiftMoney,0)) As S From Card_UseList"
@@ -64,6 +65,16 @@ void useTimes()
     const double bare = best([&] { check = readAll(bareSql, {kFrom, kTo, kFrom, kTo}); });
     std::printf("recent use: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
     benchResult("cardanalysis_usetimes", run, run / bare, 3.0);
+    // the same grouped query staging its rows in one statement: the write of the rows is most of the run
+    const double staged1 = best([&] {
+        Transaction tx;
+        Staging(u"RptAllSum"_s).clear();
+        Staging(u"RptAllSum"_s).insertFrom({u"BillCode"_s, u"M1"_s, u"M2"_s, u"M11"_s, u"M12"_s, u"PriceID"_s, u"PriceName"_s},
+                                           bareSql, {kFrom, kTo, kFrom, kTo});
+        tx.commit();
+    });
+    std::printf("recent use: the grouped query staging its rows %.3f s\n", staged1);
+    benchResult("cardanalysis_usetimes_vs_staged_query", run, run / staged1, 3.0);
 }
 
 void balances()
@@ -74,7 +85,7 @@ void balances()
     int staged = 0;
     const double run = best([&] { staged = CardAnalysis::runBalances(p).staged; });
     const QString bareSql =
-        u"Select Cards.CardNo,l.A,l.B,l.C,l.D,l.E,l.F,l.G,l.H,l.I From Cards Left Join ("
+        u"Select Cards.CardNo As K,l.A,l.B,l.C,l.D,l.E,l.F,l.G,l.H,l.I From Cards Left Join ("
         "Select CardNo,"
         " Sum(Case When RecvTime<? Then COALESCE(Gain_Money,0)-COALESCE(Use_CardMoney,0) Else 0 End) As A,"
         " Sum(Case When RecvTime<? Then COALESCE(Gain_GiftMoney,0)-COALESCE(Use_GiftMoney,0) Else 0 End) As B,"
@@ -94,6 +105,16 @@ void balances()
     const double bare = best([&] { check = readAll(bareSql, params); });
     std::printf("balances: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
     benchResult("cardanalysis_balances", run, run / bare, 3.0);
+    const double staged1 = best([&] {
+        Transaction tx;
+        Staging(u"RptAllSum"_s).clear();
+        Staging(u"RptAllSum"_s).insertFrom({u"PriceID"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s, u"M5"_s, u"M6"_s, u"M7"_s,
+                                            u"M8"_s, u"M9"_s},
+                                           bareSql, params);
+        tx.commit();
+    });
+    std::printf("balances: the grouped query staging its rows %.3f s\n", staged1);
+    benchResult("cardanalysis_balances_vs_staged_query", run, run / staged1, 3.0);
 }
 
 // the four abnormal-use rules (rule 1 over the whole ledger) beside one grouped query per rule
