@@ -8,10 +8,14 @@
 #include "core/data/Database.h"
 #include "core/data/PrivateProfile.h"
 #include "core/ui/Messages.h"
+#include "core/report/ReportEngine.h"
 #include "core/ui/OverlayPanel.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QProgressBar>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -138,6 +142,18 @@ void TstErrorUse::sameCardWindows()
     p.hours = u"1"_s;
     ErrorUseRules::run(p);
     QCOMPARE(staged(), QStringList{u"V040 2 使用次数异常 2024-03-01(2次)"_s});
+    // forty reported windows: the description stops at 500 characters
+    DBConn().exec(u"Delete From Card_UseList"_s);
+    for (int i = 0; i < 40; ++i) {
+        use(u"V040"_s, 100 + 2 * i, u"2024-03-01 10:%1:00"_s.arg(i, 2, 10, QChar(u'0')));
+        use(u"V040"_s, 101 + 2 * i, u"2024-03-01 10:%1:30"_s.arg(i, 2, 10, QChar(u'0')));
+    }
+    p.hours = u"0.01"_s;
+    ErrorUseRules::run(p);
+    const QStringList text = TestDb::rows(u"Select ItemName From RptAllSum Where UserCode='op'"_s);
+    QCOMPARE(text.size(), 1);
+    QCOMPARE(text.at(0).size(), 500);
+    QVERIFY(text.at(0).startsWith(u"2024-03-01(2次)、2024-03-01(2次)"_s));
 }
 
 void TstErrorUse::samePayerAndSameEmp()
@@ -226,7 +242,14 @@ void TstErrorUse::runEndShowsRowsAndClosesPanel()
     QTest::mouseClick(w->toolButton(u"Query"_s), Qt::LeftButton);
     w->picker(0)->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
     w->picker(1)->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
+    // the run lets events through before rules 2 to 4: its buttons are off meanwhile
+    QList<bool> buttonsOn;
+    QTimer::singleShot(0, this, [&] {
+        if (w->progressBar()->isVisible())
+            buttonsOn << (w->sumButton()->isEnabled() || w->cancelButton()->isEnabled());
+    });
     QTest::mouseClick(w->sumButton(), Qt::LeftButton);
+    QCOMPARE(buttonsOn, QList<bool>{false});
     QVERIFY(!w->conditionPanel()->isVisible());
     QCOMPARE(w->grid()->rowCount(), 2);
     QCOMPARE(w->grid()->textAt(1, u"卡号"_s), u"V040"_s);
@@ -235,6 +258,19 @@ void TstErrorUse::runEndShowsRowsAndClosesPanel()
     QVERIFY(w->toolAction(u"PrintReport"_s)->isEnabled());
     QCOMPARE(w->reportTitle(), u"2024-03-01 00:00:00 至 2024-03-01 23:59:59"_s);
     QVERIFY(w->sumButton()->isEnabled());
+    // printing takes the operator's rows under the period of the run
+    ReportEngine::setReportFolder(QDir(QString::fromLocal8Bit(qgetenv("BACKOFFICE_SOURCE_DIR"))).filePath(u"report"_s));
+    QString title;
+    int rows = -1;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        title = r.formulaValue(u"SumTitle"_s);
+        rows = r.rows().recordCount();
+    });
+    DBConn().exec(u"Insert Into RptAllSum (PriceID,UserCode) Values ('V999','other')"_s);
+    QTest::mouseClick(w->toolButton(u"PrintReport"_s), Qt::LeftButton);
+    ReportEngine::setPreviewHook({});
+    QCOMPARE(title, w->reportTitle());
+    QCOMPARE(rows, 2);
 }
 
 QB_TEST_MAIN(TstErrorUse)
