@@ -32,6 +32,7 @@ private Q_SLOTS:
     void init();
     void cleanup()
     {
+        QDir().rmdir(PrivateProfile::sysIniPath());
         QFile::remove(PrivateProfile::sysIniPath());
         WindowTest::cleanup();
     }
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void settingsLoadAndSave();
     void uncheckedRuleDisablesBoxes();
     void runEndShowsRowsAndClosesPanel();
+    void unwritableIniReportedOnce();
 
 private:
     static ErrorUseRules::Params only(int rule)
@@ -271,6 +273,19 @@ void TstErrorUse::runEndShowsRowsAndClosesPanel()
     ReportEngine::setPreviewHook({});
     QCOMPARE(title, w->reportTitle());
     QCOMPARE(rows, 2);
+}
+
+void TstErrorUse::unwritableIniReportedOnce()
+{
+    DBConn().exec(u"Update Cards Set RemainNum=10 Where CardNo='V020'"_s);
+    QVERIFY(QDir().mkdir(PrivateProfile::sysIniPath()));   // a folder in its place cannot be written
+    QVERIFY(open());
+    QTest::mouseClick(w->toolButton(u"Query"_s), Qt::LeftButton);
+    QTest::mouseClick(w->sumButton(), Qt::LeftButton);
+    QCOMPARE(Messages::shown().size(), 1);
+    QVERIFY(Messages::shown().at(0).text.startsWith(u"保存设置到 sys.ini 时出错，原因："_s));
+    QCOMPARE(w->grid()->rowCount(), 1);
+    QVERIFY(!w->conditionPanel()->isVisible());
 }
 
 QB_TEST_MAIN(TstErrorUse)
