@@ -5,6 +5,7 @@
 #include "core/data/Settings.h"
 #include "catalogue/CatalogueBaseWindows.h"
 #include "catalogue/CatalogueWindows.h"
+#include "cardanalysis/CardAnalysisWindows.h"
 #include "cardtypes/CardTypesWindows.h"
 #include "cards/CardsWindows.h"
 #include "commissions/CommissionsWindows.h"
@@ -39,6 +40,7 @@ static void registerWindows()
     registerCardTypesWindows();
     registerCardsWindows();
     registerCardFixWindows();
+    registerCardAnalysisWindows();
     registerTechAttendanceWindows();
     registerCommissionsWindows();
     registerClockStatsWindows();

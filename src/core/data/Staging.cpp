@@ -98,6 +98,35 @@ void Staging::Inserter::insert(const QVariantList &values)
     m_st->run(values + m_extra);
 }
 
+int Staging::insertRows(const QStringList &columns, const QList<QVariantList> &rows)
+{
+    QStringList cols, marks;
+    for (const QString &c : columns) {
+        cols << checkedColumn(c);
+        marks << u"?"_s;
+    }
+    QVariantList extra;
+    stamps(cols, marks, extra, columns);
+    const QString tuple = u'(' + marks.join(u',') + u')';
+    const QString head = u"INSERT INTO %1 (%2) VALUES "_s.arg(m_table, cols.join(u','));
+    // a statement per chunk: one statement per row costs far more on the embedded database
+    const int perStatement = std::max<qsizetype>(1, 900 / std::max<qsizetype>(1, columns.size() + extra.size()));
+    int done = 0;
+    for (int from = 0; from < rows.size(); from += perStatement) {
+        const int n = std::min<int>(perStatement, int(rows.size()) - from);
+        QStringList tuples;
+        QVariantList params;
+        for (int i = from; i < from + n; ++i) {
+            tuples << tuple;
+            params += rows.at(i);
+            params += extra;
+        }
+        DBConn().exec(head + tuples.join(u','), params);
+        done += n;
+    }
+    return done;
+}
+
 int Staging::insertFrom(const QStringList &columns, const QString &selectSql, const QVariantList &params)
 {
     QStringList cols;

@@ -42,6 +42,9 @@ public:
         std::unique_ptr<PreparedStatement> m_st;
         QVariantList m_extra;
     };
+    // Many rows of the same columns in a few multi-row statements (run inside a Transaction): the
+    // owner keys and stamps as insert() adds them; answers the rows inserted
+    int insertRows(const QStringList &columns, const QList<QVariantList> &rows);
     // inserts the rows of a query in one statement: columns name the table's columns that the
     // select's result columns fill, in order (give every result column a name: the select becomes a
     // derived table); owner keys and stamps are added as above

@@ -48,6 +48,7 @@ public:
     QString selectionFormula() const { return m_selection; }
     void setFormula(int slot, const QString &nameAndValue);      // "RTitle='...'"
     void setSortField(int slot, const QString &field);           // "+{Table.Field}" or "-{...}"
+    QString sortField(int slot) const { return m_sorts.value(slot); }
     void setGroupCondition(int slot, const QString &condition);  // "Group1;{Table.Field};ANYCHANGE;A"
     void setSectionFormat(int slot, const QString &format);      // "GF1;T;X;X;X;X;X;X"
     void clearSettings();

@@ -1,0 +1,170 @@
+#include "main/TestMain.h"
+#include "support/GridDriver.h"
+#include "support/TestDb.h"
+#include "support/WindowTest.h"
+
+#include "cardanalysis/CardAnalysisWindows.h"
+#include "cardanalysis/frmCard_SumSEBalance.h"
+#include "core/data/Database.h"
+#include "core/report/ReportEngine.h"
+#include "core/ui/Messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The opening and closing balance analysis: ledger sums around the period, the kept cards, the
+// totals, the title after a calculation without cards, and printing.
+class TstSEBalance : public QObject, public WindowTest<frmCard_SumSEBalance> {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        registerCardAnalysisWindows();
+        ReportEngine::setReportFolder(QDir(QString::fromLocal8Bit(qgetenv("BACKOFFICE_SOURCE_DIR"))).filePath(u"report"_s));
+    }
+    void init();
+    void cleanup()
+    {
+        ReportEngine::setPreviewHook({});
+        WindowTest::cleanup();
+    }
+    void figuresAroundThePeriod();
+    void usedOnlyDropsIdleCards();
+    void footersAreColumnSums();
+    void notFoundKeepsRowsAndTitle();
+    void cardNumberTrimmedInTheCondition();
+    void printsTheStagedRows();
+
+private:
+    void period()
+    {
+        w->picker(0)->setDateTime(QDateTime::fromString(u"2024-03-01 08:00:00"_s, u"yyyy-MM-dd HH:mm:ss"_s));
+        w->picker(1)->setDateTime(QDateTime::fromString(u"2024-03-02 07:59:59"_s, u"yyyy-MM-dd HH:mm:ss"_s));
+    }
+    void press(const QString &key) { QTest::mouseClick(w->toolButton(key), Qt::LeftButton); }
+    static QStringList staged(const QString &cols = u"PriceID,M1,M2,M3,M4,M5,M6,M7,M8,M9,M10,M11,M12"_s)
+    {
+        return TestDb::rows(u"Select %1 From RptAllSum Where UserCode='op' Order By PriceID"_s.arg(cols));
+    }
+};
+
+void TstSEBalance::init()
+{
+    WindowTest::init(u"op"_s);
+    Database &d = DBConn();
+    d.exec(u"Insert Into CardTypes (CardType,CardName) Values ('01','金卡'),('02','银卡')"_s);
+    d.exec(u"Insert Into Cards (CardNo,CardType,ClientName,Tele,ReplDay,LostDate) Values "
+           "('A1','01','张三','139','2024-01-01',NULL),('A2','02','李四',NULL,'2024-01-01','2024-02-01'),"
+           "('A3','01','王五',NULL,NULL,NULL)"_s);
+    // A1: before the start, at the start, at the end and after it; A2: nothing; A3: never issued
+    d.exec(u"Insert Into Card_UseList (CardNo,RecvTime,Gain_Money,Gain_GiftMoney,Gain_JiFen,Use_CardMoney,Use_GiftMoney,Use_JiFen) Values "
+           "('A1','2024-02-01 10:00:00',1000,100,10.5,NULL,NULL,NULL),"
+           "('A1','2024-03-01 08:00:00',NULL,NULL,NULL,200,20,0.25),"
+           "('A1','2024-03-02 07:59:59',50,NULL,1,NULL,NULL,NULL),"
+           "('A1','2024-03-05 09:00:00',NULL,NULL,NULL,999,0,0),"
+           "('A3','2024-03-01 09:00:00',5,0,0,0,0,0)"_s);
+}
+
+void TstSEBalance::figuresAroundThePeriod()
+{
+    QVERIFY(open());
+    period();
+    press(u"Query"_s);
+    QCOMPARE(staged(), (QStringList{u"A1 1000 100 10.5 50 200 0 20 1 0.25 850 80 11.25"_s,
+                                    u"A2 0 0 0 0 0 0 0 0 0 0 0 0"_s}));
+    QCOMPARE(w->grid()->rowCount(), 2);
+    QCOMPARE(w->grid()->textAt(0, u"持卡人"_s), u"张三"_s);
+    QCOMPARE(w->reportTitle(), u"2024-03-01 08:00:00 至 2024-03-02 07:59:59"_s);
+    QVERIFY(w->progressBar()->isHidden());
+    QCOMPARE(Messages::shown().size(), 0);
+}
+
+void TstSEBalance::usedOnlyDropsIdleCards()
+{
+    QVERIFY(open());
+    period();
+    QTest::mouseClick(w->usedOnlyBox(), Qt::LeftButton, {}, QPoint(5, 5));
+    press(u"Query"_s);
+    QCOMPARE(staged(u"PriceID"_s), QStringList{u"A1"_s});
+    // a period before every row: no card used, nothing staged, no message
+    w->picker(1)->setDateTime(QDateTime::fromString(u"2024-01-01 00:00:00"_s, u"yyyy-MM-dd HH:mm:ss"_s));
+    press(u"Query"_s);
+    QCOMPARE(staged(), QStringList());
+    QCOMPARE(w->grid()->column(u"期末金额"_s).footerText, u"0"_s);
+    QCOMPARE(Messages::shown().size(), 0);
+}
+
+void TstSEBalance::footersAreColumnSums()
+{
+    DBConn().exec(u"Insert Into Card_UseList (CardNo,RecvTime,Gain_Money,Use_CardMoney) Values ('A2','2024-03-01 12:00:00',30.5,0.1),"
+                  "('A2','2024-02-01 12:00:00',0.2,NULL)"_s);
+    QVERIFY(open());
+    period();
+    press(u"Query"_s);
+    const QStringList captions{u"期初金额"_s,     u"期初赠送金额"_s,     u"期初积分"_s,     u"本期获取金额"_s,
+                               u"本期使用金额"_s, u"本期获取赠送金额"_s, u"本期使用赠送金额"_s, u"本期获取积分"_s,
+                               u"本期使用积分"_s, u"期末金额"_s,         u"期末赠送金额"_s, u"期末积分"_s};
+    for (int i = 0; i < 12; ++i) {
+        const QString sum = TestDb::rows(u"Select Sum(M%1) From RptAllSum Where UserCode='op'"_s.arg(i + 1)).value(0);
+        QCOMPARE(w->grid()->column(captions.at(i)).footerText, sum);
+    }
+    QCOMPARE(w->grid()->column(u"期末金额"_s).footerText, u"880.6"_s);
+}
+
+void TstSEBalance::notFoundKeepsRowsAndTitle()
+{
+    QVERIFY(open());
+    period();
+    press(u"Query"_s);
+    const QStringList before = staged();
+    const QString title = w->reportTitle();
+    QTest::keyClicks(w->cardNoBox(), u"A3"_s);   // not issued
+    press(u"Query"_s);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().at(0).text, u"未找到数据"_s);
+    QCOMPARE(Messages::shown().at(0).title, u"贵宾卡余额变更分析表(期初/期末)"_s);
+    QCOMPARE(staged(), before);
+    QCOMPARE(w->grid()->rowCount(), 2);
+    QCOMPARE(w->reportTitle(), title);
+}
+
+void TstSEBalance::cardNumberTrimmedInTheCondition()
+{
+    QVERIFY(open());
+    period();
+    w->cardTypeBox()->setCurrentIndex(1);
+    QTest::keyClicks(w->cardNoBox(), u" A1 "_s);
+    press(u"Query"_s);
+    QCOMPARE(staged(u"PriceID"_s), QStringList{u"A1"_s});
+    QCOMPARE(w->reportTitle(), u"2024-03-01 08:00:00 至 2024-03-02 07:59:59  卡类型:金卡  卡号: A1 "_s);
+    QVERIFY(w->toolAction(u"CardInfo"_s)->isEnabled());
+    QVERIFY(w->toolAction(u"PrintReport"_s)->isEnabled());
+}
+
+void TstSEBalance::printsTheStagedRows()
+{
+    QVERIFY(open());
+    period();
+    press(u"Query"_s);
+    QString title;
+    int rows = -1;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        title = r.formulaValue(u"SumTitle"_s);
+        rows = r.rows().recordCount();
+    });
+    press(u"PrintReport"_s);
+    QCOMPARE(title, w->reportTitle());
+    QCOMPARE(rows, 2);
+}
+
+QB_TEST_MAIN(TstSEBalance)
+#include "tst_sebalance.moc"
