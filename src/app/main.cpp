@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueWindows.h"
 #include "cardtypes/CardTypesWindows.h"
 #include "cards/CardsWindows.h"
+#include "cardquery/CardQueryWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -35,6 +36,7 @@ static void registerWindows()
     registerTechnicianWindows();
     registerCardTypesWindows();
     registerCardsWindows();
+    registerCardQueryWindows();
     registerTechAttendanceWindows();
 }
 
