@@ -35,39 +35,54 @@ struct LedgerLine {
     Money gain, use, after, cardItems, giftItems, discount;
 };
 
-QDateTime ledgerTime(const QVariant &v)
+// "mm-dd hh:mm" of a ledger time; a stored text is cut, not parsed (no time zone work per row)
+QString ledgerStamp(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    const QString t = v.toString().left(19).replace(u'T', u' ');
-    QDateTime d = QDateTime::fromString(t, u"yyyy-MM-dd HH:mm:ss"_s);
-    return d.isValid() ? d : QDateTime::fromString(t.left(16), u"yyyy-MM-dd HH:mm"_s);
+        return v.toDateTime().toString(u"MM-dd HH:mm"_s);
+    const QString t = v.toString();
+    if (t.size() >= 16 && t.at(4) == u'-' && t.at(7) == u'-' && t.at(13) == u':')
+        return t.mid(5, 11).replace(u'T', u' ');
+    return QDateTime::fromString(t.left(19), u"yyyy-MM-dd HH:mm:ss"_s).toString(u"MM-dd HH:mm"_s);
 }
 
-// the period's rows of one kind, by card number, each card's in time order
-QHash<QString, QList<LedgerLine>> readLedger(const QString &kind, const QVariantList &period)
+// the period's money, points and discount rows, each kind by card number, each card's in time order
+struct Ledger {
+    QHash<QString, QList<LedgerLine>> money, points, discounts;
+};
+
+Ledger readLedger(const QVariantList &period)
 {
-    QHash<QString, QList<LedgerLine>> out;
-    Recordset rs = DBConn().query(LedgerColumns + kind + u" ORDER BY RecvTime, ID"_s, period);
+    Ledger out;
+    Recordset rs = DBConn().query(LedgerColumns + u"("_s + MoneyRows + u" OR "_s + PointRows + u" OR "_s + DiscountRows
+                                      + u") ORDER BY RecvTime, ID"_s,
+                                  period);
     const int cardNo = rs.fieldIndex(u"CardNo"_s), time = rs.fieldIndex(u"RecvTime"_s), code = rs.fieldIndex(u"BillCode"_s);
     const int cols[] = {rs.fieldIndex(u"Gain_Money"_s), rs.fieldIndex(u"Use_CardMoney"_s), rs.fieldIndex(u"Cu_CardMoney"_s),
                         rs.fieldIndex(u"Use_CardPriceMoney"_s), rs.fieldIndex(u"Use_FreePriceMoney"_s),
                         rs.fieldIndex(u"Gain_JiFen"_s), rs.fieldIndex(u"Use_JiFen"_s), rs.fieldIndex(u"Cu_JiFen"_s),
                         rs.fieldIndex(u"Use_BrokeMoney"_s)};
-    const bool points = kind == PointRows;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        LedgerLine l;
-        l.text = ledgerTime(rs.value(time)).toString(u"MM-dd HH:mm"_s) + u'/' + rs.value(code).toString();
-        auto m = [&rs, &cols](int k) { return Money::fromVariant(rs.value(cols[k])); };
-        l.gain = points ? m(5) : m(0);
-        l.use = points ? m(6) : m(1);
-        l.after = points ? m(7) : m(2);
-        l.cardItems = m(3);
-        l.giftItems = m(4);
-        l.discount = m(8);
-        out[rs.value(cardNo).toString()].append(l);
+        Money m[9];
+        for (int k = 0; k < 9; ++k)
+            m[k] = Money::fromVariant(rs.value(cols[k]));
+        const QString text = ledgerStamp(rs.value(time)) + u'/' + rs.value(code).toString();
+        const QString card = rs.value(cardNo).toString();
+        if (!m[0].isZero() || !m[1].isZero() || !m[3].isZero() || !m[4].isZero())
+            out.money[card].append({text, m[0], m[1], m[2], m[3], m[4], m[8]});
+        if (!m[5].isZero() || !m[6].isZero())
+            out.points[card].append({text, m[5], m[6], m[7], m[3], m[4], m[8]});
+        if (!m[8].isZero())
+            out.discounts[card].append({text, m[0], m[1], m[2], m[3], m[4], m[8]});
     }
     return out;
+}
+
+const QList<LedgerLine> &linesOf(const QHash<QString, QList<LedgerLine>> &lines, const QString &cardNo)
+{
+    static const QList<LedgerLine> none;
+    const auto it = lines.constFind(cardNo);
+    return it == lines.constEnd() ? none : it.value();
 }
 
 // one section's card counter and grand sums
@@ -151,13 +166,13 @@ int BuildCardUsageSummary(const CardHistoryFilter &f, ProgressReport *progress)
     const QueryCondition c = condition(f);
     const QString stamp = GetServerTime();
     const QVariantList period{periodText(f.start), periodText(f.end)};
-    const auto money = readLedger(MoneyRows, period);
-    const auto points = readLedger(PointRows, period);
-    const auto discounts = readLedger(DiscountRows, period);
+    const Ledger ledger = readLedger(period);
+    const auto &money = ledger.money;
+    const auto &points = ledger.points;
+    const auto &discounts = ledger.discounts;
     Recordset cards = DBConn().query(u"SELECT distinct Card_UseList.CardNo,Cards.ClientName"_s + HistoryFrom + c.where()
                                          + u" Order By Card_UseList.CardNo"_s,
                                      c.params);
-
     Transaction tx;
     Staging(u"BillSumRecv"_s).clear();
     SummaryWriter out(stamp);
@@ -171,7 +186,7 @@ int BuildCardUsageSummary(const CardHistoryFilter &f, ProgressReport *progress)
         auto total = [&label](int n) { return QString::number(n) + u". "_s + label; };
 
         Money gain, use, last, items, gifts;
-        for (const LedgerLine &l : money.value(cardNo)) {
+        for (const LedgerLine &l : linesOf(money, cardNo)) {
             if (!l.cardItems.isZero()) {
                 out.row(l.text + u"划卡:"_s + l.cardItems.toText(1), none, none, l.cardItems, label + u"__划卡情况"_s);
                 items += l.cardItems;
@@ -204,7 +219,7 @@ int BuildCardUsageSummary(const CardHistoryFilter &f, ProgressReport *progress)
         }
 
         gain = use = last = Money();
-        for (const LedgerLine &l : points.value(cardNo)) {
+        for (const LedgerLine &l : linesOf(points, cardNo)) {
             gain += l.gain;
             use += l.use;
             last = l.after;
@@ -219,7 +234,7 @@ int BuildCardUsageSummary(const CardHistoryFilter &f, ProgressReport *progress)
         }
 
         use = Money();
-        for (const LedgerLine &l : discounts.value(cardNo)) {
+        for (const LedgerLine &l : linesOf(discounts, cardNo)) {
             use += l.discount;
             out.row(l.text, none, none, l.discount, label + u"__折扣情况"_s);
         }
