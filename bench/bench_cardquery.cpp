@@ -1,10 +1,14 @@
 // Times the card queries over the busy demo month: the card ledger with its totals as the window
-// shows it, and the card usage summary build, each beside one grouped select of the same figures.
+// shows it and the card usage summary build, each beside one grouped select of the same figures;
+// the card item use and the points exchange lists with their totals, each beside the bare select of
+// the same rows (their ledgers are made from the month's card ledger and rolled back at the end).
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "cardquery/CardHistory.h"
 #include "cardquery/CardQueryWindows.h"
 #include "cardquery/frmCardHis.h"
+#include "cardquery/frmCard_Item_UseList.h"
+#include "cardquery/frmCard_JFExchange_QueryList.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -86,6 +90,54 @@ void summary(frmCardHis *w)
                 built * 1000, bare * 1000);
     benchResult("cardquery_summary", built, bare > 0 ? built / bare : 0.0, 3.0);
 }
+
+// a list window's query with its totals beside the bare select of its rows
+void listed(FunctionWindow *w, DataGrid *grid, const QString &key, const QString &bareSql, const QVariantList &params,
+            const char *result)
+{
+    const double shown = best([w, grid, &key] {
+        w->dispatchTool(w->toolAction(key));
+        grid->view()->viewport()->repaint();
+    });
+    const int rows = grid->rowCount();
+    const double bare = best([&bareSql, &params] { Recordset rs = DBConn().query(bareSql, params); });
+    std::printf("%s: %d rows, window %.1f ms, bare select %.1f ms\n", result, rows, shown * 1000, bare * 1000);
+    benchResult(result, shown, bare > 0 ? shown / bare : 0.0, 3.0);
+}
+
+void itemLedgers()
+{
+    // the month's item movements and points exchanges, one per ledger row of their kind
+    Transaction tx;
+    Database &db = DBConn();
+    db.exec(u"INSERT INTO Card_Item_UseList (CardNo, PriceType, PriceID, FreeBL, UseNum, GainNum, RemainNum, BillID, BillCode,"
+            " UserCode, ModiTime) SELECT CardNo, CASE WHEN ID % 4 = 0 THEN '美容' ELSE '保健' END, '00' || (ID % 7),"
+            " ID % 3 = 0, CASE WHEN BillID > 0 THEN 1 END, CASE WHEN BillID > 0 THEN NULL ELSE 2 END, 3, BillID, BillCode,"
+            " RecvUser, RecvTime FROM Card_UseList"_s);
+    db.exec(u"INSERT INTO Card_JFExchangeList (CardNo, TemplateName, ExchangeNum, UseJiFen, GainMoney, GainGiftMoney, UserCode,"
+            " ModiTime, CancelTime) SELECT CardNo, 'T' || (ID % 5), 1, COALESCE(Gain_JiFen, 0) + 1, ID % 10, 5, RecvUser, RecvTime,"
+            " CASE WHEN ID % 20 = 0 THEN RecvTime END FROM Card_UseList"_s);
+
+    auto *items = new frmCard_Item_UseList;
+    items->resize(1200, 800);
+    items->show();
+    QApplication::processEvents();
+    items->periodPicker(0)->setDateTime(MonthStart);
+    items->periodPicker(1)->setDateTime(MonthEnd);
+    const QueryCondition ic = CardItemQuery::itemUseCondition(items->filter());
+    listed(items, items->grid(), u"view"_s, u"SELECT * FROM Card_Item_UseList"_s + ic.where(), ic.params, "cardquery_item_use");
+    delete items;
+
+    auto *ex = new frmCard_JFExchange_QueryList;
+    ex->resize(1200, 800);
+    ex->show();
+    QApplication::processEvents();
+    ex->periodPicker(0)->setDateTime(MonthStart);
+    ex->periodPicker(1)->setDateTime(MonthEnd);
+    const QueryCondition ec = CardItemQuery::exchangeCondition(ex->filter());
+    listed(ex, ex->grid(), u"Query"_s, u"SELECT * FROM Card_JFExchangeList"_s + ec.where(), ec.params, "cardquery_exchanges");
+    delete ex;
+}
 }
 
 int main(int argc, char **argv)
@@ -104,5 +156,6 @@ int main(int argc, char **argv)
     history(w);
     summary(w);
     delete w;
+    itemLedgers();
     return 0;
 }
