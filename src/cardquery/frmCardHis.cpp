@@ -46,10 +46,17 @@ void frmCardHis::setClosingWait(int ms) { hisClosingWaitMs = ms; }
 frmCardHis::frmCardHis(QWidget *parent) : FunctionWindow(HisTitle, parent)
 {
     setObjectName(u"frmCardHis"_s);
-    addTool(u"view"_s, u"  查询  "_s, [this] { queryCardHistory(); });
-    addTool(u"pay_list"_s, u"消费明细"_s, [this] { showCheckout(); });
-    addTool(u"print"_s, u"打印报表"_s, [this] { print(); });
-    addTool(u"ExportFile"_s, u"导 出"_s, [this] { ExportGrid(this, m_grid->view()); });
+    // every key first moves the focus into the card number box
+    auto tool = [this](const QString &key, const QString &caption, std::function<void()> f) {
+        addTool(key, caption, [this, f] {
+            m_cardNo->setFocus();
+            f();
+        });
+    };
+    tool(u"view"_s, u"  查询  "_s, [this] { queryCardHistory(); });
+    tool(u"pay_list"_s, u"消费明细"_s, [this] { showCheckout(); });
+    tool(u"print"_s, u"打印报表"_s, [this] { print(); });
+    tool(u"ExportFile"_s, u"导 出"_s, [this] { ExportGrid(this, m_grid->view()); });
 
     QString start, end;
     GetWorkDayRange(start, end);
@@ -159,7 +166,6 @@ void frmCardHis::showCheckout()
 
 void frmCardHis::print()
 {
-    m_cardNo->setFocus();
     if (!ReportEngine::templateExists(ReportEngine::templatePath(u"Card_SumALL.rpt"_s))) {
         GridPrintSettings s;
         s.header = m_grid->caption();
