@@ -8,6 +8,7 @@
 #include "cardtypes/CardTypesWindows.h"
 #include "cards/CardsWindows.h"
 #include "cardquery/CardQueryWindows.h"
+#include "cardanalysis/CardAnalysisWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -37,6 +38,7 @@ static void registerWindows()
     registerCardTypesWindows();
     registerCardsWindows();
     registerCardQueryWindows();
+    registerCardAnalysisWindows();
     registerTechAttendanceWindows();
 }
 

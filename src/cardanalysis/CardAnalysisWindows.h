@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the card analysis windows with the Windows service.
+void registerCardAnalysisWindows();
