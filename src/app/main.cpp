@@ -11,6 +11,7 @@
 #include "commissions/CommissionsWindows.h"
 #include "clockstats/ClockStatsWindows.h"
 #include "cardfix/CardFixWindows.h"
+#include "cardquery/CardQueryWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -40,6 +41,7 @@ static void registerWindows()
     registerCardTypesWindows();
     registerCardsWindows();
     registerCardFixWindows();
+    registerCardQueryWindows();
     registerCardAnalysisWindows();
     registerTechAttendanceWindows();
     registerCommissionsWindows();

@@ -519,6 +519,8 @@ void TstFunctionWindow::checkoutDetailNeedsId()
     FunctionWindow fw("查询");
     QVERIFY(!fw.showCheckoutDetail(QVariant()));
     QVERIFY(!fw.showCheckoutDetail(""));
+    QVERIFY(!fw.showCheckoutDetail(0));
+    QVERIFY(!fw.showCheckoutDetail(QStringLiteral("0")));
     QVERIFY(opened.isEmpty());
     QVERIFY(fw.showCheckoutDetail(1234));
     QCOMPARE(opened, QStringList{"frmBillDetail"});

@@ -141,7 +141,8 @@ QString checkExpr(const Column &c)
     if (t == u"id"_s)
         return QString();
     if (SqlGuard::isNumberType(t))
-        return u"typeof(%1) IN ('integer','real','null')"_s.arg(c.name);
+        // not IN (…): SQLite builds a lookup table for that list on each row written
+        return u"typeof(%1)<>'text' AND typeof(%1)<>'blob'"_s.arg(c.name);
     if (SqlGuard::isDateTimeType(t))
         return u"%1 IS NULL OR (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')"_s.arg(c.name);
     bool chars = false;

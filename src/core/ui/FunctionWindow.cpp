@@ -414,6 +414,10 @@ bool FunctionWindow::showCheckoutDetail(const QVariant &billId)
 {
     if (billId.isNull() || billId.toString().trimmed().isEmpty())
         return false;
+    // a numeric 0 is no checkout (back-office rows carry it)
+    bool number = false;
+    if (billId.toString().trimmed().toDouble(&number) == 0 && number)
+        return false;
     Windows::showWith(u"frmBillDetail"_s, billId);
     return true;
 }

@@ -1,0 +1,161 @@
+// Times the card queries over the busy demo month: the card ledger with its totals as the window
+// shows it and the card usage summary build, each beside one grouped select of the same figures;
+// the card item use and the points exchange lists with their totals, each beside the bare select of
+// the same rows (their ledgers are made from the month's card ledger and rolled back at the end).
+#include "BenchData.h"
+#include "BenchResult.h"
+#include "cardquery/CardHistory.h"
+#include "cardquery/CardQueryWindows.h"
+#include "cardquery/frmCardHis.h"
+#include "cardquery/frmCard_Item_UseList.h"
+#include "cardquery/frmCard_JFExchange_QueryList.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/ui/Messages.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// the best of five runs, in seconds
+double best(const std::function<void()> &f)
+{
+    double b = 1e9;
+    for (int k = 0; k < 5; ++k) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        b = std::min(b, double(t.nsecsElapsed()) / 1e9);
+    }
+    return b;
+}
+
+const QDateTime MonthStart(QDate(2025, 3, 1), QTime(8, 0));
+const QDateTime MonthEnd(QDate(2025, 4, 1), QTime(7, 59, 59));
+
+void history(frmCardHis *w)
+{
+    w->periodPicker(0)->setDateTime(MonthStart);
+    w->periodPicker(1)->setDateTime(MonthEnd);
+    const double shown = best([w] {
+        w->dispatchTool(w->toolAction(u"view"_s));
+        w->grid()->view()->viewport()->repaint();
+    });
+    const QueryCondition c = CardHistory::condition(w->filter());
+    int rows = 0;
+    // the same rows and their sums in one select
+    const double bare = best([&c, &rows] {
+        Recordset rs = DBConn().query(u"SELECT Card_UseList.*, CardTypes.CardName, Cards.ClientName,"
+                                      " SUM(Use_CardMoney) OVER () AS SumUse, SUM(Gain_Money) OVER () AS SumGain"
+                                      " FROM Cards INNER JOIN CardTypes ON Cards.CardType = CardTypes.CardType"
+                                      " INNER JOIN Card_UseList ON Cards.CardNo = Card_UseList.CardNo"_s
+                                          + c.where() + u" ORDER BY RecvTime"_s,
+                                      c.params);
+        rows = rs.recordCount();
+    });
+    std::printf("card_history: %d ledger rows, window %.1f ms, one select %.1f ms\n", rows, shown * 1000, bare * 1000);
+    benchResult("cardquery_history", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+}
+
+void summary(frmCardHis *w)
+{
+    const CardHistoryFilter f = w->filter();
+    int written = 0;
+    const double built = best([&f, &written] { written = CardHistory::BuildCardUsageSummary(f); });
+    const QueryCondition c = CardHistory::condition(f);
+    int cards = 0;
+    // the per-card figures of the summary in one grouped select
+    const double bare = best([&c, &cards] {
+        Recordset rs = DBConn().query(
+            u"SELECT Card_UseList.CardNo, MAX(Cards.ClientName), SUM(Gain_Money), SUM(Use_CardMoney), SUM(Use_CardPriceMoney),"
+            " SUM(Use_FreePriceMoney), SUM(Gain_JiFen), SUM(Use_JiFen), SUM(Use_BrokeMoney), COUNT(*)"
+            " FROM Cards INNER JOIN CardTypes ON Cards.CardType = CardTypes.CardType"
+            " INNER JOIN Card_UseList ON Cards.CardNo = Card_UseList.CardNo"_s
+                + c.where() + u" GROUP BY Card_UseList.CardNo ORDER BY Card_UseList.CardNo"_s,
+            c.params);
+        cards = rs.recordCount();
+    });
+    std::printf("card_summary: %d cards, %d staged rows, build %.1f ms, grouped select %.1f ms\n", cards, written,
+                built * 1000, bare * 1000);
+    benchResult("cardquery_summary", built, bare > 0 ? built / bare : 0.0, 3.0);
+}
+
+// a list window's query with its totals beside the bare select of its rows
+void listed(FunctionWindow *w, DataGrid *grid, const QString &key, const QString &bareSql, const QVariantList &params,
+            const char *result)
+{
+    const double shown = best([w, grid, &key] {
+        w->dispatchTool(w->toolAction(key));
+        grid->view()->viewport()->repaint();
+    });
+    const int rows = grid->rowCount();
+    const double bare = best([&bareSql, &params] { Recordset rs = DBConn().query(bareSql, params); });
+    std::printf("%s: %d rows, window %.1f ms, bare select %.1f ms\n", result, rows, shown * 1000, bare * 1000);
+    benchResult(result, shown, bare > 0 ? shown / bare : 0.0, 3.0);
+}
+
+void itemLedgers()
+{
+    // the month's item movements and points exchanges, one per ledger row of their kind
+    Transaction tx;
+    Database &db = DBConn();
+    db.exec(u"INSERT INTO Card_Item_UseList (CardNo, PriceType, PriceID, FreeBL, UseNum, GainNum, RemainNum, BillID, BillCode,"
+            " UserCode, ModiTime) SELECT CardNo, CASE WHEN ID % 4 = 0 THEN '美容' ELSE '保健' END, '00' || (ID % 7),"
+            " ID % 3 = 0, CASE WHEN BillID > 0 THEN 1 END, CASE WHEN BillID > 0 THEN NULL ELSE 2 END, 3, BillID, BillCode,"
+            " RecvUser, RecvTime FROM Card_UseList"_s);
+    db.exec(u"INSERT INTO Card_JFExchangeList (CardNo, TemplateName, ExchangeNum, UseJiFen, GainMoney, GainGiftMoney, UserCode,"
+            " ModiTime, CancelTime) SELECT CardNo, 'T' || (ID % 5), 1, COALESCE(Gain_JiFen, 0) + 1, ID % 10, 5, RecvUser, RecvTime,"
+            " CASE WHEN ID % 20 = 0 THEN RecvTime END FROM Card_UseList"_s);
+
+    auto *items = new frmCard_Item_UseList;
+    items->resize(1200, 800);
+    items->show();
+    QApplication::processEvents();
+    items->periodPicker(0)->setDateTime(MonthStart);
+    items->periodPicker(1)->setDateTime(MonthEnd);
+    const QueryCondition ic = CardItemQuery::itemUseCondition(items->filter());
+    listed(items, items->grid(), u"view"_s, u"SELECT * FROM Card_Item_UseList"_s + ic.where(), ic.params, "cardquery_item_use");
+    delete items;
+
+    auto *ex = new frmCard_JFExchange_QueryList;
+    ex->resize(1200, 800);
+    ex->show();
+    QApplication::processEvents();
+    ex->periodPicker(0)->setDateTime(MonthStart);
+    ex->periodPicker(1)->setDateTime(MonthEnd);
+    const QueryCondition ec = CardItemQuery::exchangeCondition(ex->filter());
+    listed(ex, ex->grid(), u"Query"_s, u"SELECT * FROM Card_JFExchangeList"_s + ec.where(), ec.params, "cardquery_exchanges");
+    delete ex;
+}
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    registerCardQueryWindows();
+    DBConn().openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"001"_s;
+    auto *w = new frmCardHis;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    history(w);
+    summary(w);
+    delete w;
+    itemLedgers();
+    return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// The card balance summary: for all cards or one card type, the money, points and item counts at the
+// end of a period and what was gained and used within it, as the operator's BillSumRecv rows.
+namespace CardBalanceSummary {
+
+// Replaces the operator's rows in one transaction (a failure, DbError, leaves them as they were).
+// An empty card type: every card. Answers the rows written.
+int recount(const QDateTime &start, const QDateTime &end, const QString &cardType);
+// the rows as the window shows them, with the balance at the start of the period
+QString viewSql();
+
+}

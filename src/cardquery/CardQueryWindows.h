@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the card query windows with the Windows service.
+void registerCardQueryWindows();

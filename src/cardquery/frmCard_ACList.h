@@ -1,0 +1,42 @@
+#pragma once
+#include "CardAcQuery.h"
+
+#include "core/ui/FunctionWindow.h"
+
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QProgressBar;
+
+// The card issues and top-ups of a period with the amount received; prints them through a report
+// and exports the grid.
+class frmCard_ACList : public FunctionWindow {
+    Q_OBJECT
+public:
+    explicit frmCard_ACList(QWidget *parent = nullptr);
+
+    DataGrid *grid() const { return m_grid; }
+    QDateTimeEdit *periodPicker(int i) const { return m_period[i]; }
+    QLineEdit *cardNoBox() const { return m_cardNo; }
+    QLineEdit *sellerBox() const { return m_seller; }
+    QComboBox *typeBox() const { return m_type; }
+    QComboBox *operatorBox() const { return m_operator; }
+    QComboBox *paymentBox() const { return m_payment; }
+    QComboBox *operationBox() const { return m_operation; }
+    QProgressBar *progressBar() const { return m_progress; }
+    CardAcQuery::Filter filter() const;
+
+private:
+    void queryCardACList();
+    void printCardACList();
+
+    QDateTimeEdit *m_period[2];
+    QLineEdit *m_cardNo;
+    QLineEdit *m_seller;
+    QComboBox *m_type;
+    QComboBox *m_operator;
+    QComboBox *m_payment;
+    QComboBox *m_operation;
+    DataGrid *m_grid;
+    QProgressBar *m_progress;
+};

@@ -1,0 +1,147 @@
+#include "main/TestMain.h"
+#include "support/WindowTest.h"
+
+#include "cardanalysis/CardAnalysisWindows.h"
+#include "cardanalysis/CardCheck.h"
+#include "cardanalysis/frmCard_CheckSum.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/report/ReportEngine.h"
+#include "core/ui/Messages.h"
+
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The card check: its sections as staged, the empty register and the report buttons.
+class TstCardCheck : public QObject, public WindowTest<frmCard_CheckSum> {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { registerCardAnalysisWindows(); }
+    void init();
+    void cleanup();
+    void sections();
+    void cardTypesAndStations();
+    void emptyRegister();
+    void cutTxtLen();
+
+private:
+    void openCheck()
+    {
+        w = open<frmCard_CheckSum>(u"frmCard_CheckSum"_s);
+        QVERIFY(w);
+        w->periodPicker(0)->setDateTime(QDateTime(QDate(2024, 5, 1), QTime(8, 0)));
+        w->periodPicker(1)->setDateTime(QDateTime(QDate(2024, 5, 2), QTime(7, 59, 59)));
+    }
+    void run() { QTest::mouseClick(w->runButton(), Qt::LeftButton); }
+    static QStringList section(int mode, const QString &cols)
+    {
+        return TestDb::rows(u"select "_s + cols + u" from RptAllSum where UserCode='007' and PMode=? order by Tno"_s, {mode});
+    }
+    QStringList m_titles;
+};
+
+void TstCardCheck::init()
+{
+    WindowTest::init(u"007"_s);
+    g().LoginUserName = u"管理员"_s;
+    ReportEngine::setReportFolder(QDir(QString::fromLocal8Bit(qgetenv("BACKOFFICE_SOURCE_DIR"))).filePath(u"report"_s));
+    m_titles.clear();
+    ReportEngine::setPreviewHook([this](const ReportEngine &r) { m_titles << r.formulaValue(u"SumTitle"_s); });
+    auto &c = DBConn();
+    c.exec(u"insert into CardTypes (CardType, CardName) values ('01','金卡'),('02','银卡')"_s);
+    c.exec(u"insert into Cards (CardNo, CardType, ClientName) values ('8001','01','张三')"_s);
+    c.exec(u"insert into PayMents (PayMentCode, PayMentName) values ('01','现金'),('02','刷卡'),('03','支票')"_s);
+    c.exec(u"insert into Card_ACList (ID, CardNo, OptType, Item_Money, UserCode, ModiTime) values"
+           " (10,'8001','发行',500,'U01','2024-05-01 10:00:00')"_s);
+    const QString led = u"insert into Card_UseList (CardNo, BillID, BillCode, RecvUser, RecvTime, Gain_Money, Gain_GiftMoney,"
+                        " Cu_CardMoney, Cu_GiftMoney, Use_CardMoney) values (?,?,?,?,?,?,?,?,?,?)"_s;
+    const QVariant n;
+    c.exec(led, {u"8001"_s, 0, u"发行"_s, u"U01"_s, u"2024-05-01 10:00:00"_s, 500, 50, 500, 50, n});
+    c.exec(led, {u"8001"_s, 5, u"B0005"_s, u"U02"_s, u"2024-05-01 08:00:00"_s, n, n, 470, 50, 30});
+    c.exec(led, {u"8001"_s, 0, u"后台更改"_s, u"U01"_s, u"2024-04-30 12:00:00"_s, 100, n, 100, n, n});
+    const QString recv = u"insert into Other_RecvList (SourceID, RecvType, PayMentCode, Cy_Money, RecvUser, RecvTime) values (?,?,?,?,?,?)"_s;
+    c.exec(recv, {10, u"贵宾卡发行"_s, u"01"_s, 300, u"U01"_s, u"2024-05-01 10:00:00"_s});
+    c.exec(recv, {10, u"贵宾卡发行"_s, u"02"_s, 200, u"U01"_s, u"2024-05-01 10:00:00"_s});
+    c.exec(recv, {10, u"贵宾卡发行"_s, u"03"_s, 0, u"U01"_s, u"2024-05-01 11:00:00"_s});
+}
+
+void TstCardCheck::cleanup()
+{
+    ReportEngine::setPreviewHook({});
+    WindowTest::cleanup();
+}
+
+void TstCardCheck::sections()
+{
+    openCheck();
+    QVERIFY(!w->reportButton(0)->isEnabled() && !w->reportButton(1)->isEnabled());
+    run();
+    QCOMPARE(section(10, u"Tno, PriceID, PriceName, ItemName, M0, M1, M2, M3, M4, M40, PayMentName, UserName"_s),
+             QStringList{u"1 8001 张三 金卡 500 500 50 500 50 1 现金/刷卡 管理员"_s});
+    QCOMPARE(section(11, u"Tno"_s), QStringList());
+    QCOMPARE(section(20, u"Tno, PayMentName, M0"_s), (QStringList{u"1 现金 300"_s, u"2 刷卡 200"_s}));
+    QCOMPARE(section(30, u"Tno, BillCode, M4"_s), QStringList{u"1 B0005 30"_s});
+    QCOMPARE(section(31, u"Tno"_s), QStringList());
+    QCOMPARE(section(40, u"Depart_Name, M1, M2, M3, M4"_s),
+             (QStringList{u"金额 100 500 30 570"_s, u"赠送金额 0 50 0 50"_s, u"积分 0 0 0 0"_s}));
+    QVERIFY(w->reportButton(0)->isEnabled() && w->reportButton(1)->isEnabled());
+    QTest::mouseClick(w->reportButton(0), Qt::LeftButton);
+    QTest::mouseClick(w->reportButton(1), Qt::LeftButton);
+    QCOMPARE(m_titles, QStringList(2, u"时间:2024-05-01 08:00:00 至 2024-05-02 07:59:59"_s));
+
+    // a ledger line without a bill code is another change; a cancelled issue is flagged
+    DBConn().exec(u"insert into Card_UseList (CardNo, BillID, RecvTime, Use_CardMoney) values ('8001',null,'2024-05-01 09:00:00',7)"_s);
+    DBConn().exec(u"update Card_ACList set Cancel_Time='2024-05-01 12:00:00'"_s);
+    run();
+    QCOMPARE(section(31, u"Tno, M4"_s), QStringList{u"1 7"_s});
+    QCOMPARE(section(10, u"M40"_s), QStringList{u"0"_s});
+}
+
+void TstCardCheck::cardTypesAndStations()
+{
+    DBConn().exec(u"insert into DataShare_WorkStation (WorkStationID, WorkStationName) values (1,'总店'),(2,'分店')"_s);
+    DBConn().exec(u"update Card_ACList set M_WSID=2"_s);
+    openCheck();
+    QVERIFY(!w->stationList()->isHidden());
+    tick(w->stationList(), {});
+    w->stationList()->item(0)->setSelected(true);   // 总店: the issue was made elsewhere
+    run();
+    QCOMPARE(section(10, u"Tno"_s), QStringList());
+    QCOMPARE(section(20, u"Tno"_s).size(), 2);   // receipts take no workstation condition
+    w->stationList()->item(0)->setSelected(false);
+    w->typeList()->item(1)->setSelected(true);   // 银卡 alone
+    run();
+    QCOMPARE(section(10, u"Tno"_s), QStringList());
+    QCOMPARE(section(20, u"Tno"_s), QStringList());
+    QCOMPARE(section(40, u"M1, M2, M3, M4"_s), QStringList(3, u"0 0 0 0"_s));
+}
+
+void TstCardCheck::emptyRegister()
+{
+    DBConn().exec(u"delete from Cards"_s);
+    DBConn().exec(u"insert into RptAllSum (UserCode, PriceID) values ('007','keep')"_s);
+    DBConn().exec(u"drop table DataShare_WorkStation"_s);
+    DBConn().forgetSchemaCache();
+    openCheck();
+    QVERIFY(w->stationList()->isHidden());
+    run();
+    QCOMPARE(Messages::lastText(), u"本系统没有发行贵宾卡，操作无效"_s);
+    QCOMPARE(TestDb::rows(u"select PriceID from RptAllSum where UserCode='007'"_s), QStringList{u"keep"_s});
+    QVERIFY(!w->reportButton(0)->isEnabled());
+}
+
+void TstCardCheck::cutTxtLen()
+{
+    QCOMPARE(CardCheck::CutTxtLen(QString(16, QChar(0x4E2D)), 30), QString(15, QChar(0x4E2D)));
+    QCOMPARE(CardCheck::CutTxtLen(QString(15, QChar(0x4E2D)) + u'a', 30), QString(15, QChar(0x4E2D)));
+    QCOMPARE(CardCheck::CutTxtLen(u"现金/刷卡"_s, 30), u"现金/刷卡"_s);
+}
+
+QB_TEST_MAIN(TstCardCheck)
+#include "tst_cardcheck.moc"
