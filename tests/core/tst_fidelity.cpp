@@ -30,6 +30,7 @@ private Q_SLOTS:
     void foreignKeysCascadeAndRefuseOrphans();
     void olderFileIsRebuiltKeepingEveryRow();
     void olderFileGainsDeclaredColumns();
+    void olderChecksAreRewritten();
     void identityIsReadInTheInsertsBatch();
     void concatenationNeverAdds();
     void connectionText_data();
@@ -215,6 +216,27 @@ void TstFidelity::olderFileGainsDeclaredColumns()
         Database::EmbeddedOnly look;
         QCOMPARE(c.scalar("select count(*) from pragma_table_info('Employee') where name='ID'").toInt(), 1);
     }
+}
+
+void TstFidelity::olderChecksAreRewritten()
+{
+    Database &c = DBConn();
+    const QString now = "typeof(CurrencyId)<>'text' AND typeof(CurrencyId)<>'blob'";
+    {
+        Database::EmbeddedOnly older;   // the number check as an earlier program wrote it
+        QString sql = c.scalar("select sql from sqlite_master where name='Currencies'").toString();
+        QVERIFY(sql.contains(now));
+        sql.replace(now, "typeof(CurrencyId) IN ('integer','real','null')");
+        c.exec("PRAGMA foreign_keys=OFF");
+        c.exec("drop table Currencies");
+        c.exec(sql);
+        c.exec("PRAGMA foreign_keys=ON");
+        c.exec("insert into Currencies (CurrencyId,CurrencyName) values (1,'美元')");
+    }
+    QVERIFY(BaseSchema::conform(c).isEmpty());
+    Database::EmbeddedOnly look;
+    QVERIFY(c.scalar("select sql from sqlite_master where name='Currencies'").toString().contains(now));
+    QCOMPARE(TestDb::rows("select CurrencyId,CurrencyName from Currencies"), QStringList{"1 美元"});
 }
 
 void TstFidelity::identityIsReadInTheInsertsBatch()

@@ -237,7 +237,11 @@ bool upToDate(const Table &t, const QString &storedSql, const QList<StoredColumn
         const Column *c = declared(t, sc.name);
         if (!c)
             continue;
-        if (!checkExpr(*c).isEmpty() && !storedSql.contains(u"\"%1.%2 %3\""_s.arg(t.name, c->name, c->type), Qt::CaseInsensitive))
+        Column k = *c;
+        k.name = sc.name;
+        const QString check = checkExpr(k);   // the check as this program writes it
+        if (!check.isEmpty()
+            && !storedSql.contains(u"\"%1.%2 %3\" CHECK (%4)"_s.arg(t.name, c->name, c->type, check), Qt::CaseInsensitive))
             return false;
         if (!c->refTable.isEmpty() && !storedSql.contains(u"REFERENCES %1 ("_s.arg(c->refTable), Qt::CaseInsensitive))
             return false;
