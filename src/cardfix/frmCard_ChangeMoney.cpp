@@ -1,4 +1,5 @@
 #include "frmCard_ChangeMoney.h"
+#include "cards/CardListLook.h"
 
 #include "cards/CardListQuery.h"
 #include "cards/CardState.h"
@@ -78,15 +79,7 @@ frmCard_ChangeMoney::frmCard_ChangeMoney(QWidget *parent) : FunctionWindow(Chang
         GridColumn(u"修改日期"_s, u"ModiDate"_s),
     });
     m_grid->setReadOnly();
-    const int cardNoColumn = m_grid->columnIndex(u"卡号"_s);
-    m_grid->onCellStyle([this, cardNoColumn](int row, int column, GridStyle &style) {
-        if (column != cardNoColumn || row >= m_grid->rowCount())
-            return;
-        if (CardState::isExpired(m_grid->valueAt(row, u"EndDay"_s), QDate::currentDate()))
-            style.background = QColor(255, 0, 0);
-        if (!m_grid->textAt(row, u"挂失日期"_s).isEmpty())
-            style.background = QColor(235, 191, 148);
-    });
+    CardListLook::colourCardNumbers(m_grid);
     setRecordCounter(m_grid, RecordCounter::Prefixed);
     m_totals = new QLabel(this);
     m_totals->setAccessibleName(u"合计"_s);
@@ -98,23 +91,7 @@ frmCard_ChangeMoney::frmCard_ChangeMoney(QWidget *parent) : FunctionWindow(Chang
 
 void frmCard_ChangeMoney::setUpColumns()
 {
-    m_type->clear();
-    m_type->addItem(ChangeListAll);
-    m_typeCodes = {QString()};
-    QList<GridValueItem> types, users;
-    try {
-        for (const GridValueItem &t : GridValues::fromQuery(u"select CardType, CardName from CardTypes"_s)) {
-            m_typeCodes << t.value.toString();
-            m_type->addItem(t.text);
-            types << t;
-        }
-        users = GridValues::fromQuery(u"select UserCode, ChineseName from Users"_s);
-    } catch (const DbError &e) {
-        errorBox(u"读取代码表出错"_s, e.text());
-    }
-    m_type->setCurrentIndex(0);
-    m_grid->setValueItems(u"卡类型"_s, types);
-    m_grid->setValueItems(u"操作员"_s, users);
+    CardListLook::loadTypesAndOperators(this, m_grid, m_type, m_typeCodes);
 }
 
 QString frmCard_ChangeMoney::cell(const QString &caption) const

@@ -1,4 +1,5 @@
 #include "frmCard_DelLost.h"
+#include "cards/CardListLook.h"
 
 #include "LostCardDeletion.h"
 
@@ -113,23 +114,7 @@ frmCard_DelLost::frmCard_DelLost(QWidget *parent) : FunctionWindow(DelLostTitle,
 
 void frmCard_DelLost::setUpColumns()
 {
-    m_type->clear();
-    m_type->addItem(u"(全部)"_s);
-    m_typeCodes = {QString()};
-    QList<GridValueItem> types, users;
-    try {
-        for (const GridValueItem &t : GridValues::fromQuery(u"select CardType, CardName from CardTypes"_s)) {
-            m_typeCodes << t.value.toString();
-            m_type->addItem(t.text);
-            types << t;
-        }
-        users = GridValues::fromQuery(u"select UserCode, ChineseName from Users"_s);
-    } catch (const DbError &e) {
-        errorBox(u"读取代码表出错"_s, e.text());
-    }
-    m_type->setCurrentIndex(0);
-    m_grid->setValueItems(u"卡类型"_s, types);
-    m_grid->setValueItems(u"操作员"_s, users);
+    CardListLook::loadTypesAndOperators(this, m_grid, m_type, m_typeCodes);
 }
 
 void frmCard_DelLost::queryLostCards()

@@ -1,4 +1,5 @@
 #include "frmCard.h"
+#include "CardListLook.h"
 
 #include "CardRemoval.h"
 #include "CardState.h"
@@ -144,15 +145,7 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
         GridColumn(u"修改日期"_s, u"ModiDate"_s),
     });
     m_grid->setReadOnly();
-    const int cardNoColumn = m_grid->columnIndex(u"卡号"_s);
-    m_grid->onCellStyle([this, cardNoColumn](int row, int column, GridStyle &style) {
-        if (column != cardNoColumn || row >= m_grid->rowCount())
-            return;
-        if (CardState::isExpired(m_grid->valueAt(row, u"EndDay"_s), QDate::currentDate()))
-            style.background = QColor(255, 0, 0);
-        if (!m_grid->textAt(row, u"挂失日期"_s).isEmpty())
-            style.background = QColor(235, 191, 148);
-    });
+    CardListLook::colourCardNumbers(m_grid);
     setRecordCounter(m_grid, RecordCounter::Prefixed);
     m_totals = new QLabel(this);
     m_totals->setAccessibleName(u"合计"_s);
@@ -175,24 +168,8 @@ void frmCard::setUpColumns()
 {
     m_status->addItems({AllEntry, u"未发行"_s, u"已发行"_s, u"未挂失"_s, u"已挂失"_s});
     m_status->setCurrentIndex(0);
-    m_type->clear();
-    m_type->addItem(AllEntry);
-    m_typeCodes = {QString()};
-    QList<GridValueItem> types, users;
-    try {
-        for (const GridValueItem &t : GridValues::fromQuery(u"select CardType, CardName from CardTypes"_s)) {
-            m_typeCodes << t.value.toString();
-            m_type->addItem(t.text);
-            types << t;
-        }
-        users = GridValues::fromQuery(u"select UserCode, ChineseName from Users"_s);
-    } catch (const DbError &e) {
-        errorBox(u"读取代码表出错"_s, e.text());
-    }
-    m_type->setCurrentIndex(0);
-    m_grid->setValueItems(u"卡类型"_s, types);
+    CardListLook::loadTypesAndOperators(this, m_grid, m_type, m_typeCodes);
     m_grid->setValueItems(u"性别"_s, {{0, u"女"_s}, {1, u"男"_s}});
-    m_grid->setValueItems(u"操作员"_s, users);
 }
 
 CardListQuery::Filter frmCard::filter() const
