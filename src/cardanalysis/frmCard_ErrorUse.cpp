@@ -91,11 +91,8 @@ frmCard_ErrorUse::frmCard_ErrorUse(QWidget *parent) : CardAnalysisWindow(ErrorUs
     m_cancel = buttons.cancel;
     connect(m_sum, &QPushButton::clicked, this, [this] { runRules(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeConditions(); });
-    m_bar = new QProgressBar(m_panel);
-    m_bar->setAccessibleName(u"进度"_s);
-    m_bar->hide();
-    lay->addWidget(m_bar);
-    m_progress = std::make_unique<Progress>(m_bar);
+    m_progress = Progress::barIn(lay, m_panel);
+    m_bar = m_progress->bar();
     m_panel->hide();
 
     loadSettings();

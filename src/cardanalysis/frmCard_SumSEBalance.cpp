@@ -40,11 +40,8 @@ frmCard_SumSEBalance::frmCard_SumSEBalance(QWidget *parent) : CardAnalysisWindow
     m_usedOnly = new QCheckBox(u"只统计本期使用过的卡"_s, panel);
     m_usedOnly->setAccessibleName(m_usedOnly->text());
     panel->layout()->addWidget(m_usedOnly);
-    m_bar = new QProgressBar(panel);
-    m_bar->setAccessibleName(u"进度"_s);
-    m_bar->hide();
-    panel->layout()->addWidget(m_bar);
-    m_progress = std::make_unique<Progress>(m_bar);
+    m_progress = Progress::barIn(panel->layout(), panel);
+    m_bar = m_progress->bar();
 
     DataGrid *g = addResultGrid(RecordCounter::Plain);
     QList<GridColumn> columns{GridColumn(u"卡号"_s, u"CardNo"_s), GridColumn(u"持卡人"_s, u"ClientName"_s),

@@ -55,11 +55,8 @@ frmCard_SumUseTimes::frmCard_SumUseTimes(QWidget *parent) : CardAnalysisWindow(U
         selectAllOnFocus(m_value[i]);
         panel->layout()->addWidget(m_value[i]);
     }
-    m_bar = new QProgressBar(panel);
-    m_bar->setAccessibleName(u"进度"_s);
-    m_bar->hide();
-    panel->layout()->addWidget(m_bar);
-    m_progress = std::make_unique<Progress>(m_bar);
+    m_progress = Progress::barIn(panel->layout(), panel);
+    m_bar = m_progress->bar();
 
     DataGrid *g = addResultGrid(RecordCounter::Prefixed);
     g->setColumns({

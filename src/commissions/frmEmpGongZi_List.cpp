@@ -74,11 +74,8 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
     addTool(u"exit"_s, u"退  出"_s, [this] { close(); });
     setToolEnabled(u"lock"_s, false);
 
-    m_bar = new QProgressBar(this);
-    m_bar->setAccessibleName(u"进度"_s);
-    m_bar->hide();
-    body()->addWidget(m_bar);
-    m_progress = std::make_unique<Progress>(m_bar);
+    m_progress = Progress::barIn(body(), this);
+    m_bar = m_progress->bar();
 
     auto *row = new QHBoxLayout;
     m_tree = new QTreeWidget(this);

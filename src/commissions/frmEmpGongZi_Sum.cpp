@@ -37,11 +37,8 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
     addTool(u"PrintTable"_s, u"打印表格内容"_s, [this] { printTable(); });
     addTool(u"exit"_s, u"退出"_s, [this] { close(); });
 
-    m_bar = new QProgressBar(this);
-    m_bar->setAccessibleName(u"进度"_s);
-    m_bar->hide();
-    body()->addWidget(m_bar);
-    m_progress = std::make_unique<Progress>(m_bar);
+    m_progress = Progress::barIn(body(), this);
+    m_bar = m_progress->bar();
 
     auto *row = new QHBoxLayout;
     m_tree = new QTreeWidget(this);

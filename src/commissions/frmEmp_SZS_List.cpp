@@ -34,11 +34,8 @@ frmEmp_SZS_List::frmEmp_SZS_List(QWidget *parent) : FunctionWindow(QString(), pa
     addTool(u"print"_s, u"打印报表"_s, [this] { print(); });
     addTool(u"exit"_s, u"退出"_s, [this] { close(); });
 
-    m_bar = new QProgressBar(this);
-    m_bar->setAccessibleName(u"进度"_s);
-    m_bar->hide();
-    body()->addWidget(m_bar);
-    m_progress = std::make_unique<Progress>(m_bar);
+    m_progress = Progress::barIn(body(), this);
+    m_bar = m_progress->bar();
 
     auto *row = new QHBoxLayout;
     m_tree = new QTreeWidget(this);

@@ -31,6 +31,15 @@ Progress::Progress(QWidget *window, Kind kind, const QString &label) : m_window(
 
 Progress::Progress(QProgressBar *bar) : m_bar(bar) {}
 
+std::unique_ptr<Progress> Progress::barIn(QLayout *layout, QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setAccessibleName(u"进度"_s);
+    bar->hide();
+    layout->addWidget(bar);
+    return std::make_unique<Progress>(bar);
+}
+
 Progress::~Progress()
 {
     delete m_dialog;

@@ -2,11 +2,13 @@
 #include "core/data/ProgressReport.h"
 
 #include <QElapsedTimer>
+#include <QLayout>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // The progress of a long run as the operator sees it: a bar in the window's status bar, or a small
 // modal with a cancel button where the run may be stopped. The windows stay painted while it runs
@@ -21,6 +23,8 @@ public:
     explicit Progress(QWidget *window, Kind kind = StatusBar, const QString &label = QString());
     // an existing bar, shown while a run goes
     explicit Progress(QProgressBar *bar);
+    // a new bar "进度" added to `layout`, hidden until a run goes
+    static std::unique_ptr<Progress> barIn(QLayout *layout, QWidget *parent);
     ~Progress() override;
     Progress(const Progress &) = delete;
     Progress &operator=(const Progress &) = delete;
