@@ -118,8 +118,10 @@
 //   addButton(caption, handler), Enter moving on, titled messages, refuse/attempt, the navigator and
 //   the replies replyFormParam / replyDialogOK (frmOwnPwd, frmHouseType_Bed_Price and, with a tree in
 //   body(), frmSet_PriceSortAdd show the shape).
-// - Long runs: Progress (core/ui/Progress.h) over a ProgressReport that the domain code steps;
+// - Long runs: Progress (core/ui/Progress.h) over a ProgressReport that the domain code steps
+//   (Progress::barIn(layout, parent) for a bar of the window's own, hidden until a run goes);
 //   money in C++ is Money (core/data/Money.h); an input box is Messages::input.
+// - Staging many rows: Staging::insertRows (multi-row statements), not a row at a time.
 #include "core/data/CardReadRequest.h"
 #include "core/ui/DataGrid.h"
 #include "core/data/Database.h"
