@@ -439,6 +439,8 @@ void ReportEngine::run()
         const QJsonObject o = v.toObject();
         Column c;
         c.caption = o.value(u"caption"_s).toString();
+        if (c.caption.contains(u'{'))   // a caption named by formulas ("{@T00}")
+            c.caption = textTemplate(c.caption).render(m_rows, -1);
         c.value = lay.column(compiler.compile(o.value(u"value"_s).toString()));
         c.width = o.value(u"width"_s).toDouble(1);
         c.align = alignOf(o.value(u"align"_s));

@@ -46,6 +46,7 @@ public:
     void setSelectionFormula(const QString &f) { m_selection = f; }
     QString selectionFormula() const { return m_selection; }
     void setFormula(int slot, const QString &nameAndValue);      // "RTitle='...'"
+    QString formula(int slot) const { return m_formulas.value(slot); }
     void setSortField(int slot, const QString &field);           // "+{Table.Field}" or "-{...}"
     void setGroupCondition(int slot, const QString &condition);  // "Group1;{Table.Field};ANYCHANGE;A"
     void setSectionFormat(int slot, const QString &format);      // "GF1;T;X;X;X;X;X;X"

@@ -1,0 +1,26 @@
+#pragma once
+#include "clockstats/ClockStatsRun.h"
+
+#include <QString>
+#include <functional>
+
+class ReportEngine;
+
+// The report formulas of a statistics print.
+namespace ClockStatsOutput {
+
+constexpr int kPrintSlots = 41;   // T00..T40 at slots 0-40, F00..F40 at 60-100
+
+// 'text' with a quote inside doubled, as a report formula's text value
+QString formulaText(const QString &text);
+// Empties slots 0-128, then places the columns `placed` picks (in column order, at most 41): T at
+// slot jj with the caption, F at 60 + jj on the column's M field; the rest of F on BillID; SumTitle
+// at 108 and SumTxt at 109. Answers how many columns were placed.
+int placeColumns(ReportEngine &report, const ClockStatsState &state, const std::function<bool(int n)> &placed,
+                 const QString &title);
+// the plain print's choice: every column with a caption and the print flag
+int placePrintedColumns(ReportEngine &report, const ClockStatsState &state, const QString &title);
+// the plain print's template: the 41-column file when more than 20 columns are placed and it exists
+QString plainTemplate(int placed);
+
+}
