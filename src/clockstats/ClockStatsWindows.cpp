@@ -1,6 +1,7 @@
 #include "ClockStatsWindows.h"
 
 #include "frmEmp_SumZS.h"
+#include "frmEmp_SumZS_Template_List.h"
 
 #include "core/ui/Windows.h"
 
@@ -9,4 +10,5 @@ using namespace Qt::StringLiterals;
 void registerClockStatsWindows()
 {
     Windows::registerWindow(u"frmEmp_SumZS"_s, [] { return new frmEmp_SumZS; });
+    Windows::registerWindow(u"frmEmp_SumZS_Template_List"_s, [] { return new frmEmp_SumZS_Template_List; });
 }

@@ -704,6 +704,7 @@ QString ReportText::missingTemplate(Missing kind, const QString &path)
     case NotFoundCannotPrint: return u"未找到报表文件："_s + path + u"，无法打印！"_s;
     case NotFoundCritical: return u"没找到报表文件"_s + path;
     case NotFoundNoPrinting: return u"未找到报表文件 "_s + path + u"，不能进行打印！"_s;
+    case NotFoundColon: return u"未找到报表文件："_s + path;
     }
     return QString();
 }
@@ -713,7 +714,8 @@ bool printReport(QWidget *window, ReportEngine &report, ReportText::Missing miss
 {
     if (!ReportEngine::templateExists(report.templateFile())) {
         Messages::show(window, ReportText::missingTemplate(missing, report.templateFile()), title,
-                       missing == ReportText::NotFoundCritical ? Messages::Critical : Messages::Information);
+                       missing == ReportText::NotFoundCritical || missing == ReportText::NotFoundColon
+                           ? Messages::Critical : Messages::Information);
         return false;
     }
     try {

@@ -106,7 +106,8 @@ enum Missing {
     NotFoundNotPrintable, // "没有找到报表文件 <path> ,不可以打印"
     NotFoundCannotPrint,  // "未找到报表文件：<path>，无法打印！"
     NotFoundCritical,     // "没找到报表文件<path>" (critical icon)
-    NotFoundNoPrinting    // "未找到报表文件 <path>，不能进行打印！"
+    NotFoundNoPrinting,   // "未找到报表文件 <path>，不能进行打印！"
+    NotFoundColon         // "未找到报表文件：<path>" (critical icon)
 };
 QString missingTemplate(Missing kind, const QString &path);
 }
