@@ -78,6 +78,21 @@ QStringList CountableItems();
 // the names of the codes of a list joined by ","; keyKind "Num" compares numerically
 QString CodeListNames(const QString &list, const QString &query, const QString &keyColumn, const QString &keyKind);
 
+// ---- column moves: every one built from SwapColumns, the formulas' references following the columns
+// exchanges columns a and b and every "[Ma]" / "[Mb]" in all formulas (whole references, exact case)
+void SwapColumns(StatTemplateModel &model, int a, int b);
+// one place up / down; false (nothing changed) at the first / last column
+bool MoveColumnUp(StatTemplateModel &model, int s);
+bool MoveColumnDown(StatTemplateModel &model, int s);
+// column s directly before (or after) column t, the columns between moving one place towards s
+void MoveColumnTo(StatTemplateModel &model, int s, int t, bool after);
+// an empty column at s, the columns from s on one place further; the refusal's message, or empty
+QString InsertColumn(StatTemplateModel &model, int s);
+// the refusal of deleting column s (a formula names it), or empty
+QString DeleteRefusal(const StatTemplateModel &model, int s);
+// column s emptied and moved to the end, the columns after it one place back
+void DeleteColumn(StatTemplateModel &model, int s);
+
 // Fills the model from the stored rows and reads the two options (creating them when missing).
 // An empty name leaves the model as it is. Throws DbError.
 void LoadTemplate(const QString &name, StatTemplateModel &model);
