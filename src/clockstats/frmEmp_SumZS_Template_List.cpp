@@ -6,6 +6,8 @@
 #include "core/data/ServerTime.h"
 #include "core/data/Staging.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/ui/OverlayPanel.h"
 #include "core/ui/PickListPanel.h"
 #include "core/ui/Windows.h"
 
@@ -17,7 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -101,6 +106,42 @@ frmEmp_SumZS_Template_List::frmEmp_SumZS_Template_List(QWidget *parent) : FormWi
         return true;
     });
     m_pick->hide();
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setAccessibleName(u"项目操作"_s);
+    const QStringList actions = {u"向上移动一项"_s, u"向下移动一项"_s, u"移动动指定位置"_s, u"插入一项"_s, u"删除该项"_s};
+    for (int i = 0; i < actions.size(); ++i)
+        m_toolbar->addAction(actions.at(i), this, [this, i] { columnAction(i + 1); });
+    m_toolbar->adjustSize();
+    m_toolbar->hide();
+
+    m_move = new OverlayPanel(this);
+    auto *moveLayout = new QVBoxLayout(m_move);
+    auto *moveRow = new QHBoxLayout;
+    moveLayout->addLayout(moveRow);
+    moveRow->addWidget(new QLabel(u"移动至"_s, m_move));
+    m_moveTarget = new QComboBox(m_move);
+    m_moveTarget->setAccessibleName(u"移动至"_s);
+    for (int n = 0; n < StatTemplateModel::kColumns; ++n)
+        m_moveTarget->addItem(u"M%1"_s.arg(n));
+    moveRow->addWidget(m_moveTarget);
+    m_moveBefore = new QRadioButton(u"之前"_s, m_move);
+    m_moveAfter = new QRadioButton(u"之后"_s, m_move);
+    m_moveBefore->setChecked(true);
+    for (QRadioButton *b : {m_moveBefore, m_moveAfter}) {
+        b->setAccessibleName(b->text());
+        moveRow->addWidget(b);
+    }
+    const OkCancel moveButtons = addOkCancelRow(m_move, moveLayout, u"确 定"_s, u"取 消"_s);
+    connect(moveButtons.ok, &QPushButton::clicked, this, [this] { confirmMove(); });
+    connect(moveButtons.cancel, &QPushButton::clicked, m_move, &OverlayPanel::closePanel);
+    m_move->hide();
+
+    // a click anywhere else hides the column toolbar
+    installEventFilter(this);
+    for (QWidget *child : findChildren<QWidget *>())
+        if (child != m_toolbar && !m_toolbar->isAncestorOf(child))
+            child->installEventFilter(this);
 
     const QString name = g().FormParam.toString();
     m_oldName = name;
@@ -403,6 +444,88 @@ void frmEmp_SumZS_Template_List::printTemplate()
     report.setFormula(0, u"SumTitle='"_s + m_name->text().replace(u'\'', u"''"_s) + u"'"_s);
     report.setSelectionFormula(staging.selectionFormula());
     printReport(this, report, ReportText::NotFoundColon, ReportText::PrintError, EditorCaption);
+}
+
+void frmEmp_SumZS_Template_List::hidePopup()
+{
+    if (m_toolbar)
+        m_toolbar->hide();
+}
+
+bool frmEmp_SumZS_Template_List::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(e);
+        for (int r = 0; r < kRows; ++r)
+            if (o == m_rows[size_t(r)].label && me->button() == Qt::RightButton) {
+                showToolbar(r, me->position().toPoint());
+                return true;
+            }
+        hidePopup();
+    }
+    return FormWindow::eventFilter(o, e);
+}
+
+// Beside the click, pulled back inside the window.
+void frmEmp_SumZS_Template_List::showToolbar(int r, QPoint at)
+{
+    m_actionColumn = ColumnOfRow(r);
+    QLabel *label = m_rows[size_t(r)].label;
+    const int gap = FunctionWindow::twipsToPixels(100);
+    QPoint p = label->mapTo(this, at) + QPoint(gap, gap);
+    m_toolbar->adjustSize();
+    if (p.x() + m_toolbar->width() > width())
+        p.rx() -= m_toolbar->width();
+    if (p.y() + m_toolbar->height() > height())
+        p.ry() -= m_toolbar->height();
+    m_toolbar->move(p);
+    m_toolbar->show();
+    m_toolbar->raise();
+}
+
+void frmEmp_SumZS_Template_List::columnAction(int button)
+{
+    hidePopup();
+    StorePage();
+    const int s = m_actionColumn;
+    switch (button) {
+    case 1:
+        if (!StatTemplate::MoveColumnUp(m_model, s))
+            return;
+        break;
+    case 2:
+        if (!StatTemplate::MoveColumnDown(m_model, s))
+            return;
+        break;
+    case 3:
+        m_move->openPanel(m_frame->geometry().center() - QPoint(m_move->sizeHint().width() / 2, m_move->sizeHint().height() / 2));
+        break;
+    case 4:
+        if (const QString refusal = StatTemplate::InsertColumn(m_model, s); !refusal.isEmpty()) {
+            info(refusal);
+            return;
+        }
+        break;
+    case 5:
+        if (const QString refusal = StatTemplate::DeleteRefusal(m_model, s); !refusal.isEmpty()) {
+            info(refusal);
+            return;
+        }
+        if (!ask(u"是否要删除该项？"_s))
+            return;
+        StatTemplate::DeleteColumn(m_model, s);
+        break;
+    default:
+        return;
+    }
+    ShowPage();
+}
+
+void frmEmp_SumZS_Template_List::confirmMove()
+{
+    m_move->closePanel();
+    StatTemplate::MoveColumnTo(m_model, m_actionColumn, m_moveTarget->currentIndex(), m_moveAfter->isChecked());
+    ShowPage();
 }
 
 void frmEmp_SumZS_Template_List::resizeEvent(QResizeEvent *e)

@@ -4,7 +4,10 @@
 
 #include <array>
 
+class OverlayPanel;
 class PickListPanel;
+class QRadioButton;
+class QToolBar;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -60,10 +63,19 @@ public:
     QPushButton *pageButton(int page) const { return m_pageButtons[size_t(page)]; }
     QGroupBox *frame() const { return m_frame; }
     PickListPanel *pickPanel() const { return m_pick; }
+    // the column toolbar of the M labels and the move panel
+    QToolBar *columnToolbar() const { return m_toolbar; }
+    int actionColumn() const { return m_actionColumn; }
+    OverlayPanel *movePanel() const { return m_move; }
+    QComboBox *moveTarget() const { return m_moveTarget; }
+    QRadioButton *moveAfter() const { return m_moveAfter; }
+    // a toolbar button by its position (1 to 5)
+    void columnAction(int button);
     QPushButton *button(const QString &caption) const;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void buildRow(int r);
@@ -71,7 +83,9 @@ private:
     void openPick(int r, bool items);
     void acceptPick();
     void editFormula(int r);
-    void hidePopup() {}          // the column toolbar is hidden here (its clicks)
+    void hidePopup();
+    void showToolbar(int r, QPoint at);
+    void confirmMove();
     QString itemNames(const QString &list) const;
     QString kindNames(const QString &list) const;
 
@@ -88,4 +102,10 @@ private:
     std::array<QPushButton *, kPages> m_pageButtons{};
     std::array<Row, kRows> m_rows{};
     PickListPanel *m_pick;
+    QToolBar *m_toolbar = nullptr;
+    int m_actionColumn = 0;
+    OverlayPanel *m_move;
+    QComboBox *m_moveTarget;
+    QRadioButton *m_moveBefore;
+    QRadioButton *m_moveAfter;
 };

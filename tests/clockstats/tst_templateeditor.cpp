@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -35,9 +37,18 @@ private Q_SLOTS:
     void formulaButton();
     void printStagesNamedColumns();
     void printWithoutTemplateFile();
+    void columnToolbar();
+    void moveAndDeleteFromTheWindow();
 
 private:
     using Row = frmEmp_SumZS_Template_List::Row;
+    QPushButton *moveButton(const QString &caption) const
+    {
+        for (QPushButton *b : w->movePanel()->findChildren<QPushButton *>())
+            if (b->text() == caption)
+                return b;
+        return nullptr;
+    }
     const Row &row(int r) const { return w->row(r); }
     void page(int k) { QTest::mouseClick(w->pageButton(k), Qt::LeftButton); }
     // typed over the box's text (Chinese comes in as the input method commits it)
@@ -252,6 +263,69 @@ void TstTemplateEditor::printWithoutTemplateFile()
     QCOMPARE(Messages::shown().last().icon, Messages::Critical);
     QCOMPARE(TestDb::rows(u"Select PriceName From RptAllSum Where UserCode='op'"_s), QStringList{u"足疗"_s});
     QVERIFY(m_printed.isEmpty());
+}
+
+void TstTemplateEditor::columnToolbar()
+{
+    open();
+    type(row(26).name, u"末"_s);
+    QTest::mouseClick(row(26).label, Qt::RightButton, {}, QPoint(3, 3));
+    QVERIFY(w->columnToolbar()->isVisible());
+    QCOMPARE(w->actionColumn(), 26);
+    const auto actions = w->columnToolbar()->actions();
+    QCOMPARE(actions.size(), 5);
+    QCOMPARE(actions.at(2)->text(), u"移动动指定位置"_s);
+    actions.at(1)->trigger();   // down: the column goes to page two, page one stays shown
+    QVERIFY(!w->columnToolbar()->isVisible());
+    QCOMPARE(w->shownPage(), 0);
+    QVERIFY(row(26).name->text().isEmpty());
+    QCOMPARE(w->model().columns[27].name, u"末"_s);
+    // another click hides the toolbar
+    QTest::mouseClick(row(3).label, Qt::RightButton, {}, QPoint(3, 3));
+    QVERIFY(w->columnToolbar()->isVisible());
+    QTest::mouseClick(row(3).name, Qt::LeftButton);
+    QVERIFY(!w->columnToolbar()->isVisible());
+    // up on M0 says nothing
+    QTest::mouseClick(row(0).label, Qt::RightButton, {}, QPoint(3, 3));
+    w->columnToolbar()->actions().at(0)->trigger();
+    QVERIFY(Messages::shown().isEmpty());
+    // insert with M161 named
+    w->model().columns[161].name = u"L"_s;
+    QTest::mouseClick(row(5).label, Qt::RightButton, {}, QPoint(3, 3));
+    w->columnToolbar()->actions().at(3)->trigger();
+    QCOMPARE(Messages::lastText(), u"M161已设置了内容，不允许再插入新项"_s);
+    QCOMPARE(Messages::shown().last().title, u"模板明细定义"_s);
+}
+
+void TstTemplateEditor::moveAndDeleteFromTheWindow()
+{
+    open();
+    for (int r = 0; r < 10; ++r)
+        type(row(r).name, u"C%1"_s.arg(r));
+    QTest::mouseClick(row(5).label, Qt::RightButton, {}, QPoint(3, 3));
+    w->columnToolbar()->actions().at(2)->trigger();
+    QVERIFY(w->movePanel()->isOpen());
+    QVERIFY(!w->pageButton(1)->isEnabled());
+    w->moveTarget()->setCurrentIndex(9);
+    QTest::mouseClick(w->moveAfter(), Qt::LeftButton);
+    QTest::mouseClick(moveButton(u"确 定"_s), Qt::LeftButton);
+    QVERIFY(!w->movePanel()->isOpen());
+    QCOMPARE((QStringList{row(5).name->text(), row(9).name->text()}), (QStringList{u"C6"_s, u"C5"_s}));
+    // the panel keeps the last choice
+    QTest::mouseClick(row(0).label, Qt::RightButton, {}, QPoint(3, 3));
+    w->columnToolbar()->actions().at(2)->trigger();
+    QCOMPARE(w->moveTarget()->currentText(), u"M9"_s);
+    QVERIFY(w->moveAfter()->isChecked());
+    QTest::mouseClick(moveButton(u"取 消"_s), Qt::LeftButton);
+    QCOMPARE(row(0).name->text(), u"C0"_s);
+    // delete asks; No keeps the column
+    Messages::script({Messages::AnsNo, Messages::AnsYes});
+    QTest::mouseClick(row(0).label, Qt::RightButton, {}, QPoint(3, 3));
+    w->columnToolbar()->actions().at(4)->trigger();
+    QCOMPARE(Messages::lastText(), u"是否要删除该项？"_s);
+    QCOMPARE(row(0).name->text(), u"C0"_s);
+    w->columnToolbar()->actions().at(4)->trigger();
+    QCOMPARE(row(0).name->text(), u"C1"_s);
 }
 
 QB_TEST_MAIN(TstTemplateEditor)
