@@ -93,6 +93,15 @@ QString DeleteRefusal(const StatTemplateModel &model, int s);
 // column s emptied and moved to the end, the columns after it one place back
 void DeleteColumn(StatTemplateModel &model, int s);
 
+// ---- template files: the header line, then "n@@@definition" per named column, CR LF line ends, code page 936
+inline const QString kFileHeader = QStringLiteral("KVQ_EmpSumZS_Template:");
+// the file's bytes for the model's named columns
+QByteArray TemplateFileBytes(const StatTemplateModel &model);
+// Reads a file's bytes into a copy of the model's columns (name and options stay); the model is
+// replaced only when the whole file was read. Answers the refusal's message ("该文件内容为空", a bad
+// header) or empty. Throws StatDefinitionError for a definition that cannot be read.
+QString ReadTemplateFile(const QByteArray &bytes, StatTemplateModel &model);
+
 // Fills the model from the stored rows and reads the two options (creating them when missing).
 // An empty name leaves the model as it is. Throws DbError.
 void LoadTemplate(const QString &name, StatTemplateModel &model);

@@ -3,16 +3,20 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/data/SafeFile.h"
 #include "core/data/ServerTime.h"
 #include "core/data/Staging.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/OverlayPanel.h"
 #include "core/ui/PickListPanel.h"
+#include "core/ui/ShowFileDialog.h"
 #include "core/ui/Windows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -64,8 +68,8 @@ frmEmp_SumZS_Template_List::frmEmp_SumZS_Template_List(QWidget *parent) : FormWi
         return b;
     };
     topButton(u"保 存"_s, [this] { save(); });
-    topButton(u"导 入"_s, {});
-    topButton(u"导 出"_s, {});
+    topButton(u"导 入"_s, [this] { importFile(); });
+    topButton(u"导 出"_s, [this] { exportFile(); });
     topButton(u"打 印"_s, [this] { printTemplate(); });
     topButton(u"退 出"_s, [this] { close(); });
     auto *pages = new QHBoxLayout;
@@ -526,6 +530,67 @@ void frmEmp_SumZS_Template_List::confirmMove()
     m_move->closePanel();
     StatTemplate::MoveColumnTo(m_model, m_actionColumn, m_moveTarget->currentIndex(), m_moveAfter->isChecked());
     ShowPage();
+}
+
+namespace {
+void systemError(QWidget *w, const QString &text)
+{
+    Messages::show(w, u"系统出现错误，原因：\r\n"_s + text, EditorCaption, Messages::Critical);
+}
+}
+
+void frmEmp_SumZS_Template_List::exportFile()
+{
+    const QString path = ShowFileDialog(this, true, QString(), QString());
+    if (path.isEmpty())
+        return;
+    const QFileInfo file(path);
+    if (file.exists() && !ask(u"文件："_s + file.fileName() + u" 已存在，是否要覆盖？"_s))
+        return;
+    StorePage();
+    if (const QString fault = StatTemplate::ValidateTemplate(m_model); !fault.isEmpty()) {
+        info(fault);
+        return;
+    }
+    QString error;
+    if (!SafeFile::write(path, StatTemplate::TemplateFileBytes(m_model), &error)) {
+        systemError(this, error);
+        return;
+    }
+    info(u"已成功导出到 "_s + file.absoluteFilePath());
+}
+
+void frmEmp_SumZS_Template_List::importFile()
+{
+    const QString path = ShowFileDialog(this, false, QString(), QString());
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    if (!ask(u"是否要导入文件："_s + QFileInfo(path).fileName() + u" 的设置？当前的设置将会被清空."_s))
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        systemError(this, f.errorString());
+        return;
+    }
+    const QByteArray bytes = f.readAll();
+    QString refusal;
+    try {
+        // the model changes only once the whole file was read
+        refusal = StatTemplate::ReadTemplateFile(bytes, m_model);
+    } catch (const StatDefinitionError &e) {
+        systemError(this, e.text());
+        return;
+    } catch (const DbError &e) {
+        systemError(this, e.text());
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        info(refusal);
+        return;
+    }
+    m_shownPage = -1;   // the rows still show the columns from before
+    choosePage(0);
+    info(u"导入成功"_s);
 }
 
 void frmEmp_SumZS_Template_List::resizeEvent(QResizeEvent *e)

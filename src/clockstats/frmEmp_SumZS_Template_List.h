@@ -53,6 +53,8 @@ public:
     void choosePage(int page);
     void printTemplate();
     void save();
+    void exportFile();
+    void importFile();
 
     StatTemplateModel &model() { return m_model; }
     int shownPage() const { return m_shownPage; }

@@ -9,6 +9,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/Messages.h"
 #include "core/ui/PickListPanel.h"
+#include "core/ui/ShowFileDialog.h"
 #include "core/ui/Windows.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QStringEncoder>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +41,9 @@ private Q_SLOTS:
     void printWithoutTemplateFile();
     void columnToolbar();
     void moveAndDeleteFromTheWindow();
+    void exportFile();
+    void importFile_data();
+    void importFile();
 
 private:
     using Row = frmEmp_SumZS_Template_List::Row;
@@ -79,6 +84,7 @@ void TstTemplateEditor::init()
 
 void TstTemplateEditor::cleanup()
 {
+    setFileDialogHook({});
     ReportEngine::setPreviewHook({});
     ReportEngine::setReportFolder(QString());
     WindowTest::cleanup();
@@ -326,6 +332,105 @@ void TstTemplateEditor::moveAndDeleteFromTheWindow()
     QCOMPARE(row(0).name->text(), u"C0"_s);
     w->columnToolbar()->actions().at(4)->trigger();
     QCOMPARE(row(0).name->text(), u"C1"_s);
+}
+
+void TstTemplateEditor::exportFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.txt"_s);
+    setFileDialogHook([&path](const FileDialogRequest &r) {
+        return r.filter.isEmpty() && r.defaultExt.isEmpty() ? path : QString();
+    });
+    open();
+    w->model().columns[1] = {u"合计"_s, u"1"_s, QString(), QString(), QString(), u"[M0]*2"_s, u"1"_s, u"0"_s, u"0"_s};
+    w->model().columns[0].items = u",001,"_s;
+    w->ShowPage();
+    type(row(0).name, u"足疗"_s);   // on the shown page: the export takes it over
+    QTest::mouseClick(w->button(u"导 出"_s), Qt::LeftButton);
+    QCOMPARE(Messages::lastText(), u"已成功导出到 "_s + QFileInfo(path).absoluteFilePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QStringEncoder gbk("GBK");
+    const QByteArray expected = gbk.encode(u"KVQ_EmpSumZS_Template:\r\n0@@@"_s + StatTemplate::SerializeColumnDefinition(w->model().columns[0])
+                                           + u"\r\n1@@@"_s + StatTemplate::SerializeColumnDefinition(w->model().columns[1]) + u"\r\n"_s);
+    QCOMPARE(bytes, expected);
+    const QByteArray firstLine = gbk.encode(u"\r\n0@@@A/足疗/"_s);
+    QVERIFY(bytes.contains(firstLine));
+    QVERIFY(bytes.contains("\r\n1@@@B/"));
+    // column 0 without a name: the existing file keeps its bytes
+    type(row(0).name, QString());
+    Messages::clear();
+    Messages::script({Messages::AnsYes});
+    QTest::mouseClick(w->button(u"导 出"_s), Qt::LeftButton);
+    QCOMPARE(Messages::shown().first().text, u"文件：t.txt 已存在，是否要覆盖？"_s);
+    QCOMPARE(Messages::lastText(), u"项目0的名称不能为空"_s);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+}
+
+void TstTemplateEditor::importFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("names");   // M0..M8 after the import
+    const QStringList old{u"旧"_s, QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString()};
+    const QStringList none(9);
+    QStringEncoder gbk("GBK");
+    QTest::newRow("header alone") << QByteArray("KVQ_EmpSumZS_Template:\r\n") << u"导入成功"_s << none;
+    QTest::newRow("empty file") << QByteArray() << u"该文件内容为空"_s << old;
+    QTest::newRow("LF line ends") << QByteArray("KVQ_EmpSumZS_Template:\n0@@@A/x/Y/Null/Null/Null/0/0\n") << u"该文件格式非法,文件首部标识出错!"_s << old;
+    QTest::newRow("header with a blank") << QByteArray("KVQ_EmpSumZS_Template: \r\n") << u"该文件格式非法,文件首部标识出错!"_s << old;
+    QTest::newRow("header in other case") << QByteArray("kvq_EmpSumZS_Template:\r\n") << u"该文件格式非法,文件首部标识出错!"_s << old;
+    QStringList lines = none;
+    lines[7] = u"七"_s;
+    lines[2] = u"二"_s;
+    QTest::newRow("lines used and skipped")
+        << QByteArray(gbk.encode(u"KVQ_EmpSumZS_Template:\r\nx@@@A/x/Y/Null/Null/Null/0/0\r\n200@@@A/x/Y/Null/Null/Null/0/0\r"
+                      "-1@@@A/x/Y/Null/Null/Null/0/0\r\n3@@@A/a@@@b/Y/Null/Null/Null/0/0\r\n7.9@@@A/七/Y/Null/Null/Null/0/0\r\n"
+                      "5@@@\r\n2@@@A/二二/Y/Null/Null/Null/0/0\r\n2@@@A/二/Y/Null/Null/Null/0/0\r\n\r\n"_s))
+        << u"导入成功"_s << lines;
+    QTest::newRow("a definition that cannot be read")
+        << QByteArray("KVQ_EmpSumZS_Template:\r\n1@@@A/b/Y/Null/Null/Null/0/0\r\n2@@@A/abc\r\n")
+        << u"系统出现错误，原因：\r\n"_s << old;
+}
+
+void TstTemplateEditor::importFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QFETCH(QStringList, names);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"in.txt"_s);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    setFileDialogHook([&path](const FileDialogRequest &) { return path; });
+    open();
+    type(w->nameBox(), u"模板"_s);
+    w->minutesBox()->setText(u"15"_s);
+    w->handGroupBox()->setChecked(false);
+    page(1);
+    page(0);
+    type(row(0).name, u"旧"_s);   // on the shown page, not yet stored
+    page(1);
+    Messages::script({Messages::AnsYes});
+    QTest::mouseClick(w->button(u"导 入"_s), Qt::LeftButton);
+    QCOMPARE(Messages::shown().first().text, u"是否要导入文件：in.txt 的设置？当前的设置将会被清空."_s);
+    QVERIFY(Messages::lastText().startsWith(message));
+    QStringList got;
+    for (int n = 0; n < 9; ++n)
+        got << w->model().columns[size_t(n)].name;
+    QCOMPARE(got, names);
+    QCOMPARE(w->nameBox()->text(), u"模板"_s);
+    QCOMPARE(w->minutesBox()->text(), u"15"_s);
+    QVERIFY(!w->handGroupBox()->isChecked());
+    if (message == u"导入成功"_s) {
+        QCOMPARE(w->shownPage(), 0);
+        QCOMPARE(row(0).name->text(), names.at(0));
+    }
 }
 
 QB_TEST_MAIN(TstTemplateEditor)
