@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class QProgressBar;
+class QWidget;
 class ReportEngine;
 
 // The report formulas of a statistics print.
@@ -20,6 +22,17 @@ int placeColumns(ReportEngine &report, const ClockStatsState &state, const std::
                  const QString &title);
 // the plain print's choice: every column with a caption and the print flag
 int placePrintedColumns(ReportEngine &report, const ClockStatsState &state, const QString &title);
+// Cuts a row's entries into pieces of whole entries joined by ",": a new piece whenever the last
+// piece followed by the entry measures more than 249 bytes (a double-byte character counting 2).
+QStringList FoldEntries(const QStringList &entries);
+// the entries of a row: name(value) of the named, printed counting columns above 0, in column order
+QStringList RowEntries(const ClockStatsState &state, const std::function<double(int n)> &value);
+
+// The merged report: each technician's counting columns folded into ItemName (continuation rows
+// "...HB" for the rest), the printed formula columns as report columns; with the day flag the day
+// detail on request. Failures show "打印报表时出错，原因：" titled `caption`.
+void PrintMergedStatistics(QWidget *window, const ClockStatsState &state, QProgressBar *bar, const QString &caption);
+
 // the plain print's template: the 41-column file when more than 20 columns are placed and it exists
 QString plainTemplate(int placed);
 

@@ -489,6 +489,7 @@ void frmEmp_SumZS::printMerged()
 {
     if (!rowsAreLastRun())
         return;
+    ClockStatsOutput::PrintMergedStatistics(this, m_state, m_bar, kCaption);
 }
 
 void frmEmp_SumZS::printGrid()

@@ -2,6 +2,7 @@
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
+#include "clockstats/ClockStatsOutput.h"
 #include "clockstats/ClockStatsWindows.h"
 #include "clockstats/StatTemplate.h"
 #include "clockstats/frmEmp_SumZS.h"
@@ -70,6 +71,10 @@ private Q_SLOTS:
     void drillDown();
     void drillDownAfterDaysCoversThePeriod();
     void exportAndGridPrint();
+    void fold_data();
+    void fold();
+    void mergedPrint();
+    void mergedPrintContinues();
 
 private:
     void column(int n, const QString &name, bool printed = true)
@@ -96,8 +101,11 @@ private:
         QCOMPARE(Messages::lastText(), u"统计完成！"_s);
         Messages::clear();
     }
-    void useReports(bool wide)
+    void useReports(bool wide, const QString &other = QString())
     {
+        if (!other.isEmpty())
+            QFile::copy(QDir(QString::fromLocal8Bit(qgetenv("BACKOFFICE_SOURCE_DIR"))).filePath(u"report/"_s) + other,
+                        m_reports->filePath(other));
         const QString src = QDir(QString::fromLocal8Bit(qgetenv("BACKOFFICE_SOURCE_DIR"))).filePath(u"report/"_s);
         QFile::copy(src + u"EmpSumZS.rpt"_s, m_reports->filePath(u"EmpSumZS.rpt"_s));
         if (wide)
@@ -360,6 +368,88 @@ void TstSumZSOutput::exportAndGridPrint()
     run();
     for (const QString &key : {u"print"_s, u"printhb"_s, u"ExportFile"_s})
         QVERIFY(!w->toolAction(key)->isEnabled());
+}
+
+void TstSumZSOutput::fold_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("pieces");
+    const QString a240(240, u'a'), b9(9, u'b'), b10(10, u'b'), c250(250, u'c');
+    QTest::newRow("none") << QStringList() << QStringList{QString()};
+    QTest::newRow("249 together: one piece") << QStringList{a240, b9} << QStringList{a240 + u","_s + b9};
+    QTest::newRow("250 together: a new piece") << QStringList{a240, b10} << QStringList{a240, b10};
+    QTest::newRow("one entry over 249 starts a piece") << QStringList{c250, u"x(1)"_s} << QStringList{QString(), c250, u"x(1)"_s};
+    const QString wide(120, u'足');   // 240 bytes
+    QTest::newRow("double-byte counts two") << QStringList{wide, b9, b10} << QStringList{wide + u","_s + b9, b10};
+}
+
+void TstSumZSOutput::fold()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, pieces);
+    QCOMPARE(ClockStatsOutput::FoldEntries(entries), pieces);
+}
+
+void TstSumZSOutput::mergedPrint()
+{
+    useReports(false, u"EmpSumZS_HB.rpt"_s);
+    column(0, u"足'疗"_s);
+    column(1, u"推拿"_s);
+    column(2, u"不打印"_s, false);
+    DBConn().exec(u"Insert Into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) Values (?,'T1','03','B/合计/Y/[M0]+[M2]')"_s,
+                  {StatTemplate::kMainItem});
+    DBConn().exec(u"Update System_Setup Set Item_Remark='A/推拿/Y/,P02,/Null/Null/0/0' Where Item_Value='01'"_s);
+    run(true);
+    Messages::script({Messages::AnsYes});
+    QTest::mouseClick(w->toolButton(u"printhb"_s), Qt::LeftButton);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::lastText(), u"是否还要打印日明细表？"_s);
+    QCOMPARE(m_printed.size(), 2);
+    const Printed &p = m_printed.first();
+    QCOMPARE(p.file, u"EmpSumZS_HB.rpt"_s);
+    QCOMPARE(p.set.value(0), u"T00='合计'"_s);
+    QCOMPARE(p.set.value(60), u"F00={RptAllSum.M3}"_s);
+    QCOMPARE(p.set.value(61), u"F01={RptAllSum.BillID}"_s);
+    QVERIFY(!p.set.contains(1));
+    QCOMPARE(p.selection, u"{RptAllSum.UserCode}='op' or {RptAllSum.UserCode}='Dayop' or {RptAllSum.UserCode}='opHB'"
+                          " or {RptAllSum.UserCode}='DayopHB'"_s);
+    QCOMPARE(p.rows, 4);
+    QCOMPARE(m_printed.at(1).title, u"T1 (日明细表)"_s);
+    QCOMPARE(m_printed.at(1).selection, u"{RptAllSum.UserCode}='Dayop' or {RptAllSum.UserCode}='DayopHB'"_s);
+    QCOMPARE(m_printed.at(1).rows, 2);
+    QCOMPARE(TestDb::rows(u"Select UserCode,PriceID,ItemName From RptAllSum Order By UserCode,PriceID"_s),
+             (QStringList{u"Dayop 012 足'疗(1)"_s, u"Dayop 013 足'疗(1)"_s, u"op 012 足'疗(1)"_s, u"op 013 足'疗(1)"_s}));
+    QVERIFY(w->progressBar()->isHidden());
+    // a technician without clocks gets an empty text; without the day flag nothing is asked
+    DBConn().exec(u"Update Center_Orders Set ItemNum=0 Where EmpCode='013'"_s);
+    w->zeroBox()->setChecked(true);
+    run(false);
+    m_printed.clear();
+    QTest::mouseClick(w->toolButton(u"printhb"_s), Qt::LeftButton);
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(m_printed.size(), 1);
+    QCOMPARE(TestDb::rows(u"Select PriceID,ItemName From RptAllSum Where UserCode='op' Order By PriceID"_s),
+             (QStringList{u"012 足'疗(1)"_s, u"013 "_s}));
+    // a missing template: the print's error, the rows written stay
+    QFile::remove(m_reports->filePath(u"EmpSumZS_HB.rpt"_s));
+    QTest::mouseClick(w->toolButton(u"printhb"_s), Qt::LeftButton);
+    QVERIFY(Messages::lastText().startsWith(u"打印报表时出错，原因：\n"_s));
+    QCOMPARE(Messages::shown().last().icon, Messages::Critical);
+    QVERIFY(w->progressBar()->isHidden());
+}
+
+void TstSumZSOutput::mergedPrintContinues()
+{
+    useReports(false, u"EmpSumZS_HB.rpt"_s);
+    for (int n = 0; n < 3; ++n)
+        column(n, QString(120, QChar(u'X' + n)));   // entries of 123 bytes
+    run();
+    QTest::mouseClick(w->toolButton(u"printhb"_s), Qt::LeftButton);
+    QCOMPARE(TestDb::rows(u"Select UserCode,PriceID,PriceName,Length(ItemName) From RptAllSum Order By UserCode,PriceID"_s),
+             (QStringList{u"op 012 小红 247"_s, u"op 013 小明 247"_s, u"opHB 012 小红 123"_s, u"opHB 013 小明 123"_s}));
+    // a second merged print leaves no continuation row of the first
+    QTest::mouseClick(w->toolButton(u"printhb"_s), Qt::LeftButton);
+    QCOMPARE(TestDb::rows(u"Select Count(*) From RptAllSum Where UserCode='opHB'"_s), QStringList{u"2"_s});
 }
 
 QB_TEST_MAIN(TstSumZSOutput)
