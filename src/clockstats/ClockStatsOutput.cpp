@@ -90,8 +90,9 @@ QString ownerIs(const QStringList &keys)
     return parts.join(u" or "_s);
 }
 
-// the rows folded: ItemName written, continuation rows added; one transaction
-void foldRows(const ClockStatsState &state, QProgressBar *bar)
+}
+
+void FoldMergedRows(const ClockStatsState &state, QProgressBar *bar)
 {
     Database &db = DBConn();
     const QString op = loginUser();
@@ -127,7 +128,6 @@ void foldRows(const ClockStatsState &state, QProgressBar *bar)
     }
     tx.commit();
 }
-}
 
 void PrintMergedStatistics(QWidget *window, const ClockStatsState &state, QProgressBar *bar, const QString &caption)
 {
@@ -140,7 +140,7 @@ void PrintMergedStatistics(QWidget *window, const ClockStatsState &state, QProgr
     try {
         if (DBConn().query(u"Select ID From RptAllSum Where UserCode=? or UserCode=?"_s, {op, u"Day"_s + op}).isEmpty())
             return;
-        foldRows(state, bar);
+        FoldMergedRows(state, bar);
         ReportEngine report;
         placeColumns(report, state, [&state](int n) {
             return !state.captions[size_t(n)].isEmpty() && state.printed[size_t(n)] && state.isFormula[size_t(n)];

@@ -28,6 +28,10 @@ QStringList FoldEntries(const QStringList &entries);
 // the entries of a row: name(value) of the named, printed counting columns above 0, in column order
 QStringList RowEntries(const ClockStatsState &state, const std::function<double(int n)> &value);
 
+// The merged report's writes: the operator's continuation rows replaced, every total and day row's
+// ItemName written, one transaction. Throws DbError.
+void FoldMergedRows(const ClockStatsState &state, QProgressBar *bar);
+
 // The merged report: each technician's counting columns folded into ItemName (continuation rows
 // "...HB" for the rest), the printed formula columns as report columns; with the day flag the day
 // detail on request. Failures show "打印报表时出错，原因：" titled `caption`.
