@@ -2,6 +2,7 @@
 // every bill and technician through BillClockIndex, beside one bare pass over the same ordered rows.
 #include "BenchData.h"
 #include "BenchResult.h"
+#include "clockstats/ClockStatsOutput.h"
 #include "clockstats/ClockStatsRun.h"
 #include "clockstats/StatConditions.h"
 #include "clockstats/StatTemplate.h"
@@ -10,6 +11,8 @@
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
 #include "core/data/Money.h"
+#include "core/data/TextUtil.h"
+#include "core/report/ReportEngine.h"
 #include "support/TestDb.h"
 
 #include "clockstats/frmEmp_SumZS.h"
@@ -18,6 +21,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QTemporaryDir>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -231,6 +236,80 @@ void window()
     db.close();
 }
 
+// The merged print after a day-by-day month: 150 technicians x 31 days and their totals, 40 printed
+// counting columns whose texts continue; beside a bare loop building the same texts with one insert.
+void merged()
+{
+    Database &db = DBConn();
+    db.openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"bench"_s;
+    db.exec(u"Delete From RptAllSum Where UserCode In ('bench','Daybench','benchHB','DaybenchHB','bare')"_s);
+    ClockStatsState state;
+    QStringList ms;
+    for (int n = 0; n < 40; ++n) {
+        state.captions[size_t(n)] = u"推拿足疗项目%1"_s.arg(n, 2, 10, QChar(u'0'));
+        state.printed[size_t(n)] = true;
+        ms << u"M%1"_s.arg(n);
+    }
+    state.captions[40] = u"合计"_s;
+    state.printed[40] = state.isFormula[40] = true;
+    state.title = u"bench"_s;
+    {
+        Transaction tx;
+        QStringList marks(40, u"?"_s);
+        PreparedStatement ins(db, u"Insert Into RptAllSum (UserCode,PriceID,PriceName,BillDate,ModiTime,%1) Values (?,?,?,?,?,%2)"_s
+                                      .arg(ms.join(u','), marks.join(u',')));
+        for (int day = 0; day <= 31; ++day)
+            for (int t = 0; t < 150; ++t) {
+                QVariantList v{day < 31 ? u"Daybench"_s : u"bench"_s, u"%1"_s.arg(t, 3, 10, QChar(u'0')), u"技师%1"_s.arg(t),
+                               day < 31 ? QVariant(QDate(2025, 3, 1).addDays(day).toString(u"yyyy-MM-dd"_s)) : QVariant(), kFrom};
+                for (int n = 0; n < 40; ++n)
+                    v << ((t + n + day) % 7 == 0 ? 0.0 : 1.5 * ((t + n) % 5 + 1));
+                ins.run(v);
+            }
+        tx.commit();
+    }
+    const double f0 = BenchData::cpuSeconds();
+    ClockStatsOutput::FoldMergedRows(state, nullptr);
+    const double fold = BenchData::cpuSeconds() - f0;
+    const qint64 continued = db.scalar(u"Select Count(*) From RptAllSum Where UserCode In ('benchHB','DaybenchHB')"_s).toLongLong();
+
+    // the bare loop: the same texts, one prepared insert
+    const double b0 = BenchData::cpuSeconds();
+    {
+        Transaction tx;
+        Recordset rows = db.query(u"Select %1 From RptAllSum Where UserCode='bench' or UserCode='Daybench' Order By ID"_s.arg(ms.join(u',')));
+        PreparedStatement ins(db, u"Insert Into RptAllSum (UserCode,ItemName) Values ('bare',?)"_s);
+        for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+            QString text;
+            for (int n = 0; n < 40; ++n)
+                if (const double v = rows.value(n).toDouble(); v > 0)
+                    text += state.captions[size_t(n)] + u"("_s + TextUtil::numberText(v) + u"),"_s;
+            for (int at = 0; at < text.size(); at += 120)
+                ins.run({text.mid(at, 120)});
+        }
+        tx.commit();
+    }
+    const double bare = BenchData::cpuSeconds() - b0;
+
+    QTemporaryDir dir;
+    ReportEngine::setReportFolder(QDir(QStringLiteral(BENCH_SOURCE_DIR)).filePath(u"report"_s));
+    ReportEngine report;
+    ClockStatsOutput::placeColumns(report, state, [&state](int n) { return state.isFormula[size_t(n)]; }, state.title);
+    report.setTemplate(ReportEngine::templatePath(u"EmpSumZS_HB.rpt"_s));
+    report.setSelectionFormula(u"{RptAllSum.UserCode}='bench' or {RptAllSum.UserCode}='Daybench' or {RptAllSum.UserCode}='benchHB'"
+                               " or {RptAllSum.UserCode}='DaybenchHB'"_s);
+    const double r0 = BenchData::cpuSeconds();
+    report.printToPdf(dir.filePath(u"merged.pdf"_s));
+    const double pdf = BenchData::cpuSeconds() - r0;
+    std::printf("merged print: %lld continuation rows; fold and writes %.3f s, bare loop %.3f s, report to PDF %.3f s (%d pages)\n",
+                continued, fold, bare, pdf, int(report.pages().size()));
+    benchResult("clockstats_merged_fold", fold, fold / bare, 3.0);
+    benchResult("clockstats_merged_everything", fold + pdf, (fold + pdf) / 2.0, 1.0);
+    db.exec(u"Delete From RptAllSum Where UserCode In ('bench','Daybench','benchHB','DaybenchHB','bare')"_s);
+    db.close();
+}
+
 }
 
 int main(int argc, char **argv)
@@ -242,5 +321,6 @@ int main(int argc, char **argv)
     clocksBefore();
     engine();
     window();
+    merged();
     return 0;
 }

@@ -182,6 +182,9 @@ const QStringList kPlaceholders{u"[奖励金额]"_s, u"[罚款金额]"_s, u"[消
 QString rendered(const Dialect &d, const QString &formula)
 {
     QString e = ExpandTemplateFields(formula);
+    // the editor's remainder operator: "%" on both databases
+    static const QRegularExpression mod(u"\\bMOD\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    e.replace(mod, u" % "_s);
     if (d.isSqlite()) {
         static const QRegularExpression isNull(u"\\bisnull\\s*\\("_s, QRegularExpression::CaseInsensitiveOption);
         e.replace(isNull, u"Coalesce("_s);
@@ -771,4 +774,17 @@ bool RunClockStatsGrouped(const ClockStatsParams &params, const QString &start, 
                           ClockStatsState &state)
 {
     return Run(params, start, end, stamp, state, true).exec();
+}
+
+void TrialFormula(const QString &formula)
+{
+    if (formula.contains(u';') || formula.contains(u"--"_s) || formula.contains(u"/*"_s))
+        throw StatDefinitionError(u"计算公式只能是一个表达式，不可以包含“;”、“--”或“/*”"_s);
+    QString f = formula;
+    for (const QString &ph : kPlaceholders)
+        f.replace(ph, u"0"_s);
+    Database &db = DBConn();
+    const Dialect &d = db.dialect();
+    db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, u"M0"_s, rendered(d, f), u"Employee"_s,
+                                 u"RptAllSum.PriceID = Employee.EmpCode"_s, u"RptAllSum.ID=0"_s));
 }

@@ -62,3 +62,7 @@ bool RunClockStatsGrouped(const ClockStatsParams &params, const QString &start, 
 // On an error: the message, the operator's rows deleted, false.
 bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start, const QString &end,
                            const ClockStatsState &state);
+
+// The formula's trial over no row (RptAllSum.ID=0), rendered as the run renders it, the amount fields
+// as 0: the database compiles it and changes nothing. Throws DbError or StatDefinitionError.
+void TrialFormula(const QString &formula);

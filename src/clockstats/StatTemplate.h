@@ -78,6 +78,30 @@ QStringList CountableItems();
 // the names of the codes of a list joined by ","; keyKind "Num" compares numerically
 QString CodeListNames(const QString &list, const QString &query, const QString &keyColumn, const QString &keyKind);
 
+// ---- column moves: every one built from SwapColumns, the formulas' references following the columns
+// exchanges columns a and b and every "[Ma]" / "[Mb]" in all formulas (whole references, exact case)
+void SwapColumns(StatTemplateModel &model, int a, int b);
+// one place up / down; false (nothing changed) at the first / last column
+bool MoveColumnUp(StatTemplateModel &model, int s);
+bool MoveColumnDown(StatTemplateModel &model, int s);
+// column s directly before (or after) column t, the columns between moving one place towards s
+void MoveColumnTo(StatTemplateModel &model, int s, int t, bool after);
+// an empty column at s, the columns from s on one place further; the refusal's message, or empty
+QString InsertColumn(StatTemplateModel &model, int s);
+// the refusal of deleting column s (a formula names it), or empty
+QString DeleteRefusal(const StatTemplateModel &model, int s);
+// column s emptied and moved to the end, the columns after it one place back
+void DeleteColumn(StatTemplateModel &model, int s);
+
+// ---- template files: the header line, then "n@@@definition" per named column, CR LF line ends, code page 936
+inline const QString kFileHeader = QStringLiteral("KVQ_EmpSumZS_Template:");
+// the file's bytes for the model's named columns
+QByteArray TemplateFileBytes(const StatTemplateModel &model);
+// Reads a file's bytes into a copy of the model's columns (name and options stay); the model is
+// replaced only when the whole file was read. Answers the refusal's message ("该文件内容为空", a bad
+// header) or empty. Throws StatDefinitionError for a definition that cannot be read.
+QString ReadTemplateFile(const QByteArray &bytes, StatTemplateModel &model);
+
 // Fills the model from the stored rows and reads the two options (creating them when missing).
 // An empty name leaves the model as it is. Throws DbError.
 void LoadTemplate(const QString &name, StatTemplateModel &model);

@@ -1,5 +1,6 @@
 #include "frmEmp_SumZS.h"
 
+#include "clockstats/ClockStatsOutput.h"
 #include "clockstats/StatTemplate.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -8,6 +9,10 @@
 #include "core/data/ServerTime.h"
 #include "core/data/Settings.h"
 #include "core/data/Staging.h"
+#include "core/report/ExportGrid.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/report/ReportEngine.h"
+#include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 
 #include <QApplication>
@@ -52,11 +57,13 @@ frmEmp_SumZS::frmEmp_SumZS(QWidget *parent) : FunctionWindow(kCaption, parent)
     setObjectName(u"frmEmp_SumZS"_s);
     addTool(u"sum"_s, u"统 计"_s, [this] { runStatistics(); })->setToolTip(u"按照指定条件查找开单情况"_s);
     addTool(u"edit"_s, u"模板定义"_s, [this] { editTemplates(); });
-    addTool(u"print"_s, u"打印报表"_s)->setToolTip(u"登记当前查询结果列表"_s);
-    addTool(u"printhb"_s, u"合并报表"_s);
-    addTool(u"ExportFile"_s, u"导 出"_s);
+    addTool(u"print"_s, u"打印报表"_s, [this] { printResult(); })->setToolTip(u"登记当前查询结果列表"_s);
+    addTool(u"printhb"_s, u"合并报表"_s, [this] { printMerged(); });
+    addTool(u"ExportFile"_s, u"导 出"_s, [this] { exportResult(); });
     auto *exportMenu = new QMenu(this);
-    exportMenu->addAction(u"打印表格"_s)->setObjectName(u"PrintTable"_s);
+    QAction *printTable = exportMenu->addAction(u"打印表格"_s);
+    printTable->setObjectName(u"PrintTable"_s);
+    connect(printTable, &QAction::triggered, this, [this] { printGrid(); });
     toolButton(u"ExportFile"_s)->setMenu(exportMenu);
     toolButton(u"ExportFile"_s)->setPopupMode(QToolButton::MenuButtonPopup);
     for (const QString &key : {u"print"_s, u"printhb"_s, u"ExportFile"_s})
@@ -96,6 +103,7 @@ frmEmp_SumZS::frmEmp_SumZS(QWidget *parent) : FunctionWindow(kCaption, parent)
 
     m_grid = addGrid();
     m_grid->setReadOnly();
+    m_grid->onDblClick([this] { openOrdersBehindCell(); });
     m_grid->onHeaderClick([this](int column) {
         m_grid->toggleSort(column);
         SetupClockStatsColumns();
@@ -255,6 +263,7 @@ void frmEmp_SumZS::runStatistics()
         } else {
             result = dayLoop(p, s, e, stamp);
             dayTotals(stamp);
+            widenDrillDown(s, e);
             // the formula columns once more over the period's sums: a ratio of sums, not a sum of ratios
             if (!RunClockStatsFormulas(p, s.toString(ServerTime::kFormat), e.toString(ServerTime::kFormat), m_state))
                 result = false;
@@ -271,6 +280,9 @@ void frmEmp_SumZS::runStatistics()
         info(u"统计完成！"_s);
     try {
         ShowClockStatsRows();
+        m_stamp = stamp;
+        m_mark = readMark(loginUser());
+        m_dayMark = readMark(u"Day"_s + loginUser());
     } catch (const DbError &ex) {
         errorBox(u"统计时出错，原因："_s, ex.text());
     }
@@ -413,4 +425,106 @@ void frmEmp_SumZS::SetupClockStatsColumns()
     m_grid->setFootersVisible(true);
     m_grid->view()->horizontalHeader()->viewport()->update();
     m_grid->refresh();
+}
+
+frmEmp_SumZS::RunMark frmEmp_SumZS::readMark(const QString &key) const
+{
+    Recordset r = DBConn().query(u"Select Count(*),Max(ID),Sum(Case When ModiTime=? Then 1 Else 0 End) From RptAllSum"
+                                 " Where UserCode=?"_s,
+                                 {m_stamp, key});
+    r.moveFirst();
+    RunMark m;
+    if (r.eof())
+        return m;
+    m.rows = r.value(0).toLongLong();
+    m.lastId = r.value(1).toLongLong();
+    m.stamped = r.value(2).toLongLong();
+    return m;
+}
+
+// Another report window of the operator may have replaced the rows since the run: the prints and the
+// export would then show that window's rows under this template's captions.
+bool frmEmp_SumZS::rowsAreLastRun()
+{
+    try {
+        if (!m_stamp.isEmpty() && readMark(loginUser()) == m_mark && m_mark.stamped == m_mark.rows
+            && readMark(u"Day"_s + loginUser()) == m_dayMark && m_dayMark.stamped == m_dayMark.rows)
+            return true;
+    } catch (const DbError &e) {
+        errorBox(u"打印报表时出错，原因："_s, e.text());
+        return false;
+    }
+    info(u"统计结果已被其他报表替换，请重新统计！"_s);
+    return false;
+}
+
+// After a day-by-day run the figures are the period's sums: the orders behind them are the period's.
+void frmEmp_SumZS::widenDrillDown(const QDateTime &start, const QDateTime &end)
+{
+    for (SqlPiece &c : m_state.conditions)
+        if (!c.text.isEmpty() && c.params.size() >= 2) {
+            c.params[0] = start.toString(ServerTime::kFormat);
+            c.params[1] = end.toString(ServerTime::kFormat);
+        }
+}
+
+void frmEmp_SumZS::printResult()
+{
+    if (!rowsAreLastRun())
+        return;
+    ReportEngine report;
+    const int placed = ClockStatsOutput::placePrintedColumns(report, m_state, m_state.title);
+    report.setTemplate(ClockStatsOutput::plainTemplate(placed));
+    report.setSelectionFormula(Staging(u"RptAllSum"_s, {{u"UserCode"_s, loginUser()}}).selectionFormula());
+    if (!printReport(this, report, ReportText::NotFoundNotDone, ReportText::PrintError, kCaption) || !m_state.dayMode)
+        return;
+    if (!Messages::question(this, u"是否还要打印日明细表？"_s, kCaption))
+        return;
+    report.setFormula(108, u"SumTitle="_s + ClockStatsOutput::formulaText(m_state.title + u" (日明细表)"_s));
+    report.setSelectionFormula(Staging(u"RptAllSum"_s, {{u"UserCode"_s, u"Day"_s + loginUser()}}).selectionFormula());
+    printReport(this, report, ReportText::NotFoundNotDone, ReportText::PrintError, kCaption);
+}
+
+void frmEmp_SumZS::printMerged()
+{
+    if (!rowsAreLastRun())
+        return;
+    ClockStatsOutput::PrintMergedStatistics(this, m_state, m_bar, kCaption);
+}
+
+void frmEmp_SumZS::printGrid()
+{
+    if (!rowsAreLastRun())
+        return;
+    GridPrintSettings settings;
+    settings.header.clear();
+    settings.footer = u"            \\tPage: \\p"_s;
+    GridPrintPreview(this, m_grid->view(), settings);
+}
+
+void frmEmp_SumZS::exportResult()
+{
+    if (!rowsAreLastRun())
+        return;
+    ExportGrid(this, m_grid->view());
+}
+
+// The service orders or checkout lines behind the figure under the cursor, in a new modal window.
+void frmEmp_SumZS::openOrdersBehindCell()
+{
+    const int row = m_grid->currentRow(), column = m_grid->currentColumn();
+    if (row < 0 || column < 2 || column >= 2 + ClockStatsState::kColumns
+        || m_grid->columnCount() < 2 + ClockStatsState::kColumns)
+        return;
+    const QString code = m_grid->textAt(row, u"PriceID"_s);
+    if (code.isEmpty())
+        return;
+    SqlPiece piece = m_state.conditions[size_t(column - 2)];
+    if (piece.text.isEmpty())
+        return;
+    const bool checkout = m_state.timeBasis != 0;
+    piece.text += checkout ? u" And Orders.EmpCode=?"_s : u" And Center_Orders.EmpCode=?"_s;
+    piece.params << code;
+    Windows::openWith(checkout ? u"frmRptOrder"_s : u"frmQuery_Center_Orders"_s, Windows::NewInstance,
+                      {{u"ShowOrderSQL"_s, QVariant::fromValue(piece)}}, this);
 }

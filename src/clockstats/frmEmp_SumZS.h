@@ -43,6 +43,15 @@ public:
     void dayTotals(const QString &stamp);
     void addTechniciansWithoutClocks(const QString &stamp);
 
+    // the output of the last run
+    void printResult();
+    void printMerged();
+    void printGrid();
+    void exportResult();
+    void openOrdersBehindCell();
+    // whether the operator's rows are still those of the last run; else a message
+    bool rowsAreLastRun();
+
 private:
     void editTemplates();
     bool dayLoop(const ClockStatsParams &p, const QDateTime &start, const QDateTime &end, const QString &stamp);
@@ -50,7 +59,17 @@ private:
     bool callEngine(const ClockStatsParams &p, const QDateTime &s, const QDateTime &e, const QString &stamp);
     void setBusy(bool busy);
 
+    // the operator's rows as the last run left them
+    struct RunMark {
+        qint64 rows = -1, lastId = 0, stamped = 0;
+        bool operator==(const RunMark &) const = default;
+    };
+    RunMark readMark(const QString &key) const;
+    void widenDrillDown(const QDateTime &start, const QDateTime &end);
+
     ClockStatsState m_state;
+    QString m_stamp;
+    RunMark m_mark, m_dayMark;
     QComboBox *m_template;
     QDateTimeEdit *m_picker[2];
     QComboBox *m_basis;

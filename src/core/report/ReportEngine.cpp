@@ -446,6 +446,8 @@ void ReportEngine::run()
         const QJsonObject o = v.toObject();
         Column c;
         c.caption = o.value(u"caption"_s).toString();
+        if (c.caption.contains(u'{'))   // a caption named by formulas ("{@T00}")
+            c.caption = textTemplate(c.caption).render(m_rows, -1);
         c.value = lay.column(compiler.compile(o.value(u"value"_s).toString()));
         c.width = o.value(u"width"_s).toDouble(1);
         c.align = alignOf(o.value(u"align"_s));
@@ -718,6 +720,7 @@ QString ReportText::missingTemplate(Missing kind, const QString &path)
     case NotFoundCannotPrint: return u"未找到报表文件："_s + path + u"，无法打印！"_s;
     case NotFoundCritical: return u"没找到报表文件"_s + path;
     case NotFoundNoPrinting: return u"未找到报表文件 "_s + path + u"，不能进行打印！"_s;
+    case NotFoundColon: return u"未找到报表文件："_s + path;
     }
     return QString();
 }
@@ -727,7 +730,8 @@ bool printReport(QWidget *window, ReportEngine &report, ReportText::Missing miss
 {
     if (!ReportEngine::templateExists(report.templateFile())) {
         Messages::show(window, ReportText::missingTemplate(missing, report.templateFile()), title,
-                       missing == ReportText::NotFoundCritical ? Messages::Critical : Messages::Information);
+                       missing == ReportText::NotFoundCritical || missing == ReportText::NotFoundColon
+                           ? Messages::Critical : Messages::Information);
         return false;
     }
     try {

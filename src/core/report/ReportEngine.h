@@ -47,6 +47,7 @@ public:
     void setSelectionFormula(const QString &f) { m_selection = f; }
     QString selectionFormula() const { return m_selection; }
     void setFormula(int slot, const QString &nameAndValue);      // "RTitle='...'"
+    QString formula(int slot) const { return m_formulas.value(slot); }
     void setSortField(int slot, const QString &field);           // "+{Table.Field}" or "-{...}"
     QString sortField(int slot) const { return m_sorts.value(slot); }
     void setGroupCondition(int slot, const QString &condition);  // "Group1;{Table.Field};ANYCHANGE;A"
@@ -110,7 +111,8 @@ enum Missing {
     NotFoundNotPrintable, // "没有找到报表文件 <path> ,不可以打印"
     NotFoundCannotPrint,  // "未找到报表文件：<path>，无法打印！"
     NotFoundCritical,     // "没找到报表文件<path>" (critical icon)
-    NotFoundNoPrinting    // "未找到报表文件 <path>，不能进行打印！"
+    NotFoundNoPrinting,   // "未找到报表文件 <path>，不能进行打印！"
+    NotFoundColon         // "未找到报表文件：<path>" (critical icon)
 };
 QString missingTemplate(Missing kind, const QString &path);
 }

@@ -29,6 +29,7 @@ QString iconKind(Messages::Icon icon)
     case Messages::Warning: return u"警告"_s;
     case Messages::Critical: return u"错误"_s;
     case Messages::Question: return u"询问"_s;
+    case Messages::NoIcon: return QString();
     }
     return QString();
 }
@@ -61,6 +62,7 @@ Messages::Answer Messages::show(QWidget *parent, const QString &text, const QStr
     case Warning: box.setIcon(QMessageBox::Warning); break;
     case Critical: box.setIcon(QMessageBox::Critical); break;
     case Question: box.setIcon(QMessageBox::Question); break;
+    case NoIcon: box.setIcon(QMessageBox::NoIcon); break;
     }
     // the icon is a picture: screen readers are told its kind
     box.setAccessibleName(t);

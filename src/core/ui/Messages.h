@@ -9,7 +9,7 @@ class QWidget;
 // each box is recorded and answered from the scripted queue (or with its default button).
 class Messages {
 public:
-    enum Icon { Information, Warning, Critical, Question };
+    enum Icon { Information, Warning, Critical, Question, NoIcon };
     enum Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
     enum Answer { AnsOk, AnsCancel, AnsYes, AnsNo, AnsRetry };
 

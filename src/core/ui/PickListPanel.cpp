@@ -268,6 +268,21 @@ void PickListPanel::open(DataGrid *grid, const QString &column, Placement placem
         m_lists.first().list->setFocus();
 }
 
+void PickListPanel::openOver(QWidget *over, const QString &mode)
+{
+    m_grid = nullptr;
+    m_column = mode;
+    adjustSize();
+    std::optional<QPoint> at;
+    if (over && parentWidget()) {
+        const QPoint c = over->mapTo(parentWidget(), over->rect().center());
+        at = QPoint(std::max(0, c.x() - width() / 2), std::max(0, c.y() - height() / 2));
+    }
+    openPanel(at);
+    if (!m_lists.isEmpty())
+        m_lists.first().list->setFocus();
+}
+
 void PickListPanel::confirm()
 {
     if (m_accept) {

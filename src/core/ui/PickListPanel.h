@@ -71,6 +71,9 @@ public:
     static QString rowText(const QString &code, const QString &name, RowText form);
     // shows the panel over the grid for the current row's cell, the rest of the window locked
     void open(DataGrid *grid, const QString &column, Placement placement = Centred);
+    // opens without a grid cell, centred over `over`: the window fills and selects the lists itself
+    // and its accept handler (onAccept) writes what OK takes
+    void openOver(QWidget *over, const QString &mode);
     void confirm();   // OK
     void cancel();    // Cancel
     // the column (mode word) of the open panel

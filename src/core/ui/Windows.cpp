@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -16,11 +18,21 @@ struct State {
     QHash<QString, QPointer<QWidget>> instances;
     Windows::Interceptor interceptor;
     QStringList log;
+    QVariantMap pending;   // the arguments of the open under way
+    QVariantMap last;
 };
 State &st()
 {
     static State s;
     return s;
+}
+// sets the arguments of the open under way on the window (once: windows it opens get none)
+QWidget *withArguments(QWidget *w)
+{
+    const QVariantMap args = std::exchange(st().pending, QVariantMap());
+    for (auto it = args.constBegin(); it != args.constEnd(); ++it)
+        w->setProperty(it.key().toUtf8().constData(), it.value());
+    return w;
 }
 QString keyOf(const QString &className) { return className.toLower(); }
 
@@ -154,33 +166,48 @@ QWidget *Windows::open(const QString &className, Mode mode, QWidget *parent)
     QWidget *w = nullptr;
     switch (mode) {
     case NonModal:
-        w = load(className);
+        w = withArguments(load(className));
         w->show();
         w->raise();
         w->activateWindow();
         return w;
     case ClosedFirst:
         unload(className);
-        w = load(className);
+        w = withArguments(load(className));
         w->show();
         w->raise();
         return w;
     case Modal:
-        w = load(className);
+        w = withArguments(load(className));
         runModal(w);
         return nullptr;
     case NewInstance:
-        w = f();
+        w = withArguments(f());
         w->setAttribute(Qt::WA_DeleteOnClose, true);
         runModal(w);
         return nullptr;
     case NewNonModal:
-        w = f();
+        w = withArguments(f());
         w->setAttribute(Qt::WA_DeleteOnClose, true);
         w->show();
         return w;
     }
     return w;
+}
+
+QWidget *Windows::openWith(const QString &className, Mode mode, const QVariantMap &arguments, QWidget *parent)
+{
+    st().pending = arguments;
+    st().last = arguments;
+    struct Clear {
+        ~Clear() { st().pending.clear(); }   // an intercepted or failed open used none
+    } clear;
+    return open(className, mode, parent);
+}
+
+QVariantMap Windows::lastArguments()
+{
+    return st().last;
 }
 
 void Windows::setInterceptor(Interceptor f)

@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 #include <functional>
 
@@ -26,6 +27,12 @@ public:
     // interceptor answered the open). Modal modes return nullptr after the window has closed
     // (it is unloaded then; replies come back through the globals).
     static QWidget *open(const QString &className, Mode mode = NonModal, QWidget *parent = nullptr);
+    // Opens the window with arguments: each is set as a property of the window (by its name) after
+    // the window is created or loaded and before it shows; the window reads them when it shows.
+    static QWidget *openWith(const QString &className, Mode mode, const QVariantMap &arguments,
+                             QWidget *parent = nullptr);
+    // the arguments of the last openWith (tests read them in the interceptor)
+    static QVariantMap lastArguments();
     // the shared instance when it is loaded
     static QWidget *instance(const QString &className);
     // creates (loads) the shared instance without showing it
