@@ -177,6 +177,97 @@ private:
 
 const QStringList kPlaceholders{u"[奖励金额]"_s, u"[罚款金额]"_s, u"[消费项目推销提成]"_s, u"[贵宾卡推销提成]"_s};
 
+// an expression's pieces at one level: words, numbers, quoted texts, bracketed names and whole
+// parenthesised groups are single pieces; operators and blanks are pieces of their own
+QStringList pieces(const QString &e)
+{
+    QStringList out;
+    int i = 0;
+    const int n = int(e.size());
+    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c.unicode() > 127; };
+    while (i < n) {
+        const QChar c = e.at(i);
+        int j = i + 1;
+        if (c == u'(') {
+            for (int depth = 1; j < n && depth > 0; ++j)
+                depth += e.at(j) == u'(' ? 1 : e.at(j) == u')' ? -1 : 0;
+        } else if (c == u'\'' || c == u'[') {
+            const QChar close = c == u'[' ? u']' : u'\'';
+            while (j < n && e.at(j) != close)
+                ++j;
+            j = qMin(j + 1, n);
+        } else if (wordChar(c)) {
+            while (j < n && wordChar(e.at(j)))
+                ++j;
+        } else if (c.isSpace()) {
+            while (j < n && e.at(j).isSpace())
+                ++j;
+        } else if (QStringView(u"<>=!").contains(c)) {
+            while (j < n && QStringView(u"<>=").contains(e.at(j)))
+                ++j;
+        }
+        out << e.mid(i, j - i);
+        i = j;
+    }
+    return out;
+}
+
+// the editor's integer division "a \ b" as both databases compute it: the operands rounded to whole
+// numbers, then divided without a remainder; it binds looser than * and /, tighter than MOD, + and -
+QString integerDivision(const QString &e)
+{
+    if (!e.contains(u'\\'))
+        return e;
+    static const QStringList words{u"and"_s, u"or"_s, u"not"_s, u"case"_s, u"when"_s, u"then"_s,
+                                   u"else"_s, u"end"_s, u"is"_s, u"null"_s, u"like"_s, u"in"_s, u"between"_s};
+    QString out;
+    QList<QString> operands;   // of the current run of "\"
+    QString current;           // the operand being read
+    bool afterOperand = false;
+    auto flush = [&] {
+        if (operands.isEmpty()) {
+            out += current;
+        } else {
+            operands << current;
+            auto whole = [](const QString &x) { return u"CAST(ROUND(%1,0) AS bigint)"_s.arg(x.trimmed()); };
+            QString r = whole(operands.takeFirst());
+            for (const QString &o : std::as_const(operands))
+                r = u"(%1 / %2)"_s.arg(r, whole(o));
+            out += r;
+            operands.clear();
+        }
+        current.clear();
+    };
+    for (const QString &p : pieces(e)) {
+        const QChar c = p.at(0);
+        if (c == u'(' && p.endsWith(u')')) {
+            current += u'(' + integerDivision(p.mid(1, p.size() - 2)) + u')';
+            afterOperand = true;
+        } else if (p == u"\\"_s) {
+            operands << current;
+            current.clear();
+            afterOperand = false;
+        } else if (c.isSpace()) {
+            current += p;
+        } else if ((p == u"+"_s || p == u"-"_s) && !afterOperand) {
+            current += p;   // a sign
+        } else if (p == u"*"_s || p == u"/"_s) {
+            current += p;
+            afterOperand = false;
+        } else if (p == u"+"_s || p == u"-"_s || p == u"%"_s || p == u","_s || QStringView(u"<>=!").contains(c)
+                   || words.contains(p.toLower())) {
+            flush();
+            out += p;
+            afterOperand = false;
+        } else {
+            current += p;
+            afterOperand = true;
+        }
+    }
+    flush();
+    return out;
+}
+
 // a formula as the database runs it: the technician fields expanded; SQLite reads "isnull" as an
 // operator, so the server's IsNull( becomes Coalesce( (the same for two arguments, and taken by both)
 QString rendered(const Dialect &d, const QString &formula)
@@ -185,6 +276,7 @@ QString rendered(const Dialect &d, const QString &formula)
     // the editor's remainder operator: "%" on both databases
     static const QRegularExpression mod(u"\\bMOD\\b"_s, QRegularExpression::CaseInsensitiveOption);
     e.replace(mod, u" % "_s);
+    e = integerDivision(e);
     if (d.isSqlite()) {
         static const QRegularExpression isNull(u"\\bisnull\\s*\\("_s, QRegularExpression::CaseInsensitiveOption);
         e.replace(isNull, u"Coalesce("_s);

@@ -284,6 +284,11 @@ void TstClockStatsRun::formulas_data()
     QTest::newRow("penalty") << u"[M0]-[罚款金额]"_s << QStringList{u"012 1"_s, u"013 -3"_s};
     QTest::newRow("item sales") << u"[消费项目推销提成]"_s << QStringList{u"012 12.5"_s, u"013 0"_s};
     QTest::newRow("card sales") << u"[贵宾卡推销提成]*2"_s << QStringList{u"012 0"_s, u"013 14"_s};
+    // "\\" divides whole numbers without a remainder, after * and /, before MOD, + and -
+    QTest::newRow("integer division") << u"([M0]+[M1]*3)\\2"_s << QStringList{u"012 3"_s, u"013 5"_s};
+    QTest::newRow("integer division after *") << u"[M1]*3\\2"_s << QStringList{u"012 3"_s, u"013 4"_s};
+    QTest::newRow("integer division before MOD") << u"[M1]*5\\2 MOD 4"_s << QStringList{u"012 1"_s, u"013 3"_s};
+    QTest::newRow("integer division of a negative") << u"-[M1]\\2 + 1"_s << QStringList{u"012 0"_s, u"013 0"_s};
 }
 
 void TstClockStatsRun::formulas()

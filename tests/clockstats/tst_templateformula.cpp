@@ -72,6 +72,7 @@ void TstTemplateFormula::check_data()
     QTest::newRow("fields") << u"[M0]*2+[奖励金额]"_s << ok << QString();
     QTest::newRow("technician fields") << u"Case When [性别]='男' Then [M1] Else 0 End"_s << ok << QString();
     QTest::newRow("remainder") << u"[M1] MOD 3"_s << ok << QString();
+    QTest::newRow("integer division") << u"[M1] \\ 3"_s << ok << QString();
     QTest::newRow("unknown column") << u"[XX]+1"_s << critical << u"公式有误，原因"_s;
     QTest::newRow("a second statement") << u"1; Delete From RptAllSum"_s << critical << u"公式有误，原因"_s;
 }
