@@ -26,15 +26,16 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-// one print as the preview saw it
-struct Printed {
+// one print as the preview saw it (outside the anonymous namespace: the test class holds a list of them)
+struct SumZSPrinted {
     QString file;
     QString selection;
     QMap<int, QString> set;
     QString title;
     int rows = 0;
 };
+
+namespace {
 
 // the first sheet of a workbook, read back with libfreexl: its first row's texts and the row count
 QStringList xlsHeader(const QString &path, unsigned *rows)
@@ -114,7 +115,7 @@ private:
     void print() { QTest::mouseClick(w->toolButton(u"print"_s), Qt::LeftButton); }
 
     std::unique_ptr<QTemporaryDir> m_reports;
-    QList<Printed> m_printed;
+    QList<SumZSPrinted> m_printed;
 };
 
 void TstSumZSOutput::init()
@@ -130,7 +131,7 @@ void TstSumZSOutput::init()
     ReportEngine::setReportFolder(m_reports->path());
     m_printed.clear();
     ReportEngine::setPreviewHook([this](const ReportEngine &r) {
-        Printed p{QFileInfo(r.templateFile()).fileName(), r.selectionFormula(), {}, r.formulaValue(u"SumTitle"_s),
+        SumZSPrinted p{QFileInfo(r.templateFile()).fileName(), r.selectionFormula(), {}, r.formulaValue(u"SumTitle"_s),
                   r.rows().recordCount()};
         for (int slot = 0; slot <= 128; ++slot)
             if (!r.formula(slot).isEmpty())
@@ -178,7 +179,7 @@ void TstSumZSOutput::printedColumns()
     run();
     print();
     QCOMPARE(m_printed.size(), 1);
-    const Printed &p = m_printed.first();
+    const SumZSPrinted &p = m_printed.first();
     QCOMPARE(p.file, file);
     QCOMPARE(p.selection, u"{RptAllSum.UserCode}='op'"_s);
     QCOMPARE(p.rows, 2);
@@ -405,7 +406,7 @@ void TstSumZSOutput::mergedPrint()
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::lastText(), u"是否还要打印日明细表？"_s);
     QCOMPARE(m_printed.size(), 2);
-    const Printed &p = m_printed.first();
+    const SumZSPrinted &p = m_printed.first();
     QCOMPARE(p.file, u"EmpSumZS_HB.rpt"_s);
     QCOMPARE(p.set.value(0), u"T00='合计'"_s);
     QCOMPARE(p.set.value(60), u"F00={RptAllSum.M3}"_s);
