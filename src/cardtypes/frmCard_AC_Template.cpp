@@ -25,7 +25,7 @@ const QString kItems = u"(划卡/赠送)项目"_s;
 const QString kName = u"模板名称"_s;
 }
 
-frmCard_AC_Template::Spec frmCard_AC_Template::spec(Kind kind)
+frmCard_AC_Template::KindSetup frmCard_AC_Template::kindSetup(Kind kind)
 {
     if (kind == Kind::TopUp)
         return {u"定义贵宾卡充值模板"_s, u"Card_AC_Template"_s, u"Card_AC_Template_Prices"_s,
@@ -42,9 +42,9 @@ QList<GridColumn> frmCard_AC_Template::columns()
     QList<GridColumn> cols{
         GridColumn(u"ID"_s, u"ID"_s).hidden().locked(),
         GridColumn(u"序号"_s, u"Tno"_s),
-        GridColumn(kName, m_spec.nameField),
+        GridColumn(kName, m_setup.nameField),
     };
-    for (const auto &[caption, field] : std::as_const(m_spec.amounts))
+    for (const auto &[caption, field] : std::as_const(m_setup.amounts))
         cols << GridColumn(caption, field);
     if (m_kind == Kind::TopUp)
         cols << GridColumn(kUpgrade, u"SetCardType"_s).values(upgradeTypes()).dropDown();
@@ -52,12 +52,12 @@ QList<GridColumn> frmCard_AC_Template::columns()
          << GridColumn(kItems).locked().onButton([this] { openItems(); })
          << GridColumn(u"操作员"_s, u"UserCode"_s).locked()
          << GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked()
-         << GridColumn(m_spec.applyField, m_spec.applyField).hidden().locked();
+         << GridColumn(m_setup.applyField, m_setup.applyField).hidden().locked();
     return cols;
 }
 
 frmCard_AC_Template::frmCard_AC_Template(Kind kind, QWidget *parent)
-    : FunctionWindow(spec(kind).caption, parent), m_kind(kind), m_spec(spec(kind))
+    : FunctionWindow(kindSetup(kind).caption, parent), m_kind(kind), m_setup(kindSetup(kind))
 {
     toolBar()->hide();
     statusBar()->hide();
@@ -93,7 +93,7 @@ frmCard_AC_Template::frmCard_AC_Template(Kind kind, QWidget *parent)
     resize(900, 520);
     try {
         m_grid->setRecordset(DBConn().queryEditable(
-            u"Select * From %1 Order By Tno,%2"_s.arg(m_spec.table, m_spec.nameField), m_spec.table, u"ID"_s));
+            u"Select * From %1 Order By Tno,%2"_s.arg(m_setup.table, m_setup.nameField), m_setup.table, u"ID"_s));
     } catch (const DbError &e) {
         errorBox(u"读取模板出错:"_s, e.text());
     }
@@ -127,7 +127,7 @@ void frmCard_AC_Template::beforeCellUpdate(GridCellUpdate &e)
         m_grid->setValue(kUpgrade, QVariant());   // "(无)" stores Null
         m_writeNow = true;
     }
-    for (const auto &[caption, field] : std::as_const(m_spec.amounts))
+    for (const auto &[caption, field] : std::as_const(m_setup.amounts))
         if (m_grid->value(caption).toString().isEmpty())
             m_grid->setValue(caption, u"0"_s);
     m_grid->operatorStamp();
@@ -143,7 +143,7 @@ void frmCard_AC_Template::beforeDelete(GridDelete &e)
     if (id.isNull())
         return;
     // the template's items go in the delete's transaction, so that neither goes without the other
-    const QString items = m_spec.itemsTable;
+    const QString items = m_setup.itemsTable;
     e.recheck = [items, id] {
         DBConn().exec(u"Delete From %1 Where SourceID=?"_s.arg(items), {id});
         return QString();
@@ -154,7 +154,7 @@ void frmCard_AC_Template::openPicker()
 {
     if (m_grid->currentRow() < 0 || m_grid->value(u"ID"_s).isNull())
         return;
-    const QString stored = m_grid->value(m_spec.applyField).toString();
+    const QString stored = m_grid->value(m_setup.applyField).toString();
     QList<GridValueItem> types;
     try {
         types = GridValues::fromQuery(u"Select CardType, CardName From CardTypes Order By CardType"_s);
@@ -175,19 +175,19 @@ void frmCard_AC_Template::openPicker()
         if (!ticked.contains(t.value.toString()))
             shown << t;
     m_picker->fill(0, shown);
-    m_picker->open(m_grid, m_spec.applyField, PickListPanel::Centred);
+    m_picker->open(m_grid, m_setup.applyField, PickListPanel::Centred);
     m_picker->select(0, ticked);
 }
 
 bool frmCard_AC_Template::confirmPicker()
 {
-    const QString text = m_picker->joinedText(m_spec.applyField, m_grid->value(m_spec.applyField).toString());
-    if (const Check r = CardTypeDetail::fitsColumn(m_spec.table, m_spec.applyField, text, kApply)) {
+    const QString text = m_picker->joinedText(m_setup.applyField, m_grid->value(m_setup.applyField).toString());
+    if (const Check r = CardTypeDetail::fitsColumn(m_setup.table, m_setup.applyField, text, kApply)) {
         refuse({r->message, QString()});
         return false;
     }
     try {
-        m_grid->setValue(m_spec.applyField, text);
+        m_grid->setValue(m_setup.applyField, text);
         m_grid->operatorStamp();
     } catch (const DbError &e) {
         errorBox(u"保存出错:"_s, e.text());
@@ -202,7 +202,7 @@ void frmCard_AC_Template::openItems()
     if (m_grid->currentRow() < 0 || m_grid->value(u"ID"_s).isNull())
         return;
     g().FormParam = m_grid->value(u"ID"_s).toLongLong();
-    Windows::open(m_spec.itemsWindow, Windows::Modal, this);
+    Windows::open(m_setup.itemsWindow, Windows::Modal, this);
 }
 
 void frmCard_AC_Template::saveDowngrade(bool on)

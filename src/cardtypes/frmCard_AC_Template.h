@@ -28,11 +28,11 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    struct Spec {
+    struct KindSetup {
         QString caption, table, itemsTable, itemsWindow, nameField, applyField;
         QList<QPair<QString, QString>> amounts;   // caption, field: "0" when empty
     };
-    static Spec spec(TemplateItems::Kind kind);
+    static KindSetup kindSetup(TemplateItems::Kind kind);
     QList<GridColumn> columns();
     QList<GridValueItem> upgradeTypes() const;
     void beforeCellUpdate(GridCellUpdate &e);
@@ -43,7 +43,7 @@ private:
     void saveDowngrade(bool on);
 
     TemplateItems::Kind m_kind;
-    Spec m_spec;
+    KindSetup m_setup;
     DataGrid *m_grid;
     PickListPanel *m_picker;
     QCheckBox *m_downgrade = nullptr;

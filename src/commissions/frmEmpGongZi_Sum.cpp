@@ -1,4 +1,5 @@
 #include "frmEmpGongZi_Sum.h"
+#include "SubTableTree.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -160,25 +161,15 @@ QString frmEmpGongZi_Sum::boxText(Box b) const
 
 void frmEmpGongZi_Sum::loadSummaryTree()
 {
-    m_tree->clear();
-    auto *root = new QTreeWidgetItem(m_tree, {u"所有子表汇总表"_s});
-    root->setData(0, Qt::UserRole, SumRoot);
-    root->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
     try {
-        for (Recordset r = DBConn().query(u"select ID, ItemName from EmpGongZi_Bills where SourceID=? order by ItemName"_s,
-                                          {sheet()});
-             !r.eof(); r.moveNext()) {
-            auto *node = new QTreeWidgetItem(m_tree, {r.text(u"ItemName"_s)});
-            node->setData(0, Qt::UserRole, r.value(u"ID"_s).toInt());
-            node->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_FileIcon));
-        }
+        fillSubTableTree(m_tree, u"所有子表汇总表"_s, SumRoot, sheet());
     } catch (const DbError &e) {
         errorBox(u"读取子表出错"_s, e.text());
     }
     m_subId = 0;
     // marked, which is no click
     if (m_tree->topLevelItemCount() > 1)
-        m_tree->setCurrentItem(root);
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
 }
 
 void frmEmpGongZi_Sum::loadSummaryRows()

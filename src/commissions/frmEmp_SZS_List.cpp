@@ -1,4 +1,5 @@
 #include "frmEmp_SZS_List.h"
+#include "SubTableTree.h"
 
 #include "ClockTotals.h"
 
@@ -95,18 +96,8 @@ int frmEmp_SZS_List::sheet() const
 
 void frmEmp_SZS_List::loadClockTree()
 {
-    m_tree->clear();
-    auto *root = new QTreeWidgetItem(m_tree, {u"所有子表明细"_s});
-    root->setData(0, Qt::UserRole, SzsListRoot);
-    root->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
     try {
-        for (Recordset r = DBConn().query(u"select ID, ItemName from EmpGongZi_Bills where SourceID=? order by ItemName"_s,
-                                          {sheet()});
-             !r.eof(); r.moveNext()) {
-            auto *node = new QTreeWidgetItem(m_tree, {r.text(u"ItemName"_s)});
-            node->setData(0, Qt::UserRole, r.value(u"ID"_s).toInt());
-            node->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_FileIcon));
-        }
+        fillSubTableTree(m_tree, u"所有子表明细"_s, SzsListRoot, sheet());
     } catch (const DbError &e) {
         errorBox(u"读取子表出错"_s, e.text());
     }
