@@ -17,6 +17,7 @@
 #include "mainwindow/StartUp.h"
 #include "mainwindow/frmMain.h"
 #include "packages/PackagesWindows.h"
+#include "revenuereports/RevenueReportsWindows.h"
 #include "rooms/RoomsWindows.h"
 #include "surcharges/SurchargesWindows.h"
 #include "technicians/TechnicianWindows.h"
@@ -46,6 +47,7 @@ static void registerWindows()
     registerTechAttendanceWindows();
     registerCommissionsWindows();
     registerClockStatsWindows();
+    registerRevenueReportsWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.

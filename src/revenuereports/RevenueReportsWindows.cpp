@@ -1,0 +1,9 @@
+#include "RevenueReportsWindows.h"
+
+#include "core/ui/Windows.h"
+
+using namespace Qt::StringLiterals;
+
+void registerRevenueReportsWindows()
+{
+}
