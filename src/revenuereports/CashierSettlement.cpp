@@ -243,13 +243,17 @@ bool CalcCashierSettlement(const Input &input, const QString &cashierCode, Progr
     {
         const Dialect &d = db.dialect();
         const QString afterEnd = QDateTime::fromString(input.end, u"yyyy-MM-dd HH:mm:ss"_s).addSecs(1).toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        QVariantList params{input.start, afterEnd, input.start, input.end};
+        QVariantList params{input.start, input.end};
         const QString cond = cashierCondition(u"a.UserCode"_s, choice.codes, params);
+        params << input.start << afterEnd;
+        // the issues and top-ups as distinct card and second: a ledger row meets at most one
         Recordset r = db.query(
             u"Select SUM(u.Gain_Money) As Gain_Money,SUM(u.Gain_JiFen) As Gain_JiFen,SUM(u.Gain_GiftMoney) As Gain_GiftMoney"
-            " From Card_UseList u Where u.RecvTime>=? And u.RecvTime<? And Exists (Select 1 From Card_ACList a"
-            " Where a.CardNo=u.CardNo And a.ModiTime>=? And a.ModiTime<=? And a.Cancel_Time Is Null"_s
-                + cond + u" And "_s + d.secondsText(u"a.ModiTime"_s) + u'=' + d.secondsText(u"u.RecvTime"_s) + u')',
+            " From Card_UseList u Inner Join (Select Distinct a.CardNo As CardNo,"_s
+                + d.secondsText(u"a.ModiTime"_s)
+                + u" As Sec From Card_ACList a Where a.ModiTime>=? And a.ModiTime<=? And a.Cancel_Time Is Null"_s + cond
+                + u") t On t.CardNo=u.CardNo And t.Sec="_s + d.secondsText(u"u.RecvTime"_s)
+                + u" Where u.RecvTime>=? And u.RecvTime<?"_s,
             params);
         const Money money = Money::fromVariant(r.value(u"Gain_Money"_s));
         const Money gift = Money::fromVariant(r.value(u"Gain_GiftMoney"_s));

@@ -181,6 +181,7 @@ private:
     void cards();
     void month();
     void attendance();
+    void receipts();
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
 
     Database &m_db;
@@ -850,6 +851,36 @@ void Generator::month()
     tx.commit();
 }
 
+// the cashiers' other receipts: each card issue and top-up, and a few deposits and rentals a day;
+// and the group commissions paid out at the desk
+void Generator::receipts()
+{
+    Transaction tx;
+    m_db.exec(u"insert into Other_RecvList (SourceID,RecvType,PayMentCode,Cy_Money,Left_Money,RecvUser,RecvTime,UserCode,ModiTime)"
+              " select ID,case when OptType='发行' then '贵宾卡发行' else '贵宾卡充值' end,PayMentCode,Item_Money,Item_Money,"
+              "UserCode,ModiTime,UserCode,ModiTime from Card_ACList"_s);
+    auto &other = ins(u"Other_RecvList"_s, {u"RecvType"_s, u"PayMentCode"_s, u"Cy_Money"_s, u"Left_Money"_s, u"RecvUser"_s,
+                                            u"RecvTime"_s, u"UserCode"_s, u"ModiTime"_s});
+    auto &paid = ins(u"Group_TC_PayMoney"_s, {u"Pay_Money"_s, u"PayMentCode"_s, u"ModiTime"_s, u"UserCode"_s});
+    const QStringList kinds = u"手牌押金 租柜 商品寄存"_s.split(u' ');
+    const std::array<int, 3> amounts{100, 20, 10};
+    for (int d = 0; d < m_o.month.daysInMonth(); ++d) {
+        for (int k = 0, n = m_r.between(5, 15); k < n; ++k) {
+            const int kind = m_r.weighted({60, 30, 10});
+            const qint64 at = qint64(d) * 86400 + m_dayStart + m_r.between(3600, 18 * 3600);
+            const QString user = m_r.pick(m_cashiers);
+            // a deposit is paid back the same day
+            const Money amount = Money(amounts[size_t(kind)]) * kYuan * (kind == 0 && m_r.chance(500) ? -1 : 1);
+            other.run({kinds.at(kind), m_r.chance(700) ? u"A"_s : u"D"_s, money(amount), money(amount), user, stamp(at), user, stamp(at)});
+        }
+        for (int k = 0, n = m_r.below(3); k < n; ++k) {
+            const qint64 at = qint64(d) * 86400 + m_dayStart + m_r.between(3600, 18 * 3600);
+            paid.run({money(Money(m_r.between(5, 30)) * 10 * kYuan), u"A"_s, stamp(at), m_r.pick(m_cashiers)});
+        }
+    }
+    tx.commit();
+}
+
 Counts Generator::run()
 {
     if (m_db.scalar(u"select count(*) from Bills"_s).toLongLong() > 0 || m_db.scalar(u"select count(*) from Prices"_s).toLongLong() > 0)
@@ -896,6 +927,7 @@ Counts Generator::run()
             up.run({money(c.balance), money(c.gift), money(c.points), c.no});
         t2.commit();
     }
+    receipts();
     m_st.clear();
 
     Counts out;
@@ -906,7 +938,7 @@ Counts Generator::run()
                              u"CardTypes"_s, u"CardTypes_Item_Prices"_s, u"CardTypes_Item_Rebate"_s, u"Cards"_s,
                              u"Card_ACList"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s, u"Bills_Currency"_s, u"XiaoFei"_s,
                              u"Center_Bills"_s, u"Center_Orders"_s, u"Cancel_Bills"_s, u"Cancel_Orders"_s,
-                             u"PersonHoliday"_s, u"CheckWork"_s};
+                             u"Other_RecvList"_s, u"Group_TC_PayMoney"_s, u"PersonHoliday"_s, u"CheckWork"_s};
     for (const QString &t : tables)
         out.append({t, m_db.scalar(u"select count(*) from %1"_s.arg(t)).toLongLong()});
     return out;

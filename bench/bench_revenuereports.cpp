@@ -1,0 +1,138 @@
+// Times the revenue reports over the busy demo month, each beside the best single SQL query for the
+// same figures.
+#include "BenchData.h"
+#include "BenchResult.h"
+#include "revenuereports/CashierSettlement.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Staging.h"
+#include "core/ui/Messages.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kFrom = u"2025-03-01 08:00:00"_s;
+const QString kTo = u"2025-04-01 07:59:59"_s;
+
+// the best of three runs, in CPU seconds
+double best(const std::function<void()> &f)
+{
+    double b = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        const double c0 = BenchData::cpuSeconds();
+        f();
+        b = std::min(b, BenchData::cpuSeconds() - c0);
+    }
+    return b;
+}
+
+qint64 readAll(const QString &sql, const QVariantList &params)
+{
+    Recordset r = DBConn().query(sql, params);
+    qint64 sum = 0;
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        sum += r.value(1).toLongLong();
+    return sum + r.recordCount();
+}
+
+QStringList cashiers()
+{
+    QStringList out;
+    Recordset r = DBConn().query(u"Select Users.UserCode From Users Inner Join Roles On Users.RoleID=Roles.RoleId"
+                                 " Where COALESCE(Roles.ShouYin,0)<>0 And COALESCE(Users.Availability,0)<>0 Order By Users.UserCode"_s);
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        out << r.value(0).toString();
+    return out;
+}
+
+// the settlement's sums in one statement: sections 1 to 4 and the gains, by cashier when asked
+QString settlementSql(bool byCashier)
+{
+    const QString u = byCashier ? u"b.RecvUser"_s : u"''"_s;
+    const QString o = byCashier ? u"o.RecvUser"_s : u"''"_s;
+    const QString gu = byCashier ? u"g.UserCode"_s : u"''"_s;
+    const QString au = byCashier ? u"a.UserCode"_s : u"''"_s;
+    auto by = [byCashier](const QString &user, const QString &keys) { return byCashier ? user + u',' + keys : keys; };
+    return u"Select 1 As S,Sum(bc.Cy_Money) As M,Sum(bc.Left_Money) As L,bc.PayMentCode As K,'' As N,%1 As U From Bills b"
+           " Inner Join Bills_Currency bc On b.BillID=bc.BillID Where b.RecvTime>=? And b.RecvTime<=? Group By %2"
+           " Union All Select 2,Sum(o.Cy_Money),Sum(o.Left_Money),o.PayMentCode,k.CardName,%3 From Other_RecvList o Left Join"
+           " (Select a.ID As AcID,ct.CardName As CardName From Card_ACList a Inner Join Cards c On c.CardNo=a.CardNo"
+           " Inner Join CardTypes ct On ct.CardType=c.CardType) k On k.AcID=o.SourceID"
+           " Where o.RecvTime>=? And o.RecvTime<=? And (o.RecvType='贵宾卡发行' Or o.RecvType='贵宾卡充值') Group By %4"
+           " Union All Select 3,Sum(o.Cy_Money),Sum(o.Left_Money),o.PayMentCode,o.RecvType,%3 From Other_RecvList o"
+           " Where o.RecvTime>=? And o.RecvTime<=? And o.RecvType<>'贵宾卡发行' And o.RecvType<>'贵宾卡充值' Group By %5"
+           " Union All Select 4,Sum(g.Pay_Money),0,g.PayMentCode,'',%6 From Group_TC_PayMoney g"
+           " Where g.ModiTime>=? And g.ModiTime<=? Group By %7"
+           " Union All Select 6,Sum(x.Gain_Money),Sum(x.Gain_GiftMoney),'',Sum(x.Gain_JiFen),x.U From"
+           " (Select Distinct u.ID,u.Gain_Money,u.Gain_GiftMoney,u.Gain_JiFen,%8 As U From Card_UseList u Inner Join Card_ACList a"
+           " On a.CardNo=u.CardNo And a.ModiTime=u.RecvTime Where a.ModiTime>=? And a.ModiTime<=? And a.Cancel_Time Is Null) x"
+           " Group By x.U"_s.arg(u, by(u"b.RecvUser"_s, u"bc.PayMentCode"_s), o, by(u"o.RecvUser"_s, u"k.CardName,o.PayMentCode"_s),
+                                 by(u"o.RecvUser"_s, u"o.RecvType,o.PayMentCode"_s), gu, by(u"g.UserCode"_s, u"g.PayMentCode"_s), au);
+}
+
+QVariantList periods(int n)
+{
+    QVariantList p;
+    for (int i = 0; i < n; ++i)
+        p << kFrom << kTo;
+    return p;
+}
+
+void settlement()
+{
+    using namespace CashierSettlement;
+    const QStringList codes = cashiers();
+    Input in;
+    in.start = kFrom;
+    in.end = kTo;
+    for (const QString &c : codes)
+        in.cashiers << Cashier{c, true};
+    in.allCashiers = true;
+    in.byCardType = true;
+    Staging staging(u"LoginUserRecv"_s);
+    const double combined = best([&] {
+        Transaction tx;
+        staging.clear();
+        CalcCashierSettlement(in, QString());
+        tx.commit();
+    });
+    qint64 check = 0;
+    const double bare = best([&] { check = readAll(settlementSql(false), periods(5)); });
+    std::printf("settlement, all cashiers together by card type: %.3f s beside the grouped query %.3f s (checksum %lld)\n",
+                combined, bare, check);
+    benchResult("revenuereports_settlement_combined", combined, combined / bare, 3.0);
+
+    const double each = best([&] {
+        Transaction tx;
+        staging.clear();
+        for (const QString &c : codes)
+            CalcCashierSettlement(in, c);
+        tx.commit();
+    });
+    const double bareEach = best([&] { check = readAll(settlementSql(true), periods(5)); });
+    std::printf("settlement, %d cashiers one by one: %.3f s beside the grouped query by cashier %.3f s (checksum %lld)\n",
+                int(codes.size()), each, bareEach, check);
+    benchResult("revenuereports_settlement_per_cashier", each, each / bareEach, 3.0);
+}
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    Database &db = DBConn();
+    db.openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"bench"_s;
+    settlement();
+    db.exec(u"Delete From LoginUserRecv Where UserCode='bench'"_s);
+    db.close();
+    return 0;
+}
