@@ -119,6 +119,22 @@ void settlement()
     std::printf("settlement, %d cashiers one by one: %.3f s beside the grouped query by cashier %.3f s (checksum %lld)\n",
                 int(codes.size()), each, bareEach, check);
     benchResult("revenuereports_settlement_per_cashier", each, each / bareEach, 3.0);
+
+    // the window's run per cashier and its cross-tab by cashier
+    in.allCashiers = false;
+    in.crossTab = true;
+    const double window = best([&] {
+        {
+            Transaction tx;
+            staging.clear();
+            for (const QString &c : codes)
+                CalcCashierSettlement(in, c);
+            tx.commit();
+        }
+        CashierSettlement::stageCrossTab(kTo);
+    });
+    std::printf("settlement per cashier with the cross-tab: %.3f s beside the grouped query by cashier %.3f s\n", window, bareEach);
+    benchResult("revenuereports_settlement_crosstab", window, window / bareEach, 3.0);
 }
 }
 
@@ -133,6 +149,7 @@ int main(int argc, char **argv)
     g().LoginUserCode = u"bench"_s;
     settlement();
     db.exec(u"Delete From LoginUserRecv Where UserCode='bench'"_s);
+    db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
     db.close();
     return 0;
 }

@@ -636,6 +636,12 @@ void Run::write()
     QStringList marks;
     for (int i = 0; i < cols.size(); ++i)
         marks << u"?"_s;
+    for (const QString &m : NoDefaultMoneyColumns()) {
+        if (!cols.contains(m)) {
+            cols << m;
+            marks << u"0"_s;
+        }
+    }
     Transaction tx;
     PreparedStatement insert(db, u"Insert Into RptAllSum (%1) Values (%2)"_s.arg(cols.join(u','), marks.join(u',')));
     PreparedStatement update(db, u"Update RptAllSum Set %1 Where ID=?"_s.arg(sets.join(u',')));
@@ -866,6 +872,14 @@ bool RunClockStatsGrouped(const ClockStatsParams &params, const QString &start, 
                           ClockStatsState &state)
 {
     return Run(params, start, end, stamp, state, true).exec();
+}
+
+QStringList NoDefaultMoneyColumns()
+{
+    QStringList out;
+    for (int n = 0; n <= 40; ++n)
+        out << u"M%1"_s.arg(n);
+    return out;
 }
 
 void TrialFormula(const QString &formula)

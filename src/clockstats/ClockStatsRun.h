@@ -63,6 +63,10 @@ bool RunClockStatsGrouped(const ClockStatsParams &params, const QString &start, 
 bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start, const QString &end,
                            const ClockStatsState &state);
 
+// The money columns a new staging row writes as 0 itself: the shared database gives M0 to M40 no
+// default ("M0", ..., "M40")
+QStringList NoDefaultMoneyColumns();
+
 // The formula's trial over no row (RptAllSum.ID=0), rendered as the run renders it, the amount fields
 // as 0: the database compiles it and changes nothing. Throws DbError or StatDefinitionError.
 void TrialFormula(const QString &formula);

@@ -360,7 +360,9 @@ void frmEmp_SumZS::addTechniciansWithoutClocks(const QString &stamp)
     m_bar->setMaximum(techs.recordCount());
     m_bar->setValue(0);
     Transaction tx;
-    PreparedStatement insert(db, u"Insert Into RptAllSum (PriceID,PriceName,UserCode,UserName,ModiTime) Values (?,?,?,?,?)"_s);
+    const QStringList zeros = NoDefaultMoneyColumns();
+    PreparedStatement insert(db, u"Insert Into RptAllSum (PriceID,PriceName,UserCode,UserName,ModiTime,%1) Values (?,?,?,?,?,%2)"_s
+                                     .arg(zeros.join(u','), QStringList(zeros.size(), u"0"_s).join(u',')));
     for (techs.moveFirst(); !techs.eof(); techs.moveNext()) {
         const QString code = techs.text(u"EmpCode"_s);
         if (!have.contains(code)) {

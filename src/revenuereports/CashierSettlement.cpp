@@ -2,10 +2,13 @@
 
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
+#include "core/data/Globals.h"
 #include "core/data/Lookups.h"
 #include "core/data/Money.h"
 #include "core/data/ProgressReport.h"
 #include "core/data/Staging.h"
+
+#include <optional>
 
 #include <QDateTime>
 
@@ -27,6 +30,73 @@ Choice choiceOf(const Input &input, const QString &cashierCode)
     if (c.codes.size() == 1)
         c.label += u'(' + LookupUserName(c.codes.first()) + u')';
     return c;
+}
+
+QPair<QDateTime, QDateTime> defaultPeriod(const QDateTime &serverTime)
+{
+    const QDateTime from = serverTime.addSecs(-12 * 3600);
+    const QDateTime to = serverTime.addSecs(3600);
+    return {QDateTime(from.date(), QTime(from.time().hour(), 0, 0)), QDateTime(to.date(), QTime(to.time().hour(), 59, 59))};
+}
+
+QStringList stageCrossTab(const QString &statisticsTime)
+{
+    Database &db = DBConn();
+    const Dialect &d = db.dialect();
+    const QString op = g().LoginUserCode.toString();
+    Transaction tx;
+    Staging staging(u"RptAllSum"_s);
+    staging.clear();
+    QStringList labels;
+    Recordset l = db.query(u"Select Distinct Remark From LoginUserRecv Where UserCode=? Order By "_s + d.collated(u"Remark"_s), {op});
+    for (l.moveFirst(); !l.eof(); l.moveNext())
+        labels << l.value(0).toString();
+    if (labels.isEmpty()) {
+        tx.commit();
+        return labels;
+    }
+    Recordset r = db.query(u"Select GroupSort,GroupName,MainItemType,MainItemCode,MainItem,Remark,Item_RecvMoney From LoginUserRecv"
+                           " Where UserCode=? Order By GroupSort,"_s
+                               + d.collated(u"GroupName"_s) + u',' + d.collated(u"MainItemType"_s) + u','
+                               + d.collated(u"MainItemCode"_s) + u",RecordSort,ID"_s,
+                           {op});
+    QStringList columns{u"PMode"_s, u"Group_Name"_s, u"Depart_Name"_s, u"PriceID"_s, u"PriceName"_s, u"ModiTime"_s};
+    for (qsizetype j = 1; j <= labels.size(); ++j)
+        columns << u"M%1"_s.arg(j);
+    QList<QVariantList> rows;
+    QVariantList key;
+    QList<std::optional<Money>> sums;
+    auto flush = [&] {
+        if (key.isEmpty())
+            return;
+        QVariantList row = key;
+        row << statisticsTime;
+        for (const auto &s : std::as_const(sums))
+            row << (s ? s->toVariant() : QVariant());
+        rows << row;
+    };
+    auto sameLine = [&key](const Recordset &rec) {
+        if (key.isEmpty() || key.at(0).toInt() != rec.value(0).toInt())
+            return false;
+        for (int c = 1; c < 4; ++c)
+            if (!Collation::equal(key.at(c).toString(), rec.value(c).toString()))
+                return false;
+        return true;
+    };
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        if (!sameLine(r)) {
+            flush();
+            key = {r.value(0), r.value(1), r.value(2), r.value(3), r.value(4)};
+            sums = QList<std::optional<Money>>(labels.size());
+        }
+        const qsizetype j = labels.indexOf(r.value(5).toString());
+        if (j >= 0)
+            sums[j] = sums.at(j).value_or(Money()) + Money::fromVariant(r.value(6));
+    }
+    flush();
+    staging.insertRows(columns, rows);
+    tx.commit();
+    return labels;
 }
 
 }
@@ -126,7 +196,8 @@ bool CalcCashierSettlement(const Input &input, const QString &cashierCode, Progr
     }
 
     // 2: card issues and top-ups by the card's current type; a receipt without an issue record,
-    // card or card type counts too
+    // card or card type counts too, without a name (left joins all the way give the same name as the
+    // issue record, card and type joined first)
     if (input.byCardType) {
         QVariantList params = run.periodParams();
         params << kCardIssue << kCardTopUp;
@@ -134,10 +205,8 @@ bool CalcCashierSettlement(const Input &input, const QString &cashierCode, Progr
             u"Select SUM(o.Cy_Money) As RecvMoney,SUM(o.Left_Money) As Left_Money,o.PayMentCode As PayMentCode,"
             "k.CardName As CardName,"_s
                 + Run::payColumns()
-                + u" From Other_RecvList o"
-                  " Left Join (Select a.ID As AcID,ct.CardName As CardName From Card_ACList a"
-                  " Inner Join Cards c On c.CardNo=a.CardNo Inner Join CardTypes ct On ct.CardType=c.CardType) k"
-                  " On k.AcID=o.SourceID"
+                + u" From Other_RecvList o Left Join Card_ACList a On a.ID=o.SourceID"
+                  " Left Join Cards c On c.CardNo=a.CardNo Left Join CardTypes k On k.CardType=c.CardType"
                   " Left Join PayMents p On p.PayMentCode=o.PayMentCode"
                   " Where o.RecvTime>=? And o.RecvTime<=? And (o.RecvType=? Or o.RecvType=?)"_s,
             u"o.RecvUser"_s, params, u"k.CardName,o.PayMentCode"_s);

@@ -1,5 +1,7 @@
 #pragma once
+#include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 class ProgressReport;
@@ -28,6 +30,16 @@ struct Choice {
     QStringList codes;
 };
 Choice choiceOf(const Input &input, const QString &cashierCode);
+
+// the window's first period: the whole hour 12 hours before the server time to the end of the hour
+// after it
+QPair<QDateTime, QDateTime> defaultPeriod(const QDateTime &serverTime);
+
+// Replaces every RptAllSum row of the operator with one row per settlement line (group, payment
+// kind and code) and a money column M1..Mn per settlement label, in one transaction. Answers the
+// labels in the database's order (none: nothing staged). Throws DbError (also when the labels
+// outnumber the table's money columns).
+QStringList stageCrossTab(const QString &statisticsTime);
 
 }
 

@@ -1,9 +1,12 @@
 #include "RevenueReportsWindows.h"
 
+#include "frmRptPayRecv.h"
+
 #include "core/ui/Windows.h"
 
 using namespace Qt::StringLiterals;
 
 void registerRevenueReportsWindows()
 {
+    Windows::registerWindow(u"frmRptPayRecv"_s, [] { return new frmRptPayRecv; });
 }

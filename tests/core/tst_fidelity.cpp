@@ -10,6 +10,7 @@
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void olderFileIsRebuiltKeepingEveryRow();
     void olderFileGainsDeclaredColumns();
     void olderChecksAreRewritten();
+    void olderDefaultsAreDropped();
     void identityIsReadInTheInsertsBatch();
     void concatenationNeverAdds();
     void connectionText_data();
@@ -216,6 +218,25 @@ void TstFidelity::olderFileGainsDeclaredColumns()
         Database::EmbeddedOnly look;
         QCOMPARE(c.scalar("select count(*) from pragma_table_info('Employee') where name='ID'").toInt(), 1);
     }
+}
+
+void TstFidelity::olderDefaultsAreDropped()
+{
+    Database &c = DBConn();
+    {
+        Database::EmbeddedOnly older;   // staging money columns with the default an earlier program gave them
+        QString sql = c.scalar("select sql from sqlite_master where name='RptAllSum'").toString();
+        sql.replace(QRegularExpression("\\bM1 (\\w+)"), "M1 \\1 DEFAULT (0)");
+        QVERIFY(sql.contains("DEFAULT (0)"));
+        c.exec("drop table RptAllSum");
+        c.exec(sql);
+        c.exec("insert into RptAllSum (UserCode,M2) values ('op',5)");
+        QCOMPARE(TestDb::rows("select M1,M2 from RptAllSum"), QStringList{"0 5"});
+    }
+    QVERIFY(BaseSchema::conform(c).isEmpty());
+    c.exec("insert into RptAllSum (UserCode,M2) values ('op',6)");
+    QCOMPARE(TestDb::rows("select M1,M2,M41 from RptAllSum order by M2"), QStringList({"0 5 0", "null 6 0"}));
+    QVERIFY(BaseSchema::conform(c).isEmpty());
 }
 
 void TstFidelity::olderChecksAreRewritten()

@@ -245,6 +245,8 @@ bool upToDate(const Table &t, const QString &storedSql, const QList<StoredColumn
             return false;
         if (!c->refTable.isEmpty() && !storedSql.contains(u"REFERENCES %1 ("_s.arg(c->refTable), Qt::CaseInsensitive))
             return false;
+        if (c->defaultValue.trimmed() != sc.dflt.trimmed())   // a default declared, changed or dropped since
+            return false;
     }
     return true;
 }

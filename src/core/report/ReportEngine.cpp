@@ -285,11 +285,15 @@ void ReportEngine::run()
     Template tpl = Template::read(path);
     Database &db = DBConn();
 
-    // named formulas: the template's, then the slots in order (a later slot wins)
+    // named formulas: the template's, then the slots in order (a later slot wins); a template that
+    // leaves out empty columns takes only the formulas it declares, so no column is lost unseen
+    const bool omitEmpty = tpl.json.value(u"omitEmptyColumns"_s).toBool();
     for (const QString &s : std::as_const(m_formulas)) {
         if (s.trimmed().isEmpty())
             continue;
         const auto nv = splitFormula(s);
+        if (omitEmpty && !tpl.formulas.contains(nv.first.toLower()))
+            throw ReportError(u"The report has no formula %1"_s.arg(nv.first));
         tpl.formulas.insert(nv.first.toLower(), nv);
     }
 
@@ -453,6 +457,8 @@ void ReportEngine::run()
         c.align = alignOf(o.value(u"align"_s));
         c.format = o.value(u"format"_s).toString();
         c.total = o.value(u"total"_s).toBool();
+        if (omitEmpty && c.caption.trimmed().isEmpty() && o.value(u"caption"_s).toString().contains(u'{'))
+            continue;
         cols << c;
     }
     struct Group {
@@ -698,6 +704,8 @@ void ReportEngine::preview(QWidget *parent)
     printer.setPageLayout(m_layout);
     QPrintPreviewDialog dlg(&printer, parent);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this](QPrinter *p) { paintPages(p, m_pages); });
+    if (!m_windowTitle.isEmpty())
+        dlg.setWindowTitle(m_windowTitle);
     dlg.setWindowState(Qt::WindowMaximized);
     dlg.exec();
 }

@@ -53,6 +53,8 @@ public:
     void setGroupCondition(int slot, const QString &condition);  // "Group1;{Table.Field};ANYCHANGE;A"
     void setSectionFormat(int slot, const QString &format);      // "GF1;T;X;X;X;X;X;X"
     void clearSettings();
+    // the title of the preview window (the window's own when empty)
+    void setWindowTitle(const QString &title) { m_windowTitle = title; }
     // a run that has taken over a second reports the rows laid out to it (null: nobody watches)
     void setProgress(ProgressReport *progress) { m_progress = progress; }
 
@@ -88,6 +90,7 @@ private:
     Recordset m_rows;
     QMap<QString, QString> m_formulaValues;
     ProgressReport *m_progress = nullptr;
+    QString m_windowTitle;
 };
 
 // The message texts of report printing.
