@@ -2,6 +2,7 @@
 // same figures.
 #include "BenchData.h"
 #include "BenchResult.h"
+#include "revenuereports/BusinessSummary.h"
 #include "revenuereports/CashierSettlement.h"
 
 #include "core/data/Database.h"
@@ -136,6 +137,50 @@ void settlement()
     std::printf("settlement per cashier with the cross-tab: %.3f s beside the grouped query by cashier %.3f s\n", window, bareEach);
     benchResult("revenuereports_settlement_crosstab", window, window / bareEach, 3.0);
 }
+
+// the brief summary over the demo month's last business day, its month and year, keys of the year
+void businessSummary()
+{
+    BusinessSummary::Input in;
+    in.start = u"2025-03-31 08:00:00"_s;
+    in.end = kTo;
+    in.periodKeysOnly = false;
+    in.otherReceipts = true;
+    in.stamp = kTo;
+    int staged = 0;
+    const double run = best([&] { staged = BusinessSummary::run(in); });
+    const BusinessSummary::Windows w = BusinessSummary::windowsOf(in);
+    // every family over the year window, the period and the month as conditional sums
+    auto sums = [](const QString &time, const QStringList &figures) {
+        QStringList out;
+        for (const QString &f : figures)
+            out << u"Sum(Case When %1>=? Then %2 Else 0 End),Sum(Case When %1>=? Then %2 Else 0 End),Sum(%2)"_s.arg(time, f);
+        return out.join(u',');
+    };
+    const QString sql =
+        u"Select 0,PriceID,"_s + sums(u"RecvTime"_s, {u"ItemNum"_s, u"ShouldMoney"_s, u"RecvMoney"_s})
+        + u" From Orders Where RecvTime>=? And RecvTime<=? Group By PriceID"
+          " Union All Select 1,x.T,Sum(Case When x.R>=? Then 1 Else 0 End),Sum(Case When x.R>=? Then 1 Else 0 End),Count(*),0,0,0,0,0,0"
+          " From (Select Orders.BillID As B,Orders.HandCode As H,COALESCE(HandTypes.TypeName,'') As T,Max(Orders.RecvTime) As R"
+          " From Orders Left Join HandKeys On HandKeys.HandCode=Orders.HandCode Left Join HandTypes On HandTypes.HandType=HandKeys.HandType"
+          " Where Orders.RecvTime>=? And Orders.RecvTime<=? And Orders.ItemNum>0 And Orders.HandCode<>''"
+          " Group By Orders.BillID,Orders.HandCode,COALESCE(HandTypes.TypeName,'')) x Group By x.T"
+          " Union All Select 2,bc.PayMentCode,"_s + sums(u"b.RecvTime"_s, {u"bc.Cy_Money"_s})
+        + u",0,0,0,0,0,0 From Bills b Inner Join Bills_Currency bc On b.BillID=bc.BillID Where b.RecvTime>=? And b.RecvTime<=?"
+          " Group By bc.PayMentCode"
+          " Union All Select 3,RecvType||PayMentCode,"_s + sums(u"RecvTime"_s, {u"Cy_Money"_s})
+        + u",0,0,0,0,0,0 From Other_RecvList Where RecvTime>=? And RecvTime<=? Group By RecvType,PayMentCode"_s;
+    QVariantList params;
+    for (int i = 0; i < 3; ++i)
+        params << w.period << w.month;
+    params << w.year << w.end;
+    for (int f = 0; f < 3; ++f)
+        params << w.period << w.month << w.year << w.end;
+    qint64 check = 0;
+    const double bare = best([&] { check = readAll(sql, params); });
+    std::printf("brief summary: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
+    benchResult("revenuereports_business_summary", run, run / bare, 3.0);
+}
 }
 
 int main(int argc, char **argv)
@@ -148,6 +193,7 @@ int main(int argc, char **argv)
     db.openSqlite(BenchData::busyMonth());
     g().LoginUserCode = u"bench"_s;
     settlement();
+    businessSummary();
     db.exec(u"Delete From LoginUserRecv Where UserCode='bench'"_s);
     db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
     db.close();

@@ -1,5 +1,6 @@
 #include "RevenueReportsWindows.h"
 
+#include "frmRptEmpSum.h"
 #include "frmRptPayRecv.h"
 
 #include "core/ui/Windows.h"
@@ -9,4 +10,5 @@ using namespace Qt::StringLiterals;
 void registerRevenueReportsWindows()
 {
     Windows::registerWindow(u"frmRptPayRecv"_s, [] { return new frmRptPayRecv; });
+    Windows::registerWindow(u"frmRptEmpSum"_s, [] { return new frmRptEmpSum; });
 }

@@ -1,0 +1,287 @@
+#include "BusinessSummary.h"
+
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Money.h"
+#include "core/data/ProgressReport.h"
+#include "core/data/Staging.h"
+
+#include <QDateTime>
+#include <array>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CollatedLess {
+    bool operator()(const QString &a, const QString &b) const { return Collation::compare(a, b) < 0; }
+};
+
+// up to three figures of a key in each window (period, month, year), and the windows it has rows in
+struct Figures {
+    std::array<std::array<Money, 3>, 3> w{};
+    std::array<bool, 3> seen{};
+    Money at(int window, int figure) const { return w[size_t(window)][size_t(figure)]; }
+    // a figure above 0 in any window
+    bool anyAbove0(int figure) const { return at(0, figure) > Money() || at(1, figure) > Money() || at(2, figure) > Money(); }
+};
+// keys of several columns are joined by a NUL
+using FigureMap = std::map<QString, Figures, CollatedLess>;
+
+// One grouped query over the year window gives every window's figures: the windows share their end
+// and each starts at or after the one before, so a row lies in the period or the month when its time
+// is at or after that window's start. figures are the summed expressions; keys the grouping ones.
+FigureMap readWindows(const QString &timeColumn, const QStringList &keys, const QStringList &figures, const QString &from,
+                      const BusinessSummary::Windows &ws, const QString &extraWhere = QString())
+{
+    QStringList cols = keys;
+    QVariantList params;
+    for (const QString &f : figures) {
+        cols << u"Sum(Case When %1>=? Then %2 Else 0 End)"_s.arg(timeColumn, f) << u"Sum(Case When %1>=? Then %2 Else 0 End)"_s.arg(timeColumn, f)
+             << u"Sum(%1)"_s.arg(f);
+        params << ws.period << ws.month;
+    }
+    cols << u"Sum(Case When %1>=? Then 1 Else 0 End)"_s.arg(timeColumn);
+    params << ws.period << ws.year << ws.end;
+    Recordset r = DBConn().query(u"Select "_s + cols.join(u',') + from + u" Where "_s + timeColumn + u">=? And "_s + timeColumn
+                                     + u"<=?"_s + extraWhere + u" Group By "_s + keys.join(u','),
+                                 params);
+    FigureMap out;
+    const int n = int(keys.size());
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        QStringList key;
+        for (int c = 0; c < n; ++c)
+            key << r.value(c).toString();
+        Figures &f = out[key.join(QChar(0))];
+        for (int i = 0; i < figures.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                f.w[size_t(k)][size_t(i)] = Money::fromVariant(r.value(n + 3 * i + k));
+        f.seen = {r.value(n + 3 * int(figures.size())).toInt() > 0, true, true};
+    }
+    return out;
+}
+
+// the keys a section lists: those with rows in the key window
+QStringList keysOf(const FigureMap &m, bool periodKeysOnly)
+{
+    QStringList out;
+    for (const auto &[key, f] : m)
+        if (f.seen[periodKeysOnly ? 0 : 2])
+            out << key;
+    return out;
+}
+
+struct PayMethod {
+    QString name, kind;
+};
+
+}
+
+namespace BusinessSummary {
+
+Windows windowsOf(const Input &input)
+{
+    Windows w;
+    const QDateTime s = QDateTime::fromString(input.start, u"yyyy-MM-dd HH:mm:ss"_s);
+    const QString time = s.time().toString(u"HH:mm:ss"_s);
+    w.period = input.start;
+    w.month = s.date().toString(u"yyyy-MM-01 "_s) + time;
+    w.year = s.date().toString(u"yyyy-01-01 "_s) + time;
+    w.keys = input.periodKeysOnly ? w.period : w.year;
+    w.end = input.end;
+    w.label = input.start + u" 至 "_s + input.end;
+    return w;
+}
+
+std::optional<Refusal> check(const Input &input)
+{
+    if (QDateTime::fromString(input.end, u"yyyy-MM-dd HH:mm:ss"_s) < QDateTime::fromString(input.start, u"yyyy-MM-dd HH:mm:ss"_s))
+        return Refusal{u"开始日期不能大于结束日期！"_s, u"start"_s};
+    return std::nullopt;
+}
+
+Staging staging()
+{
+    return Staging(u"RptAllSum"_s, {{u"UserCode"_s, g().LoginUserCode}, {u"BillCode"_s, u"BillSumRecv"_s}});
+}
+
+Recordset rows()
+{
+    return staging().rows(u"PMode,Depart_Name,PriceID,PayMentCode,CurrencyID"_s);
+}
+
+int run(const Input &input, ProgressReport *progress)
+{
+    Database &db = DBConn();
+    const Dialect &d = db.dialect();
+    const Windows ws = windowsOf(input);
+    ProgressScope bar(progress);
+    const QStringList columns{u"ItemName"_s, u"PriceID"_s, u"PriceName"_s, u"Depart_Name"_s, u"PayMentCode"_s, u"PayMentName"_s,
+                              u"CurrencyId"_s, u"CurrencyName"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"M5"_s, u"M6"_s, u"M7"_s,
+                              u"M9"_s, u"M10"_s, u"M11"_s, u"M20"_s, u"M22"_s, u"M24"_s, u"M26"_s, u"M27"_s, u"M28"_s,
+                              u"UserName"_s, u"ModiTime"_s, u"PMode"_s};
+    QList<QVariantList> rows;
+    auto newRow = [&](int pmode) {
+        QVariantList r(columns.size());
+        r[0] = ws.label;
+        r[columns.indexOf(u"UserName"_s)] = g().LoginUserName;
+        r[columns.indexOf(u"ModiTime"_s)] = input.stamp;
+        r[columns.indexOf(u"PMode"_s)] = pmode;
+        return r;
+    };
+    auto set = [&columns](QVariantList &r, const QString &column, const QVariant &v) { r[columns.indexOf(column)] = v; };
+    auto keysStepped = [&](const FigureMap &m) {
+        const QStringList keys = keysOf(m, input.periodKeysOnly);
+        bar.begin(int(keys.size()));
+        return keys;
+    };
+
+    // 1: items
+    {
+        const FigureMap items = readWindows(u"RecvTime"_s, {d.blank(u"PriceID"_s)},
+                                            {u"ItemNum"_s, u"ShouldMoney"_s, u"RecvMoney"_s}, u" From Orders"_s, ws);
+        std::map<QString, QPair<QString, QString>, CollatedLess> names;
+        Recordset p = db.query(u"Select PriceID,PriceName,Depart_Name From Prices"_s);
+        for (p.moveFirst(); !p.eof(); p.moveNext())
+            names.emplace(p.value(0).toString(), qMakePair(p.value(1).toString(), p.value(2).toString()));
+        static const char *const m[3][3] = {{"M1", "M2", "M3"}, {"M5", "M6", "M7"}, {"M9", "M10", "M11"}};
+        for (const QString &id : keysStepped(items)) {
+            const Figures &f = items.at(id);
+            const bool noneDue = f.at(0, 1) == Money() && f.at(1, 1) == Money() && f.at(2, 1) == Money();
+            if (f.anyAbove0(0) && (input.zeroAmountItems || !noneDue)) {
+                QVariantList r = newRow(0);
+                const auto it = names.find(id);
+                set(r, u"PriceID"_s, id);
+                set(r, u"PriceName"_s, it != names.end() ? it->second.first : QString());
+                set(r, u"Depart_Name"_s, it != names.end() ? it->second.second : QString());
+                for (int k = 0; k < 3; ++k)
+                    for (int i = 0; i < 3; ++i)
+                        set(r, QLatin1String(m[k][i]), f.at(k, i).toVariant());
+                rows << r;
+            }
+            bar.step();
+        }
+    }
+
+    // 2: guests per hand-tag type: distinct pairs of checkout and tag with a line of positive quantity
+    {
+        const QString from = u" From Orders Left Join HandKeys On HandKeys.HandCode=Orders.HandCode"
+                             " Left Join HandTypes On HandTypes.HandType=HandKeys.HandType"_s;
+        const QString type = d.blank(u"HandTypes.TypeName"_s);
+        // each pair once, at its last line: it lies in a window when that line does
+        FigureMap guests;
+        {
+            Recordset r = db.query(u"Select x.T,Sum(Case When x.R>=? Then 1 Else 0 End),Sum(Case When x.R>=? Then 1 Else 0 End),"
+                                   "Count(*) From (Select Orders.BillID As B,Orders.HandCode As H,"_s
+                                       + type + u" As T,Max(Orders.RecvTime) As R"_s + from
+                                       + u" Where Orders.RecvTime>=? And Orders.RecvTime<=? And Orders.ItemNum>0 And "_s
+                                       + d.blank(u"Orders.HandCode"_s) + u"<>'' Group By Orders.BillID,Orders.HandCode,"_s + type
+                                       + u") x Group By "_s + d.collated(u"x.T"_s),
+                                   {ws.period, ws.month, ws.year, ws.end});
+            for (r.moveFirst(); !r.eof(); r.moveNext()) {
+                Figures &f = guests[r.value(0).toString()];
+                for (int k = 0; k < 3; ++k)
+                    f.w[size_t(k)][0] = Money::fromVariant(r.value(1 + k));
+            }
+        }
+        // a type is listed when it has lines in the key window, with a guest or not
+        Recordset k = db.query(u"Select Distinct "_s + type + u" As T"_s + from + u" Where Orders.RecvTime>=? And Orders.RecvTime<=?"_s,
+                               {ws.keys, ws.end});
+        QStringList keys;
+        for (k.moveFirst(); !k.eof(); k.moveNext())
+            keys << k.value(0).toString();
+        bar.begin(int(keys.size()));
+        for (const QString &t : std::as_const(keys)) {
+            const auto it = guests.find(t);
+            if (it != guests.end() && it->second.anyAbove0(0)) {
+                QVariantList r = newRow(1);
+                set(r, u"Depart_Name"_s, t);
+                set(r, u"M26"_s, it->second.at(0, 0).toVariant());
+                set(r, u"M27"_s, it->second.at(1, 0).toVariant());
+                set(r, u"M28"_s, it->second.at(2, 0).toVariant());
+                rows << r;
+            }
+            bar.step();
+        }
+    }
+
+    // 3 and 4: receipts per payment method, of checkouts and of the other receipts by type
+    std::map<QString, PayMethod, CollatedLess> methods;
+    Recordset pm = db.query(u"Select PayMentCode,PayMentName,PayMentType From PayMents"_s);
+    for (pm.moveFirst(); !pm.eof(); pm.moveNext())
+        methods.emplace(pm.value(0).toString(),
+                        PayMethod{pm.value(1).toString(), pm.value(2).isNull() || pm.value(2).toInt() == 0 ? u"收入"_s : u"抵扣"_s});
+    auto receiptRow = [&](const QString &code, const QString &group, const Figures &f, int figure, int pmode, const QString &name) {
+        QVariantList r = newRow(pmode);
+        set(r, u"PayMentCode"_s, code);
+        set(r, u"PayMentName"_s, name);
+        set(r, u"CurrencyId"_s, 1);
+        set(r, u"CurrencyName"_s, QString());
+        set(r, u"Depart_Name"_s, group);
+        set(r, u"M20"_s, f.at(0, figure).toVariant());
+        set(r, u"M22"_s, f.at(1, figure).toVariant());
+        set(r, u"M24"_s, f.at(2, figure).toVariant());
+        rows << r;
+    };
+    auto kindOf = [&methods](const QString &code) {
+        const auto it = methods.find(code);
+        return it != methods.end() ? it->second : PayMethod{};
+    };
+    {
+        const FigureMap paid = readWindows(u"b.RecvTime"_s, {d.blank(u"bc.PayMentCode"_s)}, {u"bc.Cy_Money"_s},
+                                           u" From Bills b Inner Join Bills_Currency bc On b.BillID=bc.BillID"_s, ws);
+        for (const QString &c : keysStepped(paid)) {
+            const Figures &f = paid.at(c);
+            if (f.anyAbove0(0)) {
+                const PayMethod m = kindOf(c);
+                receiptRow(c, u"消费收款 "_s + m.kind, f, 0, 2, m.name);
+            }
+            bar.step();
+        }
+    }
+    if (input.otherReceipts) {
+        const FigureMap other = readWindows(u"RecvTime"_s, {d.blank(u"RecvType"_s), d.blank(u"PayMentCode"_s)}, {u"Cy_Money"_s},
+                                            u" From Other_RecvList"_s, ws);
+        for (const QString &key : keysStepped(other)) {
+            const Figures &f = other.at(key);
+            if (f.anyAbove0(0)) {
+                const QString t = key.section(QChar(0), 0, 0), c = key.section(QChar(0), 1, 1);
+                const PayMethod m = kindOf(c);
+                receiptRow(c, t + u' ' + m.kind, f, 0, 2, m.name);
+            }
+            bar.step();
+        }
+    }
+
+    // 5: all receipts per payment method, when there are two groups or more
+    {
+        const int mode = columns.indexOf(u"PMode"_s), group = columns.indexOf(u"Depart_Name"_s);
+        const int code = columns.indexOf(u"PayMentCode"_s), name = columns.indexOf(u"PayMentName"_s);
+        std::map<QString, int, CollatedLess> groups;
+        std::map<QString, QPair<Figures, QString>, CollatedLess> totals;
+        for (const QVariantList &r : std::as_const(rows)) {
+            if (r.at(mode).toInt() != 2)
+                continue;
+            groups[r.at(group).toString()] = 1;
+            auto &t = totals[r.at(code).toString() + QChar(0) + r.at(name).toString()];
+            t.second = r.at(name).toString();
+            for (int k = 0; k < 3; ++k)
+                t.first.w[size_t(k)][0] += Money::fromVariant(r.at(columns.indexOf(QStringList{u"M20"_s, u"M22"_s, u"M24"_s}.at(k))));
+        }
+        if (groups.size() >= 2)
+            for (const auto &[key, t] : totals)
+                if (t.first.anyAbove0(0))
+                    receiptRow(key.section(QChar(0), 0, 0), u"以上所有收款汇总"_s, t.first, 0, 3, t.second);
+    }
+
+    Transaction tx;
+    Staging st = staging();
+    st.clear();
+    st.insertRows(columns, rows);
+    tx.commit();
+    return int(rows.size());
+}
+
+}
