@@ -128,12 +128,7 @@ Money CountClocksBeforeItems(Recordset &rows, qint64 billId, const QString &empC
         if (rows.valueAt(v, source).toLongLong() == billId && rows.valueAt(v, emp).toString() == empCode)
             keep.push_back(rows.sourceRow(v));
     std::sort(keep.begin(), keep.end());
-    size_t at = 0;
-    rows.setFilterFn([&keep, &at](int r) {
-        while (at < keep.size() && keep[at] < r)
-            ++at;
-        return at < keep.size() && keep[at] == r;
-    });
+    rows.setFilterFn([keep = std::move(keep)](int r) { return std::binary_search(keep.begin(), keep.end(), r); });
     ClockWalk walk(itemList);
     for (rows.moveFirst(); !rows.eof(); rows.moveNext())
         walk.add(rows.value(price).toString(), Money::fromVariant(rows.value(num)));
