@@ -12,19 +12,6 @@ namespace StatConditions {
 
 namespace {
 
-// a number without exponent or trailing zeros
-QString plainNumber(double v)
-{
-    QString s = QString::number(v, 'f', 10);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    return s == u"-0"_s ? u"0"_s : s;
-}
-
 // The walk of one bill's rows of one technician, in start order.
 class ClockWalk {
 public:
@@ -86,24 +73,6 @@ SqlPiece MakeListCondition(const QString &list, const QString &column, const QSt
     if (!terms.isEmpty())
         piece.text = u" And ("_s + terms.join(u" Or "_s) + u')';
     return piece;
-}
-
-QString inlined(const SqlPiece &piece)
-{
-    QString out;
-    int value = 0;
-    for (QChar c : piece.text) {
-        if (c != u'?' || value >= piece.params.size()) {
-            out += c;
-            continue;
-        }
-        const QVariant &v = piece.params.at(value++);
-        if (v.typeId() == QMetaType::QString)
-            out += u'\'' + QString(v.toString()).replace(u'\'', u"''"_s) + u'\'';
-        else
-            out += plainNumber(v.toDouble());
-    }
-    return out;
 }
 
 QString MakeSlashList(const QString &list)
