@@ -33,6 +33,7 @@ private Q_SLOTS:
     void olderFileGainsDeclaredColumns();
     void olderChecksAreRewritten();
     void olderDefaultsAreDropped();
+    void olderFileGainsDeclaredIndexes();
     void identityIsReadInTheInsertsBatch();
     void concatenationNeverAdds();
     void connectionText_data();
@@ -237,6 +238,24 @@ void TstFidelity::olderDefaultsAreDropped()
     c.exec("insert into RptAllSum (UserCode,M2) values ('op',6)");
     QCOMPARE(TestDb::rows("select M1,M2,M41 from RptAllSum order by M2"), QStringList({"0 5 0", "null 6 0"}));
     QVERIFY(BaseSchema::conform(c).isEmpty());
+}
+
+void TstFidelity::olderFileGainsDeclaredIndexes()
+{
+    Database &c = DBConn();
+    c.exec("insert into Orders (BillID, EmpCode) values (7, '001')");
+    {
+        Database::EmbeddedOnly older;   // a file made before the indexes were declared
+        c.exec("drop index IX_Orders_BillID");
+        c.exec("drop index IX_Card_UseList_CardNo");
+    }
+    Messages::clear();
+    QCOMPARE(SchemaUpgrade::UpgradeSchema(c), SchemaUpgrade::Result::Completed);
+    QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+    QCOMPARE(TestDb::rows("select name from sqlite_master where name in ('IX_Orders_BillID','IX_Card_UseList_CardNo') "
+                          "order by name"),
+             QStringList({"IX_Card_UseList_CardNo", "IX_Orders_BillID"}));
+    QCOMPARE(TestDb::rows("select BillID, EmpCode from Orders"), QStringList{"7 001"});
 }
 
 void TstFidelity::olderChecksAreRewritten()
