@@ -4,6 +4,7 @@
 #include "BenchResult.h"
 #include "revenuereports/BusinessSummary.h"
 #include "revenuereports/CashierSettlement.h"
+#include "revenuereports/MonthReport.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -181,6 +182,31 @@ void businessSummary()
     std::printf("brief summary: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
     benchResult("revenuereports_business_summary", run, run / bare, 3.0);
 }
+
+// the monthly report over the 31 days of the demo month
+void monthReport()
+{
+    const MonthReport::Input in{QDate(2025, 3, 1), QDate(2025, 3, 31), kTo};
+    int staged = 0;
+    const double run = best([&] { staged = MonthReport::CalcMonthReport(in).rows; });
+    const QString day = u"date(%1,'-28800 seconds')"_s;
+    const QString sql =
+        u"Select 1,x.D,x.K,Sum(x.M) From (Select "_s + day.arg(u"o.RecvTime"_s)
+        + u" As D,o.RecvMoney As M,COALESCE(p.Depart_Name,'') As K From Orders o Left Join Prices p On o.PriceID=p.PriceID"
+          " Where o.RecvTime>=? And o.RecvTime<?) x Group By x.D,x.K"
+          " Union All Select 2,x.D,x.K,Sum(x.M) From (Select "_s + day.arg(u"b.RecvTime"_s)
+        + u" As D,bc.Cy_Money As M,bc.PayMentCode As K From Bills b Inner Join Bills_Currency bc On b.BillID=bc.BillID"
+          " Where b.RecvTime>=? And b.RecvTime<?) x Group By x.D,x.K"
+          " Union All Select 3,x.D,x.K,Sum(x.M) From (Select "_s + day.arg(u"RecvTime"_s)
+        + u" As D,Cy_Money As M,RecvType||PayMentCode As K From Other_RecvList Where RecvTime>=? And RecvTime<?) x Group By x.D,x.K"_s;
+    QVariantList params;
+    for (int i = 0; i < 3; ++i)
+        params << kFrom << u"2025-04-01 08:00:00"_s;
+    qint64 check = 0;
+    const double bare = best([&] { check = readAll(sql, params); });
+    std::printf("monthly report: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
+    benchResult("revenuereports_month_report", run, run / bare, 3.0);
+}
 }
 
 int main(int argc, char **argv)
@@ -194,6 +220,7 @@ int main(int argc, char **argv)
     g().LoginUserCode = u"bench"_s;
     settlement();
     businessSummary();
+    monthReport();
     db.exec(u"Delete From LoginUserRecv Where UserCode='bench'"_s);
     db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
     db.close();

@@ -2,6 +2,7 @@
 
 #include "frmRptEmpSum.h"
 #include "frmRptPayRecv.h"
+#include "frmRptRecvMonth.h"
 
 #include "core/ui/Windows.h"
 
@@ -11,4 +12,5 @@ void registerRevenueReportsWindows()
 {
     Windows::registerWindow(u"frmRptPayRecv"_s, [] { return new frmRptPayRecv; });
     Windows::registerWindow(u"frmRptEmpSum"_s, [] { return new frmRptEmpSum; });
+    Windows::registerWindow(u"frmRptRecvMonth"_s, [] { return new frmRptRecvMonth; });
 }

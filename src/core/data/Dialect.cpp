@@ -159,6 +159,11 @@ QString Dialect::secondsText(const QString &expr) const
     return isSqlite() ? sqlite(u"substr(%1,1,19)"_s.arg(expr)) : u"CONVERT(char(19),%1,20)"_s.arg(expr);
 }
 
+QString Dialect::dateBefore(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"date(%1,'-'||?||' seconds')"_s.arg(expr)) : u"CONVERT(char(10),DATEADD(second,-?,%1),120)"_s.arg(expr);
+}
+
 QString Dialect::lockHint() const
 {
     return isSqlite() ? QString() : u" WITH (UPDLOCK, HOLDLOCK)"_s;

@@ -1,0 +1,207 @@
+#include "MonthReport.h"
+
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Lookups.h"
+#include "core/data/Money.h"
+#include "core/data/ProgressReport.h"
+#include "core/data/Settings.h"
+#include "core/data/Staging.h"
+#include "core/data/TextUtil.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kDays = 31;
+
+// a row of the work table; its money values are empty where no amount came
+struct WorkRow {
+    int groupNo = 0;
+    QString groupName, itemCode, itemName;
+    std::array<std::optional<Money>, kDays + 1> m{};
+    void add(int day, Money amount)
+    {
+        m[size_t(day)] = m[size_t(day)].value_or(Money()) + amount;
+        m[0] = m[0].value_or(Money()) + amount;
+    }
+};
+
+QString dayText(const QDate &d) { return d.toString(u"yyyy-MM-dd"_s); }
+
+}
+
+namespace MonthReport {
+
+std::optional<Refusal> check(const Input &input)
+{
+    if (dayText(input.start) > dayText(input.end))
+        return Refusal{u"开始日期不能大于结束日期！"_s, u"start"_s};
+    if (input.start.daysTo(input.end) + 1 > kDays)
+        return Refusal{u"开始日期与结束日期相差不能超过31天！"_s, u"start"_s};
+    return std::nullopt;
+}
+
+QString workStart(const QString &setting)
+{
+    const auto t = TextUtil::parseDateTime(setting.trimmed());
+    return t ? t->time().toString(u"hh:mm:ss"_s) : u"08:00:00"_s;
+}
+
+Result CalcMonthReport(const Input &input, ProgressReport *progress)
+{
+    Database &db = DBConn();
+    const Dialect &d = db.dialect();
+    Result result;
+    Transaction tx;
+    Staging staging(u"RptAllSum"_s);
+    staging.clear();
+    const QString ws = workStart(GetSysSetup(u"WorkTime"_s, u"WorkStart"_s, u"08:00:00"_s, QString()).toString());
+    const int shift = QTime(0, 0).secsTo(QTime::fromString(ws, u"hh:mm:ss"_s));
+    const QString from = dayText(input.start) + u' ' + ws;
+    const QString to = dayText(input.end.addDays(1)) + u' ' + ws;
+    if (db.scalar(u"Select Count(*) From Orders Where RecvTime>=? And RecvTime<?"_s, {from, to}).toLongLong() == 0) {
+        tx.commit();
+        result.message = u"此时间段内没有数据！"_s;
+        return result;
+    }
+    const int n = int(input.start.daysTo(input.end)) + 1;
+    ProgressScope bar(progress);
+    bar.begin(n);
+    auto dayOf = [&input](const QVariant &date) { return int(input.start.daysTo(QDate::fromString(date.toString(), u"yyyy-MM-dd"_s))) + 1; };
+    QList<WorkRow> rows;
+    auto find = [&rows](const std::function<bool(const WorkRow &)> &same) -> WorkRow * {
+        const auto it = std::find_if(rows.begin(), rows.end(), same);
+        return it == rows.end() ? nullptr : &*it;
+    };
+    // each family read once over the period, grouped by business day (the day a time belongs to
+    // is its date once moved back by WorkStart); a derived table keeps the day's parameter in one place
+    auto byDay = [&](const QString &inner, const QString &keys, const QString &order) {
+        return db.query(u"Select x.D,Sum(x.M) As RecvMoney,"_s + keys + u" From ("_s + inner + u") x Group By x.D,"_s + keys
+                            + u" Order By x.D"_s + order,
+                        {shift, from, to});
+    };
+
+    // revenue by department; a line whose item has no Prices row counts under 无部门
+    Recordset dep = byDay(u"Select "_s + d.dateBefore(u"o.RecvTime"_s) + u" As D,o.RecvMoney As M,"_s + d.blank(u"p.Depart_Name"_s)
+                              + u" As K From Orders o Left Join Prices p On o.PriceID=p.PriceID Where o.RecvTime>=? And o.RecvTime<?"_s,
+                          u"x.K"_s, QString());
+    for (dep.moveFirst(); !dep.eof(); dep.moveNext()) {
+        const Money m = Money::fromVariant(dep.value(u"RecvMoney"_s));
+        if (m == Money())
+            continue;
+        const QString name = dep.value(u"K"_s).toString().trimmed().isEmpty() ? u"无部门"_s : dep.value(u"K"_s).toString();
+        WorkRow *r = find([&](const WorkRow &w) { return w.groupNo == 1 && Collation::equal(w.itemName, name); });
+        if (!r) {
+            rows << WorkRow{1, u"消费项目"_s, QString(), name, {}};
+            r = &rows.last();
+        }
+        r->add(dayOf(dep.value(u"D"_s)), m);
+    }
+
+    // checkout receipts by payment method; a code without a PayMents row is a row named by the code
+    Recordset pay = byDay(u"Select "_s + d.dateBefore(u"b.RecvTime"_s) + u" As D,bc.Cy_Money As M,bc.PayMentCode As K,"
+                                                                         "p.PayMentCode As C,p.PayMentName As N"
+                                                                         " From Bills b Inner Join Bills_Currency bc On b.BillID=bc.BillID"
+                                                                         " Left Join PayMents p On p.PayMentCode=bc.PayMentCode"
+                                                                         " Where b.RecvTime>=? And b.RecvTime<?"_s,
+                          u"x.K,x.C,x.N"_s, QString());
+    for (pay.moveFirst(); !pay.eof(); pay.moveNext()) {
+        const Money m = Money::fromVariant(pay.value(u"RecvMoney"_s));
+        if (m == Money())
+            continue;
+        const QString code = pay.value(u"K"_s).toString();
+        WorkRow *r = find([&](const WorkRow &w) { return w.groupNo == 2 && Collation::equal(w.itemCode, code); });
+        if (!r) {
+            rows << WorkRow{2, u"收款"_s, code, pay.value(u"C"_s).isNull() ? code : pay.value(u"N"_s).toString(), {}};
+            r = &rows.last();
+        }
+        r->add(dayOf(pay.value(u"D"_s)), m);
+    }
+
+    // other receipts by type and payment method; a type gets its group number where first met
+    std::map<QString, QString, decltype([](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; })> names;
+    Recordset pm = db.query(u"Select PayMentCode,PayMentName From PayMents"_s);
+    for (pm.moveFirst(); !pm.eof(); pm.moveNext())
+        names.emplace(pm.value(0).toString(), pm.value(1).toString());
+    Recordset other = byDay(u"Select "_s + d.dateBefore(u"RecvTime"_s) + u" As D,Cy_Money As M,RecvType As T,PayMentCode As K"
+                                                                         " From Other_RecvList Where RecvTime>=? And RecvTime<?"_s,
+                            u"x.T,x.K"_s, u","_s + d.collated(u"x.T"_s) + u',' + d.collated(u"x.K"_s));
+    int counter = 3;
+    int day = 0;
+    for (other.moveFirst(); !other.eof(); other.moveNext()) {
+        const int b = dayOf(other.value(u"D"_s));
+        for (; day < b; ++day)
+            bar.step();
+        const Money m = Money::fromVariant(other.value(u"RecvMoney"_s));
+        if (m == Money())
+            continue;
+        const QString type = other.value(u"T"_s).toString(), code = other.value(u"K"_s).toString();
+        const WorkRow *group = find([&](const WorkRow &w) { return w.groupNo >= 2 && Collation::equal(w.groupName, type); });
+        const int no = group ? group->groupNo : ++counter;
+        WorkRow *r = find([&](const WorkRow &w) {
+            return w.groupNo == no && Collation::equal(w.groupName, type) && Collation::equal(w.itemCode, code);
+        });
+        if (!r) {
+            const auto it = names.find(code);
+            rows << WorkRow{no, type, code, it != names.end() ? it->second : QString(), {}};
+            r = &rows.last();
+        }
+        r->add(b, m);
+    }
+    for (; day < n; ++day)
+        bar.step();
+
+    // detail rows in the order of group, code and name, each group closed by its subtotal row
+    std::stable_sort(rows.begin(), rows.end(), [](const WorkRow &a, const WorkRow &b) {
+        if (a.groupNo != b.groupNo)
+            return a.groupNo < b.groupNo;
+        if (const int c = Collation::compare(a.itemCode, b.itemCode))
+            return c < 0;
+        return Collation::compare(a.itemName, b.itemName) < 0;
+    });
+    QStringList columns{u"Tno"_s, u"PMode"_s, u"Group_Name"_s, u"ItemName"_s, u"ModiTime"_s};
+    for (int k = 0; k <= kDays; ++k)
+        columns << u"M%1"_s.arg(k);
+    QList<QVariantList> out;
+    for (qsizetype i = 0; i < rows.size();) {
+        const WorkRow &first = rows.at(i);
+        std::array<Money, kDays + 1> sums{};
+        int tno = 0;
+        for (; i < rows.size() && rows.at(i).groupNo == first.groupNo; ++i) {
+            const WorkRow &r = rows.at(i);
+            QVariantList v{tno++, r.groupNo, r.groupName, r.itemName, input.stamp};
+            for (int k = 0; k <= kDays; ++k) {
+                v << (r.m[size_t(k)] ? r.m[size_t(k)]->toVariant() : QVariant());
+                sums[size_t(k)] += r.m[size_t(k)].value_or(Money());
+            }
+            out << v;
+        }
+        QVariantList v{9999, first.groupNo, first.groupName, first.groupName + u" 小计："_s, input.stamp};
+        for (int k = 0; k <= kDays; ++k)
+            v << (sums[size_t(k)] == Money() ? QVariant() : sums[size_t(k)].toVariant());
+        out << v;
+    }
+    staging.insertRows(columns, out);
+    tx.commit();
+    result.rows = int(out.size());
+    return result;
+}
+
+Recordset ShowMonthReport(const Input &input)
+{
+    QStringList days;
+    for (int j = 1; j <= input.start.daysTo(input.end) + 1; ++j)
+        days << u"M%1"_s.arg(j);
+    return DBConn().query(u"Select Tno,ItemName As 项目,M0 as 合计,"_s + days.join(u',')
+                              + u" From RptAllSum Where UserCode=? Order By PMode,Tno"_s,
+                          {g().LoginUserCode});
+}
+
+}

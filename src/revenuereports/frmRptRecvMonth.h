@@ -1,0 +1,28 @@
+#pragma once
+#include "core/ui/FunctionWindow.h"
+
+#include <memory>
+
+class Progress;
+class QDateEdit;
+
+// 营业情况月报表: up to 31 business days side by side, by department, payment method and receipt type.
+class frmRptRecvMonth : public FunctionWindow {
+    Q_OBJECT
+public:
+    explicit frmRptRecvMonth(QWidget *parent = nullptr);
+    ~frmRptRecvMonth() override;
+
+    QDateEdit *picker(int i) const { return m_picker[i]; }
+    DataGrid *grid() const { return m_grid; }
+    Progress *progress() const { return m_progress.get(); }
+
+private:
+    void calculate();
+    void showReport();
+    void print();
+
+    QDateEdit *m_picker[2];
+    DataGrid *m_grid;
+    std::unique_ptr<Progress> m_progress;
+};
