@@ -170,28 +170,28 @@ int run(const Input &input, ProgressReport *progress)
         const QString from = u" From Orders Left Join HandKeys On HandKeys.HandCode=Orders.HandCode"
                              " Left Join HandTypes On HandTypes.HandType=HandKeys.HandType"_s;
         const QString type = d.blank(u"HandTypes.TypeName"_s);
-        // each pair once, at its last line: it lies in a window when that line does
+        // each pair of checkout and tag once, at its last line of positive quantity: it lies in a
+        // window when that line does; a type is listed when it has lines in the key window at all
         FigureMap guests;
+        QStringList keys;
         {
+            const QString counted = u"Orders.ItemNum>0 And "_s + d.blank(u"Orders.HandCode"_s) + u"<>''"_s;
             Recordset r = db.query(u"Select x.T,Sum(Case When x.R>=? Then 1 Else 0 End),Sum(Case When x.R>=? Then 1 Else 0 End),"
-                                   "Count(*) From (Select Orders.BillID As B,Orders.HandCode As H,"_s
-                                       + type + u" As T,Max(Orders.RecvTime) As R"_s + from
-                                       + u" Where Orders.RecvTime>=? And Orders.RecvTime<=? And Orders.ItemNum>0 And "_s
-                                       + d.blank(u"Orders.HandCode"_s) + u"<>'' Group By Orders.BillID,Orders.HandCode,"_s + type
-                                       + u") x Group By "_s + d.collated(u"x.T"_s),
-                                   {ws.period, ws.month, ws.year, ws.end});
+                                   "Sum(Case When x.R Is Null Then 0 Else 1 End),Max(Case When x.A>=? Then 1 Else 0 End)"
+                                   " From (Select Orders.BillID As B,Orders.HandCode As H,"_s
+                                       + type + u" As T,Max(Case When "_s + counted + u" Then Orders.RecvTime End) As R,"
+                                       "Max(Orders.RecvTime) As A"_s + from
+                                       + u" Where Orders.RecvTime>=? And Orders.RecvTime<=? Group By Orders.BillID,Orders.HandCode,"_s
+                                       + type + u") x Group By "_s + d.collated(u"x.T"_s),
+                                   {ws.period, ws.month, ws.keys, ws.year, ws.end});
             for (r.moveFirst(); !r.eof(); r.moveNext()) {
                 Figures &f = guests[r.value(0).toString()];
                 for (int k = 0; k < 3; ++k)
                     f.w[size_t(k)][0] = Money::fromVariant(r.value(1 + k));
+                if (r.value(4).toInt() > 0)
+                    keys << r.value(0).toString();
             }
         }
-        // a type is listed when it has lines in the key window, with a guest or not
-        Recordset k = db.query(u"Select Distinct "_s + type + u" As T"_s + from + u" Where Orders.RecvTime>=? And Orders.RecvTime<=?"_s,
-                               {ws.keys, ws.end});
-        QStringList keys;
-        for (k.moveFirst(); !k.eof(); k.moveNext())
-            keys << k.value(0).toString();
         bar.begin(int(keys.size()));
         for (const QString &t : std::as_const(keys)) {
             const auto it = guests.find(t);
