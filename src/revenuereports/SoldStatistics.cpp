@@ -1,0 +1,184 @@
+#include "SoldStatistics.h"
+
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Money.h"
+#include "core/data/ProgressReport.h"
+#include "core/data/Staging.h"
+#include "core/data/TextUtil.h"
+
+#include <QDateTime>
+#include <array>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ByCode {
+    bool operator()(const QString &a, const QString &b) const { return Collation::compare(a, b) < 0; }
+};
+// the figures of an item from one grouped read
+using Sums = std::map<QString, std::array<Money, 6>, ByCode>;
+
+Sums grouped(const QString &sql, const QVariantList &params, int figures)
+{
+    Sums out;
+    Recordset r = DBConn().query(sql, params);
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        auto &f = out[r.value(0).toString()];
+        for (int i = 0; i < figures; ++i)
+            f[size_t(i)] = Money::fromVariant(r.value(1 + i));
+    }
+    return out;
+}
+
+std::array<Money, 6> of(const Sums &s, const QString &id)
+{
+    const auto it = s.find(id);
+    return it == s.end() ? std::array<Money, 6>{} : it->second;
+}
+
+const QString kTitle = u"结帐情况分项统计表"_s;
+
+}
+
+namespace SoldStatistics {
+
+int run(const Input &in, ProgressReport *progress)
+{
+    Database &db = DBConn();
+    const Dialect &d = db.dialect();
+    ProgressScope bar(progress);
+    // the stamp to the minute, stored as the shared database keeps a datetime
+    const auto at = TextUtil::parseDateTime(in.stamp);
+    const QVariant stamp = at ? QVariant(at->toString(u"yyyy-MM-dd HH:mm:00"_s)) : QVariant(in.stamp);
+    const QString lookBack =
+        QDateTime::fromString(in.start, u"yyyy-MM-dd HH:mm:ss"_s).addSecs(-72 * 3600).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+
+    QString itemsSql = u"Select PriceID,PriceName,Depart_Name From Prices"_s;
+    QVariantList itemParams;
+    if (!in.department.isEmpty()) {
+        itemsSql += u" Where Depart_Name=?"_s;
+        itemParams << in.department;
+    }
+    Recordset items = db.query(itemsSql + u" Order By "_s + d.collated(u"PriceID"_s), itemParams);
+
+    // the checkout lines of the period (by the cashier when one is chosen)
+    QString cond = u" Where Orders.RecvTime>=? And Orders.RecvTime<=?"_s;
+    QVariantList cp{in.start, in.end};
+    if (!in.cashier.isEmpty()) {
+        cond += u" And Orders.RecvUser=?"_s;
+        cp << in.cashier;
+    }
+    const QString id = d.blank(u"Orders.PriceID"_s);
+    const Sums guests = grouped(u"Select x.P,Count(*) From (Select Distinct Orders.BillID As B,Orders.HandCode As H,"_s + id
+                                    + u" As P From Orders"_s + cond + u" And Orders.ItemNum>0) x Group By "_s + d.collated(u"x.P"_s),
+                                cp, 1);
+    const Sums sold = grouped(u"Select "_s + id + u",Sum(ItemNum),Sum(ShouldMoney),Sum(RecvMoney) From Orders"_s + cond
+                                  + u" Group By "_s + id,
+                              cp, 3);
+    const Sums ofPeriod = grouped(u"Select "_s + d.blank(u"o.PriceID"_s) + u",Sum(o.ItemNum),Sum(o.RecvMoney) From Orders o"
+                                                                              " Where o.OrderID In (Select Orders.OrderID From Orders"
+                                                                              " Inner Join Center_Orders On Orders.OrderID=Center_Orders.OrderID"_s
+                                      + cond + u" And Center_Orders.ModiTime>=? And Center_Orders.ModiTime<=?) Group By "_s
+                                      + d.blank(u"o.PriceID"_s),
+                                  cp + QVariantList{in.start, in.end}, 2);
+    // the service orders at list price, never by cashier: open in the period, open in the 72 hours
+    // before it, and all of the period, in one read
+    const QString value = u"Case When p.Price Is Null Then 0 Else p.Price End*co.ItemNum"_s;
+    const QString open = u"COALESCE(co.OrderID,0)=0"_s;
+    const Sums orders = grouped(
+        u"Select "_s + d.blank(u"co.PriceID"_s)
+            + u",Sum(Case When co.ModiTime>=? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? And %1 Then %2 Else 0 End),"
+              "Sum(Case When co.ModiTime<? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime<? And %1 Then %2 Else 0 End),"
+              "Sum(Case When co.ModiTime>=? Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? Then %2 Else 0 End)"
+              " From Center_Orders co Inner Join Prices p On co.PriceID=p.PriceID"
+              " Where co.ModiTime>=? And co.ModiTime<=? Group By "_s.arg(open, value)
+            + d.blank(u"co.PriceID"_s),
+        {in.start, in.start, in.start, in.start, in.start, in.start, lookBack, in.end}, 6);
+
+    const QStringList columns{u"GrpNum"_s, u"OrdNum"_s, u"StartDate"_s, u"EndDate"_s, u"GrpName"_s, u"SaleItem"_s, u"ModiTime"_s,
+                              u"PeopleNum"_s, u"SaleNum"_s, u"SaleMoney"_s, u"RecvMoney"_s, u"TodayRecvNum"_s, u"TodayRecvMoney"_s,
+                              u"TodayNotRecvNum"_s, u"TodayNotRecvMoney"_s, u"BeforeNotRecvNum"_s, u"BeforeNotRecvMoney"_s,
+                              u"TodayOrderNum"_s, u"TodayOrderMoney"_s};
+    QList<QVariantList> rows;
+    int number = 0;
+    bar.begin(items.recordCount());
+    for (items.moveFirst(); !items.eof(); items.moveNext()) {
+        const QString price = items.value(0).toString();
+        const auto s = of(sold, price), t = of(ofPeriod, price), o = of(orders, price);
+        if (s[0] > Money() || t[0] > Money() || o[0] > Money() || o[2] > Money() || o[4] > Money()) {
+            QVariantList r{0, ++number, in.start, in.end, u' ' + items.value(2).toString(), items.value(1).toString(), stamp,
+                           of(guests, price)[0].toVariant()};
+            for (const Money m : {s[0], s[1], s[2], t[0], t[1], o[0], o[1], o[2], o[3], o[4], o[5]})
+                r << m.toVariant();
+            rows << r;
+        }
+        bar.step();
+    }
+
+    // the other receipts per cashier, type and payment method, numbered on from the items plus 100
+    QString rc = u" Where RecvTime>=? And RecvTime<=?"_s;
+    QVariantList rp{in.start, in.end};
+    if (!in.cashier.isEmpty()) {
+        rc += u" And RecvUser=?"_s;
+        rp << in.cashier;
+    }
+    std::map<QString, QString, ByCode> names;
+    Recordset pm = db.query(u"Select PayMentCode,PayMentName From PayMents"_s);
+    for (pm.moveFirst(); !pm.eof(); pm.moveNext())
+        names.emplace(pm.value(0).toString(), pm.value(1).toString());
+    Recordset rec = db.query(u"Select RecvUser,RecvType,PayMentCode,Sum(Cy_Money) As RecvMoney,Count(Cy_Money) As RecvCount"
+                             " From Other_RecvList"_s
+                                 + rc + u" Group By RecvUser,RecvType,PayMentCode Order By "_s + d.collated(u"RecvType"_s) + u','
+                                 + d.collated(u"PayMentCode"_s),
+                             rp);
+    number += 100;
+    for (rec.moveFirst(); !rec.eof(); rec.moveNext()) {
+        const Money sum = Money::fromVariant(rec.value(3));
+        if (sum == Money())
+            continue;
+        const QString code = rec.value(2).toString();
+        const auto it = names.find(code);
+        const QVariant count = rec.value(4).isNull() ? QVariant(0) : rec.value(4);
+        QVariantList r{0, number++, in.start, in.end, u'<' + rec.value(1).toString() + u'>',
+                       rec.value(0).toString() + u"(-"_s + (it != names.end() ? it->second : code) + u')', stamp, 0, count,
+                       sum.toVariant(), sum.toVariant(), count, sum.toVariant(), 0, 0, 0, 0, 0, 0};
+        rows << r;
+    }
+
+    Transaction tx;
+    Staging st(u"RepSold"_s);
+    st.clear();
+    st.insertRows(columns, rows);
+    tx.commit();
+    return int(rows.size());
+}
+
+Recordset rows()
+{
+    return DBConn().query(
+        u"select StartDate as 开始日期,EndDate as 结束日期,GrpName as 部门,OrdNum as 序号,SaleItem as 项目名称,"
+        "PeopleNum as 人数,SaleNum as 数量,SaleMoney as 应收金额,RecvMoney as 实收金额,"
+        "TodayRecvNum as 收本日数,TodayRecvMoney as 收本日金额,TodayNotRecvNum as 本日未收数,TodayNotRecvMoney as 本日未收金额,"
+        "BeforeNotRecvNum as 上日未收数,BeforeNotRecvMoney as 上日未收金额,TodayOrderNum as 本日开单数,TodayOrderMoney as 本日开单金额,"
+        "UserCode as 统计人,ModiTime as 统计时间 from RepSold where UserCode=? ORDER BY GrpName,OrdNum"_s,
+        {g().LoginUserCode});
+}
+
+QString caption(const Recordset &rows)
+{
+    if (rows.isEmpty())
+        return kTitle;
+    Recordset r = rows;
+    r.moveFirst();
+    auto text = [](const QVariant &v) {
+        const auto t = TextUtil::parseDateTime(v.toString());
+        return t ? t->toString(u"yyyy-MM-dd HH:mm:ss"_s) : v.toString();
+    };
+    return text(r.value(u"开始日期"_s)) + u"至"_s + text(r.value(u"结束日期"_s)) + kTitle;
+}
+
+}

@@ -1,0 +1,109 @@
+#include "main/TestMain.h"
+#include "support/TestDb.h"
+#include "support/WindowTest.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "revenuereports/SoldStatistics.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The per-item checkout statistics: the item figures beside the service orders, the receipt rows.
+class TstSoldStatistics : public QObject, public WindowTest<> {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup() { WindowTest::cleanup(); }
+    void itemAndReceiptRows();
+    void numbersAndFilters();
+    void periodWithoutActivity();
+
+private:
+    static SoldStatistics::Input input()
+    {
+        return {u"2024-05-04 08:00:00"_s, u"2024-05-05 07:59:59"_s, QString(), QString(), u"2024-05-05 09:00"_s};
+    }
+    static void order(const QString &price, double qty, const QString &when, const QVariant &orderId = 0)
+    {
+        DBConn().exec(u"Insert Into Center_Orders (PriceID,ItemNum,ModiTime,OrderID) Values (?,?,?,?)"_s, {price, qty, when, orderId});
+    }
+    static const char *figures()
+    {
+        return "PeopleNum,SaleNum,SaleMoney,RecvMoney,TodayRecvNum,TodayRecvMoney,TodayNotRecvNum,TodayNotRecvMoney,"
+               "BeforeNotRecvNum,BeforeNotRecvMoney,TodayOrderNum,TodayOrderMoney";
+    }
+    static QStringList staged()
+    {
+        return TestDb::rows(u"Select OrdNum,GrpName,SaleItem,%1 From RepSold Where UserCode='op' Order By OrdNum"_s.arg(
+            QLatin1String(figures())));
+    }
+};
+
+void TstSoldStatistics::init()
+{
+    WindowTest::init(u"op"_s);
+    Database &d = DBConn();
+    d.exec(u"Insert Into Prices (PriceID,PriceName,Depart_Name,Price) Values ('P1','足浴','足疗',100)"_s);
+    order(u"P1"_s, 1, u"2024-05-01 08:00:00"_s);   // exactly 72 hours before: the look-back window
+    order(u"P1"_s, 1, u"2024-05-01 07:00:00"_s);   // 73 hours before: nowhere
+    order(u"P1"_s, 2, u"2024-05-04 08:00:00"_s);   // at the start: open in the period
+    order(u"P1"_s, 1, u"2024-05-04 09:00:00"_s, 55);
+    d.exec(u"Insert Into Orders (OrderID,BillID,HandCode,PriceID,ItemNum,ShouldMoney,RecvMoney,RecvTime,RecvUser) Values "
+           "(55,9,'A1','P1',1,120,120,'2024-05-04 10:00:00','001')"_s);
+    d.exec(u"Insert Into Other_RecvList (RecvUser,RecvType,PayMentCode,Cy_Money,RecvTime) Values "
+           "('001','贵宾卡充值','X',500,'2024-05-04 11:00:00'),('001','贵宾卡充值','X',500,'2024-05-04 12:00:00')"_s);
+}
+
+void TstSoldStatistics::itemAndReceiptRows()
+{
+    QCOMPARE(SoldStatistics::run(input()), 2);
+    QCOMPARE(staged(), (QStringList{u"1  足疗 足浴 1 1 120 120 1 120 2 200 1 100 3 300"_s,
+                                    u"101 <贵宾卡充值> 001(-X) 0 2 1000 1000 2 1000 0 0 0 0 0 0"_s}));
+    QCOMPARE(SoldStatistics::caption(SoldStatistics::rows()), u"2024-05-04 08:00:00至2024-05-05 07:59:59结帐情况分项统计表"_s);
+    QCOMPARE(TestDb::rows(u"Select Distinct ModiTime,StartDate From RepSold"_s),
+             QStringList{u"2024-05-05 09:00:00 2024-05-04 08:00:00"_s});
+}
+
+void TstSoldStatistics::numbersAndFilters()
+{
+    Database &d = DBConn();
+    for (int k = 2; k <= 5; ++k)
+        d.exec(u"Insert Into Prices (PriceID,PriceName,Depart_Name,Price) Values (?,?,NULL,10)"_s, {u"P%1"_s.arg(k), u"品%1"_s.arg(k)});
+    for (int k = 2; k <= 5; ++k)
+        order(u"P%1"_s.arg(k), 1, u"2024-05-04 09:00:00"_s);
+    // a sale and its cancellation: no row; a receipt group summing to 0: no row and no number
+    d.exec(u"Insert Into Prices (PriceID,PriceName,Price) Values ('P6','退单',10)"_s);
+    d.exec(u"Insert Into Orders (BillID,HandCode,PriceID,ItemNum,RecvTime,RecvUser) Values (3,'B','P6',1,'2024-05-04 10:00:00','002'),"
+           "(3,'B','P6',-1,'2024-05-04 10:05:00','002')"_s);
+    d.exec(u"Insert Into Other_RecvList (RecvUser,RecvType,PayMentCode,Cy_Money,RecvTime) Values "
+           "('001','租柜','A',10,'2024-05-04 11:00:00'),('001','租柜','A',-10,'2024-05-04 11:30:00'),"
+           "('002','押金','A',50,'2024-05-04 11:00:00')"_s);
+    d.exec(u"Insert Into PayMents (PayMentCode,PayMentName) Values ('A','现金')"_s);
+    SoldStatistics::run(input());
+    QCOMPARE(TestDb::rows(u"Select OrdNum,GrpName,SaleItem From RepSold Where OrdNum>5 Order By OrdNum"_s),
+             (QStringList{u"105 <贵宾卡充值> 001(-X)"_s, u"106 <押金> 002(-现金)"_s}));
+    QCOMPARE(TestDb::rows(u"Select GrpName From RepSold Where OrdNum=2"_s), QStringList{u" "_s});
+
+    // the cashier keeps the service-order figures; the department leaves the receipts alone
+    SoldStatistics::Input in = input();
+    in.cashier = u"002"_s;
+    in.department = u"足疗"_s;
+    SoldStatistics::run(in);
+    QCOMPARE(staged(), (QStringList{u"1  足疗 足浴 0 0 0 0 0 0 2 200 1 100 3 300"_s, u"101 <押金> 002(-现金) 0 1 50 50 1 50 0 0 0 0 0 0"_s}));
+}
+
+void TstSoldStatistics::periodWithoutActivity()
+{
+    SoldStatistics::run(input());
+    SoldStatistics::Input in = input();
+    in.start = u"2023-01-01 08:00:00"_s;
+    in.end = u"2023-01-02 07:59:59"_s;
+    QCOMPARE(SoldStatistics::run(in), 0);
+    QVERIFY(staged().isEmpty());
+    QCOMPARE(SoldStatistics::caption(SoldStatistics::rows()), u"结帐情况分项统计表"_s);
+}
+
+QB_TEST_MAIN(TstSoldStatistics)
+#include "tst_soldstatistics.moc"
