@@ -3,6 +3,7 @@
 #include "frmRptEmpSum.h"
 #include "frmRptPayRecv.h"
 #include "frmRptRecvMonth.h"
+#include "frmRptSold.h"
 
 #include "core/ui/Windows.h"
 
@@ -13,4 +14,5 @@ void registerRevenueReportsWindows()
     Windows::registerWindow(u"frmRptPayRecv"_s, [] { return new frmRptPayRecv; });
     Windows::registerWindow(u"frmRptEmpSum"_s, [] { return new frmRptEmpSum; });
     Windows::registerWindow(u"frmRptRecvMonth"_s, [] { return new frmRptRecvMonth; });
+    Windows::registerWindow(u"frmRptSold"_s, [] { return new frmRptSold; });
 }

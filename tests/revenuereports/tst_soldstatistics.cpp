@@ -4,7 +4,17 @@
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/report/ReportEngine.h"
+#include "core/ui/ConditionBox.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Messages.h"
+#include "revenuereports/RevenueReportsWindows.h"
 #include "revenuereports/SoldStatistics.h"
+#include "revenuereports/frmRptSold.h"
+
+#include <QDateTimeEdit>
+#include <QPushButton>
 
 #include <QtTest>
 
@@ -14,8 +24,19 @@ using namespace Qt::StringLiterals;
 class TstSoldStatistics : public QObject, public WindowTest<> {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        registerRevenueReportsWindows();
+        TestDb::useSourceReports();
+    }
     void init();
-    void cleanup() { WindowTest::cleanup(); }
+    void cleanup()
+    {
+        ReportEngine::setPreviewHook({});
+        setGridPreviewHook({});
+        WindowTest::cleanup();
+    }
+    void window();
     void itemAndReceiptRows();
     void numbersAndFilters();
     void periodWithoutActivity();
@@ -103,6 +124,40 @@ void TstSoldStatistics::periodWithoutActivity()
     QCOMPARE(SoldStatistics::run(in), 0);
     QVERIFY(staged().isEmpty());
     QCOMPARE(SoldStatistics::caption(SoldStatistics::rows()), u"结帐情况分项统计表"_s);
+}
+
+void TstSoldStatistics::window()
+{
+    DBConn().exec(u"Insert Into Users (UserCode,ChineseName) Values ('001','甲'),('op','操作员')"_s);
+    g().LoginUserName = u"操作员"_s;
+    auto *w = open<frmRptSold>(u"frmRptSold"_s);
+    QVERIFY(w);
+    QCOMPARE(w->grid()->caption(), u"结帐情况分项统计表"_s);
+    QCOMPARE(w->departmentBox()->count(), 2);   // "(全部)" and 足疗
+    w->picker(0)->setDateTime(QDateTime::fromString(input().start, u"yyyy-MM-dd HH:mm:ss"_s));
+    w->picker(1)->setDateTime(QDateTime::fromString(input().end, u"yyyy-MM-dd HH:mm:ss"_s));
+    w->cashierBox()->setCurrentIndex(1);   // 001  甲
+    QCOMPARE(w->cashierBox()->code(), u"001"_s);
+    QTest::mouseClick(w->recalcButton(), Qt::LeftButton);
+    QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+    QCOMPARE(w->grid()->caption(), u"2024-05-04 08:00:00至2024-05-05 07:59:59结帐情况分项统计表"_s);
+    QCOMPARE(w->grid()->rowCount(), 2);
+    QCOMPARE(w->grid()->text(u"统计人"_s), u"操作员"_s);
+    QCOMPARE(w->cashierBox()->currentText(), ConditionBox::AllEntry);   // the column set-up puts it back
+    QString selection, slot0;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        selection = r.selectionFormula();
+        slot0 = r.formula(0);
+    });
+    QTest::mouseClick(w->printButton(), Qt::LeftButton);
+    QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+    QCOMPARE(selection, u"{RepSold.UserCode}='op'"_s);
+    QCOMPARE(slot0, u"czyxm='操作员'"_s);
+    GridPrintSettings printed;
+    setGridPreviewHook([&](const QList<PrintPage> &, const GridPrintSettings &st) { printed = st; });
+    QTest::mouseClick(w->previewButton(), Qt::LeftButton);
+    QCOMPARE(printed.footer, u"            \\tPage: \\p"_s);
+    QVERIFY(printed.header.isEmpty());
 }
 
 QB_TEST_MAIN(TstSoldStatistics)

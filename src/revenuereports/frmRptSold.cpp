@@ -1,0 +1,168 @@
+#include "frmRptSold.h"
+
+#include "SoldStatistics.h"
+
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/ServerTime.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/ui/ConditionBox.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Progress.h"
+
+#include <QDateTimeEdit>
+#include <QLayout>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kPickerFormat = u"yyyy-MM-dd HH:mm:ss"_s;
+
+QPushButton *rowButton(QWidget *panel, const QString &caption)
+{
+    auto *b = new QPushButton(caption, panel);
+    b->setAccessibleName(caption);
+    b->setAutoDefault(false);
+    panel->layout()->addWidget(b);
+    return b;
+}
+
+QString quoted(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
+}
+}
+
+frmRptSold::frmRptSold(QWidget *parent) : FunctionWindow(u"结帐情况表"_s, parent)
+{
+    setObjectName(u"frmRptSold"_s);
+    QString start, end;
+    GetWorkDayRange(start, end);
+    QWidget *panel = queryPanel();
+    m_picker[0] = addQueryField(u"开始日期"_s, new QDateTimeEdit(QDateTime::fromString(start, ServerTime::kFormat), panel));
+    m_picker[1] = addQueryField(u"结束日期"_s, new QDateTimeEdit(QDateTime::fromString(end, ServerTime::kFormat), panel));
+    for (QDateTimeEdit *p : m_picker) {
+        p->setDisplayFormat(kPickerFormat);
+        p->setCalendarPopup(true);
+    }
+    m_cashier = addQueryField(u"收款员"_s, new ConditionBox(false, panel));
+    m_department = addQueryField(u"部门"_s, new ConditionBox(false, panel));
+    m_query = rowButton(panel, u"查询"_s);
+    m_recalc = rowButton(panel, u"重新统计"_s);
+    m_print = rowButton(panel, u"打印报表"_s);
+    m_preview = rowButton(panel, u"打印/预览"_s);
+    m_progress = Progress::barIn(panel->layout(), panel);
+    connect(m_query, &QPushButton::clicked, this, [this] { query(); });
+    connect(m_recalc, &QPushButton::clicked, this, [this] { recalculate(); });
+    connect(m_print, &QPushButton::clicked, this, [this] { print(); });
+    connect(m_preview, &QPushButton::clicked, this, [this] { preview(); });
+
+    m_grid = addGrid();
+    const int w = twipsToPixels(960);
+    m_grid->setColumns({
+        GridColumn(u"开始日期"_s, u"开始日期"_s).width(w),
+        GridColumn(u"结束日期"_s, u"结束日期"_s).width(w),
+        GridColumn(u"部门"_s, u"部门"_s).width(twipsToPixels(1200)),
+        GridColumn(u"序号"_s, u"序号"_s).width(twipsToPixels(570)),
+        GridColumn(u"项目名称"_s, u"项目名称"_s).width(twipsToPixels(1290)),
+        GridColumn(u"人数"_s, u"人数"_s).width(twipsToPixels(660)),
+        GridColumn(u"数量"_s, u"数量"_s).width(twipsToPixels(660)),
+        GridColumn(u"应收金额"_s, u"应收金额"_s).width(twipsToPixels(1080)),
+        GridColumn(u"实收金额"_s, u"实收金额"_s).width(twipsToPixels(1080)),
+        GridColumn(u"收本日数"_s, u"收本日数"_s).width(w),
+        GridColumn(u"收本日金额"_s, u"收本日金额"_s).width(w),
+        GridColumn(u"本日未收数"_s, u"本日未收数"_s).width(w),
+        GridColumn(u"本日未收金额"_s, u"本日未收金额"_s).width(w),
+        GridColumn(u"上日未收数"_s, u"上日未收数"_s).width(w),
+        GridColumn(u"上日未收金额"_s, u"上日未收金额"_s).width(w),
+        GridColumn(u"本日开单数"_s, u"本日开单数"_s).width(w),
+        GridColumn(u"本日开单金额"_s, u"本日开单金额"_s).width(w),
+        GridColumn(u"统计人"_s, u"统计人"_s).width(w),
+        GridColumn(u"统计时间"_s, u"统计时间"_s).format(u"yyyy-MM-dd hh:mm"_s),
+    });
+    m_grid->setReadOnly();
+    m_grid->setFootersVisible(true);
+    m_grid->onColumnSetup([this] { columnSetup(); });
+    m_grid->onRowChange([this](int) { showCounter(); });
+    m_grid->onHeaderClick([](int) {});   // the list keeps its order
+    setFitToMainWindow(true, 700, 0);
+
+    query();
+    attempt(u"读取部门时出错，原因："_s, [this] {
+        m_department->fillRows(DBConn().dialect().blanks(
+            u"Select Distinct Depart_Name from Prices Where COALESCE(Depart_Name,'')<>'' order by Depart_Name"_s));
+    });
+}
+
+frmRptSold::~frmRptSold() = default;
+
+// the operators as names in 统计人 and as the cashier choice, which goes back to "(全部)"
+void frmRptSold::columnSetup()
+{
+    try {
+        QList<GridValueItem> names;
+        Recordset r = DBConn().query(u"select Usercode,ChineseName from Users Order By UserCode"_s);
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            names << GridValueItem{r.value(0), r.value(1).toString()};
+        m_grid->setValueItems(u"统计人"_s, names);
+        m_cashier->fillCoded(u"select Usercode,ChineseName from Users Order By UserCode"_s, u"  "_s);
+    } catch (const DbError &e) {
+        errorBox(u"读取操作员时出错，原因："_s, e.text());
+    }
+}
+
+void frmRptSold::showCounter()
+{
+    const int n = m_grid->rowCount();
+    m_grid->setFooter(u"开始日期"_s, RecordCounter::text(n ? m_grid->currentRow() + 1 : 0, n, RecordCounter::Prefixed));
+}
+
+void frmRptSold::query()
+{
+    attempt(u"查询时出错，原因："_s, [this] {
+        const Recordset rows = SoldStatistics::rows();
+        m_grid->setCaption(SoldStatistics::caption(rows));
+        m_grid->setRecordset(rows);
+    });
+    showCounter();
+}
+
+void frmRptSold::recalculate()
+{
+    m_department->setFocus();
+    SoldStatistics::Input in;
+    in.start = m_picker[0]->dateTime().toString(kPickerFormat);
+    in.end = m_picker[1]->dateTime().toString(kPickerFormat);
+    in.cashier = m_cashier->code();
+    in.department = m_department->code();
+    in.stamp = ServerTime::localNow().toString(u"yyyy-MM-dd HH:mm"_s);
+    const bool done = attempt(u"统计时出错，原因："_s, [&] {
+        m_progress->run([&](ProgressReport &p) { SoldStatistics::run(in, &p); });
+    });
+    if (done)
+        query();
+}
+
+void frmRptSold::print()
+{
+    m_report.clearSettings();
+    m_report.setTemplate(ReportEngine::templatePath(u"RecMoney.rpt"_s));
+    m_report.setSelectionFormula(u"{RepSold.UserCode}="_s + quoted(g().LoginUserCode.toString()));
+    m_report.setFormula(0, u"czyxm="_s + quoted(g().LoginUserName.toString()));
+    try {
+        m_report.preview(this);
+    } catch (const ReportError &e) {
+        errorBox(ReportText::PrintError, e.text());
+    } catch (const DbError &e) {
+        errorBox(ReportText::PrintError, e.text());
+    }
+}
+
+void frmRptSold::preview()
+{
+    GridPrintSettings s;
+    s.footer = u"            \\tPage: \\p"_s;
+    GridPrintPreview(this, m_grid->view(), s);
+}
