@@ -5,6 +5,7 @@
 #include "revenuereports/BusinessSummary.h"
 #include "revenuereports/CashierSettlement.h"
 #include "revenuereports/MonthReport.h"
+#include "revenuereports/SoldStatistics.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -207,6 +208,33 @@ void monthReport()
     std::printf("monthly report: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
     benchResult("revenuereports_month_report", run, run / bare, 3.0);
 }
+
+// the per-item statistics over the whole demo month, all items and cashiers
+void soldStatistics()
+{
+    const SoldStatistics::Input in{kFrom, kTo, QString(), QString(), u"2025-04-01 08:00"_s};
+    int staged = 0;
+    const double run = best([&] { staged = SoldStatistics::run(in); });
+    const QString sql =
+        u"Select 1,x.P,Count(*),0,0,0,0,0 From (Select Distinct BillID As B,HandCode As H,PriceID As P From Orders"
+        " Where RecvTime>=? And RecvTime<=? And ItemNum>0) x Group By x.P"
+        " Union All Select 2,PriceID,Sum(ItemNum),Sum(ShouldMoney),Sum(RecvMoney),0,0,0 From Orders Where RecvTime>=? And RecvTime<=?"
+        " Group By PriceID"
+        " Union All Select 3,o.PriceID,Sum(o.ItemNum),Sum(o.RecvMoney),0,0,0,0 From Orders o Inner Join Center_Orders c On o.OrderID=c.OrderID"
+        " Where o.RecvTime>=? And o.RecvTime<=? And c.ModiTime>=? And c.ModiTime<=? Group By o.PriceID"
+        " Union All Select 4,c.PriceID,Sum(Case When c.ModiTime>=? And COALESCE(c.OrderID,0)=0 Then c.ItemNum Else 0 End),"
+        "Sum(Case When c.ModiTime<? And COALESCE(c.OrderID,0)=0 Then c.ItemNum Else 0 End),"
+        "Sum(Case When c.ModiTime>=? Then c.ItemNum Else 0 End),Sum(Case When c.ModiTime>=? Then p.Price*c.ItemNum Else 0 End),0,0"
+        " From Center_Orders c Inner Join Prices p On c.PriceID=p.PriceID Where c.ModiTime>=? And c.ModiTime<=? Group By c.PriceID"
+        " Union All Select 5,RecvUser||RecvType||PayMentCode,Sum(Cy_Money),Count(Cy_Money),0,0,0,0 From Other_RecvList"
+        " Where RecvTime>=? And RecvTime<=? Group By RecvUser,RecvType,PayMentCode"_s;
+    const QString lookBack = u"2025-02-26 08:00:00"_s;
+    const QVariantList params{kFrom, kTo, kFrom, kTo, kFrom, kTo, kFrom, kTo, kFrom, kFrom, kFrom, kFrom, lookBack, kTo, kFrom, kTo};
+    qint64 check = 0;
+    const double bare = best([&] { check = readAll(sql, params); });
+    std::printf("per-item statistics: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
+    benchResult("revenuereports_sold_statistics", run, run / bare, 3.0);
+}
 }
 
 int main(int argc, char **argv)
@@ -221,8 +249,10 @@ int main(int argc, char **argv)
     settlement();
     businessSummary();
     monthReport();
+    soldStatistics();
     db.exec(u"Delete From LoginUserRecv Where UserCode='bench'"_s);
     db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+    db.exec(u"Delete From RepSold Where UserCode='bench'"_s);
     db.close();
     return 0;
 }
