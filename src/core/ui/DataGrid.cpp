@@ -4,6 +4,7 @@
 #include "core/data/ClockText.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "core/ui/WindowAccessible.h"
 #include "core/data/Database.h"
 
 #include <QApplication>
@@ -267,7 +268,18 @@ public:
         connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { update(); });
         connect(view->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { update(); });
         connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
-        setAccessibleName(u"footer"_s);
+        setAccessibleName(u"表尾"_s);
+        setAccessibleValue(this, QString());
+    }
+    // redraws, and gives screen readers the footers as "caption text" of the shown columns
+    void refresh()
+    {
+        update();
+        QStringList parts;
+        for (int c = 0; c < m_grid->columnCount(); ++c)
+            if (!m_view->isColumnHidden(c) && !m_grid->column(c).footerText.isEmpty())
+                parts << m_grid->column(c).caption + u' ' + m_grid->column(c).footerText;
+        setAccessibleValue(this, parts.join(u"，"_s));
     }
 
 protected:
@@ -500,7 +512,7 @@ void DataGrid::setColumnVisible(const QString &captionOrField, bool visible)
 void DataGrid::setFooter(const QString &captionOrField, const QString &text)
 {
     column(captionOrField).footerText = text;
-    m_footer->update();
+    m_footer->refresh();
 }
 
 void DataGrid::setFootersVisible(bool on) { m_footer->setVisible(on); }
