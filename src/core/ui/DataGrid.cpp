@@ -268,8 +268,8 @@ public:
         connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { update(); });
         connect(view->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { update(); });
         connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+        setAccessibleValue(this, QString());   // before the name: naming it settles its interface
         setAccessibleName(u"表尾"_s);
-        setAccessibleValue(this, QString());
     }
     // redraws, and gives screen readers the footers as "caption text" of the shown columns
     void refresh()

@@ -27,6 +27,7 @@ QString nameOf(const QString &label)
 FormWindow::FormWindow(const QString &caption, QWidget *parent) : QDialog(parent)
 {
     installWindowAccessibility();
+    Keyboard::installTypingConventions();
     setWindowTitle(caption);
     setAccessibleName(caption);
     m_layout = new QVBoxLayout(this);
@@ -83,8 +84,7 @@ QLabel *FormWindow::fieldLabel(QWidget *box) const
 
 QPushButton *FormWindow::addButton(const QString &caption, std::function<void()> handler, const QString &objectName)
 {
-    auto *b = new QPushButton(caption, this);
-    b->setAccessibleName(caption);
+    auto *b = new QPushButton(caption, this);   // read by its caption, also when the window changes it
     if (!objectName.isEmpty())
         b->setObjectName(objectName);
     b->setAutoDefault(false);

@@ -103,6 +103,7 @@ void EditPanel::close()
 FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidget(parent, Qt::Window)
 {
     installWindowAccessibility();
+    Keyboard::installTypingConventions();
     setWindowTitle(caption);
     setAccessibleName(caption);
     auto *lay = new QVBoxLayout(this);
