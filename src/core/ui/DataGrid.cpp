@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,21 @@ protected:
         // frozen part, which would open a second editor on the same cell and type the key again
         if (!wasEditing && state() == EditingState)
             e->accept();
+    }
+    void inputMethodEvent(QInputMethodEvent *e) override
+    {
+        // text an input method commits at once (no composing first) opens the editor and goes into
+        // it, as a typed key does; the view alone would open the editor empty
+        if (state() != EditingState && !e->commitString().isEmpty() && e->preeditString().isEmpty()
+            && currentIndex().isValid() && (editTriggers() & AnyKeyPressed)) {
+            if (edit(currentIndex(), AnyKeyPressed, e) && state() == EditingState) {
+                if (QWidget *ed = QApplication::focusWidget(); ed && viewport()->isAncestorOf(ed))
+                    QCoreApplication::sendEvent(ed, e);
+                e->accept();
+                return;
+            }
+        }
+        QTableView::inputMethodEvent(e);
     }
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
     {
@@ -169,6 +185,20 @@ public:
             }
         }
         return QStyledItemDelegate::editorEvent(e, model, opt, index);
+    }
+
+    bool eventFilter(QObject *editor, QEvent *e) override
+    {
+        // Delete or Backspace on a drop-down that offers the empty entry chooses it
+        if (auto *cb = qobject_cast<QComboBox *>(editor); cb && !cb->isEditable() && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && cb->count() > 0 && cb->itemText(0).isEmpty()
+                && !cb->itemData(0).isValid()) {
+                cb->setCurrentIndex(0);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, e);
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &opt, const QModelIndex &index) const override

@@ -3,7 +3,10 @@
 #include "core/ui/FunctionWindow.h"
 
 #include <QAccessibleWidget>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTextDocumentFragment>
 
 using namespace Qt::StringLiterals;
@@ -80,8 +83,58 @@ private:
     }
 };
 
+// a drop-down named by its caption, not by its current entry (the entry is its value); its list and,
+// when it is editable, its line edit are its children
+class ComboAccessible : public QAccessibleWidget {
+public:
+    explicit ComboAccessible(QComboBox *c) : QAccessibleWidget(c, QAccessible::ComboBox) {}
+    QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return combo()->accessibleName().isEmpty() ? combo()->currentText() : combo()->accessibleName();
+        case QAccessible::Value:
+            return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    int childCount() const override { return combo()->isEditable() ? 2 : 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(combo()->view());
+        if (index == 1 && combo()->isEditable())
+            return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *c) const override
+    {
+        if (!c)
+            return -1;
+        if (c->object() == combo()->view())
+            return 0;
+        return combo()->isEditable() && c->object() == combo()->lineEdit() ? 1 : -1;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    QString localizedActionDescription(const QString &action) const override
+    {
+        return action == showMenuAction() || action == pressAction() ? u"打开列表"_s : QString();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
 QAccessibleInterface *factory(const QString &, QObject *o)
 {
+    if (auto *c = qobject_cast<QComboBox *>(o))
+        return new ComboAccessible(c);
     if (auto *w = qobject_cast<FunctionWindow *>(o))
         return new WindowAccessible(w);
     if (auto *l = qobject_cast<QLabel *>(o); l && !l->buddy() && l->pixmap().isNull())
