@@ -3,11 +3,13 @@
 #include "core/ui/FormWindow.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
+#include "support/GridDriver.h"
 #include "support/WindowTest.h"
 
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void enterInQueryFieldRunsTheQuery();
     void dialogFocusTabAndEnter();
     void gridFooterTicksAndTitleAreRead();
+    void gridDropDownIsInTheTree();
     void calendarsAreChinese();
 };
 
@@ -146,6 +149,41 @@ void TstKeyboard::gridFooterTicksAndTitleAreRead()
 
     w.setWindowTitle(u"罚款记录 2024年05月 按月汇总表"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(&w)->text(QAccessible::Name), u"罚款记录 2024年05月 按月汇总表"_s);
+}
+
+// a screen reader walking down from the window reaches a drop-down open in a cell, and its list
+void TstKeyboard::gridDropDownIsInTheTree()
+{
+    DBConn().exec(u"create table R (ID integer primary key, Target int)"_s);
+    DBConn().exec(u"insert into R (Target) values (1), (null)"_s);
+    FunctionWindow w(u"规则"_s);
+    DataGrid *grid = new DataGrid(&w);   // as a window that lays out its grid itself
+    w.body()->addWidget(grid);
+    grid->setColumns({GridColumn(u"升级后规则名"_s, u"Target"_s).values({{1, u"A"_s}, {2, u"B"_s}}).dropDown()});
+    grid->setRecordset(DBConn().queryEditable(u"select * from R order by ID"_s, u"R"_s, u"ID"_s));
+    verifyExposed(&w);
+    QCOMPARE(QAccessible::queryAccessibleInterface(grid->view())->text(QAccessible::Name), u"规则"_s);
+    GridDriver::clickCell(grid, 0, u"升级后规则名"_s);
+    GridDriver::key(&w, Qt::Key_F2);
+    auto *combo = qobject_cast<QComboBox *>(w.focusWidget());
+    QVERIFY(combo);
+    std::function<QAccessibleInterface *(QAccessibleInterface *, int)> find = [&](QAccessibleInterface *at, int depth) {
+        if (!at || depth > 8)
+            return static_cast<QAccessibleInterface *>(nullptr);
+        if (at->object() == combo)
+            return at;
+        for (int i = 0; i < at->childCount(); ++i)
+            if (QAccessibleInterface *f = find(at->child(i), depth + 1))
+                return f;
+        return static_cast<QAccessibleInterface *>(nullptr);
+    };
+    QAccessibleInterface *a = find(QAccessible::queryAccessibleInterface(&w), 0);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), u"升级后规则名"_s);
+    QCOMPARE(a->text(QAccessible::Value), u"A"_s);
+    QCOMPARE(a->parent()->object(), grid);
+    QVERIFY(a->child(0));
+    QCOMPARE(a->child(0)->object(), combo->view());
 }
 
 void TstKeyboard::calendarsAreChinese()

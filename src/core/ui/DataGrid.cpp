@@ -221,8 +221,10 @@ public:
             ed = le;
         }
         Q_UNUSED(opt);
-        if (ed)
+        if (ed) {
+            markGridEditor(ed);
             ed->setAccessibleName(col.caption);
+        }
         return ed;
     }
 
@@ -552,7 +554,15 @@ void DataGrid::setCaption(const QString &caption)
 {
     m_caption->setText(caption);
     m_caption->setVisible(!caption.isEmpty());
-    m_view->setAccessibleName(caption);
+    m_view->setAccessibleName(caption.isEmpty() ? window()->windowTitle() : caption);
+}
+
+void DataGrid::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // a grid without a caption of its own is named by its window
+    if (m_view->accessibleName().isEmpty())
+        m_view->setAccessibleName(window()->windowTitle());
 }
 
 QString DataGrid::caption() const { return m_caption->text(); }

@@ -83,6 +83,8 @@ private:
     }
 };
 
+const char *const kGridEditorProperty = "qb_gridEditor";
+
 // a drop-down named by its caption, not by its current entry (the entry is its value); its list and,
 // when it is editable, its line edit are its children
 class ComboAccessible : public QAccessibleWidget {
@@ -100,6 +102,14 @@ public:
         default:
             return QAccessibleWidget::text(t);
         }
+    }
+    QAccessibleInterface *parent() const override
+    {
+        if (combo()->property(kGridEditorProperty).toBool())
+            for (QWidget *p = combo()->parentWidget(); p; p = p->parentWidget())
+                if (qobject_cast<DataGrid *>(p))
+                    return QAccessible::queryAccessibleInterface(p);
+        return QAccessibleWidget::parent();
     }
     int childCount() const override { return combo()->isEditable() ? 2 : 1; }
     QAccessibleInterface *child(int index) const override
@@ -131,8 +141,40 @@ public:
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };
 
+// a grid: its parts, and the editor open in one of its cells (an editor lives in the view's viewport,
+// which screen readers never reach from the table)
+class GridAccessible : public QAccessibleWidget {
+public:
+    explicit GridAccessible(QWidget *grid) : QAccessibleWidget(grid, QAccessible::Grouping) {}
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> c = parts();
+        return index >= 0 && index < c.size() ? QAccessible::queryAccessibleInterface(c.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(parts().indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
+
+private:
+    QList<QWidget *> parts() const
+    {
+        QList<QWidget *> out;
+        for (QObject *o : widget()->children())
+            if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && !w->isHidden())
+                out << w;
+        for (QWidget *w : widget()->findChildren<QWidget *>())
+            if (w->property(kGridEditorProperty).toBool() && w->isVisible())
+                out << w;
+        return out;
+    }
+};
+
 QAccessibleInterface *factory(const QString &, QObject *o)
 {
+    if (auto *grid = qobject_cast<DataGrid *>(o))
+        return new GridAccessible(grid);
     if (auto *c = qobject_cast<QComboBox *>(o))
         return new ComboAccessible(c);
     if (auto *w = qobject_cast<FunctionWindow *>(o))
@@ -161,4 +203,9 @@ void setAccessibleValue(QWidget *w, const QString &value)
     w->setProperty(kAccessibleValueProperty, value);
     QAccessibleValueChangeEvent e(w, value);
     QAccessible::updateAccessibility(&e);
+}
+
+void markGridEditor(QWidget *editor)
+{
+    editor->setProperty(kGridEditorProperty, true);
 }

@@ -9,3 +9,5 @@ class QWidget;
 void installWindowAccessibility();
 // the value a screen reader reads for the widget (the footer of a grid, a drawn total)
 void setAccessibleValue(QWidget *w, const QString &value);
+// an editor a grid opened in a cell: screen readers find it under the grid
+void markGridEditor(QWidget *editor);
