@@ -234,8 +234,8 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
                     e.params + QVariantList{op, code});
         }
     }
-    // SQLite answers Null for a division by zero where the server fails: a Null figure is taken as one
-    if (d.isSqlite()
+    // where a division by zero answers Null instead of failing, a Null figure is taken as one
+    if (d.divisionByZeroGivesNull()
         && db.scalar(u"Select Count(*) From RptAllSum Where UserCode=? And %1 Is Null"_s.arg(column), {op}).toLongLong() > 0)
         throw DbError(u"遇到以零作除数错误。"_s);
 }
