@@ -22,6 +22,7 @@ struct Token {
     QString text;    // field "Table", names, literal text, word in lower case, operator
     QString extra;   // field name of a Field token
     int pos = 0;
+    int length = 0;  // in the source
 };
 
 class Parser {
@@ -49,7 +50,7 @@ private:
     {
         if (t.kind == Token::End)
             fail(Error::UnexpectedEnd, QString(), int(m_src.size()), u"unexpected end"_s);
-        const QString shown = m_src.mid(t.pos, std::max<int>(1, int(t.text.size()))).left(40);
+        const QString shown = m_src.mid(t.pos, std::max(1, t.length)).left(40);
         fail(Error::Unexpected, shown, t.pos, u"unexpected '%1'"_s.arg(shown));
     }
 
@@ -198,6 +199,7 @@ private:
                     fail(Error::BadCharacter, QString(c), i, u"unexpected '%1'"_s.arg(c));
                 }
             }
+            t.length = i - t.pos;
             m_tokens.append(t);
         }
         Token end;
@@ -511,7 +513,7 @@ private:
                 return caseWhen();
             if (takesFunction(t.text) && isOp("("))
                 return function(t);
-            fail(Error::UnknownWord, m_src.mid(t.pos, t.text.size()), t.pos, u"unknown word '%1'"_s.arg(t.text));
+            fail(Error::UnknownWord, m_src.mid(t.pos, t.length), t.pos, u"unknown word '%1'"_s.arg(t.text));
         case Token::Op:
             if (t.text == u"("_s) {
                 const Nest nest(this);
