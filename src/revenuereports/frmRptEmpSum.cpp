@@ -2,6 +2,7 @@
 
 #include "BusinessSummary.h"
 
+#include "RevenueText.h"
 #include "core/data/DbError.h"
 #include "core/data/ServerTime.h"
 #include "core/data/Staging.h"
@@ -17,7 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kPickerFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 
 QPushButton *panelButton(QWidget *panel, const QString &caption)
 {
@@ -47,7 +47,7 @@ frmRptEmpSum::frmRptEmpSum(QWidget *parent) : FunctionWindow(u"营业情况简�
     m_picker[0] = addQueryField(u"结帐时间"_s, new QDateTimeEdit(QDateTime::fromString(start, ServerTime::kFormat), panel));
     m_picker[1] = addQueryField(u"至"_s, new QDateTimeEdit(QDateTime::fromString(end, ServerTime::kFormat), panel));
     for (QDateTimeEdit *p : m_picker) {
-        p->setDisplayFormat(kPickerFormat);
+        p->setDisplayFormat(RevenueText::TimeFormat);
         p->setCalendarPopup(true);
     }
     m_query = panelButton(panel, u"查询"_s);
@@ -109,8 +109,8 @@ void frmRptEmpSum::recalculate()
     m_picker[1]->setFocus();
     QApplication::processEvents();
     BusinessSummary::Input in;
-    in.start = m_picker[0]->dateTime().toString(kPickerFormat);
-    in.end = m_picker[1]->dateTime().toString(kPickerFormat);
+    in.start = m_picker[0]->dateTime().toString(RevenueText::TimeFormat);
+    in.end = m_picker[1]->dateTime().toString(RevenueText::TimeFormat);
     in.periodKeysOnly = m_periodKeys->isChecked();
     in.zeroAmountItems = m_zeroAmount->isChecked();
     in.otherReceipts = m_other->isChecked();

@@ -2,6 +2,7 @@
 
 #include "CashierSettlement.h"
 
+#include "RevenueText.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -27,12 +28,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kIniSection = u"收银结算报表"_s;
 const QString kIniKey = u"按贵宾卡类别分组统计发行/充值"_s;
-const QString kTimeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 
-QString quoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
-}
 }
 
 frmRptPayRecv::frmRptPayRecv(QWidget *parent) : FormWindow(u"收银结算报表统计"_s, parent)
@@ -42,7 +38,7 @@ frmRptPayRecv::frmRptPayRecv(QWidget *parent) : FormWindow(u"收银结算报表�
     m_start = addField(u"开始时间:"_s, new QDateTimeEdit(from));
     m_end = addField(u"结束时间:"_s, new QDateTimeEdit(to));
     for (QDateTimeEdit *p : {m_start, m_end}) {
-        p->setDisplayFormat(kTimeFormat);
+        p->setDisplayFormat(RevenueText::TimeFormat);
         p->setCalendarPopup(true);
     }
     m_list = addFieldBelow(new QLabel(u"收银选择"_s, this), new QListWidget, u"收银选择"_s);
@@ -114,8 +110,8 @@ void frmRptPayRecv::start()
         return;
     }
     CashierSettlement::Input in;
-    in.start = m_start->dateTime().toString(kTimeFormat);
-    in.end = m_end->dateTime().toString(kTimeFormat);
+    in.start = m_start->dateTime().toString(RevenueText::TimeFormat);
+    in.end = m_end->dateTime().toString(RevenueText::TimeFormat);
     bool any = false;
     for (int i = 0; i < m_list->count(); ++i) {
         const bool ticked = m_list->item(i)->checkState() == Qt::Checked;
@@ -159,7 +155,7 @@ void frmRptPayRecv::start()
         return;
     }
     m_report.setTemplate(ReportEngine::templatePath(u"PayeeSumRecv.rpt"_s));
-    m_report.setSelectionFormula(u"{LoginUserRecv.Usercode}="_s + quoted(g().LoginUserCode.toString()));
+    m_report.setSelectionFormula(u"{LoginUserRecv.Usercode}="_s + RevenueText::quoted(g().LoginUserCode.toString()));
     m_report.setWindowTitle(u"收银结算报表"_s);
     printReport(this, m_report);
 }
@@ -177,13 +173,13 @@ void frmRptPayRecv::printCrossTab()
         return;
     int slot = 1;
     for (qsizetype j = 1; j <= labels.size(); ++j) {
-        m_report.setFormula(slot++, u"T%1="_s.arg(j) + quoted(labels.at(j - 1)));
+        m_report.setFormula(slot++, u"T%1="_s.arg(j) + RevenueText::quoted(labels.at(j - 1)));
         m_report.setFormula(slot++, u"F%1={RptAllSum.M%1}"_s.arg(j));
     }
-    m_report.setFormula(slot, u"TimeZQ="_s + quoted(m_start->dateTime().toString(kTimeFormat) + u" 至 "_s
-                                                     + m_end->dateTime().toString(kTimeFormat)));
+    m_report.setFormula(slot, u"TimeZQ="_s + RevenueText::quoted(m_start->dateTime().toString(RevenueText::TimeFormat) + u" 至 "_s
+                                                     + m_end->dateTime().toString(RevenueText::TimeFormat)));
     m_report.setTemplate(ReportEngine::templatePath(u"PayeeSumRecv_ItemGroup.rpt"_s));
-    m_report.setSelectionFormula(u"{RptAllSum.Usercode}="_s + quoted(g().LoginUserCode.toString()));
+    m_report.setSelectionFormula(u"{RptAllSum.Usercode}="_s + RevenueText::quoted(g().LoginUserCode.toString()));
     m_report.setWindowTitle(u"收银结算报表"_s);
     printReport(this, m_report);
 }

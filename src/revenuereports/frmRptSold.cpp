@@ -2,6 +2,7 @@
 
 #include "SoldStatistics.h"
 
+#include "RevenueText.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -18,7 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kPickerFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 
 QPushButton *rowButton(QWidget *panel, const QString &caption)
 {
@@ -29,10 +29,6 @@ QPushButton *rowButton(QWidget *panel, const QString &caption)
     return b;
 }
 
-QString quoted(const QString &text)
-{
-    return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
-}
 }
 
 frmRptSold::frmRptSold(QWidget *parent) : FunctionWindow(u"结帐情况表"_s, parent)
@@ -44,7 +40,7 @@ frmRptSold::frmRptSold(QWidget *parent) : FunctionWindow(u"结帐情况表"_s, p
     m_picker[0] = addQueryField(u"开始日期"_s, new QDateTimeEdit(QDateTime::fromString(start, ServerTime::kFormat), panel));
     m_picker[1] = addQueryField(u"结束日期"_s, new QDateTimeEdit(QDateTime::fromString(end, ServerTime::kFormat), panel));
     for (QDateTimeEdit *p : m_picker) {
-        p->setDisplayFormat(kPickerFormat);
+        p->setDisplayFormat(RevenueText::TimeFormat);
         p->setCalendarPopup(true);
     }
     m_cashier = addQueryField(u"收款员"_s, new ConditionBox(false, panel));
@@ -133,8 +129,8 @@ void frmRptSold::recalculate()
 {
     m_department->setFocus();
     SoldStatistics::Input in;
-    in.start = m_picker[0]->dateTime().toString(kPickerFormat);
-    in.end = m_picker[1]->dateTime().toString(kPickerFormat);
+    in.start = m_picker[0]->dateTime().toString(RevenueText::TimeFormat);
+    in.end = m_picker[1]->dateTime().toString(RevenueText::TimeFormat);
     in.cashier = m_cashier->code();
     in.department = m_department->code();
     in.stamp = ServerTime::localNow().toString(u"yyyy-MM-dd HH:mm"_s);
@@ -149,8 +145,8 @@ void frmRptSold::print()
 {
     m_report.clearSettings();
     m_report.setTemplate(ReportEngine::templatePath(u"RecMoney.rpt"_s));
-    m_report.setSelectionFormula(u"{RepSold.UserCode}="_s + quoted(g().LoginUserCode.toString()));
-    m_report.setFormula(0, u"czyxm="_s + quoted(g().LoginUserName.toString()));
+    m_report.setSelectionFormula(u"{RepSold.UserCode}="_s + RevenueText::quoted(g().LoginUserCode.toString()));
+    m_report.setFormula(0, u"czyxm="_s + RevenueText::quoted(g().LoginUserName.toString()));
     try {
         m_report.preview(this);
     } catch (const ReportError &e) {
