@@ -6,6 +6,8 @@
 #include "core/data/Recordset.h"
 #include "support/TestDb.h"
 
+#include <QCollator>
+#include <QThread>
 #include <QtTest>
 
 class TstDatabase : public QObject {
@@ -13,6 +15,7 @@ class TstDatabase : public QObject {
 private Q_SLOTS:
     void collation_data();
     void collation();
+    void collationOfManyNewCharacters();
     void collationInSql();
     void moneySumsExactly();
     void boundValuesAreData();
@@ -49,6 +52,28 @@ void TstDatabase::collation()
     QFETCH(int, sign);
     QCOMPARE(Collation::compare(a, b), sign);
     QCOMPARE(Collation::compare(b, a), -sign);
+}
+
+// every comparison meets characters not seen before on this thread (a fresh thread starts with no
+// keys made), so each one makes a key while the other's is in use
+void TstDatabase::collationOfManyNewCharacters()
+{
+    QStringList wrong;
+    QThread *t = QThread::create([&] {
+        QCollator col(QLocale(QLocale::Chinese, QLocale::China));
+        col.setCaseSensitivity(Qt::CaseInsensitive);
+        const QString zhang = QStringLiteral("张");
+        for (char16_t c = 0x4E00; c < 0x4E00 + 600; ++c) {
+            const QString other(QChar{c});
+            const int want = col.compare(zhang, other), got = Collation::compare(zhang, other);
+            if ((want > 0) != (got > 0) || (want < 0) != (got < 0))
+                wrong << other;
+        }
+    });
+    t->start();
+    QVERIFY(t->wait(60000));
+    delete t;
+    QCOMPARE(wrong, QStringList());
 }
 
 void TstDatabase::collationInSql()
