@@ -96,6 +96,21 @@ void busyMonthGrid()
     grid.view()->viewport()->repaint();
     const double g = ms(t);
     benchResult("grid_busy_orders_sort_name", g / 1000, b > 0 ? g / b : 0.0, 1.5);
+    // the sort on the Chinese name against one on a number column (best of three each)
+    auto headerSort = [&](const char *field) {
+        double best = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            const double c0 = BenchData::cpuSeconds();
+            grid.sortBy(field, "Asc");
+            grid.view()->viewport()->repaint();
+            best = qMin(best, BenchData::cpuSeconds() - c0);
+        }
+        return best;
+    };
+    const double byNumber = headerSort("ShouldMoney");
+    const double byName = headerSort("PriceName");
+    std::printf("grid sort %d lines: by ShouldMoney %.3f s, by PriceName %.3f s\n", grid.rowCount(), byNumber, byName);
+    benchResult("grid_busy_orders_sort_name_vs_number", byName, byNumber > 0 ? byName / byNumber : 0.0, 1.5);
     DBConn().close();
 }
 

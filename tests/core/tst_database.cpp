@@ -22,6 +22,7 @@ private Q_SLOTS:
     void errorsCarryServerText();
     void transactionRollsBackWhole();
     void recordsetFilterSortFind();
+    void recordsetSortsAsTheDatabase();
     void recordsetWriteBack();
     void cloneHasOwnPosition();
     void odbcConnectionText();
@@ -173,6 +174,33 @@ void TstDatabase::recordsetFilterSortFind()
         keys << r.text("EmpCode") + r.text("BillCode");
     QCOMPARE(keys, QStringList({"001B1", "001B2", "002B1", "003B3"}));
     QVERIFY_THROWS_EXCEPTION(DbError, r.setFilter("Nope=1"));
+}
+
+// texts ranked once per distinct value sort as ORDER BY does: nulls first, case and trailing blanks
+// ignored (ties kept by the next key), Latin before Chinese, Chinese by pinyin; also on a filtered view
+void TstDatabase::recordsetSortsAsTheDatabase()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table N (ID integer primary key, Name varchar(20) COLLATE CNCI, Kind int)");
+    const char *names[] = {"张三", nullptr, "abc", "ABC ", "阿", "z", "病假", "张三", "", "事假", nullptr, "Abc", "张"};
+    for (int k = 0; k < int(std::size(names)); ++k)
+        c.exec("insert into N (Name, Kind) values (?,?)",
+               {names[k] ? QVariant(QString::fromUtf8(names[k])) : QVariant(), k % 2});
+    auto ids = [](Recordset r) {
+        QStringList out;
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            out << r.text("ID");
+        return out;
+    };
+    Recordset r = c.query("select * from N");
+    r.setSort("Name, ID Desc");
+    QCOMPARE(ids(r), ids(c.query("select * from N order by Name, ID desc")));
+    r.setSort("Name Desc, ID");
+    QCOMPARE(ids(r), ids(c.query("select * from N order by Name desc, ID")));
+    r.setFilter("Kind=1");
+    r.setSort("Name");
+    QCOMPARE(ids(r), ids(c.query("select * from N where Kind=1 order by Name, ID")));
 }
 
 void TstDatabase::recordsetWriteBack()
