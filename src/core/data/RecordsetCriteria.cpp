@@ -273,10 +273,26 @@ bool eval(const Cond &c, const RecordsetData &d, int row)
     }
 }
 
+bool anyWideText(const ColumnData &col, const std::vector<int> &rows)
+{
+    for (int r : rows) {
+        if (col.isNull(r))
+            continue;
+        const QByteArrayView t = col.textAt(r);
+        for (char c : t)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return true;
+    }
+    return false;
+}
+
 // Each sorted row's rank in the collation's order of its text (equal texts share a rank, a null
 // ranks first): the collation runs once per distinct text, not for every pair the sort compares.
+// Null when every text is ASCII: those compare fast enough pair by pair.
 std::shared_ptr<const std::vector<quint32>> textRanks(const ColumnData &col, const std::vector<int> &rows)
 {
+    if (!anyWideText(col, rows))
+        return nullptr;
     constexpr quint32 Null = ~quint32(0);
     QHash<QByteArrayView, quint32> index;
     std::vector<QByteArrayView> texts;
