@@ -226,7 +226,6 @@ void TstTwoWriters::nothingLost()
                           " from Card_Item_UseList) x where Prev is not null and Prev<>Last_RemainNum"),
              QStringList{u"0"_s});
     QStringList broken;
-    const Database::EmbeddedOnly checkOnly;   // the data check writes its statements per dialect itself
     for (const DemoData::RuleResult &rule : DemoData::check(db))
         if (rule.broken)
             broken << u"%1: %2"_s.arg(rule.rule).arg(rule.broken);
