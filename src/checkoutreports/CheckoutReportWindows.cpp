@@ -1,0 +1,12 @@
+#include "checkoutreports/CheckoutReportWindows.h"
+
+#include "checkoutreports/frmQuery_OtherOrders_List.h"
+
+#include "core/ui/Windows.h"
+
+using namespace Qt::StringLiterals;
+
+void registerCheckoutReportsWindows()
+{
+    Windows::registerWindow(u"frmQuery_OtherOrders_List"_s, [] { return new frmQuery_OtherOrders_List; });
+}
