@@ -182,6 +182,8 @@ private:
     void month();
     void attendance();
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
+    void checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
+                        const QString &cashier, const QString &recvText);
 
     Database &m_db;
     Options m_o;
@@ -204,6 +206,8 @@ private:
     int m_contracts = 0;
 
     // statements of the month
+    // company tips, card items and hand-tag deposits of a checkout, drawn from a stream of the checkout's own
+    PreparedStatement *m_companyTip = nullptr, *m_cardItem = nullptr, *m_deposit = nullptr;
     PreparedStatement *m_bill = nullptr, *m_order = nullptr, *m_pay = nullptr, *m_tip = nullptr,
                       *m_ledger = nullptr, *m_ac = nullptr, *m_centerBill = nullptr, *m_centerOrder = nullptr,
                       *m_cancelBill = nullptr, *m_cancelOrder = nullptr;
@@ -792,6 +796,29 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
             m_tip->run({billId, l.emp, u"A"_s, 1, money(tip), money(tip), cashier, recvText, QString()});
         }
     }
+    checkoutExtras(billId, billCode, card, lines, cashier, recvText);
+}
+
+// what a few checkouts also have, from a stream of the checkout's own so that the rest stays as it was
+void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
+                               const QString &cashier, const QString &recvText)
+{
+    Rng x(m_o.seed * 1000003ULL + quint64(billId));
+    if (x.chance(20)) {
+        const Money tip = Money(x.between(1, 5)) * 10 * kYuan;
+        m_companyTip->run({billId, u"A"_s, 1, money(tip), money(tip), cashier, recvText});
+    }
+    if (card && x.chance(150)) {
+        for (const Line &l : lines)
+            if (!l.emp.isEmpty()) {
+                m_cardItem->run({billId, billCode, card->no, u"保健"_s, l.item->id, money(l.qty), cashier, recvText});
+                break;
+            }
+    }
+    if (x.chance(30) && !lines.front().hand.isEmpty()) {
+        const Money deposit = Money(x.between(1, 3)) * 100 * kYuan;
+        m_deposit->run({billId, lines.front().hand, u"A"_s, money(deposit), money(deposit)});
+    }
 }
 
 void Generator::month()
@@ -878,6 +905,11 @@ Counts Generator::run()
     m_pay = &ins(u"Bills_Currency"_s, {u"BillID"_s, u"PayMentCode"_s, u"CurrencyId"_s, u"Cy_Money"_s, u"Left_Money"_s});
     m_tip = &ins(u"XiaoFei"_s, {u"BillId"_s, u"EmpCode"_s, u"PaymentCode"_s, u"CurrencyID"_s, u"XiaoFei"_s, u"ExChange_Money"_s,
                                 u"RecvUser"_s, u"RecvTime"_s, u"Bg"_s});
+    m_companyTip = &ins(u"XiaoFei_Company"_s, {u"BillId"_s, u"PaymentCode"_s, u"CurrencyID"_s, u"XiaoFei"_s,
+                                               u"ExChange_Money"_s, u"RecvUser"_s, u"RecvTime"_s});
+    m_cardItem = &ins(u"Card_Item_UseList"_s, {u"BillID"_s, u"BillCode"_s, u"CardNo"_s, u"PriceType"_s, u"PriceID"_s,
+                                               u"UseNum"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_deposit = &ins(u"Hand_Deposit_RecvList"_s, {u"BillId"_s, u"HandCode"_s, u"PaymentCode"_s, u"Cy_Money"_s, u"Left_Money"_s});
     m_centerBill = &ins(u"Center_Bills"_s, {u"ID"_s, u"HandCode"_s, u"UserCode"_s, u"ModiTime"_s});
     m_centerOrder = &ins(u"Center_Orders"_s, {u"SourceId"_s, u"BillID"_s, u"OrderID"_s, u"DZOK"_s, u"BookingNo"_s, u"HandCode"_s,
                                               u"HouseCode"_s, u"EmpCode"_s, u"PriceID"_s, u"ItemNum"_s, u"WorkSele"_s,
