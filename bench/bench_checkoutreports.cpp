@@ -4,15 +4,19 @@
 #include "BenchResult.h"
 #include "checkoutreports/CheckoutPaymentPanel.h"
 #include "checkoutreports/CheckoutReportWindows.h"
+#include "checkoutreports/frmRptOrder.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/GroupingTree.h"
 #include "core/ui/Messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +81,56 @@ void paymentPanel()
     benchResult("checkoutreports_payment_panel", mean, bareMean > 0 ? mean / bareMean : 0.0, 3.0);
     delete w;
 }
+
+const QDateTime MonthStart(QDate(2025, 3, 1), QTime(8, 0));
+const QDateTime MonthEnd(QDate(2025, 4, 1), QTime(7, 59, 59));
+
+void checkoutLines()
+{
+    auto *w = new frmRptOrder;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    w->picker(0)->setDateTime(MonthStart);
+    w->picker(1)->setDateTime(MonthEnd);
+    const OrderLines::Condition c = OrderLines::BuildOrderCondition(w->filter());
+    int lines = 0;
+    const double bare = bestOf3([&c, &lines] {
+        Recordset rs = DBConn().query(u"select Orders.*,Prices.PriceName"_s + OrderLines::FromJoin + c.where.where(),
+                                      c.where.params);
+        lines = rs.recordCount();
+    });
+    struct Grouping {
+        int option;
+        const char *name;
+    };
+    for (const Grouping &g : {Grouping{3, "checkoutreports_lines_by_technician"}, Grouping{0, "checkoutreports_lines_by_code"}}) {
+        const double shown = bestOf3([w, &g] {
+            w->option(g.option)->click();
+            QApplication::processEvents();
+        });
+        std::printf("%s: %d lines, %d groups, window %.1f ms, bare select %.1f ms\n", g.name, lines,
+                    w->tree()->root()->childCount(), shown * 1000, bare * 1000);
+        benchResult(g.name, shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    }
+    // a child click: the filter, the totals and the guests of one technician, beside its totals select
+    w->option(3)->click();
+    QTreeWidgetItem *node = w->tree()->root()->child(0);
+    const double clicked = bestOf3([w, node] {
+        w->tree()->choose(node);
+        QApplication::processEvents();
+    });
+    QueryCondition one = c.where;
+    one.add(u"Orders.EmpCode=?"_s, {GroupingTree::valueOf(node)});
+    const double totals = bestOf3([&one] {
+        DBConn().query(u"SELECT sum(Orders.ItemNum),sum(Orders.ShouldMoney),Sum(Orders.RecvMoney),Sum(Orders.Group_TcMoney)"_s
+                           + OrderLines::FromJoin + one.where(),
+                       one.params);
+    });
+    std::printf("child click: %.1f ms, totals select %.1f ms\n", clicked * 1000, totals * 1000);
+    benchResult("checkoutreports_lines_child_click", clicked, totals > 0 ? clicked / totals : 0.0, 3.0);
+    delete w;
+}
 }
 
 int main(int argc, char **argv)
@@ -89,5 +143,6 @@ int main(int argc, char **argv)
     DBConn().openSqlite(BenchData::busyMonth());
     g().LoginUserCode = u"001"_s;
     paymentPanel();
+    checkoutLines();
     return 0;
 }
