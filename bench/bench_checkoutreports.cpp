@@ -4,10 +4,12 @@
 #include "BenchResult.h"
 #include "checkoutreports/CheckoutPaymentPanel.h"
 #include "checkoutreports/CheckoutReportWindows.h"
+#include "checkoutreports/frmRptBill.h"
 #include "checkoutreports/frmRptOrder.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/data/Staging.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/GroupingTree.h"
@@ -131,6 +133,49 @@ void checkoutLines()
     benchResult("checkoutreports_lines_child_click", clicked, totals > 0 ? clicked / totals : 0.0, 3.0);
     delete w;
 }
+
+void checkouts()
+{
+    auto *w = new frmRptBill;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    w->picker(0)->setDateTime(MonthStart);
+    w->picker(1)->setDateTime(MonthEnd);
+    const double shown = bestOf3([w] {
+        w->QueryCheckouts();
+        QApplication::processEvents();
+    });
+    const QueryCondition c = CheckoutList::condition(w->filter());
+    const double bare = bestOf3([&c] { DBConn().query(u"select * from Bills"_s + c.where(), c.params); });
+    std::printf("checkouts: %d rows, window %.1f ms, bare select %.1f ms\n", w->grid()->rowCount(), shown * 1000,
+                bare * 1000);
+    benchResult("checkoutreports_checkouts", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+
+    // the print's staging of 20,000 rows beside a bare prepared insert loop of the same rows
+    QList<QVariantList> rows;
+    for (int r = 0; r < std::min(CheckoutList::MaxPrintRows, w->grid()->rowCount()); ++r)
+        rows.append({w->grid()->valueAt(r, u"BillCode"_s), w->grid()->valueAt(r, u"Cliens"_s),
+                     w->grid()->valueAt(r, u"ShouldMoney"_s), w->grid()->valueAt(r, u"RecvMoney"_s),
+                     w->grid()->valueAt(r, u"CardNo"_s), w->grid()->textAt(r, u"卡类型"_s),
+                     w->grid()->textAt(r, u"合约单位"_s), w->grid()->valueAt(r, u"Depart_Name"_s),
+                     w->grid()->valueAt(r, u"Remark"_s), w->grid()->valueAt(r, u"RecvUser"_s),
+                     w->grid()->valueAt(r, u"RecvTime"_s)});
+    const double staged = bestOf3([&rows] { CheckoutList::stageRows(rows, nullptr); });
+    const double loop = bestOf3([&rows] {
+        Transaction tx;
+        DBConn().exec(u"delete from RptAllSum where UserCode='bench'"_s);
+        PreparedStatement st(DBConn(), u"insert into RptAllSum (UserCode,BillCode,M0,M1,M2,PriceID,PriceName,Group_Name,"
+                                        "Depart_Name,Remark,PayMentName,ModiTime) values ('bench',?,?,?,?,?,?,?,?,?,?,?)"_s);
+        for (const QVariantList &r : rows)
+            st.run(r);
+        tx.commit();
+    });
+    std::printf("staging: %lld rows, %.1f ms, bare insert loop %.1f ms\n", static_cast<long long>(rows.size()),
+                staged * 1000, loop * 1000);
+    benchResult("checkoutreports_checkout_staging", staged, loop > 0 ? staged / loop : 0.0, 3.0);
+    delete w;
+}
 }
 
 int main(int argc, char **argv)
@@ -144,5 +189,6 @@ int main(int argc, char **argv)
     g().LoginUserCode = u"001"_s;
     paymentPanel();
     checkoutLines();
+    checkouts();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "checkoutreports/CheckoutReportWindows.h"
 
 #include "checkoutreports/frmQuery_OtherOrders_List.h"
+#include "checkoutreports/frmRptBill.h"
 #include "checkoutreports/frmRptOrder.h"
 
 #include "core/ui/Windows.h"
@@ -11,4 +12,5 @@ void registerCheckoutReportsWindows()
 {
     Windows::registerWindow(u"frmQuery_OtherOrders_List"_s, [] { return new frmQuery_OtherOrders_List; });
     Windows::registerWindow(u"frmRptOrder"_s, [] { return new frmRptOrder; });
+    Windows::registerWindow(u"frmRptBill"_s, [] { return new frmRptBill; });
 }
