@@ -42,8 +42,8 @@ QString paymentTotals(const QueryCondition &c)
 {
     // names by join, read with the sums
     Recordset rs = DBConn().query(
-        u"SELECT t.PayMentCode, t.CurrencyId, t.CountPay, t.SumRecv, COALESCE(PayMents.PayMentName,'') AS PayName,"
-        " COALESCE(Currencies.CurrencyName,'') AS CurrencyName FROM (SELECT Bills_Currency.PayMentCode,"
+        u"SELECT t.PayMentCode, t.CurrencyId, t.CountPay, t.SumRecv, PayMents.PayMentName AS PayName,"
+        " Currencies.CurrencyName AS CurrencyName FROM (SELECT Bills_Currency.PayMentCode,"
         " Bills_Currency.CurrencyId, COUNT(Bills_Currency.PaymentCode) AS CountPay, SUM(Bills_Currency.Cy_Money) AS SumRecv"
         " FROM Bills INNER JOIN Bills_Currency ON Bills.BillId = Bills_Currency.Billid"_s
             + c.where()
