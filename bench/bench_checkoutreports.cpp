@@ -4,7 +4,9 @@
 #include "BenchResult.h"
 #include "checkoutreports/CheckoutPaymentPanel.h"
 #include "checkoutreports/CheckoutReportWindows.h"
+#include "checkoutreports/frmQuery_OtherOrders.h"
 #include "checkoutreports/frmRptBill.h"
+#include "checkoutreports/frmRptBill_Cancel.h"
 #include "checkoutreports/frmRptOrder.h"
 
 #include "core/data/Database.h"
@@ -176,6 +178,49 @@ void checkouts()
     benchResult("checkoutreports_checkout_staging", staged, loop > 0 ? staged / loop : 0.0, 3.0);
     delete w;
 }
+
+void cancelledAndSubmissions()
+{
+    auto *cancelled = new frmRptBill_Cancel;
+    cancelled->resize(1200, 800);
+    cancelled->show();
+    QApplication::processEvents();
+    cancelled->picker(0)->setDateTime(MonthStart);
+    cancelled->picker(1)->setDateTime(MonthEnd);
+    const double shown = bestOf3([cancelled] {
+        cancelled->QueryCancelledBills();
+        QApplication::processEvents();
+    });
+    const QVariantList period{MonthStart.toString(u"yyyy-MM-dd hh:mm:ss"_s), MonthEnd.toString(u"yyyy-MM-dd hh:mm:ss"_s)};
+    const double bare = bestOf3([&period] {
+        DBConn().query(u"Select * FROM Cancel_Bills LEFT JOIN (Cancel_Orders INNER JOIN Prices ON Prices.PriceID ="
+                       " Cancel_Orders.PriceId) ON Cancel_Orders.BillId = Cancel_Bills.BillId"
+                       " where Cancel_Bills.RepTime>=? and Cancel_Bills.RepTime<=?"_s,
+                       period);
+    });
+    std::printf("cancelled: %d lines, window %.1f ms, bare select %.1f ms\n", cancelled->grid()->rowCount(), shown * 1000,
+                bare * 1000);
+    benchResult("checkoutreports_cancelled", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    delete cancelled;
+
+    auto *subs = new frmQuery_OtherOrders;
+    subs->resize(1200, 800);
+    subs->show();
+    QApplication::processEvents();
+    subs->picker(0)->setDateTime(MonthStart);
+    subs->picker(1)->setDateTime(MonthEnd);
+    const double listed = bestOf3([subs] {
+        subs->QuerySubmissions();
+        QApplication::processEvents();
+    });
+    const double bareList = bestOf3([&period] {
+        DBConn().query(u"Select * from Other_Orders where SendTime>=? and SendTime<=? Order By SendTime"_s, period);
+    });
+    std::printf("submissions: %d rows, window %.1f ms, bare select %.1f ms\n", subs->grid()->rowCount(), listed * 1000,
+                bareList * 1000);
+    benchResult("checkoutreports_submissions", listed, bareList > 0 ? listed / bareList : 0.0, 3.0);
+    delete subs;
+}
 }
 
 int main(int argc, char **argv)
@@ -190,5 +235,6 @@ int main(int argc, char **argv)
     paymentPanel();
     checkoutLines();
     checkouts();
+    cancelledAndSubmissions();
     return 0;
 }

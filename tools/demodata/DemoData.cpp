@@ -207,7 +207,9 @@ private:
 
     // statements of the month
     // company tips, card items and hand-tag deposits of a checkout, drawn from a stream of the checkout's own
-    PreparedStatement *m_companyTip = nullptr, *m_cardItem = nullptr, *m_deposit = nullptr;
+    PreparedStatement *m_companyTip = nullptr, *m_cardItem = nullptr, *m_deposit = nullptr, *m_submission = nullptr,
+                      *m_submissionLine = nullptr;
+    qint64 m_submissionId = 0;
     PreparedStatement *m_bill = nullptr, *m_order = nullptr, *m_pay = nullptr, *m_tip = nullptr,
                       *m_ledger = nullptr, *m_ac = nullptr, *m_centerBill = nullptr, *m_centerOrder = nullptr,
                       *m_cancelBill = nullptr, *m_cancelOrder = nullptr;
@@ -815,6 +817,20 @@ void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Car
                 break;
             }
     }
+    // a submission of the beauty or catering sub-program: received with this checkout, locked or still open
+    if (x.chance(80)) {
+        const qint64 id = ++m_submissionId;
+        const int state = x.below(3);
+        const Money amount = Money(x.between(2, 30)) * 10 * kYuan;
+        const QString type = x.chance(500) ? u"美容"_s : u"餐饮"_s;
+        const QVariant none;
+        m_submission->run({id, type, id, u"S"_s + code(int(id), 7), lines.front().hand, money(amount), cashier, recvText,
+                           state == 2 ? none : QVariant(id), state == 0 ? QVariant(billId) : none,
+                           state == 0 ? QVariant(billCode) : none, state == 0 ? QVariant(cashier) : none,
+                           state == 0 ? QVariant(recvText) : none});
+        m_submissionLine->run({type, id, u"S"_s + code(int(id), 7), type == u"美容"_s ? u"面部护理"_s : u"茶点"_s,
+                               money(kYuan), money(amount), money(amount), money(amount)});
+    }
     if (x.chance(30) && !lines.front().hand.isEmpty()) {
         const Money deposit = Money(x.between(1, 3)) * 100 * kYuan;
         m_deposit->run({billId, lines.front().hand, u"A"_s, money(deposit), money(deposit)});
@@ -910,6 +926,11 @@ Counts Generator::run()
     m_cardItem = &ins(u"Card_Item_UseList"_s, {u"BillID"_s, u"BillCode"_s, u"CardNo"_s, u"PriceType"_s, u"PriceID"_s,
                                                u"UseNum"_s, u"UserCode"_s, u"ModiTime"_s});
     m_deposit = &ins(u"Hand_Deposit_RecvList"_s, {u"BillId"_s, u"HandCode"_s, u"PaymentCode"_s, u"Cy_Money"_s, u"Left_Money"_s});
+    m_submission = &ins(u"Other_Orders"_s, {u"ID"_s, u"SendType"_s, u"SendBillID"_s, u"SendBillCode"_s, u"HandCode"_s,
+                                            u"RecvMoney"_s, u"SendUser"_s, u"SendTime"_s, u"RecvOrderID"_s, u"RecvBillID"_s,
+                                            u"RecvBillCode"_s, u"RecvUser"_s, u"RecvTime"_s});
+    m_submissionLine = &ins(u"Other_Orders_List"_s, {u"SendType"_s, u"SendBillID"_s, u"SendBillCode"_s, u"PriceName"_s,
+                                                     u"ItemNum"_s, u"ShouldMoney"_s, u"RecvMoney"_s, u"SendPayMoney"_s});
     m_centerBill = &ins(u"Center_Bills"_s, {u"ID"_s, u"HandCode"_s, u"UserCode"_s, u"ModiTime"_s});
     m_centerOrder = &ins(u"Center_Orders"_s, {u"SourceId"_s, u"BillID"_s, u"OrderID"_s, u"DZOK"_s, u"BookingNo"_s, u"HandCode"_s,
                                               u"HouseCode"_s, u"EmpCode"_s, u"PriceID"_s, u"ItemNum"_s, u"WorkSele"_s,
