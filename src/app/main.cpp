@@ -21,6 +21,7 @@
 #include "rooms/RoomsWindows.h"
 #include "surcharges/SurchargesWindows.h"
 #include "technicians/TechnicianWindows.h"
+#include "techaccounts/TechAccountsWindows.h"
 #include "techattendance/TechAttendanceWindows.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ static void registerWindows()
     registerCommissionsWindows();
     registerClockStatsWindows();
     registerCheckoutReportsWindows();
+    registerTechAccountsWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.

@@ -1,5 +1,6 @@
 #include "checkoutreports/CheckoutReportWindows.h"
 
+#include "checkoutreports/frmCompany_XiaoFei_Query.h"
 #include "checkoutreports/frmQuery_OtherOrders.h"
 #include "checkoutreports/frmQuery_OtherOrders_List.h"
 #include "checkoutreports/frmRptBill_Cancel.h"
@@ -17,4 +18,5 @@ void registerCheckoutReportsWindows()
     Windows::registerWindow(u"frmRptBill"_s, [] { return new frmRptBill; });
     Windows::registerWindow(u"frmRptBill_Cancel"_s, [] { return new frmRptBill_Cancel; });
     Windows::registerWindow(u"frmQuery_OtherOrders"_s, [] { return new frmQuery_OtherOrders; });
+    Windows::registerWindow(u"frmCompany_XiaoFei_Query"_s, [] { return new frmCompany_XiaoFei_Query; });
 }

@@ -3,6 +3,7 @@
 #include "checkoutreports/CheckoutLists.h"
 #include "checkoutreports/CheckoutPrint.h"
 #include "core/data/Database.h"
+#include "core/data/QueryConditions.h"
 #include "core/data/ServerTime.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/QueryRows.h"

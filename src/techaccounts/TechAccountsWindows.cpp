@@ -1,0 +1,12 @@
+#include "techaccounts/TechAccountsWindows.h"
+
+#include "techaccounts/frmEmp_XiaoFei_Query.h"
+
+#include "core/ui/Windows.h"
+
+using namespace Qt::StringLiterals;
+
+void registerTechAccountsWindows()
+{
+    Windows::registerWindow(u"frmEmp_XiaoFei_Query"_s, [] { return new frmEmp_XiaoFei_Query; });
+}
