@@ -86,7 +86,7 @@ void tips()
                                         " values ('bench',?,?,?,?,?,?)"_s);
         for (int i = 0; i < rows; ++i)
             st.run({u"008"_s, u"现金人民币(50)"_s, u"足浴(1)"_s, 50, 50, 1});
-        tx.rollback();
+        // left uncommitted: rolled back
     });
     std::printf("tips per checkout: %d rows, %.1f ms, two selects and an insert loop %.1f ms\n", rows, items * 1000,
                 reference * 1000);
