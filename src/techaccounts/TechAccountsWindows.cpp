@@ -1,6 +1,7 @@
 #include "techaccounts/TechAccountsWindows.h"
 
 #include "techaccounts/frmEmp_XiaoFei_Query.h"
+#include "techaccounts/frmrepEmpZh.h"
 
 #include "core/ui/Windows.h"
 
@@ -9,4 +10,5 @@ using namespace Qt::StringLiterals;
 void registerTechAccountsWindows()
 {
     Windows::registerWindow(u"frmEmp_XiaoFei_Query"_s, [] { return new frmEmp_XiaoFei_Query; });
+    Windows::registerWindow(u"frmrepEmpZh"_s, [] { return new frmrepEmpZh; });
 }
