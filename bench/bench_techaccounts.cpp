@@ -6,6 +6,7 @@
 #include "techaccounts/TechAccountsWindows.h"
 #include "techaccounts/TipPrints.h"
 #include "techaccounts/frmEmp_XiaoFei_Query.h"
+#include "techaccounts/frmrepEmpZh.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QTreeWidget>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -93,6 +95,34 @@ void tips()
     benchResult("techaccounts_tip_items", items, reference > 0 ? items / reference : 0.0, 3.0);
     delete w;
 }
+
+void ledger()
+{
+    frmrepEmpZh *w = nullptr;
+    const double opened = bestOf3([&w] {
+        delete w;
+        w = new frmrepEmpZh;
+        w->resize(1200, 800);
+        w->show();
+        QApplication::processEvents();
+    });
+    const QString first = w->tree()->topLevelItem(0)->child(0)->text(0);
+    const double bareFirst = bestOf3([&first] {
+        DBConn().query(u"select distinct EmpCode,EmpName from EmpMoney where id>0 order by EmpCode"_s);
+        DBConn().query(u"select * from EmpMoney where EmpCode=? and EmpName=? order by InTime"_s,
+                       {first.section(u"  "_s, 0, 0), first.section(u"  "_s, 1)});
+    });
+    std::printf("ledger opening: %d technicians, %d entries listed, %.1f ms, bare selects %.1f ms\n",
+                w->tree()->topLevelItem(0)->childCount(), w->grid()->rowCount(), opened * 1000, bareFirst * 1000);
+    benchResult("techaccounts_ledger_opening", opened, bareFirst > 0 ? opened / bareFirst : 0.0, 3.0);
+
+    ReportEngine::setPreviewHook([](const ReportEngine &) {});
+    const double printed = bestOf3([w] { w->dispatchTool(w->toolAction(u"PrintAll"_s)); });
+    const double bareAll = bestOf3([] { DBConn().query(u"select * from EmpMoney order by EmpCode,InTime"_s); });
+    std::printf("ledger print of all: %.1f ms, bare select %.1f ms\n", printed * 1000, bareAll * 1000);
+    benchResult("techaccounts_ledger_print_all", printed, bareAll > 0 ? printed / bareAll : 0.0, 3.0);
+    delete w;
+}
 }
 
 int main(int argc, char **argv)
@@ -106,5 +136,6 @@ int main(int argc, char **argv)
     DBConn().openSqlite(BenchData::busyMonth());
     g().LoginUserCode = u"001"_s;
     tips();
+    ledger();
     return 0;
 }

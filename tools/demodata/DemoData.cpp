@@ -182,6 +182,7 @@ private:
     void month();
     void attendance();
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
+    void accountEntries();
     void checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
                         const QString &cashier, const QString &recvText);
 
@@ -801,6 +802,27 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
     checkoutExtras(billId, billCode, card, lines, cashier, recvText);
 }
 
+// the technicians' account entries of the year before the month: commissions, deposits and fines
+void Generator::accountEntries()
+{
+    Rng x(m_o.seed * 7919ULL + 17);
+    PreparedStatement &st = ins(u"EmpMoney"_s, {u"EmpCode"_s, u"EmpName"_s, u"InTime"_s, u"ItemKind"_s, u"Discrible"_s,
+                                                u"AddMoney"_s, u"DecMoney"_s, u"UserCode"_s, u"ModiTime"_s});
+    const QDate first = m_o.month.addYears(-1);
+    Transaction tx;
+    for (const Tech &t : m_techs) {
+        for (QDate d = first; d < m_o.month; d = d.addDays(x.between(1, 5))) {
+            const int kind = x.weighted({70, 15, 15});
+            const Money amount = Money(x.between(1, 40)) * 10 * kYuan;
+            const bool debit = kind == 0;
+            st.run({t.code, t.name, d.toString(u"yyyy-MM-dd"_s), kind == 0 ? u"提成"_s : kind == 1 ? u"押金"_s : u"罚款"_s,
+                    QString(), money(debit ? amount : 0), money(debit ? 0 : amount), u"001"_s,
+                    d.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s});
+        }
+    }
+    tx.commit();
+}
+
 // what a few checkouts also have, from a stream of the checkout's own so that the rest stays as it was
 void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
                                const QString &cashier, const QString &recvText)
@@ -941,6 +963,7 @@ Counts Generator::run()
                                               u"ShouldMoney"_s, u"RecvMoney"_s, u"WorkSele"_s, u"WorkStartTime"_s, u"WorkEndTime"_s});
     tx.commit();
     month();
+    accountEntries();
     {
         // the cards' balances as the ledger leaves them
         Transaction t2;
