@@ -4,6 +4,7 @@
 #include "BenchResult.h"
 #include "checkoutreports/CheckoutReportWindows.h"
 #include "techaccounts/TechAccountsWindows.h"
+#include "techaccounts/ClockSummary.h"
 #include "techaccounts/TipPrints.h"
 #include "techaccounts/frmEmp_XiaoFei_Query.h"
 #include "techaccounts/frmrepEmpZh.h"
@@ -123,6 +124,30 @@ void ledger()
     benchResult("techaccounts_ledger_print_all", printed, bareAll > 0 ? printed / bareAll : 0.0, 3.0);
     delete w;
 }
+
+void clockSummary()
+{
+    const QString owner = ClockSummary::ownerKey(u"001"_s);
+    const double recount = bestOf3([&owner] { ClockSummary::Recount(owner, MonthStart, MonthEnd, QDateTime::currentDateTime()); });
+    const int techs = DBConn().scalar(u"select count(*) from Employee"_s).toInt();
+    const double reference = bestOf3([techs] {
+        DBConn().query(u"SELECT Center_Orders.EmpCode, SUM(CASE WHEN Center_Orders.PriceID<>'003' THEN Center_Orders.ItemNum ELSE 0 END),"
+                       " SUM(CASE WHEN Center_Orders.PriceID='003' THEN Center_Orders.ItemNum ELSE 0 END)"
+                       " FROM Center_Bills INNER JOIN Center_Orders ON Center_Bills.id = Center_Orders.SourceId"
+                       " WHERE Center_Orders.ModiTime>=? AND Center_Orders.ModiTime<=? AND Center_Orders.EmpCode IS NOT NULL"
+                       " GROUP BY Center_Orders.EmpCode"_s,
+                       {MonthStart.toString(u"yyyy-MM-dd hh:mm:ss"_s), MonthEnd.toString(u"yyyy-MM-dd hh:mm:ss"_s)});
+        Transaction tx;
+        PreparedStatement st(DBConn(), u"insert into EmpBillSum (UserCode,EmpCode,EmpName,ItemNames,BillCodes,ItemNum,ShouldMoney)"
+                                        " values ('bench','001','甲','','',1,1)"_s);
+        for (int i = 0; i < techs + 2; ++i)
+            st.run({});
+        // left uncommitted: rolled back
+    });
+    std::printf("clock summary: %d technicians, recount %.1f ms, grouped select and insert loop %.1f ms\n", techs,
+                recount * 1000, reference * 1000);
+    benchResult("techaccounts_clock_summary", recount, reference > 0 ? recount / reference : 0.0, 3.0);
+}
 }
 
 int main(int argc, char **argv)
@@ -137,5 +162,6 @@ int main(int argc, char **argv)
     g().LoginUserCode = u"001"_s;
     tips();
     ledger();
+    clockSummary();
     return 0;
 }
