@@ -141,14 +141,17 @@ void GroupingTree::filterGrid(const std::optional<QVariant> &value)
     if (!m_grid || m_field.isEmpty())
         return;
     Recordset &rs = m_grid->recordset();
-    rs.setFilter(QString());
     if (value) {
-        const int col = rs.fieldIndex(m_field);
+        // the rows in storage order (a clone is neither filtered nor sorted)
+        const Recordset all = rs.clone();
+        const int col = all.fieldIndex(m_field);
         auto rows = std::make_shared<QSet<int>>();
-        for (int v = 0, n = rs.recordCount(); v < n && col >= 0; ++v)
-            if (ValueCompare::compare(rs.valueAt(v, col), *value) == 0)
-                rows->insert(rs.sourceRow(v));
+        for (int v = 0, n = all.recordCount(); v < n && col >= 0; ++v)
+            if (ValueCompare::compare(all.valueAt(v, col), *value) == 0)
+                rows->insert(all.sourceRow(v));
         rs.setFilterFn([rows](int r) { return rows->contains(r); });
+    } else {
+        rs.setFilter(QString());
     }
     m_grid->refresh();
 }
