@@ -12,6 +12,7 @@
 #include "clockstats/ClockStatsWindows.h"
 #include "cardfix/CardFixWindows.h"
 #include "cardquery/CardQueryWindows.h"
+#include "checkoutreports/CheckoutReportWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -20,6 +21,7 @@
 #include "rooms/RoomsWindows.h"
 #include "surcharges/SurchargesWindows.h"
 #include "technicians/TechnicianWindows.h"
+#include "techaccounts/TechAccountsWindows.h"
 #include "techattendance/TechAttendanceWindows.h"
 
 #include <QApplication>
@@ -46,6 +48,8 @@ static void registerWindows()
     registerTechAttendanceWindows();
     registerCommissionsWindows();
     registerClockStatsWindows();
+    registerCheckoutReportsWindows();
+    registerTechAccountsWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.
