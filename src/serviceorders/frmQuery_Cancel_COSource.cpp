@@ -1,6 +1,7 @@
 #include "frmQuery_Cancel_COSource.h"
 
 #include "CancelOrders.h"
+#include "OrderLists.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -57,7 +58,7 @@ frmQuery_Cancel_COSource::frmQuery_Cancel_COSource(QWidget *parent) : FunctionWi
     m_grid->setReadOnly();
     m_grid->onColumnSetup([this] {
         try {
-            m_grid->setValueItems(u"类别"_s, GridValues::fromQuery(u"select TimeType,TimeName from TimeKind order by TimeType"_s));
+            m_grid->setValueItems(u"类别"_s, OrderLists::clockKinds());
         } catch (const DbError &e) {
             errorBox(QString(), e.text());
         }

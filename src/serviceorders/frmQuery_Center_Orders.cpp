@@ -1,5 +1,7 @@
 #include "frmQuery_Center_Orders.h"
 
+#include "OrderLists.h"
+
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -91,11 +93,8 @@ frmQuery_Center_Orders::frmQuery_Center_Orders(QWidget *parent) : FunctionWindow
     m_grid->setReadOnly();
     m_grid->onColumnSetup([this] {
         try {
-            m_grid->setValueItems(u"类别"_s, GridValues::fromQuery(u"select TimeType,TimeName from TimeKind order by TimeType"_s));
-            QList<GridValueItem> users = GridValues::fromQuery(u"select usercode,ChineseName from users order by usercode "_s);
-            for (GridValueItem &u : users)
-                u.text = u.value.toString() + u'(' + u.text + u')';
-            m_grid->setValueItems(u"开单人"_s, users);
+            m_grid->setValueItems(u"类别"_s, OrderLists::clockKinds());
+            m_grid->setValueItems(u"开单人"_s, OrderLists::operators());
         } catch (const DbError &e) {
             errorBox(QString(), e.text());
         }
