@@ -3,6 +3,7 @@
 #include "core/data/Dialect.h"
 
 #include <QDate>
+#include <QDateTime>
 
 using namespace Qt::StringLiterals;
 
@@ -403,4 +404,51 @@ private:
 SqlPiece FormulaCompiler::compile(const QString &formula) const
 {
     return Parser(formula, m_dialect, m_res).parse();
+}
+
+namespace {
+// a number without exponent or trailing zeros
+QString inlinedNumber(double v)
+{
+    QString s = QString::number(v, 'f', 10);
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    return s == u"-0"_s ? u"0"_s : s;
+}
+}
+
+QString inlined(const SqlPiece &piece)
+{
+    QString out;
+    int value = 0;
+    for (QChar c : piece.text) {
+        if (c != u'?' || value >= piece.params.size()) {
+            out += c;
+            continue;
+        }
+        const QVariant &v = piece.params.at(value++);
+        const int type = v.typeId();
+        if (type == QMetaType::QDateTime)
+            out += u'\'' + v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s) + u'\'';
+        else if (type == QMetaType::QDate)
+            out += u'\'' + v.toDate().toString(u"yyyy-MM-dd"_s) + u'\'';
+        else if (type == QMetaType::QString)
+            out += u'\'' + QString(v.toString()).replace(u'\'', u"''"_s) + u'\'';
+        else
+            out += inlinedNumber(v.toDouble());
+    }
+    return out;
+}
+
+QString PresetFormula(const SqlPiece &preset, const QString &table, const QString &timeField)
+{
+    QString f = inlined(preset);
+    f.replace(table + u'.' + timeField, u"{%Sdate}"_s, Qt::CaseSensitive);
+    for (const QString &field : {u"PriceID"_s, u"WorkSele"_s, u"EmpCode"_s})
+        f.replace(table + u'.' + field, u'{' + table + u'.' + field + u'}', Qt::CaseSensitive);
+    return f;
 }

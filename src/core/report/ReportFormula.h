@@ -23,6 +23,14 @@ struct SqlPiece {
     bool rowDependent = false;   // reads a column of the row
 };
 
+// the piece as text with its values in place: texts and times quoted (a quote inside doubled),
+// numbers in plain decimal form
+QString inlined(const SqlPiece &piece);
+// A preset list condition as a report selection formula: the piece inlined, then, with exact case and
+// in this order, every "<table>.<timeField>" becomes "{%Sdate}" and every "<table>.PriceID",
+// "<table>.WorkSele" and "<table>.EmpCode" becomes the same name in braces.
+QString PresetFormula(const SqlPiece &preset, const QString &table, const QString &timeField);
+
 // Compiles the report formula language the windows use into SQL:
 //   {Table.Field}  {%ExpressionField}  {@FormulaField}  'text' "text" (doubled quote inside)  12  1.5
 //   True False  date(y,m,d)  isnull(x)  not  and  or  ( )
