@@ -14,23 +14,6 @@ using namespace Qt::StringLiterals;
 namespace CancelOrders {
 
 namespace {
-// the reductions of the input: FROM and WHERE, values bound
-QString reductionsFrom(const StageInput &in, QVariantList &params)
-{
-    QString sql = u" FROM Center_Orders LEFT OUTER JOIN Prices ON Prices.PriceID = Center_Orders.PriceId"
-                  " LEFT OUTER JOIN Center_Bills ON Center_Orders.SourceId = Center_Bills.id"
-                  " where Center_Orders.OperateTime>=? and Center_Orders.OperateTime<=? and Center_Orders.ItemNum<0"_s;
-    params << in.start << in.end;
-    if (!in.department.isEmpty() && in.department != u"(全部)"_s) {
-        sql += u" and Prices.Depart_Name=?"_s;
-        params << in.department;
-    }
-    if (const QString hand = in.hand.trimmed(); !hand.isEmpty()) {
-        sql += u" and Center_Orders.HandCode=?"_s;
-        params << hand;
-    }
-    return sql;
-}
 
 // ticket, room, hand tag, item, technician: a null matches only null, texts as the database compares them
 struct RemainderKey {
@@ -69,6 +52,23 @@ const QStringList kStagedColumns = {
     u"BookingNo"_s, u"SourceId"_s, u"OrderID"_s, u"BillID"_s, u"BillStatus"_s, u"WorkSele"_s, u"BillCode"_s,
     u"HandCode"_s, u"HouseCode"_s, u"EmpCode"_s, u"PriceId"_s, u"PriceName"_s, u"ItemNum"_s, u"WorkStartTime"_s,
     u"WorkEndTime"_s, u"OperateTime"_s, u"ModiUser"_s, u"ModiTime"_s, u"Cancel_Remark"_s};
+}
+
+QString reductionsFrom(const StageInput &in, QVariantList &params)
+{
+    QString sql = u" FROM Center_Orders LEFT OUTER JOIN Prices ON Prices.PriceID = Center_Orders.PriceId"
+                  " LEFT OUTER JOIN Center_Bills ON Center_Orders.SourceId = Center_Bills.id"
+                  " where Center_Orders.OperateTime>=? and Center_Orders.OperateTime<=? and Center_Orders.ItemNum<0"_s;
+    params << in.start << in.end;
+    if (!in.department.isEmpty() && in.department != u"(全部)"_s) {
+        sql += u" and Prices.Depart_Name=?"_s;
+        params << in.department;
+    }
+    if (const QString hand = in.hand.trimmed(); !hand.isEmpty()) {
+        sql += u" and Center_Orders.HandCode=?"_s;
+        params << hand;
+    }
+    return sql;
 }
 
 void RecreateCancelOrderTable()

@@ -26,6 +26,8 @@ struct StageInput {
 // progress step per row; answers the rows staged. Throws DbError (nothing changed then).
 int StageCancelOrders(const StageInput &in, ProgressReport *progress = nullptr);
 
+// the reductions of the input: FROM and WHERE, values bound (Prices and Center_Bills outer-joined)
+QString reductionsFrom(const StageInput &in, QVariantList &params);
 // the reductions' select: every staged column but AfterNum, ordered by ID
 QString reductionsSql(const StageInput &in, QVariantList &params);
 

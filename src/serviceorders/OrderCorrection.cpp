@@ -46,6 +46,22 @@ Recordset read(const SqlPiece &p) { return DBConn().query(p.text, p.params); }
 
 bool held(const Recordset &order) { return OrderQuery::isHeld(order.value(u"BillID"_s), order.value(u"OrderID"_s)); }
 
+// a typed box: not empty, a number, not below zero; the refusals name the box ("数量", "金额")
+Checked<Money> typedValue(const QString &text, const QString &box)
+{
+    Checked<Money> out;
+    if (text.trimmed().isEmpty()) {
+        out.refusal = Refusal{box + u"不能为空"_s, box};
+    } else if (const std::optional<Money> v = number(text); !v) {
+        out.refusal = Refusal{box + u"必须为数字"_s, box};
+    } else if (*v < Money()) {
+        out.refusal = Refusal{box + u"不能小于零"_s, box};
+    } else {
+        out.value = *v;
+    }
+    return out;
+}
+
 // a shown total as the number it stands for (empty counts 0)
 Money shownValue(const QVariant &total) { return Money::fromVariant(total); }
 }
@@ -83,27 +99,19 @@ Checked<Group> load(qint64 id)
 
 Check checkInput(const Input &in, const Group &shown)
 {
-    if (in.quantity.trimmed().isEmpty())
-        return Refusal{u"数量不能为空"_s, u"数量"_s};
-    const std::optional<Money> qty = number(in.quantity);
-    if (!qty)
-        return Refusal{u"数量必须为数字"_s, u"数量"_s};
-    if (*qty < Money())
-        return Refusal{u"数量不能小于零"_s, u"数量"_s};
+    const Checked<Money> qty = typedValue(in.quantity, u"数量"_s);
+    if (!qty.passed())
+        return qty.refusal;
     Money amount;
     if (in.amountEnabled) {
-        if (in.amount.trimmed().isEmpty())
-            return Refusal{u"金额不能为空"_s, u"金额"_s};
-        const std::optional<Money> a = number(in.amount);
-        if (!a)
-            return Refusal{u"金额必须为数字"_s, u"金额"_s};
-        if (*a < Money())
-            return Refusal{u"金额不能小于零"_s, u"金额"_s};
-        if (qty->isZero() && *a > Money())
+        const Checked<Money> a = typedValue(in.amount, u"金额"_s);
+        if (!a.passed())
+            return a.refusal;
+        if (qty.value.isZero() && a.value > Money())
             return Refusal{u"数量为零时，金额也必须为零！"_s, u"金额"_s};
-        amount = *a;
+        amount = a.value;
     }
-    if (*qty == shownValue(shown.quantity) && amount == shownValue(shown.amount))
+    if (qty.value == shownValue(shown.quantity) && amount == shownValue(shown.amount))
         return Refusal{u"没有更改任何数据时，无需保存！"_s, u"数量"_s};
     return std::nullopt;
 }

@@ -60,7 +60,7 @@ Rendered render(const Panel &p)
     if (!p.preset.text.isEmpty()) {
         r.fromWhere.text += u" where "_s + p.preset.text;
         r.fromWhere.params = p.preset.params;
-        r.panelFormula = presetFormula(p.preset);
+        r.panelFormula = PresetFormula(p.preset, u"Center_Orders"_s, u"ModiTime"_s);
     } else {
         r.fromWhere.text += u" where Center_Orders.ModiTime>=? And Center_Orders.ModiTime<=?"_s;
         r.fromWhere.params << p.start << p.end;
@@ -115,23 +115,3 @@ bool isHeld(const QVariant &billId, const QVariant &orderId)
 
 }
 
-namespace OrderQuery {
-// TEMP until the shared renderer lands beside SqlPiece
-QString presetFormula(const SqlPiece &preset)
-{
-    QString out;
-    int value = 0;
-    for (QChar c : preset.text) {
-        if (c != u'?' || value >= preset.params.size()) {
-            out += c;
-            continue;
-        }
-        const QVariant &v = preset.params.at(value++);
-        out += v.typeId() == QMetaType::QString ? quotedLiteral(v.toString()) : v.toString();
-    }
-    return out.replace(u"Center_Orders.ModiTime"_s, u"{%Sdate}"_s)
-        .replace(u"Center_Orders.PriceID"_s, u"{Center_Orders.PriceID}"_s)
-        .replace(u"Center_Orders.WorkSele"_s, u"{Center_Orders.WorkSele}"_s)
-        .replace(u"Center_Orders.EmpCode"_s, u"{Center_Orders.EmpCode}"_s);
-}
-}

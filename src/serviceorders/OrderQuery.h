@@ -43,9 +43,6 @@ struct Rendered {
 // a quote in the hand-tag, technician or room text (tested in that order)
 Check quoteRefusal(const Panel &p);
 Rendered render(const Panel &p);
-// the preset condition as a report selection: its values in place, the four column names in the
-// report's own names
-QString presetFormula(const SqlPiece &preset);
 // "SELECT ... BillStatus" before a fromWhere
 QString selectList();
 

@@ -11,23 +11,21 @@
 #include "core/report/ExportGrid.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
-#include "core/ui/FillCombo.h"
+#include "core/ui/ConditionBox.h"
+#include "core/ui/GroupingTree.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/Windows.h"
 
-#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kAll = u"(全部)"_s;
 const QString kPickerFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 const QString kRightsItem = u"允许在综合查单更改单据的权限ID"_s;
 
@@ -55,12 +53,10 @@ frmQuery_Center_Orders::frmQuery_Center_Orders(QWidget *parent) : FunctionWindow
         m_period[i]->setDisplayFormat(kPickerFormat);
         m_period[i]->setCalendarPopup(true);
     }
-    m_department = addQueryField(u"项目部门"_s, new QComboBox(panel));
-    m_item = addQueryField(u"项目"_s, new QComboBox(panel));
-    m_kind = addQueryField(u"上钟类别"_s, new QComboBox(panel));
-    m_room = addQueryField(u"房间"_s, new QComboBox(panel));
-    m_room->setEditable(true);
-    m_room->setInsertPolicy(QComboBox::NoInsert);
+    m_department = addQueryField(u"项目部门"_s, new ConditionBox(false, panel));
+    m_item = addQueryField(u"项目"_s, new ConditionBox(false, panel));
+    m_kind = addQueryField(u"上钟类别"_s, new ConditionBox(false, panel));
+    m_room = addQueryField(u"房间"_s, new ConditionBox(true, panel));
     m_hand = addQueryField(u"手牌"_s, new QLineEdit(panel));
     m_emp = addQueryField(u"技师"_s, new QLineEdit(panel));
     for (QLineEdit *box : {m_hand, m_emp}) {
@@ -81,9 +77,9 @@ frmQuery_Center_Orders::frmQuery_Center_Orders(QWidget *parent) : FunctionWindow
     m_options[0]->setChecked(true);
 
     auto *row = new QHBoxLayout;
-    m_tree = new QTreeWidget(this);
-    m_tree->setHeaderHidden(true);
+    m_tree = new GroupingTree(this);
     m_tree->setAccessibleName(u"分组"_s);
+    m_tree->onNodeChosen([this](QTreeWidgetItem *node) { nodeChosen(node); });
     m_tree->setFixedWidth(200);
     row->addWidget(m_tree);
     m_grid = new DataGrid(this);
@@ -155,28 +151,14 @@ void frmQuery_Center_Orders::setupColumns()
 
 void frmQuery_Center_Orders::fillLists()
 {
-    m_department->addItem(kAll);
-    m_room->addItem(kAll);
-    m_item->addItem(kAll);
-    m_kind->addItem(kAll);
     try {
-        FillCombo(u"select distinct depart_name from  prices order by depart_name asc"_s, 1, m_department);
-        FillCombo(u"select HouseCode from Houses order by HouseCode asc"_s, 1, m_room);
-        Recordset items = DBConn().query(u"Select PriceID,PriceName From Prices Where PriceID<>'' Order By PriceID"_s);
-        for (items.moveFirst(); !items.eof(); items.moveNext()) {
-            m_item->addItem(items.text(u"PriceID"_s) + u' ' + items.text(u"PriceName"_s));
-            m_itemIds << items.text(u"PriceID"_s);
-        }
-        Recordset kinds = DBConn().query(u"Select TimeType,TimeName From TimeKind Order By TimeType"_s);
-        for (kinds.moveFirst(); !kinds.eof(); kinds.moveNext()) {
-            m_kind->addItem(kinds.text(u"TimeName"_s));
-            m_kindTypes << kinds.value(u"TimeType"_s);
-        }
+        m_department->fillRows(u"select distinct depart_name from  prices order by depart_name asc"_s);
+        m_room->fillRows(u"select HouseCode from Houses order by HouseCode asc"_s);
+        m_item->fillCoded(u"Select PriceID,PriceName From Prices Where PriceID<>'' Order By PriceID"_s, u" "_s);
+        m_kind->fillRows(u"Select TimeType,TimeName From TimeKind Order By TimeType"_s);
     } catch (const DbError &e) {
         errorBox(QString(), e.text());
     }
-    for (QComboBox *box : {m_department, m_room, m_item, m_kind})
-        box->setCurrentIndex(0);
 }
 
 void frmQuery_Center_Orders::setShowOrderSql(const SqlPiece &preset)
@@ -210,17 +192,15 @@ OrderQuery::Panel frmQuery_Center_Orders::panel() const
     p.start = m_period[0]->dateTime().toString(ServerTime::kFormat);
     p.end = m_period[1]->dateTime().toString(ServerTime::kFormat);
     p.preset = m_preset;
-    if (m_department->currentIndex() > 0)
-        p.department = m_department->currentText();
-    if (const int i = m_item->currentIndex(); i > 0 && i <= m_itemIds.size()) {
-        p.itemId = m_itemIds.at(i - 1);
-        p.itemText = m_item->currentText();
+    if (m_department->isChosen())
+        p.department = m_department->code();
+    p.itemId = m_item->code();
+    p.itemText = m_item->chosenText();
+    if (m_kind->isChosen()) {
+        p.timeType = m_kind->code().toLongLong();
+        p.timeText = m_kind->chosenText();
     }
-    if (const int i = m_kind->currentIndex(); i > 0 && i <= m_kindTypes.size()) {
-        p.timeType = m_kindTypes.at(i - 1);
-        p.timeText = m_kind->currentText();
-    }
-    p.room = m_room->currentText();
+    p.room = m_room->code();
     p.hand = m_hand->text();
     p.emp = m_emp->text();
     return p;
@@ -248,6 +228,49 @@ void frmQuery_Center_Orders::RunOrderQuery()
     m_grid->setCaption(m_period[0]->dateTime().toString(shown) + u"至"_s + m_period[1]->dateTime().toString(shown)
                        + u"开单明细查询("_s + OrderQuery::groupCaption(m_groupMode) + u")"_s);
     rowChanged();
+    buildTree();
+}
+
+void frmQuery_Center_Orders::buildTree()
+{
+    m_nodes.clear();
+    m_rule = {};
+    QTreeWidgetItem *root = m_tree->restart(OrderQuery::groupCaption(m_groupMode));
+    m_nodes.insert(GroupingTree::nodeKey(root), OrderTree::Node{});
+    const OrderTree::Built built = OrderTree::BuildOrderTree(m_groupMode, m_query.fromWhere);
+    for (const OrderTree::Node &n : built.nodes)
+        if (m_tree->addKeyedNode(n.key, n.value, n.text, n.picture))
+            m_nodes.insert(n.key, n);
+    if (root->childCount() > 0)
+        m_tree->scrollToItem(root->child(0));
+    if (m_groupMode != 9)
+        m_tree->setRootText(OrderTree::countedRootText(m_groupMode, built.groups));
+    showTotals();
+    m_tree->expandAll();
+}
+
+void frmQuery_Center_Orders::nodeChosen(QTreeWidgetItem *node)
+{
+    const OrderTree::Node n = m_nodes.value(GroupingTree::nodeKey(node));
+    m_rule = OrderTree::nodeRule(m_groupMode, n);
+    OrderTree::applyFilter(m_grid->recordset(), m_rule);
+    m_grid->refresh();
+    m_nodeFormula = n.kind == OrderTree::Kind::Root ? QString() : u" And "_s + m_rule.selection;
+    rowChanged();
+    showTotals();
+}
+
+void frmQuery_Center_Orders::showTotals()
+{
+    try {
+        const OrderTree::Totals t = OrderTree::ShowOrderTotals(m_query.fromWhere, m_rule.totals);
+        m_totals->setText(t.text());
+    } catch (const DbError &) {
+        return;   // the totals line and the caption keep their texts
+    }
+    m_grid->setCaption(OrderTree::captionDate(m_period[0]->dateTime()) + u"至"_s
+                       + OrderTree::captionDate(m_period[1]->dateTime()) + u"开单明细查询("_s
+                       + OrderQuery::groupCaption(m_groupMode) + u")"_s);
 }
 
 void frmQuery_Center_Orders::rowChanged()
@@ -297,14 +320,17 @@ void frmQuery_Center_Orders::changeOrder()
     if (!Windows::showWith(u"frmQuery_Center_Orders_Edit"_s, id.toLongLong(), Windows::FormParamOK))
         return;
     g().FormParam = id.toLongLong();
+    // the same rows again, under the clicked node, with the totals that now hold
     attempt(QString(), [&] {
         m_grid->requery();
         Recordset &rs = m_grid->recordset();
+        OrderTree::applyFilter(rs, m_rule);
         if (!rs.isEmpty() && !rs.find(u"ID="_s + QString::number(id.toLongLong())))
             rs.moveFirst();
         m_grid->refresh();
     });
     rowChanged();
+    showTotals();
 }
 
 void frmQuery_Center_Orders::printGrid()

@@ -1,14 +1,18 @@
 #pragma once
 #include "OrderQuery.h"
+#include "OrderTree.h"
 
 #include "core/ui/FunctionWindow.h"
 
-class QComboBox;
+#include <QHash>
+
+class ConditionBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QTreeWidget;
+class GroupingTree;
+class QTreeWidgetItem;
 
 // The service orders as entered, for a period or a preset condition, with their status; opens the
 // checkout of a settled order and the correction of one that no cashier holds, prints and exports.
@@ -24,12 +28,12 @@ public:
     void RunOrderQuery();
 
     DataGrid *grid() const { return m_grid; }
-    QTreeWidget *tree() const { return m_tree; }
+    GroupingTree *tree() const { return m_tree; }
     QDateTimeEdit *periodPicker(int i) const { return m_period[i]; }
-    QComboBox *departmentBox() const { return m_department; }
-    QComboBox *itemBox() const { return m_item; }
-    QComboBox *kindBox() const { return m_kind; }
-    QComboBox *roomBox() const { return m_room; }
+    ConditionBox *departmentBox() const { return m_department; }
+    ConditionBox *itemBox() const { return m_item; }
+    ConditionBox *kindBox() const { return m_kind; }
+    ConditionBox *roomBox() const { return m_room; }
     QLineEdit *handBox() const { return m_hand; }
     QLineEdit *empBox() const { return m_emp; }
     QRadioButton *option(int i) const { return m_options[i]; }
@@ -54,24 +58,27 @@ private:
     void printGrid();
     void printOrderReport();
     void setGroupMode(int option);
+    void buildTree();
+    void nodeChosen(QTreeWidgetItem *node);
+    void showTotals();
 
     SqlPiece m_preset;
     bool m_firstActivation = true;
     int m_groupMode = 0;
     OrderQuery::Rendered m_query;
     QString m_nodeFormula;
-    QStringList m_itemIds;      // behind the item list's entries, entry 1 first
-    QVariantList m_kindTypes;   // behind the clock-kind list's entries
+    QHash<QString, OrderTree::Node> m_nodes;   // by key
+    OrderTree::Rule m_rule;                      // of the clicked node
 
     QDateTimeEdit *m_period[2];
-    QComboBox *m_department;
-    QComboBox *m_item;
-    QComboBox *m_kind;
-    QComboBox *m_room;
+    ConditionBox *m_department;
+    ConditionBox *m_item;
+    ConditionBox *m_kind;
+    ConditionBox *m_room;
     QLineEdit *m_hand;
     QLineEdit *m_emp;
     QRadioButton *m_options[OrderQuery::kGroupOptions];
-    QTreeWidget *m_tree;
+    GroupingTree *m_tree;
     DataGrid *m_grid;
     QLabel *m_totals;
 };

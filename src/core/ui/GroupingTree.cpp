@@ -32,10 +32,16 @@ QIcon GroupingTree::picture(const QString &key)
         return s->standardIcon(QStyle::SP_FileDialogContentsView);
     if (key == u"lt"_s)
         return s->standardIcon(QStyle::SP_ArrowRight);
+    if (key == u"undo"_s)
+        return s->standardIcon(QStyle::SP_ArrowBack);
+    if (key.isEmpty())
+        return {};
     return s->standardIcon(QStyle::SP_DialogApplyButton);
 }
 
 QString GroupingTree::keyOf(const QVariant &value) { return u'\'' + value.toString() + u'\''; }
+
+QString GroupingTree::nodeKey(const QTreeWidgetItem *node) { return node ? node->data(0, KeyRole).toString() : QString(); }
 
 QTreeWidgetItem *GroupingTree::restart(const QString &caption)
 {
@@ -47,7 +53,7 @@ QTreeWidgetItem *GroupingTree::restart(const QString &caption)
     return root;
 }
 
-int GroupingTree::addValues(const QString &sql, const QVariantList &params)
+int GroupingTree::addValues(const QString &sql, const QVariantList &params, const QString &pictureKey)
 {
     Recordset rs = DBConn().query(sql, params);
     const bool named = rs.fieldCount() > 1;
@@ -62,7 +68,7 @@ int GroupingTree::addValues(const QString &sql, const QVariantList &params)
         ++count;
         const QString name = named ? rs.value(1).toString() : value.toString();
         if (!name.isEmpty())
-            addNode(value, name);
+            addNode(value, name, nullptr, pictureKey);
     }
     if (root() && root()->childCount() > 0)
         scrollToItem(root()->child(0));
@@ -79,6 +85,19 @@ QTreeWidgetItem *GroupingTree::addNode(const QVariant &value, const QString &tex
     node->setData(0, ValueRole, value);
     node->setData(0, KeyRole, keyOf(value));
     node->setIcon(0, picture(pictureKey));
+    return node;
+}
+
+QTreeWidgetItem *GroupingTree::addKeyedNode(const QString &key, const QVariant &value, const QString &text,
+                                            const QString &pictureKey)
+{
+    QTreeWidgetItem *r = root();
+    const QString folded = key.toCaseFolded();
+    for (int i = 0, n = r ? r->childCount() : 0; i < n; ++i)
+        if (nodeKey(r->child(i)).toCaseFolded() == folded)
+            return nullptr;
+    QTreeWidgetItem *node = addNode(value, text, r, pictureKey);
+    node->setData(0, KeyRole, key);
     return node;
 }
 
@@ -117,6 +136,8 @@ void GroupingTree::choose(QTreeWidgetItem *node)
     filterGrid(value);
     if (m_chosen)
         m_chosen(value);
+    if (m_nodeChosen)
+        m_nodeChosen(node);
 }
 
 void GroupingTree::filterGrid(const std::optional<QVariant> &value)
