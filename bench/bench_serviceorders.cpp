@@ -10,7 +10,10 @@
 #include "core/ui/Messages.h"
 #include "serviceorders/CancelOrders.h"
 #include "serviceorders/OrderQuery.h"
+#include "serviceorders/OrderTree.h"
+#include "serviceorders/frmQuery_Cancel_CO.h"
 #include "serviceorders/frmQuery_Center_Orders.h"
+#include "core/ui/GroupingTree.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -31,6 +34,23 @@ double bareSelect(const SqlPiece &fromWhere, const QString &orderBy, int *rows)
     return BenchData::cpuSeconds() - c0;
 }
 
+double bareGroups(const SqlPiece &fromWhere, const QString &column)
+{
+    const double c0 = BenchData::cpuSeconds();
+    Recordset r = DBConn().query(u"select distinct "_s + column + u" "_s + fromWhere.text, fromWhere.params);
+    r.setSort(column.section(u'.', 1) + u" Asc"_s);
+    return BenchData::cpuSeconds() - c0;
+}
+
+double bareTotals(const SqlPiece &fromWhere, const SqlPiece &condition)
+{
+    const double c0 = BenchData::cpuSeconds();
+    OrderTree::ShowOrderTotals(fromWhere, condition);
+    return BenchData::cpuSeconds() - c0;
+}
+
+// the window's query with its tree and totals, beside the bare ordered select and the bare grouped
+// select; then a click on the tree's busiest node, beside the bare totals select of that node
 void query()
 {
     Database &db = DBConn();
@@ -42,22 +62,40 @@ void query()
     const struct {
         int option;
         const char *name;
+        const char *click;
         QString order;
-    } runs[] = {{1, "serviceorders_query_hand", u"Center_Orders.HandCode,Center_Orders.ModiTime"_s},
-                {5, "serviceorders_query_department", u"Depart_Name,Center_Orders.ModiTime"_s}};
+        QString group;
+    } runs[] = {{1, "serviceorders_query_tree_hand", "serviceorders_click_hand",
+                 u"Center_Orders.HandCode,Center_Orders.ModiTime"_s, u"Center_Orders.HandCode"_s},
+                {5, "serviceorders_query_tree_department", "serviceorders_click_department",
+                 u"Depart_Name,Center_Orders.ModiTime"_s, u"Prices.Depart_Name"_s}};
     for (const auto &run : runs) {
-        double best = 1e9, bare = 1e9;
-        int rows = 0, bareRows = 0;
+        double best = 1e9, bare = 1e9, click = 1e9, bareClick = 1e9;
+        int rows = 0, bareRows = 0, nodes = 0, shown = 0;
         for (int k = 0; k < 2; ++k) {
             const double c0 = BenchData::cpuSeconds();
             w.option(run.option)->click();
             best = std::min(best, BenchData::cpuSeconds() - c0);
             rows = w.grid()->rowCount();
-            bare = std::min(bare, bareSelect({w.orderFromWhere(), w.orderFromWhereParams()}, run.order, &bareRows));
+            const SqlPiece fromWhere{w.orderFromWhere(), w.orderFromWhereParams()};
+            bare = std::min(bare, bareSelect(fromWhere, run.order, &bareRows) + bareGroups(fromWhere, run.group));
+            QTreeWidgetItem *root = w.tree()->root();
+            nodes = root->childCount();
+            QTreeWidgetItem *node = root->child(std::min(nodes - 1, 1));
+            const double c1 = BenchData::cpuSeconds();
+            w.tree()->choose(node);
+            click = std::min(click, BenchData::cpuSeconds() - c1);
+            shown = w.grid()->rowCount();
+            const OrderTree::Built built = OrderTree::BuildOrderTree(run.option, fromWhere);
+            const OrderTree::Node same = built.nodes.value(root->indexOfChild(node));
+            bareClick = std::min(bareClick, bareTotals(fromWhere, OrderTree::nodeRule(run.option, same).totals));
         }
-        std::printf("%s: %d rows in %.3f s, bare select %d rows in %.3f s (message %s)\n", run.name, rows, best, bareRows,
-                    bare, qPrintable(Messages::lastText()));
+        std::printf("%s: %d rows, %d nodes in %.3f s; bare select %d rows and grouped select %.3f s;"
+                    " click %d rows in %.3f s, bare totals %.3f s (%s)\n",
+                    run.name, rows, nodes, best, bareRows, bare, shown, click, bareClick,
+                    qPrintable(w.totalsLabel()->text()));
         benchResult(run.name, best, best / bare, 3.0);
+        benchResult(run.click, click, click / bareClick, 3.0);
     }
     db.close();
 }
@@ -102,6 +140,40 @@ void staging()
     std::printf("staging: %d reductions in %.3f s (remainders %s the windowed query's); windowed query %d rows in %.3f s\n",
                 staged, best, stagedSum == check ? "equal to" : "DIFFERENT from", bareRows, bare);
     benchResult("serviceorders_stage_reductions", best, best / bare, 3.0);
+
+    // the report window over the staged month: grid and tree under 手牌 and 服务项目, and a node click
+    frmQuery_Cancel_CO w;
+    w.periodPicker(0)->setDateTime(QDateTime::fromString(kFrom, u"yyyy-MM-dd HH:mm:ss"_s));
+    w.periodPicker(1)->setDateTime(QDateTime::fromString(kTo, u"yyyy-MM-dd HH:mm:ss"_s));
+    const struct {
+        int option;
+        const char *name;
+        QString column;
+    } loads[] = {{1, "serviceorders_reductions_hand", u"Center_Orders.HandCode"_s},
+                 {4, "serviceorders_reductions_item", u"Center_Orders.PriceId,Prices.PriceName"_s}};
+    for (const auto &load : loads) {
+        double window = 1e9, bareLoad = 1e9, click = 1e9;
+        for (int k = 0; k < 2; ++k) {
+            const double c0 = BenchData::cpuSeconds();
+            w.option(load.option)->click();
+            QTreeWidgetItem *root = w.tree()->root();
+            if (root->childCount() > 0)
+                w.tree()->choose(root->child(0));
+            window = std::min(window, BenchData::cpuSeconds() - c0);
+            const double c1 = BenchData::cpuSeconds();
+            w.tree()->choose(root);
+            click = std::min(click, BenchData::cpuSeconds() - c1);
+            const double c2 = BenchData::cpuSeconds();
+            db.query(u"select * from Temp_CancelOrder_Query where UserCode='bench' order by SourceId,OperateTime"_s);
+            QVariantList params;
+            const QString from = CancelOrders::reductionsFrom({kFrom, kTo, QString(), QString()}, params);
+            db.query(u"select distinct "_s + load.column + u" "_s + from, params);
+            bareLoad = std::min(bareLoad, BenchData::cpuSeconds() - c2);
+        }
+        std::printf("%s: %d rows, %d nodes, load and click %.3f s (a further click %.3f s), bare selects %.3f s\n",
+                    load.name, w.grid()->rowCount(), w.tree()->root()->childCount(), window, click, bareLoad);
+        benchResult(load.name, window, window / bareLoad, 3.0);
+    }
     db.exec(u"delete from Temp_CancelOrder_Query where UserCode='bench'"_s);
     db.close();
 }

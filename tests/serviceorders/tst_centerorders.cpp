@@ -7,6 +7,8 @@
 #include "core/ui/ConditionBox.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
+#include "core/report/ReportEngine.h"
+#include "core/ui/GroupingTree.h"
 #include "serviceorders/OrderQuery.h"
 #include "serviceorders/ServiceOrdersWindows.h"
 #include "serviceorders/frmQuery_Center_Orders.h"
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void roleList();
     void unreadableRoleListRefuses();
     void storedCorrectionKeepsRow();
+    void reportSelectsPanelAndNode();
 
 private:
     // one order of ticket 55 under tag A12, entered at `time` of 2024-05-01
@@ -256,6 +259,30 @@ void TstCenterOrders::storedCorrectionKeepsRow()
     QCOMPARE(w->grid()->rowCount(), 3);
     QCOMPARE(w->grid()->value(u"id"_s).toLongLong(), id);
     QCOMPARE(g().FormParam.toLongLong(), id);
+}
+
+void TstCenterOrders::reportSelectsPanelAndNode()
+{
+    TestDb::useSourceReports();
+    order(12, 30, 0, 2, u"09:00:00"_s);
+    order(0, 0, 1, 1, u"09:10:00"_s);
+    DBConn().exec(u"insert into Center_Orders (SourceId,HandCode,PriceID,ItemNum,ModiTime) values (56,'B1','0101',1,'2024-04-30 10:00:00')"_s);
+    QStringList rows;
+    QString title;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        rows = r.text().split(u'\n').filter(u"足疗"_s);
+        title = r.formulaValue(u"SumTitle"_s);
+    });
+    openOnDay();
+    w->option(9)->click();
+    QTreeWidgetItem *settled = w->tree()->root()->child(3);
+    QCOMPARE(settled->text(0), u"已结帐"_s);
+    w->tree()->choose(settled);
+    w->toolButton(u"PrintReport"_s)->click();
+    ReportEngine::setPreviewHook({});
+    QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+    QCOMPARE(rows.size(), 1);   // the settled order of the period alone
+    QCOMPARE(title, u"2024-05-01 08:00:00 至 2024-05-02 07:59:59"_s);
 }
 
 QB_TEST_MAIN(TstCenterOrders)
