@@ -167,7 +167,7 @@ void staging()
             db.query(u"select * from Temp_CancelOrder_Query where UserCode='bench' order by SourceId,OperateTime"_s);
             QVariantList params;
             const QString from = CancelOrders::reductionsFrom({kFrom, kTo, QString(), QString()}, params);
-            db.query(u"select distinct "_s + load.column + u" "_s + from, params);
+            db.query(u"select distinct "_s + load.column + u" "_s + from + u" order by "_s + load.column.section(u',', 0, 0), params);
             bareLoad = std::min(bareLoad, BenchData::cpuSeconds() - c2);
         }
         std::printf("%s: %d rows, %d nodes, load and click %.3f s (a further click %.3f s), bare selects %.3f s\n",

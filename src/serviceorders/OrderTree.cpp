@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <memory>
 #include <QLocale>
 #include <QSet>
 
@@ -63,11 +64,6 @@ bool inGroup(const Node &group, const QVariant &itemGroup)
     return Collation::equal(group.value.toString(), itemGroup.toString());
 }
 
-bool textIs(const Recordset &rs, int row, int col, const QString &v)
-{
-    return Collation::equal(rs.valueAt(row, col).toString(), v);
-}
-
 Rule statusRule(const QString &word)
 {
     Rule r;
@@ -77,15 +73,16 @@ Rule statusRule(const QString &word)
     case 0:
     case 1:
     case 4:
-        r.keep = [s = status[which]](const Recordset &rs, int row) {
-            return rs.valueAt(row, rs.fieldIndex(u"BillStatus"_s)).toString() == s;
-        };
+        r.field = u"BillStatus"_s;
+        r.keep = [s = status[which]](const QVariant &v) { return v.toString() == s; };
         break;
     case 2:
-        r.keep = [](const Recordset &rs, int row) { return !(rs.valueAt(row, rs.fieldIndex(u"BillID"_s)).toDouble() > 0); };
+        r.field = u"BillID"_s;
+        r.keep = [](const QVariant &v) { return !(v.toDouble() > 0); };
         break;
     default:
-        r.keep = [](const Recordset &rs, int row) { return rs.valueAt(row, rs.fieldIndex(u"BillID"_s)).toDouble() > 0; };
+        r.field = u"BillID"_s;
+        r.keep = [](const QVariant &v) { return v.toDouble() > 0; };
         break;
     }
     const QString notLocked = u"(Center_Orders.OrderID Is Null Or Center_Orders.OrderID=0)"_s;
@@ -203,17 +200,16 @@ Rule nodeRule(int option, const Node &node)
     const QString column = OrderQuery::groupColumn(option);
     if (node.kind == Kind::Item) {
         const QString id = node.value.toString();
-        r.keep = [id](const Recordset &rs, int row) { return textIs(rs, row, rs.fieldIndex(u"PriceId"_s), id); };
+        r.field = u"PriceId"_s;
+        r.keep = [id](const QVariant &v) { return Collation::equal(v.toString(), id); };
         r.totals = {u" And Center_Orders.PriceId=?"_s, {id}};
         r.selection = u" {Center_Orders.PriceId}="_s + nodeLiteral(id);
         return r;
     }
     if (node.text == kNoCategory || node.text == kNoDepartment) {
         const bool category = node.text == kNoCategory;
-        r.keep = [column, category](const Recordset &rs, int row) {
-            const QVariant v = rs.valueAt(row, rs.fieldIndex(column));
-            return category ? v.isNull() || v.toLongLong() == 0 : v.toString().isEmpty();
-        };
+        r.field = column;
+        r.keep = [category](const QVariant &v) { return category ? v.isNull() || v.toLongLong() == 0 : v.toString().isEmpty(); };
         r.totals.text = u" And Center_Orders.PriceId  in (select PriceId FROM Prices where "_s + column + u" is null or "_s
             + column + (category ? u"=0)"_s : u"='')"_s);
         r.selection = u" (IsNull({Prices."_s + column + u"}) or {Prices."_s + column + (category ? u"}=0)"_s : u"}='')"_s);
@@ -223,7 +219,8 @@ Rule nodeRule(int option, const Node &node)
     const QString table = option == 5 || option == 6 ? u"Prices"_s : u"Center_Orders"_s;
     if (v.isNull() || v.toString().isEmpty()) {
         // the group of a null or empty value
-        r.keep = [column](const Recordset &rs, int row) { return rs.valueAt(row, rs.fieldIndex(column)).toString().isEmpty(); };
+        r.field = column;
+        r.keep = [](const QVariant &v) { return v.toString().isEmpty(); };
         r.totals.text = numberColumn(option) ? u" And Center_Orders.%1 Is Null"_s.arg(column)
                                              : u" And "_s + DBConn().dialect().blank(u"Center_Orders."_s + column) + u"=''"_s;
         r.selection = numberColumn(option) ? u"isnull({Center_Orders.%1})"_s.arg(column)
@@ -232,17 +229,16 @@ Rule nodeRule(int option, const Node &node)
     }
     if (numberColumn(option)) {
         const qint64 n = v.toLongLong();
-        r.keep = [column, n](const Recordset &rs, int row) {
-            const QVariant x = rs.valueAt(row, rs.fieldIndex(column));
-            return !x.isNull() && x.toLongLong() == n;
-        };
+        r.field = column;
+        r.keep = [n](const QVariant &x) { return !x.isNull() && x.toLongLong() == n; };
         r.selection = u"{%1.%2}=%3"_s.arg(table, column, QString::number(n));
         r.totals = option == 6 ? SqlPiece{u" And Center_Orders.PriceId  in (select PriceId FROM Prices where PriceType =?)"_s, {n}}
                                : SqlPiece{u" And Center_Orders.%1=?"_s.arg(column), {n}};
         return r;
     }
     const QString text = v.toString();
-    r.keep = [column, text](const Recordset &rs, int row) { return textIs(rs, row, rs.fieldIndex(column), text); };
+    r.field = column;
+    r.keep = [text](const QVariant &v) { return Collation::equal(v.toString(), text); };
     r.selection = u"{%1.%2}="_s.arg(table, column) + nodeLiteral(text);
     r.totals = option == 5 ? SqlPiece{u" And Center_Orders.PriceId  in (select PriceId FROM Prices where Depart_Name =?)"_s, {text}}
                            : SqlPiece{u" And Center_Orders.%1=?"_s.arg(column), {text}};
@@ -251,15 +247,19 @@ Rule nodeRule(int option, const Node &node)
 
 void applyFilter(Recordset &rs, const Rule &rule)
 {
-    rs.setFilter(QString());
-    if (!rule.keep)
+    const int col = rs.fieldIndex(rule.field);
+    if (!rule.keep || col < 0) {
+        rs.setFilter(QString());
         return;
-    std::vector<int> rows;
-    for (int v = 0, n = rs.recordCount(); v < n; ++v)
-        if (rule.keep(rs, v))
-            rows.push_back(rs.sourceRow(v));
-    std::sort(rows.begin(), rows.end());
-    rs.setFilterFn([rows](int r) { return std::binary_search(rows.begin(), rows.end(), r); });
+    }
+    // every row in storage order (a clone shares the rows, unfiltered and unsorted)
+    const Recordset all = rs.clone();
+    const int n = all.recordCount();
+    auto kept = std::make_shared<std::vector<char>>(size_t(n > 0 ? all.sourceRow(n - 1) + 1 : 0), 0);
+    for (int v = 0; v < n; ++v)
+        if (rule.keep(all.valueAt(v, col)))
+            (*kept)[size_t(all.sourceRow(v))] = 1;
+    rs.setFilterFn([kept](int r) { return r < int(kept->size()) && (*kept)[size_t(r)]; });
 }
 
 QString Totals::text() const

@@ -42,7 +42,8 @@ Built BuildOrderTree(int option, const SqlPiece &orderFromWhere);
 // What a node keeps: the grid's rows (a view row of the query's recordset), the totals' condition
 // (" And ...", values bound) and the report selection (without the leading " And ").
 struct Rule {
-    std::function<bool(const Recordset &, int viewRow)> keep;   // empty: every row
+    QString field;                                   // the grid's field the rule reads
+    std::function<bool(const QVariant &)> keep;      // empty: every row
     SqlPiece totals;
     QString selection;
 };

@@ -6,6 +6,7 @@
 #include "core/ui/TreeUtil.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QSet>
 #include <QStyle>
 #include <memory>
@@ -27,16 +28,22 @@ GroupingTree::GroupingTree(QWidget *parent) : QTreeWidget(parent)
 
 QIcon GroupingTree::picture(const QString &key)
 {
+    // made once: a tree of thousands of nodes asks for the same few
+    static QHash<QString, QIcon> made;
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
     QStyle *s = QApplication::style();
+    QIcon icon;
     if (key == u"View"_s)
-        return s->standardIcon(QStyle::SP_FileDialogContentsView);
-    if (key == u"lt"_s)
-        return s->standardIcon(QStyle::SP_ArrowRight);
-    if (key == u"undo"_s)
-        return s->standardIcon(QStyle::SP_ArrowBack);
-    if (key.isEmpty())
-        return {};
-    return s->standardIcon(QStyle::SP_DialogApplyButton);
+        icon = s->standardIcon(QStyle::SP_FileDialogContentsView);
+    else if (key == u"lt"_s)
+        icon = s->standardIcon(QStyle::SP_ArrowRight);
+    else if (key == u"undo"_s)
+        icon = s->standardIcon(QStyle::SP_ArrowBack);
+    else if (!key.isEmpty())
+        icon = s->standardIcon(QStyle::SP_DialogApplyButton);
+    made.insert(key, icon);
+    return icon;
 }
 
 QString GroupingTree::keyOf(const QVariant &value) { return u'\'' + value.toString() + u'\''; }
