@@ -1,6 +1,7 @@
 #include "frmQuery_Cancel_CO.h"
 
 #include "OrderLists.h"
+#include "OrderWindowParts.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -53,13 +54,7 @@ frmQuery_Cancel_CO::frmQuery_Cancel_CO(QWidget *parent) : FunctionWindow(kCancel
         Windows::showWith(u"frmQuery_Cancel_COSource"_s, rows ? m_grid->value(u"SourceId"_s).toLongLong() : 0,
                           rows ? m_grid->text(u"手牌号"_s) : QString());
     });
-    addTool(u"PayInfo"_s, u"结帐明细"_s, [this] {
-        const QVariant billId = m_grid->currentRow() >= 0 ? m_grid->value(u"BillID"_s) : QVariant();
-        if (billId.toDouble() > 0)
-            showCheckoutDetail(billId.toLongLong());
-        else
-            info(u"该记录未结帐！"_s);
-    });
+    addTool(u"PayInfo"_s, u"结帐明细"_s, [this] { OrderWindowParts::showSettledCheckout(this, m_grid); });
     addTool(u"print"_s, u"打 印"_s, [this] {
         GridPrintSettings s;
         s.header = kCancelGrid;
@@ -72,14 +67,7 @@ frmQuery_Cancel_CO::frmQuery_Cancel_CO(QWidget *parent) : FunctionWindow(kCancel
 
     QWidget *panel = queryPanel();
     panel->setAccessibleName(u"查询条件"_s);
-    QString start, end;
-    GetWorkDayRange(start, end);
-    for (int i = 0; i < 2; ++i) {
-        m_period[i] = addQueryField(i == 0 ? u"开单时间"_s : u"至"_s,
-                                    new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel));
-        m_period[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_period[i]->setCalendarPopup(true);
-    }
+    OrderWindowParts::addPeriodPickers(this, u"开单时间"_s, m_period);
     m_department = addQueryField(u"部门"_s, new ConditionBox(false, panel));
     try {
         // a null department as an empty entry

@@ -1,6 +1,7 @@
 #include "frmQuery_Center_Orders.h"
 
 #include "OrderLists.h"
+#include "OrderWindowParts.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -26,7 +27,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kPickerFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 const QString kRightsItem = u"允许在综合查单更改单据的权限ID"_s;
 
 QString quotedFormulaText(const QString &s) { return QString(s).replace(u'\'', u"''"_s); }
@@ -36,7 +36,7 @@ frmQuery_Center_Orders::frmQuery_Center_Orders(QWidget *parent) : FunctionWindow
 {
     setObjectName(u"frmQuery_Center_Orders"_s);
     addTool(u"view"_s, u"查 询"_s, [this] { RunOrderQuery(); })->setToolTip(u"按照指定条件查找开单情况"_s);
-    addTool(u"PayInfo"_s, u"结帐明细"_s, [this] { showCheckout(); });
+    addTool(u"PayInfo"_s, u"结帐明细"_s, [this] { OrderWindowParts::showSettledCheckout(this, m_grid); });
     addTool(u"Change"_s, u"更 改"_s, [this] { changeOrder(); });
     addTool(u"print"_s, u"打印表格"_s, [this] { printGrid(); })->setToolTip(u"登记当前查询结果列表"_s);
     addTool(u"PrintReport"_s, u"打印报表"_s, [this] { printOrderReport(); });
@@ -45,14 +45,7 @@ frmQuery_Center_Orders::frmQuery_Center_Orders(QWidget *parent) : FunctionWindow
 
     QWidget *panel = queryPanel();
     panel->setAccessibleName(u"查询条件"_s);
-    QString start, end;
-    GetWorkDayRange(start, end);
-    for (int i = 0; i < 2; ++i) {
-        m_period[i] = addQueryField(i == 0 ? u"时间"_s : u"至"_s,
-                                    new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel));
-        m_period[i]->setDisplayFormat(kPickerFormat);
-        m_period[i]->setCalendarPopup(true);
-    }
+    OrderWindowParts::addPeriodPickers(this, u"时间"_s, m_period);
     m_department = addQueryField(u"项目部门"_s, new ConditionBox(false, panel));
     m_item = addQueryField(u"项目"_s, new ConditionBox(false, panel));
     m_kind = addQueryField(u"上钟类别"_s, new ConditionBox(false, panel));
@@ -277,15 +270,6 @@ void frmQuery_Center_Orders::rowChanged()
 {
     updateRecordCounter();
     setToolEnabled(u"PayInfo"_s, m_grid->currentRow() >= 0 && m_grid->value(u"BillID"_s).toDouble() > 0);
-}
-
-void frmQuery_Center_Orders::showCheckout()
-{
-    const QVariant billId = m_grid->currentRow() >= 0 ? m_grid->value(u"BillID"_s) : QVariant();
-    if (billId.toDouble() > 0)
-        showCheckoutDetail(billId.toLongLong());
-    else
-        info(u"该记录未结帐！"_s);
 }
 
 void frmQuery_Center_Orders::changeOrder()

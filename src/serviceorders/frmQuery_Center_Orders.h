@@ -53,7 +53,6 @@ private:
     void fillLists();
     void setupColumns();
     void rowChanged();
-    void showCheckout();
     void changeOrder();
     void printGrid();
     void printOrderReport();
