@@ -241,6 +241,13 @@ QString Dialect::addForeignKey(const QString &table, const QString &constraint, 
         .arg(table, withNoCheck ? u" WITH NOCHECK"_s : QString(), constraint, column, refTable, refColumn);
 }
 
+QString Dialect::indexNames() const
+{
+    if (isSqlite())
+        return sqlite(u"select name from sqlite_master where type='index'"_s);
+    return u"select name from sysindexes where name is not null"_s;
+}
+
 QString Dialect::columnProbe(bool allColumns, bool withoutDefault) const
 {
     if (isSqlite()) {

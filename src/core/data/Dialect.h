@@ -81,6 +81,8 @@ public:
     // Column probe over the catalogue, parameters (table, column) or (table) when allColumns.
     // SQL Server answers name and length; SQLite answers name and declared type (see probeLength).
     QString columnProbe(bool allColumns, bool withoutDefault) const;
+    // the names of every index of the database, one a row
+    QString indexNames() const;
     // declared width in bytes of a probed column, from the probe's row
     static int probeLength(const QString &declaredType);
     // the width the probe's second value gives in this dialect
