@@ -209,7 +209,7 @@ void frmQuery_Cancel_CO::BuildCancelOrderTree(const QString &fromWhere, const QV
     m_tree->restart(g.caption);
     m_tree->setFilterField(g.stagedColumn);
     if (m_groupMode == 7) {
-        m_tree->scrollToItem(m_tree->addNode(u"结帐"_s, u"已结帐"_s, nullptr, u"undo"_s));
+        m_tree->scrollToItem(m_tree->addKeyedNode(u"'已结帐'"_s, u"结帐"_s, u"已结帐"_s, u"undo"_s));
         m_tree->expandAll();
         return;
     }
