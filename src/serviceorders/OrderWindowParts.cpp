@@ -3,7 +3,10 @@
 #include "core/data/ServerTime.h"
 #include "core/ui/FunctionWindow.h"
 
+#include <QBoxLayout>
+#include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +23,24 @@ void addPeriodPickers(FunctionWindow *window, const QString &first, QDateTimeEdi
         pickers[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         pickers[i]->setCalendarPopup(true);
     }
+}
+
+void keepNarrow(QWidget *box)
+{
+    if (auto *list = qobject_cast<QComboBox *>(box)) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(10);
+    }
+}
+
+void addField(QBoxLayout *row, const QString &label, QWidget *box)
+{
+    auto *caption = new QLabel(label, box->parentWidget());
+    caption->setBuddy(box);
+    box->setAccessibleName(label);
+    keepNarrow(box);
+    row->addWidget(caption);
+    row->addWidget(box);
 }
 
 void showSettledCheckout(FunctionWindow *window, DataGrid *grid)

@@ -79,14 +79,19 @@ frmQuery_Cancel_CO::frmQuery_Cancel_CO(QWidget *parent) : FunctionWindow(kCancel
     } catch (const DbError &e) {
         errorBox(QString(), e.text());
     }
+    OrderWindowParts::keepNarrow(m_department);
+    m_hand = addQueryField(u"手牌"_s, new QLineEdit(panel));
+    // the options on a line of their own, so that the panel fits a small screen
+    auto *options = new QHBoxLayout;
     for (int i = 0; i < kOptions; ++i) {
-        m_options[i] = new QRadioButton(kCancelGroupings[i].caption, panel);
+        m_options[i] = new QRadioButton(kCancelGroupings[i].caption, this);
         m_options[i]->setAccessibleName(m_options[i]->text());
-        panel->layout()->addWidget(m_options[i]);
+        options->addWidget(m_options[i]);
         connect(m_options[i], &QRadioButton::clicked, this, [this, i] { setGroupMode(i); });
     }
+    options->addStretch();
+    body()->addLayout(options);
     m_options[0]->setChecked(true);
-    m_hand = addQueryField(u"手牌"_s, new QLineEdit(panel));
     selectAllOnFocus(m_hand);
     connect(m_hand, &QLineEdit::returnPressed, this, [this] { LoadCancelOrderGrid(); });
 

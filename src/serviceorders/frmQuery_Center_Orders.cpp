@@ -47,11 +47,21 @@ frmQuery_Center_Orders::frmQuery_Center_Orders(QWidget *parent) : FunctionWindow
     panel->setAccessibleName(u"查询条件"_s);
     OrderWindowParts::addPeriodPickers(this, u"时间"_s, m_period);
     m_department = addQueryField(u"项目部门"_s, new ConditionBox(false, panel));
-    m_item = addQueryField(u"项目"_s, new ConditionBox(false, panel));
-    m_kind = addQueryField(u"上钟类别"_s, new ConditionBox(false, panel));
-    m_room = addQueryField(u"房间"_s, new ConditionBox(true, panel));
-    m_hand = addQueryField(u"手牌"_s, new QLineEdit(panel));
-    m_emp = addQueryField(u"技师"_s, new QLineEdit(panel));
+    OrderWindowParts::keepNarrow(m_department);
+    // the other conditions on a second line, so that the panel fits a small screen
+    auto *second = new QHBoxLayout;
+    m_item = new ConditionBox(false, this);
+    m_kind = new ConditionBox(false, this);
+    m_room = new ConditionBox(true, this);
+    m_hand = new QLineEdit(this);
+    m_emp = new QLineEdit(this);
+    OrderWindowParts::addField(second, u"项目"_s, m_item);
+    OrderWindowParts::addField(second, u"上钟类别"_s, m_kind);
+    OrderWindowParts::addField(second, u"房间"_s, m_room);
+    OrderWindowParts::addField(second, u"手牌"_s, m_hand);
+    OrderWindowParts::addField(second, u"技师"_s, m_emp);
+    second->addStretch();
+    body()->addLayout(second);
     for (QLineEdit *box : {m_hand, m_emp}) {
         selectAllOnFocus(box);
         connect(box, &QLineEdit::returnPressed, this, [this] { RunOrderQuery(); });
@@ -76,6 +86,7 @@ frmQuery_Center_Orders::frmQuery_Center_Orders(QWidget *parent) : FunctionWindow
     m_tree->setFixedWidth(200);
     row->addWidget(m_tree);
     m_grid = new DataGrid(this);
+    m_grid->view()->setAccessibleName(OrderQuery::kCaption);
     row->addWidget(m_grid, 1);
     body()->addLayout(row, 1);
     setupColumns();
