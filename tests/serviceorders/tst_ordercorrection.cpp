@@ -8,6 +8,7 @@
 #include "serviceorders/OrderCorrection.h"
 #include "serviceorders/frmQuery_Center_Orders_Edit.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void lockFromOtherStation();
     void failedInsertKeepsDialog();
     void nullAmountsAndKeys();
+    void enterMovesOn();
 
 private:
     frmQuery_Center_Orders_Edit *openFor(qint64 id)
@@ -213,6 +215,27 @@ void TstOrderCorrection::nullAmountsAndKeys()
     QCOMPARE(TestDb::rows(u"select SourceId,HandCode,HouseCode,EmpCode,ItemNum,ItemMoney,WorkSele,WorkStartTime"
                           " from Center_Orders where ID>201"_s),
              QStringList{u"56 null null null -1 null null null"_s});
+}
+
+void TstOrderCorrection::enterMovesOn()
+{
+    openFor(100);
+    w->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), w->quantityBox());
+    QTest::keyClick(w->quantityBox(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->amountBox());
+    QTRY_COMPARE(w->amountBox()->selectedText(), u"200"_s);
+    QTest::keyClick(w->amountBox(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->confirmButton());
+    QVERIFY(Messages::shown().isEmpty());
+
+    // without amounts the quantity leads to the confirmation at once
+    DBConn().exec(u"update Center_Orders set ItemMoney=null"_s);
+    openFor(100);
+    w->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), w->quantityBox());
+    QTest::keyClick(w->quantityBox(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->confirmButton());
 }
 
 QB_TEST_MAIN(TstOrderCorrection)
