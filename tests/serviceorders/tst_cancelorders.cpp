@@ -150,9 +150,9 @@ void TstCancelOrders::recreationIsGuarded()
     const BaseSchema::Table *layout = BaseSchema::find(CancelOrders::kTable);
     QVERIFY(layout);
     const QString serverSql = BaseSchema::createSql(*layout, Dialect(Dialect::SqlServer));
-    QVERIFY(serverSql.contains(u"[BookingNo] [varchar] (50) COLLATE Chinese_PRC_CI_AS NULL"_s)
-            || serverSql.contains(u"BookingNo varchar(50) COLLATE Chinese_PRC_CI_AS"_s));
-    QVERIFY(!serverSql.contains(u"[SourceId] [int] NULL COLLATE"_s));
+    QVERIFY2(serverSql.contains(u"BookingNo varchar(50) COLLATE Chinese_PRC_CI_AS NULL"_s), qPrintable(serverSql));
+    QVERIFY2(serverSql.contains(u"Cancel_Remark varchar(150) COLLATE Chinese_PRC_CI_AS NULL"_s), qPrintable(serverSql));
+    QVERIFY2(serverSql.contains(u"SourceId int NULL"_s), qPrintable(serverSql));
 
     {
         Database::EmbeddedOnly plain;
