@@ -322,6 +322,7 @@ void TstClockStatsRun::formulaFaults_data()
     QTest::newRow("missing column") << u"[M0]+Nothing"_s;
     QTest::newRow("second statement") << u"1; Delete From Users"_s;
     QTest::newRow("comment") << u"1 -- x"_s;
+    QTest::newRow("another table") << u"[M0]+(Select Count(*) From Users)"_s;
 }
 
 void TstClockStatsRun::formulaFaults()

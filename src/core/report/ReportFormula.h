@@ -1,4 +1,6 @@
 #pragma once
+#include "core/data/Expression.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -16,13 +18,6 @@ private:
     QString m_text;
 };
 
-// A piece of SQL with its bound values, in the order of its "?" placeholders.
-struct SqlPiece {
-    QString text;
-    QVariantList params;
-    bool rowDependent = false;   // reads a column of the row
-};
-
 // the piece as text with its values in place: texts and times quoted (a quote inside doubled),
 // numbers in plain decimal form
 QString inlined(const SqlPiece &piece);
@@ -36,7 +31,8 @@ QString PresetFormula(const SqlPiece &preset, const QString &table, const QStrin
 //   True False  date(y,m,d)  isnull(x)  not  and  or  ( )
 //   = <> < > <= >=  x like 'pat*?'  x in 'a' to 'b'  x in ['a','b']  x startswith 'a'
 //   + - * /  & (text join)
-// Values become bound parameters; names are resolved (and checked) by the resolver.
+// Values become bound parameters; names are resolved (and checked) by the resolver. The grammar is
+// the one of Expression, with the report's spellings.
 class FormulaCompiler {
 public:
     struct Resolver {
