@@ -17,9 +17,12 @@ struct Allowed {
 };
 
 const Allowed AllowList[] = {
-    {"Card_UseList", "Group By CardNo", "the cards' balances over the whole ledger (card balance check)"},
-    {"Card_UseList", "Where ID Is Null", "a probe that reads no row: the key column is never null"},
-    {"Orders", "Group_PayMode=2", "the group bookings' settled lines, over every checkout"},
+    {"Card_UseList", "^Select Sum\\(Gain_Money\\).* From Card_UseList Group By CardNo$",
+     "every card's balance summed over its whole ledger (the balance check of the card analysis)"},
+    {"Card_UseList", "Max\\(RecvTime\\) as UseTime,CardNo From Card_UseList .* Group By CardNo",
+     "each card's last use over its whole history (the idle cards of the card analysis)"},
+    {"Card_ACList", "Max\\(ModiTime\\) as AcTime,CardNo From Card_ACList .* Group By CardNo",
+     "each card's last top-up over its whole history (the idle cards of the card analysis)"},
 };
 
 QString tableOf(const QString &statement, const QString &scanned)
