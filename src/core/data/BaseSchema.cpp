@@ -11,6 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
+// The schema's own statements ask the database kind directly: they are written for one engine at a
+// time (the embedded one's checks, collation and rebuilds have no SQL Server form), not portable SQL.
 namespace BaseSchema {
 
 QList<Table> parse(const QString &text, QList<Index> *indexes)

@@ -63,6 +63,12 @@ QString Dialect::dateOf(const QString &expr) const
                       : u"CONVERT(char(10),%1,20)"_s.arg(expr);
 }
 
+QString Dialect::dateOfEarlier(const QString &expr, int seconds) const
+{
+    return isSqlite() ? sqlite(u"date(%1,'-%2 seconds')"_s.arg(expr).arg(seconds))
+                      : u"CONVERT(char(10),DATEADD(second,-%2,%1),20)"_s.arg(expr).arg(seconds);
+}
+
 QString Dialect::yearsBetween(const QString &fromExpr, const QString &toExpr) const
 {
     return isSqlite() ? sqlite(u"(CAST(substr(%2,1,4) AS INTEGER)-CAST(substr(%1,1,4) AS INTEGER))"_s.arg(fromExpr, toExpr))

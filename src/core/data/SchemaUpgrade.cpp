@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+// The upgrade asks the database kind directly where a step exists on one engine only (the server's
+// identity read in the insert's batch, the embedded database's conforming rebuild).
 namespace SchemaUpgrade {
 
 namespace {

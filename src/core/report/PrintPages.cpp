@@ -1,17 +1,18 @@
 #include "core/report/PrintPages.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QTextLayout>
 #include <QHash>
+#include <QTextLayout>
 #include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
 #include <memory>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <vector>
-#include <QPainter>
-#include <QPrinter>
 
 namespace {
 
@@ -116,6 +117,25 @@ void paintPages(QPrinter *printer, const QList<PrintPage> &pages)
         p.restore();
     }
     p.end();
+}
+
+QFont printFont(int pixelSize)
+{
+    static const QString family = [] {
+        for (const char *f : {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei", "SimSun"})
+            if (QFontDatabase::hasFamily(QString::fromLatin1(f)))
+                return QString::fromLatin1(f);
+        const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        return chinese.isEmpty() ? QString() : chinese.first();
+    }();
+    QFont f;
+    if (!family.isEmpty())
+        f.setFamilies({family});
+    f.setPixelSize(pixelSize);
+    // shaping substitutes digits after Latin letters by glyphs a PDF's text layer cannot map back
+    // ("Page: 1" would read "Page:"); Chinese and Latin print the same without it
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
 }
 
 QString pagesText(const QList<PrintPage> &pages)
