@@ -12,6 +12,7 @@
 #include "clockstats/ClockStatsWindows.h"
 #include "cardfix/CardFixWindows.h"
 #include "cardquery/CardQueryWindows.h"
+#include "groups/GroupsWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -46,6 +47,7 @@ static void registerWindows()
     registerTechAttendanceWindows();
     registerCommissionsWindows();
     registerClockStatsWindows();
+    registerGroupWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.
