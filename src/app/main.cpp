@@ -13,6 +13,7 @@
 #include "cardfix/CardFixWindows.h"
 #include "cardquery/CardQueryWindows.h"
 #include "groups/GroupsWindows.h"
+#include "checkoutreports/CheckoutReportWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -21,6 +22,7 @@
 #include "rooms/RoomsWindows.h"
 #include "surcharges/SurchargesWindows.h"
 #include "technicians/TechnicianWindows.h"
+#include "techaccounts/TechAccountsWindows.h"
 #include "techattendance/TechAttendanceWindows.h"
 
 #include <QApplication>
@@ -48,6 +50,8 @@ static void registerWindows()
     registerCommissionsWindows();
     registerClockStatsWindows();
     registerGroupWindows();
+    registerCheckoutReportsWindows();
+    registerTechAccountsWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.
