@@ -19,6 +19,8 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kGroupNames =
     u"Select GroupName From Group_Guest Where COALESCE(GroupName,'')<>'' Order by GroupName"_s;
+const QString kGroupValues =
+    u"Select GroupName, GroupName From Group_Guest Where COALESCE(GroupName,'')<>'' Order by GroupName"_s;
 }
 
 frmGroup_Booking::frmGroup_Booking(QWidget *parent) : FunctionWindow(u"团体预约"_s, parent)
@@ -79,8 +81,7 @@ frmGroup_Booking::frmGroup_Booking(QWidget *parent) : FunctionWindow(u"团体预
     m_grid = addGrid();
     m_grid->setColumns({
         GridColumn(u"预约号"_s, u"BookingNo"_s),
-        GridColumn(u"团体名称"_s, u"GroupName"_s).valuesFrom(u"Select GroupName, GroupName From Group_Guest "
-                                                             "Where COALESCE(GroupName,'')<>'' Order by GroupName"_s),
+        GridColumn(u"团体名称"_s, u"GroupName"_s).valuesFrom(DBConn().dialect().blanks(kGroupValues)),
         GridColumn(u"预到时间"_s, u"BookingDate"_s).format(u"yyyy-MM-dd hh:mm"_s),
         GridColumn(u"预到客人数"_s, u"Booking_GuestNum"_s),
         GridColumn(u"实到客人数"_s, u"Arrive_GuestNum"_s),
@@ -100,7 +101,7 @@ frmGroup_Booking::frmGroup_Booking(QWidget *parent) : FunctionWindow(u"团体预
     m_grid->setReadOnly();
     setRecordCounter(m_grid);
     setFitToMainWindow();
-    attempt(QString(), [this] { m_group->fillRows(kGroupNames); });
+    attempt(QString(), [this] { m_group->fillRows(DBConn().dialect().blanks(kGroupNames)); });
     reload();
 }
 

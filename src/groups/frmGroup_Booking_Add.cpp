@@ -3,7 +3,9 @@
 #include "ClockPricePanel.h"
 #include "GroupBookings.h"
 
+#include "core/data/CardReadRequest.h"
 #include "core/data/Database.h"
+#include "core/data/Settings.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
@@ -24,6 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kBookingItem = u"项目名称"_s;
 const QString kBookingClockTable = u"Group_Booking_MultiPrice"_s;
+const QString kTag = u"手牌号"_s;
 
 QString hintText(const QVariant &v)
 {
@@ -72,8 +75,8 @@ frmGroup_Booking_Add::frmGroup_Booking_Add(QWidget *parent) : FormWindow(u"登�
     m_items->setCaption(u"消费项目优惠价格设置"_s);
     m_items->setColumns({
         GridColumn(kBookingItem, u"PriceID"_s)
-            .valuesFrom(u"Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' And "
-                        "COALESCE(PriceName,'')<>'' Order by PriceID"_s)
+            .valuesFrom(DBConn().dialect().blanks(u"Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' And "
+                                                   "COALESCE(PriceName,'')<>'' Order by PriceID"_s))
             .dropDown()
             .width(140),
         GridColumn(u"项目分组"_s, u"PriceGroup"_s),
@@ -121,11 +124,19 @@ frmGroup_Booking_Add::frmGroup_Booking_Add(QWidget *parent) : FormWindow(u"登�
     m_tags = new DataGrid(this);
     m_tags->setCaption(u"手牌号发放明细表"_s);
     m_tags->setColumns({
-        GridColumn(u"手牌号"_s, u"HandCode"_s),
+        GridColumn(kTag, u"HandCode"_s),
+        GridColumn(u"删除"_s).locked().onButton([this] { removeTag(); }),
         GridColumn(u"ID"_s, u"ID"_s).hidden(),
         GridColumn(u"BookingNo"_s, u"BookingNo"_s).hidden(),
     });
     m_tags->setMinimumHeight(120);
+    m_tags->setAllowAdd(true);
+    m_tags->setAllowChange(true);
+    m_tags->setAllowDelete(false);   // tags go through 删除 and the clear-all box only
+    m_tags->setButtonsNeedSavedRow(true);
+    m_tags->setFootersVisible(true);
+    m_tags->onBeforeCellUpdate([this](GridCellUpdate &e) { checkTypedTag(e); });
+    m_tags->onRowChange([this](int) { countTags(); });
     MasterLink tagLink;
     tagLink.detailTable = u"Group_Booking_HandCode"_s;
     tagLink.detailKey = u"BookingNo"_s;
@@ -134,6 +145,16 @@ frmGroup_Booking_Add::frmGroup_Booking_Add(QWidget *parent) : FormWindow(u"登�
     m_clearAll = new QCheckBox(u"清除所有手牌"_s, this);
     m_clearAll->setAccessibleName(m_clearAll->text());
     body()->addWidget(m_clearAll);
+    connect(m_clearAll, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on)
+            return;
+        m_clearAll->setChecked(false);   // used as a button
+        clearAllTags();
+    });
+
+    m_card = new CardReadRequest(u"发行团体预约手牌"_s, CardReadRequest::Rearm, this);
+    m_card->onAnswer([this](const QString &cardNo) { AddTagFromCard(cardNo); });
+    m_card->onFailure([this](const QString &text) { errorBox(u"读卡请求出错"_s, text); });
 
     m_clock = new ClockPricePanel(this, kBookingClockTable, u"BookingNo"_s);
 
@@ -221,8 +242,7 @@ void frmGroup_Booking_Add::LoadBookingDetails()
     const QString no = bookingNo();
     m_items->showDetailsOf(no, true);
     m_items->sortBy(u"PriceID"_s, u"asc"_s);
-    m_tags->showDetailsOf(no, true);
-    m_tags->sortBy(u"HandCode"_s, u"asc"_s);
+    reloadTags();
     m_fromTemplate->setEnabled(true);
     m_clearAll->setEnabled(true);
     PostTagIssueRequest();
@@ -230,7 +250,159 @@ void frmGroup_Booking_Add::LoadBookingDetails()
 
 void frmGroup_Booking_Add::PostTagIssueRequest()
 {
-    // the card-reader request of the hand tags
+    attempt(u"发送读卡请求出错"_s, [this] { m_card->post(); });
+}
+
+void frmGroup_Booking_Add::reloadTags()
+{
+    m_tags->showDetailsOf(bookingNo(), true);
+    m_tags->sortBy(u"HandCode"_s, u"asc"_s);
+    countTags();
+}
+
+void frmGroup_Booking_Add::countTags()
+{
+    m_tags->setFooter(kTag, u"手牌总数: "_s + QString::number(m_tags->rowCount()));
+}
+
+void frmGroup_Booking_Add::AddTagFromCard(const QString &cardNo)
+{
+    const QString no = bookingNo();
+    if (no.isEmpty())
+        return;
+    QString tag;
+    bool issued = false;
+    if (!attempt(u"读取手牌出错"_s, [&] {
+            const Recordset rs = DBConn().query(
+                DBConn().dialect().blanks(u"Select HandCode From HandKeys Where COALESCE(HandCode,'')<>'' And CardNo=?"_s), {cardNo});
+            if (rs.isEmpty())
+                return;
+            tag = rs.value(u"HandCode"_s).toString();
+            issued = !DBConn()
+                          .query(u"Select BookingNo From Group_Booking_HandCode Where BookingNo=? And HandCode=?"_s,
+                                 {no, tag})
+                          .isEmpty();
+            if (!issued)
+                DBConn().exec(u"Insert Into Group_Booking_HandCode (BookingNo,HandCode) Values (?,?)"_s, {no, tag});
+        }))
+        return;
+    if (tag.isEmpty()) {
+        Messages::show(this, u"非法手牌号"_s, windowTitle(), Messages::Critical);
+        return;
+    }
+    if (issued) {
+        info(u"该手牌号已发，不可以重复使用！"_s);
+        return;
+    }
+    reloadTags();
+    if (m_tags->rowCount() > 0)
+        m_tags->setCurrentRow(m_tags->rowCount() - 1);
+}
+
+void frmGroup_Booking_Add::checkTypedTag(GridCellUpdate &e)
+{
+    if (e.field != u"HandCode"_s)
+        return;
+    const QString typed = e.newValue.toString();
+    const QVariant id = m_tags->value(u"ID"_s);
+    QString refusal;
+    const bool read = attempt(u"读取手牌出错"_s, [&] {
+        // a stored tag in use or settled stays as it is
+        if (!id.isNull()) {
+            const Recordset rs = DBConn().query(u"Select Used,RecvTime From Group_Booking_HandCode Where ID=?"_s, {id});
+            if (!rs.isEmpty() && rs.value(u"Used"_s).toInt() != 0)
+                refusal = u"该手牌号已使用,不可以删除!"_s;
+            else if (!rs.isEmpty() && !rs.value(u"RecvTime"_s).isNull())
+                refusal = u"该手牌号已结帐,不可以删除!"_s;
+        }
+        if (!refusal.isEmpty() || typed.isEmpty())
+            return;
+        QString sql = u"Select BookingNo From Group_Booking_HandCode Where BookingNo=? And HandCode=?"_s;
+        QVariantList params{bookingNo(), typed};
+        if (!id.isNull()) {
+            sql += u" And ID<>?"_s;
+            params << id;
+        }
+        if (!DBConn().query(sql, params).isEmpty()) {
+            refusal = u"不可重复录入相同的手牌号!"_s;
+            return;
+        }
+        if (GetSysSetup(u"开单"_s, u"开单前是否要检测手牌号是否合法"_s, u"否"_s, QString()).toString() == u"是"_s
+            && DBConn().query(u"Select HandCode From HandKeys Where HandCode=?"_s, {typed}).isEmpty())
+            refusal = u"该手牌号不存在!"_s;
+    });
+    if (!read) {
+        e.cancel = true;
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        info(refusal);
+        e.cancel = true;
+        return;
+    }
+    // an emptied cell is not written: a new row is dropped, a stored one keeps its number
+    if (typed.isEmpty()) {
+        e.cancel = true;
+        return;
+    }
+    m_tags->setValue(u"BookingNo"_s, bookingNo());
+}
+
+void frmGroup_Booking_Add::removeTag()
+{
+    const int row = m_tags->currentRow();
+    const QVariant id = m_tags->value(u"ID"_s);
+    if (row < 0 || id.isNull())
+        return;
+    Recordset rs;
+    if (!attempt(u"读取手牌出错"_s, [&] {
+            rs = DBConn().query(u"Select Used,RecvTime From Group_Booking_HandCode Where ID=?"_s, {id});
+        }))
+        return;
+    if (!rs.isEmpty() && rs.value(u"Used"_s).toInt() != 0) {
+        info(u"该手牌号已使用,不可以删除!"_s);
+        return;
+    }
+    if (!rs.isEmpty() && !rs.value(u"RecvTime"_s).isNull()) {
+        info(u"该手牌号已结帐,不可以删除!"_s);
+        return;
+    }
+    if (!ask(u"是否要取消该手牌号的发行?"_s))
+        return;
+    if (!attempt(u"删除手牌出错"_s, [&] {
+            DBConn().exec(u"Delete From Group_Booking_HandCode Where ID=?"_s, {id});
+        }))
+        return;
+    reloadTags();
+    if (m_tags->rowCount() > 0)
+        m_tags->setCurrentRow(qMin(row, m_tags->rowCount() - 1));
+}
+
+void frmGroup_Booking_Add::clearAllTags()
+{
+    const QString no = bookingNo();
+    if (no.isEmpty() || !ask(u"是否要清除当前已输入的手牌号？"_s))
+        return;
+    bool settled = false;
+    if (!attempt(u"清除手牌出错"_s, [&] {
+            Transaction tx;
+            settled = !DBConn()
+                           .query(u"Select ID From %1 Where BookingNo=? And RecvTime Is Not Null"_s.arg(
+                                      DBConn().dialect().lockedTable(u"Group_Booking_HandCode"_s)),
+                                  {no})
+                           .isEmpty();
+            if (!settled) {
+                DBConn().exec(u"Delete From Group_Booking_HandCode Where BookingNo=?"_s, {no});
+                tx.commit();
+            }
+        }))
+        return;
+    if (settled) {
+        info(u"已有已结帐的手牌，操作无效！"_s);
+        return;
+    }
+    info(u"操作完成！"_s);
+    reloadTags();
 }
 
 void frmGroup_Booking_Add::openClockPanel()

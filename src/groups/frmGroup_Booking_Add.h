@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ui/FormWindow.h"
 
+class CardReadRequest;
 class ClockPricePanel;
 class DataGrid;
 class QCheckBox;
@@ -29,12 +30,21 @@ public:
 
     void save();
     void addFromTemplate();
+    CardReadRequest *cardRequest() const { return m_card; }
+    // the tag bound to a card read for this booking
+    void AddTagFromCard(const QString &cardNo);
+    // the 删除 button of the current tag row; the clear-all box
+    void removeTag();
+    void clearAllTags();
 
 private:
     void loadBooking(const QString &no);
     void LoadBookingDetails();
     void PostTagIssueRequest();
     void openClockPanel();
+    void reloadTags();
+    void countTags();
+    void checkTypedTag(struct GridCellUpdate &e);
 
     QLineEdit *m_no;
     QComboBox *m_group;
@@ -47,4 +57,5 @@ private:
     DataGrid *m_items;
     DataGrid *m_tags;
     ClockPricePanel *m_clock;
+    CardReadRequest *m_card;
 };

@@ -35,8 +35,8 @@ frmGroup_PriceTemplate::frmGroup_PriceTemplate(QWidget *parent) : FunctionWindow
     m_items->setColumns({
         GridColumn(kTemplateId, u"TemplateID"_s).locked(),
         GridColumn(kTemplateItem, u"PriceID"_s)
-            .valuesFrom(u"Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' And "
-                        "COALESCE(PriceName,'')<>'' And COALESCE(TcEnable,0)<>0 Order by PriceID"_s)
+            .valuesFrom(DBConn().dialect().blanks(u"Select PriceID,PriceName From Prices Where COALESCE(PriceID,'')<>'' And "
+                                                   "COALESCE(PriceName,'')<>'' And COALESCE(TcEnable,0)<>0 Order by PriceID"_s))
             .dropDown()
             .width(140),
         GridColumn(u"项目分组"_s, u"PriceGroup"_s),
