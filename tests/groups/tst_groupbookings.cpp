@@ -204,9 +204,17 @@ void TstGroupBookings::listFiltersAndRemove()
     DBConn().exec("insert into Group_Booking_HandCode (BookingNo, HandCode) values ('000002','A01')");
     DBConn().exec("insert into Orders (BookingNo) values ('000003')");
     DBConn().exec("insert into Group_Guest (GroupName) values ('A'),('B'),('')");
+    QStringList opened;
+    intercept([&](const QString &cls, Windows::Mode) {
+        opened << cls + u':' + g().FormParam.toString();
+        return true;
+    });
     auto *win = open<frmGroup_Booking>();
     DataGrid *grid = win->grid();
     QCOMPARE(grid->rowCount(), 2);
+    win->toolButton(u"Edit"_s)->click();
+    win->toolButton(u"Add"_s)->click();
+    QCOMPARE(opened, (QStringList{"frmGroup_Booking_Add:000003", "frmGroup_Booking_Add:"}));
     QCOMPARE(grid->textAt(0, u"预约号"_s), QString("000003"));
     win->modiTimeBox()->setChecked(false);
     win->toolButton(u"Query"_s)->click();
