@@ -13,6 +13,7 @@
 #include "serviceorders/ServiceOrdersWindows.h"
 #include "cardfix/CardFixWindows.h"
 #include "cardquery/CardQueryWindows.h"
+#include "groups/GroupsWindows.h"
 #include "checkoutreports/CheckoutReportWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
@@ -51,6 +52,7 @@ static void registerWindows()
     registerCommissionsWindows();
     registerClockStatsWindows();
     registerRevenueReportsWindows();
+    registerGroupWindows();
     registerCheckoutReportsWindows();
     registerTechAccountsWindows();
     registerServiceOrdersWindows();

@@ -1,0 +1,18 @@
+#include "GroupsWindows.h"
+
+#include "frmGroup_Booking.h"
+#include "frmGroup_Booking_Add.h"
+#include "frmGroup_Guest.h"
+#include "frmGroup_PriceTemplate.h"
+
+#include "core/ui/Windows.h"
+
+using namespace Qt::StringLiterals;
+
+void registerGroupWindows()
+{
+    Windows::registerWindow(u"frmGroup_Guest"_s, [] { return new frmGroup_Guest; });
+    Windows::registerWindow(u"frmGroup_PriceTemplate"_s, [] { return new frmGroup_PriceTemplate; });
+    Windows::registerWindow(u"frmGroup_Booking"_s, [] { return new frmGroup_Booking; });
+    Windows::registerWindow(u"frmGroup_Booking_Add"_s, [] { return new frmGroup_Booking_Add; });
+}
