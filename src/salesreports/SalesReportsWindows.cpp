@@ -2,6 +2,8 @@
 
 #include "frmRptSumPrice_AcDepart.h"
 #include "frmRptSumPrice_Group.h"
+#include "frmSet_Contract.h"
+#include "frmSet_Contract_Edit.h"
 
 #include "core/ui/Windows.h"
 
@@ -11,4 +13,6 @@ void registerSalesReportsWindows()
 {
     Windows::registerWindow(u"frmRptSumPrice_Group"_s, [] { return new frmRptSumPrice_Group; });
     Windows::registerWindow(u"frmRptSumPrice_AcDepart"_s, [] { return new frmRptSumPrice_AcDepart; });
+    Windows::registerWindow(u"frmSet_Contract"_s, [] { return new frmSet_Contract; });
+    Windows::registerWindow(u"frmSet_Contract_Edit"_s, [] { return new frmSet_Contract_Edit; });
 }
