@@ -1,5 +1,7 @@
 #include "SalesReportsWindows.h"
 
+#include "frmRptSumContract_Order.h"
+#include "frmRptSumContract_SaleUser.h"
 #include "frmRptSumPrice_AcDepart.h"
 #include "frmRptSumPrice_Group.h"
 #include "frmSet_Contract.h"
@@ -13,6 +15,8 @@ void registerSalesReportsWindows()
 {
     Windows::registerWindow(u"frmRptSumPrice_Group"_s, [] { return new frmRptSumPrice_Group; });
     Windows::registerWindow(u"frmRptSumPrice_AcDepart"_s, [] { return new frmRptSumPrice_AcDepart; });
+    Windows::registerWindow(u"frmRptSumContract_Order"_s, [] { return new frmRptSumContract_Order; });
+    Windows::registerWindow(u"frmRptSumContract_SaleUser"_s, [] { return new frmRptSumContract_SaleUser; });
     Windows::registerWindow(u"frmSet_Contract"_s, [] { return new frmSet_Contract; });
     Windows::registerWindow(u"frmSet_Contract_Edit"_s, [] { return new frmSet_Contract_Edit; });
 }

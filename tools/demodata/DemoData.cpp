@@ -505,14 +505,16 @@ void Generator::people()
                 posts.at(m_r.below(int(posts.size()))), stamp(-qint64(m_r.between(30, 2000)) * 86400), QVariant(),
                 u"139%1"_s.arg(10000000 + m_r.below(89999999))});
     progress(u"S_Employee"_s, m_z.staff, m_z.staff);
-    auto &con = ins(u"Contracts"_s, {u"ContractNo"_s, u"ContractName"_s, u"Addr"_s, u"ContractDate"_s, u"StartDate"_s, u"EndDate"_s, u"Contact"_s, u"Tel"_s, u"ARCredit"_s, u"Remark"_s});
+    auto &con = ins(u"Contracts"_s, {u"ContractNo"_s, u"ContractName"_s, u"Addr"_s, u"ContractDate"_s, u"StartDate"_s, u"EndDate"_s, u"Contact"_s, u"Tel"_s, u"ARCredit"_s, u"Remark"_s, u"SaleUser"_s});
     const QStringList firms = u"华通 恒达 新世纪 东方 金桥 宏远 天成 安泰 鼎盛 万通 中联 瑞丰"_s.split(u' ');
     const QStringList kinds = u"贸易公司 科技公司 实业集团 旅行社 建筑公司"_s.split(u' ');
     m_contracts = m_z.contracts;
     for (int k = 0; k < m_contracts; ++k) {
         const QString name = firms.at(k % firms.size()) + kinds.at((k / firms.size() + k) % kinds.size());
         con.run({u"C"_s + code(k + 1, 5), name, u"市中心路%1号"_s.arg(k + 1), stamp(-200 * 86400).left(10), stamp(-200 * 86400).left(10),
-                 stamp(200 * 86400).left(10), personName(m_r), u"0755-%1"_s.arg(80000000 + k), money(50000 * kYuan), QString()});
+                 stamp(200 * 86400).left(10), personName(m_r), u"0755-%1"_s.arg(80000000 + k), money(50000 * kYuan), QString(),
+                 // one contract in four without a sales person
+                 k % 4 == 3 ? QString() : u"S%1  销售%2"_s.arg(code(k % 5 + 1, 4)).arg(k % 5 + 1)});
     }
     auto &grp = ins(u"Group_Booking"_s, {u"BookingNo"_s, u"GroupName"_s, u"Guide_Name"_s, u"Guide_Tele"_s, u"BookTime"_s, u"PersonNum"_s, u"UserCode"_s, u"ModiTime"_s});
     const QStringList travel = u"青年 阳光 海外 假日 康辉 国旅"_s.split(u' ');
