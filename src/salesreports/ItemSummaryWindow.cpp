@@ -34,18 +34,22 @@ void ItemSummaryWindow::addCashierBox(ConditionBox *box)
     m_cashier = addQueryField(u"收款员"_s, box);
 }
 
-void ItemSummaryWindow::finishLayout()
+void ItemSummaryWindow::finishLayout(const QList<Print> &prints)
 {
     QWidget *panel = queryPanel();
     m_run = new QPushButton(u"重新统计"_s, panel);
-    m_print = new QPushButton(u"打印报表"_s, panel);
-    for (QPushButton *b : {m_run, m_print}) {
+    m_run->setAccessibleName(m_run->text());
+    panel->layout()->addWidget(m_run);
+    connect(m_run, &QPushButton::clicked, this, [this] { runStatistics(); });
+    m_prints = prints;
+    for (int i = 0; i < m_prints.size(); ++i) {
+        auto *b = new QPushButton(m_prints.at(i).caption, panel);
         b->setAccessibleName(b->text());
         panel->layout()->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] { printReport(i); });
+        m_prints[i].button = b;
     }
     m_progress = Progress::barIn(panel->layout(), panel);
-    connect(m_run, &QPushButton::clicked, this, [this] { runStatistics(); });
-    connect(m_print, &QPushButton::clicked, this, [this] { printReport(); });
     m_grid = addGrid();
     m_grid->setReadOnly();
     setFitToMainWindow();
@@ -64,7 +68,13 @@ void ItemSummaryWindow::setLastRun(const Staging::RunMark &mark, const QString &
 
 // Another report window or workstation of the operator may have staged since the run: its rows never
 // print under this window's title.
-void ItemSummaryWindow::printReport()
+void ItemSummaryWindow::setPrintsEnabled(bool on)
+{
+    for (const Print &p : std::as_const(m_prints))
+        p.button->setEnabled(on);
+}
+
+void ItemSummaryWindow::printReport(int i)
 {
     if (!m_mark.isSet()) {
         info(ReportText::NoDataCannotPrint);
@@ -81,7 +91,7 @@ void ItemSummaryWindow::printReport()
         return;
     }
     ReportEngine report;
-    report.setTemplate(ReportEngine::templatePath(templateName()));
+    report.setTemplate(ReportEngine::templatePath(m_prints.at(i).templateName));
     report.setFormula(0, titleFormula() + u"='"_s + QString(m_title).replace(u'\'', u"''"_s) + u'\'');
     report.setSelectionFormula(staging.selectionFormula(m_mark));
     ::printReport(this, report, ReportText::NotFoundNotDone, ReportText::PrintError);

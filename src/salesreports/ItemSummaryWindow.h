@@ -22,31 +22,36 @@ public:
     QDateTimeEdit *picker(int i) const { return m_picker[i]; }
     ConditionBox *cashierBox() const { return m_cashier; }
     QPushButton *runButton() const { return m_run; }
-    QPushButton *printButton() const { return m_print; }
+    QPushButton *printButton(int i = 0) const { return m_prints.at(i).button; }
     DataGrid *grid() const { return m_grid; }
     QString lastTitle() const { return m_title; }
 
     virtual void runStatistics() = 0;
-    void printReport();
+    // prints the window's last run with the i-th print button's template
+    void printReport(int i = 0);
 
 protected:
     // the cashier box after the pickers and other boxes of the query panel
     void addCashierBox(ConditionBox *box);
-    // the buttons, bar and grid after the query boxes
-    void finishLayout();
+    // the buttons (the run, then one per template), bar and grid after the query boxes
+    struct Print {
+        QString caption, templateName;
+        QPushButton *button = nullptr;
+    };
+    void finishLayout(const QList<Print> &prints);
+    void setPrintsEnabled(bool on);
     QString pickerText(int i) const;
     Progress *progress() const { return m_progress.get(); }
     // a run's rows are this window's from now on, printed under the title
     void setLastRun(const Staging::RunMark &mark, const QString &title);
-    virtual QString templateName() const = 0;
-    virtual QString titleFormula() const = 0;   // "StrTitle" or "SumTitle"
+    virtual QString titleFormula() const = 0;   // "StrTitle", "SumTitle" or "SumTxt"
 
     ConditionBox *m_cashier = nullptr;
 
 private:
     QDateTimeEdit *m_picker[2];
     QPushButton *m_run = nullptr;
-    QPushButton *m_print = nullptr;
+    QList<Print> m_prints;
     std::unique_ptr<Progress> m_progress;
     DataGrid *m_grid = nullptr;
     Staging::RunMark m_mark;

@@ -18,12 +18,12 @@ frmRptSumPrice_AcDepart::frmRptSumPrice_AcDepart(QWidget *parent)
     setObjectName(u"frmRptSumPrice_AcDepart"_s);
     m_department = addQueryField(u"入帐部门"_s, new ConditionBox(true));
     addCashierBox(new ConditionBox(true));
-    finishLayout();
+    finishLayout({{u"打印报表"_s, u"AcDepart_SumPrice.rpt"_s}});
     grid()->view()->setAccessibleName(u"项目明细"_s);
     grid()->setColumns({GridColumn(u"入帐部门"_s, u"Group_Name"_s), GridColumn(u"项目部门"_s, u"ItemName"_s),
                         GridColumn(u"项目名称"_s, u"PriceName"_s), GridColumn(u"数量"_s, u"M1"_s),
                         GridColumn(u"应收"_s, u"M2"_s), GridColumn(u"实收"_s, u"M3"_s)});
-    printButton()->setEnabled(false);
+    setPrintsEnabled(false);
     attempt(QString(), [this] {
         m_department->fillRows(u"SELECT Name FROM S_Depart WHERE Code<>'' AND Name<>'' ORDER BY Name"_s);
         m_cashier->fillCoded(u"SELECT UserCode, COALESCE(ChineseName,'') FROM Users WHERE UserCode<>'' AND RoleID IN"
@@ -57,7 +57,7 @@ void frmRptSumPrice_AcDepart::runStatistics()
     const bool shown = attempt(u"统计时出错，原因："_s, [&] {
         grid()->setRecordset(DBConn().query(ItemSummaries::departmentRowsSql(), {loginUser(), r.mark.stamp}));
     });
-    printButton()->setEnabled(shown && grid()->rowCount() > 0);
+    setPrintsEnabled(shown && grid()->rowCount() > 0);
     if (r.items == 0)
         info(u"未找到符合条件的数据！"_s);
 }

@@ -10,7 +10,6 @@ public:
     ConditionBox *departmentBox() const { return m_department; }
 
 private:
-    QString templateName() const override { return u"AcDepart_SumPrice.rpt"_s; }
     QString titleFormula() const override { return u"SumTitle"_s; }
     ConditionBox *m_department;
 };

@@ -18,7 +18,7 @@ frmRptSumPrice_Group::frmRptSumPrice_Group(QWidget *parent)
 {
     setObjectName(u"frmRptSumPrice_Group"_s);
     addCashierBox(new ConditionBox(false));
-    finishLayout();
+    finishLayout({{u"打印报表"_s, u"Group_Sum_OrderPrice.rpt"_s}});
     grid()->view()->setAccessibleName(u"项目明细"_s);
     grid()->setColumns({GridColumn(u"项目名称"_s, u"ItemName"_s), GridColumn(u"散客钟数"_s, u"M1"_s),
                         GridColumn(u"散客金额"_s, u"M2"_s), GridColumn(u"团体钟数"_s, u"M3"_s),

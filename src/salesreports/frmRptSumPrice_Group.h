@@ -12,6 +12,5 @@ public:
 private:
     void showRows(const QString &stamp);
     void writeFooters();
-    QString templateName() const override { return u"Group_Sum_OrderPrice.rpt"_s; }
     QString titleFormula() const override { return u"StrTitle"_s; }
 };
