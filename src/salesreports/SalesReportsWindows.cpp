@@ -1,5 +1,6 @@
 #include "SalesReportsWindows.h"
 
+#include "frmRptSumContract_ARList.h"
 #include "frmRptSumContract_Order.h"
 #include "frmRptSumContract_SaleUser.h"
 #include "frmRptSumPrice_AcDepart.h"
@@ -19,6 +20,7 @@ void registerSalesReportsWindows()
     Windows::registerWindow(u"frmRptSumPrice_HD"_s, [] { return new frmRptSumPrice_HD; });
     Windows::registerWindow(u"frmRptSumContract_Order"_s, [] { return new frmRptSumContract_Order; });
     Windows::registerWindow(u"frmRptSumContract_SaleUser"_s, [] { return new frmRptSumContract_SaleUser; });
+    Windows::registerWindow(u"frmRptSumContract_ARList"_s, [] { return new frmRptSumContract_ARList; });
     Windows::registerWindow(u"frmSet_Contract"_s, [] { return new frmSet_Contract; });
     Windows::registerWindow(u"frmSet_Contract_Edit"_s, [] { return new frmSet_Contract_Edit; });
 }

@@ -180,6 +180,7 @@ private:
     void people();
     void cards();
     void month();
+    void contractCharges();
     void attendance();
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
 
@@ -796,6 +797,32 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
     }
 }
 
+// The contract customers' checkouts charged on account; every other one collected the next day
+// through a collection and its receipt
+void Generator::contractCharges()
+{
+    Transaction tx;
+    m_db.exec(u"insert into Contract_ARList (ContractID, BillID, BillCode, ARMoney, ARUser, ARTime) select ContractID, BillID,"
+              " BillCode, RecvMoney, RecvUser, RecvTime from Bills where ContractID>0 order by BillID"_s);
+    Recordset charges = m_db.query(u"select ID, ARTime, ARMoney, ARUser from Contract_ARList order by ID"_s);
+    PreparedStatement recvd(m_db, u"update Contract_ARList set RecvID=?, RecvTime=?, RecvUser=?, RecvPayment=? where ID=?"_s);
+    PreparedStatement receipt(m_db, u"insert into Other_RecvList (SourceID, RecvType, PayMentCode, Cy_Money, Left_Money, RecvUser,"
+                                    " RecvTime) values (?,?,?,?,?,?,?)"_s);
+    int k = 0;
+    for (charges.moveFirst(); !charges.eof(); charges.moveNext(), ++k) {
+        if (k % 2)
+            continue;
+        const qint64 recv = m_db.insertIdentity(u"insert into Contract_ARRecv default values"_s);
+        const QString when = QDateTime::fromString(charges.value(1).toString().left(19), u"yyyy-MM-dd hh:mm:ss"_s)
+                                 .addDays(1)
+                                 .toString(u"yyyy-MM-dd hh:mm:ss"_s);
+        const QString method = k % 4 ? u"A"_s : u"B"_s;
+        recvd.run({recv, when, charges.value(3), method, charges.value(0)});
+        receipt.run({recv, u"合约单位挂帐收款"_s, method, charges.value(2), charges.value(2), charges.value(3), when});
+    }
+    tx.commit();
+}
+
 void Generator::month()
 {
     const int days = m_o.month.daysInMonth();
@@ -898,6 +925,7 @@ Counts Generator::run()
             up.run({money(c.balance), money(c.gift), money(c.points), c.no});
         t2.commit();
     }
+    contractCharges();
     m_st.clear();
 
     Counts out;
