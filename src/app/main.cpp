@@ -12,6 +12,7 @@
 #include "clockstats/ClockStatsWindows.h"
 #include "cardfix/CardFixWindows.h"
 #include "cardquery/CardQueryWindows.h"
+#include "checkoutreports/CheckoutReportWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -21,6 +22,7 @@
 #include "salesreports/SalesReportsWindows.h"
 #include "surcharges/SurchargesWindows.h"
 #include "technicians/TechnicianWindows.h"
+#include "techaccounts/TechAccountsWindows.h"
 #include "techattendance/TechAttendanceWindows.h"
 
 #include <QApplication>
@@ -48,6 +50,8 @@ static void registerWindows()
     registerCommissionsWindows();
     registerClockStatsWindows();
     registerSalesReportsWindows();
+    registerCheckoutReportsWindows();
+    registerTechAccountsWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.
@@ -59,6 +63,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(u"backoffice"_s);
     QApplication::setApplicationDisplayName(u"Solvane（后台管理）"_s);
     QApplication::setQuitOnLastWindowClosed(false);   // the program ends through the login's unloading
+    setChineseLocale();
     installQtTranslation();   // without the file the standard buttons stay English
     registerWindows();
     Messages::takeNotifications();

@@ -47,8 +47,7 @@ QPair<QString, QString> splitFormula(const QString &s)
 
 QFont fontOf(const QJsonObject &o, int defaultSize, bool italic = false)
 {
-    QFont f;
-    f.setPixelSize(o.value(u"size"_s).toInt(defaultSize));   // layout units are points
+    QFont f = printFont(o.value(u"size"_s).toInt(defaultSize));   // layout units are points
     f.setBold(o.value(u"bold"_s).toBool());
     f.setItalic(o.value(u"italic"_s).toBool(italic));
     return f;
@@ -256,6 +255,7 @@ void ReportEngine::setSectionFormat(int slot, const QString &format) { m_section
 void ReportEngine::clearSettings()
 {
     m_selection.clear();
+    m_extra = SqlPiece();
     m_formulas.clear();
     m_sorts.clear();
     m_groupConditions.clear();
@@ -452,7 +452,7 @@ void ReportEngine::run()
         c.width = o.value(u"width"_s).toDouble(1);
         c.align = alignOf(o.value(u"align"_s));
         c.format = o.value(u"format"_s).toString();
-        c.total = o.value(u"total"_s).toBool();
+        c.total = o.value(u"total"_s).toBool() && !c.caption.trimmed().isEmpty();   // a spare, unnamed slot has none
         cols << c;
     }
     struct Group {
@@ -521,9 +521,14 @@ void ReportEngine::run()
         sql += u" %1 JOIN %2 ON %3"_s.arg(j.left ? u"LEFT"_s : u"INNER"_s, j.table, on.text);
         params += on.params;
     }
-    if (!where.text.isEmpty()) {
-        sql += u" WHERE "_s + where.text;
+    if (!where.text.isEmpty() && !m_extra.text.isEmpty()) {
+        sql += u" WHERE ("_s + where.text + u") AND ("_s + m_extra.text + u')';
         params += where.params;
+        params += m_extra.params;
+    } else if (!where.text.isEmpty() || !m_extra.text.isEmpty()) {
+        const SqlPiece &only = where.text.isEmpty() ? m_extra : where;
+        sql += u" WHERE "_s + only.text;
+        params += only.params;
     }
     if (!orderBy.isEmpty())
         sql += u" ORDER BY "_s + orderBy.join(u", "_s);
@@ -536,8 +541,7 @@ void ReportEngine::run()
                            page.value(u"margin"_s).toDouble(36));
     const QRectF area(QPointF(0, 0), m_layout.paintRect(QPageLayout::Point).size());
     const int bodySize = page.value(u"fontSize"_s).toInt(10);
-    QFont body;
-    body.setPixelSize(bodySize);
+    QFont body = printFont(bodySize);
     QFont bold = body;
     bold.setBold(true);
     const double lineH = bodySize * 1.8;

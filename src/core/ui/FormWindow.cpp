@@ -1,6 +1,8 @@
 #include "core/ui/FormWindow.h"
 
 #include "core/data/Globals.h"
+#include "core/ui/Keyboard.h"
+#include "core/ui/WindowAccessible.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +26,8 @@ QString nameOf(const QString &label)
 
 FormWindow::FormWindow(const QString &caption, QWidget *parent) : QDialog(parent)
 {
+    installWindowAccessibility();
+    Keyboard::installTypingConventions();
     setWindowTitle(caption);
     setAccessibleName(caption);
     m_layout = new QVBoxLayout(this);
@@ -80,8 +84,7 @@ QLabel *FormWindow::fieldLabel(QWidget *box) const
 
 QPushButton *FormWindow::addButton(const QString &caption, std::function<void()> handler, const QString &objectName)
 {
-    auto *b = new QPushButton(caption, this);
-    b->setAccessibleName(caption);
+    auto *b = new QPushButton(caption, this);   // read by its caption, also when the window changes it
     if (!objectName.isEmpty())
         b->setObjectName(objectName);
     b->setAutoDefault(false);
@@ -125,12 +128,27 @@ void FormWindow::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    if (Keyboard::pressFocusedButton(this, e))
+        return;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        // no default button: Enter acts only through the boxes
+        // no default button: Enter in a box acts only through the boxes
         e->accept();
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+void FormWindow::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    Keyboard::focusFirstInput(this);
+}
+
+void FormWindow::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::WindowTitleChange)
+        setAccessibleName(windowTitle());
 }
 
 bool FormWindow::eventFilter(QObject *o, QEvent *e)
