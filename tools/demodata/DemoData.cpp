@@ -862,13 +862,22 @@ void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Car
     }
 }
 
-// The contract customers' checkouts charged on account; every other one collected the next day
-// through a collection and its receipt
+// The contract customers' checkouts charged on account, with the same charges two and one months
+// earlier as the account's history; every other charge collected the next day through a collection
+// and its receipt
 void Generator::contractCharges()
 {
     Transaction tx;
-    m_db.exec(u"insert into Contract_ARList (ContractID, BillID, BillCode, ARMoney, ARUser, ARTime) select ContractID, BillID,"
-              " BillCode, RecvMoney, RecvUser, RecvTime from Bills where ContractID>0 order by BillID"_s);
+    Recordset bills = m_db.query(u"select ContractID, BillID, BillCode, RecvMoney, RecvUser, RecvTime from Bills"
+                                 " where ContractID>0 order by BillID"_s);
+    PreparedStatement charge(m_db, u"insert into Contract_ARList (ContractID, BillID, BillCode, ARMoney, ARUser, ARTime)"
+                                   " values (?,?,?,?,?,?)"_s);
+    for (int months = -2; months <= 0; ++months)
+        for (bills.moveFirst(); !bills.eof(); bills.moveNext())
+            charge.run({bills.value(0), bills.value(1), bills.value(2), bills.value(3), bills.value(4),
+                        QDateTime::fromString(bills.value(5).toString().left(19), u"yyyy-MM-dd hh:mm:ss"_s)
+                            .addMonths(months)
+                            .toString(u"yyyy-MM-dd hh:mm:ss"_s)});
     Recordset charges = m_db.query(u"select ID, ARTime, ARMoney, ARUser from Contract_ARList order by ID"_s);
     PreparedStatement recvd(m_db, u"update Contract_ARList set RecvID=?, RecvTime=?, RecvUser=?, RecvPayment=? where ID=?"_s);
     PreparedStatement receipt(m_db, u"insert into Other_RecvList (SourceID, RecvType, PayMentCode, Cy_Money, Left_Money, RecvUser,"
