@@ -22,6 +22,7 @@
 #include "packages/PackagesWindows.h"
 #include "revenuereports/RevenueReportsWindows.h"
 #include "rooms/RoomsWindows.h"
+#include "salesreports/SalesReportsWindows.h"
 #include "surcharges/SurchargesWindows.h"
 #include "technicians/TechnicianWindows.h"
 #include "techaccounts/TechAccountsWindows.h"
@@ -53,6 +54,7 @@ static void registerWindows()
     registerClockStatsWindows();
     registerRevenueReportsWindows();
     registerGroupWindows();
+    registerSalesReportsWindows();
     registerCheckoutReportsWindows();
     registerTechAccountsWindows();
     registerServiceOrdersWindows();

@@ -281,8 +281,8 @@ void frmEmp_SumZS::runStatistics()
     try {
         ShowClockStatsRows();
         m_stamp = stamp;
-        m_mark = readMark(loginUser());
-        m_dayMark = readMark(u"Day"_s + loginUser());
+        m_mark = staged(loginUser()).runMark(stamp);
+        m_dayMark = staged(u"Day"_s + loginUser()).runMark(stamp);
     } catch (const DbError &ex) {
         errorBox(u"统计时出错，原因："_s, ex.text());
     }
@@ -429,19 +429,9 @@ void frmEmp_SumZS::SetupClockStatsColumns()
     m_grid->refresh();
 }
 
-frmEmp_SumZS::RunMark frmEmp_SumZS::readMark(const QString &key) const
+Staging frmEmp_SumZS::staged(const QString &key)
 {
-    Recordset r = DBConn().query(u"Select Count(*),Max(ID),Sum(Case When ModiTime=? Then 1 Else 0 End) From RptAllSum"
-                                 " Where UserCode=?"_s,
-                                 {m_stamp, key});
-    r.moveFirst();
-    RunMark m;
-    if (r.eof())
-        return m;
-    m.rows = r.value(0).toLongLong();
-    m.lastId = r.value(1).toLongLong();
-    m.stamped = r.value(2).toLongLong();
-    return m;
+    return Staging(u"RptAllSum"_s, {{u"UserCode"_s, key}});
 }
 
 // Another report window of the operator may have replaced the rows since the run: the prints and the
@@ -449,8 +439,7 @@ frmEmp_SumZS::RunMark frmEmp_SumZS::readMark(const QString &key) const
 bool frmEmp_SumZS::rowsAreLastRun()
 {
     try {
-        if (!m_stamp.isEmpty() && readMark(loginUser()) == m_mark && m_mark.stamped == m_mark.rows
-            && readMark(u"Day"_s + loginUser()) == m_dayMark && m_dayMark.stamped == m_dayMark.rows)
+        if (!m_stamp.isEmpty() && staged(loginUser()).isLastRun(m_mark) && staged(u"Day"_s + loginUser()).isLastRun(m_dayMark))
             return true;
     } catch (const DbError &e) {
         errorBox(u"打印报表时出错，原因："_s, e.text());

@@ -1,5 +1,6 @@
 #pragma once
 #include "clockstats/ClockStatsRun.h"
+#include "core/data/Staging.h"
 #include "core/ui/FunctionWindow.h"
 
 class QCheckBox;
@@ -59,17 +60,13 @@ private:
     bool callEngine(const ClockStatsParams &p, const QDateTime &s, const QDateTime &e, const QString &stamp);
     void setBusy(bool busy);
 
-    // the operator's rows as the last run left them
-    struct RunMark {
-        qint64 rows = -1, lastId = 0, stamped = 0;
-        bool operator==(const RunMark &) const = default;
-    };
-    RunMark readMark(const QString &key) const;
+    // the staged rows of an owner key (the operator, or "Day" and the operator)
+    static Staging staged(const QString &key);
     void widenDrillDown(const QDateTime &start, const QDateTime &end);
 
     ClockStatsState m_state;
     QString m_stamp;
-    RunMark m_mark, m_dayMark;
+    Staging::RunMark m_mark, m_dayMark;
     QComboBox *m_template;
     QDateTimeEdit *m_picker[2];
     QComboBox *m_basis;

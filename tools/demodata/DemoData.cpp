@@ -180,6 +180,7 @@ private:
     void people();
     void cards();
     void month();
+    void contractCharges();
     void serviceDesk();
     void attendance();
     void receipts();
@@ -514,14 +515,16 @@ void Generator::people()
                 posts.at(m_r.below(int(posts.size()))), stamp(-qint64(m_r.between(30, 2000)) * 86400), QVariant(),
                 u"139%1"_s.arg(10000000 + m_r.below(89999999))});
     progress(u"S_Employee"_s, m_z.staff, m_z.staff);
-    auto &con = ins(u"Contracts"_s, {u"ContractNo"_s, u"ContractName"_s, u"Addr"_s, u"ContractDate"_s, u"StartDate"_s, u"EndDate"_s, u"Contact"_s, u"Tel"_s, u"ARCredit"_s, u"Remark"_s});
+    auto &con = ins(u"Contracts"_s, {u"ContractNo"_s, u"ContractName"_s, u"Addr"_s, u"ContractDate"_s, u"StartDate"_s, u"EndDate"_s, u"Contact"_s, u"Tel"_s, u"ARCredit"_s, u"Remark"_s, u"SaleUser"_s});
     const QStringList firms = u"华通 恒达 新世纪 东方 金桥 宏远 天成 安泰 鼎盛 万通 中联 瑞丰"_s.split(u' ');
     const QStringList kinds = u"贸易公司 科技公司 实业集团 旅行社 建筑公司"_s.split(u' ');
     m_contracts = m_z.contracts;
     for (int k = 0; k < m_contracts; ++k) {
         const QString name = firms.at(k % firms.size()) + kinds.at((k / firms.size() + k) % kinds.size());
         con.run({u"C"_s + code(k + 1, 5), name, u"市中心路%1号"_s.arg(k + 1), stamp(-200 * 86400).left(10), stamp(-200 * 86400).left(10),
-                 stamp(200 * 86400).left(10), personName(m_r), u"0755-%1"_s.arg(80000000 + k), money(50000 * kYuan), QString()});
+                 stamp(200 * 86400).left(10), personName(m_r), u"0755-%1"_s.arg(80000000 + k), money(50000 * kYuan), QString(),
+                 // one contract in four without a sales person
+                 k % 4 == 3 ? QString() : u"S%1  销售%2"_s.arg(code(k % 5 + 1, 4)).arg(k % 5 + 1)});
     }
     auto &grp = ins(u"Group_Booking"_s, {u"BookingNo"_s, u"GroupName"_s, u"Guide_Name"_s, u"Guide_Tele"_s, u"BookTime"_s, u"PersonNum"_s, u"UserCode"_s, u"ModiTime"_s});
     const QStringList travel = u"青年 阳光 海外 假日 康辉 国旅"_s.split(u' ');
@@ -861,6 +864,41 @@ void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Car
     }
 }
 
+// The contract customers' checkouts charged on account, with the same charges two and one months
+// earlier as the account's history; every other charge collected the next day through a collection
+// and its receipt
+void Generator::contractCharges()
+{
+    Transaction tx;
+    Recordset bills = m_db.query(u"select ContractID, BillID, BillCode, RecvMoney, RecvUser, RecvTime from Bills"
+                                 " where ContractID>0 order by BillID"_s);
+    PreparedStatement charge(m_db, u"insert into Contract_ARList (ContractID, BillID, BillCode, ARMoney, ARUser, ARTime)"
+                                   " values (?,?,?,?,?,?)"_s);
+    for (int months = -2; months <= 0; ++months)
+        for (bills.moveFirst(); !bills.eof(); bills.moveNext())
+            charge.run({bills.value(0), bills.value(1), bills.value(2), bills.value(3), bills.value(4),
+                        QDateTime::fromString(bills.value(5).toString().left(19), u"yyyy-MM-dd hh:mm:ss"_s)
+                            .addMonths(months)
+                            .toString(u"yyyy-MM-dd hh:mm:ss"_s)});
+    Recordset charges = m_db.query(u"select ID, ARTime, ARMoney, ARUser from Contract_ARList order by ID"_s);
+    PreparedStatement recvd(m_db, u"update Contract_ARList set RecvID=?, RecvTime=?, RecvUser=?, RecvPayment=? where ID=?"_s);
+    PreparedStatement receipt(m_db, u"insert into Other_RecvList (SourceID, RecvType, PayMentCode, Cy_Money, Left_Money, RecvUser,"
+                                    " RecvTime) values (?,?,?,?,?,?,?)"_s);
+    int k = 0;
+    for (charges.moveFirst(); !charges.eof(); charges.moveNext(), ++k) {
+        if (k % 2)
+            continue;
+        const qint64 recv = m_db.insertIdentity(u"insert into Contract_ARRecv default values"_s);
+        const QString when = QDateTime::fromString(charges.value(1).toString().left(19), u"yyyy-MM-dd hh:mm:ss"_s)
+                                 .addDays(1)
+                                 .toString(u"yyyy-MM-dd hh:mm:ss"_s);
+        const QString method = k % 4 ? u"A"_s : u"B"_s;
+        recvd.run({recv, when, charges.value(3), method, charges.value(0)});
+        receipt.run({recv, u"合约单位挂帐收款"_s, method, charges.value(2), charges.value(2), charges.value(3), when});
+    }
+    tx.commit();
+}
+
 // The service desk beside the settled orders: ticket numbers, orders still in service, ended or
 // locked by a cashier, and corrections that lower an order some minutes after it was entered. Made
 // from the rows already there (no draws), so the rest of the month stays as the seed makes it.
@@ -1028,6 +1066,7 @@ Counts Generator::run()
         t2.commit();
     }
     receipts();
+    contractCharges();
     m_st.clear();
 
     Counts out;

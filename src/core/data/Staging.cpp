@@ -172,3 +172,31 @@ QString Staging::selectionFormula() const
     }
     return parts.join(u" And "_s);
 }
+
+Staging::RunMark Staging::runMark(const QString &stamp) const
+{
+    QVariantList params{stamp};
+    const QString where = ownerWhere(params);
+    Recordset r = DBConn().query(u"SELECT COUNT(*),MAX(ID),SUM(CASE WHEN ModiTime=? THEN 1 ELSE 0 END) FROM %1 WHERE %2"_s
+                                     .arg(m_table, where),
+                                 params);
+    r.moveFirst();
+    RunMark m;
+    m.stamp = stamp;
+    if (r.eof())
+        return m;
+    m.rows = r.value(0).toLongLong();
+    m.lastId = r.value(1).toLongLong();
+    m.stamped = r.value(2).toLongLong();
+    return m;
+}
+
+bool Staging::isLastRun(const RunMark &mark) const
+{
+    return mark.isSet() && mark.stamped == mark.rows && runMark(mark.stamp) == mark;
+}
+
+QString Staging::selectionFormula(const RunMark &mark) const
+{
+    return selectionFormula() + u" And {%1.ModiTime}='%2'"_s.arg(m_table, QString(mark.stamp).replace(u'\'', u"''"_s));
+}

@@ -54,6 +54,21 @@ public:
     // "{Table.Key}='value'" for each key, joined with " And " (a quote inside a value doubled)
     QString selectionFormula() const;
 
+    // A window's last run: the owner's rows as the run left them, all stamped with its ModiTime.
+    // Another window or workstation of the same owner that staged since changes the mark.
+    struct RunMark {
+        QString stamp;
+        qint64 rows = -1, lastId = 0, stamped = 0;
+        bool operator==(const RunMark &) const = default;
+        bool isSet() const { return !stamp.isEmpty(); }
+    };
+    // the owner's rows now, counted against the stamp (throws DbError)
+    RunMark runMark(const QString &stamp) const;
+    // whether the owner's rows are still exactly the marked run's (throws DbError)
+    bool isLastRun(const RunMark &mark) const;
+    // selectionFormula() narrowed to the run's stamp
+    QString selectionFormula(const RunMark &mark) const;
+
 private:
     QString checkedColumn(const QString &column) const;
     QString ownerWhere(QVariantList &params) const;

@@ -1,0 +1,63 @@
+#include "ChargeList.h"
+
+#include "core/data/Money.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ChargeList {
+
+namespace {
+
+QString condition(const Params &p, QVariantList &params)
+{
+    QString w = u" FROM Contracts c INNER JOIN Contract_ARList a ON c.ID=a.ContractID WHERE a.ARTime>=? AND a.ARTime<=?"_s;
+    params << p.start << p.end;
+    const QString name = p.name.trimmed();
+    if (!name.isEmpty()) {
+        w += u" AND c.ContractName LIKE ?"_s;
+        params << u'%' + name + u'%';
+    }
+    if (p.byCollectionTime) {
+        w += u" AND a.RecvTime>=? AND a.RecvTime<=?"_s;
+        params << p.recvStart << p.recvEnd;
+    } else if (p.state == Outstanding) {
+        w += u" AND a.RecvTime IS NULL"_s;
+    } else if (p.state == Collected) {
+        w += u" AND a.RecvTime IS NOT NULL"_s;
+    }
+    if (!p.paymentCode.isEmpty()) {
+        w += u" AND a.RecvID IN (SELECT r.ID FROM Contract_ARRecv r INNER JOIN Other_RecvList o ON r.ID=o.SourceID"
+             " WHERE o.RecvType='合约单位挂帐收款' AND o.PayMentCode=?)"_s;
+        params << p.paymentCode;
+    }
+    return w;
+}
+
+} // namespace
+
+Query listQuery(const Params &p)
+{
+    Query q;
+    q.sql = u"SELECT c.ContractName, a.ID, a.BillID, a.BillCode, a.ARMoney, a.ARUser, a.ARTime, a.RecvPayment, a.RecvUser,"
+            " a.RecvTime"_s
+          + condition(p, q.params) + u" ORDER BY a.ARTime"_s;
+    return q;
+}
+
+Query totalsQuery(const Params &p)
+{
+    Query q;
+    q.sql = u"SELECT SUM(a.ARMoney), SUM(CASE WHEN a.RecvTime IS NOT NULL THEN a.ARMoney ELSE 0 END)"_s + condition(p, q.params);
+    return q;
+}
+
+QString totalsText(const QVariant &total, const QVariant &collected)
+{
+    const Money all = Money::fromVariant(total), got = Money::fromVariant(collected);
+    QString text = u"挂帐总额："_s + all.plainText();
+    if (all > Money())
+        text += u"   其中已收款额："_s + got.plainText() + u"   未收款额："_s + (all - got).plainText();
+    return text;
+}
+
+}

@@ -1,0 +1,195 @@
+#include "ItemSummaries.h"
+
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/Money.h"
+#include "core/data/ProgressReport.h"
+#include "core/data/ServerTime.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ItemSummaries {
+
+namespace {
+
+const QString kItems = u"项目明细"_s;
+const QString kPayments = u"付款明细及团体提成"_s;
+const QString kCards = u"贵宾卡充值与发行"_s;
+
+// Tno is a small integer on the shared database: the run stops rather than wrap
+int nextTno(int &tno)
+{
+    if (tno >= 32767)
+        throw DbError(u"溢出"_s);
+    return ++tno;
+}
+
+void begin(ProgressReport *progress, int total)
+{
+    if (progress)
+        progress->begin(total);
+}
+
+void step(ProgressReport *progress)
+{
+    if (progress)
+        progress->step();
+}
+
+} // namespace
+
+Result runGroup(const Params &p, ProgressReport *progress)
+{
+    Database &db = DBConn();
+    const Dialect &d = db.dialect();
+    const bool byCashier = !p.cashier.isEmpty();
+    QVariantList params{p.start, p.end};
+    QString where = u"o.RecvTime>=? AND o.RecvTime<=?"_s;
+    if (byCashier) {
+        where += u" AND o.RecvUser=?"_s;
+        params << p.cashier;
+    }
+    const QString walkIn = d.blank(u"o.BookingNo"_s) + u"=''"_s;
+    const QString itemSql =
+        u"SELECT p.PriceID, p.PriceName, %3,"
+        " SUM(CASE WHEN %1 THEN o.ItemNum ELSE 0 END), SUM(CASE WHEN %1 THEN o.RecvMoney ELSE 0 END),"
+        " SUM(CASE WHEN %1 THEN 0 ELSE o.ItemNum END), SUM(CASE WHEN %1 THEN 0 ELSE o.RecvMoney END),"
+        " SUM(CASE WHEN %1 THEN 0 ELSE o.Group_TcMoney END)"
+        " FROM Orders o JOIN Prices p ON p.PriceID=o.PriceID WHERE %2"
+        " GROUP BY p.PriceID, p.PriceName, p.Depart_Name ORDER BY p.PriceID"_s.arg(walkIn, where, d.blank(u"p.Depart_Name"_s));
+
+    Staging staging(u"RptAllSum"_s);
+    Result result;
+    Transaction tx;
+    staging.clear();
+    Recordset items = db.query(itemSql, params);
+    result.items = items.recordCount();
+    const QString stamp = GetServerTime();
+    result.mark.stamp = stamp;
+    if (result.items == 0) {
+        tx.commit();
+        result.mark = staging.runMark(stamp);
+        return result;
+    }
+    const QStringList cols{u"ItemName"_s, u"Group_Name"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s, u"Tno"_s,
+                           u"PMode"_s, u"Depart_Name"_s, u"ModiTime"_s};
+    QList<QVariantList> rows;
+    auto add = [&](const QString &name, const QString &group, Money m1, Money m2, Money m3, Money m4, int tno,
+                   int mode, const QString &depart) {
+        rows << QVariantList{name, group, m1.toVariant(), m2.toVariant(), m3.toVariant(), m4.toVariant(), tno, mode,
+                             depart, stamp};
+    };
+    int tno = 0;
+    begin(progress, result.items);
+    for (items.moveFirst(); !items.eof(); items.moveNext()) {
+        const Money m1 = Money::fromVariant(items.value(3)), m2 = Money::fromVariant(items.value(4));
+        const Money m3 = Money::fromVariant(items.value(5));
+        const Money m4 = Money::fromVariant(items.value(6)) - Money::fromVariant(items.value(7));
+        const int n = nextTno(tno);
+        if (m1 > Money() || m2 > Money() || m3 > Money() || m4 > Money())
+            add(items.value(1).toString(), kItems, m1, m2, m3, m4, n, 0, items.value(2).toString());
+        step(progress);
+    }
+
+    // payments of the period's checkouts by method and currency; a method or currency row that is
+    // missing leaves the payment named by its code
+    QVariantList billParams{p.start, p.end};
+    QString billWhere = u"b.RecvTime>=? AND b.RecvTime<=?"_s;
+    if (byCashier) {
+        billWhere += u" AND b.RecvUser=?"_s;
+        billParams << p.cashier;
+    }
+    Recordset pays = db.query(
+        u"SELECT bc.PayMentCode, pm.PayMentName, pm.PayMentCode, bc.CurrencyId, c.CurrencyName, c.CurrencyId,"
+        " SUM(bc.Cy_Money) FROM Bills b JOIN Bills_Currency bc ON bc.BillID=b.BillID"
+        " LEFT JOIN PayMents pm ON pm.PayMentCode=bc.PayMentCode LEFT JOIN Currencies c ON c.CurrencyId=bc.CurrencyId"
+        " WHERE %1 GROUP BY bc.PayMentCode, pm.PayMentName, pm.PayMentCode, bc.CurrencyId, c.CurrencyName, c.CurrencyId"
+        " ORDER BY bc.PayMentCode, bc.CurrencyId"_s.arg(billWhere),
+        billParams);
+    if (pays.recordCount() > 0)
+        begin(progress, pays.recordCount());
+    for (pays.moveFirst(); !pays.eof(); pays.moveNext()) {
+        const QString method = pays.value(2).isNull() ? pays.value(0).toString() : pays.value(1).toString();
+        const QString currency = pays.value(5).isNull() ? pays.value(3).toString() : pays.value(4).toString();
+        add(method + u'(' + currency + u')', kPayments, Money::fromVariant(pays.value(6)), {}, {}, {}, nextTno(tno), 1,
+            QString());
+        step(progress);
+    }
+
+    Recordset tc = db.query(u"SELECT SUM(o.Group_TcMoney) FROM Orders o WHERE "_s + where, params);
+    tc.moveFirst();
+    if (!tc.eof() && !tc.value(0).isNull() && Money::fromVariant(tc.value(0)) > Money())
+        add(u"团体提成金额"_s, kPayments, -Money::fromVariant(tc.value(0)), {}, {}, {}, nextTno(tno), 1, QString());
+
+    // card issues and top-ups, cancelled records included
+    QVariantList cardParams{p.start, p.end};
+    QString cardWhere = u"a.ModiTime>=? AND a.ModiTime<=?"_s;
+    if (byCashier) {
+        cardWhere += u" AND a.UserCode=?"_s;
+        cardParams << p.cashier;
+    }
+    Recordset cards = db.query(u"SELECT a.PayMentCode, pm.PayMentName, pm.PayMentCode, SUM(a.Item_Money)"
+                               " FROM Card_ACList a LEFT JOIN PayMents pm ON pm.PayMentCode=a.PayMentCode"
+                               " WHERE %1 GROUP BY a.PayMentCode, pm.PayMentName, pm.PayMentCode ORDER BY a.PayMentCode"_s
+                                   .arg(cardWhere),
+                               cardParams);
+    if (cards.recordCount() > 0)
+        begin(progress, cards.recordCount());
+    for (cards.moveFirst(); !cards.eof(); cards.moveNext()) {
+        add(cards.value(2).isNull() ? cards.value(0).toString() : cards.value(1).toString(), kCards, Money::fromVariant(cards.value(3)), {}, {},
+            {}, nextTno(tno), 2, QString());
+        step(progress);
+    }
+    staging.insertRows(cols, rows);
+    tx.commit();
+    result.mark = staging.runMark(stamp);
+    return result;
+}
+
+Result runByDepartment(const Params &p, ProgressReport *progress)
+{
+    QVariantList params{p.start, p.end};
+    QString where = u"o.RecvTime>=? AND o.RecvTime<=?"_s;
+    if (!p.department.isEmpty()) {
+        where += u" AND o.Depart_Name=?"_s;
+        params << p.department;
+    }
+    if (!p.cashier.isEmpty()) {
+        where += u" AND o.RecvUser=?"_s;
+        params << p.cashier;
+    }
+    const Dialect &d = DBConn().dialect();
+    Staging staging(u"RptAllSum"_s);
+    Result result;
+    const QString stamp = GetServerTime();
+    result.mark.stamp = stamp;
+    begin(progress, 1);
+    Transaction tx;
+    staging.clear();
+    result.items = staging.insertFrom(
+        {u"PriceID"_s, u"Group_Name"_s, u"PriceName"_s, u"ItemName"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"ModiTime"_s},
+        u"SELECT o.PriceID AS a, %2 AS b, p.PriceName AS c, %3 AS d, SUM(o.ItemNum) AS e,"
+        " SUM(o.ShouldMoney) AS f, SUM(o.RecvMoney) AS g, ? AS h FROM Orders o JOIN Prices p ON p.PriceID=o.PriceID"
+        " WHERE %1 GROUP BY o.PriceID, %2, p.PriceName, %3"_s.arg(where, d.blank(u"o.Depart_Name"_s),
+                                                                 d.blank(u"p.Depart_Name"_s)),
+        QVariantList{stamp} + params);
+    tx.commit();
+    step(progress);
+    result.mark = staging.runMark(stamp);
+    return result;
+}
+
+QString groupRowsSql()
+{
+    return u"SELECT ItemName, M1, M2, M3, M4, M1+M3 AS M13, M2+M4 AS M24, Tno FROM RptAllSum"
+           " WHERE UserCode=? AND ModiTime=? AND PMode=0 ORDER BY Tno"_s;
+}
+
+QString departmentRowsSql()
+{
+    return u"SELECT Group_Name, ItemName, PriceName, M1, M2, M3, PriceID FROM RptAllSum"
+           " WHERE UserCode=? AND ModiTime=? ORDER BY Group_Name, PriceID"_s;
+}
+
+}

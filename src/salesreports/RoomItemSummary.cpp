@@ -1,0 +1,137 @@
+#include "RoomItemSummary.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Money.h"
+#include "core/data/ProgressReport.h"
+#include "core/data/ServerTime.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace RoomItemSummary {
+
+namespace {
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << u"?"_s;
+    return marks.join(u',');
+}
+
+// a name looked up as the database compares texts: without regard to case and trailing blanks
+QString nameKey(const QString &code)
+{
+    QString k = code.toLower();
+    while (k.endsWith(u' '))
+        k.chop(1);
+    return k;
+}
+
+} // namespace
+
+QString choiceSql(Filter f)
+{
+    const Dialect &d = DBConn().dialect();
+    switch (f) {
+    case RoomTypes:
+        return u"SELECT HouseType AS Code, TypeName AS Name FROM HouseTypes ORDER BY HouseType"_s;
+    case Departments:
+        return u"SELECT DISTINCT Depart_Name AS Code, Depart_Name AS Name FROM Prices WHERE %1<>'' ORDER BY Depart_Name"_s.arg(
+            d.blank(u"Depart_Name"_s));
+    case ItemTypes:
+        return u"SELECT PriceType AS Code, PriceTypeName AS Name FROM PricesType ORDER BY %1, TNo"_s.arg(d.length(u"Layer"_s));
+    case Items:
+        return u"SELECT DISTINCT PriceID AS Code, %1 AS Name FROM Prices WHERE %2<>'' ORDER BY PriceID"_s.arg(
+            d.concat({u"PriceID"_s, u"' '"_s, u"PriceName"_s}), d.blank(u"PriceID"_s));
+    case HandTypes:
+    case FilterCount:
+        break;
+    }
+    return u"SELECT HandType AS Code, TypeName AS Name FROM HandTypes ORDER BY HandType"_s;
+}
+
+QString gridSql()
+{
+    return u"SELECT Group_Name, Depart_Name, ItemName, PriceName, M1, M2, M3 FROM RptAllSum"
+           " WHERE UserCode=? AND ModiTime=? ORDER BY Tno"_s;
+}
+
+Result run(const Params &p, ProgressReport *progress)
+{
+    Database &db = DBConn();
+    const QString table = p.byOpeningTime ? u"Center_Orders"_s : u"Orders"_s;
+    const QString timeColumn = p.byOpeningTime ? u"o.ModiTime"_s : u"o.RecvTime"_s;
+    const QString due = p.byOpeningTime ? u"SUM(o.ItemNum*p.Price)"_s : u"SUM(o.ShouldMoney)"_s;
+    const QString taken = p.byOpeningTime ? u"SUM(o.ItemNum*p.Price)"_s : u"SUM(o.RecvMoney)"_s;
+    QVariantList params{p.start, p.end};
+    QString where = u"%1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn);
+    const QString columns[] = {u"h.HouseType"_s, u"p.Depart_Name"_s, u"p.PriceType"_s, u"p.PriceID"_s};
+    for (int f = RoomTypes; f < FilterCount; ++f) {
+        const QStringList &codes = p.filters[f];
+        if (codes.isEmpty())
+            continue;
+        if (f == HandTypes)
+            where += u" AND o.HandCode IN (SELECT HandCode FROM HandKeys WHERE HandType IN (%1))"_s.arg(placeholders(codes.size()));
+        else
+            where += u" AND %1 IN (%2)"_s.arg(columns[f], placeholders(codes.size()));
+        for (const QString &c : codes)
+            params << (f == ItemTypes ? QVariant(c.toLongLong()) : QVariant(c));   // the type is a number column
+    }
+    // one room type per line even where several rooms share a code: the lowest
+    const QString sql = u"SELECT h.HouseType, p.PriceID, p.PriceName, p.PriceType, p.Depart_Name, SUM(o.ItemNum), %1, %2"
+                        " FROM %3 o INNER JOIN Prices p ON p.PriceID=o.PriceID"
+                        " LEFT JOIN (SELECT HouseCode, MIN(HouseType) AS HouseType FROM Houses GROUP BY HouseCode) h"
+                        " ON h.HouseCode=o.HouseCode WHERE %4"
+                        " GROUP BY h.HouseType, p.PriceType, p.PriceID, p.PriceName, p.Depart_Name"
+                        " ORDER BY h.HouseType, p.PriceType, p.PriceID"_s.arg(due, taken, table, where);
+
+    Staging staging(u"RptAllSum"_s);
+    Result result;
+    const QString stamp = GetServerTime();
+    Transaction tx;
+    staging.clear();
+    Recordset r = db.query(sql, params);
+    result.rows = r.recordCount();
+    if (result.rows > 0) {
+        QHash<QString, QString> roomTypes;
+        Recordset rt = db.query(u"SELECT HouseType, TypeName FROM HouseTypes"_s);
+        for (rt.moveFirst(); !rt.eof(); rt.moveNext())
+            if (!rt.value(0).isNull() && !roomTypes.contains(nameKey(rt.value(0).toString())))
+                roomTypes.insert(nameKey(rt.value(0).toString()), rt.value(1).toString());
+        // type names from one read: a name never stands in for another type's code
+        QHash<qint64, QString> itemTypes;
+        Recordset it = db.query(u"SELECT PriceType, PriceTypeName FROM PricesType"_s);
+        for (it.moveFirst(); !it.eof(); it.moveNext())
+            itemTypes.insert(it.value(0).toLongLong(), it.value(1).toString());
+        if (progress)
+            progress->begin(result.rows);
+        QList<QVariantList> rows;
+        int tno = 0;
+        for (r.moveFirst(); !r.eof(); r.moveNext()) {
+            const QVariant house = r.value(0);
+            const QString room = house.isNull() ? u"未定义房间"_s
+                                                : roomTypes.value(nameKey(house.toString()), u"未定义房间"_s);
+            const QVariant type = r.value(3);
+            QString typeName;
+            if (!type.isNull() && type.toLongLong() != 0)
+                typeName = itemTypes.value(type.toLongLong(), type.toString().trimmed());
+            rows << QVariantList{r.value(1), r.value(2).toString().trimmed(), room, typeName,
+                                 Money::fromVariant(r.value(5)).toVariant(), Money::fromVariant(r.value(6)).toVariant(),
+                                 Money::fromVariant(r.value(7)).toVariant(), r.value(4).toString(), tno++, p.start, p.end, stamp};
+            if (progress)
+                progress->step();
+        }
+        staging.insertRows({u"PriceID"_s, u"PriceName"_s, u"Group_Name"_s, u"ItemName"_s, u"M1"_s, u"M2"_s, u"M3"_s,
+                            u"Depart_Name"_s, u"Tno"_s, u"PayMentName"_s, u"CurrencyName"_s, u"ModiTime"_s},
+                           rows);
+    }
+    tx.commit();
+    result.mark = staging.runMark(stamp);
+    return result;
+}
+
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// registers the sales summary and contract customer windows by class name
+void registerSalesReportsWindows();
