@@ -18,6 +18,7 @@
 #include "mainwindow/frmMain.h"
 #include "packages/PackagesWindows.h"
 #include "rooms/RoomsWindows.h"
+#include "staff/StaffWindows.h"
 #include "surcharges/SurchargesWindows.h"
 #include "technicians/TechnicianWindows.h"
 #include "techattendance/TechAttendanceWindows.h"
@@ -46,6 +47,7 @@ static void registerWindows()
     registerTechAttendanceWindows();
     registerCommissionsWindows();
     registerClockStatsWindows();
+    registerStaffWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.

@@ -32,6 +32,12 @@ QIcon GroupingTree::picture(const QString &key)
         return s->standardIcon(QStyle::SP_FileDialogContentsView);
     if (key == u"lt"_s)
         return s->standardIcon(QStyle::SP_ArrowRight);
+    if (key == u"Root"_s)
+        return s->standardIcon(QStyle::SP_DirHomeIcon);
+    if (key == u"Add"_s)
+        return s->standardIcon(QStyle::SP_DirIcon);
+    if (key == u"Flag"_s)
+        return s->standardIcon(QStyle::SP_FileIcon);
     return s->standardIcon(QStyle::SP_DialogApplyButton);
 }
 

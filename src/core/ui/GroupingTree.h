@@ -16,7 +16,7 @@ public:
     explicit GroupingTree(QWidget *parent = nullptr);
 
     // node pictures by the keys the windows use
-    static QIcon picture(const QString &key);   // "View", "ok", "lt"
+    static QIcon picture(const QString &key);   // "View", "ok", "lt"; the code trees' "Root", "Add", "Flag"
     // a node's key: the value as a quoted literal ("'" + value + "'")
     static QString keyOf(const QVariant &value);
 
