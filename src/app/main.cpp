@@ -12,6 +12,7 @@
 #include "clockstats/ClockStatsWindows.h"
 #include "cardfix/CardFixWindows.h"
 #include "cardquery/CardQueryWindows.h"
+#include "checkoutreports/CheckoutReportWindows.h"
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
@@ -21,6 +22,7 @@
 #include "staff/StaffWindows.h"
 #include "surcharges/SurchargesWindows.h"
 #include "technicians/TechnicianWindows.h"
+#include "techaccounts/TechAccountsWindows.h"
 #include "techattendance/TechAttendanceWindows.h"
 
 #include <QApplication>
@@ -47,7 +49,12 @@ static void registerWindows()
     registerTechAttendanceWindows();
     registerCommissionsWindows();
     registerClockStatsWindows();
+<<<<<<< HEAD
     registerStaffWindows();
+=======
+    registerCheckoutReportsWindows();
+    registerTechAccountsWindows();
+>>>>>>> main
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.

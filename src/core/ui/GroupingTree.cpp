@@ -6,6 +6,7 @@
 #include "core/ui/TreeUtil.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QSet>
 #include <QStyle>
 #include <memory>
@@ -27,18 +28,20 @@ GroupingTree::GroupingTree(QWidget *parent) : QTreeWidget(parent)
 
 QIcon GroupingTree::picture(const QString &key)
 {
+    // read once: a tree of many thousand nodes asks for the same few
+    static QHash<QString, QIcon> pictures;
+    auto it = pictures.constFind(key);
+    if (it != pictures.constEnd())
+        return *it;
     QStyle *s = QApplication::style();
-    if (key == u"View"_s)
-        return s->standardIcon(QStyle::SP_FileDialogContentsView);
-    if (key == u"lt"_s)
-        return s->standardIcon(QStyle::SP_ArrowRight);
-    if (key == u"Root"_s)
-        return s->standardIcon(QStyle::SP_DirHomeIcon);
-    if (key == u"Add"_s)
-        return s->standardIcon(QStyle::SP_DirIcon);
-    if (key == u"Flag"_s)
-        return s->standardIcon(QStyle::SP_FileIcon);
-    return s->standardIcon(QStyle::SP_DialogApplyButton);
+    QIcon icon = key == u"View"_s   ? s->standardIcon(QStyle::SP_FileDialogContentsView)
+        : key == u"lt"_s            ? s->standardIcon(QStyle::SP_ArrowRight)
+        : key == u"Root"_s          ? s->standardIcon(QStyle::SP_DirHomeIcon)
+        : key == u"Add"_s           ? s->standardIcon(QStyle::SP_DirIcon)
+        : key == u"Flag"_s          ? s->standardIcon(QStyle::SP_FileIcon)
+                                    : s->standardIcon(QStyle::SP_DialogApplyButton);
+    pictures.insert(key, icon);
+    return icon;
 }
 
 QString GroupingTree::keyOf(const QVariant &value) { return u'\'' + value.toString() + u'\''; }
@@ -58,6 +61,8 @@ int GroupingTree::addValues(const QString &sql, const QVariantList &params)
     Recordset rs = DBConn().query(sql, params);
     const bool named = rs.fieldCount() > 1;
     QSet<QString> seen;
+    QList<QTreeWidgetItem *> nodes;
+    const QIcon ok = picture(u"ok"_s);
     int count = 0;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QVariant value = rs.value(0);
@@ -67,12 +72,21 @@ int GroupingTree::addValues(const QString &sql, const QVariantList &params)
         seen.insert(folded);
         ++count;
         const QString name = named ? rs.value(1).toString() : value.toString();
-        if (!name.isEmpty())
-            addNode(value, name);
+        if (name.isEmpty())
+            continue;
+        auto *node = new QTreeWidgetItem(QStringList{name});
+        node->setData(0, ValueRole, value);
+        node->setData(0, KeyRole, keyOf(value));
+        node->setIcon(0, ok);
+        nodes << node;
     }
-    if (root() && root()->childCount() > 0)
-        scrollToItem(root()->child(0));
-    expandAll();
+    // added at once: one by one a tree of many thousand nodes takes seconds
+    if (QTreeWidgetItem *r = root()) {
+        r->addChildren(nodes);
+        r->setExpanded(true);
+    } else {
+        qDeleteAll(nodes);
+    }
     return count;
 }
 
@@ -130,14 +144,17 @@ void GroupingTree::filterGrid(const std::optional<QVariant> &value)
     if (!m_grid || m_field.isEmpty())
         return;
     Recordset &rs = m_grid->recordset();
-    rs.setFilter(QString());
     if (value) {
-        const int col = rs.fieldIndex(m_field);
+        // the rows in storage order (a clone is neither filtered nor sorted)
+        const Recordset all = rs.clone();
+        const int col = all.fieldIndex(m_field);
         auto rows = std::make_shared<QSet<int>>();
-        for (int v = 0, n = rs.recordCount(); v < n && col >= 0; ++v)
-            if (ValueCompare::compare(rs.valueAt(v, col), *value) == 0)
-                rows->insert(rs.sourceRow(v));
+        for (int v = 0, n = all.recordCount(); v < n && col >= 0; ++v)
+            if (ValueCompare::compare(all.valueAt(v, col), *value) == 0)
+                rows->insert(all.sourceRow(v));
         rs.setFilterFn([rows](int r) { return rows->contains(r); });
+    } else {
+        rs.setFilter(QString());
     }
     m_grid->refresh();
 }

@@ -7,7 +7,7 @@ class QComboBox;
 class QHBoxLayout;
 class QWidget;
 
-// The query panel of a card query window in rows of labelled boxes, left to right.
+// A query panel in rows of labelled boxes, left to right (at most three rows).
 class QueryRows {
 public:
     QueryRows(FunctionWindow *window, int rows);

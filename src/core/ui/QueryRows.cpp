@@ -1,8 +1,5 @@
-#include "QueryRows.h"
+#include "core/ui/QueryRows.h"
 
-#include "CardHistory.h"
-
-#include "core/data/Database.h"
 #include "core/ui/FunctionWindow.h"
 
 #include <QComboBox>
