@@ -49,12 +49,9 @@ static void registerWindows()
     registerTechAttendanceWindows();
     registerCommissionsWindows();
     registerClockStatsWindows();
-<<<<<<< HEAD
     registerStaffWindows();
-=======
     registerCheckoutReportsWindows();
     registerTechAccountsWindows();
->>>>>>> main
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.

@@ -275,8 +275,9 @@ void TstCodeTree::codes()
 {
     DbInit::seedCodeKinds(DBConn());
     DBConn().exec(u"insert into MS_Code (Kind,Code,Name,CodeLevel) values "
-                  "('B1','01','初级','B1'),('B1','99','技师','B1'),('B2','001','中医','B2')"_s);
+                  "('B0','01','按摩','B0'),('B1','01','初级','B1'),('B1','99','技师','B1'),('B2','001','中医','B2')"_s);
     staff(u"001"_s, QString(), u"初级"_s);
+    DBConn().exec(u"update S_Employee set Kind_Code='按摩'"_s);
     QVERIFY(openTree(u"A_Code"_s));
     QCOMPARE(w->node(u"'B1'"_s)->text(0), u"员工级别"_s);
     select(u"'B4'"_s);
@@ -292,6 +293,9 @@ void TstCodeTree::codes()
     select(u"'B101'"_s);
     w->button(u"删除"_s)->click();
     QCOMPARE(Messages::lastText(), u"员工级别: 01  初级 已被员工信息表使用，不能删除它！"_s);
+    select(u"'B001'"_s);
+    w->button(u"删除"_s)->click();
+    QCOMPARE(Messages::lastText(), u"工种代码项目: 01  按摩 已被员工信息表使用，不能删除它！"_s);
     Messages::script({Messages::AnsYes});
     select(u"'B2001'"_s);
     w->button(u"删除"_s)->click();
