@@ -180,6 +180,7 @@ private:
     void people();
     void cards();
     void month();
+    void serviceDesk();
     void attendance();
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
     void accountEntries();
@@ -859,6 +860,28 @@ void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Car
     }
 }
 
+// The service desk beside the settled orders: ticket numbers, orders still in service, ended or
+// locked by a cashier, and corrections that lower an order some minutes after it was entered. Made
+// from the rows already there (no draws), so the rest of the month stays as the seed makes it.
+void Generator::serviceDesk()
+{
+    Database::EmbeddedOnly sqliteOnly;
+    Transaction tx;
+    m_db.exec(u"update Center_Bills set BillCode='K'||substr('000000'||ID,-6)"_s);
+    m_db.exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
+              "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
+              " select SourceId,case when ID%3=0 then null else 0 end,case when ID%3=2 then 900000000+ID else 0 end,"
+              "case when ID%3=1 then 1 else 0 end,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,WorkStartTime,"
+              "case when ID%3=1 then WorkEndTime end,OperateTime,UserCode,ModiTime"
+              " from Center_Orders where ID%40=0 and ItemNum>0"_s);
+    m_db.exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
+              "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
+              " select SourceId,null,null,1,HandCode,HouseCode,EmpCode,PriceID,-0.5,WorkSele,WorkStartTime,WorkEndTime,"
+              "datetime(ModiTime,'+20 minutes'),UserCode,ModiTime"
+              " from Center_Orders where ID%60=7 and ItemNum>0 and OrderID>0"_s);
+    tx.commit();
+}
+
 void Generator::month()
 {
     const int days = m_o.month.daysInMonth();
@@ -964,6 +987,7 @@ Counts Generator::run()
     tx.commit();
     month();
     accountEntries();
+    serviceDesk();
     {
         // the cards' balances as the ledger leaves them
         Transaction t2;
