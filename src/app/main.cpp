@@ -23,6 +23,7 @@
 #include "revenuereports/RevenueReportsWindows.h"
 #include "rooms/RoomsWindows.h"
 #include "salesreports/SalesReportsWindows.h"
+#include "staff/StaffWindows.h"
 #include "surcharges/SurchargesWindows.h"
 #include "technicians/TechnicianWindows.h"
 #include "techaccounts/TechAccountsWindows.h"
@@ -55,6 +56,7 @@ static void registerWindows()
     registerRevenueReportsWindows();
     registerGroupWindows();
     registerSalesReportsWindows();
+    registerStaffWindows();
     registerCheckoutReportsWindows();
     registerTechAccountsWindows();
     registerServiceOrdersWindows();

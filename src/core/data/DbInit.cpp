@@ -13,6 +13,20 @@ using namespace Qt::StringLiterals;
 
 namespace DbInit {
 
+void seedCodeKinds(Database &db)
+{
+    // the kind rows of the information codes, as the shared database brings them
+    const char16_t *const kinds[][2] = {
+        {u"B0", u"工种"}, {u"B1", u"员工级别"}, {u"B2", u"专业"}, {u"B4", u"职务"}, {u"B6", u"职称"},
+        {u"B8", u"学历"}, {u"C2", u"外语"}, {u"C4", u"省份"}, {u"C6", u"国籍"}, {u"C8", u"民族"},
+        {u"D2", u"离职原因"}};
+    for (const auto &k : kinds)
+        if (db.scalar(u"select count(*) from MS_Code where Kind=? and CodeLevel='0'"_s, {QString::fromUtf16(k[0])})
+                .toInt() == 0)
+            db.exec(u"insert into MS_Code (Kind,Code,Name,CodeLevel) values (?,'',?,'0')"_s,
+                    {QString::fromUtf16(k[0]), QString::fromUtf16(k[1])});
+}
+
 void create(const QString &path)
 {
     if (QFileInfo::exists(path))
@@ -31,6 +45,7 @@ void create(const QString &path)
         BaseSchema::create(db);
         // a freshly made schema already has the final shape: the guard cannot fire
         SchemaUpgrade::UpgradeSchema(db);
+        seedCodeKinds(db);
         // everything into the main file, so that the file alone is the database
         const Database::EmbeddedOnly own;
         db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);

@@ -40,6 +40,12 @@ QIcon GroupingTree::picture(const QString &key)
         icon = s->standardIcon(QStyle::SP_ArrowRight);
     else if (key == u"undo"_s)
         icon = s->standardIcon(QStyle::SP_ArrowBack);
+    else if (key == u"Root"_s)
+        icon = s->standardIcon(QStyle::SP_DirHomeIcon);
+    else if (key == u"Add"_s)
+        icon = s->standardIcon(QStyle::SP_DirIcon);
+    else if (key == u"Flag"_s)
+        icon = s->standardIcon(QStyle::SP_FileIcon);
     else if (!key.isEmpty())
         icon = s->standardIcon(QStyle::SP_DialogApplyButton);
     made.insert(key, icon);

@@ -16,7 +16,8 @@ public:
     explicit GroupingTree(QWidget *parent = nullptr);
 
     // node pictures by the keys the windows use
-    static QIcon picture(const QString &key);   // "View", "ok", "lt", "undo"; none for an empty key
+    // "View", "ok", "lt", "undo", the code trees' "Root", "Add", "Flag"; none for an empty key
+    static QIcon picture(const QString &key);
     // a node's key: the value as a quoted literal ("'" + value + "'")
     static QString keyOf(const QVariant &value);
     // the key a node was added with ("root" for the root)

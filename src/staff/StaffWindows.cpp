@@ -1,0 +1,17 @@
+#include "StaffWindows.h"
+
+#include "CodeTree.h"
+
+#include "core/ui/Windows.h"
+
+using namespace Qt::StringLiterals;
+
+void registerStaffWindows()
+{
+    for (const CodeTreeTable *t : {&departmentTable(), &informationCodeTable()}) {
+        Windows::registerWindow(t->windowClass, [t] { return new CodeTreeWindow(*t); });
+        Windows::registerWindow(t->dialogClass, [t] {
+            return new CodeTreeDialog(*t, qobject_cast<CodeTreeWindow *>(Windows::instance(t->windowClass)));
+        });
+    }
+}
