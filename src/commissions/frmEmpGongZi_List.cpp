@@ -2,6 +2,7 @@
 
 #include "frmEmpGongZi_ListAdd.h"
 
+#include "core/ui/TreeUtil.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -11,6 +12,7 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/Windows.h"
 
+#include <QSplitter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,14 +79,11 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
     m_progress = Progress::barIn(body(), this);
     m_bar = m_progress->bar();
 
-    auto *row = new QHBoxLayout;
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setAccessibleName(u"子表"_s);
-    m_tree->setFixedWidth(3225 / 15);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { nodeClick(it); });
-    row->addWidget(m_tree);
     auto *right = new QVBoxLayout;
     auto *filters = new QHBoxLayout;
     const char *labels[] = {"技师号", "项目", "上钟类别", "结帐说明"};
@@ -110,8 +109,7 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
     right->addLayout(filters);
     m_grid = new DataGrid(this);
     right->addWidget(m_grid, 1);
-    row->addLayout(right, 1);
-    body()->addLayout(row, 1);
+    body()->addWidget(TreeBeside(this, m_tree, right, 3225 / 15), 1);
 
     try {
         const QVariant kind = DBConn().scalar(u"select ItemType from EmpGongZi_Bills where ID=?"_s, {sheet()});

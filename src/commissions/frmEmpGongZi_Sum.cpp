@@ -1,6 +1,7 @@
 #include "frmEmpGongZi_Sum.h"
 #include "SubTableTree.h"
 
+#include "core/ui/TreeUtil.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -9,6 +10,7 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
 
+#include <QSplitter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +33,7 @@ const QString SumRoot = u"root"_s;
 frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), parent)
 {
     setObjectName(u"frmEmpGongZi_Sum"_s);
+    setOwnerSize();
     addTool(u"sum"_s, u"汇总统计"_s, [this] { runSummary(); });
     addTool(u"PrintItem"_s, u"打印项目报表"_s, [this] { print(SummaryPrint::Items); });
     addTool(u"PrintNum"_s, u"打印钟数报表"_s, [this] { print(SummaryPrint::Clocks); });
@@ -41,14 +44,11 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
     m_progress = Progress::barIn(body(), this);
     m_bar = m_progress->bar();
 
-    auto *row = new QHBoxLayout;
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setAccessibleName(u"子表"_s);
-    m_tree->setFixedWidth(200);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { nodeClick(it); });
-    row->addWidget(m_tree);
     auto *right = new QVBoxLayout;
     auto *filters = new QHBoxLayout;
     const char *labels[] = {"部门", "技师", "项目"};
@@ -103,8 +103,7 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
 
     m_grid = new DataGrid(this);
     right->addWidget(m_grid, 1);
-    row->addLayout(right, 1);
-    body()->addLayout(row, 1);
+    body()->addWidget(TreeBeside(this, m_tree, right, 200), 1);
     m_grid->setColumns({
         GridColumn(u"工号"_s, u"EmpCode"_s),
         GridColumn(u"姓名"_s, u"EmpName"_s),

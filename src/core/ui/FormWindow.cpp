@@ -1,12 +1,14 @@
 #include "core/ui/FormWindow.h"
 
 #include "core/data/Globals.h"
+#include "core/ui/Placement.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -26,14 +28,34 @@ FormWindow::FormWindow(const QString &caption, QWidget *parent) : QDialog(parent
 {
     setWindowTitle(caption);
     setAccessibleName(caption);
-    m_layout = new QVBoxLayout(this);
+    // the fields and the body scroll when the screen cannot hold them; the buttons stay in view
+    auto *outer = new QVBoxLayout(this);
+    auto *scroll = new ContentScroll(this);
+    auto *content = new QWidget(scroll);
+    m_layout = new QVBoxLayout(content);
+    m_layout->setContentsMargins(0, 0, 0, 0);
     m_fields = new QGridLayout;
     m_layout->addLayout(m_fields);
     m_body = new QVBoxLayout;
-    m_layout->addLayout(m_body);
+    m_layout->addLayout(m_body, 1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
     m_buttons = new QHBoxLayout;
     m_buttons->addStretch();
-    m_layout->addLayout(m_buttons);
+    outer->addLayout(m_buttons);
+}
+
+void FormWindow::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_placed && !e->spontaneous()) {
+        m_placed = true;
+        // wide enough for its caption (the screen permitting)
+        const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + 120;
+        if (width() < titleWidth && maximumWidth() >= titleWidth)
+            resize(titleWidth, height());
+        Placement::centreOver(this, Placement::ownerOf(this));
+    }
 }
 
 FormWindow::~FormWindow() = default;

@@ -90,6 +90,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    // placed once as it first shows: centred over the window it was opened from, inside the screen
+    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -105,6 +107,7 @@ private:
     bool m_enterMovesOn = false;
     QPushButton *m_afterLast = nullptr;
     bool m_escapeCloses = false;
+    bool m_placed = false;
     RefusalTargets m_refusals{this};
     std::unique_ptr<EditNavigator> m_navigator;
 };
