@@ -41,6 +41,7 @@ class tst_Buttons : public QObject {
         qInfo("%d windows, %d presses", int(targets.size()), run.pressed);
         QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
         QVERIFY2(run.notCentred.isEmpty(), qPrintable(u"\n"_s + run.notCentred.join(u'\n')));
+        QVERIFY2(run.screenFaults.isEmpty(), qPrintable(u"\n"_s + run.screenFaults.join(u'\n')));
     }
 
 private slots:

@@ -127,8 +127,14 @@ private slots:
         sheet->toolButton(u"SumAll"_s)->click();
         QVERIFY(!summaryFrame.isEmpty());
         QVERIFY2(rows >= 20, qPrintable(QString::number(rows)));
-        QCOMPARE(summaryFrame.center(), sheet->frameGeometry().center());
-        QVERIFY(summaryFrame.contains(sheet->frameGeometry().adjusted(8, 8, -8, -8)));
+        const QRect over = sheet->frameGeometry();
+        const QString frames = u"summary %1,%2 %3x%4 over %5,%6 %7x%8"_s.arg(summaryFrame.x()).arg(summaryFrame.y())
+                                   .arg(summaryFrame.width()).arg(summaryFrame.height()).arg(over.x()).arg(over.y())
+                                   .arg(over.width()).arg(over.height());
+        QVERIFY2((summaryFrame.center() - over.center()).manhattanLength() <= 4, qPrintable(frames));
+        // at the sheet's size, as far as the main window's client area allows
+        QVERIFY2(summaryFrame.width() >= over.width() * 9 / 10 && summaryFrame.height() >= over.height() * 8 / 10,
+                 qPrintable(frames));
         Windows::unloadAll();
     }
 

@@ -9,6 +9,8 @@ public:
     explicit FlowLayout(QWidget *parent = nullptr, int spacing = 6);
     ~FlowLayout() override;
     void addItem(QLayoutItem *item) override;
+    // the next item starts a new line
+    void addBreak();
     int count() const override { return int(m_items.size()); }
     QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem *takeAt(int index) override;
@@ -22,4 +24,5 @@ public:
 private:
     int place(const QRect &rect, bool apply) const;
     QList<QLayoutItem *> m_items;
+    QList<const QLayoutItem *> m_breaks;
 };

@@ -30,16 +30,16 @@ FormWindow::FormWindow(const QString &caption, QWidget *parent) : QDialog(parent
     setAccessibleName(caption);
     // the fields and the body scroll when the screen cannot hold them; the buttons stay in view
     auto *outer = new QVBoxLayout(this);
-    auto *scroll = new ContentScroll(this);
-    auto *content = new QWidget(scroll);
+    m_scroll = new ContentScroll(this);
+    auto *content = new QWidget(m_scroll);
     m_layout = new QVBoxLayout(content);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_fields = new QGridLayout;
     m_layout->addLayout(m_fields);
     m_body = new QVBoxLayout;
     m_layout->addLayout(m_body, 1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll, 1);
     m_buttons = new QHBoxLayout;
     m_buttons->addStretch();
     outer->addLayout(m_buttons);
@@ -50,6 +50,7 @@ void FormWindow::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (!m_placed && !e->spontaneous()) {
         m_placed = true;
+        Placement::fitContent(this, m_scroll);
         // wide enough for its caption (the screen permitting)
         const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + 120;
         if (width() < titleWidth && maximumWidth() >= titleWidth)

@@ -11,6 +11,7 @@
 
 class QGridLayout;
 class QHBoxLayout;
+class ContentScroll;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -108,6 +109,7 @@ private:
     QPushButton *m_afterLast = nullptr;
     bool m_escapeCloses = false;
     bool m_placed = false;
+    ContentScroll *m_scroll = nullptr;
     RefusalTargets m_refusals{this};
     std::unique_ptr<EditNavigator> m_navigator;
 };

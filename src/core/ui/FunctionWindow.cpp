@@ -115,12 +115,12 @@ FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidge
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     lay->addWidget(m_toolBar);
     // what cannot fit the window scrolls; the toolbar and the status bar stay in view
-    auto *scroll = new ContentScroll(this);
-    auto *content = new QWidget(scroll);
+    m_scroll = new ContentScroll(this);
+    auto *content = new QWidget(m_scroll);
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(2, 0, 2, 0);
-    scroll->setWidget(content);
-    lay->addWidget(scroll, 1);
+    m_scroll->setWidget(content);
+    lay->addWidget(m_scroll, 1);
     m_status = new QStatusBar(this);
     m_status->setSizeGripEnabled(false);
     m_counter = new QLabel(this);
@@ -234,6 +234,12 @@ QWidget *FunctionWindow::addQueryGroup(const QList<QWidget *> &parts)
         row->addWidget(p);
     m_queryLayout->addWidget(group);
     return group;
+}
+
+void FunctionWindow::addQueryLineBreak()
+{
+    queryPanel();
+    static_cast<FlowLayout *>(m_queryLayout)->addBreak();
 }
 
 void FunctionWindow::addQueryRow(const QString &label, QWidget *box)
@@ -440,6 +446,7 @@ void FunctionWindow::showEvent(QShowEvent *e)
         m_toolBar->hide();   // no empty strip
     if (!m_fit && !m_placed && !e->spontaneous()) {
         m_placed = true;
+        Placement::fitContent(this, m_scroll);
         const QWidget *owner = Placement::ownerOf(this);
         if (m_ownerSize && owner)
             resize(owner->size());

@@ -16,6 +16,7 @@ class QBoxLayout;
 class QFormLayout;
 class QFrame;
 class QHBoxLayout;
+class ContentScroll;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -139,6 +140,8 @@ public:
     void addQueryRange(const QString &label, QWidget *from, QWidget *to, const QString &between = u"至"_s);
     // widgets (a check box and its boxes, a button) kept together as one group, in order
     QWidget *addQueryGroup(const QList<QWidget *> &parts);
+    // the next group starts a new line of the panel
+    void addQueryLineBreak();
     DataGrid *addGrid(int stretch = 1);
     // grids in one row of the body, left to right (a master grid and its details)
     QList<DataGrid *> addGridsSideBySide(int count = 2);
@@ -221,6 +224,7 @@ private:
     Fit m_fitSpec;
     bool m_placing = false;
     bool m_ownerSize = false;
-    bool m_placed = false;   // a window that does not fit the main window is placed once, as it first shows
+    bool m_placed = false;
+    ContentScroll *m_scroll = nullptr;   // a window that does not fit the main window is placed once, as it first shows
     RefusalTargets m_refusals{this};
 };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWindow>
@@ -25,6 +26,17 @@ public:
         return false;
     }
 };
+}
+
+void fitContent(QWidget *w, QWidget *scroll)
+{
+    if (w->testAttribute(Qt::WA_Resized))
+        return;
+    scroll->updateGeometry();
+    if (QLayout *l = w->layout())
+        l->activate();
+    // the whole hint (adjustSize would stop at two thirds of the screen); the area clips it
+    w->resize(w->sizeHint().expandedTo(w->minimumSizeHint()));
 }
 
 void placeOnFirstShow(QWidget *w)
@@ -107,6 +119,13 @@ QSize ContentScroll::sizeHint() const
 {
     const int f = 2 * frameWidth();
     return widget() ? widget()->sizeHint() + QSize(f, f) : QScrollArea::sizeHint();
+}
+
+bool ContentScroll::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == widget() && e->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(o, e);
 }
 
 QSize ContentScroll::minimumSizeHint() const

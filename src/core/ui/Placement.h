@@ -23,6 +23,9 @@ void setFrame(QWidget *w, const QRect &frame);
 void centreOver(QWidget *w, const QWidget *owner);
 // a window of neither base (they place themselves) is centred over its owner as it first shows
 void placeOnFirstShow(QWidget *w);
+// a window that code did not size takes its content's size again as it shows (what was added
+// after its scroll area was laid out counts)
+void fitContent(QWidget *w, QWidget *scroll);
 }
 
 // The scroll area that holds a window's content: it asks for the whole content's size, so that a
@@ -33,4 +36,8 @@ public:
     explicit ContentScroll(QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    // the content's layout changed: the window's layout asks for the new size
+    bool eventFilter(QObject *o, QEvent *e) override;
 };

@@ -142,7 +142,10 @@ bool DialogCatcher::eventFilter(QObject *o, QEvent *e)
         const auto *f = qobject_cast<FunctionWindow *>(guard.data());
         s.dialog = !f || !f->fitsMainWindow();
         m_seen.append(s);
-        answer(guard, 0);
+        if (m_onCaught)
+            m_onCaught(guard);
+        if (guard)
+            answer(guard, 0);
     });
     return false;
 }

@@ -65,6 +65,8 @@ public:
     // the window that actions are pressed on now (a shown window is checked against it)
     void setOwner(QWidget *w) { m_owner = w; }
     QList<Seen> take();
+    // called with every caught window once it has placed itself, before it is answered
+    void onCaught(std::function<void(QWidget *)> f) { m_onCaught = std::move(f); }
     // the windows seen and not centred over their owner (moved inside the screen where it cuts them)
     static QStringList notCentred(const QList<Seen> &seen, int tolerance = 3);
 
@@ -77,4 +79,5 @@ private:
     QPointer<QWidget> m_owner;
     bool m_expectSubject = false;
     QList<Seen> m_seen;
+    std::function<void(QWidget *)> m_onCaught;
 };

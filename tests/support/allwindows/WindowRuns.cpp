@@ -76,6 +76,15 @@ ButtonRun pressEveryButton(const QList<Target> &targets)
     ButtonRun run;
     QuietPlatform quiet;
     DialogCatcher catcher;
+    QString pressing;
+    catcher.onCaught([&](QWidget *d) {
+        if (qEnvironmentVariableIsSet("DEBUG_GEOM")) {
+            auto *sc = d->findChild<ContentScroll *>();
+            qInfo("%s frame %d,%d %dx%d hint %dx%d viewport %dx%d content %dx%d", qPrintable(d->windowTitle()), d->frameGeometry().x(), d->frameGeometry().y(), d->frameGeometry().width(), d->frameGeometry().height(), d->sizeHint().width(), d->sizeHint().height(), sc ? sc->viewport()->width() : -1, sc ? sc->viewport()->height() : -1, sc && sc->widget() ? sc->widget()->width() : -1, sc && sc->widget() ? sc->widget()->height() : -1);
+        }
+        for (const QString &f : screenFaults(d))
+            run.screenFaults << pressing + u": "_s + f;
+    });
     Messages::setScripted(true);
     for (const Target &t : targets) {
         Messages::clear();
@@ -114,6 +123,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets)
                 (void)QTest::qWaitForWindowActive(w, 500);
             }
             escaped = Application::escapedCount();
+            pressing = t.name + u" / "_s + captions[i];
             Messages::clear();
             // as a queued call, so that what escapes the press reaches the application as it would
             QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
@@ -126,6 +136,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets)
         closeAll();
     }
     run.notCentred.removeDuplicates();
+    run.screenFaults.removeDuplicates();
     return run;
 }
 

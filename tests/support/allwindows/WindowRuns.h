@@ -22,6 +22,7 @@ QList<Target> menuTargets();
 struct ButtonRun {
     QStringList failures;     // "<window> / <button>: <what went wrong>"
     QStringList notCentred;   // windows opened by a press and not placed over the window pressed
+    QStringList screenFaults; // what the windows opened by a press break of the screen rules
     int pressed = 0;
 };
 // opens each target, presses each enabled button of it in turn (opening the window again when a
