@@ -2,6 +2,7 @@
 
 #include "frmEmpGongZi_ListAdd.h"
 
+#include "core/ui/FlowLayout.h"
 #include "core/ui/TreeUtil.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -85,7 +86,9 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
     m_tree->setAccessibleName(u"子表"_s);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { nodeClick(it); });
     auto *right = new QVBoxLayout;
-    auto *filters = new QHBoxLayout;
+    auto *filterRow = new QWidget(this);
+    auto *filters = new FlowLayout(filterRow);   // wraps where the window is narrow
+    filters->setContentsMargins(0, 0, 0, 0);
     const char *labels[] = {"技师号", "项目", "上钟类别", "结帐说明"};
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(QString::fromUtf8(labels[i]), this);
@@ -94,19 +97,17 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
         m_boxes[i]->setAccessibleName(label->text());
         m_boxes[i]->setMinimumWidth(100);
         label->setBuddy(m_boxes[i]);
-        filters->addWidget(label);
-        filters->addWidget(m_boxes[i]);
+        filters->addGroup({label, m_boxes[i]});
     }
     m_filter = new QPushButton(u"筛 选"_s, this);
     m_filter->setAccessibleName(m_filter->text());
     connect(m_filter, &QPushButton::clicked, this, [this] { filterClicked(); });
     filters->addWidget(m_filter);
-    filters->addStretch(1);
     m_allowEdit = new QCheckBox(u"允许修改"_s, this);
     m_allowEdit->setAccessibleName(m_allowEdit->text());
     connect(m_allowEdit, &QCheckBox::toggled, this, [this](bool on) { allowEditChanged(on); });
     filters->addWidget(m_allowEdit);
-    right->addLayout(filters);
+    right->addWidget(filterRow);
     m_grid = new DataGrid(this);
     right->addWidget(m_grid, 1);
     body()->addWidget(TreeBeside(this, m_tree, right, 3225 / 15), 1);

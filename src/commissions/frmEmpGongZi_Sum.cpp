@@ -1,6 +1,7 @@
 #include "frmEmpGongZi_Sum.h"
 #include "SubTableTree.h"
 
+#include "core/ui/FlowLayout.h"
 #include "core/ui/TreeUtil.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -50,7 +51,9 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
     m_tree->setAccessibleName(u"子表"_s);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { nodeClick(it); });
     auto *right = new QVBoxLayout;
-    auto *filters = new QHBoxLayout;
+    auto *filterRow = new QWidget(this);
+    auto *filters = new FlowLayout(filterRow);   // wraps where the window is narrow
+    filters->setContentsMargins(0, 0, 0, 0);
     const char *labels[] = {"部门", "技师", "项目"};
     for (int i = 0; i < 3; ++i) {
         auto *label = new QLabel(QString::fromUtf8(labels[i]), this);
@@ -59,8 +62,7 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
         m_boxes[i]->setAccessibleName(label->text());
         m_boxes[i]->setMinimumWidth(100);
         label->setBuddy(m_boxes[i]);
-        filters->addWidget(label);
-        filters->addWidget(m_boxes[i]);
+        filters->addGroup({label, m_boxes[i]});
     }
     m_filter = new QPushButton(u"筛 选"_s, this);
     m_filter->setAccessibleName(m_filter->text());
@@ -71,22 +73,19 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
         showSummarySums();
     });
     filters->addWidget(m_filter);
-    filters->addStretch(1);
     m_allowEdit = new QCheckBox(u"允许修改"_s, this);
     m_allowEdit->setAccessibleName(m_allowEdit->text());
     connect(m_allowEdit, &QCheckBox::toggled, this, [this](bool on) { m_grid->setAllowChange(on); });
     filters->addWidget(m_allowEdit);
-    auto *prints = new QVBoxLayout;
     m_amounts = new QCheckBox(u"打印时列出提成金额"_s, this);
     m_amounts->setAccessibleName(m_amounts->text());
     m_amounts->setChecked(true);
     m_itemChoice = new QCheckBox(u"筛选项目打印"_s, this);
     m_itemChoice->setAccessibleName(m_itemChoice->text());
     connect(m_itemChoice, &QCheckBox::toggled, this, [this](bool on) { itemChoiceToggled(on); });
-    prints->addWidget(m_amounts);
-    prints->addWidget(m_itemChoice);
-    filters->addLayout(prints);
-    right->addLayout(filters);
+    filters->addWidget(m_amounts);
+    filters->addWidget(m_itemChoice);
+    right->addWidget(filterRow);
 
     m_itemPanel = new QWidget(this);
     auto *panel = new QHBoxLayout(m_itemPanel);

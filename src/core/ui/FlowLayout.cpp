@@ -1,5 +1,6 @@
 #include "core/ui/FlowLayout.h"
 
+#include <QHBoxLayout>
 #include <QWidget>
 
 FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent)
@@ -14,6 +15,18 @@ FlowLayout::~FlowLayout()
 }
 
 void FlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
+
+QWidget *FlowLayout::addGroup(const QList<QWidget *> &parts)
+{
+    auto *group = new QWidget(parentWidget());
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    for (QWidget *p : parts)
+        row->addWidget(p);
+    addWidget(group);
+    return group;
+}
 
 void FlowLayout::addBreak()
 {

@@ -11,6 +11,8 @@ public:
     void addItem(QLayoutItem *item) override;
     // the next item starts a new line
     void addBreak();
+    // widgets kept together on one line (a label and its box), as one item; answers the group
+    QWidget *addGroup(const QList<QWidget *> &parts);
     int count() const override { return int(m_items.size()); }
     QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem *takeAt(int index) override;

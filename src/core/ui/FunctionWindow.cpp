@@ -226,14 +226,7 @@ QWidget *FunctionWindow::queryPanel()
 QWidget *FunctionWindow::addQueryGroup(const QList<QWidget *> &parts)
 {
     queryPanel();
-    auto *group = new QWidget(m_query);
-    auto *row = new QHBoxLayout(group);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    for (QWidget *p : parts)
-        row->addWidget(p);
-    m_queryLayout->addWidget(group);
-    return group;
+    return static_cast<FlowLayout *>(m_queryLayout)->addGroup(parts);
 }
 
 void FunctionWindow::addQueryLineBreak()

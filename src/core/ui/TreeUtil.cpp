@@ -1,5 +1,6 @@
 #include "core/ui/TreeUtil.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLayout>
 #include <QSplitter>
@@ -23,6 +24,27 @@ void ScrollTreeSideways(QTreeView *tree)
     tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
+namespace {
+// gives the tree its width once the splitter has its own (sizes set before are scaled)
+class TreeWidthOnce : public QObject {
+public:
+    TreeWidthOnce(QSplitter *split, int width) : QObject(split), m_width(width) { split->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *split = static_cast<QSplitter *>(o);
+        if (e->type() == QEvent::Resize && split->width() > 2 * m_width) {
+            split->removeEventFilter(this);
+            split->setSizes({m_width, split->width() - m_width - split->handleWidth()});
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    int m_width;
+};
+}
+
 QSplitter *TreeBeside(QWidget *parent, QTreeView *tree, QLayout *right, int treeWidth)
 {
     auto *split = new QSplitter(Qt::Horizontal, parent);
@@ -35,6 +57,6 @@ QSplitter *TreeBeside(QWidget *parent, QTreeView *tree, QLayout *right, int tree
     split->addWidget(side);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({treeWidth, qMax(treeWidth, parent->width() - treeWidth)});
+    new TreeWidthOnce(split, treeWidth);
     return split;
 }
