@@ -57,6 +57,11 @@ function(qb_add_tests)
     add_test(NAME ${_name} COMMAND ${_exe} ${_name})
     set_tests_properties(${_name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BACKOFFICE_SOURCE_DIR=${PROJECT_SOURCE_DIR};BACKOFFICE_SQL_GUARD=1")
+    # the photo windows share working files beside the program: tests of one executable that open them take turns
+    file(READ ${_t} _text)
+    if(_text MATCHES "HolderPhoto|PhotoView|frmCard_Edit|frmCard_Info|frmCard_Item|frmEmp_Edit")
+      set_tests_properties(${_name} PROPERTIES RESOURCE_LOCK ${_exe}_photo)
+    endif()
   endforeach()
 endfunction()
 

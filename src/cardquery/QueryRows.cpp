@@ -64,28 +64,4 @@ void QueryRows::addWidget(int row, QWidget *w)
         m_group = m_window->addQueryGroup({w});
 }
 
-void fillCodeList(QComboBox *box, const QString &sql)
-{
-    box->clear();
-    box->addItem(CardHistory::AllEntry, QString());
-    Recordset rs = DBConn().query(DBConn().dialect().blanks(sql));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        box->addItem(rs.value(1).toString(), rs.value(0).toString());
-    box->setCurrentIndex(0);
-}
-
-QString chosenCode(const QComboBox *box)
-{
-    return box->currentIndex() > 0 ? box->currentData().toString() : QString();
-}
-
-void fillTextList(QComboBox *box, const QString &sql)
-{
-    box->clear();
-    box->addItem(CardHistory::AllEntry);
-    Recordset rs = DBConn().query(DBConn().dialect().blanks(sql));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        box->addItem(rs.value(0).toString());
-}
-
 QString footerText(const QVariant &sum) { return sum.isNull() ? u"0"_s : sum.toString(); }

@@ -29,12 +29,5 @@ private:
     int m_row = 0;
 };
 
-// "(全部)" and then the names of the rows, each entry holding its code (first column: code, second:
-// name); "(全部)" holds an empty code
-void fillCodeList(QComboBox *box, const QString &sql);
-// the code of the chosen entry; empty for "(全部)" or nothing chosen
-QString chosenCode(const QComboBox *box);
-// "(全部)" and the first column of the rows
-void fillTextList(QComboBox *box, const QString &sql);
 // the sum's text for a footer; "0" for null
 QString footerText(const QVariant &sum);

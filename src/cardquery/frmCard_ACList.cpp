@@ -10,6 +10,7 @@
 #include "core/report/ExportGrid.h"
 #include "core/data/Staging.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/ConditionBox.h"
 #include "core/ui/Progress.h"
 #include "core/ui/SelectOnFocus.h"
 
@@ -45,13 +46,11 @@ frmCard_ACList::frmCard_ACList(QWidget *parent) : FunctionWindow(AcListTitle, pa
         m_period[i]->setCalendarPopup(true);
     }
     m_cardNo = rows.add(0, u"卡号"_s, new QLineEdit);
-    m_type = rows.add(0, u"卡类型"_s, new QComboBox);
+    m_type = rows.add(0, u"卡类型"_s, new ConditionBox);
     m_operation = rows.add(1, u"操作类型"_s, new QComboBox);
-    m_payment = rows.add(1, u"收款方式"_s, new QComboBox);
+    m_payment = rows.add(1, u"收款方式"_s, new ConditionBox);
     m_seller = rows.add(1, u"销售人"_s, new QLineEdit);
-    m_operator = rows.add(1, u"操作员"_s, new QComboBox);
-    m_operator->setEditable(true);
-    m_operator->setInsertPolicy(QComboBox::NoInsert);
+    m_operator = rows.add(1, u"操作员"_s, new ConditionBox(true));
     selectAllOnFocus(m_cardNo);
     selectAllOnFocus(m_seller);
     m_operation->addItems({CardHistory::AllEntry, CardAcQuery::Issue, CardAcQuery::TopUp, CardAcQuery::Cancelled});
@@ -89,9 +88,9 @@ frmCard_ACList::frmCard_ACList(QWidget *parent) : FunctionWindow(AcListTitle, pa
     statusBar()->addWidget(m_progress, 1);
 
     attempt(QString(), [this] {
-        fillTextList(m_operator, u"Select UserCode From Users Where COALESCE(UserCode,'')<>'' Order By UserCode"_s);
-        fillCodeList(m_type, AcListTypes);
-        fillCodeList(m_payment, u"Select PayMentCode, PayMentName From PayMents"
+        m_operator->fillRows(u"Select UserCode From Users Where COALESCE(UserCode,'')<>'' Order By UserCode"_s);
+        m_type->fillRows(AcListTypes);
+        m_payment->fillRows(u"Select PayMentCode, PayMentName From PayMents"
                                 " Where PayMentCode is Not Null and PayMentName Is Not Null Order By PayMentCode"_s);
         CardAcQuery::repairPaymentTexts();
     });
@@ -107,10 +106,10 @@ CardAcQuery::Filter frmCard_ACList::filter() const
     f.end = m_period[1]->dateTime();
     f.cardNo = m_cardNo->text();
     f.seller = m_seller->text();
-    f.cardType = chosenCode(m_type);
+    f.cardType = m_type->code();
     f.cardTypeName = m_type->currentText();
     f.operatorCode = m_operator->currentText();
-    f.payMentCode = chosenCode(m_payment);
+    f.payMentCode = m_payment->code();
     f.payMentName = m_payment->currentText();
     f.optType = m_operation->currentText();
     return f;

@@ -1,7 +1,9 @@
 #pragma once
 #include "CardAcQuery.h"
 
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
+
 
 class QComboBox;
 class QDateTimeEdit;
@@ -19,9 +21,9 @@ public:
     QDateTimeEdit *periodPicker(int i) const { return m_period[i]; }
     QLineEdit *cardNoBox() const { return m_cardNo; }
     QLineEdit *sellerBox() const { return m_seller; }
-    QComboBox *typeBox() const { return m_type; }
-    QComboBox *operatorBox() const { return m_operator; }
-    QComboBox *paymentBox() const { return m_payment; }
+    ConditionBox *typeBox() const { return m_type; }
+    ConditionBox *operatorBox() const { return m_operator; }
+    ConditionBox *paymentBox() const { return m_payment; }
     QComboBox *operationBox() const { return m_operation; }
     QProgressBar *progressBar() const { return m_progress; }
     CardAcQuery::Filter filter() const;
@@ -33,9 +35,9 @@ private:
     QDateTimeEdit *m_period[2];
     QLineEdit *m_cardNo;
     QLineEdit *m_seller;
-    QComboBox *m_type;
-    QComboBox *m_operator;
-    QComboBox *m_payment;
+    ConditionBox *m_type;
+    ConditionBox *m_operator;
+    ConditionBox *m_payment;
     QComboBox *m_operation;
     DataGrid *m_grid;
     QProgressBar *m_progress;

@@ -12,6 +12,8 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/SelectOnFocus.h"
 
+#include "core/ui/ConditionBox.h"
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -56,9 +58,7 @@ frmCard_Item_UseList::frmCard_Item_UseList(QWidget *parent) : FunctionWindow(Ite
     }
     m_cardNo = rows.add(0, u"卡号"_s, new QLineEdit);
     selectAllOnFocus(m_cardNo);
-    m_operator = rows.add(0, u"操作员"_s, new QComboBox);
-    m_operator->setEditable(true);
-    m_operator->setInsertPolicy(QComboBox::NoInsert);
+    m_operator = rows.add(0, u"操作员"_s, new ConditionBox(true));
     m_type = rows.add(1, u"项目类型"_s, new QComboBox);
     m_type->addItems({CardHistory::AllEntry, CardItemQuery::ServiceType, u"美容"_s});
     m_item = rows.add(1, u"项目名称"_s, new QComboBox);
@@ -71,7 +71,7 @@ frmCard_Item_UseList::frmCard_Item_UseList(QWidget *parent) : FunctionWindow(Ite
     bool beauty = false;
     attempt(QString(), [this, &beauty] {
         beauty = HasBeautyTables();
-        fillTextList(m_operator, u"Select UserCode From Users Where COALESCE(UserCode,'')<>'' Order By UserCode"_s);
+        m_operator->fillRows(u"Select UserCode From Users Where COALESCE(UserCode,'')<>'' Order By UserCode"_s);
         m_item->addItem(CardHistory::AllEntry);
         Recordset items = DBConn().query(CardItemQuery::itemNamesSql(beauty, false));
         for (items.moveFirst(); !items.eof(); items.moveNext())
@@ -98,7 +98,7 @@ frmCard_Item_UseList::frmCard_Item_UseList(QWidget *parent) : FunctionWindow(Ite
     m_grid->setReadOnly();
     m_grid->setFootersVisible(true);
     setRecordCounter(m_grid, RecordCounter::Prefixed);
-    for (QComboBox *b : {m_operator, m_type, m_item, m_gift, m_operation})
+    for (QComboBox *b : std::initializer_list<QComboBox *>{m_operator, m_type, m_item, m_gift, m_operation})
         b->setCurrentIndex(-1);
     setFitToMainWindow(true, 700, 0);
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "CardItemQuery.h"
 
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
+
 
 class QComboBox;
 class QDateTimeEdit;
@@ -16,7 +18,7 @@ public:
     DataGrid *grid() const { return m_grid; }
     QDateTimeEdit *periodPicker(int i) const { return m_period[i]; }
     QLineEdit *cardNoBox() const { return m_cardNo; }
-    QComboBox *operatorBox() const { return m_operator; }
+    ConditionBox *operatorBox() const { return m_operator; }
     QComboBox *typeBox() const { return m_type; }
     QComboBox *itemBox() const { return m_item; }
     QComboBox *giftBox() const { return m_gift; }
@@ -28,7 +30,7 @@ private:
 
     QDateTimeEdit *m_period[2];
     QLineEdit *m_cardNo;
-    QComboBox *m_operator;
+    ConditionBox *m_operator;
     QComboBox *m_type;
     QComboBox *m_item;
     QComboBox *m_gift;

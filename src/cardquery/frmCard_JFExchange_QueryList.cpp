@@ -13,6 +13,8 @@
 #include "core/ui/Progress.h"
 #include "core/ui/SelectOnFocus.h"
 
+#include "core/ui/ConditionBox.h"
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -57,12 +59,8 @@ frmCard_JFExchange_QueryList::frmCard_JFExchange_QueryList(QWidget *parent) : Fu
     m_cardNo->setObjectName(u"TxtCardNo"_s);
     selectAllOnFocus(m_cardNo);
     connect(m_cardNo, &QLineEdit::returnPressed, this, [this] { queryExchanges(); });
-    m_template = rows.add(0, u"兑换模板"_s, new QComboBox);
-    m_operator = rows.add(0, u"操作员"_s, new QComboBox);
-    for (QComboBox *b : {m_template, m_operator}) {
-        b->setEditable(true);
-        b->setInsertPolicy(QComboBox::NoInsert);
-    }
+    m_template = rows.add(0, u"兑换模板"_s, new ConditionBox(true));
+    m_operator = rows.add(0, u"操作员"_s, new ConditionBox(true));
 
     m_grid = addGrid();
     m_grid->view()->setAccessibleName(u"积分兑换记录"_s);
@@ -99,11 +97,8 @@ frmCard_JFExchange_QueryList::frmCard_JFExchange_QueryList(QWidget *parent) : Fu
     statusBar()->addWidget(m_progress, 1);
 
     attempt(QString(), [this] {
-        m_operator->addItem(CardHistory::AllEntry, QString());
-        Recordset users = DBConn().query(u"select UserCode, ChineseName from Users order by UserCode"_s);
-        for (users.moveFirst(); !users.eof(); users.moveNext())
-            m_operator->addItem(users.text(u"UserCode"_s) + u' ' + users.text(u"ChineseName"_s), users.value(u"UserCode"_s));
-        fillTextList(m_template, u"select TemplateName from Card_JFExchange_Template order by TemplateName"_s);
+        m_operator->fillCoded(u"select UserCode, ChineseName from Users order by UserCode"_s, u" "_s);
+        m_template->fillRows(u"select TemplateName from Card_JFExchange_Template order by TemplateName"_s);
     });
     m_operator->setCurrentIndex(0);
     m_template->setCurrentIndex(0);
@@ -117,12 +112,9 @@ CardItemQuery::ExchangeFilter frmCard_JFExchange_QueryList::filter() const
     f.start = m_period[0]->dateTime();
     f.end = m_period[1]->dateTime();
     f.cardNo = m_cardNo->text();
-    f.templateName = m_template->currentText();
-    const QString text = m_operator->currentText();
-    const int i = m_operator->currentIndex();
-    // a chosen entry gives its code; a typed text is taken as it stands
-    f.operatorCode = (i > 0 && m_operator->itemText(i) == text) ? m_operator->itemData(i).toString() : text;
-    f.operatorText = text;
+    f.templateName = m_template->code();
+    f.operatorCode = m_operator->code();
+    f.operatorText = m_operator->currentText();
     return f;
 }
 

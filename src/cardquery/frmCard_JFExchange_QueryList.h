@@ -1,7 +1,9 @@
 #pragma once
 #include "CardItemQuery.h"
 
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
+
 
 class QComboBox;
 class QDateTimeEdit;
@@ -18,8 +20,8 @@ public:
     DataGrid *grid() const { return m_grid; }
     QDateTimeEdit *periodPicker(int i) const { return m_period[i]; }
     QLineEdit *cardNoBox() const { return m_cardNo; }
-    QComboBox *templateBox() const { return m_template; }
-    QComboBox *operatorBox() const { return m_operator; }
+    ConditionBox *templateBox() const { return m_template; }
+    ConditionBox *operatorBox() const { return m_operator; }
     QProgressBar *progressBar() const { return m_progress; }
     CardItemQuery::ExchangeFilter filter() const;
     void queryExchanges();
@@ -29,8 +31,8 @@ private:
 
     QDateTimeEdit *m_period[2];
     QLineEdit *m_cardNo;
-    QComboBox *m_template;
-    QComboBox *m_operator;
+    ConditionBox *m_template;
+    ConditionBox *m_operator;
     DataGrid *m_grid;
     QProgressBar *m_progress;
 };

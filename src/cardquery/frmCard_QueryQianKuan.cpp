@@ -13,6 +13,8 @@
 #include "core/ui/SelectOnFocus.h"
 
 #include <QCheckBox>
+#include "core/ui/ConditionBox.h"
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -66,7 +68,7 @@ frmCard_QueryQianKuan::frmCard_QueryQianKuan(QWidget *parent) : FunctionWindow(A
     });
     m_state = rows.add(1, u"收款情况"_s, new QComboBox);
     m_state->addItems({CardHistory::AllEntry, u"未收款"_s, u"已收款"_s});
-    m_type = rows.add(1, u"卡类型"_s, new QComboBox);
+    m_type = rows.add(1, u"卡类型"_s, new ConditionBox);
     m_cardNo = rows.add(1, u"卡号"_s, new QLineEdit);
     selectAllOnFocus(m_cardNo);
 
@@ -95,7 +97,7 @@ frmCard_QueryQianKuan::frmCard_QueryQianKuan(QWidget *parent) : FunctionWindow(A
     m_grid->setFootersVisible(true);
     m_grid->view()->setAlternatingRowColors(true);
     setRecordCounter(m_grid, RecordCounter::Prefixed);
-    attempt(QString(), [this] { fillCodeList(m_type, ArrearsTypes); });
+    attempt(QString(), [this] { m_type->fillRows(ArrearsTypes); });
     m_state->setCurrentIndex(0);
     setFitToMainWindow(true, 700, 0);
 }
@@ -109,7 +111,7 @@ CardAcQuery::ArrearsFilter frmCard_QueryQianKuan::filter() const
     f.paidFrom = m_period[2]->dateTime();
     f.paidTo = m_period[3]->dateTime();
     f.cardNo = m_cardNo->text();
-    f.cardType = chosenCode(m_type);
+    f.cardType = m_type->code();
     f.state = m_state->currentText();
     return f;
 }

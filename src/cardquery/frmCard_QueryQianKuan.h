@@ -1,9 +1,11 @@
 #pragma once
 #include "CardAcQuery.h"
 
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 
 class QCheckBox;
+
 class QComboBox;
 class QDateTimeEdit;
 class QLineEdit;
@@ -18,7 +20,7 @@ public:
     QDateTimeEdit *periodPicker(int i) const { return m_period[i]; }
     QCheckBox *paymentCheck() const { return m_byPayment; }
     QComboBox *stateBox() const { return m_state; }
-    QComboBox *typeBox() const { return m_type; }
+    ConditionBox *typeBox() const { return m_type; }
     QLineEdit *cardNoBox() const { return m_cardNo; }
     CardAcQuery::ArrearsFilter filter() const;
 
@@ -29,7 +31,7 @@ private:
     QDateTimeEdit *m_period[4];
     QCheckBox *m_byPayment;
     QComboBox *m_state;
-    QComboBox *m_type;
+    ConditionBox *m_type;
     QLineEdit *m_cardNo;
     DataGrid *m_grid;
 };

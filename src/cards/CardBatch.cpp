@@ -29,8 +29,17 @@ std::optional<QString> incompleteItem(const QList<Item> &items)
     return std::nullopt;
 }
 
-Existing firstExisting(const Batch &b)
+std::optional<QString> tooMany(qint64 cards)
 {
+    if (cards <= MaxCards)
+        return std::nullopt;
+    return u"一次最多只能新增 %1 张卡，本次共 %2 张，请分批新增！"_s.arg(MaxCards).arg(cards);
+}
+
+Existing firstExisting(const Batch &b, ProgressReport *progress)
+{
+    ProgressScope scope(progress);
+    scope.begin(int(std::min<qint64>(CardRange::CountRangeCards(b.startNo, b.endNo, b.skips), INT_MAX)));
     // every number of the walk has the prefix and the width of the two ends: one read covers them
     QSet<QString> existing;
     Recordset r = DBConn().query(u"select CardNo from Cards where CardNo>=? and CardNo<=?"_s, {b.startNo, b.endNo});
@@ -43,6 +52,13 @@ Existing firstExisting(const Batch &b)
             return false;
         }
         ++e.walked;
+        if (e.walked % 256 == 0) {
+            scope.step(256);
+            if (scope.stopRequested()) {
+                e.stopped = true;
+                return false;
+            }
+        }
         return true;
     });
     return e;

@@ -30,12 +30,18 @@ struct Batch {
 QList<Item> typeItems(const QString &cardType);
 // an item the batch cannot copy (no quantity or price), as a message; nothing when all are whole
 std::optional<QString> incompleteItem(const QList<Item> &items);
-// the lowest number of the walk that exists already, and the count of numbers walked (throws DbError)
+// the most cards one batch writes: more than a centre issues at once, few enough for one transaction
+inline constexpr qint64 MaxCards = 100000;
+// the refusal of a batch of more than MaxCards cards, naming the cap; nothing when it fits
+std::optional<QString> tooMany(qint64 cards);
+// the lowest number of the walk that exists already, and the count of numbers walked; the walk
+// stops when the operator asks (throws DbError)
 struct Existing {
     std::optional<QString> cardNo;
     qint64 walked = 0;
+    bool stopped = false;
 };
-Existing firstExisting(const Batch &b);
+Existing firstExisting(const Batch &b, ProgressReport *progress = nullptr);
 // writes every card and its item rows in one transaction; beforeCommit runs just before the commit;
 // answers the cards written (throws DbError after rolling back)
 qint64 create(const Batch &b, const QList<Item> &items, ProgressReport *progress,

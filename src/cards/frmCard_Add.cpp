@@ -174,6 +174,10 @@ void frmCard_Add::confirm()
         info(*bad);
         return;
     }
+    if (const auto bad = CardBatch::tooMany(CardRange::CountRangeCards(m_start->text(), m_end->text(), skips()))) {
+        info(*bad);
+        return;
+    }
     if (m_startDate->date() > m_endDate->date()) {
         Messages::show(this, u"有效期结束日期必须大于开始日期！"_s, u"错误"_s, Messages::Information);
         m_endDate->setFocus();
@@ -199,13 +203,22 @@ void frmCard_Add::confirm()
     b.userCode = g().LoginUserCode.toString();
     QList<CardBatch::Item> items;
     CardBatch::Existing existing;
-    try {
-        items = CardBatch::typeItems(m_typeCode);
-        existing = CardBatch::firstExisting(b);
-    } catch (const DbError &e) {
-        errorBox(u"读取卡资料出错"_s, e.text());
+    QString readFailure;
+    Progress walk(this, Progress::ModalWithCancel, u"正在检查卡号是否已存在……"_s);
+    walk.run([&](ProgressReport &report) {
+        try {
+            items = CardBatch::typeItems(m_typeCode);
+            existing = CardBatch::firstExisting(b, &report);
+        } catch (const DbError &e) {
+            readFailure = e.text();
+        }
+    });
+    if (!readFailure.isNull()) {
+        errorBox(u"读取卡资料出错"_s, readFailure);
         return;
     }
+    if (existing.stopped)
+        return;
     if (const auto bad = CardBatch::incompleteItem(items)) {
         Messages::show(this, *bad, u"错误"_s, Messages::Information);
         return;

@@ -1,6 +1,7 @@
 #include "clockstats/ClockStatsRun.h"
 
 #include "clockstats/StatConditions.h"
+#include "clockstats/StatFormula.h"
 #include "clockstats/StatTemplate.h"
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
@@ -175,114 +176,7 @@ private:
     Money L, W, P, O, S, R;
 };
 
-const QStringList kPlaceholders{u"[奖励金额]"_s, u"[罚款金额]"_s, u"[消费项目推销提成]"_s, u"[贵宾卡推销提成]"_s};
-
-// an expression's pieces at one level: words, numbers, quoted texts, bracketed names and whole
-// parenthesised groups are single pieces; operators and blanks are pieces of their own
-QStringList pieces(const QString &e)
-{
-    QStringList out;
-    int i = 0;
-    const int n = int(e.size());
-    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c.unicode() > 127; };
-    while (i < n) {
-        const QChar c = e.at(i);
-        int j = i + 1;
-        if (c == u'(') {
-            for (int depth = 1; j < n && depth > 0; ++j)
-                depth += e.at(j) == u'(' ? 1 : e.at(j) == u')' ? -1 : 0;
-        } else if (c == u'\'' || c == u'[') {
-            const QChar close = c == u'[' ? u']' : u'\'';
-            while (j < n && e.at(j) != close)
-                ++j;
-            j = qMin(j + 1, n);
-        } else if (wordChar(c)) {
-            while (j < n && wordChar(e.at(j)))
-                ++j;
-        } else if (c.isSpace()) {
-            while (j < n && e.at(j).isSpace())
-                ++j;
-        } else if (QStringView(u"<>=!").contains(c)) {
-            while (j < n && QStringView(u"<>=").contains(e.at(j)))
-                ++j;
-        }
-        out << e.mid(i, j - i);
-        i = j;
-    }
-    return out;
-}
-
-// the editor's integer division "a \ b" as both databases compute it: the operands rounded to whole
-// numbers, then divided without a remainder; it binds looser than * and /, tighter than MOD, + and -
-QString integerDivision(const QString &e)
-{
-    if (!e.contains(u'\\'))
-        return e;
-    static const QStringList words{u"and"_s, u"or"_s, u"not"_s, u"case"_s, u"when"_s, u"then"_s,
-                                   u"else"_s, u"end"_s, u"is"_s, u"null"_s, u"like"_s, u"in"_s, u"between"_s};
-    QString out;
-    QList<QString> operands;   // of the current run of "\"
-    QString current;           // the operand being read
-    bool afterOperand = false;
-    auto flush = [&] {
-        if (operands.isEmpty()) {
-            out += current;
-        } else {
-            operands << current;
-            auto whole = [](const QString &x) { return u"CAST(ROUND(%1,0) AS bigint)"_s.arg(x.trimmed()); };
-            QString r = whole(operands.takeFirst());
-            for (const QString &o : std::as_const(operands))
-                r = u"(%1 / %2)"_s.arg(r, whole(o));
-            out += r;
-            operands.clear();
-        }
-        current.clear();
-    };
-    for (const QString &p : pieces(e)) {
-        const QChar c = p.at(0);
-        if (c == u'(' && p.endsWith(u')')) {
-            current += u'(' + integerDivision(p.mid(1, p.size() - 2)) + u')';
-            afterOperand = true;
-        } else if (p == u"\\"_s) {
-            operands << current;
-            current.clear();
-            afterOperand = false;
-        } else if (c.isSpace()) {
-            current += p;
-        } else if ((p == u"+"_s || p == u"-"_s) && !afterOperand) {
-            current += p;   // a sign
-        } else if (p == u"*"_s || p == u"/"_s) {
-            current += p;
-            afterOperand = false;
-        } else if (p == u"+"_s || p == u"-"_s || p == u"%"_s || p == u","_s || QStringView(u"<>=!").contains(c)
-                   || words.contains(p.toLower())) {
-            flush();
-            out += p;
-            afterOperand = false;
-        } else {
-            current += p;
-            afterOperand = true;
-        }
-    }
-    flush();
-    return out;
-}
-
-// a formula as the database runs it: the technician fields expanded; SQLite reads "isnull" as an
-// operator, so the server's IsNull( becomes Coalesce( (the same for two arguments, and taken by both)
-QString rendered(const Dialect &d, const QString &formula)
-{
-    QString e = ExpandTemplateFields(formula);
-    // the editor's remainder operator: "%" on both databases
-    static const QRegularExpression mod(u"\\bMOD\\b"_s, QRegularExpression::CaseInsensitiveOption);
-    e.replace(mod, u" % "_s);
-    e = integerDivision(e);
-    if (d.isSqlite()) {
-        static const QRegularExpression isNull(u"\\bisnull\\s*\\("_s, QRegularExpression::CaseInsensitiveOption);
-        e.replace(isNull, u"Coalesce("_s);
-    }
-    return e;
-}
+const QStringList &kPlaceholders = StatFormula::amountFields();
 
 // the sums a placeholder stands for, by technician code, or by code + two blanks + name
 QHash<QString, Money> placeholderSums(Database &db, const QString &name, const QString &start, const QString &end)
@@ -303,23 +197,12 @@ QHash<QString, Money> placeholderSums(Database &db, const QString &name, const Q
     return sums;
 }
 
-QString plainSum(Money m)
-{
-    QString t = m.toText(4);
-    t.remove(QRegularExpression(u"\\.?0+$"_s));
-    if (t.isEmpty() || t == u"-"_s)
-        t = u"0"_s;
-    return m < Money() ? u'(' + t + u')' : t;
-}
-
 // One formula column over the operator's rows. Throws DbError or StatDefinitionError.
 void computeFormula(int n, const QString &formula, const QString &start, const QString &end, bool placeholdersZero = false)
 {
-    // formulas are the operators' SQL: one expression only, kept on the right side of the UPDATE
-    if (formula.contains(u';') || formula.contains(u"--"_s) || formula.contains(u"/*"_s))
-        throw StatDefinitionError(u"计算公式只能是一个表达式，不可以包含“;”、“--”或“/*”"_s);
     Database &db = DBConn();
     const Dialect &d = db.dialect();
+    const SqlPiece whole = StatFormula::ToSql(formula, d);   // a refused formula sends nothing
     const QString op = loginUser();
     const QString column = u"M%1"_s.arg(n);
     const QString join = u"RptAllSum.PriceID = Employee.EmpCode"_s;
@@ -328,9 +211,8 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
         if (!placeholdersZero && formula.contains(ph))
             named << ph;
     if (named.isEmpty()) {
-        db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, rendered(d, formula), u"Employee"_s, join,
-                                     u"RptAllSum.UserCode=?"_s),
-                {op});
+        db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, whole.text, u"Employee"_s, join, u"RptAllSum.UserCode=?"_s),
+                whole.params + QVariantList{op});
     } else {
         QList<QHash<QString, Money>> sums;
         for (const QString &ph : named)
@@ -338,20 +220,22 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
         Recordset rows = db.query(u"Select PriceID,PriceName From RptAllSum Where UserCode=?"_s, {op});
         for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
             const QString code = rows.text(u"PriceID"_s);
-            QString f = formula;
-            for (int i = 0; i < named.size(); ++i) {
-                const bool byCode = named.at(i) == kPlaceholders.at(0) || named.at(i) == kPlaceholders.at(1);
+            const SqlPiece e = StatFormula::ToSql(formula, d, [&](const QString &field) -> QVariant {
+                const qsizetype i = named.indexOf(field);
+                if (i < 0)
+                    return {};
+                const bool byCode = field == kPlaceholders.at(0) || field == kPlaceholders.at(1);
                 const QString key = byCode ? code : code + u"  "_s + rows.text(u"PriceName"_s);
                 const auto it = sums.at(i).constFind(key);
-                f.replace(named.at(i), it == sums.at(i).cend() ? u"0"_s : plainSum(*it));
-            }
-            db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, rendered(d, f), u"Employee"_s, join,
+                return it == sums.at(i).cend() ? QVariant(0) : it->toVariant();
+            });
+            db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, e.text, u"Employee"_s, join,
                                          u"RptAllSum.UserCode=? And RptAllSum.PriceID=?"_s),
-                    {op, code});
+                    e.params + QVariantList{op, code});
         }
     }
-    // SQLite answers Null for a division by zero where the server fails: a Null figure is taken as one
-    if (d.isSqlite()
+    // where a division by zero answers Null instead of failing, a Null figure is taken as one
+    if (d.divisionByZeroGivesNull()
         && db.scalar(u"Select Count(*) From RptAllSum Where UserCode=? And %1 Is Null"_s.arg(column), {op}).toLongLong() > 0)
         throw DbError(u"遇到以零作除数错误。"_s);
 }
@@ -870,13 +754,10 @@ bool RunClockStatsGrouped(const ClockStatsParams &params, const QString &start, 
 
 void TrialFormula(const QString &formula)
 {
-    if (formula.contains(u';') || formula.contains(u"--"_s) || formula.contains(u"/*"_s))
-        throw StatDefinitionError(u"计算公式只能是一个表达式，不可以包含“;”、“--”或“/*”"_s);
-    QString f = formula;
-    for (const QString &ph : kPlaceholders)
-        f.replace(ph, u"0"_s);
     Database &db = DBConn();
     const Dialect &d = db.dialect();
-    db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, u"M0"_s, rendered(d, f), u"Employee"_s,
-                                 u"RptAllSum.PriceID = Employee.EmpCode"_s, u"RptAllSum.ID=0"_s));
+    const SqlPiece e = StatFormula::ToSql(formula, d);
+    db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, u"M0"_s, e.text, u"Employee"_s, u"RptAllSum.PriceID = Employee.EmpCode"_s,
+                                 u"RptAllSum.ID=0"_s),
+            e.params);
 }

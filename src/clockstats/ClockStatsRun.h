@@ -64,5 +64,6 @@ bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start,
                            const ClockStatsState &state);
 
 // The formula's trial over no row (RptAllSum.ID=0), rendered as the run renders it, the amount fields
-// as 0: the database compiles it and changes nothing. Throws DbError or StatDefinitionError.
+// as 0: the database compiles it and changes nothing. Throws DbError, or StatDefinitionError for a
+// formula outside the language (nothing sent then).
 void TrialFormula(const QString &formula);

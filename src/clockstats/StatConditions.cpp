@@ -12,19 +12,6 @@ namespace StatConditions {
 
 namespace {
 
-// a number without exponent or trailing zeros
-QString plainNumber(double v)
-{
-    QString s = QString::number(v, 'f', 10);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    return s == u"-0"_s ? u"0"_s : s;
-}
-
 // The walk of one bill's rows of one technician, in start order.
 class ClockWalk {
 public:
@@ -88,24 +75,6 @@ SqlPiece MakeListCondition(const QString &list, const QString &column, const QSt
     return piece;
 }
 
-QString inlined(const SqlPiece &piece)
-{
-    QString out;
-    int value = 0;
-    for (QChar c : piece.text) {
-        if (c != u'?' || value >= piece.params.size()) {
-            out += c;
-            continue;
-        }
-        const QVariant &v = piece.params.at(value++);
-        if (v.typeId() == QMetaType::QString)
-            out += u'\'' + QString(v.toString()).replace(u'\'', u"''"_s) + u'\'';
-        else
-            out += plainNumber(v.toDouble());
-    }
-    return out;
-}
-
 QString MakeSlashList(const QString &list)
 {
     if (list.isEmpty())
@@ -128,12 +97,7 @@ Money CountClocksBeforeItems(Recordset &rows, qint64 billId, const QString &empC
         if (rows.valueAt(v, source).toLongLong() == billId && rows.valueAt(v, emp).toString() == empCode)
             keep.push_back(rows.sourceRow(v));
     std::sort(keep.begin(), keep.end());
-    size_t at = 0;
-    rows.setFilterFn([&keep, &at](int r) {
-        while (at < keep.size() && keep[at] < r)
-            ++at;
-        return at < keep.size() && keep[at] == r;
-    });
+    rows.setFilterFn([keep = std::move(keep)](int r) { return std::binary_search(keep.begin(), keep.end(), r); });
     ClockWalk walk(itemList);
     for (rows.moveFirst(); !rows.eof(); rows.moveNext())
         walk.add(rows.value(price).toString(), Money::fromVariant(rows.value(num)));

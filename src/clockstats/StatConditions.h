@@ -16,8 +16,6 @@ namespace StatConditions {
 // unchanged, or (mode "Num", exact case) its leading number; no piece, an empty piece. column is
 // one of the statistics' own column expressions (anything else throws std::invalid_argument).
 SqlPiece MakeListCondition(const QString &list, const QString &column, const QString &mode);
-// the condition as text with its values in place (texts quoted, a quote inside doubled)
-QString inlined(const SqlPiece &piece);
 // every piece of the comma list, empty ones included, enclosed in slashes
 QString MakeSlashList(const QString &list);
 

@@ -95,11 +95,14 @@ void DeleteColumn(StatTemplateModel &model, int s);
 
 // ---- template files: the header line, then "n@@@definition" per named column, CR LF line ends, code page 936
 inline const QString kFileHeader = QStringLiteral("KVQ_EmpSumZS_Template:");
+// a template file is far smaller: a larger one is refused unread
+inline constexpr qint64 kMaxFileBytes = 1024 * 1024;
 // the file's bytes for the model's named columns
 QByteArray TemplateFileBytes(const StatTemplateModel &model);
 // Reads a file's bytes into a copy of the model's columns (name and options stay); the model is
 // replaced only when the whole file was read. Answers the refusal's message ("该文件内容为空", a bad
-// header) or empty. Throws StatDefinitionError for a definition that cannot be read.
+// header, a file over kMaxFileBytes, a line longer than the settings columns hold, a column number
+// "nan" or "inf") or empty. Throws StatDefinitionError for a definition that cannot be read.
 QString ReadTemplateFile(const QByteArray &bytes, StatTemplateModel &model);
 
 // Fills the model from the stored rows and reads the two options (creating them when missing).

@@ -572,7 +572,7 @@ void frmEmp_SumZS_Template_List::importFile()
         systemError(this, f.errorString());
         return;
     }
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = f.read(StatTemplate::kMaxFileBytes + 1);   // more is refused as it is
     QString refusal;
     try {
         // the model changes only once the whole file was read

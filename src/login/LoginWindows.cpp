@@ -5,6 +5,8 @@
 #include "frmOwnPwd.h"
 #include "frmRoles.h"
 #include "frmUsers.h"
+#include "OwnPwd.h"
+#include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 
 #include <QPointer>
@@ -21,6 +23,11 @@ void registerLoginWindows()
 
 bool runLogin()
 {
+    // a shift the codec cannot bring back would spoil every own password stored with it
+    QStringList refused;
+    OwnPwdShifts::fromSettings(PrivateProfile::sysIniPath(), &refused);
+    for (const QString &message : std::as_const(refused))
+        Messages::warning(nullptr, message, u"Login"_s);
     auto *login = qobject_cast<frmLogin *>(Windows::load(u"frmLogin"_s));
     if (!login)
         return false;

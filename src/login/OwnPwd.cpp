@@ -8,11 +8,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int shiftSetting(const QString &key, int def)
+int shiftSetting(const QString &file, const QString &key, int def, QStringList *refused)
 {
+    const QString text = PrivateProfile::getString(Handshake::IniSection, key, QString::number(def), file);
     bool ok = false;
-    const int v = PrivateProfile::getString(Handshake::IniSection, key, QString::number(def)).toInt(&ok);
-    return ok ? v : def;
+    const int v = text.toInt(&ok);
+    if (ok && v >= OwnPwdShifts::MinShift && v <= OwnPwdShifts::MaxShift)
+        return v;
+    if (refused)
+        *refused << u"sys.ini 中 [%1] %2=%3 不可用：自设密码的移位必须是 %4 至 %5 的整数，现按默认值 %6 处理。"_s
+                        .arg(Handshake::IniSection, key, text)
+                        .arg(OwnPwdShifts::MinShift)
+                        .arg(OwnPwdShifts::MaxShift)
+                        .arg(def);
+    return def;
 }
 
 // a code outside the single-byte range cannot come back as the same character
@@ -42,13 +51,13 @@ int OwnPwdShifts::at(int position) const
     }
 }
 
-OwnPwdShifts OwnPwdShifts::fromSettings()
+OwnPwdShifts OwnPwdShifts::fromSettings(const QString &iniFile, QStringList *refused)
 {
     OwnPwdShifts s;
-    s.first = shiftSetting(u"OwnPwdShift1"_s, s.first);
-    s.second = shiftSetting(u"OwnPwdShift2"_s, s.second);
-    s.third = shiftSetting(u"OwnPwdShift3"_s, s.third);
-    s.rest = shiftSetting(u"OwnPwdShiftRest"_s, s.rest);
+    s.first = shiftSetting(iniFile, u"OwnPwdShift1"_s, s.first, refused);
+    s.second = shiftSetting(iniFile, u"OwnPwdShift2"_s, s.second, refused);
+    s.third = shiftSetting(iniFile, u"OwnPwdShift3"_s, s.third, refused);
+    s.rest = shiftSetting(iniFile, u"OwnPwdShiftRest"_s, s.rest, refused);
     return s;
 }
 

@@ -1,10 +1,12 @@
 #include "main/TestMain.h"
 #include "support/WindowTest.h"
 
+#include "cards/CardBatch.h"
 #include "cards/CardsWindows.h"
 #include "cards/frmCard_Add.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/data/ProgressReport.h"
 #include "core/ui/Messages.h"
 #include "support/TestDb.h"
 
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void refusedRanges_data();
     void refusedRanges();
     void existingNumberStops();
+    void existenceWalkStops();
     void failedWriteRollsBack();
     void incompleteItemRefused();
     void bigBatch();
@@ -126,6 +129,14 @@ void TstCardAdd::refusedRanges_data()
                                        << u"起始卡号包含有非法字符，必须为数字或大写英文字母!"_s;
     QTest::newRow("all skipped") << u"A11"_s << u"A11"_s << u"1"_s << u"0"_s << u"新增卡的数量为零，无法完成操作！"_s;
     QTest::newRow("empty end") << u"A01"_s << QString() << QString() << u"1"_s << u"卡号不能为空"_s;
+    // one batch holds at most 100000 cards, refused before anything is walked
+    QTest::newRow("one over the cap") << u"A000000"_s << u"A100000"_s << QString() << u"100001"_s
+                                      << u"一次最多只能新增 100000 张卡，本次共 100001 张，请分批新增！"_s;
+    QTest::newRow("a billion") << u"A000000000"_s << u"A999999999"_s << QString() << u"1000000000"_s
+                               << u"一次最多只能新增 100000 张卡，本次共 1000000000 张，请分批新增！"_s;
+    QTest::newRow("18 digits") << u"A000000000000000000"_s << u"A999999999999999999"_s << QString()
+                               << u"1000000000000000000"_s
+                               << u"一次最多只能新增 100000 张卡，本次共 1000000000000000000 张，请分批新增！"_s;
 }
 
 void TstCardAdd::refusedRanges()
@@ -145,7 +156,10 @@ void TstCardAdd::refusedRanges()
     QCOMPARE(w->countBox()->text(), count);
     w->confirmButton()->setEnabled(true);
     Messages::script({Messages::AnsYes});
+    QElapsedTimer t;
+    t.start();
     confirm();
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(Messages::lastText(), message);
     QCOMPARE(one(u"select count(*) from Cards"_s), u"0"_s);
     QVERIFY(w->isVisible());
@@ -161,6 +175,26 @@ void TstCardAdd::existingNumberStops()
     confirm();
     QCOMPARE(Messages::lastText(), u"B004号卡已存在，不允许再新增"_s);
     QCOMPARE(one(u"select count(*) from Cards"_s), u"3"_s);
+}
+
+void TstCardAdd::existenceWalkStops()
+{
+    // the operator's cancel stops the walk at its next step
+    struct Stopper : ProgressReport {
+        int total = -1, steps = 0;
+        void begin(int t) override { total = t; }
+        void step(int n) override { steps += n; }
+        void end() override {}
+        bool stopRequested() const override { return steps > 0; }
+    } stopper;
+    CardBatch::Batch b;
+    b.startNo = u"B00001"_s;
+    b.endNo = u"B99999"_s;
+    const CardBatch::Existing e = CardBatch::firstExisting(b, &stopper);
+    QVERIFY(e.stopped);
+    QVERIFY(!e.cardNo);
+    QCOMPARE(stopper.total, 99999);
+    QCOMPARE(e.walked, 256);
 }
 
 void TstCardAdd::failedWriteRollsBack()

@@ -251,10 +251,10 @@ void TstClockStatsRun::drillDownCondition()
     column(u"T1"_s, u"01"_s, u"A/钟/N/,P01,/Null/Null/0/0"_s);
     column(u"T1"_s, u"02"_s, u"B/合计/Y/[M0]/[M1]"_s);
     QVERIFY(run(params(1)));
-    QCOMPARE(StatConditions::inlined(state.conditions[0]),
+    QCOMPARE(inlined(state.conditions[0]),
              u" Orders.RecvTime>='2024-05-01 08:00:00' and Orders.RecvTime<='2024-05-02 07:59:59'"
              " And (Orders.PriceID ='P01' Or Orders.PriceID ='P02') And (Orders.WorkSele =1 Or Orders.WorkSele =2)"_s);
-    QCOMPARE(StatConditions::inlined(state.conditions[1]),
+    QCOMPARE(inlined(state.conditions[1]),
              u" Orders.RecvTime>='2024-05-01 08:00:00' and Orders.RecvTime<='2024-05-02 07:59:59' And (Orders.PriceID ='P01')"_s);
     QCOMPARE(state.captions[2], u"合计"_s);
     QVERIFY(state.isFormula[2] && state.printed[2] && !state.printed[1]);
@@ -322,6 +322,7 @@ void TstClockStatsRun::formulaFaults_data()
     QTest::newRow("missing column") << u"[M0]+Nothing"_s;
     QTest::newRow("second statement") << u"1; Delete From Users"_s;
     QTest::newRow("comment") << u"1 -- x"_s;
+    QTest::newRow("another table") << u"[M0]+(Select Count(*) From Users)"_s;
 }
 
 void TstClockStatsRun::formulaFaults()

@@ -391,6 +391,16 @@ void TstTemplateEditor::importFile_data()
                       "-1@@@A/x/Y/Null/Null/Null/0/0\r\n3@@@A/a@@@b/Y/Null/Null/Null/0/0\r\n7.9@@@A/七/Y/Null/Null/Null/0/0\r\n"
                       "5@@@\r\n2@@@A/二二/Y/Null/Null/Null/0/0\r\n2@@@A/二/Y/Null/Null/Null/0/0\r\n\r\n"_s))
         << u"导入成功"_s << lines;
+    // bounds: refused unread, or before any column changes
+    QTest::newRow("2 MB") << QByteArray("KVQ_EmpSumZS_Template:\r\n") + QByteArray(2 << 20, '\r')
+                          << u"该文件格式非法,文件大小超过1024KB!"_s << old;
+    QTest::newRow("a line over the widths")
+        << QByteArray("KVQ_EmpSumZS_Template:\r\n1@@@A/b/Y/Null/Null/Null/0/0\r\n2@@@B/x/Y/") + QByteArray(1100, '1') + "\r\n"
+        << u"该文件格式非法,第3行超出长度!"_s << old;
+    QTest::newRow("nan") << QByteArray("KVQ_EmpSumZS_Template:\r\nnan@@@A/b/Y/Null/Null/Null/0/0\r\n")
+                         << u"该文件格式非法,第2行的项目序号出错!"_s << old;
+    QTest::newRow("inf") << QByteArray("KVQ_EmpSumZS_Template:\r\n1@@@A/b/Y/Null/Null/Null/0/0\r\n-inf@@@A/b/Y/Null/Null/Null/0/0\r\n")
+                         << u"该文件格式非法,第3行的项目序号出错!"_s << old;
     QTest::newRow("a definition that cannot be read")
         << QByteArray("KVQ_EmpSumZS_Template:\r\n1@@@A/b/Y/Null/Null/Null/0/0\r\n2@@@A/abc\r\n")
         << u"系统出现错误，原因：\r\n"_s << old;

@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "support/StatementLog.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
@@ -73,8 +74,25 @@ void TstTemplateFormula::check_data()
     QTest::newRow("technician fields") << u"Case When [性别]='男' Then [M1] Else 0 End"_s << ok << QString();
     QTest::newRow("remainder") << u"[M1] MOD 3"_s << ok << QString();
     QTest::newRow("integer division") << u"[M1] \\ 3"_s << ok << QString();
-    QTest::newRow("unknown column") << u"[XX]+1"_s << critical << u"公式有误，原因"_s;
-    QTest::newRow("a second statement") << u"1; Delete From RptAllSum"_s << critical << u"公式有误，原因"_s;
+    QTest::newRow("text literal with a quote") << u"Case When [部门]='a''b' Or [工号]<>'x' Then [M1] End"_s << ok << QString();
+    QTest::newRow("IsNull") << u"IsNull([M0],0)*2"_s << ok << QString();
+    // nothing outside the language reaches the database
+    QTest::newRow("unknown column") << u"[XX]+1"_s << critical << u"公式有误，原因[XX]不是统计模板的项目"_s;
+    QTest::newRow("column outside the template") << u"[M162]+[m1]"_s << critical << u"公式有误，原因[M162]"_s;
+    QTest::newRow("another table's column") << u"[PassWord]"_s << critical << u"公式有误，原因[PassWord]"_s;
+    QTest::newRow("a staging column") << u"[UserCode]"_s << critical << u"公式有误，原因[UserCode]"_s;
+    QTest::newRow("bare column name") << u"M1+1"_s << critical << u"公式有误，原因“M1”"_s;
+    QTest::newRow("subquery") << u"(select count(*) from Users)"_s << critical << u"公式有误，原因“select”"_s;
+    QTest::newRow("password by subquery")
+        << u"[M0]+(Select Unicode(Substr(PassWord,1,1)) From Users Limit 1)"_s << critical << u"公式有误，原因“Select”"_s;
+    QTest::newRow("randomblob") << u"Length(randomblob(100000000))"_s << critical << u"公式有误，原因“Length”"_s;
+    QTest::newRow("recursive query")
+        << u"[M0]+(With Recursive c(x) As (Select 1 Union All Select x+1 From c) Select Count(*) From c)"_s << critical
+        << u"公式有误，原因“With”"_s;
+    QTest::newRow("a second statement") << u"1; Delete From RptAllSum"_s << critical << u"公式有误，原因第 2 个字符“;”"_s;
+    QTest::newRow("comment") << u"[M0] -- x"_s << critical << u"公式有误，原因"_s;
+    QTest::newRow("IsNull of one") << u"IsNull([M0])"_s << critical << u"公式有误，原因“isnull”"_s;
+    QTest::newRow("unfinished") << u"[M0]+"_s << critical << u"公式有误，原因公式不完整"_s;
 }
 
 void TstTemplateFormula::check()
@@ -83,7 +101,13 @@ void TstTemplateFormula::check()
     QFETCH(int, kind);
     QFETCH(QString, message);
     const QStringList before = staged();
-    const FormulaCheck r = CheckFormula(formula);
+    FormulaCheck r;
+    {
+        const StatementLog log;
+        r = CheckFormula(formula);
+        // only an accepted formula was tried on the database
+        QCOMPARE(log.statements().size(), kind == FormulaCheck::Accepted ? 1 : 0);
+    }
     QCOMPARE(int(r.kind), kind);
     QVERIFY2(r.message.startsWith(message), qPrintable(r.message));
     QCOMPARE(staged(), before);

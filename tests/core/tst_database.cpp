@@ -23,6 +23,9 @@ private Q_SLOTS:
     void cloneHasOwnPosition();
     void odbcConnectionText();
     void schemaViews();
+    void schemaIndexes_data();
+    void schemaIndexes();
+    void declaredIndexesAreCreated();
     void largeResults();
 };
 
@@ -219,6 +222,60 @@ void TstDatabase::schemaViews()
     DBConn().exec("insert into S_Depart (Kind, Code, Name, CodeLevel) values ('01', '', ?, '0')", {"前厅"});
     QCOMPARE(DBConn().scalar("select Name from Vw_Q_S_Depart where kind='01'").toString(), QString("前厅"));
     BaseSchema::create(DBConn());   // a second run leaves what exists
+}
+
+void TstDatabase::schemaIndexes_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("sql");       // empty: the line is refused
+    QTest::addColumn<QString>("problem");   // what the check of the declared schema says
+    QTest::newRow("plain") << "index IX_A on A(Name)" << "CREATE INDEX IX_A ON A (Name)" << "";
+    QTest::newRow("unique, two columns") << "unique index IX_A on A ( ID , Name ) # why"
+                                         << "CREATE UNIQUE INDEX IX_A ON A (ID,Name)" << "";
+    QTest::newRow("column of another case") << "index IX_A on a(name)" << "CREATE INDEX IX_A ON a (name)" << "";
+    QTest::newRow("missing column") << "index IX_A on A(ID, Cost)" << "CREATE INDEX IX_A ON A (ID,Cost)"
+                                    << "index IX_A: table A has no column Cost";
+    QTest::newRow("missing table") << "index IX_B on B(ID)" << "CREATE INDEX IX_B ON B (ID)"
+                                   << "index IX_B: table B is not declared";
+    QTest::newRow("view") << "index IX_V on V_A(ID)" << "CREATE INDEX IX_V ON V_A (ID)"
+                          << "index IX_V: table V_A is not declared";
+    QTest::newRow("no columns") << "index IX_A on A()" << "" << "";
+    QTest::newRow("no table") << "index IX_A (Name)" << "" << "";
+    QTest::newRow("expression") << "index IX_A on A(Name || 'x')" << "" << "";
+}
+
+void TstDatabase::schemaIndexes()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, sql);
+    QFETCH(QString, problem);
+    const QString text = "table A\n  ID id\n  Name varchar(10)\nview V_A select ID from A\n" + line + '\n';
+    QList<BaseSchema::Index> indexes;
+    if (sql.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(DbError, BaseSchema::parse(text, &indexes));
+        return;
+    }
+    const auto tables = BaseSchema::parse(text, &indexes);
+    QCOMPARE(tables.size(), 2);
+    QCOMPARE(indexes.size(), 1);
+    QCOMPARE(BaseSchema::indexSql(indexes.at(0)), sql);
+    QCOMPARE(BaseSchema::indexProblem(tables, indexes), problem);
+    indexes << indexes.at(0);
+    QVERIFY(BaseSchema::indexProblem(tables, indexes).contains("IX_"));
+}
+
+void TstDatabase::declaredIndexesAreCreated()
+{
+    QVERIFY(BaseSchema::indexProblem(BaseSchema::tables(), BaseSchema::indexes()).isEmpty());
+    TestDb db;
+    QStringList declared;
+    for (const BaseSchema::Index &i : BaseSchema::indexes())
+        declared << i.name;
+    declared.sort(Qt::CaseInsensitive);
+    QVERIFY(declared.contains("IX_Orders_BillID"));
+    QStringList made = TestDb::rows("select name from sqlite_master where type='index' and name like 'IX_%'");
+    made.sort(Qt::CaseInsensitive);
+    QCOMPARE(made, declared);
 }
 
 void TstDatabase::largeResults()

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void olderFileIsRebuiltKeepingEveryRow();
     void olderFileGainsDeclaredColumns();
     void olderChecksAreRewritten();
+    void olderFileGainsDeclaredIndexes();
     void identityIsReadInTheInsertsBatch();
     void concatenationNeverAdds();
     void connectionText_data();
@@ -216,6 +217,24 @@ void TstFidelity::olderFileGainsDeclaredColumns()
         Database::EmbeddedOnly look;
         QCOMPARE(c.scalar("select count(*) from pragma_table_info('Employee') where name='ID'").toInt(), 1);
     }
+}
+
+void TstFidelity::olderFileGainsDeclaredIndexes()
+{
+    Database &c = DBConn();
+    c.exec("insert into Orders (BillID, EmpCode) values (7, '001')");
+    {
+        Database::EmbeddedOnly older;   // a file made before the indexes were declared
+        c.exec("drop index IX_Orders_BillID");
+        c.exec("drop index IX_Card_UseList_CardNo");
+    }
+    Messages::clear();
+    QCOMPARE(SchemaUpgrade::UpgradeSchema(c), SchemaUpgrade::Result::Completed);
+    QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+    QCOMPARE(TestDb::rows("select name from sqlite_master where name in ('IX_Orders_BillID','IX_Card_UseList_CardNo') "
+                          "order by name"),
+             QStringList({"IX_Card_UseList_CardNo", "IX_Orders_BillID"}));
+    QCOMPARE(TestDb::rows("select BillID, EmpCode from Orders"), QStringList{"7 001"});
 }
 
 void TstFidelity::olderChecksAreRewritten()

@@ -29,6 +29,9 @@ public:
     QMap<QString, QMap<QString, int>> widths;   // table -> column -> length (lower case names)
     QSet<QString> withDefault;                  // "table.column" with a default bound
     QSet<QString> unreadable;                   // tables whose probe fails
+    QStringList indexes;                        // the names sysindexes answers
+    bool accept = false;                        // changes succeed, except one naming `refused`
+    QString refused;
 
     RecordingServer()
     {
@@ -54,6 +57,8 @@ public:
     void exec(const QString &sql, const QVariantList &) override
     {
         ran << sql;
+        if (accept && (refused.isEmpty() || !sql.contains(refused)))
+            return;
         throw DbError("already there");   // every change fails, as on a database at this level
     }
     Recordset query(const QString &sql, const QVariantList &params) override
@@ -63,6 +68,12 @@ public:
         if (sql.startsWith("select CONVERT(char(19),GETDATE(),20)")) {
             Recordset r = Recordset::fromColumns({"t"}, std::vector<ColumnData>(1), sql, params);
             r.appendRow({"2026-01-02 03:04:05"});
+            return r;
+        }
+        if (sql.startsWith("select name from sysindexes")) {
+            Recordset r = Recordset::fromColumns({"name"}, std::vector<ColumnData>(1), sql, params);
+            for (const QString &n : indexes)
+                r.appendRow({n});
             return r;
         }
         if (!sql.startsWith("select syscolumns.name"))
@@ -119,6 +130,7 @@ private Q_SLOTS:
     void migrationOfEmptyTypesChangesColumn();
     void guardOnServer();
     void sqliteSkipsStepsWithoutMeaning();
+    void indexesOnlyWhereMissing();
 
 private:
     int m_ended = 0;
@@ -339,6 +351,26 @@ void TstSchemaSqlServer::sqliteSkipsStepsWithoutMeaning()
                           "ALTER TABLE Multi_Times ADD COLUMN BG varchar(40) COLLATE CNCI "
                           "CONSTRAINT \"Multi_Times.BG varchar(40)\" CHECK (gbklen(BG)<=40)"}));
     QVERIFY(render(step(4), lite).value(0).startsWith("CREATE TABLE PricesType (PriceType INTEGER PRIMARY KEY AUTOINCREMENT"));
+}
+
+void TstSchemaSqlServer::indexesOnlyWhereMissing()
+{
+    RecordingServer server;
+    server.accept = true;
+    server.refused = "IX_Orders_EmpCode";      // say, a name another object holds
+    server.indexes << "IX_ORDERS_BILLID";       // the centre's own index of that name stays as it is
+    server.widths["orders"]["billid"] = 4;      // the only table this server has of the indexed ones
+    const QStringList failed = createIndexes(server);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.first().startsWith("IX_Orders_EmpCode (Orders: EmpCode,RecvTime): already there"), qPrintable(failed.first()));
+    const QStringList made = server.ranMatching("INDEX");
+    QVERIFY(made.contains("CREATE INDEX IX_Orders_RecvTime ON Orders (RecvTime)"));
+    QVERIFY(made.contains("CREATE INDEX IX_Orders_EmpCode ON Orders (EmpCode,RecvTime)"));
+    QVERIFY(!made.join('\n').contains("IX_Orders_BillID", Qt::CaseInsensitive));
+    QVERIFY(server.ranMatching("DROP").isEmpty());
+    QVERIFY(!made.join('\n').contains(" ON Bills "));   // no such table here
+
+
 }
 
 QB_TEST_GUILESS_MAIN(TstSchemaSqlServer)

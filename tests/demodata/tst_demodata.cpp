@@ -2,6 +2,7 @@
 #include "DemoData.h"
 #include "core/data/Database.h"
 #include "core/data/DbInit.h"
+#include "support/TestDb.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -62,6 +63,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        TestDb::installGuardReporter();   // a statement SQL Server would refuse fails the test
         DemoData::Counts c;
         m_small = make(u"small.db"_s, DemoData::Size::Small, 7, &c);
         QVERIFY(count(c, u"Bills"_s) > 5000);
@@ -83,7 +85,7 @@ private slots:
         QVERIFY(DBConn().scalar(u"select count(*) from Bills_Currency where CurrencyId>1 and Cy_Money<>Left_Money"_s).toInt() > 0);
         QVERIFY(DBConn().scalar(u"select count(*) from Card_UseList where BillCode='充值'"_s).toInt() > 0);
         // late-night checkouts belong to the business day before
-        QVERIFY(DBConn().scalar(u"select count(*) from Bills where substr(RecvTime,12,2)<'08'"_s).toInt() > 0);
+        QVERIFY(DBConn().scalar(u"select count(*) from Bills where SUBSTRING(%1,12,2)<'08'"_s.arg(DBConn().dialect().dateTimeText(u"RecvTime"_s))).toInt() > 0);
     }
 
     void brokenRowIsReportedByRule_data()

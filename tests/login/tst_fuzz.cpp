@@ -1,7 +1,10 @@
 #include "main/TestMain.h"
 // Random and mutated input for the parsers that read text from outside: the handshake decoder, the
-// report formula compiler and the recordset criteria. No crash, no input that takes long, no growth.
-//   FUZZ_SECONDS  time per parser (default 1)     FUZZ_SEED  repeats a run
+// report formula compiler, the statistics formulas and the recordset criteria. No crash, no input that
+// takes long, no growth. Each target prints "FUZZ <target> inputs=<n> seconds=<s>" when it is done.
+//   FUZZ_SECONDS  time per target (default 1)     FUZZ_SEED  repeats a run
+#include "clockstats/StatFormula.h"
+#include "clockstats/StatTemplate.h"
 #include "core/data/DbError.h"
 #include "core/data/Database.h"
 #include "core/data/Dialect.h"
@@ -126,6 +129,7 @@ struct Run {
     qint64 inputs = 0;
     qint64 slowestMs = 0;
     qint64 grownBytes = 0;
+    qint64 totalMs = 0;
 };
 
 // feeds one parser for the set time; an exception is an answer, anything else (a crash) ends the test
@@ -147,6 +151,7 @@ Run feed(Fuzzer &f, const std::function<void(const QString &)> &parse)
         ++run.inputs;
     }
     run.grownBytes = fuzzResidentBytes() - start;
+    run.totalMs = total.elapsed();
     return run;
 }
 
@@ -154,6 +159,7 @@ void check(const char *what, const Fuzzer &f, const Run &r)
 {
     qInfo("%s: %lld inputs, slowest %lld ms, memory grew %lld KB (FUZZ_SEED=%u)", what, r.inputs, r.slowestMs,
           r.grownBytes / 1024, f.seed());
+    qInfo("FUZZ %s inputs=%lld seconds=%.1f", what, r.inputs, double(r.totalMs) / 1000);
     QVERIFY2(r.slowestMs < 1000, qPrintable(u"an input took %1 ms"_s.arg(r.slowestMs)));
     QVERIFY2(r.grownBytes < 64 * 1024 * 1024, "memory grew by more than 64 MB");
 }
@@ -165,6 +171,7 @@ class TstFuzz : public QObject {
 private Q_SLOTS:
     void handshake();
     void formula();
+    void statFormula();
     void criteria();
 };
 
@@ -215,6 +222,29 @@ void TstFuzz::formula()
         }
     });
     check("formula", f, r);
+}
+
+void TstFuzz::statFormula()
+{
+    const Dialect d(Dialect::Sqlite);
+    Fuzzer f({u"Case When [性别]='男' And [M1]>=2 Then IsNull([M0],0)*2 Else [M161]\\3 MOD 2 End"_s,
+              u"([奖励金额]-[罚款金额]+[消费项目推销提成]) / -[贵宾卡推销提成] + 1.5"_s,
+              u"Case When Not ([部门]<>'a''b' Or [工号]='x') Then [工种代码] End"_s},
+             {u"("_s, u")"_s, u"["_s, u"]"_s, u"[M0]"_s, u"[M162]"_s, u"[工号]"_s, u"Case"_s, u"When"_s, u"Then"_s,
+              u"Else"_s, u"End"_s, u"MOD"_s, u"\\"_s, u"IsNull("_s, u","_s, u"'x'"_s, u"12"_s, u"select"_s, u"--"_s,
+              u";"_s, u"Not"_s, u"And"_s});
+    const Run r = feed(f, [&](const QString &input) {
+        try {
+            const SqlPiece p = StatFormula::ToSql(input, d, [](const QString &) { return QVariant(1); });
+            // every literal typed is bound: the only quotes left are those of the sex field's own texts
+            QString text = p.text;
+            text.remove(u"'女'"_s).remove(u"'男'"_s);
+            QVERIFY2(!text.contains(u'\''), qPrintable(p.text));
+        } catch (const StatDefinitionError &) {
+            // a refused formula is the expected answer to most inputs
+        }
+    });
+    check("statformula", f, r);
 }
 
 void TstFuzz::criteria()

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void privateProfileKeepsGbk();
     void ownPwd_data();
     void ownPwd();
+    void ownPwdShiftRange();
+    void ownPwdShiftSettings();
 };
 
 // resident memory of this process in bytes
@@ -445,6 +447,45 @@ void TstHandshake::ownPwd()
     if (!encoded.isNull())
         QCOMPARE(EncodeOwnPwd(password, s), encoded);
     QCOMPARE(DecodeOwnPwd(EncodeOwnPwd(password, s), s) == password, passes);
+}
+
+void TstHandshake::ownPwdShiftRange()
+{
+    // every printable character comes back under every accepted shift, and none is stored as code 0 (it
+    // would end the text on its way to the database); one step past either end spoils one
+    const auto roundTrips = [](int shift) {
+        const OwnPwdShifts s{shift, shift, shift, shift};
+        for (char16_t c = 0x20; c < 0x7F; ++c) {
+            // in the middle, so that a shift to a blank is not trimmed off the stored form's ends
+            const QString pwd = u"a"_s + QChar(c) + QChar(c) + QChar(c) + u"a"_s;
+            const QString stored = EncodeOwnPwd(pwd, s);
+            if (stored.contains(QChar(0)) || DecodeOwnPwd(stored, s) != pwd)
+                return false;
+        }
+        return true;
+    };
+    for (int shift = OwnPwdShifts::MinShift; shift <= OwnPwdShifts::MaxShift; ++shift)
+        QVERIFY2(roundTrips(shift), qPrintable(QString::number(shift)));
+    QVERIFY(!roundTrips(OwnPwdShifts::MinShift - 1));
+    QVERIFY(!roundTrips(OwnPwdShifts::MaxShift + 1));
+}
+
+void TstHandshake::ownPwdShiftSettings()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    QVERIFY(PrivateProfile::writeString(u"Login"_s, u"OwnPwdShift1"_s, u"300"_s, ini));
+    QVERIFY(PrivateProfile::writeString(u"Login"_s, u"OwnPwdShift2"_s, u"7"_s, ini));
+    QVERIFY(PrivateProfile::writeString(u"Login"_s, u"OwnPwdShiftRest"_s, u"x"_s, ini));
+    QStringList refused;
+    const OwnPwdShifts s = OwnPwdShifts::fromSettings(ini, &refused);
+    QCOMPARE(refused.size(), 2);
+    QVERIFY2(refused.at(0).contains(u"OwnPwdShift1=300"_s), qPrintable(refused.at(0)));
+    QVERIFY2(refused.at(1).contains(u"OwnPwdShiftRest=x"_s), qPrintable(refused.at(1)));
+    QCOMPARE(s.first, OwnPwdShifts().first);
+    QCOMPARE(s.second, 7);
+    QCOMPARE(s.rest, OwnPwdShifts().rest);
+    QCOMPARE(DecodeOwnPwd(EncodeOwnPwd(u"Abc123xyz"_s, s), s), u"Abc123xyz"_s);
 }
 
 QB_TEST_MAIN(TstHandshake)

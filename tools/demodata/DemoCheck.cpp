@@ -18,14 +18,11 @@ QList<RuleResult> check(Database &db)
         u"HH:mm:ss"_s);
     if (t.isValid())
         dayStart = t.msecsSinceStartOfDay() / 1000;
-    auto dayOf = [&](const QString &expr) {
-        return d.isSqlite() ? u"date(%1,'-%2 seconds')"_s.arg(expr).arg(dayStart)
-                            : u"CONVERT(char(10),DATEADD(second,-%2,%1),20)"_s.arg(expr).arg(dayStart);
-    };
+    auto dayOf = [&](const QString &expr) { return d.dateOfEarlier(expr, dayStart); };
     auto differs = [&](const QString &a, const QString &b) {
         return d.moneyRound(u"COALESCE(%1,0)-COALESCE(%2,0)"_s.arg(a, b)) + u"<>0"_s;
     };
-    const QString given = u"COALESCE(%1,'')<>''"_s;
+    const auto given = [&](const QString &expr) { return d.blank(expr) + u"<>''"_s; };
 
     const QList<QPair<QString, QString>> rules{
         {u"order line of a missing item"_s,
@@ -67,23 +64,23 @@ QList<RuleResult> check(Database &db)
          u"select count(*) from Cards c where not exists (select 1 from CardTypes t where t.CardType=c.CardType)"_s},
         {u"order line of a missing technician"_s,
          u"select count(*) from Orders o where %1 and not exists (select 1 from Employee e where e.EmpCode=o.EmpCode)"_s
-             .arg(given.arg(u"o.EmpCode"_s))},
+             .arg(given(u"o.EmpCode"_s))},
         {u"technician of another job kind than the item's"_s,
          u"select count(*) from Orders o inner join Employee e on e.EmpCode=o.EmpCode inner join Prices p on p.PriceID=o.PriceID"
          " where %1 and %2 and p.RA08_FitEmpList not like %3"_s
-             .arg(given.arg(u"o.EmpCode"_s), given.arg(u"p.RA08_FitEmpList"_s),
+             .arg(given(u"o.EmpCode"_s), given(u"p.RA08_FitEmpList"_s),
                   d.concat({u"'%/'"_s, u"e.JobCode"_s, u"'/%'"_s}))},
         {u"technician line without a known clock kind"_s,
          u"select count(*) from Orders o where %1 and not exists (select 1 from TimeKind k where k.TimeType=o.WorkSele)"_s
-             .arg(given.arg(u"o.EmpCode"_s))},
+             .arg(given(u"o.EmpCode"_s))},
         {u"order line of a missing room or hand tag"_s,
          u"select count(*) from Orders o where (%1 and not exists (select 1 from Houses h where h.HouseCode=o.HouseCode))"
          " or (%2 and not exists (select 1 from HandKeys k where k.HandCode=o.HandCode))"_s
-             .arg(given.arg(u"o.HouseCode"_s), given.arg(u"o.HandCode"_s))},
+             .arg(given(u"o.HouseCode"_s), given(u"o.HandCode"_s))},
         {u"checkout of a missing contract customer or group booking"_s,
          u"select count(*) from Bills b where (b.ContractID>0 and not exists (select 1 from Contracts c where c.ID=b.ContractID))"
          " or (%1 and not exists (select 1 from Group_Booking g where g.BookingNo=b.BookingNo))"_s
-             .arg(given.arg(u"b.BookingNo"_s))},
+             .arg(given(u"b.BookingNo"_s))},
         {u"checkout by a missing operator"_s,
          u"select count(*) from Bills b where not exists (select 1 from Users u where u.UserCode=b.RecvUser)"_s},
         {u"entered clocks differ from the settled line"_s,
@@ -93,14 +90,14 @@ QList<RuleResult> check(Database &db)
         {u"tip of a missing checkout or technician"_s,
          u"select count(*) from XiaoFei x where not exists (select 1 from Bills b where b.BillID=x.BillId)"
          " or (%1 and not exists (select 1 from Employee e where e.EmpCode=x.EmpCode))"_s
-             .arg(given.arg(u"x.EmpCode"_s))},
+             .arg(given(u"x.EmpCode"_s))},
         {u"code table row of a missing parent code"_s,
          u"select (select count(*) from Prices p where p.PriceType is not null and not exists (select 1 from PricesType t where t.PriceType=p.PriceType))"
          " + (select count(*) from Houses h where not exists (select 1 from HouseTypes t where t.HouseType=h.HouseType))"
          " + (select count(*) from HandKeys k where not exists (select 1 from HandTypes t where t.HandType=k.HandType))"
          " + (select count(*) from Employee e where %1 and not exists (select 1 from JobKind j where j.JobCode=e.JobCode))"
          " + (select count(*) from Users u where u.RoleID is not null and not exists (select 1 from Roles r where r.RoleId=u.RoleID))"_s
-             .arg(given.arg(u"e.JobCode"_s))},
+             .arg(given(u"e.JobCode"_s))},
     };
     QList<RuleResult> out;
     for (const auto &[rule, sql] : rules)

@@ -11,12 +11,16 @@
 
 using namespace Qt::StringLiterals;
 
+// The schema's own statements ask the database kind directly: they are written for one engine at a
+// time (the embedded one's checks, collation and rebuilds have no SQL Server form), not portable SQL.
 namespace BaseSchema {
 
-QList<Table> parse(const QString &text)
+QList<Table> parse(const QString &text, QList<Index> *indexes)
 {
     QList<Table> out;
     static const QRegularExpression ws(u"\\s+"_s);
+    static const QRegularExpression index(u"^(unique\\s+)?index\\s+(\\w+)\\s+on\\s+(\\w+)\\s*\\(([^()]*)\\)$"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
     const QStringList lines = text.split(u'\n');
     for (int n = 0; n < lines.size(); ++n) {
         QString line = lines.at(n);
@@ -27,6 +31,21 @@ QList<Table> parse(const QString &text)
         if (line.isEmpty())
             continue;
         QStringList w = line.split(ws, Qt::SkipEmptyParts);
+        if (w.first() == u"index"_s || (w.first() == u"unique"_s && w.value(1) == u"index"_s)) {
+            const auto m = index.match(line);
+            Index i{m.captured(2), m.captured(3), {}, !m.captured(1).isEmpty()};
+            for (const QString &c : m.captured(4).split(u','))
+                if (!c.trimmed().isEmpty())
+                    i.columns << c.trimmed();
+            const bool plain = std::all_of(i.columns.begin(), i.columns.end(), [](const QString &c) {
+                return Database::isPlainIdentifier(c);
+            });
+            if (!m.hasMatch() || i.columns.isEmpty() || !plain)
+                throw DbError(u"schema: bad line %1: %2"_s.arg(n + 1).arg(lines.at(n)));
+            if (indexes)
+                indexes->append(i);
+            continue;
+        }
         if (w.first() == u"table"_s) {
             out.append(Table{w.value(1), {}, {}});
             continue;
@@ -88,21 +107,68 @@ void merge(QList<Table> &into, const QList<Table> &more)
     }
 }
 
-const QList<Table> &tables()
+namespace {
+
+struct Declared {
+    QList<Table> tables;
+    QList<Index> indexes;
+};
+
+const Declared &declaredSchema()
 {
-    static const QList<Table> all = [] {
-        QList<Table> t;
+    static const Declared all = [] {
+        Declared d;
         QDir dir(u":/schema"_s);
         const QStringList files = dir.entryList({u"*.tables"_s}, QDir::Files, QDir::Name);
         for (const QString &f : files) {
             QFile file(dir.filePath(f));
             if (file.open(QIODevice::ReadOnly))
-                merge(t, parse(QString::fromUtf8(file.readAll())));
+                merge(d.tables, parse(QString::fromUtf8(file.readAll()), &d.indexes));
         }
-        merge(t, SchemaUpgrade::finalShape());
-        return t;
+        merge(d.tables, SchemaUpgrade::finalShape());
+        return d;
     }();
     return all;
+}
+
+} // namespace
+
+const QList<Table> &tables()
+{
+    return declaredSchema().tables;
+}
+
+const QList<Index> &indexes()
+{
+    return declaredSchema().indexes;
+}
+
+QString indexProblem(const QList<Table> &tables, const QList<Index> &indexes)
+{
+    QSet<QString> names;
+    for (const Index &i : indexes) {
+        if (names.contains(i.name.toLower()))
+            return u"index %1 is declared twice"_s.arg(i.name);
+        names.insert(i.name.toLower());
+        auto same = [&](const Table &x) { return x.name.compare(i.table, Qt::CaseInsensitive) == 0; };
+        const auto t = std::find_if(tables.begin(), tables.end(), same);
+        if (t == tables.end() || t->isView())
+            return u"index %1: table %2 is not declared"_s.arg(i.name, i.table);
+        for (const QString &c : i.columns) {
+            const bool known = std::any_of(t->columns.begin(), t->columns.end(), [&](const Column &x) {
+                return x.name.compare(c, Qt::CaseInsensitive) == 0;
+            });
+            if (!known)
+                return u"index %1: table %2 has no column %3"_s.arg(i.name, t->name, c);
+        }
+    }
+    return QString();
+}
+
+QString indexSql(const Index &i)
+{
+    return u"CREATE %1INDEX %2 ON %3 (%4)"_s.arg(i.unique ? u"UNIQUE "_s : QString(), i.name, i.table,
+                                                 i.columns.join(u','));
 }
 
 const Table *find(const QString &name)
@@ -199,11 +265,24 @@ QString createSql(const Table &t, const Dialect &d)
 
 void create(Database &db)
 {
+    const QString problem = indexProblem(tables(), indexes());
+    if (!problem.isEmpty())
+        throw DbError(u"schema: "_s + problem);
     Transaction tx;   // one commit for the whole schema
     for (bool views : {false, true})
         for (const Table &t : tables())
             if (t.isView() == views && !db.tableExists(t.name))
                 db.exec(createSql(t, db.dialect()));
+    QSet<QString> present;
+    {
+        Database::EmbeddedOnly own;   // the catalogue of the database at hand
+        Recordset r = db.query(db.dialect().indexNames());
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            present.insert(r.value(0).toString().toLower());
+    }
+    for (const Index &i : indexes())
+        if (!present.contains(i.name.toLower()))
+            db.exec(indexSql(i));
     tx.commit();
 }
 

@@ -29,6 +29,12 @@ class Dialect;
 //
 //   view Name select ...
 //
+// An index is one line; it is created with the tables (and at start-up where the database lacks one
+// of that name; an index of the same name is never dropped or changed):
+//
+//   index Name on Table(Column, ...)
+//   unique index Name on Table(Column, ...)
+//
 // A table may be declared in several files (each subsystem declares the columns it uses of a shared
 // table); the declarations are merged, columns in the order first seen, the first declaration of a
 // column winning. The tables and columns that the start-up upgrade creates and adds are merged in
@@ -54,10 +60,22 @@ struct Table {
     bool isView() const { return !select.isEmpty(); }
 };
 
-QList<Table> parse(const QString &text);
+struct Index {
+    QString name;
+    QString table;
+    QStringList columns;
+    bool unique = false;
+};
+
+// the tables and views of a file; its indexes go to `indexes` (ignored when null)
+QList<Table> parse(const QString &text, QList<Index> *indexes = nullptr);
 // merges the declarations of `more` into `into` (new tables appended, new columns appended)
 void merge(QList<Table> &into, const QList<Table> &more);
 const QList<Table> &tables();                 // every declared table and view
+const QList<Index> &indexes();                // every declared index
+// what is wrong with the declared indexes (a table or column not declared); empty when nothing
+QString indexProblem(const QList<Table> &tables, const QList<Index> &indexes);
+QString indexSql(const Index &i);
 const Table *find(const QString &name);       // without regard to case
 QString columnType(const Column &c, const Dialect &d);
 // "Name type NULL" as a column definition of CREATE TABLE / ADD; with the table named, the
@@ -66,7 +84,8 @@ QString columnDef(const Column &c, const Dialect &d, const QString &table = QStr
 // the embedded check of a column (empty for none), true for a value that fits
 QString checkExpr(const Column &c);
 QString createSql(const Table &t, const Dialect &d);
-// creates every declared table, then every view, that does not exist yet
+// creates every declared table, then every view, then every index, that does not exist yet;
+// throws DbError naming the table and column when an index names one not declared
 void create(Database &db);
 // Embedded database: rebuilds each table made before its columns were checked or its foreign
 // keys declared, keeping every row. Answers one line per column holding rows that do not fit

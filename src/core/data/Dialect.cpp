@@ -63,6 +63,12 @@ QString Dialect::dateOf(const QString &expr) const
                       : u"CONVERT(char(10),%1,20)"_s.arg(expr);
 }
 
+QString Dialect::dateOfEarlier(const QString &expr, int seconds) const
+{
+    return isSqlite() ? sqlite(u"date(%1,'-%2 seconds')"_s.arg(expr).arg(seconds))
+                      : u"CONVERT(char(10),DATEADD(second,-%2,%1),20)"_s.arg(expr).arg(seconds);
+}
+
 QString Dialect::yearsBetween(const QString &fromExpr, const QString &toExpr) const
 {
     return isSqlite() ? sqlite(u"(CAST(substr(%2,1,4) AS INTEGER)-CAST(substr(%1,1,4) AS INTEGER))"_s.arg(fromExpr, toExpr))
@@ -239,6 +245,13 @@ QString Dialect::addForeignKey(const QString &table, const QString &constraint, 
         return QString();
     return u"ALTER TABLE dbo.%1%2 ADD CONSTRAINT %3 FOREIGN KEY (%4) REFERENCES dbo.%5 (%6) ON UPDATE CASCADE"_s
         .arg(table, withNoCheck ? u" WITH NOCHECK"_s : QString(), constraint, column, refTable, refColumn);
+}
+
+QString Dialect::indexNames() const
+{
+    if (isSqlite())
+        return sqlite(u"select name from sqlite_master where type='index'"_s);
+    return u"select name from sysindexes where name is not null"_s;
 }
 
 QString Dialect::columnProbe(bool allColumns, bool withoutDefault) const

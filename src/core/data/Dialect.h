@@ -19,6 +19,11 @@ public:
     QString nowDateTime() const;
     // the first ten characters of a date column ("yyyy-mm-dd")
     QString dateOf(const QString &expr) const;
+    // the "yyyy-mm-dd" day of a datetime expression taken `seconds` earlier: the business day of a time
+    // when the day starts that long after midnight
+    QString dateOfEarlier(const QString &expr, int seconds) const;
+    // a division by zero answers null here instead of failing the statement (the caller fails it)
+    bool divisionByZeroGivesNull() const { return isSqlite(); }
     // calendar-year boundaries between two date expressions (the later year less the earlier)
     QString yearsBetween(const QString &fromExpr, const QString &toExpr) const;
     // calendar-month boundaries between two date expressions (null when either is null)
@@ -81,6 +86,8 @@ public:
     // Column probe over the catalogue, parameters (table, column) or (table) when allColumns.
     // SQL Server answers name and length; SQLite answers name and declared type (see probeLength).
     QString columnProbe(bool allColumns, bool withoutDefault) const;
+    // the names of every index of the database, one a row
+    QString indexNames() const;
     // declared width in bytes of a probed column, from the probe's row
     static int probeLength(const QString &declaredType);
     // the width the probe's second value gives in this dialect

@@ -400,6 +400,7 @@ bool Recordset::find(const QString &criteria, bool fromStart)
 
 void Recordset::setFilter(const QString &criteria)
 {
+    m_filterFn = nullptr;
     m_filter = criteria.trimmed();
     applyFilterAndSort();
 }
@@ -431,7 +432,13 @@ void Recordset::applyFilterAndSort()
     if (!d)
         return;
     rebuildView();
-    if (!m_filter.isEmpty() && m_filter != u"<fn>"_s) {
+    if (m_filterFn) {
+        std::vector<int> kept;
+        for (int r : m_view)
+            if (m_filterFn(r))
+                kept.push_back(r);
+        m_view.swap(kept);
+    } else if (!m_filter.isEmpty() && m_filter != u"<fn>"_s) {
         const RecordsetCriteria::RowTest keep = RecordsetCriteria::compile(m_filter, *d);
         std::vector<int> kept;
         kept.reserve(m_view.size());
@@ -448,11 +455,8 @@ void Recordset::applyFilterAndSort()
 void Recordset::setFilterFn(const std::function<bool(int)> &pred)
 {
     m_filter = u"<fn>"_s;
-    m_view.clear();
-    for (int r = 0, n = d ? d->rowCount() : 0; r < n; ++r)
-        if (!d->deleted[size_t(r)] && pred(r))
-            m_view.push_back(r);
-    m_pos = m_view.empty() ? -1 : 0;
+    m_filterFn = pred;
+    applyFilterAndSort();
 }
 
 Recordset Recordset::clone() const
@@ -473,6 +477,10 @@ void Recordset::requery()
     d = fresh.d;
     d->table = table;
     d->key = key;
+    if (m_filterFn) {   // it names rows of the earlier read
+        m_filterFn = nullptr;
+        m_filter.clear();
+    }
     applyFilterAndSort();
     m_pos = m_view.empty() ? -1 : 0;
 }

@@ -81,7 +81,7 @@ public:
     QString filter() const;
     void setSort(const QString &sort);         // "A Desc, B"
     QString sort() const;
-    // filter by a predicate on storage rows
+    // filter by a predicate on storage rows; it stays in force through later sorts until setFilter()
     void setFilterFn(const std::function<bool(int storageRow)> &pred);
 
     Recordset clone() const;
@@ -105,6 +105,7 @@ private:
     std::vector<int> m_view;
     int m_pos = -1;     // index into m_view; -1 before the first, size() after the last
     QString m_filter;
+    std::function<bool(int)> m_filterFn;
     QString m_sort;
     void rebuildView();
     void applyFilterAndSort();

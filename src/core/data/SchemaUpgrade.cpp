@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+// The upgrade asks the database kind directly where a step exists on one engine only (the server's
+// identity read in the insert's batch, the embedded database's conforming rebuild).
 namespace SchemaUpgrade {
 
 namespace {
@@ -503,7 +505,39 @@ Result UpgradeSchema(Database &db)
                                + report.join(u'\n'),
                            u"结构更新"_s);
     }
+    if (r == Result::Completed) {
+        const QStringList failed = createIndexes(t);
+        if (!failed.isEmpty())
+            Notify::inform(u"以下索引未能建立，查询会较慢，请数据库管理员处理：\n"_s + failed.join(u'\n'),
+                           u"结构更新"_s);
+    }
     return r;
+}
+
+QStringList createIndexes(Target &db)
+{
+    QSet<QString> present;
+    try {
+        const Database::EmbeddedOnly own;   // the catalogue of the database at hand
+        Recordset r = db.query(db.dialect().indexNames());
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            present.insert(r.value(0).toString().toLower());
+    } catch (const DbError &e) {
+        return {u"(%1)"_s.arg(e.text())};
+    }
+    QStringList failed;
+    for (const BaseSchema::Index &i : BaseSchema::indexes()) {
+        if (present.contains(i.name.toLower()))
+            continue;
+        try {
+            if (runProbe(db, Probe{i.table, {}, false}).isEmpty())
+                continue;   // a table this database does not have (yet)
+            db.exec(BaseSchema::indexSql(i));
+        } catch (const DbError &e) {
+            failed << u"%1 (%2: %3): %4"_s.arg(i.name, i.table, i.columns.join(u','), e.text());
+        }
+    }
+    return failed;
 }
 
 Result UpgradeSchema(Target &db)

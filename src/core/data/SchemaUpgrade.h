@@ -81,6 +81,9 @@ Result UpgradeSchema(Target &t);
 // program are then brought to the checked form (BaseSchema::conform); rows that no longer fit are
 // kept and listed in one message.
 Result UpgradeSchema();
+// Creates each declared index (BaseSchema::indexes) whose name the database does not hold, on the
+// tables it has; never drops or changes an index. Answers one line per index that could not be made.
+QStringList createIndexes(Target &t);
 // Turns Prices.PriceType from text codes into PricesType ids (part of UpgradeSchema), in one
 // transaction: when a step fails nothing of it stays, and the next start migrates again.
 // Answers false when the migration failed and is left for the next start.

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/data/Expression.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -16,19 +18,21 @@ private:
     QString m_text;
 };
 
-// A piece of SQL with its bound values, in the order of its "?" placeholders.
-struct SqlPiece {
-    QString text;
-    QVariantList params;
-    bool rowDependent = false;   // reads a column of the row
-};
+// the piece as text with its values in place: texts and times quoted (a quote inside doubled),
+// numbers in plain decimal form
+QString inlined(const SqlPiece &piece);
+// A preset list condition as a report selection formula: the piece inlined, then, with exact case and
+// in this order, every "<table>.<timeField>" becomes "{%Sdate}" and every "<table>.PriceID",
+// "<table>.WorkSele" and "<table>.EmpCode" becomes the same name in braces.
+QString PresetFormula(const SqlPiece &preset, const QString &table, const QString &timeField);
 
 // Compiles the report formula language the windows use into SQL:
 //   {Table.Field}  {%ExpressionField}  {@FormulaField}  'text' "text" (doubled quote inside)  12  1.5
 //   True False  date(y,m,d)  isnull(x)  not  and  or  ( )
 //   = <> < > <= >=  x like 'pat*?'  x in 'a' to 'b'  x in ['a','b']  x startswith 'a'
 //   + - * /  & (text join)
-// Values become bound parameters; names are resolved (and checked) by the resolver.
+// Values become bound parameters; names are resolved (and checked) by the resolver. The grammar is
+// the one of Expression, with the report's spellings.
 class FormulaCompiler {
 public:
     struct Resolver {

@@ -1,0 +1,547 @@
+#include "core/data/Expression.h"
+
+#include "core/data/Dialect.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace Expression {
+
+const QList<Function> &functions()
+{
+    static const QList<Function> list = {{"isnull", 1}, {"isnull", 2}, {"date", 3}};
+    return list;
+}
+
+namespace {
+
+struct Token {
+    enum Kind { End, Field, ExprField, FormulaRef, Name, String, Number, Word, Op } kind = End;
+    QString text;    // field "Table", names, literal text, word in lower case, operator
+    QString extra;   // field name of a Field token
+    int pos = 0;
+    int length = 0;  // in the source
+};
+
+class Parser {
+public:
+    Parser(const QString &src, const Dialect &d, const Language &l) : m_src(src), m_d(d), m_l(l), m_s(l.syntax) {}
+
+    SqlPiece parse()
+    {
+        if (m_src.size() > MaxLength)
+            throw Error(Error::TooLong, QString::number(m_src.size()), -1,
+                        u"the formula has %1 characters, at most %2 are allowed"_s.arg(m_src.size()).arg(MaxLength));
+        tokenize();
+        SqlPiece p = parseOr();
+        if (peek().kind != Token::End)
+            unexpected(peek());
+        return p;
+    }
+
+private:
+    [[noreturn]] void fail(Error::Kind kind, const QString &detail, int pos, const QString &why) const
+    {
+        throw Error(kind, detail, pos, why);
+    }
+    [[noreturn]] void unexpected(const Token &t) const
+    {
+        if (t.kind == Token::End)
+            fail(Error::UnexpectedEnd, QString(), int(m_src.size()), u"unexpected end"_s);
+        const QString shown = m_src.mid(t.pos, std::max(1, t.length)).left(40);
+        fail(Error::Unexpected, shown, t.pos, u"unexpected '%1'"_s.arg(shown));
+    }
+
+    // one level of nesting (brackets, not, functions, case, unary minus) while it lives
+    class Nest {
+    public:
+        explicit Nest(Parser *p) : m_p(p)
+        {
+            if (++m_p->m_depth > MaxDepth)
+                m_p->fail(Error::TooDeep, QString(), -1, u"nested more than %1 levels deep"_s.arg(MaxDepth));
+        }
+        ~Nest() { --m_p->m_depth; }
+        Nest(const Nest &) = delete;
+        Nest &operator=(const Nest &) = delete;
+
+    private:
+        Parser *m_p;
+    };
+
+    // "((a op b) op c)": the left-nested chain of binary operations, built in linear time (what goes
+    // before the first operand is kept in pieces and joined innermost last)
+    struct Chain {
+        explicit Chain(SqlPiece first) : head(std::move(first)) {}
+        SqlPiece head;
+        QString rest;
+        QStringList fronts;
+        void add(const QString &op, const SqlPiece &r) { addWrapped(QString(), QString(), op, r); }
+        // "(pre a post op pre b post)": both operands wrapped, as a conversion wraps them
+        void addWrapped(const QString &pre, const QString &post, const QString &op, const SqlPiece &r)
+        {
+            fronts << u'(' + pre;
+            rest += post;
+            rest += op;
+            rest += pre;
+            rest += r.text;
+            rest += post;
+            rest += u')';
+            head.params += r.params;
+            head.rowDependent = head.rowDependent || r.rowDependent;
+        }
+        SqlPiece done()
+        {
+            if (!fronts.isEmpty()) {
+                QString text;
+                for (auto it = fronts.crbegin(); it != fronts.crend(); ++it)
+                    text += *it;
+                head.text = text + head.text + rest;
+            }
+            return std::move(head);
+        }
+    };
+
+    // the text from `from` up to the closing character, or a refusal
+    int closing(QChar close, int from, const char *what) const
+    {
+        const int at = int(m_src.indexOf(close, from));
+        if (at < 0)
+            fail(Error::Unterminated, QString(close), from, u"missing '%1'"_s.arg(QLatin1String(what)));
+        return at;
+    }
+
+    void tokenize()
+    {
+        int i = 0;
+        const int n = int(m_src.size());
+        while (i < n) {
+            const QChar c = m_src.at(i);
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
+            Token t;
+            t.pos = i;
+            if (c == u'{' && m_s.braceFields) {
+                const int close = closing(u'}', i, "}");
+                const QString inner = m_src.mid(i + 1, close - i - 1).trimmed();
+                if (inner.startsWith(u'%')) {
+                    t.kind = Token::ExprField;
+                    t.text = inner.mid(1).trimmed();
+                } else if (inner.startsWith(u'@')) {
+                    t.kind = Token::FormulaRef;
+                    t.text = inner.mid(1).trimmed();
+                } else {
+                    const int dot = int(inner.indexOf(u'.'));
+                    if (dot <= 0)
+                        fail(Error::UnknownName, inner, i, u"field {%1} names no table"_s.arg(inner));
+                    t.kind = Token::Field;
+                    t.text = inner.left(dot).trimmed();
+                    t.extra = inner.mid(dot + 1).trimmed();
+                }
+                i = close + 1;
+            } else if (c == u'[' && m_s.bracketNames) {
+                const int close = closing(u']', i, "]");
+                t.kind = Token::Name;
+                t.text = m_src.mid(i + 1, close - i - 1);
+                i = close + 1;
+            } else if (c == u'\'' || (c == u'"' && m_s.doubleQuotedText)) {
+                t.kind = Token::String;
+                int j = i + 1;
+                for (;;) {
+                    if (j >= n)
+                        fail(Error::Unterminated, QString(c), i, u"unterminated text"_s);
+                    if (m_src.at(j) == c) {
+                        if (j + 1 < n && m_src.at(j + 1) == c) {
+                            t.text += c;
+                            j += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    t.text += m_src.at(j++);
+                }
+                i = j + 1;
+            } else if (isAsciiDigit(c) || (c == u'.' && i + 1 < n && isAsciiDigit(m_src.at(i + 1)))) {
+                int j = i;
+                while (j < n && (isAsciiDigit(m_src.at(j)) || m_src.at(j) == u'.'))
+                    ++j;
+                t.kind = Token::Number;
+                t.text = m_src.mid(i, j - i);
+                i = j;
+            } else if (c.isLetter() || c == u'_') {
+                int j = i;
+                while (j < n && (m_src.at(j).isLetterOrNumber() || m_src.at(j) == u'_'))
+                    ++j;
+                t.kind = Token::Word;
+                t.text = m_src.mid(i, j - i).toLower();
+                i = j;
+            } else {
+                static const QStringList two = {u"<>"_s, u"<="_s, u">="_s};
+                const QString pair = m_src.mid(i, 2);
+                QString ops = u"=<>+-*/(),"_s;
+                if (m_s.textJoin)
+                    ops += u'&';
+                if (m_s.matching)
+                    ops += u"[]"_s;
+                if (m_s.wholeDivision)
+                    ops += u'\\';
+                t.kind = Token::Op;
+                if (two.contains(pair)) {
+                    t.text = pair;
+                    i += 2;
+                } else if (ops.contains(c)) {
+                    t.text = c;
+                    ++i;
+                } else {
+                    fail(Error::BadCharacter, QString(c), i, u"unexpected '%1'"_s.arg(c));
+                }
+            }
+            t.length = i - t.pos;
+            m_tokens.append(t);
+        }
+        Token end;
+        end.pos = n;
+        m_tokens.append(end);
+    }
+
+    static bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+    const Token &peek() const { return m_tokens.at(m_pos); }
+    Token next() { return m_tokens.at(m_pos++); }
+    bool isWord(const char *w) const { return peek().kind == Token::Word && peek().text == QLatin1String(w); }
+    bool isOp(const char *o) const { return peek().kind == Token::Op && peek().text == QLatin1String(o); }
+    void expectOp(const char *o)
+    {
+        if (!isOp(o))
+            fail(Error::Expected, QLatin1String(o), peek().pos, u"'%1' expected"_s.arg(QLatin1String(o)));
+        ++m_pos;
+    }
+    void expectWord(const char *w)
+    {
+        if (!isWord(w))
+            fail(Error::Expected, QLatin1String(w), peek().pos, u"'%1' expected"_s.arg(QLatin1String(w)));
+        ++m_pos;
+    }
+
+    static SqlPiece join(const SqlPiece &a, const QString &op, const SqlPiece &b)
+    {
+        return {a.text + op + b.text, a.params + b.params, a.rowDependent || b.rowDependent};
+    }
+    // a binary operation in brackets
+    static SqlPiece op2(const SqlPiece &a, const QString &op, const SqlPiece &b)
+    {
+        SqlPiece p = join(a, op, b);
+        p.text = u'(' + p.text + u')';
+        return p;
+    }
+    static SqlPiece wrapped(const QString &before, SqlPiece p, const QString &after)
+    {
+        p.text = before + p.text + after;
+        return p;
+    }
+    static SqlPiece value(const QVariant &v) { return {u"?"_s, {v}, false}; }
+
+    SqlPiece parseOr()
+    {
+        Chain c(parseAnd());
+        while (isWord("or")) {
+            ++m_pos;
+            c.add(u" OR "_s, parseAnd());
+        }
+        return c.done();
+    }
+
+    SqlPiece parseAnd()
+    {
+        Chain c(parseNot());
+        while (isWord("and")) {
+            ++m_pos;
+            c.add(u" AND "_s, parseNot());
+        }
+        return c.done();
+    }
+
+    SqlPiece parseNot()
+    {
+        if (isWord("not")) {
+            ++m_pos;
+            const Nest nest(this);
+            return wrapped(u"(NOT "_s, parseNot(), u")"_s);
+        }
+        return parseCompare();
+    }
+
+    SqlPiece parseCompare()
+    {
+        SqlPiece left = parseAdd();
+        static const QStringList ops = {u"="_s, u"<>"_s, u"<"_s, u">"_s, u"<="_s, u">="_s};
+        if (peek().kind == Token::Op && ops.contains(peek().text)) {
+            const QString op = next().text;
+            return op2(left, u' ' + op + u' ', parseAdd());
+        }
+        if (!m_s.matching)
+            return left;
+        if (isWord("like")) {
+            ++m_pos;
+            if (peek().kind != Token::String)
+                fail(Error::Expected, u"'text'"_s, peek().pos, u"a pattern text expected after like"_s);
+            QString pat = next().text;
+            pat.replace(u'*', u'%').replace(u'?', u'_');
+            return op2(left, u" LIKE "_s, value(pat));
+        }
+        if (isWord("startswith")) {
+            ++m_pos;
+            if (peek().kind != Token::String)
+                fail(Error::Expected, u"'text'"_s, peek().pos, u"a text expected after startswith"_s);
+            return op2(left, u" LIKE "_s, value(next().text + u'%'));
+        }
+        if (isWord("in")) {
+            ++m_pos;
+            if (isOp("[")) {
+                ++m_pos;
+                SqlPiece list;
+                for (;;) {
+                    const SqlPiece item = parseAdd();
+                    if (!list.text.isEmpty())
+                        list.text += u',';
+                    list.text += item.text;
+                    list.params += item.params;
+                    list.rowDependent = list.rowDependent || item.rowDependent;
+                    if (isOp(",")) {
+                        ++m_pos;
+                        continue;
+                    }
+                    expectOp("]");
+                    break;
+                }
+                return wrapped(u"("_s, join(left, u" IN ("_s, list), u"))"_s);
+            }
+            const SqlPiece from = parseAdd();
+            expectWord("to");
+            const SqlPiece to = parseAdd();
+            return op2(join(join(left, u" >= "_s, from), u" AND "_s, left), u" <= "_s, to);
+        }
+        return left;
+    }
+
+    SqlPiece parseAdd()
+    {
+        Chain c(parseMod());
+        while (isOp("+") || isOp("-") || isOp("&")) {
+            const QString op = next().text;
+            if (op == u"&"_s) {
+                // both sides as texts, numbers too: the dialect's conversion around each operand
+                const QString marker(QChar(1));
+                const QStringList wrap = m_d.toText(marker).split(marker);
+                c.addWrapped(wrap.value(0), wrap.value(1), m_d.concatOperator(), parseMod());
+            } else {
+                c.add(u' ' + op + u' ', parseMod());
+            }
+        }
+        return c.done();
+    }
+
+    SqlPiece parseMod()
+    {
+        if (!m_s.wholeDivision)
+            return parseMul();
+        Chain c(parseWholeDivision());
+        while (isWord("mod")) {
+            ++m_pos;
+            c.add(u" % "_s, parseWholeDivision());
+        }
+        return c.done();
+    }
+
+    // "a \ b": both rounded to whole numbers, then divided without a remainder, on both databases
+    SqlPiece parseWholeDivision()
+    {
+        SqlPiece first = parseMul();
+        if (!isOp("\\"))
+            return first;
+        const auto whole = [](const SqlPiece &p) { return wrapped(u"CAST(ROUND("_s, p, u",0) AS bigint)"_s); };
+        Chain c(whole(first));
+        while (isOp("\\")) {
+            ++m_pos;
+            c.add(u" / "_s, whole(parseMul()));
+        }
+        return c.done();
+    }
+
+    SqlPiece parseMul()
+    {
+        Chain c(parseUnary());
+        while (isOp("*") || isOp("/")) {
+            const QString op = next().text;
+            c.add(u' ' + op + u' ', parseUnary());
+        }
+        return c.done();
+    }
+
+    SqlPiece parseUnary()
+    {
+        if (isOp("-")) {
+            ++m_pos;
+            const Nest nest(this);
+            return wrapped(u"(-"_s, parseUnary(), u")"_s);
+        }
+        return parsePrimary();
+    }
+
+    SqlPiece number(const Token &t)
+    {
+        static const QRegularExpression digits(u"^(\\d+(\\.\\d*)?|\\.\\d+)$"_s);
+        if (!digits.match(t.text).hasMatch())
+            fail(Error::BadNumber, t.text, t.pos, u"bad number '%1'"_s.arg(t.text));
+        if (!m_s.bindNumbers)
+            return {t.text, {}, false};   // digits and one point only
+        bool ok = false;
+        const qlonglong i = t.text.toLongLong(&ok);
+        if (ok)
+            return value(i);
+        const double d = t.text.toDouble(&ok);
+        if (!ok)
+            fail(Error::BadNumber, t.text, t.pos, u"bad number '%1'"_s.arg(t.text));
+        return value(d);
+    }
+
+    QList<SqlPiece> arguments()
+    {
+        QList<SqlPiece> args;
+        expectOp("(");
+        if (isOp(")")) {
+            ++m_pos;
+            return args;
+        }
+        for (;;) {
+            args << parseOr();
+            if (isOp(",")) {
+                ++m_pos;
+                continue;
+            }
+            expectOp(")");
+            return args;
+        }
+    }
+
+    SqlPiece function(const Token &t)
+    {
+        const Nest nest(this);
+        if (t.text == u"date"_s) {
+            // date(y, m, d): three plain numbers, the day bound as its text
+            expectOp("(");
+            int parts[3] = {0, 0, 0};
+            for (int k = 0; k < 3; ++k) {
+                if (peek().kind != Token::Number)
+                    fail(Error::Expected, u"date(year, month, day)"_s, peek().pos, u"date(year, month, day) expected"_s);
+                parts[k] = next().text.toInt();
+                if (k < 2)
+                    expectOp(",");
+            }
+            expectOp(")");
+            const QDate d(parts[0], parts[1], parts[2]);
+            if (!d.isValid())
+                fail(Error::BadDate, QString(), t.pos, u"invalid date"_s);
+            return value(d.toString(u"yyyy-MM-dd"_s));
+        }
+        const QList<SqlPiece> args = arguments();
+        const QString key = t.text + u'/' + QString::number(args.size());
+        if (!m_l.functions.contains(key))
+            fail(Error::UnknownWord, t.text, t.pos, u"%1 does not take %2 arguments"_s.arg(t.text).arg(args.size()));
+        if (t.text == u"isnull"_s && args.size() == 1)
+            return wrapped(u"("_s, args.at(0), u" IS NULL)"_s);
+        // isnull(x, y)
+        return wrapped(u"COALESCE("_s, join(args.at(0), u","_s, args.at(1)), u")"_s);
+    }
+
+    bool takesFunction(const QString &name) const
+    {
+        for (const QString &f : m_l.functions)
+            if (f.section(u'/', 0, 0) == name)
+                return true;
+        return false;
+    }
+
+    SqlPiece caseWhen()
+    {
+        const Nest nest(this);
+        SqlPiece p{u"(CASE"_s, {}, false};
+        const auto add = [&p](const QString &word, const SqlPiece &x) {
+            p = join(p, word, x);
+        };
+        if (!isWord("when"))
+            fail(Error::Expected, u"When"_s, peek().pos, u"'when' expected"_s);
+        while (isWord("when")) {
+            ++m_pos;
+            add(u" WHEN "_s, parseOr());
+            expectWord("then");
+            add(u" THEN "_s, parseOr());
+        }
+        if (isWord("else")) {
+            ++m_pos;
+            add(u" ELSE "_s, parseOr());
+        }
+        expectWord("end");
+        p.text += u" END)"_s;
+        return p;
+    }
+
+    SqlPiece parsePrimary()
+    {
+        const Token t = next();
+        switch (t.kind) {
+        case Token::Field:
+            return m_l.field(t.text, t.extra);
+        case Token::ExprField:
+            return m_l.expressionField(t.text);
+        case Token::FormulaRef:
+            return m_l.formula(t.text);
+        case Token::Name:
+            return m_l.name(t.text);
+        case Token::String:
+            return value(t.text);
+        case Token::Number:
+            return number(t);
+        case Token::Word:
+            if (m_s.matching && t.text == u"true"_s)
+                return value(1);
+            if (m_s.matching && t.text == u"false"_s)
+                return value(0);
+            if (m_s.caseWhen && t.text == u"case"_s)
+                return caseWhen();
+            if (takesFunction(t.text) && isOp("("))
+                return function(t);
+            fail(Error::UnknownWord, m_src.mid(t.pos, t.length), t.pos, u"unknown word '%1'"_s.arg(t.text));
+        case Token::Op:
+            if (t.text == u"("_s) {
+                const Nest nest(this);
+                SqlPiece p = parseOr();
+                expectOp(")");
+                return p;
+            }
+            unexpected(t);
+        case Token::End:
+            break;
+        }
+        unexpected(t);
+    }
+
+    QString m_src;
+    const Dialect &m_d;
+    const Language &m_l;
+    const Syntax &m_s;
+    QList<Token> m_tokens;
+    int m_pos = 0;
+    int m_depth = 0;
+};
+
+} // namespace
+
+SqlPiece compile(const QString &text, const Dialect &dialect, const Language &language)
+{
+    return Parser(text, dialect, language).parse();
+}
+
+}

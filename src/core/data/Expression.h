@@ -1,0 +1,99 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <stdexcept>
+
+class Dialect;
+
+// A piece of SQL with its bound values, in the order of its "?" placeholders.
+struct SqlPiece {
+    QString text;
+    QVariantList params;
+    bool rowDependent = false;   // reads a column of the row
+};
+
+// Every text an operator types that becomes SQL (report selection formulas, statistics formulas,
+// query conditions) goes through this one grammar: it is parsed, never pasted. Text literals are
+// bound; names reach SQL only through the language's resolvers, which answer checked SQL; the
+// only functions are those of the one allow-list below. Anything else is refused before any SQL
+// is built.
+//
+// The grammar, loosest binding first:
+//   or | and | not | = <> < > <= >= (like, startswith, in [..], in a to b) | + - & | MOD | \ | * / | unary - | primary
+// primary: number, 'text' ("text"), {Table.Field} {%Name} {@Name}, [Name], true, false,
+//   Case When c Then x [When ..] [Else y] End, function(args), ( expression )
+namespace Expression {
+
+// The spellings a language takes beside the common core (numbers, 'text', + - * /, comparisons,
+// and, or, not, parentheses).
+struct Syntax {
+    bool braceFields = false;       // {Table.Field} {%Name} {@Name}
+    bool bracketNames = false;      // [Name]
+    bool doubleQuotedText = false;  // "text" as well as 'text'
+    bool textJoin = false;          // a & b: both as text, joined
+    bool wholeDivision = false;     // a \ b (whole numbers, no remainder), a MOD b
+    bool caseWhen = false;          // Case When .. Then .. Else .. End
+    bool matching = false;          // like 'pat*?', startswith, in [a, b], in a to b, true, false
+    bool bindNumbers = true;        // numbers as bound values; otherwise their checked digits in the text
+};
+
+// The allow-list: every function any language knows, by name and argument count.
+//   isnull(x)      x IS NULL
+//   isnull(x, y)   x, or y where x is null (COALESCE)
+//   date(y, m, d)  the day as a bound "yyyy-mm-dd" text
+struct Function {
+    const char *name;
+    int arguments;
+};
+const QList<Function> &functions();
+
+struct Language {
+    Syntax syntax;
+    QStringList functions;   // "name/arguments" entries of the allow-list the language takes
+    std::function<SqlPiece(const QString &table, const QString &field)> field;   // {Table.Field}
+    std::function<SqlPiece(const QString &name)> expressionField;                // {%Name}
+    std::function<SqlPiece(const QString &name)> formula;                        // {@Name}
+    std::function<SqlPiece(const QString &name)> name;                           // [Name]; throws Error(UnknownName) to refuse
+};
+
+// Why a text was refused; `why` is the plain English reason, the language's owner words its message.
+class Error : public std::runtime_error {
+public:
+    enum Kind {
+        TooLong,         // detail: the length
+        TooDeep,
+        BadCharacter,    // detail: the character
+        Unexpected,      // detail: the token
+        UnexpectedEnd,
+        Expected,        // detail: what was expected
+        Unterminated,    // a text or a brace without its end
+        BadNumber,       // detail: the number
+        UnknownWord,     // detail: the word (no keyword, no function of the language)
+        UnknownName,     // detail: the name (refused by the resolver)
+        BadDate,
+    };
+    Error(Kind kind, const QString &detail, int position, const QString &why)
+        : std::runtime_error(why.toStdString()), m_kind(kind), m_detail(detail), m_position(position), m_why(why)
+    {
+    }
+    Kind kind() const { return m_kind; }
+    const QString &detail() const { return m_detail; }
+    int position() const { return m_position; }   // 0-based, -1 unknown
+    const QString &why() const { return m_why; }
+
+private:
+    Kind m_kind;
+    QString m_detail;
+    int m_position;
+    QString m_why;
+};
+
+inline constexpr int MaxLength = 65536;
+inline constexpr int MaxDepth = 100;
+
+// The text parsed into SQL for `dialect`; throws Error (and whatever the resolvers throw).
+SqlPiece compile(const QString &text, const Dialect &dialect, const Language &language);
+
+}

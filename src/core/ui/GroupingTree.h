@@ -1,0 +1,51 @@
+#pragma once
+#include <QTreeWidget>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+class DataGrid;
+
+// The grouping tree beside a list: a root ("所有" + the grouping's caption) and one node per distinct
+// value of a query. A click on a node filters the bound grid to the rows holding that value and hands
+// the value to the window; a click on the root clears the filter. Labels cannot be edited.
+class GroupingTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit GroupingTree(QWidget *parent = nullptr);
+
+    // node pictures by the keys the windows use
+    static QIcon picture(const QString &key);   // "View", "ok", "lt"
+    // a node's key: the value as a quoted literal ("'" + value + "'")
+    static QString keyOf(const QVariant &value);
+
+    // Empties the tree and puts the root "所有" + caption. Answers the root.
+    QTreeWidgetItem *restart(const QString &caption);
+    // Adds a node per row of the query (values bound): the first column is the value, the second, when
+    // there is one, its shown name (else the value itself); a value whose name is empty is counted but
+    // gets no node, and a value is counted once. Answers the number of values read. Throws DbError.
+    int addValues(const QString &sql, const QVariantList &params = {});
+    // a node under `parent` (the root when null) with its value, text and picture
+    QTreeWidgetItem *addNode(const QVariant &value, const QString &text, QTreeWidgetItem *parent = nullptr,
+                             const QString &pictureKey = QStringLiteral("ok"));
+    void setRootText(const QString &text);
+    QTreeWidgetItem *root() const;
+    // the node holding the value (compared as the database compares), or null
+    QTreeWidgetItem *nodeOf(const QVariant &value) const;
+    static QVariant valueOf(const QTreeWidgetItem *node);
+
+    // the grid whose rows a node click filters, by the grid's field
+    void setFilterTarget(DataGrid *grid, const QString &field);
+    void setFilterField(const QString &field) { m_field = field; }
+    // after a click: the node's value, nothing for the root
+    void onChosen(std::function<void(const std::optional<QVariant> &value)> f) { m_chosen = std::move(f); }
+    // what a click on the node does
+    void choose(QTreeWidgetItem *node);
+
+private:
+    void filterGrid(const std::optional<QVariant> &value);
+    DataGrid *m_grid = nullptr;
+    QString m_field;
+    std::function<void(const std::optional<QVariant> &)> m_chosen;
+};

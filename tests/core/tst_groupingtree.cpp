@@ -1,0 +1,101 @@
+#include "main/TestMain.h"
+#include "core/data/Database.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/GroupingTree.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The grouping tree: nodes per distinct value, counts, the click that filters the grid.
+class TstGroupingTree : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void nodesPerValue();
+    void clickFiltersAndHandsOver();
+
+private:
+    TestDb *db = nullptr;
+    DataGrid *grid = nullptr;
+    GroupingTree *tree = nullptr;
+    QStringList shownIds() const;
+};
+
+void TstGroupingTree::init()
+{
+    db = new TestDb(false);
+    DBConn().exec(u"create table L (ID int, Emp varchar(10), Qty int)"_s);
+    DBConn().exec(u"insert into L values (5,'b',1),(1,'a''x',2),(4,'',3),(2,'b',4),(3,'a''x',5),(6,null,6)"_s);
+    grid = new DataGrid;
+    grid->setColumns({GridColumn(u"ID"_s, u"ID"_s), GridColumn(u"技师"_s, u"Emp"_s)});
+    grid->setReadOnly();
+    Recordset rs = DBConn().query(u"select * from L"_s);
+    rs.setSort(u"ID"_s);
+    grid->setRecordset(rs);
+    tree = new GroupingTree;
+    tree->setFilterTarget(grid, u"Emp"_s);
+}
+
+void TstGroupingTree::cleanup()
+{
+    delete tree;
+    delete grid;
+    delete db;
+}
+
+QStringList TstGroupingTree::shownIds() const
+{
+    QStringList ids;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        ids << grid->textAt(r, u"ID"_s);
+    return ids;
+}
+
+void TstGroupingTree::nodesPerValue()
+{
+    tree->restart(u"技师"_s);
+    QCOMPARE(tree->root()->text(0), u"所有技师"_s);
+    const int n = tree->addValues(u"select distinct Emp from L where Qty<? order by Emp"_s, {6});
+    // the empty value counts but has no node
+    QCOMPARE(n, 3);
+    QCOMPARE(tree->root()->childCount(), 2);
+    QCOMPARE(tree->root()->child(0)->text(0), u"a'x"_s);
+    QCOMPARE(tree->root()->child(0)->data(0, Qt::UserRole + 1).toString(), u"'a'x'"_s);
+    QVERIFY(tree->root()->isExpanded());
+    QCOMPARE(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // names from a second column
+    tree->restart(u"项目名称"_s);
+    DBConn().exec(u"create table N (Emp varchar(10), Name varchar(10))"_s);
+    DBConn().exec(u"insert into N values ('a''x','甲'),('b','乙')"_s);
+    QCOMPARE(tree->addValues(u"select distinct L.Emp, N.Name from L inner join N on N.Emp=L.Emp order by L.Emp"_s), 2);
+    QCOMPARE(tree->root()->child(1)->text(0), u"乙"_s);
+    QCOMPARE(GroupingTree::valueOf(tree->root()->child(1)).toString(), u"b"_s);
+}
+
+void TstGroupingTree::clickFiltersAndHandsOver()
+{
+    tree->restart(u"技师"_s);
+    tree->addValues(u"select distinct Emp from L order by Emp"_s);
+    std::optional<QVariant> handed = QVariant(u"none"_s);
+    tree->onChosen([&handed](const std::optional<QVariant> &v) { handed = v; });
+
+    tree->choose(tree->nodeOf(u"A'X"_s));
+    QVERIFY(handed && handed->toString() == u"a'x"_s);
+    QCOMPARE(shownIds(), (QStringList{u"1"_s, u"3"_s}));   // in the grid's sort order
+    // a sort keeps the filter
+    grid->recordset().setSort(u"ID Desc"_s);
+    grid->refresh();
+    QCOMPARE(shownIds(), (QStringList{u"3"_s, u"1"_s}));
+
+    tree->choose(tree->nodeOf(u"b"_s));
+    QCOMPARE(shownIds(), (QStringList{u"5"_s, u"2"_s}));
+    tree->choose(tree->root());
+    QVERIFY(!handed);
+    QCOMPARE(grid->rowCount(), 6);
+}
+
+QB_TEST_MAIN(TstGroupingTree)
+#include "tst_groupingtree.moc"
