@@ -78,10 +78,6 @@ ButtonRun pressEveryButton(const QList<Target> &targets)
     DialogCatcher catcher;
     QString pressing;
     catcher.onCaught([&](QWidget *d) {
-        if (qEnvironmentVariableIsSet("DEBUG_GEOM")) {
-            auto *sc = d->findChild<ContentScroll *>();
-            qInfo("%s frame %d,%d %dx%d hint %dx%d viewport %dx%d content %dx%d", qPrintable(d->windowTitle()), d->frameGeometry().x(), d->frameGeometry().y(), d->frameGeometry().width(), d->frameGeometry().height(), d->sizeHint().width(), d->sizeHint().height(), sc ? sc->viewport()->width() : -1, sc ? sc->viewport()->height() : -1, sc && sc->widget() ? sc->widget()->width() : -1, sc && sc->widget() ? sc->widget()->height() : -1);
-        }
         for (const QString &f : screenFaults(d))
             run.screenFaults << pressing + u": "_s + f;
     });
