@@ -52,7 +52,8 @@ void FormWindow::showEvent(QShowEvent *e)
         m_placed = true;
         Placement::fitContent(this, m_scroll);
         // wide enough for its caption (the screen permitting)
-        const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + 120;
+        // (a title bar's font is often larger than the window's)
+        const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) * 4 / 3 + 120;
         if (width() < titleWidth && maximumWidth() >= titleWidth)
             resize(titleWidth, height());
         Placement::centreOver(this, Placement::ownerOf(this));

@@ -379,6 +379,12 @@ void FunctionWindow::resizeEvent(QResizeEvent *e)
     fitToMainWindow();
 }
 
+void FunctionWindow::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
+    fitToMainWindow();
+}
+
 namespace {
 QString labelName(const QLabel *l)
 {

@@ -198,6 +198,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    // a window manager frames the window after it shows: a window that fills the client area
+    // fits again, frame included
+    void moveEvent(QMoveEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
