@@ -23,6 +23,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(u"backoffice"_s);
     QApplication::setApplicationDisplayName(u"Solvane（后台管理）"_s);
     QApplication::setQuitOnLastWindowClosed(false);   // the program ends through the login's unloading
+    setChineseLocale();
     installQtTranslation();   // without the file the standard buttons stay English
     registerAllWindows();
     Messages::takeNotifications();

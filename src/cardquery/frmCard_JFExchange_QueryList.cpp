@@ -58,7 +58,6 @@ frmCard_JFExchange_QueryList::frmCard_JFExchange_QueryList(QWidget *parent) : Fu
     m_cardNo = rows.add(0, u"卡号"_s, new QLineEdit);
     m_cardNo->setObjectName(u"TxtCardNo"_s);
     selectAllOnFocus(m_cardNo);
-    connect(m_cardNo, &QLineEdit::returnPressed, this, [this] { queryExchanges(); });
     m_template = rows.add(0, u"兑换模板"_s, new ConditionBox(true));
     m_operator = rows.add(0, u"操作员"_s, new ConditionBox(true));
 

@@ -122,7 +122,8 @@ frmCard_Edit::frmCard_Edit(QWidget *parent) : FormWindow(EditTitle, parent)
     for (const char *key : {"First", "Previous", "Next", "Last"}) {
         const QString k = QString::fromLatin1(key);
         auto *b = new QPushButton(k == u"First"_s ? u"|<"_s : k == u"Previous"_s ? u"<"_s : k == u"Next"_s ? u">"_s : u">|"_s, this);
-        b->setAccessibleName(k);
+        b->setAccessibleName(EditNavigation::keyName(k));
+        b->setToolTip(b->accessibleName());
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, k] { navigate(k); });
         m_nav.insert(k, b);

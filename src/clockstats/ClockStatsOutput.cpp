@@ -54,6 +54,11 @@ QString plainTemplate(int placed)
     return ReportEngine::templatePath(u"EmpSumZS.rpt"_s);
 }
 
+void headDays(ReportEngine &report)
+{
+    report.setGroupCondition(0, u"Group1;{RptAllSum.BillDate};ANYCHANGE;A"_s);
+}
+
 QStringList FoldEntries(const QStringList &entries)
 {
     QStringList pieces{QString()};
@@ -155,6 +160,7 @@ void PrintMergedStatistics(QWidget *window, const ClockStatsState &state, QProgr
         if (state.dayMode && Messages::question(window, u"是否还要打印日明细表？"_s, caption)) {
             report.setFormula(108, u"SumTitle="_s + formulaText(state.title + u" (日明细表)"_s));
             report.setSelectionFormula(ownerIs({u"Day"_s + op, u"Day"_s + op + u"HB"_s}));
+            headDays(report);
             report.preview(window);
         }
     } catch (const DbError &e) {

@@ -39,5 +39,7 @@ void PrintMergedStatistics(QWidget *window, const ClockStatsState &state, QProgr
 
 // the plain print's template: the 41-column file when more than 20 columns are placed and it exists
 QString plainTemplate(int placed);
+// The day detail of a day-by-day run: each day's rows under a heading with its date.
+void headDays(ReportEngine &report);
 
 }

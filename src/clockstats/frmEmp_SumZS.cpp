@@ -482,6 +482,7 @@ void frmEmp_SumZS::printResult()
         return;
     report.setFormula(108, u"SumTitle="_s + ClockStatsOutput::formulaText(m_state.title + u" (日明细表)"_s));
     report.setSelectionFormula(Staging(u"RptAllSum"_s, {{u"UserCode"_s, u"Day"_s + loginUser()}}).selectionFormula());
+    ClockStatsOutput::headDays(report);
     printReport(this, report, ReportText::NotFoundNotDone, ReportText::PrintError, kCaption);
 }
 

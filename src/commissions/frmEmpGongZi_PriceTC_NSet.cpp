@@ -87,7 +87,7 @@ bool frmEmpGongZi_PriceTC_NSet::eventFilter(QObject *o, QEvent *e)
             return true;
         }
         const QString t = k->text();
-        if (k->key() == Qt::Key_Backspace || t.isEmpty())
+        if (k->key() == Qt::Key_Backspace || t.isEmpty() || !t.at(0).isPrint())   // Delete and the like edit
             return FormWindow::eventFilter(o, e);
         if (t.size() != 1 || !(t.at(0).isDigit() || t.at(0) == u'.') || t.at(0).unicode() > 127)
             return true;

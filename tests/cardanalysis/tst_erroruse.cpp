@@ -45,6 +45,7 @@ private Q_SLOTS:
     void settingsLoadAndSave();
     void uncheckedRuleDisablesBoxes();
     void runEndShowsRowsAndClosesPanel();
+    void conditionPanelFocusAndTabOrder();
     void unwritableIniReportedOnce();
 
 private:
@@ -229,6 +230,26 @@ void TstErrorUse::uncheckedRuleDisablesBoxes()
     QCOMPARE(Messages::shown().value(0).text, ErrorUseRules::HoursNotPositive);
     QVERIFY(w->conditionPanel()->isVisible());
     QCOMPARE(PrivateProfile::getString(frmCard_ErrorUse::IniSection, u"SameCard_Checked"_s, QString()), u"0"_s);
+}
+
+// the panel opens in its first box, and Tab goes as the rows read: each tick before its boxes (Tab
+// inside a date-time box moves between its parts, so the chain is followed from the first tick)
+void TstErrorUse::conditionPanelFocusAndTabOrder()
+{
+    QVERIFY(open());
+    QTest::mouseClick(w->toolButton(u"Query"_s), Qt::LeftButton);
+    QVERIFY(w->conditionPanel()->isVisible());
+    QCOMPARE(w->focusWidget(), w->picker(0));
+    QCOMPARE(w->picker(0)->nextInFocusChain()->nextInFocusChain(), w->picker(1));   // past its line edit
+    w->ruleBox(0)->setFocus();
+    const QList<QWidget *> order{w->ruleBox(0), w->ruleBox(1), w->hoursBox(),
+                                 w->sameCardTimesBox(), w->ruleBox(2), w->samePayerTimesBox(), w->ruleBox(3),
+                                 w->sameEmpTimesBox(), w->sumButton(), w->cancelButton()};
+    QCOMPARE(w->focusWidget(), order.first());
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+        QVERIFY2(w->focusWidget() == order.at(i), qPrintable(w->focusWidget()->accessibleName()));
+    }
 }
 
 void TstErrorUse::runEndShowsRowsAndClosesPanel()

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void itemCounts_data();
     void itemCounts();
     void newItemAndDuplicate();
+    void itemPanelFocusAndTabOrder();
     void itemDeletion();
 
 private:
@@ -232,6 +233,24 @@ void TstCardCorrection::itemCounts()
         " from Card_Item_UseList"_s);
     QCOMPARE(rows, ledger.isEmpty() ? QStringList() : QStringList{ledger + u'/' + id});
     QCOMPARE(w->grid()->text(u"数量"_s), count);
+}
+
+// the panel opens in its first box that can be changed, and Tab goes down the boxes to the buttons
+void TstCardCorrection::itemPanelFocusAndTabOrder()
+{
+    QVERIFY(openOn(u"8001"_s));
+    GridDriver::clickCell(w->grid(), 0, u"项目"_s);
+    openItemPanel(u"Edit"_s);
+    QCOMPARE(w->focusWidget(), w->itemField(0));
+    for (QWidget *next : std::initializer_list<QWidget *>{w->itemField(1), w->itemField(2), w->itemPanel()->okButton(),
+                                                          w->itemPanel()->cancelButton()}) {
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(w->focusWidget(), next);
+    }
+    QTest::keyClick(w->focusWidget(), Qt::Key_Return);   // 取 消
+    QVERIFY(!w->itemPanel()->isVisible());
+    openItemPanel(u"Add"_s);
+    QCOMPARE(w->focusWidget(), w->itemBox());
 }
 
 void TstCardCorrection::newItemAndDuplicate()

@@ -11,6 +11,7 @@
 #include "core/ui/Windows.h"
 #include "support/TestDb.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void birthdayOverTheYearEnd();
     void colours();
     void totals();
+    void enterQueriesAndTotalsAreRead();
     void failingQueryKeepsTheRows();
 
 private:
@@ -230,6 +232,19 @@ void TstCardList::totals()
     type(0, u"A00"_s);   // the number is exact
     query();
     QCOMPARE(w->totalsLabel()->text(), u"余额合计:;赠送金额合计:;积分合计:; 已消费次数:0; 已消费金额:0; 已领卡:; 已到期:"_s);
+}
+
+void TstCardList::enterQueriesAndTotalsAreRead()
+{
+    QVERIFY(openList(u"Query"_s));
+    type(0, u"A001"_s);
+    QTest::keyClick(w->textBox(0), Qt::Key_Return);
+    QCOMPARE(listed(), QStringList{u"A001"_s});
+    QAccessibleInterface *totals = QAccessible::queryAccessibleInterface(w->totalsLabel());
+    QCOMPARE(totals->text(QAccessible::Name), u"合计"_s);
+    QCOMPARE(totals->text(QAccessible::Value), w->totalsLabel()->text());
+    QVERIFY(totals->text(QAccessible::Value).startsWith(u"余额合计:100.25"_s));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w->typeBox())->text(QAccessible::Name), u"卡类型"_s);
 }
 
 void TstCardList::failingQueryKeepsTheRows()

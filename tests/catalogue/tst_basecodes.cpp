@@ -36,6 +36,8 @@ private Q_SLOTS:
     void roleListStoredAtOnce();
     void paymentCellRules();
     void paymentRefusedWriteReported();
+    void paymentKindEmptiedByKeys_data();
+    void paymentKindEmptiedByKeys();
     void clockKindsBuiltIn();
     void jobKindTipAndStamp();
     void deletesAskFirst_data();
@@ -135,6 +137,32 @@ void TstBaseCodes::paymentCellRules()
     grid->requery();
     QVERIFY(typeInto(grid, 0, "名称", "美金"));
     QCOMPARE(TestDb::rows("select PayMentName, ExchangeRate from PayMents"), QStringList{"美金 1"});
+}
+
+void TstBaseCodes::paymentKindEmptiedByKeys_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::newRow("Home: the empty entry") << QList<int>{Qt::Key_Home};
+    QTest::newRow("Delete") << QList<int>{Qt::Key_Delete};
+    QTest::newRow("Backspace") << QList<int>{Qt::Key_Backspace};
+}
+
+void TstBaseCodes::paymentKindEmptiedByKeys()
+{
+    QFETCH(QList<int>, keys);
+    DBConn().exec("insert into PayMents (PayMentCode, PayMentName, PayMentType, ExchangeRate) values ('B','美元',1,7.1)");
+    auto *w = open<frmSet_Payment>("frmSet_Payment");
+    DataGrid *grid = w->grid();
+    QCOMPARE(grid->textAt(0, "类别"), QString("抵扣项"));
+    clickCell(grid, 0, "类别");
+    GridDriver::key(w, Qt::Key_F2);
+    for (int k : keys)
+        GridDriver::key(w, Qt::Key(k));
+    GridDriver::key(w, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(grid->writeRow());
+    QCOMPARE(TestDb::rows("select PayMentType from PayMents"), QStringList{"null"});
+    QCOMPARE(grid->textAt(0, "类别"), QString());
 }
 
 void TstBaseCodes::paymentRefusedWriteReported()

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QInputMethodEvent>
 #include <QtTest>
 #include <QApplication>
 #include <QScrollBar>
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void typingIntoClickedFrozenCell_data();
     void typingIntoClickedFrozenCell();
     void refusedNewRowKeepsWorking();
+    void nameTypedOnTheNewRowOfAList_data();
+    void nameTypedOnTheNewRowOfAList();
     void keyboardBringsColumnOutFromUnderFrozen();
     void pricesInViewOnA1366Screen();
 
@@ -515,6 +518,43 @@ void TstPrice::refusedNewRowKeepsWorking()
     QCoreApplication::processEvents();
     QVERIFY(g->writeRow());
     QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceID='T09'").toInt(), 1);
+}
+
+// A name typed straight into the clicked name cell of the new-row line under other items: the rule
+// runs when the edit ends, as with F2
+void TstPrice::nameTypedOnTheNewRowOfAList_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("keys") << 0;
+    QTest::newRow("input method, committed at once") << 1;
+    QTest::newRow("input method, composed first") << 2;
+}
+
+void TstPrice::nameTypedOnTheNewRowOfAList()
+{
+    QFETCH(int, way);
+    item("T01", "old");
+    open();
+    DataGrid *g = w->grid();
+    GridDriver::clickCell(g, g->rowCount(), "项目名称");
+    if (way == 0) {
+        GridDriver::keys(w, "ab");
+    } else {
+        QWidget *target = w->focusWidget();
+        if (way == 2) {
+            QInputMethodEvent composing(u"zu"_s, {});
+            QCoreApplication::sendEvent(target, &composing);
+            target = w->focusWidget();
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(u"足疗"_s);
+        QCoreApplication::sendEvent(target, &commit);
+    }
+    GridDriver::key(w, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(Messages::lastText(), QString("项目代码不能为空！"));
+    QCOMPARE(DBConn().scalar("select count(*) from Prices").toInt(), 1);
 }
 
 // Moving right with the keyboard: the current column never sits under the frozen columns.

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "core/data/TextUtil.h"
+
 #include <freexl.h>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +35,7 @@ struct SumZSPrinted {
     QMap<int, QString> set;
     QString title;
     int rows = 0;
+    QString text;
 };
 
 namespace {
@@ -132,7 +135,7 @@ void TstSumZSOutput::init()
     m_printed.clear();
     ReportEngine::setPreviewHook([this](const ReportEngine &r) {
         SumZSPrinted p{QFileInfo(r.templateFile()).fileName(), r.selectionFormula(), {}, r.formulaValue(u"SumTitle"_s),
-                  r.rows().recordCount()};
+                  r.rows().recordCount(), r.text()};
         for (int slot = 0; slot <= 128; ++slot)
             if (!r.formula(slot).isEmpty())
                 p.set.insert(slot, r.formula(slot));
@@ -220,6 +223,12 @@ void TstSumZSOutput::dayDetailAndQuotes()
     QCOMPARE(m_printed.at(1).title, u"T'1 (日明细表)"_s);
     QCOMPARE(m_printed.at(1).selection, u"{RptAllSum.UserCode}='Dayop'"_s);
     QCOMPARE(m_printed.at(1).rows, 2);   // one day row per technician's day
+    // each day under its date
+    const QStringList day = m_printed.at(1).text.split(u'\n');
+    const qsizetype first = day.indexOf(u"2024-05-01"_s), second = day.indexOf(u"2024-05-02"_s);
+    QVERIFY2(first >= 0 && second > first, qPrintable(m_printed.at(1).text));
+    QVERIFY(day.mid(first, second - first).contains(u"小红"_s));
+    QVERIFY(day.mid(second).contains(u"小明"_s));
     // No prints the result only
     m_printed.clear();
     Messages::clear();
@@ -418,6 +427,13 @@ void TstSumZSOutput::mergedPrint()
     QCOMPARE(m_printed.at(1).title, u"T1 (日明细表)"_s);
     QCOMPARE(m_printed.at(1).selection, u"{RptAllSum.UserCode}='Dayop' or {RptAllSum.UserCode}='DayopHB'"_s);
     QCOMPARE(m_printed.at(1).rows, 2);
+    // the totals line: its label and the named column's total, nothing under the spare columns
+    const QStringList lines = p.text.split(u'\n');
+    const qsizetype totals = lines.lastIndexOf(u"合计"_s);
+    QVERIFY(totals > 0);
+    QCOMPARE(lines.value(totals + 1), TextUtil::numberText(DBConn().scalar(
+        u"Select Sum(M3) From RptAllSum Where UserCode In ('op','Dayop')"_s).toDouble()));
+    QCOMPARE(lines.value(totals + 2), u"第 1 页 共 1 页"_s);
     QCOMPARE(TestDb::rows(u"Select UserCode,PriceID,ItemName From RptAllSum Order By UserCode,PriceID"_s),
              (QStringList{u"Dayop 012 足'疗(1)"_s, u"Dayop 013 足'疗(1)"_s, u"op 012 足'疗(1)"_s, u"op 013 足'疗(1)"_s}));
     QVERIFY(w->progressBar()->isHidden());

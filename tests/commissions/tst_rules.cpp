@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAccessible>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -369,6 +370,16 @@ void TstRules::ladderKeys()
     QTRY_VERIFY(d->amountBox(0)->hasFocus());
     QTest::keyClick(d->amountBox(0), Qt::Key_Return);   // empty: stays
     QVERIFY(d->amountBox(0)->hasFocus());
+    // Delete and the moving keys edit as in any box
+    d->amountBox(1)->setText(u"20"_s);
+    d->amountBox(1)->setFocus();
+    QTest::keyClick(d->amountBox(1), Qt::Key_Home);
+    QTest::keyClick(d->amountBox(1), Qt::Key_Delete);
+    QCOMPARE(d->amountBox(1)->text(), u"0"_s);
+    QTest::keyClick(d->amountBox(1), Qt::Key_Delete);
+    QCOMPARE(d->amountBox(1)->text(), QString());
+    // screen readers read the title the window shows
+    QCOMPARE(QAccessible::queryAccessibleInterface(d)->text(QAccessible::Name), d->windowTitle());
 }
 
 QB_TEST_MAIN(TstRules)

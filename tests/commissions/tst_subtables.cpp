@@ -36,6 +36,7 @@ private Q_SLOTS:
     void renameAndRun();
     void addDialog();
     void addDialogClosedWithoutRows();
+    void addDialogByKeys();
     void editDialog();
 
 private:
@@ -263,6 +264,28 @@ void TstSubTables::addDialogClosedWithoutRows()
     click(u"AddRecord"_s);
     QCOMPARE(g().EditRecordPos, 0);
     QCOMPARE(w->grid()->rowCount(), 0);   // not reloaded
+}
+
+// Enter goes from box to box to 确 认, and Enter there confirms
+void TstSubTables::addDialogByKeys()
+{
+    frmEmpGongZi_TCADD d;
+    verifyExposed(&d);
+    QCOMPARE(d.focusWidget(), d.empBox());
+    QTest::keyClicks(d.empBox(), u"009"_s);
+    QTest::keyClick(d.empBox(), Qt::Key_Return);
+    QCOMPARE(d.focusWidget(), d.itemBox());
+    QTest::keyClick(d.itemBox(), Qt::Key_Return);
+    QCOMPARE(d.focusWidget(), d.quantityBox());
+    QTest::keyClick(d.quantityBox(), Qt::Key_Return);
+    QCOMPARE(d.focusWidget(), d.rateBox());
+    QTest::keyClicks(d.rateBox(), u"5"_s);
+    QTest::keyClick(d.rateBox(), Qt::Key_Return);
+    auto *ok = qobject_cast<QPushButton *>(d.focusWidget());
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), u"确 认"_s);
+    QTest::keyClick(ok, Qt::Key_Return);
+    QCOMPARE(Messages::lastText(), u"项目不能为空"_s);
 }
 
 void TstSubTables::editDialog()

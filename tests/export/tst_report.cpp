@@ -216,13 +216,23 @@ void TstReport::stagedReportToPdf()
     QCOMPARE(r.rows().recordCount(), 3);
     QCOMPARE(r.formulaValue(u"sumtitle"_s), u"时间:2026-12-01 08:00:00 至 2026-12-02 07:59:59"_s);
     // the CJK font maps some characters to radicals of the same shape; compare the compatibility forms
-    const QString text = pdfText(pdf).normalized(QString::NormalizationForm_KC).remove(QRegularExpression(u"\\s"_s));
+    // (and the radicals of the supplement block, which have no compatibility form)
+    const QString text = pdfText(pdf).normalized(QString::NormalizationForm_KC).remove(QRegularExpression(u"\\s"_s))
+                             .replace(u'⻔', u'门').replace(u'⻚', u'页');
     QVERIFY2(!text.isEmpty(), "pdftotext gave nothing");
     for (const char *want : {"项目明细统计表(入帐部门)", "时间:2026-12-01 08:00:00 至 2026-12-02 07:59:59", "入帐部门: 按摩部",
                              "入帐部门: 足疗部", "泰式按摩", "1,000.50", "修脚", "足浴", "小计", "合计", "1,416.00", "1,190.50",
                              "第1"})
         QVERIFY2(text.contains(QString::fromUtf8(want).remove(u' ')), want);
     QVERIFY(!text.contains(u"别人的项目"_s));
+    // one family for every text: digits and brackets are not set in a Latin face beside the Chinese
+    QProcess fonts;
+    fonts.start(u"pdffonts"_s, {pdf});
+    QVERIFY(fonts.waitForFinished(30000));
+    const QStringList listed = QString::fromUtf8(fonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    QVERIFY(!listed.isEmpty());
+    for (const QString &f : listed)
+        QVERIFY2(f.contains(u"NotoSansCJK"_s), qPrintable(f));
     // groups in order (按摩部 before 足疗部 in pinyin), items by PriceID within a group
     const QString flat = r.text();
     QVERIFY(flat.contains(u"第 1 页 共 1 页"_s));

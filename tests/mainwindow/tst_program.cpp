@@ -4,6 +4,9 @@
 // (a platform plugin of Qt itself), and the test types through the VNC protocol: nothing in the
 // program knows it is being driven.
 #include "login/LoginFixture.h"
+#include "core/report/ReportEngine.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -106,6 +109,7 @@ private Q_SLOTS:
     void initTestCase();
     void confirmedExitEndsTheProgramWithLogoutTime();
     void connectionToTheServerStaysOpen();
+    void reportsPrintFromTheProgramsFolder();
 
 private:
     // starts the program logged in; answers whether its login row appeared
@@ -173,6 +177,29 @@ void TstProgram::connectionToTheServerStaysOpen()
     QCOMPARE(p.state(), QProcess::Running);
     p.kill();
     p.waitForFinished(5000);
+}
+
+// the built program finds its templates in "report" beside it, as the print windows ask for them
+void TstProgram::reportsPrintFromTheProgramsFolder()
+{
+    const QDir beside(QFileInfo(QStringLiteral(BACKOFFICE_EXE)).absoluteDir().filePath(u"report"_s));
+    const QDir source(QDir(qEnvironmentVariable("BACKOFFICE_SOURCE_DIR")).filePath(u"report"_s));
+    const QStringList templates = source.entryList({u"*.rpt"_s}, QDir::Files);
+    QVERIFY(!templates.isEmpty());
+    for (const QString &t : templates)
+        QVERIFY2(beside.exists(t), qPrintable(beside.filePath(t)));
+
+    TestDb db;
+    ReportEngine::setReportFolder(beside.path());
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"EmpSumHoliday.rpt"_s));
+    r.setFormula(0, u"RTitle='2024-05-01至2024-05-31 技师考勤汇总表'"_s);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(u"holiday.pdf"_s);
+    r.printToPdf(pdf);
+    ReportEngine::setReportFolder(QString());
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QVERIFY(r.text().contains(u"技师考勤汇总表"_s));
 }
 
 QB_TEST_MAIN(TstProgram)

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QAccessible>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -265,6 +266,7 @@ void TstTechEditor::modes()
     Messages::clear();
     openOn(u"Remove"_s, u"002"_s);
     QCOMPARE(w->saveButton()->text(), u"离职处理"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(w->saveButton())->text(QAccessible::Name), u"离职处理"_s);
     QVERIFY(!w->recordFrame()->isEnabled());
     QVERIFY(w->leavingFrame()->isEnabled());
     QVERIFY(w->navigationBar()->isEnabled());

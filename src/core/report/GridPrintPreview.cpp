@@ -42,12 +42,10 @@ QList<PrintPage> gridPages(const QTableView *grid, const GridPrintSettings &s)
     QList<PrintPage> pages;
     const QAbstractItemModel *m = grid->model();
     const QSizeF area = layoutOf(s).paintRect(QPageLayout::Point).size();
-    QFont body;
-    body.setPixelSize(9);
+    QFont body = printFont(9);
     QFont heading = body;
     heading.setBold(true);
-    QFont headerFont;
-    headerFont.setPixelSize(12);
+    QFont headerFont = printFont(12);
     headerFont.setItalic(true);
     const double lineH = 9 * 1.7, headerH = 12 * 2.0;
 

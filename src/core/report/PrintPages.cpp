@@ -1,5 +1,6 @@
 #include "core/report/PrintPages.h"
 
+#include <QFontDatabase>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -27,6 +28,25 @@ void paintPages(QPrinter *printer, const QList<PrintPage> &pages)
         p.restore();
     }
     p.end();
+}
+
+QFont printFont(int pixelSize)
+{
+    static const QString family = [] {
+        for (const char *f : {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei", "SimSun"})
+            if (QFontDatabase::hasFamily(QString::fromLatin1(f)))
+                return QString::fromLatin1(f);
+        const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        return chinese.isEmpty() ? QString() : chinese.first();
+    }();
+    QFont f;
+    if (!family.isEmpty())
+        f.setFamilies({family});
+    f.setPixelSize(pixelSize);
+    // shaping substitutes digits after Latin letters by glyphs a PDF's text layer cannot map back
+    // ("Page: 1" would read "Page:"); Chinese and Latin print the same without it
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
 }
 
 QString pagesText(const QList<PrintPage> &pages)

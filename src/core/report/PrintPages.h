@@ -25,5 +25,8 @@ struct PrintPage {
 void paintPages(QPrinter *printer, const QList<PrintPage> &pages);
 // every text of the pages, one a line, page after page
 QString pagesText(const QList<PrintPage> &pages);
+// The font of every printed text: one family with Chinese glyphs (fonts-noto-cjk), so that the digits
+// and brackets of a line have the size of its Chinese characters
+QFont printFont(int pixelSize);
 // A4 with the orientation and margins (points) given
 QPageLayout printLayout(QPageLayout::Orientation orientation, double marginPoints);

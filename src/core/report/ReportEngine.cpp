@@ -47,8 +47,7 @@ QPair<QString, QString> splitFormula(const QString &s)
 
 QFont fontOf(const QJsonObject &o, int defaultSize, bool italic = false)
 {
-    QFont f;
-    f.setPixelSize(o.value(u"size"_s).toInt(defaultSize));   // layout units are points
+    QFont f = printFont(o.value(u"size"_s).toInt(defaultSize));   // layout units are points
     f.setBold(o.value(u"bold"_s).toBool());
     f.setItalic(o.value(u"italic"_s).toBool(italic));
     return f;
@@ -452,7 +451,7 @@ void ReportEngine::run()
         c.width = o.value(u"width"_s).toDouble(1);
         c.align = alignOf(o.value(u"align"_s));
         c.format = o.value(u"format"_s).toString();
-        c.total = o.value(u"total"_s).toBool();
+        c.total = o.value(u"total"_s).toBool() && !c.caption.trimmed().isEmpty();   // a spare, unnamed slot has none
         cols << c;
     }
     struct Group {
@@ -536,8 +535,7 @@ void ReportEngine::run()
                            page.value(u"margin"_s).toDouble(36));
     const QRectF area(QPointF(0, 0), m_layout.paintRect(QPageLayout::Point).size());
     const int bodySize = page.value(u"fontSize"_s).toInt(10);
-    QFont body;
-    body.setPixelSize(bodySize);
+    QFont body = printFont(bodySize);
     QFont bold = body;
     bold.setBold(true);
     const double lineH = bodySize * 1.8;

@@ -4,11 +4,13 @@
 #include "core/data/ClockText.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "core/ui/WindowAccessible.h"
 #include "core/data/Database.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +58,21 @@ protected:
         // frozen part, which would open a second editor on the same cell and type the key again
         if (!wasEditing && state() == EditingState)
             e->accept();
+    }
+    void inputMethodEvent(QInputMethodEvent *e) override
+    {
+        // text an input method commits at once (no composing first) opens the editor and goes into
+        // it, as a typed key does; the view alone would open the editor empty
+        if (state() != EditingState && !e->commitString().isEmpty() && e->preeditString().isEmpty()
+            && currentIndex().isValid() && (editTriggers() & AnyKeyPressed)) {
+            if (edit(currentIndex(), AnyKeyPressed, e) && state() == EditingState) {
+                if (QWidget *ed = QApplication::focusWidget(); ed && viewport()->isAncestorOf(ed))
+                    QCoreApplication::sendEvent(ed, e);
+                e->accept();
+                return;
+            }
+        }
+        QTableView::inputMethodEvent(e);
     }
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
     {
@@ -170,6 +187,20 @@ public:
         return QStyledItemDelegate::editorEvent(e, model, opt, index);
     }
 
+    bool eventFilter(QObject *editor, QEvent *e) override
+    {
+        // Delete or Backspace on a drop-down that offers the empty entry chooses it
+        if (auto *cb = qobject_cast<QComboBox *>(editor); cb && !cb->isEditable() && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && cb->count() > 0 && cb->itemText(0).isEmpty()
+                && !cb->itemData(0).isValid()) {
+                cb->setCurrentIndex(0);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, e);
+    }
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
     {
         const GridColumn &col = m_grid->column(index.column());
@@ -190,8 +221,10 @@ public:
             ed = le;
         }
         Q_UNUSED(opt);
-        if (ed)
+        if (ed) {
+            markGridEditor(ed);
             ed->setAccessibleName(col.caption);
+        }
         return ed;
     }
 
@@ -267,7 +300,18 @@ public:
         connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { update(); });
         connect(view->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { update(); });
         connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
-        setAccessibleName(u"footer"_s);
+        setAccessibleValue(this, QString());   // before the name: naming it settles its interface
+        setAccessibleName(u"表尾"_s);
+    }
+    // redraws, and gives screen readers the footers as "caption text" of the shown columns
+    void refresh()
+    {
+        update();
+        QStringList parts;
+        for (int c = 0; c < m_grid->columnCount(); ++c)
+            if (!m_view->isColumnHidden(c) && !m_grid->column(c).footerText.isEmpty())
+                parts << m_grid->column(c).caption + u' ' + m_grid->column(c).footerText;
+        setAccessibleValue(this, parts.join(u"，"_s));
     }
 
 protected:
@@ -500,7 +544,7 @@ void DataGrid::setColumnVisible(const QString &captionOrField, bool visible)
 void DataGrid::setFooter(const QString &captionOrField, const QString &text)
 {
     column(captionOrField).footerText = text;
-    m_footer->update();
+    m_footer->refresh();
 }
 
 void DataGrid::setFootersVisible(bool on) { m_footer->setVisible(on); }
@@ -510,7 +554,15 @@ void DataGrid::setCaption(const QString &caption)
 {
     m_caption->setText(caption);
     m_caption->setVisible(!caption.isEmpty());
-    m_view->setAccessibleName(caption);
+    m_view->setAccessibleName(caption.isEmpty() ? window()->windowTitle() : caption);
+}
+
+void DataGrid::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // a grid without a caption of its own is named by its window
+    if (m_view->accessibleName().isEmpty())
+        m_view->setAccessibleName(window()->windowTitle());
 }
 
 QString DataGrid::caption() const { return m_caption->text(); }

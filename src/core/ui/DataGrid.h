@@ -206,6 +206,7 @@ public:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 Q_SIGNALS:
     // current row or row count changed (record counters listen)

@@ -9,6 +9,19 @@ using namespace Qt::StringLiterals;
 
 namespace EditNavigation {
 
+QString keyName(const QString &key)
+{
+    if (key == u"First"_s)
+        return u"第一条记录"_s;
+    if (key == u"Previous"_s)
+        return u"上一条记录"_s;
+    if (key == u"Next"_s)
+        return u"下一条记录"_s;
+    if (key == u"Last"_s)
+        return u"最后一条记录"_s;
+    return key;
+}
+
 void handOver(Recordset &list, const QString &mode, const QVariant &caption, bool adding, const QString &idField)
 {
     Globals &gl = g();

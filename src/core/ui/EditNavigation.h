@@ -23,6 +23,8 @@ void takeBack(DataGrid *list, const QString &idField = u"Id"_s);
 // (always for Windows::NoReply). Answers whether the list was reloaded.
 bool showEditor(DataGrid *list, const QString &className, const QString &mode, const QVariant &caption,
                 bool adding, Windows::Reply reply = Windows::NoReply, const QString &idField = u"Id"_s);
+// What screen readers call the buttons of the keys "First", "Previous", "Next", "Last".
+QString keyName(const QString &key);
 
 }
 

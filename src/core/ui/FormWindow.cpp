@@ -1,7 +1,9 @@
 #include "core/ui/FormWindow.h"
 
 #include "core/data/Globals.h"
+#include "core/ui/Keyboard.h"
 #include "core/ui/Placement.h"
+#include "core/ui/WindowAccessible.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +28,8 @@ QString nameOf(const QString &label)
 
 FormWindow::FormWindow(const QString &caption, QWidget *parent) : QDialog(parent)
 {
+    installWindowAccessibility();
+    Keyboard::installTypingConventions();
     setWindowTitle(caption);
     setAccessibleName(caption);
     // the fields and the body scroll when the screen cannot hold them; the buttons stay in view
@@ -58,6 +62,7 @@ void FormWindow::showEvent(QShowEvent *e)
             resize(titleWidth, height());
         Placement::centreOver(this, Placement::ownerOf(this));
     }
+    Keyboard::focusFirstInput(this);
 }
 
 FormWindow::~FormWindow() = default;
@@ -104,8 +109,7 @@ QLabel *FormWindow::fieldLabel(QWidget *box) const
 
 QPushButton *FormWindow::addButton(const QString &caption, std::function<void()> handler, const QString &objectName)
 {
-    auto *b = new QPushButton(caption, this);
-    b->setAccessibleName(caption);
+    auto *b = new QPushButton(caption, this);   // read by its caption, also when the window changes it
     if (!objectName.isEmpty())
         b->setObjectName(objectName);
     b->setAutoDefault(false);
@@ -149,12 +153,21 @@ void FormWindow::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    if (Keyboard::pressFocusedButton(this, e))
+        return;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        // no default button: Enter acts only through the boxes
+        // no default button: Enter in a box acts only through the boxes
         e->accept();
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+void FormWindow::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::WindowTitleChange)
+        setAccessibleName(windowTitle());
 }
 
 bool FormWindow::eventFilter(QObject *o, QEvent *e)

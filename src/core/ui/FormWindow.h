@@ -27,8 +27,9 @@ class QVBoxLayout;
 //   }
 //
 // A field's box takes its label's caption (without the colon) as accessible name and the label as
-// buddy; buttons are named by their captions and never become default on focus. Messages are
-// titled with the window's caption.
+// buddy; buttons are read by their captions (as shown now) and never become default on focus, and Enter on a
+// focused button presses it. The window opens with Tab in screen order and the focus in its first
+// enabled box; its accessible name follows its title. Messages are titled with the window's caption.
 class FormWindow : public QDialog {
     Q_OBJECT
 public:
@@ -91,8 +92,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
-    // placed once as it first shows: centred over the window it was opened from, inside the screen
+    // placed once as it first shows: centred over the window it was opened from, inside the screen;
+    // the focus in the first enabled input
     void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

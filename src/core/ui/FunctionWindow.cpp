@@ -2,15 +2,18 @@
 
 #include "core/data/Globals.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/Keyboard.h"
 #include "core/ui/Placement.h"
 #include "core/ui/Windows.h"
 #include "core/ui/WindowAccessible.h"
 
 #include <QAbstractSpinBox>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -82,8 +85,6 @@ void EditPanel::addRow(const QString &label, QWidget *box)
     l->setBuddy(box);
     box->setAccessibleName(label);
     m_form->addRow(l, box);
-    if (!m_firstBox)
-        m_firstBox = box;
 }
 
 void EditPanel::open(bool adding)
@@ -91,9 +92,7 @@ void EditPanel::open(bool adding)
     m_adding = adding;
     if (m_onOpen)
         m_onOpen(adding);
-    openPanel();
-    if (m_firstBox)
-        m_firstBox->setFocus();
+    openPanel();   // the focus goes to the first enabled box
 }
 
 void EditPanel::close()
@@ -106,6 +105,7 @@ void EditPanel::close()
 FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidget(parent, Qt::Window)
 {
     installWindowAccessibility();
+    Keyboard::installTypingConventions();
     setWindowTitle(caption);
     setAccessibleName(caption);
     auto *lay = new QVBoxLayout(this);
@@ -204,6 +204,18 @@ QToolButton *FunctionWindow::toolButton(const QString &key) const
 {
     QAction *a = toolAction(key);
     return a ? qobject_cast<QToolButton *>(m_toolBar->widgetForAction(a)) : nullptr;
+}
+
+QAction *FunctionWindow::queryTool() const
+{
+    if (!m_queryKey.isEmpty())
+        return toolAction(m_queryKey);
+    for (QAction *a : m_toolBar->actions()) {
+        const QString t = a->text().remove(u' ');
+        if (!a->isSeparator() && (t == u"查询"_s || t == u"刷新"_s))
+            return a;
+    }
+    return nullptr;
 }
 
 void FunctionWindow::setToolEnabled(const QString &key, bool on)
@@ -461,6 +473,36 @@ void FunctionWindow::closeEvent(QCloseEvent *e)
     for (DataGrid *g : m_grids)
         g->writeRow();
     QWidget::closeEvent(e);
+}
+
+void FunctionWindow::keyPressEvent(QKeyEvent *e)
+{
+    if (Keyboard::pressFocusedButton(this, e))
+        return;
+    // Enter in a query field (an input box of the window outside its grids and panels) runs the query
+    QWidget *f = focusWidget();
+    if (Keyboard::isEnter(e) && f && isAncestorOf(f) && Keyboard::isInputBox(f)) {
+        bool query = true;
+        for (QWidget *p = f; p && p != this; p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(p) || qobject_cast<DataGrid *>(p) || qobject_cast<OverlayPanel *>(p)
+                || qobject_cast<QToolBar *>(p))
+                query = false;
+        QAction *a = query ? queryTool() : nullptr;
+        if (a && a->isEnabled()) {
+            e->accept();
+            a->trigger();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void FunctionWindow::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    // screen readers read the title the window shows
+    if (e->type() == QEvent::WindowTitleChange)
+        setAccessibleName(windowTitle());
 }
 
 bool FunctionWindow::showCheckoutDetail(const QVariant &billId)

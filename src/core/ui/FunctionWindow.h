@@ -49,7 +49,7 @@ struct WindowFit {
 };
 
 // A panel of input boxes shown over the grid for editing (add / edit without a separate window).
-// open() locks the window (OverlayPanel), shows the panel centred and focuses its first box;
+// open() locks the window (OverlayPanel), shows the panel centred and focuses its first enabled box;
 // OK runs the accept handler (the panel closes when it answers true), Cancel closes it.
 class EditPanel : public OverlayPanel {
     Q_OBJECT
@@ -77,7 +77,6 @@ private:
     QFormLayout *m_form;
     QPushButton *m_ok;
     QPushButton *m_cancel;
-    QWidget *m_firstBox = nullptr;
     bool m_adding = false;
     std::function<void(bool)> m_onOpen;
     std::function<bool()> m_onAccept;
@@ -124,6 +123,9 @@ public:
     QToolButton *toolButton(const QString &key) const;
     void setToolEnabled(const QString &key, bool on);
     QToolBar *toolBar() const { return m_toolBar; }
+    // the tool that Enter in a query field runs: by default the one captioned 查询 or 刷新
+    void setQueryTool(const QString &key) { m_queryKey = key; }
+    QAction *queryTool() const;
 
     // ---- body
     // the query panel above the grids (created on first use)
@@ -203,6 +205,8 @@ protected:
     void moveEvent(QMoveEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     void addQueryRow(const QString &label, QWidget *box);
@@ -216,6 +220,7 @@ private:
     DataGrid *m_counterGrid = nullptr;
     RecordCounter::Style m_counterStyle = RecordCounter::Plain;
     ToolMatch m_match = ExactKey;
+    QString m_queryKey;
     QHash<QString, std::function<void()>> m_keyHandlers;
     QHash<int, std::function<void()>> m_posHandlers;
     struct RowNeed {

@@ -2,6 +2,7 @@
 
 #include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/Keyboard.h"
 
 #include <QHideEvent>
 
@@ -27,6 +28,7 @@ void OverlayPanel::openPanel(std::optional<QPoint> at)
     FunctionWindow::placePanel(this, at);
     show();
     raise();
+    Keyboard::focusFirstInput(this);
 }
 
 void OverlayPanel::closePanel()

@@ -20,7 +20,8 @@ public:
     explicit OverlayPanel(QWidget *window);
     ~OverlayPanel() override;
 
-    // locks the window, sizes the panel to its contents and shows it in place, raised
+    // locks the window, sizes the panel to its contents and shows it in place, raised, with Tab in
+    // screen order and the focus in its first enabled box
     void openPanel(std::optional<QPoint> at = std::nullopt);
     // hides the panel; the window is unlocked
     void closePanel();

@@ -128,7 +128,11 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
         return col.textTip && !newLine ? QVariant(shown(r, c)) : QVariant();
     case Qt::AccessibleTextRole:
         // the new-row line's cells show nothing: screen readers name the line
-        return newLine ? u"新记录行 "_s + col.caption : col.caption + u' ' + shown(r, c);
+        if (newLine)
+            return u"新记录行 "_s + col.caption;
+        if (col.style == GridColumn::CheckBox)   // a tick reads as ticked or not, not as its stored value
+            return col.caption + (col.isChecked(stored(r, c)) ? u" 已选中"_s : u" 未选中"_s);
+        return col.caption + u' ' + shown(r, c);
     default:
         return QVariant();
     }

@@ -3,6 +3,13 @@
 #include "core/ui/FunctionWindow.h"
 
 #include <QAccessibleWidget>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextDocumentFragment>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -42,10 +49,140 @@ private:
     }
 };
 
+const char *const kAccessibleValueProperty = "qb_accessibleValue";
+
+// a label showing a value, or a widget given one: the name is the caption, the value the text shown
+class ValueAccessible : public QAccessibleWidget {
+public:
+    explicit ValueAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QString shown = shownText();
+        switch (t) {
+        case QAccessible::Name:
+            return widget()->accessibleName().isEmpty() ? shown : widget()->accessibleName();
+        case QAccessible::Value:
+            return widget()->accessibleName().isEmpty() || shown == widget()->accessibleName() ? QString() : shown;
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+private:
+    QString shownText() const
+    {
+        const QVariant v = widget()->property(kAccessibleValueProperty);
+        if (v.isValid())
+            return v.toString();
+        const auto *l = qobject_cast<const QLabel *>(widget());
+        if (!l)
+            return QString();
+        QString t = Qt::mightBeRichText(l->text()) ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text();
+        return t.remove(u'&').simplified();
+    }
+};
+
+const char *const kGridEditorProperty = "qb_gridEditor";
+
+// a drop-down named by its caption, not by its current entry (the entry is its value); its list and,
+// when it is editable, its line edit are its children
+class ComboAccessible : public QAccessibleWidget {
+public:
+    explicit ComboAccessible(QComboBox *c) : QAccessibleWidget(c, QAccessible::ComboBox) {}
+    QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return combo()->accessibleName().isEmpty() ? combo()->currentText() : combo()->accessibleName();
+        case QAccessible::Value:
+            return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    QAccessibleInterface *parent() const override
+    {
+        if (combo()->property(kGridEditorProperty).toBool())
+            for (QWidget *p = combo()->parentWidget(); p; p = p->parentWidget())
+                if (qobject_cast<DataGrid *>(p))
+                    return QAccessible::queryAccessibleInterface(p);
+        return QAccessibleWidget::parent();
+    }
+    int childCount() const override { return combo()->isEditable() ? 2 : 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(combo()->view());
+        if (index == 1 && combo()->isEditable())
+            return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *c) const override
+    {
+        if (!c)
+            return -1;
+        if (c->object() == combo()->view())
+            return 0;
+        return combo()->isEditable() && c->object() == combo()->lineEdit() ? 1 : -1;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    QString localizedActionDescription(const QString &action) const override
+    {
+        return action == showMenuAction() || action == pressAction() ? u"打开列表"_s : QString();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+// a grid: its parts, and the editor open in one of its cells (an editor lives in the view's viewport,
+// which screen readers never reach from the table)
+class GridAccessible : public QAccessibleWidget {
+public:
+    explicit GridAccessible(QWidget *grid) : QAccessibleWidget(grid, QAccessible::Grouping) {}
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> c = parts();
+        return index >= 0 && index < c.size() ? QAccessible::queryAccessibleInterface(c.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(parts().indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
+    }
+
+private:
+    QList<QWidget *> parts() const
+    {
+        QList<QWidget *> out;
+        for (QObject *o : widget()->children())
+            if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow() && !w->isHidden())
+                out << w;
+        for (QWidget *w : widget()->findChildren<QWidget *>())
+            if (w->property(kGridEditorProperty).toBool() && w->isVisible())
+                out << w;
+        return out;
+    }
+};
+
 QAccessibleInterface *factory(const QString &, QObject *o)
 {
+    if (auto *grid = qobject_cast<DataGrid *>(o))
+        return new GridAccessible(grid);
+    if (auto *c = qobject_cast<QComboBox *>(o))
+        return new ComboAccessible(c);
     if (auto *w = qobject_cast<FunctionWindow *>(o))
         return new WindowAccessible(w);
+    if (auto *l = qobject_cast<QLabel *>(o); l && !l->buddy() && l->pixmap().isNull())
+        return new ValueAccessible(l);
+    if (auto *w = qobject_cast<QWidget *>(o); w && w->property(kAccessibleValueProperty).isValid())
+        return new ValueAccessible(w);
     return nullptr;
 }
 
@@ -58,4 +195,17 @@ void installWindowAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+}
+
+void setAccessibleValue(QWidget *w, const QString &value)
+{
+    installWindowAccessibility();
+    w->setProperty(kAccessibleValueProperty, value);
+    QAccessibleValueChangeEvent e(w, value);
+    QAccessible::updateAccessibility(&e);
+}
+
+void markGridEditor(QWidget *editor)
+{
+    editor->setProperty(kGridEditorProperty, true);
 }

@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "core/ui/QtTranslation.h"
 
 #include "core/ui/Application.h"
 
@@ -38,6 +39,7 @@ int runOne(const testmain::Entry &e, int argc, char **argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    setChineseLocale();   // as the program does at start-up
     return e.run(argc, argv);
 }
 }
