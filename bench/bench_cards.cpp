@@ -177,8 +177,9 @@ void cardRemoval()
     const int rows = db.scalar(u"select count(*) from Card_UseList where CardNo=?"_s, {busiest.at(0)}).toInt();
     QElapsedTimer t;
     t.start();
-    const bool refused = CardRemoval::check(busiest.at(0), g().LoginUserCode.toString()).has_value();
-    CardRemoval::remove(busiest.at(0));
+    bool refused = CardRemoval::check(busiest.at(0), g().LoginUserCode.toString()).has_value();
+    if (CardRemoval::remove(busiest.at(0), g().LoginUserCode.toString()))
+        refused = true;
     const double removal = double(t.nsecsElapsed()) / 1e9;
     t.restart();
     {

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -83,19 +84,33 @@ void busyMonthGrid()
                            GridColumn("技师", "EmpCode"), GridColumn("项目名称", "PriceName"), GridColumn("数量", "ItemNum"),
                            GridColumn("应收金额", "ShouldMoney").format("0.00"), GridColumn("实收金额", "RecvMoney").format("0.00"),
                            GridColumn("上钟时间", "WorkStartTime").format("MM-dd HH:mm"), GridColumn("结帐人", "RecvUser")});
-    Recordset &bare = o.bare;
     const double open = o.openMs, show = o.showMs;
-    QElapsedTimer t;
     std::printf("busy month: %d order lines\n", grid.rowCount());
     benchResult("grid_busy_orders_show", show / 1000, open > 0 ? (open + show) / open : 0.0, 1.5);
-    t.start();
-    bare.setSort("PriceName Asc");
-    const double b = ms(t);
-    t.restart();
-    grid.toggleSort(grid.columnIndex("项目名称"));
-    grid.view()->viewport()->repaint();
-    const double g = ms(t);
-    benchResult("grid_busy_orders_sort_name", g / 1000, b > 0 ? g / b : 0.0, 1.5);
+    // sorts timed by CPU, best of three each: the recordset alone, the grid on the Chinese name and
+    // the grid on a number column
+    auto best = [](const std::function<void()> &run) {
+        double least = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            const double c0 = BenchData::cpuSeconds();
+            run();
+            least = qMin(least, BenchData::cpuSeconds() - c0);
+        }
+        return least;
+    };
+    auto gridSort = [&](const char *field) {
+        return best([&] {
+            grid.sortBy(field, "Asc");
+            grid.view()->viewport()->repaint();
+        });
+    };
+    const double bare = best([&] { o.bare.setSort("PriceName Asc"); });
+    const double byName = gridSort("PriceName");
+    const double byNumber = gridSort("ShouldMoney");
+    std::printf("sort %d lines: recordset by PriceName %.3f s; grid by PriceName %.3f s, by ShouldMoney %.3f s\n",
+                grid.rowCount(), bare, byName, byNumber);
+    benchResult("grid_busy_orders_sort_name", byName, bare > 0 ? byName / bare : 0.0, 1.5);
+    benchResult("grid_busy_orders_sort_name_vs_number", byName, byNumber > 0 ? byName / byNumber : 0.0, 1.5);
     DBConn().close();
 }
 

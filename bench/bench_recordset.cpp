@@ -132,6 +132,24 @@ void busyMonthRun()
     }
     std::printf("busy month: %lld order lines\n", static_cast<long long>(rows));
     benchResult("recordset_busy_orders", load, load / bare, 2.0);
+
+    // sorting by the item's Chinese name against sorting by a number column of the same lines
+    Recordset lines = db.query(u"select Orders.*,Prices.PriceName from Orders inner join Prices"
+                               " on Orders.PriceID=Prices.PriceID"_s);
+    auto sortTime = [&](const QString &sort) {
+        double best = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            const double c0 = BenchData::cpuSeconds();
+            lines.setSort(sort);
+            best = qMin(best, BenchData::cpuSeconds() - c0);
+        }
+        return best;
+    };
+    const double byNumber = sortTime(u"ShouldMoney"_s);
+    const double byName = sortTime(u"PriceName"_s);
+    std::printf("sort %d lines: by ShouldMoney %.3f s, by PriceName %.3f s (first %s)\n", lines.recordCount(),
+                byNumber, byName, qPrintable(lines.text(u"PriceName"_s)));
+    benchResult("recordset_busy_orders_sort_name", byName, byNumber > 0 ? byName / byNumber : 0.0, 1.5);
     db.close();
 }
 

@@ -4,6 +4,7 @@
 #include "cardfix/CardFixWindows.h"
 #include "cardquery/CardQueryWindows.h"
 #include "cards/CardsWindows.h"
+#include "checkoutreports/CheckoutReportWindows.h"
 #include "cardtypes/CardTypesWindows.h"
 #include "catalogue/CatalogueBaseWindows.h"
 #include "catalogue/CatalogueWindows.h"
@@ -12,8 +13,10 @@
 #include "login/LoginWindows.h"
 #include "mainwindow/MainWindows.h"
 #include "packages/PackagesWindows.h"
+#include "serviceorders/ServiceOrdersWindows.h"
 #include "rooms/RoomsWindows.h"
 #include "surcharges/SurchargesWindows.h"
+#include "techaccounts/TechAccountsWindows.h"
 #include "techattendance/TechAttendanceWindows.h"
 #include "technicians/TechnicianWindows.h"
 
@@ -36,4 +39,7 @@ void registerAllWindows()
     registerTechAttendanceWindows();
     registerCommissionsWindows();
     registerClockStatsWindows();
+    registerCheckoutReportsWindows();
+    registerTechAccountsWindows();
+    registerServiceOrdersWindows();
 }

@@ -52,10 +52,14 @@ Check checkTexts(const QString &typeText, const QString &money, const QString &g
     return std::nullopt;
 }
 
-bool read(const QString &cardNo, Values &out)
+namespace {
+// the card's values; locked: read inside the save's transaction, holding the row until it ends
+bool readCard(const QString &cardNo, Values &out, bool locked)
 {
-    Recordset r = DBConn().query(
-        u"Select CardType, RemainNum, GiftMoney, JiFen, StartDay, EndDay From Cards Where CardNo=?"_s, {cardNo});
+    Database &db = DBConn();
+    Recordset r = db.query(u"Select CardType, RemainNum, GiftMoney, JiFen, StartDay, EndDay From "_s
+                               + (locked ? db.dialect().lockedTable(u"Cards"_s) : u"Cards"_s) + u" Where CardNo=?"_s,
+                           {cardNo});
     if (r.eof())
         return false;
     out.typeCode = r.value(u"CardType"_s).toString();
@@ -66,6 +70,12 @@ bool read(const QString &cardNo, Values &out)
     out.endDay = dayOf(r.value(u"EndDay"_s));
     return true;
 }
+}
+
+bool read(const QString &cardNo, Values &out)
+{
+    return readCard(cardNo, out, false);
+}
 
 Result save(const QString &cardNo, const Values &loaded, const Values &entered, const QString &operatorCode,
             const QString &now)
@@ -73,49 +83,63 @@ Result save(const QString &cardNo, const Values &loaded, const Values &entered, 
     Database &db = DBConn();
     Transaction tx;
     Values old;
-    if (!read(cardNo, old))
+    if (!readCard(cardNo, old, true))
         return {Outcome::Vanished, {}};
-    if (old.money != loaded.money || old.gift != loaded.gift || old.points != loaded.points)
+    // only what the operator changed is written, and only over the value the operator saw
+    const bool type = entered.typeCode != loaded.typeCode, money = entered.money != loaded.money,
+               gift = entered.gift != loaded.gift, points = entered.points != loaded.points,
+               days = entered.startDay != loaded.startDay || entered.endDay != loaded.endDay;
+    if ((type && old.typeCode != loaded.typeCode) || (money && old.money != loaded.money)
+        || (gift && old.gift != loaded.gift) || (points && old.points != loaded.points)
+        || (days && (old.startDay != loaded.startDay || old.endDay != loaded.endDay)))
         return {Outcome::Stale, {}};
     QStringList words, sets;
     QVariantList params;
-    if (entered.typeCode != old.typeCode) {
+    if (type) {
         words << u"类型"_s;
         sets << u"CardType=?"_s;
         params << entered.typeCode;
     }
-    if (entered.money != old.money) {
+    if (money) {
         words << u"金额"_s;
         sets << u"RemainNum=?"_s;
         params << entered.money.toVariant();
     }
-    if (entered.gift != old.gift) {
+    if (gift) {
         words << u"赠送金额"_s;
         sets << u"GiftMoney=?"_s;
         params << entered.gift.toVariant();
     }
-    if (entered.points != old.points) {
+    if (points) {
         words << u"积分"_s;
         sets << u"JiFen=?"_s;
         params << entered.points.toVariant();
     }
-    if (entered.startDay != old.startDay || entered.endDay != old.endDay) {
+    if (days) {
         words << u"有效期"_s;
         sets << u"StartDay=?"_s << u"EndDay=?"_s;
         params << dayValue(entered.startDay) << dayValue(entered.endDay);
     }
     if (words.isEmpty())
         return {Outcome::Unchanged, {}};
+    Values after = old;
+    if (money)
+        after.money = entered.money;
+    if (gift)
+        after.gift = entered.gift;
+    if (points)
+        after.points = entered.points;
     const QString change = u"更改"_s + words.join(u"、"_s);
     db.exec(u"Update Cards Set "_s + sets.join(u',') + u" Where CardNo=?"_s, params << cardNo);
+    // the balances before go into the "last" columns, so that each row follows the one before
     db.exec(u"insert into Card_UseList (CardNo,BillID,BillCode,Use_CardMoney,Use_GiftMoney,Use_JiFen,Gain_Money,"
-            "Gain_GiftMoney,Gain_JiFen,Cu_CardMoney,Cu_GiftMoney,Cu_JiFen,RecvUser,RecvTime,remark)"
-            " Values (?,0,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {cardNo, BillCode, used(old.money, entered.money).toVariant(), used(old.gift, entered.gift).toVariant(),
-             used(old.points, entered.points).toVariant(), gained(old.money, entered.money).toVariant(),
-             gained(old.gift, entered.gift).toVariant(), gained(old.points, entered.points).toVariant(),
-             entered.money.toVariant(), entered.gift.toVariant(), entered.points.toVariant(), operatorCode, now,
-             change});
+            "Gain_GiftMoney,Gain_JiFen,Last_CardMoney,Last_JiFen,Cu_CardMoney,Cu_GiftMoney,Cu_JiFen,RecvUser,RecvTime,"
+            "remark) Values (?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            {cardNo, BillCode, used(old.money, after.money).toVariant(), used(old.gift, after.gift).toVariant(),
+             used(old.points, after.points).toVariant(), gained(old.money, after.money).toVariant(),
+             gained(old.gift, after.gift).toVariant(), gained(old.points, after.points).toVariant(),
+             old.money.toVariant(), old.points.toVariant(), after.money.toVariant(), after.gift.toVariant(),
+             after.points.toVariant(), operatorCode, now, change});
     tx.commit();
     return {Outcome::Saved, change};
 }

@@ -33,9 +33,10 @@ struct Result {
     QString changeText;     // "更改金额、有效期"
 };
 
-// Writes the entered values over the card's row and books the ledger row, in one transaction.
-// Nothing is written when the row vanished, or when its money, gift money or points are no longer
-// the loaded ones (a station booked meanwhile). Throws DbError (rolled back).
+// Writes the values the operator changed (entered differs from loaded) over the card's row and books
+// the ledger row, in one transaction; the other columns keep what the stations wrote meanwhile.
+// Nothing is written when the row vanished, or when a value to be written is no longer the loaded
+// one (Stale). Throws DbError (rolled back).
 Result save(const QString &cardNo, const Values &loaded, const Values &entered, const QString &operatorCode,
             const QString &now);
 

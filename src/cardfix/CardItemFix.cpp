@@ -38,21 +38,24 @@ Check checkEntry(const Entry &e)
     return std::nullopt;
 }
 
-Check save(const QString &cardNo, int id, const Entry &e, const QString &operatorCode, const QString &now)
+Check save(const QString &cardNo, int id, const Entry &e, const Loaded &loaded, const QString &operatorCode,
+           const QString &now)
 {
     Database &db = DBConn();
     const Money count = value(e.count), price = value(e.price), bookAmount = value(e.book);
     const int gift = e.gift ? 1 : 0;
     Transaction tx;
+    const QString items = db.dialect().lockedTable(u"Card_Item_Prices"_s);
     if (id == 0) {
-        const bool duplicate = !db.query(u"Select ID From Card_Item_Prices Where CardNo=? And PriceType=? And PriceID=?"
-                                         " And COALESCE(FreeBL,0)=? And ItemMoney=? And COALESCE(AccountMoney,0)=?"_s,
+        const bool duplicate = !db.query(u"Select ID From "_s + items
+                                             + u" Where CardNo=? And PriceType=? And PriceID=? And COALESCE(FreeBL,0)=?"
+                                               " And ItemMoney=? And COALESCE(AccountMoney,0)=?"_s,
                                          {cardNo, Family, e.priceId, gift, price.toVariant(), bookAmount.toVariant()})
                                      .eof();
         if (duplicate)
             return Refusal{u"已存在相同内容的项目,不允许新增!"_s, {}};
     }
-    Recordset row = db.query(u"Select * From Card_Item_Prices Where ID=?"_s, {id});
+    Recordset row = db.query(u"Select RemainNum, ItemMoney, AccountMoney From "_s + items + u" Where ID=?"_s, {id});
     if (row.eof()) {
         const qint64 newId = db.insertIdentity(
             u"Insert Into Card_Item_Prices (CardNo,PriceType,PriceID,FreeBL,AllNum,ItemMoney,AccountMoney,RemainNum)"
@@ -63,23 +66,42 @@ Check save(const QString &cardNo, int id, const Entry &e, const QString &operato
         tx.commit();
         return std::nullopt;
     }
+    // only what the operator changed is written, and only over the value the operator saw: a count
+    // a station used meanwhile is not set back
     const Money old = Money::fromVariant(row.value(u"RemainNum"_s));
-    const bool changed = Money::fromVariant(row.value(u"AccountMoney"_s)) != bookAmount
-        || Money::fromVariant(row.value(u"ItemMoney"_s)) != price || old != count;
-    if (!changed)
+    const bool countChanged = count != loaded.count, priceChanged = price != loaded.price,
+               bookChanged = bookAmount != loaded.book;
+    if (!countChanged && !priceChanged && !bookChanged)
         return std::nullopt;
+    if ((countChanged && old != loaded.count)
+        || (priceChanged && Money::fromVariant(row.value(u"ItemMoney"_s)) != loaded.price)
+        || (bookChanged && Money::fromVariant(row.value(u"AccountMoney"_s)) != loaded.book))
+        return Refusal{StaleText, {}};
     const QVariantList head{cardNo, Family, e.priceId, gift};
-    if (old > count)
+    if (countChanged && old > count)
         book(u"CardNo,PriceType,PriceID,FreeBL,UseNum,RemainNum,Last_RemainNum,BillID,BillCode,CardItem_ID,UserCode,ModiTime"_s,
              head + QVariantList{(old - count).toVariant(), count.toVariant(), old.toVariant(), 0, CountCode, id, operatorCode, now});
-    else if (old < count)
+    else if (countChanged)
         book(u"CardNo,PriceType,PriceID,FreeBL,GainNum,RemainNum,Last_RemainNum,BillID,BillCode,CardItem_ID,UserCode,ModiTime"_s,
              head + QVariantList{(count - old).toVariant(), count.toVariant(), old.toVariant(), 0, CountCode, id, operatorCode, now});
     else
         book(u"CardNo,PriceType,PriceID,FreeBL,RemainNum,Last_RemainNum,BillID,BillCode,CardItem_ID,UserCode,ModiTime"_s,
-             head + QVariantList{count.toVariant(), count.toVariant(), 0, PriceCode, id, operatorCode, now});
-    db.exec(u"Update Card_Item_Prices Set FreeBL=?, AllNum=0, ItemMoney=?, AccountMoney=?, RemainNum=? Where ID=?"_s,
-            {gift, price.toVariant(), bookAmount.toVariant(), count.toVariant(), id});
+             head + QVariantList{old.toVariant(), old.toVariant(), 0, PriceCode, id, operatorCode, now});
+    QStringList sets{u"AllNum=0"_s};
+    QVariantList params;
+    if (priceChanged) {
+        sets << u"ItemMoney=?"_s;
+        params << price.toVariant();
+    }
+    if (bookChanged) {
+        sets << u"AccountMoney=?"_s;
+        params << bookAmount.toVariant();
+    }
+    if (countChanged) {
+        sets << u"RemainNum=?"_s;
+        params << count.toVariant();
+    }
+    db.exec(u"Update Card_Item_Prices Set "_s + sets.join(u", "_s) + u" Where ID=?"_s, params << id);
     tx.commit();
     return std::nullopt;
 }
@@ -89,8 +111,8 @@ Check remove(int id)
     Database &db = DBConn();
     Transaction tx;
     // station rows block; a row without a bill code counts as a station row too
-    const int stationRows = db.scalar(u"Select Count(*) From Card_Item_UseList Where CardItem_ID=?"
-                                      " And (BillCode Is Null Or BillCode Not Like ?)"_s,
+    const int stationRows = db.scalar(u"Select Count(*) From "_s + db.dialect().lockedTable(u"Card_Item_UseList"_s)
+                                          + u" Where CardItem_ID=? And (BillCode Is Null Or BillCode Not Like ?)"_s,
                                       {id, u"%后台更改%"_s})
                                 .toInt();
     if (stationRows > 0)

@@ -7,25 +7,30 @@ using namespace Qt::StringLiterals;
 namespace LostCardDeletion {
 
 namespace {
-bool exists(const QString &sql, const QString &cardNo)
+// locked: read inside the delete's transaction, holding what it read until the delete
+Check checkCard(const QString &cardNo, bool locked)
 {
-    return !DBConn().query(sql, {cardNo}).eof();
+    Database &db = DBConn();
+    auto exists = [&](const QString &sql, const QString &table) {
+        return !db.query(sql.arg(locked ? db.dialect().lockedTable(table) : table), {cardNo}).eof();
+    };
+    const QString card = u"卡:"_s + cardNo;
+    if (!exists(u"Select CardNo From %1 Where CardNo=? And RemainNum=0 And GiftMoney=0 And JiFen=0"
+                " And LostDate Is Not Null"_s, u"Cards"_s))
+        return Refusal{card + u"的信息已变更，请重新刷新后再操作！"_s, {}};
+    if (exists(u"Select ID From %1 Where CardNo=? And RemainNum>0"_s, u"Card_Item_Prices"_s))
+        return Refusal{card + u"还有或卡赠送项目，不允许删除！"_s, {}};
+    if (exists(u"Select ID From %1 Where CardNo=? And (RecvTime Is Null Or RecvTime<'1900-01-02')"_s, u"Card_AC_QianKuan"_s))
+        return Refusal{card + u"还有未付清的欠款，不允许删除！"_s, {}};
+    if (exists(u"Select CardNo From %1 Where BossCardNo=?"_s, u"Cards"_s))
+        return Refusal{card + u"已设为主卡，不允许删除！"_s, {}};
+    return std::nullopt;
 }
 }
 
 Check recheck(const QString &cardNo)
 {
-    const QString card = u"卡:"_s + cardNo;
-    if (!exists(u"Select CardNo From Cards Where CardNo=? And RemainNum=0 And GiftMoney=0 And JiFen=0"
-                " And LostDate Is Not Null"_s, cardNo))
-        return Refusal{card + u"的信息已变更，请重新刷新后再操作！"_s, {}};
-    if (exists(u"Select ID From Card_Item_Prices Where CardNo=? And RemainNum>0"_s, cardNo))
-        return Refusal{card + u"还有或卡赠送项目，不允许删除！"_s, {}};
-    if (exists(u"Select ID From Card_AC_QianKuan Where CardNo=? And (RecvTime Is Null Or RecvTime<'1900-01-02')"_s, cardNo))
-        return Refusal{card + u"还有未付清的欠款，不允许删除！"_s, {}};
-    if (exists(u"Select CardNo From Cards Where BossCardNo=?"_s, cardNo))
-        return Refusal{card + u"已设为主卡，不允许删除！"_s, {}};
-    return std::nullopt;
+    return checkCard(cardNo, false);
 }
 
 QStringList deleteStatements()
@@ -39,13 +44,17 @@ QStringList deleteStatements()
     return out;
 }
 
-void remove(const QString &cardNo)
+Check remove(const QString &cardNo)
 {
     Database &db = DBConn();
     Transaction tx;
+    // checked again under the lock: a station may have topped the card up since the check
+    if (Check r = checkCard(cardNo, true))
+        return r;
     for (const QString &sql : deleteStatements())
         db.exec(sql, {cardNo});
     tx.commit();
+    return std::nullopt;
 }
 
 }

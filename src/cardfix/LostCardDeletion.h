@@ -14,7 +14,8 @@ Check recheck(const QString &cardNo);
 // the delete statements in their order, each with the card number as its one bound value
 QStringList deleteStatements();
 
-// Deletes one card with its rows in one transaction; throws DbError (that card rolled back).
-void remove(const QString &cardNo);
+// Deletes one card with its rows in one transaction, refused as recheck refuses (checked again
+// inside it); throws DbError (that card rolled back).
+Check remove(const QString &cardNo);
 
 }

@@ -235,7 +235,7 @@ void frmCard_CMEdit::save()
         info(u"未修改任何内容！"_s);
         break;
     case Outcome::Stale:
-        info(u"该卡的金额、赠送金额或积分已被其他操作更改，本次未保存任何内容，请核对重新读取的数值后再更改！"_s);
+        info(u"该卡的资料已被其他操作更改，本次未保存任何内容，请核对重新读取的数值后再更改！"_s);
         loadCard();
         break;
     case Outcome::Vanished:
@@ -265,6 +265,8 @@ void frmCard_CMEdit::openItem(bool adding)
         m_itemText[0]->setText(plainText(m_grid->value(u"RemainNum"_s)));
         m_itemText[1]->setText(plainText(m_grid->value(u"ItemMoney"_s)));
         m_itemText[2]->setText(plainText(m_grid->value(u"AccountMoney"_s)));
+        m_itemLoaded = {Money::fromVariant(m_grid->value(u"RemainNum"_s)), Money::fromVariant(m_grid->value(u"ItemMoney"_s)),
+                        Money::fromVariant(m_grid->value(u"AccountMoney"_s))};
     }
     m_item->setEnabled(adding);
     m_itemGift->setEnabled(adding);
@@ -286,8 +288,15 @@ bool frmCard_CMEdit::saveItem()
     }
     Check refused;
     if (!attempt(u"保存项目出错"_s,
-                 [&] { refused = CardItemFix::save(m_cardNo, m_editedId, e, loginUser(), GetServerTime()); }))
+                 [&] { refused = CardItemFix::save(m_cardNo, m_editedId, e, m_itemLoaded, loginUser(), GetServerTime()); }))
         return false;
+    if (refused && refused->message == CardItemFix::StaleText) {
+        // the panel closes over the values as they are now
+        refuse(*refused);
+        loadItemGrid();
+        setBrowsing(true);
+        return true;
+    }
     if (refused) {
         refuse(*refused);
         return false;

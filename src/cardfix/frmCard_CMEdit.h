@@ -1,5 +1,6 @@
 #pragma once
 #include "CardCorrection.h"
+#include "CardItemFix.h"
 
 #include "core/ui/FunctionWindow.h"
 
@@ -61,4 +62,5 @@ private:
     QString m_loadedTypeName;
     CardCorrection::Values m_loaded;
     int m_editedId = 0;
+    CardItemFix::Loaded m_itemLoaded;
 };

@@ -214,7 +214,11 @@ void frmCard_DelLost::removeTicked()
         p.begin(int(ticked.size()));
         for (const QString &cardNo : ticked) {
             // a failing card stops the run; the cards before it stay deleted
-            if (!attempt(u"删除贵宾卡"_s + cardNo + u"时出错"_s, [&] { LostCardDeletion::remove(cardNo); })) {
+            Check refused;
+            if (!attempt(u"删除贵宾卡"_s + cardNo + u"时出错"_s, [&] { refused = LostCardDeletion::remove(cardNo); })
+                || refused) {
+                if (refused)
+                    refuse(*refused);
                 queryLostCards();
                 return;
             }

@@ -1,7 +1,7 @@
 #include "frmCard_QueryQianKuan.h"
 
 #include "CardHistory.h"
-#include "QueryRows.h"
+#include "core/ui/QueryRows.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"

@@ -43,12 +43,17 @@ Check rowCheck(const QString &replDay, const QString &lostDate)
     return std::nullopt;
 }
 
-Check check(const QString &cardNo, const QString &operatorCode)
+namespace {
+// locked: read inside the delete's transaction, holding the balances read until the delete
+Check checkBalances(const QString &cardNo, const QString &operatorCode, bool locked)
 {
+    Database &db = DBConn();
+    auto table = [&](const QString &name) { return locked ? db.dialect().lockedTable(name) : name; };
     try {
         if (Check r = usedCardCheck(cardNo, operatorCode))
             return r;
-        Recordset card = DBConn().query(u"Select RemainNum, GiftMoney, JiFen From Cards Where CardNo=?"_s, {cardNo});
+        Recordset card = db.query(u"Select RemainNum, GiftMoney, JiFen From "_s + table(u"Cards"_s) + u" Where CardNo=?"_s,
+                                  {cardNo});
         if (card.eof())
             return Refusal{u"该卡已不存在，不可以删除！"_s, {}};
         if (nonZero(card.value(u"RemainNum"_s)))
@@ -57,14 +62,20 @@ Check check(const QString &cardNo, const QString &operatorCode)
             return Refusal{u"该卡的赠送不为0，不可以删除!"_s, {}};
         if (nonZero(card.value(u"JiFen"_s)))
             return Refusal{u"该卡的积分不为0，不可以删除!"_s, {}};
-        if (exists(u"Select CardNo From Card_Item_Prices Where CardNo=? And RemainNum>0"_s, cardNo))
+        if (exists(u"Select CardNo From "_s + table(u"Card_Item_Prices"_s) + u" Where CardNo=? And RemainNum>0"_s, cardNo))
             return Refusal{u"该卡有划卡项目不为0的记录，不可以删除!"_s, {}};
-        if (exists(u"Select CardNo From Cards Where BossCardNo=?"_s, cardNo))
+        if (exists(u"Select CardNo From "_s + table(u"Cards"_s) + u" Where BossCardNo=?"_s, cardNo))
             return Refusal{u"该卡已设为主卡，不可以删除!"_s, {}};
     } catch (const DbError &e) {
         return Refusal{u"检查贵宾卡资料时出错，不可以删除！原因：\n"_s + e.text(), {}};
     }
     return std::nullopt;
+}
+}
+
+Check check(const QString &cardNo, const QString &operatorCode)
+{
+    return checkBalances(cardNo, operatorCode, false);
 }
 
 QStringList deleteStatements()
@@ -85,13 +96,17 @@ QStringList deleteStatements()
     };
 }
 
-void remove(const QString &cardNo)
+Check remove(const QString &cardNo, const QString &operatorCode)
 {
     Database &db = DBConn();
     Transaction tx;
+    // checked again under the lock: a station may have booked on the card since the check
+    if (Check r = checkBalances(cardNo, operatorCode, true))
+        return r;
     for (const QString &sql : deleteStatements())
         db.exec(sql, {cardNo});
     tx.commit();
+    return std::nullopt;
 }
 
 }

@@ -24,7 +24,8 @@ Check check(const QString &cardNo, const QString &operatorCode);
 // The delete statements in their order, each with the card number as its one bound value.
 QStringList deleteStatements();
 
-// Deletes the card and its rows in one transaction; throws DbError (nothing deleted then).
-void remove(const QString &cardNo);
+// Deletes the card and its rows in one transaction, refused as check refuses (checked again inside
+// it); throws DbError (nothing deleted then).
+Check remove(const QString &cardNo, const QString &operatorCode);
 
 }

@@ -293,7 +293,10 @@ void frmCard::removeCard()
         return;
     }
     try {
-        CardRemoval::remove(cardNo);
+        if (const Check r = CardRemoval::remove(cardNo, loginUser())) {
+            refuse(*r);
+            return;
+        }
     } catch (const DbError &e) {
         Messages::error(this, u"处理时出错，原因："_s, e.text(), windowTitle());
         return;

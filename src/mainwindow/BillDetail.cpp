@@ -70,21 +70,28 @@ QString paidLine(const QString &lead, const QVariant &paid, const QVariant &base
 }
 }
 
-QString BuildBillDetailText(const QVariant &billId)
+QString BuildBillDetailText(const QVariant &billId, BillTextLines lines)
+{
+    QString text;
+    BuildBillDetailText(text, billId, lines);
+    return text;
+}
+
+void BuildBillDetailText(QString &text, const QVariant &billId, BillTextLines lines)
 {
     auto &db = DBConn();
     const QVariantList id{billId};
-    QString text;
+    text.clear();
 
     Recordset bill = db.query(u"Select ContractID,PriceMode,RecvUser,RecvTime From Bills Where BillID=?"_s, id);
     if (!bill.isEmpty()) {
         bill.moveFirst();
-        if (!bill.isNull(u"PriceMode"_s))
+        if (lines.priceMode && !bill.isNull(u"PriceMode"_s))
             text += CRLF + u" 计价方式："_s + priceModeName(bill.value(u"PriceMode"_s).toInt()) + CRLF;
         const QVariant user = bill.value(u"RecvUser"_s);
         text += CRLF + u" 收款人："_s + user.toString() + u'(' + LookupUserName(user.toString()) + u")  "_s
             + timeText(bill.value(u"RecvTime"_s));
-        if (bill.value(u"ContractID"_s).toLongLong() > 0)
+        if (lines.contract && bill.value(u"ContractID"_s).toLongLong() > 0)
             text += CRLF + CRLF + u" 合约单位："_s + LookupContractName(bill.value(u"ContractID"_s).toInt());
     }
 
@@ -133,5 +140,4 @@ QString BuildBillDetailText(const QVariant &billId)
                       return paidLine(u"  手牌："_s + r.text(u"HandCode"_s) + u"  "_s + LookupPayName(r.text(u"PaymentCode"_s)),
                                       r.value(u"Cy_Money"_s), r.value(u"Left_Money"_s));
                   });
-    return text;
 }

@@ -32,7 +32,8 @@ private Q_SLOTS:
     void refusedTexts_data();
     void refusedTexts();
     void failingLedgerKeepsTheCard();
-    void staleBalancesWriteNothing();
+    void changedMeanwhile_data();
+    void changedMeanwhile();
     void validityAndNoEndDay();
     void unknownCard();
     void itemCounts_data();
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void newItemAndDuplicate();
     void itemPanelFocusAndTabOrder();
     void itemDeletion();
+    void itemChangedMeanwhile_data();
+    void itemChangedMeanwhile();
 
 private:
     frmCard_CMEdit *openOn(const QString &cardNo)
@@ -98,10 +101,10 @@ void TstCardCorrection::moneyGiftAndPoints()
     QCOMPARE(Messages::shown().constLast().title, u"贵宾卡金额与项目更改"_s);
     QTRY_VERIFY(window.isNull() || !window->isVisible());
     QCOMPARE(card(), QStringList{u"60/0/25"_s});
-    QCOMPARE(TestDb::rows(u"select printf('%d/%s/%g/%g/%g/%g/%g/%g/%g/%g/%g/%s/%s', BillID, BillCode, Use_CardMoney,"
-                          " Use_GiftMoney, Use_JiFen, Gain_Money, Gain_GiftMoney, Gain_JiFen, Cu_CardMoney, Cu_GiftMoney,"
-                          " Cu_JiFen, RecvUser, ReMark) from Card_UseList"_s),
-             QStringList{u"0/后台更改/40/50/0/0/0/15/60/0/25/007/更改金额、赠送金额、积分"_s});
+    QCOMPARE(TestDb::rows(u"select printf('%d/%s/%g/%g/%g/%g/%g/%g/%g/%g/%g/%g/%g/%s/%s', BillID, BillCode, Use_CardMoney,"
+                          " Use_GiftMoney, Use_JiFen, Gain_Money, Gain_GiftMoney, Gain_JiFen, Last_CardMoney, Last_JiFen,"
+                          " Cu_CardMoney, Cu_GiftMoney, Cu_JiFen, RecvUser, ReMark) from Card_UseList"_s),
+             QStringList{u"0/后台更改/40/50/0/0/0/15/100/10/60/0/25/007/更改金额、赠送金额、积分"_s});
 }
 
 void TstCardCorrection::refusedTexts_data()
@@ -148,18 +151,53 @@ void TstCardCorrection::failingLedgerKeepsTheCard()
     QCOMPARE(w->moneyBox()->text(), u"60"_s);
 }
 
-void TstCardCorrection::staleBalancesWriteNothing()
+// Another writer changes the card between the load and the save: only what the operator changed is
+// written, over the value the operator saw, else nothing; the ledger row starts from the balance
+// it replaces.
+void TstCardCorrection::changedMeanwhile_data()
 {
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("ledger");   // last money/last points/money/points/remark; empty: refused
+    QTest::newRow("station used money, points corrected") << u"RemainNum=90"_s << u"points"_s << u"25"_s
+                                                           << u"90/50/25/2026-01-01"_s << u"90/10/90/25/更改积分"_s;
+    QTest::newRow("station used points, points corrected") << u"JiFen=8"_s << u"points"_s << u"25"_s
+                                                            << u"100/50/8/2026-01-01"_s << QString();
+    QTest::newRow("validity extended, money corrected") << u"EndDay='2027-01-01'"_s << u"money"_s << u"60"_s
+                                                         << u"60/50/10/2027-01-01"_s << u"100/10/60/10/更改金额"_s;
+    QTest::newRow("validity extended, validity corrected") << u"EndDay='2027-01-01'"_s << u"end"_s << u"2026-06-01"_s
+                                                            << u"100/50/10/2027-01-01"_s << QString();
+}
+
+void TstCardCorrection::changedMeanwhile()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, card);
+    QFETCH(QString, ledger);
     QVERIFY(openOn(u"8001"_s));
-    type(w->pointsBox(), u"25"_s);
-    DBConn().exec("update Cards set RemainNum=90 where CardNo='8001'");   // a station booked meanwhile
+    if (field == u"end"_s)
+        w->dayPicker(1)->setDate(QDate::fromString(value, Qt::ISODate));
+    else
+        type(field == u"money"_s ? w->moneyBox() : w->pointsBox(), value);
+    DBConn().exec(u"update Cards set "_s + other + u" where CardNo='8001'"_s);
     Messages::script({Messages::AnsYes, Messages::AnsYes});
     saveCard();
-    QVERIFY(Messages::lastText().contains(u"本次未保存任何内容"_s));
-    QCOMPARE(card(), QStringList{u"90/50/10"_s});
-    QCOMPARE(TestDb::rows(u"select count(*) from Card_UseList"_s), QStringList{u"0"_s});
-    QCOMPARE(w->moneyBox()->text(), u"90"_s);   // reloaded
-    QCOMPARE(w->pointsBox()->text(), u"10"_s);
+    QCOMPARE(TestDb::rows(u"select printf('%g/%g/%g/%s', RemainNum, GiftMoney, JiFen, substr(EndDay,1,10)) from Cards"
+                          " where CardNo='8001'"_s),
+             QStringList{card});
+    QCOMPARE(TestDb::rows(u"select printf('%g/%g/%g/%g/%s', Last_CardMoney, Last_JiFen, Cu_CardMoney, Cu_JiFen, ReMark)"
+                          " from Card_UseList"_s),
+             ledger.isEmpty() ? QStringList() : QStringList{ledger});
+    if (ledger.isEmpty()) {
+        QVERIFY(Messages::lastText().contains(u"本次未保存任何内容"_s));
+        QCOMPARE(w->pointsBox()->text() + u'/' + w->dayPicker(1)->text(), card.section(u'/', 2));   // reloaded
+    } else {
+        QCOMPARE(Messages::lastText(), u"保存完成"_s);
+    }
 }
 
 void TstCardCorrection::validityAndNoEndDay()
@@ -304,6 +342,45 @@ void TstCardCorrection::itemDeletion()
     QCOMPARE(TestDb::rows(u"select count(*) from Card_Item_Prices where ID=?"_s, {id}), QStringList{u"0"_s});
     QCOMPARE(TestDb::rows(u"select count(*) from Card_Item_UseList"_s), QStringList{u"0"_s});
     QCOMPARE(w->grid()->rowCount(), 0);
+}
+
+// A station uses the item between the panel's load and its save: a price correction keeps the
+// station's count; a correction of a value that changed meanwhile is refused and shows the row anew.
+void TstCardCorrection::itemChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("item");     // count/price after the save
+    QTest::addColumn<QString>("ledger");   // bill code/count/count before; empty: refused
+    QTest::newRow("price corrected, one used") << u"RemainNum=6"_s << u"7"_s << u"120"_s << u"6/120"_s
+                                               << u"后台更改(价格)/6/6"_s;
+    QTest::newRow("count corrected, one used") << u"RemainNum=6"_s << u"5"_s << u"100"_s << u"6/100"_s << QString();
+    QTest::newRow("price corrected twice") << u"ItemMoney=110"_s << u"7"_s << u"120"_s << u"7/110"_s << QString();
+}
+
+void TstCardCorrection::itemChangedMeanwhile()
+{
+    QFETCH(QString, other);
+    QFETCH(QString, count);
+    QFETCH(QString, price);
+    QFETCH(QString, item);
+    QFETCH(QString, ledger);
+    QVERIFY(openOn(u"8001"_s));
+    GridDriver::clickCell(w->grid(), 0, u"项目"_s);
+    openItemPanel(u"Edit"_s);
+    type(w->itemField(0), count);
+    type(w->itemField(1), price);
+    DBConn().exec(u"update Card_Item_Prices set "_s + other + u" where PriceID='P1'"_s);
+    QTest::mouseClick(w->itemPanel()->okButton(), Qt::LeftButton);
+    QCOMPARE(TestDb::rows(u"select printf('%g/%g', RemainNum, ItemMoney) from Card_Item_Prices where PriceID='P1'"_s),
+             QStringList{item});
+    QCOMPARE(TestDb::rows(u"select printf('%s/%g/%g', BillCode, RemainNum, Last_RemainNum) from Card_Item_UseList"_s),
+             ledger.isEmpty() ? QStringList() : QStringList{ledger});
+    if (ledger.isEmpty())
+        QVERIFY(Messages::lastText().contains(u"本次未保存"_s));
+    QVERIFY(!w->itemPanel()->isVisible());
+    QCOMPARE(w->grid()->text(u"数量"_s) + u'/' + w->grid()->text(u"标准单价"_s), item);
 }
 
 QB_TEST_MAIN(TstCardCorrection)

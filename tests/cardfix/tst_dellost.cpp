@@ -3,6 +3,7 @@
 #include "support/WindowTest.h"
 
 #include "cardfix/CardFixWindows.h"
+#include "cardfix/LostCardDeletion.h"
 #include "cardfix/frmCard_DelLost.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void recheckStops();
     void deletesTickedCards();
     void failingCardStopsTheRun();
+    void deleteChecksAgain();
     void emptyList();
 
 private:
@@ -181,6 +183,20 @@ void TstDelLost::failingCardStopsTheRun()
     // L1 went before, L2 rolled back whole, L3 never reached
     QCOMPARE(cards(), (QStringList{u"E1"_s, u"L2"_s, u"L3"_s, u"M1"_s, u"N1"_s}));
     QCOMPARE(TestDb::rows(u"select count(*) from Card_UseList where CardNo='L2'"_s), QStringList{u"1"_s});
+}
+
+// a station tops the card up between the re-check and the delete: the delete checks again
+void TstDelLost::deleteChecksAgain()
+{
+    QVERIFY(!LostCardDeletion::recheck(u"L1"_s));
+    DBConn().exec("update Cards set RemainNum=20 where CardNo='L1'");
+    const Check refused = LostCardDeletion::remove(u"L1"_s);
+    QVERIFY(refused);
+    QCOMPARE(refused->message, u"卡:L1的信息已变更，请重新刷新后再操作！"_s);
+    QCOMPARE(TestDb::rows(u"select printf('%g', RemainNum) from Cards where CardNo='L1'"_s), QStringList{u"20"_s});
+    DBConn().exec("update Cards set RemainNum=0 where CardNo='L1'");
+    QVERIFY(!LostCardDeletion::remove(u"L1"_s));
+    QCOMPARE(TestDb::rows(u"select count(*) from Cards where CardNo='L1'"_s), QStringList{u"0"_s});
 }
 
 void TstDelLost::emptyList()

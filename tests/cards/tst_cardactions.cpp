@@ -36,6 +36,7 @@ private Q_SLOTS:
     void deleteRefusals_data();
     void deleteRefusals();
     void failingStatementKeepsEverything();
+    void deleteChecksAgain();
     void quotedNumberDeletes();
     void cancelLoss_data();
     void cancelLoss();
@@ -242,6 +243,20 @@ void TstCardActions::failingStatementKeepsEverything()
     press(u"Remove"_s);
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(historyRows(u"L1"_s), rows);
+}
+
+// a station tops the card up between the window's check and the delete: the delete checks again
+void TstCardActions::deleteChecksAgain()
+{
+    QVERIFY(!CardRemoval::check(u"L2"_s, u"007"_s));
+    DBConn().exec("update Cards set RemainNum=20 where CardNo='L2'");
+    const Check refused = CardRemoval::remove(u"L2"_s, u"007"_s);
+    QVERIFY(refused);
+    QCOMPARE(refused->message, u"该卡的结余不为0，不可以删除!"_s);
+    QCOMPARE(TestDb::rows(u"select printf('%g', RemainNum) from Cards where CardNo='L2'"_s), QStringList{u"20"_s});
+    DBConn().exec("update Cards set RemainNum=0 where CardNo='L2'");
+    QVERIFY(!CardRemoval::remove(u"L2"_s, u"007"_s));
+    QCOMPARE(TestDb::rows(u"select count(*) from Cards where CardNo='L2'"_s), QStringList{u"0"_s});
 }
 
 void TstCardActions::quotedNumberDeletes()

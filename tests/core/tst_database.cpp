@@ -6,6 +6,8 @@
 #include "core/data/Recordset.h"
 #include "support/TestDb.h"
 
+#include <QCollator>
+#include <QThread>
 #include <QtTest>
 
 class TstDatabase : public QObject {
@@ -13,12 +15,14 @@ class TstDatabase : public QObject {
 private Q_SLOTS:
     void collation_data();
     void collation();
+    void collationOfManyNewCharacters();
     void collationInSql();
     void moneySumsExactly();
     void boundValuesAreData();
     void errorsCarryServerText();
     void transactionRollsBackWhole();
     void recordsetFilterSortFind();
+    void recordsetSortsAsTheDatabase();
     void recordsetWriteBack();
     void cloneHasOwnPosition();
     void odbcConnectionText();
@@ -52,6 +56,28 @@ void TstDatabase::collation()
     QFETCH(int, sign);
     QCOMPARE(Collation::compare(a, b), sign);
     QCOMPARE(Collation::compare(b, a), -sign);
+}
+
+// every comparison meets characters not seen before on this thread (a fresh thread starts with no
+// keys made), so each one makes a key while the other's is in use
+void TstDatabase::collationOfManyNewCharacters()
+{
+    QStringList wrong;
+    QThread *t = QThread::create([&] {
+        QCollator col(QLocale(QLocale::Chinese, QLocale::China));
+        col.setCaseSensitivity(Qt::CaseInsensitive);
+        const QString zhang = QStringLiteral("张");
+        for (char16_t c = 0x4E00; c < 0x4E00 + 600; ++c) {
+            const QString other(QChar{c});
+            const int want = col.compare(zhang, other), got = Collation::compare(zhang, other);
+            if ((want > 0) != (got > 0) || (want < 0) != (got < 0))
+                wrong << other;
+        }
+    });
+    t->start();
+    QVERIFY(t->wait(60000));
+    delete t;
+    QCOMPARE(wrong, QStringList());
 }
 
 void TstDatabase::collationInSql()
@@ -151,6 +177,33 @@ void TstDatabase::recordsetFilterSortFind()
         keys << r.text("EmpCode") + r.text("BillCode");
     QCOMPARE(keys, QStringList({"001B1", "001B2", "002B1", "003B3"}));
     QVERIFY_THROWS_EXCEPTION(DbError, r.setFilter("Nope=1"));
+}
+
+// texts ranked once per distinct value sort as ORDER BY does: nulls first, case and trailing blanks
+// ignored (ties kept by the next key), Latin before Chinese, Chinese by pinyin; also on a filtered view
+void TstDatabase::recordsetSortsAsTheDatabase()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table N (ID integer primary key, Name varchar(20) COLLATE CNCI, Kind int)");
+    const char *names[] = {"张三", nullptr, "abc", "ABC ", "阿", "z", "病假", "张三", "", "事假", nullptr, "Abc", "张"};
+    for (int k = 0; k < int(std::size(names)); ++k)
+        c.exec("insert into N (Name, Kind) values (?,?)",
+               {names[k] ? QVariant(QString::fromUtf8(names[k])) : QVariant(), k % 2});
+    auto ids = [](Recordset r) {
+        QStringList out;
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            out << r.text("ID");
+        return out;
+    };
+    Recordset r = c.query("select * from N");
+    r.setSort("Name, ID Desc");
+    QCOMPARE(ids(r), ids(c.query("select * from N order by Name, ID desc")));
+    r.setSort("Name Desc, ID");
+    QCOMPARE(ids(r), ids(c.query("select * from N order by Name desc, ID")));
+    r.setFilter("Kind=1");
+    r.setSort("Name");
+    QCOMPARE(ids(r), ids(c.query("select * from N where Kind=1 order by Name, ID")));
 }
 
 void TstDatabase::recordsetWriteBack()

@@ -180,8 +180,12 @@ private:
     void people();
     void cards();
     void month();
+    void serviceDesk();
     void attendance();
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
+    void accountEntries();
+    void checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
+                        const QString &cashier, const QString &recvText);
 
     Database &m_db;
     Options m_o;
@@ -204,6 +208,10 @@ private:
     int m_contracts = 0;
 
     // statements of the month
+    // company tips, card items and hand-tag deposits of a checkout, drawn from a stream of the checkout's own
+    PreparedStatement *m_companyTip = nullptr, *m_cardItem = nullptr, *m_deposit = nullptr, *m_submission = nullptr,
+                      *m_submissionLine = nullptr;
+    qint64 m_submissionId = 0;
     PreparedStatement *m_bill = nullptr, *m_order = nullptr, *m_pay = nullptr, *m_tip = nullptr,
                       *m_ledger = nullptr, *m_ac = nullptr, *m_centerBill = nullptr, *m_centerOrder = nullptr,
                       *m_cancelBill = nullptr, *m_cancelOrder = nullptr;
@@ -792,6 +800,86 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
             m_tip->run({billId, l.emp, u"A"_s, 1, money(tip), money(tip), cashier, recvText, QString()});
         }
     }
+    checkoutExtras(billId, billCode, card, lines, cashier, recvText);
+}
+
+// the technicians' account entries of the year before the month: commissions, deposits and fines
+void Generator::accountEntries()
+{
+    Rng x(m_o.seed * 7919ULL + 17);
+    PreparedStatement &st = ins(u"EmpMoney"_s, {u"EmpCode"_s, u"EmpName"_s, u"InTime"_s, u"ItemKind"_s, u"Discrible"_s,
+                                                u"AddMoney"_s, u"DecMoney"_s, u"UserCode"_s, u"ModiTime"_s});
+    const QDate first = m_o.month.addYears(-1);
+    Transaction tx;
+    for (const Tech &t : m_techs) {
+        for (QDate d = first; d < m_o.month; d = d.addDays(x.between(1, 5))) {
+            const int kind = x.weighted({70, 15, 15});
+            const Money amount = Money(x.between(1, 40)) * 10 * kYuan;
+            const bool debit = kind == 0;
+            st.run({t.code, t.name, d.toString(u"yyyy-MM-dd"_s), kind == 0 ? u"提成"_s : kind == 1 ? u"押金"_s : u"罚款"_s,
+                    QString(), money(debit ? amount : 0), money(debit ? 0 : amount), u"001"_s,
+                    d.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s});
+        }
+    }
+    tx.commit();
+}
+
+// what a few checkouts also have, from a stream of the checkout's own so that the rest stays as it was
+void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
+                               const QString &cashier, const QString &recvText)
+{
+    Rng x(m_o.seed * 1000003ULL + quint64(billId));
+    if (x.chance(20)) {
+        const Money tip = Money(x.between(1, 5)) * 10 * kYuan;
+        m_companyTip->run({billId, u"A"_s, 1, money(tip), money(tip), cashier, recvText});
+    }
+    if (card && x.chance(150)) {
+        for (const Line &l : lines)
+            if (!l.emp.isEmpty()) {
+                m_cardItem->run({billId, billCode, card->no, u"保健"_s, l.item->id, money(l.qty), cashier, recvText});
+                break;
+            }
+    }
+    // a submission of the beauty or catering sub-program: received with this checkout, locked or still open
+    if (x.chance(80)) {
+        const qint64 id = ++m_submissionId;
+        const int state = x.below(3);
+        const Money amount = Money(x.between(2, 30)) * 10 * kYuan;
+        const QString type = x.chance(500) ? u"美容"_s : u"餐饮"_s;
+        const QVariant none;
+        m_submission->run({id, type, id, u"S"_s + code(int(id), 7), lines.front().hand, money(amount), cashier, recvText,
+                           state == 2 ? none : QVariant(id), state == 0 ? QVariant(billId) : none,
+                           state == 0 ? QVariant(billCode) : none, state == 0 ? QVariant(cashier) : none,
+                           state == 0 ? QVariant(recvText) : none});
+        m_submissionLine->run({type, id, u"S"_s + code(int(id), 7), type == u"美容"_s ? u"面部护理"_s : u"茶点"_s,
+                               money(kYuan), money(amount), money(amount), money(amount)});
+    }
+    if (x.chance(30) && !lines.front().hand.isEmpty()) {
+        const Money deposit = Money(x.between(1, 3)) * 100 * kYuan;
+        m_deposit->run({billId, lines.front().hand, u"A"_s, money(deposit), money(deposit)});
+    }
+}
+
+// The service desk beside the settled orders: ticket numbers, orders still in service, ended or
+// locked by a cashier, and corrections that lower an order some minutes after it was entered. Made
+// from the rows already there (no draws), so the rest of the month stays as the seed makes it.
+void Generator::serviceDesk()
+{
+    Database::EmbeddedOnly sqliteOnly;
+    Transaction tx;
+    m_db.exec(u"update Center_Bills set BillCode='K'||substr('000000'||ID,-6)"_s);
+    m_db.exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
+              "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
+              " select SourceId,case when ID%3=0 then null else 0 end,case when ID%3=2 then 900000000+ID else 0 end,"
+              "case when ID%3=1 then 1 else 0 end,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,WorkStartTime,"
+              "case when ID%3=1 then WorkEndTime end,OperateTime,UserCode,ModiTime"
+              " from Center_Orders where ID%40=0 and ItemNum>0"_s);
+    m_db.exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
+              "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
+              " select SourceId,null,null,1,HandCode,HouseCode,EmpCode,PriceID,-0.5,WorkSele,WorkStartTime,WorkEndTime,"
+              "datetime(ModiTime,'+20 minutes'),UserCode,ModiTime"
+              " from Center_Orders where ID%60=7 and ItemNum>0 and OrderID>0"_s);
+    tx.commit();
 }
 
 void Generator::month()
@@ -878,6 +966,16 @@ Counts Generator::run()
     m_pay = &ins(u"Bills_Currency"_s, {u"BillID"_s, u"PayMentCode"_s, u"CurrencyId"_s, u"Cy_Money"_s, u"Left_Money"_s});
     m_tip = &ins(u"XiaoFei"_s, {u"BillId"_s, u"EmpCode"_s, u"PaymentCode"_s, u"CurrencyID"_s, u"XiaoFei"_s, u"ExChange_Money"_s,
                                 u"RecvUser"_s, u"RecvTime"_s, u"Bg"_s});
+    m_companyTip = &ins(u"XiaoFei_Company"_s, {u"BillId"_s, u"PaymentCode"_s, u"CurrencyID"_s, u"XiaoFei"_s,
+                                               u"ExChange_Money"_s, u"RecvUser"_s, u"RecvTime"_s});
+    m_cardItem = &ins(u"Card_Item_UseList"_s, {u"BillID"_s, u"BillCode"_s, u"CardNo"_s, u"PriceType"_s, u"PriceID"_s,
+                                               u"UseNum"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_deposit = &ins(u"Hand_Deposit_RecvList"_s, {u"BillId"_s, u"HandCode"_s, u"PaymentCode"_s, u"Cy_Money"_s, u"Left_Money"_s});
+    m_submission = &ins(u"Other_Orders"_s, {u"ID"_s, u"SendType"_s, u"SendBillID"_s, u"SendBillCode"_s, u"HandCode"_s,
+                                            u"RecvMoney"_s, u"SendUser"_s, u"SendTime"_s, u"RecvOrderID"_s, u"RecvBillID"_s,
+                                            u"RecvBillCode"_s, u"RecvUser"_s, u"RecvTime"_s});
+    m_submissionLine = &ins(u"Other_Orders_List"_s, {u"SendType"_s, u"SendBillID"_s, u"SendBillCode"_s, u"PriceName"_s,
+                                                     u"ItemNum"_s, u"ShouldMoney"_s, u"RecvMoney"_s, u"SendPayMoney"_s});
     m_centerBill = &ins(u"Center_Bills"_s, {u"ID"_s, u"HandCode"_s, u"UserCode"_s, u"ModiTime"_s});
     m_centerOrder = &ins(u"Center_Orders"_s, {u"SourceId"_s, u"BillID"_s, u"OrderID"_s, u"DZOK"_s, u"BookingNo"_s, u"HandCode"_s,
                                               u"HouseCode"_s, u"EmpCode"_s, u"PriceID"_s, u"ItemNum"_s, u"WorkSele"_s,
@@ -888,6 +986,8 @@ Counts Generator::run()
                                               u"ShouldMoney"_s, u"RecvMoney"_s, u"WorkSele"_s, u"WorkStartTime"_s, u"WorkEndTime"_s});
     tx.commit();
     month();
+    accountEntries();
+    serviceDesk();
     {
         // the cards' balances as the ledger leaves them
         Transaction t2;

@@ -3,9 +3,10 @@
 #include "core/data/TextUtil.h"
 
 #include <QCollator>
-#include <QHash>
 #include <QLocale>
 #include <QVarLengthArray>
+#include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -75,20 +76,31 @@ int sqliteCompare(void *, int alen, const void *a, int blen, const void *b)
 
 namespace {
 
-// Order of one non-ASCII character against another: pinyin for Chinese, through the collator,
-// cached per character.
+// The collator's key of each non-ASCII character, made once per thread: one slot per UTF-16 unit,
+// so the table is bounded and never moves, and a key read stays valid while another is made.
+class WideKeys {
+public:
+    const QCollatorSortKey &of(char16_t c)
+    {
+        if (!m_slots)
+            m_slots = std::make_unique<std::optional<QCollatorSortKey>[]>(0x10000);
+        std::optional<QCollatorSortKey> &slot = m_slots[c];
+        if (!slot)
+            slot.emplace(collator().sortKey(QString(QChar(c))));
+        return *slot;
+    }
+
+private:
+    std::unique_ptr<std::optional<QCollatorSortKey>[]> m_slots;
+};
+
+// Order of one non-ASCII character against another: pinyin for Chinese, through the collator.
 int wideCompare(char16_t a, char16_t b)
 {
     if (a == b)
         return 0;
-    static thread_local QHash<char16_t, QCollatorSortKey> keys;
-    auto key = [](char16_t c) -> const QCollatorSortKey & {
-        auto it = keys.find(c);
-        if (it == keys.end())
-            it = keys.insert(c, collator().sortKey(QString(QChar(c))));
-        return *it;
-    };
-    const int r = key(a).compare(key(b));
+    static thread_local WideKeys keys;
+    const int r = keys.of(a).compare(keys.of(b));
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 

@@ -1,11 +1,15 @@
 #include "core/data/RecordsetCriteria_p.h"
 
+#include "core/data/Collation.h"
 #include "core/data/DbError.h"
 #include "core/data/RecordsetStorage_p.h"
 #include "core/data/ValueCompare.h"
 
 #include <QRegularExpression>
+#include <QHash>
 #include <algorithm>
+#include <memory>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -269,6 +273,64 @@ bool eval(const Cond &c, const RecordsetData &d, int row)
     }
 }
 
+bool anyWideText(const ColumnData &col, const std::vector<int> &rows)
+{
+    for (int r : rows) {
+        if (col.isNull(r))
+            continue;
+        const QByteArrayView t = col.textAt(r);
+        for (char c : t)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return true;
+    }
+    return false;
+}
+
+// Each sorted row's rank in the collation's order of its text (equal texts share a rank, a null
+// ranks first): the collation runs once per distinct text, not for every pair the sort compares.
+// Null when every text is ASCII: those compare fast enough pair by pair.
+std::shared_ptr<const std::vector<quint32>> textRanks(const ColumnData &col, const std::vector<int> &rows)
+{
+    if (!anyWideText(col, rows))
+        return nullptr;
+    constexpr quint32 Null = ~quint32(0);
+    QHash<QByteArrayView, quint32> index;
+    std::vector<QByteArrayView> texts;
+    std::vector<quint32> textOfRow;
+    textOfRow.reserve(rows.size());
+    for (int r : rows) {
+        if (col.isNull(r)) {
+            textOfRow.push_back(Null);
+            continue;
+        }
+        const QByteArrayView t = col.textAt(r);
+        auto it = index.constFind(t);
+        if (it == index.cend()) {
+            it = index.insert(t, quint32(texts.size()));
+            texts.push_back(t);
+        }
+        textOfRow.push_back(*it);
+    }
+    auto compare = [&](quint32 a, quint32 b) {
+        return Collation::compareUtf8(texts[a].data(), int(texts[a].size()), texts[b].data(), int(texts[b].size()));
+    };
+    std::vector<quint32> order(texts.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
+    std::vector<quint32> rankOfText(texts.size());
+    quint32 rank = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || compare(order[k - 1], order[k]) != 0)
+            ++rank;
+        rankOfText[order[k]] = rank;
+    }
+    auto ranks = std::make_shared<std::vector<quint32>>(size_t(col.size()), 0u);
+    for (size_t k = 0; k < rows.size(); ++k)
+        if (textOfRow[k] != Null)
+            (*ranks)[size_t(rows[k])] = rankOfText[textOfRow[k]];
+    return ranks;
+}
+
 } // namespace
 
 namespace RecordsetCriteria {
@@ -279,22 +341,34 @@ RowTest compile(const QString &criteria, const RecordsetData &d)
     return [cond, &d](int row) { return eval(*cond, d, row); };
 }
 
-RowOrder sortOrder(const QString &sort, const RecordsetData &d)
+RowOrder sortOrder(const QString &sort, const RecordsetData &d, const std::vector<int> &rows)
 {
-    struct Key { int col; bool desc; };
+    struct Key {
+        int col;
+        bool desc;
+        std::shared_ptr<const std::vector<quint32>> ranks;   // texts: each row's rank
+    };
     std::vector<Key> keys;
     for (const QString &part : sort.split(u',', Qt::SkipEmptyParts)) {
         const QStringList w = part.simplified().split(u' ');
-        Key k{d.fieldIndex(QString(w.first()).remove(u'[').remove(u']')), false};
+        Key k{d.fieldIndex(QString(w.first()).remove(u'[').remove(u']')), false, nullptr};
         if (k.col < 0)
             throw DbError(u"Item cannot be found in the collection: %1"_s.arg(w.first()));
         if (w.size() > 1 && w.at(1).compare(u"desc"_s, Qt::CaseInsensitive) == 0)
             k.desc = true;
-        keys.push_back(k);
+        if (d.cols[size_t(k.col)].kind() == ColumnData::Text)
+            k.ranks = textRanks(d.cols[size_t(k.col)], rows);
+        keys.push_back(std::move(k));
     }
     return [keys, &d](int a, int b) {
         for (const Key &k : keys) {
-            const int r = ValueCompare::compareCells(d.cols[size_t(k.col)], a, b);
+            int r;
+            if (k.ranks) {
+                const quint32 x = (*k.ranks)[size_t(a)], y = (*k.ranks)[size_t(b)];
+                r = x < y ? -1 : (x > y ? 1 : 0);
+            } else {
+                r = ValueCompare::compareCells(d.cols[size_t(k.col)], a, b);
+            }
             if (r)
                 return k.desc ? r > 0 : r < 0;
         }

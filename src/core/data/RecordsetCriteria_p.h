@@ -4,6 +4,7 @@
 // Bad expressions throw DbError. Private to the data layer.
 #include <QString>
 #include <functional>
+#include <vector>
 
 struct RecordsetData;
 
@@ -11,7 +12,7 @@ namespace RecordsetCriteria {
 // true for a storage row the criteria keep
 using RowTest = std::function<bool(int row)>;
 RowTest compile(const QString &criteria, const RecordsetData &d);
-// true when storage row a comes before b
+// true when storage row a comes before b, for the rows given (texts are ranked once beforehand)
 using RowOrder = std::function<bool(int a, int b)>;
-RowOrder sortOrder(const QString &sort, const RecordsetData &d);
+RowOrder sortOrder(const QString &sort, const RecordsetData &d, const std::vector<int> &rows);
 }

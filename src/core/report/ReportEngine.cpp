@@ -255,6 +255,7 @@ void ReportEngine::setSectionFormat(int slot, const QString &format) { m_section
 void ReportEngine::clearSettings()
 {
     m_selection.clear();
+    m_extra = SqlPiece();
     m_formulas.clear();
     m_sorts.clear();
     m_groupConditions.clear();
@@ -520,9 +521,14 @@ void ReportEngine::run()
         sql += u" %1 JOIN %2 ON %3"_s.arg(j.left ? u"LEFT"_s : u"INNER"_s, j.table, on.text);
         params += on.params;
     }
-    if (!where.text.isEmpty()) {
-        sql += u" WHERE "_s + where.text;
+    if (!where.text.isEmpty() && !m_extra.text.isEmpty()) {
+        sql += u" WHERE ("_s + where.text + u") AND ("_s + m_extra.text + u')';
         params += where.params;
+        params += m_extra.params;
+    } else if (!where.text.isEmpty() || !m_extra.text.isEmpty()) {
+        const SqlPiece &only = where.text.isEmpty() ? m_extra : where;
+        sql += u" WHERE "_s + only.text;
+        params += only.params;
     }
     if (!orderBy.isEmpty())
         sql += u" ORDER BY "_s + orderBy.join(u", "_s);

@@ -52,6 +52,10 @@ public:
     QString sortField(int slot) const { return m_sorts.value(slot); }
     void setGroupCondition(int slot, const QString &condition);  // "Group1;{Table.Field};ANYCHANGE;A"
     void setSectionFormat(int slot, const QString &format);      // "GF1;T;X;X;X;X;X;X"
+    // a further condition of the rows beside the selection formula (SQL over the template's tables,
+    // values bound), for conditions the formula language cannot say
+    void setExtraCondition(const SqlPiece &condition) { m_extra = condition; }
+    SqlPiece extraCondition() const { return m_extra; }
     void clearSettings();
     // a run that has taken over a second reports the rows laid out to it (null: nobody watches)
     void setProgress(ProgressReport *progress) { m_progress = progress; }
@@ -79,6 +83,7 @@ private:
     struct Layout;
     QString m_template;
     QString m_selection;
+    SqlPiece m_extra;
     QMap<int, QString> m_formulas;
     QMap<int, QString> m_sorts;
     QMap<int, QString> m_groupConditions;

@@ -6,6 +6,7 @@
 #include "core/ui/TreeUtil.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QSet>
 #include <QStyle>
 #include <memory>
@@ -27,15 +28,27 @@ GroupingTree::GroupingTree(QWidget *parent) : QTreeWidget(parent)
 
 QIcon GroupingTree::picture(const QString &key)
 {
+    // made once: a tree of thousands of nodes asks for the same few
+    static QHash<QString, QIcon> made;
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
     QStyle *s = QApplication::style();
+    QIcon icon;
     if (key == u"View"_s)
-        return s->standardIcon(QStyle::SP_FileDialogContentsView);
-    if (key == u"lt"_s)
-        return s->standardIcon(QStyle::SP_ArrowRight);
-    return s->standardIcon(QStyle::SP_DialogApplyButton);
+        icon = s->standardIcon(QStyle::SP_FileDialogContentsView);
+    else if (key == u"lt"_s)
+        icon = s->standardIcon(QStyle::SP_ArrowRight);
+    else if (key == u"undo"_s)
+        icon = s->standardIcon(QStyle::SP_ArrowBack);
+    else if (!key.isEmpty())
+        icon = s->standardIcon(QStyle::SP_DialogApplyButton);
+    made.insert(key, icon);
+    return icon;
 }
 
 QString GroupingTree::keyOf(const QVariant &value) { return u'\'' + value.toString() + u'\''; }
+
+QString GroupingTree::nodeKey(const QTreeWidgetItem *node) { return node ? node->data(0, KeyRole).toString() : QString(); }
 
 QTreeWidgetItem *GroupingTree::restart(const QString &caption)
 {
@@ -47,12 +60,14 @@ QTreeWidgetItem *GroupingTree::restart(const QString &caption)
     return root;
 }
 
-int GroupingTree::addValues(const QString &sql, const QVariantList &params)
+int GroupingTree::addValues(const QString &sql, const QVariantList &params, const QString &pictureKey)
 {
     Recordset rs = DBConn().query(sql, params);
     const bool named = rs.fieldCount() > 1;
     QSet<QString> seen;
     int count = 0;
+    QList<QTreeWidgetItem *> nodes;
+    const QIcon icon = picture(pictureKey);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QVariant value = rs.value(0);
         const QString folded = value.toString().trimmed().toCaseFolded();
@@ -61,12 +76,21 @@ int GroupingTree::addValues(const QString &sql, const QVariantList &params)
         seen.insert(folded);
         ++count;
         const QString name = named ? rs.value(1).toString() : value.toString();
-        if (!name.isEmpty())
-            addNode(value, name);
+        if (name.isEmpty())
+            continue;
+        auto *node = new QTreeWidgetItem(QStringList{name});
+        node->setData(0, ValueRole, value);
+        node->setData(0, KeyRole, keyOf(value));
+        node->setIcon(0, icon);
+        nodes << node;
     }
-    if (root() && root()->childCount() > 0)
-        scrollToItem(root()->child(0));
-    expandAll();
+    // added at once: one by one a tree of many thousand nodes takes seconds
+    if (QTreeWidgetItem *r = root()) {
+        r->addChildren(nodes);
+        r->setExpanded(true);
+    } else {
+        qDeleteAll(nodes);
+    }
     return count;
 }
 
@@ -79,6 +103,19 @@ QTreeWidgetItem *GroupingTree::addNode(const QVariant &value, const QString &tex
     node->setData(0, ValueRole, value);
     node->setData(0, KeyRole, keyOf(value));
     node->setIcon(0, picture(pictureKey));
+    return node;
+}
+
+QTreeWidgetItem *GroupingTree::addKeyedNode(const QString &key, const QVariant &value, const QString &text,
+                                            const QString &pictureKey)
+{
+    QTreeWidgetItem *r = root();
+    const QString folded = key.toCaseFolded();
+    for (int i = 0, n = r ? r->childCount() : 0; i < n; ++i)
+        if (nodeKey(r->child(i)).toCaseFolded() == folded)
+            return nullptr;
+    QTreeWidgetItem *node = addNode(value, text, r, pictureKey);
+    node->setData(0, KeyRole, key);
     return node;
 }
 
@@ -117,6 +154,8 @@ void GroupingTree::choose(QTreeWidgetItem *node)
     filterGrid(value);
     if (m_chosen)
         m_chosen(value);
+    if (m_nodeChosen)
+        m_nodeChosen(node);
 }
 
 void GroupingTree::filterGrid(const std::optional<QVariant> &value)
@@ -124,14 +163,17 @@ void GroupingTree::filterGrid(const std::optional<QVariant> &value)
     if (!m_grid || m_field.isEmpty())
         return;
     Recordset &rs = m_grid->recordset();
-    rs.setFilter(QString());
     if (value) {
-        const int col = rs.fieldIndex(m_field);
+        // the rows in storage order (a clone is neither filtered nor sorted)
+        const Recordset all = rs.clone();
+        const int col = all.fieldIndex(m_field);
         auto rows = std::make_shared<QSet<int>>();
-        for (int v = 0, n = rs.recordCount(); v < n && col >= 0; ++v)
-            if (ValueCompare::compare(rs.valueAt(v, col), *value) == 0)
-                rows->insert(rs.sourceRow(v));
+        for (int v = 0, n = all.recordCount(); v < n && col >= 0; ++v)
+            if (ValueCompare::compare(all.valueAt(v, col), *value) == 0)
+                rows->insert(all.sourceRow(v));
         rs.setFilterFn([rows](int r) { return rows->contains(r); });
+    } else {
+        rs.setFilter(QString());
     }
     m_grid->refresh();
 }

@@ -1,8 +1,5 @@
-#include "QueryRows.h"
+#include "core/ui/QueryRows.h"
 
-#include "CardHistory.h"
-
-#include "core/data/Database.h"
 #include "core/ui/FunctionWindow.h"
 
 #include <QCheckBox>
@@ -17,6 +14,11 @@ using namespace Qt::StringLiterals;
 QueryRows::QueryRows(FunctionWindow *window, int rows) : m_window(window)
 {
     Q_UNUSED(rows);
+}
+
+QWidget *QueryRows::panel() const
+{
+    return m_window->queryPanel();
 }
 
 void QueryRows::toRow(int row)

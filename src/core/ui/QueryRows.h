@@ -6,7 +6,7 @@ class FunctionWindow;
 class QComboBox;
 class QWidget;
 
-// The query panel of a card query window in lines of labelled boxes, left to right (the window's
+// A query panel in lines of labelled boxes, left to right (the window's
 // query groups): a box labelled "至" (or unlabelled) and a box after a check box stay in the group
 // before it; a new line starts where the row number changes.
 class QueryRows {
@@ -19,6 +19,8 @@ public:
         return box;
     }
     void addWidget(int row, QWidget *w);
+    // the window's query panel
+    QWidget *panel() const;
 
 private:
     void addBox(int row, const QString &label, QWidget *box);

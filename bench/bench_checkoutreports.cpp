@@ -1,0 +1,240 @@
+// Times the checkout reports over the busy demo month: the ticked payment panel stepped through
+// checkout rows, beside the bare section reads of the same checkouts.
+#include "BenchData.h"
+#include "BenchResult.h"
+#include "checkoutreports/CheckoutPaymentPanel.h"
+#include "checkoutreports/CheckoutReportWindows.h"
+#include "checkoutreports/frmQuery_OtherOrders.h"
+#include "checkoutreports/frmRptBill.h"
+#include "checkoutreports/frmRptBill_Cancel.h"
+#include "checkoutreports/frmRptOrder.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Staging.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/ui/GroupingTree.h"
+#include "core/ui/Messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QRadioButton>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// the best of three runs, in seconds
+double bestOf3(const std::function<void()> &f)
+{
+    double b = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        b = std::min(b, double(t.nsecsElapsed()) / 1e9);
+    }
+    return b;
+}
+
+void paymentPanel()
+{
+    constexpr int Steps = 1000;
+    auto *w = new FunctionWindow(u"结帐情况"_s);
+    DataGrid *grid = w->addGrid();
+    grid->setColumns({GridColumn(u"BillID"_s, u"BillID"_s)});
+    grid->setReadOnly();
+    // checkouts spread over the month, the card and tip ones among them
+    grid->setRecordset(DBConn().query(u"select BillID from Bills where BillID % 50 = 0 order by BillID"_s));
+    auto *panel = new CheckoutPaymentPanel(w, true);
+    grid->onRowChange([grid, panel](int) { panel->FillPaymentPanel(grid->value(u"BillID"_s).toLongLong()); });
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    panel->checkBox()->setChecked(true);
+    const int n = std::min(Steps, grid->rowCount());
+    std::vector<qint64> ids;
+    for (int r = 0; r < n; ++r)
+        ids.push_back(grid->valueAt(r, u"BillID"_s).toLongLong());
+    const double stepped = bestOf3([grid, n] {
+        for (int r = 0; r < n; ++r)
+            grid->setCurrentRow(r);
+    });
+    static const char *sections[] = {
+        "Select RecvUser,RecvTime,ContractID From Bills Where BillID=?",
+        "Select * From Bills_Currency Where BillID=? Order By PaymentCode",
+        "Select * From XiaoFei where BillId=? order by EmpCode,PaymentCode",
+        "Select * From XiaoFei_Company where BillId=? Order By PaymentCode",
+        "Select * From Card_UseList Where BillID=? Order By CardNo",
+        "Select * From Card_Item_UseList Where BillID=? Order By CardNo,PriceType,PriceID",
+        "Select * From Hand_Deposit_RecvList where BillId=? Order By HandCode,PaymentCode",
+    };
+    const double bare = bestOf3([&ids] {
+        for (qint64 id : ids)
+            for (const char *sql : sections)
+                DBConn().query(QString::fromLatin1(sql), {id});
+    });
+    const double mean = stepped / n, bareMean = bare / n;
+    std::printf("payment panel: %d checkouts, %.2f ms a rebuild, bare section reads %.2f ms\n", n, mean * 1000,
+                bareMean * 1000);
+    benchResult("checkoutreports_payment_panel", mean, bareMean > 0 ? mean / bareMean : 0.0, 3.0);
+    delete w;
+}
+
+const QDateTime MonthStart(QDate(2025, 3, 1), QTime(8, 0));
+const QDateTime MonthEnd(QDate(2025, 4, 1), QTime(7, 59, 59));
+
+void checkoutLines()
+{
+    auto *w = new frmRptOrder;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    w->picker(0)->setDateTime(MonthStart);
+    w->picker(1)->setDateTime(MonthEnd);
+    const OrderLines::Condition c = OrderLines::BuildOrderCondition(w->filter());
+    int lines = 0;
+    const double bare = bestOf3([&c, &lines] {
+        Recordset rs = DBConn().query(u"select Orders.*,Prices.PriceName"_s + OrderLines::FromJoin + c.where.where(),
+                                      c.where.params);
+        lines = rs.recordCount();
+    });
+    struct Grouping {
+        int option;
+        const char *name;
+    };
+    for (const Grouping &g : {Grouping{3, "checkoutreports_lines_by_technician"}, Grouping{0, "checkoutreports_lines_by_code"}}) {
+        const double shown = bestOf3([w, &g] {
+            w->option(g.option)->click();
+            QApplication::processEvents();
+        });
+        std::printf("%s: %d lines, %d groups, window %.1f ms, bare select %.1f ms\n", g.name, lines,
+                    w->tree()->root()->childCount(), shown * 1000, bare * 1000);
+        benchResult(g.name, shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    }
+    // a child click: the filter, the totals and the guests of one technician, beside its totals select
+    w->option(3)->click();
+    QTreeWidgetItem *node = w->tree()->root()->child(0);
+    const double clicked = bestOf3([w, node] {
+        w->tree()->choose(node);
+        QApplication::processEvents();
+    });
+    QueryCondition one = c.where;
+    one.add(u"Orders.EmpCode=?"_s, {GroupingTree::valueOf(node)});
+    const double totals = bestOf3([&one] {
+        DBConn().query(u"SELECT sum(Orders.ItemNum),sum(Orders.ShouldMoney),Sum(Orders.RecvMoney),Sum(Orders.Group_TcMoney)"_s
+                           + OrderLines::FromJoin + one.where(),
+                       one.params);
+    });
+    std::printf("child click: %.1f ms, totals select %.1f ms\n", clicked * 1000, totals * 1000);
+    benchResult("checkoutreports_lines_child_click", clicked, totals > 0 ? clicked / totals : 0.0, 3.0);
+    delete w;
+}
+
+void checkouts()
+{
+    auto *w = new frmRptBill;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    w->picker(0)->setDateTime(MonthStart);
+    w->picker(1)->setDateTime(MonthEnd);
+    const double shown = bestOf3([w] {
+        w->QueryCheckouts();
+        QApplication::processEvents();
+    });
+    const QueryCondition c = CheckoutList::condition(w->filter());
+    const double bare = bestOf3([&c] { DBConn().query(u"select * from Bills"_s + c.where(), c.params); });
+    std::printf("checkouts: %d rows, window %.1f ms, bare select %.1f ms\n", w->grid()->rowCount(), shown * 1000,
+                bare * 1000);
+    benchResult("checkoutreports_checkouts", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+
+    // the print's staging of 20,000 rows beside a bare prepared insert loop of the same rows
+    QList<QVariantList> rows;
+    for (int r = 0; r < std::min(CheckoutList::MaxPrintRows, w->grid()->rowCount()); ++r)
+        rows.append({w->grid()->valueAt(r, u"BillCode"_s), w->grid()->valueAt(r, u"Cliens"_s),
+                     w->grid()->valueAt(r, u"ShouldMoney"_s), w->grid()->valueAt(r, u"RecvMoney"_s),
+                     w->grid()->valueAt(r, u"CardNo"_s), w->grid()->textAt(r, u"卡类型"_s),
+                     w->grid()->textAt(r, u"合约单位"_s), w->grid()->valueAt(r, u"Depart_Name"_s),
+                     w->grid()->valueAt(r, u"Remark"_s), w->grid()->valueAt(r, u"RecvUser"_s),
+                     w->grid()->valueAt(r, u"RecvTime"_s)});
+    const double staged = bestOf3([&rows] { CheckoutList::stageRows(rows, nullptr); });
+    const double loop = bestOf3([&rows] {
+        Transaction tx;
+        DBConn().exec(u"delete from RptAllSum where UserCode='bench'"_s);
+        PreparedStatement st(DBConn(), u"insert into RptAllSum (UserCode,BillCode,M0,M1,M2,PriceID,PriceName,Group_Name,"
+                                        "Depart_Name,Remark,PayMentName,ModiTime) values ('bench',?,?,?,?,?,?,?,?,?,?,?)"_s);
+        for (const QVariantList &r : rows)
+            st.run(r);
+        tx.commit();
+    });
+    std::printf("staging: %lld rows, %.1f ms, bare insert loop %.1f ms\n", static_cast<long long>(rows.size()),
+                staged * 1000, loop * 1000);
+    benchResult("checkoutreports_checkout_staging", staged, loop > 0 ? staged / loop : 0.0, 3.0);
+    delete w;
+}
+
+void cancelledAndSubmissions()
+{
+    auto *cancelled = new frmRptBill_Cancel;
+    cancelled->resize(1200, 800);
+    cancelled->show();
+    QApplication::processEvents();
+    cancelled->picker(0)->setDateTime(MonthStart);
+    cancelled->picker(1)->setDateTime(MonthEnd);
+    const double shown = bestOf3([cancelled] {
+        cancelled->QueryCancelledBills();
+        QApplication::processEvents();
+    });
+    const QVariantList period{MonthStart.toString(u"yyyy-MM-dd hh:mm:ss"_s), MonthEnd.toString(u"yyyy-MM-dd hh:mm:ss"_s)};
+    const double bare = bestOf3([&period] {
+        DBConn().query(u"Select * FROM Cancel_Bills LEFT JOIN (Cancel_Orders INNER JOIN Prices ON Prices.PriceID ="
+                       " Cancel_Orders.PriceId) ON Cancel_Orders.BillId = Cancel_Bills.BillId"
+                       " where Cancel_Bills.RepTime>=? and Cancel_Bills.RepTime<=?"_s,
+                       period);
+    });
+    std::printf("cancelled: %d lines, window %.1f ms, bare select %.1f ms\n", cancelled->grid()->rowCount(), shown * 1000,
+                bare * 1000);
+    benchResult("checkoutreports_cancelled", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    delete cancelled;
+
+    auto *subs = new frmQuery_OtherOrders;
+    subs->resize(1200, 800);
+    subs->show();
+    QApplication::processEvents();
+    subs->picker(0)->setDateTime(MonthStart);
+    subs->picker(1)->setDateTime(MonthEnd);
+    const double listed = bestOf3([subs] {
+        subs->QuerySubmissions();
+        QApplication::processEvents();
+    });
+    const double bareList = bestOf3([&period] {
+        DBConn().query(u"Select * from Other_Orders where SendTime>=? and SendTime<=? Order By SendTime"_s, period);
+    });
+    std::printf("submissions: %d rows, window %.1f ms, bare select %.1f ms\n", subs->grid()->rowCount(), listed * 1000,
+                bareList * 1000);
+    benchResult("checkoutreports_submissions", listed, bareList > 0 ? listed / bareList : 0.0, 3.0);
+    delete subs;
+}
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    registerCheckoutReportsWindows();
+    DBConn().openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"001"_s;
+    paymentPanel();
+    checkoutLines();
+    checkouts();
+    cancelledAndSubmissions();
+    return 0;
+}

@@ -1,0 +1,169 @@
+// Times the technician account windows over the busy demo month: the tips query and its two prints,
+// each beside the bare select, the grouped select, or the two selects and a bare insert loop.
+#include "BenchData.h"
+#include "BenchResult.h"
+#include "checkoutreports/CheckoutReportWindows.h"
+#include "techaccounts/TechAccountsWindows.h"
+#include "techaccounts/ClockSummary.h"
+#include "techaccounts/TipPrints.h"
+#include "techaccounts/frmEmp_XiaoFei_Query.h"
+#include "techaccounts/frmrepEmpZh.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/report/ReportEngine.h"
+#include "core/ui/Messages.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QTreeWidget>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// the best of three runs, in seconds
+double bestOf3(const std::function<void()> &f)
+{
+    double b = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        b = std::min(b, double(t.nsecsElapsed()) / 1e9);
+    }
+    return b;
+}
+
+const QDateTime MonthStart(QDate(2025, 3, 1), QTime(8, 0));
+const QDateTime MonthEnd(QDate(2025, 4, 1), QTime(7, 59, 59));
+
+void tips()
+{
+    auto *w = new frmEmp_XiaoFei_Query;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    w->picker(0)->setDateTime(MonthStart);
+    w->picker(1)->setDateTime(MonthEnd);
+    const double shown = bestOf3([w] {
+        w->QueryTips();
+        QApplication::processEvents();
+    });
+    const QueryCondition c = w->BuildTipCondition().where;
+    const double bare = bestOf3([&c] {
+        DBConn().query(u"Select Bills.BillCode,XiaoFei.* FROM XiaoFei LEFT OUTER JOIN Bills ON XiaoFei.BillID = Bills.BillId"_s
+                           + c.where() + u" Order By XiaoFei.EmpCode,XiaoFei.RecvTime"_s,
+                       c.params);
+    });
+    std::printf("tips: %d rows, window %.1f ms, bare select %.1f ms\n", w->grid()->rowCount(), shown * 1000, bare * 1000);
+    benchResult("techaccounts_tips_query", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+
+    int staged = 0;
+    const double summary = bestOf3([&c, &staged] { staged = TipPrints::StageTipSummary(c); });
+    const double grouped = bestOf3([&c] {
+        DBConn().query(u"Select Sum(XiaoFei),Sum(Exchange_Money),EmpCode,PayMentCode,CurrencyID From XiaoFei"_s + c.where()
+                           + u" Group By EmpCode,PayMentCode,CurrencyID"_s,
+                       c.params);
+        DBConn().query(u"Select Sum(XiaoFei),Sum(Exchange_Money),PayMentCode,CurrencyID From XiaoFei"_s + c.where()
+                           + u" Group By PayMentCode,CurrencyID"_s,
+                       c.params);
+    });
+    std::printf("tips summary: %d rows, %.1f ms, grouped selects %.1f ms\n", staged, summary * 1000, grouped * 1000);
+    benchResult("techaccounts_tip_summary", summary, grouped > 0 ? summary / grouped : 0.0, 3.0);
+
+    int rows = 0;
+    const double items = bestOf3([&c, &rows] { rows = TipPrints::StageTipItems(c, nullptr); });
+    const double reference = bestOf3([&c, rows] {
+        DBConn().query(u"SELECT XiaoFei.* FROM XiaoFei"_s + c.where() + u" Order By XiaoFei.BillID,XiaoFei.EmpCode"_s, c.params);
+        DBConn().query(u"Select Sum(Orders.ItemNum),Orders.BillID,Orders.BillCode,Orders.EmpCode,Prices.PriceID,Prices.PriceName"
+                       " FROM Orders INNER JOIN Prices ON Orders.PriceId = Prices.PriceID Where Orders.EmpCode<>'' And"
+                       " Orders.BillID in (Select Distinct BillID From XiaoFei"_s
+                           + c.where() + u") Group By Orders.BillID,Orders.BillCode,Orders.EmpCode,Prices.PriceID,Prices.PriceName"_s,
+                       c.params);
+        Transaction tx;
+        PreparedStatement st(DBConn(), u"insert into EmpBillSum (UserCode,EmpCode,ItemNames,PriceList,ShouldMoney,RecvMoney,ItemNum)"
+                                        " values ('bench',?,?,?,?,?,?)"_s);
+        for (int i = 0; i < rows; ++i)
+            st.run({u"008"_s, u"现金人民币(50)"_s, u"足浴(1)"_s, 50, 50, 1});
+        // left uncommitted: rolled back
+    });
+    std::printf("tips per checkout: %d rows, %.1f ms, two selects and an insert loop %.1f ms\n", rows, items * 1000,
+                reference * 1000);
+    benchResult("techaccounts_tip_items", items, reference > 0 ? items / reference : 0.0, 3.0);
+    delete w;
+}
+
+void ledger()
+{
+    auto *w = new frmrepEmpZh;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    // the opening's reads: the tree, the first technician's list and the balance
+    const double opened = bestOf3([w] {
+        w->query();
+        QApplication::processEvents();
+    });
+    const QString first = w->tree()->topLevelItem(0)->child(0)->text(0);
+    const double bareFirst = bestOf3([&first] {
+        DBConn().query(u"select distinct EmpCode,EmpName from EmpMoney where id>0 order by EmpCode"_s);
+        DBConn().query(u"select * from EmpMoney where EmpCode=? and EmpName=? order by InTime"_s,
+                       {first.section(u"  "_s, 0, 0), first.section(u"  "_s, 1)});
+    });
+    std::printf("ledger opening: %d technicians, %d entries listed, %.1f ms, bare selects %.1f ms\n",
+                w->tree()->topLevelItem(0)->childCount(), w->grid()->rowCount(), opened * 1000, bareFirst * 1000);
+    benchResult("techaccounts_ledger_opening", opened, bareFirst > 0 ? opened / bareFirst : 0.0, 3.0);
+
+    ReportEngine::setReportFolder(QStringLiteral(QB_REPORT_DIR));
+    ReportEngine::setPreviewHook([](const ReportEngine &) {});
+    const double printed = bestOf3([w] { w->dispatchTool(w->toolAction(u"PrintAll"_s)); });
+    const double bareAll = bestOf3([] { DBConn().query(u"select * from EmpMoney order by EmpCode,InTime"_s); });
+    std::printf("ledger print of all: %.1f ms, bare select %.1f ms\n", printed * 1000, bareAll * 1000);
+    benchResult("techaccounts_ledger_print_all", printed, bareAll > 0 ? printed / bareAll : 0.0, 3.0);
+    delete w;
+}
+
+void clockSummary()
+{
+    const QString owner = ClockSummary::ownerKey(u"001"_s);
+    const double recount = bestOf3([&owner] { ClockSummary::Recount(owner, MonthStart, MonthEnd, QDateTime::currentDateTime()); });
+    const int techs = DBConn().scalar(u"select count(*) from Employee"_s).toInt();
+    const double reference = bestOf3([techs] {
+        DBConn().query(u"SELECT Center_Orders.EmpCode, SUM(CASE WHEN Center_Orders.PriceID<>'003' THEN Center_Orders.ItemNum ELSE 0 END),"
+                       " SUM(CASE WHEN Center_Orders.PriceID='003' THEN Center_Orders.ItemNum ELSE 0 END)"
+                       " FROM Center_Bills INNER JOIN Center_Orders ON Center_Bills.id = Center_Orders.SourceId"
+                       " WHERE Center_Orders.ModiTime>=? AND Center_Orders.ModiTime<=? AND Center_Orders.EmpCode IS NOT NULL"
+                       " GROUP BY Center_Orders.EmpCode"_s,
+                       {MonthStart.toString(u"yyyy-MM-dd hh:mm:ss"_s), MonthEnd.toString(u"yyyy-MM-dd hh:mm:ss"_s)});
+        Transaction tx;
+        PreparedStatement st(DBConn(), u"insert into EmpBillSum (UserCode,EmpCode,EmpName,ItemNames,BillCodes,ItemNum,ShouldMoney)"
+                                        " values ('bench','001','甲','','',1,1)"_s);
+        for (int i = 0; i < techs + 2; ++i)
+            st.run({});
+        // left uncommitted: rolled back
+    });
+    std::printf("clock summary: %d technicians, recount %.1f ms, grouped select and insert loop %.1f ms\n", techs,
+                recount * 1000, reference * 1000);
+    benchResult("techaccounts_clock_summary", recount, reference > 0 ? recount / reference : 0.0, 3.0);
+}
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    registerCheckoutReportsWindows();
+    registerTechAccountsWindows();
+    DBConn().openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"001"_s;
+    tips();
+    ledger();
+    clockSummary();
+    return 0;
+}

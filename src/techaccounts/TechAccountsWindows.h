@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the technician account, tips and clock report windows with the Windows service.
+void registerTechAccountsWindows();
