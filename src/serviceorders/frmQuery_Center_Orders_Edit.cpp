@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPalette>
 #include <QPushButton>
 
@@ -58,13 +59,13 @@ frmQuery_Center_Orders_Edit::frmQuery_Center_Orders_Edit(QWidget *parent) : Form
 
     m_confirm = addButton(u"确 认"_s, [this] { confirm(); });
     addButton(u"退 出"_s, [this] { close(); });
+    // the focus moves once the Enter is through, so that the same key does not press the button
     connect(m_quantity, &QLineEdit::returnPressed, this, [this] {
-        if (m_amount->isEnabled())
-            m_amount->setFocus();
-        else
-            m_confirm->setFocus();
+        QWidget *next = m_amount->isEnabled() ? static_cast<QWidget *>(m_amount) : m_confirm;
+        QTimer::singleShot(0, next, [next] { next->setFocus(); });
     });
-    connect(m_amount, &QLineEdit::returnPressed, this, [this] { m_confirm->setFocus(); });
+    connect(m_amount, &QLineEdit::returnPressed, this,
+            [this] { QTimer::singleShot(0, m_confirm, [this] { m_confirm->setFocus(); }); });
 
     m_id = g().FormParam.toLongLong();
     loadOrder();
