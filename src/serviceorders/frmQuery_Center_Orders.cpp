@@ -62,8 +62,9 @@ frmQuery_Center_Orders::frmQuery_Center_Orders(QWidget *parent) : FunctionWindow
     OrderWindowParts::addField(second, u"技师"_s, m_emp);
     second->addStretch();
     body()->addLayout(second);
+    // Enter in either box runs 查 询 (the window's query key)
     for (QLineEdit *box : {m_hand, m_emp})
-        selectAllOnFocus(box);   // Enter runs the query through the window's query key
+        selectAllOnFocus(box);
     setRefusalFocus(u"手牌"_s, m_hand);
 
     auto *options = new QHBoxLayout;

@@ -223,10 +223,10 @@ void TstOrderCorrection::enterMovesOn()
     w->activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), w->quantityBox());
     QTest::keyClick(w->quantityBox(), Qt::Key_Return);
-    QTRY_COMPARE(QApplication::focusWidget(), w->amountBox());
+    QCOMPARE(QApplication::focusWidget(), w->amountBox());
     QTRY_COMPARE(w->amountBox()->selectedText(), u"200"_s);
     QTest::keyClick(w->amountBox(), Qt::Key_Return);
-    QTRY_COMPARE(QApplication::focusWidget(), w->confirmButton());
+    QCOMPARE(QApplication::focusWidget(), w->confirmButton());
     QVERIFY(Messages::shown().isEmpty());
 
     // without amounts the quantity leads to the confirmation at once
@@ -235,7 +235,7 @@ void TstOrderCorrection::enterMovesOn()
     w->activateWindow();
     QTRY_COMPARE(QApplication::focusWidget(), w->quantityBox());
     QTest::keyClick(w->quantityBox(), Qt::Key_Return);
-    QTRY_COMPARE(QApplication::focusWidget(), w->confirmButton());
+    QCOMPARE(QApplication::focusWidget(), w->confirmButton());
 }
 
 QB_TEST_MAIN(TstOrderCorrection)
