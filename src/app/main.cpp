@@ -1,71 +1,23 @@
+#include "core/ui/Application.h"
 #include "core/ui/Messages.h"
 #include "core/ui/QtTranslation.h"
 #include "core/data/Database.h"
 #include "core/data/SchemaUpgrade.h"
 #include "core/data/Settings.h"
-#include "catalogue/CatalogueBaseWindows.h"
-#include "catalogue/CatalogueWindows.h"
-#include "cardanalysis/CardAnalysisWindows.h"
-#include "cardtypes/CardTypesWindows.h"
-#include "cards/CardsWindows.h"
-#include "commissions/CommissionsWindows.h"
-#include "clockstats/ClockStatsWindows.h"
-#include "serviceorders/ServiceOrdersWindows.h"
-#include "cardfix/CardFixWindows.h"
-#include "cardquery/CardQueryWindows.h"
-#include "groups/GroupsWindows.h"
-#include "checkoutreports/CheckoutReportWindows.h"
+#include "app/AllWindows.h"
 #include "login/LoginWindows.h"
-#include "mainwindow/MainWindows.h"
 #include "mainwindow/StartUp.h"
 #include "mainwindow/frmMain.h"
-#include "packages/PackagesWindows.h"
-#include "revenuereports/RevenueReportsWindows.h"
-#include "rooms/RoomsWindows.h"
-#include "salesreports/SalesReportsWindows.h"
-#include "staff/StaffWindows.h"
-#include "surcharges/SurchargesWindows.h"
-#include "technicians/TechnicianWindows.h"
-#include "techaccounts/TechAccountsWindows.h"
-#include "techattendance/TechAttendanceWindows.h"
 
 #include <QApplication>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
-// Registers every window the program has with the Windows service.
-static void registerWindows()
-{
-    registerLoginWindows();
-    registerMainWindowWindows();
-    registerCatalogueWindows();
-    registerCatalogueBaseWindows();
-    registerRoomsWindows();
-    registerPackagesWindows();
-    registerSurchargesWindows();
-    registerTechnicianWindows();
-    registerCardTypesWindows();
-    registerCardsWindows();
-    registerCardFixWindows();
-    registerCardQueryWindows();
-    registerCardAnalysisWindows();
-    registerTechAttendanceWindows();
-    registerCommissionsWindows();
-    registerClockStatsWindows();
-    registerRevenueReportsWindows();
-    registerGroupWindows();
-    registerSalesReportsWindows();
-    registerStaffWindows();
-    registerCheckoutReportsWindows();
-    registerTechAccountsWindows();
-    registerServiceOrdersWindows();
-}
-
 // Main: the start-up sequence, then the window event loop until the confirmed exit.
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     // the program's own name (screen readers and the window system show it); the per-user
     // settings name their organisation and application themselves
     QApplication::setApplicationName(u"backoffice"_s);
@@ -73,7 +25,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);   // the program ends through the login's unloading
     setChineseLocale();
     installQtTranslation();   // without the file the standard buttons stay English
-    registerWindows();
+    registerAllWindows();
     Messages::takeNotifications();
 
     StartupSteps steps;

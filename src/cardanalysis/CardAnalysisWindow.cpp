@@ -33,10 +33,12 @@ void CardAnalysisWindow::addPeriod(const QString &fromLabel, const QString &toLa
                 row->addWidget(new QLabel(toLabel, panel));
             row->addWidget(box);
         } else {
-            addQueryField(labels[i], box);
+            box->setAccessibleName(labels[i]);
         }
         m_picker[i] = box;
     }
+    if (!row)
+        addQueryRange(fromLabel, m_picker[0], m_picker[1], toLabel);
     if (row)
         qobject_cast<QBoxLayout *>(panel->layout())->addLayout(row);
 }

@@ -62,11 +62,12 @@ frmCardHis::frmCardHis(QWidget *parent) : FunctionWindow(HisTitle, parent)
     GetWorkDayRange(start, end);
     QWidget *panel = queryPanel();
     for (int i = 0; i < 2; ++i) {
-        m_period[i] = addQueryField(i == 0 ? u"日期"_s : u"至"_s,
-                                    new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel));
+        m_period[i] = new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel);
+        m_period[i]->setAccessibleName(i == 0 ? u"日期"_s : u"至"_s);
         m_period[i]->setDisplayFormat(HisPickerFormat);
         m_period[i]->setCalendarPopup(true);
     }
+    addQueryRange(u"日期"_s, m_period[0], m_period[1]);
     m_cardNo = addQueryField(u"卡号"_s, new QLineEdit(panel));
     m_customer = addQueryField(u"客户"_s, new QLineEdit(panel));
     selectAllOnFocus(m_cardNo);

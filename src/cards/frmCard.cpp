@@ -81,8 +81,9 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
     m_text[0] = addQueryField(u"卡号"_s, new QLineEdit);
     m_text[1] = addQueryField(u"客户名称"_s, new QLineEdit);
     m_text[2] = addQueryField(u"联系电话"_s, new QLineEdit);
-    m_text[3] = addQueryField(u"领卡日期"_s, new QLineEdit);
-    m_text[4] = addQueryField(u"至"_s, new QLineEdit);
+    m_text[3] = new QLineEdit;
+    m_text[4] = new QLineEdit;
+    addQueryRange(u"领卡日期"_s, m_text[3], m_text[4]);
     m_text[4]->setToolTip(u"单纯数字视为领卡月份，否则为领卡日期"_s);
     m_text[3]->setAccessibleName(u"领卡日期起"_s);
     m_text[4]->setAccessibleName(u"领卡日期止"_s);
@@ -92,13 +93,9 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
     QWidget *panel = queryPanel();
     m_birthday = new QCheckBox(u"客户生日"_s, panel);
     m_birthday->setAccessibleName(u"客户生日"_s);
-    panel->layout()->addWidget(m_birthday);
     m_birthPicker[0] = new QDateEdit(panel);
-    m_birthPicker[1] = addQueryField(u"至 "_s, new QDateEdit);
-    panel->layout()->addWidget(m_birthPicker[0]);
-    // keep the first picker right after the check box, before "至"
-    if (auto *box = qobject_cast<QBoxLayout *>(panel->layout()))
-        box->insertWidget(box->indexOf(m_birthday) + 1, m_birthPicker[0]);
+    m_birthPicker[1] = new QDateEdit(panel);
+    addQueryGroup({m_birthday, m_birthPicker[0], new QLabel(u"至"_s, panel), m_birthPicker[1]});
     for (int k = 0; k < 2; ++k) {
         m_birthPicker[k]->setDisplayFormat(u"MM-dd"_s);
         m_birthPicker[k]->setAccessibleName(k == 0 ? u"客户生日起"_s : u"客户生日止"_s);

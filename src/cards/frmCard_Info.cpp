@@ -63,10 +63,10 @@ frmCard_Info::frmCard_Info(QWidget *parent) : FormWindow(InfoTitle, parent)
     m_info = new QPlainTextEdit(this);
     m_info->setReadOnly(true);
     m_info->setAccessibleName(u"贵宾卡信息"_s);
-    m_info->setFixedHeight(3105 / 15);
+    m_info->setMinimumHeight(3105 / 15);   // grows with the window
     m_info->setStyleSheet(u"color: rgb(128,0,0)"_s);
     m_info->viewport()->installEventFilter(this);
-    body()->addWidget(m_info);
+    body()->addWidget(m_info, 1);
 
     m_items = new CardItemsView(this);
     m_items->items()->setCaption(u"划卡/赠送 项目明细"_s);
@@ -138,7 +138,7 @@ bool frmCard_Info::eventFilter(QObject *o, QEvent *e)
             return true;
         }
     }
-    if (o == m_info->viewport() && e->type() == QEvent::MouseButtonPress)
+    if (m_info && o == m_info->viewport() && e->type() == QEvent::MouseButtonPress)
         m_items->hideLog();
     return FormWindow::eventFilter(o, e);
 }

@@ -37,7 +37,7 @@ private:
 
     QLineEdit *m_search;
     QPushButton *m_button;
-    QPlainTextEdit *m_info;
+    QPlainTextEdit *m_info = nullptr;
     CardItemsView *m_items;
     DataGrid *m_ledger;
     CardReadRequest *m_request;

@@ -2,6 +2,8 @@
 
 #include "frmEmpGongZi_ListAdd.h"
 
+#include "core/ui/FlowLayout.h"
+#include "core/ui/TreeUtil.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -11,6 +13,7 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/Windows.h"
 
+#include <QSplitter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,16 +80,15 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
     m_progress = Progress::barIn(body(), this);
     m_bar = m_progress->bar();
 
-    auto *row = new QHBoxLayout;
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setAccessibleName(u"子表"_s);
-    m_tree->setFixedWidth(3225 / 15);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { nodeClick(it); });
-    row->addWidget(m_tree);
     auto *right = new QVBoxLayout;
-    auto *filters = new QHBoxLayout;
+    auto *filterRow = new QWidget(this);
+    auto *filters = new FlowLayout(filterRow);   // wraps where the window is narrow
+    filters->setContentsMargins(0, 0, 0, 0);
     const char *labels[] = {"技师号", "项目", "上钟类别", "结帐说明"};
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(QString::fromUtf8(labels[i]), this);
@@ -95,23 +97,20 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
         m_boxes[i]->setAccessibleName(label->text());
         m_boxes[i]->setMinimumWidth(100);
         label->setBuddy(m_boxes[i]);
-        filters->addWidget(label);
-        filters->addWidget(m_boxes[i]);
+        filters->addGroup({label, m_boxes[i]});
     }
     m_filter = new QPushButton(u"筛 选"_s, this);
     m_filter->setAccessibleName(m_filter->text());
     connect(m_filter, &QPushButton::clicked, this, [this] { filterClicked(); });
     filters->addWidget(m_filter);
-    filters->addStretch(1);
     m_allowEdit = new QCheckBox(u"允许修改"_s, this);
     m_allowEdit->setAccessibleName(m_allowEdit->text());
     connect(m_allowEdit, &QCheckBox::toggled, this, [this](bool on) { allowEditChanged(on); });
     filters->addWidget(m_allowEdit);
-    right->addLayout(filters);
+    right->addWidget(filterRow);
     m_grid = new DataGrid(this);
     right->addWidget(m_grid, 1);
-    row->addLayout(right, 1);
-    body()->addLayout(row, 1);
+    body()->addWidget(TreeBeside(this, m_tree, right, 3225 / 15), 1);
 
     try {
         const QVariant kind = DBConn().scalar(u"select ItemType from EmpGongZi_Bills where ID=?"_s, {sheet()});

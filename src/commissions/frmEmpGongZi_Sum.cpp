@@ -1,6 +1,8 @@
 #include "frmEmpGongZi_Sum.h"
 #include "SubTableTree.h"
 
+#include "core/ui/FlowLayout.h"
+#include "core/ui/TreeUtil.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -9,6 +11,7 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
 
+#include <QSplitter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +34,7 @@ const QString SumRoot = u"root"_s;
 frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), parent)
 {
     setObjectName(u"frmEmpGongZi_Sum"_s);
+    setOwnerSize();
     addTool(u"sum"_s, u"汇总统计"_s, [this] { runSummary(); });
     addTool(u"PrintItem"_s, u"打印项目报表"_s, [this] { print(SummaryPrint::Items); });
     addTool(u"PrintNum"_s, u"打印钟数报表"_s, [this] { print(SummaryPrint::Clocks); });
@@ -41,16 +45,15 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
     m_progress = Progress::barIn(body(), this);
     m_bar = m_progress->bar();
 
-    auto *row = new QHBoxLayout;
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
     m_tree->setRootIsDecorated(false);
     m_tree->setAccessibleName(u"子表"_s);
-    m_tree->setFixedWidth(200);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) { nodeClick(it); });
-    row->addWidget(m_tree);
     auto *right = new QVBoxLayout;
-    auto *filters = new QHBoxLayout;
+    auto *filterRow = new QWidget(this);
+    auto *filters = new FlowLayout(filterRow);   // wraps where the window is narrow
+    filters->setContentsMargins(0, 0, 0, 0);
     const char *labels[] = {"部门", "技师", "项目"};
     for (int i = 0; i < 3; ++i) {
         auto *label = new QLabel(QString::fromUtf8(labels[i]), this);
@@ -59,8 +62,7 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
         m_boxes[i]->setAccessibleName(label->text());
         m_boxes[i]->setMinimumWidth(100);
         label->setBuddy(m_boxes[i]);
-        filters->addWidget(label);
-        filters->addWidget(m_boxes[i]);
+        filters->addGroup({label, m_boxes[i]});
     }
     m_filter = new QPushButton(u"筛 选"_s, this);
     m_filter->setAccessibleName(m_filter->text());
@@ -71,22 +73,19 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
         showSummarySums();
     });
     filters->addWidget(m_filter);
-    filters->addStretch(1);
     m_allowEdit = new QCheckBox(u"允许修改"_s, this);
     m_allowEdit->setAccessibleName(m_allowEdit->text());
     connect(m_allowEdit, &QCheckBox::toggled, this, [this](bool on) { m_grid->setAllowChange(on); });
     filters->addWidget(m_allowEdit);
-    auto *prints = new QVBoxLayout;
     m_amounts = new QCheckBox(u"打印时列出提成金额"_s, this);
     m_amounts->setAccessibleName(m_amounts->text());
     m_amounts->setChecked(true);
     m_itemChoice = new QCheckBox(u"筛选项目打印"_s, this);
     m_itemChoice->setAccessibleName(m_itemChoice->text());
     connect(m_itemChoice, &QCheckBox::toggled, this, [this](bool on) { itemChoiceToggled(on); });
-    prints->addWidget(m_amounts);
-    prints->addWidget(m_itemChoice);
-    filters->addLayout(prints);
-    right->addLayout(filters);
+    filters->addWidget(m_amounts);
+    filters->addWidget(m_itemChoice);
+    right->addWidget(filterRow);
 
     m_itemPanel = new QWidget(this);
     auto *panel = new QHBoxLayout(m_itemPanel);
@@ -103,8 +102,7 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
 
     m_grid = new DataGrid(this);
     right->addWidget(m_grid, 1);
-    row->addLayout(right, 1);
-    body()->addLayout(row, 1);
+    body()->addWidget(TreeBeside(this, m_tree, right, 200), 1);
     m_grid->setColumns({
         GridColumn(u"工号"_s, u"EmpCode"_s),
         GridColumn(u"姓名"_s, u"EmpName"_s),

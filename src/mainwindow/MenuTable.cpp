@@ -1,5 +1,7 @@
 #include "MenuTable.h"
 
+#include "core/data/Globals.h"
+
 using namespace Qt::StringLiterals;
 
 namespace MenuTable {
@@ -265,6 +267,16 @@ const Entry *find(const QString &caption)
         if (e.kind != Kind::Separator && e.caption == caption)
             return &e;
     return nullptr;
+}
+
+void applyArgument(const Entry &e)
+{
+    switch (e.arg) {
+    case Arg::None: break;
+    case Arg::FormParam: g().FormParam = e.argValue; break;
+    case Arg::PenaltyMode: g().PenaltyMode = e.argValue.toShort(); break;
+    case Arg::ReportKind: g().ReportKind = e.argValue; break;
+    }
 }
 
 }

@@ -34,6 +34,8 @@ QStringList governedTopMenus();
 QStringList itemCaptions(const QString &topCaption);
 // the entry of a caption (top menu, item or command); nullptr when none
 const Entry *find(const QString &caption);
+// sets the global argument an item sets before its window opens
+void applyArgument(const Entry &e);
 
 inline const QString BgManagerItem = u"后台管理员权限设置"_s;
 inline const QString OperatorMenu = u"操作员管理"_s;

@@ -140,12 +140,7 @@ void frmMain::run(const MenuTable::Entry &e)
     const QString cls = QString::fromLatin1(e.opens);
     if (e.how == MenuTable::Open::ClosedFirst)
         Windows::unload(cls);
-    switch (e.arg) {
-    case MenuTable::Arg::None: break;
-    case MenuTable::Arg::FormParam: g().FormParam = e.argValue; break;
-    case MenuTable::Arg::PenaltyMode: g().PenaltyMode = e.argValue.toShort(); break;
-    case MenuTable::Arg::ReportKind: g().ReportKind = e.argValue; break;
-    }
+    MenuTable::applyArgument(e);
     switch (e.how) {
     case MenuTable::Open::None: break;
     case MenuTable::Open::NonModal: Windows::open(cls, Windows::NonModal, this); break;

@@ -4,6 +4,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/report/GridPrintPreview.h"
+#include "core/ui/FlowLayout.h"
 
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -39,7 +40,8 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
         GridColumn(u"是否在岗"_s, u"Availability"_s),
     });
     m_users->setReadOnly();
-    m_users->setFixedWidth(420);
+    m_users->setMinimumWidth(200);   // narrower on a small screen
+    m_users->setMaximumWidth(420);
     m_users->onDataError([](GridDataError &) {});
     m_users->onColumnSetup([this] {
         m_users->setValueItems(u"角色"_s, GridValues::fromQuery(u"select RoleId, RoleName from Roles"_s));
@@ -52,7 +54,7 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
     auto *right = new QVBoxLayout;
     row->addLayout(right, 1);
     auto *frame = new QGroupBox(this);
-    auto *fl = new QHBoxLayout(frame);
+    auto *fl = new FlowLayout(frame);   // the buttons and the period wrap on a small screen
     m_refresh = new QPushButton(u"刷新"_s, frame);
     m_refresh->setObjectName(u"Command1"_s);
     auto *printUsers = new QPushButton(u"打印用户表"_s, frame);
@@ -71,10 +73,15 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
     fl->addWidget(m_refresh);
     fl->addWidget(printUsers);
     fl->addWidget(printHistory);
-    fl->addWidget(m_from);
-    fl->addWidget(new QLabel(u"--"_s, frame));
-    fl->addWidget(m_to);
-    fl->addStretch();
+    auto *period = new QWidget(frame);
+    auto *pl = new QHBoxLayout(period);
+    pl->setContentsMargins(0, 0, 0, 0);
+    m_from->setParent(period);
+    m_to->setParent(period);
+    pl->addWidget(m_from);
+    pl->addWidget(new QLabel(u"--"_s, period));
+    pl->addWidget(m_to);
+    fl->addWidget(period);
     right->addWidget(frame);
 
     m_history = new DataGrid(this);

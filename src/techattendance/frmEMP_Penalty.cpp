@@ -55,21 +55,15 @@ frmEMP_Penalty::frmEMP_Penalty(QWidget *parent)
     QWidget *panel = queryPanel();
     const QString periodCaption = reward ? u"奖励时间"_s : u"罚款时间"_s;
     m_periodLabel = new QLabel(periodCaption, panel);
-    panel->layout()->addWidget(m_periodLabel);
     m_period[0] = picker(panel, periodCaption + u" 从"_s, start);
     m_period[1] = picker(panel, periodCaption + u" 至"_s, end);
     m_periodLabel->setBuddy(m_period[0]);
-    panel->layout()->addWidget(m_period[0]);
-    panel->layout()->addWidget(new QLabel(u"至"_s, panel));
-    panel->layout()->addWidget(m_period[1]);
+    addQueryGroup({m_periodLabel, m_period[0], new QLabel(u"至"_s, panel), m_period[1]});
     m_byEntry = new QCheckBox(u"登记时间"_s, panel);
     m_byEntry->setAccessibleName(u"登记时间"_s);
-    panel->layout()->addWidget(m_byEntry);
     m_entry[0] = picker(panel, u"登记时间 从"_s, start);
     m_entry[1] = picker(panel, u"登记时间 至"_s, end);
-    panel->layout()->addWidget(m_entry[0]);
-    panel->layout()->addWidget(new QLabel(u"至"_s, panel));
-    panel->layout()->addWidget(m_entry[1]);
+    addQueryGroup({m_byEntry, m_entry[0], new QLabel(u"至"_s, panel), m_entry[1]});
     for (QDateTimeEdit *p : m_entry)
         p->setEnabled(false);
     connect(m_byEntry, &QCheckBox::toggled, this, [this](bool on) {
@@ -100,6 +94,8 @@ frmEMP_Penalty::frmEMP_Penalty(QWidget *parent)
         GridColumn(u"ID"_s, u"ID"_s),
     });
     m_grid->setReadOnly();
+    for (const QString &key : {u"dispose"_s, u"affirm"_s, u"cancel"_s})
+        setToolNeedsRow(key, m_grid);
     m_grid->onRowStyle([this](int row, GridStyle &s) {
         if (!m_grid->textAt(row, u"作废时间"_s).isEmpty())
             s.background = QColor(255, 140, 140);

@@ -33,16 +33,13 @@ frmEMP_Penalty_Print::frmEMP_Penalty_Print(QWidget *parent)
     GetWorkDayRange(start, end);
     QWidget *panel = queryPanel();
     auto *periodLabel = new QLabel(m_mode == 1 ? u"奖励时间"_s : u"罚款时间"_s, panel);
-    panel->layout()->addWidget(periodLabel);
     for (int i = 0; i < 2; ++i) {
         m_period[i] = new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel);
         m_period[i]->setDisplayFormat(kStatPickerFormat);
         m_period[i]->setCalendarPopup(true);
         m_period[i]->setAccessibleName(periodLabel->text() + (i == 0 ? u" 从"_s : u" 至"_s));
-        panel->layout()->addWidget(m_period[i]);
-        if (i == 0)
-            panel->layout()->addWidget(new QLabel(u"至"_s, panel));
     }
+    addQueryGroup({periodLabel, m_period[0], new QLabel(u"至"_s, panel), m_period[1]});
     m_state = addQueryField(u"状态"_s, new QComboBox(panel));
     m_state->addItems({u"已审核"_s, u"未审核"_s});
     m_state->setCurrentIndex(0);

@@ -44,18 +44,14 @@ QDateTimeEdit *picker(QWidget *parent, const QString &name, const QDateTime &at)
     return p;
 }
 
-QCheckBox *timeBox(QWidget *parent, const QString &caption, QDateTimeEdit *pickers[2], const QDateTime &from,
+QCheckBox *timeBox(FunctionWindow *window, QWidget *parent, const QString &caption, QDateTimeEdit *pickers[2], const QDateTime &from,
                    const QDateTime &to)
 {
     auto *box = new QCheckBox(caption, parent);
     box->setAccessibleName(caption);
     pickers[0] = picker(parent, caption + u" 从"_s, from);
     pickers[1] = picker(parent, caption + u" 至"_s, to);
-    auto *lay = parent->layout();
-    lay->addWidget(box);
-    lay->addWidget(pickers[0]);
-    lay->addWidget(new QLabel(u"至"_s, parent));
-    lay->addWidget(pickers[1]);
+    window->addQueryGroup({box, pickers[0], new QLabel(u"至"_s, parent), pickers[1]});
     for (int i = 0; i < 2; ++i)
         pickers[i]->setEnabled(false);
     QObject::connect(box, &QCheckBox::clicked, parent, [box, pickers] {
@@ -103,8 +99,8 @@ frmHoliday::frmHoliday(QWidget *parent) : FunctionWindow(u"技师考勤管理"_s
     const QString now = GetServerTime();
     const QDateTime t = QDateTime::fromString(now, ServerTime::kFormat);
     QWidget *panel = queryPanel();
-    m_byEntry = timeBox(panel, u"操作时间"_s, m_entry, t.addDays(-10), t.addDays(1));
-    m_byPeriod = timeBox(panel, u"考勤时间"_s, m_period, t.addDays(-10), t.addDays(2));
+    m_byEntry = timeBox(this, panel, u"操作时间"_s, m_entry, t.addDays(-10), t.addDays(1));
+    m_byPeriod = timeBox(this, panel, u"考勤时间"_s, m_period, t.addDays(-10), t.addDays(2));
     m_code = addQueryField(u"工号"_s, new QLineEdit(panel));
     m_reason = addQueryField(u"原因"_s, freeCombo(u"原因"_s, panel));
     m_approver = addQueryField(u"经手人"_s, freeCombo(u"经手人"_s, panel));

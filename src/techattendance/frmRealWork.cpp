@@ -90,12 +90,15 @@ frmRealWork::frmRealWork(QWidget *parent) : FunctionWindow(u"技师考勤及罚�
                            GridColumn(u"UserCode"_s, u"UserCode"_s).hidden()};
     for (int d = 1; d <= 31; ++d) {
         const QString name = u"D%1"_s.arg(d, 2, 10, QLatin1Char('0'));
-        cols << GridColumn(name, name).width(kDayWidthPx);
+        cols << GridColumn(name, name).width(kDayWidthPx).tip();
     }
     cols << GridColumn(u"累计"_s, u"累计"_s);
     m_grid->setColumns(cols);
-    m_grid->view()->verticalHeader()->setDefaultSectionSize(kRowHeightPx);
+    // a day cell's reason and amount wrap inside a row of three lines; the whole text is its tooltip
+    m_grid->view()->verticalHeader()->setDefaultSectionSize(qMax(kRowHeightPx, 3 * fontMetrics().lineSpacing() + 6));
     m_grid->view()->setWordWrap(true);
+    m_grid->view()->setTextElideMode(Qt::ElideNone);
+    setOwnerSize();
     setRefusalFocus(u"cboMonth"_s, m_month);
 
     // loading

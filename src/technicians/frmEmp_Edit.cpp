@@ -71,7 +71,8 @@ QVariant OptionalDateEdit::value() const
 frmEmp_Edit::frmEmp_Edit(QWidget *parent) : FormWindow(Caption, parent)
 {
     setObjectName(u"frmEmp_Edit"_s);
-    setFixedSize(9735 / 15, 7035 / 15);
+    resize(9735 / 15, 7035 / 15);   // larger when maximised: the register grids show more columns
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setAccessibleName(u"技师资料"_s);

@@ -12,6 +12,7 @@
 #include "support/WindowTest.h"
 
 #include <QCheckBox>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -448,13 +449,14 @@ void TstFunctionWindow::fitsOverMainWindow()
     QMainWindow main;
     auto *client = new QWidget;
     main.setCentralWidget(client);
-    main.setGeometry(50, 40, 1000, 700);
+    main.setGeometry(50, 40, 700, 500);
     QVERIFY(expose(&main));
     g().MainForm = &main;
     openSample();
     const QPoint origin = client->mapToGlobal(QPoint(0, 0));
-    QCOMPARE(w->pos(), QPoint(origin.x(), origin.y() + 700 / 15));
-    QCOMPARE(w->size(), client->size());
+    // below the offset to the client area's bottom edge, its frame wholly inside
+    const QRect clientArea(origin, client->size());
+    QCOMPARE(w->frameGeometry(), clientArea.adjusted(0, 700 / 15, 0, 0));
     // maximised: not moved by a resize
     w->showMaximized();
     QTest::qWait(20);
@@ -470,6 +472,10 @@ void TstFunctionWindow::fitsOverMainWindow()
     w->setFitToMainWindow(false, 700, 300);
     w->resize(310, 200);
     QCOMPARE(w->pos().x(), origin.x() + 20);
+    // a main window larger than the screen: the window stays on the screen
+    main.setGeometry(0, 0, 1600, 1200);
+    w->resize(300, 200);
+    QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry()));
     g().MainForm = nullptr;
 }
 

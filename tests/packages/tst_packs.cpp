@@ -12,6 +12,7 @@
 #include "packages/frmSet_PricePack.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -300,7 +301,11 @@ void TstPacks::windowsOpenAtTheirSizeWithPanelsInside()
     DBConn().exec("insert into Prices_PackSet (Tno, PriceID) values (1, '001')");
     auto room = std::make_unique<frmSet_HouseType_Pack>();
     room->show();
-    QCOMPARE(room->size(), QSize(14370 / 15, 9300 / 15));
+    QVERIFY(QTest::qWaitForWindowExposed(room.get()));
+    // the design size, as far as the screen allows
+    const QRect avail = room->screen()->availableGeometry();
+    QVERIFY2(avail.contains(room->frameGeometry()), qPrintable(QString("%1x%2").arg(room->width()).arg(room->height())));
+    QCOMPARE(room->width(), qMin(14370 / 15, avail.width() - (room->frameGeometry().width() - room->width())));
     room->packGrid()->pressCellButton(room->packGrid()->columnIndex("套餐生效规则"));
     auto inside = [](QWidget *panel) {
         const QRect r = panel->geometry();

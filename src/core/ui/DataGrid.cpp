@@ -804,6 +804,12 @@ int DataGrid::currentRow() const
     return i.row();
 }
 
+bool DataGrid::hasCurrentRow() const
+{
+    const int row = m_pendingRow >= 0 ? m_pendingRow : currentRow();
+    return row >= 0 && row < rowCount();
+}
+
 int DataGrid::currentColumn() const
 {
     const QModelIndex i = m_view->currentIndex();

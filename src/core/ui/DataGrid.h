@@ -131,6 +131,7 @@ public:
     // ---- current row
     int rowCount() const;                 // rows of the recordset (no new-row line)
     int currentRow() const;               // 0-based, -1 when there is none
+    bool hasCurrentRow() const;           // a record is current (value() can be read)
     void setCurrentRow(int row);          // writes the row being left first
     int currentColumn() const;
     bool isOnNewRowLine() const;

@@ -2,6 +2,7 @@
 
 #include "core/data/Globals.h"
 #include "core/ui/Keyboard.h"
+#include "core/ui/Placement.h"
 #include "core/ui/WindowAccessible.h"
 
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -30,14 +32,37 @@ FormWindow::FormWindow(const QString &caption, QWidget *parent) : QDialog(parent
     Keyboard::installTypingConventions();
     setWindowTitle(caption);
     setAccessibleName(caption);
-    m_layout = new QVBoxLayout(this);
+    // the fields and the body scroll when the screen cannot hold them; the buttons stay in view
+    auto *outer = new QVBoxLayout(this);
+    m_scroll = new ContentScroll(this);
+    auto *content = new QWidget(m_scroll);
+    m_layout = new QVBoxLayout(content);
+    m_layout->setContentsMargins(0, 0, 0, 0);
     m_fields = new QGridLayout;
     m_layout->addLayout(m_fields);
     m_body = new QVBoxLayout;
-    m_layout->addLayout(m_body);
+    m_layout->addLayout(m_body, 1);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll, 1);
     m_buttons = new QHBoxLayout;
     m_buttons->addStretch();
-    m_layout->addLayout(m_buttons);
+    outer->addLayout(m_buttons);
+}
+
+void FormWindow::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_placed && !e->spontaneous()) {
+        m_placed = true;
+        Placement::fitContent(this, m_scroll);
+        // wide enough for its caption (the screen permitting)
+        // (a title bar's font is often larger than the window's)
+        const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) * 4 / 3 + 120;
+        if (width() < titleWidth && maximumWidth() >= titleWidth)
+            resize(titleWidth, height());
+        Placement::centreOver(this, Placement::ownerOf(this));
+    }
+    Keyboard::focusFirstInput(this);
 }
 
 FormWindow::~FormWindow() = default;
@@ -136,12 +161,6 @@ void FormWindow::keyPressEvent(QKeyEvent *e)
         return;
     }
     QDialog::keyPressEvent(e);
-}
-
-void FormWindow::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    Keyboard::focusFirstInput(this);
 }
 
 void FormWindow::changeEvent(QEvent *e)

@@ -11,6 +11,7 @@
 
 class QGridLayout;
 class QHBoxLayout;
+class ContentScroll;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -91,6 +92,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    // placed once as it first shows: centred over the window it was opened from, inside the screen;
+    // the focus in the first enabled input
     void showEvent(QShowEvent *e) override;
     void changeEvent(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -108,6 +111,8 @@ private:
     bool m_enterMovesOn = false;
     QPushButton *m_afterLast = nullptr;
     bool m_escapeCloses = false;
+    bool m_placed = false;
+    ContentScroll *m_scroll = nullptr;
     RefusalTargets m_refusals{this};
     std::unique_ptr<EditNavigator> m_navigator;
 };

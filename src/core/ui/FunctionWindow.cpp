@@ -1,7 +1,9 @@
 #include "core/ui/FunctionWindow.h"
 
 #include "core/data/Globals.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/Keyboard.h"
+#include "core/ui/Placement.h"
 #include "core/ui/Windows.h"
 #include "core/ui/WindowAccessible.h"
 
@@ -112,9 +114,13 @@ FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidge
     m_toolBar = new QToolBar(this);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     lay->addWidget(m_toolBar);
-    m_body = new QVBoxLayout;
+    // what cannot fit the window scrolls; the toolbar and the status bar stay in view
+    m_scroll = new ContentScroll(this);
+    auto *content = new QWidget(m_scroll);
+    m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(2, 0, 2, 0);
-    lay->addLayout(m_body, 1);
+    m_scroll->setWidget(content);
+    lay->addWidget(m_scroll, 1);
     m_status = new QStatusBar(this);
     m_status->setSizeGripEnabled(false);
     m_counter = new QLabel(this);
@@ -170,8 +176,20 @@ bool FunctionWindow::dispatchTool(QAction *button)
     }
     if (!h)
         return false;
+    if (const auto need = m_rowNeeds.constFind(button); need != m_rowNeeds.cend() && need->grid
+        && !need->grid->hasCurrentRow()) {
+        if (!need->message.isEmpty())
+            info(need->message);
+        return true;
+    }
     h();
     return true;
+}
+
+void FunctionWindow::setToolNeedsRow(const QString &key, DataGrid *grid, const QString &message)
+{
+    if (const QAction *a = toolAction(key))
+        m_rowNeeds.insert(a, RowNeed{grid, message});
 }
 
 QAction *FunctionWindow::toolAction(const QString &key) const
@@ -210,24 +228,47 @@ QWidget *FunctionWindow::queryPanel()
 {
     if (!m_query) {
         m_query = new QFrame(this);
-        m_queryLayout = new QHBoxLayout(m_query);
+        m_queryLayout = new FlowLayout(m_query, 8);
         m_queryLayout->setContentsMargins(4, 2, 4, 2);
-        m_queryLayout->addStretch();
         m_body->insertWidget(0, m_query);
     }
     return m_query;
 }
 
-void FunctionWindow::addQueryRow(const QString &label, QWidget *box)
+QWidget *FunctionWindow::addQueryGroup(const QList<QWidget *> &parts)
 {
     queryPanel();
-    auto *l = new QLabel(label, m_query);
+    return static_cast<FlowLayout *>(m_queryLayout)->addGroup(parts);
+}
+
+void FunctionWindow::addQueryLineBreak()
+{
+    queryPanel();
+    static_cast<FlowLayout *>(m_queryLayout)->addBreak();
+}
+
+void FunctionWindow::addQueryRow(const QString &label, QWidget *box)
+{
+    auto *l = new QLabel(label, queryPanel());
     l->setBuddy(box);
-    box->setParent(m_query);
     box->setAccessibleName(label);
-    const int at = m_queryLayout->count() - 1;   // before the stretch
-    m_queryLayout->insertWidget(at, l);
-    m_queryLayout->insertWidget(at + 1, box);
+    addQueryGroup({l, box});
+}
+
+void FunctionWindow::addQueryRange(const QString &label, QWidget *from, QWidget *to, const QString &between)
+{
+    QList<QWidget *> parts;
+    if (!label.isEmpty()) {
+        auto *l = new QLabel(label, queryPanel());
+        l->setBuddy(from);
+        parts << l;
+    }
+    if (from->accessibleName().isEmpty())
+        from->setAccessibleName((label + u" 从"_s).trimmed());
+    if (to->accessibleName().isEmpty())
+        to->setAccessibleName((label + u" "_s + between).trimmed());
+    parts << from << new QLabel(between, queryPanel()) << to;
+    addQueryGroup(parts);
 }
 
 DataGrid *FunctionWindow::addGrid(int stretch)
@@ -299,7 +340,6 @@ void FunctionWindow::setFitToMainWindow(bool testState, int topTwips, int leftTw
 void FunctionWindow::setDesignSize(int widthTwips, int heightTwips)
 {
     resize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
-    m_centreOnShow = true;
 }
 
 void FunctionWindow::placePanel(QWidget *panel, std::optional<QPoint> at)
@@ -328,24 +368,32 @@ void FunctionWindow::placePanel(QWidget *panel, std::optional<QPoint> at)
 
 void FunctionWindow::fitToMainWindow()
 {
-    auto *main = qobject_cast<QWidget *>(g().MainForm.data());
-    if (!m_fit || !main || m_placing)
+    if (!m_fit || m_placing || !isVisible())
         return;
     if (m_fitSpec.testState && (isMinimized() || isMaximized()))
         return;
-    QWidget *client = main;
-    if (auto *mw = qobject_cast<QMainWindow *>(main); mw && mw->centralWidget())
-        client = mw->centralWidget();
-    const QPoint origin = client->mapToGlobal(QPoint(0, 0));
     m_placing = true;
-    move(origin.x() + twipsToPixels(m_fitSpec.leftTwips), origin.y() + twipsToPixels(m_fitSpec.topTwips));
-    resize(client->width(), client->height());
+    if (g().MainForm && qobject_cast<QWidget *>(g().MainForm.data())->isVisible()) {
+        // the client area below the offsets, to its bottom edge
+        QRect area = Placement::clientArea(this);
+        area.setTop(qMin(area.bottom() - 100, area.top() + twipsToPixels(m_fitSpec.topTwips)));
+        area.setLeft(qMin(area.right() - 100, area.left() + twipsToPixels(m_fitSpec.leftTwips)));
+        Placement::setFrame(this, area);
+    } else {
+        Placement::setFrame(this, frameGeometry());
+    }
     m_placing = false;
 }
 
 void FunctionWindow::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
+    fitToMainWindow();
+}
+
+void FunctionWindow::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
     fitToMainWindow();
 }
 
@@ -405,10 +453,15 @@ void FunctionWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     nameInputsByLabels(this);
-    if (m_centreOnShow && !m_fit && !e->spontaneous()) {
-        m_centreOnShow = false;
-        if (const QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
+    if (m_toolBar->actions().isEmpty())
+        m_toolBar->hide();   // no empty strip
+    if (!m_fit && !m_placed && !e->spontaneous()) {
+        m_placed = true;
+        Placement::fitContent(this, m_scroll);
+        const QWidget *owner = Placement::ownerOf(this);
+        if (m_ownerSize && owner)
+            resize(owner->size());
+        Placement::centreOver(this, owner);
     }
     fitToMainWindow();
     updateRecordCounter();

@@ -5,6 +5,7 @@
 #include "core/ui/Refusals.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@ class QBoxLayout;
 class QFormLayout;
 class QFrame;
 class QHBoxLayout;
+class ContentScroll;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -114,6 +116,9 @@ public:
     void setToolMatch(ToolMatch m) { m_match = m; }
     // what a click does: finds the handler for the button and runs it; false when none matches
     bool dispatchTool(QAction *button);
+    // the button's handler runs only while `grid` has a current row; without one `message` is
+    // shown (nothing when it is empty)
+    void setToolNeedsRow(const QString &key, DataGrid *grid, const QString &message = QString());
     QAction *toolAction(const QString &key) const;
     QToolButton *toolButton(const QString &key) const;
     void setToolEnabled(const QString &key, bool on);
@@ -125,12 +130,20 @@ public:
     // ---- body
     // the query panel above the grids (created on first use)
     QWidget *queryPanel();
-    // a labelled input box in the query panel; the box is named by the label
+    // The panel's groups go left to right and wrap to a new line where the window ends; a group
+    // stays together. A labelled input box, named by the label:
     template <class W> W *addQueryField(const QString &label, W *box)
     {
         addQueryRow(label, box);
         return box;
     }
+    // "label [from] 至 [to]" as one group (label may be empty); the boxes are named "label 从"
+    // and "label 至" unless they have names
+    void addQueryRange(const QString &label, QWidget *from, QWidget *to, const QString &between = u"至"_s);
+    // widgets (a check box and its boxes, a button) kept together as one group, in order
+    QWidget *addQueryGroup(const QList<QWidget *> &parts);
+    // the next group starts a new line of the panel
+    void addQueryLineBreak();
     DataGrid *addGrid(int stretch = 1);
     // grids in one row of the body, left to right (a master grid and its details)
     QList<DataGrid *> addGridsSideBySide(int count = 2);
@@ -150,11 +163,16 @@ public:
     void setFitToMainWindow(Fit fit = Fit());
     void setFitToMainWindow(bool testState, int topTwips, int leftTwips);
     void fitToMainWindow();
+    bool fitsMainWindow() const { return m_fit; }
     static int twipsToPixels(int twips) { return twips / 15; }
-    // the inner size the window has at design, in twips; it opens at that size, centred on the screen
+    // the inner size the window has at design, in twips; it opens at that size (clipped to the
+    // available area), centred over the window it was opened from
     void setDesignSize(int widthTwips, int heightTwips);
     // places a panel of the window centred (or at `at`), wholly inside the window: the window grows
     // (within the screen) when the panel does not fit
+    // opens over the window it was opened from, at that window's size (a window that works on
+    // its owner's rows)
+    void setOwnerSize() { m_ownerSize = true; }
     static void placePanel(QWidget *panel, std::optional<QPoint> at = std::nullopt);
 
     // ---- shared actions
@@ -182,6 +200,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    // a window manager frames the window after it shows: a window that fills the client area
+    // fits again, frame included
+    void moveEvent(QMoveEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -191,7 +212,7 @@ private:
     void addQueryRow(const QString &label, QWidget *box);
     QToolBar *m_toolBar;
     QWidget *m_query = nullptr;
-    QHBoxLayout *m_queryLayout = nullptr;
+    QLayout *m_queryLayout = nullptr;
     QVBoxLayout *m_body;
     QStatusBar *m_status;
     QLabel *m_counter;
@@ -202,9 +223,16 @@ private:
     QString m_queryKey;
     QHash<QString, std::function<void()>> m_keyHandlers;
     QHash<int, std::function<void()>> m_posHandlers;
+    struct RowNeed {
+        QPointer<DataGrid> grid;
+        QString message;
+    };
+    QHash<const QAction *, RowNeed> m_rowNeeds;
     bool m_fit = false;
     Fit m_fitSpec;
     bool m_placing = false;
-    bool m_centreOnShow = false;
+    bool m_ownerSize = false;
+    bool m_placed = false;
+    ContentScroll *m_scroll = nullptr;   // a window that does not fit the main window is placed once, as it first shows
     RefusalTargets m_refusals{this};
 };

@@ -39,6 +39,7 @@ struct GridColumn {
     bool translate = false;     // show the item's text for the stored value
     bool anyText = false;       // a drop-down that also takes a typed text
     bool emptyEntry = false;    // the drop-down offers an empty entry first (stores Null)
+    bool textTip = false;       // a cell's whole text is its tooltip (narrow columns)
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;
     Qt::Alignment alignment = {};   // default: numbers right, texts left
@@ -57,6 +58,7 @@ struct GridColumn {
     GridColumn &button(bool b = true) { hasButton = b; return *this; }
     GridColumn &footer(const QString &t) { footerText = t; return *this; }
     GridColumn &width(int px) { widthPx = px; return *this; }
+    GridColumn &tip(bool on = true) { textTip = on; return *this; }
     GridColumn &align(Qt::Alignment a) { alignment = a; return *this; }
     // value items; translation is switched on with them
     GridColumn &values(const QList<GridValueItem> &items, bool translated = true)

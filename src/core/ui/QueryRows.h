@@ -4,10 +4,11 @@
 
 class FunctionWindow;
 class QComboBox;
-class QHBoxLayout;
 class QWidget;
 
-// A query panel in rows of labelled boxes, left to right (at most three rows).
+// A query panel in lines of labelled boxes, left to right (the window's
+// query groups): a box labelled "至" (or unlabelled) and a box after a check box stay in the group
+// before it; a new line starts where the row number changes.
 class QueryRows {
 public:
     QueryRows(FunctionWindow *window, int rows);
@@ -18,12 +19,16 @@ public:
         return box;
     }
     void addWidget(int row, QWidget *w);
-    QWidget *panel() const { return m_panel; }
+    // the window's query panel
+    QWidget *panel() const;
 
 private:
     void addBox(int row, const QString &label, QWidget *box);
-    QWidget *m_panel;
-    QHBoxLayout *m_rows[3] = {};
+    void toRow(int row);
+    void append(const QList<QWidget *> &parts);
+    FunctionWindow *m_window;
+    QWidget *m_group = nullptr;   // the group being filled
+    int m_row = 0;
 };
 
 // the sum's text for a footer; "0" for null

@@ -124,6 +124,8 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
         f.setBold(true);
         return f;
     }
+    case Qt::ToolTipRole:
+        return col.textTip && !newLine ? QVariant(shown(r, c)) : QVariant();
     case Qt::AccessibleTextRole:
         // the new-row line's cells show nothing: screen readers name the line
         if (newLine)

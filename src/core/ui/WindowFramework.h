@@ -83,11 +83,23 @@
 //   LikePattern::contains(text) with LikePattern::escapeClause (core/data/LikePattern.h).
 //
 // Cheat sheet
-// - Toolbar: addTool(key, caption, handler); keys match exactly. setToolMatch(LowerCaseKey) before
+// - Toolbar: addTool(key, caption, handler); keys match exactly. A key that works on the current
+//   row: setToolNeedsRow(key, grid[, message]) after the grid exists: without a row the handler
+//   does not run (the message is shown when given). An exception that escapes a handler is shown
+//   and logged by Application::notify; never rely on that: guard the row. setToolMatch(LowerCaseKey) before
 //   adding tools for the lower-case toolbars (register the handler keys in lower case),
 //   setToolMatch(ByPosition) for the by-position ones (handlers of addTool then go by position;
 //   separators count). toolButton(key) is the button tests click.
-// - Query panel: addQueryField("开始日期", new QDateEdit) puts a labelled box above the grids.
+// - Query panel: addQueryField("开始日期", new QDateEdit) puts a labelled box above the grids;
+//   addQueryRange("时间", from, to) a "时间 [from] 至 [to]" group; addQueryGroup({check, box, ...})
+//   any widgets kept together; addQueryLineBreak() starts a new line. Groups wrap to the window's
+//   width; never add to queryPanel()->layout() by hand.
+// - Placement (one rule, nothing to write): setFitToMainWindow() fills the main window's client
+//   area below the offsets, its bottom edge inside; any other window and every FormWindow opens
+//   at its design size (setDesignSize, else resize(), else its content's size) clipped to the
+//   available area, centred over the window it was opened from; setOwnerSize() opens it at that
+//   window's size. What cannot fit scrolls. No fixed sizes or minimum widths wider than 1024;
+//   a tree beside a grid: TreeBeside (core/ui/TreeUtil.h); a row of filters: FlowLayout.
 // - Grid cells of the current row by caption or field: grid->value(c) stored, grid->text(c) shown,
 //   grid->setValue(c, v). After moving grid->recordset() in code, call grid->refresh().
 //   Reloading: grid->setRecordset(DBConn().query(...)) or grid->requery("Id=5").

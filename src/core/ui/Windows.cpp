@@ -1,6 +1,7 @@
 #include "core/ui/Windows.h"
 
 #include "core/data/Globals.h"
+#include "core/ui/Placement.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -98,6 +99,7 @@ QWidget *Windows::load(const QString &className)
         return nullptr;
     QWidget *w = f();
     w->setAttribute(Qt::WA_DeleteOnClose, true);
+    Placement::placeOnFirstShow(w);
     st().instances.insert(k, w);
     return w;
 }
@@ -184,11 +186,13 @@ QWidget *Windows::open(const QString &className, Mode mode, QWidget *parent)
     case NewInstance:
         w = withArguments(f());
         w->setAttribute(Qt::WA_DeleteOnClose, true);
+        Placement::placeOnFirstShow(w);
         runModal(w);
         return nullptr;
     case NewNonModal:
         w = withArguments(f());
         w->setAttribute(Qt::WA_DeleteOnClose, true);
+        Placement::placeOnFirstShow(w);
         w->show();
         return w;
     }

@@ -1,6 +1,8 @@
 #include "main/TestMain.h"
 #include "core/ui/QtTranslation.h"
 
+#include "core/ui/Application.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
@@ -33,7 +35,7 @@ int runOne(const testmain::Entry &e, int argc, char **argv)
     std::unique_ptr<QCoreApplication> app;
     if (e.app == testmain::App::Gui) {
         QApplication::setAttribute(Qt::AA_Use96Dpi, true);
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<Application>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

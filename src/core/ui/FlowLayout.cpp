@@ -1,0 +1,108 @@
+#include "core/ui/FlowLayout.h"
+
+#include <QHBoxLayout>
+#include <QWidget>
+
+FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent)
+{
+    setSpacing(spacing);
+}
+
+FlowLayout::~FlowLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
+
+QWidget *FlowLayout::addGroup(const QList<QWidget *> &parts)
+{
+    auto *group = new QWidget(parentWidget());
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    for (QWidget *p : parts)
+        row->addWidget(p);
+    addWidget(group);
+    return group;
+}
+
+void FlowLayout::addBreak()
+{
+    auto *mark = new QSpacerItem(0, 0);
+    m_breaks.append(mark);
+    m_items.append(mark);
+    invalidate();
+}
+
+QLayoutItem *FlowLayout::takeAt(int index)
+{
+    if (index >= 0 && index < m_items.size())
+        m_breaks.removeAll(m_items.at(index));
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+QSize FlowLayout::minimumSize() const
+{
+    QSize s;
+    for (const QLayoutItem *item : m_items)
+        s = s.expandedTo(item->minimumSize());
+    const QMargins m = contentsMargins();
+    return s + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize FlowLayout::sizeHint() const
+{
+    // each line as long as its items, one after the other
+    int w = 0, line = 0, h = 0, lineHeight = 0;
+    for (const QLayoutItem *item : m_items) {
+        if (m_breaks.contains(item)) {
+            w = qMax(w, line);
+            h += lineHeight + (h ? spacing() : 0);
+            line = lineHeight = 0;
+            continue;
+        }
+        if (item->isEmpty())
+            continue;
+        line += (line ? spacing() : 0) + item->sizeHint().width();
+        lineHeight = qMax(lineHeight, item->sizeHint().height());
+    }
+    w = qMax(w, line);
+    h += lineHeight + (h && lineHeight ? spacing() : 0);
+    const QMargins m = contentsMargins();
+    return {w + m.left() + m.right(), h + m.top() + m.bottom()};
+}
+
+void FlowLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    place(rect, true);
+}
+
+int FlowLayout::place(const QRect &rect, bool apply) const
+{
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    int x = area.x(), y = area.y(), lineHeight = 0;
+    bool lineBreak = false;
+    for (QLayoutItem *item : m_items) {
+        if (m_breaks.contains(item)) {
+            lineBreak = true;
+            continue;
+        }
+        if (item->isEmpty())
+            continue;
+        const QSize hint = item->sizeHint().boundedTo(QSize(qMax(area.width(), item->minimumSize().width()), QWIDGETSIZE_MAX));
+        if (x > area.x() && (lineBreak || x + hint.width() > area.right() + 1)) {
+            x = area.x();
+            y += lineHeight + spacing();
+            lineHeight = 0;
+        }
+        lineBreak = false;
+        if (apply)
+            item->setGeometry(QRect(QPoint(x, y), hint));
+        x += hint.width() + spacing();
+        lineHeight = qMax(lineHeight, hint.height());
+    }
+    return y + lineHeight - rect.y() + contentsMargins().bottom();
+}

@@ -1,0 +1,134 @@
+#include "core/ui/Placement.h"
+
+#include "core/data/Globals.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QScreen>
+#include <QWindow>
+
+namespace Placement {
+
+namespace {
+class FirstShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && !e->spontaneous()) {
+            auto *w = static_cast<QWidget *>(o);
+            deleteLater();
+            w->removeEventFilter(this);
+            centreOver(w, ownerOf(w));
+        }
+        return false;
+    }
+};
+}
+
+void fitContent(QWidget *w, QWidget *scroll)
+{
+    if (w->testAttribute(Qt::WA_Resized))
+        return;
+    scroll->updateGeometry();
+    if (QLayout *l = w->layout())
+        l->activate();
+    // the whole hint (adjustSize would stop at two thirds of the screen); the area clips it
+    w->resize(w->sizeHint().expandedTo(w->minimumSizeHint()));
+}
+
+void placeOnFirstShow(QWidget *w)
+{
+    if (!w->inherits("FunctionWindow") && !w->inherits("FormWindow") && w->isWindow())
+        w->installEventFilter(new FirstShow(w));
+}
+
+QRect screenArea(const QWidget *w)
+{
+    const QScreen *s = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QRect clientArea(const QWidget *w)
+{
+    const QRect screen = screenArea(w);
+    auto *main = qobject_cast<QWidget *>(g().MainForm.data());
+    if (!main || !main->isVisible() || main == w)
+        return screen;
+    QWidget *client = main;
+    if (auto *mw = qobject_cast<QMainWindow *>(main); mw && mw->centralWidget())
+        client = mw->centralWidget();
+    const QRect area(client->mapToGlobal(QPoint(0, 0)), client->size());
+    const QRect inside = area & screen;
+    return inside.isEmpty() ? screen : inside;
+}
+
+QWidget *ownerOf(const QWidget *w)
+{
+    if (w->parentWidget())
+        return w->parentWidget()->window();
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != w && active->isVisible())
+        return active;
+    auto *main = qobject_cast<QWidget *>(g().MainForm.data());
+    return main && main != w && main->isVisible() ? main : nullptr;
+}
+
+namespace {
+QMargins frameMargins(const QWidget *w)
+{
+    const QWindow *h = w->windowHandle();
+    return h ? h->frameMargins() : QMargins();
+}
+}
+
+void setFrame(QWidget *w, const QRect &frame)
+{
+    const QRect screen = screenArea(w);
+    QRect f = frame;
+    f.setSize(f.size().boundedTo(screen.size()));
+    f.moveLeft(qBound(screen.left(), f.left(), screen.right() - f.width() + 1));
+    f.moveTop(qBound(screen.top(), f.top(), screen.bottom() - f.height() + 1));
+    const QMargins m = frameMargins(w);
+    const QRect inner = f.marginsRemoved(m);
+    // a layout's minimum larger than the area would push the window off the screen
+    w->setMinimumSize(w->minimumSize().boundedTo(inner.size()));
+    w->setGeometry(inner);
+}
+
+void centreOver(QWidget *w, const QWidget *owner)
+{
+    const QRect area = clientArea(w);
+    const QMargins m = frameMargins(w);
+    QRect f(QPoint(0, 0), (w->size().grownBy(m)).boundedTo(area.size()));
+    f.moveCenter((owner ? owner->frameGeometry() : area).center());
+    setFrame(w, f);   // moved inside the screen where the owner's centre would cut it
+}
+
+}
+
+ContentScroll::ContentScroll(QWidget *parent) : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+}
+
+QSize ContentScroll::sizeHint() const
+{
+    const int f = 2 * frameWidth();
+    return widget() ? widget()->sizeHint() + QSize(f, f) : QScrollArea::sizeHint();
+}
+
+bool ContentScroll::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == widget() && e->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(o, e);
+}
+
+QSize ContentScroll::minimumSizeHint() const
+{
+    return QSize(60, 40);
+}

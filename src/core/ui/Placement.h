@@ -1,0 +1,43 @@
+#pragma once
+#include <QRect>
+#include <QScrollArea>
+
+class QWidget;
+
+// Where windows go: one rule for every window.
+// - A window takes its size (its design size, else its layout's) clipped to the available area, never more.
+// - A list window that fills the main window's client area fills it exactly, its bottom edge inside.
+// - A dialog, or any window that does not fill the client area, opens centred over its owner (the
+//   window it was opened from), moved as little as needed to lie wholly inside the area.
+namespace Placement {
+// the screen's available area of the window (the primary screen's before it has one)
+QRect screenArea(const QWidget *w);
+// the main window's client area in screen coordinates, inside the screen's available area; the
+// screen's available area when there is no main window
+QRect clientArea(const QWidget *w);
+// the window a new window belongs to: its parent's window, else the active window, else the main window
+QWidget *ownerOf(const QWidget *w);
+// puts the window's frame on `frame`, clipped to the screen's available area
+void setFrame(QWidget *w, const QRect &frame);
+// the window at its size clipped to the area, centred over `owner` (the area when none), inside the area
+void centreOver(QWidget *w, const QWidget *owner);
+// a window of neither base (they place themselves) is centred over its owner as it first shows
+void placeOnFirstShow(QWidget *w);
+// a window that code did not size takes its content's size again as it shows (what was added
+// after its scroll area was laid out counts)
+void fitContent(QWidget *w, QWidget *scroll);
+}
+
+// The scroll area that holds a window's content: it asks for the whole content's size, so that a
+// window is as large as its content where the screen allows, and scrolls where it does not.
+class ContentScroll : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ContentScroll(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    // the content's layout changed: the window's layout asks for the new size
+    bool eventFilter(QObject *o, QEvent *e) override;
+};

@@ -1,0 +1,158 @@
+#include "main/TestMain.h"
+#include "allwindows/MenuWindows.h"
+#include "allwindows/WindowRuns.h"
+#include "app/AllWindows.h"
+#include "core/data/Globals.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/ui/Windows.h"
+#include "clockstats/frmEmp_SumZS.h"
+#include "core/ui/DataGrid.h"
+#include "mainwindow/frmMain.h"
+#include "support/TestDb.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Every menu window on the screen the run was started with (the ctest entries give four sizes).
+class tst_Screens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    frmMain *m_main = nullptr;
+
+    static QSize screenSize() { return QGuiApplication::primaryScreen()->size(); }
+
+private slots:
+    void initTestCase()
+    {
+        registerAllWindows();
+        m_db = WindowRuns::demoMonth();
+        QVERIFY(m_db);
+        m_main = new frmMain;
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        MenuWindows::settle();
+        qInfo("screen %dx%d, main window %dx%d", screenSize().width(), screenSize().height(), m_main->width(),
+              m_main->height());
+    }
+    void cleanupTestCase()
+    {
+        Windows::unloadAll();
+        delete m_main;
+        m_db.reset();
+    }
+
+    void everyWindowFits()
+    {
+        const QStringList faults = WindowRuns::screenRun(WindowRuns::menuTargets());
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+    }
+
+    // the clock-count options stay in view before and after a run
+    void clockStatsOptionsInView()
+    {
+        if (screenSize() != QSize(1024, 768))
+            QSKIP("on 1024x768");
+        auto *w = qobject_cast<frmEmp_SumZS *>(Windows::open(u"frmEmp_SumZS"_s, Windows::NonModal));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        auto inView = [w] {
+            QStringList out;
+            for (QWidget *box : {static_cast<QWidget *>(w->dayBox()), static_cast<QWidget *>(w->zeroBox())})
+                if (!box->isVisible() || !WindowRuns::wholeInView(box))
+                    out << box->accessibleName();
+            return out;
+        };
+        QCOMPARE(inView(), QStringList());
+        QVERIFY(WindowRuns::screenFaults(w).isEmpty());
+        w->toolButton(u"sum"_s)->click();
+        MenuWindows::settle();
+        QCOMPARE(inView(), QStringList());
+        QVERIFY2(WindowRuns::screenFaults(w).isEmpty(), qPrintable(WindowRuns::screenFaults(w).join(u'\n')));
+        Windows::unloadAll();
+    }
+
+    // the card list's counter and totals line are on the screen
+    void cardListCounterAndTotals()
+    {
+        if (screenSize() != QSize(1024, 768))
+            QSKIP("on 1024x768");
+        g().FormParam = u"Edit"_s;
+        auto *w = qobject_cast<FunctionWindow *>(Windows::open(u"frmCard"_s, Windows::ClosedFirst));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        MenuWindows::settle();
+        QVERIFY(w->counterLabel()->text().startsWith(u"记录: "_s));
+        QVERIFY(WindowRuns::wholeInView(w->counterLabel()));
+        const QLabel *totals = w->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QLabel *l : w->statusBar()->findChildren<QLabel *>())
+            if (l->accessibleName() == u"合计"_s)
+                totals = l;
+        QVERIFY(totals && totals->accessibleName() == u"合计"_s);
+        QVERIFY(!totals->text().isEmpty());
+        QVERIFY(WindowRuns::wholeInView(totals));
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(w->frameGeometry()));
+        Windows::unloadAll();
+    }
+
+    // the commission summary opens over the sheet window and shows at least 20 rows
+    void commissionSummaryOverSheet()
+    {
+        if (screenSize() != QSize(1366, 768))
+            QSKIP("on 1366x768");
+        g().FormParam = 1;
+        g().FormParam2 = u"子表"_s;
+        auto *sheet = qobject_cast<FunctionWindow *>(Windows::open(u"frmEmpGongZi_List"_s, Windows::NonModal));
+        QVERIFY(sheet && QTest::qWaitForWindowExposed(sheet));
+        MenuWindows::settle();
+        sheet->activateWindow();
+        (void)QTest::qWaitForWindowActive(sheet, 500);
+        QRect summaryFrame;
+        int rows = 0;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *sum = Windows::instance(u"frmEmpGongZi_Sum"_s);
+            QVERIFY(sum && QTest::qWaitForWindowExposed(sum));
+            MenuWindows::settle();
+            summaryFrame = sum->frameGeometry();
+            QTableView *view = sum->findChild<DataGrid *>()->view();
+            rows = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
+            sum->close();
+        });
+        sheet->toolButton(u"SumAll"_s)->click();
+        QVERIFY(!summaryFrame.isEmpty());
+        QVERIFY2(rows >= 20, qPrintable(QString::number(rows)));
+        const QRect over = sheet->frameGeometry();
+        const QString frames = u"summary %1,%2 %3x%4 over %5,%6 %7x%8"_s.arg(summaryFrame.x()).arg(summaryFrame.y())
+                                   .arg(summaryFrame.width()).arg(summaryFrame.height()).arg(over.x()).arg(over.y())
+                                   .arg(over.width()).arg(over.height());
+        QVERIFY2((summaryFrame.center() - over.center()).manhattanLength() <= 4, qPrintable(frames));
+        // at the sheet's size, as far as the main window's client area allows
+        QVERIFY2(summaryFrame.width() >= over.width() * 9 / 10 && summaryFrame.height() >= over.height() * 8 / 10,
+                 qPrintable(frames));
+        Windows::unloadAll();
+    }
+
+    // a window larger than the screen is listed; a design size larger than the screen is clipped
+    void tooLargeWindowIsListed()
+    {
+        const QSize past = screenSize() + QSize(200, 200);
+        FunctionWindow designed(u"设计尺寸"_s);
+        designed.setDesignSize(past.width() * 15, past.height() * 15);
+        designed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designed));
+        QVERIFY2(WindowRuns::screenFaults(&designed).isEmpty(), qPrintable(WindowRuns::screenFaults(&designed).join(u'\n')));
+        designed.setMinimumSize(past);   // a window that leaves the rule
+        designed.resize(past);
+        MenuWindows::settle();
+        QVERIFY(!WindowRuns::screenFaults(&designed).isEmpty());
+    }
+};
+
+QB_TEST_MAIN(tst_Screens)
+#include "tst_screens.moc"

@@ -1,0 +1,199 @@
+#include "allwindows/MenuWindows.h"
+
+#include "core/ui/FormWindow.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/ui/ShowFileDialog.h"
+#include "core/ui/Windows.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace MenuWindows {
+
+QList<Item> all()
+{
+    QList<Item> out;
+    for (const MenuTable::Entry &e : MenuTable::entries()) {
+        if (e.kind != MenuTable::Kind::Item || !e.opens || e.how == MenuTable::Open::None)
+            continue;
+        const QString cls = QString::fromLatin1(e.opens);
+        if (Windows::isRegistered(cls))
+            out.append(Item{e.caption, cls, &e});
+    }
+    return out;
+}
+
+QWidget *open(const Item &item)
+{
+    MenuTable::applyArgument(*item.entry);
+    switch (item.entry->how) {
+    case MenuTable::Open::ClosedFirst: return Windows::open(item.className, Windows::ClosedFirst);
+    case MenuTable::Open::SecondInstance: return Windows::open(item.className, Windows::NewNonModal);
+    case MenuTable::Open::NonModal:
+    case MenuTable::Open::Modal: return Windows::open(item.className, Windows::NonModal);
+    case MenuTable::Open::None: break;
+    }
+    return nullptr;
+}
+
+QList<QAbstractButton *> buttons(QWidget *window)
+{
+    QList<QAbstractButton *> out;
+    auto usable = [](QAbstractButton *b) { return b && b->isVisible() && b->isEnabled(); };
+    if (auto *f = qobject_cast<FunctionWindow *>(window)) {
+        for (QAction *a : f->toolBar()->actions())
+            if (!a->isSeparator() && a->isVisible() && a->isEnabled())
+                if (auto *b = qobject_cast<QAbstractButton *>(f->toolBar()->widgetForAction(a)))
+                    out << b;   // also the ones the toolbar's overflow shows
+        return out;
+    }
+    if (auto *d = qobject_cast<FormWindow *>(window)) {
+        for (int i = 0; i < d->buttonRow()->count(); ++i)
+            if (auto *b = qobject_cast<QAbstractButton *>(d->buttonRow()->itemAt(i)->widget()); usable(b))
+                out << b;
+        return out;
+    }
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (usable(b))
+            out << b;
+    return out;
+}
+
+QString captionOf(const QAbstractButton *button)
+{
+    return button->text().isEmpty() ? button->accessibleName() : button->text();
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}
+
+// ---------------------------------------------------------------- DialogCatcher
+
+DialogCatcher::DialogCatcher()
+{
+    qApp->installEventFilter(this);
+    setFileDialogHook([](const FileDialogRequest &) { return QString(); });
+}
+
+DialogCatcher::~DialogCatcher()
+{
+    qApp->removeEventFilter(this);
+    setFileDialogHook({});
+}
+
+void DialogCatcher::keep(QWidget *w)
+{
+    if (w)
+        m_kept.append(w);
+}
+
+QList<DialogCatcher::Seen> DialogCatcher::take()
+{
+    return std::exchange(m_seen, {});
+}
+
+bool DialogCatcher::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() != QEvent::Show || !o->isWidgetType())
+        return false;
+    auto *w = static_cast<QWidget *>(o);
+    const Qt::WindowType type = w->windowType();
+    if (!w->isWindow() || (type != Qt::Window && type != Qt::Dialog) || qobject_cast<QMenu *>(w)
+        || w->inherits("QMainWindow"))
+        return false;
+    for (const QPointer<QWidget> &k : m_kept)
+        if (k == w)
+            return false;
+    if (std::exchange(m_expectSubject, false)) {
+        keep(w);
+        return false;
+    }
+    // the window places itself as it shows: read it and answer it once the show is through
+    QPointer<QWidget> guard(w);
+    QTimer::singleShot(0, this, [this, guard] {
+        if (!guard || !guard->isVisible())
+            return;
+        Seen s;
+        s.name = (guard->objectName().isEmpty() ? QString::fromLatin1(guard->metaObject()->className())
+                                                : guard->objectName())
+                 + u" \""_s + guard->windowTitle() + u'"';
+        s.frame = guard->frameGeometry();
+        if (m_owner && m_owner != guard)
+            s.ownerFrame = m_owner->frameGeometry();
+        if (const QScreen *sc = guard->screen())
+            s.available = sc->availableGeometry();
+        const auto *f = qobject_cast<FunctionWindow *>(guard.data());
+        s.dialog = !f || !f->fitsMainWindow();
+        m_seen.append(s);
+        if (m_onCaught)
+            m_onCaught(guard);
+        if (guard)
+            answer(guard, 0);
+    });
+    return false;
+}
+
+void DialogCatcher::answer(QWidget *w, int attempt)
+{
+    QPointer<QWidget> guard(w);
+    switch (attempt) {
+    case 0: {
+        QWidget *target = w->focusWidget() ? w->focusWidget() : w;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        if (guard)
+            QApplication::sendEvent(target, &release);
+        break;
+    }
+    case 1: w->close(); break;
+    default:
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+        if (guard)
+            w->hide();
+        return;
+    }
+    QTimer::singleShot(0, this, [this, guard, attempt] {
+        if (guard && guard->isVisible())
+            answer(guard, attempt + 1);
+    });
+}
+
+QStringList DialogCatcher::notCentred(const QList<Seen> &seen, int tolerance)
+{
+    QStringList out;
+    for (const Seen &s : seen) {
+        if (!s.dialog || s.ownerFrame.isEmpty())
+            continue;
+        QRect want(QPoint(0, 0), s.frame.size());
+        want.moveCenter(s.ownerFrame.center());
+        if (!s.available.isEmpty()) {
+            // a dialog that would be cut by the screen's edge stays inside it
+            want.moveLeft(qBound(s.available.left(), want.left(), qMax(s.available.left(), s.available.right() - want.width() + 1)));
+            want.moveTop(qBound(s.available.top(), want.top(), qMax(s.available.top(), s.available.bottom() - want.height() + 1)));
+        }
+        if (qAbs(want.left() - s.frame.left()) > tolerance || qAbs(want.top() - s.frame.top()) > tolerance)
+            out << u"%1 at (%2,%3) %4x%5, not centred over its window (%6,%7 %8x%9)"_s.arg(s.name)
+                       .arg(s.frame.x()).arg(s.frame.y()).arg(s.frame.width()).arg(s.frame.height())
+                       .arg(s.ownerFrame.x()).arg(s.ownerFrame.y()).arg(s.ownerFrame.width()).arg(s.ownerFrame.height());
+    }
+    return out;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Every window the menu reaches, opened as the menu opens it, and a catcher that answers every
+// other window an action opens. The every-window tests are built on these.
+//
+//   registerAllWindows();
+//   DialogCatcher catcher;                       // every window that shows is recorded and closed
+//   for (const MenuWindows::Item &item : MenuWindows::all()) {
+//       QWidget *w = MenuWindows::open(item);    // all rights: the menu's rights are not consulted
+//       catcher.keep(w);
+//       for (QAbstractButton *b : MenuWindows::buttons(w)) ...
+//   }
+#include "mainwindow/MenuTable.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
+
+namespace MenuWindows {
+
+struct Item {
+    QString caption;     // the menu item
+    QString className;   // the window it opens
+    const MenuTable::Entry *entry = nullptr;
+};
+// the menu items whose window is registered, in menu order
+QList<Item> all();
+// opens the item's window with the argument its menu item sets; modal ones are shown non-modally
+// so that a test drives them; nullptr when nothing opened
+QWidget *open(const Item &item);
+// what an operator presses on a window: a function window's toolbar buttons, a form window's
+// button row (enabled and visible ones)
+QList<QAbstractButton *> buttons(QWidget *window);
+// a button's caption as the operator reads it
+QString captionOf(const QAbstractButton *button);
+// lets queued work run (deferred closes, timers due now)
+void settle();
+
+}
+
+// While it exists, every top-level window that shows, other than the kept ones, is recorded and
+// answered as an operator who declines would: Escape, then closing it. File dialogs are
+// cancelled through their hook; message boxes are scripted by the test (Messages).
+class DialogCatcher : public QObject {
+public:
+    struct Seen {
+        QString name;        // object name or class name, and title
+        QRect frame;         // as placed, when it had shown
+        QRect ownerFrame;    // the window it opened over (setOwner), empty when none
+        QRect available;     // the screen's available area
+        bool dialog = false; // a dialog or a window that is not a list filling the main window
+    };
+    DialogCatcher();
+    ~DialogCatcher() override;
+    void keep(QWidget *w);
+    // the next window that shows is the one the test opens: kept
+    void expectSubject() { m_expectSubject = true; }
+    // the window that actions are pressed on now (a shown window is checked against it)
+    void setOwner(QWidget *w) { m_owner = w; }
+    QList<Seen> take();
+    // called with every caught window once it has placed itself, before it is answered
+    void onCaught(std::function<void(QWidget *)> f) { m_onCaught = std::move(f); }
+    // the windows seen and not centred over their owner (moved inside the screen where it cuts them)
+    static QStringList notCentred(const QList<Seen> &seen, int tolerance = 3);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void answer(QWidget *w, int attempt);
+    QList<QPointer<QWidget>> m_kept;
+    QPointer<QWidget> m_owner;
+    bool m_expectSubject = false;
+    QList<Seen> m_seen;
+    std::function<void(QWidget *)> m_onCaught;
+};

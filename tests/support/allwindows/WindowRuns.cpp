@@ -1,0 +1,297 @@
+#include "allwindows/WindowRuns.h"
+
+#include "allwindows/MenuWindows.h"
+#include "DemoData.h"
+#include "core/data/Database.h"
+#include "core/data/DbInit.h"
+#include "core/data/Globals.h"
+#include "core/ui/Application.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Placement.h"
+#include "core/ui/Windows.h"
+#include "support/TestDb.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QPointer>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace WindowRuns {
+
+QList<Target> menuTargets()
+{
+    QList<Target> out;
+    for (const MenuWindows::Item &item : MenuWindows::all())
+        out.append(Target{item.caption, [item] { return MenuWindows::open(item); }});
+    return out;
+}
+
+namespace {
+QWidget *openShown(const Target &t, DialogCatcher &catcher)
+{
+    catcher.expectSubject();
+    QWidget *w = t.open();
+    MenuWindows::settle();
+    return w && w->isVisible() ? w : nullptr;
+}
+
+// the offscreen platform's notes on what it cannot do, once per window, say nothing here
+QtMessageHandler previousHandler = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (!text.startsWith(u"This plugin does not support"_s) && previousHandler)
+        previousHandler(type, context, text);
+}
+struct QuietPlatform {
+    QuietPlatform() { previousHandler = qInstallMessageHandler(quietHandler); }
+    ~QuietPlatform() { qInstallMessageHandler(previousHandler); }
+};
+
+void closeAll()
+{
+    Windows::unloadAll();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->inherits("QMainWindow"))
+            w->close();
+    MenuWindows::settle();
+}
+}
+
+ButtonRun pressEveryButton(const QList<Target> &targets)
+{
+    ButtonRun run;
+    QuietPlatform quiet;
+    DialogCatcher catcher;
+    QString pressing;
+    catcher.onCaught([&](QWidget *d) {
+        for (const QString &f : screenFaults(d))
+            run.screenFaults << pressing + u": "_s + f;
+    });
+    Messages::setScripted(true);
+    for (const Target &t : targets) {
+        Messages::clear();
+        int escaped = Application::escapedCount();
+        QPointer<QWidget> w = openShown(t, catcher);
+        if (Application::escapedCount() != escaped)
+            run.failures << u"%1 (opening): %2"_s.arg(t.name, Application::lastEscaped());
+        if (!w) {
+            run.failures << u"%1: does not open"_s.arg(t.name);
+            closeAll();
+            continue;
+        }
+        catcher.keep(w);
+        catcher.take();
+        QStringList captions;
+        for (QAbstractButton *b : MenuWindows::buttons(w))
+            captions << MenuWindows::captionOf(b);
+        for (int i = 0; i < captions.size(); ++i) {
+            if (!w) {
+                w = openShown(t, catcher);
+                if (!w)
+                    break;
+                catcher.keep(w);
+            }
+            const QList<QAbstractButton *> now = MenuWindows::buttons(w);
+            QAbstractButton *b = nullptr;
+            for (QAbstractButton *c : now)
+                if (MenuWindows::captionOf(c) == captions[i])
+                    b = c;
+            if (!b)
+                continue;   // disabled by an earlier press
+            catcher.setOwner(w);
+            // the operator clicks in the window first: it is the active one
+            if (QApplication::activeWindow() != w) {
+                w->activateWindow();
+                (void)QTest::qWaitForWindowActive(w, 500);
+            }
+            escaped = Application::escapedCount();
+            pressing = t.name + u" / "_s + captions[i];
+            Messages::clear();
+            // as a queued call, so that what escapes the press reaches the application as it would
+            QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+            MenuWindows::settle();
+            ++run.pressed;
+            if (Application::escapedCount() != escaped)
+                run.failures << u"%1 / %2: %3"_s.arg(t.name, captions[i], Application::lastEscaped());
+            run.notCentred << DialogCatcher::notCentred(catcher.take());
+        }
+        closeAll();
+    }
+    run.notCentred.removeDuplicates();
+    run.screenFaults.removeDuplicates();
+    return run;
+}
+
+namespace {
+bool isInput(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QCheckBox *>(w);
+}
+
+QString nameOf(const QWidget *w)
+{
+    QString n = w->accessibleName();
+    if (n.isEmpty())
+        n = w->objectName();
+    if (n.isEmpty())
+        n = QString::fromLatin1(w->metaObject()->className());
+    return n;
+}
+
+// the part of the widget that shows, in its window's coordinates, as far as its window, its
+// parents and the window's content scroll area let it show; scrolls: inside a list or text box
+// that scrolls it into view
+QRect shownPart(const QWidget *w, bool *scrolls)
+{
+    QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea *>(p) && !qobject_cast<const ContentScroll *>(p))
+            *scrolls = true;
+        r &= QRect(p->mapTo(p->window(), QPoint(0, 0)), p->size());
+        if (p->isWindow())
+            break;
+    }
+    return r;
+}
+}
+
+bool wholeInView(const QWidget *w)
+{
+    bool scrolls = false;
+    return shownPart(w, &scrolls).size() == w->size();
+}
+
+QStringList screenFaults(QWidget *window)
+{
+    QStringList out;
+    const QString name = window->windowTitle();
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return {name + u": no screen"_s};
+    const QRect avail = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (!avail.contains(frame))
+        out << u"%1: frame (%2,%3 %4x%5) outside the screen's available area %6x%7"_s.arg(name)
+                   .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                   .arg(avail.width()).arg(avail.height());
+    auto wholly = [&](QWidget *part, const QString &what) {
+        if (!part || !part->isVisibleTo(window))
+            return;
+        bool scrolls = false;
+        const QRect shown = shownPart(part, &scrolls);
+        if (shown.size() != part->size() && !scrolls)
+            out << u"%1: %2 not wholly in view (%3x%4 of %5x%6 shown)"_s.arg(name, what)
+                       .arg(shown.width()).arg(shown.height()).arg(part->width()).arg(part->height());
+    };
+    if (auto *f = qobject_cast<FunctionWindow *>(window)) {
+        wholly(f->statusBar(), u"status bar"_s);
+        wholly(f->toolBar(), u"toolbar"_s);
+        if (f->statusBar()->isVisibleTo(window) && f->statusBar()->height() < f->statusBar()->sizeHint().height())
+            out << u"%1: status bar squeezed to %2 px"_s.arg(name).arg(f->statusBar()->height());
+    }
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!isInput(w) || !w->isVisibleTo(window) || w->window() != window)
+            continue;
+        if (qobject_cast<QComboBox *>(w->parentWidget()) || qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+            continue;
+        wholly(w, nameOf(w));
+    }
+    return out;
+}
+
+QStringList screenRun(const QList<Target> &targets)
+{
+    QStringList out;
+    QuietPlatform quiet;
+    DialogCatcher catcher;
+    Messages::setScripted(true);
+    auto *main = qobject_cast<QWidget *>(g().MainForm.data());
+    for (const Target &t : targets) {
+        if (main)
+            main->activateWindow();
+        QPointer<QWidget> w = openShown(t, catcher);
+        if (!w) {
+            out << t.name + u": does not open"_s;
+            closeAll();
+            continue;
+        }
+        for (const QString &f : screenFaults(w))
+            out << t.name + u" ("_s + f + u')';
+
+        if (main) {
+            DialogCatcher::Seen s;
+            s.name = t.name;
+            s.frame = w->frameGeometry();
+            s.ownerFrame = main->frameGeometry();
+            s.available = w->screen()->availableGeometry();
+            const auto *f = qobject_cast<FunctionWindow *>(w.data());
+            s.dialog = !f || !f->fitsMainWindow();
+            out << DialogCatcher::notCentred({s});
+        }
+        closeAll();
+    }
+    return out;
+}
+
+std::unique_ptr<TestDb> emptyDatabase()
+{
+    auto db = std::make_unique<TestDb>();
+    g().LoginUserCode = u"007"_s;
+    return db;
+}
+
+QString demoMonthFile()
+{
+    const QString env = qEnvironmentVariable("BACKOFFICE_DEMO_DB");
+    return env.isEmpty() ? QDir::temp().filePath(u"backoffice-demo-small.db"_s) : env;
+}
+
+bool makeDemoMonth(const QString &path)
+{
+    QLockFile lock(path + u".lock"_s);
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        return false;
+    const QString part = path + u".part"_s;
+    QFile::remove(part);
+    DbInit::create(part);
+    DemoData::Options o;
+    o.size = DemoData::Size::Small;
+    o.seed = 1;
+    DemoData::generate(DBConn(), o);
+    Database::instance().close();
+    QFile::remove(path);
+    return QFile::rename(part, path);
+}
+
+std::unique_ptr<TestDb> demoMonth()
+{
+    const QString made = demoMonthFile();
+    if (!QFileInfo::exists(made) && !makeDemoMonth(made))
+        return nullptr;
+    auto db = std::make_unique<TestDb>(false);
+    const QString copy = QDir(db->dir()).filePath(u"demo.db"_s);
+    if (!QFile::copy(made, copy))
+        return nullptr;
+    Database::instance().openSqlite(copy);
+    g().reset();
+    g().LoginUserCode = u"007"_s;
+    return db;
+}
+
+}

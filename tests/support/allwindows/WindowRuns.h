@@ -1,0 +1,53 @@
+#pragma once
+// The every-window runs: every window pressed button by button, every window held to the screen.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TestDb;
+
+namespace WindowRuns {
+
+// a window a run opens: its name in the failure list and how it opens (nullptr: it did not)
+struct Target {
+    QString name;
+    std::function<QWidget *()> open;
+};
+// every window the menu reaches
+QList<Target> menuTargets();
+
+struct ButtonRun {
+    QStringList failures;     // "<window> / <button>: <what went wrong>"
+    QStringList notCentred;   // windows opened by a press and not placed over the window pressed
+    QStringList screenFaults; // what the windows opened by a press break of the screen rules
+    int pressed = 0;
+};
+// opens each target, presses each enabled button of it in turn (opening the window again when a
+// press closed it) while every message takes its default answer and every window that opens is
+// declined; a press fails when an exception escaped to the application or the window did not open
+ButtonRun pressEveryButton(const QList<Target> &targets);
+
+// what breaks the screen rules on an open window: its frame outside the screen's available area,
+// its status bar or toolbar outside it or hidden, a visible input cut off (outside the window,
+// its parent or the window's view of its content; an input inside a list scrolls with it)
+QStringList screenFaults(QWidget *window);
+// the widget shows whole: its window, its parents and the window's content area do not cut it
+bool wholeInView(const QWidget *w);
+
+// opens each target over the main window (g().MainForm, shown) and lists what breaks the screen
+// rules (screenFaults), and every dialog not centred over the main window
+QStringList screenRun(const QList<Target> &targets);
+
+// a database for the runs: the small demo month made once for the test run (copied into the
+// fixture's folder), or an empty one; the operator is logged in
+std::unique_ptr<TestDb> emptyDatabase();
+std::unique_ptr<TestDb> demoMonth();
+// the month the run's set-up step makes (BACKOFFICE_DEMO_DB, else beside the tests)
+QString demoMonthFile();
+// makes the file when it is missing or older than the run (the set-up step)
+bool makeDemoMonth(const QString &path);
+
+}
