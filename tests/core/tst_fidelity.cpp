@@ -32,7 +32,7 @@ private Q_SLOTS:
     void olderFileIsRebuiltKeepingEveryRow();
     void olderFileGainsDeclaredColumns();
     void olderChecksAreRewritten();
-    void olderDefaultsAreDropped();
+    void olderDefaultsAreAdded();
     void olderFileGainsDeclaredIndexes();
     void identityIsReadInTheInsertsBatch();
     void concatenationNeverAdds();
@@ -221,22 +221,22 @@ void TstFidelity::olderFileGainsDeclaredColumns()
     }
 }
 
-void TstFidelity::olderDefaultsAreDropped()
+void TstFidelity::olderDefaultsAreAdded()
 {
     Database &c = DBConn();
     {
-        Database::EmbeddedOnly older;   // staging money columns with the default an earlier program gave them
+        Database::EmbeddedOnly older;   // a staging money column made without the default it has now
         QString sql = c.scalar("select sql from sqlite_master where name='RptAllSum'").toString();
-        sql.replace(QRegularExpression("\\bM1 (\\w+)"), "M1 \\1 DEFAULT (0)");
-        QVERIFY(sql.contains("DEFAULT (0)"));
+        QVERIFY(sql.contains("M1 REAL DEFAULT (0)"));
+        sql.replace("M1 REAL DEFAULT (0)", "M1 REAL");
         c.exec("drop table RptAllSum");
         c.exec(sql);
         c.exec("insert into RptAllSum (UserCode,M2) values ('op',5)");
-        QCOMPARE(TestDb::rows("select M1,M2 from RptAllSum"), QStringList{"0 5"});
+        QCOMPARE(TestDb::rows("select M1,M2 from RptAllSum"), QStringList{"null 5"});
     }
     QVERIFY(BaseSchema::conform(c).isEmpty());
     c.exec("insert into RptAllSum (UserCode,M2) values ('op',6)");
-    QCOMPARE(TestDb::rows("select M1,M2,M41 from RptAllSum order by M2"), QStringList({"0 5 0", "null 6 0"}));
+    QCOMPARE(TestDb::rows("select M1,M2,M41 from RptAllSum order by M2"), QStringList({"null 5 0", "0 6 0"}));
     QVERIFY(BaseSchema::conform(c).isEmpty());
 }
 
