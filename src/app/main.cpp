@@ -11,6 +11,7 @@
 #include "commissions/CommissionsWindows.h"
 #include "clockstats/ClockStatsWindows.h"
 #include "cardfix/CardFixWindows.h"
+#include "frontdesk/FrontDeskWindows.h"
 #include "cardquery/CardQueryWindows.h"
 #include "checkoutreports/CheckoutReportWindows.h"
 #include "login/LoginWindows.h"
@@ -50,6 +51,7 @@ static void registerWindows()
     registerClockStatsWindows();
     registerCheckoutReportsWindows();
     registerTechAccountsWindows();
+    registerFrontDeskWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.
