@@ -56,7 +56,7 @@ QString summaryFormula(double key)
 int BuildRequestSummary(const Filter &f, double key, const Names &names)
 {
     const Condition c = build(f);
-    QueryCondition where(u"COALESCE(PriceId,'')<>''"_s);
+    QueryCondition where(DBConn().dialect().blank(u"PriceId"_s) + u"<>''"_s);
     where.add(c.where);
     Recordset rs = DBConn().query(u"Select Request_UserCode,PriceId,sum(ItemNum) as SItem,sum(ItemMoney) as SMoney "
                                   "From Request_Service"_s
