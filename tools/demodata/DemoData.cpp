@@ -183,6 +183,7 @@ private:
     void attendance();
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
     void accountEntries();
+    void frontDesk();
     void checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
                         const QString &cashier, const QString &recvText);
 
@@ -859,6 +860,32 @@ void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Car
     }
 }
 
+// what the front-desk stations record beside the checkouts, from a stream of its own so that the
+// month's other rows stay as they were
+void Generator::frontDesk()
+{
+    Rng r(m_o.seed * 7919 + 101);
+    const int days = m_o.month.daysInMonth();
+    Transaction tx;
+    auto &req = ins(u"Request_Service"_s, {u"HouseCode"_s, u"HandCode"_s, u"PriceID"_s, u"ItemNum"_s, u"ItemMoney"_s,
+                                           u"ReMark"_s, u"Request_UserCode"_s, u"Request_ModiTime"_s,
+                                           u"Affirm_UserCode"_s, u"Affirm_ModiTime"_s});
+    const QStringList remarks{u"加毛巾"_s, u"加茶水"_s, u"调空调"_s, u"叫技师"_s};
+    const int requests = m_z.bills / 3;
+    for (int k = 0; k < requests; ++k) {
+        const qint64 at = qint64(r.below(days)) * 86400 + qint64(12 + r.below(15)) * 3600 + r.below(3600);
+        const bool item = r.chance(800);
+        const Item *it = item ? m_services[size_t(r.below(int(m_services.size())))] : nullptr;
+        const int num = 1 + r.below(2);
+        const bool confirmed = r.chance(850);
+        req.run({r.pick(m_houses), r.pick(m_hands), it ? QVariant(it->id) : QVariant(), it ? QVariant(num) : QVariant(),
+                 it ? money(it->price * num) : QVariant(), it ? QVariant() : QVariant(remarks[r.below(int(remarks.size()))]),
+                 r.pick(m_users), stamp(at), confirmed ? QVariant(r.pick(m_users)) : QVariant(),
+                 confirmed ? QVariant(stamp(at + 60 + r.below(600))) : QVariant()});
+    }
+    tx.commit();
+}
+
 void Generator::month()
 {
     const int days = m_o.month.daysInMonth();
@@ -972,6 +999,7 @@ Counts Generator::run()
             up.run({money(c.balance), money(c.gift), money(c.points), c.no});
         t2.commit();
     }
+    frontDesk();
     m_st.clear();
 
     Counts out;
@@ -982,7 +1010,7 @@ Counts Generator::run()
                              u"CardTypes"_s, u"CardTypes_Item_Prices"_s, u"CardTypes_Item_Rebate"_s, u"Cards"_s,
                              u"Card_ACList"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s, u"Bills_Currency"_s, u"XiaoFei"_s,
                              u"Center_Bills"_s, u"Center_Orders"_s, u"Cancel_Bills"_s, u"Cancel_Orders"_s,
-                             u"PersonHoliday"_s, u"CheckWork"_s};
+                             u"PersonHoliday"_s, u"CheckWork"_s, u"Request_Service"_s};
     for (const QString &t : tables)
         out.append({t, m_db.scalar(u"select count(*) from %1"_s.arg(t)).toLongLong()});
     return out;
