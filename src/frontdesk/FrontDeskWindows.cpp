@@ -1,5 +1,6 @@
 #include "frontdesk/FrontDeskWindows.h"
 
+#include "frontdesk/frmQuery_BookingList.h"
 #include "frontdesk/frmSumRequest.h"
 
 #include "core/ui/Windows.h"
@@ -9,4 +10,5 @@ using namespace Qt::StringLiterals;
 void registerFrontDeskWindows()
 {
     Windows::registerWindow(u"frmSumRequest"_s, [] { return new frmSumRequest; });
+    Windows::registerWindow(u"frmQuery_BookingList"_s, [] { return new frmQuery_BookingList; });
 }
