@@ -3,6 +3,8 @@
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "frontdesk/FrontDeskWindows.h"
+#include "frontdesk/BookingQuery.h"
+#include "frontdesk/frmQuery_BookingList.h"
 #include "frontdesk/frmSumRequest.h"
 
 #include "core/data/Database.h"
@@ -14,6 +16,7 @@
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -74,6 +77,52 @@ void requests()
     benchResult("frontdesk_request_summary", summed, sums > 0 ? summed / sums : 0.0, 3.0);
     delete w;
 }
+
+void bookings()
+{
+    auto *w = new frmQuery_BookingList;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    w->picker(0)->setDateTime(MonthStart);
+    w->picker(1)->setDateTime(MonthEnd);
+    const char *const lists[3] = {"frontdesk_booking_customers", "frontdesk_booking_technicians", "frontdesk_booking_rooms"};
+    for (int kind = 0; kind < 3; ++kind) {
+        w->kindOption(kind)->click();
+        const double listed = bestOf3([w] {
+            w->Query();
+            QApplication::processEvents();
+        });
+        const BookingQuery::List l = w->lastList();
+        const double bare = bestOf3([&l] { DBConn().query(l.sql, l.params); });
+        std::printf("%s: %d rows, window %.1f ms, bare select %.1f ms\n", lists[kind], w->grid()->rowCount(),
+                    listed * 1000, bare * 1000);
+        benchResult(lists[kind], listed, bare > 0 ? listed / bare : 0.0, 3.0);
+    }
+    const char *const sums[5] = {"frontdesk_booking_sum_reception", "frontdesk_booking_sum_booker",
+                                 "frontdesk_booking_sum_operator", "frontdesk_booking_sum_technician",
+                                 "frontdesk_booking_sum_room"};
+    const char *const columns[5] = {"Pkf.ReceptionUser", "Pkf.BookingUser", "Pkf.UserCode", "Pkf_SucceedList.H_E_Code",
+                                    "Pkf_SucceedList.H_E_Code"};
+    for (int g = 0; g < 5; ++g) {
+        int rows = 0;
+        const double summed = bestOf3([g, &rows] {
+            rows = BookingQuery::BuildBookingSummary(BookingQuery::Grouping(g), Period[0].toString(),
+                                                     Period[1].toString(), nullptr);
+        });
+        const QString column = QString::fromLatin1(columns[g]);
+        const double bare = bestOf3([&column] {
+            DBConn().query(u"select Count(*),"_s + column
+                               + u" FROM Pkf INNER JOIN Pkf_SucceedList ON Pkf.ID = Pkf_SucceedList.Pkf_Id"
+                                 " where Pkf.SetTime>=? and Pkf.SetTime<=? group by "_s
+                               + column,
+                           Period);
+        });
+        std::printf("%s: %d rows, %.1f ms, bare count %.1f ms\n", sums[g], rows, summed * 1000, bare * 1000);
+        benchResult(sums[g], summed, bare > 0 ? summed / bare : 0.0, 3.0);
+    }
+    delete w;
+}
 }
 
 int main(int argc, char **argv)
@@ -86,5 +135,6 @@ int main(int argc, char **argv)
     DBConn().openSqlite(BenchData::busyMonth());
     g().LoginUserCode = u"001"_s;
     requests();
+    bookings();
     return 0;
 }

@@ -883,6 +883,31 @@ void Generator::frontDesk()
                  r.pick(m_users), stamp(at), confirmed ? QVariant(r.pick(m_users)) : QVariant(),
                  confirmed ? QVariant(stamp(at + 60 + r.below(600))) : QVariant()});
     }
+
+    // bookings, and the technicians and rooms the arrived ones were served with
+    auto &pkf = ins(u"Pkf"_s, {u"ID"_s, u"name"_s, u"boypernum"_s, u"ArriveTime"_s, u"SetTime"_s, u"employee"_s, u"house"_s,
+                               u"price"_s, u"BookingUser"_s, u"ReceptionUser"_s, u"UserCode"_s, u"status"_s, u"Tel"_s,
+                               u"prof_name"_s, u"prof_date"_s});
+    auto &done = ins(u"Pkf_SucceedList"_s, {u"Pkf_Id"_s, u"TableName"_s, u"H_E_Code"_s, u"ModiTime"_s});
+    const QStringList states{u"已到"_s, u"已到"_s, u"已到"_s, u"未到"_s, u"取消"_s};
+    const int bookings = m_z.bills / 20;
+    for (int k = 1; k <= bookings; ++k) {
+        const qint64 set = qint64(r.below(days)) * 86400 + qint64(12 + r.below(12)) * 3600 + r.below(3600);
+        const QString tech = m_techs[size_t(r.below(int(m_techs.size())))].code;
+        const QString house = r.pick(m_houses);
+        const QString state = states[r.below(int(states.size()))];
+        const QString user = r.pick(m_users);
+        pkf.run({k, personName(r), 1 + r.below(4), stamp(set - 1800), stamp(set), tech, house,
+                 m_services[size_t(r.below(int(m_services.size())))]->name, r.pick(m_users),
+                 r.chance(900) ? QVariant(r.pick(m_users)) : QVariant(), user, state, u"139"_s + code(r.below(100000000), 8),
+                 user, stamp(set - 86400)});
+        if (state != u"已到"_s)
+            continue;
+        done.run({k, u"Employee"_s, tech, stamp(set + r.below(900))});
+        if (r.chance(300))
+            done.run({k, u"Employee"_s, m_techs[size_t(r.below(int(m_techs.size())))].code, stamp(set + r.below(900))});
+        done.run({k, u"House"_s, house, stamp(set + r.below(900))});
+    }
     tx.commit();
 }
 
@@ -1010,7 +1035,7 @@ Counts Generator::run()
                              u"CardTypes"_s, u"CardTypes_Item_Prices"_s, u"CardTypes_Item_Rebate"_s, u"Cards"_s,
                              u"Card_ACList"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s, u"Bills_Currency"_s, u"XiaoFei"_s,
                              u"Center_Bills"_s, u"Center_Orders"_s, u"Cancel_Bills"_s, u"Cancel_Orders"_s,
-                             u"PersonHoliday"_s, u"CheckWork"_s, u"Request_Service"_s};
+                             u"PersonHoliday"_s, u"CheckWork"_s, u"Request_Service"_s, u"Pkf"_s, u"Pkf_SucceedList"_s};
     for (const QString &t : tables)
         out.append({t, m_db.scalar(u"select count(*) from %1"_s.arg(t)).toLongLong()});
     return out;
