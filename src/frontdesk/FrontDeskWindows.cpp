@@ -1,5 +1,6 @@
 #include "frontdesk/FrontDeskWindows.h"
 
+#include "frontdesk/frmHandSR_List.h"
 #include "frontdesk/frmQuery_BookingList.h"
 #include "frontdesk/frmSumRequest.h"
 
@@ -10,5 +11,6 @@ using namespace Qt::StringLiterals;
 void registerFrontDeskWindows()
 {
     Windows::registerWindow(u"frmSumRequest"_s, [] { return new frmSumRequest; });
+    Windows::registerWindow(u"frmHandSR_List"_s, [] { return new frmHandSR_List; });
     Windows::registerWindow(u"frmQuery_BookingList"_s, [] { return new frmQuery_BookingList; });
 }

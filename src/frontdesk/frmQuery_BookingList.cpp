@@ -26,8 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString BookingTime = u"yyyy-MM-dd hh:mm:ss"_s;
-const char16_t *const KindCaptions[3] = {u"客户预约明细", u"预约技师明细(已到)", u"预约房间明细(已到)"};
-const char16_t *const GroupCaptions[5] = {u"按接待人分组", u"按预约人分组", u"按操作人分组", u"按技师分组", u"按房间分组"};
+const char16_t *const BookingKindCaptions[3] = {u"客户预约明细", u"预约技师明细(已到)", u"预约房间明细(已到)"};
+const char16_t *const SumGroupCaptions[5] = {u"按接待人分组", u"按预约人分组", u"按操作人分组", u"按技师分组", u"按房间分组"};
 
 QDateTimeEdit *timePicker(const QString &value)
 {
@@ -46,7 +46,7 @@ frmQuery_BookingList::frmQuery_BookingList(QWidget *parent) : FunctionWindow(u"�
 
     auto *kinds = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
-        m_kind[i] = new QRadioButton(QString::fromUtf16(KindCaptions[i]), this);
+        m_kind[i] = new QRadioButton(QString::fromUtf16(BookingKindCaptions[i]), this);
         m_kind[i]->setAccessibleName(m_kind[i]->text());
         kinds->addWidget(m_kind[i]);
         connect(m_kind[i], &QRadioButton::clicked, this, [this, i] { chooseKind(i); });
@@ -103,7 +103,7 @@ frmQuery_BookingList::frmQuery_BookingList(QWidget *parent) : FunctionWindow(u"�
     panelLayout->addLayout(period);
     auto *groups = new QGridLayout;
     for (int i = 0; i < 5; ++i) {
-        m_group[i] = new QRadioButton(QString::fromUtf16(GroupCaptions[i]), m_panel);
+        m_group[i] = new QRadioButton(QString::fromUtf16(SumGroupCaptions[i]), m_panel);
         m_group[i]->setAccessibleName(m_group[i]->text());
         groups->addWidget(m_group[i], i / 3, i % 3);
     }
@@ -230,7 +230,7 @@ void frmQuery_BookingList::printSummary()
     }
     ReportEngine r;
     r.setTemplate(ReportEngine::templatePath(BookingQuery::summaryTemplate(BookingQuery::Grouping(group))));
-    r.setFormula(0, u"SumTitle="_s + formulaQuoted(start + u" 至 "_s + end + u"  "_s + QString::fromUtf16(GroupCaptions[group])));
+    r.setFormula(0, u"SumTitle="_s + formulaQuoted(start + u" 至 "_s + end + u"  "_s + QString::fromUtf16(SumGroupCaptions[group])));
     r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
     ::printReport(this, r, ReportText::NotFoundNotDone, ReportText::PrintingError);
 }
