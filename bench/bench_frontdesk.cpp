@@ -5,7 +5,9 @@
 #include "frontdesk/FrontDeskWindows.h"
 #include "frontdesk/BookingQuery.h"
 #include "frontdesk/frmQuery_BookingList.h"
+#include "frontdesk/frmHandSR_List.h"
 #include "frontdesk/frmSumRequest.h"
+#include "core/ui/GroupingTree.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -123,6 +125,33 @@ void bookings()
     }
     delete w;
 }
+
+void handTags()
+{
+    auto *w = new frmHandSR_List;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    w->picker(0)->setDateTime(MonthStart);
+    w->picker(1)->setDateTime(MonthEnd);
+    const double bare = bestOf3([] {
+        DBConn().query(u"Select *,Case When BackTime Is Null Then 0 Else 1 End As BackStatus,"
+                       "Case When RecvTime Is Null Then 0 Else 1 End As RecvStatus From Hand_Send_Recv"
+                       " Where Hand_Send_Recv.SendTime>=? And Hand_Send_Recv.SendTime<=? Order By ArriveCode,HandCode"_s,
+                       Period);
+    });
+    const char *const names[2] = {"frontdesk_handtags_by_registration", "frontdesk_handtags_by_tag"};
+    for (int g = 0; g < 2; ++g) {
+        const double shown = bestOf3([w, g] {
+            w->groupOption(g)->click();
+            QApplication::processEvents();
+        });
+        std::printf("%s: %d rows, %d nodes, window %.1f ms, bare select %.1f ms\n", names[g], w->grid()->rowCount(),
+                    w->tree()->root()->childCount(), shown * 1000, bare * 1000);
+        benchResult(names[g], shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    }
+    delete w;
+}
 }
 
 int main(int argc, char **argv)
@@ -136,5 +165,6 @@ int main(int argc, char **argv)
     g().LoginUserCode = u"001"_s;
     requests();
     bookings();
+    handTags();
     return 0;
 }

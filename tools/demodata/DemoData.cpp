@@ -908,6 +908,22 @@ void Generator::frontDesk()
             done.run({k, u"Employee"_s, m_techs[size_t(r.below(int(m_techs.size())))].code, stamp(set + r.below(900))});
         done.run({k, u"House"_s, house, stamp(set + r.below(900))});
     }
+
+    // a hand-tag movement per checkout: issued at arrival, settled, left and taken back
+    auto &tag = ins(u"Hand_Send_Recv"_s, {u"ArriveCode"_s, u"HandCode"_s, u"GuestName"_s, u"SendUser"_s, u"SendTime"_s,
+                                          u"RecvUser"_s, u"RecvTime"_s, u"LeaveUser"_s, u"LeaveTime"_s, u"BackUser"_s,
+                                          u"BackTime"_s});
+    Recordset bills = m_db.query(u"select BillCode,HandList,ArriveTime,RecvUser,RecvTime from Bills order by BillID"_s);
+    for (bills.moveFirst(); !bills.eof(); bills.moveNext()) {
+        const QString hand = bills.text(u"HandList"_s).section(u',', 0, 0, QString::SectionSkipEmpty);
+        const QDateTime recv = QDateTime::fromString(bills.text(u"RecvTime"_s).left(19), u"yyyy-MM-dd hh:mm:ss"_s);
+        const bool back = recv.isValid() && r.chance(970);
+        const QString leave = recv.addSecs(60 + r.below(600)).toString(u"yyyy-MM-dd hh:mm:ss"_s);
+        tag.run({bills.text(u"BillCode"_s), hand.isEmpty() ? r.pick(m_hands) : hand, personName(r), r.pick(m_users),
+                 bills.value(u"ArriveTime"_s), bills.text(u"RecvUser"_s), bills.value(u"RecvTime"_s),
+                 back ? QVariant(r.pick(m_users)) : QVariant(), back ? QVariant(leave) : QVariant(),
+                 back ? QVariant(r.pick(m_users)) : QVariant(), back ? QVariant(leave) : QVariant()});
+    }
     tx.commit();
 }
 
@@ -1035,7 +1051,7 @@ Counts Generator::run()
                              u"CardTypes"_s, u"CardTypes_Item_Prices"_s, u"CardTypes_Item_Rebate"_s, u"Cards"_s,
                              u"Card_ACList"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s, u"Bills_Currency"_s, u"XiaoFei"_s,
                              u"Center_Bills"_s, u"Center_Orders"_s, u"Cancel_Bills"_s, u"Cancel_Orders"_s,
-                             u"PersonHoliday"_s, u"CheckWork"_s, u"Request_Service"_s, u"Pkf"_s, u"Pkf_SucceedList"_s};
+                             u"PersonHoliday"_s, u"CheckWork"_s, u"Request_Service"_s, u"Pkf"_s, u"Pkf_SucceedList"_s, u"Hand_Send_Recv"_s};
     for (const QString &t : tables)
         out.append({t, m_db.scalar(u"select count(*) from %1"_s.arg(t)).toLongLong()});
     return out;
