@@ -5,7 +5,10 @@
 #include "frontdesk/FrontDeskWindows.h"
 #include "frontdesk/BookingQuery.h"
 #include "frontdesk/frmQuery_BookingList.h"
+#include "frontdesk/ClockQueries.h"
 #include "frontdesk/frmHandSR_List.h"
+#include "frontdesk/frmQuery_EvaluateList.h"
+#include "frontdesk/frmQuery_LockOptLog.h"
 #include "frontdesk/frmSumRequest.h"
 #include "core/ui/GroupingTree.h"
 
@@ -152,6 +155,66 @@ void handTags()
     }
     delete w;
 }
+
+void clockQueue()
+{
+    auto *log = new frmQuery_LockOptLog;
+    log->resize(1200, 800);
+    log->show();
+    QApplication::processEvents();
+    log->picker(0)->setDateTime(MonthStart);
+    log->picker(1)->setDateTime(MonthEnd);
+    const double listed = bestOf3([log] {
+        log->QueryLockOptLog();
+        QApplication::processEvents();
+    });
+    const double bare = bestOf3([] { DBConn().query(u"Select * From Lock_OptLog Where ModiTime>=? And ModiTime<=?"_s, Period); });
+    std::printf("operation log: %d rows, window %.1f ms, bare select %.1f ms\n", log->grid()->rowCount(), listed * 1000,
+                bare * 1000);
+    benchResult("frontdesk_lock_log", listed, bare > 0 ? listed / bare : 0.0, 3.0);
+    delete log;
+
+    ClockQueries::ClockFilter f;
+    f.start = Period[0].toString();
+    f.end = Period[1].toString();
+    int pairs = 0;
+    const double analysed = bestOf3([&f, &pairs] { pairs = ClockQueries::stageRequestedClocks(f, nullptr); });
+    const double counts = bestOf3([] {
+        DBConn().query(u"Select Count(*),EmpCode,RequestUser From Lock_Optlog Where RequestTime>=? And RequestTime<=?"
+                       " And OptType='点钟' Group By EmpCode,RequestUser"_s,
+                       Period);
+    });
+    std::printf("requested clocks: %d pairs, %.1f ms, bare counts %.1f ms\n", pairs, analysed * 1000, counts * 1000);
+    benchResult("frontdesk_requested_clocks", analysed, counts > 0 ? analysed / counts : 0.0, 3.0);
+
+    auto *ev = new frmQuery_EvaluateList;
+    ev->resize(1200, 800);
+    ev->show();
+    QApplication::processEvents();
+    ev->picker(0)->setDateTime(MonthStart);
+    ev->picker(1)->setDateTime(MonthEnd);
+    const double evListed = bestOf3([ev] {
+        ev->QueryList();
+        QApplication::processEvents();
+    });
+    const double evBare = bestOf3([] { DBConn().query(u"Select * From Evaluation_List Where EVTime>=? And EVTime<=?"_s, Period); });
+    std::printf("evaluations: %d rows, window %.1f ms, bare select %.1f ms\n", ev->grid()->rowCount(), evListed * 1000,
+                evBare * 1000);
+    benchResult("frontdesk_evaluations", evListed, evBare > 0 ? evListed / evBare : 0.0, 3.0);
+    delete ev;
+    ClockQueries::EvaluationFilter e;
+    e.start = f.start;
+    e.end = f.end;
+    int techs = 0;
+    const double summed = bestOf3([&e, &techs] { techs = ClockQueries::stageEvaluations(e, nullptr); });
+    const double evCounts = bestOf3([] {
+        DBConn().query(u"Select Count(*),EvGrade,EmpCode From Evaluation_List Where EVTime>=? And EVTime<=?"
+                       " And EmpCode<>'' Group By EmpCode,EvGrade"_s,
+                       Period);
+    });
+    std::printf("evaluation summary: %d technicians, %.1f ms, bare counts %.1f ms\n", techs, summed * 1000, evCounts * 1000);
+    benchResult("frontdesk_evaluation_summary", summed, evCounts > 0 ? summed / evCounts : 0.0, 3.0);
+}
 }
 
 int main(int argc, char **argv)
@@ -166,5 +229,6 @@ int main(int argc, char **argv)
     requests();
     bookings();
     handTags();
+    clockQueue();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "cards/CardsWindows.h"
 #include "commissions/CommissionsWindows.h"
 #include "clockstats/ClockStatsWindows.h"
+#include "serviceorders/ServiceOrdersWindows.h"
 #include "cardfix/CardFixWindows.h"
 #include "frontdesk/FrontDeskWindows.h"
 #include "cardquery/CardQueryWindows.h"
@@ -52,6 +53,7 @@ static void registerWindows()
     registerCheckoutReportsWindows();
     registerTechAccountsWindows();
     registerFrontDeskWindows();
+    registerServiceOrdersWindows();
 }
 
 // Main: the start-up sequence, then the window event loop until the confirmed exit.

@@ -180,6 +180,7 @@ private:
     void people();
     void cards();
     void month();
+    void serviceDesk();
     void attendance();
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
     void accountEntries();
@@ -924,6 +925,48 @@ void Generator::frontDesk()
                  back ? QVariant(r.pick(m_users)) : QVariant(), back ? QVariant(leave) : QVariant(),
                  back ? QVariant(r.pick(m_users)) : QVariant(), back ? QVariant(leave) : QVariant()});
     }
+
+    // the clock queue's log: a few operations a checkout, some of them requested clocks; and the
+    // guests' evaluations of their technicians
+    auto &log = ins(u"Lock_OptLog"_s, {u"BillID"_s, u"OptType"_s, u"HouseCode"_s, u"EmpCode"_s, u"MachineOpt"_s, u"UserCode"_s,
+                                       u"ModiTime"_s, u"RequestUser"_s, u"RequestTime"_s});
+    auto &ev = ins(u"Evaluation_List"_s, {u"BillID"_s, u"HouseCode"_s, u"EmpCode"_s, u"EvGrade"_s, u"EvType"_s, u"EvTime"_s});
+    const QStringList kinds{u"点钟"_s, u"排钟"_s, u"上钟"_s, u"下钟"_s, u"锁定"_s};
+    const std::vector<int> gradeWeights{70, 22, 8};
+    const int operations = m_z.bills;
+    for (int k = 0; k < operations; ++k) {
+        const qint64 at = qint64(r.below(days)) * 86400 + qint64(12 + r.below(15)) * 3600 + r.below(3600);
+        const QString kind = kinds[r.below(int(kinds.size()))];
+        const bool asked = kind == u"点钟"_s;
+        log.run({1 + r.below(m_z.bills), kind, r.pick(m_houses), m_techs[size_t(r.below(int(m_techs.size())))].code,
+                 r.chance(200) ? 1 : 0, r.pick(m_users), stamp(at + 30),
+                 asked ? QVariant(r.pick(m_users)) : QVariant(), asked ? QVariant(stamp(at)) : QVariant()});
+        if (k % 2 == 0)
+            ev.run({1 + r.below(m_z.bills), r.pick(m_houses), m_techs[size_t(r.below(int(m_techs.size())))].code,
+                    1 - r.weighted(gradeWeights), 0, stamp(at + 3600)});
+    }
+    tx.commit();
+}
+
+// The service desk beside the settled orders: ticket numbers, orders still in service, ended or
+// locked by a cashier, and corrections that lower an order some minutes after it was entered. Made
+// from the rows already there (no draws), so the rest of the month stays as the seed makes it.
+void Generator::serviceDesk()
+{
+    Database::EmbeddedOnly sqliteOnly;
+    Transaction tx;
+    m_db.exec(u"update Center_Bills set BillCode='K'||substr('000000'||ID,-6)"_s);
+    m_db.exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
+              "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
+              " select SourceId,case when ID%3=0 then null else 0 end,case when ID%3=2 then 900000000+ID else 0 end,"
+              "case when ID%3=1 then 1 else 0 end,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,WorkStartTime,"
+              "case when ID%3=1 then WorkEndTime end,OperateTime,UserCode,ModiTime"
+              " from Center_Orders where ID%40=0 and ItemNum>0"_s);
+    m_db.exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
+              "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
+              " select SourceId,null,null,1,HandCode,HouseCode,EmpCode,PriceID,-0.5,WorkSele,WorkStartTime,WorkEndTime,"
+              "datetime(ModiTime,'+20 minutes'),UserCode,ModiTime"
+              " from Center_Orders where ID%60=7 and ItemNum>0 and OrderID>0"_s);
     tx.commit();
 }
 
@@ -1032,6 +1075,7 @@ Counts Generator::run()
     tx.commit();
     month();
     accountEntries();
+    serviceDesk();
     {
         // the cards' balances as the ledger leaves them
         Transaction t2;
@@ -1051,7 +1095,7 @@ Counts Generator::run()
                              u"CardTypes"_s, u"CardTypes_Item_Prices"_s, u"CardTypes_Item_Rebate"_s, u"Cards"_s,
                              u"Card_ACList"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s, u"Bills_Currency"_s, u"XiaoFei"_s,
                              u"Center_Bills"_s, u"Center_Orders"_s, u"Cancel_Bills"_s, u"Cancel_Orders"_s,
-                             u"PersonHoliday"_s, u"CheckWork"_s, u"Request_Service"_s, u"Pkf"_s, u"Pkf_SucceedList"_s, u"Hand_Send_Recv"_s};
+                             u"PersonHoliday"_s, u"CheckWork"_s, u"Request_Service"_s, u"Pkf"_s, u"Pkf_SucceedList"_s, u"Hand_Send_Recv"_s, u"Lock_OptLog"_s, u"Evaluation_List"_s};
     for (const QString &t : tables)
         out.append({t, m_db.scalar(u"select count(*) from %1"_s.arg(t)).toLongLong()});
     return out;

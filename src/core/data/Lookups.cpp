@@ -55,6 +55,11 @@ QVariant LookupPriceName(const QString &priceId)
     return firstValue(u"select pricename from prices where PriceID=?"_s, {priceId}).toString();
 }
 
+QString LookupPriceTypeName(const QString &priceType)
+{
+    return firstValue(u"Select PriceTypeName From PricesType Where PriceType=?"_s, {priceType}).toString();
+}
+
 QString LookupPayName(const QString &payMentCode)
 {
     return firstValue(u"Select PayMentName from PayMents where PayMentCode=?"_s, {payMentCode}).toString();

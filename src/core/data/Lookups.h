@@ -9,6 +9,7 @@
 QString LookupUserName(const QString &userCode);        // the code itself when no name
 QString LookupEmpName(const QString &empCode);
 QVariant LookupPriceName(const QString &priceId);
+QString LookupPriceTypeName(const QString &priceType);   // "" when no row or no name
 QString LookupPayName(const QString &payMentCode);
 QString LookupPayKind(const QString &payMentCode);      // "收入", "抵扣" or "" for no row
 QString LookupCurrencyName(const QString &currencyId);

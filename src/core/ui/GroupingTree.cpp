@@ -28,20 +28,27 @@ GroupingTree::GroupingTree(QWidget *parent) : QTreeWidget(parent)
 
 QIcon GroupingTree::picture(const QString &key)
 {
-    // read once: a tree of many thousand nodes asks for the same few
-    static QHash<QString, QIcon> pictures;
-    auto it = pictures.constFind(key);
-    if (it != pictures.constEnd())
+    // made once: a tree of thousands of nodes asks for the same few
+    static QHash<QString, QIcon> made;
+    if (const auto it = made.constFind(key); it != made.constEnd())
         return *it;
     QStyle *s = QApplication::style();
-    QIcon icon = key == u"View"_s ? s->standardIcon(QStyle::SP_FileDialogContentsView)
-        : key == u"lt"_s          ? s->standardIcon(QStyle::SP_ArrowRight)
-                                  : s->standardIcon(QStyle::SP_DialogApplyButton);
-    pictures.insert(key, icon);
+    QIcon icon;
+    if (key == u"View"_s)
+        icon = s->standardIcon(QStyle::SP_FileDialogContentsView);
+    else if (key == u"lt"_s)
+        icon = s->standardIcon(QStyle::SP_ArrowRight);
+    else if (key == u"undo"_s)
+        icon = s->standardIcon(QStyle::SP_ArrowBack);
+    else if (!key.isEmpty())
+        icon = s->standardIcon(QStyle::SP_DialogApplyButton);
+    made.insert(key, icon);
     return icon;
 }
 
 QString GroupingTree::keyOf(const QVariant &value) { return u'\'' + value.toString() + u'\''; }
+
+QString GroupingTree::nodeKey(const QTreeWidgetItem *node) { return node ? node->data(0, KeyRole).toString() : QString(); }
 
 QTreeWidgetItem *GroupingTree::restart(const QString &caption)
 {
@@ -53,14 +60,14 @@ QTreeWidgetItem *GroupingTree::restart(const QString &caption)
     return root;
 }
 
-int GroupingTree::addValues(const QString &sql, const QVariantList &params)
+int GroupingTree::addValues(const QString &sql, const QVariantList &params, const QString &pictureKey)
 {
     Recordset rs = DBConn().query(sql, params);
     const bool named = rs.fieldCount() > 1;
     QSet<QString> seen;
-    QList<QTreeWidgetItem *> nodes;
-    const QIcon ok = picture(u"ok"_s);
     int count = 0;
+    QList<QTreeWidgetItem *> nodes;
+    const QIcon icon = picture(pictureKey);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QVariant value = rs.value(0);
         const QString folded = value.toString().trimmed().toCaseFolded();
@@ -74,7 +81,7 @@ int GroupingTree::addValues(const QString &sql, const QVariantList &params)
         auto *node = new QTreeWidgetItem(QStringList{name});
         node->setData(0, ValueRole, value);
         node->setData(0, KeyRole, keyOf(value));
-        node->setIcon(0, ok);
+        node->setIcon(0, icon);
         nodes << node;
     }
     // added at once: one by one a tree of many thousand nodes takes seconds
@@ -96,6 +103,19 @@ QTreeWidgetItem *GroupingTree::addNode(const QVariant &value, const QString &tex
     node->setData(0, ValueRole, value);
     node->setData(0, KeyRole, keyOf(value));
     node->setIcon(0, picture(pictureKey));
+    return node;
+}
+
+QTreeWidgetItem *GroupingTree::addKeyedNode(const QString &key, const QVariant &value, const QString &text,
+                                            const QString &pictureKey)
+{
+    QTreeWidgetItem *r = root();
+    const QString folded = key.toCaseFolded();
+    for (int i = 0, n = r ? r->childCount() : 0; i < n; ++i)
+        if (nodeKey(r->child(i)).toCaseFolded() == folded)
+            return nullptr;
+    QTreeWidgetItem *node = addNode(value, text, r, pictureKey);
+    node->setData(0, KeyRole, key);
     return node;
 }
 
@@ -134,6 +154,8 @@ void GroupingTree::choose(QTreeWidgetItem *node)
     filterGrid(value);
     if (m_chosen)
         m_chosen(value);
+    if (m_nodeChosen)
+        m_nodeChosen(node);
 }
 
 void GroupingTree::filterGrid(const std::optional<QVariant> &value)

@@ -16,19 +16,26 @@ public:
     explicit GroupingTree(QWidget *parent = nullptr);
 
     // node pictures by the keys the windows use
-    static QIcon picture(const QString &key);   // "View", "ok", "lt"
+    static QIcon picture(const QString &key);   // "View", "ok", "lt", "undo"; none for an empty key
     // a node's key: the value as a quoted literal ("'" + value + "'")
     static QString keyOf(const QVariant &value);
+    // the key a node was added with ("root" for the root)
+    static QString nodeKey(const QTreeWidgetItem *node);
 
     // Empties the tree and puts the root "所有" + caption. Answers the root.
     QTreeWidgetItem *restart(const QString &caption);
     // Adds a node per row of the query (values bound): the first column is the value, the second, when
     // there is one, its shown name (else the value itself); a value whose name is empty is counted but
     // gets no node, and a value is counted once. Answers the number of values read. Throws DbError.
-    int addValues(const QString &sql, const QVariantList &params = {});
+    int addValues(const QString &sql, const QVariantList &params = {},
+                  const QString &pictureKey = QStringLiteral("ok"));
     // a node under `parent` (the root when null) with its value, text and picture
     QTreeWidgetItem *addNode(const QVariant &value, const QString &text, QTreeWidgetItem *parent = nullptr,
                              const QString &pictureKey = QStringLiteral("ok"));
+    // a node under the root with a key of its own (a status word, "P_" + an item id); none, and null
+    // answered, when a node of that key is in the tree already
+    QTreeWidgetItem *addKeyedNode(const QString &key, const QVariant &value, const QString &text,
+                                  const QString &pictureKey = QStringLiteral("ok"));
     void setRootText(const QString &text);
     QTreeWidgetItem *root() const;
     // the node holding the value (compared as the database compares), or null
@@ -40,6 +47,9 @@ public:
     void setFilterField(const QString &field) { m_field = field; }
     // after a click: the node's value, nothing for the root
     void onChosen(std::function<void(const std::optional<QVariant> &value)> f) { m_chosen = std::move(f); }
+    // after a click: the node itself, the root included (for windows whose nodes filter by more than
+    // one field's value)
+    void onNodeChosen(std::function<void(QTreeWidgetItem *node)> f) { m_nodeChosen = std::move(f); }
     // what a click on the node does
     void choose(QTreeWidgetItem *node);
 
@@ -48,4 +58,5 @@ private:
     DataGrid *m_grid = nullptr;
     QString m_field;
     std::function<void(const std::optional<QVariant> &)> m_chosen;
+    std::function<void(QTreeWidgetItem *)> m_nodeChosen;
 };

@@ -1,0 +1,192 @@
+// Times the service-order query and the clock-reduction staging over the busy demo month: the window's
+// query under 手牌 and 服务项目(部门) with its grid bound and sorted, beside the same select with ORDER BY
+// run bare; the staging of the month's reductions beside one windowed query of the same remainders.
+#include "BenchData.h"
+#include "BenchResult.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Money.h"
+#include "core/ui/Messages.h"
+#include "serviceorders/CancelOrders.h"
+#include "serviceorders/OrderQuery.h"
+#include "serviceorders/OrderTree.h"
+#include "serviceorders/frmQuery_Cancel_CO.h"
+#include "serviceorders/frmQuery_Center_Orders.h"
+#include "core/ui/GroupingTree.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QRadioButton>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFrom = u"2025-03-01 08:00:00"_s, kTo = u"2025-04-01 07:59:59"_s;
+
+double bareSelect(const SqlPiece &fromWhere, const QString &orderBy, int *rows)
+{
+    const double c0 = BenchData::cpuSeconds();
+    Recordset r = DBConn().query(OrderQuery::selectList() + fromWhere.text + u" ORDER BY "_s + orderBy, fromWhere.params);
+    *rows = r.recordCount();
+    return BenchData::cpuSeconds() - c0;
+}
+
+double bareGroups(const SqlPiece &fromWhere, const QString &column)
+{
+    const double c0 = BenchData::cpuSeconds();
+    Recordset r = DBConn().query(u"select distinct "_s + column + u" "_s + fromWhere.text, fromWhere.params);
+    r.setSort(column.section(u'.', 1) + u" Asc"_s);
+    return BenchData::cpuSeconds() - c0;
+}
+
+double bareTotals(const SqlPiece &fromWhere, const SqlPiece &condition)
+{
+    const double c0 = BenchData::cpuSeconds();
+    OrderTree::ShowOrderTotals(fromWhere, condition);
+    return BenchData::cpuSeconds() - c0;
+}
+
+// the window's query with its tree and totals, beside the bare ordered select and the bare grouped
+// select; then a click on the tree's busiest node, beside the bare totals select of that node
+void query()
+{
+    Database &db = DBConn();
+    db.openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"bench"_s;
+    frmQuery_Center_Orders w;
+    w.periodPicker(0)->setDateTime(QDateTime::fromString(kFrom, u"yyyy-MM-dd HH:mm:ss"_s));
+    w.periodPicker(1)->setDateTime(QDateTime::fromString(kTo, u"yyyy-MM-dd HH:mm:ss"_s));
+    const struct {
+        int option;
+        const char *name;
+        const char *click;
+        QString order;
+        QString group;
+    } runs[] = {{1, "serviceorders_query_tree_hand", "serviceorders_click_hand",
+                 u"Center_Orders.HandCode,Center_Orders.ModiTime"_s, u"Center_Orders.HandCode"_s},
+                {5, "serviceorders_query_tree_department", "serviceorders_click_department",
+                 u"Depart_Name,Center_Orders.ModiTime"_s, u"Prices.Depart_Name"_s}};
+    for (const auto &run : runs) {
+        double best = 1e9, bare = 1e9, click = 1e9, bareClick = 1e9;
+        int rows = 0, bareRows = 0, nodes = 0, shown = 0;
+        for (int k = 0; k < 2; ++k) {
+            const double c0 = BenchData::cpuSeconds();
+            w.option(run.option)->click();
+            best = std::min(best, BenchData::cpuSeconds() - c0);
+            rows = w.grid()->rowCount();
+            const SqlPiece fromWhere{w.orderFromWhere(), w.orderFromWhereParams()};
+            bare = std::min(bare, bareSelect(fromWhere, run.order, &bareRows) + bareGroups(fromWhere, run.group));
+            QTreeWidgetItem *root = w.tree()->root();
+            nodes = root->childCount();
+            QTreeWidgetItem *node = root->child(std::min(nodes - 1, 1));
+            const double c1 = BenchData::cpuSeconds();
+            w.tree()->choose(node);
+            click = std::min(click, BenchData::cpuSeconds() - c1);
+            shown = w.grid()->rowCount();
+            const OrderTree::Built built = OrderTree::BuildOrderTree(run.option, fromWhere);
+            const OrderTree::Node same = built.nodes.value(root->indexOfChild(node));
+            bareClick = std::min(bareClick, bareTotals(fromWhere, OrderTree::nodeRule(run.option, same).totals));
+        }
+        std::printf("%s: %d rows, %d nodes in %.3f s; bare select %d rows and grouped select %.3f s;"
+                    " click %d rows in %.3f s, bare totals %.3f s (%s)\n",
+                    run.name, rows, nodes, best, bareRows, bare, shown, click, bareClick,
+                    qPrintable(w.totalsLabel()->text()));
+        benchResult(run.name, best, best / bare, 3.0);
+        benchResult(run.click, click, click / bareClick, 3.0);
+    }
+    db.close();
+}
+
+// the month's reductions with the quantity left after each, in one windowed query
+double windowedRemainders(int *rows, qint64 *check)
+{
+    const double c0 = BenchData::cpuSeconds();
+    Recordset r = DBConn().query(
+        u"select x.*,Prices.PriceName,Center_Bills.BillCode,Center_Bills.BookingNo from"
+        " (select Center_Orders.*,sum(ItemNum) over (partition by SourceId,HouseCode,HandCode,PriceId,EmpCode order by ID)"
+        " as AfterNum from Center_Orders where SourceId in (select SourceId from Center_Orders where OperateTime>=?"
+        " and OperateTime<=? and ItemNum<0)) x"
+        " left outer join Prices on Prices.PriceID=x.PriceId left outer join Center_Bills on Center_Bills.ID=x.SourceId"
+        " where x.OperateTime>=? and x.OperateTime<=? and x.ItemNum<0"_s,
+        {kFrom, kTo, kFrom, kTo});
+    qint64 sum = 0;
+    const int after = r.fieldIndex(u"AfterNum"_s);
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        sum += Money::fromVariant(r.value(after)).units();
+    *rows = r.recordCount();
+    *check = sum;
+    return BenchData::cpuSeconds() - c0;
+}
+
+void staging()
+{
+    Database &db = DBConn();
+    db.openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"bench"_s;
+    double best = 1e9, bare = 1e9;
+    int staged = 0, bareRows = 0;
+    qint64 check = 0;
+    for (int k = 0; k < 2; ++k) {
+        const double c0 = BenchData::cpuSeconds();
+        staged = CancelOrders::StageCancelOrders({kFrom, kTo, u"(全部)"_s, QString()});
+        best = std::min(best, BenchData::cpuSeconds() - c0);
+        bare = std::min(bare, windowedRemainders(&bareRows, &check));
+    }
+    const qint64 stagedSum = Money::fromVariant(
+        db.scalar(u"select sum(AfterNum) from Temp_CancelOrder_Query where UserCode='bench'"_s)).units();
+    std::printf("staging: %d reductions in %.3f s (remainders %s the windowed query's); windowed query %d rows in %.3f s\n",
+                staged, best, stagedSum == check ? "equal to" : "DIFFERENT from", bareRows, bare);
+    benchResult("serviceorders_stage_reductions", best, best / bare, 3.0);
+
+    // the report window over the staged month: grid and tree under 手牌 and 服务项目, and a node click
+    frmQuery_Cancel_CO w;
+    w.periodPicker(0)->setDateTime(QDateTime::fromString(kFrom, u"yyyy-MM-dd HH:mm:ss"_s));
+    w.periodPicker(1)->setDateTime(QDateTime::fromString(kTo, u"yyyy-MM-dd HH:mm:ss"_s));
+    const struct {
+        int option;
+        const char *name;
+        QString column;
+    } loads[] = {{1, "serviceorders_reductions_hand", u"Center_Orders.HandCode"_s},
+                 {4, "serviceorders_reductions_item", u"Center_Orders.PriceId,Prices.PriceName"_s}};
+    for (const auto &load : loads) {
+        double window = 1e9, bareLoad = 1e9, click = 1e9;
+        for (int k = 0; k < 2; ++k) {
+            const double c0 = BenchData::cpuSeconds();
+            w.option(load.option)->click();
+            QTreeWidgetItem *root = w.tree()->root();
+            if (root->childCount() > 0)
+                w.tree()->choose(root->child(0));
+            window = std::min(window, BenchData::cpuSeconds() - c0);
+            const double c1 = BenchData::cpuSeconds();
+            w.tree()->choose(root);
+            click = std::min(click, BenchData::cpuSeconds() - c1);
+            const double c2 = BenchData::cpuSeconds();
+            db.query(u"select * from Temp_CancelOrder_Query where UserCode='bench' order by SourceId,OperateTime"_s);
+            QVariantList params;
+            const QString from = CancelOrders::reductionsFrom({kFrom, kTo, QString(), QString()}, params);
+            db.query(u"select distinct "_s + load.column + u" "_s + from + u" order by "_s + load.column.section(u',', 0, 0), params);
+            bareLoad = std::min(bareLoad, BenchData::cpuSeconds() - c2);
+        }
+        std::printf("%s: %d rows, %d nodes, load and click %.3f s (a further click %.3f s), bare selects %.3f s\n",
+                    load.name, w.grid()->rowCount(), w.tree()->root()->childCount(), window, click, bareLoad);
+        benchResult(load.name, window, window / bareLoad, 3.0);
+    }
+    db.exec(u"delete from Temp_CancelOrder_Query where UserCode='bench'"_s);
+    db.close();
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    query();
+    staging();
+    return 0;
+}

@@ -1,0 +1,296 @@
+#include "OrderTree.h"
+
+#include "OrderQuery.h"
+
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+
+#include <QHash>
+#include <algorithm>
+#include <memory>
+#include <QLocale>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace OrderTree {
+
+namespace {
+const QString kStatusWords[] = {u"未下钟"_s, u"已下钟"_s, u"未结帐"_s, u"已结帐"_s, u"已锁定"_s};
+// not settled, as the report reads it
+const QString kOpenBill = u"(isnull({Center_Orders.BillID}) or {Center_Orders.BillID}<=0)"_s;
+const QString kOpenBillSql = u"(Center_Orders.BillID Is Null Or Center_Orders.BillID<=0)"_s;
+
+bool numberColumn(int option) { return option == 0 || option == 6 || option == 8; }
+QString nodeLiteral(const QString &v) { return u'\'' + QString(v).replace(u'\'', u"''"_s) + u'\''; }
+
+// id -> name of a small code table, read once
+QHash<QString, QString> names(const QString &sql)
+{
+    QHash<QString, QString> out;
+    Recordset r = DBConn().query(sql);
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        out.insert(r.value(0).toString(), r.value(1).toString());
+    return out;
+}
+
+QString nodeText(int option, const QVariant &value, const QHash<QString, QString> &names)
+{
+    const QString v = value.toString();
+    switch (option) {
+    case 4: return names.value(v);
+    case 5: return v.isEmpty() ? kNoDepartment : v;
+    case 6: return value.isNull() ? kNoCategory : names.value(v);
+    case 8: {
+        const auto it = names.find(v);
+        if (it != names.end() && !it->isEmpty())
+            return *it;
+        return value.toInt() == 1 ? u"排钟"_s : u"点钟"_s;
+    }
+    default: return v;
+    }
+}
+
+// the item's group value matches the group node's
+bool inGroup(const Node &group, const QVariant &itemGroup)
+{
+    if (group.text == kNoCategory)
+        return itemGroup.isNull() || itemGroup.toLongLong() == 0;
+    if (group.text == kNoDepartment)
+        return itemGroup.toString().isEmpty();
+    if (group.value.isNull() || itemGroup.isNull())
+        return false;
+    return Collation::equal(group.value.toString(), itemGroup.toString());
+}
+
+Rule statusRule(const QString &word)
+{
+    Rule r;
+    const int which = int(std::find(std::begin(kStatusWords), std::end(kStatusWords), word) - std::begin(kStatusWords));
+    const QString status[] = {QString(), u"下钟"_s, QString(), QString(), u"锁定"_s};
+    switch (which) {
+    case 0:
+    case 1:
+    case 4:
+        r.field = u"BillStatus"_s;
+        r.keep = [s = status[which]](const QVariant &v) { return v.toString() == s; };
+        break;
+    case 2:
+        r.field = u"BillID"_s;
+        r.keep = [](const QVariant &v) { return !(v.toDouble() > 0); };
+        break;
+    default:
+        r.field = u"BillID"_s;
+        r.keep = [](const QVariant &v) { return v.toDouble() > 0; };
+        break;
+    }
+    const QString notLocked = u"(Center_Orders.OrderID Is Null Or Center_Orders.OrderID=0)"_s;
+    const QString notLockedF = u"(isnull({Center_Orders.OrderID}) or {Center_Orders.OrderID}=0)"_s;
+    switch (which) {
+    case 0:
+        r.totals.text = u" And "_s + kOpenBillSql + u" And "_s + notLocked
+            + u" And (Center_Orders.DZOK Is Null Or Center_Orders.DZOK<>1)"_s;
+        r.selection = kOpenBill + u" and "_s + notLockedF + u" and (isnull({Center_Orders.DZOK}) or {Center_Orders.DZOK}<>1)"_s;
+        break;
+    case 1:
+        r.totals.text = u" And "_s + kOpenBillSql + u" And "_s + notLocked + u" And Center_Orders.DZOK=1"_s;
+        r.selection = kOpenBill + u" and "_s + notLockedF + u" and {Center_Orders.DZOK}=1"_s;
+        break;
+    case 2:
+        r.totals.text = u" And "_s + kOpenBillSql;
+        r.selection = kOpenBill;
+        break;
+    case 3:
+        r.totals.text = u" And Center_Orders.BillID>0"_s;
+        r.selection = u"{Center_Orders.BillID}>0"_s;
+        break;
+    default:
+        r.totals.text = u" And "_s + kOpenBillSql + u" And Center_Orders.OrderID<>0"_s;
+        r.selection = kOpenBill + u" and not isnull({Center_Orders.OrderID}) and {Center_Orders.OrderID}<>0"_s;
+        break;
+    }
+    return r;
+}
+}
+
+QString rootText(int option) { return u"所有"_s + OrderQuery::groupCaption(option); }
+QString countedRootText(int option, int groups)
+{
+    return u"共有"_s + OrderQuery::groupCaption(option) + u":"_s + QString::number(groups);
+}
+
+Built BuildOrderTree(int option, const SqlPiece &orderFromWhere)
+{
+    Built out;
+    if (option == 9) {
+        for (const QString &w : kStatusWords)
+            out.nodes << Node{Kind::Status, u"'"_s + w + u"'"_s, w, w, u"ok"_s};
+        return out;
+    }
+    const QString column = OrderQuery::groupColumn(option);
+    const bool onPrices = option == 5 || option == 6;
+    const QString qualified = (onPrices ? u"Prices."_s : u"Center_Orders."_s) + column;
+    QSet<QString> keys;
+    QList<Node> groups;
+    try {
+        QHash<QString, QString> map;
+        if (option == 4)
+            map = names(u"select PriceID,PriceName from Prices"_s);
+        else if (option == 6)
+            map = names(u"select PriceType,PriceTypeName from PricesType"_s);
+        else if (option == 8)
+            map = names(u"select TimeType,TimeName from TimeKind"_s);
+        Recordset rs = DBConn().query(u"select distinct "_s + qualified + u" "_s + orderFromWhere.text, orderFromWhere.params);
+        rs.setSort(column + u" Asc"_s);
+        out.groups = rs.recordCount();
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QVariant v = rs.value(0);
+            Node n{Kind::Group, u"'"_s + v.toString() + u"'"_s, nodeText(option, v, map), v, onPrices ? u"lt"_s : u"ok"_s};
+            if (!keys.contains(n.key.toCaseFolded())) {
+                keys.insert(n.key.toCaseFolded());
+                groups << n;
+            }
+        }
+    } catch (const DbError &) {
+        // the group query failed: no group nodes, and the build goes on
+    }
+    if (!onPrices) {
+        out.nodes = groups;
+        return out;
+    }
+    // each group's items right after it, from one read of the query's items
+    Recordset items;
+    QHash<QString, QString> itemNames;
+    bool itemsRead = true;
+    try {
+        itemNames = names(u"select PriceID,PriceName from Prices"_s);
+        items = DBConn().query(u"SELECT distinct "_s + qualified + u" as GroupValue,Center_Orders.PriceId "_s
+                                   + orderFromWhere.text,
+                               orderFromWhere.params);
+        items.setSort(u"PriceId Asc"_s);
+    } catch (const DbError &) {
+        itemsRead = false;   // the groups without their items
+    }
+    for (const Node &g : groups) {
+        out.nodes << g;
+        if (!itemsRead)
+            continue;
+        for (items.moveFirst(); !items.eof(); items.moveNext()) {
+            if (!inGroup(g, items.value(0)))
+                continue;
+            const QString id = items.text(u"PriceId"_s);
+            Node item{Kind::Item, u"P_"_s + id, itemNames.value(id), id, QString()};
+            if (!keys.contains(item.key.toCaseFolded())) {
+                keys.insert(item.key.toCaseFolded());
+                out.nodes << item;
+            }
+        }
+    }
+    return out;
+}
+
+Rule nodeRule(int option, const Node &node)
+{
+    Rule r;
+    if (node.kind == Kind::Root)
+        return r;
+    if (node.kind == Kind::Status)
+        return statusRule(node.text);
+    const QString column = OrderQuery::groupColumn(option);
+    if (node.kind == Kind::Item) {
+        const QString id = node.value.toString();
+        r.field = u"PriceId"_s;
+        r.keep = [id](const QVariant &v) { return Collation::equal(v.toString(), id); };
+        r.totals = {u" And Center_Orders.PriceId=?"_s, {id}};
+        r.selection = u" {Center_Orders.PriceId}="_s + nodeLiteral(id);
+        return r;
+    }
+    if (node.text == kNoCategory || node.text == kNoDepartment) {
+        const bool category = node.text == kNoCategory;
+        r.field = column;
+        r.keep = [category](const QVariant &v) { return category ? v.isNull() || v.toLongLong() == 0 : v.toString().isEmpty(); };
+        r.totals.text = u" And Center_Orders.PriceId  in (select PriceId FROM Prices where "_s + column + u" is null or "_s
+            + column + (category ? u"=0)"_s : u"='')"_s);
+        r.selection = u" (IsNull({Prices."_s + column + u"}) or {Prices."_s + column + (category ? u"}=0)"_s : u"}='')"_s);
+        return r;
+    }
+    const QVariant v = node.value;
+    const QString table = option == 5 || option == 6 ? u"Prices"_s : u"Center_Orders"_s;
+    if (v.isNull() || v.toString().isEmpty()) {
+        // the group of a null or empty value
+        r.field = column;
+        r.keep = [](const QVariant &v) { return v.toString().isEmpty(); };
+        r.totals.text = numberColumn(option) ? u" And Center_Orders.%1 Is Null"_s.arg(column)
+                                             : u" And "_s + DBConn().dialect().blank(u"Center_Orders."_s + column) + u"=''"_s;
+        r.selection = numberColumn(option) ? u"isnull({Center_Orders.%1})"_s.arg(column)
+                                           : u"(isnull({Center_Orders.%1}) or {Center_Orders.%1}='')"_s.arg(column);
+        return r;
+    }
+    if (numberColumn(option)) {
+        const qint64 n = v.toLongLong();
+        r.field = column;
+        r.keep = [n](const QVariant &x) { return !x.isNull() && x.toLongLong() == n; };
+        r.selection = u"{%1.%2}=%3"_s.arg(table, column, QString::number(n));
+        r.totals = option == 6 ? SqlPiece{u" And Center_Orders.PriceId  in (select PriceId FROM Prices where PriceType =?)"_s, {n}}
+                               : SqlPiece{u" And Center_Orders.%1=?"_s.arg(column), {n}};
+        return r;
+    }
+    const QString text = v.toString();
+    r.field = column;
+    r.keep = [text](const QVariant &v) { return Collation::equal(v.toString(), text); };
+    r.selection = u"{%1.%2}="_s.arg(table, column) + nodeLiteral(text);
+    r.totals = option == 5 ? SqlPiece{u" And Center_Orders.PriceId  in (select PriceId FROM Prices where Depart_Name =?)"_s, {text}}
+                           : SqlPiece{u" And Center_Orders.%1=?"_s.arg(column), {text}};
+    return r;
+}
+
+void applyFilter(Recordset &rs, const Rule &rule)
+{
+    const int col = rs.fieldIndex(rule.field);
+    if (!rule.keep || col < 0) {
+        rs.setFilter(QString());
+        return;
+    }
+    // every row in storage order (a clone shares the rows, unfiltered and unsorted)
+    const Recordset all = rs.clone();
+    const int n = all.recordCount();
+    auto kept = std::make_shared<std::vector<char>>(size_t(n > 0 ? all.sourceRow(n - 1) + 1 : 0), 0);
+    for (int v = 0; v < n; ++v)
+        if (rule.keep(all.valueAt(v, col)))
+            (*kept)[size_t(all.sourceRow(v))] = 1;
+    rs.setFilterFn([kept](int r) { return r < int(kept->size()) && (*kept)[size_t(r)]; });
+}
+
+QString Totals::text() const
+{
+    return u"合计钟数： "_s + clocks.plainText() + u"； 其中已结帐记录： "_s + QString::number(settled) + u"单， 钟数： "_s
+        + settledClocks.plainText() + u"； 未结帐记录： "_s + QString::number(unsettled) + u"单， 钟数： "_s
+        + (clocks - settledClocks).plainText();
+}
+
+Totals ShowOrderTotals(const SqlPiece &orderFromWhere, const SqlPiece &condition)
+{
+    Recordset r = DBConn().query(
+        u"Select Sum(Center_Orders.ItemNum) as Clocks,"
+        "Sum(CASE WHEN Center_Orders.BillID>0 THEN 1 ELSE 0 END) as Settled,"
+        "Sum(CASE WHEN Center_Orders.BillID>0 THEN Center_Orders.ItemNum ELSE 0 END) as SettledClocks,"
+        "Count(Center_Orders.ID) as Records "_s
+            + orderFromWhere.text + condition.text,
+        orderFromWhere.params + condition.params);
+    Totals t;
+    r.moveFirst();
+    t.clocks = Money::fromVariant(r.value(u"Clocks"_s));
+    t.settled = r.value(u"Settled"_s).toLongLong();
+    t.settledClocks = Money::fromVariant(r.value(u"SettledClocks"_s));
+    t.unsettled = r.value(u"Records"_s).toLongLong() - t.settled;
+    return t;
+}
+
+QString captionDate(const QDateTime &at)
+{
+    const QString date = QLocale().toString(at.date(), QLocale::ShortFormat);
+    return at.time() == QTime(0, 0) ? date : date + u' ' + at.time().toString(u"H:mm:ss"_s);
+}
+
+}
