@@ -1,12 +1,15 @@
 #include "BenchData.h"
 
 #include "DemoData.h"
+#include "support/PlanCheck.h"
 #include "core/data/Database.h"
 #include "core/data/DbInit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <ctime>
 
@@ -14,11 +17,36 @@ using namespace Qt::StringLiterals;
 
 namespace BenchData {
 
+namespace {
+
+// the plan check of every statement the benchmark sent, printed as it ends
+void planCheck()
+{
+    const auto statements = Database::loggedStatements();
+    const QStringList scans = PlanCheck::fullScans(DBConn(), statements);
+    std::printf("plan check: %lld distinct statements, %lld full scans of a busy table\n", qint64(statements.size()),
+                qint64(scans.size()));
+    for (const QString &s : scans)
+        std::printf("PLAN full scan %s\n", qPrintable(s));
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().mid(6);   // bench_...
+    std::printf("RESULT plan_%s seconds=0 ratio=%lld target_ratio=0\n", qPrintable(name), qint64(scans.size()));
+    std::fflush(stdout);
+}
+
+}
+
 QString busyMonth(quint64 seed)
 {
+    static bool logging = false;
+    if (!logging && QCoreApplication::instance()) {
+        logging = true;
+        Database::setStatementLog(true);
+        qAddPostRoutine(planCheck);
+    }
     const QString dir = QStringLiteral(BENCH_DATA_DIR);
     QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(u"busy-seed%1.db"_s.arg(seed));
+    // named by the generator's and the schema's version: a change to either makes the month again
+    const QString path = QDir(dir).filePath(u"busy-seed%1-%2.db"_s.arg(seed).arg(QStringLiteral(BENCH_MONTH_KEY)));
     if (QFile::exists(path))
         return path;
     // made under another name first, so that an interrupted run leaves no half month behind

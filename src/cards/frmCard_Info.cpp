@@ -210,7 +210,7 @@ void frmCard_Info::loadCardLists(bool clear)
     Database &db = DBConn();
     if (clear) {
         m_items->clear();
-        m_ledger->setRecordset(db.query(u"Select * From Card_UseList Where ID Is Null"_s));
+        m_ledger->setRecordset(db.query(u"Select * From Card_UseList Where 1=0"_s));
         for (const char *c : Sums)
             m_ledger->setFooter(QString::fromUtf8(c), QString());
         return;

@@ -28,13 +28,11 @@ TipsQueryWindow::TipsQueryWindow(const Setup &setup, QWidget *parent) : Function
     if (setup.technician) {
         m_emp = rows.add(0, u"技师号"_s, new QLineEdit);
         selectAllOnFocus(m_emp);
-        connect(m_emp, &QLineEdit::returnPressed, this, [this] { QueryTips(); });
     }
     m_cashier = rows.add(setup.technician ? 0 : 1, u"收银员"_s, new ConditionBox);
     if (setup.technician) {
         m_remark = rows.add(1, u"备注"_s, new QLineEdit);
         selectAllOnFocus(m_remark);
-        connect(m_remark, &QLineEdit::returnPressed, this, [this] { QueryTips(); });
     }
     m_pay = rows.add(1, u"付款方式"_s, new ConditionBox);
     m_currency = rows.add(1, u"币种"_s, new ConditionBox);

@@ -69,10 +69,9 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
     m_cardNo = rows.add(1, u"卡号"_s, new QLineEdit);
     m_cardNo->setToolTip(u"当卡号为 * 号时，示为查询所有使用贵宾卡的结帐单"_s);
     m_cardType = rows.add(1, u"卡类型"_s, new ConditionBox);
-    for (QLineEdit *t : {m_billCode, m_remark, m_cardNo}) {
+    // Enter in a box runs 查 询, the window's query key
+    for (QLineEdit *t : {m_billCode, m_remark, m_cardNo})
         selectAllOnFocus(t);
-        connect(t, &QLineEdit::returnPressed, this, [this] { QueryCheckouts(); });
-    }
     m_progress = Progress::barIn(body(), this);
 
     m_grid = addGrid();

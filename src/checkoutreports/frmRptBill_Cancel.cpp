@@ -59,10 +59,9 @@ frmRptBill_Cancel::frmRptBill_Cancel(QWidget *parent) : FunctionWindow(CancelCap
     m_text[1] = rows.add(0, u"手牌"_s, new QLineEdit);
     m_text[2] = rows.add(0, u"技师"_s, new QLineEdit);
     m_house = rows.add(0, u"房间"_s, new ConditionBox(true));
-    for (QLineEdit *t : m_text) {
+    // Enter in a box runs 查 询, the window's query key
+    for (QLineEdit *t : m_text)
         selectAllOnFocus(t);
-        connect(t, &QLineEdit::returnPressed, this, [this] { QueryCancelledBills(); });
-    }
 
     m_grid = addGrid();
     m_grid->view()->setAccessibleName(u"结帐撤消单据"_s);

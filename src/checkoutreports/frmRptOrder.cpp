@@ -76,10 +76,9 @@ frmRptOrder::frmRptOrder(QWidget *parent) : FunctionWindow(LinesCaption, parent)
     m_depart = rows.add(1, u"项目部门"_s, new ConditionBox);
     m_item = rows.add(1, u"项目"_s, new ConditionBox);
     m_kind = rows.add(1, u"上钟类别"_s, new ConditionBox);
-    for (QLineEdit *t : m_text) {
+    // Enter in a box runs 查 询, the window's query key
+    for (QLineEdit *t : m_text)
         selectAllOnFocus(t);
-        connect(t, &QLineEdit::returnPressed, this, [this] { QueryLines(); });
-    }
 
     // the grouping options, the payment panel's switch at the row's right end
     auto *options = new QHBoxLayout;

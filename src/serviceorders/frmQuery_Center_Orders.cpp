@@ -62,10 +62,9 @@ frmQuery_Center_Orders::frmQuery_Center_Orders(QWidget *parent) : FunctionWindow
     OrderWindowParts::addField(second, u"技师"_s, m_emp);
     second->addStretch();
     body()->addLayout(second);
-    for (QLineEdit *box : {m_hand, m_emp}) {
+    // Enter in either box runs 查 询 (the window's query key)
+    for (QLineEdit *box : {m_hand, m_emp})
         selectAllOnFocus(box);
-        connect(box, &QLineEdit::returnPressed, this, [this] { RunOrderQuery(); });
-    }
     setRefusalFocus(u"手牌"_s, m_hand);
 
     auto *options = new QHBoxLayout;

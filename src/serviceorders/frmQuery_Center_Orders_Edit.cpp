@@ -3,10 +3,12 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/Lookups.h"
+#include "core/ui/Keyboard.h"
 #include "core/ui/SelectOnFocus.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -58,16 +60,25 @@ frmQuery_Center_Orders_Edit::frmQuery_Center_Orders_Edit(QWidget *parent) : Form
 
     m_confirm = addButton(u"确 认"_s, [this] { confirm(); });
     addButton(u"退 出"_s, [this] { close(); });
-    connect(m_quantity, &QLineEdit::returnPressed, this, [this] {
-        if (m_amount->isEnabled())
-            m_amount->setFocus();
-        else
-            m_confirm->setFocus();
-    });
-    connect(m_amount, &QLineEdit::returnPressed, this, [this] { m_confirm->setFocus(); });
+    // Enter moves on, taken here so that it does not go on to press the button it reached
+    m_quantity->installEventFilter(this);
+    m_amount->installEventFilter(this);
 
     m_id = g().FormParam.toLongLong();
     loadOrder();
+}
+
+bool frmQuery_Center_Orders_Edit::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && Keyboard::isEnter(static_cast<QKeyEvent *>(e))
+        && (o == m_quantity || o == m_amount)) {
+        if (o == m_quantity && m_amount->isEnabled())
+            m_amount->setFocus();
+        else
+            m_confirm->setFocus();
+        return true;
+    }
+    return FormWindow::eventFilter(o, e);
 }
 
 QString frmQuery_Center_Orders_Edit::shownValue(const QString &caption) const

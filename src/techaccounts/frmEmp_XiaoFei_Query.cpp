@@ -16,6 +16,7 @@ frmEmp_XiaoFei_Query::frmEmp_XiaoFei_Query(QWidget *parent)
 {
     setObjectName(u"frmEmp_XiaoFei_Query"_s);
     addTool(u"view"_s, u"查询明细"_s, [this] { QueryTips(); });
+    setQueryTool(u"view"_s);
     addTool(u"paylist"_s, u"结帐明细"_s, [this] { openCheckout(); });
     addTool(u"sum"_s, u"汇总统计"_s, [this] { PrintTipSummary(); });
     addTool(u"sumprice"_s, u"项目汇总"_s, [this] { PrintTipItems(); });

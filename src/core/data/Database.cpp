@@ -7,6 +7,7 @@
 #include "core/data/SqlGuard.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -22,7 +23,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 std::atomic<bool> g_guard{false};
+std::atomic<bool> g_log{false};
 thread_local int t_unchecked = 0;
+
+struct StatementLog {
+    QMutex lock;
+    QHash<QString, qsizetype> seen;
+    QList<QPair<QString, QVariantList>> statements;
+};
+StatementLog &statementLog()
+{
+    static StatementLog l;
+    return l;
+}
 Database::GuardReporter &guardReporter()
 {
     static Database::GuardReporter r;
@@ -195,8 +208,32 @@ void Database::setGuardReporter(GuardReporter reporter)
 Database::EmbeddedOnly::EmbeddedOnly() { ++t_unchecked; }
 Database::EmbeddedOnly::~EmbeddedOnly() { --t_unchecked; }
 
+void Database::setStatementLog(bool on)
+{
+    StatementLog &l = statementLog();
+    QMutexLocker lock(&l.lock);
+    g_log = on;
+    l.seen.clear();
+    l.statements.clear();
+}
+
+QList<QPair<QString, QVariantList>> Database::loggedStatements()
+{
+    StatementLog &l = statementLog();
+    QMutexLocker lock(&l.lock);
+    return l.statements;
+}
+
 void Database::guard(const QString &sql, const QVariantList &params, const Where &at)
 {
+    if (g_log && t_unchecked == 0) {
+        StatementLog &l = statementLog();
+        QMutexLocker lock(&l.lock);
+        if (!l.seen.contains(sql)) {
+            l.seen.insert(sql, l.statements.size());
+            l.statements.append({sql, params});
+        }
+    }
     // schema statements are the dialect's (BaseSchema, SchemaUpgrade) or a test's own fixture
     if (!g_guard || t_unchecked > 0 || isSchemaChange(sql))
         return;
@@ -304,6 +341,11 @@ void Database::openSqlite(const QString &path)
     m_dialect = Dialect(Dialect::Sqlite);
     m_connText = u"sqlite:"_s + path;
     sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    // a month's reports read a few hundred MB: pages mapped and cached rather than read a call each,
+    // sorts of a report's rows kept in memory rather than in temporary files
+    sqlite3_exec(m_sqlite, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_sqlite, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_sqlite, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     // keys are kept as on SQL Server: a code change cascades, an orphan is refused
     sqlite3_exec(m_sqlite, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
     if (SqlGuard::wanted())

@@ -129,6 +129,10 @@ public:
     static void setGuard(bool on);
     static bool guardOn();
     static void setGuardReporter(GuardReporter reporter);
+    // The statement log (the plan check): every distinct statement sent while it is on, with the
+    // values of its first run, in the order first sent; the upkeep below is not logged.
+    static void setStatementLog(bool on);
+    static QList<QPair<QString, QVariantList>> loggedStatements();
     // statements of the embedded database's own upkeep (table rebuilds) are not checked
     class EmbeddedOnly {
     public:

@@ -1,15 +1,84 @@
 #include "core/report/PrintPages.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QTextLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <memory>
+#include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// a font's metrics and the texts laid out in it, for one print: a report repeats its texts (numbers,
+// names, captions) many times, and shaping a text costs more than drawing it
+struct Measure {
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double width = 0;
+    };
+    QFont font;
+    QPaintDevice *device;
+    double ascent, descent, height;
+    QHash<QString, Shaped> texts;
+    Measure(const QFont &f, QPaintDevice *d) : font(f), device(d)
+    {
+        const QFontMetricsF m(f, d);
+        ascent = m.ascent();
+        descent = m.descent();
+        height = m.height();
+    }
+    const Shaped &shaped(const QString &text)
+    {
+        auto it = texts.constFind(text);
+        if (it != texts.constEnd())
+            return *it;
+        QTextLayout layout(text, font, device);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        return *texts.insert(text, Shaped{layout.glyphRuns(), line.isValid() ? line.naturalTextWidth() : 0.0});
+    }
+};
+
+struct Measures {
+    QPaintDevice *device = nullptr;
+    std::vector<std::pair<QFont, std::unique_ptr<Measure>>> fonts;
+    Measure &of(const QFont &f)
+    {
+        for (const auto &[font, m] : fonts)
+            if (font == f)
+                return *m;
+        fonts.emplace_back(f, std::make_unique<Measure>(f, device));
+        return *fonts.back().second;
+    }
+};
+
+}
 
 void paintPages(QPrinter *printer, const QList<PrintPage> &pages)
 {
+#ifdef __GLIBC__
+    // The PDF writer takes a 10 MB buffer per page to compress it: kept by the allocator rather than
+    // given back to the system and faulted in again on every page
+    static const bool keep = [] {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(keep);
+#endif
     QPainter p;
     if (!p.begin(printer))
         return;
+    Measures measures;
+    measures.device = printer;
     const double scale = printer->resolution() / 72.0;
     for (int i = 0; i < pages.size(); ++i) {
         if (i > 0)
@@ -22,8 +91,28 @@ void paintPages(QPrinter *printer, const QList<PrintPage> &pages)
         for (const QLineF &l : pages.at(i).lines)
             p.drawLine(l);
         for (const PrintText &t : pages.at(i).texts) {
-            p.setFont(t.font);
-            p.drawText(t.rect, t.align, t.text);
+            if (t.text.isEmpty())
+                continue;
+            if (t.text.contains(u'\n')) {
+                p.setFont(t.font);
+                p.drawText(t.rect, t.align, t.text);
+                continue;
+            }
+            // one line: its glyphs shaped once per print and placed by the font's metrics
+            Measure &m = measures.of(t.font);
+            const Measure::Shaped &shaped = m.shaped(t.text);
+            double x = t.rect.left();
+            if (t.align & Qt::AlignRight)
+                x = t.rect.right() - shaped.width;
+            else if (t.align & Qt::AlignHCenter)
+                x = t.rect.left() + (t.rect.width() - shaped.width) / 2;
+            double y = t.rect.top();   // the layout's top: its glyphs stand on the line's baseline
+            if (t.align & Qt::AlignVCenter)
+                y = t.rect.top() + (t.rect.height() - m.height) / 2;
+            else if (t.align & Qt::AlignBottom)
+                y = t.rect.bottom() - m.height;
+            for (const QGlyphRun &run : shaped.runs)
+                p.drawGlyphRun(QPointF(x, y), run);
         }
         p.restore();
     }

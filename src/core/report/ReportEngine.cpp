@@ -68,8 +68,16 @@ QString formatValue(const QVariant &v, const QString &fmt)
     if (v.isNull())
         return QString();
     if (fmt.isEmpty()) {
-        if (v.typeId() == QMetaType::Double)
-            return QString::number(v.toDouble(), 'f', 4).remove(QRegularExpression(u"\\.?0+$"_s));
+        if (v.typeId() == QMetaType::Double) {
+            QString s = QString::number(v.toDouble(), 'f', 4);   // 4 decimals, trailing zeros and dot dropped
+            qsizetype n = s.size();
+            while (s.at(n - 1) == u'0')
+                --n;
+            if (s.at(n - 1) == u'.')
+                --n;
+            s.truncate(n);
+            return s;
+        }
         return v.toString();
     }
     static const QRegularExpression number(u"^[#,0]+(\\.0+)?$"_s);
