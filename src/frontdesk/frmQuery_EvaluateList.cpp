@@ -45,7 +45,6 @@ frmQuery_EvaluateList::frmQuery_EvaluateList(QWidget *parent) : FunctionWindow(u
     m_house = rows.add(0, u"房号"_s, new ConditionBox(true));
     m_emp = rows.add(0, u"技师"_s, new QLineEdit);
     selectAllOnFocus(m_emp);
-    connect(m_emp, &QLineEdit::returnPressed, this, [this] { QueryList(); });
     m_progress = Progress::barIn(body(), this);
 
     m_grid = addGrid();

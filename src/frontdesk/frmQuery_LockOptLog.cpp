@@ -34,7 +34,6 @@ frmQuery_LockOptLog::frmQuery_LockOptLog(QWidget *parent) : FunctionWindow(u"查
     m_house = rows.add(0, u"房号"_s, new ConditionBox(true));
     m_emp = rows.add(0, u"技师"_s, new QLineEdit);
     selectAllOnFocus(m_emp);
-    connect(m_emp, &QLineEdit::returnPressed, this, [this] { QueryLockOptLog(); });
 
     m_grid = addGrid();
     m_grid->setColumns({
