@@ -15,6 +15,7 @@
 #include "packages/PackagesWindows.h"
 #include "revenuereports/RevenueReportsWindows.h"
 #include "groups/GroupsWindows.h"
+#include "frontdesk/FrontDeskWindows.h"
 #include "salesreports/SalesReportsWindows.h"
 #include "staff/StaffWindows.h"
 #include "serviceorders/ServiceOrdersWindows.h"
@@ -50,4 +51,5 @@ void registerAllWindows()
     registerGroupWindows();
     registerSalesReportsWindows();
     registerStaffWindows();
+    registerFrontDeskWindows();
 }

@@ -6,7 +6,7 @@ namespace OrderLines {
 
 const QString FromJoin = u" FROM Orders INNER JOIN Prices ON Orders.PriceId = Prices.PriceID"_s;
 
-QString formulaText(const QString &text) { return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\''; }
+QString formulaText(const QString &text) { return formulaQuoted(text); }
 
 Condition BuildOrderCondition(const Filter &f)
 {

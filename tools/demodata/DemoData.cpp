@@ -186,6 +186,7 @@ private:
     void receipts();
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
     void accountEntries();
+    void frontDesk();
     void checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
                         const QString &cashier, const QString &recvText);
 
@@ -899,6 +900,93 @@ void Generator::contractCharges()
     tx.commit();
 }
 
+// what the front-desk stations record beside the checkouts, from a stream of its own so that the
+// month's other rows stay as they were
+void Generator::frontDesk()
+{
+    Rng r(m_o.seed * 7919 + 101);
+    const int days = m_o.month.daysInMonth();
+    Transaction tx;
+    auto &req = ins(u"Request_Service"_s, {u"HouseCode"_s, u"HandCode"_s, u"PriceID"_s, u"ItemNum"_s, u"ItemMoney"_s,
+                                           u"ReMark"_s, u"Request_UserCode"_s, u"Request_ModiTime"_s,
+                                           u"Affirm_UserCode"_s, u"Affirm_ModiTime"_s});
+    const QStringList remarks{u"加毛巾"_s, u"加茶水"_s, u"调空调"_s, u"叫技师"_s};
+    const int requests = m_z.bills / 3;
+    for (int k = 0; k < requests; ++k) {
+        const qint64 at = qint64(r.below(days)) * 86400 + qint64(12 + r.below(15)) * 3600 + r.below(3600);
+        const bool item = r.chance(800);
+        const Item *it = item ? m_services[size_t(r.below(int(m_services.size())))] : nullptr;
+        const int num = 1 + r.below(2);
+        const bool confirmed = r.chance(850);
+        req.run({r.pick(m_houses), r.pick(m_hands), it ? QVariant(it->id) : QVariant(), it ? QVariant(num) : QVariant(),
+                 it ? money(it->price * num) : QVariant(), it ? QVariant() : QVariant(remarks[r.below(int(remarks.size()))]),
+                 r.pick(m_users), stamp(at), confirmed ? QVariant(r.pick(m_users)) : QVariant(),
+                 confirmed ? QVariant(stamp(at + 60 + r.below(600))) : QVariant()});
+    }
+
+    // bookings, and the technicians and rooms the arrived ones were served with
+    auto &pkf = ins(u"Pkf"_s, {u"ID"_s, u"name"_s, u"boypernum"_s, u"ArriveTime"_s, u"SetTime"_s, u"employee"_s, u"house"_s,
+                               u"price"_s, u"BookingUser"_s, u"ReceptionUser"_s, u"UserCode"_s, u"status"_s, u"Tel"_s,
+                               u"prof_name"_s, u"prof_date"_s});
+    auto &done = ins(u"Pkf_SucceedList"_s, {u"Pkf_Id"_s, u"TableName"_s, u"H_E_Code"_s, u"ModiTime"_s});
+    const QStringList states{u"已到"_s, u"已到"_s, u"已到"_s, u"未到"_s, u"取消"_s};
+    const int bookings = m_z.bills / 20;
+    for (int k = 1; k <= bookings; ++k) {
+        const qint64 set = qint64(r.below(days)) * 86400 + qint64(12 + r.below(12)) * 3600 + r.below(3600);
+        const QString tech = m_techs[size_t(r.below(int(m_techs.size())))].code;
+        const QString house = r.pick(m_houses);
+        const QString state = states[r.below(int(states.size()))];
+        const QString user = r.pick(m_users);
+        pkf.run({k, personName(r), 1 + r.below(4), stamp(set - 1800), stamp(set), tech, house,
+                 m_services[size_t(r.below(int(m_services.size())))]->name, r.pick(m_users),
+                 r.chance(900) ? QVariant(r.pick(m_users)) : QVariant(), user, state, u"139"_s + code(r.below(100000000), 8),
+                 user, stamp(set - 86400)});
+        if (state != u"已到"_s)
+            continue;
+        done.run({k, u"Employee"_s, tech, stamp(set + r.below(900))});
+        if (r.chance(300))
+            done.run({k, u"Employee"_s, m_techs[size_t(r.below(int(m_techs.size())))].code, stamp(set + r.below(900))});
+        done.run({k, u"House"_s, house, stamp(set + r.below(900))});
+    }
+
+    // a hand-tag movement per checkout: issued at arrival, settled, left and taken back
+    auto &tag = ins(u"Hand_Send_Recv"_s, {u"ArriveCode"_s, u"HandCode"_s, u"GuestName"_s, u"SendUser"_s, u"SendTime"_s,
+                                          u"RecvUser"_s, u"RecvTime"_s, u"LeaveUser"_s, u"LeaveTime"_s, u"BackUser"_s,
+                                          u"BackTime"_s});
+    Recordset bills = m_db.query(u"select BillCode,HandList,ArriveTime,RecvUser,RecvTime from Bills order by BillID"_s);
+    for (bills.moveFirst(); !bills.eof(); bills.moveNext()) {
+        const QString hand = bills.text(u"HandList"_s).section(u',', 0, 0, QString::SectionSkipEmpty);
+        const QDateTime recv = QDateTime::fromString(bills.text(u"RecvTime"_s).left(19), u"yyyy-MM-dd hh:mm:ss"_s);
+        const bool back = recv.isValid() && r.chance(970);
+        const QString leave = recv.addSecs(60 + r.below(600)).toString(u"yyyy-MM-dd hh:mm:ss"_s);
+        tag.run({bills.text(u"BillCode"_s), hand.isEmpty() ? r.pick(m_hands) : hand, personName(r), r.pick(m_users),
+                 bills.value(u"ArriveTime"_s), bills.text(u"RecvUser"_s), bills.value(u"RecvTime"_s),
+                 back ? QVariant(r.pick(m_users)) : QVariant(), back ? QVariant(leave) : QVariant(),
+                 back ? QVariant(r.pick(m_users)) : QVariant(), back ? QVariant(leave) : QVariant()});
+    }
+
+    // the clock queue's log: a few operations a checkout, some of them requested clocks; and the
+    // guests' evaluations of their technicians
+    auto &log = ins(u"Lock_OptLog"_s, {u"BillID"_s, u"OptType"_s, u"HouseCode"_s, u"EmpCode"_s, u"MachineOpt"_s, u"UserCode"_s,
+                                       u"ModiTime"_s, u"RequestUser"_s, u"RequestTime"_s});
+    auto &ev = ins(u"Evaluation_List"_s, {u"BillID"_s, u"HouseCode"_s, u"EmpCode"_s, u"EvGrade"_s, u"EvType"_s, u"EvTime"_s});
+    const QStringList kinds{u"点钟"_s, u"排钟"_s, u"上钟"_s, u"下钟"_s, u"锁定"_s};
+    const std::vector<int> gradeWeights{70, 22, 8};
+    const int operations = m_z.bills;
+    for (int k = 0; k < operations; ++k) {
+        const qint64 at = qint64(r.below(days)) * 86400 + qint64(12 + r.below(15)) * 3600 + r.below(3600);
+        const QString kind = kinds[r.below(int(kinds.size()))];
+        const bool asked = kind == u"点钟"_s;
+        log.run({1 + r.below(m_z.bills), kind, r.pick(m_houses), m_techs[size_t(r.below(int(m_techs.size())))].code,
+                 r.chance(200) ? 1 : 0, r.pick(m_users), stamp(at + 30),
+                 asked ? QVariant(r.pick(m_users)) : QVariant(), asked ? QVariant(stamp(at)) : QVariant()});
+        if (k % 2 == 0)
+            ev.run({1 + r.below(m_z.bills), r.pick(m_houses), m_techs[size_t(r.below(int(m_techs.size())))].code,
+                    1 - r.weighted(gradeWeights), 0, stamp(at + 3600)});
+    }
+    tx.commit();
+}
+
 // The service desk beside the settled orders: ticket numbers, orders still in service, ended or
 // locked by a cashier, and corrections that lower an order some minutes after it was entered. Made
 // from the rows already there (no draws), so the rest of the month stays as the seed makes it.
@@ -1067,6 +1155,7 @@ Counts Generator::run()
     }
     receipts();
     contractCharges();
+    frontDesk();
     m_st.clear();
 
     Counts out;
@@ -1077,7 +1166,8 @@ Counts Generator::run()
                              u"CardTypes"_s, u"CardTypes_Item_Prices"_s, u"CardTypes_Item_Rebate"_s, u"Cards"_s,
                              u"Card_ACList"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s, u"Bills_Currency"_s, u"XiaoFei"_s,
                              u"Center_Bills"_s, u"Center_Orders"_s, u"Cancel_Bills"_s, u"Cancel_Orders"_s,
-                             u"Other_RecvList"_s, u"Group_TC_PayMoney"_s, u"PersonHoliday"_s, u"CheckWork"_s};
+                             u"Other_RecvList"_s, u"Group_TC_PayMoney"_s, u"PersonHoliday"_s, u"CheckWork"_s, u"Request_Service"_s,
+                             u"Pkf"_s, u"Pkf_SucceedList"_s, u"Hand_Send_Recv"_s, u"Lock_OptLog"_s, u"Evaluation_List"_s};
     for (const QString &t : tables)
         out.append({t, m_db.scalar(u"select count(*) from %1"_s.arg(t)).toLongLong()});
     return out;

@@ -72,3 +72,5 @@ QString PresetFormula(const SqlPiece &preset, const QString &table, const QStrin
         f.replace(table + u'.' + field, u'{' + table + u'.' + field + u'}', Qt::CaseSensitive);
     return f;
 }
+
+QString formulaQuoted(const QString &text) { return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\''; }

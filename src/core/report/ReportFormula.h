@@ -21,6 +21,8 @@ private:
 // the piece as text with its values in place: texts and times quoted (a quote inside doubled),
 // numbers in plain decimal form
 QString inlined(const SqlPiece &piece);
+// a text as a formula literal: quoted, a quote inside doubled
+QString formulaQuoted(const QString &text);
 // A preset list condition as a report selection formula: the piece inlined, then, with exact case and
 // in this order, every "<table>.<timeField>" becomes "{%Sdate}" and every "<table>.PriceID",
 // "<table>.WorkSele" and "<table>.EmpCode" becomes the same name in braces.

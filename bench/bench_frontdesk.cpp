@@ -1,0 +1,234 @@
+// Times the front-desk queries over the busy demo month, each beside the best single query of the
+// same rows or sums.
+#include "BenchData.h"
+#include "BenchResult.h"
+#include "frontdesk/FrontDeskWindows.h"
+#include "frontdesk/BookingQuery.h"
+#include "frontdesk/frmQuery_BookingList.h"
+#include "frontdesk/ClockQueries.h"
+#include "frontdesk/frmHandSR_List.h"
+#include "frontdesk/frmQuery_EvaluateList.h"
+#include "frontdesk/frmQuery_LockOptLog.h"
+#include "frontdesk/frmSumRequest.h"
+#include "core/ui/GroupingTree.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Messages.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// the best of three runs, in seconds
+double bestOf3(const std::function<void()> &f)
+{
+    double b = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        b = std::min(b, double(t.nsecsElapsed()) / 1e9);
+    }
+    return b;
+}
+
+const QDateTime MonthStart(QDate(2025, 3, 1), QTime(8, 0));
+const QDateTime MonthEnd(QDate(2025, 4, 1), QTime(7, 59, 59));
+const QVariantList Period{MonthStart.toString(u"yyyy-MM-dd hh:mm:ss"_s), MonthEnd.toString(u"yyyy-MM-dd hh:mm:ss"_s)};
+
+void requests()
+{
+    auto *w = new frmSumRequest;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    w->picker(0)->setDateTime(MonthStart);
+    w->picker(1)->setDateTime(MonthEnd);
+    const double listed = bestOf3([w] {
+        w->ShowRequestDetail();
+        QApplication::processEvents();
+    });
+    const double bare = bestOf3([] {
+        DBConn().query(u"Select * From Request_Service where Request_ModiTime>=? and Request_ModiTime<=? "
+                       "Order By ID Desc"_s,
+                       Period);
+    });
+    std::printf("request list: %d rows, window %.1f ms, bare select %.1f ms\n", w->detailGrid()->rowCount(),
+                listed * 1000, bare * 1000);
+    benchResult("frontdesk_request_list", listed, bare > 0 ? listed / bare : 0.0, 3.0);
+
+    const double summed = bestOf3([w] {
+        w->BuildRequestSummary();
+        QApplication::processEvents();
+    });
+    const double sums = bestOf3([] {
+        DBConn().query(u"Select Request_UserCode,PriceId,sum(ItemNum),sum(ItemMoney) From Request_Service "
+                       "where COALESCE(PriceId,'')<>'' and Request_ModiTime>=? and Request_ModiTime<=? "
+                       "Group by Request_UserCode,PriceId Order By Request_UserCode,PriceId"_s,
+                       Period);
+    });
+    std::printf("request summary: %d rows, window %.1f ms, bare sums %.1f ms\n", w->summaryGrid()->rowCount(),
+                summed * 1000, sums * 1000);
+    benchResult("frontdesk_request_summary", summed, sums > 0 ? summed / sums : 0.0, 3.0);
+    delete w;
+}
+
+void bookings()
+{
+    auto *w = new frmQuery_BookingList;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    w->picker(0)->setDateTime(MonthStart);
+    w->picker(1)->setDateTime(MonthEnd);
+    const char *const lists[3] = {"frontdesk_booking_customers", "frontdesk_booking_technicians", "frontdesk_booking_rooms"};
+    for (int kind = 0; kind < 3; ++kind) {
+        w->kindOption(kind)->click();
+        const double listed = bestOf3([w] {
+            w->Query();
+            QApplication::processEvents();
+        });
+        const BookingQuery::List l = w->lastList();
+        const double bare = bestOf3([&l] { DBConn().query(l.sql, l.params); });
+        std::printf("%s: %d rows, window %.1f ms, bare select %.1f ms\n", lists[kind], w->grid()->rowCount(),
+                    listed * 1000, bare * 1000);
+        benchResult(lists[kind], listed, bare > 0 ? listed / bare : 0.0, 3.0);
+    }
+    const char *const sums[5] = {"frontdesk_booking_sum_reception", "frontdesk_booking_sum_booker",
+                                 "frontdesk_booking_sum_operator", "frontdesk_booking_sum_technician",
+                                 "frontdesk_booking_sum_room"};
+    const char *const columns[5] = {"Pkf.ReceptionUser", "Pkf.BookingUser", "Pkf.UserCode", "Pkf_SucceedList.H_E_Code",
+                                    "Pkf_SucceedList.H_E_Code"};
+    for (int g = 0; g < 5; ++g) {
+        int rows = 0;
+        const double summed = bestOf3([g, &rows] {
+            rows = BookingQuery::BuildBookingSummary(BookingQuery::Grouping(g), Period[0].toString(),
+                                                     Period[1].toString(), nullptr);
+        });
+        const QString column = QString::fromLatin1(columns[g]);
+        const double bare = bestOf3([&column] {
+            DBConn().query(u"select Count(*),"_s + column
+                               + u" FROM Pkf INNER JOIN Pkf_SucceedList ON Pkf.ID = Pkf_SucceedList.Pkf_Id"
+                                 " where Pkf.SetTime>=? and Pkf.SetTime<=? group by "_s
+                               + column,
+                           Period);
+        });
+        std::printf("%s: %d rows, %.1f ms, bare count %.1f ms\n", sums[g], rows, summed * 1000, bare * 1000);
+        benchResult(sums[g], summed, bare > 0 ? summed / bare : 0.0, 3.0);
+    }
+    delete w;
+}
+
+void handTags()
+{
+    auto *w = new frmHandSR_List;
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    w->picker(0)->setDateTime(MonthStart);
+    w->picker(1)->setDateTime(MonthEnd);
+    const double bare = bestOf3([] {
+        DBConn().query(u"Select *,Case When BackTime Is Null Then 0 Else 1 End As BackStatus,"
+                       "Case When RecvTime Is Null Then 0 Else 1 End As RecvStatus From Hand_Send_Recv"
+                       " Where Hand_Send_Recv.SendTime>=? And Hand_Send_Recv.SendTime<=? Order By ArriveCode,HandCode"_s,
+                       Period);
+    });
+    const char *const names[2] = {"frontdesk_handtags_by_registration", "frontdesk_handtags_by_tag"};
+    for (int g = 0; g < 2; ++g) {
+        const double shown = bestOf3([w, g] {
+            w->groupOption(g)->click();
+            QApplication::processEvents();
+        });
+        std::printf("%s: %d rows, %d nodes, window %.1f ms, bare select %.1f ms\n", names[g], w->grid()->rowCount(),
+                    w->tree()->root()->childCount(), shown * 1000, bare * 1000);
+        benchResult(names[g], shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    }
+    delete w;
+}
+
+void clockQueue()
+{
+    auto *log = new frmQuery_LockOptLog;
+    log->resize(1200, 800);
+    log->show();
+    QApplication::processEvents();
+    log->picker(0)->setDateTime(MonthStart);
+    log->picker(1)->setDateTime(MonthEnd);
+    const double listed = bestOf3([log] {
+        log->QueryLockOptLog();
+        QApplication::processEvents();
+    });
+    const double bare = bestOf3([] { DBConn().query(u"Select * From Lock_OptLog Where ModiTime>=? And ModiTime<=?"_s, Period); });
+    std::printf("operation log: %d rows, window %.1f ms, bare select %.1f ms\n", log->grid()->rowCount(), listed * 1000,
+                bare * 1000);
+    benchResult("frontdesk_lock_log", listed, bare > 0 ? listed / bare : 0.0, 3.0);
+    delete log;
+
+    ClockQueries::ClockFilter f;
+    f.start = Period[0].toString();
+    f.end = Period[1].toString();
+    int pairs = 0;
+    const double analysed = bestOf3([&f, &pairs] { pairs = ClockQueries::stageRequestedClocks(f, nullptr); });
+    const double counts = bestOf3([] {
+        DBConn().query(u"Select Count(*),EmpCode,RequestUser From Lock_Optlog Where RequestTime>=? And RequestTime<=?"
+                       " And OptType='点钟' Group By EmpCode,RequestUser"_s,
+                       Period);
+    });
+    std::printf("requested clocks: %d pairs, %.1f ms, bare counts %.1f ms\n", pairs, analysed * 1000, counts * 1000);
+    benchResult("frontdesk_requested_clocks", analysed, counts > 0 ? analysed / counts : 0.0, 3.0);
+
+    auto *ev = new frmQuery_EvaluateList;
+    ev->resize(1200, 800);
+    ev->show();
+    QApplication::processEvents();
+    ev->picker(0)->setDateTime(MonthStart);
+    ev->picker(1)->setDateTime(MonthEnd);
+    const double evListed = bestOf3([ev] {
+        ev->QueryList();
+        QApplication::processEvents();
+    });
+    const double evBare = bestOf3([] { DBConn().query(u"Select * From Evaluation_List Where EVTime>=? And EVTime<=?"_s, Period); });
+    std::printf("evaluations: %d rows, window %.1f ms, bare select %.1f ms\n", ev->grid()->rowCount(), evListed * 1000,
+                evBare * 1000);
+    benchResult("frontdesk_evaluations", evListed, evBare > 0 ? evListed / evBare : 0.0, 3.0);
+    delete ev;
+    ClockQueries::EvaluationFilter e;
+    e.start = f.start;
+    e.end = f.end;
+    int techs = 0;
+    const double summed = bestOf3([&e, &techs] { techs = ClockQueries::stageEvaluations(e, nullptr); });
+    const double evCounts = bestOf3([] {
+        DBConn().query(u"Select Count(*),EvGrade,EmpCode From Evaluation_List Where EVTime>=? And EVTime<=?"
+                       " And EmpCode<>'' Group By EmpCode,EvGrade"_s,
+                       Period);
+    });
+    std::printf("evaluation summary: %d technicians, %.1f ms, bare counts %.1f ms\n", techs, summed * 1000, evCounts * 1000);
+    benchResult("frontdesk_evaluation_summary", summed, evCounts > 0 ? summed / evCounts : 0.0, 3.0);
+}
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    registerFrontDeskWindows();
+    DBConn().openSqlite(BenchData::busyMonth());
+    g().LoginUserCode = u"001"_s;
+    requests();
+    bookings();
+    handTags();
+    clockQueue();
+    return 0;
+}

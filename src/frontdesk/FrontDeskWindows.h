@@ -1,0 +1,4 @@
+#pragma once
+
+// registers the front-desk query windows under their class names
+void registerFrontDeskWindows();
