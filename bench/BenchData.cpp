@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -76,6 +77,29 @@ double cpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+double bestWall(const std::function<void()> &f, int runs)
+{
+    double b = 1e9;
+    for (int k = 0; k < runs; ++k) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        b = std::min(b, double(t.nsecsElapsed()) / 1e9);
+    }
+    return b;
+}
+
+double bestCpu(const std::function<void()> &f, int runs)
+{
+    double b = 1e9;
+    for (int k = 0; k < runs; ++k) {
+        const double c0 = cpuSeconds();
+        f();
+        b = std::min(b, cpuSeconds() - c0);
+    }
+    return b;
 }
 
 }

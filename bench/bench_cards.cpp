@@ -33,18 +33,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// the best of five runs, in seconds
-double best(const std::function<void()> &f)
-{
-    double b = 1e9;
-    for (int k = 0; k < 5; ++k) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        b = std::min(b, double(t.nsecsElapsed()) / 1e9);
-    }
-    return b;
-}
+double best(const std::function<void()> &f) { return BenchData::bestWall(f, 5); }
 
 void cardList(frmCard *w, const QString &name, const char *result)
 {

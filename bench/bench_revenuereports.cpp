@@ -23,17 +23,7 @@ namespace {
 const QString kFrom = u"2025-03-01 08:00:00"_s;
 const QString kTo = u"2025-04-01 07:59:59"_s;
 
-// the best of three runs, in CPU seconds
-double best(const std::function<void()> &f)
-{
-    double b = 1e9;
-    for (int k = 0; k < 3; ++k) {
-        const double c0 = BenchData::cpuSeconds();
-        f();
-        b = std::min(b, BenchData::cpuSeconds() - c0);
-    }
-    return b;
-}
+double best(const std::function<void()> &f) { return BenchData::bestCpu(f, 3); }
 
 qint64 readAll(const QString &sql, const QVariantList &params)
 {

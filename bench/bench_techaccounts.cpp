@@ -25,21 +25,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// the best of three runs, in seconds
-double bestOf3(const std::function<void()> &f)
-{
-    double b = 1e9;
-    for (int k = 0; k < 3; ++k) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        b = std::min(b, double(t.nsecsElapsed()) / 1e9);
-    }
-    return b;
-}
+double bestOf3(const std::function<void()> &f) { return BenchData::bestWall(f, 3); }
 
-const QDateTime MonthStart(QDate(2025, 3, 1), QTime(8, 0));
-const QDateTime MonthEnd(QDate(2025, 4, 1), QTime(7, 59, 59));
+using BenchData::MonthStart;
+using BenchData::MonthEnd;
 
 void tips()
 {
