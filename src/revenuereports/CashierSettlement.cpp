@@ -72,7 +72,7 @@ QStringList stageCrossTab(const QString &statisticsTime)
         QVariantList row = key;
         row << statisticsTime;
         for (const auto &s : std::as_const(sums))
-            row << (s ? s->toVariant() : QVariant());
+            row << (s ? s->toVariant() : QVariant(0));   // a line the cashier has no amount on: the table's default
         rows << row;
     };
     auto sameLine = [&key](const Recordset &rec) {
