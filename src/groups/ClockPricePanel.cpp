@@ -118,3 +118,28 @@ void ClockPricePanel::moveRows(const QString &table, const QString &ownerField, 
     DBConn().exec(u"Update %1 Set PriceID=? Where %2=? And PriceID=?"_s.arg(table, ownerField),
                   {newPriceId, owner, oldPriceId});
 }
+
+void ClockPricePanel::followItemRows(DataGrid *items, const QString &itemTable, const QString &clockTable,
+                                     const QString &ownerField)
+{
+    items->onWriteRow([=](int row) {
+        const QVariant id = items->valueAt(row, u"ID"_s);
+        if (id.isNull())
+            return;
+        const Recordset stored =
+            DBConn().query(u"Select %1, PriceID From %2 Where ID=?"_s.arg(ownerField, itemTable), {id});
+        if (stored.isEmpty())
+            return;
+        moveRows(clockTable, ownerField, stored.value(ownerField), stored.value(u"PriceID"_s).toString(),
+                 items->valueAt(row, u"PriceID"_s).toString());
+    });
+    items->onBeforeDelete([=](GridDelete &e) {
+        // no question; the item row's clock-count rows go with it, in the delete's transaction
+        const QVariant owner = items->value(ownerField);
+        const QString priceId = items->value(u"PriceID"_s).toString();
+        e.recheck = [=] {
+            deleteRowsOf(clockTable, ownerField, owner, priceId);
+            return QString();
+        };
+    });
+}

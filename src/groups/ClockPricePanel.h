@@ -34,6 +34,10 @@ public:
                              const QString &priceId);
     static void moveRows(const QString &table, const QString &ownerField, const QVariant &owner,
                          const QString &oldPriceId, const QString &newPriceId);
+    // makes the clock-count rows of `clockTable` follow the item rows of `items` (over `itemTable`,
+    // owned through `ownerField`): moved with a stored row whose item changed, deleted with a row
+    static void followItemRows(DataGrid *items, const QString &itemTable, const QString &clockTable,
+                               const QString &ownerField);
 
 private:
     QString m_table;

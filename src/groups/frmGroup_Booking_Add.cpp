@@ -93,27 +93,7 @@ frmGroup_Booking_Add::frmGroup_Booking_Add(QWidget *parent) : FormWindow(u"ç™»è®
         if (!m_items->text(kBookingItem).isEmpty())
             m_items->setValue(u"BookingNo"_s, bookingNo());
     });
-    m_items->onWriteRow([this](int row) {
-        // the clock-count rows follow a stored row whose item changed
-        const QVariant id = m_items->valueAt(row, u"ID"_s);
-        if (id.isNull())
-            return;
-        const Recordset stored =
-            DBConn().query(u"Select BookingNo, PriceID From Group_Booking_Price Where ID=?"_s, {id});
-        if (stored.isEmpty())
-            return;
-        ClockPricePanel::moveRows(kBookingClockTable, u"BookingNo"_s, stored.value(u"BookingNo"_s),
-                                  stored.value(u"PriceID"_s).toString(),
-                                  m_items->valueAt(row, u"PriceID"_s).toString());
-    });
-    m_items->onBeforeDelete([this](GridDelete &e) {
-        const QVariant no = m_items->value(u"BookingNo"_s);
-        const QString priceId = m_items->value(u"PriceID"_s).toString();
-        e.recheck = [no, priceId] {
-            ClockPricePanel::deleteRowsOf(kBookingClockTable, u"BookingNo"_s, no, priceId);
-            return QString();
-        };
-    });
+    ClockPricePanel::followItemRows(m_items, u"Group_Booking_Price"_s, kBookingClockTable, u"BookingNo"_s);
     MasterLink link;
     link.detailTable = u"Group_Booking_Price"_s;
     link.detailKey = u"BookingNo"_s;

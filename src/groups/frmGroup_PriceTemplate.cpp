@@ -51,28 +51,7 @@ frmGroup_PriceTemplate::frmGroup_PriceTemplate(QWidget *parent) : FunctionWindow
         if (!m_items->text(kTemplateItem).isEmpty())
             m_items->setValue(kTemplateId, m_items->masterKey());
     });
-    m_items->onWriteRow([this](int row) {
-        // the clock-count rows follow a stored row whose item changed
-        const QVariant id = m_items->valueAt(row, u"ID"_s);
-        if (id.isNull())
-            return;
-        const Recordset stored = DBConn().query(
-            u"Select TemplateID, PriceID From Group_PriceTemplate_Price Where ID=?"_s, {id});
-        if (stored.isEmpty())
-            return;
-        ClockPricePanel::moveRows(kTemplateClockTable, u"TemplateID"_s, stored.value(u"TemplateID"_s),
-                                  stored.value(u"PriceID"_s).toString(),
-                                  m_items->valueAt(row, u"PriceID"_s).toString());
-    });
-    m_items->onBeforeDelete([this](GridDelete &e) {
-        // no question; the item row's clock-count rows go with it, in the delete's transaction
-        const QVariant templateId = m_items->value(u"TemplateID"_s);
-        const QString priceId = m_items->value(u"PriceID"_s).toString();
-        e.recheck = [templateId, priceId] {
-            ClockPricePanel::deleteRowsOf(kTemplateClockTable, u"TemplateID"_s, templateId, priceId);
-            return QString();
-        };
-    });
+    ClockPricePanel::followItemRows(m_items, u"Group_PriceTemplate_Price"_s, kTemplateClockTable, u"TemplateID"_s);
     MasterLink link;
     link.masterKey = u"TemplateID"_s;
     link.detailTable = u"Group_PriceTemplate_Price"_s;
