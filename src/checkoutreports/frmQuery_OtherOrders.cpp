@@ -135,7 +135,7 @@ frmQuery_OtherOrders::frmQuery_OtherOrders(QWidget *parent) : FunctionWindow(Sub
 
 QVariant frmQuery_OtherOrders::cell(const QString &field) const
 {
-    return m_grid->currentRow() >= 0 ? m_grid->value(field) : QVariant();
+    return m_grid->currentValue(field);
 }
 
 void frmQuery_OtherOrders::showEvent(QShowEvent *e)

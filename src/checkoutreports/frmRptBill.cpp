@@ -135,7 +135,7 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
 
 QVariant frmRptBill::cell(const QString &field) const
 {
-    return m_grid->currentRow() >= 0 ? m_grid->value(field) : QVariant();
+    return m_grid->currentValue(field);
 }
 
 CheckoutList::Filter frmRptBill::filter() const

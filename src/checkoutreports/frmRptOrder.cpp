@@ -167,7 +167,7 @@ frmRptOrder::frmRptOrder(QWidget *parent) : FunctionWindow(LinesCaption, parent)
 
 QVariant frmRptOrder::cell(const QString &field) const
 {
-    return m_grid->currentRow() >= 0 ? m_grid->value(field) : QVariant();
+    return m_grid->currentValue(field);
 }
 
 OrderLines::Filter frmRptOrder::filter() const

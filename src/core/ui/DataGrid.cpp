@@ -891,6 +891,11 @@ QVariant DataGrid::value(const QString &captionOrField) const
     return valueAt(m_pendingRow >= 0 ? m_pendingRow : currentRow(), captionOrField);
 }
 
+QVariant DataGrid::currentValue(const QString &captionOrField) const
+{
+    return m_pendingRow >= 0 || currentRow() >= 0 ? value(captionOrField) : QVariant();
+}
+
 QString DataGrid::text(const QString &captionOrField) const
 {
     return textAt(m_pendingRow >= 0 ? m_pendingRow : currentRow(), captionOrField);

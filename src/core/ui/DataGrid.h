@@ -141,6 +141,7 @@ public:
 
     // ---- cells by caption or field name
     QVariant value(const QString &captionOrField) const;    // stored value of the current row
+    QVariant currentValue(const QString &captionOrField) const;   // the same, null when there is no row
     QString text(const QString &captionOrField) const;      // shown text of the current row
     QVariant valueAt(int row, const QString &captionOrField) const;
     QString textAt(int row, const QString &captionOrField) const;
