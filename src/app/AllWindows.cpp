@@ -18,6 +18,11 @@
 #include "frontdesk/FrontDeskWindows.h"
 #include "salesreports/SalesReportsWindows.h"
 #include "staff/StaffWindows.h"
+#include "staffattendance/StaffAttendanceWindows.h"
+#include "salaries/SalariesWindows.h"
+#include "sysparams/SysParamsWindows.h"
+#include "cardsharing/CardSharingWindows.h"
+#include "coupons/CouponWindows.h"
 #include "serviceorders/ServiceOrdersWindows.h"
 #include "rooms/RoomsWindows.h"
 #include "surcharges/SurchargesWindows.h"
@@ -52,4 +57,9 @@ void registerAllWindows()
     registerSalesReportsWindows();
     registerStaffWindows();
     registerFrontDeskWindows();
+    registerStaffAttendanceWindows();
+    registerSalariesWindows();
+    registerSysParamsWindows();
+    registerCardSharingWindows();
+    registerCouponWindows();
 }
