@@ -1,5 +1,6 @@
 #include "StaffWindows.h"
 
+#include "A_EmpEnter.h"
 #include "CodeTree.h"
 
 #include "core/ui/Windows.h"
@@ -14,4 +15,5 @@ void registerStaffWindows()
             return new CodeTreeDialog(*t, qobject_cast<CodeTreeWindow *>(Windows::instance(t->windowClass)));
         });
     }
+    Windows::registerWindow(u"A_EmpEnter"_s, [] { return new A_EmpEnter; });
 }

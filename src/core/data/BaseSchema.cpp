@@ -62,6 +62,8 @@ QList<Table> parse(const QString &text, QList<Index> *indexes)
             throw DbError(u"schema: bad line %1: %2"_s.arg(n + 1).arg(lines.at(n)));
         Column c;
         c.name = w.at(0);
+        if (c.name.startsWith(u'[') && c.name.endsWith(u']'))   // a keyword as column name
+            c.name = c.name.mid(1, c.name.size() - 2);
         c.type = w.at(1).toLower();
         for (int k = 2; k < w.size(); ++k) {
             const QString t = w.at(k).toLower();
@@ -201,28 +203,35 @@ QString columnType(const Column &c, const Dialect &d)
     return t;
 }
 
+// a column named by a keyword ([table] of the field catalogue) in brackets, which both engines read
+QString ident(const QString &name)
+{
+    return name.compare(u"table"_s, Qt::CaseInsensitive) == 0 ? u'[' + name + u']' : name;
+}
+
 QString checkExpr(const Column &c)
 {
     const QString &t = c.type;
+    const QString n = ident(c.name);
     if (t == u"id"_s)
         return QString();
     if (SqlGuard::isNumberType(t))
         // not IN (…): SQLite builds a lookup table for that list on each row written
-        return u"typeof(%1)<>'text' AND typeof(%1)<>'blob'"_s.arg(c.name);
+        return u"typeof(%1)<>'text' AND typeof(%1)<>'blob'"_s.arg(n);
     if (SqlGuard::isDateTimeType(t))
-        return u"%1 IS NULL OR (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')"_s.arg(c.name);
+        return u"%1 IS NULL OR (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')"_s.arg(n);
     bool chars = false;
     const int width = SqlGuard::textWidth(t, &chars);
     if (width > 0)
-        return u"%1(%2)<=%3"_s.arg(chars ? u"length"_s : u"gbklen"_s, c.name).arg(width);
+        return u"%1(%2)<=%3"_s.arg(chars ? u"length"_s : u"gbklen"_s, n).arg(width);
     return QString();
 }
 
 QString columnDef(const Column &c, const Dialect &d, const QString &table)
 {
     if (c.type == u"id"_s)
-        return c.name + u' ' + d.identityColumn();
-    QString s = c.name + u' ' + columnType(c, d);
+        return ident(c.name) + u' ' + d.identityColumn();
+    QString s = ident(c.name) + u' ' + columnType(c, d);
     if (d.isSqlServer()) {
         if (c.collate)
             s += u" COLLATE Chinese_PRC_CI_AS"_s;
@@ -352,8 +361,8 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
     QStringList defs, names, exprs, keys;
     for (const StoredColumn &sc : cols) {
         const Column *c = declared(t, sc.name);
-        names << sc.name;
-        exprs << copied(c, sc.name);
+        names << ident(sc.name);
+        exprs << copied(c, ident(sc.name));
         if (c) {
             Column k = *c;
             k.name = sc.name;
@@ -362,7 +371,7 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
                 keys << sc.name;
             continue;
         }
-        QString def = sc.name + u' ' + sc.type;
+        QString def = ident(sc.name) + u' ' + sc.type;
         if (sc.notNull)
             def += u" NOT NULL"_s;
         if (!sc.dflt.isEmpty())

@@ -30,6 +30,10 @@ public:
     QString monthsBetween(const QString &fromExpr, const QString &toExpr) const;
     // month and day of a date as "mm-dd"
     QString monthDay(const QString &expr) const;
+    // year, month and day of a date as whole numbers
+    QString yearOf(const QString &expr) const;
+    QString monthOf(const QString &expr) const;
+    QString dayOf(const QString &expr) const;
     // "select <top> ... <limit>"
     QString topPrefix(int n) const;
     QString limitSuffix(int n) const;
