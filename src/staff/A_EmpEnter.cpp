@@ -139,7 +139,7 @@ A_EmpEnter::A_EmpEnter(QWidget *parent) : FormWindow(Caption, parent)
     m_fields.insert(u"卡号"_s, m_card);
     auto *cardRow = new QHBoxLayout;
     cardRow->addWidget(m_card, 1);
-    auto *clear = new QPushButton(u"清"_s);
+    auto *clear = m_clearCard = new QPushButton(u"清"_s);
     clear->setAccessibleName(u"清"_s);
     clear->setAutoDefault(false);
     clear->setFixedWidth(28);

@@ -37,6 +37,7 @@ public:
     QCheckBox *freeBox() const { return m_free; }
     QLabel *fingerLabel() const { return m_finger; }
     CardNumberBox *cardBox() const { return m_card; }
+    QPushButton *clearCardButton() const { return m_clearCard; }
     PhotoView *picture() const { return m_picture; }
     QLineEdit *pictureBox() const { return m_photoPath; }
     QGroupBox *personGroup() const { return m_person; }
@@ -94,6 +95,7 @@ private:
     QLabel *m_finger = nullptr;
     QPlainTextEdit *m_other = nullptr;
     CardNumberBox *m_card = nullptr;
+    QPushButton *m_clearCard = nullptr;
     PhotoView *m_picture = nullptr;
     QLineEdit *m_photoPath = nullptr;
     QLineEdit *m_position = nullptr;
