@@ -1,6 +1,7 @@
 #include "StaffWindows.h"
 
 #include "A_EmpEnter.h"
+#include "A_Find.h"
 #include "CodeTree.h"
 
 #include "core/ui/Windows.h"
@@ -16,4 +17,5 @@ void registerStaffWindows()
         });
     }
     Windows::registerWindow(u"A_EmpEnter"_s, [] { return new A_EmpEnter; });
+    Windows::registerWindow(u"A_Find"_s, [] { return new A_Find; });
 }

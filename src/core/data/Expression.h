@@ -43,6 +43,7 @@ struct Syntax {
 //   isnull(x)      x IS NULL
 //   isnull(x, y)   x, or y where x is null (COALESCE)
 //   date(y, m, d)  the day as a bound "yyyy-mm-dd" text
+//   year(x), month(x), day(x)   the parts of a date as whole numbers (Dialect)
 struct Function {
     const char *name;
     int arguments;
