@@ -1,6 +1,8 @@
 #include "StaffWindows.h"
 
 #include "A_EmpEnter.h"
+#include "A_Emp_Print.h"
+#include "A_Employee.h"
 #include "A_Find.h"
 #include "CodeTree.h"
 
@@ -18,4 +20,6 @@ void registerStaffWindows()
     }
     Windows::registerWindow(u"A_EmpEnter"_s, [] { return new A_EmpEnter; });
     Windows::registerWindow(u"A_Find"_s, [] { return new A_Find; });
+    Windows::registerWindow(u"A_Employee"_s, [] { return new A_Employee; });
+    Windows::registerWindow(u"A_Emp_Print"_s, [] { return new A_Emp_Print; });
 }
