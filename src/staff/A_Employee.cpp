@@ -56,6 +56,7 @@ A_Employee::A_Employee(QWidget *parent) : FunctionWindow(ListCaption, parent)
     toolBar()->addSeparator();
     m_dept = new QComboBox;
     m_dept->setEditable(true);
+    m_dept->setInsertPolicy(QComboBox::NoInsert);
     m_dept->setMinimumContentsLength(8);
     addBox(u"部门"_s, m_dept);
     m_name = new QLineEdit;
