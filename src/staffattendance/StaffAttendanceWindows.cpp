@@ -1,4 +1,5 @@
 #include "staffattendance/StaffAttendanceWindows.h"
+#include "staffattendance/frm_SEmp_Holiday.h"
 
 #include "core/ui/Windows.h"
 
@@ -6,4 +7,5 @@ using namespace Qt::StringLiterals;
 
 void registerStaffAttendanceWindows()
 {
+    Windows::registerWindow(u"frm_SEmp_Holiday"_s, [] { return new frm_SEmp_Holiday; });
 }
