@@ -1,5 +1,9 @@
 #include "staffattendance/StaffAttendanceWindows.h"
+#include "staffattendance/StaffPenalty.h"
 #include "staffattendance/frm_SEmp_Holiday.h"
+#include "techattendance/frmEMP_Penalty.h"
+#include "techattendance/frmEMP_Penalty_Add.h"
+#include "techattendance/frmEMP_Penalty_Print.h"
 
 #include "core/ui/Windows.h"
 
@@ -8,4 +12,7 @@ using namespace Qt::StringLiterals;
 void registerStaffAttendanceWindows()
 {
     Windows::registerWindow(u"frm_SEmp_Holiday"_s, [] { return new frm_SEmp_Holiday; });
+    Windows::registerWindow(u"frmSEmp_Penalty"_s, [] { return new frmEMP_Penalty(StaffPenalty::book()); });
+    Windows::registerWindow(u"frmSEmp_Penalty_Add"_s, [] { return new frmEMP_Penalty_Add(StaffPenalty::book()); });
+    Windows::registerWindow(u"frmSEMP_Penalty_Print"_s, [] { return new frmEMP_Penalty_Print(StaffPenalty::book()); });
 }
