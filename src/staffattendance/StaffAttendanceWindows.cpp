@@ -15,4 +15,5 @@ void registerStaffAttendanceWindows()
     Windows::registerWindow(u"frmSEmp_Penalty"_s, [] { return new frmEMP_Penalty(StaffPenalty::book()); });
     Windows::registerWindow(u"frmSEmp_Penalty_Add"_s, [] { return new frmEMP_Penalty_Add(StaffPenalty::book()); });
     Windows::registerWindow(u"frmSEMP_Penalty_Print"_s, [] { return new frmEMP_Penalty_Print(StaffPenalty::book()); });
+    Windows::registerWindow(u"frmSRealWork"_s, [] { return new frmRealWork(StaffPenalty::monthBook()); });
 }

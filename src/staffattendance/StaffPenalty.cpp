@@ -32,4 +32,19 @@ const PenaltyRules::Book &book()
     return staff;
 }
 
+const MonthGrid::Source &monthSource()
+{
+    static const MonthGrid::Source source{u"S_Emp_Penalty"_s, u"Code"_s, u"select Code,Name from S_Employee order by Code"_s,
+                                          u"员工"_s, true};
+    return source;
+}
+
+const frmRealWork::Book &monthBook()
+{
+    static const frmRealWork::Book month{u"frmSRealWork"_s,      &monthSource(),  false, false,
+                                         u"员工罚款起始日"_s,     u"员工区分生日休假"_s, u"员工"_s,
+                                         u"员工"_s,              u"select Name from S_Employee where Code=?"_s};
+    return month;
+}
+
 }
