@@ -30,7 +30,7 @@ QString unknownField(const Choice &c)
 
 namespace {
 // values compare as the shared database groups them: case and trailing blanks aside
-QString valueKey(const QVariant &v)
+QString crossValueKey(const QVariant &v)
 {
     QString s = v.toString();
     while (s.endsWith(u' '))
@@ -39,15 +39,15 @@ QString valueKey(const QVariant &v)
 }
 
 // NULL is a key of its own, apart from the empty text
-bool sameKey(const QVariant &a, const QVariant &b)
+bool crossSameKey(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    return valueKey(a) == valueKey(b);
+    return crossValueKey(a) == crossValueKey(b);
 }
 
-const QString OnTheJob = u"(Leave_Date is null or Leave_Date<=?)"_s;
-QVariant oldestDay() { return QDateTime(QDate(1901, 1, 1), QTime(0, 0)); }
+const QString CrossOnTheJob = u"(Leave_Date is null or Leave_Date<=?)"_s;
+QVariant crossOldestDay() { return QDateTime(QDate(1901, 1, 1), QTime(0, 0)); }
 }
 
 Build BuildCrossTab(const Choice &c, const QString &op, ProgressReport *progress)
@@ -57,17 +57,17 @@ Build BuildCrossTab(const Choice &c, const QString &op, ProgressReport *progress
     const QString counted = c.countedItem().field;
     Build b;
     QHash<QString, int> columnOf;
-    Recordset values = db.query(u"select "_s + col + u",count("_s + col + u") from S_Employee where "_s + OnTheJob
+    Recordset values = db.query(u"select "_s + col + u",count("_s + col + u") from S_Employee where "_s + CrossOnTheJob
                                     + u" group by "_s + col + u" order by "_s + col,
-                                {oldestDay()});
+                                {crossOldestDay()});
     for (values.moveFirst(); !values.eof() && b.columns.size() < MaxColumns; values.moveNext()) {
-        columnOf.insert(valueKey(values.value(0)), int(b.columns.size()));
+        columnOf.insert(crossValueKey(values.value(0)), int(b.columns.size()));
         b.columns << values.value(0).toString();
     }
 
     const QString keys = c.both() ? u"DEP_CODE,"_s + c.item1->field : u"DEP_CODE"_s;
-    QString sql = u"select "_s + keys + u","_s + col + u",count("_s + counted + u") from S_Employee where "_s + OnTheJob;
-    QVariantList params{oldestDay()};
+    QString sql = u"select "_s + keys + u","_s + col + u",count("_s + counted + u") from S_Employee where "_s + CrossOnTheJob;
+    QVariantList params{crossOldestDay()};
     if (!c.department.isEmpty()) {
         sql += u" and DEP_CODE=?"_s;
         params << c.department;
@@ -91,7 +91,7 @@ Build BuildCrossTab(const Choice &c, const QString &op, ProgressReport *progress
     for (rs.moveFirst(); !rs.eof();) {
         const QVariant dep = rs.value(0);
         const QVariant item1 = c.both() ? rs.value(1) : QVariant();
-        const auto k = columnOf.constFind(valueKey(rs.value(valueCol)));
+        const auto k = columnOf.constFind(crossValueKey(rs.value(valueCol)));
         const double n = rs.value(valueCol + 1).toDouble();
         // a NULL value counts under the empty heading
         if (k == columnOf.cend())
@@ -99,7 +99,7 @@ Build BuildCrossTab(const Choice &c, const QString &op, ProgressReport *progress
         else
             counts[*k] += n;
         rs.moveNext();
-        if (rs.eof() || !sameKey(rs.value(0), dep) || (c.both() && !sameKey(rs.value(1), item1))) {
+        if (rs.eof() || !crossSameKey(rs.value(0), dep) || (c.both() && !crossSameKey(rs.value(1), item1))) {
             QStringList columns{u"DEP_CODE"_s};
             QVariantList row{dep};
             if (c.both()) {

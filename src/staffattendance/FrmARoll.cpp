@@ -20,10 +20,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString Tip = u"提示"_s;
-const QString ProtectedMessage = u"全天休息为系统必备的班别名称，不能修改，也不能删除!"_s;
-const QString Adding = u"新增确认"_s;
-const QString Changing = u"修改确认"_s;
+const QString ShiftTip = u"提示"_s;
+const QString ShiftProtectedMessage = u"全天休息为系统必备的班别名称，不能修改，也不能删除!"_s;
+const QString ShiftAdding = u"新增确认"_s;
+const QString ShiftChanging = u"修改确认"_s;
 }
 
 FrmARoll::FrmARoll(QWidget *parent) : FunctionWindow(u"定义班别"_s, parent)
@@ -169,7 +169,7 @@ bool FrmARoll::refuseProtected()
 {
     if (!m_grid->hasCurrentRow() || !ShiftTypes::isProtected(m_grid->text(u"代码"_s), m_grid->text(u"班别名称"_s)))
         return false;
-    Messages::warning(this, ProtectedMessage, Tip);
+    Messages::warning(this, ShiftProtectedMessage, ShiftTip);
     return true;
 }
 
@@ -192,7 +192,7 @@ void FrmARoll::add()
     if (next > 0)
         m_code->setText(QString::number(next));
     setBrowseMode(false);
-    m_mode = Adding;
+    m_mode = ShiftAdding;
     m_grid->setEnabled(false);
     m_code->setFocus();
 }
@@ -202,7 +202,7 @@ void FrmARoll::edit()
     if (!m_grid->hasCurrentRow() || refuseProtected())
         return;
     setBrowseMode(false);
-    m_mode = Changing;
+    m_mode = ShiftChanging;
 }
 
 void FrmARoll::remove()
@@ -224,7 +224,7 @@ void FrmARoll::remove()
 
 void FrmARoll::SaveShiftType()
 {
-    const bool adding = m_mode == Adding;
+    const bool adding = m_mode == ShiftAdding;
     if (!adding && refuseProtected())
         return;
     m_grid->setEnabled(true);
@@ -243,7 +243,7 @@ void FrmARoll::SaveShiftType()
     e.checkRest = m_flags[CheckRest]->isChecked();
     if (const auto r = ShiftTypes::check(e)) {
         const bool box = r->focus == QString::fromUtf8(ShiftTypes::CodeBox) || r->focus == QString::fromUtf8(ShiftTypes::NameBox);
-        refuse(*r, Messages::Information, box ? u"错误"_s : Tip);
+        refuse(*r, Messages::Information, box ? u"错误"_s : ShiftTip);
         return;
     }
     if (!Messages::question(this, u"一定要保存刚才的"_s + m_mode.left(2) + u"结果？"_s, u"保存"_s))
@@ -259,7 +259,7 @@ void FrmARoll::SaveShiftType()
     if (duplicate) {
         if (!adding && duplicate->focus == QString::fromUtf8(ShiftTypes::CodeBox))
             m_code->setText(m_shownCode);
-        refuse(*duplicate, Messages::Information, Tip);
+        refuse(*duplicate, Messages::Information, ShiftTip);
         return;
     }
     m_currentId = saved;
@@ -291,7 +291,7 @@ void FrmARoll::find()
     } catch (const DbError &err) {
         m_grid->recordset().setFilter(QString());
         m_grid->refresh();
-        Messages::error(this, u"不能按所选条件查找班别，原因："_s, err.text(), Tip);
+        Messages::error(this, u"不能按所选条件查找班别，原因："_s, err.text(), ShiftTip);
     }
     ShowShiftRow();
 }

@@ -34,9 +34,9 @@ PeriodUpDown::PeriodUpDown(Step step, QWidget *parent) : QAbstractSpinBox(parent
 void PeriodUpDown::stepBy(int steps) { lineEdit()->setText(QString::number(m_step(text(), steps > 0 ? 1 : -1))); }
 
 namespace {
-const QString AllDepartments = u"(全部)"_s;
+const QString PersonnelAllDepartments = u"(全部)"_s;
 
-void colour(QWidget *w, const QColor &c)
+void personnelColour(QWidget *w, const QColor &c)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);
@@ -61,8 +61,8 @@ PersonnelReportWindow::PersonnelReportWindow(PeriodKind kind, const QString &cla
         m_options << b;
     }
     m_options.at(OnTheJob)->setChecked(true);
-    colour(m_options.at(Joined), palette().color(QPalette::Highlight));
-    colour(m_options.at(Left), Qt::darkRed);
+    personnelColour(m_options.at(Joined), palette().color(QPalette::Highlight));
+    personnelColour(m_options.at(Left), Qt::darkRed);
     body()->addLayout(choices);
 
     m_department = addField(u"选定部门："_s, new QComboBox);
@@ -99,7 +99,7 @@ PersonnelReportWindow::PersonnelReportWindow(PeriodKind kind, const QString &cla
             row->addStretch();
             addField(names[i] + u"日期："_s, period);
         }
-        colour(fieldLabel(period), colours[i]);
+        personnelColour(fieldLabel(period), colours[i]);
     }
 
     auto *items = new QGridLayout;
@@ -143,7 +143,7 @@ void PersonnelReportWindow::load()
         m_noDeptExit = true;
         return;
     }
-    m_department->setCurrentIndex(m_department->findText(AllDepartments));
+    m_department->setCurrentIndex(m_department->findText(PersonnelAllDepartments));
     attempt(u"读取交叉项目时出错，原因："_s, [this] {
         Recordset rs = DBConn().query(u"select * from Z_disp where [check]<>0 and [table]='S_Employee' order by id"_s);
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
@@ -189,7 +189,7 @@ void PersonnelReportWindow::optionClicked(int index)
 QString PersonnelReportWindow::departmentChoice() const
 {
     const QString d = m_department->currentText();
-    return d == AllDepartments ? QString() : d;
+    return d == PersonnelAllDepartments ? QString() : d;
 }
 
 QString PersonnelReportWindow::periodTitle() const

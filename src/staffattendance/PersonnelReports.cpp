@@ -44,15 +44,15 @@ QString selectionFormula(const QString &op)
 }
 
 namespace {
-QHash<QString, QString> &lastStaged()
+QHash<QString, QString> &personnelLastStaged()
 {
     static QHash<QString, QString> map;
     return map;
 }
 }
 
-QString lastStagedBy(const QString &op) { return lastStaged().value(op); }
-void setLastStagedBy(const QString &op, const QString &who) { lastStaged().insert(op, who); }
+QString lastStagedBy(const QString &op) { return personnelLastStaged().value(op); }
+void setLastStagedBy(const QString &op, const QString &who) { personnelLastStaged().insert(op, who); }
 
 Period Period::months(int startYear, int startMonthOfYear, int endYear, int endMonthOfYear)
 {
@@ -133,7 +133,7 @@ QDateTime dateTimeOf(const QVariant &v)
 
 namespace {
 // departments compare as the shared database compares them: case and trailing blanks aside
-QString departmentKey(const QVariant &v)
+QString personnelDepartmentKey(const QVariant &v)
 {
     QString s = v.toString();
     while (s.endsWith(u' '))
@@ -168,7 +168,7 @@ int BuildChangeStats(const Period &period, const QString &op, ProgressReport *pr
         if (period.before(joined))
             ++v[3];
         rs.moveNext();
-        if (rs.eof() || departmentKey(rs.value(u"DEP_CODE"_s)) != departmentKey(dep)) {
+        if (rs.eof() || personnelDepartmentKey(rs.value(u"DEP_CODE"_s)) != personnelDepartmentKey(dep)) {
             rows.append({dep.toString(), v[0], v[1], v[2], v[3]});
             v[0] = v[1] = v[2] = v[3] = 0;
         }

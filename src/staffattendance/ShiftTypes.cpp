@@ -32,40 +32,40 @@ bool isProtected(const QString &codeText, const QString &nameText)
 }
 
 namespace {
-Refusal refusal(const QString &text, const char *box) { return Refusal{text, QString::fromUtf8(box)}; }
+Refusal shiftRefusal(const QString &text, const char *box) { return Refusal{text, QString::fromUtf8(box)}; }
 
-bool wholeNumber(const QString &text)
+bool shiftWholeNumber(const QString &text)
 {
     static const QRegularExpression re(u"^[+-]?\\d+$"_s);
     return re.match(text.trimmed()).hasMatch();
 }
 
 // the typed code as a number, or the text itself when it does not fit (the database refuses it)
-QVariant codeValue(const QString &text)
+QVariant shiftCodeValue(const QString &text)
 {
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     return ok ? QVariant(n) : QVariant(text.trimmed());
 }
 
-bool exists(const QString &where, const QVariantList &params)
+bool shiftExists(const QString &where, const QVariantList &params)
 {
     return DBConn().scalar(u"select count(*) from C_RollType_K where "_s + where, params).toInt() > 0;
 }
 
-int flag(bool on) { return on ? 1 : 0; }
+int shiftFlag(bool on) { return on ? 1 : 0; }
 }
 
 std::optional<Refusal> check(const Entry &e)
 {
-    if (e.code.trimmed().isEmpty() || !wholeNumber(e.code))
-        return refusal(u"班别代码不能为空，且必须是数字！"_s, CodeBox);
+    if (e.code.trimmed().isEmpty() || !shiftWholeNumber(e.code))
+        return shiftRefusal(u"班别代码不能为空，且必须是数字！"_s, CodeBox);
     if (e.name.trimmed().isEmpty())
-        return refusal(u"班别名称不能为空！"_s, NameBox);
+        return shiftRefusal(u"班别名称不能为空！"_s, NameBox);
     if (e.workEnd.toString(u"hh:mm"_s) == e.workStart.toString(u"hh:mm"_s))
-        return refusal(u"结束时间不能等于开始时间！"_s, WorkEndBox);
+        return shiftRefusal(u"结束时间不能等于开始时间！"_s, WorkEndBox);
     if (e.validTime.hour() == 0 && e.validTime.minute() == 0)
-        return refusal(u"有效工作时间不能等于0！"_s, ValidTimeBox);
+        return shiftRefusal(u"有效工作时间不能等于0！"_s, ValidTimeBox);
     return std::nullopt;
 }
 
@@ -84,7 +84,7 @@ std::optional<Refusal> save(const Entry &e, bool adding, qint64 id, const QStrin
                             const QString &op, const QDateTime &now, qint64 &savedId)
 {
     Database &db = DBConn();
-    const QVariant code = codeValue(e.code);
+    const QVariant code = shiftCodeValue(e.code);
     const QString name = e.name.trimmed();
     // TypeId is an int: the embedded database would take a larger number that the shared one refuses
     bool fits = false;
@@ -94,25 +94,25 @@ std::optional<Refusal> save(const Entry &e, bool adding, qint64 id, const QStrin
     Transaction tx;
     QVariant target = id;
     if (adding) {
-        if (exists(u"TypeId=?"_s, {code}))
-            return refusal(u"您要增加的班别代码不能与原有班别代码相同！"_s, CodeBox);
-        if (exists(u"TypeName=?"_s, {name}))
-            return refusal(u"您要增加的班别名称不能与原有班别名称相同！"_s, NameBox);
+        if (shiftExists(u"TypeId=?"_s, {code}))
+            return shiftRefusal(u"您要增加的班别代码不能与原有班别代码相同！"_s, CodeBox);
+        if (shiftExists(u"TypeName=?"_s, {name}))
+            return shiftRefusal(u"您要增加的班别名称不能与原有班别名称相同！"_s, NameBox);
         db.exec(u"insert into C_RollType_K (TypeId,TypeName) values (?,?)"_s, {code, e.name});
         target = code;
     } else {
-        if (exists(u"TypeId=? and TypeId<>?"_s, {code, codeValue(shownCode)}))
-            return refusal(u"新改的班别代码不能与已有班别代码相同！"_s, CodeBox);
-        if (exists(u"TypeName=? and TypeName<>?"_s, {name, shownName}))
-            return refusal(u"新改的班别名称不能与原有班别名称相同！"_s, NameBox);
+        if (shiftExists(u"TypeId=? and TypeId<>?"_s, {code, shiftCodeValue(shownCode)}))
+            return shiftRefusal(u"新改的班别代码不能与已有班别代码相同！"_s, CodeBox);
+        if (shiftExists(u"TypeName=? and TypeName<>?"_s, {name, shownName}))
+            return shiftRefusal(u"新改的班别名称不能与原有班别名称相同！"_s, NameBox);
     }
     const QDateTime stamp(now.date(), QTime(now.time().hour(), now.time().minute()));
     const int changed = db.exec(u"update C_RollType_K set WorkStart=?,WorkEnd=?,RestStart=?,RestEnd=?,ValidTime=?,CheckEnd=?,"
                           "TypeId=?,TypeName=?,WorkEndIsNext=?,RestStartIsNext=?,RestEndIsNext=?,CheckRest=?,"
                           "Modi_Name=?,Modi_Date=? where TypeId=?"_s,
                           {timeText(e.workStart), timeText(e.workEnd), timeText(e.restStart), timeText(e.restEnd),
-                           timeText(e.validTime), flag(e.checkEnd), code, e.name, flag(e.workEndIsNext),
-                           flag(e.restStartIsNext), flag(e.restEndIsNext), flag(e.checkRest), op, stamp, target});
+                           timeText(e.validTime), shiftFlag(e.checkEnd), code, e.name, shiftFlag(e.workEndIsNext),
+                           shiftFlag(e.restStartIsNext), shiftFlag(e.restEndIsNext), shiftFlag(e.checkRest), op, stamp, target});
     if (changed == 0)
         throw DbError(u"班别 %1 已不存在，可能已被其他工作站删除。"_s.arg(target.toString()));
     tx.commit();

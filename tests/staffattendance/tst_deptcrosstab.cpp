@@ -44,6 +44,7 @@ private Q_SLOTS:
     void valuesBeyondTheTwentieth();
 
 private:
+    enum Field { Rank = 0, Sex = 1, Missing = 2 };   // positions in the cross-item lists
     struct Run {
         QString file, selection, section;
         QStringList formulas;
@@ -77,8 +78,6 @@ private:
                           {u"S%1"_s.arg(DBConn().scalar(u"select count(*) from S_Employee"_s).toInt()), dep, rank, sex});
     }
 };
-
-enum { Rank = 0, Sex = 1, Missing = 2 };
 
 void TstDeptCrossTab::init()
 {
