@@ -6,6 +6,9 @@
 #include "techattendance/frmEMP_Penalty_Print.h"
 
 #include "core/ui/Windows.h"
+#include "staffattendance/FrmARoll.h"
+#include "staffattendance/RepEmp.h"
+#include "staffattendance/RepEmpday.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,4 +19,7 @@ void registerStaffAttendanceWindows()
     Windows::registerWindow(u"frmSEmp_Penalty_Add"_s, [] { return new frmEMP_Penalty_Add(StaffPenalty::book()); });
     Windows::registerWindow(u"frmSEMP_Penalty_Print"_s, [] { return new frmEMP_Penalty_Print(StaffPenalty::book()); });
     Windows::registerWindow(u"frmSRealWork"_s, [] { return new frmRealWork(StaffPenalty::monthBook()); });
+    Windows::registerWindow(u"RepEmp"_s, [] { return new RepEmp; });
+    Windows::registerWindow(u"RepEmpday"_s, [] { return new RepEmpday; });
+    Windows::registerWindow(u"FrmARoll"_s, [] { return new FrmARoll; });
 }
