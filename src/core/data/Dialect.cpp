@@ -82,24 +82,24 @@ QString Dialect::monthsBetween(const QString &fromExpr, const QString &toExpr) c
                       : u"DATEDIFF(Month, %1, %2)"_s.arg(fromExpr, toExpr);
 }
 
+QString Dialect::yearOf(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"CAST(substr(%1,1,4) AS INTEGER)"_s.arg(expr)) : u"YEAR(%1)"_s.arg(expr);
+}
+
+QString Dialect::monthOf(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"CAST(substr(%1,6,2) AS INTEGER)"_s.arg(expr)) : u"MONTH(%1)"_s.arg(expr);
+}
+
 QString Dialect::monthDay(const QString &expr) const
 {
     return isSqlite() ? sqlite(u"substr(%1,6,5)"_s.arg(expr)) : u"CONVERT(char(5),%1,10)"_s.arg(expr);
 }
 
-QString Dialect::yearOf(const QString &expr) const
-{
-    return isSqlite() ? sqlite(u"CAST(substr(%1,1,4) AS INTEGER)"_s.arg(expr)) : u"year(%1)"_s.arg(expr);
-}
-
-QString Dialect::monthOf(const QString &expr) const
-{
-    return isSqlite() ? sqlite(u"CAST(substr(%1,6,2) AS INTEGER)"_s.arg(expr)) : u"month(%1)"_s.arg(expr);
-}
-
 QString Dialect::dayOf(const QString &expr) const
 {
-    return isSqlite() ? sqlite(u"CAST(substr(%1,9,2) AS INTEGER)"_s.arg(expr)) : u"day(%1)"_s.arg(expr);
+    return isSqlite() ? sqlite(u"CAST(substr(%1,9,2) AS INTEGER)"_s.arg(expr)) : u"DAY(%1)"_s.arg(expr);
 }
 
 QString Dialect::topPrefix(int n) const

@@ -28,12 +28,12 @@ public:
     QString yearsBetween(const QString &fromExpr, const QString &toExpr) const;
     // calendar-month boundaries between two date expressions (null when either is null)
     QString monthsBetween(const QString &fromExpr, const QString &toExpr) const;
-    // month and day of a date as "mm-dd"
-    QString monthDay(const QString &expr) const;
-    // year, month and day of a date as whole numbers
+    // the year, the month (1 to 12) and the day of a date as numbers (null for null)
     QString yearOf(const QString &expr) const;
     QString monthOf(const QString &expr) const;
     QString dayOf(const QString &expr) const;
+    // month and day of a date as "mm-dd"
+    QString monthDay(const QString &expr) const;
     // "select <top> ... <limit>"
     QString topPrefix(int n) const;
     QString limitSuffix(int n) const;

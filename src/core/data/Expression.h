@@ -43,7 +43,9 @@ struct Syntax {
 //   isnull(x)      x IS NULL
 //   isnull(x, y)   x, or y where x is null (COALESCE)
 //   date(y, m, d)  the day as a bound "yyyy-mm-dd" text
-//   year(x), month(x), day(x)   the parts of a date as whole numbers (Dialect)
+//   year(x)        the year of a date-time, a number
+//   month(x)       its month, 1 to 12
+//   day(x)         its day of the month, 1 to 31
 struct Function {
     const char *name;
     int arguments;
