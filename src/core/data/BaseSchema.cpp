@@ -203,10 +203,13 @@ QString columnType(const Column &c, const Dialect &d)
     return t;
 }
 
-// a column named by a keyword ([table] of the field catalogue) in brackets, which both engines read
+// a column named by a keyword ([table], [check]; written in brackets in the files) in brackets, which
+// both engines read
 QString ident(const QString &name)
 {
-    return name.compare(u"table"_s, Qt::CaseInsensitive) == 0 ? u'[' + name + u']' : name;
+    static const QStringList keywords{u"table"_s, u"check"_s, u"group"_s, u"order"_s, u"key"_s, u"index"_s,
+                                      u"default"_s, u"from"_s, u"select"_s, u"where"_s, u"user"_s};
+    return keywords.contains(name, Qt::CaseInsensitive) ? u'[' + name + u']' : name;
 }
 
 QString checkExpr(const Column &c)
