@@ -193,12 +193,9 @@ void A_Employee::activate()
         requery();
         const QString filter = G.FindFilter.toString();
         if (!filter.isEmpty()) {
-            Recordset &rs = m_grid->recordset();
-            const QString before = rs.filter();
             try {
-                rs.setFilter(filter);
+                m_grid->recordset().setFilter(filter);
             } catch (const DbError &e) {
-                rs.setFilter(before);
                 // the list stays as it was; the refusal is told once per condition
                 if (m_refusedFilter != filter) {
                     m_refusedFilter = filter;
