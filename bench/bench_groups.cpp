@@ -1,0 +1,132 @@
+// The group leader's commission over the busy demo month: the count of every booking without
+// storing beside one grouped query of the month's countable lines, and the storing count of the
+// booking with the most lines beside the grouped query of its lines. Then the checkout detail
+// query opened on that booking and a click on one of its hand tags, beside the bare orders select
+// and the per-tag grouped select.
+#include "BenchData.h"
+#include "BenchResult.h"
+
+#include "groups/GroupCommission.h"
+#include "groups/GroupsWindows.h"
+#include "groups/frmGroup_QueryPay.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/GroupingTree.h"
+#include "core/ui/Messages.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCountable = u"o.Group_PayMode=2 And o.HandCode<>'' And o.ItemNum>0"_s;
+
+// the month's countable lines by booking, bill, tag and item with their unit differences
+int groupedLines(const QString &booking = QString())
+{
+    QString sql = u"select o.BookingNo,o.BillID,o.HandCode,o.PriceID,sum(o.ItemNum) as N,sum(o.PriceRecvMoney) as R,"
+                  "max(p.Guest_Price-p.Guide_Price) as D from Orders o left join Group_Booking_Price p "
+                  "on p.BookingNo=o.BookingNo and p.PriceID=o.PriceID where "_s + kCountable;
+    QVariantList params;
+    if (booking.isEmpty()) {
+        sql += u" and o.BookingNo<>''"_s;
+    } else {
+        sql += u" and o.BookingNo=?"_s;
+        params << booking;
+    }
+    sql += u" group by o.BookingNo,o.BillID,o.HandCode,o.PriceID"_s;
+    return DBConn().query(sql, params).recordCount();
+}
+
+void commission(QStringList &bookings, QString &busiest)
+{
+    Database &db = DBConn();
+    Recordset b = db.query(u"select BookingNo from Group_Booking order by BookingNo"_s);
+    for (b.moveFirst(); !b.eof(); b.moveNext())
+        bookings << b.value(0).toString();
+    busiest = db.query(u"select BookingNo,count(*) as N from Orders where BookingNo<>'' group by BookingNo order by N desc"_s)
+                  .value(0)
+                  .toString();
+
+    double total = 0;
+    const double month = BenchData::bestWall([&] {
+        total = 0;
+        for (const QString &no : bookings)
+            total += GroupCommission::CalcGroupTC(no, QString(), false, nullptr);
+    });
+    int lines = 0;
+    const double grouped = BenchData::bestWall([&] { lines = groupedLines(); });
+    std::printf("  %lld bookings, commission %.2f; %d grouped lines\n", qlonglong(bookings.size()), total, lines);
+    benchResult("groups_count_month", month, grouped > 0 ? month / grouped : 0.0, 3.0);
+
+    const double stored = BenchData::bestWall([&] { GroupCommission::CalcGroupTC(busiest, QString(), true, nullptr); });
+    const double one = BenchData::bestWall([&] { groupedLines(busiest); });
+    std::printf("  busiest booking %s: %s order lines\n", qPrintable(busiest),
+                qPrintable(db.scalar(u"select count(*) from Orders where BookingNo=?"_s, {busiest}).toString()));
+    benchResult("groups_count_store_busiest", stored, one > 0 ? stored / one : 0.0, 3.0);
+}
+
+void checkoutDetail(const QString &busiest)
+{
+    Database &db = DBConn();
+    g().GroupPayBookingNo = busiest;
+    frmGroup_QueryPay *w = nullptr;
+    const double open = BenchData::bestWall([&] {
+        delete w;
+        w = new frmGroup_QueryPay;
+        w->option(1)->click();   // grouped by hand tag
+        QApplication::processEvents();
+    });
+    const QString source = u" FROM Prices INNER JOIN Orders ON Prices.PriceID = Orders.PriceId WHERE Orders.BookingNo=?"_s;
+    const double bare = BenchData::bestWall([&] {
+        db.query(u"SELECT Orders.*,Prices.PriceName"_s + source, {busiest});
+    });
+    std::printf("  %d rows, %d tags\n", w->grid()->rowCount(), w->tree()->root()->childCount());
+    benchResult("groups_checkout_open", open, bare > 0 ? open / bare : 0.0, 3.0);
+
+    QTreeWidgetItem *tag = w->tree()->root()->child(w->tree()->root()->childCount() / 2);
+    const double click = BenchData::bestWall([&] {
+        w->tree()->choose(tag);
+        QApplication::processEvents();
+    });
+    const double perTag = BenchData::bestWall([&] {
+        db.query(u"Select Sum(Orders.ItemNum),Sum(Orders.RecvMoney)"_s + source + u" and Orders.HandCode=?"_s,
+                 {busiest, GroupingTree::valueOf(tag)});
+    });
+    std::printf("  tag %s: %d rows\n", qPrintable(GroupingTree::valueOf(tag).toString()), w->grid()->rowCount());
+    benchResult("groups_checkout_tag_click", click, perTag > 0 ? click / perTag : 0.0, 3.0);
+    delete w;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    registerGroupWindows();
+    TestDb scratch;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"month.db"_s);
+    QFile::copy(BenchData::busyMonth(), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Database &db = DBConn();
+    db.close();
+    db.openSqlite(path);
+    g().LoginUserCode = u"001"_s;
+
+    QStringList bookings;
+    QString busiest;
+    commission(bookings, busiest);
+    checkoutDetail(busiest);
+    return 0;
+}
