@@ -123,7 +123,8 @@ void TstGroupTCSum::recountGuards_data()
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("message");
     QTest::newRow("no") << 1.0 << true << false << "";
-    QTest::newRow("48 hours exactly") << 48.0 << true << true << "";
+    // the server clock moves on while the test runs: half a minute inside the limit
+    QTest::newRow("just inside 48 hours") << 48.0 - 30.0 / 3600 << true << true << "";
     QTest::newRow("a minute more") << 48.0 + 1.0 / 60 << true << true
                                    << "该团体已到达了48个小时以上并且已有提成记录，不可以再重新统计！";
     QTest::newRow("booking gone") << 1.0 << false << true << "未找到该团体的预约记录，不可以统计！";
