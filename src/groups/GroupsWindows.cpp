@@ -4,7 +4,9 @@
 #include "frmGroup_Booking_Add.h"
 #include "frmGroup_Guest.h"
 #include "frmGroup_PriceTemplate.h"
+#include "frmGroup_Query.h"
 #include "frmGroup_QueryPay.h"
+#include "frmGroup_TCPay_List.h"
 #include "frmGroup_TCPay.h"
 #include "frmGroup_TCSum.h"
 
@@ -21,4 +23,6 @@ void registerGroupWindows()
     Windows::registerWindow(u"frmGroup_TCSum"_s, [] { return new frmGroup_TCSum; });
     Windows::registerWindow(u"frmGroup_TCPay"_s, [] { return new frmGroup_TCPay; });
     Windows::registerWindow(u"frmGroup_QueryPay"_s, [] { return new frmGroup_QueryPay; });
+    Windows::registerWindow(u"frmGroup_Query"_s, [] { return new frmGroup_Query; });
+    Windows::registerWindow(u"frmGroup_TCPay_List"_s, [] { return new frmGroup_TCPay_List; });
 }
