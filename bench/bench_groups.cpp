@@ -2,22 +2,29 @@
 // storing beside one grouped query of the month's countable lines, and the storing count of the
 // booking with the most lines beside the grouped query of its lines. Then the checkout detail
 // query opened on that booking and a click on one of its hand tags, beside the bare orders select
-// and the per-tag grouped select.
+// and the per-tag grouped select. Last the consumption and commission query over the month with its
+// footers, its "all bookings" report rendered to PDF and the payment list over the month, each beside
+// its bare select.
 #include "BenchData.h"
 #include "BenchResult.h"
 
 #include "groups/GroupCommission.h"
 #include "groups/GroupsWindows.h"
+#include "groups/frmGroup_Query.h"
 #include "groups/frmGroup_QueryPay.h"
+#include "groups/frmGroup_TCPay_List.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/GroupingTree.h"
+#include "core/report/ReportEngine.h"
 #include "core/ui/Messages.h"
 #include "support/TestDb.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -106,6 +113,63 @@ void checkoutDetail(const QString &busiest)
     delete w;
 }
 
+void monthLists(const QString &pdfPath)
+{
+    Database &db = DBConn();
+    ReportEngine::setReportFolder(QStringLiteral(QB_REPORT_DIR));
+    // the bookings are due up to three weeks before the month's checkouts
+    const QDateTime from = BenchData::MonthStart.addDays(-31), to = BenchData::MonthEnd;
+    auto *query = new frmGroup_Query;
+    query->picker(0)->setDateTime(from);
+    query->picker(1)->setDateTime(to);
+    const double list = BenchData::bestWall([&] {
+        query->toolAction(u"Query"_s)->trigger();
+        QApplication::processEvents();
+    });
+    const QueryCondition c = query->condition();
+    const double bareList = BenchData::bestWall([&] {
+        db.query(u"SELECT Group_Booking.*,Group_TC.* FROM Group_Booking LEFT OUTER JOIN Group_TC ON "
+                 "Group_Booking.BookingNo = Group_TC.BookingNo"_s + c.where(),
+                 c.params);
+    });
+    std::printf("  %d bookings listed\n", query->grid()->rowCount());
+    benchResult("groups_consumption_month", list, bareList > 0 ? list / bareList : 0.0, 3.0);
+
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Group_TcList.rpt"_s));
+    r.setSelectionFormula(u"{%SDate}>='"_s + query->startBound() + u"' And {%SDate}<='"_s + query->endBound()
+                          + u"' And {Group_TCList.PMode}=1 "_s);
+    r.setFormula(0, u"PrintUser='001  bench'"_s);
+    const double report = BenchData::bestWall([&] { r.printToPdf(pdfPath); });
+    const double bareReport = BenchData::bestWall([&] {
+        db.query(u"select Group_TCList.*,Group_Booking.GroupName,Group_TC.TC_Money from Group_TCList inner join Group_Booking "
+                 "on Group_TCList.BookingNo=Group_Booking.BookingNo left join Group_TC on Group_TCList.BookingNo=Group_TC.BookingNo "
+                 "where Group_Booking.BookingDate>=? and Group_Booking.BookingDate<=? and Group_TCList.PMode=1"_s,
+                 {query->startBound(), query->endBound()});
+    });
+    std::printf("  report: %d rows, %lld pages\n", r.rows().recordCount(), qlonglong(r.pages().size()));
+    benchResult("groups_commission_report_all", report, bareReport > 0 ? report / bareReport : 0.0, 3.0);
+    delete query;
+
+    auto *payments = new frmGroup_TCPay_List;
+    payments->picker(0)->setDateTime(from);
+    payments->picker(1)->setDateTime(to);
+    const double paid = BenchData::bestWall([&] {
+        payments->toolAction(u"Query"_s)->trigger();
+        QApplication::processEvents();
+    });
+    const QueryCondition p = payments->condition();
+    const double barePaid = BenchData::bestWall([&] {
+        db.query(u"SELECT Group_Booking.GroupName, Group_TC_PayMoney.* FROM Group_TC_PayMoney INNER JOIN Group_TC ON "
+                 "Group_TC_PayMoney.BookingNo = Group_TC.BookingNo INNER JOIN Group_Booking ON "
+                 "Group_TC.BookingNo = Group_Booking.BookingNo"_s + p.where(),
+                 p.params);
+    });
+    std::printf("  %d payments listed\n", payments->grid()->rowCount());
+    benchResult("groups_payment_list_month", paid, barePaid > 0 ? paid / barePaid : 0.0, 3.0);
+    delete payments;
+}
+
 }
 
 int main(int argc, char **argv)
@@ -128,5 +192,6 @@ int main(int argc, char **argv)
     QString busiest;
     commission(bookings, busiest);
     checkoutDetail(busiest);
+    monthLists(dir.filePath(u"commission.pdf"_s));
     return 0;
 }
