@@ -150,12 +150,13 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
     std::unique_ptr<Transaction> tx(store ? new Transaction : nullptr);
     if (store)
         db.exec(u"Delete From Group_TCList Where BookingNo=?"_s, {bookingNo});
-    const QString now = db.scalar(u"select "_s + db.dialect().now()).toString();
+    const QString now = store ? db.scalar(u"select "_s + db.dialect().now()).toString() : QString();
 
     QVariantList params{bookingNo};
     params += extraParams;
     const QString countable = u"Group_PayMode=2 And HandCode<>'' And ItemNum>0 And BookingNo=? "_s + extraCondition;
-    Recordset orders = db.query(u"Select * From Orders Where "_s + countable + u" Order by BillID,HandCode,HouseCode,PriceID"_s,
+    Recordset orders = db.query(u"Select OrderID,BillID,BillCode,HandCode,HouseCode,PriceID,ItemNum,PriceRecvMoney "
+                                "From Orders Where "_s + countable + u" Order by BillID,HandCode,HouseCode,PriceID"_s,
                                 params);
     if (orders.isEmpty()) {
         if (store) {
@@ -178,15 +179,17 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
                       Money::fromVariant(orders.value(u"PriceRecvMoney"_s))});
 
     ProgressScope shown(progress);
-    const QString groupName = db.scalar(u"Select GroupName From Group_Booking Where BookingNo=?"_s,
-                                        {bookingNo})
-                                  .toString();
-
-    // read once, then only looked up
+    // the names a stored count writes, read once
+    QString groupName;
     QList<QPair<QString, QString>> names;
-    Recordset pr = db.query(u"Select PriceID,PriceName From Prices"_s);
-    for (pr.moveFirst(); !pr.eof(); pr.moveNext())
-        names.append({pr.text(u"PriceID"_s), pr.text(u"PriceName"_s)});
+    if (store) {
+        groupName = db.scalar(u"Select GroupName From Group_Booking Where BookingNo=?"_s, {bookingNo}).toString();
+        Recordset pr = db.query(u"Select PriceID,PriceName From Prices Where PriceID In "
+                                "(Select PriceID From Group_Booking_Price Where BookingNo=?)"_s,
+                                {bookingNo});
+        for (pr.moveFirst(); !pr.eof(); pr.moveNext())
+            names.append({pr.text(u"PriceID"_s), pr.text(u"PriceName"_s)});
+    }
     const BookingPrices prices = BookingPrices::read(bookingNo);
     QList<RoomTie> ties;
     Recordset tr = db.query(u"SELECT HouseType,TypePriceID,ItemPriceID FROM HouseType_Prices "
@@ -196,8 +199,10 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
                      tr.text(u"ItemPriceID"_s)});
     // the rooms' types, read once for every run
     QHash<QString, QString> roomTypes;
-    if (!ties.isEmpty()) {
-        Recordset hr = db.query(u"Select HouseCode,HouseType From Houses"_s);
+    if (!ties.isEmpty() && std::any_of(lines.begin(), lines.end(), [](const Line &l) { return !l.houseCode.isEmpty(); })) {
+        Recordset hr = db.query(u"Select HouseCode,HouseType From Houses Where HouseCode In "
+                                "(Select HouseCode From Orders Where BookingNo=? And HouseCode<>'')"_s,
+                                {bookingNo});
         for (hr.moveFirst(); !hr.eof(); hr.moveNext())
             roomTypes.insert(codeKey(hr.text(u"HouseCode"_s)), hr.text(u"HouseType"_s));
     }

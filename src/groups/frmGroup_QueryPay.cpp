@@ -91,11 +91,10 @@ frmGroup_QueryPay::frmGroup_QueryPay(QWidget *parent) : FunctionWindow(u"查询�
         GridColumn(u"收款时间"_s, u"RecvTime"_s).format(u"MM-dd hh:mm:ss"_s),
     });
     m_grid->setReadOnly();
-    m_grid->onColumnSetup([this] {
-        attempt(QString(), [this] {
-            m_grid->setValueItems(u"上钟类别"_s,
-                                  GridValues::fromQuery(u"select TimeType,TimeName from TimeKind order by TimeType"_s));
-        });
+    // the clock kinds, read once: every query sets the grid's rows again
+    attempt(QString(), [this] {
+        m_grid->setValueItems(u"上钟类别"_s,
+                              GridValues::fromQuery(u"select TimeType,TimeName from TimeKind order by TimeType"_s));
     });
     const int status = 0;
     m_grid->onCellStyle([this](int row, int column, GridStyle &s) {
@@ -185,9 +184,11 @@ void frmGroup_QueryPay::BuildGroupingTree()
     QHash<QString, QString> names;
     if (!attempt(u"读取分组出错"_s, [&] {
             Database &db = DBConn();
-            Recordset r = db.query(u"select distinct Orders."_s + field + kPaySource, {bookingNo()});
-            for (r.moveFirst(); !r.eof(); r.moveNext())
-                values << r.value(0);
+            // the grid holds exactly the booking's lines: their distinct values, as the database compares them
+            const Recordset all = m_grid->recordset().clone();
+            const int col = all.fieldIndex(field);
+            for (int v = 0, n = all.recordCount(); v < n && col >= 0; ++v)
+                values << all.valueAt(v, col);
             // the names of the items and operators, read once
             if (m_groupIndex == 4 || m_groupIndex == 5) {
                 Recordset n = m_groupIndex == 4
@@ -199,8 +200,14 @@ void frmGroup_QueryPay::BuildGroupingTree()
         }))
         return;
     std::sort(values.begin(), values.end(), [](const QVariant &a, const QVariant &b) {
-        return Collation::compare(a.toString(), b.toString()) < 0;
+        const int c = Collation::compare(a.toString(), b.toString());
+        return c < 0 || (c == 0 && a.isNull() && !b.isNull());
     });
+    values.erase(std::unique(values.begin(), values.end(),
+                             [](const QVariant &a, const QVariant &b) {
+                                 return a.isNull() == b.isNull() && Collation::equal(a.toString(), b.toString());
+                             }),
+                 values.end());
     QTreeWidgetItem *root = m_tree->restart(caption);
     root->setIcon(0, GroupingTree::picture(u"View"_s));
     QTreeWidgetItem *last = root;
