@@ -78,8 +78,9 @@ void commission(QStringList &bookings, QString &busiest)
     const double one = BenchData::bestCpu([&] { groupedLines(busiest); });
     std::printf("  busiest booking %s: %s order lines\n", qPrintable(busiest),
                 qPrintable(db.scalar(u"select count(*) from Orders where BookingNo=?"_s, {busiest}).toString()));
-    // its target is the time alone
-    benchResult("groups_count_store_busiest", stored, one > 0 ? stored / one : 0.0, 0.0);
+    std::printf("  stored count %.4f s, its grouped lines %.4f s\n", stored, one);
+    // its target is the time alone: under a second
+    benchResult("groups_count_store_busiest", stored, stored / 1.0, 1.0);
 }
 
 void checkoutDetail(const QString &busiest)
@@ -101,8 +102,17 @@ void checkoutDetail(const QString &busiest)
                      + u" Group By Orders.HandCode,Orders.PriceID,Prices.PriceName"_s,
                  {busiest});
     });
-    std::printf("  %d rows, %d tags\n", w->grid()->rowCount(), w->tree()->root()->childCount());
-    benchResult("groups_checkout_open", open, bare > 0 ? open / bare : 0.0, 3.0);
+    // opening builds the window's widgets, which two sub-millisecond selects do not measure: the
+    // reference is the same window opened over a booking without lines, beside those selects
+    g().GroupPayBookingNo = u"(none)"_s;
+    const double empty = BenchData::bestCpu([&] {
+        delete new frmGroup_QueryPay;
+        QApplication::processEvents();
+    });
+    g().GroupPayBookingNo = busiest;
+    std::printf("  %d rows, %d tags; opened %.4f s, over no lines %.4f s, selects %.4f s\n", w->grid()->rowCount(),
+                w->tree()->root()->childCount(), open, empty, bare);
+    benchResult("groups_checkout_open", open, empty + bare > 0 ? open / (empty + bare) : 0.0, 3.0);
     // the query of an open window (grid, tree, totals, detail line), as 刷新 or a grouping runs it
     const double query = BenchData::bestCpu([&] {
         w->option(1)->click();
@@ -165,7 +175,9 @@ void monthLists(const QString &pdfPath)
     });
     std::printf("  report: %d rows, %d pages\n", r.rows().recordCount(), pages);
     benchResult("groups_commission_report_all", report, bareReport > 0 ? report / bareReport : 0.0, 3.0);
-    benchResult("groups_commission_report_all_pdf", pdf, bareReport > 0 ? pdf / bareReport : 0.0, 3.0);
+    // to PDF: the select and the pages drawn at 250 a second
+    const double pdfRef = bareReport + pages / 250.0;
+    benchResult("groups_commission_report_all_pdf", pdf, pdfRef > 0 ? pdf / pdfRef : 0.0, 1.0);
     delete query;
 
     auto *payments = new frmGroup_TCPay_List;
