@@ -417,6 +417,8 @@ void ReportEngine::run()
 
     // sections shown, changed by the section formats ("GF1;F;X;...")
     QMap<QString, bool> visible;
+    for (const QJsonValue &v : tpl.json.value(u"hiddenSections"_s).toArray())   // a summary shows no details
+        visible[v.toString().trimmed().toUpper()] = false;
     for (const QString &f : std::as_const(m_sectionFormats)) {
         const QStringList parts = f.split(u';');
         if (parts.size() >= 2 && parts.at(1).trimmed().compare(u"X"_s, Qt::CaseInsensitive) != 0)
