@@ -45,14 +45,17 @@ void fillOperations(int n)
             " SELECT CASE i % 6 WHEN 0 THEN 81 WHEN 1 THEN 1 WHEN 2 THEN 3 WHEN 3 THEN 3 WHEN 4 THEN 2 ELSE 4 END,"
             " CASE WHEN i % 2 = 0 THEN 2 WHEN i % 4 = 1 THEN 1 ELSE 3 END,"
             " CASE WHEN i % 2 = 1 THEN 2 WHEN i % 4 = 0 THEN 1 ELSE 3 END,"
-            " Cards.CardNo, '01', datetime(?, '+' || (i * 2677) % 2678400 || ' seconds'),"
-            " datetime(?, '+' || (i * 2677) % 2678400 || ' seconds'), CASE WHEN i % 6 = 1 THEN '充500送50' END,"
+            " Cards.CardNo, '01', datetime(?, '+' || ((i * 2677) % 2678400) || ' seconds'),"
+            " datetime(?, '+' || ((i * 2677) % 2678400) || ' seconds'), CASE WHEN i % 6 = 1 THEN '充500送50' END,"
             " CASE WHEN i % 6 = 1 THEN 500 ELSE 0 END, CASE WHEN i % 6 IN (2, 3) THEN (i % 300) + 0.5 ELSE 0 END,"
             " CASE WHEN i % 6 = 3 THEN 10 ELSE 0 END, 0, CASE WHEN i % 6 IN (2, 3) THEN i END,"
-            " CASE WHEN i % 6 IN (2, 3) THEN 'B' || i END, datetime(?, '+' || (i * 2677) % 2678400 || ' seconds'), '001'"
+            " CASE WHEN i % 6 IN (2, 3) THEN 'B' || i END, datetime(?, '+' || ((i * 2677) % 2678400) || ' seconds'), '001'"
             " FROM k CROSS JOIN c JOIN Cards ON Cards.Id = 1 + i % c.n"_s,
             {n, MonthStart.toString(ServerTime::kFormat), MonthStart.toString(ServerTime::kFormat),
              MonthStart.toString(ServerTime::kFormat)});
+    std::printf("%d operations written, %s to %s\n", db.scalar(u"SELECT COUNT(*) FROM CardShare_Client_OptList"_s).toInt(),
+                qPrintable(db.scalar(u"SELECT MIN(SourceRunTime) FROM CardShare_Client_OptList"_s).toString()),
+                qPrintable(db.scalar(u"SELECT MAX(SourceRunTime) FROM CardShare_Client_OptList"_s).toString()));
 }
 
 void list(frmRC_OptList *w, const char *result)
@@ -108,7 +111,6 @@ void statement()
     benchResult("cardsharing_statement", staged, bare > 0 ? staged / bare : 0.0, 3.0);
 
     QTemporaryDir dir;
-    double pdf = 0;
     for (const QString &name : {WorkstationStatement::DetailTemplate, WorkstationStatement::SummaryTemplate}) {
         ReportEngine report;
         report.setTemplate(ReportEngine::templatePath(name));
@@ -116,9 +118,10 @@ void statement()
         report.setFormula(0, u"SumTitle='"_s + r.title + u'\'');
         const double t = BenchData::bestWall([&] { report.printToPdf(dir.filePath(name + u".pdf"_s)); }, 1);
         std::printf("%s: %d pages to PDF in %.1f ms\n", qPrintable(name), int(report.pages().size()), t * 1000);
-        pdf += t;
+        // no bare form of a rendering: measured against the 2 s the statement may take
+        benchResult(name == WorkstationStatement::DetailTemplate ? "cardsharing_detail_pdf" : "cardsharing_summary_pdf", t,
+                    t / 2.0, 1.0);
     }
-    benchResult("cardsharing_statement_with_pdf", staged + pdf, bare > 0 ? (staged + pdf) / bare : 0.0, 3.0);
 }
 }
 

@@ -11,6 +11,9 @@ namespace CardSharing {
 inline const QString SitesSql =
     QStringLiteral("Select WorkStationID, WorkStationName From CardShare_Client_WorkstationList Order By WorkStationID");
 
+// what a failed read of the windows' lists shows before the database's text
+inline const QString ReadError = QStringLiteral("读取数据时出错，原因：");
+
 struct Operation {
     int code;
     QString text;

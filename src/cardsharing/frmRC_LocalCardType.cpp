@@ -1,5 +1,7 @@
 #include "frmRC_LocalCardType.h"
 
+#include "CardSharing.h"
+
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -21,7 +23,7 @@ frmRC_LocalCardType::frmRC_LocalCardType(QWidget *parent) : FunctionWindow(u"本
     m_grid->view()->setAccessibleName(u"卡类型"_s);
     setRecordCounter(m_grid, RecordCounter::Plain);
     resize(640, 420);
-    attempt(QString(), [this] {
+    attempt(CardSharing::ReadError, [this] {
         m_grid->setRecordset(DBConn().queryEditable(u"Select * From CardTypes Order By CardType"_s, u"CardTypes"_s,
                                                     u"CardType"_s));
     });

@@ -110,7 +110,7 @@ frmRC_OptList::frmRC_OptList(Side side, QWidget *parent)
     m_note->installEventFilter(this);
     statusBar()->addWidget(m_note, 1);
 
-    attempt(QString(), [this, side, &sites] {
+    attempt(CardSharing::ReadError, [this, side, &sites] {
         m_site->fillRows(sites);
         if (side == Local) {
             const QString users = u"select UserCode, ChineseName from Users order by UserCode"_s;
@@ -149,7 +149,7 @@ void frmRC_OptList::siteChosen()
     m_cardType->clearToAll();
     if (!m_site->isChosen())
         return;
-    attempt(QString(), [this] {
+    attempt(CardSharing::ReadError, [this] {
         m_cardType->addRows(u"Select CardType, COALESCE(CardTypeName,'') From CardShare_Client_CardType Where WKID=? "
                             "Order By CardType"_s,
                             {m_site->code().toInt()});

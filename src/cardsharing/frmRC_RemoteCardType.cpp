@@ -25,7 +25,7 @@ frmRC_RemoteCardType::frmRC_RemoteCardType(QWidget *parent) : FunctionWindow(u"�
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
     setRecordCounter(m_grid, RecordCounter::Plain);
     resize(560, 420);
-    attempt(QString(), [this] {
+    attempt(CardSharing::ReadError, [this] {
         // the local types as they stand at opening, after "无"
         QList<GridValueItem> local{{QString(), u"无"_s}};
         local += GridValues::fromQuery(u"Select CardType, CardName From CardTypes Order By CardType"_s);

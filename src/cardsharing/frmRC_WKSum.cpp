@@ -31,7 +31,7 @@ frmRC_WKSum::frmRC_WKSum(QWidget *parent) : FormWindow(u"工作站对帐单统�
     m_operation = addField(u"操作类别"_s, new ConditionBox);
     m_operation->addEntries(CardSharing::operationItems());
     m_site = addField(u"工作站"_s, new ConditionBox);
-    attempt(QString(), [this] {
+    attempt(CardSharing::ReadError, [this] {
         Recordset r = DBConn().query(CardSharing::SitesSql);
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
             m_sites.append({r.value(0).toInt(), r.value(1).toString()});
@@ -68,7 +68,7 @@ void frmRC_WKSum::runStatement()
         in.site = m_site->code().toInt();
     in.sites = m_sites;
     WorkstationStatement::Result result;
-    const bool done = attempt(QString(), [&] {
+    const bool done = attempt(u"统计时出错，原因："_s, [&] {
         m_progress->run([&](ProgressReport &p) { result = StageWorkstationStatement(in, &p); });
     });
     if (!done)
@@ -86,16 +86,8 @@ void frmRC_WKSum::runStatement()
 void frmRC_WKSum::print(const QString &templateName)
 {
     const Staging staging(u"RptAllSum"_s);
-    try {
-        // another report window of the operator may have staged since: never its rows under this title
-        if (!staging.isLastRun(m_mark)) {
-            info(u"统计结果已被其他报表替换，请重新统计！"_s);
-            return;
-        }
-    } catch (const DbError &e) {
-        errorBox(ReportText::PrintError, e.text());
+    if (!stagedRunIsCurrent(this, staging, m_mark))
         return;
-    }
     ReportEngine report;
     report.setTemplate(ReportEngine::templatePath(templateName));
     report.setSelectionFormula(staging.selectionFormula());

@@ -766,3 +766,17 @@ bool printReport(QWidget *window, ReportEngine &report, ReportText::Missing miss
     }
     return false;
 }
+
+bool stagedRunIsCurrent(QWidget *window, const Staging &staging, const Staging::RunMark &mark, const QString &errorText,
+                        const QString &title)
+{
+    try {
+        if (staging.isLastRun(mark))
+            return true;
+    } catch (const DbError &e) {
+        Messages::error(window, errorText, e.text(), title);
+        return false;
+    }
+    Messages::info(window, ReportText::RunReplaced, title);
+    return false;
+}
