@@ -82,6 +82,16 @@ QString Dialect::monthsBetween(const QString &fromExpr, const QString &toExpr) c
                       : u"DATEDIFF(Month, %1, %2)"_s.arg(fromExpr, toExpr);
 }
 
+QString Dialect::yearOf(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"CAST(substr(%1,1,4) AS INTEGER)"_s.arg(expr)) : u"YEAR(%1)"_s.arg(expr);
+}
+
+QString Dialect::monthOf(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"CAST(substr(%1,6,2) AS INTEGER)"_s.arg(expr)) : u"MONTH(%1)"_s.arg(expr);
+}
+
 QString Dialect::monthDay(const QString &expr) const
 {
     return isSqlite() ? sqlite(u"substr(%1,6,5)"_s.arg(expr)) : u"CONVERT(char(5),%1,10)"_s.arg(expr);

@@ -28,6 +28,9 @@ public:
     QString yearsBetween(const QString &fromExpr, const QString &toExpr) const;
     // calendar-month boundaries between two date expressions (null when either is null)
     QString monthsBetween(const QString &fromExpr, const QString &toExpr) const;
+    // the year and the month (1 to 12) of a date as numbers (null for null)
+    QString yearOf(const QString &expr) const;
+    QString monthOf(const QString &expr) const;
     // month and day of a date as "mm-dd"
     QString monthDay(const QString &expr) const;
     // "select <top> ... <limit>"
