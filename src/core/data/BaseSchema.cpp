@@ -362,6 +362,9 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
 {
     const Dialect &d = db.dialect();
     QStringList defs, names, exprs, keys;
+    const bool declaredKey = std::any_of(t.columns.begin(), t.columns.end(),
+                                         [](const Column &c) { return c.key || c.type == u"id"_s; });
+    const bool autoIncrement = stored.contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive);
     for (const StoredColumn &sc : cols) {
         const Column *c = declared(t, sc.name);
         names << ident(sc.name);
@@ -375,8 +378,13 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
             continue;
         }
         QString def = ident(sc.name) + u' ' + sc.type;
-        if (sc.notNull)
+        if (sc.pk > 0 && autoIncrement) {
+            // a row id no longer declared: it keeps numbering the rows unless another key took its place
+            if (!declaredKey)
+                def += u" PRIMARY KEY AUTOINCREMENT"_s;
+        } else if (sc.notNull) {
             def += u" NOT NULL"_s;
+        }
         if (!sc.dflt.isEmpty())
             def += u" DEFAULT (%1)"_s.arg(sc.dflt);
         defs << def;
@@ -396,7 +404,7 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
     }
     if (keys.isEmpty() && !newIdentity)
         for (const StoredColumn &sc : cols)
-            if (sc.pk > 0 && !stored.contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive))
+            if (sc.pk > 0 && !autoIncrement)
                 keys << sc.name;
     if (!keys.isEmpty())
         defs << u"PRIMARY KEY (%1)"_s.arg(keys.join(u','));

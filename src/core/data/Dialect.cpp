@@ -57,6 +57,13 @@ QString Dialect::nowDateTime() const
     return isSqlite() ? now() : u"GETDATE()"_s;
 }
 
+QString Dialect::hoursFromNow(int hours) const
+{
+    return isSqlite() ? sqlite(u"strftime('%Y-%m-%d %H:%M:%S','now','localtime','%1 hours')"_s
+                                   .arg(QString::asprintf("%+d", hours)))
+                      : u"DATEADD(hour,%1,GETDATE())"_s.arg(hours);
+}
+
 QString Dialect::dateOf(const QString &expr) const
 {
     return isSqlite() ? sqlite(u"substr(%1,1,10)"_s.arg(expr))

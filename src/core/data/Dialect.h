@@ -17,6 +17,8 @@ public:
     // current server time for a datetime column (a datetime, not a text SQL Server would read
     // after the login's DATEFORMAT)
     QString nowDateTime() const;
+    // the server's current time moved by whole hours (negative: earlier), compared with a datetime column
+    QString hoursFromNow(int hours) const;
     // the first ten characters of a date column ("yyyy-mm-dd")
     QString dateOf(const QString &expr) const;
     // the "yyyy-mm-dd" day of a datetime expression taken `seconds` earlier: the business day of a time
