@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+// The query-condition dialog (A_Find) over `table` for the salary windows: DialogOK 1 and FindTable
+// set, the dialog shown modally; answers whether the operator confirmed (FindFilter, FindFormula,
+// FindSortField and FindSortOrder then hold its answers).
+bool AskQueryCondition(QWidget *owner, const QString &table);
