@@ -31,7 +31,7 @@ B_Procedure::B_Procedure(QWidget *parent) : FunctionWindow(u"设置薪资表"_s,
     m_grid = addGrid();
     m_grid->setReadOnly();
     for (const QString &key : {u"Edit"_s, u"Delete"_s, u"View"_s})
-        setToolNeedsRow(key, m_grid, kNoSheet);
+        setToolNeedsRow(key, m_grid, kNoSheet, u"错误"_s);
     m_grid->onHeaderClick([this](int column) {
         const QString field = m_grid->column(column).field;
         m_sortOrder = field != m_sortField || m_sortOrder == u"Desc"_s ? u"Asc"_s : u"Desc"_s;

@@ -24,10 +24,6 @@
 namespace {
 const QString kAll = u"(全部)"_s;
 
-QString filterText(const QString &text)
-{
-    return u"'"_s + QString(text).replace(u"'"_s, u"''"_s) + u"'"_s;
-}
 }
 
 B_Salary::B_Salary(QWidget *parent) : FunctionWindow(u"查阅及设置薪资数据"_s, parent)
@@ -210,7 +206,7 @@ void B_Salary::RefreshSalaryGrid()
         attempt(u"读取薪资表出错"_s, [&] { rs.requery(); });
         const QString dept = m_departments->currentText();
         if (!dept.isEmpty() && dept != kAll)
-            rs.setFilter(u"DEP_CODE="_s + filterText(dept));
+            rs.setFilter(u"DEP_CODE="_s + filterQuoted(dept));
         m_findFilter = false;
     }
     SetupSalaryColumns();
@@ -274,7 +270,7 @@ void B_Salary::chooseDepartment()
     rs.setFilter(QString());
     const QString dept = m_departments->currentText();
     if (dept != kAll)
-        rs.setFilter(u"DEP_CODE="_s + filterText(dept));
+        rs.setFilter(u"DEP_CODE="_s + filterQuoted(dept));
     m_findFilter = false;
     RefreshSalaryGrid();
     if (m_itemId > 0 && !rs.find(u"ID=%1"_s.arg(m_itemId)) && !rs.isEmpty())
@@ -290,7 +286,7 @@ void B_Salary::findCode()
         return;
     Recordset &rs = m_grid->recordset();
     const int kept = rs.absolutePosition();
-    if (!rs.find(u"Empcode = "_s + filterText(code))) {
+    if (!rs.find(u"Empcode = "_s + filterQuoted(code))) {
         Messages::info(this, u"当前薪资列表中没有员工:"_s + m_code->text() + u"！"_s, u"查找"_s);
         m_grid->setFocus();
         if (kept > 0)

@@ -18,3 +18,8 @@ bool AskQueryCondition(QWidget *owner, const QString &table)
     Windows::open(u"A_Find"_s, Windows::Modal, owner);
     return g().DialogOK != 0;
 }
+
+QString filterQuoted(const QString &text)
+{
+    return u"'"_s + QString(text).replace(u"'"_s, u"''"_s) + u"'"_s;
+}

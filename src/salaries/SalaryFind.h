@@ -7,3 +7,6 @@ class QWidget;
 // set, the dialog shown modally; answers whether the operator confirmed (FindFilter, FindFormula,
 // FindSortField and FindSortOrder then hold its answers).
 bool AskQueryCondition(QWidget *owner, const QString &table);
+
+// a text as a literal of a record-set filter: quoted, a quote inside doubled
+QString filterQuoted(const QString &text);
