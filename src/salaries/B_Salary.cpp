@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace {
 const QString kAll = u"(全部)"_s;
@@ -85,13 +86,17 @@ B_Salary::B_Salary(QWidget *parent) : FunctionWindow(u"查阅及设置薪资数�
     m_save->setEnabled(false);
     boxes->addWidget(m_save, 3, 6);
     connect(m_save, &QPushButton::clicked, this, [this] { saveRow(); });
-    body()->addWidget(m_frame);
-    auto *nav = new QHBoxLayout;
-    auto *previous = new QPushButton(u"上一页"_s, this);
-    auto *next = new QPushButton(u"下一页"_s, this);
+    // the page navigator beside the boxes, so the boxes' rows take no more height
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_frame, 1);
+    auto *navBar = new QWidget(this);
+    auto *nav = new QVBoxLayout(navBar);
+    nav->setContentsMargins(0, 0, 0, 0);
+    auto *previous = new QPushButton(u"上一页"_s, navBar);
+    auto *next = new QPushButton(u"下一页"_s, navBar);
     previous->setObjectName(u"Previous"_s);
     next->setObjectName(u"Next"_s);
-    m_page = new QLineEdit(this);
+    m_page = new QLineEdit(navBar);
     m_page->setReadOnly(true);
     m_page->setAlignment(Qt::AlignCenter);
     m_page->setMaximumWidth(60);
@@ -104,7 +109,8 @@ B_Salary::B_Salary(QWidget *parent) : FunctionWindow(u"查阅及设置薪资数�
     nav->addWidget(next);
     nav->addWidget(m_page);
     nav->addStretch();
-    body()->addLayout(nav);
+    bottom->addWidget(navBar);
+    body()->addLayout(bottom);
     setRecordCounter(m_grid, RecordCounter::Prefixed);
 
     // the sheet handed over, taken and emptied
