@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "mainwindow/MenuTable.h"
 #include "salaries/B_S_Out.h"
 #include "salaries/B_S_Print.h"
 #include "salaries/SalariesWindows.h"
@@ -133,6 +134,12 @@ void TstSalaryOutput::saveSelections()
 
 void TstSalaryOutput::presetsAndDelete()
 {
+    // the menu item opens the window without presets
+    g().SalaryHandoffText = u"3"_s;
+    g().PrintSelection = u"x"_s;
+    MenuTable::applyArgument(*MenuTable::find(u"设置输出薪资表项目"_s));
+    QVERIFY(g().SalaryHandoffText.isEmpty() && g().PrintSelection.toString().isEmpty());
+
     const int other = SalaryFixture::addTable(u"店员表"_s, {u"店员"_s});
     selection(m_table, u"甲"_s, {u"S1"_s, u"S2"_s});
     selection(m_table, u"乙"_s, {u"S0"_s});
