@@ -39,6 +39,8 @@ class tst_Buttons : public QObject {
         QVERIFY(targets.size() > 30);
         const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets);
         qInfo("%d windows, %d presses", int(targets.size()), run.pressed);
+        for (const QString &r : run.refused)
+            qInfo("refused to open: %s", qPrintable(r));
         QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
         QVERIFY2(run.notCentred.isEmpty(), qPrintable(u"\n"_s + run.notCentred.join(u'\n')));
         QVERIFY2(run.screenFaults.isEmpty(), qPrintable(u"\n"_s + run.screenFaults.join(u'\n')));

@@ -11,7 +11,8 @@ namespace Expression {
 
 const QList<Function> &functions()
 {
-    static const QList<Function> list = {{"isnull", 1}, {"isnull", 2}, {"date", 3}, {"round", 2}, {"abs", 1}};
+    static const QList<Function> list = {{"isnull", 1}, {"isnull", 2}, {"date", 3}, {"year", 1}, {"month", 1},
+                                         {"round", 2}, {"abs", 1}};
     return list;
 }
 
@@ -485,6 +486,11 @@ private:
             fail(Error::UnknownWord, t.text, t.pos, u"%1 does not take %2 arguments"_s.arg(t.text).arg(args.size()));
         if (t.text == u"isnull"_s && args.size() == 1)
             return wrapped(u"("_s, args.at(0), u" IS NULL)"_s);
+        if (t.text == u"year"_s || t.text == u"month"_s) {
+            SqlPiece p = args.at(0);
+            p.text = t.text == u"year"_s ? m_d.yearOf(p.text) : m_d.monthOf(p.text);
+            return p;
+        }
         if (t.text == u"abs"_s)
             return wrapped(u"ABS("_s, args.at(0), u")"_s);
         if (t.text == u"round"_s)

@@ -49,6 +49,8 @@ struct Syntax {
 //   date(y, m, d)  the day as a bound "yyyy-mm-dd" text
 //   round(x, n)    x rounded to n decimals
 //   abs(x)         x without its sign
+//   year(x)        the year of a date-time, a number
+//   month(x)       its month, 1 to 12
 struct Function {
     const char *name;
     int arguments;
