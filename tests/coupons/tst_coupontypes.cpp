@@ -58,8 +58,13 @@ void TstCouponTypes::newTypeTakesDefaults()
     // a value the column cannot hold is refused by the database; the row stays edited
     QVERIFY(typeInto(grid, 0, "面值", "abc"));
     Messages::clear();
+    QStringList found;   // the guard sees what the server would refuse; the embedded database refuses it too
+    Database::setGuardReporter([&](const QString &f, const SourceWhere &) { found << f; });
     QVERIFY(!grid->writeRow());
+    TestDb::installGuardReporter();
+    QCOMPARE(found.size(), 1);
     QVERIFY(!Messages::shown().isEmpty());
+    QCOMPARE(grid->value("面值").toString(), u"abc"_s);
     QCOMPARE(DBConn().scalar("select ValueMoney from CouponTypes").toInt(), 0);
 }
 

@@ -90,6 +90,11 @@ void paintPages(QPrinter *printer, const QList<PrintPage> &pages)
         p.setPen(pen);
         for (const QLineF &l : pages.at(i).lines)
             p.drawLine(l);
+        for (const PrintPicture &pic : pages.at(i).pictures) {
+            p.save();
+            p.drawPicture(pic.rect.topLeft(), pic.picture);
+            p.restore();
+        }
         for (const PrintText &t : pages.at(i).texts) {
             if (t.text.isEmpty())
                 continue;

@@ -3,6 +3,7 @@
 #include <QLineF>
 #include <QList>
 #include <QPageLayout>
+#include <QPicture>
 #include <QRectF>
 #include <QString>
 
@@ -17,9 +18,15 @@ struct PrintText {
     int align = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
+// a drawing recorded in points (a report's chart), placed with its top left at the rect's
+struct PrintPicture {
+    QRectF rect;
+    QPicture picture;
+};
 struct PrintPage {
     QList<PrintText> texts;
     QList<QLineF> lines;
+    QList<PrintPicture> pictures;
 };
 
 void paintPages(QPrinter *printer, const QList<PrintPage> &pages);
