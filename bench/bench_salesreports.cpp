@@ -232,7 +232,7 @@ void timeBands()
     const QList<Run> runs = {
         {"salesreports_timebands_day", 1, u"Select "_s + d.dateBefore(u"o.RecvTime"_s) + u", "_s + turnover + from
                                               + u" Group By "_s + d.dateBefore(u"o.RecvTime"_s),
-         {8 * 3600, 8 * 3600, kFromText, kToText}},
+         {8 * 3600, kFromText, kToText, 8 * 3600}},
         // the month's one band
         {"salesreports_timebands_month", 2, u"Select 0, "_s + turnover + from, {kFromText, kToText}},
         {"salesreports_timebands_hour", 0, u"Select "_s + d.timeOfDay(u"o.RecvTime"_s) + u", "_s + turnover + from
