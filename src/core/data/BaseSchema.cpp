@@ -62,8 +62,8 @@ QList<Table> parse(const QString &text, QList<Index> *indexes)
             throw DbError(u"schema: bad line %1: %2"_s.arg(n + 1).arg(lines.at(n)));
         Column c;
         c.name = w.at(0);
-        if (c.name.startsWith(u'[') && c.name.endsWith(u']'))   // a keyword as column name
-            c.name = c.name.mid(1, c.name.size() - 2);
+        if (c.name.size() > 2 && c.name.startsWith(u'[') && c.name.endsWith(u']'))
+            c.name = c.name.mid(1, c.name.size() - 2);   // a column named by a keyword, [table]
         c.type = w.at(1).toLower();
         for (int k = 2; k < w.size(); ++k) {
             const QString t = w.at(k).toLower();
@@ -203,38 +203,36 @@ QString columnType(const Column &c, const Dialect &d)
     return t;
 }
 
-// a column named by a keyword ([table], [check]; written in brackets in the files) in brackets, which
-// both engines read
-QString ident(const QString &name)
+// a column named by an SQL keyword (Z_disp's [table] and [check]) goes into SQL in brackets
+QString sqlName(const QString &name)
 {
-    static const QStringList keywords{u"table"_s, u"check"_s, u"group"_s, u"order"_s, u"key"_s, u"index"_s,
-                                      u"default"_s, u"from"_s, u"select"_s, u"where"_s, u"user"_s};
-    return keywords.contains(name, Qt::CaseInsensitive) ? u'[' + name + u']' : name;
+    static const QStringList keywords{u"table"_s, u"check"_s};
+    return keywords.contains(name.toLower()) ? u'[' + name + u']' : name;
 }
 
 QString checkExpr(const Column &c)
 {
     const QString &t = c.type;
-    const QString n = ident(c.name);
+    const QString name = sqlName(c.name);
     if (t == u"id"_s)
         return QString();
     if (SqlGuard::isNumberType(t))
         // not IN (…): SQLite builds a lookup table for that list on each row written
-        return u"typeof(%1)<>'text' AND typeof(%1)<>'blob'"_s.arg(n);
+        return u"typeof(%1)<>'text' AND typeof(%1)<>'blob'"_s.arg(name);
     if (SqlGuard::isDateTimeType(t))
-        return u"%1 IS NULL OR (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')"_s.arg(n);
+        return u"%1 IS NULL OR (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')"_s.arg(name);
     bool chars = false;
     const int width = SqlGuard::textWidth(t, &chars);
     if (width > 0)
-        return u"%1(%2)<=%3"_s.arg(chars ? u"length"_s : u"gbklen"_s, n).arg(width);
+        return u"%1(%2)<=%3"_s.arg(chars ? u"length"_s : u"gbklen"_s, name).arg(width);
     return QString();
 }
 
 QString columnDef(const Column &c, const Dialect &d, const QString &table)
 {
     if (c.type == u"id"_s)
-        return ident(c.name) + u' ' + d.identityColumn();
-    QString s = ident(c.name) + u' ' + columnType(c, d);
+        return sqlName(c.name) + u' ' + d.identityColumn();
+    QString s = sqlName(c.name) + u' ' + columnType(c, d);
     if (d.isSqlServer()) {
         if (c.collate)
             s += u" COLLATE Chinese_PRC_CI_AS"_s;
@@ -367,8 +365,8 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
     const bool autoIncrement = stored.contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive);
     for (const StoredColumn &sc : cols) {
         const Column *c = declared(t, sc.name);
-        names << ident(sc.name);
-        exprs << copied(c, ident(sc.name));
+        names << sqlName(sc.name);
+        exprs << copied(c, sqlName(sc.name));
         if (c) {
             Column k = *c;
             k.name = sc.name;
@@ -377,7 +375,7 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
                 keys << sc.name;
             continue;
         }
-        QString def = ident(sc.name) + u' ' + sc.type;
+        QString def = sqlName(sc.name) + u' ' + sc.type;
         if (sc.pk > 0 && autoIncrement) {
             // a row id no longer declared: it keeps numbering the rows unless another key took its place
             if (!declaredKey)

@@ -604,7 +604,7 @@ QStringList Database::tableColumns(const QString &table)
     if (it != m_columns.constEnd())
         return *it;
     QStringList cols;
-    if (!isPlainIdentifier(table))
+    if (!isWordIdentifier(table))   // letters of any script: the bank tables' names are Chinese
         return cols;
     if (m_sqlite) {
         EmbeddedOnly own;
@@ -670,11 +670,13 @@ void PreparedStatement::run(const QVariantList &params)
         }
         if (rc != SQLITE_DONE)
             throw DbError(sqliteError(m_db), m_sql);
+        m_lastChanged = sqlite3_changes(m_db);
     } else {
         for (int k = 0; k < params.size(); ++k)
             m_query->bindValue(k, params.at(k));
         if (!m_query->exec())
             throw DbError(m_query->lastError().text(), m_sql);
+        m_lastChanged = m_query->numRowsAffected();
     }
     ++m_rows;
 }

@@ -187,6 +187,11 @@ QString Dialect::secondsText(const QString &expr) const
     return isSqlite() ? sqlite(u"substr(%1,1,19)"_s.arg(expr)) : u"CONVERT(char(19),%1,20)"_s.arg(expr);
 }
 
+QString Dialect::timeOfDay(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"substr(%1,12,8)"_s.arg(expr)) : u"CONVERT(char(8),%1,108)"_s.arg(expr);
+}
+
 QString Dialect::dateBefore(const QString &expr) const
 {
     return isSqlite() ? sqlite(u"date(%1,'-'||?||' seconds')"_s.arg(expr)) : u"CONVERT(char(10),DATEADD(second,-?,%1),120)"_s.arg(expr);

@@ -56,6 +56,8 @@ public:
     QString dateTimeText(const QString &expr) const;
     // the first 19 characters of a datetime's text, "yyyy-mm-dd hh:mm:ss": compared as text to the second
     QString secondsText(const QString &expr) const;
+    // the time of day of a datetime as the 8-character text "hh:mm:ss"
+    QString timeOfDay(const QString &expr) const;
     // the "yyyy-mm-dd" date of a datetime moved back by a bound number of seconds (one parameter, an
     // integer): the business day a time belongs to when the day starts that long after midnight
     QString dateBefore(const QString &expr) const;
