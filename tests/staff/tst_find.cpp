@@ -252,7 +252,7 @@ void TstFind::keptBetweenOpenings()
     withDialog([&](A_Find *d) {
         QVERIFY(!d->birthdayCheck()->isVisible());
         QVERIFY(!d->rowCheck(0)->isChecked());
-        QCOMPARE(d->fieldBox(0)->count(), 0);   // no such view here: no fields
+        QCOMPARE(d->fieldBox(0)->itemText(0), u"部门名称"_s);   // the salary view's fixed fields
     });
     Windows::unload(u"A_Find"_s);
     QVERIFY(!Windows::instance(u"A_Find"_s));
