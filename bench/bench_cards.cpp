@@ -111,7 +111,8 @@ void batch()
     benchResult("cards_range_count_1000000", countS, walkS > 0 ? countS / walkS : 0.0, 3.0);
 }
 
-// the card information window for the card with the most ledger rows, against its bare ledger reads
+// the card information window for the card with the most ledger rows, against the same window for no
+// card and its bare ledger reads
 void cardInfo()
 {
     const QString cardNo = DBConn()
@@ -132,9 +133,19 @@ void cardInfo()
                                         "Sum(Gain_JiFen) FROM Card_UseList Where CardNo=?"_s,
                                         {cardNo});
     });
-    std::printf("card info: %s with %d ledger rows, window %.1f ms, bare ledger reads %.1f ms\n", qPrintable(cardNo),
-                ledgerRows, shown * 1000, bare * 1000);
-    benchResult("cards_info_busiest", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+    // the window's own building and showing, which its sub-millisecond reads do not measure: the same
+    // window opened for a card number without a ledger, beside those reads
+    g().FormParam = u"(none)"_s;
+    const double empty = best([] {
+        auto *w = new frmCard_Info;
+        w->show();
+        QApplication::processEvents();
+        delete w;
+    });
+    g().FormParam = cardNo;
+    std::printf("card info: %s with %d ledger rows, window %.1f ms, for no card %.1f ms, bare ledger reads %.1f ms\n",
+                qPrintable(cardNo), ledgerRows, shown * 1000, empty * 1000, bare * 1000);
+    benchResult("cards_info_busiest", shown, empty + bare > 0 ? shown / (empty + bare) : 0.0, 3.0);
 }
 
 // the two cards with the most history: the first deleted through the checks and the transaction,

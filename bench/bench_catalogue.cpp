@@ -91,8 +91,19 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         const Recordset bare = DBConn().query(u"select * from Prices order by PriceID"_s);
+        if (!mnemonics) {
+            // filling the codes writes every item: the least of that is one prepared update per item
+            // in one transaction, done here on the codes the window wrote
+            Transaction tx;
+            PreparedStatement up(DBConn(), u"update Prices set HelpTxt=? where PriceID=?"_s);
+            const int id = bare.fieldIndex(u"PriceID"_s), help = bare.fieldIndex(u"HelpTxt"_s);
+            for (int r = 0; r < bare.recordCount(); ++r)
+                up.run({bare.valueAt(r, help), bare.valueAt(r, id)});
+            tx.commit();
+        }
         const double refMs = double(t.nsecsElapsed()) / 1e6;
-        std::printf("reference: item query into a recordset %.0f ms (%d rows)\n", refMs, bare.recordCount());
+        std::printf("reference: item query into a recordset%s %.0f ms (%d rows)\n",
+                    mnemonics ? "" : " and one update per item", refMs, bare.recordCount());
         benchResult(mnemonics ? "catalogue_open" : "catalogue_open_fill_mnemonics", openMs / 1000, openMs / refMs, 3);
         if (mnemonics)
             benchResult("catalogue_type_click", clickMs / 1000, clickMs / refMs, 3);

@@ -120,8 +120,21 @@ void checkoutLines()
                            + OrderLines::FromJoin + one.where(),
                        one.params);
     });
-    std::printf("child click: %.1f ms, totals select %.1f ms\n", clicked * 1000, totals * 1000);
-    benchResult("checkoutreports_lines_child_click", clicked, totals > 0 ? clicked / totals : 0.0, 3.0);
+    // the click filters the loaded lines in memory: the reference is the bare pass over the same rows
+    // that picks the technician's, beside its totals select
+    const Recordset rows = DBConn().query(u"select Orders.*,Prices.PriceName"_s + OrderLines::FromJoin + c.where.where(),
+                                          c.where.params);
+    const int emp = rows.fieldIndex(u"EmpCode"_s);
+    const QVariant chosen = GroupingTree::valueOf(node);
+    int picked = 0;
+    const double pass = bestOf3([&] {
+        picked = 0;
+        for (int r = 0; r < rows.recordCount(); ++r)
+            picked += rows.valueAt(r, emp) == chosen ? 1 : 0;
+    });
+    std::printf("child click: %.1f ms, pass over the lines %.1f ms (%d picked), totals select %.1f ms\n", clicked * 1000,
+                pass * 1000, picked, totals * 1000);
+    benchResult("checkoutreports_lines_child_click", clicked, pass + totals > 0 ? clicked / (pass + totals) : 0.0, 3.0);
     delete w;
 }
 

@@ -202,14 +202,14 @@ frmSet_Price::frmSet_Price(QWidget *parent) : FunctionWindow(u"设置项目"_s, 
 void frmSet_Price::fillMnemonicCodes()
 {
     attempt(u"更新助记码出错"_s, [&] {
-        Recordset r = DBConn().queryEditable(
-            DBConn().dialect().blanks(u"select PriceID, PriceName, HelpTxt from Prices where PriceName<>'' and COALESCE(HelpTxt,'')=''"_s),
-            u"Prices"_s, u"PriceID"_s);
+        Database &db = DBConn();
+        Recordset r = db.query(
+            db.dialect().blanks(u"select PriceID, PriceName from Prices where PriceName<>'' and COALESCE(HelpTxt,'')=''"_s));
         Transaction tx;
-        for (r.moveFirst(); !r.eof(); r.moveNext()) {
-            r.setValue(u"HelpTxt"_s, GetPinyinInitials(r.text(u"PriceName"_s)));
-            r.update();
-        }
+        // one prepared update an item; a code typed meanwhile at another station stays
+        PreparedStatement fill(db, db.dialect().blanks(u"update Prices set HelpTxt=? where PriceID=? and COALESCE(HelpTxt,'')=''"_s));
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            fill.run({GetPinyinInitials(r.text(u"PriceName"_s)), r.value(u"PriceID"_s)});
         tx.commit();
     });
 }
