@@ -106,4 +106,26 @@ double bestCpu(const std::function<void()> &f, int runs)
     return b;
 }
 
+qint64 everyValueAsText(const Recordset &rows)
+{
+    qint64 length = 0;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        for (int c = 0; c < rows.fieldCount(); ++c)
+            length += rows.valueAt(r, c).toString().size();
+    return length;
+}
+
+void insertAsMany(int n)
+{
+    Database &db = DBConn();
+    {
+        Transaction tx;
+        PreparedStatement ins(db, u"INSERT INTO RptAllSum (UserCode,ItemName,M1,M2) VALUES ('benchref',?,?,?)"_s);
+        for (int i = 0; i < n; ++i)
+            ins.run({u"第%1行"_s.arg(i), i, i * 0.5});
+        tx.commit();
+    }
+    db.exec(u"DELETE FROM RptAllSum WHERE UserCode='benchref'"_s);
+}
+
 }

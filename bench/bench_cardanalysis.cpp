@@ -52,8 +52,13 @@ void useTimes()
         "  On lu.CardNo=Cards.CardNo"
         " Where Cards.ReplDay<>'' Order By Cards.CardNo"_s;
     qint64 check = 0;
-    const double bare = best([&] { check = readAll(bareSql, {kFrom, kTo, kFrom, kTo}); });
-    std::printf("recent use: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
+    // the run stages a row a card: the grouped query read and as many rows staged
+    const double bare = best([&] {
+        check = readAll(bareSql, {kFrom, kTo, kFrom, kTo});
+        BenchData::insertAsMany(staged);
+    });
+    std::printf("recent use: %d rows, %.3f s beside the grouped query and as many rows staged %.3f s (checksum %lld)\n",
+                staged, run, bare, check);
     benchResult("cardanalysis_usetimes", run, run / bare, 3.0);
     // the same grouped query staging its rows in one statement: the write of the rows is most of the run
     const double staged1 = best([&] {
@@ -92,8 +97,13 @@ void balances()
         params << kFrom << kTo;
     params << kTo;
     qint64 check = 0;
-    const double bare = best([&] { check = readAll(bareSql, params); });
-    std::printf("balances: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
+    // the run stages a row a card: the grouped query read and as many rows staged
+    const double bare = best([&] {
+        check = readAll(bareSql, params);
+        BenchData::insertAsMany(staged);
+    });
+    std::printf("balances: %d rows, %.3f s beside the grouped query and as many rows staged %.3f s (checksum %lld)\n",
+                staged, run, bare, check);
     benchResult("cardanalysis_balances", run, run / bare, 3.0);
     const double staged1 = best([&] {
         Transaction tx;

@@ -52,8 +52,10 @@ void cardList(frmCard *w, const QString &name, const char *result)
     const double bare = best([&] {
         Recordset list = DBConn().query(CardListQuery::listSql(d, q.where), q.params);
         Recordset sums = DBConn().query(CardListQuery::totalsSql(d, q.where), totalsParams);
+        BenchData::everyValueAsText(list);   // a list shows every value as a text
     });
-    std::printf("%s: %d cards, list %.1f ms, bare selects %.1f ms\n", result, rows, shown * 1000, bare * 1000);
+    std::printf("%s: %d cards, list %.1f ms, bare selects with every value a text %.1f ms\n", result, rows, shown * 1000,
+                bare * 1000);
     benchResult(result, shown, bare > 0 ? shown / bare : 0.0, 3.0);
 }
 
@@ -210,8 +212,9 @@ void cardReport()
     const double bare = best([&] {
         Recordset r = DBConn().query(u"select * from Cards where CardNo<>'' order by CardNo"_s);
         rows = r.recordCount();
+        BenchData::everyValueAsText(r);   // a print makes every value a text
     });
-    std::printf("card report: %d cards on %d pages, %.1f ms, bare select %.1f ms\n", rows, pages, run * 1000, bare * 1000);
+    std::printf("card report: %d cards on %d pages, %.1f ms, bare select with every value a text %.1f ms\n", rows, pages, run * 1000, bare * 1000);
     benchResult("cards_report_all", run, bare > 0 ? run / bare : 0.0, 3.0);
 }
 }

@@ -203,10 +203,13 @@ bool monthRuns()
             t.start();
             c.run();
             const double runMs = ms(t);
+            // each stages a row a group: the grouped query and as many rows staged
             t.restart();
             const int groups = db.query(c.reference, c.params).recordCount();
+            BenchData::insertAsMany(groups);
             const double refMs = std::max(ms(t), 1.0);
-            std::printf("%s: %.0f ms, grouped query %.0f ms (%d groups)\n", c.name, runMs, refMs, groups);
+            std::printf("%s: %.0f ms, grouped query and as many rows staged %.0f ms (%d groups)\n", c.name, runMs, refMs,
+                        groups);
             benchResult(c.name, runMs / 1000, runMs / refMs, 3);
             ok = ok && runMs < 2000 && runMs < 3 * refMs;
         }

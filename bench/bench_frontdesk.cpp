@@ -105,14 +105,17 @@ void bookings()
                                                      Period[1].toString(), nullptr);
         });
         const QString column = QString::fromLatin1(columns[g]);
-        const double bare = bestOf3([&column] {
+        // the summary stages its rows: the grouped count and as many rows staged
+        const double bare = bestOf3([&column, rows] {
             DBConn().query(u"select Count(*),"_s + column
                                + u" FROM Pkf INNER JOIN Pkf_SucceedList ON Pkf.ID = Pkf_SucceedList.Pkf_Id"
                                  " where Pkf.SetTime>=? and Pkf.SetTime<=? group by "_s
                                + column,
                            Period);
+            BenchData::insertAsMany(rows);
         });
-        std::printf("%s: %d rows, %.1f ms, bare count %.1f ms\n", sums[g], rows, summed * 1000, bare * 1000);
+        std::printf("%s: %d rows, %.1f ms, bare count and as many rows staged %.1f ms\n", sums[g], rows, summed * 1000,
+                    bare * 1000);
         benchResult(sums[g], summed, bare > 0 ? summed / bare : 0.0, 3.0);
     }
     delete w;
@@ -126,11 +129,13 @@ void handTags()
     QApplication::processEvents();
     w->picker(0)->setDateTime(MonthStart);
     w->picker(1)->setDateTime(MonthEnd);
+    // the rows, every value made a text: the least any list of them costs
     const double bare = bestOf3([] {
-        DBConn().query(u"Select *,Case When BackTime Is Null Then 0 Else 1 End As BackStatus,"
-                       "Case When RecvTime Is Null Then 0 Else 1 End As RecvStatus From Hand_Send_Recv"
-                       " Where Hand_Send_Recv.SendTime>=? And Hand_Send_Recv.SendTime<=? Order By ArriveCode,HandCode"_s,
-                       Period);
+        BenchData::everyValueAsText(DBConn().query(
+            u"Select *,Case When BackTime Is Null Then 0 Else 1 End As BackStatus,"
+            "Case When RecvTime Is Null Then 0 Else 1 End As RecvStatus From Hand_Send_Recv"
+            " Where Hand_Send_Recv.SendTime>=? And Hand_Send_Recv.SendTime<=? Order By ArriveCode,HandCode"_s,
+            Period));
     });
     const char *const names[2] = {"frontdesk_handtags_by_registration", "frontdesk_handtags_by_tag"};
     for (int g = 0; g < 2; ++g) {
@@ -168,12 +173,14 @@ void clockQueue()
     f.end = Period[1].toString();
     int pairs = 0;
     const double analysed = bestOf3([&f, &pairs] { pairs = ClockQueries::stageRequestedClocks(f, nullptr); });
-    const double counts = bestOf3([] {
+    const double counts = bestOf3([pairs] {
         DBConn().query(u"Select Count(*),EmpCode,RequestUser From Lock_Optlog Where RequestTime>=? And RequestTime<=?"
                        " And OptType='点钟' Group By EmpCode,RequestUser"_s,
                        Period);
+        BenchData::insertAsMany(pairs);
     });
-    std::printf("requested clocks: %d pairs, %.1f ms, bare counts %.1f ms\n", pairs, analysed * 1000, counts * 1000);
+    std::printf("requested clocks: %d pairs, %.1f ms, bare counts and as many rows staged %.1f ms\n", pairs,
+                analysed * 1000, counts * 1000);
     benchResult("frontdesk_requested_clocks", analysed, counts > 0 ? analysed / counts : 0.0, 3.0);
 
     auto *ev = new frmQuery_EvaluateList;

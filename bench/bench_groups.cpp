@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTreeWidget>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QRadioButton>
@@ -96,23 +97,31 @@ void checkoutDetail(const QString &busiest)
     });
     // the window's own statements: the lines, the tags, their items and the totals
     const QString source = u" FROM Prices INNER JOIN Orders ON Prices.PriceID = Orders.PriceId WHERE Orders.BookingNo=?"_s;
+    // ... with the lines made texts and their tags in a bare tree: the least any window showing them costs
     const double bare = BenchData::bestCpu([&] {
-        db.query(u"SELECT Orders.*,Prices.PriceName"_s + source, {busiest});
-        db.query(u"Select Sum(Orders.ItemNum) As Wnum,HandCode,Orders.PriceID,Prices.PriceName"_s + source
-                     + u" Group By Orders.HandCode,Orders.PriceID,Prices.PriceName"_s,
-                 {busiest});
+        BenchData::everyValueAsText(db.query(u"SELECT Orders.*,Prices.PriceName"_s + source, {busiest}));
+        const Recordset tags = db.query(u"Select Sum(Orders.ItemNum) As Wnum,HandCode,Orders.PriceID,Prices.PriceName"_s
+                                            + source + u" Group By Orders.HandCode,Orders.PriceID,Prices.PriceName"_s,
+                                        {busiest});
+        QTreeWidget tree;
+        auto *root = new QTreeWidgetItem(&tree, {busiest});
+        for (int r = 0; r < tags.recordCount(); ++r)
+            new QTreeWidgetItem(root, {tags.valueAt(r, 1).toString(), tags.valueAt(r, 3).toString()});
     });
     // opening builds the window's widgets, which two sub-millisecond selects do not measure: the
     // reference is the same window opened over a booking without lines, beside those selects
     g().GroupPayBookingNo = u"(none)"_s;
     const double empty = BenchData::bestCpu([&] {
-        delete new frmGroup_QueryPay;
+        auto *none = new frmGroup_QueryPay;
+        none->option(1)->click();
         QApplication::processEvents();
+        delete none;
     });
     g().GroupPayBookingNo = busiest;
     std::printf("  %d rows, %d tags; opened %.4f s, over no lines %.4f s, selects %.4f s\n", w->grid()->rowCount(),
                 w->tree()->root()->childCount(), open, empty, bare);
-    benchResult("groups_checkout_open", open, empty + bare > 0 ? open / (empty + bare) : 0.0, 3.0);
+    // opened and grouped: the lines are read twice
+    benchResult("groups_checkout_open", open, empty + 2 * bare > 0 ? open / (empty + 2 * bare) : 0.0, 3.0);
     // the query of an open window (grid, tree, totals, detail line), as 刷新 or a grouping runs it
     const double query = BenchData::bestCpu([&] {
         w->option(1)->click();

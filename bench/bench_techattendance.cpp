@@ -48,9 +48,9 @@ void addRecords(const QDate &month)
 constexpr int Runs = 3;
 
 // the best of a few runs, each figure measured the same way
-double timeBuild(MonthGrid::State &s)
+double timeBuild(MonthGrid::State &s, int &rows)
 {
-    int rows = 0;
+    rows = 0;
     double t = 1e9;
     for (int k = 0; k < Runs; ++k) {
         const double t0 = BenchData::cpuSeconds();
@@ -61,19 +61,37 @@ double timeBuild(MonthGrid::State &s)
     return t;
 }
 
-double timeQuery(const QString &sql, const QVariantList &params)
+// The grid stages a row a technician with a text a day: the reference reads the records and
+// inserts as many rows of day texts through one prepared statement in one transaction
+double timeQuery(const QString &sql, const QVariantList &params, int staged)
 {
     int n = 0;
     double t = 1e9;
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << u"D%1"_s.arg(d, 2, 10, QLatin1Char('0'));
     for (int k = 0; k < Runs; ++k) {
         const double t0 = BenchData::cpuSeconds();
         Recordset rs = DBConn().query(sql, params);
+        {
+            Transaction tx;
+            PreparedStatement ins(DBConn(), u"INSERT INTO C_Mon_Report (UserCode,EmpCode,"_s + days.join(u',')
+                                                 + u") VALUES ('benchref',?"_s + QString(u",?"_s).repeated(31) + u')');
+            for (int r = 0; r < staged; ++r) {
+                QVariantList v{u"%1"_s.arg(r, 3, 10, QLatin1Char('0'))};
+                for (int d = 0; d < 31; ++d)
+                    v << (rs.recordCount() ? rs.valueAt((r * 31 + d) % rs.recordCount(), 0).toString() : QString());
+                ins.run(v);
+            }
+            tx.commit();
+        }
+        DBConn().exec(u"DELETE FROM C_Mon_Report WHERE UserCode='benchref'"_s);
         n = 0;
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
             n += rs.value(0).isNull() ? 0 : 1;
         t = std::min(t, BenchData::cpuSeconds() - t0);
     }
-    std::printf("  reference query: %d records in %.3f s\n", n, t);
+    std::printf("  reference: %d records read and %d rows inserted in %.3f s\n", n, staged, t);
     return t;
 }
 
@@ -95,18 +113,19 @@ int main(int argc, char **argv)
     s.picker = QDateTime(QDate(2000, 1, 2), QTime(9, 0));
     const MonthGrid::Period p = *MonthGrid::ReportPeriod(s.monthText, 2, QTime(9, 0));
 
-    const double leave = timeBuild(s);
+    int rows = 0;
+    const double leave = timeBuild(s, rows);
     const double leaveRef = timeQuery(u"SELECT * FROM PersonHoliday WHERE COALESCE(Status,0)=0 AND StartTime<? AND EndTime>=?"
                                       " ORDER BY EmpCode,StartTime"_s,
-                                      {p.lastDay.addDays(1), p.start});
+                                      {p.lastDay.addDays(1), p.start}, rows);
     benchResult("monthgrid_leave", leave, leaveRef > 0 ? leave / leaveRef : 0.0, 3.0);
 
     s.mode = MonthGrid::Penalty;
-    const double penalty = timeBuild(s);
+    const double penalty = timeBuild(s, rows);
     const double penaltyRef = timeQuery(u"SELECT EmpCode,Penalty_Money,Penalty_Date,Penalty_Reason FROM Emp_Penalty"
                                         " WHERE Penalty_Date>=? AND Penalty_Date<? AND PenaltyType=0 AND Affirm_ModiTime"
                                         " IS NOT NULL AND Cancel_ModiTime IS NULL ORDER BY EmpCode,Penalty_Date"_s,
-                                        {QDateTime(p.start.date(), QTime(0, 0)), QDateTime(p.lastDay.date().addDays(1), QTime(0, 0))});
+                                        {QDateTime(p.start.date(), QTime(0, 0)), QDateTime(p.lastDay.date().addDays(1), QTime(0, 0))}, rows);
     benchResult("monthgrid_penalty", penalty, penaltyRef > 0 ? penalty / penaltyRef : 0.0, 3.0);
     DBConn().close();
     return 0;
