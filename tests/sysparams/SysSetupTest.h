@@ -66,7 +66,7 @@ template <class T> T *control(QWidget *w, const QString &name)
     return c;
 }
 
-inline void tick(QListWidget *list, const QString &code, bool on = true)
+inline void tickCode(QListWidget *list, const QString &code, bool on = true)
 {
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->data(Qt::UserRole).toString() == code)
