@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +32,16 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kHistoryTable = u"Setup_Log"_s;
 constexpr int kValueWidth = 100;   // bytes of System_Setup.Item_Value and of the history's values
+
+// a tab's page: as large as its settings where the screen allows, scrolled where it does not
+class SetupPageScroll : public QScrollArea {
+public:
+    QSize sizeHint() const override
+    {
+        const int f = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(f, f) : QScrollArea::sizeHint();
+    }
+};
 }
 
 Sys_Setup::Sys_Setup() : FormWindow(u"参数设置"_s)
@@ -64,7 +75,11 @@ QGridLayout *Sys_Setup::newPage(int tab)
 {
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
-    m_tabWidget->addTab(page, m_tabs[tab].caption);
+    auto *scroll = new SetupPageScroll;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    m_tabWidget->addTab(scroll, m_tabs[tab].caption);
     return grid;
 }
 
