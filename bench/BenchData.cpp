@@ -4,6 +4,7 @@
 #include "support/PlanCheck.h"
 #include "core/data/Database.h"
 #include "core/data/DbInit.h"
+#include "core/data/ServerTime.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,9 @@ using namespace Qt::StringLiterals;
 namespace BenchData {
 
 namespace {
+
+// the benchmarks convert local times as the program does: the zone file read once
+[[maybe_unused]] const bool zoneHeld = (holdLocalZone(), true);
 
 // the plan check of every statement the benchmark sent, printed as it ends
 void planCheck()

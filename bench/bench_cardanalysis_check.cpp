@@ -1,5 +1,5 @@
-// Times the card analyses over the busy demo month: the card check and the card balance summary's
-// recount, each beside one grouped select of its figures.
+// Times the card analyses over the busy demo month: the card check beside reading its period and
+// inserting as many rows, and the card balance summary's recount beside one grouped select of its figures.
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "cardanalysis/CardBalanceSummary.h"
@@ -42,14 +42,44 @@ int main(int argc, char **argv)
     CardCheck::Filter f{MonthStart, MonthEnd, {}, {}};
     const double check = best([&f] { CardCheck::run(f); });
     const int staged = DBConn().scalar(u"select count(*) from RptAllSum where UserCode='001'"_s).toInt();
-    // the ledger lines of the period by card and kind in one grouped select
-    const double checkRef = best([] {
-        Recordset rs = DBConn().query(u"SELECT CardNo, CASE WHEN BillID>0 THEN 1 ELSE 0 END, COUNT(*), SUM(Gain_Money),"
-                                      " SUM(Use_CardMoney), SUM(Gain_JiFen), SUM(Use_JiFen) FROM Card_UseList"
-                                      " WHERE RecvTime>=? AND RecvTime<=? GROUP BY CardNo, CASE WHEN BillID>0 THEN 1 ELSE 0 END"_s,
-                                      Period);
+    // The check writes a row per operation and ledger line of the period, each with its card's
+    // holder and type: a grouped select is no measure of that. Its honest reference is the same
+    // reading and writing without the check's rules: the period's operations and ledger lines read,
+    // and as many rows of the same columns inserted through one prepared statement in one transaction.
+    const double checkRef = best([staged] {
+        Database &db = DBConn();
+        Recordset ops = db.query(u"Select * From Card_ACList Where ModiTime>=? And ModiTime<=?"_s, Period);
+        Recordset lines = db.query(u"Select Card_UseList.*, Cards.ClientName, CardTypes.CardName From Card_UseList"
+                                   " Left Join Cards On Card_UseList.CardNo=Cards.CardNo"
+                                   " Left Join CardTypes On Cards.CardType=CardTypes.CardType"
+                                   " Where RecvTime>=? And RecvTime<=? Order By Card_UseList.CardNo, Card_UseList.ID"_s,
+                                   Period);
+        const int read = ops.recordCount() + lines.recordCount();
+        QStringList cols{u"PMode"_s, u"Group_Name"_s, u"Tno"_s, u"BillCode"_s, u"PriceID"_s, u"PriceName"_s, u"ItemName"_s,
+                         u"CurrencyName"_s, u"BillDate"_s, u"Remark"_s, u"UserCode"_s, u"UserName"_s, u"ModiTime"_s};
+        for (int m = 0; m <= 12; ++m)
+            cols << u"M%1"_s.arg(m);
+        Transaction tx;
+        PreparedStatement ins(db, u"INSERT INTO RptAllSum ("_s + cols.join(u',') + u") VALUES ("_s
+                                      + QStringList(cols.size(), u"?"_s).join(u',') + u')');
+        const int c[] = {lines.fieldIndex(u"BillCode"_s), lines.fieldIndex(u"CardNo"_s), lines.fieldIndex(u"ClientName"_s),
+                         lines.fieldIndex(u"CardName"_s), lines.fieldIndex(u"RecvUser"_s), lines.fieldIndex(u"RecvTime"_s),
+                         lines.fieldIndex(u"ReMark"_s), lines.fieldIndex(u"Gain_Money"_s)};
+        for (int n = 0; read > 0 && n < staged; ++n) {
+            const int r = n % std::max(1, lines.recordCount());
+            QVariantList v{30, u"消费明细"_s, n + 1};
+            for (int k = 0; k < 7; ++k)
+                v << lines.valueAt(r, c[k]);
+            v << u"bench"_s << u"管理员"_s << u"2025-03-31 00:00:00"_s;
+            for (int m = 0; m <= 12; ++m)
+                v << lines.valueAt(r, c[7]);
+            ins.run(v);
+        }
+        tx.commit();
+        db.exec(u"DELETE FROM RptAllSum WHERE UserCode='bench'"_s);
     });
-    std::printf("card_check: %d staged rows, run %.1f ms, grouped select %.1f ms\n", staged, check * 1000, checkRef * 1000);
+    std::printf("card_check: %d staged rows, run %.1f ms, read the period and insert as many %.1f ms\n", staged,
+                check * 1000, checkRef * 1000);
     benchResult("cardanalysis_check", check, checkRef > 0 ? check / checkRef : 0.0, 3.0);
 
     int rows = 0;

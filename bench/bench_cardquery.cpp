@@ -1,5 +1,6 @@
 // Times the card queries over the busy demo month: the card ledger with its totals as the window
-// shows it and the card usage summary build, each beside one grouped select of the same figures;
+// shows it beside one grouped select of the same figures, the card usage summary build beside reading
+// its ledger and inserting as many rows;
 // the card item use and the points exchange lists with their totals, each beside the bare select of
 // the same rows (their ledgers are made from the month's card ledger and rolled back at the end).
 #include "BenchData.h"
@@ -62,21 +63,32 @@ void summary(frmCardHis *w)
     const CardHistoryFilter f = w->filter();
     int written = 0;
     const double built = best([&f, &written] { written = CardHistory::BuildCardUsageSummary(f); });
-    const QueryCondition c = CardHistory::condition(f);
-    int cards = 0;
-    // the per-card figures of the summary in one grouped select
-    const double bare = best([&c, &cards] {
-        Recordset rs = DBConn().query(
-            u"SELECT Card_UseList.CardNo, MAX(Cards.ClientName), SUM(Gain_Money), SUM(Use_CardMoney), SUM(Use_CardPriceMoney),"
-            " SUM(Use_FreePriceMoney), SUM(Gain_JiFen), SUM(Use_JiFen), SUM(Use_BrokeMoney), COUNT(*)"
-            " FROM Cards INNER JOIN CardTypes ON Cards.CardType = CardTypes.CardType"
-            " INNER JOIN Card_UseList ON Cards.CardNo = Card_UseList.CardNo"_s
-                + c.where() + u" GROUP BY Card_UseList.CardNo ORDER BY Card_UseList.CardNo"_s,
-            c.params);
-        cards = rs.recordCount();
+    // The summary writes a row per ledger line with its own text, and its sums in C++: a grouped select
+    // is no measure of that. Its honest reference is the same reading and writing without the
+    // summary's rules: the period's ledger read in time order and as many rows inserted through one
+    // prepared statement in one transaction.
+    int lines = 0;
+    const double bare = best([&f, &lines, written] {
+        Database &db = DBConn();
+        Recordset rs = db.query(u"SELECT CardNo,RecvTime,BillCode,Gain_Money,Use_CardMoney,Cu_CardMoney,Use_CardPriceMoney,"
+                                " Use_FreePriceMoney,Gain_JiFen,Use_JiFen,Cu_JiFen,Use_BrokeMoney FROM Card_UseList"
+                                " WHERE RecvTime>=? AND RecvTime<=? ORDER BY RecvTime, ID"_s,
+                                {CardHistory::periodText(f.start), CardHistory::periodText(f.end)});
+        lines = rs.recordCount();
+        Transaction tx;
+        PreparedStatement ins(db, u"INSERT INTO BillSumRecv(ItemName,ShouldMoney,RecvMoney,PriceMoney,Depart_Name,UserCode,"
+                                  "ModiTime,RecvSumId) VALUES (?,?,?,?,?,'bench',?,?)"_s);
+        for (int n = 0; lines > 0 && n < written; ++n) {
+            const int r = n % lines;
+            ins.run({rs.valueAt(r, 1).toString().mid(5, 11) + u'/' + rs.valueAt(r, 2).toString(), rs.valueAt(r, 5),
+                     rs.valueAt(r, 3), rs.valueAt(r, 4), rs.valueAt(r, 0).toString() + u"__储值情况"_s,
+                     u"2025-03-31 00:00:00"_s, n + 1});
+        }
+        tx.commit();
+        db.exec(u"DELETE FROM BillSumRecv WHERE UserCode='bench'"_s);
     });
-    std::printf("card_summary: %d cards, %d staged rows, build %.1f ms, grouped select %.1f ms\n", cards, written,
-                built * 1000, bare * 1000);
+    std::printf("card_summary: %d ledger lines, %d staged rows, build %.1f ms, read ledger and insert as many %.1f ms\n",
+                lines, written, built * 1000, bare * 1000);
     benchResult("cardquery_summary", built, bare > 0 ? built / bare : 0.0, 3.0);
 }
 

@@ -18,6 +18,7 @@
 #include "clockstats/frmEmp_SumZS.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -299,11 +300,22 @@ void merged()
     report.setTemplate(ReportEngine::templatePath(u"EmpSumZS_HB.rpt"_s));
     report.setSelectionFormula(u"{RptAllSum.UserCode}='bench' or {RptAllSum.UserCode}='Daybench' or {RptAllSum.UserCode}='benchHB'"
                                " or {RptAllSum.UserCode}='DaybenchHB'"_s);
+    // the report to PDF: the run (selection and layout), then the pages drawn
     const double r0 = BenchData::cpuSeconds();
-    report.printToPdf(dir.filePath(u"merged.pdf"_s));
+    report.run();
+    const double layout = BenchData::cpuSeconds() - r0;
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(u"merged.pdf"_s));
+        printer.setPageLayout(report.pageLayout());
+        paintPages(&printer, report.pages());
+    }
     const double pdf = BenchData::cpuSeconds() - r0;
-    std::printf("merged print: %lld continuation rows; fold and writes %.3f s, bare loop %.3f s, report to PDF %.3f s (%d pages)\n",
-                continued, fold, bare, pdf, int(report.pages().size()));
+    std::printf("merged print: %lld continuation rows; fold and writes %.3f s, bare loop %.3f s, report to PDF %.3f s "
+                "(%d pages: run and layout %.3f s, drawing %.0f pages/s)\n",
+                continued, fold, bare, pdf, int(report.pages().size()), layout,
+                pdf > layout ? report.pages().size() / (pdf - layout) : 0.0);
     benchResult("clockstats_merged_fold", fold, fold / bare, 3.0);
     benchResult("clockstats_merged_everything", fold + pdf, (fold + pdf) / 2.0, 1.0);
     db.exec(u"Delete From RptAllSum Where UserCode In ('bench','Daybench','benchHB','DaybenchHB','bare')"_s);

@@ -21,10 +21,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString CancelCaption = u"查询结帐撤消单据"_s;
-// the bill columns from Cancel_Bills, so that a checkout without lines keeps its id
+// the bill columns from Cancel_Bills, so that a checkout without lines keeps its id; its lines are
+// those of a known item. (Said as two left joins: SQLite reads a bracketed join on the right of a
+// left join as a whole-table subquery.)
 const QString CancelledSource =
-    u" FROM Cancel_Bills LEFT JOIN (Cancel_Orders INNER JOIN Prices ON Prices.PriceID = Cancel_Orders.PriceId)"
-    " ON Cancel_Orders.BillId = Cancel_Bills.BillId"_s;
+    u" FROM Cancel_Bills LEFT JOIN Cancel_Orders ON Cancel_Orders.BillId = Cancel_Bills.BillId"
+    " AND Cancel_Orders.PriceId IN (SELECT PriceID FROM Prices)"
+    " LEFT JOIN Prices ON Prices.PriceID = Cancel_Orders.PriceId"_s;
 }
 
 frmRptBill_Cancel::frmRptBill_Cancel(QWidget *parent) : FunctionWindow(CancelCaption, parent)

@@ -337,7 +337,7 @@ QList<Row> AddCommissionRow(RunContext &ctx, const QString &empCode, const QStri
 {
     const QString stamp = ctx.clockText();
     const QList<Row> rows = RateLine(ctx, empCode, priceId, quantity, priceKind, itemName);
-    const QVariant noTime = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    static const QVariant noTime = u"1900-01-01 00:00:00"_s;   // as the empty time is written
     const QVariant startAt = start.isEmpty() ? noTime : QVariant(start);
     const QVariant endAt = end.isEmpty() ? noTime : QVariant(end);
     for (const Row &r : rows)

@@ -7,7 +7,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// the mark of the summary's rows in B_CrossTmp; the personnel reports never write Row_Kind
+// the mark of the summary's rows in B_CrossTmp; the personnel reports mark theirs with their own
 const QString RequestRowKind = u"请求服务"_s;
 }
 

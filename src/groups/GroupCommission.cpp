@@ -6,6 +6,8 @@
 #include "core/data/Money.h"
 #include "core/data/ProgressReport.h"
 
+#include <QHash>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,15 @@ bool sameAmount(double a, double b)
 bool sameCode(const QString &a, const QString &b)
 {
     return Collation::equal(a, b);
+}
+
+// a code as the database compares it: without regard to case and trailing blanks
+QString codeKey(const QString &code)
+{
+    qsizetype n = code.size();
+    while (n > 0 && code.at(n - 1) == u' ')
+        --n;
+    return code.left(n).toCaseFolded();
 }
 
 struct Line {
@@ -139,13 +150,13 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
     std::unique_ptr<Transaction> tx(store ? new Transaction : nullptr);
     if (store)
         db.exec(u"Delete From Group_TCList Where BookingNo=?"_s, {bookingNo});
-    const QString now = db.scalar(u"select "_s + db.dialect().now()).toString();
+    const QString now = store ? db.scalar(u"select "_s + db.dialect().now()).toString() : QString();
 
     QVariantList params{bookingNo};
     params += extraParams;
-    Recordset orders = db.query(u"Select * From Orders Where Group_PayMode=2 And HandCode<>'' And ItemNum>0 "
-                                               "And BookingNo=? "_s + extraCondition
-                                    + u" Order by BillID,HandCode,HouseCode,PriceID"_s,
+    const QString countable = u"Group_PayMode=2 And HandCode<>'' And ItemNum>0 And BookingNo=? "_s + extraCondition;
+    Recordset orders = db.query(u"Select OrderID,BillID,BillCode,HandCode,HouseCode,PriceID,ItemNum,PriceRecvMoney "
+                                "From Orders Where "_s + countable + u" Order by BillID,HandCode,HouseCode,PriceID"_s,
                                 params);
     if (orders.isEmpty()) {
         if (store) {
@@ -156,6 +167,9 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
         }
         return 0;
     }
+    // a line that no run takes any longer keeps no share of an earlier count
+    if (store)
+        db.exec(u"Update Orders Set Group_TcMoney=0 Where "_s + countable, params);
     QList<Line> lines;
     for (orders.moveFirst(); !orders.eof(); orders.moveNext())
         lines.append({orders.value(u"OrderID"_s).toLongLong(), orders.value(u"BillID"_s),
@@ -165,23 +179,33 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
                       Money::fromVariant(orders.value(u"PriceRecvMoney"_s))});
 
     ProgressScope shown(progress);
-    const QString groupName = db.scalar(u"Select GroupName From Group_Booking Where BookingNo=?"_s,
-                                        {bookingNo})
-                                  .toString();
-
-    // read once, then only looked up
+    // the names a stored count writes, read once
+    QString groupName;
     QList<QPair<QString, QString>> names;
-    Recordset pr = db.query(u"Select PriceID,PriceName From Prices"_s);
-    for (pr.moveFirst(); !pr.eof(); pr.moveNext())
-        names.append({pr.text(u"PriceID"_s), pr.text(u"PriceName"_s)});
+    if (store) {
+        groupName = db.scalar(u"Select GroupName From Group_Booking Where BookingNo=?"_s, {bookingNo}).toString();
+        Recordset pr = db.query(u"Select PriceID,PriceName From Prices Where PriceID In "
+                                "(Select PriceID From Group_Booking_Price Where BookingNo=?)"_s,
+                                {bookingNo});
+        for (pr.moveFirst(); !pr.eof(); pr.moveNext())
+            names.append({pr.text(u"PriceID"_s), pr.text(u"PriceName"_s)});
+    }
     const BookingPrices prices = BookingPrices::read(bookingNo);
     QList<RoomTie> ties;
-    Recordset tr = db.query(u"SELECT Houses.HouseCode AS HouseCode, HouseType_Prices.* "
-                                           "FROM Houses INNER JOIN HouseType_Prices ON Houses.HouseType = HouseType_Prices.HouseType "
-                                           "WHERE (HouseType_Prices.ItemPriceID <> '') AND (COALESCE(HouseType_Prices.HeBingBL, 0) <> 0)"_s);
+    Recordset tr = db.query(u"SELECT HouseType,TypePriceID,ItemPriceID FROM HouseType_Prices "
+                                           "WHERE (ItemPriceID <> '') AND (COALESCE(HeBingBL, 0) <> 0)"_s);
     for (tr.moveFirst(); !tr.eof(); tr.moveNext())
         ties.append({tr.text(u"HouseType"_s), tr.text(u"TypePriceID"_s),
                      tr.text(u"ItemPriceID"_s)});
+    // the rooms' types, read once for every run
+    QHash<QString, QString> roomTypes;
+    if (!ties.isEmpty() && std::any_of(lines.begin(), lines.end(), [](const Line &l) { return !l.houseCode.isEmpty(); })) {
+        Recordset hr = db.query(u"Select HouseCode,HouseType From Houses Where HouseCode In "
+                                "(Select HouseCode From Orders Where BookingNo=? And HouseCode<>'')"_s,
+                                {bookingNo});
+        for (hr.moveFirst(); !hr.eof(); hr.moveNext())
+            roomTypes.insert(codeKey(hr.text(u"HouseCode"_s)), hr.text(u"HouseType"_s));
+    }
 
     // commission items: a price row alone, or the run of rows sharing a non-empty price group
     QList<Item> items;
@@ -195,12 +219,19 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
                 it.leadName = n.second;
                 break;
             }
-        it.ids << lead.priceId;
+        // an item takes its orders in the first group it stands in: a later row adds no second run
+        auto claim = [&](const QString &id) {
+            const bool taken = std::any_of(items.begin(), items.end(), [&](const Item &o) { return o.covers(id); });
+            if (!taken && !it.covers(id))
+                it.ids << id;
+        };
+        claim(lead.priceId);
         ++k;
         if (!lead.priceGroup.trimmed().isEmpty())
             while (k < prices.prices.size() && sameCode(prices.prices.at(k).priceGroup, lead.priceGroup))
-                it.ids << prices.prices.at(k++).priceId;
-        items.append(it);
+                claim(prices.prices.at(k++).priceId);
+        if (!it.ids.isEmpty())
+            items.append(it);
     }
 
     shown.begin(int(items.size()));
@@ -228,46 +259,30 @@ double CalcGroupTC(const QString &bookingNo, const QString &extraCondition, bool
             count = fourPlaces(count);
             Money tc = priceDiff(item.leadId, count, prices);
 
-            // the rooms of the run whose room type ties a charging item to the lead item
-            QStringList rooms;
-            for (const Line *l : run)
-                if (!l->houseCode.isEmpty())
-                    rooms << l->houseCode;
-            if (!rooms.isEmpty()) {
-                QStringList cond;
-                QVariantList roomParams;
-                for (const QString &r : rooms) {
-                    cond << u" HouseCode=?"_s;
-                    roomParams << r;
+            // the room types of the run whose type ties a charging item to the lead item
+            QStringList typesDone;
+            for (const Line *l : run) {
+                if (l->houseCode.isEmpty())
+                    continue;
+                const auto type = roomTypes.constFind(codeKey(l->houseCode));
+                if (type == roomTypes.constEnd()
+                    || std::any_of(typesDone.begin(), typesDone.end(), [&](const QString &t) { return sameCode(t, *type); }))
+                    continue;
+                typesDone << *type;
+                double roomCount = 0;
+                for (const Line *o : run) {
+                    const auto other = roomTypes.constFind(codeKey(o->houseCode));
+                    if (!o->houseCode.isEmpty() && other != roomTypes.constEnd() && sameCode(*other, *type))
+                        roomCount += o->itemNum;
                 }
-                Recordset houses = db.query(u"Select HouseCode,HouseType From Houses Where "_s
-                                                + cond.join(u" Or "_s) + u" Order By HouseType"_s,
-                                            roomParams);
-                QStringList typesDone;
-                for (houses.moveFirst(); !houses.eof(); houses.moveNext()) {
-                    const QString type = houses.text(u"HouseType"_s);
-                    if (std::any_of(typesDone.begin(), typesDone.end(), [&](const QString &t) { return sameCode(t, type); }))
-                        continue;
-                    typesDone << type;
-                    // the rooms of that type
-                    QStringList ofType;
-                    Recordset all = houses.clone();
-                    for (all.moveFirst(); !all.eof(); all.moveNext())
-                        if (sameCode(all.text(u"HouseType"_s), type))
-                            ofType << all.text(u"HouseCode"_s);
-                    double roomCount = 0;
-                    for (const Line *l : run)
-                        if (std::any_of(ofType.begin(), ofType.end(), [&](const QString &h) { return sameCode(h, l->houseCode); }))
-                            roomCount += l->itemNum;
-                    roomCount = fourPlaces(roomCount);
-                    if (roomCount <= 0)
-                        continue;
-                    for (const RoomTie &t : ties)
-                        if (sameCode(t.houseType, type) && sameCode(t.itemPriceId, item.leadId)) {
-                            tc += priceDiff(t.typePriceId, roomCount, prices);
-                            break;
-                        }
-                }
+                roomCount = fourPlaces(roomCount);
+                if (roomCount <= 0)
+                    continue;
+                for (const RoomTie &t : ties)
+                    if (sameCode(t.houseType, *type) && sameCode(t.itemPriceId, item.leadId)) {
+                        tc += priceDiff(t.typePriceId, roomCount, prices);
+                        break;
+                    }
             }
 
             if (store && tc > Money())

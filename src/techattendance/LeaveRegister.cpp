@@ -3,6 +3,7 @@
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/LikePattern.h"
+#include "core/data/Money.h"
 #include "core/data/Staging.h"
 #include "core/data/TextUtil.h"
 
@@ -46,39 +47,41 @@ QueryCondition condition(const Filter &f)
     return c;
 }
 
-int stageSummary(const QDateTime &from, const QDateTime &to)
+int stageSummary(const QDateTime &from, const QDateTime &to, const Book &book)
 {
     auto &db = DBConn();
     Transaction tx;
     Staging staging(u"EmpBillSum"_s);
     staging.clear();
-    Recordset rs = db.query(u"Select EmpCode,EmpName,KindType,Sum(Holiday_Days) as Holiday_Days From PersonHoliday"
-                            " Where COALESCE(Holiday_Days,0)>0 And COALESCE(Status,0)=0 And StartTime>=? and StartTime<=?"
-                            " Group By EmpCode,EmpName,KindType Order By EmpCode,EmpName,KindType"_s,
+    const QString groups = book.code + u',' + book.name + u',' + book.kind;
+    Recordset rs = db.query(u"Select "_s + groups + u",Sum(Holiday_Days) as Holiday_Days From "_s + book.table
+                                + u" Where COALESCE(Holiday_Days,0)>0 And COALESCE(Status,0)=0 And StartTime>=? and StartTime<=?"
+                                  " Group By "_s + groups + u" Order By "_s + groups,
                             {from, to});
+    const int codeAt = rs.fieldIndex(book.code), nameAt = rs.fieldIndex(book.name), kindAt = rs.fieldIndex(book.kind);
     int staged = 0;
     QString code, name;
-    QStringList reasons;
-    double total = 0;
+    QStringList kinds;
+    Money total;
     auto flush = [&] {
-        if (reasons.isEmpty())
+        if (kinds.isEmpty())
             return;
-        staging.insert({{u"BillCodes"_s, QString()}, {u"ItemNames"_s, reasons.join(u',')}, {u"ItemNum"_s, total},
+        staging.insert({{u"BillCodes"_s, QString()}, {u"ItemNames"_s, kinds.join(u',')}, {u"ItemNum"_s, total.toVariant()},
                         {u"EmpCode"_s, code}, {u"EmpName"_s, name}});
         ++staged;
-        reasons.clear();
-        total = 0;
+        kinds.clear();
+        total = Money();
     };
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString c = rs.text(u"EmpCode"_s);
-        const QString n = rs.text(u"EmpName"_s);
+        const QString c = rs.value(codeAt).toString();
+        const QString n = rs.value(nameAt).toString();
         if (c != code || n != name) {
             flush();
             code = c;
             name = n;
         }
-        const double days = rs.value(u"Holiday_Days"_s).toDouble();
-        reasons << rs.text(u"KindType"_s) + u'(' + TextUtil::numberText(days) + u')';
+        const Money days = Money::fromVariant(rs.value(u"Holiday_Days"_s));
+        kinds << rs.value(kindAt).toString() + u'(' + TextUtil::numberText(days.toDouble()) + u')';
         total += days;
     }
     flush();

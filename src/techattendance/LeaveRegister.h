@@ -25,10 +25,19 @@ struct Filter {
 // records in force now and those entered in the last ten days.
 QueryCondition condition(const Filter &f);
 
-// Stages one EmpBillSum row per technician code and name of the valid records that begin in the
-// period: "reason(days)" joined by ",", and the total days. Throws DbError; nothing stays of a
+// The register a summary reads: the technicians' PersonHoliday, or another table of the same shape
+// (the staff's) under its own names.
+struct Book {
+    QString table = QStringLiteral("PersonHoliday");
+    QString code = QStringLiteral("EmpCode");
+    QString name = QStringLiteral("EmpName");
+    QString kind = QStringLiteral("KindType");
+};
+
+// Stages one EmpBillSum row per code and name of the book's valid records that begin in the
+// period: "kind(days)" joined by ",", and the total days. Throws DbError; nothing stays of a
 // failed run. Answers the rows staged.
-int stageSummary(const QDateTime &from, const QDateTime &to);
+int stageSummary(const QDateTime &from, const QDateTime &to, const Book &book = Book());
 
 // Adds each column of the base schema's table to the database, one statement each, errors ignored
 // (the column may be there already).

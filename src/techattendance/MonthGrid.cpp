@@ -178,6 +178,13 @@ QString empName(const QString &code, const QString &name)
     return code.rightJustified(4, u' ') + kLine + name;
 }
 
+const Source &technicianSource()
+{
+    static const Source s{u"Emp_Penalty"_s, u"EmpCode"_s, u"SELECT EmpCode,EmpName,BirthDay FROM Employee ORDER BY EmpCode"_s,
+                          u"技师"_s, false};
+    return s;
+}
+
 QString ownerSuffix(const State &state)
 {
     if (state.mode == Leave)
@@ -192,16 +199,17 @@ struct Technician {
     QString birthday;   // "MM-dd"
 };
 
-QHash<QString, Technician> technicians()
+QHash<QString, Technician> technicians(const Source &source)
 {
     QHash<QString, Technician> out;
-    Recordset rs = DBConn().query(u"SELECT EmpCode,EmpName,BirthDay FROM Employee ORDER BY EmpCode"_s);
+    Recordset rs = DBConn().query(source.names);
+    const bool birthdays = rs.fieldCount() > 2;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString code = rs.text(u"EmpCode"_s);
+        const QString code = rs.value(0).toString();
         if (out.contains(code))
             continue;
-        const QDateTime birth = rs.value(u"BirthDay"_s).toDateTime();
-        out.insert(code, {rs.text(u"EmpName"_s), birth.isValid() ? birth.toString(u"MM-dd"_s) : QString()});
+        const QDateTime birth = birthdays ? rs.value(2).toDateTime() : QDateTime();
+        out.insert(code, {rs.value(1).toString(), birth.isValid() ? birth.toString(u"MM-dd"_s) : QString()});
     }
     return out;
 }
@@ -218,14 +226,15 @@ Recordset leaveRecords(const State &state, const Period &p)
     return DBConn().query(sql, {u"%报停%"_s, p.lastDay.addDays(1), p.start});
 }
 
-Recordset penaltyRecords(const State &state, const Period &p)
+Recordset penaltyRecords(const State &state, const Period &p, const Source &source)
 {
-    return DBConn().query(u"SELECT EmpCode,Penalty_Money,Penalty_Date,Penalty_Reason"
-                          " FROM Emp_Penalty WHERE Penalty_Date>=? AND Penalty_Date<? AND PenaltyType=?"
-                          " AND Affirm_ModiTime IS NOT NULL AND Cancel_ModiTime IS NULL"
-                          " ORDER BY EmpCode,Penalty_Date"_s,
-                          {QDateTime(p.start.date(), QTime(0, 0)), QDateTime(p.lastDay.date().addDays(1), QTime(0, 0)),
-                           state.penaltyKind == 1 ? 1 : 0});
+    const QDateTime end = source.toPeriodEnd ? p.start.addMonths(1) : QDateTime(p.lastDay.date().addDays(1), QTime(0, 0));
+    return DBConn().query(u"SELECT "_s + source.code + u" AS EmpCode,Penalty_Money,Penalty_Date,Penalty_Reason FROM "_s
+                              + source.table
+                              + u" WHERE Penalty_Date>=? AND Penalty_Date<? AND PenaltyType=?"
+                                " AND Affirm_ModiTime IS NOT NULL AND Cancel_ModiTime IS NULL"
+                                " ORDER BY "_s + source.code + u",Penalty_Date"_s,
+                          {QDateTime(p.start.date(), QTime(0, 0)), end, state.penaltyKind == 1 ? 1 : 0});
 }
 
 // a stored time as wall-clock time: read without the time zone, whose lookups cost more than the build
@@ -273,11 +282,13 @@ Check BuildMonthGrid(State &state, ProgressReport *progress, const std::function
         }
     } captionBack{caption};
 
-    const QHash<QString, Technician> list = technicians();
-    Staging staging(u"C_Mon_Report"_s, {{u"Depart_Name"_s, u"技师"_s}, {u"UserCode"_s, loginUser() + ownerSuffix(state)}});
+    const Source &source = state.source ? *state.source : technicianSource();
+    const QHash<QString, Technician> list = technicians(source);
+    Staging staging(u"C_Mon_Report"_s,
+                    {{u"Depart_Name"_s, source.department}, {u"UserCode"_s, loginUser() + ownerSuffix(state)}});
     Transaction tx;
     staging.clear();
-    Recordset rs = leaveGrid ? leaveRecords(state, p) : penaltyRecords(state, p);
+    Recordset rs = leaveGrid ? leaveRecords(state, p) : penaltyRecords(state, p, source);
     const int total = rs.recordCount();
     if (total > 0)
         scope.begin(total);

@@ -72,6 +72,17 @@ QString empName(const QString &code, const QString &name);
 
 enum Mode { Leave = 0, Penalty = 1 };
 
+// Whose penalties a penalty grid lays out: the technicians' or the staff's.
+struct Source {
+    QString table;          // Emp_Penalty
+    QString code;           // its code column
+    QString names;          // code, name (and the technicians' birthday) of everyone, by code
+    QString department;     // C_Mon_Report.Depart_Name of the rows
+    // true: records up to the start plus one month; false: up to midnight after the last day
+    bool toPeriodEnd = false;
+};
+const Source &technicianSource();
+
 // The window's state a build reads.
 struct State {
     Mode mode = Leave;
@@ -81,6 +92,7 @@ struct State {
     bool inServiceOnly = false;    // 不统计已离职的技师 (leave grid)
     int penaltyKind = 0;           // 0 penalties, 1 rewards
     QDate today;                   // the current month of a refusal; invalid: the workstation's date
+    const Source *source = nullptr; // null: the technicians'
 };
 
 // "_H" leave, "_P" penalties, "_R" rewards

@@ -24,12 +24,12 @@ QString quoted(const QString &text)
 }
 
 // period, mode and code: the part every condition of the register starts with
-QueryCondition base(const Filter &f)
+QueryCondition base(const Filter &f, const Book &book)
 {
     QueryCondition c(u"Penalty_Date >=? and Penalty_Date <=? And PenaltyType=?"_s, {f.from, f.to, f.mode});
     const QString code = f.code.trimmed();
     if (!code.isEmpty())
-        c.add(u"EmpCode=?"_s, {code});
+        c.add(book.code + u"=?"_s, {code});
     return c;
 }
 
@@ -40,6 +40,29 @@ void addEntryTime(QueryCondition &c, const Filter &f)
 }
 }
 
+const Book &technicianBook()
+{
+    static const Book book = [] {
+        Book b;
+        b.table = u"Emp_Penalty"_s;
+        b.code = u"EmpCode"_s;
+        b.staffCheck = u"Select EmpCode From Employee Where EmpCode=? and OutJobDate is Null"_s;
+        b.who = u"技师"_s;
+        b.reasonRequired = u"原因不能为空!"_s;
+        b.entryCaption[0] = u"登记员工罚款"_s;
+        b.entryCaption[1] = u"登记技师奖励"_s;
+        b.listTemplate[0] = u"Emp_Penalty.rpt"_s;
+        b.listTemplate[1] = u"Emp_Reward.rpt"_s;
+        b.statisticsTemplate = u"Emp_Penalty_EmpPrint.rpt"_s;
+        b.registerWindow = u"frmEMP_Penalty"_s;
+        b.entryWindow = u"frmEMP_Penalty_Add"_s;
+        b.statisticsWindow = u"frmEMP_Penalty_Print"_s;
+        b.monthWindow = u"frmRealWork"_s;
+        return b;
+    }();
+    return book;
+}
+
 State stateOf(const QVariant &affirmTime, const QVariant &cancelTime)
 {
     if (isSet(cancelTime))
@@ -47,9 +70,9 @@ State stateOf(const QVariant &affirmTime, const QVariant &cancelTime)
     return isSet(affirmTime) ? State::Audited : State::NotAudited;
 }
 
-QueryCondition listCondition(const Filter &f)
+QueryCondition listCondition(const Filter &f, const Book &book)
 {
-    QueryCondition c = base(f);
+    QueryCondition c = base(f, book);
     if (f.state == u"已审核"_s)
         c.add(u"Affirm_ModiTime Is Not Null and Cancel_ModiTime Is Null"_s);
     else if (f.state == u"未审核"_s)
@@ -62,29 +85,30 @@ QueryCondition listCondition(const Filter &f)
     return c;
 }
 
-QString selectionFormula(const Filter &f)
+QString selectionFormula(const Filter &f, const Book &book)
 {
-    QString s = u"{%PMT}>='"_s + f.from.toString(kTime) + u"' and {%PMT}<='"_s + f.to.toString(kTime)
-                + u"' And {Emp_Penalty.PenaltyType}="_s + QString::number(f.mode);
+    const QString t = u'{' + book.table + u'.';
+    QString s = u"{%PMT}>='"_s + f.from.toString(kTime) + u"' and {%PMT}<='"_s + f.to.toString(kTime) + u"' And "_s + t
+                + u"PenaltyType}="_s + QString::number(f.mode);
     const QString code = f.code.trimmed();
     if (!code.isEmpty())
-        s += u" and {Emp_Penalty.EmpCode}="_s + quoted(code);
+        s += u" and "_s + t + book.code + u"}="_s + quoted(code);
     if (f.state == u"已审核"_s)
-        s += u" and Isnull({Emp_Penalty.Cancel_ModiTime}) and {%AMT}>='1900-01-01 00:00:00'"_s;
+        s += u" and Isnull("_s + t + u"Cancel_ModiTime}) and {%AMT}>='1900-01-01 00:00:00'"_s;
     else if (f.state == u"未审核"_s)
-        s += u" and Isnull({Emp_Penalty.Cancel_ModiTime}) and isnull({Emp_Penalty.Affirm_ModiTime})"_s;
+        s += u" and Isnull("_s + t + u"Cancel_ModiTime}) and isnull("_s + t + u"Affirm_ModiTime})"_s;
     else if (f.state == u"已作废"_s)
         s += u" and {%CMt}>='1900-01-01 00:00:00'"_s;
     else if (f.state == u"未作废"_s)
-        s += u" and Isnull({Emp_Penalty.Cancel_ModiTime})"_s;
+        s += u" and Isnull("_s + t + u"Cancel_ModiTime})"_s;
     if (f.byEntry)
         s += u" and {%Mt}>='"_s + f.entryFrom.toString(kTime) + u"' and {%Mt}<='"_s + f.entryTo.toString(kTime) + u"'"_s;
     return s;
 }
 
-QueryCondition totalsCondition(const Filter &f)
+QueryCondition totalsCondition(const Filter &f, const Book &book)
 {
-    QueryCondition c = base(f);
+    QueryCondition c = base(f, book);
     if (f.state == u"已作废"_s)
         c.add(u"Cancel_ModiTime Is Not Null"_s);
     else if (f.state == u"未作废"_s)
@@ -93,10 +117,10 @@ QueryCondition totalsCondition(const Filter &f)
     return c;
 }
 
-Totals totals(const QueryCondition &c)
+Totals totals(const QueryCondition &c, const Book &book)
 {
     auto &db = DBConn();
-    const QString sql = u"Select Sum(Penalty_Money),Sum(Penalty_Score) from Emp_Penalty"_s + c.where();
+    const QString sql = u"Select Sum(Penalty_Money),Sum(Penalty_Score) from "_s + book.table + c.where();
     const Recordset valid = db.query(sql + u" and Cancel_ModiTime Is Null"_s, c.params);
     const Recordset voided = db.query(sql + u" and Cancel_ModiTime is not Null "_s, c.params);
     Totals t;
@@ -116,10 +140,10 @@ QString totalsText(const Totals &t)
 
 namespace {
 // the entry's stamps as stored now, read under the write lock
-std::optional<Recordset> stamps(qint64 id)
+std::optional<Recordset> stamps(qint64 id, const Book &book)
 {
     Recordset rs = DBConn().query(u"select Affirm_ModiTime,Cancel_ModiTime from "_s
-                                      + DBConn().dialect().lockedTable(u"Emp_Penalty"_s) + u" where ID=?"_s,
+                                      + DBConn().dialect().lockedTable(book.table) + u" where ID=?"_s,
                                   {id});
     if (rs.isEmpty())
         return std::nullopt;
@@ -127,10 +151,10 @@ std::optional<Recordset> stamps(qint64 id)
 }
 }
 
-std::optional<Refusal> affirm(qint64 id)
+std::optional<Refusal> affirm(qint64 id, const Book &book)
 {
     Transaction tx;
-    const auto row = stamps(id);
+    const auto row = stamps(id, book);
     if (!row)
         return Refusal{kNotFound, {}};
     switch (stateOf(row->value(0), row->value(1))) {
@@ -138,17 +162,17 @@ std::optional<Refusal> affirm(qint64 id)
     case State::Audited: return Refusal{kAuditedTwice, {}};
     case State::NotAudited: break;
     }
-    DBConn().exec(u"update Emp_Penalty set Affirm_ModiTime=?,Affirm_UserCode=? where ID=?"
+    DBConn().exec(u"update "_s + book.table + u" set Affirm_ModiTime=?,Affirm_UserCode=? where ID=?"
                   " and Affirm_ModiTime Is Null and Cancel_ModiTime Is Null"_s,
                   {QDateTime::fromString(GetServerTime(), ServerTime::kFormat), loginUser(), id});
     tx.commit();
     return std::nullopt;
 }
 
-std::optional<Refusal> cancel(qint64 id, bool sawAudited)
+std::optional<Refusal> cancel(qint64 id, bool sawAudited, const Book &book)
 {
     Transaction tx;
-    const auto row = stamps(id);
+    const auto row = stamps(id, book);
     if (!row)
         return Refusal{kNotFound, {}};
     const State now = stateOf(row->value(0), row->value(1));
@@ -156,15 +180,15 @@ std::optional<Refusal> cancel(qint64 id, bool sawAudited)
         return Refusal{kVoidTwice, {}};
     if ((now == State::Audited) != sawAudited)
         return Refusal{Recordset::conflictText(), {}};   // audited meanwhile: the operator was not asked
-    DBConn().exec(u"update Emp_Penalty set Cancel_ModiTime=?,Cancel_UserCode=? where ID=? and Cancel_ModiTime Is Null"_s,
+    DBConn().exec(u"update "_s + book.table + u" set Cancel_ModiTime=?,Cancel_UserCode=? where ID=? and Cancel_ModiTime Is Null"_s,
                   {QDateTime::fromString(GetServerTime(), ServerTime::kFormat), loginUser(), id});
     tx.commit();
     return std::nullopt;
 }
 
-std::optional<Refusal> checkEntry(const EntryInput &in)
+std::optional<Refusal> checkEntry(const EntryInput &in, const Book &book)
 {
-    if (DBConn().query(u"Select EmpCode From Employee Where EmpCode=? and OutJobDate is Null"_s, {in.code}).isEmpty())
+    if (DBConn().query(book.staffCheck, {in.code}).isEmpty())
         return Refusal{u"此工号不存在或已离职，请重新输入！"_s, u"code"_s};
     auto number = [](const QString &text, bool *ok) {
         *ok = true;
@@ -182,23 +206,23 @@ std::optional<Refusal> checkEntry(const EntryInput &in)
     if (money <= 0 && score <= 0)
         return Refusal{u"金额与分数不能同时为0!"_s, {}};
     if (in.reason.isEmpty())
-        return Refusal{u"原因不能为空!"_s, u"reason"_s};
+        return Refusal{book.reasonRequired, u"reason"_s};
     return std::nullopt;
 }
 
-qint64 addEntry(const NewEntry &e)
+qint64 addEntry(const NewEntry &e, const Book &book)
 {
     return DBConn().insertIdentity(
-        u"insert into Emp_Penalty (PenaltyType,EmpCode,Penalty_Money,Penalty_Score,Penalty_Reason,Penalty_Date,"
+        u"insert into "_s + book.table + u" (PenaltyType,"_s + book.code + u",Penalty_Money,Penalty_Score,Penalty_Reason,Penalty_Date,"
         "Sanction_User,DisposeTxt,UserCode,ModiTime) values (?,?,?,?,?,?,?,?,?,?)"_s,
         {e.mode, e.code, qAbs(e.money), qAbs(e.score), e.reason, e.date.addMSecs(-e.date.time().msec()), e.handler,
          e.disposal, loginUser(), QDateTime::fromString(GetServerTime(), ServerTime::kFormat)});
 }
 
-std::optional<Refusal> saveDisposal(qint64 id, const QString &disposal)
+std::optional<Refusal> saveDisposal(qint64 id, const QString &disposal, const Book &book)
 {
     Transaction tx;
-    const auto row = stamps(id);
+    const auto row = stamps(id, book);
     if (!row)
         return Refusal{kNotFound, {}};
     switch (stateOf(row->value(0), row->value(1))) {
@@ -206,7 +230,7 @@ std::optional<Refusal> saveDisposal(qint64 id, const QString &disposal)
     case State::Audited: return Refusal{kAuditedNoChange, {}};
     case State::NotAudited: break;
     }
-    DBConn().exec(u"update Emp_Penalty set DisposeTxt=?,UserCode=?,ModiTime=? where ID=?"_s,
+    DBConn().exec(u"update "_s + book.table + u" set DisposeTxt=?,UserCode=?,ModiTime=? where ID=?"_s,
                   {disposal, loginUser(), QDateTime::fromString(GetServerTime(), ServerTime::kFormat), id});
     tx.commit();
     return std::nullopt;

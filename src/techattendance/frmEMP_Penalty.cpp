@@ -35,18 +35,19 @@ QDateTimeEdit *picker(QWidget *parent, const QString &name, const QString &at)
 }
 }
 
-frmEMP_Penalty::frmEMP_Penalty(QWidget *parent)
-    : FunctionWindow(g().PenaltyMode == 1 ? u"技师奖励登记"_s : u"技师罚款登记"_s, parent), m_mode(g().PenaltyMode == 1 ? 1 : 0)
+frmEMP_Penalty::frmEMP_Penalty(const PenaltyRules::Book &book, QWidget *parent)
+    : FunctionWindow(book.who + (g().PenaltyMode == 1 ? u"奖励登记"_s : u"罚款登记"_s), parent), m_book(book),
+      m_mode(g().PenaltyMode == 1 ? 1 : 0)
 {
-    setObjectName(u"frmEMP_Penalty"_s);
+    setObjectName(book.registerWindow);
     const bool reward = m_mode == 1;
     tool(u"view"_s, u"查 询"_s, [this] { runQuery(); });
     tool(u"add"_s, u"登 记"_s, [this] { add(); });
     tool(u"dispose"_s, u"处理结果"_s, [this] { dispose(); });
     tool(u"affirm"_s, u"审 核"_s, [this] { affirm(); });
     tool(u"cancel"_s, u"作 废"_s, [this] { cancel(); });
-    tool(u"SumTj"_s, u"统 计"_s, [this] { Windows::open(u"frmEMP_Penalty_Print"_s, Windows::Modal, this); });
-    tool(u"MonthRep"_s, u"月报表"_s, [] { Windows::showWith(u"frmRealWork"_s, u"Penalty"_s); });
+    tool(u"SumTj"_s, u"统 计"_s, [this] { Windows::open(m_book.statisticsWindow, Windows::Modal, this); });
+    tool(u"MonthRep"_s, u"月报表"_s, [this] { Windows::showWith(m_book.monthWindow, u"Penalty"_s); });
     tool(u"print"_s, u"打 印"_s, [this] { print(); });
     tool(u"ExportFile"_s, u"导 出"_s, [this] { ExportGrid(this, m_grid->view()); });
 
@@ -74,11 +75,13 @@ frmEMP_Penalty::frmEMP_Penalty(QWidget *parent)
     m_state = addQueryField(u"状态"_s, new QComboBox(panel));
     for (const QString &s : PenaltyRules::kStates)
         m_state->addItem(s);
-    m_state->setCurrentIndex(-1);
+    m_state->setCurrentIndex(book.stateAtLoad);
 
     m_grid = addGrid();
+    if (!book.gridCaption.isEmpty())
+        m_grid->setCaption(book.gridCaption);
     m_grid->setColumns({
-        GridColumn(u"工号"_s, u"EmpCode"_s),
+        GridColumn(u"工号"_s, book.code),
         GridColumn(reward ? u"奖励金额"_s : u"罚款金额"_s, u"Penalty_Money"_s),
         GridColumn(reward ? u"奖励分数"_s : u"扣分数"_s, u"Penalty_Score"_s),
         GridColumn(reward ? u"奖励原因"_s : u"罚款原因"_s, u"Penalty_Reason"_s),
@@ -109,8 +112,8 @@ frmEMP_Penalty::frmEMP_Penalty(QWidget *parent)
     setFitToMainWindow();
 
     // older databases: every entry without a kind is a penalty; the two columns may be missing
-    DBConn().execEach({u"Update Emp_Penalty Set PenaltyType=0 Where PenaltyType Is Null"_s});
-    LeaveRegister::addMissingColumns(u"Emp_Penalty"_s, {u"Sanction_User"_s, u"DisposeTxt"_s});
+    DBConn().execEach({u"Update "_s + book.table + u" Set PenaltyType=0 Where PenaltyType Is Null"_s});
+    LeaveRegister::addMissingColumns(book.table, {u"Sanction_User"_s, u"DisposeTxt"_s});
 }
 
 void frmEMP_Penalty::tool(const QString &key, const QString &caption, std::function<void()> handler)
@@ -159,13 +162,13 @@ void frmEMP_Penalty::runQuery()
         return;   // a message box of the query itself activates the window again
     m_querying = true;
     const PenaltyRules::Filter f = filter();
-    const QueryCondition c = PenaltyRules::listCondition(f);
+    const QueryCondition c = PenaltyRules::listCondition(f, m_book);
     try {
-        Recordset rs = DBConn().queryEditable(u"Select * From Emp_Penalty"_s + c.where() + u" order by ModiTime"_s,
-                                              u"Emp_Penalty"_s, u"ID"_s, c.params);
-        const PenaltyRules::Totals t = PenaltyRules::totals(PenaltyRules::totalsCondition(f));
+        Recordset rs = DBConn().queryEditable(u"Select * From "_s + m_book.table + c.where() + u" order by ModiTime"_s,
+                                              m_book.table, u"ID"_s, c.params);
+        const PenaltyRules::Totals t = PenaltyRules::totals(PenaltyRules::totalsCondition(f, m_book), m_book);
         m_grid->setRecordset(rs);
-        m_formula = PenaltyRules::selectionFormula(f);
+        m_formula = PenaltyRules::selectionFormula(f, m_book);
         m_totals->setText(PenaltyRules::totalsText(t));
     } catch (const DbError &e) {
         errorBox(u"加载记录时出错，原因："_s, e.text());
@@ -188,7 +191,7 @@ void frmEMP_Penalty::dispose()
     case PenaltyRules::State::Audited: info(PenaltyRules::kAuditedNoChange); return;
     case PenaltyRules::State::NotAudited: break;
     }
-    if (!Windows::showWith(u"frmEMP_Penalty_Add"_s, id.toLongLong(), id.toLongLong(), Windows::FormParamOK))
+    if (!Windows::showWith(m_book.entryWindow, id.toLongLong(), id.toLongLong(), Windows::FormParamOK))
         return;
     runQuery();
     showEntry(g().FormParam2.toLongLong());
@@ -209,7 +212,7 @@ void frmEMP_Penalty::showEntry(qint64 id)
 
 void frmEMP_Penalty::add()
 {
-    if (Windows::showWith(u"frmEMP_Penalty_Add"_s, QString(), Windows::FormParamOK))
+    if (Windows::showWith(m_book.entryWindow, QString(), Windows::FormParamOK))
         runQuery();
 }
 
@@ -226,7 +229,7 @@ void frmEMP_Penalty::affirm()
     if (!ask(u"是否要审核此记录？一经审核将不可以弃审。"_s))
         return;
     std::optional<Refusal> r;
-    attempt(u"审核时出错，原因："_s, [&] { r = PenaltyRules::affirm(id.toLongLong()); });
+    attempt(u"审核时出错，原因："_s, [&] { r = PenaltyRules::affirm(id.toLongLong(), m_book); });
     if (r)
         info(r->message);
     runQuery();
@@ -248,7 +251,7 @@ void frmEMP_Penalty::cancel()
     if (!ask(u"是否要将此记录作废吗？"_s))
         return;
     std::optional<Refusal> r;
-    attempt(u"作废时出错，原因："_s, [&] { r = PenaltyRules::cancel(id.toLongLong(), state == PenaltyRules::State::Audited); });
+    attempt(u"作废时出错，原因："_s, [&] { r = PenaltyRules::cancel(id.toLongLong(), state == PenaltyRules::State::Audited, m_book); });
     if (r)
         info(r->message);
     runQuery();
@@ -258,9 +261,9 @@ void frmEMP_Penalty::cancel()
 void frmEMP_Penalty::print()
 {
     ReportEngine r;
-    r.setTemplate(ReportEngine::templatePath(m_mode == 1 ? u"Emp_Reward.rpt"_s : u"Emp_Penalty.rpt"_s));
+    r.setTemplate(ReportEngine::templatePath(m_book.listTemplate[m_mode]));
     r.setFormula(0, u"RTitle='"_s + m_period[0]->dateTime().toString(kPenaltyPickerFormat) + u" 至 "_s
-                        + m_period[1]->dateTime().toString(kPenaltyPickerFormat) + u" 技师"_s
+                        + m_period[1]->dateTime().toString(kPenaltyPickerFormat) + u' ' + m_book.who
                         + (m_mode == 1 ? u"奖励"_s : u"罚款"_s) + u"登记表'"_s);
     r.setFormula(1, u"FootRemark='"_s + m_totals->text() + u"'"_s);
     r.setSelectionFormula(m_formula);

@@ -9,12 +9,12 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 
-// The register of technicians' penalties (mode 0) or rewards (mode 1): the mode is PenaltyMode at
-// load, kept for the window's life.
+// The register of penalties (mode 0) or rewards (mode 1) of the book's people: the mode is
+// PenaltyMode at load, kept for the window's life.
 class frmEMP_Penalty : public FunctionWindow {
     Q_OBJECT
 public:
-    explicit frmEMP_Penalty(QWidget *parent = nullptr);
+    explicit frmEMP_Penalty(const PenaltyRules::Book &book = PenaltyRules::technicianBook(), QWidget *parent = nullptr);
 
     int mode() const { return m_mode; }
     void runQuery();
@@ -44,6 +44,7 @@ private:
     // the entry's row becomes current again, the first row when it is gone
     void showEntry(qint64 id);
 
+    const PenaltyRules::Book &m_book;
     int m_mode;
     DataGrid *m_grid;
     QDateTimeEdit *m_period[2];

@@ -1,21 +1,25 @@
 #include "frmEMP_Penalty_Add.h"
 
-#include "PenaltyRules.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/QueryConditions.h"
 #include "core/data/ServerTime.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/FillCombo.h"
+#include "core/ui/OverlayPanel.h"
 #include "core/ui/SelectOnFocus.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QGridLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -28,10 +32,10 @@ QComboBox *freeCombo()
 }
 }
 
-frmEMP_Penalty_Add::frmEMP_Penalty_Add(QWidget *parent)
-    : FormWindow(g().PenaltyMode == 1 ? u"登记技师奖励"_s : u"登记员工罚款"_s, parent), m_mode(g().PenaltyMode == 1 ? 1 : 0)
+frmEMP_Penalty_Add::frmEMP_Penalty_Add(const PenaltyRules::Book &book, QWidget *parent)
+    : FormWindow(book.entryCaption[g().PenaltyMode == 1 ? 1 : 0], parent), m_book(book), m_mode(g().PenaltyMode == 1 ? 1 : 0)
 {
-    setObjectName(u"frmEMP_Penalty_Add"_s);
+    setObjectName(book.entryWindow);
     const bool reward = m_mode == 1;
     m_code = addField(u"工号："_s, new QLineEdit);
     m_money = addField(u"金额："_s, new QLineEdit);
@@ -42,6 +46,8 @@ frmEMP_Penalty_Add::frmEMP_Penalty_Add(QWidget *parent)
     m_date = addField(reward ? u"奖励时间："_s : u"罚款时间："_s, new QDateTimeEdit);
     m_date->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
     m_date->setCalendarPopup(true);
+    if (!book.pickList.isEmpty())
+        addPickList();
     m_ok = addButton(u"确 认"_s, [this] { confirm(); }, u"Command1_0"_s);
     addButton(u"取 消"_s, [this] { close(); }, u"Command1_1"_s);
     selectAllOnFocus(m_code);
@@ -71,9 +77,11 @@ frmEMP_Penalty_Add::frmEMP_Penalty_Add(QWidget *parent)
     }
     try {
         const Dialect &d = DBConn().dialect();
-        FillCombo(d.blanks(u"Select Distinct Penalty_Reason From Emp_Penalty where COALESCE(Penalty_Reason,'')<>'' And PenaltyType=? Order By Penalty_Reason"_s),
+        FillCombo(d.blanks(u"Select Distinct Penalty_Reason From "_s + m_book.table
+                           + u" where COALESCE(Penalty_Reason,'')<>'' And PenaltyType=? Order By Penalty_Reason"_s),
                   0, m_reason, {m_mode});
-        FillCombo(d.blanks(u"Select Distinct Sanction_User From Emp_Penalty where COALESCE(Sanction_User,'')<>'' Order By Sanction_User"_s),
+        FillCombo(d.blanks(u"Select Distinct Sanction_User From "_s + m_book.table
+                           + u" where COALESCE(Sanction_User,'')<>'' Order By Sanction_User"_s),
                   0, m_handler);
     } catch (const DbError &e) {
         // the lists only offer values; typed text is still taken
@@ -87,14 +95,14 @@ void frmEMP_Penalty_Add::loadEntry()
 {
     Recordset rs;
     if (!attempt(u"系统出现错误，未能完成操作！原因："_s,
-                 [&] { rs = DBConn().query(u"Select * From Emp_Penalty where ID=?"_s, {m_id}); })
+                 [&] { rs = DBConn().query(u"Select * From "_s + m_book.table + u" where ID=?"_s, {m_id}); })
         || rs.isEmpty()) {
         if (rs.isOpen() && rs.isEmpty())
             Messages::critical(this, PenaltyRules::kNotFound, windowTitle());
         m_ok->setEnabled(false);
         return;
     }
-    m_code->setText(rs.text(u"EmpCode"_s));
+    m_code->setText(rs.text(m_book.code));
     m_money->setText(rs.text(u"Penalty_Money"_s));
     m_score->setText(rs.isNull(u"Penalty_Score"_s) ? u"0"_s : rs.text(u"Penalty_Score"_s));
     m_disposal->setText(rs.text(u"DisposeTxt"_s));
@@ -104,6 +112,45 @@ void frmEMP_Penalty_Add::loadEntry()
         m_date->setDateTime(QDateTime::fromString(rs.text(u"Penalty_Date"_s).left(19), ServerTime::kFormat));
     for (QWidget *w : std::initializer_list<QWidget *>{m_code, m_money, m_score, m_reason, m_handler, m_date})
         w->setEnabled(false);
+    if (m_pick)
+        m_pick->setEnabled(false);
+}
+
+void frmEMP_Penalty_Add::addPickList()
+{
+    m_pick = new QPushButton(u"选择"_s, this);
+    m_pick->setAccessibleName(u"选择"_s);
+    fields()->addWidget(m_pick, 0, 2);
+    m_pickPanel = new OverlayPanel(this);
+    auto *layout = new QVBoxLayout(m_pickPanel);
+    m_pickGrid = new DataGrid(m_pickPanel);
+    m_pickGrid->view()->setAccessibleName(u"员工列表"_s);
+    m_pickGrid->setColumns({GridColumn(u"工号"_s, u"CODE"_s), GridColumn(u"姓名"_s, u"Name"_s), GridColumn(u"性别"_s, u"SEX"_s),
+                            GridColumn(u"ID"_s, u"ID"_s).hidden()});
+    m_pickGrid->setReadOnly();
+    m_pickGrid->setMinimumSize(320, 220);
+    layout->addWidget(m_pickGrid);
+    m_pickPanel->hide();
+    m_pickGrid->onDblClick([this] {
+        if (m_pickGrid->currentRow() < 0)
+            return;
+        m_code->setText(m_pickGrid->value(u"工号"_s).toString());
+        m_pickPanel->closePanel();
+        m_code->setFocus();
+    });
+    connect(m_pick, &QPushButton::clicked, this, [this] {
+        if (attempt(u"系统出现错误，未能完成操作！原因："_s,
+                    [&] { m_pickGrid->setRecordset(DBConn().query(m_book.pickList)); }))
+            m_pickPanel->openPanel();
+    });
+}
+
+void frmEMP_Penalty_Add::mousePressEvent(QMouseEvent *e)
+{
+    // a click beside the pick list hides it
+    if (m_pickPanel && m_pickPanel->isOpen() && !m_pickPanel->geometry().contains(e->position().toPoint()))
+        m_pickPanel->closePanel();
+    FormWindow::mousePressEvent(e);
 }
 
 bool frmEMP_Penalty_Add::eventFilter(QObject *o, QEvent *e)
@@ -133,7 +180,7 @@ void frmEMP_Penalty_Add::confirm()
 {
     PenaltyRules::EntryInput in{m_code->text(), m_money->text(), m_score->text(), m_reason->currentText()};
     std::optional<Refusal> r;
-    if (!attempt(u"系统出现错误，未能完成操作！原因："_s, [&] { r = PenaltyRules::checkEntry(in); }))
+    if (!attempt(u"系统出现错误，未能完成操作！原因："_s, [&] { r = PenaltyRules::checkEntry(in, m_book); }))
         return;
     if (r) {
         refuse(*r);
@@ -141,7 +188,7 @@ void frmEMP_Penalty_Add::confirm()
     }
     if (m_id < 1) {
         m_code->setFocus();
-        if (!ask(u"是否确认对此技师的"_s + (m_mode == 1 ? u"奖励登记"_s : u"罚款登记"_s) + u"？"_s))
+        if (!ask(u"是否确认对此"_s + m_book.who + u"的"_s + (m_mode == 1 ? u"奖励登记"_s : u"罚款登记"_s) + u"？"_s))
             return;
         PenaltyRules::NewEntry e;
         e.mode = m_mode;
@@ -152,14 +199,14 @@ void frmEMP_Penalty_Add::confirm()
         e.handler = m_handler->currentText();
         e.disposal = m_disposal->text();
         e.date = m_date->dateTime();
-        if (!attempt(u"系统出现错误，未能完成操作！原因："_s, [&] { PenaltyRules::addEntry(e); }))
+        if (!attempt(u"系统出现错误，未能完成操作！原因："_s, [&] { PenaltyRules::addEntry(e, m_book); }))
             return;
     } else {
         if (!ask(u"是否保存更改？"_s))
             return;
         std::optional<Refusal> gone;
         if (!attempt(u"系统出现错误，未能完成操作！原因："_s,
-                     [&] { gone = PenaltyRules::saveDisposal(m_id, m_disposal->text()); }))
+                     [&] { gone = PenaltyRules::saveDisposal(m_id, m_disposal->text(), m_book); }))
             return;
         if (gone) {
             refuse(*gone, gone->message == PenaltyRules::kNotFound ? Messages::Critical : Messages::Information);

@@ -1,6 +1,5 @@
 #include "frmEMP_Penalty_Print.h"
 
-#include "PenaltyRules.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -24,10 +23,11 @@ namespace {
 const QString kStatPickerFormat = u"yyyy-MM-dd HH:mm"_s;
 }
 
-frmEMP_Penalty_Print::frmEMP_Penalty_Print(QWidget *parent)
-    : FunctionWindow(g().PenaltyMode == 1 ? u"技师奖励统计"_s : u"技师罚款统计"_s, parent), m_mode(g().PenaltyMode == 1 ? 1 : 0)
+frmEMP_Penalty_Print::frmEMP_Penalty_Print(const PenaltyRules::Book &book, QWidget *parent)
+    : FunctionWindow(book.who + (g().PenaltyMode == 1 ? u"奖励统计"_s : u"罚款统计"_s), parent), m_book(book),
+      m_mode(g().PenaltyMode == 1 ? 1 : 0)
 {
-    setObjectName(u"frmEMP_Penalty_Print"_s);
+    setObjectName(book.statisticsWindow);
     toolBar()->hide();
     QString start, end;
     GetWorkDayRange(start, end);
@@ -54,6 +54,7 @@ frmEMP_Penalty_Print::frmEMP_Penalty_Print(QWidget *parent)
     }
     m_by[0]->setChecked(true);
     panel->layout()->addWidget(byFrame);
+    byFrame->setVisible(book.statisticsOptions);
     auto button = [&](const QString &caption, auto handler) {
         auto *b = new QPushButton(caption, panel);
         b->setAccessibleName(caption);
@@ -90,19 +91,22 @@ void frmEMP_Penalty_Print::runStatistics()
     f.from = m_period[0]->dateTime();
     f.to = m_period[1]->dateTime();
     f.state = m_state->currentText();
-    const QueryCondition c = PenaltyRules::listCondition(f);
-    // the void entries of the period and kind, whatever the state chosen
+    const QueryCondition c = PenaltyRules::listCondition(f, m_book);
+    // the void entries of the period and kind, whatever the state chosen (unless the book sums them
+    // under the state's condition)
     PenaltyRules::Filter all = f;
     all.state.clear();
     try {
-        Recordset rs = DBConn().query(u"select EmpCode as 技师工号,Penalty_Reason as 事由,sum(Penalty_Money) as 金额,"
-                                      "sum(Penalty_Score) as 分数 From Emp_Penalty"_s
-                                          + c.where() + u" Group by EmpCode,Penalty_Reason order by EmpCode"_s,
+        const QString code = m_book.code;
+        Recordset rs = DBConn().query(u"select "_s + code + u" as "_s + m_book.who + u"工号,Penalty_Reason as 事由,"
+                                          "sum(Penalty_Money) as 金额,sum(Penalty_Score) as 分数 From "_s + m_book.table
+                                          + c.where() + u" Group by "_s + code + u",Penalty_Reason order by "_s + code,
                                       c.params);
-        const PenaltyRules::Totals valid = PenaltyRules::totals(c);
-        const PenaltyRules::Totals voided = PenaltyRules::totals(PenaltyRules::totalsCondition(all));
+        const PenaltyRules::Totals valid = PenaltyRules::totals(c, m_book);
+        const PenaltyRules::Totals voided =
+            PenaltyRules::totals(m_book.voidTotalsByState ? c : PenaltyRules::totalsCondition(all, m_book), m_book);
         m_grid->setRecordset(rs);
-        m_formula = PenaltyRules::selectionFormula(f);
+        m_formula = PenaltyRules::selectionFormula(f, m_book);
         m_hasRun = true;
         m_totals->setText(PenaltyRules::totalsText({valid.validMoney, valid.validScore, voided.voidMoney, voided.voidScore}));
     } catch (const DbError &e) {
@@ -119,9 +123,9 @@ void frmEMP_Penalty_Print::print()
             return;
     }
     ReportEngine r;
-    r.setTemplate(ReportEngine::templatePath(u"Emp_Penalty_EmpPrint.rpt"_s));
+    r.setTemplate(ReportEngine::templatePath(m_book.statisticsTemplate));
     r.setFormula(0, u"RTitle='"_s + m_period[0]->dateTime().toString(kStatPickerFormat) + u" 至 "_s
-                        + m_period[1]->dateTime().toString(kStatPickerFormat) + u"统计技师"_s
+                        + m_period[1]->dateTime().toString(kStatPickerFormat) + u"统计"_s + m_book.who
                         + (m_mode == 1 ? u"奖励"_s : u"罚款"_s) + u"报表'"_s);
     r.setSelectionFormula(m_formula);
     printReport(this, r, ReportText::NotFoundNotDone, ReportText::NotCompleted);

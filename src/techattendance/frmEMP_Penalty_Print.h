@@ -1,4 +1,6 @@
 #pragma once
+#include "techattendance/PenaltyRules.h"
+
 #include "core/ui/FunctionWindow.h"
 
 class QComboBox;
@@ -7,11 +9,11 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-// Sums of a period's penalties or rewards (PenaltyMode at load) by technician and reason.
+// Sums of a period's penalties or rewards (PenaltyMode at load) of the book by code and reason.
 class frmEMP_Penalty_Print : public FunctionWindow {
     Q_OBJECT
 public:
-    explicit frmEMP_Penalty_Print(QWidget *parent = nullptr);
+    explicit frmEMP_Penalty_Print(const PenaltyRules::Book &book = PenaltyRules::technicianBook(), QWidget *parent = nullptr);
 
     void runStatistics();
     DataGrid *grid() const { return m_grid; }
@@ -26,6 +28,7 @@ public:
 private:
     void print();
 
+    const PenaltyRules::Book &m_book;
     int m_mode;
     QDateTimeEdit *m_period[2];
     QComboBox *m_state;

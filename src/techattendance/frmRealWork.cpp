@@ -52,12 +52,22 @@ QString frmRealWork::iniFile()
     return s_iniFile.isEmpty() ? PrivateProfile::sysIniPath() : s_iniFile;
 }
 
-frmRealWork::frmRealWork(QWidget *parent) : FunctionWindow(u"技师考勤及罚款月汇总报表"_s, parent)
+const frmRealWork::Book &frmRealWork::technicianBook()
 {
+    static const Book book{u"frmRealWork"_s, &MonthGrid::technicianSource(), true, true, u"罚款起始日"_s, u"区分生日休假"_s,
+                           u"技师"_s, QString(), u"SELECT EmpName FROM Employee WHERE EmpCode=?"_s};
+    return book;
+}
+
+frmRealWork::frmRealWork(const Book &book, QWidget *parent)
+    : FunctionWindow(book.who + u"考勤及罚款月汇总报表"_s, parent), m_book(book)
+{
+    setObjectName(book.className);
     setAttribute(Qt::WA_DeleteOnClose);
     addTool(u"New"_s, u"  统计  "_s, [this] { build(); });
     addTool(u"Print"_s, u" 打印  "_s, [this] { print(); });
-    addTool(u"Find"_s, u" 查找 "_s);
+    if (book.findTool)
+        addTool(u"Find"_s, u" 查找 "_s);
     addTool(u"close"_s, u"退出"_s, [this] { close(); });
 
     m_code = new QLineEdit;
@@ -107,7 +117,7 @@ frmRealWork::frmRealWork(QWidget *parent) : FunctionWindow(u"技师考勤及罚�
     m_month->addItem(u"(全部)"_s);
     for (int k = 0; k < 6; ++k)
         m_month->addItem(today.addMonths(-k).toString(u"yyyy年MM月"_s));
-    m_birthdays->setChecked(PrivateProfile::getString(kSection, u"区分生日休假"_s, u"0"_s, iniFile()).toInt() != 0);
+    m_birthdays->setChecked(PrivateProfile::getString(kSection, book.birthdayKey, u"0"_s, iniFile()).toInt() != 0);
     m_monthDate = today;
     m_month->setCurrentIndex(0);
     m_month->setEditText(today.toString(u"yyyy年MM月"_s));
@@ -121,31 +131,38 @@ frmRealWork::frmRealWork(QWidget *parent) : FunctionWindow(u"技师考勤及罚�
     m_start->installEventFilter(this);
     m_code->installEventFilter(this);
     connect(m_code, &QLineEdit::returnPressed, this, [this] { find(); });
-    connect(m_birthdays, &QCheckBox::clicked, this, [](bool on) {
-        PrivateProfile::writeString(kSection, u"区分生日休假"_s, on ? u"1"_s : u"0"_s, iniFile());
+    connect(m_birthdays, &QCheckBox::clicked, this, [this](bool on) {
+        PrivateProfile::writeString(kSection, m_book.birthdayKey, on ? u"1"_s : u"0"_s, iniFile());
     });
     m_grid->onHeaderClick([this](int column) { m_grid->toggleSort(column); });
 
-    const bool penalty = g().FormParam.toString() == u"Penalty"_s;
+    const bool penalty = !book.leaveMode || g().FormParam.toString() == u"Penalty"_s;
     switchMode(penalty ? MonthGrid::Penalty : MonthGrid::Leave);
     if (penalty)
-        setWindowTitle(m_penaltyKind == 1 ? u"技师奖励月汇总报表"_s : u"技师罚款月汇总报表"_s);
+        setWindowTitle(book.who + (m_penaltyKind == 1 ? u"奖励月汇总报表"_s : u"罚款月汇总报表"_s));
     else
-        setWindowTitle(u"技师考勤月汇总报表"_s);
-    m_birthdays->setVisible(!penalty);
+        setWindowTitle(book.who + u"考勤月汇总报表"_s);
+    // the staff's grid keeps the box (stored only); the technicians' shows it on the leave grid
+    m_birthdays->setVisible(!penalty || !book.leaveMode);
     m_inService->setVisible(!penalty);
     m_code->clear();
 }
 
 QString frmRealWork::startKey() const
 {
-    return m_mode == MonthGrid::Leave ? u"考勤起始日"_s : u"罚款起始日"_s;
+    return m_mode == MonthGrid::Leave ? u"考勤起始日"_s : m_book.penaltyStartKey;
+}
+
+const MonthGrid::Source &frmRealWork::source() const
+{
+    return m_book.source ? *m_book.source : MonthGrid::technicianSource();
 }
 
 void frmRealWork::switchMode(MonthGrid::Mode mode)
 {
     m_mode = mode;
-    const QString kind = mode == MonthGrid::Leave ? u"考勤记录 "_s : (m_penaltyKind == 1 ? u"奖励记录 "_s : u"罚款记录 "_s);
+    const QString kind =
+        mode == MonthGrid::Leave ? u"考勤记录 "_s : m_book.recordPrefix + (m_penaltyKind == 1 ? u"奖励记录 "_s : u"罚款记录 "_s);
     const bool all = m_month->currentText() == u"(全部)"_s;
     setWindowTitle(kind + (all ? QString() : m_monthDate.toString(u"yyyy年MM月"_s)) + u" 按月汇总表"_s);
     const QString fallback = mode == MonthGrid::Leave ? u"01-02 09:00"_s : u"01-01 00:00"_s;
@@ -165,7 +182,7 @@ void frmRealWork::openRows()
 {
     const MonthGrid::State s = state();
     try {
-        Staging staging(u"C_Mon_Report"_s, {{u"Depart_Name"_s, u"技师"_s},
+        Staging staging(u"C_Mon_Report"_s, {{u"Depart_Name"_s, source().department},
                                             {u"UserCode"_s, loginUser() + MonthGrid::ownerSuffix(s)}});
         m_grid->setRecordset(staging.rows(u"EmpName"_s));
     } catch (const DbError &e) {
@@ -197,6 +214,7 @@ MonthGrid::State frmRealWork::state() const
     s.inServiceOnly = m_inService->isChecked();
     s.penaltyKind = m_penaltyKind;
     s.today = ServerTime::localNow().date();
+    s.source = &source();
     return s;
 }
 
@@ -229,11 +247,11 @@ void frmRealWork::find()
         return;
     QString name;
     try {
-        Recordset tech = DBConn().query(u"SELECT EmpName FROM Employee WHERE EmpCode=?"_s, {code});
-        if (tech.isEmpty())
+        Recordset found = DBConn().query(m_book.findName, {code});
+        if (found.isEmpty())
             return;
-        tech.moveFirst();
-        name = tech.text(u"EmpName"_s);
+        found.moveFirst();
+        name = found.value(0).toString();
     } catch (const DbError &e) {
         // the find passes over a failed read, as it does over an unknown code
         statusBar()->showMessage(e.text());
@@ -257,7 +275,7 @@ void frmRealWork::print()
     const MonthGrid::State s = state();
     ReportEngine r;
     r.setTemplate(ReportEngine::templatePath(u"c_diag.rpt"_s));
-    r.setSelectionFormula(u"{C_Mon_Report.Depart_Name}='技师' and  {C_Mon_Report.UserCode}='"_s + loginUser()
+    r.setSelectionFormula(u"{C_Mon_Report.Depart_Name}='"_s + source().department + u"' and  {C_Mon_Report.UserCode}='"_s + loginUser()
                           + MonthGrid::ownerSuffix(s) + u"'"_s);
     r.setFormula(0, u"ycczym='"_s + loginUser() + u"'"_s);
     r.setFormula(1, u"MakeTitle='"_s + windowTitle() + u"'"_s);

@@ -9,11 +9,26 @@ class QLineEdit;
 class QProgressBar;
 
 // The monthly day grid of leave, or of penalties or rewards: choose the month and its start, build
-// the operator's rows, find a technician's row, print. FormParam "Holiday" or "Penalty".
+// the operator's rows, find a row by code, print. The technicians' grid takes FormParam "Holiday" or
+// "Penalty"; the staff's lays out penalties or rewards only.
 class frmRealWork : public FunctionWindow {
     Q_OBJECT
 public:
-    explicit frmRealWork(QWidget *parent = nullptr);
+    // what differs between the technicians' grid and the staff's
+    struct Book {
+        QString className;
+        const MonthGrid::Source *source = nullptr;
+        bool leaveMode = true;           // FormParam chooses leave or penalties; false: penalties only
+        bool findTool = true;            // the toolbar's 查找 button
+        QString penaltyStartKey;         // the sys.ini key of the penalty grid's start
+        QString birthdayKey;             // the sys.ini key of 区分生日休假
+        QString who;                     // "技师罚款月汇总报表"
+        QString recordPrefix;            // before "罚款记录 " in the month caption
+        QString findName;                // the name of a code (bound); no row: the code is unknown
+    };
+    static const Book &technicianBook();
+
+    explicit frmRealWork(const Book &book = technicianBook(), QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
     QLineEdit *codeBox() const { return m_code; }
@@ -42,8 +57,10 @@ private:
     void print();
     void writeStart();
     QString startKey() const;
+    const MonthGrid::Source &source() const;
     MonthGrid::State state() const;
 
+    const Book &m_book;
     DataGrid *m_grid;
     QLineEdit *m_code;
     QComboBox *m_month;

@@ -3,6 +3,7 @@
 #include "app/AllWindows.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/data/Database.h"
+#include "support/PlanCheck.h"
 #include "support/TestDb.h"
 
 #include <QTest>
@@ -32,16 +33,28 @@ private:
 class tst_Buttons : public QObject {
     Q_OBJECT
 
-    static void pressAll(std::unique_ptr<TestDb> db)
+    // planCheck: every statement the windows sent goes through the plan check (no full scan of a
+    // busy table outside its allow-list)
+    static void pressAll(std::unique_ptr<TestDb> db, bool planCheck = false)
     {
         QVERIFY2(db, "the demo month could not be made");
         const QList<WindowRuns::Target> targets = WindowRuns::menuTargets();
         QVERIFY(targets.size() > 30);
+        Database::setStatementLog(planCheck);
         const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets);
+        const auto statements = Database::loggedStatements();
+        Database::setStatementLog(false);
         qInfo("%d windows, %d presses", int(targets.size()), run.pressed);
+        for (const QString &r : run.refused)
+            qInfo("refused to open: %s", qPrintable(r));
         QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
         QVERIFY2(run.notCentred.isEmpty(), qPrintable(u"\n"_s + run.notCentred.join(u'\n')));
         QVERIFY2(run.screenFaults.isEmpty(), qPrintable(u"\n"_s + run.screenFaults.join(u'\n')));
+        if (planCheck) {
+            const QStringList scans = PlanCheck::fullScans(DBConn(), statements);
+            qInfo("plan check: %d distinct statements", int(statements.size()));
+            QVERIFY2(scans.isEmpty(), qPrintable(u"\n"_s + scans.join(u'\n')));
+        }
     }
 
 private slots:
@@ -61,7 +74,7 @@ private slots:
     }
 
     void everyButtonOnEmptyDatabase() { pressAll(WindowRuns::emptyDatabase()); }
-    void everyButtonOnDemoMonth() { pressAll(WindowRuns::demoMonth()); }
+    void everyButtonOnDemoMonth() { pressAll(WindowRuns::demoMonth(), true); }
 };
 
 QB_TEST_MAIN(tst_Buttons)

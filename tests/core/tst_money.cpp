@@ -3,6 +3,7 @@
 #include "core/data/Money.h"
 #include "support/TestDb.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +16,7 @@ private Q_SLOTS:
     void badText_data();
     void badText();
     void sums();
+    void doubleAsItsDecimal();
     void scaled_data();
     void scaled();
     void text_data();
@@ -71,6 +73,22 @@ void TstMoney::badText()
 {
     QFETCH(QString, text);
     QVERIFY(!Money::fromText(text).has_value());
+}
+
+// a double becomes the decimal its 15 significant digits show, whatever way it is read
+void TstMoney::doubleAsItsDecimal()
+{
+    const auto byText = [](double v) { return Money::fromText(QString::number(v, 'g', 15)).value_or(Money()); };
+    QList<double> values{0, 0.1, 0.3, 1.1, 19.99, 59.97, -0.0001, 0.00005, 0.00015, 1e-9, 123456789.1234, 99999999999.9999,
+                         1e11 + 0.00001, 4.5e14, 12345.678901, -1234.5, 0.1 + 0.2};
+    QRandomGenerator rnd(7);
+    for (int i = 0; i < 20000; ++i) {
+        const qint64 units = qint64(rnd.bounded(2000000000)) * (i % 3 == 0 ? 1000 : 1) - 1000000000;
+        values << double(units) / Money::unitsPerYuan << double(units) / Money::unitsPerYuan * 1.0000001
+               << rnd.generateDouble() * 1e6;
+    }
+    for (double v : values)
+        QVERIFY2(Money::fromDouble(v) == byText(v), qPrintable(QString::number(v, 'g', 17)));
 }
 
 void TstMoney::sums()

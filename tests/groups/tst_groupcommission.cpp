@@ -71,9 +71,11 @@ private Q_SLOTS:
     void roomTie_data();
     void roomTie();
     void negativeRun();
-    void lineOutsideBookingUntouched();
+    void unagreedItemKeepsNoShare();
     void deductionsAndFreeBills();
     void noPriceRows();
+    void recount_data();
+    void recount();
     void countText_data();
     void countText();
 
@@ -239,13 +241,14 @@ void TstGroupCommission::negativeRun()
     QCOMPARE(header(), QStringList{"-50 -50 0 0 0"});
 }
 
-void TstGroupCommission::lineOutsideBookingUntouched()
+void TstGroupCommission::unagreedItemKeepsNoShare()
 {
+    // a countable line of an item the booking has no price for earns nothing, also from an earlier count
     order(1, "001", "Z", 1);
     order(1, "001", "A", 1);
     DBConn().exec("update Orders set Group_TcMoney=5");
     QCOMPARE(CalcGroupTC("B1", QString(), true, nullptr), 20.0);
-    QCOMPARE(lineMoney(), (QStringList{"1 5", "2 20"}));
+    QCOMPARE(lineMoney(), (QStringList{"1 0", "2 20"}));
 }
 
 void TstGroupCommission::deductionsAndFreeBills()
@@ -272,6 +275,50 @@ void TstGroupCommission::noPriceRows()
     QCOMPARE(CalcGroupTC("B1", QString(), true, nullptr), 0.0);
     QVERIFY(rows("select * from Group_TCList").isEmpty());
     QCOMPARE(header(), QStringList{"0 -12 12 0 0"});
+}
+
+void TstGroupCommission::recount_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("detailRows");
+    // after a first count (30 / 0 / 60), lines 4-6 are not countable and hold 7 throughout
+    const QStringList rest{"4 7", "5 7", "6 7"};
+    QTest::newRow("unchanged") << "" << 90.0 << (QStringList{"1 30", "2 0", "3 60"} + rest) << 2;
+    QTest::newRow("item again under a later group")
+        << "insert into Group_Booking_Price (BookingNo,PriceGroup,PriceID,Guide_Price,Guest_Price) values ('B1','G','A',10,90)"
+        << 90.0 << (QStringList{"1 30", "2 0", "3 60"} + rest) << 2;
+    QTest::newRow("item twice in one group")
+        << "insert into Group_Booking_Price (BookingNo,PriceGroup,PriceID,Guide_Price,Guest_Price) values "
+           "('B1','G','A2',0,5),('B1','G','A',10,90)"
+        << 90.0 << (QStringList{"1 30", "2 0", "3 60"} + rest) << 2;
+    QTest::newRow("price row removed") << "delete from Group_Booking_Price" << 0.0
+                                       << (QStringList{"1 0", "2 0", "3 0"} + rest) << 0;
+    QTest::newRow("line moved to another bill")
+        << "update Orders set BillID=9, BillCode='S9' where OrderID=2" << 100.0
+        << (QStringList{"1 20", "2 20", "3 60"} + rest) << 3;
+}
+
+// a second count replaces every share of the first; what it does not count keeps its value
+void TstGroupCommission::recount()
+{
+    QFETCH(QString, change);
+    QFETCH(double, total);
+    QFETCH(QStringList, lines);
+    QFETCH(int, detailRows);
+    workedExampleOrders();
+    order(4, "004", "A", 1, 100, 1);
+    order(5, "", "A", 1);
+    order(6, "006", "A", 0);
+    DBConn().exec("update Orders set Group_TcMoney=7 where OrderID>3");
+    CalcGroupTC("B1", QString(), true, nullptr);
+    if (!change.isEmpty())
+        DBConn().exec(change);
+    QCOMPARE(CalcGroupTC("B1", QString(), true, nullptr), total);
+    QCOMPARE(lineMoney(), lines);
+    QCOMPARE(details().size(), detailRows);
+    QCOMPARE(header().value(0).section(u' ', 0, 1), QString::number(total) + u' ' + QString::number(total));
 }
 
 void TstGroupCommission::countText_data()

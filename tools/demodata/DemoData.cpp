@@ -187,6 +187,7 @@ private:
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
     void accountEntries();
     void frontDesk();
+    void groupCommissions();
     void checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
                         const QString &cashier, const QString &recvText);
 
@@ -902,6 +903,41 @@ void Generator::contractCharges()
 
 // what the front-desk stations record beside the checkouts, from a stream of its own so that the
 // month's other rows stay as they were
+// the group bookings as the group windows read them: arrival, leader and guests, agreed prices (the
+// guests' group price, the leader 20% under it; two clocks 10 under twice that), hand tags, and a
+// counted commission whose payments are the month's commission payments
+void Generator::groupCommissions()
+{
+    Transaction tx;
+    m_db.exec(u"update Group_Booking set BookingDate=BookTime, GuideName=Guide_Name, TelNo=Guide_Tele, "
+              "Booking_GuestNum=PersonNum, GuideNum=1"_s);
+    m_db.exec(u"insert into Group_Booking_Price (BookingNo,PriceGroup,PriceID,Guide_Price,Guest_Price,UserCode,ModiTime) "
+              "select o.BookingNo,'',o.PriceID,round(p.GroupPrice*0.8,2),p.GroupPrice,'001',min(o.OrderTime) "
+              "from (select distinct BookingNo,PriceID,OrderTime from Orders where BookingNo<>'') o "
+              "inner join Prices p on p.PriceID=o.PriceID group by o.BookingNo,o.PriceID,p.GroupPrice"_s);
+    m_db.exec(u"insert into Group_Booking_MultiPrice (BookingNo,PriceID,ItemNum,Guide_Price,Guest_Price,UserCode,ModiTime) "
+              "select BookingNo,PriceID,2,Guide_Price*2,Guest_Price*2-10,UserCode,ModiTime from Group_Booking_Price"_s);
+    m_db.exec(u"insert into Group_Booking_HandCode (BookingNo,HandCode,Used) "
+              "select distinct BookingNo,HandCode,1 from Orders where BookingNo<>'' and HandCode<>''"_s);
+    m_db.exec(u"insert into Group_TCList (BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,ItemNum,Pay_Money,TC_Money,"
+              "UserCode,ModiTime,PMode) select o.BookingNo,g.GroupName,'','','',p.PriceName,count(*),0,max(o.Group_TcMoney),"
+              "'001',max(o.RecvTime),1 from Orders o inner join Prices p on p.PriceID=o.PriceID "
+              "inner join Group_Booking g on g.BookingNo=o.BookingNo where o.Group_PayMode=2 "
+              "group by o.BookingNo,g.GroupName,p.PriceName"_s);
+    m_db.exec(u"insert into Group_TC (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money,UserCode,ModiTime) "
+              "select BookingNo,sum(Group_TcMoney),sum(Group_TcMoney),0,0,0,'001',max(RecvTime) from Orders "
+              "where BookingNo<>'' and Group_PayMode=2 group by BookingNo"_s);
+    const qint64 headers = m_db.scalar(u"select count(*) from Group_TC"_s).toLongLong();
+    if (headers > 0) {
+        m_db.exec(u"update Group_TC_PayMoney set Payee='领队', CurrencyID=1, BookingNo=(select BookingNo from Group_TC t "
+                  "where t.ID=1+Group_TC_PayMoney.ID%?)"_s,
+                  {headers});
+        m_db.exec(u"update Group_TC set Pay_Money=COALESCE((select sum(Pay_Money) from Group_TC_PayMoney p "
+                  "where p.BookingNo=Group_TC.BookingNo),0)"_s);
+    }
+    tx.commit();
+}
+
 void Generator::frontDesk()
 {
     Rng r(m_o.seed * 7919 + 101);
@@ -1156,6 +1192,7 @@ Counts Generator::run()
     receipts();
     contractCharges();
     frontDesk();
+    groupCommissions();
     m_st.clear();
 
     Counts out;

@@ -57,6 +57,13 @@ QString Dialect::nowDateTime() const
     return isSqlite() ? now() : u"GETDATE()"_s;
 }
 
+QString Dialect::hoursFromNow(int hours) const
+{
+    return isSqlite() ? sqlite(u"strftime('%Y-%m-%d %H:%M:%S','now','localtime','%1 hours')"_s
+                                   .arg(QString::asprintf("%+d", hours)))
+                      : u"DATEADD(hour,%1,GETDATE())"_s.arg(hours);
+}
+
 QString Dialect::dateOf(const QString &expr) const
 {
     return isSqlite() ? sqlite(u"substr(%1,1,10)"_s.arg(expr))
@@ -80,6 +87,16 @@ QString Dialect::monthsBetween(const QString &fromExpr, const QString &toExpr) c
     return isSqlite() ? sqlite(u"((CAST(substr(%2,1,4) AS INTEGER)*12+CAST(substr(%2,6,2) AS INTEGER))"
                                "-(CAST(substr(%1,1,4) AS INTEGER)*12+CAST(substr(%1,6,2) AS INTEGER)))"_s.arg(fromExpr, toExpr))
                       : u"DATEDIFF(Month, %1, %2)"_s.arg(fromExpr, toExpr);
+}
+
+QString Dialect::yearOf(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"CAST(substr(%1,1,4) AS INTEGER)"_s.arg(expr)) : u"YEAR(%1)"_s.arg(expr);
+}
+
+QString Dialect::monthOf(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"CAST(substr(%1,6,2) AS INTEGER)"_s.arg(expr)) : u"MONTH(%1)"_s.arg(expr);
 }
 
 QString Dialect::monthDay(const QString &expr) const

@@ -17,6 +17,8 @@ public:
     // current server time for a datetime column (a datetime, not a text SQL Server would read
     // after the login's DATEFORMAT)
     QString nowDateTime() const;
+    // the server's current time moved by whole hours (negative: earlier), compared with a datetime column
+    QString hoursFromNow(int hours) const;
     // the first ten characters of a date column ("yyyy-mm-dd")
     QString dateOf(const QString &expr) const;
     // the "yyyy-mm-dd" day of a datetime expression taken `seconds` earlier: the business day of a time
@@ -28,6 +30,9 @@ public:
     QString yearsBetween(const QString &fromExpr, const QString &toExpr) const;
     // calendar-month boundaries between two date expressions (null when either is null)
     QString monthsBetween(const QString &fromExpr, const QString &toExpr) const;
+    // the year and the month (1 to 12) of a date as numbers (null for null)
+    QString yearOf(const QString &expr) const;
+    QString monthOf(const QString &expr) const;
     // month and day of a date as "mm-dd"
     QString monthDay(const QString &expr) const;
     // "select <top> ... <limit>"

@@ -43,6 +43,8 @@ struct Syntax {
 //   isnull(x)      x IS NULL
 //   isnull(x, y)   x, or y where x is null (COALESCE)
 //   date(y, m, d)  the day as a bound "yyyy-mm-dd" text
+//   year(x)        the year of a date-time, a number
+//   month(x)       its month, 1 to 12
 struct Function {
     const char *name;
     int arguments;

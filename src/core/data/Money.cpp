@@ -100,6 +100,11 @@ Money Money::fromDouble(double value)
 {
     if (!std::isfinite(value))
         return Money();
+    // a double that is the nearest one to a whole number of units (every amount read back from a
+    // money column): those units, as the text below would give them, without making the text
+    const double scaled = value * unitsPerYuan;
+    if (std::abs(scaled) < 1e15 && scaled == std::trunc(scaled) && double(qint64(scaled)) / unitsPerYuan == value)
+        return Money(qint64(scaled));
     // 15 significant digits give back the decimal the double was made from
     return fromText(QString::number(value, 'g', 15)).value_or(Money());
 }

@@ -228,9 +228,14 @@ void ColumnData::set(int row, const QVariant &v)
 
 int RecordsetData::fieldIndex(const QString &name) const
 {
+    const auto hit = found.constFind(name);
+    if (hit != found.constEnd())
+        return *hit;
     const QString n = name.trimmed();
-    for (int c = 0; c < names.size(); ++c)
+    int at = -1;
+    for (int c = 0; c < names.size() && at < 0; ++c)
         if (names.at(c).compare(n, Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
+            at = c;
+    found.insert(name, at);
+    return at;
 }

@@ -1,5 +1,7 @@
 #include "core/data/ServerTime.h"
 
+#include <QFile>
+
 #include "core/data/Database.h"
 #include "core/data/Settings.h"
 #include "core/data/TextUtil.h"
@@ -117,4 +119,12 @@ void GetWorkDayRange(QString &start, QString &end)
                                         u"07:59:59"_s).toString();
     ServerTime::workDayRange(startText, endText, QDateTime::fromString(GetServerTime(), ServerTime::kFormat),
                              start, end);
+}
+
+void holdLocalZone()
+{
+#ifdef Q_OS_LINUX
+    if (!qEnvironmentVariableIsSet("TZ") && QFile::exists(u"/etc/localtime"_s))
+        qputenv("TZ", ":/etc/localtime");
+#endif
 }

@@ -23,6 +23,10 @@ void workDayRange(const QString &startSetting, const QString &endSetting, const 
 inline const QString kFormat = u"yyyy-MM-dd hh:mm:ss"_s;
 }
 
+// Local time conversions read the zone file once for the process: without TZ the C library looks at
+// /etc/localtime again at every conversion, a file system call per date of a report
+void holdLocalZone();
+
 // the database server's time, or the workstation clock's when the server cannot be asked
 QString QueryServerTime();
 // the server's time; sets the workstation clock to it when the two differ by 10 seconds or more

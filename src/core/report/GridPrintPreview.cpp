@@ -1,12 +1,11 @@
 #include "core/report/GridPrintPreview.h"
+#include "core/report/PagePreview.h"
 
 #include "core/ui/GridModelInfo.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPageSize>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTableView>
 
@@ -115,12 +114,8 @@ void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSe
         hook()(pages, settings);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(layoutOf(settings));
-    QPrintPreviewDialog dlg(&printer, parent);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&pages](QPrinter *p) { paintPages(p, pages); });
-    if (auto *w = dlg.findChild<QPrintPreviewWidget *>())
-        w->setZoomFactor(settings.zoom / 100.0);
+    PagePreview dlg(pages, layoutOf(settings), parent);
+    dlg.setZoom(settings.zoom / 100.0);
     if (settings.maximized)
         dlg.setWindowState(Qt::WindowMaximized);
     dlg.exec();

@@ -47,7 +47,9 @@ struct Measure {
     }
 };
 
-struct Measures {
+}
+
+struct PagePainter::Measures {
     QPaintDevice *device = nullptr;
     std::vector<std::pair<QFont, std::unique_ptr<Measure>>> fonts;
     Measure &of(const QFont &f)
@@ -60,6 +62,47 @@ struct Measures {
     }
 };
 
+PagePainter::PagePainter(QPaintDevice *device) : m(std::make_unique<Measures>())
+{
+    m->device = device;
+}
+
+PagePainter::~PagePainter() = default;
+
+void PagePainter::paint(QPainter &p, const PrintPage &page, double scale)
+{
+    p.save();
+    p.scale(scale, scale);
+    QPen pen(Qt::black);
+    pen.setWidthF(0.5);
+    p.setPen(pen);
+    for (const QLineF &l : page.lines)
+        p.drawLine(l);
+    for (const PrintText &t : page.texts) {
+        if (t.text.isEmpty())
+            continue;
+        if (t.text.contains(u'\n')) {
+            p.setFont(t.font);
+            p.drawText(t.rect, t.align, t.text);
+            continue;
+        }
+        // one line: its glyphs shaped once and placed by the font's metrics
+        Measure &fm = m->of(t.font);
+        const Measure::Shaped &shaped = fm.shaped(t.text);
+        double x = t.rect.left();
+        if (t.align & Qt::AlignRight)
+            x = t.rect.right() - shaped.width;
+        else if (t.align & Qt::AlignHCenter)
+            x = t.rect.left() + (t.rect.width() - shaped.width) / 2;
+        double y = t.rect.top();   // the layout's top: its glyphs stand on the line's baseline
+        if (t.align & Qt::AlignVCenter)
+            y = t.rect.top() + (t.rect.height() - fm.height) / 2;
+        else if (t.align & Qt::AlignBottom)
+            y = t.rect.bottom() - fm.height;
+        for (const QGlyphRun &run : shaped.runs)
+            p.drawGlyphRun(QPointF(x, y), run);
+    }
+    p.restore();
 }
 
 void paintPages(QPrinter *printer, const QList<PrintPage> &pages)
@@ -74,47 +117,20 @@ void paintPages(QPrinter *printer, const QList<PrintPage> &pages)
     }();
     Q_UNUSED(keep);
 #endif
+    int first = 0, last = int(pages.size()) - 1;
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        first = printer->fromPage() - 1;
+        last = std::min(last, printer->toPage() > 0 ? printer->toPage() - 1 : last);
+    }
     QPainter p;
-    if (!p.begin(printer))
+    if (first > last || !p.begin(printer))
         return;
-    Measures measures;
-    measures.device = printer;
+    PagePainter painter(printer);
     const double scale = printer->resolution() / 72.0;
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0)
+    for (int i = first; i <= last; ++i) {
+        if (i > first)
             printer->newPage();
-        p.save();
-        p.scale(scale, scale);
-        QPen pen(Qt::black);
-        pen.setWidthF(0.5);
-        p.setPen(pen);
-        for (const QLineF &l : pages.at(i).lines)
-            p.drawLine(l);
-        for (const PrintText &t : pages.at(i).texts) {
-            if (t.text.isEmpty())
-                continue;
-            if (t.text.contains(u'\n')) {
-                p.setFont(t.font);
-                p.drawText(t.rect, t.align, t.text);
-                continue;
-            }
-            // one line: its glyphs shaped once per print and placed by the font's metrics
-            Measure &m = measures.of(t.font);
-            const Measure::Shaped &shaped = m.shaped(t.text);
-            double x = t.rect.left();
-            if (t.align & Qt::AlignRight)
-                x = t.rect.right() - shaped.width;
-            else if (t.align & Qt::AlignHCenter)
-                x = t.rect.left() + (t.rect.width() - shaped.width) / 2;
-            double y = t.rect.top();   // the layout's top: its glyphs stand on the line's baseline
-            if (t.align & Qt::AlignVCenter)
-                y = t.rect.top() + (t.rect.height() - m.height) / 2;
-            else if (t.align & Qt::AlignBottom)
-                y = t.rect.bottom() - m.height;
-            for (const QGlyphRun &run : shaped.runs)
-                p.drawGlyphRun(QPointF(x, y), run);
-        }
-        p.restore();
+        painter.paint(p, pages.at(i), scale);
     }
     p.end();
 }

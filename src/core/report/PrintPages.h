@@ -5,7 +5,10 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
+#include <memory>
 
+class QPainter;
+class QPaintDevice;
 class QPrinter;
 
 // Pages laid out in points from the printable area's top left, drawn on any printer (preview, PDF).
@@ -16,12 +19,31 @@ struct PrintText {
     QFont font;
     int align = Qt::AlignLeft | Qt::AlignVCenter;
 };
+// moved in memory when a page's list grows, not copied text by text
+Q_DECLARE_TYPEINFO(PrintText, Q_RELOCATABLE_TYPE);
 
 struct PrintPage {
     QList<PrintText> texts;
     QList<QLineF> lines;
 };
+Q_DECLARE_TYPEINFO(PrintPage, Q_RELOCATABLE_TYPE);
 
+// Draws pages one at a time on a device, each distinct text shaped once for all of them
+class PagePainter {
+public:
+    explicit PagePainter(QPaintDevice *device);
+    ~PagePainter();
+    PagePainter(const PagePainter &) = delete;
+    PagePainter &operator=(const PagePainter &) = delete;
+    // the page in points from p's origin, scale device pixels a point
+    void paint(QPainter &p, const PrintPage &page, double scale);
+
+private:
+    struct Measures;
+    std::unique_ptr<Measures> m;
+};
+
+// every page, or the printer's page range where one is set
 void paintPages(QPrinter *printer, const QList<PrintPage> &pages);
 // every text of the pages, one a line, page after page
 QString pagesText(const QList<PrintPage> &pages);

@@ -1,4 +1,5 @@
 #include "core/report/ReportEngine.h"
+#include "core/report/PagePreview.h"
 
 #include <QElapsedTimer>
 #include <optional>
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QWidget>
@@ -712,10 +712,7 @@ void ReportEngine::preview(QWidget *parent)
         previewHook()(*this);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(m_layout);
-    QPrintPreviewDialog dlg(&printer, parent);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this](QPrinter *p) { paintPages(p, m_pages); });
+    PagePreview dlg(m_pages, m_layout, parent);
     if (!m_windowTitle.isEmpty())
         dlg.setWindowTitle(m_windowTitle);
     dlg.setWindowState(Qt::WindowMaximized);

@@ -52,6 +52,7 @@ public:
     QString sortField(int slot) const { return m_sorts.value(slot); }
     void setGroupCondition(int slot, const QString &condition);  // "Group1;{Table.Field};ANYCHANGE;A"
     void setSectionFormat(int slot, const QString &format);      // "GF1;T;X;X;X;X;X;X"
+    QString sectionFormat(int slot) const { return m_sectionFormats.value(slot); }
     // a further condition of the rows beside the selection formula (SQL over the template's tables,
     // values bound), for conditions the formula language cannot say
     void setExtraCondition(const SqlPiece &condition) { m_extra = condition; }

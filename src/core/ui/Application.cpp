@@ -1,4 +1,5 @@
 #include "core/ui/Application.h"
+#include "core/data/ServerTime.h"
 
 #include "core/data/DbError.h"
 #include "core/ui/Messages.h"
@@ -12,7 +13,10 @@ int escaped = 0;
 QString lastText;
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    holdLocalZone();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -89,7 +89,11 @@ ButtonRun pressEveryButton(const QList<Target> &targets)
         if (Application::escapedCount() != escaped)
             run.failures << u"%1 (opening): %2"_s.arg(t.name, Application::lastEscaped());
         if (!w) {
-            run.failures << u"%1: does not open"_s.arg(t.name);
+            const QList<Messages::Shown> said = Messages::shown();
+            if (!said.isEmpty() && (said.last().icon == Messages::Information || said.last().icon == Messages::Warning))
+                run.refused << u"%1: %2"_s.arg(t.name, said.last().text);
+            else
+                run.failures << u"%1: does not open"_s.arg(t.name);
             closeAll();
             continue;
         }

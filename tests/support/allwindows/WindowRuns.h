@@ -23,11 +23,13 @@ struct ButtonRun {
     QStringList failures;     // "<window> / <button>: <what went wrong>"
     QStringList notCentred;   // windows opened by a press and not placed over the window pressed
     QStringList screenFaults; // what the windows opened by a press break of the screen rules
+    QStringList refused;      // "<window>: <message>": closed as it opened, telling why (no data it needs)
     int pressed = 0;
 };
 // opens each target, presses each enabled button of it in turn (opening the window again when a
 // press closed it) while every message takes its default answer and every window that opens is
 // declined; a press fails when an exception escaped to the application or the window did not open
+// (a window that closes as it opens after an information or warning message is refused, not failed)
 ButtonRun pressEveryButton(const QList<Target> &targets);
 
 // what breaks the screen rules on an open window: its frame outside the screen's available area,

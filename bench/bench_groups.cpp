@@ -1,0 +1,226 @@
+// The group leader's commission over the busy demo month: the count of every booking without
+// storing beside one grouped query of the month's countable lines, and the storing count of the
+// booking with the most lines beside the grouped query of its lines. Then the checkout detail
+// query opened on that booking and a click on one of its hand tags, beside the bare orders select
+// and the per-tag grouped select. Last the consumption and commission query over the month with its
+// footers, its "all bookings" report rendered to PDF and the payment list over the month, each beside
+// its bare select. Times are the best of three runs in CPU time of this thread (the machine may be busy).
+#include "BenchData.h"
+#include "BenchResult.h"
+
+#include "groups/GroupCommission.h"
+#include "groups/GroupsWindows.h"
+#include "groups/frmGroup_Query.h"
+#include "groups/frmGroup_QueryPay.h"
+#include "groups/frmGroup_TCPay_List.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/GroupingTree.h"
+#include "core/report/ReportEngine.h"
+#include "core/ui/Messages.h"
+#include "support/TestDb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCountable = u"o.Group_PayMode=2 And o.HandCode<>'' And o.ItemNum>0"_s;
+
+// the month's countable lines by booking, bill, tag and item with their unit differences
+int groupedLines(const QString &booking = QString())
+{
+    QString sql = u"select o.BookingNo,o.BillID,o.HandCode,o.PriceID,sum(o.ItemNum) as N,sum(o.PriceRecvMoney) as R,"
+                  "max(p.Guest_Price-p.Guide_Price) as D from Orders o left join Group_Booking_Price p "
+                  "on p.BookingNo=o.BookingNo and p.PriceID=o.PriceID where "_s + kCountable;
+    QVariantList params;
+    if (booking.isEmpty()) {
+        sql += u" and o.BookingNo<>''"_s;
+    } else {
+        sql += u" and o.BookingNo=?"_s;
+        params << booking;
+    }
+    sql += u" group by o.BookingNo,o.BillID,o.HandCode,o.PriceID"_s;
+    return DBConn().query(sql, params).recordCount();
+}
+
+void commission(QStringList &bookings, QString &busiest)
+{
+    Database &db = DBConn();
+    Recordset b = db.query(u"select BookingNo from Group_Booking order by BookingNo"_s);
+    for (b.moveFirst(); !b.eof(); b.moveNext())
+        bookings << b.value(0).toString();
+    busiest = db.query(u"select BookingNo,count(*) as N from Orders where BookingNo<>'' group by BookingNo order by N desc"_s)
+                  .value(0)
+                  .toString();
+
+    double total = 0;
+    const double month = BenchData::bestCpu([&] {
+        total = 0;
+        for (const QString &no : bookings)
+            total += GroupCommission::CalcGroupTC(no, QString(), false, nullptr);
+    });
+    int lines = 0;
+    const double grouped = BenchData::bestCpu([&] { lines = groupedLines(); });
+    std::printf("  %lld bookings, commission %.2f; %d grouped lines\n", qlonglong(bookings.size()), total, lines);
+    benchResult("groups_count_month", month, grouped > 0 ? month / grouped : 0.0, 3.0);
+
+    const double stored = BenchData::bestCpu([&] { GroupCommission::CalcGroupTC(busiest, QString(), true, nullptr); });
+    const double one = BenchData::bestCpu([&] { groupedLines(busiest); });
+    std::printf("  busiest booking %s: %s order lines\n", qPrintable(busiest),
+                qPrintable(db.scalar(u"select count(*) from Orders where BookingNo=?"_s, {busiest}).toString()));
+    std::printf("  stored count %.4f s, its grouped lines %.4f s\n", stored, one);
+    // its target is the time alone: under a second
+    benchResult("groups_count_store_busiest", stored, stored / 1.0, 1.0);
+}
+
+void checkoutDetail(const QString &busiest)
+{
+    Database &db = DBConn();
+    g().GroupPayBookingNo = busiest;
+    frmGroup_QueryPay *w = nullptr;
+    const double open = BenchData::bestCpu([&] {
+        delete w;
+        w = new frmGroup_QueryPay;
+        w->option(1)->click();   // grouped by hand tag
+        QApplication::processEvents();
+    });
+    // the window's own statements: the lines, the tags, their items and the totals
+    const QString source = u" FROM Prices INNER JOIN Orders ON Prices.PriceID = Orders.PriceId WHERE Orders.BookingNo=?"_s;
+    const double bare = BenchData::bestCpu([&] {
+        db.query(u"SELECT Orders.*,Prices.PriceName"_s + source, {busiest});
+        db.query(u"Select Sum(Orders.ItemNum) As Wnum,HandCode,Orders.PriceID,Prices.PriceName"_s + source
+                     + u" Group By Orders.HandCode,Orders.PriceID,Prices.PriceName"_s,
+                 {busiest});
+    });
+    // opening builds the window's widgets, which two sub-millisecond selects do not measure: the
+    // reference is the same window opened over a booking without lines, beside those selects
+    g().GroupPayBookingNo = u"(none)"_s;
+    const double empty = BenchData::bestCpu([&] {
+        delete new frmGroup_QueryPay;
+        QApplication::processEvents();
+    });
+    g().GroupPayBookingNo = busiest;
+    std::printf("  %d rows, %d tags; opened %.4f s, over no lines %.4f s, selects %.4f s\n", w->grid()->rowCount(),
+                w->tree()->root()->childCount(), open, empty, bare);
+    benchResult("groups_checkout_open", open, empty + bare > 0 ? open / (empty + bare) : 0.0, 3.0);
+    // the query of an open window (grid, tree, totals, detail line), as 刷新 or a grouping runs it
+    const double query = BenchData::bestCpu([&] {
+        w->option(1)->click();
+        QApplication::processEvents();
+    });
+    benchResult("groups_checkout_query", query, bare > 0 ? query / bare : 0.0, 3.0);
+
+    QTreeWidgetItem *tag = w->tree()->root()->child(w->tree()->root()->childCount() / 2);
+    const double click = BenchData::bestCpu([&] {
+        w->tree()->choose(tag);
+        QApplication::processEvents();
+    });
+    const double perTag = BenchData::bestCpu([&] {
+        db.query(u"Select Sum(Orders.ItemNum),Sum(Orders.RecvMoney)"_s + source + u" and Orders.HandCode=?"_s,
+                 {busiest, GroupingTree::valueOf(tag)});
+    });
+    std::printf("  tag %s: %d rows\n", qPrintable(GroupingTree::valueOf(tag).toString()), w->grid()->rowCount());
+    benchResult("groups_checkout_tag_click", click, perTag > 0 ? click / perTag : 0.0, 3.0);
+    delete w;
+}
+
+void monthLists(const QString &pdfPath)
+{
+    Database &db = DBConn();
+    ReportEngine::setReportFolder(QStringLiteral(QB_REPORT_DIR));
+    // the bookings are due up to three weeks before the month's checkouts
+    const QDateTime from = BenchData::MonthStart.addDays(-31), to = BenchData::MonthEnd;
+    auto *query = new frmGroup_Query;
+    query->picker(0)->setDateTime(from);
+    query->picker(1)->setDateTime(to);
+    const double list = BenchData::bestCpu([&] {
+        query->toolAction(u"Query"_s)->trigger();
+        QApplication::processEvents();
+    });
+    const QueryCondition c = query->condition();
+    const double bareList = BenchData::bestCpu([&] {
+        const QString from = u" FROM Group_Booking LEFT OUTER JOIN Group_TC ON Group_Booking.BookingNo = Group_TC.BookingNo"_s;
+        db.query(u"SELECT Group_Booking.*,Group_TC.*"_s + from + c.where(), c.params);
+        db.query(u"SELECT Sum(Group_TC.TC_Money),Sum(Group_TC.Pay_Money)"_s + from + c.where(), c.params);
+    });
+    std::printf("  %d bookings listed\n", query->grid()->rowCount());
+    benchResult("groups_consumption_month", list, bareList > 0 ? list / bareList : 0.0, 3.0);
+
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Group_TcList.rpt"_s));
+    r.setSelectionFormula(u"{%SDate}>='"_s + query->startBound() + u"' And {%SDate}<='"_s + query->endBound()
+                          + u"' And {Group_TCList.PMode}=1 "_s);
+    r.setFormula(0, u"PrintUser='001  bench'"_s);
+    int pages = 0;
+    const double report = BenchData::bestCpu([&] {
+        r.run();
+        pages = int(r.pages().size());
+    });
+    const double pdf = BenchData::bestCpu([&] { r.printToPdf(pdfPath); });
+    const double bareReport = BenchData::bestCpu([&] {
+        db.query(u"select Group_TCList.*,Group_Booking.GroupName,Group_TC.TC_Money from Group_TCList inner join Group_Booking "
+                 "on Group_TCList.BookingNo=Group_Booking.BookingNo left join Group_TC on Group_TCList.BookingNo=Group_TC.BookingNo "
+                 "where Group_Booking.BookingDate>=? and Group_Booking.BookingDate<=? and Group_TCList.PMode=1"_s,
+                 {query->startBound(), query->endBound()});
+    });
+    std::printf("  report: %d rows, %d pages\n", r.rows().recordCount(), pages);
+    benchResult("groups_commission_report_all", report, bareReport > 0 ? report / bareReport : 0.0, 3.0);
+    // to PDF: the select and the pages drawn at 250 a second
+    const double pdfRef = bareReport + pages / 250.0;
+    benchResult("groups_commission_report_all_pdf", pdf, pdfRef > 0 ? pdf / pdfRef : 0.0, 1.0);
+    delete query;
+
+    auto *payments = new frmGroup_TCPay_List;
+    payments->picker(0)->setDateTime(from);
+    payments->picker(1)->setDateTime(to);
+    const double paid = BenchData::bestCpu([&] {
+        payments->toolAction(u"Query"_s)->trigger();
+        QApplication::processEvents();
+    });
+    const QueryCondition p = payments->condition();
+    const double barePaid = BenchData::bestCpu([&] {
+        const QString from = u" FROM Group_TC_PayMoney INNER JOIN Group_TC ON Group_TC_PayMoney.BookingNo = Group_TC.BookingNo "
+                             "INNER JOIN Group_Booking ON Group_TC.BookingNo = Group_Booking.BookingNo"_s;
+        db.query(u"SELECT Group_Booking.GroupName, Group_TC_PayMoney.*"_s + from + p.where(), p.params);
+        db.scalar(u"SELECT Sum(Group_TC_PayMoney.Pay_Money)"_s + from + p.where(), p.params);
+    });
+    std::printf("  %d payments listed\n", payments->grid()->rowCount());
+    benchResult("groups_payment_list_month", paid, barePaid > 0 ? paid / barePaid : 0.0, 3.0);
+    delete payments;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    registerGroupWindows();
+    TestDb scratch;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"month.db"_s);
+    QFile::copy(BenchData::busyMonth(), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Database &db = DBConn();
+    db.close();
+    db.openSqlite(path);
+    g().LoginUserCode = u"001"_s;
+
+    QStringList bookings;
+    QString busiest;
+    commission(bookings, busiest);
+    checkoutDetail(busiest);
+    monthLists(dir.filePath(u"commission.pdf"_s));
+    return 0;
+}

@@ -1,0 +1,193 @@
+#include "core/report/PagePreview.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int PaperGap = 12;   // grey around the paper, pixels
+const double ZoomSteps[] = {0, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+}
+
+// the paper of the current page, drawn when it shows
+class PagePreview::PageView : public QWidget {
+public:
+    explicit PageView(PagePreview *owner) : QWidget(owner), m_owner(owner), m_painter(this)
+    {
+        setAccessibleName(u"页面"_s);
+    }
+    // device pixels a point at the preview's zoom
+    double scale() const
+    {
+        const QSizeF paper = m_owner->m_layout.fullRectPoints().size();
+        if (m_owner->m_zoom > 0)
+            return m_owner->m_zoom * logicalDpiX() / 72.0;
+        const int room = m_owner->m_scroll->viewport()->width() - 2 * PaperGap;
+        return paper.width() > 0 ? std::max(0.1, room / paper.width()) : 1.0;
+    }
+    void fit()
+    {
+        const QSizeF paper = m_owner->m_layout.fullRectPoints().size() * scale();
+        setFixedSize(int(paper.width()) + 2 * PaperGap, int(paper.height()) + 2 * PaperGap);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Dark));
+        const double s = scale();
+        const QSizeF paper = m_owner->m_layout.fullRectPoints().size() * s;
+        p.fillRect(QRectF(PaperGap, PaperGap, paper.width(), paper.height()), Qt::white);
+        if (m_owner->m_pages.isEmpty())
+            return;
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QPointF origin = m_owner->m_layout.paintRectPoints().topLeft() * s;
+        p.translate(PaperGap + origin.x(), PaperGap + origin.y());
+        m_painter.paint(p, m_owner->m_pages.at(m_owner->m_page), s);
+        m_owner->m_drawn.insert(m_owner->m_page + 1);
+    }
+
+private:
+    PagePreview *m_owner;
+    PagePainter m_painter;
+};
+
+PagePreview::PagePreview(const QList<PrintPage> &pages, const QPageLayout &layout, QWidget *parent)
+    : QDialog(parent), m_pages(pages), m_layout(layout)
+{
+    setWindowTitle(u"打印预览"_s);
+    setAccessibleName(u"打印预览"_s);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+
+    auto *bar = new QHBoxLayout;
+    auto button = [&](const QString &caption, const QKeySequence &key) {
+        auto *b = new QPushButton(caption, this);
+        b->setAccessibleName(caption);
+        b->setAutoDefault(false);
+        if (!key.isEmpty()) {
+            b->setToolTip(caption + u"  "_s + key.toString(QKeySequence::NativeText));
+            auto *s = new QShortcut(key, this);
+            connect(s, &QShortcut::activated, b, &QPushButton::click);
+        }
+        bar->addWidget(b);
+        return b;
+    };
+    auto *print = button(u"打印"_s, QKeySequence::Print);
+    m_first = button(u"首页"_s, QKeySequence(Qt::CTRL | Qt::Key_Home));
+    m_previous = button(u"上一页"_s, QKeySequence(Qt::Key_PageUp));
+    m_pageBox = new QSpinBox(this);
+    m_pageBox->setAccessibleName(u"页码"_s);
+    m_pageBox->setRange(1, std::max(1, pageCount()));
+    m_pageBox->setSuffix(u" / %1"_s.arg(pageCount()));
+    m_pageBox->setKeyboardTracking(false);
+    bar->addWidget(m_pageBox);
+    m_next = button(u"下一页"_s, QKeySequence(Qt::Key_PageDown));
+    m_last = button(u"末页"_s, QKeySequence(Qt::CTRL | Qt::Key_End));
+    auto *zoomLabel = new QLabel(u"缩放"_s, this);
+    bar->addWidget(zoomLabel);
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setAccessibleName(u"缩放"_s);
+    zoomLabel->setBuddy(m_zoomBox);
+    for (double z : ZoomSteps)
+        m_zoomBox->addItem(z > 0 ? u"%1%"_s.arg(int(z * 100)) : u"适合宽度"_s, z);
+    bar->addWidget(m_zoomBox);
+    bar->addStretch();
+    auto *close = button(u"关闭"_s, QKeySequence());
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAccessibleName(u"预览"_s);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_view = new PageView(this);
+    m_scroll->setWidget(m_view);
+
+    auto *box = new QVBoxLayout(this);
+    box->addLayout(bar);
+    box->addWidget(m_scroll, 1);
+    resize(900, 700);
+
+    connect(print, &QPushButton::clicked, this, &PagePreview::print);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_first, &QPushButton::clicked, this, [this] { showPage(1); });
+    connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_page); });
+    connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_page + 2); });
+    connect(m_last, &QPushButton::clicked, this, [this] { showPage(pageCount()); });
+    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int n) { showPage(n); });
+    connect(m_zoomBox, &QComboBox::activated, this, &PagePreview::zoomChosen);
+    print->setEnabled(!m_pages.isEmpty());
+    updatePage();
+}
+
+PagePreview::~PagePreview() = default;
+
+void PagePreview::setZoom(double factor)
+{
+    m_zoom = std::max(0.0, factor);
+    const int at = m_zoomBox->findData(m_zoom);
+    if (at >= 0) {
+        m_zoomBox->setCurrentIndex(at);
+    } else {
+        m_zoomBox->addItem(u"%1%"_s.arg(qRound(m_zoom * 100)), m_zoom);
+        m_zoomBox->setCurrentIndex(m_zoomBox->count() - 1);
+    }
+    m_view->fit();
+}
+
+void PagePreview::zoomChosen(int index)
+{
+    setZoom(m_zoomBox->itemData(index).toDouble());
+}
+
+void PagePreview::showPage(int page)
+{
+    const int at = std::clamp(page, 1, std::max(1, pageCount())) - 1;
+    if (at == m_page)
+        return;
+    m_page = at;
+    updatePage();
+}
+
+void PagePreview::updatePage()
+{
+    m_first->setEnabled(m_page > 0);
+    m_previous->setEnabled(m_page > 0);
+    m_next->setEnabled(m_page + 1 < pageCount());
+    m_last->setEnabled(m_page + 1 < pageCount());
+    const QSignalBlocker quiet(m_pageBox);
+    m_pageBox->setValue(m_page + 1);
+    m_scroll->verticalScrollBar()->setValue(0);
+    m_view->fit();
+}
+
+void PagePreview::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    if (m_zoom <= 0)
+        m_view->fit();
+}
+
+void PagePreview::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(m_layout);
+    printer.setFromTo(1, pageCount());
+    QPrintDialog dlg(&printer, this);
+    dlg.setMinMax(1, pageCount());
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange);
+    if (dlg.exec() == QDialog::Accepted)
+        printOn(&printer);
+}
