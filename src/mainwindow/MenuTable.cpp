@@ -139,7 +139,7 @@ std::vector<Entry> build()
     sep("mnuEComLine1"),
     item("mnuECom_Mark", u"生成员工薪资表"_s, "B_Procedure", Open::NonModal),
     sep("mnuEComLine2"),
-    item("mnuECom_OutItem", u"设置输出薪资表项目"_s, "report_item", Open::NonModal),
+    item("mnuECom_OutItem", u"设置输出薪资表项目"_s, "report_item", Open::NonModal, Arg::SalaryPresetsCleared),
     item("mnuECom_OutReport", u"输出薪资报表"_s, "B_S_Out", Open::NonModal),
     top("mnuGroups", u"团体管理"_s, true, true),
     item("mnuGroup_Guest", u"登记团体资料"_s, "frmGroup_Guest", Open::NonModal),
@@ -276,6 +276,10 @@ void applyArgument(const Entry &e)
     case Arg::FormParam: g().FormParam = e.argValue; break;
     case Arg::PenaltyMode: g().PenaltyMode = e.argValue.toShort(); break;
     case Arg::ReportKind: g().ReportKind = e.argValue; break;
+    case Arg::SalaryPresetsCleared:
+        g().SalaryHandoffText.clear();
+        g().PrintSelection.clear();
+        break;
     }
 }
 

@@ -11,7 +11,8 @@ namespace MenuTable {
 
 enum class Kind { Top, Item, Separator, Command };
 enum class Open { None, NonModal, Modal, ClosedFirst, SecondInstance };
-enum class Arg { None, FormParam, PenaltyMode, ReportKind };
+// SalaryPresetsCleared: the output selection window's presets (SalaryParam, PrintSelection) emptied
+enum class Arg { None, FormParam, PenaltyMode, ReportKind, SalaryPresetsCleared };
 
 struct Entry {
     Kind kind = Kind::Item;

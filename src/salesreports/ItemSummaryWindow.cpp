@@ -81,15 +81,8 @@ void ItemSummaryWindow::printReport(int i)
         return;
     }
     Staging staging(u"RptAllSum"_s);
-    try {
-        if (!staging.isLastRun(m_mark)) {
-            info(u"统计结果已被其他报表替换，请重新统计！"_s);
-            return;
-        }
-    } catch (const DbError &e) {
-        errorBox(ReportText::PrintError, e.text());
+    if (!stagedRunIsCurrent(this, staging, m_mark))
         return;
-    }
     ReportEngine report;
     report.setTemplate(ReportEngine::templatePath(m_prints.at(i).templateName));
     report.setFormula(0, titleFormula() + u"='"_s + QString(m_title).replace(u'\'', u"''"_s) + u'\'');

@@ -47,7 +47,7 @@ Sys_Setup_DPSHBSet::Sys_Setup_DPSHBSet() : FunctionWindow(u"上钟点排数合�
         GridColumn(u"班别"_s, u"RollTypeID"_s)
             .valuesFrom(u"select TypeId,TypeName from C_RollType where TypeName Is Not Null Order by WorkStart"_s)
             .dropDown()
-            .dropDownRows(20),
+            .visibleItems(20),
         GridColumn(u"最少排钟数"_s, u"DPSBaseNum"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s).hidden(),
         GridColumn(u"操作时间"_s, u"ModiTime"_s).hidden(),

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void recordsetFilterSortFind();
     void recordsetSortsAsTheDatabase();
     void recordsetWriteBack();
+    void recordsetWriteBackOnTwoKeyFields();
     void cloneHasOwnPosition();
     void odbcConnectionText();
     void schemaViews();
@@ -230,6 +231,33 @@ void TstDatabase::recordsetWriteBack()
     r.requery();
     QCOMPARE(r.recordCount(), 1);
     QVERIFY(r.isEditable());
+}
+
+void TstDatabase::recordsetWriteBackOnTwoKeyFields()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("insert into CardShare_Client_CardType (WKID,CardType,CardTypeName) values (1,'01','a'),(1,'02','b'),(2,'01','c')");
+    Recordset r = c.queryEditable("select * from CardShare_Client_CardType order by WKID,CardType", "CardShare_Client_CardType",
+                                  "WKID,CardType");
+    r.setAbsolutePosition(2);
+    r.setValue("LocalCardType", "09");
+    r.update();
+    QCOMPARE(TestDb::rows("select WKID,CardType,LocalCardType from CardShare_Client_CardType order by WKID,CardType"),
+             QStringList({"1 01 null", "1 02 09", "2 01 null"}));
+    r.setValue("CardType", "03");   // a key field changed: found by what was read
+    r.update();
+    QCOMPARE(TestDb::rows("select CardType from CardShare_Client_CardType where WKID=1 order by CardType"),
+             QStringList({"01", "03"}));
+    c.exec("update CardShare_Client_CardType set LocalCardType='77' where WKID=2");   // another station
+    r.moveLast();
+    r.setValue("LocalCardType", "08");
+    QVERIFY_THROWS_EXCEPTION(DbConflict, r.update());
+    QCOMPARE(TestDb::rows("select LocalCardType from CardShare_Client_CardType where WKID=2"), QStringList{"77"});
+    r.moveFirst();
+    r.deleteCurrent();
+    QCOMPARE(TestDb::rows("select WKID,CardType from CardShare_Client_CardType order by WKID,CardType"),
+             QStringList({"1 03", "2 01"}));
 }
 
 void TstDatabase::cloneHasOwnPosition()

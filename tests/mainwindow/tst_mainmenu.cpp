@@ -24,6 +24,8 @@ private Q_SLOTS:
     void rights();
     void unreadableRightsLeaveOnlyExit();
     void cardSharingNeedsWorkstation();
+    void cardSharingMenuFollowsOwnId_data();
+    void cardSharingMenuFollowsOwnId();
     void itemsOpenWithTheirArguments();
     void secondInstanceIsKept();
     void exitQuestion_data();
@@ -193,6 +195,35 @@ void TstMainMenu::cardSharingNeedsWorkstation()
     w.load();
     QVERIFY(!w.action(u"贵宾卡共享"_s)->isVisible());
     QVERIFY(w.action(u"查询统计"_s)->isVisible());
+}
+
+void TstMainMenu::cardSharingMenuFollowsOwnId_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("no row") << QString() << false;
+    QTest::newRow("zero") << u"insert into CardShare_Client_Workstation_OwnSet (WorkStationID) values (0)"_s << false;
+    QTest::newRow("null") << u"insert into CardShare_Client_Workstation_OwnSet (WorkStationID) values (null)"_s << false;
+    QTest::newRow("no table") << u"drop table CardShare_Client_Workstation_OwnSet"_s << false;
+    QTest::newRow("site 2") << u"insert into CardShare_Client_Workstation_OwnSet (WorkStationID) values (2)"_s << true;
+}
+
+void TstMainMenu::cardSharingMenuFollowsOwnId()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, shown);
+    const QStringList items = MenuTable::itemCaptions(u"贵宾卡共享"_s);
+    QCOMPARE(items.size(), 5);
+    for (const QString &item : items)
+        grant(u"001"_s, u"贵宾卡共享"_s, item);
+    if (!setup.isEmpty())
+        DBConn().exec(setup);
+    frmMain w;
+    w.load();
+    QCOMPARE(w.action(u"贵宾卡共享"_s)->isVisible(), shown);
+    if (shown)   // hidden, the menu's items cannot be reached at all
+        for (const QString &item : items)
+            QVERIFY2(w.action(item)->isVisible() && w.action(item)->isEnabled(), qPrintable(item));
 }
 
 void TstMainMenu::itemsOpenWithTheirArguments()

@@ -23,6 +23,10 @@ const Allowed AllowList[] = {
      "each card's last use over its whole history (the idle cards of the card analysis)"},
     {"Card_ACList", "Max\\(ModiTime\\) as AcTime,CardNo From Card_ACList .* Group By CardNo",
      "each card's last top-up over its whole history (the idle cards of the card analysis)"},
+    {"Card_UseList", "^Select Sum\\(Gain_Money\\).* From Card_UseList Where RecvTime<\\?.* Group By CardNo$",
+     "every card's ledger before the period (the opening balances of the card analysis)"},
+    {"Card_ACList", "^UPDATE Card_ACList SET PayMentList=.* WHERE PayMentList IS NULL",
+     "fills the payment texts older stations left empty, wherever they are in the table"},
 };
 
 QString tableOf(const QString &statement, const QString &scanned)

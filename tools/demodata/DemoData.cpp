@@ -188,6 +188,7 @@ private:
     void accountEntries();
     void frontDesk();
     void groupCommissions();
+    void salaries();
     void checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
                         const QString &cashier, const QString &recvText);
 
@@ -938,6 +939,65 @@ void Generator::groupCommissions()
     tx.commit();
 }
 
+// two salary tables over the staff's ranks, the month's and the previous month's sheets, the month's
+// attendance results; plain, "case" and carry-over items
+void Generator::salaries()
+{
+    Transaction tx;
+    const QStringList ranks = u"经理 主管 员工"_s.split(u' ');
+    auto &rankCode = ins(u"MS_Code"_s, {u"Kind"_s, u"Code"_s, u"Name"_s, u"CodeLevel"_s});
+    if (m_db.scalar(u"select count(*) from MS_Code where Kind='B1'"_s).toInt() == 0) {
+        rankCode.run({u"B1"_s, u"B1"_s, u"员工级别"_s, u"0"_s});
+        for (int k = 0; k < ranks.size(); ++k)
+            rankCode.run({u"B1"_s, u"0%1"_s.arg(k + 1), ranks.at(k), u"1"_s});
+    }
+    PreparedStatement level(m_db, u"update S_Employee set LevelB=?, Bank_No=? where CODE=?"_s);
+    for (int k = 0; k < m_z.staff; ++k)
+        level.run({ranks.at(k < 5 ? 0 : k < 20 ? 1 : 2), u"622202%1"_s.arg(100000 + k), u"S"_s + code(k + 1, 4)});
+    auto &item = ins(u"S_Item"_s, {u"S_CODE"_s, u"S_Name"_s, u"S_CAL"_s, u"S_RepName"_s, u"Last_Code"_s, u"S_DISP"_s, u"S_Ord"_s, u"ItemFlag"_s});
+    auto &rank = ins(u"S_Item_Rank"_s, {u"ItemFlag"_s, u"Rank"_s, u"S_Name"_s});
+    // name, formula, carry-over code of the named items S0 …
+    const QList<QStringList> named = {
+        {u"基本工资"_s, u""_s, u""_s}, {u"岗位工资"_s, u""_s, u""_s}, {u"奖金"_s, u""_s, u""_s}, {u"补贴"_s, u"200"_s, u""_s},
+        {u"上月结余"_s, u""_s, u"S19"_s}, {u"上月奖金"_s, u""_s, u"S2"_s}, {u"上月补贴"_s, u""_s, u"S3"_s},
+        {u"应发"_s, u"S0+S1+S2+S3"_s, u""_s}, {u"养老"_s, u"S0*0.08"_s, u""_s}, {u"医疗"_s, u"S0*0.02"_s, u""_s},
+        {u"失业"_s, u"S0*0.005"_s, u""_s}, {u"公积金"_s, u"round(S0*0.07, 2)"_s, u""_s}, {u"扣款合计"_s, u"S8+S9+S10+S11"_s, u""_s},
+        {u"计税"_s, u"S7-S12"_s, u""_s}, {u"个税"_s, u"CASE WHEN S13>5000 THEN (S13-5000)*0.03 ELSE 0 END"_s, u""_s},
+        {u"工龄奖"_s, u"case when LevelB='经理' then 500 else 100 end"_s, u""_s},
+        {u"全勤"_s, u"CASE WHEN isnull(S38,0)=0 THEN 200 ELSE 0 END"_s, u""_s},
+        {u"夜班"_s, u"case when S39 between 1 and 31 then S39*30 end"_s, u""_s},
+        {u"税后"_s, u"CASE WHEN S14 IS NULL THEN S13 ELSE S13-S14 END"_s, u""_s},
+        {u"实发"_s, u"S18+S15+S16+isnull(S17,0)"_s, u""_s}, {u"结转"_s, u"S19-S4"_s, u""_s}};
+    for (int t = 0; t < 2; ++t) {
+        const QString table = t == 0 ? u"管理人员工资"_s : u"员工工资"_s;
+        for (int k = 0; k < 60; ++k) {
+            const QStringList n = k < named.size() ? named.at(k) : QStringList{};
+            const QString name = !n.isEmpty() ? n.at(0) : k >= 38 && k < 45 ? u"考勤%1"_s.arg(k - 37) : QString();
+            item.run({u"S%1"_s.arg(k), name.isEmpty() ? QVariant() : name, n.value(1).isEmpty() ? QVariant() : n.value(1),
+                      table, n.value(2).isEmpty() ? QVariant() : n.value(2), name.isEmpty() ? 0 : 1, k, t});
+        }
+        for (const QString &r : t == 0 ? QStringList{ranks.at(0), ranks.at(1)} : QStringList{ranks.at(2)})
+            rank.run({t, r, table});
+    }
+    // the previous and the current month's sheets for every staff member of the tables' ranks
+    const QDate now = m_t.first;
+    const QDate before = now.addMonths(-1);
+    auto &row = ins(u"S_Salary"_s, {u"year"_s, u"month"_s, u"EMPCODE"_s, u"ItemFlag"_s, u"Prof_Name"_s, u"Prof_date"_s,
+                                    u"S0"_s, u"S1"_s, u"S2"_s, u"S19"_s});
+    auto &result = ins(u"Emp_MonthResult"_s, {u"MonPeriod"_s, u"员工代码"_s, u"T1"_s, u"T2"_s, u"T21"_s, u"T22"_s});
+    for (int k = 0; k < m_z.staff; ++k) {
+        const QString c = u"S"_s + code(k + 1, 4);
+        const int table = k < 20 ? 0 : 1;
+        for (const QDate &d : {before, now})
+            row.run({d.year(), d.month(), c, table, u"001"_s, d.toString(u"yyyy-MM-05 10:00"_s),
+                     money((3000 + m_r.below(5000)) * kYuan), money(500 * kYuan), money(m_r.below(1000) * kYuan),
+                     d == before ? QVariant(money(m_r.below(800) * kYuan)) : QVariant()});
+        result.run({now.addDays(20).toString(u"yyyy-MM-dd 00:00:00"_s), c, m_r.below(3), m_r.below(2), m_r.below(8), m_r.below(2)});
+    }
+    tx.commit();
+    progress(u"S_Salary"_s, m_z.staff * 2, m_z.staff * 2);
+}
+
 void Generator::frontDesk()
 {
     Rng r(m_o.seed * 7919 + 101);
@@ -1193,6 +1253,7 @@ Counts Generator::run()
     contractCharges();
     frontDesk();
     groupCommissions();
+    salaries();
     m_st.clear();
 
     Counts out;

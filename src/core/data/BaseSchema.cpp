@@ -62,6 +62,8 @@ QList<Table> parse(const QString &text, QList<Index> *indexes)
             throw DbError(u"schema: bad line %1: %2"_s.arg(n + 1).arg(lines.at(n)));
         Column c;
         c.name = w.at(0);
+        if (c.name.size() > 2 && c.name.startsWith(u'[') && c.name.endsWith(u']'))
+            c.name = c.name.mid(1, c.name.size() - 2);   // a column named by a keyword, [table]
         c.type = w.at(1).toLower();
         for (int k = 2; k < w.size(); ++k) {
             const QString t = w.at(k).toLower();
@@ -201,28 +203,36 @@ QString columnType(const Column &c, const Dialect &d)
     return t;
 }
 
+// a column named by an SQL keyword (Z_disp's [table] and [check]) goes into SQL in brackets
+QString sqlName(const QString &name)
+{
+    static const QStringList keywords{u"table"_s, u"check"_s};
+    return keywords.contains(name.toLower()) ? u'[' + name + u']' : name;
+}
+
 QString checkExpr(const Column &c)
 {
     const QString &t = c.type;
+    const QString name = sqlName(c.name);
     if (t == u"id"_s)
         return QString();
     if (SqlGuard::isNumberType(t))
         // not IN (…): SQLite builds a lookup table for that list on each row written
-        return u"typeof(%1)<>'text' AND typeof(%1)<>'blob'"_s.arg(c.name);
+        return u"typeof(%1)<>'text' AND typeof(%1)<>'blob'"_s.arg(name);
     if (SqlGuard::isDateTimeType(t))
-        return u"%1 IS NULL OR (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')"_s.arg(c.name);
+        return u"%1 IS NULL OR (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')"_s.arg(name);
     bool chars = false;
     const int width = SqlGuard::textWidth(t, &chars);
     if (width > 0)
-        return u"%1(%2)<=%3"_s.arg(chars ? u"length"_s : u"gbklen"_s, c.name).arg(width);
+        return u"%1(%2)<=%3"_s.arg(chars ? u"length"_s : u"gbklen"_s, name).arg(width);
     return QString();
 }
 
 QString columnDef(const Column &c, const Dialect &d, const QString &table)
 {
     if (c.type == u"id"_s)
-        return c.name + u' ' + d.identityColumn();
-    QString s = c.name + u' ' + columnType(c, d);
+        return sqlName(c.name) + u' ' + d.identityColumn();
+    QString s = sqlName(c.name) + u' ' + columnType(c, d);
     if (d.isSqlServer()) {
         if (c.collate)
             s += u" COLLATE Chinese_PRC_CI_AS"_s;
@@ -350,10 +360,13 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
 {
     const Dialect &d = db.dialect();
     QStringList defs, names, exprs, keys;
+    const bool declaredKey = std::any_of(t.columns.begin(), t.columns.end(),
+                                         [](const Column &c) { return c.key || c.type == u"id"_s; });
+    const bool autoIncrement = stored.contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive);
     for (const StoredColumn &sc : cols) {
         const Column *c = declared(t, sc.name);
-        names << sc.name;
-        exprs << copied(c, sc.name);
+        names << sqlName(sc.name);
+        exprs << copied(c, sqlName(sc.name));
         if (c) {
             Column k = *c;
             k.name = sc.name;
@@ -362,9 +375,14 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
                 keys << sc.name;
             continue;
         }
-        QString def = sc.name + u' ' + sc.type;
-        if (sc.notNull)
+        QString def = sqlName(sc.name) + u' ' + sc.type;
+        if (sc.pk > 0 && autoIncrement) {
+            // a row id no longer declared: it keeps numbering the rows unless another key took its place
+            if (!declaredKey)
+                def += u" PRIMARY KEY AUTOINCREMENT"_s;
+        } else if (sc.notNull) {
             def += u" NOT NULL"_s;
+        }
         if (!sc.dflt.isEmpty())
             def += u" DEFAULT (%1)"_s.arg(sc.dflt);
         defs << def;
@@ -384,7 +402,7 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
     }
     if (keys.isEmpty() && !newIdentity)
         for (const StoredColumn &sc : cols)
-            if (sc.pk > 0 && !stored.contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive))
+            if (sc.pk > 0 && !autoIncrement)
                 keys << sc.name;
     if (!keys.isEmpty())
         defs << u"PRIMARY KEY (%1)"_s.arg(keys.join(u','));

@@ -604,7 +604,7 @@ QStringList Database::tableColumns(const QString &table)
     if (it != m_columns.constEnd())
         return *it;
     QStringList cols;
-    if (!isPlainIdentifier(table))
+    if (!isWordIdentifier(table))   // letters of any script: the bank tables' names are Chinese
         return cols;
     if (m_sqlite) {
         EmbeddedOnly own;

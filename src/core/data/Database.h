@@ -67,6 +67,7 @@ public:
 
     int exec(const QString &sql, const QVariantList &params = {}, Where at = Where::current());   // rows affected
     Recordset query(const QString &sql, const QVariantList &params = {}, Where at = Where::current());
+    // rows written back to `table` by `key` (several key fields joined with ",": "WKID,CardType")
     Recordset queryEditable(const QString &sql, const QString &table, const QString &key,
                             const QVariantList &params = {}, Where at = Where::current());
     QVariant scalar(const QString &sql, const QVariantList &params = {}, Where at = Where::current());

@@ -11,7 +11,8 @@ namespace Expression {
 
 const QList<Function> &functions()
 {
-    static const QList<Function> list = {{"isnull", 1}, {"isnull", 2}, {"date", 3}, {"year", 1}, {"month", 1}};
+    static const QList<Function> list = {{"isnull", 1}, {"isnull", 2}, {"date", 3}, {"year", 1}, {"month", 1},
+                                         {"round", 2}, {"abs", 1}};
     return list;
 }
 
@@ -281,6 +282,39 @@ private:
             const QString op = next().text;
             return op2(left, u' ' + op + u' ', parseAdd());
         }
+        if (m_s.sqlPredicates) {
+            if (isWord("is")) {
+                ++m_pos;
+                const bool negated = isWord("not");
+                if (negated)
+                    ++m_pos;
+                expectWord("null");
+                return wrapped(u"("_s, left, negated ? u" IS NOT NULL)"_s : u" IS NULL)"_s);
+            }
+            const bool negated = isWord("not") && m_pos + 1 < m_tokens.size()
+                && m_tokens.at(m_pos + 1).kind == Token::Word
+                && (m_tokens.at(m_pos + 1).text == u"in"_s || m_tokens.at(m_pos + 1).text == u"between"_s);
+            if (negated)
+                ++m_pos;
+            const QString no = negated ? u" NOT"_s : QString();
+            if (isWord("in")) {
+                ++m_pos;
+                expectOp("(");
+                SqlPiece list = parseAdd();
+                while (isOp(",")) {
+                    ++m_pos;
+                    list = join(list, u","_s, parseAdd());
+                }
+                expectOp(")");
+                return wrapped(u"("_s, join(left, no + u" IN ("_s, list), u"))"_s);
+            }
+            if (isWord("between")) {
+                ++m_pos;
+                const SqlPiece from = parseAdd();
+                expectWord("and");
+                return op2(join(left, no + u" BETWEEN "_s, from), u" AND "_s, parseAdd());
+            }
+        }
         if (!m_s.matching)
             return left;
         if (isWord("like")) {
@@ -457,8 +491,20 @@ private:
             p.text = t.text == u"year"_s ? m_d.yearOf(p.text) : m_d.monthOf(p.text);
             return p;
         }
+        if (t.text == u"abs"_s)
+            return wrapped(u"ABS("_s, args.at(0), u")"_s);
+        if (t.text == u"round"_s)
+            return wrapped(u"ROUND("_s, join(args.at(0), u","_s, args.at(1)), u")"_s);
         // isnull(x, y)
         return wrapped(u"COALESCE("_s, join(args.at(0), u","_s, args.at(1)), u")"_s);
+    }
+
+    // the words a bare name cannot be
+    static const QStringList &keywords()
+    {
+        static const QStringList words{u"and"_s, u"or"_s, u"not"_s, u"case"_s, u"when"_s, u"then"_s, u"else"_s,
+                                       u"end"_s, u"is"_s, u"null"_s, u"in"_s, u"between"_s, u"like"_s, u"mod"_s};
+        return words;
     }
 
     bool takesFunction(const QString &name) const
@@ -476,6 +522,8 @@ private:
         const auto add = [&p](const QString &word, const SqlPiece &x) {
             p = join(p, word, x);
         };
+        if (m_s.sqlPredicates && !isWord("when"))
+            add(u" "_s, parseAdd());   // Case x When v Then ..
         if (!isWord("when"))
             fail(Error::Expected, u"When"_s, peek().pos, u"'when' expected"_s);
         while (isWord("when")) {
@@ -516,8 +564,12 @@ private:
                 return value(0);
             if (m_s.caseWhen && t.text == u"case"_s)
                 return caseWhen();
+            if (m_s.sqlPredicates && t.text == u"null"_s)
+                return {u"NULL"_s, {}, false};
             if (takesFunction(t.text) && isOp("("))
                 return function(t);
+            if (m_s.bareNames && !isOp("(") && !keywords().contains(t.text))
+                return m_l.name(m_src.mid(t.pos, t.length));
             fail(Error::UnknownWord, m_src.mid(t.pos, t.length), t.pos, u"unknown word '%1'"_s.arg(t.text));
         case Token::Op:
             if (t.text == u"("_s) {

@@ -21,7 +21,8 @@ struct SqlPiece {
 // is built.
 //
 // The grammar, loosest binding first:
-//   or | and | not | = <> < > <= >= (like, startswith, in [..], in a to b) | + - & | MOD | \ | * / | unary - | primary
+//   or | and | not | = <> < > <= >= (like, startswith, in [..], in a to b; is [not] null, [not] in (..),
+//   [not] between a and b) | + - & | MOD | \ | * / | unary - | primary
 // primary: number, 'text' ("text"), {Table.Field} {%Name} {@Name}, [Name], true, false,
 //   Case When c Then x [When ..] [Else y] End, function(args), ( expression )
 namespace Expression {
@@ -37,12 +38,17 @@ struct Syntax {
     bool caseWhen = false;          // Case When .. Then .. Else .. End
     bool matching = false;          // like 'pat*?', startswith, in [a, b], in a to b, true, false
     bool bindNumbers = true;        // numbers as bound values; otherwise their checked digits in the text
+    bool bareNames = false;         // a word that is no keyword or function names a column (the name resolver)
+    bool sqlPredicates = false;     // x IS [NOT] NULL, x [NOT] IN (a, b), x [NOT] BETWEEN a AND b, NULL,
+                                    // Case x When .. (the simple form)
 };
 
 // The allow-list: every function any language knows, by name and argument count.
 //   isnull(x)      x IS NULL
 //   isnull(x, y)   x, or y where x is null (COALESCE)
 //   date(y, m, d)  the day as a bound "yyyy-mm-dd" text
+//   round(x, n)    x rounded to n decimals
+//   abs(x)         x without its sign
 //   year(x)        the year of a date-time, a number
 //   month(x)       its month, 1 to 12
 struct Function {

@@ -17,6 +17,44 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// the key fields of an editable recordset: one field, or several joined with ","
+QStringList keyNames(const RecordsetData &d)
+{
+    QStringList out;
+    for (const QString &k : d.key.split(u',', Qt::SkipEmptyParts))
+        out << k.trimmed();
+    return out;
+}
+
+QString keyWhere(const RecordsetData &d)
+{
+    QStringList parts;
+    for (const QString &k : keyNames(d))
+        parts << k + u"=?"_s;
+    return parts.join(u" AND "_s);
+}
+
+// the row's key as the database holds it (before an unwritten change of a key field)
+QVariantList storedKey(const RecordsetData &d, int row)
+{
+    const QStringList names = keyNames(d);
+    QVariantList out;
+    for (const QString &k : names) {
+        const int c = d.fieldIndex(k);
+        if (c < 0)
+            throw DbError(u"The recordset has no key field %1"_s.arg(k));
+        if (names.size() == 1 && d.originalKey.contains(row))
+            out << d.originalKey.value(row);
+        else if (d.original.value(row).contains(c))
+            out << d.original.value(row).value(c);
+        else
+            out << d.cols[size_t(c)].get(row);
+    }
+    if (out.isEmpty())
+        throw DbError(u"The recordset has no key field %1"_s.arg(d.key));
+    return out;
+}
+
 const BaseSchema::Column *schemaColumn(const QString &table, const QString &field)
 {
     const BaseSchema::Table *t = BaseSchema::find(table);
@@ -247,6 +285,9 @@ void Recordset::writeRow(int row)
     } else {
         // Optimistic write: the row is changed only while the changed columns still hold what was
         // read, so an edit of another station in between is never overwritten.
+        QSet<int> keyCols;
+        for (const QString &k : keyNames(*d))
+            keyCols.insert(d->fieldIndex(k));
         const QSet<int> changed = d->dirty.value(row);
         const QHash<int, QVariant> was = d->original.value(row);
         QStringList sets;
@@ -257,7 +298,7 @@ void Recordset::writeRow(int row)
                 continue;
             sets << d->names.at(c) + u"=?"_s;
             vals << typed(c, d->cols[size_t(c)].get(row));
-            if (c == keyCol || !was.contains(c))
+            if (keyCols.contains(c) || !was.contains(c))
                 continue;
             const QVariant old = was.value(c);
             const BaseSchema::Column *sc = schemaColumn(d->table, d->names.at(c));
@@ -272,12 +313,10 @@ void Recordset::writeRow(int row)
             }
         }
         if (!sets.isEmpty()) {
-            if (keyCol < 0)
-                throw DbError(u"The recordset has no key field %1"_s.arg(d->key));
-            const QVariant key = d->originalKey.contains(row) ? d->originalKey.value(row) : d->cols[size_t(keyCol)].get(row);
-            vals << key;
+            const QVariantList key = storedKey(*d, row);
+            vals += key;
             vals += sameVals;
-            same.prepend(d->key + u"=?"_s);
+            same.prepend(keyWhere(*d));
             const QString sql = u"UPDATE %1 SET %2 WHERE %3"_s.arg(d->table, sets.join(u','), same.join(u" AND "_s));
             if (db.write(sql, vals) == 0) {
                 reloadRow(row, db, key);
@@ -296,7 +335,7 @@ QString Recordset::conflictText()
 }
 
 // Reads the row again after a refused write; its changes are dropped.
-void Recordset::reloadRow(int row, RecordSource &db, const QVariant &key)
+void Recordset::reloadRow(int row, RecordSource &db, const QVariantList &key)
 {
     const QStringList tableCols = db.columnsOf(d->table);
     QList<int> mine;
@@ -313,7 +352,7 @@ void Recordset::reloadRow(int row, RecordSource &db, const QVariant &key)
     d->originalKey.remove(row);
     if (names.isEmpty())
         return;
-    const Recordset now = db.reread(u"SELECT %1 FROM %2 WHERE %3=?"_s.arg(names.join(u','), d->table, d->key), {key});
+    const Recordset now = db.reread(u"SELECT %1 FROM %2 WHERE %3"_s.arg(names.join(u','), d->table, keyWhere(*d)), key);
     if (now.isEmpty())
         return;   // deleted meanwhile: the row shows what was read
     for (int k = 0; k < mine.size(); ++k)
@@ -357,11 +396,7 @@ void Recordset::deleteAt(int viewRow)
         throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
     const int row = m_view[size_t(viewRow)];
     if (!d->table.isEmpty() && !d->isNew[size_t(row)]) {
-        const int keyCol = d->fieldIndex(d->key);
-        if (keyCol < 0)
-            throw DbError(u"The recordset has no key field %1"_s.arg(d->key));
-        const QVariant key = d->originalKey.contains(row) ? d->originalKey.value(row) : d->cols[size_t(keyCol)].get(row);
-        RecordSource::of(d->db).write(u"DELETE FROM %1 WHERE %2=?"_s.arg(d->table, d->key), {key});
+        RecordSource::of(d->db).write(u"DELETE FROM %1 WHERE %2"_s.arg(d->table, keyWhere(*d)), storedKey(*d, row));
     }
     d->deleted[size_t(row)] = 1;
     d->dirty.remove(row);

@@ -69,7 +69,7 @@ public:
     void deleteCurrent();               // deletes in the database when editable, then from the rows
     void deleteAt(int viewRow);
 
-    // editable set-up
+    // editable set-up; a key of several fields names them joined with "," ("WKID,CardType")
     void setEditable(const QString &table, const QString &keyField);
     bool isEditable() const;
     QString baseTable() const;
@@ -111,6 +111,6 @@ private:
     void applyFilterAndSort();
     int currentRow() const;
     void writeRow(int row);
-    void reloadRow(int row, RecordSource &db, const QVariant &key);
+    void reloadRow(int row, RecordSource &db, const QVariantList &key);
     friend class RecordsetModel;
 };

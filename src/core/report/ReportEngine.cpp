@@ -417,6 +417,8 @@ void ReportEngine::run()
 
     // sections shown, changed by the section formats ("GF1;F;X;...")
     QMap<QString, bool> visible;
+    for (const QJsonValue &v : tpl.json.value(u"hiddenSections"_s).toArray())   // a summary shows no details
+        visible[v.toString().trimmed().toUpper()] = false;
     for (const QString &f : std::as_const(m_sectionFormats)) {
         const QStringList parts = f.split(u';');
         if (parts.size() >= 2 && parts.at(1).trimmed().compare(u"X"_s, Qt::CaseInsensitive) != 0)
@@ -759,5 +761,19 @@ bool printReport(QWidget *window, ReportEngine &report, ReportText::Missing miss
     } catch (const DbError &e) {
         Messages::error(window, errorText, e.text(), title);
     }
+    return false;
+}
+
+bool stagedRunIsCurrent(QWidget *window, const Staging &staging, const Staging::RunMark &mark, const QString &errorText,
+                        const QString &title)
+{
+    try {
+        if (staging.isLastRun(mark))
+            return true;
+    } catch (const DbError &e) {
+        Messages::error(window, errorText, e.text(), title);
+        return false;
+    }
+    Messages::info(window, ReportText::RunReplaced, title);
     return false;
 }

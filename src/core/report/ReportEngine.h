@@ -3,6 +3,7 @@
 #include "core/report/ReportFormula.h"
 #include "core/data/ProgressReport.h"
 #include "core/data/Recordset.h"
+#include "core/data/Staging.h"
 
 #include <QFont>
 #include <QList>
@@ -113,6 +114,7 @@ inline const QString NothingToPrint = u"没有数据可打印"_s;
 inline const QString NoDataCannotPrint = u"没有数据，无法打印"_s;
 inline const QString TooManyRows = u"记录超过20000条，请选择少些数据再打印"_s;
 inline const QString ConfirmPrint = u"是否要打印报表？"_s;
+inline const QString RunReplaced = u"统计结果已被其他报表替换，请重新统计！"_s;
 
 // the wordings of a missing template, each around the full path
 enum Missing {
@@ -133,3 +135,10 @@ QString missingTemplate(Missing kind, const QString &path);
 bool printReport(QWidget *window, ReportEngine &report,
                  ReportText::Missing missing = ReportText::NotFoundNotDone,
                  const QString &errorText = ReportText::PrintError, const QString &title = QString());
+
+// Whether the operator's staged rows are still the window's last run: another report window or
+// workstation of the same operator may have staged since, and its rows never print under this
+// window's title. Otherwise it asks for a new run (RunReplaced), or shows a failed read with
+// errorText, and answers false.
+bool stagedRunIsCurrent(QWidget *window, const Staging &staging, const Staging::RunMark &mark,
+                        const QString &errorText = ReportText::PrintError, const QString &title = QString());

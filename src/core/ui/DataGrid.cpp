@@ -209,8 +209,8 @@ public:
             auto *cb = new QComboBox(parent);
             cb->setEditable(col.anyText);
             cb->setInsertPolicy(QComboBox::NoInsert);
-            if (col.visibleEntries > 0)
-                cb->setMaxVisibleItems(col.visibleEntries);
+            if (col.listRows > 0)
+                cb->setMaxVisibleItems(col.listRows);
             if (col.emptyEntry)
                 cb->addItem(QString(), QVariant());
             for (const GridValueItem &it : col.valueItems)

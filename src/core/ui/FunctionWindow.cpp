@@ -179,17 +179,17 @@ bool FunctionWindow::dispatchTool(QAction *button)
     if (const auto need = m_rowNeeds.constFind(button); need != m_rowNeeds.cend() && need->grid
         && !need->grid->hasCurrentRow()) {
         if (!need->message.isEmpty())
-            info(need->message);
+            Messages::info(this, need->message, need->title.isEmpty() ? windowTitle() : need->title);
         return true;
     }
     h();
     return true;
 }
 
-void FunctionWindow::setToolNeedsRow(const QString &key, DataGrid *grid, const QString &message)
+void FunctionWindow::setToolNeedsRow(const QString &key, DataGrid *grid, const QString &message, const QString &title)
 {
     if (const QAction *a = toolAction(key))
-        m_rowNeeds.insert(a, RowNeed{grid, message});
+        m_rowNeeds.insert(a, RowNeed{grid, message, title});
 }
 
 QAction *FunctionWindow::toolAction(const QString &key) const

@@ -117,8 +117,9 @@ public:
     // what a click does: finds the handler for the button and runs it; false when none matches
     bool dispatchTool(QAction *button);
     // the button's handler runs only while `grid` has a current row; without one `message` is
-    // shown (nothing when it is empty)
-    void setToolNeedsRow(const QString &key, DataGrid *grid, const QString &message = QString());
+    // shown (nothing when it is empty), titled `title` or the window's caption
+    void setToolNeedsRow(const QString &key, DataGrid *grid, const QString &message = QString(),
+                         const QString &title = QString());
     QAction *toolAction(const QString &key) const;
     QToolButton *toolButton(const QString &key) const;
     void setToolEnabled(const QString &key, bool on);
@@ -226,6 +227,7 @@ private:
     struct RowNeed {
         QPointer<DataGrid> grid;
         QString message;
+        QString title;
     };
     QHash<const QAction *, RowNeed> m_rowNeeds;
     bool m_fit = false;

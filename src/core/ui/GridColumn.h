@@ -39,7 +39,7 @@ struct GridColumn {
     bool translate = false;     // show the item's text for the stored value
     bool anyText = false;       // a drop-down that also takes a typed text
     bool emptyEntry = false;    // the drop-down offers an empty entry first (stores Null)
-    int visibleEntries = 0;     // entries the open drop-down shows at a time (0: the style's)
+    int listRows = 0;           // entries the open drop-down shows at once (0: the style's default)
     bool textTip = false;       // a cell's whole text is its tooltip (narrow columns)
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;
@@ -91,10 +91,10 @@ struct GridColumn {
         anyText = typedText;
         return *this;
     }
-    // the open drop-down list shows this many entries at a time
-    GridColumn &dropDownRows(int rows)
+    // the open drop-down shows n entries at once
+    GridColumn &visibleItems(int n)
     {
-        visibleEntries = rows;
+        listRows = n;
         return *this;
     }
     // the column may be emptied: its drop-down list starts with an empty entry

@@ -1,0 +1,188 @@
+#include "salaries/SalaryCalc.h"
+
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Globals.h"
+#include "core/data/Money.h"
+
+#include <QDateTime>
+
+namespace SalaryCalc {
+
+namespace {
+
+// column c (4 … 25) of Q_ResultNamed goes into item kTotalItem[c - 4]
+constexpr int kTotalItem[22] = {59, 58, 41, 57, 56, 55, 54, 53, 52, 51, 50,
+                                49, 48, 47, 46, 45, 44, 43, 42, 40, 39, 38};
+
+// a value computed row by row, as the sheet keeps it: 0.00, half away from zero
+QVariant rounded(const QVariant &v)
+{
+    return Money::fromText(Money::fromVariant(v).toText(2)).value_or(Money()).toVariant();
+}
+
+QString sheetWhere()
+{
+    return u" where year=? and month=? and ItemFlag=?"_s;
+}
+
+// the item's carry-over: its code over the previous sheet's row of each staff member
+void carryOver(Database &db, const Sheet &s, const SalaryItem &item)
+{
+    const SqlPiece code = render(item.carryOver, Form::RowWise, db.dialect());
+    Recordset prev = db.query(u"Select "_s + code.text + u" as v, EMPCODE from Q_Salary"_s + sheetWhere(),
+                              code.params + QVariantList{s.previousYear, s.previousMonth, s.itemFlag});
+    PreparedStatement set(db, u"update S_Salary set %1=? where year=? and month=? and ItemFlag=? and EMPCODE=?"_s.arg(item.code));
+    for (; !prev.eof(); prev.moveNext())
+        if (!prev.value(0).isNull())
+            set.run({rounded(prev.value(0)), s.year, s.month, s.itemFlag, prev.value(1)});
+}
+
+void formula(Database &db, const Sheet &s, const SalaryItem &item, int rowId)
+{
+    const Form form = formOf(item.formula);
+    const SqlPiece f = render(item.formula, form, db.dialect());
+    const QString where = rowId > 0 ? u" where id=?"_s : sheetWhere();
+    const QVariantList keys = rowId > 0 ? QVariantList{rowId} : QVariantList{s.year, s.month, s.itemFlag};
+    if (form == Form::OneStatement) {
+        db.exec(u"update S_Salary set %1=%2"_s.arg(item.code, f.text) + where, f.params + keys);
+        return;
+    }
+    Recordset rows = db.query(u"Select "_s + f.text + u" as v, id from Q_Salary"_s + where, f.params + keys);
+    PreparedStatement set(db, u"update S_Salary set %1=? where id=?"_s.arg(item.code));
+    for (; !rows.eof(); rows.moveNext())
+        if (!rows.value(0).isNull())
+            set.run({rounded(rows.value(0)), rows.value(1)});
+}
+
+void runItem(Database &db, const Sheet &s, const SalaryItem &item, int rowId)
+{
+    try {
+        if (rowId <= 0 && !item.carryOver.isEmpty())
+            carryOver(db, s, item);
+        if (!item.formula.isEmpty())
+            formula(db, s, item, rowId);
+    } catch (const Expression::Error &) {
+        throw FaultyItem(item.name);
+    } catch (const DbError &) {
+        throw FaultyItem(item.name);
+    }
+}
+
+}
+
+QList<SalaryItem> ReadSalaryItems(int itemFlag, QList<bool> *shown)
+{
+    Recordset r = DBConn().query(u"select * from S_Item where ItemFlag=? order by id"_s, {itemFlag});
+    QList<SalaryItem> out;
+    if (shown)
+        shown->clear();
+    for (int p = 0; !r.eof() && p <= 60; r.moveNext(), ++p) {
+        const QString name = r.text(u"S_Name"_s);
+        if (shown)
+            shown->append(!name.isEmpty());
+        if (name.isEmpty())
+            continue;
+        const QString f = r.text(u"S_CAL"_s);
+        out.append({name, 6 + p, f.trimmed().isEmpty() ? QString() : f, r.text(u"Last_Code"_s), r.text(u"S_CODE"_s)});
+    }
+    return out;
+}
+
+void FindPreviousSheet(Sheet &s)
+{
+    Recordset r = DBConn().query(u"select year, month from Q_S_Procedure where year*12+month < ? and ItemFlag=? "
+                                 "order by year desc, month desc"_s,
+                                 {s.year * 12 + s.month, s.itemFlag});
+    s.previousYear = r.eof() ? 0 : r.value(0).toInt();
+    s.previousMonth = r.eof() ? 0 : r.value(1).toInt();
+}
+
+Form formOf(const QString &formula)
+{
+    return formula.toLower().contains(u"case"_s) ? Form::RowWise : Form::OneStatement;
+}
+
+SqlPiece render(const QString &formula, Form form, const Dialect &dialect)
+{
+    // a comment marker is never part of a value
+    for (const QString &marker : {u"--"_s, u"/*"_s})
+        if (const int at = int(formula.indexOf(marker)); at >= 0)
+            throw Expression::Error(Expression::Error::BadCharacter, marker, at, u"comment marker"_s);
+    Expression::Language l;
+    l.syntax.bareNames = true;
+    l.syntax.sqlPredicates = true;
+    l.syntax.caseWhen = true;
+    l.syntax.bindNumbers = false;   // as typed, so a whole number divides as the database divides it
+    l.functions = {u"isnull/2"_s, u"round/2"_s, u"abs/1"_s};
+    const QString table = form == Form::RowWise ? u"Q_Salary"_s : u"S_Salary"_s;
+    l.name = [&](const QString &name) -> SqlPiece {
+        if (!Database::isPlainIdentifier(name) || !DBConn().columnExists(table, name))
+            throw Expression::Error(Expression::Error::UnknownName, name, -1, u"unknown column"_s);
+        return {name, {}, true};
+    };
+    return Expression::compile(formula, dialect, l);
+}
+
+void ImportAttendanceTotals(const Sheet &s)
+{
+    Database &db = DBConn();
+    if (!db.tableExists(u"Q_ResultNamed"_s))
+        return;
+    const QDate first(s.year, s.month, 1);
+    Recordset r = db.query(u"Select * from Q_ResultNamed where MonPeriod>=? and MonPeriod<?"_s,
+                           {first.toString(u"yyyy-MM-dd"_s), first.addMonths(1).toString(u"yyyy-MM-dd"_s)});
+    if (r.fieldCount() < 26)
+        return;
+    // a NULL total keeps that item of that staff member
+    QStringList sets;
+    for (int c = 0; c < 22; ++c)
+        sets << u"S%1=COALESCE(?,S%1)"_s.arg(kTotalItem[c]);
+    PreparedStatement set(db, u"update S_Salary set "_s + sets.join(u',') + u" where year=? and month=? and EMPCODE=? and ItemFlag=?"_s);
+    for (; !r.eof(); r.moveNext()) {
+        QVariantList v;
+        for (int c = 4; c < 26; ++c)
+            v << r.value(c);
+        set.run(v + QVariantList{s.year, s.month, r.value(1), s.itemFlag});
+    }
+}
+
+void AddMissingStaff(const Sheet &s, const QDate &today)
+{
+    Database &db = DBConn();
+    db.exec(u"insert into S_Salary (year,month,EMPCODE,ItemFlag,Prof_Name,Prof_date) "
+            "select ?,?,S_Employee.CODE,?,?,? from S_Employee "
+            "where (S_Employee.Leave_Date is null or S_Employee.Leave_Date<='1901-01-01' or S_Employee.Leave_Date>=?) "
+            "and exists (select 1 from S_Item_Rank where S_Item_Rank.Rank=S_Employee.LevelB and S_Item_Rank.ItemFlag=?) "
+            "and not exists (select 1 from S_Salary where S_Salary.EMPCODE=S_Employee.CODE) "
+            "order by S_Employee.CODE"_s,
+            {s.year, s.month, s.itemFlag, loginUser(), QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm"_s),
+             today.addDays(-30).toString(u"yyyy-MM-dd"_s), s.itemFlag});
+}
+
+void RecalculateSheet(const Sheet &s, ProgressReport *progress, const QDate &today)
+{
+    Database &db = DBConn();
+    ProgressScope bar(progress);
+    bar.begin(int(s.items.size()) + 2);
+    Transaction tx;
+    ImportAttendanceTotals(s);
+    bar.step();
+    AddMissingStaff(s, today);
+    bar.step();
+    for (const SalaryItem &item : s.items) {
+        runItem(db, s, item, 0);
+        bar.step();
+    }
+    tx.commit();
+}
+
+void RecalculateRow(const Sheet &s, int rowId)
+{
+    Database &db = DBConn();
+    for (const SalaryItem &item : s.items)
+        if (!item.formula.isEmpty())
+            runItem(db, s, item, rowId);
+}
+
+}

@@ -1,0 +1,144 @@
+#include "salaries/SalaryOutput.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Money.h"
+
+#include <QStringEncoder>
+
+namespace SalaryOutput {
+
+QString lineOf(const Item &item)
+{
+    return item.code + u"  "_s + item.name;
+}
+
+QString codeOfLine(const QString &line)
+{
+    return line.left(4).trimmed();
+}
+
+QList<Item> TableItems(int itemFlag)
+{
+    Recordset r = DBConn().query(u"select S_CODE,S_Name from S_Item where S_Name<>'' and ItemFlag=? order by id"_s, {itemFlag});
+    QList<Item> out;
+    for (; !r.eof(); r.moveNext())
+        out.append({r.text(u"S_CODE"_s), r.text(u"S_Name"_s)});
+    return out;
+}
+
+QStringList SelectionNames(int itemFlag)
+{
+    Database &db = DBConn();
+    Recordset r = db.query(u"select distinct SelRepName from Self_Item where ItemFlag=? order by %1"_s
+                               .arg(db.dialect().collated(u"SelRepName"_s)),
+                           {itemFlag});
+    QStringList out;
+    for (; !r.eof(); r.moveNext())
+        out << r.text(u"SelRepName"_s);
+    return out;
+}
+
+QList<Item> SelectionItems(int itemFlag, const QString &selection)
+{
+    Recordset r = DBConn().query(u"select S_Code,S_Name from Q_Self where ItemFlag=? and SelRepName=? order by S_Ord,id"_s,
+                                 {itemFlag, selection});
+    QList<Item> out;
+    for (; !r.eof() && out.size() < 61; r.moveNext())
+        out.append({r.text(u"S_Code"_s), r.text(u"S_Name"_s)});
+    return out;
+}
+
+void SaveSelection(int itemFlag, const QString &selection, const QStringList &codes)
+{
+    Database &db = DBConn();
+    Transaction tx;
+    db.exec(u"delete from Self_Item where ItemFlag=? and SelRepName=?"_s, {itemFlag, selection});
+    for (int p = 0; p < codes.size(); ++p)
+        db.exec(u"insert into Self_Item (ItemFlag,S_Ord,S_CODE,SelRepName) values (?,?,?,?)"_s,
+                {itemFlag, p, codes.at(p), selection});
+    tx.commit();
+}
+
+void DeleteSelection(int itemFlag, const QString &selection)
+{
+    DBConn().exec(u"delete from Self_Item where ItemFlag=? and SelRepName=?"_s, {itemFlag, selection});
+}
+
+namespace {
+
+Recordset sheetRows(const SheetKey &s)
+{
+    return DBConn().query(u"SELECT Q_Salary.*,S_Employee.Bank_No FROM S_Employee INNER JOIN Q_Salary ON "
+                          "S_Employee.CODE = Q_Salary.EMPCODE where Q_Salary.year=? and Q_Salary.month=? and "
+                          "Q_Salary.ItemFlag=?"_s,
+                          {s.year, s.month, s.itemFlag});
+}
+
+// a value as the file shows it: numbers plain, no separators or trailing zeros; null as nothing
+QString plain(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Money::fromVariant(v).plainText();
+    default:
+        return v.toString();
+    }
+}
+
+QString field(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+}
+
+bool RebuildBankList(const SheetKey &s, const QList<Item> &items)
+{
+    Database &db = DBConn();
+    if (items.isEmpty() || !db.tableExists(u"y_转帐设置表"_s) || !db.tableExists(u"y_转帐清单表"_s))
+        return false;
+    Recordset settings = db.query(u"Select * from y_转帐设置表 where 第四字段名称='工资'"_s);
+    if (settings.eof())
+        return false;
+    const QString bank = settings.text(u"银行名称"_s);
+    const QString amount = items.first().code;
+    Transaction tx;
+    db.exec(u"delete from y_转帐清单表 where 临时操作员=? or 临时操作员 is null or LTRIM(RTRIM(临时操作员))=''"_s,
+            {loginUser()});
+    Recordset rows = sheetRows(s);
+    PreparedStatement add(db, u"insert into y_转帐清单表 (年份,月份,H_code,帐号,金额,银行名,临时操作员) values (?,?,?,?,?,?,?)"_s);
+    for (; !rows.eof(); rows.moveNext()) {
+        const QString account = rows.text(u"Bank_No"_s);
+        const QVariant value = rows.value(amount);
+        if (account.size() < 2 || value.isNull())
+            continue;
+        add.run({s.year, s.month, rows.value(u"name"_s), account, value, bank, loginUser()});
+    }
+    tx.commit();
+    return true;
+}
+
+QByteArray SalaryText(const SheetKey &s, const QList<Item> &items, const QString &filter)
+{
+    Recordset rows = sheetRows(s);
+    if (!filter.isEmpty())
+        rows.setFilter(filter);
+    QString text;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        QStringList fields{field(rows.text(u"EMPCODE"_s)), field(rows.text(u"name"_s))};
+        for (const Item &it : items)
+            if (!it.code.isEmpty())
+                fields << field(plain(rows.value(it.code)));
+        text += fields.join(u',') + u"\r\n"_s;
+    }
+    QStringEncoder gbk("GBK");
+    return gbk.encode(text);
+}
+
+}

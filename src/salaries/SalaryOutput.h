@@ -1,0 +1,46 @@
+#pragma once
+#include "core/data/Literals.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Output selections (Self_Item): named, ordered lists of a salary table's items; and what a sheet
+// is written out with one: the comma-separated text file and the bank-transfer list.
+namespace SalaryOutput {
+
+struct Item {
+    QString code;   // "S0" … "S59"
+    QString name;
+};
+// an item's line in the selection lists: the code, two blanks, the name; the code read back
+QString lineOf(const Item &item);
+QString codeOfLine(const QString &line);
+
+// the table's named items in id order
+QList<Item> TableItems(int itemFlag);
+QStringList SelectionNames(int itemFlag);
+// the selection's items in its order (S_Ord, id), at most 61
+QList<Item> SelectionItems(int itemFlag, const QString &selection);
+// the selection replaced by the codes at positions 0 … n−1, in one transaction (no codes: deleted)
+void SaveSelection(int itemFlag, const QString &selection, const QStringList &codes);
+void DeleteSelection(int itemFlag, const QString &selection);
+
+// ---- the text file and the bank list of one sheet
+struct SheetKey {
+    int year = 0;
+    int month = 0;
+    int itemFlag = 0;
+};
+inline const QString kFileWithAccounts = u"Sala_out_code.txt"_s;
+inline const QString kFile = u"Sala_out.txt"_s;
+// The operator's rows (and the rows without an operator) of y_转帐清单表 replaced by one per sheet row
+// whose Bank_No has 2 or more characters, its amount the first item's value, in one transaction.
+// Nothing without the bank tables or a settings row for "工资" (answers false). Throws DbError.
+bool RebuildBankList(const SheetKey &sheet, const QList<Item> &items);
+// One line per sheet row passing the record-set filter: code, name, each item's value; GBK, CR LF;
+// a field holding a comma, a quote or a line break in double quotes. Throws DbError.
+QByteArray SalaryText(const SheetKey &sheet, const QList<Item> &items, const QString &filter);
+
+}

@@ -1,0 +1,171 @@
+#include "main/TestMain.h"
+#include "salaries/SalaryCalc.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "support/SalaryFixture.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The sheet calculation: attendance totals, added staff, carry-over and formulas, all or nothing.
+class TstSalaryCalc : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup() { m_db.reset(); }
+    void recalculate();
+    void faultyItemKeepsTheSheet();
+    void formulas_data();
+    void formulas();
+    void previousSheet();
+    void totalsAndAddedStaff();
+    void row();
+
+private:
+    SalaryCalc::Sheet sheet(int year = 2024, int month = 1)
+    {
+        SalaryCalc::Sheet s;
+        s.year = year;
+        s.month = month;
+        s.itemFlag = m_table;
+        SalaryCalc::FindPreviousSheet(s);
+        s.items = SalaryCalc::ReadSalaryItems(m_table);
+        return s;
+    }
+    static QStringList values(const QString &cols = u"S2, S3, S4, S5"_s)
+    {
+        return TestDb::rows(u"select EMPCODE, "_s + cols + u" from S_Salary where year=2024 and month=1 order by EMPCODE"_s);
+    }
+    std::unique_ptr<TestDb> m_db;
+    int m_table = 0;
+};
+
+void TstSalaryCalc::init()
+{
+    m_db = std::make_unique<TestDb>();
+    g().LoginUserCode = u"007"_s;
+    SalaryFixture::addStaff();
+    m_table = SalaryFixture::addTable();
+    SalaryFixture::setItem(m_table, 0, u"基本"_s);
+    SalaryFixture::setItem(m_table, 1, u"奖金"_s);
+    SalaryFixture::setItem(m_table, 2, u"应发"_s, u"S0+S1"_s);
+    SalaryFixture::setItem(m_table, 3, u"个税"_s, u"CASE WHEN S2>3000 THEN (S2-3000)*0.1 ELSE 0 END"_s);
+    SalaryFixture::setItem(m_table, 4, u"上月结余"_s, QString(), u"S5"_s);
+    SalaryFixture::setItem(m_table, 5, u"实发"_s, u"S2-S3"_s);
+    SalaryFixture::addSheetRows(2023, 12, m_table, {u"001"_s});
+    SalaryFixture::addSheetRows(2024, 1, m_table, {u"001"_s, u"002"_s});
+    Database &db = DBConn();
+    db.exec(u"update S_Salary set S5=123.456 where year=2023"_s);
+    db.exec(u"update S_Salary set S0=3000, S1=500 where year=2024 and EMPCODE='001'"_s);
+    db.exec(u"update S_Salary set S0=2000, S1=0, S4=7 where year=2024 and EMPCODE='002'"_s);
+}
+
+void TstSalaryCalc::recalculate()
+{
+    SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+    QCOMPARE(values(), (QStringList{u"001 3500 50 123.46 3450"_s, u"002 2000 0 7 2000"_s}));
+    // a second run keeps the result
+    SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+    QCOMPARE(values(), (QStringList{u"001 3500 50 123.46 3450"_s, u"002 2000 0 7 2000"_s}));
+}
+
+void TstSalaryCalc::faultyItemKeepsTheSheet()
+{
+    // a run that would import totals and add a staff member
+    Database &db = DBConn();
+    db.exec(u"insert into S_Employee (CODE,Name,LevelB) values ('004','赵六','经理')"_s);
+    db.exec(u"insert into Emp_MonthResult (MonPeriod,员工代码,T1,T22) values ('2024-01-31','001',9,8)"_s);
+    SalaryFixture::setItem(m_table, 2, u"应发"_s, u"S0+"_s);
+    const QStringList before = TestDb::rows(u"select * from S_Salary order by id"_s);
+    try {
+        SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+        QFAIL("the faulty item ran");
+    } catch (const SalaryCalc::FaultyItem &e) {
+        QCOMPARE(e.message(), u"应发的公式设置有误，请立即修改！"_s);
+    }
+    QCOMPARE(TestDb::rows(u"select * from S_Salary order by id"_s), before);
+}
+
+void TstSalaryCalc::formulas_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("result");   // S2 of 001 and 002, or empty for a faulty item
+    QTest::newRow("plain number") << u"100"_s << u"100 100"_s;
+    QTest::newRow("staff column outside a case") << u"Kind_Code"_s << QString();
+    QTest::newRow("staff column inside a case") << u"case when Kind_Code='技工' then 1 else 2 end"_s << u"1 2"_s;
+    QTest::newRow("null keeps the value") << u"CASE WHEN S0>2500 THEN S0 END"_s << u"3000 5"_s;
+    QTest::newRow("statement after a formula") << u"S0;delete from S_Salary"_s << QString();
+    QTest::newRow("subquery") << u"(select max(S0) from S_Salary)"_s << QString();
+    QTest::newRow("comment") << u"S0--1"_s << QString();
+    QTest::newRow("unknown function") << u"exec(S0)"_s << QString();
+    QTest::newRow("predicates") << u"case when S1 is not null and S0 between 2500 and 3500 and S1 not in (1, 2) then 1 else 0 end"_s
+                                << u"1 0"_s;
+    QTest::newRow("functions") << u"round(isnull(S4, 1) * 1.5, 0) + abs(-1)"_s << u"3 12"_s;
+    QTest::newRow("row-wise rounding") << u"CASE WHEN 1=1 THEN S0/7 END"_s << u"428.57 285.71"_s;
+}
+
+void TstSalaryCalc::formulas()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, result);
+    DBConn().exec(u"update S_Salary set S2=5"_s);
+    DBConn().exec(u"update S_Item set S_Name=null where S_CODE<>'S2'"_s);
+    SalaryFixture::setItem(m_table, 2, u"应发"_s, formula);
+    const int rows = TestDb::rows(u"select * from S_Salary"_s).size();
+    try {
+        SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+        QVERIFY(!result.isEmpty());
+        QCOMPARE(TestDb::rows(u"select S2 from S_Salary where year=2024 order by EMPCODE"_s).join(u' '), result);
+    } catch (const SalaryCalc::FaultyItem &e) {
+        QVERIFY2(result.isEmpty(), qPrintable(formula));
+        QCOMPARE(e.item(), u"应发"_s);
+        QCOMPARE(TestDb::rows(u"select S2 from S_Salary where year=2024"_s).join(u' '), u"5 5"_s);
+    }
+    QCOMPARE(TestDb::rows(u"select * from S_Salary"_s).size(), rows);
+}
+
+void TstSalaryCalc::previousSheet()
+{
+    QCOMPARE(sheet().previousYear * 100 + sheet().previousMonth, 202312);
+    DBConn().exec(u"delete from S_Salary where year=2023"_s);
+    SalaryFixture::addSheetRows(2022, 12, m_table, {u"001"_s});
+    SalaryFixture::addSheetRows(2023, 10, m_table, {u"001"_s});
+    SalaryFixture::addSheetRows(2024, 2, m_table, {u"001"_s});
+    QCOMPARE(sheet().previousYear * 100 + sheet().previousMonth, 202310);
+    QCOMPARE(sheet(2022, 12).previousYear, 0);
+}
+
+void TstSalaryCalc::totalsAndAddedStaff()
+{
+    Database &db = DBConn();
+    // totals: column 4 → S59, 6 → S41, 25 → S38; a NULL total keeps that item, the import goes on
+    db.exec(u"insert into Emp_MonthResult (MonPeriod,员工代码,T1,T3,T22) values ('2024-01-31','001',1,3,null),"
+            "('2024-01-05','002',2,null,22),('2024-02-01','002',7,7,7)"_s);
+    db.exec(u"update S_Salary set S38=99, S41=98"_s);
+    // staff: left 31 days ago, 30 days ago, later; none of these has a salary row; a NULL code in S_Salary
+    db.exec(u"insert into S_Employee (CODE,LevelB,Leave_Date) values ('010','经理','2023-12-20'),"
+            "('011','经理','2023-12-21'),('012','经理','2030-01-01'),('013','店员',null),('014','经理','1900-01-01')"_s);
+    db.exec(u"insert into S_Salary (year,month,EMPCODE,ItemFlag) values (2020,1,null,5)"_s);
+    SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+    QCOMPARE(values(u"S59, S41, S38"_s),
+             (QStringList{u"001 1 3 99"_s, u"002 2 98 22"_s, u"011 null null null"_s, u"012 null null null"_s,
+                          u"014 null null null"_s}));
+}
+
+void TstSalaryCalc::row()
+{
+    const int id = DBConn().scalar(u"select id from S_Salary where year=2024 and EMPCODE='002'"_s).toInt();
+    {
+        Transaction tx;
+        SalaryCalc::RecalculateRow(sheet(), id);
+        tx.commit();
+    }
+    // formulas only, this row only
+    QCOMPARE(values(), (QStringList{u"001 null null null null"_s, u"002 2000 0 7 2000"_s}));
+}
+
+QB_TEST_MAIN(TstSalaryCalc)
+#include "tst_salarycalc.moc"

@@ -1,0 +1,322 @@
+#include "main/TestMain.h"
+#include "mainwindow/MenuTable.h"
+#include "salaries/B_S_Out.h"
+#include "salaries/B_S_Print.h"
+#include "salaries/SalariesWindows.h"
+#include "salaries/report_item.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/report/ReportEngine.h"
+#include "support/SalaryFixture.h"
+#include "support/WindowTest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// Output selections, the output list and its print, the text file and the bank list.
+class TstSalaryOutput : public QObject, public WindowTest<QWidget> {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        registerSalariesWindows();
+        TestDb::useSourceReports();
+    }
+    void init()
+    {
+        WindowTest::init(u"007"_s);
+        SalaryFixture::addStaff();
+        m_table = SalaryFixture::addTable();
+        for (int k = 0; k < 6; ++k)
+            SalaryFixture::setItem(m_table, k, u"项%1"_s.arg(k));
+        SalaryFixture::addSheetRows(2024, 1, m_table, {u"001"_s, u"002"_s});
+        QDir::setCurrent(db->dir());
+    }
+    void cleanup()
+    {
+        ReportEngine::setPreviewHook({});
+        WindowTest::cleanup();
+    }
+    void saveSelections();
+    void presetsAndDelete();
+    void outputList();
+    void nothingSelected();
+    void print();
+    void textFile();
+    void bankList();
+
+private:
+    static void select(QListWidget *list, const QString &code)
+    {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().startsWith(code + u"  "_s))
+                list->setCurrentRow(i);
+    }
+    static void selection(int flag, const QString &name, const QStringList &codes)
+    {
+        for (int p = 0; p < codes.size(); ++p)
+            DBConn().exec(u"insert into Self_Item (ItemFlag,S_Ord,S_CODE,SelRepName) values (?,?,?,?)"_s,
+                          {flag, p, codes.at(p), name});
+    }
+    static void bankTables()
+    {
+        Database::EmbeddedOnly own;
+        DBConn().exec(u"create table y_转帐设置表 (银行名称 varchar(50), 第一字段名称 varchar(50), 第一字段长度 int, 第四字段名称 varchar(50))"_s);
+        DBConn().exec(u"create table y_转帐清单表 (年份 int, 月份 int, H_code varchar(50), 帐号 varchar(50), 金额 real, 银行名 varchar(50), 临时操作员 varchar(20))"_s);
+        DBConn().exec(u"insert into y_转帐设置表 values ('工商银行','x',1,'工资')"_s);
+        DBConn().exec(u"insert into y_转帐清单表 values (2023,12,'旧','111',1,'工商银行','007'),(2023,12,'别人','222',2,'工商银行','008'),"
+                      "(2023,12,'无主','333',3,'工商银行','  ')"_s);
+    }
+    // the output dialog answered: confirmed with or without account numbers, or cancelled
+    void answerOutput(bool confirmed, bool accounts = true)
+    {
+        intercept([confirmed, accounts](const QString &cls, Windows::Mode) {
+            if (cls != u"B_S_Print"_s)
+                return false;
+            B_S_Print d;
+            d.accounts()->setChecked(accounts);
+            confirmed ? d.confirm() : d.cancel();
+            return true;
+        });
+    }
+    B_S_Out *outWindow()
+    {
+        auto *out = open<B_S_Out>();
+        out->grid()->setCurrentRow(0);
+        return out;
+    }
+    int m_table = 0;
+};
+
+void TstSalaryOutput::saveSelections()
+{
+    auto *r = open<report_item>();
+    QCOMPARE(r->tableItems()->count(), 6);
+    r->selectionBox()->setEditText(u"月报'一"_s);
+    for (const QString &c : {u"S3"_s, u"S0"_s, u"S3"_s}) {
+        select(r->tableItems(), c);
+        r->addButton_()->click();
+    }
+    QCOMPARE(r->tableItems()->currentItem()->text(), u"S4  项4"_s);   // moved on after the added line
+    Messages::clear();
+    r->saveButton()->click();
+    QCOMPARE(Messages::lastText(), u"保存成功"_s);
+    QCOMPARE(TestDb::rows(u"select S_Ord, S_CODE, SelRepName from Self_Item order by S_Ord"_s),
+             (QStringList{u"0 S3 月报'一"_s, u"1 S0 月报'一"_s, u"2 S3 月报'一"_s}));
+    // offered the next time the table is chosen; five less two leaves three
+    selection(m_table, u"五项"_s, {u"S0"_s, u"S1"_s, u"S2"_s, u"S3"_s, u"S4"_s});
+    auto *again = open<report_item>();
+    QCOMPARE(again->selectionBox()->count(), 2);
+    again->selectionBox()->setCurrentIndex(again->selectionBox()->findText(u"五项"_s));
+    again->chooseSelection();
+    QCOMPARE(again->selectionItems()->count(), 5);
+    again->selectionItems()->setCurrentRow(1);
+    again->removeButton()->click();
+    again->removeButton()->click();
+    again->saveButton()->click();
+    QCOMPARE(TestDb::rows(u"select S_Ord, S_CODE from Self_Item where SelRepName='五项' order by S_Ord"_s),
+             (QStringList{u"0 S0"_s, u"1 S3"_s, u"2 S4"_s}));
+}
+
+void TstSalaryOutput::presetsAndDelete()
+{
+    // the menu item opens the window without presets
+    g().SalaryHandoffText = u"3"_s;
+    g().PrintSelection = u"x"_s;
+    MenuTable::applyArgument(*MenuTable::find(u"设置输出薪资表项目"_s));
+    QVERIFY(g().SalaryHandoffText.isEmpty() && g().PrintSelection.toString().isEmpty());
+
+    const int other = SalaryFixture::addTable(u"店员表"_s, {u"店员"_s});
+    selection(m_table, u"甲"_s, {u"S1"_s, u"S2"_s});
+    selection(m_table, u"乙"_s, {u"S0"_s});
+    g().SalaryHandoffText = QString::number(m_table);
+    g().PrintSelection = u"甲"_s;
+    auto *r = open<report_item>();
+    QCOMPARE(r->tableBox()->count(), 1);
+    QCOMPARE(r->selectionBox()->count(), 1);
+    QCOMPARE(r->selectionItems()->count(), 2);
+    Q_UNUSED(other);
+    // the name checks of the menu
+    r->selectionBox()->setEditText(u"  "_s);
+    r->menuAction(u"添加报表名"_s)->trigger();
+    QCOMPARE(Messages::shown().last().text, u"报表名为空时不能添加！"_s);
+    QCOMPARE(Messages::shown().last().title, u"修改提示"_s);
+    QVERIFY(r->isVisible());
+    r->selectionBox()->setCurrentIndex(0);
+    // No at either question keeps it
+    for (const QList<Messages::Answer> &answers : {QList{Messages::AnsNo}, QList{Messages::AnsYes, Messages::AnsNo}}) {
+        Messages::script(answers);
+        r->menuAction(u"删除当前报表"_s)->trigger();
+        QCOMPARE(TestDb::rows(u"select count(*) from Self_Item"_s), QStringList{u"3"_s});
+    }
+    Messages::script({Messages::AnsYes, Messages::AnsYes});
+    r->menuAction(u"删除当前报表"_s)->trigger();
+    QCOMPARE(TestDb::rows(u"select SelRepName from Self_Item"_s), QStringList{u"乙"_s});
+    QCOMPARE(g().SalaryListChanged, 1);
+    QVERIFY(!r->isVisible());
+}
+
+void TstSalaryOutput::outputList()
+{
+    const int other = SalaryFixture::addTable(u"店员表"_s, {u"店员"_s});
+    SalaryFixture::addSheetRows(2024, 1, other, {u"003"_s});
+    selection(m_table, u"甲"_s, {u"S1"_s});
+    selection(m_table, u"乙"_s, {u"S0"_s});
+    // a row added later, by another operator: still one line per sheet and selection
+    DBConn().exec(u"insert into S_Salary (year,month,EMPCODE,ItemFlag,Prof_Name,Prof_date) values (2024,1,'009',?,'008','2024-02-01 09:00')"_s,
+                  {m_table});
+    auto *out = outWindow();
+    QCOMPARE(out->grid()->rowCount(), 2);
+    QCOMPARE(TestDb::rows(u"select 1"_s).size(), 1);
+    QCOMPARE(out->grid()->textAt(0, u"制单人"_s), u"007"_s);
+    QCOMPARE(out->grid()->textAt(0, u"薪资表名称"_s), u"管理层"_s);
+    QCOMPARE(g().SelItemIndex, m_table);
+    // the row's selection deleted in the edit window: the list narrowed to it
+    QString handed;
+    intercept([&handed](const QString &cls, Windows::Mode) {
+        if (cls != u"report_item"_s)
+            return false;
+        handed = g().SalaryHandoffText;
+        DBConn().exec(u"delete from Self_Item where SelRepName=?"_s, {g().PrintSelection});
+        g().SalaryListChanged = 1;
+        return true;
+    });
+    out->toolButton(u"Edit"_s)->click();
+    QCOMPARE(handed, u"0"_s);
+    QCOMPARE(out->grid()->rowCount(), 0);
+    QCOMPARE(g().SalaryListChanged, 0);
+}
+
+void TstSalaryOutput::nothingSelected()
+{
+    auto *out = open<B_S_Out>();
+    QCOMPARE(out->grid()->rowCount(), 0);
+    const QStringList expected{u"没有选定报表，不能编辑！"_s, u"没有选定报表，不能输出！"_s, u"没有选定报表，不能查找！"_s,
+                               u"没有选定报表，不能打印！"_s};
+    QStringList shown;
+    for (const QString &key : {u"Edit"_s, u"View"_s, u"Find"_s, u"Print"_s}) {
+        out->toolButton(key)->click();
+        shown << Messages::lastText();
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(Messages::shown().first().title, u"错误"_s);
+}
+
+void TstSalaryOutput::print()
+{
+    selection(m_table, u"月'报"_s, {u"S2"_s, u"S0"_s, u"S5"_s});
+    auto *out = outWindow();
+    QStringList formulas;
+    QString file;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        file = r.templateFile();
+        for (int i = 0; i <= 53; ++i)
+            formulas << r.formula(i);
+    });
+    QString title;
+    bool layouts = false;
+    intercept([&](const QString &cls, Windows::Mode) {
+        if (cls != u"B_S_Print"_s)
+            return false;
+        B_S_Print d;
+        title = d.title()->text();
+        layouts = d.layoutFrame()->isEnabled();
+        d.confirm();
+        return true;
+    });
+    out->toolButton(u"Print"_s)->click();
+    QCOMPARE(title, u"请选择打印方式:"_s);
+    QVERIFY(layouts);
+    QVERIFY(file.endsWith(u"b_sala_nodep.rpt"_s));
+    QCOMPARE(formulas.mid(0, 9), (QStringList{u"bt='管理层之月''报'"_s, u"xt1='帐    号'"_s, u"xt2={S_Employee.Bank_No}"_s,
+                                              u"xm0='项2'"_s, u"FLD0={Q_Salary.S2}"_s, u"xm1='项0'"_s, u"FLD1={Q_Salary.S0}"_s,
+                                              u"xm2='项5'"_s, u"FLD2={Q_Salary.S5}"_s}));
+    QCOMPARE(formulas.at(9), u"xm3=''"_s);
+    QCOMPARE(formulas.at(52), u"FLD24={Q_Salary.S0}-{Q_Salary.S0}"_s);
+    QVERIFY(formulas.at(53).isEmpty());
+}
+
+void TstSalaryOutput::textFile()
+{
+    selection(m_table, u"甲"_s, {u"S5"_s, u"S1"_s});
+    DBConn().exec(u"update S_Salary set S5=1200.50, S1=null where EMPCODE='001'"_s);
+    DBConn().exec(u"update S_Salary set S5=3, S1=7.25 where EMPCODE='002'"_s);
+    DBConn().exec(u"update S_Employee set Name='A,B\"C' where CODE='002'"_s);
+    auto *out = outWindow();
+    // cancelled: no file
+    answerOutput(false);
+    out->toolButton(u"View"_s)->click();
+    QVERIFY(!QFile::exists(u"Sala_out_code.txt"_s));
+    // without the bank tables the file alone, its message only
+    answerOutput(true);
+    Messages::clear();
+    out->toolButton(u"View"_s)->click();
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::lastText(), u"报表输出完毕！请查阅:Sala_out_code.txt"_s);
+    QCOMPARE(g().PrintChoice, u"Sala_out_code.txt"_s);
+    QFile f(u"Sala_out_code.txt"_s);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.contains(QByteArray(QStringEncoder("GBK").encode(u"张三"_s))));
+    QStringDecoder gbk("GBK");
+    QStringList lines = QString(gbk.decode(bytes)).split(u"\r\n"_s);
+    QCOMPARE(lines.takeLast(), QString());
+    lines.sort();
+    QCOMPARE(lines, (QStringList{u"001,张三,1200.5,"_s, u"002,\"A,B\"\"C\",3,7.25"_s}));
+    // with a condition in force the file holds only its rows
+    g().FindFilter = u"EmpCode='001'"_s;
+    answerOutput(true, false);
+    out->toolButton(u"View"_s)->click();
+    QFile plain(u"Sala_out.txt"_s);
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    QCOMPARE(plain.readAll(), QByteArray(QStringEncoder("GBK").encode(u"001,张三,1200.5,\r\n"_s)));
+}
+
+void TstSalaryOutput::bankList()
+{
+    bankTables();
+    selection(m_table, u"甲"_s, {u"S5"_s, u"S1"_s});
+    SalaryFixture::addSheetRows(2024, 1, m_table, {u"003"_s});
+    DBConn().exec(u"update S_Salary set S5=1000 where EMPCODE in ('001','003')"_s);
+    DBConn().exec(u"update S_Salary set S5=null where EMPCODE='002'"_s);
+    DBConn().exec(u"update S_Employee set Name='O''Neil' where CODE='001'"_s);
+    g().FindFilter = u"EmpCode='002'"_s;
+    auto *out = outWindow();
+    answerOutput(false);
+    out->toolButton(u"View"_s)->click();
+    QCOMPARE(TestDb::rows(u"select count(*) from y_转帐清单表"_s), QStringList{u"3"_s});
+    answerOutput(true);
+    out->toolButton(u"View"_s)->click();
+    // every staff member of the sheet with an account (003's has one character, 002's amount is null)
+    QCOMPARE(TestDb::rows(u"select 年份, 月份, H_code, 帐号, 金额, 银行名, 临时操作员 from y_转帐清单表 order by 帐号"_s),
+             (QStringList{u"2023 12 别人 222 2 工商银行 008"_s, u"2024 1 O'Neil 6222001 1000 工商银行 007"_s}));
+    // a failing insert keeps the earlier list and writes no file
+    QFile::remove(u"Sala_out_code.txt"_s);
+    {
+        Database::EmbeddedOnly own;
+        DBConn().exec(u"create trigger refuse_bank before insert on y_转帐清单表 begin select raise(abort, 'refused'); end"_s);
+    }
+    Messages::clear();
+    out->toolButton(u"View"_s)->click();
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().first().icon, Messages::Critical);
+    QCOMPARE(TestDb::rows(u"select count(*) from y_转帐清单表"_s), QStringList{u"2"_s});
+    QVERIFY(!QFile::exists(u"Sala_out_code.txt"_s));
+}
+
+QB_TEST_MAIN(TstSalaryOutput)
+#include "tst_salaryoutput.moc"

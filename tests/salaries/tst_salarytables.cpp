@@ -1,0 +1,166 @@
+#include "main/TestMain.h"
+#include "salaries/B_S_Item.h"
+#include "salaries/B_Set_Salary.h"
+#include "salaries/SalariesWindows.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "support/SalaryFixture.h"
+#include "support/WindowTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// Salary tables: the table dialog's new tables and renames, and the item editor's saves.
+class TstSalaryTables : public QObject, public WindowTest<QWidget> {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { registerSalariesWindows(); }
+    void init()
+    {
+        WindowTest::init(u"007"_s);
+        SalaryFixture::addStaff();
+        SalaryFixture::addCaptions();
+    }
+    void cleanup() { WindowTest::cleanup(); }
+    void newTables();
+    void rename();
+    void failedInsertLeavesNothing();
+    void itemSave_data();
+    void itemSave();
+
+private:
+    // the dialog for table `edit` (-1: new) with the ranks ticked and the name typed, confirmed
+    B_Set_Salary *confirmTable(int edit, const QString &name, const QStringList &ranks)
+    {
+        g().EditRecordID = edit;
+        g().FindFormula = edit < 0 ? QString() : name;
+        g().DialogOK = 0;
+        auto *d = open<B_Set_Salary>();
+        for (int i = 0; i < d->rankList()->count(); ++i)
+            d->rankList()->item(i)->setCheckState(ranks.contains(d->rankList()->item(i)->text()) ? Qt::Checked
+                                                                                                : Qt::Unchecked);
+        d->nameBox()->setText(name);
+        Messages::script({Messages::AnsYes});
+        d->okButton()->click();
+        return d;
+    }
+};
+
+void TstSalaryTables::newTables()
+{
+    confirmTable(-1, u"管理层"_s, {u"经理"_s});
+    QCOMPARE(g().DialogOK, 1);
+    QCOMPARE(g().EditRecordID, 0);
+    confirmTable(-1, u"店员表"_s, {u"店员"_s});
+    QCOMPARE(g().EditRecordID, 1);
+    QCOMPARE(TestDb::rows(u"select ItemFlag, count(*) from S_Item group by ItemFlag"_s),
+             (QStringList{u"0 60"_s, u"1 60"_s}));
+    QCOMPARE(TestDb::rows(u"select S_Ord, S_DISP, S_CAL, Last_Code, S_RepName from S_Item where ItemFlag=1 and S_CODE='S7'"_s),
+             QStringList{u"7 0 null null 店员表"_s});
+    // the caption with the highest id names S38; S43 on stay unnamed
+    QCOMPARE(TestDb::rows(u"select S_CODE, S_Name from S_Item where ItemFlag=0 and S_Name is not null order by id"_s),
+             (QStringList{u"S38 考勤5"_s, u"S39 考勤4"_s, u"S40 考勤3"_s, u"S41 考勤2"_s, u"S42 考勤1"_s}));
+    QCOMPARE(Messages::shown().first().title, u"取消"_s);
+    QCOMPARE(Messages::shown().first().icon, Messages::Warning);
+}
+
+void TstSalaryTables::rename()
+{
+    const int n = SalaryFixture::addTable(u"管理层"_s, {u"经理"_s});
+    SalaryFixture::setItem(n, 3, u"奖金"_s, u"S1+S2"_s);
+    auto *d = confirmTable(n, u"管理's层"_s, {u"店员"_s, u"经理"_s});
+    QVERIFY(d->okButton()->isEnabled());
+    QCOMPARE(TestDb::rows(u"select count(*) from S_Item where S_RepName='管理''s层'"_s), QStringList{u"60"_s});
+    QCOMPARE(TestDb::rows(u"select S_Name, S_CAL, S_Ord from S_Item where S_CODE='S3'"_s), QStringList{u"奖金 S1+S2 3"_s});
+    QCOMPARE(TestDb::rows(u"select ItemFlag, Rank, S_Name from S_Item_Rank order by Rank"_s),
+             (QStringList{u"0 店员 管理's层"_s, u"0 经理 管理's层"_s}));
+    // no rank ticked: refused, nothing written
+    Messages::clear();
+    g().EditRecordID = n;
+    g().FindFormula = u"x"_s;
+    auto *e = open<B_Set_Salary>();
+    for (int i = 0; i < e->rankList()->count(); ++i)
+        e->rankList()->item(i)->setCheckState(Qt::Unchecked);
+    e->okButton()->click();
+    QCOMPARE(Messages::lastText(), u"至少要选择一种适合本薪资表的员工级别！"_s);
+    QCOMPARE(TestDb::rows(u"select count(*) from S_Item_Rank"_s), QStringList{u"2"_s});
+}
+
+void TstSalaryTables::failedInsertLeavesNothing()
+{
+    // the rank rows are refused after the items were written
+    {
+        Database::EmbeddedOnly own;
+        DBConn().exec(u"create trigger refuse_rank before insert on S_Item_Rank begin select raise(abort, 'refused'); end"_s);
+    }
+    auto *d = confirmTable(-1, u"新表"_s, {u"经理"_s});
+    QVERIFY(d->isVisible());
+    QCOMPARE(g().DialogOK, 0);
+    QCOMPARE(Messages::shown().last().icon, Messages::Critical);
+    QCOMPARE(TestDb::rows(u"select count(*) from S_Item"_s), QStringList{u"0"_s});
+    QCOMPARE(TestDb::rows(u"select count(*) from S_Item_Rank"_s), QStringList{u"0"_s});
+}
+
+void TstSalaryTables::itemSave_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("carry");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("blank formula beside a code") << u"  "_s << u"S5"_s << u"4"_s
+                                                 << u"有计算公式的薪资项目，不能直接从上月继承！二者不能同时非空。"_s << u"- - 4"_s;
+    QTest::newRow("letters") << QString() << QString() << u"ab"_s << u"排列顺序一定要为数字！请重输。"_s << u"- - 4"_s;
+    QTest::newRow("empty order") << QString() << QString() << QString() << u"排列顺序一定要为数字！请重输。"_s
+                                 << u"- - 4"_s;
+    QTest::newRow("saved") << u"S0+'a''b'"_s << QString() << u"12"_s << QString() << u"S0+'a''b' - 12"_s;
+    QTest::newRow("carry-over") << QString() << u"S12"_s << u"3"_s << QString() << u"- S12 3"_s;
+}
+
+void TstSalaryTables::itemSave()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, carry);
+    QFETCH(QString, order);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    const int n = SalaryFixture::addTable();
+    DBConn().exec(u"update S_Item set S_Ord=4 where S_CODE='S4'"_s);
+    auto *win = open<B_S_Item>();
+    QCOMPARE(win->tableBox()->currentText(), u"管理层"_s);
+    QCOMPARE(win->rankBox()->text(), u"经理"_s);
+    QCOMPARE(win->grid()->rowCount(), 60);
+    win->grid()->setCurrentRow(4);
+    QCOMPARE(win->codeLabel()->text(), u"S4"_s);
+    QVERIFY(!win->saveButton()->isEnabled());
+    win->nameBox()->setText(u"补贴"_s);
+    QVERIFY(win->saveButton()->isEnabled());
+    win->formulaBox()->setPlainText(formula);
+    win->carryBox()->setText(carry);
+    win->orderBox()->setText(order);
+    Messages::clear();
+    Messages::script({Messages::AnsYes});
+    win->saveButton()->click();
+    if (!message.isEmpty())
+        QCOMPARE(Messages::shown().first().text, message);
+    else
+        QCOMPARE(win->grid()->value(u"S_CODE"_s).toString(), u"S4"_s);   // the row found again
+    QCOMPARE(TestDb::rows(u"select case when coalesce(S_CAL,'')='' then '-' else S_CAL end, "
+                                 "case when coalesce(Last_Code,'')='' then '-' else Last_Code end, S_Ord "
+                                 "from S_Item where ItemFlag=? and S_CODE='S4'"_s, {n}),
+             QStringList{stored});
+    QCOMPARE(TestDb::rows(u"select count(*) from S_Item where S_Name is not null"_s),
+             QStringList{message.isEmpty() ? u"1"_s : u"0"_s});
+}
+
+QB_TEST_MAIN(TstSalaryTables)
+#include "tst_salarytables.moc"

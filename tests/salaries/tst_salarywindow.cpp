@@ -1,0 +1,237 @@
+#include "main/TestMain.h"
+#include "salaries/B_Salary.h"
+#include "salaries/SalariesWindows.h"
+#include "salaries/frmsalaPrint.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/report/ReportEngine.h"
+#include "support/SalaryFixture.h"
+#include "support/WindowTest.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The salary sheet window: item columns and boxes, paging, saves, deletes, the condition and prints.
+class TstSalaryWindow : public QObject, public WindowTest<B_Salary> {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        registerSalariesWindows();
+        TestDb::useSourceReports();
+    }
+    void init()
+    {
+        WindowTest::init(u"007"_s);
+        windowSize = {900, 650};
+        SalaryFixture::addStaff();
+        m_table = SalaryFixture::addTable();
+        SalaryFixture::addSheetRows(2024, 1, m_table, {u"001"_s, u"002"_s});
+    }
+    void cleanup()
+    {
+        ReportEngine::setPreviewHook({});
+        WindowTest::cleanup();
+    }
+    void pages_data();
+    void pages();
+    void saveOnPage();
+    void viewModeAndDelete();
+    void leaveDateInBlue();
+    void findAndPrint();
+
+private:
+    B_Salary *openSheet(const QString &mode = u"Edit"_s)
+    {
+        g().FormParam = mode;
+        g().FindFilter = 2024;
+        g().FindFormula = u"1"_s;
+        g().SelItemIndex = m_table;
+        g().FindSortField = u"管理层"_s;
+        return open();
+    }
+    void nameItems(int count, int formulaItem = -1)
+    {
+        for (int k = 0; k < count; ++k)
+            SalaryFixture::setItem(m_table, k * 2, u"项%1"_s.arg(k * 2), k == formulaItem ? u"S0+1"_s : QString());
+    }
+    int m_table = 0;
+};
+
+void TstSalaryWindow::pages_data()
+{
+    QTest::addColumn<int>("named");
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<int>("shownOnLastPage");
+    QTest::newRow("24 items") << 24 << u"1/3"_s << 0;
+    QTest::newRow("5 items") << 5 << u"1/1"_s << 5;
+}
+
+void TstSalaryWindow::pages()
+{
+    QFETCH(int, named);
+    QFETCH(QString, pages);
+    QFETCH(int, shownOnLastPage);
+    nameItems(named, 1);
+    DBConn().exec(u"update S_Salary set S0=3000 where EMPCODE='001'"_s);
+    openSheet();
+    QCOMPARE(w->pageBox()->text(), pages);
+    // unnamed items have no column; named ones show under their names
+    QVERIFY(!w->grid()->column(w->grid()->columnIndex(u"S1"_s)).visible);
+    QVERIFY(w->grid()->column(w->grid()->columnIndex(u"项2"_s)).visible);
+    w->grid()->setCurrentRow(rowOf(u"员工编号"_s, u"001"_s));
+    QCOMPARE(w->itemLabel(1)->text(), u"项2"_s);
+    QVERIFY(!w->itemBox(1)->isEnabled());   // a formula item
+    QCOMPARE(w->itemBox(0)->text(), u"3000"_s);
+    QCOMPARE(w->itemBox(1)->text(), u"0"_s);   // NULL as 0
+    if (named == 24) {
+        w->page(u"Next"_s);
+        QCOMPARE(w->itemLabel(0)->text(), u"项24"_s);
+        QVERIFY(w->itemBox(11)->isVisibleTo(w));
+        w->page(u"Next"_s);
+        w->page(u"Next"_s);
+        QCOMPARE(w->pageBox()->text(), u"3/3"_s);
+    }
+    int shown = 0;
+    for (int i = 0; i < B_Salary::kBoxes; ++i)
+        shown += w->itemBox(i)->isVisibleTo(w) ? 1 : 0;
+    QCOMPARE(shown, shownOnLastPage);
+}
+
+void TstSalaryWindow::saveOnPage()
+{
+    nameItems(24, 13);   // S26 has the formula S0+1
+    openSheet();
+    w->grid()->setCurrentRow(rowOf(u"员工编号"_s, u"002"_s));
+    w->page(u"Next"_s);   // items S24 … S46
+    QTest::keyClicks(w->itemBox(0), u"12abc"_s);
+    QVERIFY(w->saveButton()->isEnabled());
+    Messages::script({Messages::AnsYes});
+    w->saveButton()->click();
+    QVERIFY(Messages::lastText().contains(u"12abc"_s));
+    QCOMPARE(TestDb::rows(u"select count(*) from S_Salary where S24 is not null"_s), QStringList{u"0"_s});
+    w->itemBox(0)->setText(u"12.5"_s);
+    w->itemBox(2)->clear();
+    DBConn().exec(u"update S_Salary set S0=41 where EMPCODE='002'"_s);
+    Messages::script({Messages::AnsYes});
+    w->saveButton()->click();
+    QCOMPARE(TestDb::rows(u"select EMPCODE, S0, S24, S26, S28 from S_Salary order by EMPCODE"_s),
+             (QStringList{u"001 null null null null"_s, u"002 41 12.5 42 0"_s}));
+    QCOMPARE(w->grid()->value(u"EmpCode"_s).toString(), u"002"_s);
+}
+
+void TstSalaryWindow::viewModeAndDelete()
+{
+    nameItems(3);
+    SalaryFixture::addSheetRows(2024, 1, m_table, {u"003"_s, u"004"_s, u"005"_s});
+    openSheet(u"View"_s);
+    QVERIFY(!w->frame()->isEnabled());
+    QVERIFY(!w->toolAction(u"Edit"_s)->isEnabled());
+    QCOMPARE(w->grid()->rowCount(), 5);
+    w->grid()->setCurrentRow(1);
+    const QString gone = w->grid()->value(u"EmpCode"_s).toString();
+    const QString third = w->grid()->valueAt(2, u"EmpCode"_s).toString();
+    Messages::script({Messages::AnsOk, Messages::AnsCancel});
+    w->toolButton(u"delete"_s)->click();
+    QCOMPARE(w->grid()->rowCount(), 5);
+    Messages::script({Messages::AnsOk, Messages::AnsOk});
+    w->toolButton(u"delete"_s)->click();
+    QCOMPARE(Messages::shown().at(2).title, u"确认删除"_s);
+    QCOMPARE(w->grid()->rowCount(), 4);
+    QCOMPARE(w->grid()->recordset().absolutePosition(), 3);
+    QCOMPARE(TestDb::rows(u"select count(*) from S_Salary where EMPCODE=?"_s, {gone}), QStringList{u"0"_s});
+    QVERIFY(w->grid()->value(u"EmpCode"_s).toString() != third);
+    w->grid()->setCurrentRow(3);
+    Messages::script({Messages::AnsOk, Messages::AnsOk});
+    w->toolButton(u"delete"_s)->click();
+    QCOMPARE(w->grid()->recordset().absolutePosition(), 3);
+    QCOMPARE(w->grid()->rowCount(), 3);
+}
+
+void TstSalaryWindow::leaveDateInBlue()
+{
+    nameItems(1);
+    openSheet();
+    const int r = rowOf(u"员工编号"_s, u"002"_s);
+    const int other = rowOf(u"员工编号"_s, u"001"_s);
+    for (const QString &caption : {u"部门名称"_s, u"员工编号"_s, u"姓名"_s}) {
+        const int c = w->grid()->columnIndex(caption);
+        QCOMPARE(w->grid()->model()->index(r, c).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+        QVERIFY(w->grid()->model()->index(other, c).data(Qt::ForegroundRole).value<QColor>() != QColor(0, 0, 255));
+    }
+    QCOMPARE(w->grid()->model()->index(other, w->grid()->columnIndex(u"姓名"_s)).data(Qt::BackgroundRole).value<QColor>(),
+             QColor(112, 236, 240));
+    QCOMPARE(w->grid()->column(w->grid()->columnIndex(u"Prof_date"_s)).caption, u"操作时间"_s);
+}
+
+void TstSalaryWindow::findAndPrint()
+{
+    nameItems(4);
+    DBConn().exec(u"update S_Item set S_DISP=1 where S_CODE in ('S0','S2','S4')"_s);
+    DBConn().exec(u"update S_Item set S_Ord=10 where S_CODE='S0'"_s);
+    openSheet();
+    Windows::registerWindow(u"A_Find"_s, [] { return new QWidget; });
+    intercept([](const QString &cls, Windows::Mode) {
+        if (cls != u"A_Find"_s)
+            return false;
+        g().FindFilter = u"EmpCode='002'"_s;
+        g().FindFormula = u"{Q_Salary.EmpCode}='002'"_s;
+        g().FindSortField = u"name"_s;
+        g().FindSortOrder = u"Desc"_s;
+        return true;
+    });
+    w->toolButton(u"Find"_s)->click();
+    QCOMPARE(w->grid()->rowCount(), 1);
+    QVERIFY(w->departmentBox()->currentText().isEmpty());
+    QStringList handed;
+    QString file, selection, group;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        file = r.templateFile();
+        selection = r.selectionFormula();
+        for (int i = 0; i <= 10; ++i)
+            handed << r.formula(i);
+    });
+    Windows::setInterceptor({});
+    intercept([](const QString &cls, Windows::Mode) {
+        if (cls != u"frmsalaPrint"_s)
+            return false;
+        frmsalaPrint d;
+        d.stubs()->setChecked(true);
+        d.findChildren<QRadioButton *>().at(2)->setChecked(true);   // A4纸
+        d.findChildren<QPushButton *>().first()->click();
+        return true;
+    });
+    w->toolButton(u"Print"_s)->click();
+    QVERIFY(file.endsWith(u"b_salatita4.rpt"_s));
+    QCOMPARE(selection, u"{Q_Salary.year}=2024 and {Q_Salary.month}=1 and {Q_Salary.ItemFlag}=0 and {Q_Salary.EmpCode}='002'"_s);
+    QCOMPARE(handed, (QStringList{u"bt='管理层'"_s, u"xm0='项2'"_s, u"FLD0={Q_Salary.S2}"_s, u"xm1='项4'"_s,
+                                 u"FLD1={Q_Salary.S4}"_s, u"xm2='项0'"_s, u"FLD2={Q_Salary.S0}"_s, u"ycczym='007'"_s,
+                                 u"FLD3={Q_Salary.S0}-{Q_Salary.S0}"_s, u"xm4=''"_s, u"FLD4={Q_Salary.S0}-{Q_Salary.S0}"_s}));
+    // a header click after the dialog drops its rows: the print follows the grid
+    intercept([](const QString &cls, Windows::Mode) { return cls == u"A_Find"_s; });
+    w->toolButton(u"Find"_s)->click();
+    QCOMPARE(w->grid()->rowCount(), 1);
+    intercept([](const QString &cls, Windows::Mode) {
+        g().PrintChoice = u"b_salary.rpt"_s;
+        return cls == u"frmsalaPrint"_s;
+    });
+    emit w->grid()->view()->horizontalHeader()->sectionClicked(1);
+    QCOMPARE(w->grid()->rowCount(), 2);
+    handed.clear();
+    w->toolButton(u"Print"_s)->click();
+    QCOMPARE(selection, u"{Q_Salary.year}=2024 and {Q_Salary.month}=1 and {Q_Salary.ItemFlag}=0"_s);
+}
+
+QB_TEST_MAIN(TstSalaryWindow)
+#include "tst_salarywindow.moc"
