@@ -7,7 +7,7 @@
 #include "BenchResult.h"
 #include "cards/CardBatch.h"
 #include "cards/CardListQuery.h"
-#include "cards/CardRange.h"
+#include "core/data/CardRange.h"
 #include "cards/CardRemoval.h"
 #include "cards/CardsWindows.h"
 #include "cards/frmCard.h"

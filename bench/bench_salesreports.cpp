@@ -7,6 +7,7 @@
 #include "salesreports/frmRptSumPrice_AcDepart.h"
 #include "salesreports/frmRptSumPrice_Group.h"
 #include "salesreports/RoomItemSummary.h"
+#include "salesreports/frmRptSum_Multi_Time.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -212,6 +215,49 @@ void chargeList()
 }
 }
 
+// the time-band chart over the demo month by day, by month and by eight hour points: click to
+// rendered chart, beside the one grouped query giving every band's turnover
+void timeBands()
+{
+    const Dialect &d = DBConn().dialect();
+    const QString turnover = u"Sum(o.RecvMoney - Case When o.Group_TcMoney Is Null Then 0 Else o.Group_TcMoney End)"_s;
+    const QString from = u" From Orders o Join Prices p On p.PriceID=o.PriceID Where o.RecvTime Is Not Null"
+                         " And o.RecvTime>=? And o.RecvTime<?"_s;
+    struct Run {
+        const char *name;
+        int unit;
+        QString grouped;
+        QVariantList params;
+    };
+    const QList<Run> runs = {
+        {"salesreports_timebands_day", 1, u"Select "_s + d.dateBefore(u"o.RecvTime"_s) + u", "_s + turnover + from
+                                              + u" Group By "_s + d.dateBefore(u"o.RecvTime"_s),
+         {8 * 3600, kFromText, kToText, 8 * 3600}},
+        // the month's one band
+        {"salesreports_timebands_month", 2, u"Select 0, "_s + turnover + from, {kFromText, kToText}},
+        {"salesreports_timebands_hour", 0, u"Select "_s + d.timeOfDay(u"o.RecvTime"_s) + u", "_s + turnover + from
+                                               + u" Group By "_s + d.timeOfDay(u"o.RecvTime"_s),
+         {kFromText, kToText}},
+    };
+    for (const Run &r : runs) {
+        frmRptSum_Multi_Time w;
+        w.startPicker()->setDateTime(kFrom);
+        w.endPicker()->setDateTime(kTo);
+        w.unitOption(r.unit)->setChecked(true);
+        for (int i = 0; i < w.pointList()->count(); ++i)   // 08:00, 11:00, 14:00, ... 08:00 the next day
+            w.pointList()->item(i)->setCheckState(i % 6 == 0 && i / 6 < 8 ? Qt::Checked : Qt::Unchecked);
+        const int before = g_printed;
+        const double run = best([&] { w.runChart(); });
+        qint64 check = 0;
+        const double bare = best([&] { check = readAll(r.grouped, r.params); });
+        std::printf("%s: %d bands, %d prints, %.3f s beside the grouped query %.3f s (checksum %lld)\n", r.name,
+                    DBConn().scalar(u"Select Count(*) From RptAllSum Where UserCode='bench'"_s).toInt(),
+                    g_printed - before, run, bare, check);
+        benchResult(r.name, run, run / bare, 3.0);
+        w.close();
+    }
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -228,6 +274,7 @@ int main(int argc, char **argv)
     contractReports();
     roomItemSummary();
     chargeList();
+    timeBands();
     db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
     db.close();
     return 0;

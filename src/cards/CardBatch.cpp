@@ -1,6 +1,6 @@
 #include "CardBatch.h"
 
-#include "CardRange.h"
+#include "core/data/CardRange.h"
 
 #include "core/data/Database.h"
 #include "core/data/ProgressReport.h"

@@ -118,6 +118,19 @@ bool PhotoView::showStored(const QString &kind, const QString &code)
     return showBytes(bytes);   // no working file (a read-only folder): shown from memory
 }
 
+bool PhotoView::showFile(const QString &path)
+{
+    if (path.isEmpty())
+        return showImage(QImage());
+    return showImage(QImageReader(path).read());
+}
+
+void PhotoView::setStretch(bool on)
+{
+    m_stretch = on;
+    update();
+}
+
 void PhotoView::clear()
 {
     m_image = QImage();
@@ -126,7 +139,11 @@ void PhotoView::clear()
 
 QRectF PhotoView::drawnRect() const
 {
-    return m_image.isNull() ? QRectF() : HolderPhoto::fit(m_image.size(), contentsRect().size());
+    if (m_image.isNull())
+        return {};
+    if (m_stretch)
+        return QRectF(QPointF(0, 0), contentsRect().size());
+    return HolderPhoto::fit(m_image.size(), contentsRect().size());
 }
 
 void PhotoView::paintEvent(QPaintEvent *e)

@@ -28,7 +28,7 @@ bool encodeJpeg(const QString &picturePath, const QString &jpegPath);
 
 }
 
-// A photo box: one picture fitted into its inner area, in pixels.
+// A photo box: one picture fitted (or stretched) into its inner area, in pixels.
 class PhotoView : public QFrame {
     Q_OBJECT
 public:
@@ -39,7 +39,11 @@ public:
     // the stored photo of the owner, written out to the working file and shown from it; false when
     // the owner has none or it is no picture (the box is then empty). Throws DbError.
     bool showStored(const QString &kind, const QString &code);
+    // the picture of a file; a file that is no readable picture leaves the box empty
+    bool showFile(const QString &path);
     void clear();
+    // stretched to the whole inner area instead of fitted
+    void setStretch(bool on);
     bool isEmpty() const { return m_image.isNull(); }
     const QImage &image() const { return m_image; }
     // where the picture is drawn, in the inner area's coordinates (empty when none)
@@ -50,4 +54,5 @@ protected:
 
 private:
     QImage m_image;
+    bool m_stretch = false;
 };

@@ -1,7 +1,7 @@
 #include "frmCard_Add.h"
 
 #include "CardBatch.h"
-#include "CardRange.h"
+#include "core/data/CardRange.h"
 
 #include "core/ui/GridColumn.h"
 #include "core/data/Database.h"

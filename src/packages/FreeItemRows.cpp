@@ -44,8 +44,8 @@ FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *mas
     m_panel = new SingleListPanel(window);
     m_panel->setWorksOnNewRow(true);
     m_panel->onBeforeWrite([this] {
-        if (m_grid->value(u"SourceID"_s).isNull())
-            m_grid->setValue(u"SourceID"_s, masterId());
+        if (m_grid->value(m_config.linkField).isNull())
+            m_grid->setValue(m_config.linkField, masterId());
         if (m_complete)
             m_complete();
     });
@@ -66,7 +66,7 @@ FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *mas
     m_grid->column(m_config.itemsColumn).onButton([this] { openPanel(m_config.itemsColumn); });
     if (!m_config.roomsColumn.isEmpty())
         m_grid->column(m_config.roomsColumn).onButton([this] {
-            if (m_grid->currentRow() >= 0 && !m_grid->value(u"SourceID"_s).isNull())
+            if (m_grid->currentRow() >= 0 && !m_grid->value(m_config.linkField).isNull())
                 openPanel(m_config.roomsColumn);
         });
     m_grid->setAllowAdd(true);
@@ -74,6 +74,8 @@ FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *mas
     m_grid->setAllowDelete(true);
     MasterLink link;
     link.detailTable = m_config.table;
+    link.masterKey = m_config.masterKey;
+    link.detailKey = m_config.linkField;
     link.hasDetailsMessage = m_config.hasDetailsMessage;
     m_grid->setMaster(master, link);
     if (m_master && !m_config.captionCells.isEmpty())

@@ -48,6 +48,8 @@ public:
         QString itemSql = DBConn().dialect().blanks(PackageSql::kItems);
         PickListPanel::RowText rowText = PickListPanel::CodeTabName;
         QString guardField = u"SourceID"_s;   // a typed edit needs this cell filled
+        QString masterKey = u"ID"_s;          // the master row's key
+        QString linkField = u"SourceID"_s;    // the detail row's field holding the master's key
         PickListPanel::Placement placement = PickListPanel::OverGrid;
         QString hasDetailsMessage;           // refusal of deleting a master that has rows
         QStringList captionCells;            // the detail grid's caption: these master cells joined

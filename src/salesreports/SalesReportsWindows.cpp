@@ -6,6 +6,7 @@
 #include "frmRptSumPrice_AcDepart.h"
 #include "frmRptSumPrice_Group.h"
 #include "frmRptSumPrice_HD.h"
+#include "frmRptSum_Multi_Time.h"
 #include "frmSet_Contract.h"
 #include "frmSet_Contract_Edit.h"
 
@@ -21,6 +22,7 @@ void registerSalesReportsWindows()
     Windows::registerWindow(u"frmRptSumContract_Order"_s, [] { return new frmRptSumContract_Order; });
     Windows::registerWindow(u"frmRptSumContract_SaleUser"_s, [] { return new frmRptSumContract_SaleUser; });
     Windows::registerWindow(u"frmRptSumContract_ARList"_s, [] { return new frmRptSumContract_ARList; });
+    Windows::registerWindow(u"frmRptSum_Multi_Time"_s, [] { return new frmRptSum_Multi_Time; });
     Windows::registerWindow(u"frmSet_Contract"_s, [] { return new frmSet_Contract; });
     Windows::registerWindow(u"frmSet_Contract_Edit"_s, [] { return new frmSet_Contract_Edit; });
 }

@@ -1,4 +1,5 @@
 #include "CodeTree.h"
+#include "StaffRecord.h"
 
 #include "core/data/Codes.h"
 #include "core/data/Database.h"
@@ -361,8 +362,7 @@ void CodeTreeDialog::load()
             // no row at all: departments start from "01", codes from the empty base
             m_oldCode = r.isEmpty() ? (m_table.kindsEditable ? u"01"_s : QString()) : r.value(0).toString();
             const QString &base = m_oldCode;
-            const bool numeric = (base.size() == 1 || (!base.isEmpty() && base.at(0) < u'0')) && base.toDouble() > 0;
-            m_code->setText(numeric ? NextNumCode(base) : NextCode(base));
+            m_code->setText(StaffRecord::proposedCode(base));
             m_name->clear();
             m_ok->setEnabled(false);
         }

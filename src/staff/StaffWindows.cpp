@@ -1,5 +1,9 @@
 #include "StaffWindows.h"
 
+#include "A_EmpEnter.h"
+#include "A_Emp_Print.h"
+#include "A_Employee.h"
+#include "A_Find.h"
 #include "CodeTree.h"
 
 #include "core/ui/Windows.h"
@@ -14,4 +18,8 @@ void registerStaffWindows()
             return new CodeTreeDialog(*t, qobject_cast<CodeTreeWindow *>(Windows::instance(t->windowClass)));
         });
     }
+    Windows::registerWindow(u"A_EmpEnter"_s, [] { return new A_EmpEnter; });
+    Windows::registerWindow(u"A_Find"_s, [] { return new A_Find; });
+    Windows::registerWindow(u"A_Employee"_s, [] { return new A_Employee; });
+    Windows::registerWindow(u"A_Emp_Print"_s, [] { return new A_Emp_Print; });
 }

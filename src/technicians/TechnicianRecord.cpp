@@ -144,11 +144,5 @@ bool hasOpenOrders(const QString &code, const QDateTime &now)
     return !db.query(u"select OrderID from Orders where EmpCode=? and RecvTime is null"_s, {code}).isEmpty();
 }
 
-QString cardHolder(const QString &card, int id)
-{
-    const Recordset r = DBConn().query(
-        u"select EmpCode from Employee where CardNo=? and OutJobDate is null and ID<>?"_s, {card, id});
-    return r.isEmpty() ? QString() : r.valueAt(0, 0).toString();
-}
 
 }

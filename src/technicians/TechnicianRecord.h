@@ -52,7 +52,5 @@ QString nextArchiveCode(const QString &code);
 // the code has a service order of the last 48 hours before `now` that no cashier order took over,
 // or an unsettled order line of any age; throws DbError
 bool hasOpenOrders(const QString &code, const QDateTime &now);
-// the employed technician (other than `id`) holding the card; empty when none; throws DbError
-QString cardHolder(const QString &card, int id);
 
 }

@@ -5,6 +5,7 @@
 #include "TechnicianRecord.h"
 
 #include "core/data/CardReadRequest.h"
+#include "core/ui/CardNumberBox.h"
 #include "core/data/Codes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -31,41 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString Caption = u"技师详细信息"_s;
-const QDate NoDate(1900, 1, 1);
 
-QDate dateOf(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), u"yyyy-MM-dd"_s);
-}
-}
-
-OptionalDateEdit::OptionalDateEdit(QWidget *parent) : QDateEdit(parent)
-{
-    setDisplayFormat(u"yyyy-MM-dd"_s);
-    setCalendarPopup(true);
-    setMinimumDate(NoDate);
-    setSpecialValueText(u" "_s);
-    setEmpty();
-}
-
-void OptionalDateEdit::setValue(const QVariant &stored)
-{
-    const QDate d = dateOf(stored);
-    if (d.isValid() && d > minimumDate())
-        setDate(d);
-    else
-        setEmpty();
-}
-
-QVariant OptionalDateEdit::value() const
-{
-    return isEmpty() ? QVariant() : QVariant(date().toString(u"yyyy-MM-dd"_s));
 }
 
 frmEmp_Edit::frmEmp_Edit(QWidget *parent) : FormWindow(Caption, parent)
@@ -111,7 +78,11 @@ frmEmp_Edit::frmEmp_Edit(QWidget *parent) : FormWindow(Caption, parent)
     place(grid, 1, 4, u"部门"_s, m_depart);
     m_entry = new OptionalDateEdit;
     place(grid, 2, 0, u"入职日期"_s, m_entry);
-    QLineEdit *card = addText(grid, 2, 2, u"卡号"_s);
+    m_cardBox = new CardNumberBox(u"技师发卡"_s, {u"Employee"_s, u"EmpCode"_s, u"OutJobDate is null"_s, u"技师"_s},
+                                  Caption);
+    place(grid, 2, 2, u"卡号"_s, m_cardBox);
+    m_texts.insert(u"卡号"_s, m_cardBox);
+    QLineEdit *card = m_cardBox;
     card->setStyleSheet(u"color: blue;"_s);
     m_clearCard = new QPushButton(u"清"_s);
     m_clearCard->setAccessibleName(u"清"_s);
@@ -210,15 +181,6 @@ frmEmp_Edit::frmEmp_Edit(QWidget *parent) : FormWindow(Caption, parent)
     connect(m_birth, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         box(u"年龄"_s)->setText(m_birth->isEmpty() ? QString()
                                                    : QString::number(TechnicianRecord::age(d, QDate::currentDate())));
-    });
-
-    m_card = new CardReadRequest(u"技师发卡"_s, CardReadRequest::Rearm, this);
-    m_card->onAnswer([this](const QString &number) {
-        if (m_answering)
-            return;
-        m_answering = true;
-        acceptCardNumber(number);
-        m_answering = false;
     });
 
     // loading: each step on its own, a failing one leaves its box empty
@@ -408,7 +370,7 @@ void frmEmp_Edit::showRecord()
     for (const auto &t : texts)
         box(QString::fromUtf8(t.label))->setText(text(t.field));
     m_entry->setValue(nav.value(u"InJobDate"_s));
-    const QDate out = dateOf(nav.value(u"OutJobDate"_s));
+    const QDate out = OptionalDateEdit::dateOf(nav.value(u"OutJobDate"_s));
     m_leave->setText(out.isValid() ? out.toString(u"yyyy-MM-dd"_s) : QString());
     if (m_leaving->isEnabled() && m_leave->text().isEmpty())
         m_leave->setText(QDate::currentDate().toString(u"yyyy-MM-dd"_s));
@@ -546,11 +508,7 @@ void frmEmp_Edit::navigate(const QString &key)
 
 void frmEmp_Edit::clearCard()
 {
-    if (!ask(u"是否清除当前技师的卡号？"_s, true))
-        return;
-    if (!ask(u"请再次确认，是否要立即清除当前技师的卡号？"_s, true))
-        return;
-    box(u"卡号"_s)->clear();
+    m_cardBox->askClear();
 }
 
 bool frmEmp_Edit::showPhoto(const QString &code)
@@ -587,27 +545,7 @@ void frmEmp_Edit::changePhoto()
 
 void frmEmp_Edit::acceptCardNumber(const QString &card)
 {
-    Recordset holder;
-    try {
-        holder = DBConn().query(u"select ID,EmpCode,OutJobDate from Employee where CardNo=?"_s, {card});
-    } catch (const DbError &e) {
-        errorBox(u"检查卡号出错"_s, e.text());
-        return;
-    }
-    if (!holder.isEmpty()) {
-        const QString code = holder.text(u"EmpCode"_s);
-        if (holder.value(u"OutJobDate"_s).isNull()) {
-            info(u"该卡已发给 "_s + code + u" 号技师"_s);
-            return;
-        }
-        if (!ask(u"工号:"_s + code + u"已离职，是否将卡号发给该工号？"_s))
-            return;
-        if (!attempt(u"清除卡号出错"_s, [&] {
-                DBConn().exec(u"update Employee set CardNo='' where ID=?"_s, {holder.value(u"ID"_s)});
-            }))
-            return;
-    }
-    box(u"卡号"_s)->setText(card);
+    m_cardBox->takeRead(card);
 }
 
 void frmEmp_Edit::moveOn(QWidget *from)
@@ -627,13 +565,6 @@ void frmEmp_Edit::moveOn(QWidget *from)
 bool frmEmp_Edit::eventFilter(QObject *o, QEvent *e)
 {
     QWidget *w = qobject_cast<QWidget *>(o);
-    if (w == box(u"卡号"_s)) {
-        if (e->type() == QEvent::FocusIn) {
-            attempt(u"发出读卡请求出错"_s, [this] { m_card->post(); });
-        } else if (e->type() == QEvent::FocusOut) {
-            m_card->stop();
-        }
-    }
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -710,7 +641,7 @@ void frmEmp_Edit::saveLeaving()
     } catch (const DbError &e) {
         return saveFailed(e.text());
     }
-    m_card->stop();
+    m_cardBox->request()->stop();
     close();
 }
 
@@ -721,15 +652,9 @@ void frmEmp_Edit::saveRecord(bool adding)
             Messages::info(this, u"必须输入技师编号、技师姓名、工种名称！"_s, u"错误"_s);
         return;
     }
-    const QString card = box(u"卡号"_s)->text();
-    try {
-        const QString holder = card.isEmpty() ? QString() : TechnicianRecord::cardHolder(card, adding ? 0 : g().EditRecordID);
-        if (!holder.isEmpty()) {
-            info(u"该卡已发给 "_s + holder + u" 号技师"_s);
-            return;
-        }
-    } catch (const DbError &e) {
-        return saveFailed(e.text());
+    if (const QString held = m_cardBox->saveRefusal(adding ? 0 : g().EditRecordID); !held.isEmpty()) {
+        info(held);
+        return;
     }
     Recordset &rs = navigator().recordset();
     try {
@@ -764,7 +689,7 @@ void frmEmp_Edit::saveRecord(bool adding)
                            Messages::YesNo, Messages::AnsYes) == Messages::AnsYes)
             return;
     }
-    m_card->stop();
+    m_cardBox->request()->stop();
     close();
 }
 
@@ -783,7 +708,7 @@ void frmEmp_Edit::saveReEntry()
             return saveFailed(e.text());
         }
         Messages::warning(this, u"撤消离职成功！"_s, Caption);
-        m_card->stop();
+        m_cardBox->request()->stop();
         close();
         return;
     }
@@ -838,14 +763,19 @@ void frmEmp_Edit::saveReEntry()
         return saveFailed(e.text());
     }
     Messages::warning(this, u"技师入职成功！"_s, Caption);
-    m_card->stop();
+    m_cardBox->request()->stop();
     close();
 }
 
 void frmEmp_Edit::cancelEdit()
 {
-    m_card->stop();
+    m_cardBox->request()->stop();
     if (Messages::show(this, u"是否立即取消本次编辑？"_s, u"取消"_s, Messages::Information, Messages::YesNo,
                        Messages::AnsYes) == Messages::AnsYes)
         close();
+}
+
+CardReadRequest *frmEmp_Edit::cardRequest() const
+{
+    return m_cardBox->request();
 }

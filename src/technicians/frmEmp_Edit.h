@@ -1,8 +1,9 @@
 #pragma once
 #include "core/ui/FormWindow.h"
 
-#include <QDateEdit>
+#include "core/ui/OptionalDateEdit.h"
 
+class CardNumberBox;
 class CardReadRequest;
 class PersonRegisters;
 class PhotoView;
@@ -14,19 +15,6 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
-
-// A date box that may also be empty: its minimum date stands for "no date" and shows blank.
-class OptionalDateEdit : public QDateEdit {
-    Q_OBJECT
-public:
-    explicit OptionalDateEdit(QWidget *parent = nullptr);
-    bool isEmpty() const { return date() == minimumDate(); }
-    void setEmpty() { setDate(minimumDate()); }
-    // a stored date, or empty for NULL or a text that is no date
-    void setValue(const QVariant &stored);
-    // "yyyy-mm-dd", or NULL when empty
-    QVariant value() const;
-};
 
 // The technician editor: one technician's whole record, moving through the list it was opened
 // from; a new instance per use, modal. The mode word comes in FormParam.
@@ -70,7 +58,7 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     PhotoView *photo() const { return m_photo; }
     PersonRegisters *registers() const { return m_registers; }
-    CardReadRequest *cardRequest() const { return m_card; }
+    CardReadRequest *cardRequest() const;
     QString loadedName() const { return m_loadedName; }
 
 protected:
@@ -118,10 +106,9 @@ private:
     QPushButton *m_clearCard = nullptr;
     PhotoView *m_photo = nullptr;
     PersonRegisters *m_registers = nullptr;
-    CardReadRequest *m_card = nullptr;
+    CardNumberBox *m_cardBox = nullptr;
     QList<QVariant> m_rollIds;     // by the shift-group box's entry; entry 0 is the blank one
     QString m_mode;
     QString m_loadedName;
-    bool m_answering = false;       // one card answer at a time
     bool m_activated = false;
 };

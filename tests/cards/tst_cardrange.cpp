@@ -1,6 +1,6 @@
 #include "main/TestMain.h"
 
-#include "cards/CardRange.h"
+#include "core/data/CardRange.h"
 
 #include <QtTest>
 

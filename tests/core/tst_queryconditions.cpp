@@ -15,6 +15,8 @@ private Q_SLOTS:
     void addWhereCondRunsAgainstData();
     void buildFieldCond_data();
     void buildFieldCond();
+    void fieldCondFilters_data();
+    void fieldCondFilters();
     void numKeyFilter_data();
     void numKeyFilter();
 };
@@ -133,7 +135,9 @@ void TstQueryConditions::buildFieldCond_data()
     QTest::newRow("number") << "5" << "[Age]" << ">" << "NUM" << 0 << "[Age]>5";
     QTest::newRow("number injection quoted") << "1 or 1=1" << "[Age]" << "=" << "NUM" << 0 << "[Age]='1 or 1=1'";
     QTest::newRow("no kind LIKE") << "张*" << "[Name]" << "LIKE" << "" << 0 << "[Name] like '张*'";
-    QTest::newRow("no kind other case") << "张" << "[Name]" << "like" << "" << 0 << "[Name]='张'";
+    QTest::newRow("no kind lower-case like") << "张" << "[Name]" << "like" << "" << 0 << "[Name] like '张'";
+    QTest::newRow("no kind operator kept") << "x" << "[Name]" << ">=" << "" << 0 << "[Name]>='x'";
+    QTest::newRow("number True") << "True" << "[Free]" << "=" << "NUM" << 1 << "[Free]=True";
     QTest::newRow("text quote doubled") << "O'Neil" << "[Name]" << "<>" << "TEXT" << 0 << "[Name] <> 'O''Neil'";
     QTest::newRow("text wildcards kept") << "a*%" << "[Name]" << "LIKE" << "TEXT" << 0 << "[Name] LIKE 'a*%'";
     QTest::newRow("unknown kind") << "x" << "[Name]" << "=" << "OTHER" << 0 << "";
@@ -148,6 +152,39 @@ void TstQueryConditions::buildFieldCond()
     QFETCH(int, mode);
     QFETCH(QString, cond);
     QCOMPARE(BuildFieldCond(value, field, op, kind, short(mode)), cond);
+}
+
+void TstQueryConditions::fieldCondFilters_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("date on or after") << "2026-03-06" << "[Day]" << ">=" << "DATE" << 2;
+    QTest::newRow("date equal, any time") << "2026-3-5" << "[Day]" << "=" << "DATE" << 2;
+    QTest::newRow("empty value") << "" << "[Name]" << "=" << "TEXT" << 2;
+    QTest::newRow("number True") << "True" << "[Flag]" << "=" << "NUM" << 1;
+    QTest::newRow("number False") << "False" << "[Flag]" << "=" << "NUM" << 3;
+    QTest::newRow("no kind operator kept") << "b" << "[Name]" << ">=" << "" << 1;
+}
+
+// the dialog's filter texts as the recordset's filter
+void TstQueryConditions::fieldCondFilters()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, field);
+    QFETCH(QString, op);
+    QFETCH(QString, kind);
+    QFETCH(int, rows);
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table T (ID integer primary key, Flag int, Name varchar(20) COLLATE CNCI, Day datetime)");
+    c.exec("insert into T (Flag, Name, Day) values (1, 'anna', '2026-03-05 08:00:00'), (0, '', '2026-03-05 23:59:59'),"
+           "(0, null, '2026-03-06 00:00:00'), (0, 'bob', '2026-03-07 00:00:00')");
+    Recordset r = c.query("select * from T");
+    r.setFilter(BuildFieldCond(value, field, op, kind, 0));
+    QCOMPARE(r.recordCount(), rows);
 }
 
 void TstQueryConditions::numKeyFilter_data()

@@ -129,6 +129,7 @@ void TstReliability::criteriaLimits()
     QFETCH(int, rows);
     TestDb db;
     Recordset r = DBConn().query("select 1 as A, 'ax' as B union all select 2, 'b' union all select 1, 'cx'");
+    r.setFilter("A=1");
     QElapsedTimer t;
     t.start();
     try {
@@ -139,6 +140,9 @@ void TstReliability::criteriaLimits()
         QVERIFY2(!error.isEmpty() && e.text().startsWith("Invalid criteria: ") && e.text().contains(error),
                  qPrintable(e.text()));
         QVERIFY(e.text().size() < 400);
+        // refused criteria change nothing
+        QCOMPARE(r.filter(), QString("A=1"));
+        QCOMPARE(r.recordCount(), 2);
     }
     QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
 }

@@ -670,11 +670,13 @@ void PreparedStatement::run(const QVariantList &params)
         }
         if (rc != SQLITE_DONE)
             throw DbError(sqliteError(m_db), m_sql);
+        m_lastChanged = sqlite3_changes(m_db);
     } else {
         for (int k = 0; k < params.size(); ++k)
             m_query->bindValue(k, params.at(k));
         if (!m_query->exec())
             throw DbError(m_query->lastError().text(), m_sql);
+        m_lastChanged = m_query->numRowsAffected();
     }
     ++m_rows;
 }

@@ -177,6 +177,8 @@ public:
     PreparedStatement &operator=(const PreparedStatement &) = delete;
     void run(const QVariantList &params);
     qint64 rowsRun() const { return m_rows; }
+    // rows the last run inserted, changed or deleted
+    int lastChanged() const { return m_lastChanged; }
 
 private:
     QString m_sql;
@@ -184,6 +186,7 @@ private:
     sqlite3 *m_db = nullptr;
     std::unique_ptr<QSqlQuery> m_query;
     qint64 m_rows = 0;
+    int m_lastChanged = 0;
 };
 
 // Begins a transaction; rolls it back unless commit() was called.

@@ -27,6 +27,33 @@ void seedCodeKinds(Database &db)
                     {QString::fromUtf16(k[0]), QString::fromUtf16(k[1])});
 }
 
+void seedFieldCatalogue(Database &db)
+{
+    // the fields the query-condition dialog offers for the staff register: the staff list's captions
+    const char16_t *const fields[][3] = {
+        {u"CODE", u"员工编号", u"TEXT"},          {u"Name", u"姓名", u"TEXT"},
+        {u"LastName", u"别名", u"TEXT"},          {u"SEX", u"性别", u"TEXT"},
+        {u"Bron_Date", u"出生日期", u"DATE"},     {u"IDCARD", u"身份证号", u"TEXT"},
+        {u"Country", u"国籍", u"TEXT"},           {u"Nation", u"民族", u"TEXT"},
+        {u"Height", u"身高", u"NUM"},             {u"Weight", u"体重", u"NUM"},
+        {u"Education", u"学历", u"TEXT"},         {u"Special", u"专业", u"TEXT"},
+        {u"School", u"毕业学校", u"TEXT"},        {u"Qualification", u"职称", u"TEXT"},
+        {u"DEP_CODE", u"部门名称", u"TEXT"},      {u"Post", u"职务", u"TEXT"},
+        {u"LevelB", u"级别", u"TEXT"},            {u"Kind_Code", u"工种", u"TEXT"},
+        {u"InJob_Date", u"入职日期", u"DATE"},    {u"InMove_Date", u"转正日期", u"DATE"},
+        {u"Contact_Date", u"合同终止日期", u"DATE"}, {u"Leave_Date", u"离职日期", u"DATE"},
+        {u"Leave_Reason", u"离职原因", u"TEXT"},  {u"Now_Address", u"现住址", u"TEXT"},
+        {u"Now_Tele", u"现住址电话", u"TEXT"},    {u"MoveTele", u"手机", u"TEXT"},
+        {u"Email", u"Email", u"TEXT"},            {u"Bank_No", u"银行帐号", u"TEXT"},
+        {u"Bron_Province", u"出生地省份", u"TEXT"}, {u"Other", u"备注", u"TEXT"},
+        {u"CardNo", u"卡号", u"TEXT"}};
+    if (db.scalar(u"select count(*) from Z_disp where [table]='S_Employee'"_s).toInt() > 0)
+        return;
+    for (const auto &f : fields)
+        db.exec(u"insert into Z_disp ([table],Field,field_name,filed_type) values ('S_Employee',?,?,?)"_s,
+                {QString::fromUtf16(f[0]), QString::fromUtf16(f[1]), QString::fromUtf16(f[2])});
+}
+
 void create(const QString &path)
 {
     if (QFileInfo::exists(path))
@@ -46,6 +73,7 @@ void create(const QString &path)
         // a freshly made schema already has the final shape: the guard cannot fire
         SchemaUpgrade::UpgradeSchema(db);
         seedCodeKinds(db);
+        seedFieldCatalogue(db);
         // everything into the main file, so that the file alone is the database
         const Database::EmbeddedOnly own;
         db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);

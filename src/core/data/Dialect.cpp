@@ -104,6 +104,11 @@ QString Dialect::monthDay(const QString &expr) const
     return isSqlite() ? sqlite(u"substr(%1,6,5)"_s.arg(expr)) : u"CONVERT(char(5),%1,10)"_s.arg(expr);
 }
 
+QString Dialect::dayOf(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"CAST(substr(%1,9,2) AS INTEGER)"_s.arg(expr)) : u"DAY(%1)"_s.arg(expr);
+}
+
 QString Dialect::topPrefix(int n) const
 {
     return isSqlite() ? QString() : u"TOP %1 "_s.arg(n);
@@ -180,6 +185,11 @@ QString Dialect::dateTimeText(const QString &expr) const
 QString Dialect::secondsText(const QString &expr) const
 {
     return isSqlite() ? sqlite(u"substr(%1,1,19)"_s.arg(expr)) : u"CONVERT(char(19),%1,20)"_s.arg(expr);
+}
+
+QString Dialect::timeOfDay(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"substr(%1,12,8)"_s.arg(expr)) : u"CONVERT(char(8),%1,108)"_s.arg(expr);
 }
 
 QString Dialect::dateBefore(const QString &expr) const

@@ -30,9 +30,10 @@ public:
     QString yearsBetween(const QString &fromExpr, const QString &toExpr) const;
     // calendar-month boundaries between two date expressions (null when either is null)
     QString monthsBetween(const QString &fromExpr, const QString &toExpr) const;
-    // the year and the month (1 to 12) of a date as numbers (null for null)
+    // the year, the month (1 to 12) and the day of a date as numbers (null for null)
     QString yearOf(const QString &expr) const;
     QString monthOf(const QString &expr) const;
+    QString dayOf(const QString &expr) const;
     // month and day of a date as "mm-dd"
     QString monthDay(const QString &expr) const;
     // "select <top> ... <limit>"
@@ -55,6 +56,8 @@ public:
     QString dateTimeText(const QString &expr) const;
     // the first 19 characters of a datetime's text, "yyyy-mm-dd hh:mm:ss": compared as text to the second
     QString secondsText(const QString &expr) const;
+    // the time of day of a datetime as the 8-character text "hh:mm:ss"
+    QString timeOfDay(const QString &expr) const;
     // the "yyyy-mm-dd" date of a datetime moved back by a bound number of seconds (one parameter, an
     // integer): the business day a time belongs to when the day starts that long after midnight
     QString dateBefore(const QString &expr) const;

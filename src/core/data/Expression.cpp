@@ -12,7 +12,7 @@ namespace Expression {
 const QList<Function> &functions()
 {
     static const QList<Function> list = {{"isnull", 1}, {"isnull", 2}, {"date", 3}, {"year", 1}, {"month", 1},
-                                         {"round", 2}, {"abs", 1}};
+                                         {"day", 1}, {"round", 2}, {"abs", 1}};
     return list;
 }
 
@@ -486,9 +486,9 @@ private:
             fail(Error::UnknownWord, t.text, t.pos, u"%1 does not take %2 arguments"_s.arg(t.text).arg(args.size()));
         if (t.text == u"isnull"_s && args.size() == 1)
             return wrapped(u"("_s, args.at(0), u" IS NULL)"_s);
-        if (t.text == u"year"_s || t.text == u"month"_s) {
+        if (t.text == u"year"_s || t.text == u"month"_s || t.text == u"day"_s) {
             SqlPiece p = args.at(0);
-            p.text = t.text == u"year"_s ? m_d.yearOf(p.text) : m_d.monthOf(p.text);
+            p.text = t.text == u"year"_s ? m_d.yearOf(p.text) : t.text == u"month"_s ? m_d.monthOf(p.text) : m_d.dayOf(p.text);
             return p;
         }
         if (t.text == u"abs"_s)

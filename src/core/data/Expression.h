@@ -51,6 +51,7 @@ struct Syntax {
 //   abs(x)         x without its sign
 //   year(x)        the year of a date-time, a number
 //   month(x)       its month, 1 to 12
+//   day(x)         its day of the month, 1 to 31
 struct Function {
     const char *name;
     int arguments;

@@ -161,11 +161,15 @@ QString BuildFieldCond(const QString &value, const QString &field, const QString
     if (kind == u"NUM"_s) {
         if (likeOp)
             o = u"="_s;
-        // a value that is no number goes in as a quoted text, never as an expression
-        return f + o + (TextUtil::isNumeric(value) ? value.trimmed() : quoted(value));
+        // a value that is no number (nor True or False) goes in as a quoted text, never as an expression
+        const QString v = value.trimmed();
+        const bool word = v.compare(u"True"_s, Qt::CaseInsensitive) == 0 || v.compare(u"False"_s, Qt::CaseInsensitive) == 0;
+        return f + o + (TextUtil::isNumeric(value) || word ? v : quoted(value));
     }
     if (kind.isEmpty()) {
-        o = o == u"LIKE"_s ? u" like "_s : u"="_s;
+        // the chosen operator stands; LIKE as a word between blanks
+        if (likeOp)
+            o = u" like "_s;
         return f + o + quoted(value);
     }
     if (kind == u"TEXT"_s)

@@ -435,6 +435,9 @@ bool Recordset::find(const QString &criteria, bool fromStart)
 
 void Recordset::setFilter(const QString &criteria)
 {
+    // criteria that cannot be read are refused before anything changes
+    if (d && !criteria.trimmed().isEmpty())
+        RecordsetCriteria::compile(criteria.trimmed(), *d);
     m_filterFn = nullptr;
     m_filter = criteria.trimmed();
     applyFilterAndSort();
@@ -444,6 +447,8 @@ QString Recordset::filter() const { return m_filter; }
 
 void Recordset::setSort(const QString &sort)
 {
+    if (d && !sort.trimmed().isEmpty())
+        RecordsetCriteria::sortOrder(sort.trimmed(), *d, {});
     m_sort = sort.trimmed();
     applyFilterAndSort();
 }

@@ -20,9 +20,10 @@ constexpr qsizetype MaxCriteriaLength = 65536;
 constexpr int MaxCriteriaDepth = 100;
 
 struct Cond {
-    enum Op { Eq, Ne, Lt, Le, Gt, Ge, Like, IsNull, NotNull, And, Or, Not };
+    enum Op { Eq, Ne, Lt, Le, Gt, Ge, Like, IsNull, NotNull, NullOrEmpty, And, Or, Not };
     Op op;
     int col = -1;
+    bool dayOnly = false;                     // Convert(Varchar(10),[F],20): the date's first ten characters
     QVariant value;
     QRegularExpression re;
     std::unique_ptr<Cond> a;                  // Not
@@ -66,6 +67,23 @@ private:
         }
         ~Nest() { --p->depth; }
     };
+    void expect(QChar ch)
+    {
+        skipWs();
+        if (i >= s.size() || s.at(i) != ch)
+            fail();
+        ++i;
+    }
+    // the end of the text, a closing bracket, "and" or "or"
+    bool atConditionEnd()
+    {
+        if (i >= s.size() || s.at(i) == u')')
+            return true;
+        const qsizetype at = i;
+        const bool word = keyword("and") || keyword("or");
+        i = at;
+        return word;
+    }
     void skipWs()
     {
         while (i < s.size() && s.at(i).isSpace())
@@ -147,6 +165,10 @@ private:
         }
         if (keyword("null"))
             return QVariant();
+        if (keyword("true"))
+            return true;
+        if (keyword("false"))
+            return false;
         const qsizetype b = i;
         while (i < s.size() && (s.at(i).isDigit() || s.at(i) == u'.' || s.at(i) == u'-' || s.at(i) == u'+'))
             ++i;
@@ -182,8 +204,27 @@ private:
             ++i;
             return c;
         }
-        const QString field = identifier();
         auto c = std::make_unique<Cond>();
+        QString field;
+        if (keyword("convert")) {
+            // Convert(Varchar(10),[F],20): a date compared on its "yyyy-mm-dd"
+            expect(u'(');
+            if (!keyword("varchar"))
+                fail();
+            expect(u'(');
+            if (literal() != QVariant(10))
+                fail();
+            expect(u')');
+            expect(u',');
+            field = identifier();
+            expect(u',');
+            if (literal() != QVariant(20))
+                fail();
+            expect(u')');
+            c->dayOnly = true;
+        } else {
+            field = identifier();
+        }
         c->col = data.fieldIndex(field);
         if (c->col < 0)
             throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
@@ -226,6 +267,12 @@ private:
         }
         if (!found)
             fail();
+        skipWs();
+        if (c->op == Cond::Eq && !c->dayOnly && atConditionEnd()) {
+            // "[F]= ": no value given, the field null or empty
+            c->op = Cond::NullOrEmpty;
+            return c;
+        }
         c->value = literal();
         if (c->value.isNull()) {
             if (c->op == Cond::Eq)
@@ -253,12 +300,22 @@ bool eval(const Cond &c, const RecordsetData &d, int row)
     case Cond::Not: return !eval(*c.a, d, row);
     case Cond::IsNull: return d.cols[size_t(c.col)].isNull(row);
     case Cond::NotNull: return !d.cols[size_t(c.col)].isNull(row);
+    case Cond::NullOrEmpty:
+        return d.cols[size_t(c.col)].isNull(row) || d.cols[size_t(c.col)].get(row).toString().isEmpty();
     default: break;
     }
     const ColumnData &col = d.cols[size_t(c.col)];
     if (col.isNull(row))
         return false;
-    const QVariant v = col.get(row);
+    QVariant v = col.get(row);
+    if (c.dayOnly) {
+        const QVariant &x = v;
+        v = x.typeId() == QMetaType::QDateTime ? x.toDateTime().toString(u"yyyy-MM-dd"_s)
+            : x.typeId() == QMetaType::QDate   ? x.toDate().toString(u"yyyy-MM-dd"_s)
+                                               : x.toString().left(10);
+    }
+    if (c.value.typeId() == QMetaType::Bool && (c.op == Cond::Eq || c.op == Cond::Ne))
+        return (v.toDouble() != 0) == c.value.toBool() ? c.op == Cond::Eq : c.op == Cond::Ne;
     if (c.op == Cond::Like)
         return c.re.match(v.toString()).hasMatch();
     const int r = ValueCompare::compare(v, c.value);

@@ -78,6 +78,11 @@ void PagePainter::paint(QPainter &p, const PrintPage &page, double scale)
     p.setPen(pen);
     for (const QLineF &l : page.lines)
         p.drawLine(l);
+    for (const PrintPicture &pic : page.pictures) {
+        p.save();
+        p.drawPicture(pic.rect.topLeft(), pic.picture);
+        p.restore();
+    }
     for (const PrintText &t : page.texts) {
         if (t.text.isEmpty())
             continue;

@@ -3,6 +3,7 @@
 #include <QLineF>
 #include <QList>
 #include <QPageLayout>
+#include <QPicture>
 #include <QRectF>
 #include <QString>
 #include <memory>
@@ -22,9 +23,15 @@ struct PrintText {
 // moved in memory when a page's list grows, not copied text by text
 Q_DECLARE_TYPEINFO(PrintText, Q_RELOCATABLE_TYPE);
 
+// a drawing recorded in points (a report's chart), placed with its top left at the rect's
+struct PrintPicture {
+    QRectF rect;
+    QPicture picture;
+};
 struct PrintPage {
     QList<PrintText> texts;
     QList<QLineF> lines;
+    QList<PrintPicture> pictures;
 };
 Q_DECLARE_TYPEINFO(PrintPage, Q_RELOCATABLE_TYPE);
 

@@ -1,5 +1,6 @@
 #include "core/report/ReportEngine.h"
 #include "core/report/PagePreview.h"
+#include "core/report/ReportChart.h"
 
 #include <QElapsedTimer>
 #include <optional>
@@ -471,6 +472,17 @@ void ReportEngine::run()
             continue;
         cols << c;
     }
+    // the chart: one bar per row, its value by its label
+    struct Chart {
+        int label = -1, value = -1;
+        double height = 0;
+    } chart;
+    const QJsonObject chartDef = tpl.json.value(u"chart"_s).toObject();
+    if (!chartDef.isEmpty()) {
+        chart.label = lay.column(compiler.compile(chartDef.value(u"label"_s).toString()));
+        chart.value = lay.column(compiler.compile(chartDef.value(u"value"_s).toString()));
+        chart.height = chartDef.value(u"height"_s).toDouble(300);
+    }
     struct Group {
         int key = -1;
         bool desc = false;
@@ -679,6 +691,15 @@ void ReportEngine::run()
     }
     if (rowCount > 0)
         closeGroups(0, rowCount - 1);
+    if (chart.value >= 0) {
+        QList<ChartBar> bars;
+        for (int r = 0; r < rowCount; ++r)
+            bars.append({formatValue(m_rows.valueAt(r, chart.label), QString()), m_rows.valueAt(r, chart.value).toDouble()});
+        const double h = std::min(chart.height, bottom);
+        ensure(h, -1);
+        m_pages.last().pictures.append({QRectF(0, y, area.width(), h), ReportBarChart(bars, QSizeF(area.width(), h), body)});
+        y += h;
+    }
     if (shown(u"RF"_s)) {
         for (const auto &l : reportFooter) {
             const QFont f = fontOf(l.second, bodySize);

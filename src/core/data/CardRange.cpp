@@ -1,4 +1,4 @@
-#include "CardRange.h"
+#include "core/data/CardRange.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-// Card number ranges: a number is a prefix and a decimal tail; a range steps the tail with its
+// Card and coupon number ranges: a number is a prefix and a decimal tail; a range steps the tail with its
 // width kept and passes over tails that hold one of up to three skip texts. Tails are stepped as
 // 64-bit integers, so tails of up to MaxTailDigits digits are exact; longer ones are refused.
 namespace CardRange {

@@ -1,0 +1,112 @@
+// Times the coupon batch issue (a batch of 20,000 coupons, checked and written, against a bare
+// prepared insert loop of the same rows in one transaction) and the coupon register over 100,000
+// coupons with a name filter (the list shown in the grid against its bare select).
+#include "BenchData.h"
+#include "BenchResult.h"
+#include "coupons/CouponIssue.h"
+#include "coupons/CouponStore.h"
+#include "coupons/frmCoupon.h"
+
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Messages.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableView>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+double best(const std::function<void()> &f) { return BenchData::bestWall(f, 5); }
+
+void batch()
+{
+    Database &c = DBConn();
+    c.exec("insert into CouponTypes (TypeCode, TypeName, ValidMonth) values ('01','周末券',12)");
+    CouponIssue::Batch b;
+    b.startNo = u"000001"_s;
+    b.endNo = u"020000"_s;
+    b.typeId = c.scalar("select TypeID from CouponTypes").toInt();
+    b.startDate = QDate(2025, 1, 1);
+    b.endDate = QDate(2026, 1, 1);
+    b.userCode = u"001"_s;
+    b.issueTime = u"2025-01-01 10:00:00"_s;
+    QElapsedTimer t;
+    t.start();
+    const CouponIssue::Existing e = CouponIssue::firstExisting(b);
+    const CouponIssue::Written w = CouponIssue::write(b);
+    const double batchS = double(t.nsecsElapsed()) / 1e9;
+    c.exec("delete from Coupons");
+    t.restart();
+    {
+        Transaction tx;
+        PreparedStatement insert(c, u"insert into Coupons (CouponNo,CouponType,StartDate,EndDate,UserCode,ModiTime) "
+                                    "values (?,?,?,?,?,?)"_s);
+        for (int k = 1; k <= 20000; ++k)
+            insert.run({u"%1"_s.arg(k, 6, 10, QLatin1Char('0')), b.typeId, b.startDate, b.endDate, b.userCode,
+                        b.issueTime});
+        tx.commit();
+    }
+    const double bareS = double(t.nsecsElapsed()) / 1e9;
+    std::printf("batch: %lld coupons (%lld checked), %.1f ms, bare inserts %.1f ms\n", w.count, e.walked,
+                batchS * 1000, bareS * 1000);
+    benchResult("coupons_batch_20000", batchS, bareS > 0 ? batchS / bareS : 0.0, 3.0);
+}
+
+void registerList()
+{
+    Database &c = DBConn();
+    c.exec("delete from Coupons");
+    {
+        const QStringList names{u"李明"_s, u"王芳"_s, u"张伟"_s, u"刘洋"_s, u"陈静"_s};
+        Transaction tx;
+        PreparedStatement insert(c, u"insert into Coupons (CouponNo,CouponType,StartDate,EndDate,GuestName,GuestTel,"
+                                    "SellTime,UserCode,ModiTime) values (?,?,?,?,?,?,?,?,?)"_s);
+        for (int k = 1; k <= 100000; ++k) {
+            const bool sold = k % 3 != 0;
+            insert.run({u"%1"_s.arg(k, 6, 10, QLatin1Char('0')), 1, QDate(2025, 1, 1), QDate(2026, 1, 1),
+                        sold ? QVariant(names.at(k % names.size()) + QString::number(k % 97)) : QVariant(),
+                        sold ? QVariant(u"1390000%1"_s.arg(k % 10000, 4, 10, QLatin1Char('0'))) : QVariant(),
+                        sold ? QVariant(u"2025-02-01 10:00:00"_s) : QVariant(), u"001"_s, u"2025-01-01 10:00:00"_s});
+        }
+        tx.commit();
+    }
+    auto *w = new frmCoupon;
+    w->resize(1200, 700);
+    w->show();
+    QApplication::processEvents();
+    w->nameBox()->setText(u"李"_s);
+    const double shown = best([w] {
+        w->LoadCouponList();
+        w->grid()->view()->viewport()->repaint();
+    });
+    const int rows = w->grid()->rowCount();
+    delete w;
+    CouponStore::ListFilter f;
+    f.guestName = u"李"_s;
+    const QueryCondition q = CouponStore::listCondition(f);
+    const double bare = best([&] {
+        Recordset list = c.query(u"select * From Coupons"_s + q.where() + u" Order By CouponNo"_s, q.params);
+    });
+    std::printf("register: %d of 100000 coupons, list %.1f ms, bare select %.1f ms\n", rows, shown * 1000, bare * 1000);
+    benchResult("coupons_register_name", shown, bare > 0 ? shown / bare : 0.0, 3.0);
+}
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Messages::setScripted(true);
+    TestDb db;
+    g().LoginUserCode = u"001"_s;
+    batch();
+    registerList();
+    return 0;
+}
