@@ -148,7 +148,7 @@ void TstSchemaSqlServer::numbering()
         else
             numbers << s.number;
     }
-    QCOMPARE(numbers.size(), 228);   // the last: the summary rows' department
+    QCOMPARE(numbers.size(), 230);   // the last: the change history's two value widths
     for (int k = 0; k < numbers.size(); ++k)
         QCOMPARE(numbers.at(k), k + 1);
     QCOMPARE(migrateAfter, 17);

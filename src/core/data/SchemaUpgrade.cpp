@@ -24,7 +24,7 @@ QList<BaseSchema::Column> cols(const QString &decl)
 }
 
 enum ProbeId { PHelpTxt, PPriceId0, PReMark, PItemName, PM51, PBillSumItem, PSetup, PNSubItem, PExplain,
-               PPriceType, PGiftMoney };
+               PPriceType, PGiftMoney, PSetupLog };
 
 QList<Probe> makeProbes()
 {
@@ -40,6 +40,7 @@ QList<Probe> makeProbes()
         {u"Cards"_s, u"Explain"_s},
         {u"Prices"_s, u"PriceType"_s},
         {u"Card_AC_Template"_s, u"Gain_GiftMoney"_s},
+        {u"Setup_Log"_s, u"New_Value"_s},
     };
 }
 
@@ -289,6 +290,9 @@ QList<Step> makeSteps()
     defaults(b, 81, 161);
     // the summary rows' department, bound by the commission summary window
     b.add("EmpGongZi_Sum", "Depart_Name varchar(30)");
+    // the change history holds every value a setting can take
+    b.alter("Setup_Log", "New_Value", "varchar(100)").when(PSetupLog, When::Shorter, 100)
+        .alter("Setup_Log", "Old_Value", "varchar(100)").when(PSetupLog, When::Shorter, 100, "New_Value");
     return b.steps;
 }
 

@@ -18,27 +18,32 @@ Recordset openSetting(const QString &mainItem, const QString &subItem)
 
 } // namespace
 
+QVariant ReadSysSetup(const QString &mainItem, const QString &subItem, const QString &defaultValue,
+                      const QString &remark)
+{
+    Recordset r = openSetting(mainItem, subItem);
+    if (r.isEmpty()) {
+        // added by one statement: two stations asking at once cannot both add the setting;
+        // when another station was first, its value is the one read
+        DBConn().insertIfMissing(u"System_Setup"_s,
+                                 {u"Main_Item"_s, u"Sub_Item"_s, u"Item_Value"_s, u"Item_Remark"_s},
+                                 {mainItem, subItem, defaultValue, remark}, 2);
+        r = openSetting(mainItem, subItem);
+    }
+    if (!r.isEmpty() && !r.isNull(u"Item_Value"_s))
+        return r.value(u"Item_Value"_s).toString();
+    return defaultValue;
+}
+
 QVariant GetSysSetup(const QString &mainItem, const QString &subItem, const QString &defaultValue,
                      const QString &remark)
 {
-    QVariant result = defaultValue;
     try {
-        Recordset r = openSetting(mainItem, subItem);
-        if (r.isEmpty()) {
-            // added by one statement: two stations asking at once cannot both add the setting;
-            // when another station was first, its value is the one read
-            DBConn().insertIfMissing(u"System_Setup"_s,
-                                     {u"Main_Item"_s, u"Sub_Item"_s, u"Item_Value"_s,
-                                      u"Item_Remark"_s},
-                                     {mainItem, subItem, defaultValue, remark}, 2);
-            r = openSetting(mainItem, subItem);
-        }
-        if (!r.isEmpty() && !r.isNull(u"Item_Value"_s))
-            result = r.value(u"Item_Value"_s).toString();
+        return ReadSysSetup(mainItem, subItem, defaultValue, remark);
     } catch (const DbError &) {
         // a setting that cannot be read or added answers its default, as the callers expect
+        return defaultValue;
     }
-    return result;
 }
 
 void SaveSysSetup(const QString &mainItem, const QString &subItem, const QString &value)

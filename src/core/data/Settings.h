@@ -8,6 +8,10 @@
 // with the default and the remark. Never throws: when the table cannot be read it answers the default.
 QVariant GetSysSetup(const QString &mainItem, const QString &subItem, const QString &defaultValue,
                      const QString &remark = QString());
+// The same, but a setting that cannot be read or added throws DbError (the parameter editor must not
+// take a default for a stored value).
+QVariant ReadSysSetup(const QString &mainItem, const QString &subItem, const QString &defaultValue,
+                      const QString &remark = QString());
 // Writes one setting, inserting the row (without a remark) when it is missing. Throws DbError.
 void SaveSysSetup(const QString &mainItem, const QString &subItem, const QString &value);
 // Reads the start-up settings into the Cfg* globals.

@@ -629,7 +629,8 @@ void DataGrid::rowChange(int previousRow)
 
 void DataGrid::setMaster(DataGrid *master, const MasterLink &link)
 {
-    for (const QString &name : {link.detailTable, link.detailKey, link.detailId})
+    for (const QString &name : {link.detailTable, link.detailKey, link.detailId,
+                                link.order.isEmpty() ? link.detailId : link.order})
         if (!Database::isPlainIdentifier(name))
             throw DbError(u"bad detail link: %1"_s.arg(name));
     m_link = link;
@@ -680,7 +681,7 @@ void DataGrid::showDetailsOf(const QVariant &key, bool saved)
     QString sql = u"Select * From %1 Where %2=?"_s.arg(m_link.detailTable, m_link.detailKey);
     if (!m_link.condition.isEmpty())
         sql += u" And ("_s + m_link.condition + u')';
-    sql += u" Order By "_s + m_link.detailId;
+    sql += u" Order By "_s + (m_link.order.isEmpty() ? m_link.detailId : m_link.order);
     try {
         setRecordset(DBConn().queryEditable(sql, m_link.detailTable, m_link.detailId,
                                             // no master: a null key, which matches no detail on either database
@@ -1085,12 +1086,15 @@ bool DataGrid::deleteCurrentRow()
         return false;
     addDetailGuards(e);
     try {
-        if (e.recheck) {
+        if (e.recheck || e.withDelete) {
             QString refusal;
             {
                 Transaction tx;
-                refusal = e.recheck();
+                if (e.recheck)
+                    refusal = e.recheck();
                 if (refusal.isEmpty()) {
+                    if (e.withDelete)
+                        e.withDelete();
                     recordset().deleteAt(row);
                     tx.commit();
                 }

@@ -33,6 +33,8 @@ struct GridDelete {           // GridBeforeDelete
     // A check run again with the delete, in one transaction that holds the write lock, so that
     // another station cannot add what it looks for in between; a text refuses the delete and is shown.
     std::function<QString()> recheck;
+    // writes that go with the delete, in its transaction (a master's own detail rows): all or none
+    std::function<void()> withDelete;
 };
 // How a detail grid follows its master grid (DataGrid::setMaster): the detail rows are the rows of
 // detailTable whose detailKey holds the master row's masterKey (and that meet `condition`).
@@ -41,6 +43,7 @@ struct MasterLink {
     QString detailTable;
     QString detailKey = u"SourceID"_s;    // field of a detail row that holds the master's key
     QString detailId = u"ID"_s;           // the detail table's own key (rows in its order)
+    QString order;                                     // the details' order column when not detailId
     QString condition;                                 // further condition of the detail rows ("Main_Item=?")
     QVariantList conditionParams;
     // shown when a master that still has detail rows is to be deleted (the delete is refused);
