@@ -1,5 +1,6 @@
 // Times the service item window over a catalogue of 20,000 items: opening it (with and without
 // mnemonic codes to fill) and a click on an item-type node.
+#include "BenchData.h"
 #include "BenchResult.h"
 #include "catalogue/CatalogueWindows.h"
 #include "catalogue/frmSet_Price.h"
@@ -91,6 +92,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         const Recordset bare = DBConn().query(u"select * from Prices order by PriceID"_s);
+        BenchData::everyValueAsText(bare);   // a list shows every value as a text
         if (!mnemonics) {
             // filling the codes writes every item: the least of that is one prepared update per item
             // in one transaction, done here on the codes the window wrote
@@ -102,7 +104,7 @@ int main(int argc, char **argv)
             tx.commit();
         }
         const double refMs = double(t.nsecsElapsed()) / 1e6;
-        std::printf("reference: item query into a recordset%s %.0f ms (%d rows)\n",
+        std::printf("reference: item query into a recordset, every value a text%s %.0f ms (%d rows)\n",
                     mnemonics ? "" : " and one update per item", refMs, bare.recordCount());
         benchResult(mnemonics ? "catalogue_open" : "catalogue_open_fill_mnemonics", openMs / 1000, openMs / refMs, 3);
         if (mnemonics)

@@ -18,9 +18,10 @@ public:
     explicit ClockWalk(const QString &itemList) : m_list(itemList) {}
     void add(const QString &priceId, Money clocks)
     {
-        if (!m_reached && m_list.contains(u',' + priceId + u','))
+        // ",id," and "/id/" made in one kept buffer, not a new text per line
+        if (!m_reached && m_list.contains(framed(u',', priceId)))
             m_reached = true;
-        const QString tag = u'/' + priceId + u'/';
+        const QString &tag = framed(u'/', priceId);
         if (!m_reached) {
             m_count += clocks;
             m_seen += tag;
@@ -37,7 +38,17 @@ public:
     }
 
 private:
+    const QString &framed(QChar mark, const QString &id)
+    {
+        m_buffer.clear();
+        m_buffer += mark;
+        m_buffer += id;
+        m_buffer += mark;
+        return m_buffer;
+    }
+
     const QString &m_list;
+    QString m_buffer;
     bool m_reached = false;
     Money m_count, m_later;
     QString m_seen;
