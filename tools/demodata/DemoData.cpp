@@ -902,8 +902,6 @@ void Generator::contractCharges()
     tx.commit();
 }
 
-// what the front-desk stations record beside the checkouts, from a stream of its own so that the
-// month's other rows stay as they were
 // the group bookings as the group windows read them: arrival, leader and guests, agreed prices (the
 // guests' group price, the leader 20% under it; two clocks 10 under twice that), hand tags, and a
 // counted commission whose payments are the month's commission payments
@@ -998,6 +996,8 @@ void Generator::salaries()
     progress(u"S_Salary"_s, m_z.staff * 2, m_z.staff * 2);
 }
 
+// what the front-desk stations record beside the checkouts, from a stream of its own so that the
+// month's other rows stay as they were
 void Generator::frontDesk()
 {
     Rng r(m_o.seed * 7919 + 101);
