@@ -438,15 +438,11 @@ Staging frmEmp_SumZS::staged(const QString &key)
 // export would then show that window's rows under this template's captions.
 bool frmEmp_SumZS::rowsAreLastRun()
 {
-    try {
-        if (!m_stamp.isEmpty() && staged(loginUser()).isLastRun(m_mark) && staged(u"Day"_s + loginUser()).isLastRun(m_dayMark))
-            return true;
-    } catch (const DbError &e) {
-        errorBox(u"打印报表时出错，原因："_s, e.text());
+    if (m_stamp.isEmpty()) {
+        info(ReportText::RunReplaced);
         return false;
     }
-    info(u"统计结果已被其他报表替换，请重新统计！"_s);
-    return false;
+    return stagedRunIsCurrent(this, {{staged(loginUser()), m_mark}, {staged(u"Day"_s + loginUser()), m_dayMark}});
 }
 
 // After a day-by-day run the figures are the period's sums: the orders behind them are the period's.

@@ -3,6 +3,7 @@
 #include "core/report/ReportChart.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <optional>
 
 #include "core/data/Database.h"
@@ -788,8 +789,14 @@ bool printReport(QWidget *window, ReportEngine &report, ReportText::Missing miss
 bool stagedRunIsCurrent(QWidget *window, const Staging &staging, const Staging::RunMark &mark, const QString &errorText,
                         const QString &title)
 {
+    return stagedRunIsCurrent(window, {{staging, mark}}, errorText, title);
+}
+
+bool stagedRunIsCurrent(QWidget *window, const QList<std::pair<Staging, Staging::RunMark>> &runs,
+                        const QString &errorText, const QString &title)
+{
     try {
-        if (staging.isLastRun(mark))
+        if (std::all_of(runs.begin(), runs.end(), [](const auto &r) { return r.first.isLastRun(r.second); }))
             return true;
     } catch (const DbError &e) {
         Messages::error(window, errorText, e.text(), title);

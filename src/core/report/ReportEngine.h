@@ -142,3 +142,6 @@ bool printReport(QWidget *window, ReportEngine &report,
 // errorText, and answers false.
 bool stagedRunIsCurrent(QWidget *window, const Staging &staging, const Staging::RunMark &mark,
                         const QString &errorText = ReportText::PrintError, const QString &title = QString());
+// the same for a run that staged in several places: current only when every one still is
+bool stagedRunIsCurrent(QWidget *window, const QList<std::pair<Staging, Staging::RunMark>> &runs,
+                        const QString &errorText = ReportText::PrintError, const QString &title = QString());
