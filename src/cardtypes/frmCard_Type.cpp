@@ -76,7 +76,7 @@ frmCard_Type::frmCard_Type(QWidget *parent) : FunctionWindow(u"贵宾卡类型�
         FillTimesLimitList();
         FillTimesLimitRoleList();
         FillInputCardNoRoleList();
-    });
+    }, DataGrid::SetupRuns::EveryLoad);   // the lists show the rows' own values
     setRecordCounter(m_grid);
 
     // the limit panel

@@ -35,7 +35,7 @@ frmSet_Payment::frmSet_Payment(QWidget *parent) : FunctionWindow(u"设置付款�
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);
-    m_grid->onColumnSetup([this] { fillRoleListNames(); });
+    m_grid->onColumnSetup([this] { fillRoleListNames(); }, DataGrid::SetupRuns::EveryLoad);
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
     m_grid->onAfterCellUpdate([this](GridCellUpdate &) { writeAtOnce(); });
     m_grid->onBeforeDelete([this](GridDelete &e) { e.cancel = !ask(u"是否要删除该记录?"_s); });

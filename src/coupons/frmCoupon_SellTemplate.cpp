@@ -42,7 +42,7 @@ frmCoupon_SellTemplate::frmCoupon_SellTemplate() : FunctionWindow(u"定义优惠
         m_grid->operatorStamp();
     });
     m_grid->onAfterCellUpdate([this](GridCellUpdate &) { writeNewRow(); });
-    m_grid->onColumnSetup([this] { rebuildTypeTexts(); });
+    m_grid->onColumnSetup([this] { rebuildTypeTexts(); }, DataGrid::SetupRuns::EveryLoad);
 
     m_picker = new PickListPanel(this, u"确 认"_s, u"取 消"_s);
     m_picker->addList(QString(), u'/', false, u"CouponTypeList"_s);

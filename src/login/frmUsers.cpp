@@ -130,7 +130,7 @@ frmUsers::frmUsers(QWidget *parent) : FunctionWindow(u"用户表维护"_s, paren
         endCardRead();
     });
 
-    tdbgrdUsers->onColumnSetup([this] { columnSetup(); });
+    tdbgrdUsers->onColumnSetup([this] { columnSetup(); }, DataGrid::SetupRuns::EveryLoad);
     attempt(u"读取操作员时出错，原因："_s, [&] {
         tdbgrdUsers->setRecordset(DBConn().queryEditable(u"select * from Users "_s, u"Users"_s,
                                                          u"UserCode"_s));

@@ -62,7 +62,7 @@ FreeItemRows::FreeItemRows(FunctionWindow *window, DataGrid *grid, DataGrid *mas
     m_grid->onBeforeDelete([this](GridDelete &e) {
         e.cancel = !m_window->ask(u"是否要删除该项？"_s);
     });
-    m_grid->onColumnSetup([this] { rebuildDisplays(); });
+    m_grid->onColumnSetup([this] { rebuildDisplays(); }, DataGrid::SetupRuns::EveryLoad);
     m_grid->column(m_config.itemsColumn).onButton([this] { openPanel(m_config.itemsColumn); });
     if (!m_config.roomsColumn.isEmpty())
         m_grid->column(m_config.roomsColumn).onButton([this] {

@@ -80,7 +80,7 @@ frmRptSold::frmRptSold(QWidget *parent) : FunctionWindow(u"结帐情况表"_s, p
     });
     m_grid->setReadOnly();
     m_grid->setFootersVisible(true);
-    m_grid->onColumnSetup([this] { columnSetup(); });
+    m_grid->onColumnSetup([this] { columnSetup(); }, DataGrid::SetupRuns::EveryLoad);
     m_grid->onRowChange([this](int) { showCounter(); });
     m_grid->onHeaderClick([](int) {});   // the list keeps its order
     setFitToMainWindow(true, 700, 0);

@@ -67,7 +67,7 @@ frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
     m_rules->setAllowAdd(true);          // the new-row line opens the panel for a new rule
     m_rules->setAllowDelete(true);       // the Delete key removes the selected rule at once
     m_rules->onBeforeCellEdit([](GridCellEdit &e) { e.cancel = true; });
-    m_rules->onColumnSetup([this] { buildRuleTexts(); });
+    m_rules->onColumnSetup([this] { buildRuleTexts(); }, DataGrid::SetupRuns::EveryLoad);
     MasterLink link;
     link.masterKey = u"HouseType"_s;
     link.detailTable = u"System_Setup"_s;

@@ -56,7 +56,7 @@ Sys_Setup_PaiType::Sys_Setup_PaiType() : FunctionWindow(u"设置上钟附加牌�
         GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yyyy-MM-dd hh:mm:ss"_s),
     });
     m_grid->setReadOnly();
-    m_grid->onColumnSetup([this] { RefreshItemNames(); });
+    m_grid->onColumnSetup([this] { RefreshItemNames(); }, DataGrid::SetupRuns::EveryLoad);
 
     m_edit = addEditPanel(u"保 存"_s, u"取 消"_s);
     m_name = m_edit->addField(kPaiTypeName, new QLineEdit);

@@ -56,7 +56,7 @@ frmQHoliday::frmQHoliday(QWidget *parent) : FunctionWindow(u"技师其他信息�
     auto *row = new QHBoxLayout;
     m_grid = new DataGrid(this);
     m_grid->setReadOnly();
-    m_grid->onColumnSetup([this] { setUpColumns(); });
+    m_grid->onColumnSetup([this] { setUpColumns(); }, DataGrid::SetupRuns::EveryLoad);
     row->addWidget(m_grid, 1);
 
     auto *panel = new QWidget(this);

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void cleanup() { WindowTest::cleanup(); }
     void flagWrittenWhenTheRowIsLeft();
     void flagChangedElsewhereIsKept();
+    void ticksOnRowsNotCurrentKeptAtClose();
     void localCounterpartOfARemoteType();
     void emptyTablesGiveEmptyGrids();
 };
@@ -58,6 +59,22 @@ void TstCardSharingTypes::flagChangedElsewhereIsKept()
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::lastText(), Recordset::conflictText());
     QCOMPARE(TestDb::rows(u"select CSDisabled_AC from CardTypes where CardType='01'"_s), QStringList{u"0"_s});
+}
+
+void TstCardSharingTypes::ticksOnRowsNotCurrentKeptAtClose()
+{
+    DBConn().exec(u"insert into CardTypes (CardType,CardName) values ('03','本店铜卡')"_s);
+    auto *win = open<frmRC_LocalCardType>(u"frmRC_LocalCardType"_s);
+    QVERIFY(win);
+    DataGrid *g = win->grid();
+    QCOMPARE(g->currentRow(), 0);
+    GridDriver::clickCell(g, 1, u"禁止消费"_s);
+    GridDriver::clickCell(g, 2, u"禁止消费"_s);
+    QCOMPARE(g->currentRow(), 2);
+    win->close();
+    QCOMPARE(TestDb::rows(u"select CardType,CSDisabled_UseMoney from CardTypes order by CardType"_s),
+             (QStringList{u"01 null"_s, u"02 1"_s, u"03 1"_s}));
+    QVERIFY(Messages::shown().isEmpty());
 }
 
 void TstCardSharingTypes::localCounterpartOfARemoteType()

@@ -141,28 +141,30 @@ void TstBaseCodes::paymentCellRules()
 
 void TstBaseCodes::paymentKindEmptiedByKeys_data()
 {
-    QTest::addColumn<QList<int>>("keys");
-    QTest::newRow("Home: the empty entry") << QList<int>{Qt::Key_Home};
-    QTest::newRow("Delete") << QList<int>{Qt::Key_Delete};
-    QTest::newRow("Backspace") << QList<int>{Qt::Key_Backspace};
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::newRow("Home: the empty entry") << QList<QKeyCombination>{Qt::Key_Home};
+    QTest::newRow("Delete") << QList<QKeyCombination>{Qt::Key_Delete};
+    QTest::newRow("Backspace") << QList<QKeyCombination>{Qt::Key_Backspace};
+    QTest::newRow("Ctrl+A, Backspace") << QList<QKeyCombination>{Qt::ControlModifier | Qt::Key_A, Qt::Key_Backspace};
 }
 
 void TstBaseCodes::paymentKindEmptiedByKeys()
 {
-    QFETCH(QList<int>, keys);
+    QFETCH(QList<QKeyCombination>, keys);
     DBConn().exec("insert into PayMents (PayMentCode, PayMentName, PayMentType, ExchangeRate) values ('B','美元',1,7.1)");
     auto *w = open<frmSet_Payment>("frmSet_Payment");
     DataGrid *grid = w->grid();
     QCOMPARE(grid->textAt(0, "类别"), QString("抵扣项"));
     clickCell(grid, 0, "类别");
     GridDriver::key(w, Qt::Key_F2);
-    for (int k : keys)
-        GridDriver::key(w, Qt::Key(k));
+    for (QKeyCombination k : keys)
+        QTest::keyClick(w->focusWidget(), k.key(), k.keyboardModifiers());
     GridDriver::key(w, Qt::Key_Return);
     QCoreApplication::processEvents();
-    QVERIFY(grid->writeRow());
-    QCOMPARE(TestDb::rows("select PayMentType from PayMents"), QStringList{"null"});
+    // written at once, with the row still current and nothing else done
+    QCOMPARE(TestDb::rows("select PayMentType, UserCode from PayMents"), QStringList{"null 007"});
     QCOMPARE(grid->textAt(0, "类别"), QString());
+    QVERIFY(!grid->recordset().hasDirtyRows());
 }
 
 void TstBaseCodes::paymentRefusedWriteReported()

@@ -5,14 +5,18 @@
 #include "core/report/ExportGrid.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QApplication>
@@ -36,6 +40,11 @@ private Q_SLOTS:
     void deleteAsksThroughBeforeDelete();
     void deleteRecheckHoldsWriteLock();
     void checkBoxAndDropDownStoreValues();
+    void tickOnRowNotCurrent_data();
+    void tickOnRowNotCurrent();
+    void columnSetupRunsOncePerColumns();
+    void wheelLeavesUnfocusedPickers_data();
+    void wheelLeavesUnfocusedPickers();
     void headerClickTogglesSort();
     void flagsCaptionFootersStyles();
     void largeListShowsAtOnce();
@@ -324,6 +333,142 @@ void TstDataGrid::checkBoxAndDropDownStoreValues()
     QCOMPARE(grid->text("类别"), QString("现金"));
     QVERIFY(grid->writeRow());
     QCOMPARE(DBConn().scalar("select Kind from T where Code='B'").toInt(), 0);
+}
+
+void TstDataGrid::tickOnRowNotCurrent_data()
+{
+    QTest::addColumn<QString>("leftCode");   // typed into row 0 before the ticks
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("both ticks kept") << QString() << QStringList{"B 0", "A 0", "C 1"} << QString();
+    // the row left refuses its write: it stays current and the box is not ticked
+    QTest::newRow("row left refused") << "A" << QStringList{"B 0", "A 1", "C 0"} << "UNIQUE";
+}
+
+void TstDataGrid::tickOnRowNotCurrent()
+{
+    QFETCH(QString, leftCode);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, message);
+    auto *win = new FunctionWindow("勾选");
+    std::unique_ptr<FunctionWindow> owner(win);
+    grid = win->addGrid();
+    grid->setColumns({GridColumn("代码", "Code"), GridColumn("启用", "Flag").checkBox()});
+    grid->setRecordset(DBConn().queryEditable("select * from T order by ID", "T", "ID"));
+    win->resize(500, 300);
+    QVERIFY(expose(win));
+    GridDriver::clickCell(grid, 0, "代码");
+    if (!leftCode.isEmpty())
+        typeInto(0, "代码", leftCode);
+    // 'A' (row 1) is ticked: a click unticks it; 'C' (row 2) is unticked: a click ticks it
+    GridDriver::clickCell(grid, 1, "启用");
+    GridDriver::clickCell(grid, 2, "启用");
+    if (message.isEmpty()) {
+        QCOMPARE(grid->currentRow(), 2);
+        QCOMPARE(grid->model()->data(grid->model()->index(1, 1), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    } else {
+        QCOMPARE(grid->currentRow(), 0);
+        QVERIFY(Messages::lastText().contains(message));
+        grid->recordset().discardChanges();   // the operator gives up the refused code
+    }
+    win->close();
+    owner.reset();
+    grid = nullptr;
+    QCOMPARE(TestDb::rows("select Code, Flag from T order by ID"), stored);
+}
+
+void TstDataGrid::columnSetupRunsOncePerColumns()
+{
+    grid = new DataGrid;
+    grid->resize(500, 200);
+    grid->setColumns({GridColumn("代码", "Code"), GridColumn("类别", "Kind")});
+    QComboBox choice;   // a condition box the handler fills, as windows do
+    int setups = 0;
+    grid->onColumnSetup([&] {
+        ++setups;
+        choice.addItem(QString("类别%1").arg(choice.count()));
+        grid->setValueItems("类别", {{0, "现金"}, {1, "非现金"}});
+    });
+    // declared columns are set up as the grid first shows, before any rows
+    QVERIFY(expose(grid));
+    QCOMPARE(setups, 1);
+    QCOMPARE(grid->column("类别").valueItems.size(), 2);
+    choice.setCurrentIndex(0);
+    grid->setRecordset(DBConn().query("select * from T order by ID"));
+    grid->setRecordset(DBConn().query("select * from T where Kind=1"));
+    QCOMPARE(setups, 1);
+    QCOMPARE(choice.count(), 1);
+    QCOMPARE(grid->textAt(0, "类别"), QString("非现金"));
+    // columns declared anew are set up anew
+    grid->setColumns({GridColumn("代码", "Code"), GridColumn("类别", "Kind")});
+    grid->setRecordset(DBConn().query("select * from T"));
+    QCOMPARE(setups, 2);
+
+    // a grid whose columns come from its rows: again only when other fields come
+    DataGrid fields;
+    int fieldSetups = 0;
+    fields.onColumnSetup([&] { ++fieldSetups; });
+    fields.setRecordset(DBConn().query("select Code, Name from T"));
+    fields.setRecordset(DBConn().query("select Code, Name from T where Kind=1"));
+    QCOMPARE(fieldSetups, 1);
+    fields.setRecordset(DBConn().query("select Code, Kind from T"));
+    QCOMPARE(fieldSetups, 2);
+
+    // a handler that builds its list from the rows shown asks to run at every load
+    int loads = 0;
+    fields.onColumnSetup([&] { ++loads; }, DataGrid::SetupRuns::EveryLoad);
+    fields.setRecordset(DBConn().query("select Code, Kind from T"));
+    fields.setRecordset(DBConn().query("select Code, Kind from T"));
+    QCOMPARE(loads, 2);
+}
+
+void TstDataGrid::wheelLeavesUnfocusedPickers_data()
+{
+    QTest::addColumn<bool>("dateEdit");
+    QTest::newRow("drop-down") << false;
+    QTest::newRow("date picker") << true;
+}
+
+void TstDataGrid::wheelLeavesUnfocusedPickers()
+{
+    QFETCH(bool, dateEdit);
+    QScrollArea area;
+    auto *form = new QWidget;
+    form->setFixedSize(300, 2000);
+    auto *other = new QLineEdit(form);
+    QWidget *picker;
+    if (dateEdit) {
+        auto *d = new QDateTimeEdit(QDateTime(QDate(2026, 5, 1), QTime(10, 0)), form);
+        d->setCurrentSection(QDateTimeEdit::YearSection);
+        picker = d;
+    } else {
+        auto *cb = new QComboBox(form);
+        cb->addItems({"一", "二", "三"});
+        picker = cb;
+    }
+    picker->move(10, 60);
+    area.setWidget(form);
+    area.resize(320, 300);
+    QVERIFY(expose(&area));
+    auto shown = [&] {
+        return dateEdit ? static_cast<QDateTimeEdit *>(picker)->dateTime().toString("yyyy-MM-dd")
+                        : static_cast<QComboBox *>(picker)->currentText();
+    };
+    const QString before = shown();
+    auto wheel = [&] {
+        const QPointF at = picker->rect().center();
+        QWheelEvent e(at, picker->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(picker, &e);
+    };
+    other->setFocus();
+    wheel();
+    QCOMPARE(shown(), before);   // the value under the pointer stays
+    QVERIFY(area.verticalScrollBar()->value() > 0);   // the form scrolled
+    // the picker with the focus turns as usual
+    picker->setFocus();
+    wheel();
+    QVERIFY(shown() != before);
 }
 
 void TstDataGrid::headerClickTogglesSort()

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void skillsPicker();
     void failedWriteKeepsPanel();
     void rulesAndLines();
+    void noLinesUnderAnUnwrittenRule();
     void deleteRuleWithLines();
     void renamedElsewhere();
 
@@ -222,6 +223,33 @@ void TstClockRules::rulesAndLines()
     clickCell(rules, 0, u"规则名称"_s);
     QCOMPARE(lines->rowCount(), 1);
     QCOMPARE(lines->textAt(0, u"班别"_s), u"早班"_s);
+}
+
+void TstClockRules::noLinesUnderAnUnwrittenRule()
+{
+    DBConn().exec(u"insert into QZClassHBSet(HBType,HBName,Tno) values (0,'R1',1)"_s);
+    auto *x = openRules();
+    DataGrid *rules = x->rules();
+    DataGrid *lines = x->lines();
+    clickCell(rules, 0, u"规则名称"_s);
+    QVERIFY(lines->model()->hasNewRowLine());
+    // a rule typed into the new row is not written yet: its lines offer no new row and take no typing
+    QVERIFY(typeInto(rules, 1, u"序号"_s, u"2"_s));
+    QVERIFY(typeInto(rules, 1, u"规则名称"_s, u"R2"_s));
+    QCOMPARE(lines->model()->rowCount(), 0);
+    QVERIFY(!typeInto(lines, 0, u"最少排钟数"_s, u"7"_s));
+    clickCell(rules, 0, u"规则名称"_s);
+    QCOMPARE(rows("select count(*) from QZClassHBSet where SourceID is not null"), QStringList{u"0"_s});
+    QCOMPARE(rows("select HBName from QZClassHBSet order by Tno"), (QStringList{u"R1"_s, u"R2"_s}));
+    // written while current, the rule opens its lines at once
+    QVERIFY(typeInto(rules, 2, u"规则名称"_s, u"R3"_s));
+    QVERIFY(!lines->model()->hasNewRowLine());
+    QVERIFY(rules->writeRow());
+    QVERIFY(lines->model()->hasNewRowLine());
+    QVERIFY(typeInto(lines, 0, u"最少排钟数"_s, u"7"_s));
+    QVERIFY(lines->writeRow());
+    QCOMPARE(rows("select b.HBName from QZClassHBSet a join QZClassHBSet b on b.ID=a.SourceID where a.DPSBaseNum=7"),
+             QStringList{u"R3"_s});
 }
 
 void TstClockRules::deleteRuleWithLines()

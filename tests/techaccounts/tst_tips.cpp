@@ -9,6 +9,7 @@
 #include "techaccounts/frmEmp_XiaoFei_Query.h"
 
 #include <QDateTimeEdit>
+#include <QToolButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QToolButton>
@@ -37,10 +38,18 @@ private Q_SLOTS:
     void tipsPerCheckout();
     void nothingFound();
     void companyTips();
+    void conditionsKeptAcrossQueries();
 
 private:
     void day(TipsQueryWindow *x);
     static void choose(QComboBox *box, const QString &text) { box->setCurrentIndex(box->findText(text)); }
+    // as the operator does: arrow keys on the box down to the entry
+    static void chooseByKeys(QComboBox *box, const QString &text)
+    {
+        box->setFocus();
+        for (int at = box->findText(text); box->currentIndex() < at;)
+            QTest::keyClick(box, Qt::Key_Down);
+    }
     QStringList m_reports;
     QString m_sumTxt;
 };
@@ -173,6 +182,36 @@ void TstTips::companyTips()
     setGridPreviewHook([&header](const QList<PrintPage> &, const GridPrintSettings &s) { header = s.header; });
     x->toolButton(u"print"_s)->click();
     QCOMPARE(header, u"查询公司小费"_s);
+}
+
+void TstTips::conditionsKeptAcrossQueries()
+{
+    auto *x = open<frmEmp_XiaoFei_Query>(u"frmEmp_XiaoFei_Query"_s);
+    QVERIFY(x);
+    // the payment and currency lists are there as the window opens
+    QCOMPARE(x->payBox()->count(), 3);
+    QCOMPARE(x->currencyBox()->count(), 3);
+    day(x);
+    chooseByKeys(x->payBox(), u"现金"_s);
+    QTest::mouseClick(x->toolButton(u"view"_s), Qt::LeftButton);
+    QCOMPARE(x->grid()->rowCount(), 2);
+    QCOMPARE(x->payBox()->currentText(), u"现金"_s);
+    QTest::mouseClick(x->toolButton(u"sum"_s), Qt::LeftButton);
+    QVERIFY(m_sumTxt.endsWith(u"付款方式：现金"_s));
+    QCOMPARE(TestDb::rows(u"select distinct BillCodes from EmpBillSum where UserCode='U01'"_s), QStringList{u"现金"_s});
+    QCOMPARE(x->payBox()->count(), 3);
+
+    DBConn().exec(u"insert into XiaoFei_Company (BillId,PaymentCode,CurrencyID,XiaoFei,ExChange_Money,RecvUser,RecvTime) values "
+                  "(77,'01',1,30,30,'U01','2024-05-01 12:00:00'),(99,'02',2,10,9,'U02','2024-05-01 09:00:00')"_s);
+    auto *company = open<frmCompany_XiaoFei_Query>(u"frmCompany_XiaoFei_Query"_s);
+    day(company);
+    chooseByKeys(company->currencyBox(), u"港币"_s);
+    for (int query = 0; query < 2; ++query) {
+        QTest::mouseClick(company->toolButton(u"view"_s), Qt::LeftButton);
+        QCOMPARE(company->grid()->rowCount(), 1);
+        QCOMPARE(company->currencyBox()->currentText(), u"港币"_s);
+        QCOMPARE(company->currencyBox()->count(), 3);
+    }
 }
 
 QB_TEST_MAIN(TstTips)

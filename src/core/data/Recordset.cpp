@@ -226,6 +226,16 @@ void Recordset::update()
     writeRow(currentRow());
 }
 
+bool Recordset::isRowNew(int viewRow) const
+{
+    return d && viewRow >= 0 && viewRow < int(m_view.size()) && d->isNew[size_t(m_view[size_t(viewRow)])];
+}
+
+bool Recordset::hasDirtyRows() const
+{
+    return d && !d->dirty.isEmpty();
+}
+
 QVariant Recordset::storedKeyAt(int viewRow) const
 {
     if (!d || viewRow < 0 || viewRow >= int(m_view.size()))

@@ -59,6 +59,8 @@ public:
     bool isNewRow() const;
     bool isDirty() const;               // the current row has unwritten changes
     bool isRowDirty(int viewRow) const;
+    bool isRowNew(int viewRow) const;   // added and not yet written
+    bool hasDirtyRows() const;
     // the row's key as the database holds it (before an unwritten change of the key); Null for a
     // row not yet written
     QVariant storedKeyAt(int viewRow) const;

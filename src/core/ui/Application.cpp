@@ -4,6 +4,9 @@
 #include "core/data/DbError.h"
 #include "core/ui/Messages.h"
 
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QWheelEvent>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -11,11 +14,48 @@ using namespace Qt::StringLiterals;
 namespace {
 int escaped = 0;
 QString lastText;
+
+// A drop-down or a date picker without the focus leaves the wheel to what holds it, so that a
+// form scrolled under the pointer keeps its values; the focused one turns as Qt turns it.
+class WheelGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Wheel || !o->isWidgetType())
+            return false;
+        QWidget *picker = nullptr;
+        for (auto *w = static_cast<QWidget *>(o); w && !w->isWindow(); w = w->parentWidget())
+            if (qobject_cast<QComboBox *>(w) || qobject_cast<QDateTimeEdit *>(w)) {
+                picker = w;
+                break;
+            }
+        if (!picker)
+            return false;
+        const QWidget *focus = picker->window()->focusWidget();
+        if (focus && (focus == picker || picker->isAncestorOf(focus)))
+            return false;
+        // passed up as Qt passes an ignored wheel (a sent one would stop at the first parent)
+        auto *we = static_cast<QWheelEvent *>(e);
+        for (QWidget *holder = picker->parentWidget(); holder; holder = holder->parentWidget()) {
+            const QPointF at = static_cast<QWidget *>(o)->mapTo(holder, we->position());
+            QWheelEvent passed(at, we->globalPosition(), we->pixelDelta(), we->angleDelta(), we->buttons(),
+                               we->modifiers(), we->phase(), we->inverted(), we->source(), we->pointingDevice());
+            QCoreApplication::sendEvent(holder, &passed);
+            if (passed.isAccepted() || holder->isWindow() || holder->testAttribute(Qt::WA_NoMousePropagation))
+                break;
+        }
+        return true;
+    }
+};
 }
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     holdLocalZone();
+    installEventFilter(new WheelGuard(this));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

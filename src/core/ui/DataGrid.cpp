@@ -174,10 +174,16 @@ public:
         if (col.style == GridColumn::CheckBox && (index.flags() & Qt::ItemIsUserCheckable)) {
             // the whole cell toggles the box
             if (e->type() == QEvent::MouseButtonRelease && opt.rect.contains(static_cast<QMouseEvent *>(e)->position().toPoint())) {
+                // a row that could not become current (the row left refused its write) keeps its box
+                if (m_grid->view()->currentIndex().row() != index.row())
+                    return true;
                 const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
                 return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
             }
-            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+            // the press goes on to the view: it makes the row current, writing the row left first
+            if (e->type() == QEvent::MouseButtonPress)
+                return false;
+            if (e->type() == QEvent::MouseButtonDblClick)
                 return true;
             if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
                 const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -562,6 +568,8 @@ void DataGrid::setCaption(const QString &caption)
 void DataGrid::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    // declared columns are set up as the window loads, before any query gives them rows
+    runColumnSetup(false);
     // a grid without a caption of its own is named by its window
     if (m_view->accessibleName().isEmpty())
         m_view->setAccessibleName(window()->windowTitle());
@@ -573,17 +581,32 @@ QString DataGrid::caption() const { return m_caption->text(); }
 
 void DataGrid::setAllowAdd(bool on)
 {
-    m_allowAdd = on;
-    m_model->setNewRowLine(on);
+    m_declaredAdd = on;
+    applyAllowFlags();
 }
 
 void DataGrid::setAllowChange(bool on)
 {
-    m_allowChange = on;
-    m_model->editable = on;
+    m_declaredChange = on;
+    applyAllowFlags();
 }
 
-void DataGrid::setAllowDelete(bool on) { m_allowDelete = on; }
+void DataGrid::setAllowDelete(bool on)
+{
+    m_declaredDelete = on;
+    applyAllowFlags();
+}
+
+// what the window allows, as far as the master row allows it: a detail grid takes nothing while
+// its master has no written row
+void DataGrid::applyAllowFlags()
+{
+    m_allowAdd = m_declaredAdd && m_masterSaved;
+    m_allowChange = m_declaredChange && m_masterSaved;
+    m_allowDelete = m_declaredDelete && m_masterSaved;
+    m_model->setNewRowLine(m_allowAdd);
+    m_model->editable = m_allowChange;
+}
 
 void DataGrid::setReadOnly(bool on)
 {
@@ -634,9 +657,6 @@ void DataGrid::setMaster(DataGrid *master, const MasterLink &link)
         if (!Database::isPlainIdentifier(name))
             throw DbError(u"bad detail link: %1"_s.arg(name));
     m_link = link;
-    m_declaredAdd = m_allowAdd;
-    m_declaredChange = m_allowChange;
-    m_declaredDelete = m_allowDelete;
     if (m_master)
         m_master->m_details.removeAll(this);
     m_master = master;
@@ -652,7 +672,8 @@ void DataGrid::followMaster()
         return;
     const int row = m_master->currentRow();
     const QVariant key = row >= 0 ? m_master->value(m_link.masterKey) : QVariant();
-    showDetailsOf(key, m_master->rowSaved(m_link.masterKey));
+    // a typed key of a row not yet written is no master yet
+    showDetailsOf(key, m_master->rowSaved(m_link.masterKey) && !m_master->recordset().isRowNew(row));
 }
 
 void DataGrid::reloadDetails()
@@ -675,9 +696,9 @@ void DataGrid::showDetailsOf(const QVariant &key, bool saved)
 {
     m_masterKey = key;
     m_masterSaved = saved && !key.isNull() && !key.toString().trimmed().isEmpty() && key.toString() != u"0"_s;
-    m_allowAdd = m_declaredAdd && m_masterSaved;
-    m_allowChange = m_declaredChange && m_masterSaved;
-    m_allowDelete = m_declaredDelete && m_masterSaved;
+    if (recordset().isOpen())
+        writeRow();   // the rows of the master left are written before the new row line goes
+    applyAllowFlags();
     QString sql = u"Select * From %1 Where %2=?"_s.arg(m_link.detailTable, m_link.detailKey);
     if (!m_link.condition.isEmpty())
         sql += u" And ("_s + m_link.condition + u')';
@@ -728,19 +749,28 @@ void DataGrid::addDetailGuards(GridDelete &e)
 void DataGrid::setRecordset(const Recordset &rs)
 {
     if (recordset().isOpen())
-        writeRow();   // an edited row is written before the grid shows other rows
+        writeRow();   // edited rows are written before the grid shows other rows
     m_guard = true;
     m_model->setRecordset(rs);
     applyColumnsToView();
     loadValueLists();
-    if (m_columnSetup)
-        m_columnSetup();
+    runColumnSetup(true);
     if (!m_widthsFitted) {
         m_widthsFitted = true;   // later loads keep the widths the operator may have changed
         fitColumnWidths();
     }
     m_guard = false;
     refresh();
+}
+
+void DataGrid::runColumnSetup(bool loading)
+{
+    if (!m_columnSetup || m_model->columnCount() == 0)
+        return;
+    if (m_setupEveryLoad ? !loading : m_setupFor == m_model->columnsBuilt())
+        return;
+    m_setupFor = m_model->columnsBuilt();
+    m_columnSetup();
 }
 
 void DataGrid::fitColumnWidths()
@@ -1029,13 +1059,26 @@ bool DataGrid::writeRowAt(int row)
         return reportWriteError(row, e.text());
     }
     m_model->refreshRow(row);
+    if (row == currentRow()) {
+        // a master row just written opens its detail grids
+        for (const QPointer<DataGrid> &d : std::as_const(m_details))
+            if (d && d->m_master == this && !d->m_masterSaved)
+                d->followMaster();
+    }
     return true;
 }
 
 bool DataGrid::writeRow()
 {
     commitEditor();
-    return writeRowAt(currentRow());
+    if (!writeRowAt(currentRow()))
+        return false;
+    // rows edited while not current (a check box) are written too: no shown edit is dropped
+    Recordset &rs = recordset();
+    for (int row = 0; rs.hasDirtyRows() && row < rs.recordCount(); ++row)
+        if (!writeRowAt(row))
+            return false;
+    return true;
 }
 
 void DataGrid::operatorStamp(bool serverClock)

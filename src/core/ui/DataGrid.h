@@ -152,8 +152,8 @@ public:
     void setValue(const QString &captionOrField, const QVariant &v);
 
     // ---- writing
-    // writes the current row when it has changes; a failure is reported (database text) and the
-    // row stays edited; answers whether the row is clean now
+    // writes the current row when it has changes, then any other edited row; a failure is
+    // reported (database text) and the row stays edited; answers whether every row is clean now
     bool writeRow();
     bool writeRowAt(int row);
     // OperatorStamp on the current row: "操作员"/UserCode := LoginUserCode, "操作时间"/"修改日期"/ModiTime
@@ -173,7 +173,17 @@ public:
     QString sortOrder() const { return m_sortOrder; }
 
     // ---- events by role (one handler each; set the ones the window needs)
-    void onColumnSetup(std::function<void()> f) { m_columnSetup = std::move(f); }
+    // GridColumnSetup runs once per set of columns: as the grid first shows or first gets rows,
+    // whichever comes first, and again only when its columns are built anew (setColumns, or a
+    // recordset with other fields for a grid without declared columns), so lists filled there
+    // and what the operator chose from them outlive a query. EveryLoad: at every setRecordset,
+    // for a handler that builds its lists from the rows shown (it empties them before it fills)
+    enum class SetupRuns { Once, EveryLoad };
+    void onColumnSetup(std::function<void()> f, SetupRuns runs = SetupRuns::Once)
+    {
+        m_columnSetup = std::move(f);
+        m_setupEveryLoad = runs == SetupRuns::EveryLoad;
+    }
     void onRowChange(std::function<void(int previousRow)> f) { m_rowChange = std::move(f); }
     void onBeforeCellUpdate(std::function<void(GridCellUpdate &)> f) { m_beforeUpdate = std::move(f); }
     void onAfterCellUpdate(std::function<void(GridCellUpdate &)> f) { m_afterUpdate = std::move(f); }
@@ -233,6 +243,8 @@ private:
     void rowChange(int previousRow);
     void loadValueLists();
     void followMaster();
+    void applyAllowFlags();
+    void runColumnSetup(bool loading);
     void addDetailGuards(GridDelete &e);
 
     QLabel *m_caption;
@@ -268,6 +280,8 @@ private:
     bool m_declaredAdd = false, m_declaredChange = true, m_declaredDelete = false;
 
     std::function<void()> m_columnSetup;
+    bool m_setupEveryLoad = false;
+    int m_setupFor = -1;   // the set of columns the handler last ran for
     std::function<void(int)> m_rowChange;
     std::function<void(GridCellUpdate &)> m_beforeUpdate;
     std::function<void(GridCellUpdate &)> m_afterUpdate;

@@ -469,8 +469,8 @@ void FunctionWindow::showEvent(QShowEvent *e)
 
 void FunctionWindow::closeEvent(QCloseEvent *e)
 {
-    // an edited row is written when the window closes; a failure is reported
-    for (DataGrid *g : m_grids)
+    // edited rows are written when the window closes, in every grid it holds; a failure is reported
+    for (DataGrid *g : findChildren<DataGrid *>())
         g->writeRow();
     QWidget::closeEvent(e);
 }

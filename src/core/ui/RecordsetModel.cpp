@@ -18,6 +18,7 @@ void RecordsetModel::bindFields()
             m_cols.clear();
             for (const QString &f : names)
                 m_cols.append(GridColumn(f, f));
+            ++m_columnsBuilt;
         }
     }
     m_fieldOf.clear();
@@ -38,6 +39,7 @@ void RecordsetModel::setColumns(const QList<GridColumn> &columns)
     beginResetModel();
     m_cols = columns;
     m_autoColumns = columns.isEmpty();
+    ++m_columnsBuilt;
     bindFields();
     endResetModel();
 }

@@ -33,6 +33,8 @@ public:
 
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_cols; }
+    // counts the times the columns were built (declared, or made anew from other fields)
+    int columnsBuilt() const { return m_columnsBuilt; }
     GridColumn &column(int c) { return m_cols[c]; }
     int fieldOf(int column) const;            // recordset field index, -1 when unbound
 
@@ -79,4 +81,5 @@ private:
     QVector<int> m_fieldOf;
     bool m_newRowLine = false;
     bool m_autoColumns = true;
+    int m_columnsBuilt = 0;
 };

@@ -61,6 +61,8 @@ struct QuietPlatform {
     ~QuietPlatform() { qInstallMessageHandler(previousHandler); }
 };
 
+}
+
 void closeAll()
 {
     Windows::unloadAll();
@@ -68,7 +70,6 @@ void closeAll()
         if (w->isVisible() && !w->inherits("QMainWindow"))
             w->close();
     MenuWindows::settle();
-}
 }
 
 ButtonRun pressEveryButton(const QList<Target> &targets)

@@ -18,6 +18,8 @@ struct Target {
 };
 // every window the menu reaches
 QList<Target> menuTargets();
+// closes every open window but the main window, and lets what that queues run
+void closeAll();
 
 struct ButtonRun {
     QStringList failures;     // "<window> / <button>: <what went wrong>"
