@@ -69,15 +69,16 @@ class tst_GridCensus : public QObject {
         return w && w->isVisible() ? w : nullptr;
     }
 
-    // ticks the box on a row that is not current, closes the window and reads the stored value
-    void tickAndClose(DataGrid *g, int column, const QString &name, QStringList &lost)
+    // ticks the box on a row that is not current, closes the window and reads the stored value;
+    // false when the box cannot be ticked there (no second row, not editable, a key of several fields)
+    bool tickAndClose(DataGrid *g, int column, const QString &name, QStringList &lost)
     {
         Recordset &rs = g->recordset();
         const int row = g->currentRow() == 0 ? 1 : 0;
         const QString table = rs.baseTable(), key = rs.keyField(), field = g->column(column).field;
         if (row >= g->rowCount() || !rs.isEditable() || key.contains(u',')
             || !(g->model()->flags(g->model()->index(row, column)) & Qt::ItemIsUserCheckable))
-            return;
+            return false;
         const QVariant keyValue = rs.storedKeyAt(row);
         const QVariant before = g->valueAt(row, field);
         Messages::clear();
@@ -88,13 +89,14 @@ class tst_GridCensus : public QObject {
         if (sameValue(shown, before)) {
             if (!told)
                 lost << name + u": the click did not tick the box"_s;
-            return;
+            return true;
         }
         g->window()->close();
         MenuWindows::settle();
         const QVariant stored = DBConn().scalar(u"select %1 from %2 where %3=?"_s.arg(field, table, key), {keyValue});
         if (!sameValue(stored, shown) && Messages::shown().isEmpty())
             lost << u"%1: shown %2, stored %3"_s.arg(name, shown.toString(), stored.toString());
+        return true;
     }
 
 private slots:
@@ -107,7 +109,7 @@ private slots:
         Messages::setScripted(true);
         DialogCatcher catcher;
         QStringList lost;
-        int ticks = 0, pairs = 0;
+        int ticks = 0, ticked = 0, pairs = 0;
         for (const WindowRuns::Target &t : WindowRuns::menuTargets()) {
             Messages::clear();
             QPointer<QWidget> w = openWindow(t, catcher);
@@ -140,13 +142,14 @@ private slots:
                 const QList<DataGrid *> now = w ? shownGrids(w) : QList<DataGrid *>();
                 if (tick.grid < now.size()) {
                     ++ticks;
-                    tickAndClose(now[tick.grid], tick.column, tick.name, lost);
+                    if (tickAndClose(now[tick.grid], tick.column, tick.name, lost))
+                        ++ticked;
                 }
                 WindowRuns::closeAll();
             }
         }
-        qInfo("%d check-box columns, %d master-detail pairs", ticks, pairs);
-        QVERIFY(ticks > 5);
+        qInfo("%d check-box columns (%d ticked on a row not current), %d master-detail pairs", ticks, ticked, pairs);
+        QVERIFY(ticked > 5 && pairs > 2);
         QVERIFY2(lost.isEmpty(), qPrintable(u"\n"_s + lost.join(u'\n')));
     }
 };
