@@ -352,6 +352,7 @@ void TstDataGrid::tickOnRowNotCurrent()
     QFETCH(QString, message);
     auto *win = new FunctionWindow("勾选");
     std::unique_ptr<FunctionWindow> owner(win);
+    const auto forget = qScopeGuard([this] { grid = nullptr; });   // the window owns it
     grid = win->addGrid();
     grid->setColumns({GridColumn("代码", "Code"), GridColumn("启用", "Flag").checkBox()});
     grid->setRecordset(DBConn().queryEditable("select * from T order by ID", "T", "ID"));
@@ -372,8 +373,6 @@ void TstDataGrid::tickOnRowNotCurrent()
         grid->recordset().discardChanges();   // the operator gives up the refused code
     }
     win->close();
-    owner.reset();
-    grid = nullptr;
     QCOMPARE(TestDb::rows("select Code, Flag from T order by ID"), stored);
 }
 
