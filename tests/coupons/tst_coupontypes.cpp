@@ -77,6 +77,7 @@ void TstCouponTypes::itemRowsThroughThePicker()
     // an unwritten type has no details and no new-row line
     QCOMPARE(details->rowCount(), 0);
     QVERIFY(!details->allowAdd());
+    QVERIFY(!details->model()->hasNewRowLine() && !details->allowChange());
     QVERIFY(types->writeRow());
     clickCell(types, 0, "编号");
     QVERIFY(details->allowAdd());
