@@ -106,9 +106,10 @@ public:
 
     // ---- master/detail
     // this grid shows the detail rows of `master`'s current row and follows it: reloaded whenever
-    // the master moves. Rows can be added, changed and deleted (as far as this grid allows, set
-    // before) only for a saved master row; a master row with details is not deleted when the link
-    // has a hasDetailsMessage. master may be null: showDetailsOf() then gives the master's key.
+    // the master moves, and when the master's new row is written. Rows can be added, changed and
+    // deleted (as far as this grid's own flags allow) only under a written master row; a master
+    // row with details is not deleted when the link has a hasDetailsMessage. master may be null:
+    // showDetailsOf() then gives the master's key.
     void setMaster(DataGrid *master, const MasterLink &link);
     // loads the detail rows of one master key; saved: whether rows may be added for it
     void showDetailsOf(const QVariant &key, bool saved = true);
