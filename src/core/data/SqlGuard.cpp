@@ -1,6 +1,7 @@
 #include "core/data/SqlGuard.h"
 
 #include "core/data/BaseSchema.h"
+#include "core/data/DbError.h"
 #include "core/data/Dialect.h"
 #include "core/data/TextUtil.h"
 
@@ -293,6 +294,31 @@ int textWidth(const QString &type, bool *characters)
     if (characters)
         *characters = !m.captured(1).isEmpty();
     return m.captured(2).toInt();
+}
+
+void refuseUnfitTexts(const QString &sql, const QVariantList &params)
+{
+    const Shape *sh = nullptr;
+    for (int i = 0; i < params.size(); ++i) {
+        if (params.at(i).typeId() != QMetaType::QString)
+            continue;
+        if (!sh)
+            sh = &shape(sql);
+        if (i >= sh->params.size())
+            return;
+        const Param &p = sh->params.at(i);
+        if (!p.assigned || !p.column || !p.column->type.contains(u"char"_s))
+            continue;
+        bool chars = false;
+        const int width = textWidth(p.column->type, &chars);
+        const QString s = params.at(i).toString();
+        if (chars)   // a national-character column holds any character
+            continue;
+        if (const QString c = TextUtil::unencodable(s); !c.isEmpty())
+            throw TextRefused(p.table, p.column->name, width, c, s);
+        if (width > 0 && s.size() > width / 2 && ::ByteLen(s) > width)
+            throw TextRefused(p.table, p.column->name, width, QString(), s);
+    }
 }
 
 QStringList check(const QString &sql, const QVariantList &params)
