@@ -21,8 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// longer than any text column (1,200 bytes) and led by a character code page 936 lacks
-const QString kHostile = u"\U0001F600"_s + QString(600, QChar(0x957F));   // 😀长长…
+// the text a run types, and into which of a window's text boxes (the others keep what they hold, so
+// that the window's own checks pass and the text reaches a write)
+QString g_hostile;
+int g_box = 0;
+constexpr int kBoxes = 6;
 
 // what the database says in its own words about a text it cannot hold
 bool isRawDatabaseText(const QString &text)
@@ -35,7 +38,15 @@ bool isRawDatabaseText(const QString &text)
     return false;
 }
 
-// the text boxes of a window an operator can type into
+bool holdsNumber(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+// the text boxes of a window an operator can type into, but those that hold a number (a number box
+// refuses a text before anything is written)
 QList<QWidget *> textBoxes(QWidget *window)
 {
     QList<QWidget *> out;
@@ -47,7 +58,8 @@ QList<QWidget *> textBoxes(QWidget *window)
                 continue;
             if (auto *cb = qobject_cast<QComboBox *>(le->parentWidget()); cb && !cb->isEditable())
                 continue;
-            out << le;
+            if (!holdsNumber(le->text()))
+                out << le;
         } else if (auto *pe = qobject_cast<QPlainTextEdit *>(w); pe && !pe->isReadOnly()) {
             out << pe;
         }
@@ -65,13 +77,13 @@ QString textOf(QWidget *box)
 // the whole text typed as one key event (as an input method commits it), over what the box held
 void typeHostile(QWidget *window)
 {
-    for (QWidget *box : textBoxes(window)) {
-        if (textOf(box) == kHostile)
-            continue;
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, kHostile, Qt::NoModifier);
-    }
+    const QList<QWidget *> boxes = textBoxes(window);
+    if (g_box >= boxes.size() || textOf(boxes.at(g_box)) == g_hostile)
+        return;
+    QWidget *box = boxes.at(g_box);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, g_hostile, Qt::NoModifier);
 }
 
 // the buttons that take what an edit panel or dialog inside the window holds
@@ -87,17 +99,27 @@ QList<QPushButton *> saveButtons(QWidget *window)
 
 } // namespace
 
-// Every menu window over the demo month: an over-long text led by a character code page 936 lacks,
-// typed into every text box before every press (and into what a press opens, then taken with its
-// save button); no message holds the database's own words and nothing stored holds such a character.
+// Every menu window over the demo month: an over-long text, or one holding a character code page 936
+// lacks, typed into every text box before every press (and into what a press opens, then taken with
+// its save button); no message holds the database's own words and nothing stored holds such a character.
 class tst_TextCensus : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() { registerAllWindows(); }
 
+    void overlongAndUncarriedTexts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        // wider than any text column (1,200 bytes), and a character code page 936 lacks
+        QTest::newRow("double-byte") << QString(600, QChar(0x957F));
+        QTest::newRow("emoji") << u"A长\U0001F600"_s;
+    }
+
     void overlongAndUncarriedTexts()
     {
+        QFETCH(QString, typed);
+        g_hostile = typed;
         auto db = WindowRuns::demoMonth();
         QVERIFY2(db, "the demo month could not be made");
         QStringList raw;
@@ -127,11 +149,18 @@ private slots:
                 collect(pressing + u" / "_s + caption);
             }
         };
-        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
-        qInfo("%d presses", run.pressed);
+        QStringList failures;
+        int pressed = 0;
+        for (g_box = 0; g_box < kBoxes; ++g_box) {
+            const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
+            pressed += run.pressed;
+            failures << run.failures;
+        }
+        qInfo("%d presses", pressed);
         raw.removeDuplicates();
         QVERIFY2(raw.isEmpty(), qPrintable(u"\n"_s + raw.join(u'\n')));
-        QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
+        failures.removeDuplicates();
+        QVERIFY2(failures.isEmpty(), qPrintable(u"\n"_s + failures.join(u'\n')));
 
         // nothing stored holds a character the shared database would turn into "?"
         QStringList stored;

@@ -73,7 +73,7 @@ void TstFidelity::refusedWithColumnNamed_data()
     QTest::newRow("empty text into money") << price << QVariantList{""} << "Prices.Price (money) takes a number";
     QTest::newRow("numeric text into money") << price << QVariantList{"30"} << "";
     QTest::newRow("101 into varchar(100)") << setup << QVariantList{QString(101, 'x')}
-                                           << "truncated in the column System_Setup.Item_Value (varchar(100))";
+                                           << "“System_Setup.Item_Value”最多只能输入100个字节";
     QTest::newRow("100 into varchar(100)") << setup << QVariantList{QString(100, 'x')} << "";
     QTest::newRow("51 Chinese are 102 bytes") << setup << QVariantList{QString(51, QChar(0x4E2D))} << "Item_Value";
     QTest::newRow("50 Chinese are 100 bytes") << setup << QVariantList{QString(50, QChar(0x4E2D))} << "";
@@ -147,8 +147,9 @@ void TstFidelity::likeFoldsCaseInEveryScript()
     QVERIFY(Collation::like("Ärger", "är%"));
     QVERIFY(Collation::like("ABC", "a_c"));
     QVERIFY(!Collation::like("abd", "a_c"));
-    DBConn().exec("insert into Prices (PriceID,PriceName) values ('1','Ärger'),('2','足浴'),('3','x_y')");
-    QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceName like ?", {"är%"}).toInt(), 1);
+    // stored: a Greek capital (code page 936 carries it, as it does not carry "Ä")
+    DBConn().exec("insert into Prices (PriceID,PriceName) values ('1','Ωmega'),('2','足浴'),('3','x_y')");
+    QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceName like ?", {"ωm%"}).toInt(), 1);
     QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceName like ?", {"%浴"}).toInt(), 1);
     QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceName like ? escape '!'", {"%!_%"}).toInt(), 1);
 }
@@ -227,16 +228,17 @@ void TstFidelity::olderDefaultsAreAdded()
     {
         Database::EmbeddedOnly older;   // a staging money column made without the default it has now
         QString sql = c.scalar("select sql from sqlite_master where name='RptAllSum'").toString();
-        QVERIFY(sql.contains("M1 REAL DEFAULT (0)"));
-        sql.replace("M1 REAL DEFAULT (0)", "M1 REAL");
+        QVERIFY(sql.contains("M42 REAL DEFAULT (0)"));
+        sql.replace("M42 REAL DEFAULT (0)", "M42 REAL");
         c.exec("drop table RptAllSum");
         c.exec(sql);
         c.exec("insert into RptAllSum (UserCode,M2) values ('op',5)");
-        QCOMPARE(TestDb::rows("select M1,M2 from RptAllSum"), QStringList{"null 5"});
+        QCOMPARE(TestDb::rows("select M42,M2 from RptAllSum"), QStringList{"null 5"});
     }
     QVERIFY(BaseSchema::conform(c).isEmpty());
     c.exec("insert into RptAllSum (UserCode,M2) values ('op',6)");
-    QCOMPARE(TestDb::rows("select M1,M2,M41 from RptAllSum order by M2"), QStringList({"null 5 0", "0 6 0"}));
+    // M1 has no default on the shared database either
+    QCOMPARE(TestDb::rows("select M42,M2,M41,M1 from RptAllSum order by M2"), QStringList({"null 5 0 null", "0 6 0 null"}));
     QVERIFY(BaseSchema::conform(c).isEmpty());
 }
 
@@ -337,19 +339,16 @@ void TstFidelity::guardNamesStatementAndLine()
     DBConn().query("select substr(PriceName,1,2) from Prices");
     DBConn().query("select PriceName from Prices where SortNO=?", {"1"});
     DBConn().query("select distinct COALESCE(Depart_Name,'') from Prices");
-    try {
-        DBConn().exec("insert into System_Setup (Main_Item,Item_Value) values (?,?)", {"m", QString(101, 'x')});
-    } catch (const DbError &) {
-        // refused by the embedded database as well
-    }
+    // a text too wide for its column is refused by the program before the guard or the server sees it
+    QVERIFY_THROWS_EXCEPTION(TextRefused, DBConn().exec("insert into System_Setup (Main_Item,Item_Value) values (?,?)",
+                                                        {"m", QString(101, 'x')}));
     TestDb::installGuardReporter();
-    QCOMPARE(found.size(), 4);
+    QCOMPARE(found.size(), 3);
     QVERIFY2(found.at(0).contains("SQLite-only function") && found.at(0).contains("select substr(PriceName,1,2) from Prices")
                  && found.at(0).contains(QString("tst_fidelity.cpp:%1").arg(line)),
              qPrintable(found.at(0)));
     QVERIFY2(found.at(1).contains("text '1' bound to the number column Prices.SortNO (int)"), qPrintable(found.at(1)));
     QVERIFY2(found.at(2).contains("Dialect::blank"), qPrintable(found.at(2)));
-    QVERIFY2(found.at(3).contains("101 bytes is too long for System_Setup.Item_Value"), qPrintable(found.at(3)));
 }
 
 void TstFidelity::secondStationsEditIsNotOverwritten()

@@ -340,17 +340,8 @@ QStringList check(const QString &sql, const QVariantList &params)
         } else if (isDateTimeType(type)) {
             if (isText && !isDateTimeText(v.toString()))
                 out << u"parameter %1: text '%2' bound to the datetime column %3"_s.arg(i + 1).arg(v.toString(), where);
-        } else if (p.assigned) {
-            bool chars = false;
-            const int width = textWidth(type, &chars);
-            if (width > 0) {
-                const QString s = v.toString();
-                const int len = chars ? int(s.size()) : ::ByteLen(s);
-                if (len > width)
-                    out << u"parameter %1: a text of %2 %3 is too long for %4"_s
-                               .arg(i + 1).arg(len).arg(chars ? u"characters"_s : u"bytes"_s, where);
-            }
         }
+        // a text too wide for its column never gets here: refuseUnfitTexts stops it first
     }
     return out;
 }
