@@ -19,7 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+// named: the folder's files are compiled together (unity build)
+namespace TextCensus {
 
 // the text a run types, and into which of a window's text boxes (the others keep what they hold, so
 // that the window's own checks pass and the text reaches a write)
@@ -97,7 +98,9 @@ QList<QPushButton *> saveButtons(QWidget *window)
     return out;
 }
 
-} // namespace
+} // namespace TextCensus
+
+using namespace TextCensus;
 
 // Every menu window over the demo month: an over-long text, or one holding a character code page 936
 // lacks, typed into every text box before every press (and into what a press opens, then taken with
