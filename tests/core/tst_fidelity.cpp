@@ -26,6 +26,7 @@ private Q_SLOTS:
     void refusedWithColumnNamed_data();
     void refusedWithColumnNamed();
     void gridBindsTheColumnsType();
+    void gridTextCellTakesWhatItsColumnHolds();
     void blankTextsKeepTheCollation();
     void likeFoldsCaseInEveryScript();
     void foreignKeysCascadeAndRefuseOrphans();
@@ -126,6 +127,30 @@ void TstFidelity::gridBindsTheColumnsType()
     QVERIFY(GridDriver::typeInto(grid, 0, "价格", ""));
     QVERIFY(grid->writeRow());
     QVERIFY(DBConn().scalar("select Price from Prices").isNull());
+}
+
+// a text cell's editor takes at most its column's width in code-page bytes and no character the
+// code page lacks: what it refuses never reaches the database
+void TstFidelity::gridTextCellTakesWhatItsColumnHolds()
+{
+    DBConn().exec("insert into Prices (PriceID,PriceName) values ('01','足浴')");
+    grid = new DataGrid;
+    grid->resize(600, 200);
+    grid->setColumns({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName")});
+    grid->setRecordset(DBConn().queryEditable("select PriceID,PriceName from Prices order by PriceID", "Prices", "PriceID"));
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid));
+    const QString fits(25, QChar(0x957F));   // 50 bytes of varchar(50)
+    QVERIFY(GridDriver::typeInto(grid, 0, "名称", fits));
+    QVERIFY(grid->writeRow());
+    QCOMPARE(DBConn().scalar("select PriceName from Prices").toString(), fits);
+    for (const QString &refused : {QString(26, QChar(0x957F)), u"足浴\U0001F600"_s}) {
+        QVERIFY(GridDriver::typeInto(grid, 0, "名称", refused));
+        QVERIFY(grid->text("名称") != refused);
+        grid->writeRow();
+        QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+        QVERIFY(DBConn().scalar("select PriceName from Prices").toString() != refused);
+    }
 }
 
 void TstFidelity::blankTextsKeepTheCollation()
