@@ -45,6 +45,8 @@ private Q_SLOTS:
     void twoWritersLoseNoIncrement();
 
 private:
+    // a shown grid over Prices, editable by PriceID, with the columns and the rows of the statement
+    bool openPriceGrid(const QList<GridColumn> &columns, const QString &sql);
     TestDb *db = nullptr;
     DataGrid *grid = nullptr;
 };
@@ -105,15 +107,21 @@ void TstFidelity::refusedWithColumnNamed()
         QCOMPARE(DBConn().scalar("select LoginTime from Logs").toString(), QString("1900-01-01 23:30:05"));
 }
 
+bool TstFidelity::openPriceGrid(const QList<GridColumn> &columns, const QString &sql)
+{
+    grid = new DataGrid;
+    grid->resize(600, 200);
+    grid->setColumns(columns);
+    grid->setRecordset(DBConn().queryEditable(sql, "Prices", "PriceID"));
+    grid->show();
+    return QTest::qWaitForWindowExposed(grid);
+}
+
 void TstFidelity::gridBindsTheColumnsType()
 {
     DBConn().exec("insert into Prices (PriceID,PriceName) values ('01','足浴')");
-    grid = new DataGrid;
-    grid->resize(600, 200);
-    grid->setColumns({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName"), GridColumn("价格", "Price")});
-    grid->setRecordset(DBConn().queryEditable("select PriceID,PriceName,Price from Prices order by PriceID", "Prices", "PriceID"));
-    grid->show();
-    QVERIFY(QTest::qWaitForWindowExposed(grid));
+    QVERIFY(openPriceGrid({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName"), GridColumn("价格", "Price")},
+                          "select PriceID,PriceName,Price from Prices order by PriceID"));
     // the cell was NULL: typed digits still go in as a number
     QVERIFY(GridDriver::typeInto(grid, 0, "价格", "30"));
     QVERIFY(grid->writeRow());
@@ -134,12 +142,8 @@ void TstFidelity::gridBindsTheColumnsType()
 void TstFidelity::gridTextCellTakesWhatItsColumnHolds()
 {
     DBConn().exec("insert into Prices (PriceID,PriceName) values ('01','足浴')");
-    grid = new DataGrid;
-    grid->resize(600, 200);
-    grid->setColumns({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName")});
-    grid->setRecordset(DBConn().queryEditable("select PriceID,PriceName from Prices order by PriceID", "Prices", "PriceID"));
-    grid->show();
-    QVERIFY(QTest::qWaitForWindowExposed(grid));
+    QVERIFY(openPriceGrid({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName")},
+                          "select PriceID,PriceName from Prices order by PriceID"));
     const QString fits(25, QChar(0x957F));   // 50 bytes of varchar(50)
     QVERIFY(GridDriver::typeInto(grid, 0, "名称", fits));
     QVERIFY(grid->writeRow());
@@ -410,12 +414,8 @@ void TstFidelity::secondStationsEditIsNotOverwritten()
 void TstFidelity::gridTellsOfAnotherStationsEdit()
 {
     DBConn().exec("insert into Prices (PriceID,PriceName) values ('01','足浴'),('02','足疗')");
-    grid = new DataGrid;
-    grid->resize(600, 200);
-    grid->setColumns({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName")});
-    grid->setRecordset(DBConn().queryEditable("select PriceID,PriceName from Prices order by PriceID", "Prices", "PriceID"));
-    grid->show();
-    QVERIFY(QTest::qWaitForWindowExposed(grid));
+    QVERIFY(openPriceGrid({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName")},
+                          "select PriceID,PriceName from Prices order by PriceID"));
     Database other(u"station2"_s);
     other.openSqlite(db->path());
     other.exec("update Prices set PriceName=? where PriceID=?", {"按摩", "01"});
