@@ -27,7 +27,7 @@ constexpr int CheckColumnCount = int(std::size(CheckColumns));
 enum CheckCol { PMode, GroupName, Tno, BillCode, PriceID, PriceName, ItemName, PayMentName, CurrencyName, BillDate,
                 DepartName, Remark, M0 };
 
-// one staging row: unset money columns keep the table's default 0, unset texts stay null
+// one staging row: unset money columns are written 0 (M0 … M40 have no default), unset texts stay null
 struct CheckRow {
     QVariantList v;
     CheckRow(int mode, const QString &group, int no)

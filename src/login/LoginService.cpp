@@ -73,8 +73,6 @@ void openDatabase(const Handshake::Reply &reply, const std::function<void()> &be
 
 Verdict check(const QString &code, const QString &password)
 {
-    if (code.contains(u'\'') || password.contains(u'"'))
-        return {Verdict::UnknownCode, Refusal{u"工号不存在"_s, QString()}};
     Recordset user = DBConn().query(
         u"SELECT password,ChineseName,RoleID,OwnerPwd FROM Users where Availability=1 and UserCode=?"_s, {code});
     if (user.isEmpty())

@@ -26,7 +26,6 @@ inline const QString PasswordBox = u"password"_s;
 struct Verdict {
     enum Kind {
         Passed,
-        UnknownCode,     // a character the code or password may not hold
         NoSuchCode,      // no operator on duty with this code
         WrongPassword,
         NoRight          // the operator's role may not use this program

@@ -10,6 +10,7 @@
 #include "core/data/Lookups.h"
 #include "core/ui/FillCombo.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/TextLimit.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -59,7 +60,7 @@ frmUsers::frmUsers(QWidget *parent) : FunctionWindow(u"用户表维护"_s, paren
         GridColumn(u"角色"_s, u"RoleID"_s),
         GridColumn(u"部门"_s, u"Depart_Name"_s),
         GridColumn(u"是否在岗"_s, u"Availability"_s),
-        GridColumn(u"初始密码"_s, u"PassWord"_s),
+        GridColumn(u"初始密码"_s, u"PassWord"_s).masked(),
         GridColumn(u"自设密码"_s, u"OwnerPwd"_s),
         GridColumn(u"卡号"_s, u"CardNo"_s),
     });
@@ -86,8 +87,13 @@ frmUsers::frmUsers(QWidget *parent) : FunctionWindow(u"用户表维护"_s, paren
     Text1[0]->setMaxLength(8);
     Text1[0]->setStyleSheet(u"QLineEdit { color: darkred; font-weight: bold; }"_s);
     Text1[2]->setMaxLength(20);
+    Text1[2]->setEchoMode(QLineEdit::Password);
     Text1[3]->setReadOnly(true);
     Text1[4]->setMaxLength(10);
+    limitToColumn(Text1[1], u"Users"_s, u"ChineseName"_s);
+    limitToColumn(Text1[2], u"Users"_s, u"PassWord"_s);
+    limitToColumn(Text1[4], u"Users"_s, u"CardNo"_s);
+    limitToColumn(Combo1[1]->lineEdit(), u"Users"_s, u"Depart_Name"_s);
     Command1 = new QPushButton(u"读 卡"_s, Picture2);
     Command1->setObjectName(u"Command1"_s);
     auto *cardRow = new QWidget(Picture2);
@@ -239,7 +245,7 @@ void frmUsers::fillPanel(bool adding)
     }
     Text1[0]->setText(m_editedCode);
     Text1[1]->setText(tdbgrdUsers->text(u"中文名"_s));
-    Text1[2]->setText(tdbgrdUsers->text(u"初始密码"_s));
+    Text1[2]->setText(tdbgrdUsers->value(u"PassWord"_s).toString());
     Text1[3]->setText(tdbgrdUsers->text(u"自设密码"_s));
     Text1[4]->setText(tdbgrdUsers->text(u"卡号"_s));
     const QVariant role = tdbgrdUsers->value(u"RoleID"_s);

@@ -71,8 +71,10 @@ QStringList stageCrossTab(const QString &statisticsTime)
             return;
         QVariantList row = key;
         row << statisticsTime;
-        for (const auto &s : std::as_const(sums))
-            row << (s ? s->toVariant() : QVariant(0));   // a line the cashier has no amount on: the table's default
+        // a line a cashier has no amount on leaves the column unwritten: NULL (printed blank), or
+        // the default 0 of the columns beyond M40
+        for (qsizetype j = 0; j < sums.size(); ++j)
+            row << (sums.at(j) ? sums.at(j)->toVariant() : j + 1 > 40 ? QVariant(0) : QVariant());
         rows << row;
     };
     auto sameLine = [&key](const Recordset &rec) {

@@ -173,7 +173,7 @@ void B_S_Item::showItem()
 void B_S_Item::saveItem()
 {
     const QString formula = m_formula->toPlainText();
-    const Checked<int> order = Salaries::CheckItem(formula, m_carry->text(), m_order->text());
+    const Checked<int> order = Salaries::CheckItem(m_name->text(), formula, m_carry->text(), m_order->text());
     if (!order.passed()) {
         refuse(*order.refusal, Messages::Information, u"错误"_s);
         return;

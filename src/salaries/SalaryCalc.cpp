@@ -124,6 +124,19 @@ SqlPiece render(const QString &formula, Form form, const Dialect &dialect)
     return Expression::compile(formula, dialect, l);
 }
 
+bool itemTextsAccepted(const QString &formula, const QString &carryOver)
+{
+    try {
+        if (!formula.trimmed().isEmpty())
+            render(formula, formOf(formula), DBConn().dialect());
+        if (!carryOver.isEmpty())
+            render(carryOver, Form::RowWise, DBConn().dialect());
+    } catch (const Expression::Error &) {
+        return false;
+    }
+    return true;
+}
+
 void ImportAttendanceTotals(const Sheet &s)
 {
     Database &db = DBConn();

@@ -45,6 +45,8 @@ Form formOf(const QString &formula);
 // 'text', the tables' columns, + - * /, comparisons, Case .. End, And Or Not, Is [Not] Null, In,
 // Between, IsNull(x, y), Round(x, n), Abs(x). Throws Expression::Error for anything else.
 SqlPiece render(const QString &formula, Form form, const Dialect &dialect);
+// whether the calculation takes the item's formula and carry-over code (blanks: none, as it reads them)
+bool itemTextsAccepted(const QString &formula, const QString &carryOver);
 
 // An item whose formula or code the database (or the grammar) refused; the run was rolled back.
 class FaultyItem : public std::runtime_error {

@@ -2,6 +2,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "salaries/SalaryCalc.h"
 
 #include <QDateTime>
 
@@ -56,7 +57,7 @@ int SaveSalaryTable(int editId, const QString &name, const QStringList &ranks)
     return n;
 }
 
-Checked<int> CheckItem(const QString &formula, const QString &carryOver, const QString &order)
+Checked<int> CheckItem(const QString &name, const QString &formula, const QString &carryOver, const QString &order)
 {
     if (!formula.isEmpty() && !carryOver.isEmpty())
         return {0, Refusal{u"有计算公式的薪资项目，不能直接从上月继承！二者不能同时非空。"_s, QString()}};
@@ -65,6 +66,8 @@ Checked<int> CheckItem(const QString &formula, const QString &carryOver, const Q
     // the order is stored as a whole number, as every new item gets one
     if (!ok || v != double(qint64(v)) || std::abs(v) > 1e9)
         return {0, Refusal{u"排列顺序一定要为数字！请重输。"_s, kOrderBox}};
+    if (!SalaryCalc::itemTextsAccepted(formula, carryOver))
+        return {0, Refusal{SalaryCalc::FaultyItem(name).message(), u"计算公式"_s}};
     return {int(v), std::nullopt};
 }
 

@@ -32,8 +32,9 @@ int ProposedTableNumber();
 // number. Throws DbError.
 int SaveSalaryTable(int editId, const QString &name, const QStringList &ranks);
 
-// the item editor's checks, before anything is written; the order as the number it stores
-Checked<int> CheckItem(const QString &formula, const QString &carryOver, const QString &order);
+// the item editor's checks, before anything is written (the formula and the carry-over code through
+// the calculation's own grammar); the order as the number it stores
+Checked<int> CheckItem(const QString &name, const QString &formula, const QString &carryOver, const QString &order);
 inline const QString kOrderBox = u"顺序"_s;
 void SaveItem(int id, const QString &name, const QString &formula, const QString &carryOver, int order,
               bool printed);

@@ -99,7 +99,7 @@ void TstCardCorrection::moneyGiftAndPoints()
                                        u"是否要更改贵宾卡的积分？"_s, u"是否要确认当前的更改？"_s}));
     QCOMPARE(Messages::lastText(), u"保存完成"_s);
     QCOMPARE(Messages::shown().constLast().title, u"贵宾卡金额与项目更改"_s);
-    QTRY_VERIFY(window.isNull() || !window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !window->isVisible(), kLongWait);
     QCOMPARE(card(), QStringList{u"60/0/25"_s});
     QCOMPARE(TestDb::rows(u"select printf('%d/%s/%g/%g/%g/%g/%g/%g/%g/%g/%g/%g/%g/%s/%s', BillID, BillCode, Use_CardMoney,"
                           " Use_GiftMoney, Use_JiFen, Gain_Money, Gain_GiftMoney, Gain_JiFen, Last_CardMoney, Last_JiFen,"

@@ -76,7 +76,7 @@ void TstPayReadCard::listedAndAnswered()
     QCOMPARE(Messages::lastText(), u"确认成功！"_s);
     QCOMPARE(answer(u"PC2"_s), QStringList{u"Q1"_s});
     QCOMPARE(answer(u"PC1"_s), QStringList{u"-"_s});
-    QTRY_VERIFY(window.isNull() || !window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !window->isVisible(), kLongWait);
 }
 
 void TstPayReadCard::refusals_data()

@@ -407,7 +407,7 @@ void TstCardActions::newCardAndEmptyList()
     w->textBox(0)->setText(u"none"_s);
     press(u"Query"_s);
     QCOMPARE(w->grid()->rowCount(), 0);
-    QTRY_VERIFY(w->textBox(0)->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(w->textBox(0)->hasFocus(), kLongWait);
     opened.clear();
     Messages::script({Messages::AnsYes, Messages::AnsYes});
     for (const QString &key : {u"Edit"_s, u"Lost"_s, u"RLost"_s, u"Remove"_s, u"SeItem"_s, u"InfoList"_s})

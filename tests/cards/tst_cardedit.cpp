@@ -103,8 +103,8 @@ void TstCardEdit::receiverAndClient()
     day->setText(u"2024-13-01"_s);
     receiver->setFocus();
     w->box(u"职业"_s)->setFocus();
-    QTRY_COMPARE(Messages::lastText(), u"领卡日期格式错误！"_s);
-    QTRY_VERIFY(day->hasFocus());
+    QTRY_COMPARE_WITH_TIMEOUT(Messages::lastText(), u"领卡日期格式错误！"_s, kLongWait);
+    QTRY_VERIFY_WITH_TIMEOUT(day->hasFocus(), kLongWait);
 }
 
 void TstCardEdit::sexAndType()

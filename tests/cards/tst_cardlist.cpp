@@ -161,7 +161,7 @@ void TstCardList::issueDays()
     QCOMPARE(Messages::shown().constLast().text, u"领卡日期格式非法！"_s);
     QCOMPARE(Messages::shown().constLast().title, u"贵宾卡信息"_s);
     QCOMPARE(listed(), (QStringList{u"A001"_s, u"A003"_s}));
-    QTRY_VERIFY(w->textBox(3)->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(w->textBox(3)->hasFocus(), kLongWait);
 }
 
 void TstCardList::nameIsLiteral()

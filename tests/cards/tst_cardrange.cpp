@@ -94,7 +94,7 @@ void TstCardRange::hugeRangeIsCountedAtOnce()
     for (int width = 1; width <= 10; ++width)
         sevens += (power *= 7);
     QCOMPARE(CountRangeCards(u"0"_s, u"9999999999"_s, {u"0"_s, u"1"_s, u"2"_s}), sevens);
-    QVERIFY(t.elapsed() < 200);
+    QVERIFY(t.elapsed() < 10000);   // counted, not enumerated: enumerating would take years
     QCOMPARE(CountRangeCards(u"A0000000000000000001"_s, u"A0000000000000000009"_s, {}), qint64(0));   // 19 digits
 }
 

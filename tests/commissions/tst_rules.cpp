@@ -354,7 +354,7 @@ void TstRules::ladderChecks()
     d->saveButton()->click();
     QCOMPARE(Messages::lastText(), message);
     if (level >= 0)
-        QTRY_VERIFY(d->amountBox(level)->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(d->amountBox(level)->hasFocus(), kLongWait);
     QVERIFY(field(row, u"PaiZhongTC_List"_s).isNull());
 }
 
@@ -367,7 +367,7 @@ void TstRules::ladderKeys()
     QTest::keyClicks(d->amountBox(29), u"1a2.-5"_s);
     QCOMPARE(d->amountBox(29)->text(), u"12.5"_s);
     QTest::keyClick(d->amountBox(29), Qt::Key_Return);
-    QTRY_VERIFY(d->amountBox(0)->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(d->amountBox(0)->hasFocus(), kLongWait);
     QTest::keyClick(d->amountBox(0), Qt::Key_Return);   // empty: stays
     QVERIFY(d->amountBox(0)->hasFocus());
     // Delete and the moving keys edit as in any box

@@ -178,7 +178,7 @@ void TstSheets::renameAndRefusedWrite()
     QCOMPARE(Messages::shown().last().icon, Messages::Critical);
     QVERIFY(Messages::lastText().contains(u"rename refused"_s));
     QCOMPARE(DBConn().scalar(u"select ItemName from EmpGongZi_Bills where ID=?"_s, {id}).toString(), u"乙"_s);
-    QTRY_COMPARE(w->grid()->textAt(w->grid()->currentRow(), u"提成表名称"_s), u"乙"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(w->grid()->textAt(w->grid()->currentRow(), u"提成表名称"_s), u"乙"_s, kLongWait);
     QVERIFY(!w->grid()->recordset().isRowDirty(w->grid()->currentRow()));
 }
 
@@ -307,7 +307,7 @@ void TstSheets::addSubTable()
     Messages::script({Messages::AnsYes});
     confirm(d);
     QCOMPARE(Messages::lastText(), u"新增子表成功"_s);
-    QTRY_VERIFY(!d->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), kLongWait);
     QCOMPARE(TestDb::rows(u"select ItemName, WorkStartTime, WorkEndTime, LockUserCode, UserCode from EmpGongZi_Bills "
                           "where SourceID=? and ItemName<>'S1'"_s,
                           {s}),

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class TstDatabase : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void moneySumsExactly();
     void boundValuesAreData();
     void errorsCarryServerText();
+    void textsTheSharedDatabaseCannotHold_data();
+    void textsTheSharedDatabaseCannotHold();
     void transactionRollsBackWhole();
     void recordsetFilterSortFind();
     void recordsetSortsAsTheDatabase();
@@ -152,6 +156,57 @@ void TstDatabase::transactionRollsBackWhole()
     QVERIFY(!c.inTransaction());
 }
 
+void TstDatabase::textsTheSharedDatabaseCannotHold_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("character");   // the one refused; empty: refused for its width
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("emoji") << u"QZXM\U0001F600"_s << u"\U0001F600"_s << false;
+    QTest::newRow("Thai") << u"ตั้งค่า"_s << u"ต"_s << false;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QString(QChar(0xD800)) << false;
+    QTest::newRow("101 letters") << QString(101, u'a') << QString() << false;
+    QTest::newRow("51 double-byte characters") << QString(51, QChar(0x957F)) << QString() << false;
+    QTest::newRow("50 double-byte characters") << QString(50, QChar(0x957F)) << QString() << true;
+    QTest::newRow("GBK punctuation and symbols") << u"“甲”·乙…￥"_s << QString() << true;
+}
+
+// the program refuses a text before it reaches the database, naming the column and why; the
+// embedded schema refuses it too when it comes another way
+void TstDatabase::textsTheSharedDatabaseCannotHold()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, character);
+    QFETCH(bool, stored);
+    TestDb db;
+    auto &c = DBConn();
+    const QString insert = u"insert into System_Setup (Main_Item,Sub_Item,Item_Value) values ('m','s',?)"_s;
+    if (stored) {
+        c.exec(insert, {value});
+        QCOMPARE(c.scalar(u"select Item_Value from System_Setup"_s).toString(), value);
+        return;
+    }
+    try {
+        c.exec(insert, {value});
+        QFAIL("the text was stored");
+    } catch (const TextRefused &e) {
+        QCOMPARE(e.table(), u"System_Setup"_s);
+        QCOMPARE(e.column(), u"Item_Value"_s);
+        QCOMPARE(e.width(), 100);
+        QCOMPARE(e.character(), character);
+        QCOMPARE(e.message(u"参数值"_s), character.isEmpty()
+                     ? u"“参数值”最多只能输入100个字节（一个汉字占两个字节），请修改！"_s
+                     : u"“参数值”中的字符“%1”不能存入数据库，请修改！"_s.arg(character));
+    }
+    // compared, not written: a condition may hold any text
+    QCOMPARE(c.query(u"select * from System_Setup where Item_Value=?"_s, {value}).recordCount(), 0);
+    // a text that reaches the embedded file without the program's check is refused by its schema
+    if (!character.isEmpty() && !character.at(0).isSurrogate()) {
+        const Database::EmbeddedOnly own;
+        QVERIFY_THROWS_EXCEPTION(DbError, c.exec(u"insert into System_Setup (Item_Value) values ('%1')"_s.arg(value)));
+    }
+    QCOMPARE(c.scalar(u"select count(*) from System_Setup"_s).toInt(), 0);
+}
+
 void TstDatabase::recordsetFilterSortFind()
 {
     TestDb db;
@@ -178,6 +233,16 @@ void TstDatabase::recordsetFilterSortFind()
         keys << r.text("EmpCode") + r.text("BillCode");
     QCOMPARE(keys, QStringList({"001B1", "001B2", "002B1", "003B3"}));
     QVERIFY_THROWS_EXCEPTION(DbError, r.setFilter("Nope=1"));
+
+    // a character outside the BMP is one character to Like, as to '='
+    QTest::failOnWarning(QRegularExpression(u"."_s));
+    c.exec("insert into E (EmpCode,BillCode) values (?,?)", {u"00\U0001F600"_s, u"X"_s});
+    r = c.query("select * from E order by ID");
+    for (const QString &f : {u"EmpCode = '00\U0001F600'"_s, u"EmpCode like '*\U0001F600'"_s,
+                             u"EmpCode like '00\U0001F600'"_s, u"EmpCode like '%\U0001F600%'"_s}) {
+        r.setFilter(f);
+        QVERIFY2(r.recordCount() == 1, qPrintable(f));
+    }
 }
 
 // texts ranked once per distinct value sort as ORDER BY does: nulls first, case and trailing blanks

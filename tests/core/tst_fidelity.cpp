@@ -26,6 +26,7 @@ private Q_SLOTS:
     void refusedWithColumnNamed_data();
     void refusedWithColumnNamed();
     void gridBindsTheColumnsType();
+    void gridTextCellTakesWhatItsColumnHolds();
     void blankTextsKeepTheCollation();
     void likeFoldsCaseInEveryScript();
     void foreignKeysCascadeAndRefuseOrphans();
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void twoWritersLoseNoIncrement();
 
 private:
+    // a shown grid over Prices, editable by PriceID, with the columns and the rows of the statement
+    bool openPriceGrid(const QList<GridColumn> &columns, const QString &sql);
     TestDb *db = nullptr;
     DataGrid *grid = nullptr;
 };
@@ -73,7 +76,7 @@ void TstFidelity::refusedWithColumnNamed_data()
     QTest::newRow("empty text into money") << price << QVariantList{""} << "Prices.Price (money) takes a number";
     QTest::newRow("numeric text into money") << price << QVariantList{"30"} << "";
     QTest::newRow("101 into varchar(100)") << setup << QVariantList{QString(101, 'x')}
-                                           << "truncated in the column System_Setup.Item_Value (varchar(100))";
+                                           << "“System_Setup.Item_Value”最多只能输入100个字节";
     QTest::newRow("100 into varchar(100)") << setup << QVariantList{QString(100, 'x')} << "";
     QTest::newRow("51 Chinese are 102 bytes") << setup << QVariantList{QString(51, QChar(0x4E2D))} << "Item_Value";
     QTest::newRow("50 Chinese are 100 bytes") << setup << QVariantList{QString(50, QChar(0x4E2D))} << "";
@@ -104,15 +107,21 @@ void TstFidelity::refusedWithColumnNamed()
         QCOMPARE(DBConn().scalar("select LoginTime from Logs").toString(), QString("1900-01-01 23:30:05"));
 }
 
+bool TstFidelity::openPriceGrid(const QList<GridColumn> &columns, const QString &sql)
+{
+    grid = new DataGrid;
+    grid->resize(600, 200);
+    grid->setColumns(columns);
+    grid->setRecordset(DBConn().queryEditable(sql, "Prices", "PriceID"));
+    grid->show();
+    return QTest::qWaitForWindowExposed(grid);
+}
+
 void TstFidelity::gridBindsTheColumnsType()
 {
     DBConn().exec("insert into Prices (PriceID,PriceName) values ('01','足浴')");
-    grid = new DataGrid;
-    grid->resize(600, 200);
-    grid->setColumns({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName"), GridColumn("价格", "Price")});
-    grid->setRecordset(DBConn().queryEditable("select PriceID,PriceName,Price from Prices order by PriceID", "Prices", "PriceID"));
-    grid->show();
-    QVERIFY(QTest::qWaitForWindowExposed(grid));
+    QVERIFY(openPriceGrid({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName"), GridColumn("价格", "Price")},
+                          "select PriceID,PriceName,Price from Prices order by PriceID"));
     // the cell was NULL: typed digits still go in as a number
     QVERIFY(GridDriver::typeInto(grid, 0, "价格", "30"));
     QVERIFY(grid->writeRow());
@@ -126,6 +135,26 @@ void TstFidelity::gridBindsTheColumnsType()
     QVERIFY(GridDriver::typeInto(grid, 0, "价格", ""));
     QVERIFY(grid->writeRow());
     QVERIFY(DBConn().scalar("select Price from Prices").isNull());
+}
+
+// a text cell's editor takes at most its column's width in code-page bytes and no character the
+// code page lacks: what it refuses never reaches the database
+void TstFidelity::gridTextCellTakesWhatItsColumnHolds()
+{
+    DBConn().exec("insert into Prices (PriceID,PriceName) values ('01','足浴')");
+    QVERIFY(openPriceGrid({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName")},
+                          "select PriceID,PriceName from Prices order by PriceID"));
+    const QString fits(25, QChar(0x957F));   // 50 bytes of varchar(50)
+    QVERIFY(GridDriver::typeInto(grid, 0, "名称", fits));
+    QVERIFY(grid->writeRow());
+    QCOMPARE(DBConn().scalar("select PriceName from Prices").toString(), fits);
+    for (const QString &refused : {QString(26, QChar(0x957F)), u"足浴\U0001F600"_s}) {
+        QVERIFY(GridDriver::typeInto(grid, 0, "名称", refused));
+        QVERIFY(grid->text("名称") != refused);
+        grid->writeRow();
+        QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+        QVERIFY(DBConn().scalar("select PriceName from Prices").toString() != refused);
+    }
 }
 
 void TstFidelity::blankTextsKeepTheCollation()
@@ -147,8 +176,9 @@ void TstFidelity::likeFoldsCaseInEveryScript()
     QVERIFY(Collation::like("Ärger", "är%"));
     QVERIFY(Collation::like("ABC", "a_c"));
     QVERIFY(!Collation::like("abd", "a_c"));
-    DBConn().exec("insert into Prices (PriceID,PriceName) values ('1','Ärger'),('2','足浴'),('3','x_y')");
-    QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceName like ?", {"är%"}).toInt(), 1);
+    // stored: a Greek capital (code page 936 carries it, as it does not carry "Ä")
+    DBConn().exec("insert into Prices (PriceID,PriceName) values ('1','Ωmega'),('2','足浴'),('3','x_y')");
+    QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceName like ?", {"ωm%"}).toInt(), 1);
     QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceName like ?", {"%浴"}).toInt(), 1);
     QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceName like ? escape '!'", {"%!_%"}).toInt(), 1);
 }
@@ -227,16 +257,17 @@ void TstFidelity::olderDefaultsAreAdded()
     {
         Database::EmbeddedOnly older;   // a staging money column made without the default it has now
         QString sql = c.scalar("select sql from sqlite_master where name='RptAllSum'").toString();
-        QVERIFY(sql.contains("M1 REAL DEFAULT (0)"));
-        sql.replace("M1 REAL DEFAULT (0)", "M1 REAL");
+        QVERIFY(sql.contains("M42 REAL DEFAULT (0)"));
+        sql.replace("M42 REAL DEFAULT (0)", "M42 REAL");
         c.exec("drop table RptAllSum");
         c.exec(sql);
         c.exec("insert into RptAllSum (UserCode,M2) values ('op',5)");
-        QCOMPARE(TestDb::rows("select M1,M2 from RptAllSum"), QStringList{"null 5"});
+        QCOMPARE(TestDb::rows("select M42,M2 from RptAllSum"), QStringList{"null 5"});
     }
     QVERIFY(BaseSchema::conform(c).isEmpty());
     c.exec("insert into RptAllSum (UserCode,M2) values ('op',6)");
-    QCOMPARE(TestDb::rows("select M1,M2,M41 from RptAllSum order by M2"), QStringList({"null 5 0", "0 6 0"}));
+    // M1 has no default on the shared database either
+    QCOMPARE(TestDb::rows("select M42,M2,M41,M1 from RptAllSum order by M2"), QStringList({"null 5 0 null", "0 6 0 null"}));
     QVERIFY(BaseSchema::conform(c).isEmpty());
 }
 
@@ -337,19 +368,16 @@ void TstFidelity::guardNamesStatementAndLine()
     DBConn().query("select substr(PriceName,1,2) from Prices");
     DBConn().query("select PriceName from Prices where SortNO=?", {"1"});
     DBConn().query("select distinct COALESCE(Depart_Name,'') from Prices");
-    try {
-        DBConn().exec("insert into System_Setup (Main_Item,Item_Value) values (?,?)", {"m", QString(101, 'x')});
-    } catch (const DbError &) {
-        // refused by the embedded database as well
-    }
+    // a text too wide for its column is refused by the program before the guard or the server sees it
+    QVERIFY_THROWS_EXCEPTION(TextRefused, DBConn().exec("insert into System_Setup (Main_Item,Item_Value) values (?,?)",
+                                                        {"m", QString(101, 'x')}));
     TestDb::installGuardReporter();
-    QCOMPARE(found.size(), 4);
+    QCOMPARE(found.size(), 3);
     QVERIFY2(found.at(0).contains("SQLite-only function") && found.at(0).contains("select substr(PriceName,1,2) from Prices")
                  && found.at(0).contains(QString("tst_fidelity.cpp:%1").arg(line)),
              qPrintable(found.at(0)));
     QVERIFY2(found.at(1).contains("text '1' bound to the number column Prices.SortNO (int)"), qPrintable(found.at(1)));
     QVERIFY2(found.at(2).contains("Dialect::blank"), qPrintable(found.at(2)));
-    QVERIFY2(found.at(3).contains("101 bytes is too long for System_Setup.Item_Value"), qPrintable(found.at(3)));
 }
 
 void TstFidelity::secondStationsEditIsNotOverwritten()
@@ -386,12 +414,8 @@ void TstFidelity::secondStationsEditIsNotOverwritten()
 void TstFidelity::gridTellsOfAnotherStationsEdit()
 {
     DBConn().exec("insert into Prices (PriceID,PriceName) values ('01','足浴'),('02','足疗')");
-    grid = new DataGrid;
-    grid->resize(600, 200);
-    grid->setColumns({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName")});
-    grid->setRecordset(DBConn().queryEditable("select PriceID,PriceName from Prices order by PriceID", "Prices", "PriceID"));
-    grid->show();
-    QVERIFY(QTest::qWaitForWindowExposed(grid));
+    QVERIFY(openPriceGrid({GridColumn("代码", "PriceID"), GridColumn("名称", "PriceName")},
+                          "select PriceID,PriceName from Prices order by PriceID"));
     Database other(u"station2"_s);
     other.openSqlite(db->path());
     other.exec("update Prices set PriceName=? where PriceID=?", {"按摩", "01"});

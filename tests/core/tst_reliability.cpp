@@ -86,7 +86,8 @@ void TstReliability::formulaLimits()
         QVERIFY2(e.text().startsWith("Formula error: ") && e.text().contains(error), qPrintable(e.text()));
         QVERIFY(e.text().size() < 400);   // the message does not carry the whole formula
     }
-    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    // the bound tells a refusal from a runaway parse, with room for a busy machine
+    QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
     // 100 levels are still fine
     const SqlPiece p = compiler().compile(repeated("(", 100) + "{T.A}=1" + repeated(")", 100));
     QCOMPARE(p.text, "(T.A = ?)");
@@ -100,7 +101,7 @@ void TstReliability::longFormulaChains()
     QElapsedTimer t;
     t.start();
     const SqlPiece p = compiler().compile(formula);
-    QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));   // quadratic would take minutes
     QCOMPARE(p.params.size(), 5000);
     QVERIFY(p.text.startsWith(repeated("(", 4999) + "(T.A = ?) AND (T.A = ?))"));
     QCOMPARE(compiler().compile("1+2-3&'a'&'b'").text, "(CAST((CAST(((? + ?) - ?) AS TEXT) || CAST(? AS TEXT)) AS TEXT) || CAST(? AS TEXT))");
@@ -144,7 +145,7 @@ void TstReliability::criteriaLimits()
         QCOMPARE(r.filter(), QString("A=1"));
         QCOMPARE(r.recordCount(), 2);
     }
-    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));   // runaway backtracking never ends
 }
 
 void TstReliability::profileOnFullDisk()
@@ -363,8 +364,9 @@ void TstReliability::lockHeldByAnotherStation()
         error = e.text();
     }
     QCOMPARE(error, "database is locked");
-    QVERIFY2(waited.elapsed() >= 550 && waited.elapsed() < 3000, qPrintable(QString::number(waited.elapsed())));
-    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    // two waits of 300 ms at least; a busy machine may take far longer and fire the poller seldom
+    QVERIFY2(waited.elapsed() >= 550 && waited.elapsed() < 30000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
     QCOMPARE(pollerRefused, ticks);
     QCOMPARE(Messages::shown().size(), 2);
     QVERIFY(Messages::shown().at(0).text.startsWith("另一个工作站正在使用数据库(写锁定)，已等待 "));

@@ -30,6 +30,7 @@ public:
     QSet<QString> withDefault;                  // "table.column" with a default bound
     QSet<QString> unreadable;                   // tables whose probe fails
     QStringList indexes;                        // the names sysindexes answers
+    QStringList units;                          // begin, commit and rollback as called
     bool accept = false;                        // changes succeed, except one naming `refused`
     QString refused;
 
@@ -51,8 +52,16 @@ public:
         set("RolesControl", "NSubItem", 50);
         set("Cards", "Explain", 300);
         set("Card_AC_Template", "Gain_GiftMoney", 8);
+        for (const char *t : {"Emp_Penalty", "Orders", "XiaoFei", "Center_Orders"})
+            set(t, "EmpCode", 30);
+        set("C_Mon_Report", "EmpName", 50);
+        for (int day = 1; day <= 31; ++day)
+            widths["c_mon_report"][QString("d%1").arg(day, 2, 10, QChar('0'))] = 255;
         withDefault << "rptallsum.m51";
     }
+    void begin() override { units << "begin"; }
+    void commit() override { units << "commit"; }
+    void rollback() override { units << "rollback"; }
     const Dialect &dialect() const override { return d; }
     void exec(const QString &sql, const QVariantList &) override
     {
@@ -131,6 +140,7 @@ private Q_SLOTS:
     void guardOnServer();
     void sqliteSkipsStepsWithoutMeaning();
     void indexesOnlyWhereMissing();
+    void programWidthsReachTheServer();
 
 private:
     int m_ended = 0;
@@ -148,7 +158,7 @@ void TstSchemaSqlServer::numbering()
         else
             numbers << s.number;
     }
-    QCOMPARE(numbers.size(), 230);   // the last: the change history's two value widths
+    QCOMPARE(numbers.size(), 235);   // the last: the program's own wider columns
     for (int k = 0; k < numbers.size(); ++k)
         QCOMPARE(numbers.at(k), k + 1);
     QCOMPARE(migrateAfter, 17);
@@ -371,6 +381,46 @@ void TstSchemaSqlServer::indexesOnlyWhereMissing()
     QVERIFY(!made.join('\n').contains(" ON Bills "));   // no such table here
 
 
+}
+
+// a database made before the program widened its columns: each table's narrower columns in one
+// transaction, the declared indexes over them dropped first and made again after
+void TstSchemaSqlServer::programWidthsReachTheServer()
+{
+    RecordingServer server;
+    server.accept = true;
+    server.widths["orders"]["empcode"] = 12;
+    server.widths["c_mon_report"]["d05"] = 20;
+    server.widths["c_mon_report"]["empname"] = 30;
+    server.widths["xiaofei"].remove("empcode");   // a column this database lacks is left alone
+    QCOMPARE(UpgradeSchema(server), Result::Completed);
+    const qsizetype drop = server.ran.indexOf(server.ranMatching("DROP INDEX IX_Orders_EmpCode").value(0));
+    QVERIFY(drop >= 0);
+    QCOMPARE(server.ran.mid(drop, 3),
+             QStringList({"IF EXISTS (SELECT name FROM sysindexes WHERE name='IX_Orders_EmpCode' AND "
+                          "id=OBJECT_ID('dbo.Orders')) DROP INDEX IX_Orders_EmpCode ON dbo.Orders",
+                          "ALTER TABLE dbo.Orders ALTER COLUMN EmpCode varchar(30) NULL",
+                          "CREATE INDEX IX_Orders_EmpCode ON Orders (EmpCode,RecvTime)"}));
+    QCOMPARE(server.ranMatching("ALTER TABLE dbo.C_Mon_Report"),
+             QStringList({"ALTER TABLE dbo.C_Mon_Report ALTER COLUMN EmpName varchar(50) NULL",
+                          "ALTER TABLE dbo.C_Mon_Report ALTER COLUMN D05 varchar(255) NULL"}));
+    QVERIFY(server.ranMatching("dbo.XiaoFei").isEmpty());
+    QVERIFY(server.ranMatching("dbo.Emp_Penalty ALTER").isEmpty());
+    QCOMPARE(server.units, QStringList({"begin", "commit", "begin", "commit"}));
+
+    // a refused change takes the whole table's unit back
+    RecordingServer refusing;
+    refusing.accept = true;
+    refusing.refused = "ALTER TABLE dbo.Orders";
+    refusing.widths["orders"]["empcode"] = 12;
+    QCOMPARE(UpgradeSchema(refusing), Result::Completed);
+    QCOMPARE(refusing.units, QStringList({"begin", "rollback"}));
+    QVERIFY(refusing.ranMatching("CREATE INDEX IX_Orders_EmpCode").isEmpty());
+
+    // the embedded database has the final widths already
+    for (const Step &s : steps())
+        if (s.kind == Kind::WidenColumns)
+            QVERIFY(render(s, Dialect(Dialect::Sqlite)).isEmpty());
 }
 
 QB_TEST_GUILESS_MAIN(TstSchemaSqlServer)

@@ -109,7 +109,7 @@ void TstCouponIssue::batchWithExcludedText()
     QCOMPARE(TestDb::rows("select distinct CouponType, StartDate, EndDate from Coupons"),
              QStringList{u"1 %1 %2"_s.arg(QDate::currentDate().toString(u"yyyy-MM-dd"_s),
                                                           QDate::currentDate().addMonths(12).toString(u"yyyy-MM-dd"_s))});
-    QTRY_VERIFY(!w->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), kLongWait);
 
     // a number of the next range exists: nothing is written
     open();

@@ -84,6 +84,8 @@ private slots:
         QVERIFY(DBConn().scalar(u"select count(*) from (select BillID from Bills_Currency group by BillID having count(*)>1) x"_s).toInt() > 0);
         QVERIFY(DBConn().scalar(u"select count(*) from Bills_Currency where CurrencyId>1 and Cy_Money<>Left_Money"_s).toInt() > 0);
         QVERIFY(DBConn().scalar(u"select count(*) from Card_UseList where BillCode='充值'"_s).toInt() > 0);
+        // group commissions are paid, some of them in full
+        QVERIFY(DBConn().scalar(u"select count(*) from Group_TC where Pay_Money>0"_s).toInt() > 0);
         // late-night checkouts belong to the business day before
         QVERIFY(DBConn().scalar(u"select count(*) from Bills where SUBSTRING(%1,12,2)<'08'"_s.arg(DBConn().dialect().dateTimeText(u"RecvTime"_s))).toInt() > 0);
     }
@@ -107,6 +109,12 @@ private slots:
         QTest::newRow("ledger row off the chain")
             << u"update Card_UseList set Last_CardMoney=Last_CardMoney+1 where ID=(select max(ID) from Card_UseList)"_s
             << u"card ledger row does not follow the one before"_s;
+        QTest::newRow("group commission paid beyond what was counted")
+            << u"update Group_TC set Pay_Money=TC_Money+1 where ID=(select min(ID) from Group_TC)"_s
+            << u"group commission paid differs from its payments or exceeds what was counted"_s;
+        QTest::newRow("group payment off its booking's paid amount")
+            << u"update Group_TC_PayMoney set Pay_Money=Pay_Money+1 where ID=(select min(ID) from Group_TC_PayMoney where BookingNo is not null)"_s
+            << u"group commission paid differs from its payments or exceeds what was counted"_s;
         QTest::newRow("line on the next business day")
             << u"update Orders set WorkStartTime='2030-01-01 12:00:00' where OrderID=(select min(OrderID) from Orders)"_s
             << u"order line outside its checkout's business day"_s;

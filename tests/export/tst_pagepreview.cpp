@@ -48,7 +48,7 @@ void TstPagePreview::drawsOnlyThePagesShown()
     PagePreview dlg(numberedPages(300), printLayout(QPageLayout::Portrait, 36));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QTRY_COMPARE(dlg.pagesDrawn(), QSet<int>{1});
+    QTRY_COMPARE_WITH_TIMEOUT(dlg.pagesDrawn(), QSet<int>{1}, 30000);
     QVERIFY(!button(&dlg, u"上一页"_s)->isEnabled());
 
     QTest::keyClick(&dlg, Qt::Key_PageDown);
@@ -65,7 +65,7 @@ void TstPagePreview::drawsOnlyThePagesShown()
     QTest::keyClicks(box, u"150"_s);
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(dlg.currentPage(), 150);
-    QTRY_VERIFY(dlg.pagesDrawn().contains(150));
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.pagesDrawn().contains(150), 30000);
     QVERIFY(dlg.pagesDrawn().size() <= 4);
 
     // a page number past the end stays on the last page

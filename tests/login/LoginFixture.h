@@ -30,7 +30,7 @@ struct LoginFixture {
         DBConn().exec(u"insert into Roles (RoleId,RoleName,HouTai) values (1,'经理',1),(2,'收银',0)"_s);
         DBConn().exec(u"insert into Users (UserCode,ChineseName,RoleID,Availability,PassWord,OwnerPwd) values "
             "('ab1','张三',1,1,'abc',null),('002','李四',2,1,'x',''),('003','王五',1,0,'abc',''),"
-            "('004','赵六',9,1,'abc','')"_s);
+            "('004','赵六',9,1,'abc',''),('005','钱七',1,1,'a\"c',null)"_s);
         cfg.port = 0;
         cfg.reply = Handshake::Reply{u"1"_s, {}, {}, db.path(), {}, {}, {}};
         server = std::make_unique<ConnServer>(cfg);

@@ -2,6 +2,7 @@
 #include "LoginFixture.h"
 #include "support/WindowTest.h"
 #include "core/ui/Windows.h"
+#include "login/ConnectionClient.h"
 #include "login/LoginWindows.h"
 #include "login/OwnPwd.h"
 #include "login/frmOwnPwd.h"
@@ -61,7 +62,7 @@ void TstLogin::autologinWritesLogsRow()
     LoginFixture f(*db);
     frmLogin &login = *create(f.url() + u" autologin='ab1/abc'"_s);
     login.show();
-    QTRY_VERIFY(login.LogOK);
+    QTRY_VERIFY_WITH_TIMEOUT(login.LogOK, kLongWait);
     QVERIFY(!login.isVisible());
     QCOMPARE(loginUser(), u"ab1"_s);
     QCOMPARE(g().LoginUserName.toString(), u"张三"_s);
@@ -108,8 +109,9 @@ void TstLogin::checkLogin_data()
     QTest::newRow("no such code") << "zz9" << "abc" << "无此工号, 请重新输入!" << "Login" << false;
     QTest::newRow("leading blank in code") << " ab1" << "abc" << "无此工号, 请重新输入!" << "Login" << false;
     QTest::newRow("off duty") << "003" << "abc" << "无此工号, 请重新输入!" << "Login" << false;
-    QTest::newRow("injection in code") << "x' or '1'='1" << "abc" << "工号不存在" << "caption" << false;
-    QTest::newRow("double quote in password") << "ab1" << "a\"c" << "工号不存在" << "caption" << false;
+    QTest::newRow("injection in code") << "x' or '1'='1" << "abc" << "无此工号, 请重新输入!" << "Login" << false;
+    QTest::newRow("double quote in password") << "005" << "a\"c" << "" << "" << true;
+    QTest::newRow("double quote not stored") << "ab1" << "a\"c" << "ab1密码错误, 请重新输入!" << "caption" << false;
     QTest::newRow("role without back office") << "002" << "x" << "你无权限进入本系统" << "caption" << false;
     QTest::newRow("role missing") << "004" << "abc" << "你无权限进入本系统" << "caption" << false;
 }
@@ -138,7 +140,7 @@ void TstLogin::checkLogin()
     QCOMPARE(Messages::shown().last().title, title == u"caption"_s ? login.windowTitle() : title);
     QVERIFY(!LoginService::programEnded());
     // nothing was changed by the attempt
-    QCOMPARE(f.count(u"select count(*) from Users where Availability=1"_s), 3);
+    QCOMPARE(f.count(u"select count(*) from Users where Availability=1"_s), 4);
     if (code == u"002"_s)
         QCOMPARE(loginUser(), u"002"_s);
 }
@@ -152,7 +154,7 @@ void TstLogin::serviceVerdicts_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("focus");
     QTest::newRow("passes") << "ab1" << "abc" << int(V::Passed) << "";
-    QTest::newRow("apostrophe") << "a'b" << "abc" << int(V::UnknownCode) << "";
+    QTest::newRow("apostrophe") << "a'b" << "abc" << int(V::NoSuchCode) << LoginService::CodeBox;
     QTest::newRow("no such code") << "zz9" << "abc" << int(V::NoSuchCode) << LoginService::CodeBox;
     QTest::newRow("wrong password") << "ab1" << "abd" << int(V::WrongPassword) << LoginService::PasswordBox;
     QTest::newRow("no right") << "002" << "x" << int(V::NoRight) << "";
@@ -286,9 +288,14 @@ void TstLogin::replies()
     frmLogin &login = *create(f.url() + u" autologin='ab1/abc'"_s);
     // ticking "更改服务器" stops the automatic login
     login.findChild<QCheckBox *>(u"Check1"_s)->setChecked(true);
+    // the window has taken the reply when the client's answer has passed it
+    bool replied = false;
+    auto *client = login.findChild<ConnectionClient *>();
+    QVERIFY(client);
+    connect(client, &ConnectionClient::answered, this, [&] { replied = true; });
     login.show();
-    QTRY_COMPARE(f.server->requests().size(), 1);
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(replied, kLongWait);
+    QCOMPARE(f.server->requests().size(), 1);
     QCOMPARE(login.statusText(), status);
     QCOMPARE(Messages::shown().size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) {
@@ -311,7 +318,7 @@ void TstLogin::databaseMissing()
     f.server->setReply(Handshake::Reply{u"1"_s, {}, {}, f.db.dir() + u"/gone.db"_s, {}, {}, {}});
     frmLogin &login = *create(f.url());
     login.show();
-    QTRY_COMPARE(login.statusText(), u"连接数据库出错，请检查服务器设置后重新连接"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(login.statusText(), u"连接数据库出错，请检查服务器设置后重新连接"_s, kLongWait);
     QCOMPARE(Messages::shown().size(), 1);
     QVERIFY(Messages::lastText().startsWith(u"连接数据库时出错,原因：\n\n"_s));
     QCOMPARE(Messages::shown().last().title, u"Login"_s);
@@ -332,7 +339,7 @@ void TstLogin::connectTimeout()
     QStringList texts;
     connect(&login, &frmLogin::statusChanged, this, [&](const QString &t) { texts << t; });
     login.show();
-    QTRY_COMPARE(login.statusText(), u"未能连接到服务器,请检查服务器设置与网络连接。"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(login.statusText(), u"未能连接到服务器,请检查服务器设置与网络连接。"_s, kLongWait);
     QVERIFY(!login.findChild<QTimer *>(u"TimerCheck"_s)->isActive());
     QCOMPARE(texts.first(), u"正在连接到服务器......(0)"_s);
     QVERIFY(texts.contains(u"正在连接到服务器......(10)"_s));
@@ -349,14 +356,14 @@ void TstLogin::replyTimeoutAndLateReply()
     QStringList texts;
     connect(&login, &frmLogin::statusChanged, this, [&](const QString &t) { texts << t; });
     login.show();
-    QTRY_VERIFY(silent.hasPendingConnections());
+    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), kLongWait);
     QTcpSocket *peer = silent.nextPendingConnection();
-    QTRY_COMPARE(login.statusText(), u"未能与服务器连接上，请重新检查后再连接"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(login.statusText(), u"未能与服务器连接上，请重新检查后再连接"_s, kLongWait);
     QVERIFY(texts.contains(u"正在请求进入系统......(0)"_s));
     QCOMPARE(texts.filter(u"正在请求进入系统"_s).size(), 88);
 
     // the request arrived whole; a reply after the time-out is ignored
-    QTRY_VERIFY(peer->bytesAvailable() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(peer->bytesAvailable() > 0, kLongWait);
     Handshake::Request req;
     QVERIFY(Handshake::parseRequest(Handshake::defaultAlphabet(), QString::fromLatin1(peer->readAll()), &req));
     const Handshake::Codec codec(Handshake::defaultAlphabet(), req.key);
@@ -377,10 +384,10 @@ void TstLogin::keepalive()
     timerCom->setInterval(20);
     QVERIFY(showUntil(&login, [&] { return handshakeDone(login); }));
     QVERIFY(timerCom->isActive());
-    QTRY_VERIFY(f.server->keepalives() >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(f.server->keepalives() >= 2, kLongWait);
     QCOMPARE(f.server->requests().size(), 1);
     f.server->closeClients();
-    QTRY_VERIFY(!timerCom->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!timerCom->isActive(), kLongWait);
     const int sent = f.server->keepalives();
     QTest::qWait(100);
     QCOMPARE(f.server->keepalives(), sent);
@@ -467,7 +474,7 @@ void TstLogin::settingsSavedAtLogin()
     {
         frmLogin login(f.url() + u" autologin='ab1/abc'"_s);
         login.show();
-        QTRY_VERIFY(login.LogOK);
+        QTRY_VERIFY_WITH_TIMEOUT(login.LogOK, kLongWait);
         QVERIFY(!QSettings(u"Quarnel"_s, u"Quarnel"_s).contains(u"clients/server_name"_s));
     }
     // the boxes' server is saved at login, the port as a number
@@ -476,7 +483,7 @@ void TstLogin::settingsSavedAtLogin()
     box(&login, "TxtServerPort")->setText(u" %1 "_s.arg(f.server->port()));
     QTest::mouseClick(button(&login, "CMconnect"), Qt::LeftButton);
     QCOMPARE(box(&login, "TxtServerPort")->text(), QString::number(f.server->port()));
-    QTRY_COMPARE(login.statusText(), u"请输入工号及密码进入系统"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(login.statusText(), u"请输入工号及密码进入系统"_s, kLongWait);
     typeLogin(login, u"ab1"_s, u"abc"_s);
     QVERIFY(login.LogOK);
     QSettings s(u"Quarnel"_s, u"Quarnel"_s);
@@ -519,7 +526,7 @@ void TstLogin::loginStaysLoadedUntilExit()
     QVERIFY(LoginService::programEnded());
     QVERIFY(!Windows::instance(u"frmLogin"_s));
     QCOMPARE(f.count(u"select count(*) from Logs where UserCode='ab1' and LogOutTime is not null"_s), 1);
-    QTRY_COMPARE(f.server->connections(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(f.server->connections(), 0, kLongWait);
     registerLoginWindows();
 }
 
@@ -554,7 +561,7 @@ void TstLogin::floodingPeerKeepsBufferBounded()
     });
     frmLogin &login = *create(u"serverurl='127.0.0.1@%1' autologin='ab1/abc'"_s.arg(peer.serverPort()));
     login.show();
-    QTRY_VERIFY(login.LogOK);
+    QTRY_VERIFY_WITH_TIMEOUT(login.LogOK, kLongWait);
     auto *sock = login.findChild<QTcpSocket *>(u"Winsock1"_s);
     QVERIFY(sock);
     qint64 most = 0;

@@ -2,6 +2,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "core/report/ExportGrid.h"
 #include "login/frmRoles.h"
 #include "login/frmUsers.h"
 #include "support/GridDriver.h"
@@ -9,6 +10,8 @@
 #include "support/WindowTest.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +28,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void gridShowsOperators();
+    void passwordsNeverShown();
     void guard_data();
     void guard();
     void noLevelsAllowEverything();
@@ -103,6 +107,43 @@ void TstUsers::gridShowsOperators()
     QCOMPARE(combo(0)->count(), 4);
     QCOMPARE(combo(1)->count(), 1);   // departments with a code
     QVERIFY(!w->grid()->allowChange());
+}
+
+void TstUsers::passwordsNeverShown()
+{
+    open(u"boss"_s);
+    selectRow(u"sup"_s);
+    QCOMPARE(w->grid()->text(u"初始密码"_s), u"******"_s);
+    const QModelIndex cell = w->grid()->view()->currentIndex().siblingAtColumn(w->grid()->columnIndex(u"初始密码"_s));
+    QCOMPARE(cell.data(Qt::EditRole).toString(), u"******"_s);
+    QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(), u"初始密码 ******"_s);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"users.txt"_s);
+    QString error;
+    QVERIFY(exportDelimited(w->grid()->view(), path, &error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY(text.contains(u"主管甲"_s));
+    QVERIFY(!text.contains(u"初始密码"_s));
+    QVERIFY(!text.contains(u"******"_s));
+
+    // the edit panel still sets the stored password, in a password box; its boxes take what their
+    // columns hold
+    press(u"Edit"_s);
+    box(1)->setFocus();
+    box(1)->selectAll();
+    for (int k = 0; k < 20; ++k)
+        QTest::sendKeyEvent(QTest::Click, box(1), Qt::Key_unknown, u"长"_s, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, box(1), Qt::Key_unknown, u"\U0001F600"_s, Qt::NoModifier);
+    QCOMPARE(box(1)->text(), QString(15, QChar(0x957F)));   // ChineseName varchar(30)
+    QCOMPARE(box(2)->echoMode(), QLineEdit::Password);
+    QCOMPARE(box(2)->text(), u"s"_s);
+    box(2)->setText(u"new\"pw"_s);
+    savePanel();
+    QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(DBConn().scalar(u"select PassWord from Users where UserCode='sup'"_s).toString(), u"new\"pw"_s);
 }
 
 void TstUsers::guard_data()
@@ -303,7 +344,7 @@ void TstUsers::cardRead()
     QCOMPARE(req.text(u"RequestType"_s), u"操作员发卡"_s);
     // the card-reader station answers
     DBConn().exec(u"update Request_Affirm set ReturnTime='2026-01-01 10:00:00', ReturnValue='K778'"_s);
-    QTRY_COMPARE(box(4)->text(), u"K778"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(box(4)->text(), u"K778"_s, kLongWait);
     QVERIFY(!cardPanel->isVisible());
     QVERIFY(w->editPanel()->isEnabled());
 

@@ -281,7 +281,7 @@ void TstMainMenu::secondInstanceIsKept()
     QCOMPARE(rewards, 1);
     QPointer<QWidget> guard(reward);
     reward->close();
-    QTRY_VERIFY(!guard);
+    QTRY_VERIFY_WITH_TIMEOUT(!guard, kLongWait);
     w.choose(u"技师奖励登记"_s);   // loads again as the reward window
     int shownRewards = 0;
     for (QWidget *t : QApplication::topLevelWidgets())

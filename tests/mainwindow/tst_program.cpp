@@ -82,7 +82,7 @@ private:
     {
         QByteArray out;
         while (out.size() < n) {
-            if (m_s.bytesAvailable() == 0 && !m_s.waitForReadyRead(3000))
+            if (m_s.bytesAvailable() == 0 && !m_s.waitForReadyRead(30000))
                 break;
             out += m_s.read(n - out.size());
         }
@@ -134,10 +134,11 @@ bool TstProgram::start(LoginFixture &f, QProcess &p, quint16 vncPort)
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral(BACKOFFICE_EXE),
             {u"serverurl='127.0.0.1@%1'"_s.arg(f.server->port()), u"autologin='ab1/abc'"_s});
-    if (!p.waitForStarted(5000))
+    // a busy machine starts the program and upgrades its schema slowly: the waits end when done
+    if (!p.waitForStarted(30000))
         return false;
     return QTest::qWaitFor([&] { return f.count(u"select count(*) from Logs where UserCode='ab1'"_s) == 1; },
-                           20000);
+                           60000);
 }
 
 void TstProgram::confirmedExitEndsTheProgramWithLogoutTime()

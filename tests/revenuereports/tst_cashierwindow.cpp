@@ -162,8 +162,9 @@ void TstCashierWindow::crossTabByCashier()
     press();
     QCOMPARE(TestDb::rows(u"Select PMode,Depart_Name,PriceID,PriceName,M1,M2,M0,M3 From RptAllSum Where UserCode='001'"
                           " Order By PMode,PriceID"_s),
-             (QStringList{u"1 收入项 A 现金 100 40 0 0"_s, u"1 抵扣项 B 抵扣券 0 10 0 0"_s,
-                          u"99 收入项 A 现金 100 40 0 0"_s, u"99 抵扣项 B 抵扣券 0 10 0 0"_s}));
+             // a cashier without an amount on a line leaves its column unwritten, as M0 and M3 are
+             (QStringList{u"1 收入项 A 现金 100 40 null null"_s, u"1 抵扣项 B 抵扣券 null 10 null null"_s,
+                          u"99 收入项 A 现金 100 40 null null"_s, u"99 抵扣项 B 抵扣券 null 10 null null"_s}));
     QCOMPARE(printed, (QStringList{u"PayeeSumRecv_ItemGroup.rpt"_s, u"{RptAllSum.Usercode}='001'"_s, u"1 T1='001(甲)'"_s,
                                    u"2 F1={RptAllSum.M1}"_s, u"3 T2='002(乙)'"_s, u"4 F2={RptAllSum.M2}"_s,
                                    u"5 TimeZQ='2024-05-01 08:00:00 至 2024-05-01 20:00:00'"_s}));

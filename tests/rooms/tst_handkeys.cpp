@@ -153,7 +153,7 @@ void TstHandKeys::readAnswerFillsCell()
     const int row = rowOf(grid, "H2");
     clickCellButton(grid, row, button);
     answer("C200");
-    QTRY_VERIFY_WITH_TIMEOUT(!w->cardPanel()->isVisible(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->cardPanel()->isVisible(), kLongWait);
     QCOMPARE(grid->textAt(row, cell), QString("C200"));
     QVERIFY(grid->isEnabled());
     QVERIFY(w->toolBar()->isEnabled());
@@ -178,7 +178,7 @@ void TstHandKeys::readDuplicateRefused()
         Messages::clear();
         clickCellButton(grid, row, "发卡1");
         answer(card);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->cardPanel()->isVisible(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->cardPanel()->isVisible(), kLongWait);
         QCOMPARE(Messages::shown().size(), 1);
         QCOMPARE(Messages::shown().first().text, QString("该卡号已被 H1 使用，不可重复使用！"));
         QCOMPARE(Messages::shown().first().title, QString("设置手牌"));
@@ -189,7 +189,7 @@ void TstHandKeys::readDuplicateRefused()
     // a card the same tag holds already is no duplicate
     clickCellButton(grid, rowOf(grid, "H1"), "发卡2");
     answer("C100");
-    QTRY_VERIFY_WITH_TIMEOUT(!w->cardPanel()->isVisible(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->cardPanel()->isVisible(), kLongWait);
     QCOMPARE(grid->textAt(rowOf(grid, "H1"), "卡号2"), QString("C100"));
 }
 
@@ -221,7 +221,7 @@ void TstHandKeys::lostRequestKeepsPanel()
     auto *w = open();
     clickCellButton(w->grid(), rowOf(w->grid(), "H2"), "发卡1");
     DBConn().exec("delete from Request_Affirm");
-    QTRY_VERIFY_WITH_TIMEOUT(!w->cardRequest()->isPolling(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->cardRequest()->isPolling(), kLongWait);
     QVERIFY(w->cardPanel()->isVisible());
     QVERIFY(!w->grid()->isEnabled());
     QTest::mouseClick(w->closeButton(), Qt::LeftButton);

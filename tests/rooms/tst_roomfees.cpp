@@ -254,7 +254,7 @@ void TstRoomFees::bedFee()
     QCOMPARE(Messages::shown().size(), success ? 1 : 0);
     if (success)
         QCOMPARE(Messages::lastText(), QString("处理成功！"));
-    QTRY_VERIFY(!w->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), kLongWait);
 }
 
 void TstRoomFees::bedFeeRemovedMeanwhileIsStored()

@@ -208,7 +208,7 @@ void TstRoomsRegister::toolbarByPosition()
     // dispatch goes by position: the key text of the button does not matter
     tools.at(3)->setData("somethingElse");
     tools.at(3)->trigger();
-    QTRY_VERIFY(!Windows::instance("frmSet_Houses"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Windows::instance("frmSet_Houses"), kLongWait);
 }
 
 void TstRoomsRegister::colourButton()

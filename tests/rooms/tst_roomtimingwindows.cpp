@@ -354,7 +354,7 @@ void TstRoomTimingWindows::roundingSaves()
     QCOMPARE(value("计时的计算单位"), QString("0"));
     QVERIFY(w->isVisible());
     QTest::mouseClick(w->exitButton(), Qt::LeftButton);
-    QTRY_VERIFY(!Windows::instance("frmSet_HTSet"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Windows::instance("frmSet_HTSet"), kLongWait);
 }
 
 QB_TEST_MAIN(TstRoomTimingWindows)

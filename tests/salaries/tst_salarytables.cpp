@@ -36,6 +36,8 @@ private Q_SLOTS:
     void failedInsertLeavesNothing();
     void itemSave_data();
     void itemSave();
+    void itemTextTheDatabaseCannotHold_data();
+    void itemTextTheDatabaseCannotHold();
 
 private:
     // the dialog for table `edit` (-1: new) with the ranks ticked and the name typed, confirmed
@@ -124,6 +126,12 @@ void TstSalaryTables::itemSave_data()
                                  << u"- - 4"_s;
     QTest::newRow("saved") << u"S0+'a''b'"_s << QString() << u"12"_s << QString() << u"S0+'a''b' - 12"_s;
     QTest::newRow("carry-over") << QString() << u"S12"_s << u"3"_s << QString() << u"- S12 3"_s;
+    QTest::newRow("subquery") << u"S0+(select max(S1) from S_Salary)"_s << QString() << u"5"_s
+                              << u"补贴的公式设置有误，请立即修改！"_s << u"- - 4"_s;
+    QTest::newRow("statement") << u"S0; delete from S_Item"_s << QString() << u"5"_s
+                               << u"补贴的公式设置有误，请立即修改！"_s << u"- - 4"_s;
+    QTest::newRow("unknown code") << QString() << u"S0 from Users"_s << u"5"_s
+                                  << u"补贴的公式设置有误，请立即修改！"_s << u"- - 4"_s;
 }
 
 void TstSalaryTables::itemSave()
@@ -160,6 +168,35 @@ void TstSalaryTables::itemSave()
              QStringList{stored});
     QCOMPARE(TestDb::rows(u"select count(*) from S_Item where S_Name is not null"_s),
              QStringList{message.isEmpty() ? u"1"_s : u"0"_s});
+}
+
+void TstSalaryTables::itemTextTheDatabaseCannotHold_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("26 double-byte characters")
+        << QString(26, QChar(0x957F)) << u"“项目名称”最多只能输入50个字节（一个汉字占两个字节），请修改！"_s;
+    QTest::newRow("emoji") << u"补贴\U0001F600"_s << u"“项目名称”中的字符“\U0001F600”不能存入数据库，请修改！"_s;
+}
+
+// the program's own message names the box and the width or the character; nothing is written
+void TstSalaryTables::itemTextTheDatabaseCannotHold()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    const int n = SalaryFixture::addTable();
+    auto *win = open<B_S_Item>();
+    win->grid()->setCurrentRow(4);
+    win->nameBox()->setFocus();
+    QTest::sendKeyEvent(QTest::Click, win->nameBox(), Qt::Key_unknown, typed, Qt::NoModifier);
+    QCOMPARE(win->nameBox()->text(), typed);
+    win->orderBox()->setText(u"4"_s);
+    Messages::clear();
+    Messages::script({Messages::AnsYes});
+    win->saveButton()->click();
+    QCOMPARE(Messages::lastText(), message);
+    QCOMPARE(TestDb::rows(u"select count(*) from S_Item where ItemFlag=? and S_Name is not null"_s, {n}),
+             QStringList{u"0"_s});
 }
 
 QB_TEST_MAIN(TstSalaryTables)

@@ -101,23 +101,23 @@ void TstContractReports::kinds_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("columns");
     QTest::addColumn<QStringList>("rows");
-    const QString money = u"M0, M1, M2, M3"_s;
+    const QString money = u"M0, M1, M2, M3"_s;   // M3 only where the kind writes it (payments), else NULL
     QTest::newRow("summary") << int(ContractReports::Summary) << u"PriceID, PriceName, "_s + money
-                             << QStringList{u"C00001 甲公司 1 150 140 0"_s, u"C00002 乙公司 1 80 80 0"_s, u"  1 10 10 0"_s};
+                             << QStringList{u"C00001 甲公司 1 150 140 null"_s, u"C00002 乙公司 1 80 80 null"_s, u"  1 10 10 null"_s};
     QTest::newRow("payments") << int(ContractReports::Payments) << u"PriceID, PayMentName, PMode, "_s + money
                               << QStringList{u"C00001 现金 1 2 1 140 140"_s, u"C00002 贵宾卡 1 1 1 80 80"_s,
                                              u" Z 1 1 1 10 10"_s};
     QTest::newRow("bills") << int(ContractReports::Bills) << u"PriceName, BillCode, BillDate, Remark, "_s + money
-                           << QStringList{u"甲公司 B10 2016-09-01 08:00:00 午餐 2 150 140 0"_s, u"甲公司 B11 2016-09-01 10:00:00  1 0 0 0"_s,
-                                          u"乙公司 B12 2016-09-01 10:00:00  3 80 80 0"_s, u" B14 2016-09-02 07:59:59  1 10 10 0"_s};
+                           << QStringList{u"甲公司 B10 2016-09-01 08:00:00 午餐 2 150 140 null"_s, u"甲公司 B11 2016-09-01 10:00:00  1 0 0 null"_s,
+                                          u"乙公司 B12 2016-09-01 10:00:00  3 80 80 null"_s, u" B14 2016-09-02 07:59:59  1 10 10 null"_s};
     QTest::newRow("saler summary") << int(ContractReports::SalerSummary) << u"Group_Name, PriceID, "_s + money
-                                   << QStringList{u"E01  李四 C00001 1 150 140 0"_s};
+                                   << QStringList{u"E01  李四 C00001 1 150 140 null"_s};
     QTest::newRow("saler payments") << int(ContractReports::SalerPayments) << u"Group_Name, PayMentName, "_s + money
                                     << QStringList{u"E01  李四 现金 1 1 140 140"_s};
     QTest::newRow("saler bills") << int(ContractReports::SalerBills) << u"Group_Name, BillCode, "_s + money
-                                 << QStringList{u"E01  李四 B10 2 150 140 0"_s, u"E01  李四 B11 1 0 0 0"_s};
+                                 << QStringList{u"E01  李四 B10 2 150 140 null"_s, u"E01  李四 B11 1 0 0 null"_s};
     QTest::newRow("saler items") << int(ContractReports::SalerItems) << u"Group_Name, PriceID, PriceName, Depart_Name, "_s + money
-                                 << QStringList{u"E01  李四 101 足浴 足疗部 1 100 90 0"_s};   // 茶水 counts 0
+                                 << QStringList{u"E01  李四 101 足浴 足疗部 1 100 90 null"_s};   // 茶水 counts 0
 }
 
 void TstContractReports::kinds()

@@ -221,10 +221,10 @@ void TstOrderCorrection::enterMovesOn()
 {
     openFor(100);
     w->activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), w->quantityBox());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w->quantityBox(), kLongWait);
     QTest::keyClick(w->quantityBox(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w->amountBox());
-    QTRY_COMPARE(w->amountBox()->selectedText(), u"200"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(w->amountBox()->selectedText(), u"200"_s, kLongWait);
     QTest::keyClick(w->amountBox(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w->confirmButton());
     QVERIFY(Messages::shown().isEmpty());
@@ -233,7 +233,7 @@ void TstOrderCorrection::enterMovesOn()
     DBConn().exec(u"update Center_Orders set ItemMoney=null"_s);
     openFor(100);
     w->activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), w->quantityBox());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w->quantityBox(), kLongWait);
     QTest::keyClick(w->quantityBox(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w->confirmButton());
 }

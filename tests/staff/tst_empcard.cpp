@@ -87,7 +87,7 @@ void TstEmpCard::cardRead()
     CardNumberBox *card = w->cardBox();
     w->text(u"姓名"_s)->setFocus();
     card->setFocus();
-    QTRY_VERIFY(card->request()->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(card->request()->isPolling(), kLongWait);
     const QStringList rows = TestDb::rows(u"select RequestType, SendTime from Request_Affirm where Computer_Name=?"_s,
                                           {GetPCName()});
     QCOMPARE(rows.size(), 1);

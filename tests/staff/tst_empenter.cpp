@@ -361,7 +361,7 @@ void TstEmpEnter::noDepartmentsCloses()
     create();
     QCOMPARE(Messages::shown().first().text, u"没有部门信息！"_s);
     w->show();
-    QTRY_VERIFY(!w->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), kLongWait);
     QCOMPARE(g().StaffListRowID, 0);
 }
 

@@ -356,7 +356,7 @@ void TstEmployee::noDepartments()
     list->show();
     list->activateWindow();
     QApplication::setActiveWindow(list);
-    QTRY_VERIFY(!Windows::instance(u"A_Employee"_s) || !list->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!Windows::instance(u"A_Employee"_s) || !list->isVisible(), kLongWait);
 }
 
 QB_TEST_MAIN(TstEmployee)

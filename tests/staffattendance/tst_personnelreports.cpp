@@ -325,7 +325,7 @@ void TstPersonnelReports::noDepartmentCloses()
     QVERIFY(x);
     QCOMPARE(Messages::shown().value(0).text, u"没有部门信息！"_s);
     QCOMPARE(Messages::shown().value(0).title, u"错误"_s);
-    QTRY_VERIFY(!x || !x->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!x || !x->isVisible(), kLongWait);
 }
 
 QB_TEST_MAIN(TstPersonnelReports)

@@ -245,13 +245,13 @@ void TstStaffHoliday::remarkTooLong()
     open();
     fillEntry(u"001"_s, u"请假"_s, u"2020-03-02 09:00:00"_s, u"2020-03-03 09:00:00"_s, u"1"_s, QString(101, u'x'));
     Messages::script({Messages::AnsYes});
-    QStringList found;   // the guard sees what the server would refuse; the embedded database refuses it too
+    QStringList found;   // what the guard would report of a statement the server refuses
     Database::setGuardReporter([&](const QString &f, const SourceWhere &) { found << f; });
     clickTool(u"ok"_s);
     TestDb::installGuardReporter();
-    QCOMPARE(found.size(), 1);
-    QVERIFY(Messages::lastText().startsWith(u"系统出现错误，未能完成操作！原因：\n"_s));
-    QCOMPARE(Messages::shown().last().icon, Messages::Critical);
+    QVERIFY(found.isEmpty());   // refused before any statement is sent
+    QCOMPARE(Messages::lastText(), u"“备注”最多只能输入100个字节（一个汉字占两个字节），请修改！"_s);
+    QCOMPARE(Messages::shown().last().icon, Messages::Information);
     QVERIFY(!w->isBrowsing());
     QCOMPARE(w->remarkBox()->text().size(), 101);
     QCOMPARE(TestDb::rows(u"select count(*) from S_Emp_Holiday"_s), QStringList{u"0"_s});

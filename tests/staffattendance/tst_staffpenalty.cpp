@@ -198,12 +198,12 @@ void TstStaffPenalty::tooLongText()
     auto *d = entryDialog(0);
     fill(d, u"001"_s, u"5"_s, QString(), QString(26, u'罚'));   // 52 bytes for a reason of 50
     Messages::script({Messages::AnsYes});
-    QStringList found;   // the guard sees what the server would refuse; the embedded database refuses it too
+    QStringList found;   // what the guard would report of a statement the server refuses
     Database::setGuardReporter([&](const QString &f, const SourceWhere &) { found << f; });
     QTest::mouseClick(d->okButton(), Qt::LeftButton);
     TestDb::installGuardReporter();
-    QCOMPARE(found.size(), 1);
-    QVERIFY(Messages::lastText().startsWith(u"系统出现错误，未能完成操作！原因：\n"_s));
+    QVERIFY(found.isEmpty());   // refused before any statement is sent
+    QCOMPARE(Messages::lastText(), u"“原因”最多只能输入50个字节（一个汉字占两个字节），请修改！"_s);
     QVERIFY(d->isVisible());
     QCOMPARE(g().FormParam.toString(), QString());
     QCOMPARE(TestDb::rows(u"select count(*) from S_Emp_Penalty"_s), QStringList{u"0"_s});

@@ -41,6 +41,11 @@
 class DataGrid;
 class QListWidget;
 
+// How long a test waits for what a timer, a socket or another thread brings about: generous, since a
+// wait ends as soon as its condition holds and a busy machine (a full parallel run beside a build)
+// can be many times slower than an idle one.
+inline constexpr int kLongWait = 30000;
+
 class WindowTestBase {
 public:
     // shows a widget and waits until it is exposed; false when it never was
@@ -49,7 +54,7 @@ public:
     static void verifyExposed(QWidget *widget);
     // shows a widget and waits until it is exposed and `ready` holds (a window that works after it
     // is shown, as the login's handshake); false when either never happens within the time
-    static bool showUntil(QWidget *widget, const std::function<bool()> &ready, int timeoutMs = 5000);
+    static bool showUntil(QWidget *widget, const std::function<bool()> &ready, int timeoutMs = kLongWait);
     // selects exactly the rows of a panel list whose code (Qt::UserRole) is given, clicking as the operator does
     static void tick(QListWidget *list, const QStringList &codes);
     // the codes of the selected rows of a panel list

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void startSerialWithQuote();
     void refusedWriteStopsSave();
     void tooWideValueRefused();
+    void uncarriedCharacterRefused_data();
+    void uncarriedCharacterRefused();
     void unreadableSettingsBlockSave();
     void roundingFallbacks();
 };
@@ -202,6 +204,33 @@ void TstParamsEditor::tooWideValueRefused()
     save(w, 0);
     QCOMPARE(history().size(), 1);
     QCOMPARE(stored(u"Ticket"_s, u"TickCode"_s), QString(50, u'号'));
+}
+
+void TstParamsEditor::uncarriedCharacterRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("character");
+    QTest::newRow("emoji") << u"QZXM\U0001F600"_s << u"\U0001F600"_s;
+    QTest::newRow("Thai") << u"QZ\u0E01\u0E02"_s << u"\u0E01"_s;
+}
+
+// the shared database would keep "?" in its place: refused with the character named, nothing written
+void TstParamsEditor::uncarriedCharacterRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, character);
+    open();
+    auto *box = control<QLineEdit>(w, u"Text1(3)"_s);
+    box->setFocus();
+    box->selectAll();
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, typed, Qt::NoModifier);
+    QCOMPARE(box->text(), typed);
+    save(w, 0);
+    QVERIFY2(Messages::lastText().endsWith(u"中的字符“%1”不能存入数据库，请修改！"_s.arg(character)),
+             qPrintable(Messages::lastText()));
+    QVERIFY(!Messages::lastText().contains(u"System_Setup"_s));   // the box is named, not the column
+    QCOMPARE(stored(u"Ticket"_s, u"TickCode"_s), u"000001"_s);
+    QVERIFY(history().isEmpty());
 }
 
 void TstParamsEditor::unreadableSettingsBlockSave()

@@ -213,13 +213,13 @@ void TstPenaltyEntry::tooLongTextWritesNothing()
     fill(u"001"_s, u"5"_s, QString(), u"迟到"_s);
     typeText(w->disposalBox(), QString(26, u'罚'));   // 52 bytes for a column of 50
     Messages::script({Messages::AnsYes});
-    QStringList found;   // the guard sees what the server would refuse; the embedded database refuses it too
+    QStringList found;   // what the guard would report of a statement the server refuses
     Database::setGuardReporter([&](const QString &f, const SourceWhere &) { found << f; });
     confirm();
     TestDb::installGuardReporter();
-    QCOMPARE(found.size(), 1);
-    QCOMPARE(Messages::shown().last().icon, Messages::Critical);
-    QVERIFY(Messages::lastText().startsWith(u"系统出现错误，未能完成操作！原因：\n"_s));
+    QVERIFY(found.isEmpty());   // refused before any statement is sent
+    QCOMPARE(Messages::shown().last().icon, Messages::Information);
+    QCOMPARE(Messages::lastText(), u"“处理结果”最多只能输入50个字节（一个汉字占两个字节），请修改！"_s);
     QCOMPARE(TestDb::rows(u"select count(*) from Emp_Penalty"_s), QStringList{u"0"_s});
     QVERIFY(w->isVisible());
     QVERIFY(g().FormParam.toString().isEmpty());

@@ -289,10 +289,10 @@ void TstTechEditor::cardRead()
     QLineEdit *card = w->box(u"卡号"_s);
     w->box(u"姓名"_s)->setFocus();
     card->setFocus();
-    QTRY_VERIFY(w->cardRequest()->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(w->cardRequest()->isPolling(), kLongWait);
     w->box(u"姓名"_s)->setFocus();
     card->setFocus();
-    QTRY_VERIFY(w->cardRequest()->isPolling());
+    QTRY_VERIFY_WITH_TIMEOUT(w->cardRequest()->isPolling(), kLongWait);
     QCOMPARE(workstationRows(), u"技师发卡 null null"_s);
     const int id = w->cardRequest()->requestId();
     auto answer = [id](const QString &number) {
@@ -345,7 +345,7 @@ void TstTechEditor::enterMovesAlong()
     openOn(u"Edit"_s, u"001"_s);
     w->activateWindow();
     w->box(u"工号"_s)->setFocus();
-    QTRY_VERIFY(w->box(u"工号"_s)->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(w->box(u"工号"_s)->hasFocus(), kLongWait);
     const QList<QWidget *> order = {w->box(u"姓名"_s), w->sexBox(), w->birthBox(), w->box(u"身高"_s), w->box(u"体重"_s),
                                     w->box(u"卡号"_s), w->departBox(), w->jobBox(), w->rollBox(), w->box(u"籍贯"_s)};
     for (QWidget *next : order) {

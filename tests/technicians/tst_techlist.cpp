@@ -127,13 +127,13 @@ void TstTechList::newRowChecksDefaultsAndStamp()
     QVERIFY(GridDriver::typeInto(grid, line, u"技师姓名"_s, u"乙"_s));
     QCOMPARE(Messages::lastText(), TechnicianRecord::EmptyCode);
     QCOMPARE(Messages::shown().last().title, u"技师信息"_s);
-    QTRY_COMPARE(grid->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 1, kLongWait);
     QVERIFY(GridDriver::typeInto(grid, line, u"技师号"_s, u"001"_s));
     QCOMPARE(Messages::lastText(), TechnicianRecord::DuplicateCode);
-    QTRY_COMPARE(grid->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 1, kLongWait);
     QVERIFY(GridDriver::typeInto(grid, line, u"技师号"_s, u"0 1"_s));
     QCOMPARE(Messages::lastText(), TechnicianRecord::BlankInCode);
-    QTRY_COMPARE(grid->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 1, kLongWait);
     Messages::clear();
     QVERIFY(GridDriver::typeInto(grid, line, u"技师号"_s, u"010"_s));
     QVERIFY(Messages::shown().isEmpty());

@@ -1,6 +1,7 @@
 #include "ConnServer.h"
 
 #include "core/data/PrivateProfile.h"
+#include "core/data/TextUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,13 +20,7 @@ constexpr qsizetype MaxPending = 64 * 1024;
 // whether a text survives the trip through code page 936 unchanged
 bool fitsGbk(const QString &text)
 {
-    QStringEncoder enc("GBK");
-    const QByteArray bytes = enc.encode(text);
-    if (enc.hasError())
-        return false;
-    QStringDecoder dec("GBK");
-    const QString back = dec.decode(bytes);
-    return !dec.hasError() && back == text;
+    return TextUtil::unencodable(text).isEmpty();
 }
 }
 

@@ -77,6 +77,11 @@ QList<RuleResult> check(Database &db)
          u"select count(*) from Orders o where (%1 and not exists (select 1 from Houses h where h.HouseCode=o.HouseCode))"
          " or (%2 and not exists (select 1 from HandKeys k where k.HandCode=o.HandCode))"_s
              .arg(given(u"o.HouseCode"_s), given(u"o.HandCode"_s))},
+        {u"group commission paid differs from its payments or exceeds what was counted"_s,
+         u"select count(*) from Group_TC t left join (select BookingNo,SUM(Pay_Money) p from Group_TC_PayMoney"
+         " group by BookingNo) p on p.BookingNo=t.BookingNo where "_s
+             + differs(u"t.Pay_Money"_s, u"p.p"_s) + u" or "_s
+             + d.moneyRound(u"COALESCE(t.Pay_Money,0)-COALESCE(t.TC_Money,0)"_s) + u">0"_s},
         {u"checkout of a missing contract customer or group booking"_s,
          u"select count(*) from Bills b where (b.ContractID>0 and not exists (select 1 from Contracts c where c.ID=b.ContractID))"
          " or (%1 and not exists (select 1 from Group_Booking g where g.BookingNo=b.BookingNo))"_s

@@ -926,14 +926,31 @@ void Generator::groupCommissions()
     m_db.exec(u"insert into Group_TC (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money,UserCode,ModiTime) "
               "select BookingNo,sum(Group_TcMoney),sum(Group_TcMoney),0,0,0,'001',max(RecvTime) from Orders "
               "where BookingNo<>'' and Group_PayMode=2 group by BookingNo"_s);
-    const qint64 headers = m_db.scalar(u"select count(*) from Group_TC"_s).toLongLong();
-    if (headers > 0) {
-        m_db.exec(u"update Group_TC_PayMoney set Payee='领队', CurrencyID=1, BookingNo=(select BookingNo from Group_TC t "
-                  "where t.ID=1+Group_TC_PayMoney.ID%?)"_s,
-                  {headers});
-        m_db.exec(u"update Group_TC set Pay_Money=COALESCE((select sum(Pay_Money) from Group_TC_PayMoney p "
-                  "where p.BookingNo=Group_TC.BookingNo),0)"_s);
+    // each payment goes to the next booking (in turn) with commission left to pay, and pays at most
+    // what is left; a payment no booking has room for is not made
+    QList<QPair<QString, Money>> left;
+    for (Recordset t = m_db.query(u"select BookingNo,TC_Money from Group_TC order by ID"_s); !t.eof(); t.moveNext())
+        left.append({t.value(0).toString(), qRound64(t.value(1).toDouble() * 10000.0)});
+    PreparedStatement assign(m_db, u"update Group_TC_PayMoney set Payee='领队', CurrencyID=1, BookingNo=?, Pay_Money=? where ID=?"_s);
+    PreparedStatement drop(m_db, u"delete from Group_TC_PayMoney where ID=?"_s);
+    qsizetype next = 0;
+    for (Recordset p = m_db.query(u"select ID,Pay_Money from Group_TC_PayMoney order by ID"_s); !p.eof(); p.moveNext()) {
+        const Money amount = qRound64(p.value(1).toDouble() * 10000.0);
+        qsizetype at = -1;
+        for (qsizetype k = 0; k < left.size() && at < 0; ++k)
+            if (left.at((next + k) % left.size()).second > 0)
+                at = (next + k) % left.size();
+        if (at < 0) {
+            drop.run({p.value(0)});
+            continue;
+        }
+        const Money paid = std::min(amount, left.at(at).second);
+        left[at].second -= paid;
+        next = at + 1;
+        assign.run({left.at(at).first, money(paid), p.value(0)});
     }
+    m_db.exec(u"update Group_TC set Pay_Money=COALESCE((select sum(Pay_Money) from Group_TC_PayMoney p "
+              "where p.BookingNo=Group_TC.BookingNo),0)"_s);
     tx.commit();
 }
 

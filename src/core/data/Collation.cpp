@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QVarLengthArray>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -188,7 +189,8 @@ QString argText(sqlite3_value *v)
     return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
 }
 
-// gbklen(x): the bytes a text takes in code page 936, as varchar widths count
+// gbklen(x): the bytes a text takes in code page 936, as varchar widths count; a text holding a
+// character the code page lacks is longer than any width, so no varchar column takes it
 void gbkLength(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -197,7 +199,12 @@ void gbkLength(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     const char *t = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     const int n = sqlite3_value_bytes(argv[0]);
-    sqlite3_result_int(ctx, isAscii(t, n) ? n : ::ByteLen(QString::fromUtf8(t, n)));
+    if (isAscii(t, n)) {
+        sqlite3_result_int(ctx, n);
+        return;
+    }
+    const QString text = QString::fromUtf8(t, n);
+    sqlite3_result_int(ctx, TextUtil::unencodable(text).isEmpty() ? ::ByteLen(text) : std::numeric_limits<int>::max());
 }
 
 bool sameFolded(QChar a, QChar b)

@@ -398,6 +398,7 @@ int Database::exec(const QString &sql, const QVariantList &params, Where at)
 {
     if (!isOpen())
         throw DbError(u"The connection is not open."_s, sql);
+    SqlGuard::refuseUnfitTexts(sql, params);
     guard(sql, params, at);
     if (isSchemaChange(sql))
         m_columns.clear();
@@ -421,6 +422,7 @@ qint64 Database::insertIdentity(const QString &insertSql, const QVariantList &pa
         exec(insertSql, params, at);
         return sqlite3_last_insert_rowid(m_sqlite);
     }
+    SqlGuard::refuseUnfitTexts(insertSql, params);
     guard(insertSql, params, at);
     const QString batch = m_dialect.withIdentity(insertSql);
     QSqlQuery q = odbcQuery(handle(), batch, bindable(insertSql, params));

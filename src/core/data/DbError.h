@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <stdexcept>
+#include "core/data/Literals.h"
 
 // A database failure, carrying the server's own text.
 class DbError : public std::runtime_error {
@@ -20,4 +21,39 @@ private:
 class DbConflict : public DbError {
 public:
     using DbError::DbError;
+};
+
+// A text that a text column of the shared database cannot hold, refused by the program before the
+// statement is sent: a character code page 936 lacks (character set), or more bytes than the
+// column's width.
+class TextRefused : public DbError {
+public:
+    TextRefused(const QString &table, const QString &column, int width, const QString &character,
+                const QString &value)
+        : DbError(messageFor(table + u'.' + column, width, character)), m_table(table), m_column(column),
+          m_width(width), m_character(character), m_value(value) {}
+    // the refusal naming the box the text was typed into (the column when no box is known)
+    QString message(const QString &box) const
+    {
+        return messageFor(box.isEmpty() ? m_table + u'.' + m_column : box, m_width, m_character);
+    }
+    const QString &table() const { return m_table; }
+    const QString &column() const { return m_column; }
+    int width() const { return m_width; }
+    const QString &character() const { return m_character; }
+    const QString &value() const { return m_value; }
+
+private:
+    static QString messageFor(const QString &box, int width, const QString &character)
+    {
+        using namespace Qt::StringLiterals;
+        if (!character.isEmpty())
+            return u"“%1”中的字符“%2”不能存入数据库，请修改！"_s.arg(box, character);
+        return u"“%1”最多只能输入%2个字节（一个汉字占两个字节），请修改！"_s.arg(box).arg(width);
+    }
+    QString m_table;
+    QString m_column;
+    int m_width;
+    QString m_character;
+    QString m_value;
 };

@@ -246,6 +246,14 @@ QString Dialect::alterColumn(const QString &table, const QString &column, const 
     return u"ALTER TABLE dbo.%1 ALTER COLUMN %2 %3"_s.arg(table, column, type);
 }
 
+QString Dialect::dropIndexIfExists(const QString &table, const QString &index) const
+{
+    if (isSqlite())
+        return u"DROP INDEX IF EXISTS %1"_s.arg(index);
+    return u"IF EXISTS (SELECT name FROM sysindexes WHERE name='%2' AND id=OBJECT_ID('dbo.%1')) "
+           "DROP INDEX %2 ON dbo.%1"_s.arg(table, index);
+}
+
 QString Dialect::addDefault(const QString &table, const QString &constraint, const QString &column,
                             const QString &value) const
 {

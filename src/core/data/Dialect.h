@@ -85,6 +85,8 @@ public:
     QStringList addColumns(const QString &table, const QStringList &columnDefs) const;
     QString createTable(const QString &table, const QStringList &columnDefs, bool textImage) const;
     QString alterColumn(const QString &table, const QString &column, const QString &type) const;
+    // drops the index of the table when it exists (a statement that cannot fail for its absence)
+    QString dropIndexIfExists(const QString &table, const QString &index) const;
     QString addDefault(const QString &table, const QString &constraint, const QString &column,
                        const QString &value) const;
     // adds an identity column and others to a table of the shared database; nothing on the

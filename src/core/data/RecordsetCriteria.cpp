@@ -239,11 +239,15 @@ private:
         if (keyword("like")) {
             c->op = Cond::Like;
             const QString pat = literal().toString();
+            // the texts between wildcards are escaped whole, so a surrogate pair stays one character
             QString rx;
-            for (QChar ch : pat) {
-                if (ch != u'*' && ch != u'%')
-                    rx += QRegularExpression::escape(QString(ch));
-                else if (!rx.endsWith(u".*"_s))   // a run of wildcards would only add backtracking
+            qsizetype from = 0;
+            for (qsizetype i = 0; i <= pat.size(); ++i) {
+                if (i < pat.size() && pat.at(i) != u'*' && pat.at(i) != u'%')
+                    continue;
+                rx += QRegularExpression::escape(QStringView(pat).mid(from, i - from));
+                from = i + 1;
+                if (i < pat.size() && !rx.endsWith(u".*"_s))   // a run of wildcards would only add backtracking
                     rx += u".*"_s;
             }
             c->re = QRegularExpression(QRegularExpression::anchoredPattern(rx),

@@ -24,7 +24,7 @@ QList<BaseSchema::Column> cols(const QString &decl)
 }
 
 enum ProbeId { PHelpTxt, PPriceId0, PReMark, PItemName, PM51, PBillSumItem, PSetup, PNSubItem, PExplain,
-               PPriceType, PGiftMoney, PSetupLog };
+               PPriceType, PGiftMoney, PSetupLog, PEmpPenalty, POrders, PXiaoFei, PCenterOrders, PMonReport };
 
 QList<Probe> makeProbes()
 {
@@ -41,6 +41,11 @@ QList<Probe> makeProbes()
         {u"Prices"_s, u"PriceType"_s},
         {u"Card_AC_Template"_s, u"Gain_GiftMoney"_s},
         {u"Setup_Log"_s, u"New_Value"_s},
+        {u"Emp_Penalty"_s, u"EmpCode"_s},
+        {u"Orders"_s, u"EmpCode"_s},
+        {u"XiaoFei"_s, u"EmpCode"_s},
+        {u"Center_Orders"_s, u"EmpCode"_s},
+        {u"C_Mon_Report"_s, QString()},
     };
 }
 
@@ -59,6 +64,14 @@ public:
     {
         Step s = base(Kind::AlterColumn, table);
         s.columns = cols(u"%1 %2"_s.arg(QLatin1String(column), QLatin1String(type)));
+        return push(s);
+    }
+    Builder &widen(const char *table, const QString &decl, int probe)
+    {
+        Step s = base(Kind::WidenColumns, table);
+        s.columns = cols(decl);
+        s.probe = probe;
+        s.when = When::ColumnsShorter;
         return push(s);
     }
     Builder &create(const char *table, const char *decl)
@@ -293,6 +306,15 @@ QList<Step> makeSteps()
     // the change history holds every value a setting can take
     b.alter("Setup_Log", "New_Value", "varchar(100)").when(PSetupLog, When::Shorter, 100)
         .alter("Setup_Log", "Old_Value", "varchar(100)").when(PSetupLog, When::Shorter, 100, "New_Value");
+    // technician codes with the leaving archive's suffix, and the month grid's day texts
+    QStringList monthGrid{u"EmpName varchar(50)"_s};
+    for (int day = 1; day <= 31; ++day)
+        monthGrid << u"D%1 varchar(255)"_s.arg(day, 2, 10, QChar(u'0'));
+    b.widen("Emp_Penalty", u"EmpCode varchar(30)"_s, PEmpPenalty)
+        .widen("Orders", u"EmpCode varchar(30)"_s, POrders)
+        .widen("XiaoFei", u"EmpCode varchar(30)"_s, PXiaoFei)
+        .widen("Center_Orders", u"EmpCode varchar(30)"_s, PCenterOrders)
+        .widen("C_Mon_Report", monthGrid.join(u','), PMonReport);
     return b.steps;
 }
 
@@ -341,10 +363,22 @@ QList<ProbeRow> runProbe(Target &db, const Probe &p)
     return out;
 }
 
+int declaredWidth(const BaseSchema::Column &c)
+{
+    return Dialect::probeLength(c.type);
+}
+
 bool stepWanted(const Step &s, const QList<ProbeRow> &rows)
 {
     if (s.when == When::AnyRow)
         return !rows.isEmpty();
+    if (s.when == When::ColumnsShorter) {
+        for (const ProbeRow &r : rows)
+            for (const BaseSchema::Column &c : s.columns)
+                if (r.name.compare(c.name, Qt::CaseInsensitive) == 0 && r.length < declaredWidth(c))
+                    return true;
+        return false;
+    }
     for (const ProbeRow &r : rows) {
         if (r.name.compare(s.probeColumn, Qt::CaseInsensitive) != 0)
             continue;
@@ -360,6 +394,27 @@ void runIgnoringErrors(Target &db, const QStringList &statements)
             db.exec(sql);
         } catch (const DbError &) {
             // a step whose change is in place fails harmlessly
+        }
+    }
+}
+
+// all of the statements or none; a failure leaves the database as it was for the next start
+void runAsOneUnit(Target &db, const QStringList &statements)
+{
+    try {
+        db.begin();
+    } catch (const DbError &) {
+        return;   // another station holds the database; the next start tries again
+    }
+    try {
+        for (const QString &sql : statements)
+            db.exec(sql);
+        db.commit();
+    } catch (const DbError &) {
+        try {
+            db.rollback();
+        } catch (const DbError &) {
+            // the server ended the transaction itself
         }
     }
 }
@@ -449,6 +504,40 @@ QVariantList probeParams(const Probe &p)
     return {p.table, p.column};
 }
 
+static QStringList renderWiden(const Step &s, const Dialect &d, const QList<ProbeRow> &probed)
+{
+    if (d.isSqlite())   // the embedded schema keeps no widths
+        return {};
+    // only the columns the probe found shorter (all of them without a probe's rows)
+    QList<BaseSchema::Column> changed;
+    for (const BaseSchema::Column &c : s.columns) {
+        bool shorter = probed.isEmpty();
+        for (const ProbeRow &r : probed)
+            if (r.name.compare(c.name, Qt::CaseInsensitive) == 0 && r.length < declaredWidth(c))
+                shorter = true;
+        if (shorter)
+            changed << c;
+    }
+    QList<BaseSchema::Index> dependent;
+    for (const BaseSchema::Index &i : BaseSchema::indexes()) {
+        if (i.table.compare(s.table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const BaseSchema::Column &c : changed)
+            if (i.columns.contains(c.name, Qt::CaseInsensitive)) {
+                dependent << i;
+                break;
+            }
+    }
+    QStringList out;
+    for (const BaseSchema::Index &i : dependent)
+        out << d.dropIndexIfExists(s.table, i.name);
+    for (const BaseSchema::Column &c : changed)
+        out << d.alterColumn(s.table, c.name, c.type + (c.notNull ? u" NOT NULL"_s : u" NULL"_s));
+    for (const BaseSchema::Index &i : dependent)
+        out << BaseSchema::indexSql(i);
+    return out;
+}
+
 QStringList render(const Step &s, const Dialect &d)
 {
     QStringList defs;
@@ -464,6 +553,8 @@ QStringList render(const Step &s, const Dialect &d)
     case Kind::AlterColumn:
         one = d.alterColumn(s.table, s.columns.value(0).name, s.columns.value(0).type);
         break;
+    case Kind::WidenColumns:
+        return renderWiden(s, d, {});
     case Kind::AddDefault:
         one = d.addDefault(s.table, s.constraint, s.columns.value(0).name, s.value);
         break;
@@ -580,6 +671,10 @@ Result UpgradeSchema(Target &db)
             if (!failed.contains(s.probe) && !stepWanted(s, probed.value(s.probe)))
                 continue;
         }
+        if (s.kind == Kind::WidenColumns) {
+            runAsOneUnit(db, renderWiden(s, db.dialect(), probed.value(s.probe)));
+            continue;
+        }
         runIgnoringErrors(db, sql);
     }
     return Result::Completed;
@@ -686,6 +781,10 @@ QList<BaseSchema::Table> finalShape()
         }
         case Kind::AlterColumn:
             column(table(s.table), s.columns.value(0)).type = s.columns.value(0).type;
+            break;
+        case Kind::WidenColumns:
+            for (const BaseSchema::Column &c : s.columns)
+                column(table(s.table), c).type = c.type;
             break;
         case Kind::AddDefault:
             column(table(s.table), s.columns.value(0)).defaultValue = s.value;

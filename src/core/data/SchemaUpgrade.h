@@ -25,10 +25,15 @@ struct Probe {
     bool withoutDefault = false;
 };
 
-enum class Kind { AddColumns, AlterColumn, CreateTable, AddDefault, AddForeignKey, MigratePriceType, VersionGuard };
+// WidenColumns: the program's own wider columns brought to a shared database that still has the
+// narrower ones; every column of the step shorter than declared is altered in one transaction,
+// the declared indexes over the columns dropped before and created again after.
+enum class Kind { AddColumns, AlterColumn, CreateTable, AddDefault, AddForeignKey, MigratePriceType, VersionGuard,
+                  WidenColumns };
 
 // When a probed step runs (a probe that cannot be run counts as asking for the change).
-enum class When { Always, Shorter, LengthNot, AnyRow };
+// ColumnsShorter: any column of the step is shorter than it declares (a missing one is not changed)
+enum class When { Always, Shorter, LengthNot, AnyRow, ColumnsShorter };
 
 struct Step {
     int number = 0;                          // 0 for the unnumbered steps (migration, guard)

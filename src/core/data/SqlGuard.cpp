@@ -1,6 +1,7 @@
 #include "core/data/SqlGuard.h"
 
 #include "core/data/BaseSchema.h"
+#include "core/data/DbError.h"
 #include "core/data/Dialect.h"
 #include "core/data/TextUtil.h"
 
@@ -295,6 +296,31 @@ int textWidth(const QString &type, bool *characters)
     return m.captured(2).toInt();
 }
 
+void refuseUnfitTexts(const QString &sql, const QVariantList &params)
+{
+    const Shape *sh = nullptr;
+    for (int i = 0; i < params.size(); ++i) {
+        if (params.at(i).typeId() != QMetaType::QString)
+            continue;
+        if (!sh)
+            sh = &shape(sql);
+        if (i >= sh->params.size())
+            return;
+        const Param &p = sh->params.at(i);
+        if (!p.assigned || !p.column || !p.column->type.contains(u"char"_s))
+            continue;
+        bool chars = false;
+        const int width = textWidth(p.column->type, &chars);
+        const QString s = params.at(i).toString();
+        if (chars)   // a national-character column holds any character
+            continue;
+        if (const QString c = TextUtil::unencodable(s); !c.isEmpty())
+            throw TextRefused(p.table, p.column->name, width, c, s);
+        if (width > 0 && s.size() > width / 2 && ::ByteLen(s) > width)
+            throw TextRefused(p.table, p.column->name, width, QString(), s);
+    }
+}
+
 QStringList check(const QString &sql, const QVariantList &params)
 {
     const Shape &sh = shape(sql);
@@ -314,17 +340,8 @@ QStringList check(const QString &sql, const QVariantList &params)
         } else if (isDateTimeType(type)) {
             if (isText && !isDateTimeText(v.toString()))
                 out << u"parameter %1: text '%2' bound to the datetime column %3"_s.arg(i + 1).arg(v.toString(), where);
-        } else if (p.assigned) {
-            bool chars = false;
-            const int width = textWidth(type, &chars);
-            if (width > 0) {
-                const QString s = v.toString();
-                const int len = chars ? int(s.size()) : ::ByteLen(s);
-                if (len > width)
-                    out << u"parameter %1: a text of %2 %3 is too long for %4"_s
-                               .arg(i + 1).arg(len).arg(chars ? u"characters"_s : u"bytes"_s, where);
-            }
         }
+        // a text too wide for its column never gets here: refuseUnfitTexts stops it first
     }
     return out;
 }

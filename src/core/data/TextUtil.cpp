@@ -33,6 +33,27 @@ int ansiCode(QChar c)
     return code;
 }
 
+QString unencodable(const QString &text)
+{
+    static thread_local QHash<char16_t, bool> carried;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80)
+            continue;
+        if (c.isSurrogate())
+            return text.mid(i, c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1);
+        auto it = carried.constFind(c.unicode());
+        if (it == carried.constEnd()) {
+            const int code = ansiCode(c);
+            // a best-fit mapping (another character back) is not carrying it
+            it = carried.insert(c.unicode(), code != '?' && ansiChar(code) == QString(c));
+        }
+        if (!*it)
+            return QString(c);
+    }
+    return QString();
+}
+
 QString ansiChar(int code)
 {
     QByteArray b;

@@ -11,6 +11,9 @@ namespace TextUtil {
 int ansiCode(QChar c);
 // the character whose code-page value is the given one (a double-byte one for a negative value)
 QString ansiChar(int code);
+// the first character of the text that the code page cannot carry (a pair of surrogates as one
+// character); empty when it carries all of them
+QString unencodable(const QString &text);
 
 // the leading number of a text, blanks ignored; 0 when it does not begin with a number
 double leadingNumber(const QString &text);

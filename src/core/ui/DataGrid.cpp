@@ -4,6 +4,7 @@
 #include "core/data/ClockText.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "core/ui/TextLimit.h"
 #include "core/ui/WindowAccessible.h"
 #include "core/data/Database.h"
 
@@ -226,6 +227,8 @@ public:
             // numbers are typed as text too: a spin box could neither be emptied nor keep 4 decimals
             auto *le = new QLineEdit(parent);
             le->setFrame(false);
+            if (!col.field.isEmpty() && m_grid->recordset().isOpen())
+                limitToColumn(le, m_grid->recordset().baseTable(), col.field);
             ed = le;
         }
         Q_UNUSED(opt);
@@ -1055,6 +1058,9 @@ bool DataGrid::writeRowAt(int row)
         // another station changed the row: nothing was written, the row shows what is stored now
         m_model->refreshRow(row);
         return reportWriteError(row, e.text());
+    } catch (const TextRefused &e) {
+        const int c = columnIndex(e.column());
+        return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
     } catch (const DbError &e) {
         return reportWriteError(row, e.text());
     }

@@ -91,6 +91,8 @@ QString GridFormat::apply(const QVariant &v, const QString &format)
 
 QString GridColumn::displayText(const QVariant &stored) const
 {
+    if (secret)
+        return stored.isNull() || stored.toString().isEmpty() ? QString() : u"******"_s;
     if (stored.isNull() && !nullText.isEmpty())
         return nullText;
     if (translate) {

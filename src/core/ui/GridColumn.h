@@ -19,6 +19,7 @@ struct GridValueItem {
 //   GridColumn("类别", "Kind").values(...).dropDown().allowEmpty()   // may be emptied (Null)
 //   GridColumn("类别", "PriceType").valuesFrom("select PriceType, TypeName from PricesType").dropDown()
 //   GridColumn("适用角色", "RoleList").locked().onButton([this] { ... })   // its own button handler
+//   GridColumn("初始密码", "PassWord").masked()          // "******", never printed or exported
 //
 // Display formats: date/time patterns ("yyyy-MM-dd hh:mm:ss", "MM-dd HH:mm", "hh:mm") applied to
 // stored date texts, and number patterns ("0", "0.00", "#,##0.00", "0%").
@@ -41,6 +42,7 @@ struct GridColumn {
     bool emptyEntry = false;    // the drop-down offers an empty entry first (stores Null)
     int listRows = 0;           // entries the open drop-down shows at once (0: the style's default)
     bool textTip = false;       // a cell's whole text is its tooltip (narrow columns)
+    bool secret = false;        // shows a mask, never the value; left out of prints and exports
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;
     Qt::Alignment alignment = {};   // default: numbers right, texts left
@@ -60,6 +62,8 @@ struct GridColumn {
     GridColumn &footer(const QString &t) { footerText = t; return *this; }
     GridColumn &width(int px) { widthPx = px; return *this; }
     GridColumn &tip(bool on = true) { textTip = on; return *this; }
+    // a password: the cell shows a mask, prints and exports leave the column out
+    GridColumn &masked(bool on = true) { secret = on; readOnly = readOnly || on; return *this; }
     GridColumn &align(Qt::Alignment a) { alignment = a; return *this; }
     // value items; translation is switched on with them
     GridColumn &values(const QList<GridValueItem> &items, bool translated = true)

@@ -8,11 +8,12 @@
 QList<int> gridVisibleColumns(const QTableView *grid)
 {
     QList<int> cols;
+    const auto *info = dynamic_cast<const GridModelInfo *>(grid->model());
     const QHeaderView *h = grid->horizontalHeader();
     const int n = grid->model() ? grid->model()->columnCount() : 0;
     for (int v = 0; v < n; ++v) {
         const int c = h->logicalIndex(v);
-        if (c >= 0 && !grid->isColumnHidden(c))
+        if (c >= 0 && !grid->isColumnHidden(c) && !(info && info->columnSecret(c)))
             cols << c;
     }
     return cols;

@@ -15,9 +15,11 @@ public:
     virtual QString columnDataField(int column) const = 0;      // empty when bound to no field
     virtual QString columnNumberFormat(int column) const = 0;   // empty when the column has none
     virtual bool columnTranslates(int column) const = 0;
+    virtual bool columnSecret(int) const { return false; }     // a password: never printed or exported
 };
 
-// the model columns a grid shows, in their shown order
+// the model columns a grid shows, in their shown order, without its secret ones (what prints and
+// exports carry)
 QList<int> gridVisibleColumns(const QTableView *grid);
 // the rows of a grid that hold data: its recordset's rows when the model tells them (a new-row line
 // after them is not data), else every model row

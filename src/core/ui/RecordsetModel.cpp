@@ -94,7 +94,7 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return newLine ? QVariant() : QVariant(shown(r, c));
     case Qt::EditRole:
-        return newLine ? QVariant() : stored(r, c);
+        return newLine ? QVariant() : col.secret ? QVariant(shown(r, c)) : stored(r, c);
     case Qt::CheckStateRole:
         if (col.style != GridColumn::CheckBox || newLine)
             return QVariant();
@@ -257,6 +257,11 @@ QString RecordsetModel::columnNumberFormat(int column) const
         return QString();
     const QString &f = m_cols.at(column).displayFormat;
     return GridFormat::isNumberFormat(f) ? f : QString();
+}
+
+bool RecordsetModel::columnSecret(int column) const
+{
+    return column >= 0 && column < m_cols.size() && m_cols.at(column).secret;
 }
 
 bool RecordsetModel::columnTranslates(int column) const

@@ -71,6 +71,7 @@ public:
     QString columnDataField(int column) const override;
     QString columnNumberFormat(int column) const override;
     bool columnTranslates(int column) const override;
+    bool columnSecret(int column) const override;
 
     bool editable = true;   // the grid's "allow change"
 

@@ -3,8 +3,12 @@
 #include "core/data/DbError.h"
 #include "core/ui/DataGrid.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QTextEdit>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -58,11 +62,63 @@ void RefusalTargets::refuse(const Refusal &r, Messages::Icon icon, const QString
     focus(r.focus);
 }
 
+namespace {
+QString boxText(QWidget *w)
+{
+    if (auto *le = qobject_cast<QLineEdit *>(w))
+        return le->text();
+    if (auto *pe = qobject_cast<QPlainTextEdit *>(w))
+        return pe->toPlainText();
+    if (auto *te = qobject_cast<QTextEdit *>(w))
+        return te->toPlainText();
+    if (auto *cb = qobject_cast<QComboBox *>(w); cb && cb->isEditable())
+        return cb->currentText();
+    return QString();
+}
+}
+
+QWidget *boxHolding(QWidget *window, const QString &value)
+{
+    if (value.isEmpty())
+        return nullptr;
+    QWidget *trimmed = nullptr;   // windows often write a box's text without its blanks
+    const QList<QWidget *> all = window->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (qobject_cast<QComboBox *>(w->parentWidget()))   // a drop-down's own line edit: the drop-down names it
+            continue;
+        const QString text = boxText(w);
+        if (text == value)
+            return w;
+        if (!trimmed && !text.isEmpty() && text.trimmed() == value.trimmed())
+            trimmed = w;
+    }
+    return trimmed;
+}
+
+QString boxCaption(QWidget *box)
+{
+    QString name = box->accessibleName();
+    if (name.isEmpty())
+        name = box->objectName();
+    return name.remove(u':').remove(u'：').trimmed();
+}
+
+bool showTextRefused(QWidget *window, const TextRefused &e)
+{
+    QWidget *box = boxHolding(window, e.value());
+    Messages::show(window, e.message(box ? boxCaption(box) : QString()), QString(), Messages::Information);
+    if (box)
+        box->setFocus();
+    return false;
+}
+
 bool attempt(QWidget *window, const QString &fixedText, const std::function<void()> &action)
 {
     try {
         action();
         return true;
+    } catch (const TextRefused &e) {
+        return showTextRefused(window, e);
     } catch (const DbError &e) {
         Messages::error(window, fixedText, e.text());
         return false;

@@ -8,6 +8,13 @@
 
 class DataGrid;
 class QWidget;
+class TextRefused;
+
+// A text the database cannot hold (TextRefused) is told in the program's own words, naming the box
+// that holds it (found by its text; the column when none does), and the cursor goes there.
+QWidget *boxHolding(QWidget *window, const QString &value);
+QString boxCaption(QWidget *box);
+bool showTextRefused(QWidget *window, const TextRefused &e);
 
 // Runs a database action; on a database error shows "<fixedText>\n<the database's text>" over
 // `window` and answers false. For windows on neither FunctionWindow nor FormWindow.

@@ -72,7 +72,7 @@ void closeAll()
     MenuWindows::settle();
 }
 
-ButtonRun pressEveryButton(const QList<Target> &targets)
+ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks)
 {
     ButtonRun run;
     QuietPlatform quiet;
@@ -126,10 +126,14 @@ ButtonRun pressEveryButton(const QList<Target> &targets)
             escaped = Application::escapedCount();
             pressing = t.name + u" / "_s + captions[i];
             Messages::clear();
+            if (hooks.before)
+                hooks.before(w);
             // as a queued call, so that what escapes the press reaches the application as it would
             QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
             MenuWindows::settle();
             ++run.pressed;
+            if (hooks.after)
+                hooks.after(w, pressing);
             if (Application::escapedCount() != escaped)
                 run.failures << u"%1 / %2: %3"_s.arg(t.name, captions[i], Application::lastEscaped());
             run.notCentred << DialogCatcher::notCentred(catcher.take());

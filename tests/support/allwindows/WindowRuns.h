@@ -32,7 +32,13 @@ struct ButtonRun {
 // press closed it) while every message takes its default answer and every window that opens is
 // declined; a press fails when an exception escaped to the application or the window did not open
 // (a window that closes as it opens after an information or warning message is refused, not failed)
-ButtonRun pressEveryButton(const QList<Target> &targets);
+// what a run does around each press (both optional): before it, once its messages are cleared;
+// after it, once what it started has settled ("<window> / <button>" names the press)
+struct PressHooks {
+    std::function<void(QWidget *window)> before;
+    std::function<void(QWidget *window, const QString &pressing)> after;
+};
+ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks = {});
 
 // what breaks the screen rules on an open window: its frame outside the screen's available area,
 // its status bar or toolbar outside it or hidden, a visible input cut off (outside the window,

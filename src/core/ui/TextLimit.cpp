@@ -1,0 +1,42 @@
+#include "core/ui/TextLimit.h"
+
+#include "core/data/BaseSchema.h"
+#include "core/data/SqlGuard.h"
+#include "core/data/TextUtil.h"
+
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+QValidator::State CodePageValidator::validate(QString &text, int &) const
+{
+    if (!TextUtil::unencodable(text).isEmpty())
+        return Invalid;
+    return m_bytes > 0 && ByteLen(text) > m_bytes ? Invalid : Acceptable;
+}
+
+int columnTextWidth(const QString &table, const QString &column)
+{
+    const BaseSchema::Table *t = BaseSchema::find(table);
+    if (!t || t->isView())
+        return -1;
+    for (const BaseSchema::Column &c : t->columns) {
+        if (c.name.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        bool chars = false;
+        const int width = SqlGuard::textWidth(c.type, &chars);
+        return c.type.contains(u"char"_s) && !chars ? width : -1;
+    }
+    return -1;
+}
+
+bool limitToColumn(QLineEdit *box, const QString &table, const QString &column)
+{
+    const int width = columnTextWidth(table, column);
+    if (width < 0)
+        return false;
+    box->setValidator(new CodePageValidator(width, box));
+    if (width > 0 && (box->maxLength() <= 0 || box->maxLength() > width))
+        box->setMaxLength(width);
+    return true;
+}
