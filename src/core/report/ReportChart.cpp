@@ -12,8 +12,9 @@
 
 using namespace Qt::StringLiterals;
 
-QPicture ReportBarChart(const QList<ChartBar> &bars, const QSizeF &size, const QFont &font)
+void paintBarChart(QPainter &p, const QRectF &rect, const QList<ChartBar> &bars, const QFont &font)
 {
+    const QSizeF size = rect.size();
     QGraphicsScene scene;
     auto *chart = new QChart;
     scene.addItem(chart);
@@ -53,10 +54,6 @@ QPicture ReportBarChart(const QList<ChartBar> &bars, const QSizeF &size, const Q
     series->attachAxis(y);
     chart->setGeometry(QRectF(QPointF(0, 0), size));
 
-    QPicture picture;
-    QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    scene.render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
-    p.end();
-    return picture;
+    scene.render(&p, rect, QRectF(QPointF(0, 0), size));
 }

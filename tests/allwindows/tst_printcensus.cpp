@@ -1,0 +1,113 @@
+#include "main/TestMain.h"
+#include "allwindows/WindowRuns.h"
+#include "app/AllWindows.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/report/ReportEngine.h"
+#include "support/PrintCheck.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMultiHash>
+#include <QSet>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Every print the windows make over the demo month, each printed to PDF through the preview: no
+// value cut, elided or clipped, no text outside the page, no two texts over each other.
+class tst_PrintCensus : public QObject {
+    Q_OBJECT
+
+    struct Print {
+        QString name;   // "<window> / <template or grid print>"
+        QList<PrintPage> pages;
+        QPageLayout layout;
+    };
+    QList<Print> m_prints;
+    QStringList m_faults;
+
+    static QString windowName()
+    {
+        const QWidget *w = QApplication::activeWindow();
+        return w ? w->windowTitle() : u"?"_s;
+    }
+
+    // the grid printed is one of the active window's: each of its cells printed as the grid shows it
+    void gridPrinted(const QList<PrintPage> &pages, const GridPrintSettings &settings)
+    {
+        const QString name = windowName() + u" / 表格打印"_s;
+        m_prints.append({name, pages, GridPrint{pages, settings}.layout()});
+        const QString printed = pagesText(pages);
+        QWidget *window = QApplication::activeWindow();
+        const QList<QTableView *> views = window ? window->findChildren<QTableView *>() : QList<QTableView *>();
+        for (const QTableView *v : views) {
+            if (!v->model() || pagesText(gridPages(v, settings)) != printed)
+                continue;
+            QMultiHash<QString, int> texts;
+            for (const PrintPage &p : pages)
+                for (const PrintText &t : p.texts)
+                    texts.insert(t.text, 0);
+            for (int c = 0; c < v->model()->columnCount(); ++c) {
+                if (v->isColumnHidden(c))
+                    continue;
+                for (int r = 0; r < v->model()->rowCount(); ++r) {
+                    const QString value = v->model()->index(r, c).data().toString();
+                    if (!value.isEmpty() && !texts.contains(QString(value).replace(u"\r\n"_s, u"\n"_s)))
+                        m_faults << name + u": \"%1\" not printed whole"_s.arg(value);
+                }
+            }
+            return;
+        }
+        m_faults << name + u": the grid printed is not among the window's"_s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerAllWindows();
+        TestDb::useSourceReports();
+    }
+
+    void everyPrintOfTheMonth()
+    {
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        setGridPreviewHook([this](const QList<PrintPage> &p, const GridPrintSettings &s) { gridPrinted(p, s); });
+        ReportEngine::setPreviewHook([this](const ReportEngine &r) {
+            m_prints.append({windowName() + u" / "_s + QFileInfo(r.templateFile()).fileName(), r.pages(), r.pageLayout()});
+        });
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets());
+        setGridPreviewHook({});
+        ReportEngine::setPreviewHook({});
+        QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
+
+        QTemporaryDir dir;
+        QSet<QString> templates;
+        int pages = 0;
+        for (const Print &p : std::as_const(m_prints)) {
+            templates << p.name.section(u" / "_s, -1);
+            pages += int(p.pages.size());
+            const QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout);
+            for (int i = 0; i < faults.size() && i < 5; ++i)
+                m_faults << p.name + u": "_s + faults.at(i);
+            if (faults.size() > 5)
+                m_faults << p.name + u": and %1 more"_s.arg(faults.size() - 5);
+        }
+        qInfo("%d prints, %d pages", int(m_prints.size()), pages);
+        QStringList unprinted;
+        for (const QString &f : QDir(ReportEngine::reportFolder()).entryList({u"*.rpt"_s}))
+            if (!templates.contains(f))
+                unprinted << f;
+        qInfo("templates no press printed over the month: %s", qPrintable(unprinted.join(u", "_s)));
+        m_faults.removeDuplicates();
+        QVERIFY2(m_faults.isEmpty(), qPrintable(u"\n"_s + m_faults.join(u'\n')));
+        QVERIFY(m_prints.size() > 10);
+    }
+};
+
+QB_TEST_MAIN(tst_PrintCensus)
+#include "tst_printcensus.moc"
