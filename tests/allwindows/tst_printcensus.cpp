@@ -3,10 +3,13 @@
 #include "app/AllWindows.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
+#include "revenuereports/frmRptRecvMonth.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QToolButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QMultiHash>
@@ -65,7 +68,45 @@ class tst_PrintCensus : public QObject {
         m_faults << name + u": the grid printed is not among the window's"_s;
     }
 
+    void watchPrints(bool on)
+    {
+        if (!on) {
+            setGridPreviewHook({});
+            ReportEngine::setPreviewHook({});
+            return;
+        }
+        setGridPreviewHook([this](const QList<PrintPage> &p, const GridPrintSettings &s) { gridPrinted(p, s); });
+        ReportEngine::setPreviewHook([this](const ReportEngine &r) {
+            m_prints.append({windowName() + u" / "_s + QFileInfo(r.templateFile()).fileName(), r.pages(), r.pageLayout()});
+        });
+    }
+
+    // each print to PDF through the preview, its faults listed; answers the pages printed
+    int checkPrints()
+    {
+        QTemporaryDir dir;
+        int pages = 0;
+        for (const Print &p : std::as_const(m_prints)) {
+            pages += int(p.pages.size());
+            const QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout);
+            for (int i = 0; i < faults.size() && i < 5; ++i)
+                m_faults << p.name + u": "_s + faults.at(i);
+            if (faults.size() > 5)
+                m_faults << p.name + u": and %1 more"_s.arg(faults.size() - 5);
+        }
+        m_faults.removeDuplicates();
+        for (const QString &f : std::as_const(m_faults))
+            qWarning("%s", qPrintable(f));
+        return pages;
+    }
+
 private slots:
+    void init()
+    {
+        m_prints.clear();
+        m_faults.clear();
+    }
+
     void initTestCase()
     {
         registerAllWindows();
@@ -76,36 +117,51 @@ private slots:
     {
         auto db = WindowRuns::demoMonth();
         QVERIFY2(db, "the demo month could not be made");
-        setGridPreviewHook([this](const QList<PrintPage> &p, const GridPrintSettings &s) { gridPrinted(p, s); });
-        ReportEngine::setPreviewHook([this](const ReportEngine &r) {
-            m_prints.append({windowName() + u" / "_s + QFileInfo(r.templateFile()).fileName(), r.pages(), r.pageLayout()});
-        });
-        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets());
-        setGridPreviewHook({});
-        ReportEngine::setPreviewHook({});
+        watchPrints(true);
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), true);
+        watchPrints(false);
         QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
+        for (const QString &r : run.refused)
+            qInfo("refused to open: %s", qPrintable(r));
+        qInfo("%d presses", run.pressed);
 
-        QTemporaryDir dir;
+        const int pages = checkPrints();
         QSet<QString> templates;
-        int pages = 0;
-        for (const Print &p : std::as_const(m_prints)) {
+        for (const Print &p : std::as_const(m_prints))
             templates << p.name.section(u" / "_s, -1);
-            pages += int(p.pages.size());
-            const QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout);
-            for (int i = 0; i < faults.size() && i < 5; ++i)
-                m_faults << p.name + u": "_s + faults.at(i);
-            if (faults.size() > 5)
-                m_faults << p.name + u": and %1 more"_s.arg(faults.size() - 5);
-        }
-        qInfo("%d prints, %d pages", int(m_prints.size()), pages);
+        QStringList names;
+        for (const Print &p : std::as_const(m_prints))
+            names << p.name;
+        names.removeDuplicates();
+        qInfo("%d prints, %d pages: %s", int(m_prints.size()), pages, qPrintable(names.join(u"; "_s)));
         QStringList unprinted;
         for (const QString &f : QDir(ReportEngine::reportFolder()).entryList({u"*.rpt"_s}))
             if (!templates.contains(f))
                 unprinted << f;
         qInfo("templates no press printed over the month: %s", qPrintable(unprinted.join(u", "_s)));
-        m_faults.removeDuplicates();
-        QVERIFY2(m_faults.isEmpty(), qPrintable(u"\n"_s + m_faults.join(u'\n')));
+        QVERIFY2(m_faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(m_faults.size())));
         QVERIFY(m_prints.size() > 10);
+    }
+
+    // the month's business report over its 31 days: a column a day, printed across pages
+    void monthReportOfTheMonth()
+    {
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        auto *w = new frmRptRecvMonth;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        w->picker(0)->setDate(QDate(2025, 3, 1));
+        w->picker(1)->setDate(QDate(2025, 3, 31));
+        watchPrints(true);
+        QTest::mouseClick(w->toolButton(u"Sum"_s), Qt::LeftButton);
+        QTest::mouseClick(w->toolButton(u"Print"_s), Qt::LeftButton);
+        watchPrints(false);
+        w->close();
+        QCOMPARE(m_prints.size(), 1);
+        QVERIFY(m_prints.first().pages.size() > 1);
+        checkPrints();
+        QVERIFY2(m_faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(m_faults.size())));
     }
 };
 

@@ -3,7 +3,6 @@
 
 #include "core/ui/GridModelInfo.h"
 
-#include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QPageSize>
@@ -44,31 +43,21 @@ namespace {
 
 // a heading in at most two lines: whole when it is no wider than the values, else split where the
 // wider half is narrowest
-QString headingLines(const QString &text, const QFontMetricsF &fm, double valuesWidth)
+QString headingLines(const QString &text, const QFont &font, double valuesWidth)
 {
-    if (text.contains(u'\n') || text.size() < 2 || fm.horizontalAdvance(text) <= valuesWidth)
+    if (text.contains(u'\n') || text.size() < 2 || textWidth(text, font) <= valuesWidth)
         return text;
     QString best = text;
-    double bestW = fm.horizontalAdvance(text);
+    double bestW = textWidth(text, font);
     for (qsizetype i = 1; i < text.size(); ++i) {
         const QString a = text.left(i).trimmed(), b = text.mid(i).trimmed();
-        const double w = std::max(fm.horizontalAdvance(a), fm.horizontalAdvance(b));
+        const double w = std::max(textWidth(a, font), textWidth(b, font));
         if (w < bestW) {
             bestW = w;
             best = a + u'\n' + b;
         }
     }
     return best;
-}
-
-double linesWidth(const QString &text, const QFontMetricsF &fm)
-{
-    if (!text.contains(u'\n'))
-        return fm.horizontalAdvance(text);
-    double w = 0;
-    for (const QString &l : text.split(u'\n'))
-        w = std::max(w, fm.horizontalAdvance(l));
-    return w;
 }
 
 } // namespace
@@ -91,7 +80,6 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     QFont headerFont = printFont(12);
     headerFont.setItalic(true);
     const double lineH = 9 * 1.7, headerH = 12 * 2.0, pad = 4;
-    const QFontMetricsF bodyM(body), headingM(heading);
 
     const QList<int> cols = m ? gridVisibleColumns(grid) : QList<int>();
     const int rows = gridDataRows(grid);
@@ -108,7 +96,7 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
                 t.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
             auto it = advance.constFind(t);
             if (it == advance.constEnd())
-                it = advance.insert(t, linesWidth(t, bodyM));
+                it = advance.insert(t, textWidth(t, body));
             widths[i] = std::max(widths.at(i), *it);
             rowLines[r] = std::max(rowLines.at(r), int(t.count(u'\n')) + 1);
             cells[r] << t;
@@ -121,17 +109,17 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     auto tableWidth = [&] {
         double w = 0;
         for (int i = 0; i < cols.size(); ++i)
-            w += std::max(20.0, std::max(widths.at(i), linesWidth(headings.at(i), headingM)) + pad);
+            w += std::max(20.0, std::max(widths.at(i), textWidth(headings.at(i), heading)) + pad);
         return w;
     };
     if (tableWidth() > layoutOf(s).paintRect(QPageLayout::Point).width())
         for (int i = 0; i < cols.size(); ++i)
-            headings[i] = headingLines(headings.at(i), headingM, widths.at(i));
+            headings[i] = headingLines(headings.at(i), heading, widths.at(i));
     const double tableW = tableWidth();
     int headingRows = 1;
     for (int i = 0; i < cols.size(); ++i) {
         headingRows = std::max(headingRows, int(headings.at(i).count(u'\n')) + 1);
-        widths[i] = std::max(20.0, std::max(widths.at(i), linesWidth(headings.at(i), headingM)) + pad);
+        widths[i] = std::max(20.0, std::max(widths.at(i), textWidth(headings.at(i), heading)) + pad);
     }
     if (s.orientation == QPageLayout::Portrait && tableW > layoutOf(s).paintRect(QPageLayout::Point).width())
         s.orientation = QPageLayout::Landscape;

@@ -188,16 +188,35 @@ QString pagesText(const QList<PrintPage> &pages)
     return out.join(u'\n');
 }
 
+double textWidth(const QString &text, const QFont &font)
+{
+    double w = 0;
+    for (const QString &line : text.split(u'\n')) {
+        // laid out as the painter lays it out: a last glyph's overhang counts
+        QTextLayout layout(line, font);
+        layout.beginLayout();
+        const QTextLine l = layout.createLine();
+        layout.endLayout();
+        w = std::max(w, l.isValid() ? l.naturalTextWidth() : 0.0);
+    }
+    return w;
+}
+
 QString wrapText(const QString &text, const QFont &font, double width)
 {
-    const QFontMetricsF fm(font);
     QStringList out;
     for (QString rest : QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n')) {
-        while (fm.horizontalAdvance(rest) > width && rest.size() > 1) {
+        while (rest.size() > 1 && textWidth(rest, font) > width) {
             // the longest head that fits, at least one character
-            qsizetype n = 1;
-            while (n < rest.size() && fm.horizontalAdvance(rest.left(n + 1)) <= width)
-                ++n;
+            qsizetype lo = 1, hi = rest.size() - 1;
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi + 1) / 2;
+                if (textWidth(rest.left(mid), font) <= width)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            qsizetype n = lo;
             const qsizetype blank = rest.left(n + 1).lastIndexOf(u' ');
             if (blank > 0)
                 n = blank;

@@ -60,6 +60,8 @@ QString pagesText(const QList<PrintPage> &pages);
 // The font of every printed text: one family with Chinese glyphs (fonts-noto-cjk), so that the digits
 // and brackets of a line have the size of its Chinese characters
 QFont printFont(int pixelSize);
+// the width (points) of the text's widest line printed in the font
+double textWidth(const QString &text, const QFont &font);
 // the text broken into lines no wider than width (points) in the font: at its line breaks ("\r\n" or
 // "\n"), then at a blank where one fits, else between characters; lines joined by "\n"
 QString wrapText(const QString &text, const QFont &font, double width);

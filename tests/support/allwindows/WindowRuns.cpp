@@ -71,7 +71,7 @@ void closeAll()
 }
 }
 
-ButtonRun pressEveryButton(const QList<Target> &targets)
+ButtonRun pressEveryButton(const QList<Target> &targets, bool laterEnabled)
 {
     ButtonRun run;
     QuietPlatform quiet;
@@ -102,6 +102,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets)
         QStringList captions;
         for (QAbstractButton *b : MenuWindows::buttons(w))
             captions << MenuWindows::captionOf(b);
+        bool extended = false;
         for (int i = 0; i < captions.size(); ++i) {
             if (!w) {
                 w = openShown(t, catcher);
@@ -132,6 +133,13 @@ ButtonRun pressEveryButton(const QList<Target> &targets)
             if (Application::escapedCount() != escaped)
                 run.failures << u"%1 / %2: %3"_s.arg(t.name, captions[i], Application::lastEscaped());
             run.notCentred << DialogCatcher::notCentred(catcher.take());
+            // then, once, the buttons the presses enabled (a print after its query)
+            if (laterEnabled && i == captions.size() - 1 && w && !extended) {
+                extended = true;
+                for (QAbstractButton *c : MenuWindows::buttons(w))
+                    if (!captions.contains(MenuWindows::captionOf(c)))
+                        captions << MenuWindows::captionOf(c);
+            }
         }
         closeAll();
     }
