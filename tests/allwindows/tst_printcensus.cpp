@@ -43,13 +43,16 @@ class tst_PrintCensus : public QObject {
     void gridPrinted(const QList<PrintPage> &pages, const GridPrintSettings &settings)
     {
         const QString name = windowName() + u" / 表格打印"_s;
-        m_prints.append({name, pages, GridPrint{pages, settings}.layout()});
         const QString printed = pagesText(pages);
         QWidget *window = QApplication::activeWindow();
         const QList<QTableView *> views = window ? window->findChildren<QTableView *>() : QList<QTableView *>();
         for (const QTableView *v : views) {
-            if (!v->model() || pagesText(gridPages(v, settings)) != printed)
+            if (!v->model())
                 continue;
+            const GridPrint print = gridPrint(v, settings);
+            if (pagesText(print.pages) != printed)
+                continue;
+            m_prints.append({name, pages, print.layout()});
             QMultiHash<QString, int> texts;
             for (const PrintPage &p : pages)
                 for (const PrintText &t : p.texts)
@@ -66,6 +69,7 @@ class tst_PrintCensus : public QObject {
             return;
         }
         m_faults << name + u": the grid printed is not among the window's"_s;
+        m_prints.append({name, pages, GridPrint{pages, settings}.layout()});
     }
 
     void watchPrints(bool on)

@@ -529,17 +529,17 @@ void TstExport::gridPrintKeepsValuesWhole()
     GridPrintSettings s;
     s.header = u"营业情况月报表"_s;
     s.orientation = QPageLayout::Portrait;
-    GridPrintSettings used;
     QList<PrintPage> pages;
-    setGridPreviewHook([&](const QList<PrintPage> &p, const GridPrintSettings &u) { pages = p, used = u; });
+    setGridPreviewHook([&](const QList<PrintPage> &p, const GridPrintSettings &) { pages = p; });
     GridPrintPreview(nullptr, &view, s);
     setGridPreviewHook({});
-    QCOMPARE(int(used.orientation), orientation);
+    const QPageLayout layout = gridPrint(&view, s).layout();
+    QCOMPARE(int(layout.orientation()), orientation);
     QCOMPARE(int(pages.size()), across);
 
     const QString pdf = QDir(m_db->dir()).filePath(u"wide.pdf"_s);
-    const QList<PrintCheck::Drawn> drawn = PrintCheck::print(pages, gridPrint(&view, s).layout(), pdf);
-    const QStringList faults = PrintCheck::faults(drawn, gridPrint(&view, s).layout());
+    const QList<PrintCheck::Drawn> drawn = PrintCheck::print(pages, layout, pdf);
+    const QStringList faults = PrintCheck::faults(drawn, layout);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QMultiHash<QString, int> printed;
     for (const PrintCheck::Drawn &d : drawn)

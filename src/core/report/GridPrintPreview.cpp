@@ -223,7 +223,7 @@ void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSe
 {
     const GridPrint print = gridPrint(grid, settings);
     if (hook()) {
-        hook()(print.pages, print.settings);
+        hook()(print.pages, settings);
         return;
     }
     PagePreview dlg(print.pages, print.layout(), parent);

@@ -39,5 +39,6 @@ QList<PrintPage> gridPages(const QTableView *grid, const GridPrintSettings &sett
 void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSettings &settings);
 void gridToPdf(const QTableView *grid, const GridPrintSettings &settings, const QString &path);
 
-// Tests: when set, GridPrintPreview hands the pages to the hook instead of showing a dialog.
+// Tests: when set, GridPrintPreview hands the pages and the settings asked for to the hook instead of
+// showing a dialog (gridPrint tells the orientation printed).
 void setGridPreviewHook(std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> hook);
