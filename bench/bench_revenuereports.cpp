@@ -15,6 +15,7 @@
 #include "core/ui/Messages.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -214,11 +215,20 @@ void monthReport()
     s.header = u"营业情况月报表"_s;
     QTemporaryDir dir;
     const double pdf = best([&] { gridToPdf(grid.view(), s, dir.filePath(u"month.pdf"_s)); });
-    const int pages = int(gridPages(grid.view(), s).size());
-    std::printf("monthly report printed: %d rows on %d pages to PDF in %.3f s (%.0f pages/s)\n", grid.rowCount(), pages, pdf,
-                pages / pdf);
-    // the grid's rows read and the pages drawn at 250 a second
-    const double ref = show + pages / 250.0;
+    const GridPrint print = gridPrint(grid.view(), s);
+    const int pages = int(print.pages.size());
+    // what any PDF costs (the file, the fonts): the first page alone
+    const double first = best([&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(u"first.pdf"_s));
+        printer.setPageLayout(print.layout());
+        paintPages(&printer, {print.pages.first()});
+    });
+    std::printf("monthly report printed: %d rows on %d pages to PDF in %.3f s, the first page alone %.3f s (%.0f pages/s after it)\n",
+                grid.rowCount(), pages, pdf, first, pages > 1 && pdf > first ? (pages - 1) / (pdf - first) : 0.0);
+    // the grid's rows read, the first page, the others drawn at 250 a second
+    const double ref = show + first + (pages - 1) / 250.0;
     benchResult("revenuereports_month_report_pdf", pdf, ref > 0 ? pdf / ref : 0.0, 1.0);
 }
 

@@ -615,7 +615,7 @@ void ReportEngine::run()
     QList<QHash<QString, std::pair<QString, int>>> wrapped(cols.size());
     auto fitted = [&](int col, const QString &text, const QFont &f) -> const std::pair<QString, int> & {
         QHash<QString, std::pair<QString, int>> &seen = wrapped[col];
-        const QString key = f.bold() ? u'\x1f' + text : text;
+        const QString key = f.pixelSize() == bodySize && !f.bold() ? text : u"%1%2\x1f"_s.arg(f.pixelSize()).arg(f.bold()) + text;
         auto it = seen.constFind(key);
         if (it == seen.constEnd()) {
             const QString w = wrapText(text, f, xs.at(col).second - 4);
@@ -659,7 +659,7 @@ void ReportEngine::run()
         if (y + h > bottom && y > pageTop)
             startPage(row);
     };
-    auto valuesLine = [&](const QList<QVariant> &values, const QString &label, const QFont &f, int row) {
+    auto valuesLine = [&](const QList<QVariant> &values, const QString &label, const QFont &f) {
         QList<std::pair<QString, int>> texts(cols.size());
         int lines = 1;
         for (int i = 0; i < cols.size(); ++i)
@@ -668,7 +668,7 @@ void ReportEngine::run()
                 lines = std::max(lines, texts.at(i).second);
             }
         const double h = lineH * lines;
-        ensure(h, row);
+        ensure(h, -1);
         if (!label.isEmpty())
             m_pages.last().texts.append({QRectF(2, y, area.width() - 4, lineH), label, f, Qt::AlignLeft | Qt::AlignVCenter});
         for (int i = 0; i < cols.size(); ++i)
@@ -692,7 +692,7 @@ void ReportEngine::run()
                 const QString label = groups.at(g).footer.render(m_rows, lastRow);
                 const bool anyTotal = groups.at(g).totals && std::any_of(cols.begin(), cols.end(), [](const Column &c) { return c.total; });
                 if (!label.isEmpty() || anyTotal)
-                    valuesLine(anyTotal ? totalsOf(g) : QList<QVariant>(cols.size()), label, bold, -1);
+                    valuesLine(anyTotal ? totalsOf(g) : QList<QVariant>(cols.size()), label, bold);
             }
             sums[g].fill(0.0);
         }
@@ -743,7 +743,7 @@ void ReportEngine::run()
                     sums[l][i] += v.toDouble();
         }
         if (shown(u"D"_s))
-            valuesLine(values, QString(), body, -1);
+            valuesLine(values, QString(), body);
     }
     if (rowCount > 0)
         closeGroups(0, rowCount - 1);
@@ -770,7 +770,7 @@ void ReportEngine::run()
             if (l.second.value(u"totals"_s).toBool()) {
                 if (!cols.isEmpty())
                     m_pages.last().lines.append(QLineF(0, y, area.width(), y));
-                valuesLine(totalsOf(levels), l.first.render(m_rows, rowCount - 1), f, -1);
+                valuesLine(totalsOf(levels), l.first.render(m_rows, rowCount - 1), f);
             } else {
                 textLine(l, rowCount - 1);
             }
