@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QToolButton>
 #include <QDir>
 #include <QFileInfo>
@@ -122,7 +123,14 @@ private slots:
         auto db = WindowRuns::demoMonth();
         QVERIFY2(db, "the demo month could not be made");
         watchPrints(true);
-        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), true);
+        // the period pickers on the demo month, so that the queries before a print find its rows
+        const auto demoPeriod = [](QWidget *w) {
+            const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
+            for (int i = 0; i < pickers.size(); ++i)
+                pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
+                                                  : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+        };
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), true, demoPeriod);
         watchPrints(false);
         QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
         for (const QString &r : run.refused)

@@ -71,7 +71,7 @@ void closeAll()
 }
 }
 
-ButtonRun pressEveryButton(const QList<Target> &targets, bool laterEnabled)
+ButtonRun pressEveryButton(const QList<Target> &targets, bool laterEnabled, const std::function<void(QWidget *)> &prepare)
 {
     ButtonRun run;
     QuietPlatform quiet;
@@ -99,6 +99,8 @@ ButtonRun pressEveryButton(const QList<Target> &targets, bool laterEnabled)
         }
         catcher.keep(w);
         catcher.take();
+        if (prepare)
+            prepare(w);
         QStringList captions;
         for (QAbstractButton *b : MenuWindows::buttons(w))
             captions << MenuWindows::captionOf(b);
@@ -109,6 +111,8 @@ ButtonRun pressEveryButton(const QList<Target> &targets, bool laterEnabled)
                 if (!w)
                     break;
                 catcher.keep(w);
+                if (prepare)
+                    prepare(w);
             }
             const QList<QAbstractButton *> now = MenuWindows::buttons(w);
             QAbstractButton *b = nullptr;

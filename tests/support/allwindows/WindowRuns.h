@@ -30,8 +30,10 @@ struct ButtonRun {
 // press closed it) while every message takes its default answer and every window that opens is
 // declined; a press fails when an exception escaped to the application or the window did not open
 // (a window that closes as it opens after an information or warning message is refused, not failed);
-// laterEnabled: then the buttons the presses enabled, each once
-ButtonRun pressEveryButton(const QList<Target> &targets, bool laterEnabled = false);
+// laterEnabled: then the buttons the presses enabled, each once; prepare: called on each window as
+// it opens, before the presses (a period to query)
+ButtonRun pressEveryButton(const QList<Target> &targets, bool laterEnabled = false,
+                           const std::function<void(QWidget *)> &prepare = {});
 
 // what breaks the screen rules on an open window: its frame outside the screen's available area,
 // its status bar or toolbar outside it or hidden, a visible input cut off (outside the window,
