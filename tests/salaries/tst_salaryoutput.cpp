@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringDecoder>
 #include <QToolButton>
 #include <QtTest>
@@ -248,6 +249,29 @@ void TstSalaryOutput::print()
     QCOMPARE(formulas.at(9), u"xm3=''"_s);
     QCOMPARE(formulas.at(52), u"FLD24={Q_Salary.S0}-{Q_Salary.S0}"_s);
     QVERIFY(formulas.at(53).isEmpty());
+
+    // by department: a page a department, each ending with its subtotal
+    QList<QStringList> pages;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        file = r.templateFile();
+        for (const PrintPage &p : r.pages())
+            pages << pagesText({p}).split(u'\n');
+    });
+    intercept([&](const QString &cls, Windows::Mode) {
+        if (cls != u"B_S_Print"_s)
+            return false;
+        B_S_Print d;
+        QTest::mouseClick(d.byDepartment(), Qt::LeftButton);
+        d.confirm();
+        return true;
+    });
+    out->toolButton(u"Print"_s)->click();
+    QVERIFY(file.endsWith(u"b_sala_code.rpt"_s));
+    QCOMPARE(pages.size(), 2);
+    for (const QStringList &p : std::as_const(pages))
+        QCOMPARE(p.count(u"小计"_s), 1);
+    QVERIFY(pages.at(0).contains(u"张三"_s) != pages.at(1).contains(u"张三"_s));
+    QVERIFY(pages.at(0).contains(u"李四"_s) != pages.at(1).contains(u"李四"_s));
 }
 
 void TstSalaryOutput::textFile()
