@@ -8,6 +8,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/report/ReportEngine.h"
+#include "support/PrintCheck.h"
 #include "support/SalaryFixture.h"
 #include "support/WindowTest.h"
 
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -223,10 +225,14 @@ void TstSalaryOutput::print()
     auto *out = outWindow();
     QStringList formulas;
     QString file;
+    QStringList faults;
+    QTemporaryDir dir;
     ReportEngine::setPreviewHook([&](const ReportEngine &r) {
         file = r.templateFile();
         for (int i = 0; i <= 53; ++i)
             formulas << r.formula(i);
+        // headings and values whole, none over another
+        faults = PrintCheck::faults(PrintCheck::print(r.pages(), r.pageLayout(), dir.filePath(u"p.pdf"_s)), r.pageLayout());
     });
     QString title;
     bool layouts = false;
@@ -243,6 +249,7 @@ void TstSalaryOutput::print()
     QCOMPARE(title, u"请选择打印方式:"_s);
     QVERIFY(layouts);
     QVERIFY(file.endsWith(u"b_sala_nodep.rpt"_s));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QCOMPARE(formulas.mid(0, 9), (QStringList{u"bt='管理层之月''报'"_s, u"xt1='帐    号'"_s, u"xt2={S_Employee.Bank_No}"_s,
                                               u"xm0='项2'"_s, u"FLD0={Q_Salary.S2}"_s, u"xm1='项0'"_s, u"FLD1={Q_Salary.S0}"_s,
                                               u"xm2='项5'"_s, u"FLD2={Q_Salary.S5}"_s}));
