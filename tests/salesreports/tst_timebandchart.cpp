@@ -352,6 +352,13 @@ void TstTimeBandChart::chartToPdf()
     }
     QVERIFY2(numbers.size() > 5, qPrintable(numbers.join(u' ')));
     QVERIFY2(numbers.contains(u"1049"_s), qPrintable(numbers.join(u' ')));
+    // every band's label under its bar, whole (the CJK font maps 至 to its radical form)
+    QProcess page;
+    page.start(u"pdftotext"_s, {u"-f"_s, QString::number(chartPage + 1), u"-l"_s, QString::number(chartPage + 1), pdf, u"-"_s});
+    QVERIFY(page.waitForFinished(30000));
+    const QString labels = QString::fromUtf8(page.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    for (const QString &band : staged())
+        QVERIFY2(labels.contains(band.section(u' ', 1, 1)), qPrintable(band));
 }
 
 QB_TEST_MAIN(TstTimeBandChart)

@@ -41,7 +41,8 @@ void paintBarChart(QPainter &p, const QRectF &rect, const QList<ChartBar> &bars,
     auto *x = new QBarCategoryAxis;
     x->append(labels);
     x->setLabelsFont(font);
-    x->setLabelsAngle(labels.size() > 8 ? -60 : 0);
+    // upright labels that do not fit turn a quarter: the axis cuts labels at other angles
+    x->setLabelsAngle(labels.size() > 8 ? -90 : 0);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
