@@ -10,9 +10,14 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/data/Staging.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
 
 #include <QApplication>
+#include <QPrinter>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -197,6 +202,34 @@ void monthReport()
     const double bare = best([&] { check = readAll(sql, params); });
     std::printf("monthly report: %d rows, %.3f s beside the grouped query %.3f s (checksum %lld)\n", staged, run, bare, check);
     benchResult("revenuereports_month_report", run, run / bare, 3.0);
+
+    // the grid printed as the window prints it: every figure whole, pages across, to PDF
+    DataGrid grid;
+    QList<GridColumn> cols{GridColumn(u"Tno"_s, u"Tno"_s).hidden().width(0), GridColumn(u"项目"_s, u"项目"_s).width(133),
+                           GridColumn(u"合计"_s, u"合计"_s).width(80)};
+    for (QDate d = in.start; d <= in.end; d = d.addDays(1))
+        cols << GridColumn(d.toString(u"MM-dd"_s), u"M%1"_s.arg(in.start.daysTo(d) + 1)).width(53);
+    grid.setColumns(cols);
+    const double show = best([&] { grid.setRecordset(MonthReport::ShowMonthReport(in)); });
+    GridPrintSettings s;
+    s.header = u"营业情况月报表"_s;
+    QTemporaryDir dir;
+    const double pdf = best([&] { gridToPdf(grid.view(), s, dir.filePath(u"month.pdf"_s)); });
+    const GridPrint print = gridPrint(grid.view(), s);
+    const int pages = int(print.pages.size());
+    // what any PDF costs (the file, the fonts): the first page alone
+    const double first = best([&] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(u"first.pdf"_s));
+        printer.setPageLayout(print.layout());
+        paintPages(&printer, {print.pages.first()});
+    });
+    std::printf("monthly report printed: %d rows on %d pages to PDF in %.3f s, the first page alone %.3f s (%.0f pages/s after it)\n",
+                grid.rowCount(), pages, pdf, first, pages > 1 && pdf > first ? (pages - 1) / (pdf - first) : 0.0);
+    // the grid's rows read, the first page, the others drawn at 250 a second
+    const double ref = show + first + (pages - 1) / 250.0;
+    benchResult("revenuereports_month_report_pdf", pdf, ref > 0 ? pdf / ref : 0.0, 1.0);
 }
 
 // the per-item statistics over the whole demo month, all items and cashiers

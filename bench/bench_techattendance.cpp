@@ -5,10 +5,12 @@
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/report/ReportEngine.h"
 #include "techattendance/MonthGrid.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -95,11 +97,39 @@ double timeQuery(const QString &sql, const QVariantList &params, int staged)
     return t;
 }
 
+// the penalty grid printed (c_diag.rpt, a day cell of several lines): its run and pages to PDF beside
+// the select of its rows and the pages drawn at 250 a second
+void penaltyPrint(const MonthGrid::State &s, const QString &pdf)
+{
+    ReportEngine r;
+    r.setTemplate(QStringLiteral(QB_REPORT_DIR "/c_diag.rpt"));
+    const QString owner = u"bench"_s + MonthGrid::ownerSuffix(s);
+    r.setSelectionFormula(u"{C_Mon_Report.UserCode}='"_s + owner + u"'"_s);
+    r.setFormula(0, u"ycczym='bench'"_s);
+    r.setFormula(1, u"MakeTitle='员工罚款月报表'"_s);
+    double t = 1e9, bare = 1e9;
+    for (int k = 0; k < Runs; ++k) {
+        const double t0 = BenchData::cpuSeconds();
+        r.printToPdf(pdf);
+        t = std::min(t, BenchData::cpuSeconds() - t0);
+        const double b0 = BenchData::cpuSeconds();
+        const Recordset rs = DBConn().query(u"SELECT * FROM C_Mon_Report WHERE UserCode=?"_s, {owner});
+        bare = std::min(bare, BenchData::cpuSeconds() - b0);
+    }
+    const int pages = int(r.pages().size());
+    std::printf("penalty grid print: %d rows on %d pages to PDF in %.3f s (%.0f pages/s), select %.3f s\n",
+                r.rows().recordCount(), pages, t, pages / t, bare);
+    const double ref = bare + pages / 250.0;
+    benchResult("monthgrid_penalty_print_pdf", t, ref > 0 ? t / ref : 0.0, 1.0);
+}
+
 }
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"month.db"_s);
     QFile::copy(BenchData::busyMonth(), path);
@@ -127,6 +157,7 @@ int main(int argc, char **argv)
                                         " IS NOT NULL AND Cancel_ModiTime IS NULL ORDER BY EmpCode,Penalty_Date"_s,
                                         {QDateTime(p.start.date(), QTime(0, 0)), QDateTime(p.lastDay.date().addDays(1), QTime(0, 0))}, rows);
     benchResult("monthgrid_penalty", penalty, penaltyRef > 0 ? penalty / penaltyRef : 0.0, 3.0);
+    penaltyPrint(s, dir.filePath(u"penalty.pdf"_s));
     DBConn().close();
     return 0;
 }

@@ -447,8 +447,9 @@ void TstPrice::printPreviewByGrouping()
     setGridPreviewHook({});
     QCOMPARE(seen, (QList<QPageLayout::Orientation>{QPageLayout::Landscape, QPageLayout::Portrait}));
     QVERIFY(text.contains("设置项目"));
-    QVERIFY(text.contains("项目代码"));
     QVERIFY(text.contains("Page: 1"));
+    // a heading may take two lines in a wide table
+    QVERIFY(text.remove(u'\n').contains("项目代码"));
 }
 
 void TstPrice::registeredForTheMenu()

@@ -7,9 +7,11 @@
 #include "core/ui/Messages.h"
 #include "core/ui/ShowFileDialog.h"
 #include "support/FileSizeLimit.h"
+#include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
 #include <QProcess>
+#include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QTableView>
 #include <QtTest>
@@ -120,6 +122,8 @@ private Q_SLOTS:
     void noRecords();
     void duplicateSheetNamesFail();
     void gridPrintPreview();
+    void gridPrintKeepsValuesWhole_data();
+    void gridPrintKeepsValuesWhole();
 
 private:
     void fill();
@@ -486,6 +490,69 @@ void TstExport::gridPrintPreview()
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY(text.contains(u"Page: 1"_s));
     QVERIFY(text.contains(u"Page: %1"_s.arg(pages.size())));
+}
+
+void TstExport::gridPrintKeepsValuesWhole_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("across");
+    // a narrow table keeps the portrait page asked for
+    QTest::newRow("narrow") << 3 << u"12.50"_s << u"金额"_s << int(QPageLayout::Portrait) << 1;
+    // long times and long headings: landscape, headings in two lines
+    QTest::newRow("wide") << 7 << u"2026-12-14 01:15:00"_s << u"一个钟指导价格"_s << int(QPageLayout::Landscape) << 1;
+    // a month of day figures: pages across, the row labels on each
+    QTest::newRow("month") << 33 << u"4954.00"_s << u"12月15日"_s << int(QPageLayout::Landscape) << 2;
+}
+
+// every value and heading printed whole, whatever the table's width
+void TstExport::gridPrintKeepsValuesWhole()
+{
+    QFETCH(int, columns);
+    QFETCH(QString, value);
+    QFETCH(QString, heading);
+    QFETCH(int, orientation);
+    QFETCH(int, across);
+    QStandardItemModel model(3, columns);
+    for (int c = 0; c < columns; ++c) {
+        model.setHeaderData(c, Qt::Horizontal, c == 0 ? u"项目"_s : heading + QString::number(c));
+        for (int r = 0; r < 3; ++r)
+            model.setItem(r, c, new QStandardItem(c == 0 ? u"项目名称%1"_s.arg(r) : value));
+    }
+    QTableView view;
+    view.setModel(&model);
+    for (int c = 0; c < columns; ++c)
+        view.setColumnWidth(c, 30);   // a narrow screen column never narrows the print
+
+    GridPrintSettings s;
+    s.header = u"营业情况月报表"_s;
+    s.orientation = QPageLayout::Portrait;
+    QList<PrintPage> pages;
+    setGridPreviewHook([&](const QList<PrintPage> &p, const GridPrintSettings &) { pages = p; });
+    GridPrintPreview(nullptr, &view, s);
+    setGridPreviewHook({});
+    const QPageLayout layout = gridPrint(&view, s).layout();
+    QCOMPARE(int(layout.orientation()), orientation);
+    QCOMPARE(int(pages.size()), across);
+
+    const QString pdf = QDir(m_db->dir()).filePath(u"wide.pdf"_s);
+    const QList<PrintCheck::Drawn> drawn = PrintCheck::print(pages, layout, pdf);
+    const QStringList faults = PrintCheck::faults(drawn, layout);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QMultiHash<QString, int> printed;
+    for (const PrintCheck::Drawn &d : drawn)
+        printed.insert(QString(d.text.text).remove(u'\n'), d.page);
+    for (int c = 0; c < columns; ++c)
+        QVERIFY2(printed.contains(c == 0 ? u"项目"_s : heading + QString::number(c)), qPrintable(QString::number(c)));
+    QCOMPARE(printed.count(value), 3 * (columns - 1));
+    // the row labels head every page across; the footer numbers the pages "n/m" when there are several
+    for (int p = 1; p <= across; ++p) {
+        QVERIFY(printed.values(u"项目名称2"_s).contains(p));
+        const QString footer = across > 1 ? u"Page: %1/%2"_s.arg(p).arg(across) : u"Page: %1"_s.arg(p);
+        QCOMPARE(pages.at(p - 1).texts.last().text, footer);
+    }
 }
 
 QB_TEST_MAIN(TstExport)

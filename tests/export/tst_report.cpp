@@ -6,10 +6,12 @@
 #include "core/ui/Messages.h"
 #include "core/report/ReportEngine.h"
 #include "core/data/Staging.h"
+#include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -50,6 +52,20 @@ void stage(const QList<Line> &lines)
                   {u"M1"_s, l.qty}, {u"M2"_s, l.due}, {u"M3"_s, l.recv}});
 }
 
+// a template of the test's own in a folder of its own, the report folder while it lives
+struct OwnTemplate {
+    QTemporaryDir dir;
+    QString saved = ReportEngine::reportFolder();
+    explicit OwnTemplate(const QByteArray &json)
+    {
+        QFile f(dir.filePath(u"Own.rpt"_s));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(json);
+        ReportEngine::setReportFolder(dir.path());
+    }
+    ~OwnTemplate() { ReportEngine::setReportFolder(saved); }
+};
+
 } // namespace
 
 class TstReport : public QObject {
@@ -68,6 +84,8 @@ private Q_SLOTS:
     void groupConditionAndSectionFormat();
     void missingTemplateAndErrors();
     void joinsAndRowFormulas();
+    void rowsGrowAndHeadingsWrap();
+    void groupStartsPage();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -339,6 +357,72 @@ void TstReport::joinsAndRowFormulas()
     const QStringList lines = r.text().split(u'\n');
     QCOMPARE(lines, (QStringList{"名称", "差额", "甲项", "40.00", "乙项", "0.00", "合计", "40.00", "制表: 张'三"}));
     QCOMPARE(r.formulaValue(u"czyxm"_s), u"张'三"_s);
+}
+
+// a value of several lines makes its row as tall as its lines, a row is never split over two pages,
+// and narrow headings wrap in their columns
+void TstReport::rowsGrowAndHeadingsWrap()
+{
+    QList<Line> lines;
+    QList<QByteArray> texts;
+    for (int i = 0; i < 30; ++i)
+        texts << "早退超过十分钟的\r\n20.0\r\n旷工\r\n" + QByteArray::number(i) + ".0";
+    for (int i = 0; i < 30; ++i)
+        lines.append({"", texts.at(i).constData(), "E0001", "张三丰", 1, 25, 25});
+    stage(lines);
+    OwnTemplate own(R"({"page": {"orientation": "portrait"}, "from": "RptAllSum",
+        "pageHeader": [{"text": "员工罚款月报表"}],
+        "columns": [{"caption": "员工编号", "value": "{RptAllSum.PriceID}", "width": 0.4},
+                    {"caption": "姓名", "value": "{RptAllSum.PriceName}", "width": 0.4},
+                    {"caption": "12月15日", "value": "{RptAllSum.ItemName}", "width": 3},
+                    {"caption": "累计", "value": "{RptAllSum.M2}", "width": 1, "total": true}],
+        "sort": ["+{RptAllSum.ID}"],
+        "reportFooter": [{"text": "合计", "totals": true}],
+        "pageFooter": [{"text": "第 {PageNumber} 页", "align": "center"}]})");
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+    const QString pdf = QDir(m_db->dir()).filePath(u"rows.pdf"_s);
+    r.run();
+    const QList<PrintCheck::Drawn> drawn = PrintCheck::print(r.pages(), r.pageLayout(), pdf);
+    const QStringList faults = PrintCheck::faults(drawn, r.pageLayout());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QVERIFY(r.pages().size() > 1);
+    // every record of every day cell printed, each cell whole on one page
+    int cells = 0;
+    for (const PrintCheck::Drawn &d : drawn)
+        if (d.text.text.startsWith(u"早退"_s)) {
+            ++cells;
+            QVERIFY2(d.text.text.endsWith(u"\n旷工\n%1.0"_s.arg(cells - 1)), qPrintable(d.text.text));
+        }
+    QCOMPARE(cells, 30);
+    QVERIFY(r.text().contains(u"750"_s));
+}
+
+// a group that asks for it starts a page of its own; the others run on
+void TstReport::groupStartsPage()
+{
+    stage({{"足疗部", "足疗", "P2", "足浴", 2, 176, 150}, {"足疗部", "足疗", "P1", "修脚", 1, 40, 40},
+           {"按摩部", "按摩", "P3", "泰式按摩", 3, 1200, 1000}, {"客房部", "客房", "P4", "钟点房", 1, 90, 90}});
+    for (const bool own : {true, false}) {
+        OwnTemplate t(QByteArray(R"({"from": "RptAllSum",
+            "columns": [{"caption": "项目", "value": "{RptAllSum.PriceName}"}, {"caption": "实收", "value": "{RptAllSum.M3}", "total": true}],
+            "groups": [{"by": "{RptAllSum.Group_Name}", "header": "{RptAllSum.Group_Name}", "footer": "小计", "newPage": )")
+                     + (own ? "true" : "false") + "}]}");
+        ReportEngine r;
+        r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+        r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+        r.run();
+        QCOMPARE(r.pages().size(), own ? 3 : 1);
+        if (own)
+            for (int p = 0; p < 3; ++p) {
+                QStringList texts;
+                for (const PrintText &x : r.pages().at(p).texts)
+                    texts << x.text;
+                QCOMPARE(texts.count(u"小计"_s), 1);
+                QCOMPARE(texts.at(2), (QStringList{u"按摩部"_s, u"客房部"_s, u"足疗部"_s}.at(p)));
+            }
+    }
 }
 
 QB_TEST_MAIN(TstReport)

@@ -63,6 +63,7 @@ private Q_SLOTS:
             m_selection = r.selectionFormula();
             m_printUser = r.formula(0);
             m_rows = r.rows().recordCount();
+            m_printed = r.text();
         });
     }
     void cleanup()
@@ -79,7 +80,7 @@ private Q_SLOTS:
 
 private:
     QString footer(const QString &caption) const { return w->grid()->column(caption).footerText; }
-    QString m_selection, m_printUser;
+    QString m_selection, m_printUser, m_printed;
     int m_rows = -1;
 };
 
@@ -199,6 +200,8 @@ void TstGroupQuery::print()
     QCOMPARE(m_rows, rows);
     if (rows >= 0)
         QCOMPARE(m_printUser, u"PrintUser='001  张三'"_s);
+    if (rows > 0)   // a booking's subtotal: the quantity and the commission
+        QVERIFY2(m_printed.contains(u"小计\n1.00\n40.00"_s), qPrintable(m_printed));
     if (answer == Messages::AnsYes && rows < 0)
         QCOMPARE(Messages::lastText(), u"当前记录并没有统计提成，请统计后再打印"_s);
 }

@@ -60,7 +60,11 @@ private Q_SLOTS:
         WindowTest::init(u"001"_s);
         g().FormParam = u"000001"_s;
         commission();
-        ReportEngine::setPreviewHook([this](const ReportEngine &r) { m_selection = r.selectionFormula(); m_rows = r.rows().recordCount(); });
+        ReportEngine::setPreviewHook([this](const ReportEngine &r) {
+            m_selection = r.selectionFormula();
+            m_rows = r.rows().recordCount();
+            m_printed = r.text();
+        });
     }
     void cleanup()
     {
@@ -96,6 +100,7 @@ private:
     }
     QString m_selection;
     int m_rows = 0;
+    QString m_printed;
 };
 
 void TstGroupTCPay::loading()
@@ -163,6 +168,9 @@ void TstGroupTCPay::stalePayment()
     const QString id = TestDb::rows("select max(ID) from Group_TC_PayMoney").value(0);
     QCOMPARE(m_selection, u"{Group_TCList.PMode}=1 And {Group_TC_PayMoney.ID}="_s + id);
     QCOMPARE(m_rows, 2);   // the payment with the booking's two summary rows
+    // the method and currency by name as the screen shows them; the commission of each line and their total
+    QVERIFY2(m_printed.contains(u"支付方式：支票    币种：港币"_s), qPrintable(m_printed));
+    QVERIFY(m_printed.contains(u"120.00"_s) && m_printed.contains(u"12.50"_s) && m_printed.contains(u"132.50"_s));
     QCOMPARE(TestDb::rows("select Payee,CurrencyID from Group_TC_PayMoney where ID=?", {id}), QStringList{"华东团王 2"});
     // reloaded: nothing left to pay, the boxes back to their defaults
     QCOMPARE(figures(), u"150 150 0 0 150 0"_s);

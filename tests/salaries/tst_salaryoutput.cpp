@@ -8,6 +8,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/report/ReportEngine.h"
+#include "support/PrintCheck.h"
 #include "support/SalaryFixture.h"
 #include "support/WindowTest.h"
 
@@ -21,7 +22,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -222,10 +225,14 @@ void TstSalaryOutput::print()
     auto *out = outWindow();
     QStringList formulas;
     QString file;
+    QStringList faults;
+    QTemporaryDir dir;
     ReportEngine::setPreviewHook([&](const ReportEngine &r) {
         file = r.templateFile();
         for (int i = 0; i <= 53; ++i)
             formulas << r.formula(i);
+        // headings and values whole, none over another
+        faults = PrintCheck::faults(PrintCheck::print(r.pages(), r.pageLayout(), dir.filePath(u"p.pdf"_s)), r.pageLayout());
     });
     QString title;
     bool layouts = false;
@@ -242,12 +249,36 @@ void TstSalaryOutput::print()
     QCOMPARE(title, u"请选择打印方式:"_s);
     QVERIFY(layouts);
     QVERIFY(file.endsWith(u"b_sala_nodep.rpt"_s));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QCOMPARE(formulas.mid(0, 9), (QStringList{u"bt='管理层之月''报'"_s, u"xt1='帐    号'"_s, u"xt2={S_Employee.Bank_No}"_s,
                                               u"xm0='项2'"_s, u"FLD0={Q_Salary.S2}"_s, u"xm1='项0'"_s, u"FLD1={Q_Salary.S0}"_s,
                                               u"xm2='项5'"_s, u"FLD2={Q_Salary.S5}"_s}));
     QCOMPARE(formulas.at(9), u"xm3=''"_s);
     QCOMPARE(formulas.at(52), u"FLD24={Q_Salary.S0}-{Q_Salary.S0}"_s);
     QVERIFY(formulas.at(53).isEmpty());
+
+    // by department: a page a department, each ending with its subtotal
+    QList<QStringList> pages;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        file = r.templateFile();
+        for (const PrintPage &p : r.pages())
+            pages << pagesText({p}).split(u'\n');
+    });
+    intercept([&](const QString &cls, Windows::Mode) {
+        if (cls != u"B_S_Print"_s)
+            return false;
+        B_S_Print d;
+        QTest::mouseClick(d.byDepartment(), Qt::LeftButton);
+        d.confirm();
+        return true;
+    });
+    out->toolButton(u"Print"_s)->click();
+    QVERIFY(file.endsWith(u"b_sala_code.rpt"_s));
+    QCOMPARE(pages.size(), 2);
+    for (const QStringList &p : std::as_const(pages))
+        QCOMPARE(p.count(u"小计"_s), 1);
+    QVERIFY(pages.at(0).contains(u"张三"_s) != pages.at(1).contains(u"张三"_s));
+    QVERIFY(pages.at(0).contains(u"李四"_s) != pages.at(1).contains(u"李四"_s));
 }
 
 void TstSalaryOutput::textFile()

@@ -4,6 +4,7 @@
 #include "core/data/Database.h"
 #include "core/data/PrivateProfile.h"
 #include "core/report/ReportEngine.h"
+#include "salesreports/TimeBands.h"
 #include "core/ui/ConditionBox.h"
 #include "core/ui/Messages.h"
 #include "salesreports/TimeBandChart.h"
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -306,10 +309,56 @@ void TstTimeBandChart::chartToPdf()
     QVERIFY(QFileInfo(pdf).size() > 1000);
     QCOMPARE(r.pages().size(), 1);
     QCOMPARE(r.pages().first().pictures.size(), 1);
-    QVERIFY(!r.pages().first().pictures.first().picture.isNull());
+    QVERIFY(bool(r.pages().first().pictures.first().draw));
     QVERIFY(r.text().contains(u"2016-09-01 08:00:00 至 2016-09-03 07:59:59"_s));
     QVERIFY(r.text().contains(u"统计类别：团体与散客"_s));
     QVERIFY(r.text().contains(u"09-02至09-03"_s));
+
+    // the hour bands of a day: the chart prints in its fonts' sizes, with its bars' values and labels,
+    // and the totals line stays with it
+    Params p = dayParams();
+    p.unit = TimeBands::Unit::Hour;
+    p.points = TimeBands::dayPoints(p.start);
+    p.ticked = QList<bool>(p.points.size(), false);
+    for (int i = 0; i < p.ticked.size(); i += 2)
+        p.ticked[i] = true;
+    QCOMPARE(TimeBandChart::stage(p), 24);
+    r.setFormula(1, u"StrItem='统计单位：小时'"_s);
+    r.printToPdf(pdf);
+    int chartPage = -1;
+    for (int i = 0; i < r.pages().size(); ++i)
+        if (!r.pages().at(i).pictures.isEmpty())
+            chartPage = i;
+    QVERIFY(chartPage >= 0);
+    QVERIFY(std::any_of(r.pages().at(chartPage).texts.begin(), r.pages().at(chartPage).texts.end(),
+                        [](const PrintText &t) { return t.text == u"合计"_s; }));
+    // the words of the chart's page as the PDF holds them: upright numbers (axis and bar values)
+    // no taller than a line of text, and the highest bar's value among them
+    QProcess words;
+    words.start(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, QString::number(chartPage + 1), u"-l"_s,
+                                 QString::number(chartPage + 1), pdf, u"-"_s});
+    QVERIFY(words.waitForFinished(30000));
+    static const QRegularExpression word(u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+    QStringList numbers;
+    for (auto it = word.globalMatch(QString::fromUtf8(words.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        bool number = false;
+        m.captured(5).toDouble(&number);
+        const double w = m.captured(3).toDouble() - m.captured(1).toDouble(), h = m.captured(4).toDouble() - m.captured(2).toDouble();
+        if (number && h < 2 * w + 4) {
+            numbers << m.captured(5);
+            QVERIFY2(h < 16, qPrintable(u"%1 is %2 pt high"_s.arg(m.captured(5)).arg(h)));
+        }
+    }
+    QVERIFY2(numbers.size() > 5, qPrintable(numbers.join(u' ')));
+    QVERIFY2(numbers.contains(u"1049"_s), qPrintable(numbers.join(u' ')));
+    // every band's label under its bar, whole (the CJK font maps 至 to its radical form)
+    QProcess page;
+    page.start(u"pdftotext"_s, {u"-f"_s, QString::number(chartPage + 1), u"-l"_s, QString::number(chartPage + 1), pdf, u"-"_s});
+    QVERIFY(page.waitForFinished(30000));
+    const QString labels = QString::fromUtf8(page.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    for (const QString &band : staged())
+        QVERIFY2(labels.contains(band.section(u' ', 1, 1)), qPrintable(band));
 }
 
 QB_TEST_MAIN(TstTimeBandChart)

@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include "support/TestDb.h"
+#include "support/PrintCheck.h"
 #include "support/WindowTest.h"
 #include "../techattendance/Typing.h"
 
@@ -206,6 +207,8 @@ void TstStaffRealWork::findAndPrint()
     add(u"12345"_s, 0, u"迟到"_s, 10, u"2024-05-11 10:00:00"_s);
     add(u"7"_s, 0, u"早退"_s, 10, u"2024-05-12 10:00:00"_s);
     add(u"O'B"_s, 0, u"早退"_s, 10, u"2024-05-12 10:00:00"_s);
+    add(u"7"_s, 0, u"早退超过十分钟的"_s, 20, u"2024-05-13 10:00:00"_s);
+    add(u"7"_s, 0, u"旷工"_s, 5, u"2024-05-13 11:00:00"_s);
     openMode(0);
     clickTool(u"New"_s);
     QCOMPARE(w->grid()->rowCount(), 3);
@@ -230,17 +233,26 @@ void TstStaffRealWork::findAndPrint()
 
     QString selection, ycczym, title;
     int rows = -1;
+    QStringList faults;
+    QStringList cells;
     ReportEngine::setPreviewHook([&](const ReportEngine &e) {
         selection = e.selectionFormula();
         ycczym = e.formulaValue(u"ycczym"_s);
         title = e.formulaValue(u"MakeTitle"_s);
         rows = e.rows().recordCount();
+        const QList<PrintCheck::Drawn> drawn = PrintCheck::print(e.pages(), e.pageLayout(), m_dir->filePath(u"p.pdf"_s));
+        faults = PrintCheck::faults(drawn, e.pageLayout());
+        for (const PrintCheck::Drawn &d : drawn)
+            cells << QString(d.text.text).remove(u'\n');
     });
     clickTool(u"Print"_s);
     QCOMPARE(selection, u"{C_Mon_Report.Depart_Name}='员工' and  {C_Mon_Report.UserCode}='op1_P'"_s);
     QCOMPARE(ycczym, u"op1"_s);
     QCOMPARE(title, u"员工罚款月汇总报表"_s);
     QCOMPARE(rows, 3);
+    // a day of two penalties prints both, whole, its row as tall as its lines
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QVERIFY2(cells.contains(u"早退超过十分钟的20.0旷工5.0"_s), qPrintable(cells.join(u' ')));
 }
 
 void TstStaffRealWork::settings()

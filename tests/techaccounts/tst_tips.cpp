@@ -52,6 +52,7 @@ private:
     }
     QStringList m_reports;
     QString m_sumTxt;
+    QString m_printed;
 };
 
 void TstTips::init()
@@ -62,6 +63,7 @@ void TstTips::init()
     ReportEngine::setPreviewHook([this](const ReportEngine &r) {
         m_reports << QFileInfo(r.templateFile()).fileName();
         m_sumTxt = r.formulaValue(u"SumTxt"_s);
+        m_printed = r.text();
     });
     auto &c = DBConn();
     c.exec(u"insert into Users (UserCode,ChineseName) values ('U01','张三'),('U02','李四')"_s);
@@ -126,6 +128,11 @@ void TstTips::summaryStaged()
              (QStringList{u"1 008 王八 现金 人民币 50 50 1"_s, u"1 008 王八 银行卡 港币 100 92.5 1"_s,
                           u"1 009  现金 人民币 20 20 1"_s, u"2   现金 人民币 70 70 1"_s, u"2   银行卡 港币 100 92.5 1"_s}));
     QCOMPARE(TestDb::rows(u"select count(distinct ModiTime) from EmpBillSum where UserCode='U01'"_s), QStringList{u"1"_s});
+    // each kind printed under its heading: the technicians', then the totals of all of them
+    const QStringList printed = m_printed.split(u'\n');
+    const qsizetype perTech = printed.indexOf(u"按技师、付款方式和币种"_s), all = printed.indexOf(u"按付款方式和币种（全部技师）"_s);
+    QVERIFY(perTech >= 0 && all > perTech);
+    QCOMPARE(printed.mid(all + 1, 6), (QStringList{QString(), QString(), u"现金"_s, u"人民币"_s, u"70.00"_s, u"70.00"_s}));
     QCOMPARE(TestDb::rows(u"select EmpCode from EmpBillSum where UserCode='U01-Co'"_s), QStringList{u"keep"_s});
 }
 

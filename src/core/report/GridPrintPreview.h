@@ -12,7 +12,11 @@ class QWidget;
 
 // The grid's own print preview: the page header (italic), the column headings on every page, the
 // rows as the grid shows them, and the page footer. In header and footer texts "\t" moves to the
-// next third of the line (left, centre, right) and "\p" stands for the page number.
+// next third of the line (left, centre, right) and "\p" stands for the page number ("n/m" when the
+// columns spread over several pages across).
+// Each column is as wide as its widest value and its heading (which may take two lines); a table
+// wider than a portrait page prints landscape, and one wider still spreads over pages across, the
+// row labels repeated on each. No value is ever cut.
 struct GridPrintSettings {
     QString header;                                        // as a rule the grid's or the window's caption
     QString footer = u"\\tPage: \\p"_s;       // "Page: n" in the centre
@@ -20,12 +24,21 @@ struct GridPrintSettings {
     QMarginsF margins = QMarginsF(24, 24, 24, 24);         // points
     int zoom = 100;                                        // percent
     bool maximized = true;
+    int rowLabelColumns = 1;                               // leading shown columns repeated on pages across
 };
 
+// the pages and the settings they were laid out with (the orientation a wide table needs)
+struct GridPrint {
+    QList<PrintPage> pages;
+    GridPrintSettings settings;
+    QPageLayout layout() const;
+};
+GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings);
 QList<PrintPage> gridPages(const QTableView *grid, const GridPrintSettings &settings);
 // shows the preview, from which the operator prints
 void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSettings &settings);
 void gridToPdf(const QTableView *grid, const GridPrintSettings &settings, const QString &path);
 
-// Tests: when set, GridPrintPreview hands the pages to the hook instead of showing a dialog.
+// Tests: when set, GridPrintPreview hands the pages and the settings asked for to the hook instead of
+// showing a dialog (gridPrint tells the orientation printed).
 void setGridPreviewHook(std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> hook);

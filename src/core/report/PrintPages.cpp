@@ -14,6 +14,8 @@
 #include <malloc.h>
 #endif
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // a font's metrics and the texts laid out in it, for one print: a report repeats its texts (numbers,
@@ -47,6 +49,12 @@ struct Measure {
     }
 };
 
+std::function<void(const PrintText &, const QRectF &)> &textHook()
+{
+    static std::function<void(const PrintText &, const QRectF &)> h;
+    return h;
+}
+
 }
 
 struct PagePainter::Measures {
@@ -79,8 +87,10 @@ void PagePainter::paint(QPainter &p, const PrintPage &page, double scale)
     for (const QLineF &l : page.lines)
         p.drawLine(l);
     for (const PrintPicture &pic : page.pictures) {
+        if (!pic.draw)
+            continue;
         p.save();
-        p.drawPicture(pic.rect.topLeft(), pic.picture);
+        pic.draw(p, pic.rect);
         p.restore();
     }
     for (const PrintText &t : page.texts) {
@@ -88,7 +98,10 @@ void PagePainter::paint(QPainter &p, const PrintPage &page, double scale)
             continue;
         if (t.text.contains(u'\n')) {
             p.setFont(t.font);
-            p.drawText(t.rect, t.align, t.text);
+            QRectF drawn;
+            p.drawText(t.rect, t.align, t.text, &drawn);
+            if (textHook())
+                textHook()(t, drawn);
             continue;
         }
         // one line: its glyphs shaped once and placed by the font's metrics
@@ -106,8 +119,15 @@ void PagePainter::paint(QPainter &p, const PrintPage &page, double scale)
             y = t.rect.bottom() - fm.height;
         for (const QGlyphRun &run : shaped.runs)
             p.drawGlyphRun(QPointF(x, y), run);
+        if (textHook())
+            textHook()(t, QRectF(x, y, shaped.width, fm.height));
     }
     p.restore();
+}
+
+void PagePainter::setTextHook(std::function<void(const PrintText &, const QRectF &)> hook)
+{
+    textHook() = std::move(hook);
 }
 
 void paintPages(QPrinter *printer, const QList<PrintPage> &pages)
@@ -165,6 +185,46 @@ QString pagesText(const QList<PrintPage> &pages)
     for (const PrintPage &pg : pages)
         for (const PrintText &t : pg.texts)
             out << t.text;
+    return out.join(u'\n');
+}
+
+double textWidth(const QString &text, const QFont &font)
+{
+    double w = 0;
+    for (const QString &line : text.split(u'\n')) {
+        // laid out as the painter lays it out: a last glyph's overhang counts
+        QTextLayout layout(line, font);
+        layout.beginLayout();
+        const QTextLine l = layout.createLine();
+        layout.endLayout();
+        w = std::max(w, l.isValid() ? l.naturalTextWidth() : 0.0);
+    }
+    return w;
+}
+
+QString wrapText(const QString &text, const QFont &font, double width)
+{
+    QStringList out;
+    for (QString rest : QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n')) {
+        while (rest.size() > 1 && textWidth(rest, font) > width) {
+            // the longest head that fits, at least one character
+            qsizetype lo = 1, hi = rest.size() - 1;
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi + 1) / 2;
+                if (textWidth(rest.left(mid), font) <= width)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            qsizetype n = lo;
+            const qsizetype blank = rest.left(n + 1).lastIndexOf(u' ');
+            if (blank > 0)
+                n = blank;
+            out << rest.left(n);
+            rest = rest.mid(n).trimmed();
+        }
+        out << rest;
+    }
     return out.join(u'\n');
 }
 

@@ -3,9 +3,9 @@
 #include <QLineF>
 #include <QList>
 #include <QPageLayout>
-#include <QPicture>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -23,10 +23,11 @@ struct PrintText {
 // moved in memory when a page's list grows, not copied text by text
 Q_DECLARE_TYPEINFO(PrintText, Q_RELOCATABLE_TYPE);
 
-// a drawing recorded in points (a report's chart), placed with its top left at the rect's
+// a drawing made for the device it prints on (a report's chart): the painter is in points, the rect
+// is the drawing's place on the page
 struct PrintPicture {
     QRectF rect;
-    QPicture picture;
+    std::function<void(QPainter &, const QRectF &)> draw;
 };
 struct PrintPage {
     QList<PrintText> texts;
@@ -44,6 +45,8 @@ public:
     PagePainter &operator=(const PagePainter &) = delete;
     // the page in points from p's origin, scale device pixels a point
     void paint(QPainter &p, const PrintPage &page, double scale);
+    // Tests: when set, each text painted is handed to the hook with the rect (points) its ink spans
+    static void setTextHook(std::function<void(const PrintText &, const QRectF &drawn)> hook);
 
 private:
     struct Measures;
@@ -57,5 +60,10 @@ QString pagesText(const QList<PrintPage> &pages);
 // The font of every printed text: one family with Chinese glyphs (fonts-noto-cjk), so that the digits
 // and brackets of a line have the size of its Chinese characters
 QFont printFont(int pixelSize);
+// the width (points) of the text's widest line printed in the font
+double textWidth(const QString &text, const QFont &font);
+// the text broken into lines no wider than width (points) in the font: at its line breaks ("\r\n" or
+// "\n"), then at a blank where one fits, else between characters; lines joined by "\n"
+QString wrapText(const QString &text, const QFont &font, double width);
 // A4 with the orientation and margins (points) given
 QPageLayout printLayout(QPageLayout::Orientation orientation, double marginPoints);

@@ -12,8 +12,9 @@
 
 using namespace Qt::StringLiterals;
 
-QPicture ReportBarChart(const QList<ChartBar> &bars, const QSizeF &size, const QFont &font)
+void paintBarChart(QPainter &p, const QRectF &rect, const QList<ChartBar> &bars, const QFont &font)
 {
+    const QSizeF size = rect.size();
     QGraphicsScene scene;
     auto *chart = new QChart;
     scene.addItem(chart);
@@ -40,7 +41,8 @@ QPicture ReportBarChart(const QList<ChartBar> &bars, const QSizeF &size, const Q
     auto *x = new QBarCategoryAxis;
     x->append(labels);
     x->setLabelsFont(font);
-    x->setLabelsAngle(labels.size() > 8 ? -60 : 0);
+    // upright labels that do not fit turn a quarter: the axis cuts labels at other angles
+    x->setLabelsAngle(labels.size() > 8 ? -90 : 0);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
@@ -53,10 +55,6 @@ QPicture ReportBarChart(const QList<ChartBar> &bars, const QSizeF &size, const Q
     series->attachAxis(y);
     chart->setGeometry(QRectF(QPointF(0, 0), size));
 
-    QPicture picture;
-    QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    scene.render(&p, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
-    p.end();
-    return picture;
+    scene.render(&p, rect, QRectF(QPointF(0, 0), size));
 }

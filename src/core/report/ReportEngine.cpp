@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -488,8 +489,10 @@ void ReportEngine::run()
         int key = -1;
         bool desc = false;
         TextTemplate header;
+        QHash<QString, TextTemplate> headerOf;   // a heading per value of the group's key
         TextTemplate footer;
         bool totals = false;
+        bool newPage = false;
     };
     QList<Group> groups;
     QStringList orderBy;
@@ -499,9 +502,17 @@ void ReportEngine::run()
         const SqlPiece key = compiler.compile(o.value(u"by"_s).toString());
         g.key = lay.column(key);
         g.desc = o.value(u"order"_s).toString().startsWith(u'D', Qt::CaseInsensitive);
-        g.header = textTemplate(o.value(u"header"_s).toString());
+        const QJsonValue header = o.value(u"header"_s);
+        if (header.isObject()) {
+            const QJsonObject byKey = header.toObject();
+            for (auto it = byKey.begin(); it != byKey.end(); ++it)
+                g.headerOf.insert(it.key(), textTemplate(it.value().toString()));
+        } else {
+            g.header = textTemplate(header.toString());
+        }
         g.footer = textTemplate(o.value(u"footer"_s).toString());
         g.totals = o.value(u"totals"_s).toBool(true);
+        g.newPage = o.value(u"newPage"_s).toBool();
         orderBy << u"c%1%2"_s.arg(g.key).arg(g.desc ? u" DESC"_s : QString());
         groups << g;
     }
@@ -595,10 +606,31 @@ void ReportEngine::run()
     const int rowCount = m_rows.recordCount();
     auto textLine = [&](const QPair<TextTemplate, QJsonObject> &l, int row) {
         const QFont f = fontOf(l.second, bodySize);
-        const double h = f.pixelSize() * 1.8;
-        m_pages.last().texts.append({QRectF(0, y, area.width(), h), l.first.render(m_rows, row), f, alignOf(l.second.value(u"align"_s))});
+        const QString text = wrapText(l.first.render(m_rows, row), f, area.width());
+        const double h = f.pixelSize() * 1.8 * (text.count(u'\n') + 1);
+        m_pages.last().texts.append({QRectF(0, y, area.width(), h), text, f, alignOf(l.second.value(u"align"_s))});
         y += h;
     };
+    // a value broken into the lines its column holds; values repeat, so each is broken once
+    QList<QHash<QString, std::pair<QString, int>>> wrapped(cols.size());
+    auto fitted = [&](int col, const QString &text, const QFont &f) -> const std::pair<QString, int> & {
+        QHash<QString, std::pair<QString, int>> &seen = wrapped[col];
+        const QString key = f.pixelSize() == bodySize && !f.bold() ? text : u"%1%2\x1f"_s.arg(f.pixelSize()).arg(f.bold()) + text;
+        auto it = seen.constFind(key);
+        if (it == seen.constEnd()) {
+            const QString w = wrapText(text, f, xs.at(col).second - 4);
+            it = seen.insert(key, {w, int(w.count(u'\n')) + 1});
+        }
+        return *it;
+    };
+    // the column headings, each wrapped in its column
+    QList<QString> headings;
+    int headingLines = 1;
+    for (int i = 0; i < cols.size(); ++i) {
+        const QString w = wrapText(cols.at(i).caption, bold, xs.at(i).second - 4);
+        headings << w;
+        headingLines = std::max(headingLines, int(w.count(u'\n')) + 1);
+    }
     auto newPage = [&](int row) {
         m_pages.append(PrintPage());
         y = 0;
@@ -609,26 +641,41 @@ void ReportEngine::run()
             for (const auto &l : pageHeader)
                 textLine(l, row);
             for (int i = 0; i < cols.size(); ++i)
-                m_pages.last().texts.append({QRectF(xs.at(i).first + 2, y, xs.at(i).second - 4, lineH), cols.at(i).caption, bold, cols.at(i).align});
+                m_pages.last().texts.append({QRectF(xs.at(i).first + 2, y, xs.at(i).second - 4, lineH * headingLines),
+                                             headings.at(i), bold, cols.at(i).align});
             if (!cols.isEmpty()) {
-                y += lineH;
+                y += lineH * headingLines;
                 m_pages.last().lines.append(QLineF(0, y, area.width(), y));
             }
         }
     };
+    // a page holds something beyond its headers once a row, group or footer line is on it
+    double pageTop = 0;
+    auto startPage = [&](int row) {
+        newPage(row);
+        pageTop = y;
+    };
     auto ensure = [&](double h, int row) {
-        if (y + h > bottom && y > 0)
-            newPage(row);
+        if (y + h > bottom && y > pageTop)
+            startPage(row);
     };
     auto valuesLine = [&](const QList<QVariant> &values, const QString &label, const QFont &f) {
-        ensure(lineH, -1);
+        QList<std::pair<QString, int>> texts(cols.size());
+        int lines = 1;
+        for (int i = 0; i < cols.size(); ++i)
+            if (values.at(i).isValid()) {
+                texts[i] = fitted(i, formatValue(values.at(i), cols.at(i).format), f);
+                lines = std::max(lines, texts.at(i).second);
+            }
+        const double h = lineH * lines;
+        ensure(h, -1);
         if (!label.isEmpty())
             m_pages.last().texts.append({QRectF(2, y, area.width() - 4, lineH), label, f, Qt::AlignLeft | Qt::AlignVCenter});
         for (int i = 0; i < cols.size(); ++i)
             if (values.at(i).isValid())
-                m_pages.last().texts.append({QRectF(xs.at(i).first + 2, y, xs.at(i).second - 4, lineH),
-                                             formatValue(values.at(i), cols.at(i).format), f, cols.at(i).align});
-        y += lineH;
+                m_pages.last().texts.append({QRectF(xs.at(i).first + 2, y, xs.at(i).second - 4, h), texts.at(i).first, f,
+                                             cols.at(i).align});
+        y += h;
     };
 
     const int levels = int(groups.size());
@@ -651,7 +698,7 @@ void ReportEngine::run()
         }
     };
 
-    newPage(rowCount > 0 ? 0 : -1);
+    startPage(rowCount > 0 ? 0 : -1);
     // a run that has taken over a second shows how far the rows are laid out
     std::optional<ProgressScope> progress;
     for (int r = 0; r < rowCount; ++r) {
@@ -670,15 +717,23 @@ void ReportEngine::run()
             }
         if (r > 0 && changed < levels)
             closeGroups(changed, r - 1);
-        for (int g = changed; g < levels; ++g)
+        for (int g = changed; g < levels; ++g) {
+            // a group that starts a page of its own: the previous group's page ends here
+            if (r > 0 && groups.at(g).newPage && y > pageTop)
+                startPage(r);
             if (shown(u"GH%1"_s.arg(g + 1))) {
-                const QString h = groups.at(g).header.render(m_rows, r);
+                const Group &gr = groups.at(g);
+                const TextTemplate &tt = gr.headerOf.isEmpty()
+                    ? gr.header : gr.headerOf.value(formatValue(m_rows.valueAt(r, gr.key), QString()));
+                const QString h = wrapText(tt.render(m_rows, r), bold, area.width() - 4);
                 if (!h.isEmpty()) {
-                    ensure(lineH, r);
-                    m_pages.last().texts.append({QRectF(2, y, area.width() - 4, lineH), h, bold, Qt::AlignLeft | Qt::AlignVCenter});
-                    y += lineH;
+                    const double hh = lineH * (h.count(u'\n') + 1);
+                    ensure(hh, r);
+                    m_pages.last().texts.append({QRectF(2, y, area.width() - 4, hh), h, bold, Qt::AlignLeft | Qt::AlignVCenter});
+                    y += hh;
                 }
             }
+        }
         QList<QVariant> values;
         for (int i = 0; i < cols.size(); ++i) {
             const QVariant v = m_rows.valueAt(r, cols.at(i).value);
@@ -692,13 +747,20 @@ void ReportEngine::run()
     }
     if (rowCount > 0)
         closeGroups(0, rowCount - 1);
+    double reportFooterH = 0;
+    if (shown(u"RF"_s))
+        for (const auto &l : reportFooter)
+            reportFooterH += fontOf(l.second, bodySize).pixelSize() * 1.8;
     if (chart.value >= 0) {
         QList<ChartBar> bars;
         for (int r = 0; r < rowCount; ++r)
             bars.append({formatValue(m_rows.valueAt(r, chart.label), QString()), m_rows.valueAt(r, chart.value).toDouble()});
-        const double h = std::min(chart.height, bottom);
-        ensure(h, -1);
-        m_pages.last().pictures.append({QRectF(0, y, area.width(), h), ReportBarChart(bars, QSizeF(area.width(), h), body)});
+        const double room = bottom - pageTop;
+        const double h = std::min(chart.height, room);
+        // the report's totals stay beside the chart when both fit on a page
+        ensure(h + reportFooterH <= room ? h + reportFooterH : h, -1);
+        m_pages.last().pictures.append({QRectF(0, y, area.width(), h),
+                                        [bars, body](QPainter &p, const QRectF &rect) { paintBarChart(p, rect, bars, body); }});
         y += h;
     }
     if (shown(u"RF"_s)) {

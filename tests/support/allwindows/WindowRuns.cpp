@@ -100,15 +100,20 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
         }
         catcher.keep(w);
         catcher.take();
+        if (hooks.opened)
+            hooks.opened(w);
         QStringList captions;
         for (QAbstractButton *b : MenuWindows::buttons(w))
             captions << MenuWindows::captionOf(b);
+        bool extended = false;
         for (int i = 0; i < captions.size(); ++i) {
             if (!w) {
                 w = openShown(t, catcher);
                 if (!w)
                     break;
                 catcher.keep(w);
+                if (hooks.opened)
+                    hooks.opened(w);
             }
             const QList<QAbstractButton *> now = MenuWindows::buttons(w);
             QAbstractButton *b = nullptr;
@@ -137,6 +142,13 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
             if (Application::escapedCount() != escaped)
                 run.failures << u"%1 / %2: %3"_s.arg(t.name, captions[i], Application::lastEscaped());
             run.notCentred << DialogCatcher::notCentred(catcher.take());
+            // then, once, the buttons the presses enabled (a print after its query)
+            if (hooks.laterEnabled && i == captions.size() - 1 && w && !extended) {
+                extended = true;
+                for (QAbstractButton *c : MenuWindows::buttons(w))
+                    if (!captions.contains(MenuWindows::captionOf(c)))
+                        captions << MenuWindows::captionOf(c);
+            }
         }
         closeAll();
     }

@@ -32,11 +32,15 @@ struct ButtonRun {
 // press closed it) while every message takes its default answer and every window that opens is
 // declined; a press fails when an exception escaped to the application or the window did not open
 // (a window that closes as it opens after an information or warning message is refused, not failed)
-// what a run does around each press (both optional): before it, once its messages are cleared;
-// after it, once what it started has settled ("<window> / <button>" names the press)
+// what a run does around each press (all optional): opened, on each window as it opens, before the
+// presses (a period to query); before a press, once its messages are cleared; after it, once what it
+// started has settled ("<window> / <button>" names the press); laterEnabled: then the buttons the
+// presses enabled, each once
 struct PressHooks {
+    std::function<void(QWidget *window)> opened;
     std::function<void(QWidget *window)> before;
     std::function<void(QWidget *window, const QString &pressing)> after;
+    bool laterEnabled = false;
 };
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks = {});
 

@@ -1,0 +1,68 @@
+#include "support/PrintCheck.h"
+#include "core/report/PagePreview.h"
+
+#include <QPrinter>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace PrintCheck {
+
+QList<Drawn> print(const QList<PrintPage> &pages, const QPageLayout &layout, const QString &pdf)
+{
+    QList<Drawn> drawn;
+    PagePainter::setTextHook([&](const PrintText &t, const QRectF &ink) { drawn.append({0, t, ink}); });
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageLayout(layout);
+    PagePreview(pages, layout).printOn(&printer);
+    PagePainter::setTextHook({});
+    // the painter draws each page's texts in order, the empty ones left out
+    int i = 0;
+    for (int p = 0; p < pages.size(); ++p)
+        for (const PrintText &t : pages.at(p).texts)
+            if (!t.text.isEmpty() && i < drawn.size())
+                drawn[i++].page = p + 1;
+    return drawn;
+}
+
+QStringList faults(const QList<Drawn> &drawn, const QPageLayout &layout)
+{
+    constexpr double slack = 0.5;   // points
+    const QRectF area = QRectF(QPointF(0, 0), layout.paintRect(QPageLayout::Point).size()).adjusted(-slack, -slack, slack, slack);
+    QStringList out;
+    auto name = [](const Drawn &d) { return u"\"%1\""_s.arg(QString(d.text.text).replace(u'\n', u"⏎"_s)); };
+    QList<QList<const Drawn *>> byPage;
+    for (const Drawn &d : drawn) {
+        const QString where = u"page %1: "_s.arg(d.page);
+        if (d.page < 1)
+            out << u"a text drawn on no page: "_s + name(d);
+        if (!d.text.rect.adjusted(-slack, -slack, slack, slack).contains(d.ink))
+            out << where + name(d) + u" does not fit its box (%1 x %2 in %3 x %4)"_s.arg(d.ink.width(), 0, 'f', 1)
+                                          .arg(d.ink.height(), 0, 'f', 1).arg(d.text.rect.width(), 0, 'f', 1)
+                                          .arg(d.text.rect.height(), 0, 'f', 1);
+        if (!area.contains(d.ink))
+            out << where + name(d) + u" outside the page"_s;
+        if (d.text.text.contains(u'…'))
+            out << where + name(d) + u" elided"_s;
+        if (d.page >= 1) {
+            if (byPage.size() < d.page)
+                byPage.resize(d.page);
+            byPage[d.page - 1].append(&d);
+        }
+    }
+    for (int p = 0; p < byPage.size(); ++p) {
+        QList<const Drawn *> texts = byPage.at(p);
+        std::sort(texts.begin(), texts.end(), [](const Drawn *a, const Drawn *b) { return a->ink.top() < b->ink.top(); });
+        for (int i = 0; i < texts.size(); ++i)
+            for (int j = i + 1; j < texts.size() && texts.at(j)->ink.top() < texts.at(i)->ink.bottom() - slack; ++j) {
+                const QRectF both = texts.at(i)->ink & texts.at(j)->ink;
+                if (both.width() > slack && both.height() > slack)
+                    out << u"page %1: %2 and %3 overlap"_s.arg(p + 1).arg(name(*texts.at(i)), name(*texts.at(j)));
+            }
+    }
+    return out;
+}
+
+}

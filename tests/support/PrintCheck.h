@@ -1,0 +1,25 @@
+#pragma once
+// Prints laid-out pages to a PDF file through the print preview, as an operator's print goes, and
+// lists what the texts drawn break: ink wider or taller than its box (cut or clipped), ink outside
+// the printable area, two texts over each other, an elided text.
+#include "core/report/PrintPages.h"
+
+#include <QList>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+namespace PrintCheck {
+
+struct Drawn {
+    int page = 0;   // from 1
+    PrintText text;
+    QRectF ink;     // points from the printable area's top left
+};
+// prints the pages into the PDF file and answers every text drawn
+QList<Drawn> print(const QList<PrintPage> &pages, const QPageLayout &layout, const QString &pdf);
+// "page n: <what>" for every fault of the texts drawn
+QStringList faults(const QList<Drawn> &drawn, const QPageLayout &layout);
+
+}
