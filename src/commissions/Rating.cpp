@@ -145,7 +145,8 @@ PreparedStatement &RunContext::rowWriter()
         m_writer = std::make_shared<PreparedStatement>(
             DBConn(), u"insert into EmpGongZi_OrderList (SourceID, BillCode, EmpCode, EmpName, PriceName, ItemNum, "
                       "ChangeItemNum, EmpSumPrice, EmpSumMoney, WorkSele, RecvPrice_Type, WorkStartTime, WorkEndTime, "
-                      "UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
+                      "UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            PreparedStatement::Batched);
     return *m_writer;
 }
 
