@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -83,27 +86,245 @@ double cpuSeconds()
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-double bestWall(const std::function<void()> &f, int runs)
+namespace {
+
+// the best of `runs` samples; a sample repeats f until it has taken 50 ms and counts the mean
+double best(const std::function<void()> &f, int runs, double (*clock)())
 {
+    constexpr double Least = 0.05;
     double b = 1e9;
     for (int k = 0; k < runs; ++k) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        b = std::min(b, double(t.nsecsElapsed()) / 1e9);
+        const double t0 = clock();
+        double spent = 0;
+        int calls = 0;
+        do {
+            f();
+            ++calls;
+            spent = clock() - t0;
+        } while (spent < Least);
+        b = std::min(b, spent / calls);
     }
     return b;
 }
 
+double wallSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+}
+
+double bestWall(const std::function<void()> &f, int runs)
+{
+    return best(f, runs, wallSeconds);
+}
+
 double bestCpu(const std::function<void()> &f, int runs)
 {
+    return best(f, runs, cpuSeconds);
+}
+
+namespace Floor {
+
+namespace {
+
+// one value as SQLite holds it
+struct Value {
+    int type = SQLITE_NULL;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    std::string s;
+};
+using Row = std::vector<Value>;
+
+void check(int rc, sqlite3 *db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
+        std::abort();
+    }
+}
+
+sqlite3_stmt *prepared(sqlite3 *db, const std::string &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    check(sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr), db);
+    return st;
+}
+
+void bind(sqlite3_stmt *st, int i, const Value &v)
+{
+    switch (v.type) {
+    case SQLITE_INTEGER: sqlite3_bind_int64(st, i, v.i); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(st, i, v.d); break;
+    case SQLITE_TEXT: sqlite3_bind_text(st, i, v.s.data(), int(v.s.size()), SQLITE_STATIC); break;
+    case SQLITE_BLOB: sqlite3_bind_blob(st, i, v.s.data(), int(v.s.size()), SQLITE_STATIC); break;
+    default: sqlite3_bind_null(st, i); break;
+    }
+}
+
+// the parameters as the data layer binds them, made before any timing
+std::vector<Value> plain(const QVariantList &params)
+{
+    std::vector<Value> out;
+    for (const QVariant &p : params) {
+        Value v;
+        if (p.isNull()) {
+        } else if (p.typeId() == QMetaType::Int || p.typeId() == QMetaType::LongLong || p.typeId() == QMetaType::Bool) {
+            v.type = SQLITE_INTEGER;
+            v.i = p.toLongLong();
+        } else if (p.typeId() == QMetaType::Double) {
+            v.type = SQLITE_FLOAT;
+            v.d = p.toDouble();
+        } else {
+            v.type = SQLITE_TEXT;
+            v.s = (p.typeId() == QMetaType::QDateTime ? p.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s) : p.toString())
+                      .toStdString();
+        }
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+std::vector<Row> readRows(sqlite3 *db, const std::string &sql, const std::vector<Value> &params)
+{
+    sqlite3_stmt *st = prepared(db, sql);
+    for (size_t k = 0; k < params.size(); ++k)
+        bind(st, int(k + 1), params[k]);
+    std::vector<Row> rows;
+    const int n = sqlite3_column_count(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Row &r = rows.emplace_back(size_t(n));
+        for (int c = 0; c < n; ++c) {
+            Value &v = r[size_t(c)];
+            v.type = sqlite3_column_type(st, c);
+            if (v.type == SQLITE_INTEGER)
+                v.i = sqlite3_column_int64(st, c);
+            else if (v.type == SQLITE_FLOAT)
+                v.d = sqlite3_column_double(st, c);
+            else if (v.type != SQLITE_NULL)
+                v.s.assign(static_cast<const char *>(sqlite3_column_blob(st, c)), size_t(sqlite3_column_bytes(st, c)));
+        }
+    }
+    check(rc, db);
+    sqlite3_finalize(st);
+    return rows;
+}
+
+double seconds(const std::function<void()> &f)
+{
     double b = 1e9;
-    for (int k = 0; k < runs; ++k) {
-        const double c0 = cpuSeconds();
+    for (int k = 0; k < 3; ++k) {
+        const double t0 = wallSeconds();
         f();
-        b = std::min(b, cpuSeconds() - c0);
+        b = std::min(b, wallSeconds() - t0);
     }
     return b;
+}
+
+}
+
+// the rows of a selection in plain structs: a value a cell, texts side by side in one buffer
+struct Cell {
+    int type;
+    sqlite3_int64 i;   // the number, or where the text starts
+    double d;          // the number, or the text's length
+};
+
+double read(const QString &sql, const QVariantList &params)
+{
+    sqlite3 *db = DBConn().sqliteHandle();
+    const std::string text = sql.toStdString();
+    const std::vector<Value> values = plain(params);
+    std::vector<Cell> cells;
+    std::string texts;
+    return seconds([&] {
+        cells.clear();
+        texts.clear();
+        sqlite3_stmt *st = prepared(db, text);
+        for (size_t k = 0; k < values.size(); ++k)
+            bind(st, int(k + 1), values[k]);
+        const int n = sqlite3_column_count(st);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int c = 0; c < n; ++c) {
+                Cell v{sqlite3_column_type(st, c), 0, 0};
+                if (v.type == SQLITE_INTEGER) {
+                    v.i = sqlite3_column_int64(st, c);
+                } else if (v.type == SQLITE_FLOAT) {
+                    v.d = sqlite3_column_double(st, c);
+                } else if (v.type != SQLITE_NULL) {
+                    const char *b = static_cast<const char *>(sqlite3_column_blob(st, c));
+                    const int len = sqlite3_column_bytes(st, c);
+                    v.i = sqlite3_int64(texts.size());
+                    v.d = len;
+                    texts.append(b, size_t(len));
+                }
+                cells.push_back(v);
+            }
+        }
+        check(rc, db);
+        sqlite3_finalize(st);
+    });
+}
+
+double insert(const QString &table, const QString &where, const QVariantList &params, int count)
+{
+    sqlite3 *db = DBConn().sqliteHandle();
+    const std::string name = table.toStdString();
+    // the columns but the identity, and the indexes, as the schema declares them
+    std::vector<std::string> columns;
+    for (const Row &c : readRows(db, "select name, type, pk from pragma_table_info('" + name + "')", {}))
+        if (!(c[2].i > 0 && c[1].s == "INTEGER"))
+            columns.push_back(c[0].s);
+    std::string list;
+    for (const std::string &c : columns)
+        list += (list.empty() ? "" : ",") + c;
+    std::vector<Row> rows = readRows(db, "select " + list + " from " + name + " where " + where.toStdString(),
+                                     plain(params));
+    if (rows.empty())
+        return 0;
+    const size_t n = count < 0 ? rows.size() : size_t(count);
+    std::vector<std::string> indexes;
+    for (const Row &i : readRows(db, "select name from pragma_index_list('" + name + "') where origin='c'", {})) {
+        std::string keys;
+        for (const Row &k : readRows(db, "select name from pragma_index_info('" + i[0].s + "') order by seqno", {}))
+            keys += (keys.empty() ? "" : ",") + k[0].s;
+        indexes.push_back(keys);
+    }
+    std::string marks;
+    for (size_t c = 0; c < columns.size(); ++c)
+        marks += c ? ",?" : "?";
+    double b = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        // made and dropped outside the timing
+        check(sqlite3_exec(db, ("create table bench_floor (" + list + ")").c_str(), nullptr, nullptr, nullptr), db);
+        for (size_t x = 0; x < indexes.size(); ++x)
+            check(sqlite3_exec(db, ("create index bench_floor_" + std::to_string(x) + " on bench_floor (" + indexes[x] + ")").c_str(),
+                               nullptr, nullptr, nullptr),
+                  db);
+        const double t0 = wallSeconds();
+        check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+        sqlite3_stmt *st = prepared(db, "insert into bench_floor (" + list + ") values (" + marks + ")");
+        for (size_t r = 0; r < n; ++r) {
+            const Row &row = rows[r % rows.size()];
+            for (size_t c = 0; c < row.size(); ++c)
+                bind(st, int(c + 1), row[c]);
+            check(sqlite3_step(st), db);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+        const double spent = wallSeconds() - t0;
+        check(sqlite3_exec(db, "drop table bench_floor", nullptr, nullptr, nullptr), db);
+        b = std::min(b, spent);
+    }
+    return b;
+}
+
 }
 
 qint64 everyValueAsText(const Recordset &rows)

@@ -16,7 +16,9 @@ QString busyMonth(quint64 seed = 1);
 // CPU time of this thread, less disturbed than the wall clock on a busy machine
 double cpuSeconds();
 
-// the best of `runs` runs of f, in seconds of the wall clock or of this thread's CPU time
+// the best of `runs` runs of f, in seconds of the wall clock or of this thread's CPU time; a run that
+// takes under 50 ms is repeated until the repeats take that long and counts their mean, so that
+// short measures do not swing with the machine's load
 double bestWall(const std::function<void()> &f, int runs = 3);
 double bestCpu(const std::function<void()> &f, int runs = 3);
 // every value of the rows made a text, the least any print or list of them costs (answers their
@@ -25,6 +27,16 @@ qint64 everyValueAsText(const Recordset &rows);
 // the least of staging n rows: as many rows of a text and two amounts inserted into RptAllSum through
 // one prepared statement in one transaction, then cleared
 void insertAsMany(int n);
+
+// The floor the machine sets, in plain SQLite calls with no Qt in the loop, on the open connection.
+namespace Floor {
+// the rows of the selection read into plain structs: the best of three, in seconds
+double read(const QString &sql, const QVariantList &params = {});
+// the rows of `table` that `where` selects (the rows a run wrote), taken round to `count` rows (all of
+// them when negative), inserted through one prepared statement in one transaction into a table of
+// the same columns and indexes without checks: the best of three, in seconds
+double insert(const QString &table, const QString &where, const QVariantList &params = {}, int count = -1);
+}
 
 // the busy month's business period: its first day 08:00 to the next month's first day 07:59:59
 const QDateTime MonthStart(QDate(2025, 3, 1), QTime(8, 0));

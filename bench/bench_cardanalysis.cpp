@@ -60,6 +60,11 @@ void useTimes()
     std::printf("recent use: %d rows, %.3f s beside the grouped query and as many rows staged %.3f s (checksum %lld)\n",
                 staged, run, bare, check);
     benchResult("cardanalysis_usetimes", run, run / bare, 3.0);
+    // the floor: the grouped query read into plain structs, the rows the run staged inserted bare
+    const double floor = BenchData::Floor::read(bareSql, {kFrom, kTo, kFrom, kTo})
+                         + BenchData::Floor::insert(u"RptAllSum"_s, u"UserCode='bench'"_s);
+    std::printf("  floor %.3f s\n", floor);
+    benchResult("cardanalysis_usetimes_floor", run, run / floor, 3.0);
     // the same grouped query staging its rows in one statement: the write of the rows is most of the run
     const double staged1 = best([&] {
         Transaction tx;
@@ -105,6 +110,11 @@ void balances()
     std::printf("balances: %d rows, %.3f s beside the grouped query and as many rows staged %.3f s (checksum %lld)\n",
                 staged, run, bare, check);
     benchResult("cardanalysis_balances", run, run / bare, 3.0);
+    // the floor: the grouped query read into plain structs, the rows the run staged inserted bare
+    const double floor = BenchData::Floor::read(bareSql, params)
+                         + BenchData::Floor::insert(u"RptAllSum"_s, u"UserCode='bench'"_s);
+    std::printf("  floor %.3f s\n", floor);
+    benchResult("cardanalysis_balances_floor", run, run / floor, 3.0);
     const double staged1 = best([&] {
         Transaction tx;
         Staging(u"RptAllSum"_s).clear();

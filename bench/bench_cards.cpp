@@ -96,6 +96,11 @@ void batch()
     std::printf("batch: %lld cards (%lld walked), %.1f ms, bare inserts %.1f ms\n", made, e.walked, batchS * 1000,
                 bareS * 1000);
     benchResult("cards_batch_10000", batchS, bareS > 0 ? batchS / bareS : 0.0, 3.0);
+    // the floor: the cards and their items the bare loop wrote, inserted again in plain SQLite calls
+    const double floorS = BenchData::Floor::insert(u"Cards"_s, u"CardType='T'"_s)
+                          + BenchData::Floor::insert(u"Card_Item_Prices"_s, u"1=1"_s);
+    std::printf("batch: floor %.1f ms\n", floorS * 1000);
+    benchResult("cards_batch_10000_floor", batchS, floorS > 0 ? batchS / floorS : 0.0, 3.0);
 
     const QStringList skips{u"4"_s, u"13"_s, u"7"_s};
     qint64 counted = 0;

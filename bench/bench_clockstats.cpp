@@ -56,12 +56,11 @@ void clocksBefore()
         top << codes.text(u"PriceID"_s);
     const QString list = u","_s + top.join(u',') + u',';
 
-    double bare = 1e9, index = 1e9;
     qint64 check = 0, total = 0;
     int groups = 0, rows = 0;
-    for (int k = 0; k < 3; ++k) {
-        bare = std::min(bare, barePass(&check));
-        const double c0 = BenchData::cpuSeconds();
+    // the best of five on both sides: each takes a few hundred ms, which a busy machine swings
+    const double bare = BenchData::bestCpu([&] { barePass(&check); }, 5);
+    const double index = BenchData::bestCpu([&] {
         Recordset r = db.query(kRows);
         rows = r.recordCount();
         const StatConditions::BillClockIndex idx(r);
@@ -80,8 +79,7 @@ void clocksBefore()
             ++groups;
             total += idx.count(b, e, list).units();
         }
-        index = std::min(index, BenchData::cpuSeconds() - c0);
-    }
+    }, 5);
 
     // the recordset form on single bills agrees with the index
     Recordset all = db.query(kRows);
@@ -132,16 +130,20 @@ void makeTemplate(const QStringList &top, bool withAmount)
     }
 }
 
+QString orderedSql(int basis)
+{
+    return basis == 1 ? u"Select PriceID,ItemNum,ShouldMoney,RecvMoney,BillID,EmpCode,HandCode,WorkSele From Orders"
+                        " Where RecvTime>=? And RecvTime<=? And EmpCode<>'' And HandCode<>''"
+                        " Order By EmpCode,BillID,WorkSele,HandCode,WorkStartTime,OrderID"_s
+                      : u"Select PriceID,ItemNum,SourceID,EmpCode,HandCode,WorkSele From Center_Orders"
+                        " Where ModiTime>=? And ModiTime<=? And EmpCode<>'' And HandCode<>''"
+                        " Order By EmpCode,SourceID,WorkSele,HandCode,ID"_s;
+}
+
 double orderedRead(int basis)
 {
     const double c0 = BenchData::cpuSeconds();
-    Recordset r = basis == 1
-        ? DBConn().query(u"Select PriceID,ItemNum,ShouldMoney,RecvMoney,BillID,EmpCode,HandCode,WorkSele From Orders"
-                         " Where RecvTime>=? And RecvTime<=? And EmpCode<>'' And HandCode<>''"
-                         " Order By EmpCode,BillID,WorkSele,HandCode,WorkStartTime,OrderID"_s, {kFrom, kTo})
-        : DBConn().query(u"Select PriceID,ItemNum,SourceID,EmpCode,HandCode,WorkSele From Center_Orders"
-                         " Where ModiTime>=? And ModiTime<=? And EmpCode<>'' And HandCode<>''"
-                         " Order By EmpCode,SourceID,WorkSele,HandCode,ID"_s, {kFrom, kTo});
+    Recordset r = DBConn().query(orderedSql(basis), {kFrom, kTo});
     qint64 sum = 0;
     for (r.moveFirst(); !r.eof(); r.moveNext())
         sum += r.value(1).toLongLong() + r.value(0).toString().size();
@@ -176,6 +178,11 @@ void engine()
         std::printf("engine basis %d: %s rows, %.3f s beside the ordered read %.3f s\n", basis,
                     qPrintable(db.scalar(u"Select Count(*) From RptAllSum Where UserCode='bench'"_s).toString()), run, bare);
         benchResult(basis ? "clockstats_engine_checkout" : "clockstats_engine_opening", run, run / bare, 3.0);
+        // the floor: the ordered read into plain structs, the rows the run staged inserted bare
+        const double floor = BenchData::Floor::read(orderedSql(basis), {kFrom, kTo})
+                             + BenchData::Floor::insert(u"RptAllSum"_s, u"UserCode='bench'"_s);
+        std::printf("  floor %.3f s\n", floor);
+        benchResult(basis ? "clockstats_engine_checkout_floor" : "clockstats_engine_opening_floor", run, run / floor, 3.0);
     }
     db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
     db.exec(u"Delete From System_Setup Where Sub_Item='bench' Or Main_Item='技师钟数-bench'"_s);

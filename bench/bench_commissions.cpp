@@ -30,6 +30,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -143,9 +144,15 @@ bool monthRuns()
         }
         const double bareMs = ms(t);
         db.exec(u"delete from EmpGongZi_OrderList where SourceID=-1"_s);
-        std::printf("%s: run %.0f ms (%d rows written), bare loop %.0f ms\n", k.name, runMs, written, bareMs);
+        // the floor: the same selection read into plain structs, the rows written inserted bare
+        const double readS = BenchData::Floor::read(db.dialect().blanks(Commission::selection(k.kind, k.option)), period);
+        const double insertS = BenchData::Floor::insert(u"EmpGongZi_OrderList"_s, u"SourceID=?"_s, {sub});
+        const double floorMs = (readS + insertS) * 1000;
+        std::printf("%s: run %.0f ms (%d rows written), bare loop %.0f ms, floor %.0f ms (read %.0f, insert %.0f)\n",
+                    k.name, runMs, written, bareMs, floorMs, readS * 1000, insertS * 1000);
         benchResult(k.name, runMs / 1000, runMs / bareMs, 3);
-        ok = ok && runMs < 2000 && runMs < 3 * bareMs;
+        benchResult((std::string(k.name) + "_floor").c_str(), runMs / 1000, runMs / floorMs, 3);
+        ok = ok && runMs < 2000 && runMs < 3 * bareMs && runMs < 3 * floorMs;
     }
     // the clock totals of the month's computed rows (those of the last run)
     {

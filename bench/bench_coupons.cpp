@@ -56,6 +56,10 @@ void batch()
     std::printf("batch: %lld coupons (%lld checked), %.1f ms, bare inserts %.1f ms\n", w.count, e.walked,
                 batchS * 1000, bareS * 1000);
     benchResult("coupons_batch_20000", batchS, bareS > 0 ? batchS / bareS : 0.0, 3.0);
+    // the floor: the coupons the bare loop wrote, inserted again in plain SQLite calls
+    const double floorS = BenchData::Floor::insert(u"Coupons"_s, u"1=1"_s);
+    std::printf("batch: floor %.1f ms\n", floorS * 1000);
+    benchResult("coupons_batch_20000_floor", batchS, floorS > 0 ? batchS / floorS : 0.0, 3.0);
 }
 
 void registerList()

@@ -123,16 +123,19 @@ BillClockIndex::BillClockIndex(const Recordset &rows)
         throw std::invalid_argument("BillClockIndex: rows lack SourceID, EmpCode, PriceID or ItemNum");
     Recordset all = rows.clone();
     all.setFilter(QString());
+    int g = -1;
     for (int v = 0, n = all.recordCount(); v < n; ++v) {
-        const QString key = groupKey(all.valueAt(v, source).toLongLong(), all.valueAt(v, emp).toString());
-        auto it = m_byKey.constFind(key);
-        int g;
-        if (it == m_byKey.cend()) {
-            g = int(m_groups.size());
-            m_byKey.insert(key, g);
-            m_groups.emplace_back();
-        } else {
-            g = *it;
+        // rows of one bill and technician mostly come together: then the group of the row before
+        if (g < 0 || !all.sameAt(v, v - 1, source) || !all.sameAt(v, v - 1, emp)) {
+            const QString key = groupKey(all.valueAt(v, source).toLongLong(), all.valueAt(v, emp).toString());
+            auto it = m_byKey.constFind(key);
+            if (it == m_byKey.cend()) {
+                g = int(m_groups.size());
+                m_byKey.insert(key, g);
+                m_groups.emplace_back();
+            } else {
+                g = *it;
+            }
         }
         m_groups[size_t(g)].push_back({all.valueAt(v, price).toString(), Money::fromVariant(all.valueAt(v, num))});
     }

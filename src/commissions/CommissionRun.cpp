@@ -162,15 +162,16 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
     const int cBill = rows.fieldIndex(u"GrpBill"_s), cEmp = rows.fieldIndex(u"GrpEmp"_s),
               cHand = rows.fieldIndex(u"GrpHand"_s), cKind = rows.fieldIndex(u"GrpKind"_s),
               cType = rows.fieldIndex(u"GrpPriceType"_s), cCard = rows.fieldIndex(u"GrpCardMode"_s);
-    auto key = [&](int r) {
-        return QVariantList{rows.valueAt(r, cBill), rows.valueAt(r, cEmp), rows.valueAt(r, cHand),
-                            rows.valueAt(r, cKind), rows.valueAt(r, cType), rows.valueAt(r, cCard)};
+    auto sameGroup = [&](int a, int b) {
+        for (int c : {cBill, cEmp, cHand, cKind, cType, cCard})
+            if (!rows.sameAt(a, b, c))
+                return false;
+        return true;
     };
     const int cBillCode = rows.fieldIndex(u"BillCode"_s), cItem = rows.fieldIndex(u"ItemID"_s),
               cQty = rows.fieldIndex(u"Qty"_s), cStart = rows.fieldIndex(u"StartAt"_s), cEnd = rows.fieldIndex(u"EndAt"_s),
               cName = rows.fieldIndex(u"PriceName"_s);
     for (int r = 0; r < total;) {
-        const QVariantList groupKey = key(r);
         const QString emp = rows.valueAt(r, cEmp).toString();
         ctx.billCode = rows.valueAt(r, cBillCode).toString();
         const auto tech = ctx.technicians.constFind(emp);
@@ -181,7 +182,7 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         ctx.beginGroup(emp);
         QList<Line> lines;
         int next = r;
-        for (; next < total && (next == r || key(next) == groupKey); ++next)
+        for (; next < total && (next == r || sameGroup(r, next)); ++next)
             lines.append({rows.valueAt(next, cItem).toString(), Money::fromVariant(rows.valueAt(next, cQty)),
                           timeText(rows.valueAt(next, cStart)), timeText(rows.valueAt(next, cEnd)),
                           rows.valueAt(next, cName).toString()});

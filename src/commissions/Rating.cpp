@@ -36,7 +36,7 @@ Money toCents(Money m)
     return Money::fromUnits((u < 0 ? -cents : cents) * 100);
 }
 
-const char *const PriceKinds[] = {"会员价", "团体价", "套票价", "贵宾卡项目划卡", "贵宾卡项目赠送"};
+const QString PriceKinds[] = {u"会员价"_s, u"团体价"_s, u"套票价"_s, u"贵宾卡项目划卡"_s, u"贵宾卡项目赠送"_s};
 const int PriceKindColumn[] = {3, 4, 5, 6, 7};   // index in Rules::rateKinds()
 }
 
@@ -145,7 +145,8 @@ PreparedStatement &RunContext::rowWriter()
         m_writer = std::make_shared<PreparedStatement>(
             DBConn(), u"insert into EmpGongZi_OrderList (SourceID, BillCode, EmpCode, EmpName, PriceName, ItemNum, "
                       "ChangeItemNum, EmpSumPrice, EmpSumMoney, WorkSele, RecvPrice_Type, WorkStartTime, WorkEndTime, "
-                      "UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
+                      "UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            PreparedStatement::Batched);
     return *m_writer;
 }
 
@@ -160,6 +161,23 @@ QString RunContext::iniValue(const QString &section, const QString &key)
     const QString v = TrimNullStr(CutByteLen(m_iniFile->getString(section, key, QString()), 29));
     m_ini.insert(id, v);
     return v;
+}
+
+Money RunContext::fixedAmount(const QString &itemName, Money quantity)
+{
+    const QPair<QString, qint64> k{itemName, quantity.units()};
+    auto it = m_fixed.constFind(k);
+    if (it == m_fixed.constEnd())
+        it = m_fixed.insert(k, iniNumber(iniValue(itemName + u"TC"_s, u"M"_s + quantity.plainText() + u".TC"_s)));
+    return *it;
+}
+
+Money RunContext::perUnitMoney(const QString &itemName)
+{
+    auto it = m_perUnit.constFind(itemName);
+    if (it == m_perUnit.constEnd())
+        it = m_perUnit.insert(itemName, iniNumber(iniValue(u"项目数量统计为金额"_s, itemName + u".Money"_s)));
+    return *it;
 }
 
 int GetEmpRule(const RunContext &ctx, const QString &empCode, Money count)
@@ -227,7 +245,7 @@ Rate GetCommissionRate(const RunContext &ctx, const QString &priceId, Money cloc
     if (row) {
         bool kindApplied = false;
         for (int i = 0; i < 5; ++i) {
-            if (priceKind != QString::fromUtf8(PriceKinds[i]))
+            if (priceKind != PriceKinds[i])
                 continue;
             const int col = PriceKindColumn[i];
             if (row->rates[col] > Money()) {
@@ -267,11 +285,10 @@ QList<Row> RateLine(RunContext &ctx, const QString &empCode, const QString &pric
         rows.append({itemName, n, n, r.rate, r.amount});
     };
 
-    const QString qText = q.plainText();
-    const Money fixed = iniNumber(ctx.iniValue(itemName + u"TC"_s, u"M"_s + qText + u".TC"_s));
-    const Money perUnit = iniNumber(ctx.iniValue(u"项目数量统计为金额"_s, itemName + u".Money"_s));
+    const Money fixed = ctx.fixedAmount(itemName, q);
+    const Money perUnit = ctx.perUnitMoney(itemName);
     if (fixed > Money()) {
-        const QString name = ctx.iniValue(itemName + u"TC"_s, u"M"_s + qText + u".Name"_s);
+        const QString name = ctx.iniValue(itemName + u"TC"_s, u"M"_s + q.plainText() + u".Name"_s);
         rows.append({name.isEmpty() ? itemName : name, q, Money::fromUnits(Money::unitsPerYuan), fixed, fixed});
     } else if (perUnit > Money()) {
         const Money t = iniNumber(ctx.iniValue(u"项目数量统计为金额"_s, itemName + u".TC"_s));

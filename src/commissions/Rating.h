@@ -79,6 +79,10 @@ public:
 
     // a sys.ini value, read once per run
     QString iniValue(const QString &section, const QString &key);
+    // the ini numbers a line looks up ("<item>TC" / "M<quantity>.TC", "项目数量统计为金额" / "<item>.Money"),
+    // found once per run
+    Money fixedAmount(const QString &itemName, Money quantity);
+    Money perUnitMoney(const QString &itemName);
     // the workstation's clock as "yyyy-mm-dd hh:mm:ss" (the zone's offset taken once per run)
     QString clockText();
     // the one insert of computed rows, prepared on first use and dropped with endRows()
@@ -91,6 +95,8 @@ private:
     QList<Money> m_counts;
     QHash<QString, int> m_index;
     QHash<QString, QString> m_ini;
+    QHash<QPair<QString, qint64>, Money> m_fixed;
+    QHash<QString, Money> m_perUnit;
     std::shared_ptr<PreparedStatement> m_writer;
     std::shared_ptr<PrivateProfile::Snapshot> m_iniFile;
     std::optional<int> m_zoneOffset;

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void textsTheSharedDatabaseCannotHold_data();
     void textsTheSharedDatabaseCannotHold();
     void transactionRollsBackWhole();
+    void batchedRowsKeepTheirOrder();
+    void batchedRowsRefusedOrDropped();
     void recordsetFilterSortFind();
     void recordsetSortsAsTheDatabase();
     void recordsetWriteBack();
@@ -205,6 +207,60 @@ void TstDatabase::textsTheSharedDatabaseCannotHold()
         QVERIFY_THROWS_EXCEPTION(DbError, c.exec(u"insert into System_Setup (Item_Value) values ('%1')"_s.arg(value)));
     }
     QCOMPARE(c.scalar(u"select count(*) from System_Setup"_s).toInt(), 0);
+// rows of two batched inserts, the second referring to the first: written in the order they came,
+// before any read, over more rows than one statement takes
+void TstDatabase::batchedRowsKeepTheirOrder()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table P (ID integer primary key autoincrement, Code varchar(10) unique)");
+    c.exec("create table C (ID integer primary key autoincrement, Code varchar(10) references P (Code), N int)");
+    Transaction tx;
+    PreparedStatement parent(c, "insert into P (Code) values (?)", PreparedStatement::Batched);
+    PreparedStatement child(c, "insert into C (Code, N) values (?, ?)", PreparedStatement::Batched);
+    QStringList codes;
+    for (int i = 0; i < 150; ++i) {
+        codes << QString::number(1000 - i);
+        parent.run({codes.last()});
+        child.run({codes.last(), i});
+        child.run({codes.last(), -i});
+    }
+    QCOMPARE(c.scalar("select count(*) from C").toInt(), 300);
+    for (int i = 0; i < 200; ++i)
+        child.run({codes.at(i % 150), i});
+    tx.commit();
+    QCOMPARE(TestDb::rows("select Code from P order by ID"), codes);
+    QCOMPARE(c.scalar("select count(*) from C").toInt(), 500);
+    QCOMPARE(TestDb::rows("select N from C where Code='1000' order by ID"), QStringList({"0", "0", "0", "150"}));
+}
+
+// a refusal in a kept row is thrown when the rows are written and takes the whole transaction
+// back; a rollback drops rows kept and never written
+void TstDatabase::batchedRowsRefusedOrDropped()
+{
+    TestDb db;
+    auto &c = DBConn();
+    const QString sql = "insert into EmpGongZi_OrderList (SourceID, EmpCode) values (?, ?)";
+    QString refusal;
+    try {
+        Transaction tx;
+        PreparedStatement ins(c, sql, PreparedStatement::Batched);
+        for (int i = 0; i < 100; ++i)
+            ins.run({1, i == 70 ? QString(31, 'x') : QString::number(i)});
+        tx.commit();
+    } catch (const DbError &e) {
+        refusal = e.text();
+    }
+    QVERIFY2(refusal.contains("EmpGongZi_OrderList.EmpCode (varchar(30))"), qPrintable(refusal));
+    QVERIFY(!c.inTransaction());
+    QCOMPARE(c.scalar("select count(*) from EmpGongZi_OrderList").toInt(), 0);   // the rows written before too
+    {
+        Transaction tx;
+        PreparedStatement ins(c, sql, PreparedStatement::Batched);
+        ins.run({2, "kept"});
+    }
+    c.exec("insert into EmpGongZi_OrderList (SourceID, EmpCode) values (3, 'after')");
+    QCOMPARE(TestDb::rows("select SourceID, EmpCode from EmpGongZi_OrderList"), QStringList{"3 after"});
 }
 
 void TstDatabase::recordsetFilterSortFind()

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 #include <atomic>
+#include <sqlite3.h>
 #include <thread>
 
 // The embedded database behaves as the centre's SQL Server: it refuses what the server refuses,
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void cleanup();
     void refusedWithColumnNamed_data();
     void refusedWithColumnNamed();
+    void widthOfPlainTextWithoutCodePageCount_data();
+    void widthOfPlainTextWithoutCodePageCount();
     void gridBindsTheColumnsType();
     void gridTextCellTakesWhatItsColumnHolds();
     void blankTextsKeepTheCollation();
@@ -115,6 +118,38 @@ bool TstFidelity::openPriceGrid(const QList<GridColumn> &columns, const QString 
     grid->setRecordset(DBConn().queryEditable(sql, "Prices", "PriceID"));
     grid->show();
     return QTest::qWaitForWindowExposed(grid);
+// the code-page count stood in by one that refuses every text: a text of single-byte characters
+// within the width is taken without it, every other text still reaches it
+void TstFidelity::widthOfPlainTextWithoutCodePageCount_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("100 single-byte") << QString(100, 'x') << true;
+    QTest::newRow("101 single-byte") << QString(101, 'x') << false;
+    QTest::newRow("one Chinese") << QString(QChar(0x4E2D)) << false;
+    QTest::newRow("an emoji") << QString::fromUtf8("\xF0\x9F\x98\x80") << false;
+    QTest::newRow("single-byte and an emoji") << QString::fromUtf8("ab\xF0\x9F\x98\x80") << false;
+    QTest::newRow("a zero character") << QString::fromUtf8("a\0b", 3) << false;
+}
+
+void TstFidelity::widthOfPlainTextWithoutCodePageCount()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, taken);
+    sqlite3_create_function_v2(
+        DBConn().sqliteHandle(), "gbklen", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_int(ctx, 100000); }, nullptr, nullptr, nullptr);
+    QString got;
+    try {
+        // a prepared statement reaches the schema without the program's own text check
+        PreparedStatement insert(DBConn(), u"insert into System_Setup (Main_Item,Item_Value) values ('m',?)"_s);
+        insert.run({value});
+    } catch (const DbError &e) {
+        got = e.text();
+    }
+    QVERIFY2(got.isEmpty() == taken, qPrintable(got));
+    if (!taken)
+        QVERIFY2(got.contains("System_Setup.Item_Value (varchar(100))"), qPrintable(got));
 }
 
 void TstFidelity::gridBindsTheColumnsType()

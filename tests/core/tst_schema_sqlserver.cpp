@@ -357,9 +357,11 @@ void TstSchemaSqlServer::sqliteSkipsStepsWithoutMeaning()
     QVERIFY(render(step(128), lite).isEmpty());   // foreign key
     QCOMPARE(render(step(2), lite),
              (QStringList{"ALTER TABLE Multi_Times ADD COLUMN WeekDay varchar(20) COLLATE CNCI "
-                          "CONSTRAINT \"Multi_Times.WeekDay varchar(20)\" CHECK (gbklen(WeekDay)<=20)",
+                          "CONSTRAINT \"Multi_Times.WeekDay varchar(20)\" CHECK ((length(WeekDay)=length(CAST(WeekDay AS BLOB)) "
+                          "AND length(CAST(WeekDay AS BLOB))<=20) OR gbklen(WeekDay)<=20)",
                           "ALTER TABLE Multi_Times ADD COLUMN BG varchar(40) COLLATE CNCI "
-                          "CONSTRAINT \"Multi_Times.BG varchar(40)\" CHECK (gbklen(BG)<=40)"}));
+                          "CONSTRAINT \"Multi_Times.BG varchar(40)\" CHECK ((length(BG)=length(CAST(BG AS BLOB)) "
+                          "AND length(CAST(BG AS BLOB))<=40) OR gbklen(BG)<=40)"}));
     QVERIFY(render(step(4), lite).value(0).startsWith("CREATE TABLE PricesType (PriceType INTEGER PRIMARY KEY AUTOINCREMENT"));
 }
 

@@ -168,7 +168,8 @@ private:
         for (qsizetype k = 0; k < cols.size(); ++k)
             q << u"?"_s;
         m_st.push_back(std::make_unique<PreparedStatement>(
-            m_db, u"insert into %1 (%2) values (%3)"_s.arg(table, cols.join(u','), q.join(u','))));
+            m_db, u"insert into %1 (%2) values (%3)"_s.arg(table, cols.join(u','), q.join(u',')),
+            PreparedStatement::Batched));
         return *m_st.back();
     }
     QString stamp(qint64 s) const { return m_t.text(s); }

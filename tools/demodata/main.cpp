@@ -6,6 +6,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/ServerTime.h"
 #include "mainwindow/MenuTable.h"
 
 #include <QCoreApplication>
@@ -129,6 +130,7 @@ int generate(const QStringList &a)
 
 int main(int argc, char **argv)
 {
+    holdLocalZone();   // the zone file read once, not at every local time the month converts
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     int rc = 0;

@@ -223,8 +223,13 @@ QString checkExpr(const Column &c)
         return u"%1 IS NULL OR (typeof(%1)='text' AND %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')"_s.arg(name);
     bool chars = false;
     const int width = SqlGuard::textWidth(t, &chars);
+    if (width > 0 && chars)
+        return u"length(%1)<=%2"_s.arg(name).arg(width);
     if (width > 0)
-        return u"%1(%2)<=%3"_s.arg(chars ? u"length"_s : u"gbklen"_s, name).arg(width);
+        // a text of single-byte characters (as many characters as bytes) is measured by SQLite itself;
+        // any other text goes to the code-page count
+        return u"(length(%1)=length(CAST(%1 AS BLOB)) AND length(CAST(%1 AS BLOB))<=%2) OR gbklen(%1)<=%2"_s.arg(name)
+            .arg(width);
     return QString();
 }
 

@@ -15,8 +15,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringEncoder>
+#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +61,18 @@ QString sqliteError(sqlite3 *db)
     if (SqlGuard::isDateTimeType(type))
         return u"Conversion failed: the column %1 (%2) takes a date and time."_s.arg(column, type);
     return u"String or binary data would be truncated in the column %1 (%2)."_s.arg(column, type);
+}
+
+// a text converted in one buffer kept for the thread (SQLite copies it): no allocation a value
+void bindText(sqlite3_stmt *st, int i, QStringView text)
+{
+    static thread_local QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    static thread_local QByteArray buffer;
+    const qsizetype room = encoder.requiredSpace(text.size());
+    if (buffer.size() < room)
+        buffer.resize(std::max<qsizetype>(room, 256));
+    const char *end = encoder.appendToBuffer(buffer.data(), text);
+    sqlite3_bind_text(st, i, buffer.constData(), int(end - buffer.constData()), SQLITE_TRANSIENT);
 }
 
 void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
@@ -103,11 +118,12 @@ void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
         sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         return;
     }
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    case QMetaType::QString:
+        bindText(st, i, *static_cast<const QString *>(v.constData()));
         return;
-    }
+    default:
+        bindText(st, i, v.toString());
+        return;
     }
 }
 
@@ -325,6 +341,14 @@ OdbcParams OdbcParams::fromDataSource(const QString &dataSource)
 void Database::openSqlite(const QString &path)
 {
     close();
+    // Each connection of the process is used by one thread (a second station opens its own): no
+    // mutex per connection, and no allocation statistics, which take a process-wide mutex on every
+    // allocation. Set before SQLite's first use; later calls change nothing.
+    [[maybe_unused]] static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
     db.setDatabaseName(path);
     db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);
@@ -371,6 +395,7 @@ void Database::openOdbc(const QString &connectionString)
 
 void Database::close()
 {
+    m_batch.reset();
     m_columns.clear();
     m_txDepth = 0;
     m_sqlite = nullptr;
@@ -402,6 +427,7 @@ int Database::exec(const QString &sql, const QVariantList &params, Where at)
     guard(sql, params, at);
     if (isSchemaChange(sql))
         m_columns.clear();
+    flushRows();
     if (m_sqlite) {
         Stmt s;
         prepare(m_sqlite, sql, bindable(sql, params), s);
@@ -468,6 +494,7 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
     if (!isOpen())
         throw DbError(u"The connection is not open."_s, sql);
     guard(sql, params, at);
+    flushRows();
     if (m_sqlite) {
         Stmt s;
         prepare(m_sqlite, sql, bindable(sql, params), s);
@@ -562,6 +589,7 @@ void Database::commit()
 {
     if (m_txDepth == 0)
         return;
+    flushRows();   // a refusal of a kept row leaves the transaction open for its rollback
     if (--m_txDepth > 0)
         return;
     EmbeddedOnly own;
@@ -576,6 +604,7 @@ void Database::rollback()
     if (m_txDepth == 0)
         return;
     m_txDepth = 0;
+    m_batch.reset();   // kept rows are never written
     EmbeddedOnly own;
     if (m_sqlite)
         exec(u"ROLLBACK"_s);
@@ -636,20 +665,113 @@ bool Database::columnExists(const QString &table, const QString &column)
     return false;
 }
 
-PreparedStatement::PreparedStatement(Database &db, const QString &sql) : m_sql(sql), m_db(db.sqliteHandle())
+// the rows of one batched insert not yet written
+struct RowBatch {
+    QString sql;                     // the one-row statement, as messages name it
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *one = nullptr;
+    sqlite3_stmt *many = nullptr;    // rowsPer rows a statement
+    int perRow = 0;
+    int rowsPer = 1;
+    std::vector<QVariantList> rows;
+    ~RowBatch()
+    {
+        sqlite3_finalize(one);
+        sqlite3_finalize(many);
+    }
+    void step(sqlite3_stmt *st)
+    {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            throw DbError(sqliteError(db), sql);
+    }
+    void write()
+    {
+        size_t r = 0;
+        for (; many && r + size_t(rowsPer) <= rows.size(); r += size_t(rowsPer)) {
+            for (int k = 0; k < rowsPer; ++k)
+                for (int c = 0; c < perRow; ++c)
+                    bindValue(many, k * perRow + c + 1, rows[r + size_t(k)].at(c));
+            step(many);
+        }
+        for (; r < rows.size(); ++r) {
+            for (int c = 0; c < perRow; ++c)
+                bindValue(one, c + 1, rows[r].at(c));
+            step(one);
+        }
+        rows.clear();
+    }
+};
+
+namespace {
+sqlite3_stmt *prepared(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
+        throw DbError(sqliteError(db), sql);
+    return st;
+}
+}
+
+PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode)
+    : m_sql(sql), m_owner(&db), m_db(db.sqliteHandle())
 {
     if (!db.isOpen())
         throw DbError(u"The connection is not open."_s, sql);
     if (m_db) {
-        const QByteArray u = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &m_st, nullptr) != SQLITE_OK)
-            throw DbError(sqliteError(m_db), sql);
+        m_st = prepared(m_db, sql);
+        // an insert of one row of values: its row repeated makes the statement of many
+        static const QRegularExpression oneRow(u"^(\\s*insert\\s.*\\svalues\\s*)(\\([^()]*\\))\\s*$"_s,
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::DotMatchesEverythingOption);
+        const auto m = oneRow.match(sql);
+        const int perRow = sqlite3_bind_parameter_count(m_st);
+        if (mode == Batched && m.hasMatch() && perRow > 0) {
+            m_batch = std::make_shared<RowBatch>();
+            m_batch->sql = sql;
+            m_batch->db = m_db;
+            m_batch->one = std::exchange(m_st, nullptr);
+            m_batch->perRow = perRow;
+            // within the 999 parameters any SQLite takes
+            m_batch->rowsPer = std::clamp(999 / perRow, 1, 64);
+            if (m_batch->rowsPer > 1) {
+                QStringList rows(m_batch->rowsPer, m.captured(2));
+                m_batch->many = prepared(m_db, m.captured(1) + rows.join(u','));
+            }
+        }
         return;
     }
     m_query = std::make_unique<QSqlQuery>(db.handle());
     m_query->setForwardOnly(true);
     if (!m_query->prepare(sql))
         throw DbError(m_query->lastError().text(), sql);
+}
+
+void Database::keepRow(const std::shared_ptr<RowBatch> &batch, const QVariantList &row)
+{
+    if (m_batch != batch)
+        flushRows();   // rows of another statement are written first, in the order they came
+    m_batch = batch;
+    batch->rows.push_back(row);
+    if (int(batch->rows.size()) >= batch->rowsPer)
+        flushRows();
+}
+
+void Database::flushRows()
+{
+    if (!m_batch)
+        return;
+    const std::shared_ptr<RowBatch> b = std::move(m_batch);   // taken first: a refusal leaves nothing kept
+    try {
+        b->write();
+    } catch (...) {
+        b->rows.clear();
+        throw;
+    }
 }
 
 PreparedStatement::~PreparedStatement()
@@ -660,7 +782,14 @@ PreparedStatement::~PreparedStatement()
 
 void PreparedStatement::run(const QVariantList &params)
 {
-    if (m_st) {
+    if (m_batch) {
+        if (params.size() != m_batch->perRow)
+            throw DbError(u"Parameter count mismatch: %1 expected, %2 given"_s.arg(m_batch->perRow).arg(params.size()),
+                          m_sql);
+        m_owner->keepRow(m_batch, params);
+        m_lastChanged = 0;
+    } else if (m_st) {
+        m_owner->flushRows();
         sqlite3_reset(m_st);
         const int n = sqlite3_bind_parameter_count(m_st);
         if (n != params.size())

@@ -14,6 +14,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class QSqlQuery;
+struct RowBatch;
 
 // What the connection server's reply names for SQL Server.
 struct OdbcParams {
@@ -85,6 +86,8 @@ public:
     void begin();
     void commit();
     void rollback();
+    // writes the rows a batched PreparedStatement keeps (done before any other statement runs)
+    void flushRows();
     bool inTransaction() const { return m_txDepth > 0; }
 
     // Inserts the row unless one with the same key (the first keyColumns columns) exists, in one
@@ -144,6 +147,8 @@ public:
     };
 
 private:
+    friend class PreparedStatement;
+    void keepRow(const std::shared_ptr<RowBatch> &batch, const QVariantList &row);
     // what its recordsets read again and write back through
     Recordset reread(const QString &sql, const QVariantList &params) override { return query(sql, params); }
     int write(const QString &sql, const QVariantList &params) override { return exec(sql, params); }
@@ -163,25 +168,34 @@ private:
     QString m_connText;
     int m_txDepth = 0;
     QHash<QString, QStringList> m_columns;
+    std::shared_ptr<RowBatch> m_batch;   // the rows kept, at most one statement's
 };
 
 inline Database &DBConn() { return Database::instance(); }
 
 // One statement prepared once and run for many rows (bulk loads): bind a row's values and run it.
 // Run it inside a Transaction; every failure throws DbError.
+//
+// Batched, an INSERT … VALUES (…) of one row keeps its rows and writes them many to a statement on
+// the embedded database (its identity and statement set-up then cost once a statement, not once a
+// row): they are written before any other statement of the connection runs, at the latest at the
+// commit, or by Database::flushRows(); a refusal is thrown there. A rollback drops what is kept.
 class PreparedStatement {
 public:
-    PreparedStatement(Database &db, const QString &sql);
+    enum Mode { Immediate, Batched };
+    PreparedStatement(Database &db, const QString &sql, Mode mode = Immediate);
     ~PreparedStatement();
     PreparedStatement(const PreparedStatement &) = delete;
     PreparedStatement &operator=(const PreparedStatement &) = delete;
     void run(const QVariantList &params);
     qint64 rowsRun() const { return m_rows; }
-    // rows the last run inserted, changed or deleted
+    // rows the last run inserted, changed or deleted (of an immediate statement)
     int lastChanged() const { return m_lastChanged; }
 
 private:
     QString m_sql;
+    Database *m_owner = nullptr;
+    std::shared_ptr<RowBatch> m_batch;
     sqlite3_stmt *m_st = nullptr;
     sqlite3 *m_db = nullptr;
     std::unique_ptr<QSqlQuery> m_query;

@@ -153,6 +153,11 @@ QVariant Recordset::valueAt(int viewRow, int col) const
     return d->cols[size_t(col)].get(m_view[size_t(viewRow)]);
 }
 
+bool Recordset::sameAt(int viewRowA, int viewRowB, int col) const
+{
+    return d->cols[size_t(col)].same(m_view[size_t(viewRowA)], m_view[size_t(viewRowB)]);
+}
+
 void Recordset::setValue(const QString &field, const QVariant &v)
 {
     const int c = fieldIndex(field);

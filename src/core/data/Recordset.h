@@ -50,6 +50,8 @@ public:
     // values by view row (0-based), for models
     QVariant valueAt(int viewRow, int col) const;
     int sourceRow(int viewRow) const;   // storage row behind a view row
+    // whether two view rows hold the same value in the column, compared as stored (no value made)
+    bool sameAt(int viewRowA, int viewRowB, int col) const;
 
     // editing
     void setValue(const QString &field, const QVariant &v);

@@ -39,6 +39,21 @@ QVariant ColumnData::get(int row) const
     return QVariant();
 }
 
+bool ColumnData::same(int a, int b) const
+{
+    const size_t x = size_t(a), y = size_t(b);
+    if (m_null[x] || m_null[y])
+        return m_null[x] == m_null[y];
+    switch (m_kind) {
+    case Int: return m_i[x] == m_i[y];
+    case Real: return m_r[x] == m_r[y];
+    case Text: return textAt(a) == textAt(b);
+    case Var: return m_v[x] == m_v[y];
+    case Empty: break;
+    }
+    return true;
+}
+
 void ColumnData::becomeVar()
 {
     if (m_kind == Var)

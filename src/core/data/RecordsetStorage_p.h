@@ -169,6 +169,8 @@ class ColumnData {
 public:
     enum Kind : unsigned char { Empty, Int, Real, Text, Var };
     QVariant get(int row) const;
+    // whether two rows hold the same value, compared as stored (both null is the same)
+    bool same(int a, int b) const;
     void set(int row, const QVariant &v);
     void append(const QVariant &v);
     void appendInt(qint64 v);

@@ -88,7 +88,8 @@ Staging::Inserter::Inserter(const Staging &staging, const QStringList &columns)
     }
     staging.stamps(cols, marks, m_extra, columns);
     m_st = std::make_unique<PreparedStatement>(
-        DBConn(), u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(staging.m_table, cols.join(u','), marks.join(u',')));
+        DBConn(), u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(staging.m_table, cols.join(u','), marks.join(u',')),
+        PreparedStatement::Batched);
 }
 
 Staging::Inserter::~Inserter() = default;

@@ -29,8 +29,9 @@ public:
     // inserts one row: the owner keys set, UserName (LoginUserName) and ModiTime (the server's time)
     // where the table has them and the row does not give them
     void insert(const QVariantMap &values);
-    // Many rows of the same columns through one prepared statement (run inside a Transaction):
-    // the owner keys and stamps as insert() adds them.
+    // Many rows of the same columns through one batched prepared statement (run inside a
+    // Transaction; the rows are written before the next statement): the owner keys and stamps as
+    // insert() adds them.
     class Inserter {
     public:
         Inserter(const Staging &staging, const QStringList &columns);
