@@ -365,6 +365,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c) { noteOwnWidth(c); });
     m_footer = new GridFooter(this, m_view);
     m_footer->hide();
@@ -388,7 +389,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_model->setColumns(columns);
-    applyColumnsToView();
+    m_fittedWidths.clear();
+    m_ownWidths.clear();   // other columns
+    fitColumnWidths();
 }
 
 void DataGrid::applyColumnsToView()
@@ -398,7 +401,9 @@ void DataGrid::applyColumnsToView()
         m_view->setColumnHidden(c, !col.visible);
         if (m_ownWidths.contains(c))
             continue;
-        if (const int w = qMax(col.widthPx, m_fittedWidths.value(c)); w > 0 && w != m_view->columnWidth(c))
+        // a fitted width up to a third of the grid
+        const int fitted = qMin(m_fittedWidths.value(c), qMax(320, m_view->width() / 3));
+        if (const int w = qMax(col.widthPx, fitted); w > 0 && w != m_view->columnWidth(c))
             m_view->setColumnWidth(c, w);
     }
     applyFrozen();
@@ -498,7 +503,9 @@ bool DataGrid::eventFilter(QObject *o, QEvent *e)
         else if (e->type() == QEvent::MouseButtonRelease)
             m_headerPressed = false;
     }
-    if (o == m_view && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
+    if (o == m_view && e->type() == QEvent::Resize)
+        applyColumnsToView();   // the widths' limit follows the grid's width
+    else if (o == m_view && e->type() == QEvent::LayoutRequest)
         applyFrozen();
     return QWidget::eventFilter(o, e);
 }
@@ -759,7 +766,6 @@ void DataGrid::fitColumnWidths()
     const QFontMetrics body = m_view->fontMetrics();
     const QFontMetrics head = m_view->horizontalHeader()->fontMetrics();
     const int rows = m_model->rowCount();
-    const int most = qMax(320, m_view->width() / 3);
     m_fittedWidths.clear();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const GridColumn &col = m_model->column(c);
@@ -785,7 +791,7 @@ void DataGrid::fitColumnWidths()
                 w = qMax(w, body.horizontalAdvance(it.key()) + 14);
         if (col.hasButton)
             w += 20;
-        m_fittedWidths.insert(c, qBound(40, w, most));
+        m_fittedWidths.insert(c, qMax(40, w));
     }
     applyColumnsToView();
 }

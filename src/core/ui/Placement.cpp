@@ -1,15 +1,25 @@
 #include "core/ui/Placement.h"
 
 #include "core/data/Globals.h"
+#include "core/ui/DataGrid.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWindow>
 
 namespace Placement {
+
+namespace {
+QMargins frameMargins(const QWidget *w)
+{
+    const QWindow *h = w->windowHandle();
+    return h ? h->frameMargins() : QMargins();
+}
+}
 
 namespace {
 class FirstShow : public QObject {
@@ -37,6 +47,34 @@ void fitContent(QWidget *w, QWidget *scroll)
         l->activate();
     // the whole hint (adjustSize would stop at two thirds of the screen); the area clips it
     w->resize(w->sizeHint().expandedTo(w->minimumSizeHint()));
+}
+
+void showGrids(QWidget *w)
+{
+    if (QLayout *l = w->layout())
+        l->activate();
+    const QSize room = clientArea(w).size().shrunkBy(frameMargins(w));
+    // grids laid out one above the other share what the window grows: a few rounds
+    for (int round = 0; round < 4; ++round) {
+        int wider = 0, taller = 0;
+        for (DataGrid *g : w->findChildren<DataGrid *>()) {
+            const QTableView *v = g->view();
+            if (g->window() != w || !v->isVisibleTo(w))
+                continue;
+            const int rows = kGridRows * v->verticalHeader()->defaultSectionSize();
+            taller = qMax(taller, rows - v->viewport()->height());
+            int columns = 0;
+            for (int c = 0; c < v->model()->columnCount(); ++c)
+                columns += v->isColumnHidden(c) ? 0 : v->columnWidth(c);
+            wider = qMax(wider, columns - v->viewport()->width());
+        }
+        const QSize grown = (w->size() + QSize(qMax(0, wider), qMax(0, taller))).boundedTo(room).expandedTo(w->size());
+        if (grown == w->size())
+            return;
+        w->resize(grown);
+        if (QLayout *l = w->layout())
+            l->activate();
+    }
 }
 
 void placeOnFirstShow(QWidget *w)
@@ -76,13 +114,6 @@ QWidget *ownerOf(const QWidget *w)
     return main && main != w && main->isVisible() ? main : nullptr;
 }
 
-namespace {
-QMargins frameMargins(const QWidget *w)
-{
-    const QWindow *h = w->windowHandle();
-    return h ? h->frameMargins() : QMargins();
-}
-}
 
 void setFrame(QWidget *w, const QRect &frame)
 {

@@ -26,6 +26,11 @@ void placeOnFirstShow(QWidget *w);
 // a window that code did not size takes its content's size again as it shows (what was added
 // after its scroll area was laid out counts)
 void fitContent(QWidget *w, QWidget *scroll);
+// the rows a grid shows at least, where the screen allows
+constexpr int kGridRows = 15;
+// the window grows, as far as the area allows, until each of its grids shows kGridRows rows and
+// all its columns
+void showGrids(QWidget *w);
 }
 
 // The scroll area that holds a window's content: it asks for the whole content's size, so that a

@@ -33,9 +33,13 @@ struct ButtonRun {
 ButtonRun pressEveryButton(const QList<Target> &targets);
 
 // what breaks the screen rules on an open window: its frame outside the screen's available area,
-// its status bar or toolbar outside it or hidden, a visible input cut off (outside the window,
-// its parent or the window's view of its content; an input inside a list scrolls with it)
+// its status bar or toolbar outside it or hidden, a visible input or button cut off (outside the
+// window, its parent or the window's view of its content; an input inside a list scrolls with it) or
+// squeezed below its minimum size, and the grids' faults
 QStringList screenFaults(QWidget *window);
+// what the window's grids break: fewer than 15 rows in view where the screen has room for them, a
+// column narrower than its caption or its widest loaded value (up to a third of the grid)
+QStringList gridFaults(QWidget *window);
 // the widget shows whole: its window, its parents and the window's content area do not cut it
 bool wholeInView(const QWidget *w);
 
