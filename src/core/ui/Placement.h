@@ -45,4 +45,10 @@ public:
 protected:
     // the content's layout changed: the window's layout asks for the new size
     bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void growLater();
+    bool m_growQueued = false;
 };
