@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QPointer>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMainWindow>
@@ -111,8 +113,25 @@ QRect clientArea(const QWidget *w)
     return inside.isEmpty() ? screen : inside;
 }
 
+namespace {
+QHash<const QWidget *, QPointer<QWidget>> &owners()
+{
+    static QHash<const QWidget *, QPointer<QWidget>> h;
+    return h;
+}
+}
+
+void setOwner(QWidget *w, QWidget *owner)
+{
+    if (!owners().contains(w))
+        QObject::connect(w, &QObject::destroyed, [w] { owners().remove(w); });
+    owners().insert(w, owner);
+}
+
 QWidget *ownerOf(const QWidget *w)
 {
+    if (QWidget *given = owners().value(w); given && given != w && given->isVisible())
+        return given;
     if (w->parentWidget())
         return w->parentWidget()->window();
     QWidget *active = QApplication::activeWindow();

@@ -15,8 +15,10 @@ QRect screenArea(const QWidget *w);
 // the main window's client area in screen coordinates, inside the screen's available area; the
 // screen's available area when there is no main window
 QRect clientArea(const QWidget *w);
-// the window a new window belongs to: its parent's window, else the active window, else the main window
+// the window a new window belongs to: the owner it was opened from (setOwner), else its parent's
+// window, else the active window, else the main window
 QWidget *ownerOf(const QWidget *w);
+void setOwner(QWidget *w, QWidget *owner);
 // puts the window's frame on `frame`, clipped to the screen's available area
 void setFrame(QWidget *w, const QRect &frame);
 // the window at its size clipped to the area, centred over `owner` (the area when none), inside the area

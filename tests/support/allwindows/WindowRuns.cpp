@@ -274,9 +274,8 @@ QStringList gridFaults(QWidget *window)
     return out;
 }
 
-QStringList screenRun(const QList<Target> &targets)
+void visitWindows(const QList<Target> &targets, const std::function<void(const Target &, QWidget *)> &visit)
 {
-    QStringList out;
     QuietPlatform quiet;
     DialogCatcher catcher;
     Messages::setScripted(true);
@@ -285,10 +284,19 @@ QStringList screenRun(const QList<Target> &targets)
         if (main)
             main->activateWindow();
         QPointer<QWidget> w = openShown(t, catcher);
+        visit(t, w);
+        closeAll();
+    }
+}
+
+QStringList screenRun(const QList<Target> &targets)
+{
+    QStringList out;
+    auto *main = qobject_cast<QWidget *>(g().MainForm.data());
+    visitWindows(targets, [&](const Target &t, QWidget *w) {
         if (!w) {
             out << t.name + u": does not open"_s;
-            closeAll();
-            continue;
+            return;
         }
         for (const QString &f : screenFaults(w))
             out << t.name + u" ("_s + f + u')';
@@ -299,12 +307,11 @@ QStringList screenRun(const QList<Target> &targets)
             s.frame = w->frameGeometry();
             s.ownerFrame = main->frameGeometry();
             s.available = w->screen()->availableGeometry();
-            const auto *f = qobject_cast<FunctionWindow *>(w.data());
+            const auto *f = qobject_cast<FunctionWindow *>(w);
             s.dialog = !f || !f->fitsMainWindow();
             out << DialogCatcher::notCentred({s});
         }
-        closeAll();
-    }
+    });
     return out;
 }
 

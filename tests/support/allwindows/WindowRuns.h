@@ -43,6 +43,9 @@ QStringList gridFaults(QWidget *window);
 // the widget shows whole: its window, its parents and the window's content area do not cut it
 bool wholeInView(const QWidget *w);
 
+// opens each target over the main window (g().MainForm, shown, made active first), hands it to
+// `visit` (nullptr when it did not open) and closes every window but the main one after it
+void visitWindows(const QList<Target> &targets, const std::function<void(const Target &, QWidget *)> &visit);
 // opens each target over the main window (g().MainForm, shown) and lists what breaks the screen
 // rules (screenFaults), and every dialog not centred over the main window
 QStringList screenRun(const QList<Target> &targets);
