@@ -17,7 +17,8 @@ import time
 
 DEADLINE = 15 * 60          # the whole run
 WAIT = 60                   # one condition (the bus, the program, a window)
-SKIP_ROLES = {'table', 'tree table', 'tree', 'list', 'menu', 'menu bar'}
+SKIP_ROLES = {'table', 'tree table', 'tree', 'list', 'menu', 'menu bar', 'push button', 'radio button', 'check box',
+              'text', 'password text', 'spin button', 'scroll bar', 'slider', 'progress bar', 'label', 'tool bar'}
 
 
 def wait_for(condition, what, timeout=WAIT):
@@ -60,21 +61,25 @@ def start_session_bus():
     return address, proc
 
 
-def tree_texts(window):
-    """(role, name) -> [texts] of every node under the window, lists and tables left closed."""
+def tree_texts(window, wanted):
+    """(role, name) -> [texts] of the nodes under the window whose role and name are wanted; lists,
+    tables and controls without parts are not walked into (each question is a bus round trip)."""
+    roles = {role for role, _ in wanted}
     found = {}
     stack = [window]
     while stack:
         node = stack.pop()
         try:
             role = node.getRoleName()
-            name = node.name or ''
-            try:
-                text = node.queryText()
-                value = text.getText(0, text.characterCount)
-            except NotImplementedError:
-                value = None
-            found.setdefault((role, name), []).append(value)
+            if role in roles:
+                name = node.name or ''
+                if (role, name) in wanted:
+                    try:
+                        text = node.queryText()
+                        value = text.getText(0, text.characterCount)
+                    except NotImplementedError:
+                        value = None
+                    found.setdefault((role, name), []).append(value)
             if role in SKIP_ROLES:
                 continue
             for i in range(node.childCount):
@@ -150,7 +155,7 @@ def main():
                             return w
                     return None
                 window = wait_for(the_window, 'window "%s" on the bus' % title)
-                texts = tree_texts(window)
+                texts = tree_texts(window, {(role, name) for role, name, _ in expected}) if expected else {}
                 for role, name, text in expected:
                     reads += 1
                     seen = texts.get((role, name))

@@ -8,12 +8,14 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -34,6 +36,7 @@ class tst_ScreenReader : public QObject {
     QFile m_in;
     QSocketNotifier *m_notifier = nullptr;
     bool m_answered = false;
+    QEventLoop *m_wake = nullptr;
 
     static QString oneLine(QString t) { return t.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' '); }
     static void say(const QStringList &parts)
@@ -71,8 +74,14 @@ class tst_ScreenReader : public QObject {
                      oneLine(a->text(QAccessible::Name)), oneLine(text)});
         }
         say({u"READY"_s});
+        // an event loop, not qWaitFor: its naps between rounds would hold every question of the reader
         m_answered = false;
-        QVERIFY2(QTest::qWaitFor([this] { return m_answered; }, 120000), "the reader did not answer");
+        QEventLoop loop;
+        m_wake = &loop;
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_wake = nullptr;
+        QVERIFY2(m_answered, "the reader did not answer");
     }
 
 private slots:
@@ -88,6 +97,8 @@ private slots:
         connect(m_notifier, &QSocketNotifier::activated, this, [this] {
             m_in.readLine();
             m_answered = true;
+            if (m_wake)
+                m_wake->quit();
         });
         m_main = new frmMain;
         m_main->show();
