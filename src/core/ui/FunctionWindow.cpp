@@ -462,8 +462,7 @@ void FunctionWindow::showEvent(QShowEvent *e)
         const QWidget *owner = Placement::ownerOf(this);
         if (m_ownerSize && owner)
             resize(owner->size());
-        Placement::showGrids(this);
-        Placement::centreOver(this, owner);
+        Placement::showGridsOver(this, owner);
     }
     fitToMainWindow();
     updateRecordCounter();

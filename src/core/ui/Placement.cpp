@@ -87,6 +87,19 @@ void showGrids(QWidget *w)
     }
 }
 
+void showGridsOver(QWidget *w, const QWidget *owner)
+{
+    showGrids(w);
+    centreOver(w, owner);
+    // rows a window loads as it shows (after this) count too: once more when they are in
+    QMetaObject::invokeMethod(w, [w, o = QPointer<const QWidget>(owner)] {
+        const QSize before = w->size();
+        showGrids(w);
+        if (w->size() != before)
+            centreOver(w, o);
+    }, Qt::QueuedConnection);
+}
+
 void placeOnFirstShow(QWidget *w)
 {
     if (!w->inherits("FunctionWindow") && !w->inherits("FormWindow") && w->isWindow())

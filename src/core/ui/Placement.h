@@ -33,6 +33,8 @@ constexpr int kGridRows = 15;
 // the window grows, as far as the area allows, until each of its grids shows kGridRows rows and
 // all its columns
 void showGrids(QWidget *w);
+// showGrids, then centred over `owner`; again once the rows loaded as the window shows are in
+void showGridsOver(QWidget *w, const QWidget *owner);
 }
 
 // The scroll area that holds a window's content: it asks for the whole content's size, so that a

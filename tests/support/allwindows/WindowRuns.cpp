@@ -250,6 +250,13 @@ QStringList gridFaults(QWidget *window)
         // fewer than 15 rows in view though the window could have grown to show them
         if (shown < 15 && window->frameGeometry().height() + (15 - shown) * rowHeight <= avail.height())
             out << u"%1: grid %2 shows %3 of %4 rows"_s.arg(name, view->accessibleName()).arg(shown).arg(rows);
+        // scrolled sideways though the window could have grown to show every column
+        int columns = 0;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            columns += view->isColumnHidden(c) ? 0 : view->columnWidth(c);
+        const int wider = columns - view->viewport()->width();
+        if (wider > 0 && window->frameGeometry().width() + wider <= avail.width())
+            out << u"%1: grid %2 scrolls sideways by %3 px"_s.arg(name, view->accessibleName()).arg(wider);
         const QFontMetrics body = view->fontMetrics();
         const QFontMetrics head = view->horizontalHeader()->fontMetrics();
         const int most = qMax(320, view->width() / 3);

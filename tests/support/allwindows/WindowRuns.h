@@ -37,8 +37,8 @@ ButtonRun pressEveryButton(const QList<Target> &targets);
 // window, its parent or the window's view of its content; an input inside a list scrolls with it) or
 // squeezed below its minimum size, and the grids' faults
 QStringList screenFaults(QWidget *window);
-// what the window's grids break: fewer than 15 rows in view where the screen has room for them, a
-// column narrower than its caption or its widest loaded value (up to a third of the grid)
+// what the window's grids break: fewer than 15 rows in view or a sideways scroll where the screen has
+// room for more, a column narrower than its caption or its widest loaded value (up to a third of the grid)
 QStringList gridFaults(QWidget *window);
 // the widget shows whole: its window, its parents and the window's content area do not cut it
 bool wholeInView(const QWidget *w);
