@@ -12,7 +12,9 @@
 
 #include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
@@ -162,6 +164,29 @@ private slots:
         for (QLabel *l : w->statusBar()->findChildren<QLabel *>())
             if (!l->text().isEmpty())
                 QVERIFY2(WindowRuns::wholeInView(l), qPrintable(l->accessibleName()));
+        Windows::unloadAll();
+    }
+
+    // the clock analysis's query rows re-wrap as an operator changes them: its buttons stay in view
+    void queryRowsRewrapKeepButtons()
+    {
+        if (screenSize() != QSize(1024, 768) && screenSize() != QSize(800, 600))
+            QSKIP("on 1024x768 and 800x600");
+        auto *w = qobject_cast<FunctionWindow *>(Windows::open(u"frmRptDianZhong_Analyse"_s, Windows::ClosedFirst));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        MenuWindows::settle();
+        QComboBox *compare = nullptr;
+        for (QComboBox *c : w->findChildren<QComboBox *>())
+            if (c->accessibleName() == u"操作次数"_s)
+                compare = c;
+        QVERIFY(compare);
+        compare->setFocus();
+        QTest::keyClick(compare, Qt::Key_Up);
+        QCOMPARE(compare->currentText(), u">="_s);
+        MenuWindows::settle();
+        QCOMPARE(WindowRuns::screenFaults(w), QStringList());
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            QVERIFY2(b->isVisible() && WindowRuns::wholeInView(b), qPrintable(b->text()));
         Windows::unloadAll();
     }
 
