@@ -32,8 +32,10 @@ CheckoutPaymentPanel::CheckoutPaymentPanel(QWidget *host, bool contractLine)
     m_text->setObjectName(u"TxtPayRemark"_s);
     m_text->setAccessibleName(u"结帐明细"_s);
     m_text->setReadOnly(true);
-    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // lines longer or more than the panel holds scroll
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_text->setToolTip(u"点击鼠左右键不放开可拖动该显示框到任意位置"_s);
     m_text->resize(3915 / 15, 4755 / 15);
     QPalette tp = m_text->palette();

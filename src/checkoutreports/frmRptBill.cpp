@@ -124,6 +124,7 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
     statusBar()->addWidget(m_totals, 4);
 
     m_panel = new CheckoutPaymentPanel(this, true);
+    statusBar()->addPermanentWidget(m_panel->checkBox());   // over the grid it would hide a column's header
     m_panel->setCurrentBill([this] { return cell(u"BillID"_s).toLongLong(); });
 
     attempt(QString(), [this] {
@@ -166,12 +167,6 @@ void frmRptBill::resizeEvent(QResizeEvent *e)
 {
     FunctionWindow::resizeEvent(e);
     m_panel->placeAt(m_grid);
-    // the switch at the grid's top right corner
-    QCheckBox *check = m_panel->checkBox();
-    check->adjustSize();
-    const QPoint topRight = m_grid->view()->mapTo(this, QPoint(m_grid->view()->width(), 0));
-    check->move(topRight.x() - 1 - check->width(), topRight.y() + 2);
-    check->raise();
 }
 
 bool frmRptBill::eventFilter(QObject *o, QEvent *e)

@@ -189,9 +189,8 @@ void frmQuery_BookingList::Query()
     if (!ok)
         return;
     m_last = l;
-    const QLocale here = QLocale::system();
-    m_grid->setCaption(here.toString(m_picker[0]->dateTime(), QLocale::ShortFormat) + u" 至 "_s
-                       + here.toString(m_picker[1]->dateTime(), QLocale::ShortFormat) + l.captionTail);
+    m_grid->setCaption(m_picker[0]->dateTime().toString(ServerTime::kFormat) + u" 至 "_s
+                       + m_picker[1]->dateTime().toString(ServerTime::kFormat) + l.captionTail);
 }
 
 void frmQuery_BookingList::printList()

@@ -6,6 +6,7 @@
 #include "core/data/ServerTime.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/Messages.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/QueryRows.h"
 
 #include <QDateTimeEdit>
@@ -49,7 +50,7 @@ frmSumRequest::frmSumRequest(QWidget *parent) : FunctionWindow(u"请求服务项
 
     auto *frame = new QGroupBox(u"报表选择及打印"_s, this);
     frame->setAccessibleName(frame->title());
-    auto *line = new QHBoxLayout(frame);
+    auto *line = new FlowLayout(frame);   // wraps where the window is narrower than the line
     const char16_t *const prints[4] = {u"按项目类别汇总表", u"按请求人汇总表", u"请求人及类别汇总表", u"直接打印请求明细"};
     for (int i = 0; i < 4; ++i) {
         m_print[i] = new QRadioButton(QString::fromUtf16(prints[i]), frame);
@@ -58,7 +59,6 @@ frmSumRequest::frmSumRequest(QWidget *parent) : FunctionWindow(u"请求服务项
         connect(m_print[i], &QRadioButton::clicked, this, [this, i] { m_printIndex = i; });
     }
     m_print[0]->setChecked(true);
-    line->addStretch(1);
     const char16_t *const buttons[4] = {u"查询", u"汇总统计", u"打印报表", u"退出"};
     for (int i = 0; i < 4; ++i) {
         m_button[i] = new QPushButton(QString::fromUtf16(buttons[i]), frame);

@@ -10,8 +10,11 @@
 #include "mainwindow/frmMain.h"
 #include "support/TestDb.h"
 
+#include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
@@ -135,6 +138,55 @@ private slots:
         // at the sheet's size, as far as the main window's client area allows
         QVERIFY2(summaryFrame.width() >= over.width() * 9 / 10 && summaryFrame.height() >= over.height() * 8 / 10,
                  qPrintable(frames));
+        Windows::unloadAll();
+    }
+
+    // the checkout list over the demo month: after the query every value shows whole, its footer and
+    // its totals in view
+    void checkoutListAfterQuery()
+    {
+        if (screenSize() != QSize(1024, 768))
+            QSKIP("on 1024x768");
+        auto *w = qobject_cast<FunctionWindow *>(Windows::open(u"frmRptBill"_s, Windows::ClosedFirst));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        MenuWindows::settle();
+        const QList<QDateTimeEdit *> period = w->findChildren<QDateTimeEdit *>();
+        QVERIFY(period.size() >= 2);
+        period.at(0)->setDateTime(QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
+        period.at(1)->setDateTime(QDateTime(QDate(2025, 4, 1), QTime(0, 0)));
+        QWidget *query = w->toolBar()->widgetForAction(w->toolAction(u"view"_s));
+        QTest::mouseClick(query, Qt::LeftButton);
+        MenuWindows::settle();
+        DataGrid *grid = w->findChild<DataGrid *>();
+        QVERIFY(grid->rowCount() > 100);
+        QCOMPARE(WindowRuns::gridFaults(w), QStringList());
+        QCOMPARE(WindowRuns::screenFaults(w), QStringList());
+        for (QLabel *l : w->statusBar()->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                QVERIFY2(WindowRuns::wholeInView(l), qPrintable(l->accessibleName()));
+        Windows::unloadAll();
+    }
+
+    // the clock analysis's query rows re-wrap as an operator changes them: its buttons stay in view
+    void queryRowsRewrapKeepButtons()
+    {
+        if (screenSize() != QSize(1024, 768) && screenSize() != QSize(800, 600))
+            QSKIP("on 1024x768 and 800x600");
+        auto *w = qobject_cast<FunctionWindow *>(Windows::open(u"frmRptDianZhong_Analyse"_s, Windows::ClosedFirst));
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        MenuWindows::settle();
+        QComboBox *compare = nullptr;
+        for (QComboBox *c : w->findChildren<QComboBox *>())
+            if (c->accessibleName() == u"操作次数"_s)
+                compare = c;
+        QVERIFY(compare);
+        compare->setFocus();
+        QTest::keyClick(compare, Qt::Key_Up);
+        QCOMPARE(compare->currentText(), u">="_s);
+        MenuWindows::settle();
+        QCOMPARE(WindowRuns::screenFaults(w), QStringList());
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            QVERIFY2(b->isVisible() && WindowRuns::wholeInView(b), qPrintable(b->text()));
         Windows::unloadAll();
     }
 

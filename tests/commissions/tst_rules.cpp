@@ -292,6 +292,10 @@ void TstRules::ladderSave()
     DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01', '足浴')"_s);
     auto *d = openLadders(r, row);
     QCOMPARE(d->windowTitle(), u"技师提成规则按同一次上钟数明细定义  -----  足浴"_s);
+    // laid out whole as it first shows: no box or option squeezed
+    for (QWidget *box : d->findChildren<QWidget *>())
+        if ((qobject_cast<QLineEdit *>(box) || qobject_cast<QRadioButton *>(box)) && box->isVisible())
+            QVERIFY2(box->height() >= box->minimumSizeHint().height(), qPrintable(box->accessibleName()));
     QCOMPARE(d->amountBox(0)->text(), u"10"_s);
     QVERIFY(d->amountBox(29)->text().isEmpty());
     for (int i = 0; i < 3; ++i) {

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void headerClickTogglesSort();
     void flagsCaptionFootersStyles();
     void largeListShowsAtOnce();
+    void widthsFitEveryLoad();
     void exportReadsTheGrid();
     void realMessageBoxInsideAnEdit_data();
     void realMessageBoxInsideAnEdit();
@@ -539,6 +540,42 @@ void TstDataGrid::largeListShowsAtOnce()
     QCOMPARE(grid->value("N").toInt(), 199999);
     grid->toggleSort(1);
     QCOMPARE(grid->textAt(0, "S"), QString("0"));
+}
+
+// a query's rows widen the columns the empty first list left narrow (codes, times, a declared
+// width too); a width the manager dragged stays through later loads
+void TstDataGrid::widthsFitEveryLoad()
+{
+    DBConn().exec("create table B (ID integer primary key, BillCode varchar(20), RecvTime varchar(20), Memo varchar(40))");
+    grid = new DataGrid;
+    grid->resize(900, 300);
+    grid->setColumns({GridColumn("流水号", "BillCode"), GridColumn("结帐时间", "RecvTime").width(67),
+                      GridColumn("备注", "Memo")});
+    const QString sql = "select * from B order by ID";
+    grid->setRecordset(DBConn().query(sql));
+    QVERIFY(expose(grid));
+    DBConn().exec("insert into B (BillCode, RecvTime, Memo) values ('110020261101000123', '2025-03-10 10:20:00', 'x'), "
+                  "('11', '2025-03-10 10:21:00', ?)", {QString(200, QChar(u'长'))});
+    grid->setRecordset(DBConn().query(sql));
+    QTableView *v = grid->view();
+    const QFontMetrics fm = v->fontMetrics();
+    QVERIFY(v->columnWidth(0) > fm.horizontalAdvance("110020261101000123"));
+    QVERIFY(v->columnWidth(1) > fm.horizontalAdvance("2025-03-10 10:20:00"));
+    QVERIFY(v->columnWidth(2) <= qMax(320, v->width() / 3));   // a long text takes at most a third
+
+    // the manager drags the first column's right edge narrower
+    QHeaderView *h = v->horizontalHeader();
+    const int edge = h->sectionViewportPosition(0) + h->sectionSize(0) - 1;
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(edge, h->height() / 2));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(edge - 40, h->height() / 2), h->viewport()->mapToGlobal(QPointF(edge - 40, h->height() / 2)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(h->viewport(), &drag);
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(edge - 40, h->height() / 2));
+    const int own = v->columnWidth(0);
+    QVERIFY(own < fm.horizontalAdvance("110020261101000123"));
+    grid->setRecordset(DBConn().query(sql));
+    QCOMPARE(v->columnWidth(0), own);
+    QVERIFY(v->columnWidth(1) > fm.horizontalAdvance("2025-03-10 10:20:00"));
 }
 
 void TstDataGrid::exportReadsTheGrid()

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void toolbarDispatch_data();
     void toolbarDispatch();
     void fitsOverMainWindow();
+    void opensOverTheWindowItWasOpenedFrom();
     void editPanelDisablesWindow();
     void accessibleNames();
     void checkoutDetailNeedsId();
@@ -442,6 +443,27 @@ void TstFunctionWindow::toolbarDispatch()
     fw.show();
     press(&fw, clicked);
     QCOMPARE(got, ran);
+}
+
+// opened from a window's button while another window is the active one: over the window it came from
+void TstFunctionWindow::opensOverTheWindowItWasOpenedFrom()
+{
+    FunctionWindow owner("参数设置");
+    auto *button = new QPushButton("合并规则");
+    owner.body()->addWidget(button);
+    owner.setGeometry(420, 300, 300, 200);
+    QVERIFY(expose(&owner));
+    FunctionWindow other("其他");
+    other.setGeometry(10, 10, 200, 150);
+    QVERIFY(expose(&other));
+    other.activateWindow();
+    g().FormParam2 = QString("合并班次规则");
+    auto *opened = Windows::open("frmSampleEdit", Windows::NonModal, button);
+    QVERIFY(opened && expose(opened));
+    QVERIFY2((opened->frameGeometry().center() - owner.frameGeometry().center()).manhattanLength() <= 4,
+             qPrintable(QString("%1,%2 over %3,%4").arg(opened->frameGeometry().center().x()).arg(opened->frameGeometry().center().y())
+                            .arg(owner.frameGeometry().center().x()).arg(owner.frameGeometry().center().y())));
+    Windows::unloadAll();
 }
 
 void TstFunctionWindow::fitsOverMainWindow()

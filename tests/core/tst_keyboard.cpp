@@ -3,6 +3,7 @@
 #include "core/ui/FormWindow.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
+#include "core/ui/WindowAccessible.h"
 #include "support/GridDriver.h"
 #include "support/WindowTest.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +32,9 @@ private Q_SLOTS:
     void dialogFocusTabAndEnter();
     void gridFooterTicksAndTitleAreRead();
     void gridDropDownIsInTheTree();
+    void shownTextsAreTexts();
+    void mnemonicsOnly_data();
+    void mnemonicsOnly();
     void calendarsAreChinese();
 };
 
@@ -149,6 +154,64 @@ void TstKeyboard::gridFooterTicksAndTitleAreRead()
 
     w.setWindowTitle(u"罚款记录 2024年05月 按月汇总表"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(&w)->text(QAccessible::Name), u"罚款记录 2024年05月 按月汇总表"_s);
+}
+
+// screen readers on Linux read texts through the Text interface: a drop-down's entry under its caption,
+// a footer's and a value label's text; a renamed tool button is read by its new caption
+void TstKeyboard::shownTextsAreTexts()
+{
+    DBConn().exec(u"create table T (ID integer primary key, Num int)"_s);
+    DBConn().exec(u"insert into T (Num) values (2)"_s);
+    FunctionWindow w(u"员工"_s);
+    w.addTool(u"Edit"_s, u"编 辑"_s);
+    auto *onDuty = w.addQueryField(u"是否在岗"_s, new QComboBox);
+    onDuty->addItems({u"否"_s, u"是"_s});
+    onDuty->setCurrentIndex(1);
+    DataGrid *grid = w.addGrid();
+    grid->setColumns({GridColumn(u"数量"_s, u"Num"_s)});
+    grid->setRecordset(DBConn().query(u"select * from T"_s));
+    grid->setFootersVisible(true);
+    grid->setFooter(u"数量"_s, u"2"_s);
+    auto *amount = new QLabel(u"R&D 30.00"_s);
+    amount->setAccessibleName(u"原金额"_s);
+    w.statusBar()->addWidget(amount);
+    w.toolAction(u"Edit"_s)->setText(u"离职"_s);
+    verifyExposed(&w);
+
+    auto textOf = [](QWidget *widget) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(widget);
+        QAccessibleTextInterface *t = a ? a->textInterface() : nullptr;
+        return t ? t->text(0, t->characterCount()) : u"(no text)"_s;
+    };
+    QCOMPARE(QAccessible::queryAccessibleInterface(onDuty)->text(QAccessible::Name), u"是否在岗"_s);
+    QCOMPARE(textOf(onDuty), u"是"_s);
+    onDuty->setCurrentIndex(0);
+    QCOMPARE(textOf(onDuty), u"否"_s);
+    QWidget *footer = nullptr;
+    for (QWidget *c : grid->findChildren<QWidget *>())
+        if (c->accessibleName() == u"表尾"_s)
+            footer = c;
+    QCOMPARE(textOf(footer), u"数量 2"_s);
+    QCOMPARE(textOf(amount), u"R&D 30.00"_s);   // a label without a buddy shows its ampersand
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.toolBar()->widgetForAction(w.toolAction(u"Edit"_s)))
+                 ->text(QAccessible::Name), u"离职"_s);
+}
+
+void TstKeyboard::mnemonicsOnly_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("mnemonic") << u"退出(&X)"_s << u"退出(X)"_s;
+    QTest::newRow("literal") << u"R&&D"_s << u"R&D"_s;
+    QTest::newRow("both") << u"&R&&D"_s << u"R&D"_s;
+    QTest::newRow("trailing") << u"A&"_s << u"A"_s;
+}
+
+void TstKeyboard::mnemonicsOnly()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, read);
+    QCOMPARE(withoutMnemonics(caption), read);
 }
 
 // a screen reader walking down from the window reaches a drop-down open in a cell, and its list

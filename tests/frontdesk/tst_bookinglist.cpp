@@ -101,7 +101,7 @@ void TstBookingList::listsAndKinds()
     DataGrid *g = w->grid();
     QCOMPARE(g->rowCount(), 4);   // the bound's booking too, B4 without fulfilment
     QCOMPARE(g->valueAt(3, u"客户名称"_s).toString(), u"B4"_s);
-    QVERIFY(g->caption().endsWith(u"  客户预约明细表"_s));
+    QCOMPARE(g->caption(), u"2024-05-01 00:00:00 至 2024-05-01 23:59:59  客户预约明细表"_s);
 
     // containment in the customer list
     w->techBox()->setText(u"T0"_s);

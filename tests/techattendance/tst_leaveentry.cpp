@@ -227,9 +227,11 @@ void TstLeaveEntry::queryMedicalChecks()
     QCOMPARE(g->caption(), u"体检登记表"_s);
     QCOMPARE(g->textAt(0, u"操作员"_s), u"操作员一"_s);
     QCOMPARE(g->textAt(0, u"体检日期"_s), at(-1).left(10));
-    QCOMPARE(g->view()->columnWidth(5), 60);
-    QCOMPARE(g->view()->columnWidth(6), 120);
-    QCOMPARE(g->view()->columnWidth(2), 90);
+    // the designed widths, wider where a caption or a value needs it
+    QVERIFY(g->view()->columnWidth(5) >= 60);
+    QVERIFY(g->view()->columnWidth(6) >= 120);
+    QVERIFY(g->view()->columnWidth(2) >= 90);
+    QVERIFY(g->view()->columnWidth(5) >= g->view()->horizontalHeader()->fontMetrics().horizontalAdvance(u"操作员"_s) + 12);
 }
 
 void TstLeaveEntry::queryLeaveKinds()

@@ -373,6 +373,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->verticalHeader()->setFixedWidth(22);
     m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->horizontalHeader()->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c) { noteOwnWidth(c); });
     m_footer = new GridFooter(this, m_view);
     m_footer->hide();
     lay->addWidget(m_caption);
@@ -395,7 +398,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_model->setColumns(columns);
-    applyColumnsToView();
+    m_fittedWidths.clear();
+    m_ownWidths.clear();   // other columns
+    fitColumnWidths();
 }
 
 void DataGrid::applyColumnsToView()
@@ -403,8 +408,12 @@ void DataGrid::applyColumnsToView()
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const GridColumn &col = m_model->column(c);
         m_view->setColumnHidden(c, !col.visible);
-        if (col.widthPx > 0)
-            m_view->setColumnWidth(c, col.widthPx);
+        if (m_ownWidths.contains(c))
+            continue;
+        // a fitted width up to a third of the grid
+        const int fitted = qMin(m_fittedWidths.value(c), qMax(320, m_view->width() / 3));
+        if (const int w = qMax(col.widthPx, fitted); w > 0 && w != m_view->columnWidth(c))
+            m_view->setColumnWidth(c, w);
     }
     applyFrozen();
     m_footer->update();
@@ -448,6 +457,7 @@ void DataGrid::setFrozenColumns(int n)
         v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         v->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
         v->horizontalHeader()->setHighlightSections(false);
+        v->horizontalHeader()->viewport()->installEventFilter(this);
         v->setFrameShape(QFrame::NoFrame);
         v->setAccessibleName(m_view->accessibleName());
         m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -495,7 +505,16 @@ void DataGrid::applyFrozen()
 
 bool DataGrid::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == m_view && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest))
+    if (qobject_cast<QHeaderView *>(o ? o->parent() : nullptr)) {
+        // a width changed while the manager holds the header is his own
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+            m_headerPressed = true;
+        else if (e->type() == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+    }
+    if (o == m_view && e->type() == QEvent::Resize)
+        applyColumnsToView();   // the widths' limit follows the grid's width
+    else if (o == m_view && e->type() == QEvent::LayoutRequest)
         applyFrozen();
     return QWidget::eventFilter(o, e);
 }
@@ -758,10 +777,7 @@ void DataGrid::setRecordset(const Recordset &rs)
     applyColumnsToView();
     loadValueLists();
     runColumnSetup(true);
-    if (!m_widthsFitted) {
-        m_widthsFitted = true;   // later loads keep the widths the operator may have changed
-        fitColumnWidths();
-    }
+    fitColumnWidths();
     m_guard = false;
     refresh();
 }
@@ -778,22 +794,45 @@ void DataGrid::runColumnSetup(bool loading)
 
 void DataGrid::fitColumnWidths()
 {
-    // columns without a width of their own take their caption's or their first rows' width
+    // every column shows its whole caption and its widest value in the loaded rows (up to a third of the
+    // grid); a column the manager resized keeps his width
     const QFontMetrics body = m_view->fontMetrics();
     const QFontMetrics head = m_view->horizontalHeader()->fontMetrics();
-    const int rows = qMin(m_model->recordset().recordCount(), 200);
+    const int rows = m_model->rowCount();
+    m_fittedWidths.clear();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const GridColumn &col = m_model->column(c);
-        if (col.widthPx > 0 || !col.visible)
+        if (!col.visible || m_ownWidths.contains(c))
             continue;
+        // the widest text is among the longest ones (a Chinese character counting two): only those
+        // are measured
+        QHash<QString, int> longest;
+        int most2 = 0;
+        for (int r = 0; r < rows; ++r) {
+            const QString t = m_model->data(m_model->index(r, c), Qt::DisplayRole).toString();
+            int units = 0;
+            for (QChar ch : t)
+                units += ch.unicode() < 0x80 ? 1 : 2;
+            if (units + 1 < most2 || (longest.size() >= 64 && units <= most2))
+                continue;
+            most2 = qMax(most2, units);
+            longest.insert(t, units);
+        }
         int w = head.horizontalAdvance(col.caption) + 20;
-        for (int r = 0; r < rows; ++r)
-            w = qMax(w, body.horizontalAdvance(m_model->data(m_model->index(r, c), Qt::DisplayRole).toString()) + 14);
+        for (auto it = longest.cbegin(); it != longest.cend(); ++it)
+            if (it.value() + 1 >= most2)
+                w = qMax(w, body.horizontalAdvance(it.key()) + 14);
         if (col.hasButton)
             w += 20;
-        m_view->setColumnWidth(c, qBound(40, w, 320));
+        m_fittedWidths.insert(c, qMax(40, w));
     }
-    applyFrozen();
+    applyColumnsToView();
+}
+
+void DataGrid::noteOwnWidth(int column)
+{
+    if (m_headerPressed)
+        m_ownWidths.insert(column);
 }
 
 Recordset &DataGrid::recordset() { return m_model->recordset(); }

@@ -263,8 +263,12 @@ private:
     bool m_stampServerClock = true;
     bool m_guard = false;
     bool m_committing = false;   // an update handler is deciding a cell edit
-    bool m_widthsFitted = false;
+    // widths fitted to the loaded rows, and the columns whose width the manager set by hand
+    QHash<int, int> m_fittedWidths;
+    QSet<int> m_ownWidths;
+    bool m_headerPressed = false;
     void fitColumnWidths();
+    void noteOwnWidth(int column);
     QString m_sortField;
     QString m_sortOrder;
     // the cell being committed: value() reads the new value during GridBeforeCellUpdate

@@ -60,7 +60,7 @@ void FormWindow::showEvent(QShowEvent *e)
         const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) * 4 / 3 + 120;
         if (width() < titleWidth && maximumWidth() >= titleWidth)
             resize(titleWidth, height());
-        Placement::centreOver(this, Placement::ownerOf(this));
+        Placement::showGridsOver(this, Placement::ownerOf(this));
     }
     Keyboard::focusFirstInput(this);
 }

@@ -142,6 +142,8 @@ QAction *FunctionWindow::addTool(const QString &key, const QString &text, std::f
     if (QWidget *b = m_toolBar->widgetForAction(a)) {
         b->setAccessibleName(text);
         b->setObjectName(u"tool_"_s + key);
+        // a window that renames the button later is read by the new caption
+        connect(a, &QAction::changed, b, [a, b] { b->setAccessibleName(a->text()); });
     }
     if (handler) {
         if (m_match == ByPosition)
@@ -400,8 +402,7 @@ void FunctionWindow::moveEvent(QMoveEvent *e)
 namespace {
 QString labelName(const QLabel *l)
 {
-    QString t = l->text();
-    t.remove(u'&');
+    QString t = withoutMnemonics(l->text());
     while (t.endsWith(u':') || t.endsWith(u'：'))
         t.chop(1);
     return t.trimmed();
@@ -461,7 +462,7 @@ void FunctionWindow::showEvent(QShowEvent *e)
         const QWidget *owner = Placement::ownerOf(this);
         if (m_ownerSize && owner)
             resize(owner->size());
-        Placement::centreOver(this, owner);
+        Placement::showGridsOver(this, owner);
     }
     fitToMainWindow();
     updateRecordCounter();

@@ -1,15 +1,29 @@
 #include "core/ui/Placement.h"
 
 #include "core/data/Globals.h"
+#include "core/ui/DataGrid.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
+#include <QPointer>
+#include <QHeaderView>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 
 namespace Placement {
+
+namespace {
+QMargins frameMargins(const QWidget *w)
+{
+    const QWindow *h = w->windowHandle();
+    return h ? h->frameMargins() : QMargins();
+}
+}
 
 namespace {
 class FirstShow : public QObject {
@@ -39,6 +53,53 @@ void fitContent(QWidget *w, QWidget *scroll)
     w->resize(w->sizeHint().expandedTo(w->minimumSizeHint()));
 }
 
+void showGrids(QWidget *w)
+{
+    const QSize room = clientArea(w).size().shrunkBy(frameMargins(w));
+    if (!room.isEmpty() && !room.expandedTo(w->size()).boundedTo(room).isEmpty())
+        w->resize(w->size().boundedTo(room));   // as the area will clip it
+    if (QLayout *l = w->layout())
+        l->activate();
+    // grids laid out one above the other share what the window grows: a few rounds
+    for (int round = 0; round < 10; ++round) {
+        int wider = 0, taller = 0;
+        for (DataGrid *g : w->findChildren<DataGrid *>()) {
+            const QTableView *v = g->view();
+            if (g->window() != w || !v->isVisibleTo(w))
+                continue;
+            int columns = 0;
+            for (int c = 0; c < v->model()->columnCount(); ++c)
+                columns += v->isColumnHidden(c) ? 0 : v->columnWidth(c);
+            wider = qMax(wider, columns - v->viewport()->width());
+            // a sideways scroll bar the grid will need takes its height from the rows
+            const QScrollBar *bar = v->horizontalScrollBar();
+            const int barHeight = columns > v->viewport()->width() && !bar->isVisible() ? bar->sizeHint().height() : 0;
+            const int rows = kGridRows * v->verticalHeader()->defaultSectionSize() + barHeight;
+            taller = qMax(taller, rows - v->viewport()->height());
+        }
+        const QSize grown = (w->size() + QSize(qMax(0, wider), qMax(0, taller))).boundedTo(room).expandedTo(w->size());
+        if (grown == w->size())
+            return;
+        w->setMaximumSize(w->maximumSize().expandedTo(grown));   // a window of fixed size too
+        w->resize(grown);
+        if (QLayout *l = w->layout())
+            l->activate();
+    }
+}
+
+void showGridsOver(QWidget *w, const QWidget *owner)
+{
+    showGrids(w);
+    centreOver(w, owner);
+    // rows a window loads as it shows (after this) count too: once more when they are in
+    QMetaObject::invokeMethod(w, [w, o = QPointer<const QWidget>(owner)] {
+        const QSize before = w->size();
+        showGrids(w);
+        if (w->size() != before)
+            centreOver(w, o);
+    }, Qt::QueuedConnection);
+}
+
 void placeOnFirstShow(QWidget *w)
 {
     if (!w->inherits("FunctionWindow") && !w->inherits("FormWindow") && w->isWindow())
@@ -65,8 +126,25 @@ QRect clientArea(const QWidget *w)
     return inside.isEmpty() ? screen : inside;
 }
 
+namespace {
+QHash<const QWidget *, QPointer<QWidget>> &owners()
+{
+    static QHash<const QWidget *, QPointer<QWidget>> h;
+    return h;
+}
+}
+
+void setOwner(QWidget *w, QWidget *owner)
+{
+    if (!owners().contains(w))
+        QObject::connect(w, &QObject::destroyed, [w] { owners().remove(w); });
+    owners().insert(w, owner);
+}
+
 QWidget *ownerOf(const QWidget *w)
 {
+    if (QWidget *given = owners().value(w); given && given != w && given->isVisible())
+        return given;
     if (w->parentWidget())
         return w->parentWidget()->window();
     QWidget *active = QApplication::activeWindow();
@@ -76,13 +154,6 @@ QWidget *ownerOf(const QWidget *w)
     return main && main != w && main->isVisible() ? main : nullptr;
 }
 
-namespace {
-QMargins frameMargins(const QWidget *w)
-{
-    const QWindow *h = w->windowHandle();
-    return h ? h->frameMargins() : QMargins();
-}
-}
 
 void setFrame(QWidget *w, const QRect &frame)
 {
@@ -123,9 +194,51 @@ QSize ContentScroll::sizeHint() const
 
 bool ContentScroll::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == widget() && e->type() == QEvent::LayoutRequest)
+    if (o == widget() && e->type() == QEvent::LayoutRequest) {
         updateGeometry();
+        // the content is sized again once its layout has its new minimum (a scroll area sizes it
+        // only as the area itself resizes: the content would keep a size below its layout's)
+        QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+        growLater();
+    }
     return QScrollArea::eventFilter(o, e);
+}
+
+void ContentScroll::resizeEvent(QResizeEvent *e)
+{
+    QScrollArea::resizeEvent(e);
+    growLater();
+}
+
+void ContentScroll::growLater()
+{
+    if (m_growQueued || !isVisible())
+        return;
+    m_growQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_growQueued = false;
+        // content that re-wrapped taller than the view (query rows at a narrower width): the window
+        // grows, as far as the screen allows, rather than hide what is below
+        const QWidget *c = widget();
+        QWidget *win = window();
+        const int more = c ? qMin(c->height() - viewport()->height(), win->maximumHeight() - win->height()) : 0;
+        if (more <= 0 || !isVisible() || win->isMaximized() || win->isFullScreen())
+            return;
+        const QRect frame = win->frameGeometry();
+        Placement::setFrame(win, frame.adjusted(0, -more / 2, 0, more - more / 2));   // about its centre
+    }, Qt::QueuedConnection);
+}
+
+void ContentScroll::showEvent(QShowEvent *e)
+{
+    QScrollArea::showEvent(e);
+    QEvent request(QEvent::LayoutRequest);
+    QScrollArea::event(&request);
+    // laid out again at the size the content now has (it was laid out while still hidden)
+    if (QWidget *c = widget(); c && c->layout()) {
+        c->layout()->invalidate();
+        c->layout()->activate();
+    }
 }
 
 QSize ContentScroll::minimumSizeHint() const

@@ -15,8 +15,10 @@ QRect screenArea(const QWidget *w);
 // the main window's client area in screen coordinates, inside the screen's available area; the
 // screen's available area when there is no main window
 QRect clientArea(const QWidget *w);
-// the window a new window belongs to: its parent's window, else the active window, else the main window
+// the window a new window belongs to: the owner it was opened from (setOwner), else its parent's
+// window, else the active window, else the main window
 QWidget *ownerOf(const QWidget *w);
+void setOwner(QWidget *w, QWidget *owner);
 // puts the window's frame on `frame`, clipped to the screen's available area
 void setFrame(QWidget *w, const QRect &frame);
 // the window at its size clipped to the area, centred over `owner` (the area when none), inside the area
@@ -26,6 +28,13 @@ void placeOnFirstShow(QWidget *w);
 // a window that code did not size takes its content's size again as it shows (what was added
 // after its scroll area was laid out counts)
 void fitContent(QWidget *w, QWidget *scroll);
+// the rows a grid shows at least, where the screen allows
+constexpr int kGridRows = 15;
+// the window grows, as far as the area allows, until each of its grids shows kGridRows rows and
+// all its columns
+void showGrids(QWidget *w);
+// showGrids, then centred over `owner`; again once the rows loaded as the window shows are in
+void showGridsOver(QWidget *w, const QWidget *owner);
 }
 
 // The scroll area that holds a window's content: it asks for the whole content's size, so that a
@@ -40,4 +49,10 @@ public:
 protected:
     // the content's layout changed: the window's layout asks for the new size
     bool eventFilter(QObject *o, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void growLater();
+    bool m_growQueued = false;
 };

@@ -51,10 +51,48 @@ private:
 
 const char *const kAccessibleValueProperty = "qb_accessibleValue";
 
+// The shown text as a read-only Text interface: screen readers on Linux read a widget's text through it
+// (the bridge carries no Value text)
+class ShownText : public QAccessibleTextInterface {
+public:
+    virtual QString shownText() const = 0;
+
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override
+    {
+        const QString t = shownText();
+        start = qBound(0, start, int(t.size()));
+        end = end < 0 ? int(t.size()) : qBound(start, end, int(t.size()));
+        return t.mid(start, end - start);
+    }
+    int characterCount() const override { return int(shownText().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = *end = offset;
+        return QString();
+    }
+};
+
 // a label showing a value, or a widget given one: the name is the caption, the value the text shown
-class ValueAccessible : public QAccessibleWidget {
+class ValueAccessible : public QAccessibleWidget, public ShownText {
 public:
     explicit ValueAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    using ShownText::text;
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface *>(this)
+                                               : QAccessibleWidget::interface_cast(t);
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -69,8 +107,7 @@ public:
         }
     }
 
-private:
-    QString shownText() const
+    QString shownText() const override
     {
         const QVariant v = widget()->property(kAccessibleValueProperty);
         if (v.isValid())
@@ -78,8 +115,11 @@ private:
         const auto *l = qobject_cast<const QLabel *>(widget());
         if (!l)
             return QString();
-        QString t = Qt::mightBeRichText(l->text()) ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text();
-        return t.remove(u'&').simplified();
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+            return QTextDocumentFragment::fromHtml(l->text()).toPlainText().simplified();
+        // a label without a buddy shows its ampersands as they stand
+        return l->textFormat() == Qt::PlainText || !l->buddy() ? l->text().simplified()
+                                                                : withoutMnemonics(l->text()).simplified();
     }
 };
 
@@ -87,10 +127,22 @@ const char *const kGridEditorProperty = "qb_gridEditor";
 
 // a drop-down named by its caption, not by its current entry (the entry is its value); its list and,
 // when it is editable, its line edit are its children
-class ComboAccessible : public QAccessibleWidget {
+class ComboAccessible : public QAccessibleWidget, public ShownText {
 public:
     explicit ComboAccessible(QComboBox *c) : QAccessibleWidget(c, QAccessible::ComboBox) {}
+    using ShownText::text;
     QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    // the entry shown is read as the drop-down's text
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface *>(this)
+                                               : QAccessibleWidget::interface_cast(t);
+    }
+    QString shownText() const override
+    {
+        return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -98,7 +150,7 @@ public:
         case QAccessible::Name:
             return combo()->accessibleName().isEmpty() ? combo()->currentText() : combo()->accessibleName();
         case QAccessible::Value:
-            return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
+            return shownText();
         default:
             return QAccessibleWidget::text(t);
         }
@@ -186,6 +238,21 @@ QAccessibleInterface *factory(const QString &, QObject *o)
     return nullptr;
 }
 
+}
+
+QString withoutMnemonics(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&') {
+            if (i + 1 == caption.size())
+                break;
+            ++i;   // "&&" is one ampersand, "&x" is x
+        }
+        out += caption.at(i);
+    }
+    return out;
 }
 
 void installWindowAccessibility()

@@ -157,7 +157,6 @@ void Windows::runModal(QWidget *w)
 
 QWidget *Windows::open(const QString &className, Mode mode, QWidget *parent)
 {
-    Q_UNUSED(parent);
     st().log << className;
     if (st().interceptor && st().interceptor(className, mode))
         return nullptr;
@@ -166,31 +165,37 @@ QWidget *Windows::open(const QString &className, Mode mode, QWidget *parent)
     if (!f)
         return nullptr;
     QWidget *w = nullptr;
+    // the window opens over the one it was opened from, whichever window is active meanwhile
+    const auto owned = [parent](QWidget *opened) {
+        if (parent)
+            Placement::setOwner(opened, parent->window());
+        return opened;
+    };
     switch (mode) {
     case NonModal:
-        w = withArguments(load(className));
+        w = owned(withArguments(load(className)));
         w->show();
         w->raise();
         w->activateWindow();
         return w;
     case ClosedFirst:
         unload(className);
-        w = withArguments(load(className));
+        w = owned(withArguments(load(className)));
         w->show();
         w->raise();
         return w;
     case Modal:
-        w = withArguments(load(className));
+        w = owned(withArguments(load(className)));
         runModal(w);
         return nullptr;
     case NewInstance:
-        w = withArguments(f());
+        w = owned(withArguments(f()));
         w->setAttribute(Qt::WA_DeleteOnClose, true);
         Placement::placeOnFirstShow(w);
         runModal(w);
         return nullptr;
     case NewNonModal:
-        w = withArguments(f());
+        w = owned(withArguments(f()));
         w->setAttribute(Qt::WA_DeleteOnClose, true);
         Placement::placeOnFirstShow(w);
         w->show();

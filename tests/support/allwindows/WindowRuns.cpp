@@ -6,6 +6,7 @@
 #include "core/data/DbInit.h"
 #include "core/data/Globals.h"
 #include "core/ui/Application.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Placement.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPointer>
@@ -27,6 +29,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -226,18 +229,77 @@ QStringList screenFaults(QWidget *window)
             out << u"%1: status bar squeezed to %2 px"_s.arg(name).arg(f->statusBar()->height());
     }
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!isInput(w) || !w->isVisibleTo(window) || w->window() != window)
+        const bool button = qobject_cast<QAbstractButton *>(w) && !qobject_cast<QToolBar *>(w->parentWidget());
+        if ((!isInput(w) && !button) || !w->isVisibleTo(window) || w->window() != window)
             continue;
         if (qobject_cast<QComboBox *>(w->parentWidget()) || qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
             continue;
+        bool inList = false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            inList = inList || qobject_cast<QAbstractItemView *>(p);
+        if (inList)
+            continue;   // a cell's editor or a list's own part
         wholly(w, nameOf(w));
+        // squeezed below what it needs to show (a box 0 pixels tall, buttons overlapping)
+        const QSize least = w->minimumSizeHint();
+        if (w->height() < qMin(least.height(), 12) || (button && w->height() < least.height() - 2))
+            out << u"%1: %2 squeezed to %3x%4 (needs %5x%6)"_s.arg(name, nameOf(w)).arg(w->width()).arg(w->height())
+                       .arg(least.width()).arg(least.height());
+    }
+    out << gridFaults(window);
+    return out;
+}
+
+QStringList gridFaults(QWidget *window)
+{
+    QStringList out;
+    const QString name = window->windowTitle();
+    // the room a window has: a window that fills the main window's client area has no more
+    const auto *f = qobject_cast<FunctionWindow *>(window);
+    const QRect avail = f && f->fitsMainWindow() ? window->frameGeometry() : Placement::clientArea(window);
+    for (DataGrid *grid : window->findChildren<DataGrid *>()) {
+        QTableView *view = grid->view();
+        if (!view->isVisibleTo(window) || grid->window() != window)
+            continue;
+        const int rows = view->model()->rowCount();
+        const int rowHeight = view->verticalHeader()->defaultSectionSize();
+        const int shown = view->viewport()->height() / qMax(1, rowHeight);
+        // fewer than 15 rows in view though the window could have grown to show them
+        if (shown < 15 && window->frameGeometry().height() + (15 - shown) * rowHeight <= avail.height())
+            out << u"%1: grid %2 shows %3 of %4 rows"_s.arg(name, view->accessibleName()).arg(shown).arg(rows);
+        // scrolled sideways though the window could have grown to show every column
+        int columns = 0;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            columns += view->isColumnHidden(c) ? 0 : view->columnWidth(c);
+        const int wider = columns - view->viewport()->width();
+        if (wider > 0 && window->frameGeometry().width() + wider <= avail.width())
+            out << u"%1: grid %2 scrolls sideways by %3 px"_s.arg(name, view->accessibleName()).arg(wider);
+        const QFontMetrics body = view->fontMetrics();
+        const QFontMetrics head = view->horizontalHeader()->fontMetrics();
+        const int most = qMax(320, view->width() / 3);
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const GridColumn &col = grid->column(c);
+            if (view->isColumnHidden(c) || col.style == GridColumn::CheckBox)
+                continue;
+            int need = head.horizontalAdvance(col.caption) + 12;
+            QString widest = col.caption;
+            for (int r = 0; r < qMin(rows, 3000); ++r) {
+                const QString t = view->model()->index(r, c).data().toString();
+                if (const int w = body.horizontalAdvance(t) + 8; w > need) {
+                    need = w;
+                    widest = t;
+                }
+            }
+            if (view->columnWidth(c) < qMin(need, most))
+                out << u"%1: column %2 %3 px cuts \"%4\" (%5 px)"_s.arg(name, col.caption).arg(view->columnWidth(c))
+                           .arg(widest).arg(need);
+        }
     }
     return out;
 }
 
-QStringList screenRun(const QList<Target> &targets)
+void visitWindows(const QList<Target> &targets, const std::function<void(const Target &, QWidget *)> &visit)
 {
-    QStringList out;
     QuietPlatform quiet;
     DialogCatcher catcher;
     Messages::setScripted(true);
@@ -246,10 +308,19 @@ QStringList screenRun(const QList<Target> &targets)
         if (main)
             main->activateWindow();
         QPointer<QWidget> w = openShown(t, catcher);
+        visit(t, w);
+        closeAll();
+    }
+}
+
+QStringList screenRun(const QList<Target> &targets)
+{
+    QStringList out;
+    auto *main = qobject_cast<QWidget *>(g().MainForm.data());
+    visitWindows(targets, [&](const Target &t, QWidget *w) {
         if (!w) {
             out << t.name + u": does not open"_s;
-            closeAll();
-            continue;
+            return;
         }
         for (const QString &f : screenFaults(w))
             out << t.name + u" ("_s + f + u')';
@@ -260,12 +331,11 @@ QStringList screenRun(const QList<Target> &targets)
             s.frame = w->frameGeometry();
             s.ownerFrame = main->frameGeometry();
             s.available = w->screen()->availableGeometry();
-            const auto *f = qobject_cast<FunctionWindow *>(w.data());
+            const auto *f = qobject_cast<FunctionWindow *>(w);
             s.dialog = !f || !f->fitsMainWindow();
             out << DialogCatcher::notCentred({s});
         }
-        closeAll();
-    }
+    });
     return out;
 }
 

@@ -45,12 +45,19 @@ struct PressHooks {
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks = {});
 
 // what breaks the screen rules on an open window: its frame outside the screen's available area,
-// its status bar or toolbar outside it or hidden, a visible input cut off (outside the window,
-// its parent or the window's view of its content; an input inside a list scrolls with it)
+// its status bar or toolbar outside it or hidden, a visible input or button cut off (outside the
+// window, its parent or the window's view of its content; an input inside a list scrolls with it) or
+// squeezed below its minimum size, and the grids' faults
 QStringList screenFaults(QWidget *window);
+// what the window's grids break: fewer than 15 rows in view or a sideways scroll where the screen has
+// room for more, a column narrower than its caption or its widest loaded value (up to a third of the grid)
+QStringList gridFaults(QWidget *window);
 // the widget shows whole: its window, its parents and the window's content area do not cut it
 bool wholeInView(const QWidget *w);
 
+// opens each target over the main window (g().MainForm, shown, made active first), hands it to
+// `visit` (nullptr when it did not open) and closes every window but the main one after it
+void visitWindows(const QList<Target> &targets, const std::function<void(const Target &, QWidget *)> &visit);
 // opens each target over the main window (g().MainForm, shown) and lists what breaks the screen
 // rules (screenFaults), and every dialog not centred over the main window
 QStringList screenRun(const QList<Target> &targets);

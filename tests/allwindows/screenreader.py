@@ -1,0 +1,195 @@
+#!/usr/bin/python3
+"""Reads every menu window of the program as a screen reader does, through AT-SPI.
+
+    screenreader.py TESTS_EXECUTABLE WIDTHxHEIGHT
+
+Starts a virtual X server, a session bus and the accessibility bus, then the program's side of the
+run (`TESTS_EXECUTABLE tst_screenreader`), which opens every window over the demo month in turn and
+writes what must be readable. Each drop-down, footer, total and value label it names must be found
+in the window's accessibility tree, under its name, with its shown text in the Text interface.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+DEADLINE = 15 * 60          # the whole run
+WAIT = 60                   # one condition (the bus, the program, a window)
+SKIP_ROLES = {'table', 'tree table', 'tree', 'list', 'menu', 'menu bar', 'push button', 'radio button', 'check box',
+              'text', 'password text', 'spin button', 'scroll bar', 'slider', 'progress bar', 'label', 'tool bar'}
+
+
+def wait_for(condition, what, timeout=WAIT):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise SystemExit('screenreader: timed out waiting for ' + what)
+
+
+def start_display(size):
+    """Xvfb on a free display number; answers the display name and the process."""
+    xvfb = shutil.which('Xvfb')
+    if not xvfb:
+        raise SystemExit('screenreader: Xvfb is missing (scripts/setup installs it)')
+    for number in range(90, 190):
+        if os.path.exists('/tmp/.X%d-lock' % number):
+            continue
+        proc = subprocess.Popen([xvfb, ':%d' % number, '-screen', '0', size + 'x24', '-nolisten', 'tcp'],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket = '/tmp/.X11-unix/X%d' % number
+        end = time.monotonic() + WAIT
+        while time.monotonic() < end and proc.poll() is None and not os.path.exists(socket):
+            time.sleep(0.05)
+        if proc.poll() is None and os.path.exists(socket):
+            return ':%d' % number, proc
+        proc.kill()
+    raise SystemExit('screenreader: no free display')
+
+
+def start_session_bus():
+    """A private session bus; answers its address and the process."""
+    proc = subprocess.Popen(['dbus-daemon', '--session', '--nofork', '--print-address=1'],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    address = proc.stdout.readline().strip()
+    if not address:
+        raise SystemExit('screenreader: the session bus did not start')
+    return address, proc
+
+
+def tree_texts(window, wanted):
+    """(role, name) -> [texts] of the nodes under the window whose role and name are wanted; lists,
+    tables and controls without parts are not walked into (each question is a bus round trip)."""
+    roles = {role for role, _ in wanted}
+    found = {}
+    stack = [window]
+    while stack:
+        node = stack.pop()
+        try:
+            role = node.getRoleName()
+            if role in roles:
+                name = node.name or ''
+                if (role, name) in wanted:
+                    try:
+                        text = node.queryText()
+                        value = text.getText(0, text.characterCount)
+                    except NotImplementedError:
+                        value = None
+                    found.setdefault((role, name), []).append(value)
+            if role in SKIP_ROLES:
+                continue
+            for i in range(node.childCount):
+                child = node.getChildAtIndex(i)
+                if child is not None:
+                    stack.append(child)
+        except Exception:   # a node that went away while being read
+            continue
+    return found
+
+
+def main():
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    program, size = sys.argv[1], sys.argv[2]
+    started = time.monotonic()
+    helpers = []
+    try:
+        display, xvfb = start_display(size)
+        helpers.append(xvfb)
+        address, bus = start_session_bus()
+        helpers.append(bus)
+        os.environ['DISPLAY'] = display
+        os.environ['DBUS_SESSION_BUS_ADDRESS'] = address
+        os.environ.pop('AT_SPI_BUS_ADDRESS', None)
+        launcher = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        helpers.append(launcher)
+
+        try:
+            import pyatspi   # reaches the accessibility bus through the session bus set above
+        except ImportError:
+            print('screenreader: python3-pyatspi is missing (scripts/setup installs it)')
+            return 77
+
+        env = dict(os.environ, QT_QPA_PLATFORM='xcb', QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1',
+                   BACKOFFICE_SCREEN_READER='1', XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix='screenreader-'))
+        driver = subprocess.Popen([program, 'tst_screenreader'], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  env=env, text=True, bufsize=1)
+        helpers.append(driver)
+
+        def application():
+            try:
+                desktop = pyatspi.Registry.getDesktop(0)
+                for i in range(desktop.childCount):
+                    app = desktop.getChildAtIndex(i)
+                    if app is not None and app.get_process_id() == driver.pid:
+                        return app
+            except Exception:
+                return None
+            return None
+
+        faults, windows, reads = [], 0, 0
+        app = None
+        title, expected = None, []
+        for line in driver.stdout:
+            if time.monotonic() - started > DEADLINE:
+                raise SystemExit('screenreader: over %d s' % DEADLINE)
+            parts = line.rstrip('\n').split('\t')
+            if parts[0] == 'WINDOW':
+                title, expected = parts[1] if len(parts) > 1 else '', []
+            elif parts[0] == 'READ' and len(parts) == 4:
+                expected.append(tuple(parts[1:]))
+            elif parts[0] == 'READY':
+                windows += 1
+                if app is None:
+                    app = wait_for(application, 'the program on the accessibility bus')
+
+                def the_window():
+                    for i in range(app.childCount):
+                        w = app.getChildAtIndex(i)
+                        if w is not None and (w.name or '') == title:
+                            return w
+                    return None
+                window = wait_for(the_window, 'window "%s" on the bus' % title)
+                texts = tree_texts(window, {(role, name) for role, name, _ in expected}) if expected else {}
+                for role, name, text in expected:
+                    reads += 1
+                    seen = texts.get((role, name))
+                    if seen is None:
+                        faults.append('%s: no %s named "%s"' % (title, role, name))
+                    elif text not in seen:
+                        shown = [t for t in seen if t is not None]
+                        faults.append('%s: %s "%s" reads %s, shows "%s"'
+                                      % (title, role, name, '"%s"' % shown[0] if shown else 'nothing', text))
+                driver.stdin.write('next\n')
+                driver.stdin.flush()
+            elif parts[0] == 'DONE':
+                break
+            elif line.startswith(('FAIL!', 'SKIP')):
+                sys.stdout.write(line)
+        driver.stdin.close()
+        status = driver.wait(timeout=WAIT)
+        print('screenreader: %d windows, %d texts read, %.0f s' % (windows, reads, time.monotonic() - started))
+        for f in faults:
+            print(f)
+        if status != 0:
+            print('screenreader: the program ended with status %d' % status)
+        if windows == 0:
+            print('screenreader: no window was read')
+        return 1 if faults or status != 0 or windows == 0 else 0
+    finally:
+        for proc in reversed(helpers):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,126 @@
+#include "main/TestMain.h"
+#include "allwindows/MenuWindows.h"
+#include "allwindows/WindowRuns.h"
+#include "app/AllWindows.h"
+#include "core/ui/Windows.h"
+#include "mainwindow/frmMain.h"
+#include "support/TestDb.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+// The program's side of the screen-reader run (screenreader.py reads it through AT-SPI): every menu
+// window opens over the demo month in turn; for each, what a screen reader must read is written to
+// standard output, and the next window opens once the reader answers on standard input.
+//
+//   WINDOW <title>
+//   READ <role> <name> <text>      a drop-down's entry, a footer's, a total's or a value label's text
+//   READY                          ... the reader answers "next"
+class tst_ScreenReader : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+    frmMain *m_main = nullptr;
+    QFile m_in;
+    QSocketNotifier *m_notifier = nullptr;
+    bool m_answered = false;
+    QEventLoop *m_wake = nullptr;
+
+    static QString oneLine(QString t) { return t.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' '); }
+    static void say(const QStringList &parts)
+    {
+        std::fputs((parts.join(u'\t') + u'\n').toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
+
+    // the text the widget shows, independently of its accessible interface
+    static QString shown(QWidget *w, QAccessibleInterface *a)
+    {
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            return c->isEditable() ? c->lineEdit()->text() : c->currentText();
+        if (auto *l = qobject_cast<QLabel *>(w))
+            return Qt::mightBeRichText(l->text()) ? QTextDocumentFragment::fromHtml(l->text()).toPlainText().simplified()
+                                                  : l->text().simplified();
+        return a->text(QAccessible::Value);
+    }
+
+    void describe(QWidget *window)
+    {
+        say({u"WINDOW"_s, oneLine(window->windowTitle())});
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (w->window() != window || !w->isVisible())
+                continue;
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+            if (!a || a->text(QAccessible::Value).isEmpty())
+                continue;
+            const QAccessible::Role role = a->role();
+            if (role != QAccessible::ComboBox && role != QAccessible::StaticText)
+                continue;
+            const QString text = shown(w, a);
+            if (!text.isEmpty())
+                say({u"READ"_s, role == QAccessible::ComboBox ? u"combo box"_s : u"label"_s,
+                     oneLine(a->text(QAccessible::Name)), oneLine(text)});
+        }
+        say({u"READY"_s});
+        // an event loop, not qWaitFor: its naps between rounds would hold every question of the reader
+        m_answered = false;
+        QEventLoop loop;
+        m_wake = &loop;
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_wake = nullptr;
+        QVERIFY2(m_answered, "the reader did not answer");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!qEnvironmentVariableIsSet("BACKOFFICE_SCREEN_READER"))
+            QSKIP("run by screenreader.py");
+        registerAllWindows();
+        m_db = WindowRuns::demoMonth();
+        QVERIFY(m_db);
+        QVERIFY(m_in.open(stdin, QIODevice::ReadOnly));
+        m_notifier = new QSocketNotifier(0, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+            m_in.readLine();
+            m_answered = true;
+            if (m_wake)
+                m_wake->quit();
+        });
+        m_main = new frmMain;
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        MenuWindows::settle();
+    }
+    void cleanupTestCase()
+    {
+        Windows::unloadAll();
+        delete m_main;
+        m_db.reset();
+    }
+
+    void everyWindowRead()
+    {
+        WindowRuns::visitWindows(WindowRuns::menuTargets(), [this](const WindowRuns::Target &, QWidget *w) {
+            if (w)
+                describe(w);
+        });
+        say({u"DONE"_s});
+    }
+};
+
+QB_TEST_MAIN(tst_ScreenReader)
+#include "tst_screenreader.moc"
