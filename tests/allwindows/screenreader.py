@@ -32,23 +32,21 @@ def wait_for(condition, what, timeout=WAIT):
 
 
 def start_display(size):
-    """Xvfb on a free display number; answers the display name and the process."""
+    """Xvfb on a display number it chooses itself (runs side by side never share one); answers the
+    display name and the process."""
     xvfb = shutil.which('Xvfb')
     if not xvfb:
         raise SystemExit('screenreader: Xvfb is missing (scripts/setup installs it)')
-    for number in range(90, 190):
-        if os.path.exists('/tmp/.X%d-lock' % number):
-            continue
-        proc = subprocess.Popen([xvfb, ':%d' % number, '-screen', '0', size + 'x24', '-nolisten', 'tcp'],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        socket = '/tmp/.X11-unix/X%d' % number
-        end = time.monotonic() + WAIT
-        while time.monotonic() < end and proc.poll() is None and not os.path.exists(socket):
-            time.sleep(0.05)
-        if proc.poll() is None and os.path.exists(socket):
-            return ':%d' % number, proc
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen([xvfb, '-displayfd', str(write_end), '-screen', '0', size + 'x24', '-nolisten', 'tcp'],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    with os.fdopen(read_end) as answer:
+        number = answer.readline().strip()   # written once the server listens
+    if not number or proc.poll() is not None:
         proc.kill()
-    raise SystemExit('screenreader: no free display')
+        raise SystemExit('screenreader: the virtual X server did not start')
+    return ':' + number, proc
 
 
 def start_session_bus():
