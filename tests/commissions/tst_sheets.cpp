@@ -118,6 +118,13 @@ void TstSheets::addSheet()
     QCOMPARE(TestDb::rows(u"select ItemName from EmpGongZi_Bills where SourceID is null order by ID"_s),
              QStringList({u"四月提成"_s, u"五月提成"_s, u"六月提成"_s, u"O'Neil"_s}));
 
+    // a name wider than its column is refused in the program's words, naming the prompt
+    Messages::clear();
+    Messages::scriptInput(QString(26, QChar(0x957F)));
+    click(u"add"_s);
+    QCOMPARE(Messages::lastText(), u"“新增的提成表名称”最多只能输入50个字节（一个汉字占两个字节），请修改！"_s);
+    QCOMPARE(w->grid()->rowCount(), 4);
+
     // cancelled or empty: nothing added, nothing shown
     Messages::clear();
     Messages::scriptInput(std::nullopt);

@@ -15,6 +15,7 @@ struct State {
     QList<Messages::Answer> queue;
     QList<Messages::Shown> shown;
     QList<std::optional<QString>> typed;
+    QString lastPrompt, lastAnswer;   // the last input box answered
 };
 State &st()
 {
@@ -139,24 +140,41 @@ std::optional<QString> Messages::input(QWidget *parent, const QString &prompt, c
                                        const QString &initial)
 {
     const QString t = defaultTitle(parent, title);
+    std::optional<QString> answer;
     if (st().scripted) {
         st().shown.append({Question, t, prompt});
-        if (!st().typed.isEmpty())
-            return st().typed.takeFirst();
-        return initial;
+        answer = st().typed.isEmpty() ? std::optional<QString>(initial) : st().typed.takeFirst();
+    } else {
+        QInputDialog box(parent);
+        box.setWindowTitle(t);
+        box.setLabelText(prompt);
+        box.setTextValue(initial);
+        box.setOkButtonText(u"确定"_s);
+        box.setCancelButtonText(u"取消"_s);
+        box.setAccessibleName(t);
+        if (QLineEdit *edit = box.findChild<QLineEdit *>())
+            edit->setAccessibleName(prompt);
+        if (box.exec() == QDialog::Accepted)
+            answer = box.textValue();
     }
-    QInputDialog box(parent);
-    box.setWindowTitle(t);
-    box.setLabelText(prompt);
-    box.setTextValue(initial);
-    box.setOkButtonText(u"确定"_s);
-    box.setCancelButtonText(u"取消"_s);
-    box.setAccessibleName(t);
-    if (QLineEdit *edit = box.findChild<QLineEdit *>())
-        edit->setAccessibleName(prompt);
-    if (box.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return box.textValue();
+    if (answer) {
+        st().lastPrompt = prompt;
+        st().lastAnswer = *answer;
+    }
+    return answer;
+}
+
+QString Messages::promptAnswered(const QString &value)
+{
+    if (value.isEmpty() || st().lastAnswer != value)
+        return QString();
+    // "请输入新增的提成表名称：" names the box "新增的提成表名称"
+    QString name = st().lastPrompt.trimmed();
+    if (name.startsWith(u"请输入"_s))
+        name = name.mid(3);
+    while (name.endsWith(u'：') || name.endsWith(u':'))
+        name.chop(1);
+    return name.trimmed();
 }
 
 void Messages::scriptInput(const std::optional<QString> &typed) { st().typed.append(typed); }

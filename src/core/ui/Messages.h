@@ -46,6 +46,9 @@ public:
     // the queue is empty).
     static std::optional<QString> input(QWidget *parent, const QString &prompt, const QString &title = QString(),
                                         const QString &initial = QString());
+    // the prompt of the last input box when it was answered with value (its caption, without "请输入"
+    // and the colon); empty otherwise
+    static QString promptAnswered(const QString &value);
     // test hook: the next input box answers this (std::nullopt: cancelled); appended to the queue
     static void scriptInput(const std::optional<QString> &typed);
 };

@@ -106,7 +106,9 @@ QString boxCaption(QWidget *box)
 bool showTextRefused(QWidget *window, const TextRefused &e)
 {
     QWidget *box = boxHolding(window, e.value());
-    Messages::show(window, e.message(box ? boxCaption(box) : QString()), QString(), Messages::Information);
+    // a text typed into an input box is named by its prompt
+    const QString name = box ? boxCaption(box) : Messages::promptAnswered(e.value());
+    Messages::show(window, e.message(name), QString(), Messages::Information);
     if (box)
         box->setFocus();
     return false;
