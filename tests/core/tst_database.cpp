@@ -207,6 +207,8 @@ void TstDatabase::textsTheSharedDatabaseCannotHold()
         QVERIFY_THROWS_EXCEPTION(DbError, c.exec(u"insert into System_Setup (Item_Value) values ('%1')"_s.arg(value)));
     }
     QCOMPARE(c.scalar(u"select count(*) from System_Setup"_s).toInt(), 0);
+}
+
 // rows of two batched inserts, the second referring to the first: written in the order they came,
 // before any read, over more rows than one statement takes
 void TstDatabase::batchedRowsKeepTheirOrder()

@@ -118,6 +118,8 @@ bool TstFidelity::openPriceGrid(const QList<GridColumn> &columns, const QString 
     grid->setRecordset(DBConn().queryEditable(sql, "Prices", "PriceID"));
     grid->show();
     return QTest::qWaitForWindowExposed(grid);
+}
+
 // the code-page count stood in by one that refuses every text: a text of single-byte characters
 // within the width is taken without it, every other text still reaches it
 void TstFidelity::widthOfPlainTextWithoutCodePageCount_data()
