@@ -45,7 +45,7 @@ struct CodePage {
     {
         for (char32_t u = 0; u < 0x80; ++u)
             carried.set(u);
-        QStringDecoder dec("GBK");
+        QStringDecoder dec("GBK", QStringConverter::Flag::Stateless);
         for (char32_t u = 0x80; u < 0x10000; ++u) {
             const QChar c{char16_t(u)};
             if (c.isSurrogate())
