@@ -54,11 +54,6 @@ private:
     QString m_seen;
 };
 
-QString groupKey(qint64 bill, const QString &emp)
-{
-    return QString::number(bill) + u'\t' + emp;
-}
-
 } // namespace
 
 SqlPiece MakeListCondition(const QString &list, const QString &column, const QString &mode)
@@ -127,7 +122,7 @@ BillClockIndex::BillClockIndex(const Recordset &rows)
     for (int v = 0, n = all.recordCount(); v < n; ++v) {
         // rows of one bill and technician mostly come together: then the group of the row before
         if (g < 0 || !all.sameAt(v, v - 1, source) || !all.sameAt(v, v - 1, emp)) {
-            const QString key = groupKey(all.valueAt(v, source).toLongLong(), all.valueAt(v, emp).toString());
+            const Key key{all.valueAt(v, source).toLongLong(), all.valueAt(v, emp).toString()};
             auto it = m_byKey.constFind(key);
             if (it == m_byKey.cend()) {
                 g = int(m_groups.size());
@@ -143,7 +138,7 @@ BillClockIndex::BillClockIndex(const Recordset &rows)
 
 Money BillClockIndex::count(qint64 billId, const QString &empCode, const QString &itemList) const
 {
-    const auto it = m_byKey.constFind(groupKey(billId, empCode));
+    const auto it = m_byKey.constFind(Key{billId, empCode});
     ClockWalk walk(itemList);
     if (it != m_byKey.cend())
         for (const Entry &e : m_groups[size_t(*it)])

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <utility>
 #include <vector>
 
 class Recordset;
@@ -38,7 +39,8 @@ private:
         QString priceId;
         Money clocks;
     };
-    QHash<QString, int> m_byKey;   // bill + "\t" + technician -> group
+    using Key = std::pair<qint64, QString>;   // bill and technician
+    QHash<Key, int> m_byKey;   // -> group
     std::vector<std::vector<Entry>> m_groups;
 };
 

@@ -11,7 +11,6 @@ using namespace Qt::StringLiterals;
 namespace Commission {
 
 namespace {
-constexpr int MarkBatch = 500;
 
 QString timeText(const QVariant &v)
 {
@@ -197,6 +196,7 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
 void MarkRepeatClocks(const QDateTime &start, const QDateTime &end)
 {
     Database &db = DBConn();
+    Transaction tx;
     db.exec(u"update Center_Orders set Odditional_2=WorkSele where ModiTime>=? and ModiTime<=?"_s, {start, end});
     Recordset r = db.query(db.dialect().blanks(
                                u"select ID, SourceID, EmpCode, COALESCE(HandCode,'') as Hand, WorkSele, PriceID, ItemNum "
@@ -208,7 +208,7 @@ void MarkRepeatClocks(const QDateTime &start, const QDateTime &end)
     for (int i = 0; i < n;) {
         auto same = [&](int a, int b) {
             for (int c : {1, 2, 3, 4})
-                if (r.valueAt(a, c) != r.valueAt(b, c))
+                if (!r.sameAt(a, b, c))
                     return false;
             return true;
         };
@@ -238,14 +238,10 @@ void MarkRepeatClocks(const QDateTime &start, const QDateTime &end)
         }
         i = end_;
     }
-    for (qsizetype at = 0; at < marked.size(); at += MarkBatch) {
-        const QVariantList batch = marked.mid(at, MarkBatch);
-        QStringList marks(batch.size(), u"?"_s);
-        QVariantList params{start, end};
-        params += batch;
-        db.exec(u"update Center_Orders set Odditional_2=2 where ModiTime>=? and ModiTime<=? and ID in ("_s
-                    + marks.join(u',') + u")"_s,
-                params);
-    }
+    // each row by its key: the rows were read in the period a moment ago, in this transaction
+    PreparedStatement mark(db, u"update Center_Orders set Odditional_2=2 where ID=?"_s);
+    for (const QVariant &id : std::as_const(marked))
+        mark.run({id});
+    tx.commit();
 }
 }

@@ -3,8 +3,12 @@
 #include "core/data/Workstation.h"
 #include "core/ui/TreeUtil.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTreeWidget>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
 
 class TstText : public QObject {
     Q_OBJECT
@@ -15,6 +19,8 @@ private Q_SLOTS:
     void byteLen();
     void cutByteLen_data();
     void cutByteLen();
+    void codePageLengthOfUtf8_data();
+    void codePageLengthOfUtf8();
     void expandTemplateFields();
     void trimNullStr_data();
     void trimNullStr();
@@ -65,6 +71,43 @@ void TstText::byteLen()
     QFETCH(QString, text);
     QFETCH(int, bytes);
     QCOMPARE(ByteLen(text), bytes);
+}
+
+void TstText::codePageLengthOfUtf8_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<int>("bytes");   // -1: the code page lacks a character
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("ascii with a zero") << QByteArray("a\0b", 3) << 3;
+    QTest::newRow("chinese and ascii") << u"足浴ab房"_s.toUtf8() << 8;
+    QTest::newRow("code-page punctuation") << u"“”·…￥"_s.toUtf8() << 10;
+    QTest::newRow("euro sign") << u"€5"_s.toUtf8() << 2;   // code page 936 has it as the single byte 0x80
+    QTest::newRow("emoji") << QByteArray("a\xF0\x9F\x98\x80") << -1;
+    QTest::newRow("thai") << u"ไทย"_s.toUtf8() << -1;
+    QTest::newRow("korean") << u"足한"_s.toUtf8() << -1;
+    QTest::newRow("lone surrogate") << QByteArray("a\xED\xA0\x80") << -1;
+    QTest::newRow("cut sequence") << QByteArray("a\xE8\xB6") << -1;
+    QTest::newRow("stray continuation") << QByteArray("a\x80") << -1;
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << -1;
+}
+
+// the count straight from UTF-8 agrees with the converter on the whole text, and with the
+// QString counts the write check uses
+void TstText::codePageLengthOfUtf8()
+{
+    QFETCH(QByteArray, utf8);
+    QFETCH(int, bytes);
+    const int got = TextUtil::codePageLength(utf8.constData(), utf8.size());
+    const QString text = QString::fromUtf8(utf8);
+    QStringEncoder enc("GBK");
+    const QByteArray gbk = enc.encode(text);
+    QStringDecoder dec("GBK");
+    const bool carried = !enc.hasError() && QString(dec.decode(gbk)) == text && text.toUtf8() == utf8;
+    QCOMPARE(got, carried ? int(gbk.size()) : -1);
+    QCOMPARE(got, bytes);
+    QCOMPARE(TextUtil::unencodable(text).isEmpty(), got >= 0);
+    if (got >= 0)
+        QCOMPARE(ByteLen(text), got);
 }
 
 void TstText::cutByteLen_data()

@@ -198,13 +198,8 @@ void gbkLength(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     const char *t = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const int n = sqlite3_value_bytes(argv[0]);
-    if (isAscii(t, n)) {
-        sqlite3_result_int(ctx, n);
-        return;
-    }
-    const QString text = QString::fromUtf8(t, n);
-    sqlite3_result_int(ctx, TextUtil::unencodable(text).isEmpty() ? ::ByteLen(text) : std::numeric_limits<int>::max());
+    const int bytes = TextUtil::codePageLength(t, sqlite3_value_bytes(argv[0]));
+    sqlite3_result_int(ctx, bytes < 0 ? std::numeric_limits<int>::max() : bytes);
 }
 
 bool sameFolded(QChar a, QChar b)

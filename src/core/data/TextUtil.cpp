@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <bitset>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -33,25 +34,89 @@ int ansiCode(QChar c)
     return code;
 }
 
+namespace {
+
+// which characters of the basic plane the code page carries, and which of them take two bytes;
+// read off the converter once, so a count never converts
+struct CodePage {
+    std::bitset<0x10000> carried;
+    std::bitset<0x10000> wide;
+    CodePage()
+    {
+        for (char32_t u = 0; u < 0x80; ++u)
+            carried.set(u);
+        QStringDecoder dec("GBK", QStringConverter::Flag::Stateless);
+        for (char32_t u = 0x80; u < 0x10000; ++u) {
+            const QChar c{char16_t(u)};
+            if (c.isSurrogate())
+                continue;
+            QStringEncoder enc("GBK");   // an encoder keeps its error once it had one
+            const QByteArray b = enc.encode(QStringView(&c, 1));
+            if (enc.hasError())
+                continue;
+            wide.set(u, b.size() == 2);
+            if (b.size() != 2 && (b.size() != 1 || quint8(b[0]) < 0x80))
+                continue;
+            // a best-fit mapping (another character back) is not carrying it
+            const QString back = dec.decode(b);
+            carried.set(u, back.size() == 1 && back.at(0) == c);
+        }
+    }
+};
+
+const CodePage &codePage()
+{
+    static const CodePage table;
+    return table;
+}
+
+} // namespace
+
 QString unencodable(const QString &text)
 {
-    static thread_local QHash<char16_t, bool> carried;
+    const CodePage &cp = codePage();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c.unicode() < 0x80)
-            continue;
         if (c.isSurrogate())
             return text.mid(i, c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1);
-        auto it = carried.constFind(c.unicode());
-        if (it == carried.constEnd()) {
-            const int code = ansiCode(c);
-            // a best-fit mapping (another character back) is not carrying it
-            it = carried.insert(c.unicode(), code != '?' && ansiChar(code) == QString(c));
-        }
-        if (!*it)
+        if (!cp.carried.test(c.unicode()))
             return QString(c);
     }
     return QString();
+}
+
+int codePageBytes(QChar c)
+{
+    return codePage().wide.test(c.unicode()) ? 2 : 1;
+}
+
+int codePageLength(const char *utf8, qsizetype n)
+{
+    const CodePage &cp = codePage();
+    const auto *s = reinterpret_cast<const unsigned char *>(utf8);
+    int bytes = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = s[i];
+        char32_t u;
+        if (b < 0x80) {
+            ++bytes;
+            ++i;
+            continue;
+        }
+        if ((b & 0xE0) == 0xC0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            u = char32_t(b & 0x1F) << 6 | (s[i + 1] & 0x3F);
+            i += 2;
+        } else if ((b & 0xF0) == 0xE0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+            u = char32_t(b & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+            i += 3;
+        } else {
+            return -1;   // beyond the basic plane, or not UTF-8
+        }
+        if (u < 0x80 || !cp.carried.test(u))
+            return -1;
+        bytes += cp.wide.test(u) ? 2 : 1;
+    }
+    return bytes;
 }
 
 QString ansiChar(int code)
@@ -172,7 +237,7 @@ int ByteLen(const QString &text)
 {
     int n = 0;
     for (QChar c : text)
-        n += ansiCode(c) < 0 ? 2 : 1;
+        n += TextUtil::codePageBytes(c);
     return n;
 }
 
@@ -181,7 +246,7 @@ QString CutByteLen(const QString &text, int bytes)
     int n = 0;
     qsizetype i = 0;
     for (; i < text.size(); ++i) {
-        const int w = ansiCode(text.at(i)) < 0 ? 2 : 1;
+        const int w = TextUtil::codePageBytes(text.at(i));
         if (n + w > bytes)
             break;
         n += w;

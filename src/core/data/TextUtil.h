@@ -14,6 +14,10 @@ QString ansiChar(int code);
 // the first character of the text that the code page cannot carry (a pair of surrogates as one
 // character); empty when it carries all of them
 QString unencodable(const QString &text);
+// the bytes the code page takes for a character: 2 for a double-byte one, else 1
+int codePageBytes(QChar c);
+// the bytes a UTF-8 text takes in the code page; -1 when it holds a character the code page lacks
+int codePageLength(const char *utf8, qsizetype n);
 
 // the leading number of a text, blanks ignored; 0 when it does not begin with a number
 double leadingNumber(const QString &text);
