@@ -792,13 +792,38 @@ void DataGrid::runColumnSetup(bool loading)
     m_columnSetup();
 }
 
+namespace {
+// the widths of texts in one font, remembered: a list loaded again measures nothing anew
+struct TextWidths {
+    QFontMetrics metrics;
+    QHash<QString, int> *known;
+    explicit TextWidths(const QFont &font) : metrics(font)
+    {
+        static QHash<QString, QHash<QString, int>> byFont;
+        known = &byFont[font.key()];
+        if (known->size() > 50000)
+            known->clear();
+    }
+    int of(const QString &text)
+    {
+        if (auto it = known->constFind(text); it != known->constEnd())
+            return *it;
+        return *known->insert(text, metrics.horizontalAdvance(text));
+    }
+};
+}
+
 void DataGrid::fitColumnWidths()
 {
     // every column shows its whole caption and its widest value in the loaded rows (up to a third of the
     // grid); a column the manager resized keeps his width
-    const QFontMetrics body = m_view->fontMetrics();
-    const QFontMetrics head = m_view->horizontalHeader()->fontMetrics();
+    TextWidths body(m_view->font());
+    TextWidths head(m_view->horizontalHeader()->font());
+    // a long list is measured on an even spread of its rows: every row of 200,000 would stall the window
     const int rows = m_model->rowCount();
+    constexpr int kMeasured = 4000;
+    const double step = rows > kMeasured ? double(rows) / kMeasured : 1.0;
+    const int measured = rows > kMeasured ? kMeasured : rows;
     m_fittedWidths.clear();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const GridColumn &col = m_model->column(c);
@@ -808,20 +833,21 @@ void DataGrid::fitColumnWidths()
         // are measured
         QHash<QString, int> longest;
         int most2 = 0;
-        for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < measured; ++i) {
+            const int r = int(i * step);
             const QString t = m_model->data(m_model->index(r, c), Qt::DisplayRole).toString();
             int units = 0;
             for (QChar ch : t)
                 units += ch.unicode() < 0x80 ? 1 : 2;
-            if (units + 1 < most2 || (longest.size() >= 64 && units <= most2))
+            if (units + 1 < most2 || (longest.size() >= 16 && units <= most2))
                 continue;
             most2 = qMax(most2, units);
             longest.insert(t, units);
         }
-        int w = head.horizontalAdvance(col.caption) + 20;
+        int w = head.of(col.caption) + 20;
         for (auto it = longest.cbegin(); it != longest.cend(); ++it)
             if (it.value() + 1 >= most2)
-                w = qMax(w, body.horizontalAdvance(it.key()) + 14);
+                w = qMax(w, body.of(it.key()) + 14);
         if (col.hasButton)
             w += 20;
         m_fittedWidths.insert(c, qMax(40, w));
