@@ -202,10 +202,41 @@ double textWidth(const QString &text, const QFont &font)
     return w;
 }
 
+double widestAscii(const QFont &font)
+{
+    static QHash<QString, double> known;
+    const QString key = font.key();
+    if (auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    const QFontMetricsF m(font);
+    double w = 0;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        w = std::max(w, m.horizontalAdvance(QChar(c)));
+    return *known.insert(key, w);
+}
+
+bool plainlyFits(QStringView line, double ascii, double width)
+{
+    if ((line.size() + 1) * ascii > width)
+        return false;
+    for (QChar c : line)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7f)
+            return false;
+    return true;
+}
+
 QString wrapText(const QString &text, const QFont &font, double width)
 {
     QStringList out;
+    double ascii = -1;
     for (QString rest : QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n')) {
+        // codes, figures and dates that plainly fit are not laid out to be measured
+        if (ascii < 0)
+            ascii = widestAscii(font);
+        if (plainlyFits(rest, ascii, width)) {
+            out << rest;
+            continue;
+        }
         while (rest.size() > 1 && textWidth(rest, font) > width) {
             // the longest head that fits, at least one character
             qsizetype lo = 1, hi = rest.size() - 1;

@@ -65,5 +65,9 @@ double textWidth(const QString &text, const QFont &font);
 // the text broken into lines no wider than width (points) in the font: at its line breaks ("\r\n" or
 // "\n"), then at a blank where one fits, else between characters; lines joined by "\n"
 QString wrapText(const QString &text, const QFont &font, double width);
+// the widest printable ASCII character of the font: a line of n such characters fits n + 1 of them
+double widestAscii(const QFont &font);
+// a line of printable ASCII that plainly fits the width (no layout needed); ascii: widestAscii(font)
+bool plainlyFits(QStringView line, double ascii, double width);
 // A4 with the orientation and margins (points) given
 QPageLayout printLayout(QPageLayout::Orientation orientation, double marginPoints);

@@ -613,7 +613,11 @@ void ReportEngine::run()
     };
     // a value broken into the lines its column holds; values repeat, so each is broken once
     QList<QHash<QString, std::pair<QString, int>>> wrapped(cols.size());
-    auto fitted = [&](int col, const QString &text, const QFont &f) -> const std::pair<QString, int> & {
+    const double bodyAscii = widestAscii(body);
+    auto fitted = [&](int col, const QString &text, const QFont &f) -> std::pair<QString, int> {
+        // codes, figures and dates that plainly fit their column need no layout
+        if (plainlyFits(text, f == body ? bodyAscii : widestAscii(f), xs.at(col).second - 4))
+            return {text, 1};
         QHash<QString, std::pair<QString, int>> &seen = wrapped[col];
         const QString key = f.pixelSize() == bodySize && !f.bold() ? text : u"%1%2\x1f"_s.arg(f.pixelSize()).arg(f.bold()) + text;
         auto it = seen.constFind(key);

@@ -819,9 +819,10 @@ void DataGrid::fitColumnWidths()
     // grid); a column the manager resized keeps his width
     TextWidths body(m_view->font());
     TextWidths head(m_view->horizontalHeader()->font());
-    // a long list is measured on an even spread of its rows: every row of 200,000 would stall the window
+    // a list of up to 10,000 rows is measured whole; a longer one on an even spread of 10,000 of its rows
+    // (every row of 200,000 would stall the window)
     const int rows = m_model->rowCount();
-    constexpr int kMeasured = 4000;
+    constexpr int kMeasured = 10000;
     const double step = rows > kMeasured ? double(rows) / kMeasured : 1.0;
     const int measured = rows > kMeasured ? kMeasured : rows;
     m_fittedWidths.clear();
