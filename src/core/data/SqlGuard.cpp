@@ -296,6 +296,15 @@ int textWidth(const QString &type, bool *characters)
     return m.captured(2).toInt();
 }
 
+int codePageWidth(const QString &type)
+{
+    if (!type.contains(u"char"_s))
+        return -1;
+    bool chars = false;
+    const int width = textWidth(type, &chars);
+    return chars ? -1 : width;
+}
+
 void refuseUnfitTexts(const QString &sql, const QVariantList &params)
 {
     const Shape *sh = nullptr;
@@ -307,13 +316,12 @@ void refuseUnfitTexts(const QString &sql, const QVariantList &params)
         if (i >= sh->params.size())
             return;
         const Param &p = sh->params.at(i);
-        if (!p.assigned || !p.column || !p.column->type.contains(u"char"_s))
+        if (!p.assigned || !p.column)
             continue;
-        bool chars = false;
-        const int width = textWidth(p.column->type, &chars);
+        const int width = codePageWidth(p.column->type);
+        if (width < 0)   // a national-character column holds any character
+            continue;
         const QString s = params.at(i).toString();
-        if (chars)   // a national-character column holds any character
-            continue;
         if (const QString c = TextUtil::unencodable(s); !c.isEmpty())
             throw TextRefused(p.table, p.column->name, width, c, s);
         if (width > 0 && s.size() > width / 2 && ::ByteLen(s) > width)

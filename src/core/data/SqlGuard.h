@@ -36,6 +36,9 @@ bool isDateTimeType(const QString &type);
 bool isDateTimeText(const QString &text);
 // the width of a text column: GBK bytes for (var)char(n), characters for n(var)char(n); 0 for none
 int textWidth(const QString &type, bool *characters = nullptr);
+// the width in code-page 936 bytes of a column holding code-page text (0: unbounded); -1 for any
+// other column (numbers, date-times, national characters)
+int codePageWidth(const QString &type);
 // The program's one check of the texts a statement writes into base-schema text columns: throws
 // TextRefused for the first that holds a character code page 936 lacks or is wider than its column.
 void refuseUnfitTexts(const QString &sql, const QVariantList &params);

@@ -20,13 +20,9 @@ int columnTextWidth(const QString &table, const QString &column)
     const BaseSchema::Table *t = BaseSchema::find(table);
     if (!t || t->isView())
         return -1;
-    for (const BaseSchema::Column &c : t->columns) {
-        if (c.name.compare(column, Qt::CaseInsensitive) != 0)
-            continue;
-        bool chars = false;
-        const int width = SqlGuard::textWidth(c.type, &chars);
-        return c.type.contains(u"char"_s) && !chars ? width : -1;
-    }
+    for (const BaseSchema::Column &c : t->columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return SqlGuard::codePageWidth(c.type);
     return -1;
 }
 
