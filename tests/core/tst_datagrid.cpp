@@ -49,6 +49,8 @@ private Q_SLOTS:
     void flagsCaptionFootersStyles();
     void largeListShowsAtOnce();
     void widthsFitEveryLoad();
+    void widestValueOfALongListFits_data();
+    void widestValueOfALongListFits();
     void exportReadsTheGrid();
     void realMessageBoxInsideAnEdit_data();
     void realMessageBoxInsideAnEdit();
@@ -576,6 +578,52 @@ void TstDataGrid::widthsFitEveryLoad()
     grid->setRecordset(DBConn().query(sql));
     QCOMPARE(v->columnWidth(0), own);
     QVERIFY(v->columnWidth(1) > fm.horizontalAdvance("2025-03-10 10:20:00"));
+}
+
+void TstDataGrid::widestValueOfALongListFits_data()
+{
+    // 30,000 rows of a common value and, once, deep in the list, the value shown widest
+    QTest::addColumn<QVariant>("common");
+    QTest::addColumn<QVariant>("widest");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("chinese text") << QVariant(u"abcdefghijklmnop"_s) << QVariant(u"按摩中心贵宾九"_s) << QString();
+    QTest::newRow("fixed decimals") << QVariant(123.4567) << QVariant(12345.0) << u"0.00"_s;
+    QTest::newRow("grouped") << QVariant(99999.5) << QVariant(-1000000.0) << u"#,##0.00"_s;
+    QTest::newRow("percent") << QVariant(0.5) << QVariant(10.0) << u"0%"_s;
+    QTest::newRow("free decimals") << QVariant(100.0) << QVariant(1.2345) << QString();
+    QTest::newRow("rounds up a digit") << QVariant(8888.88) << QVariant(9999.996) << u"0.00"_s;
+    QTest::newRow("whole numbers") << QVariant(qint64(88888)) << QVariant(qint64(-1000000)) << u"#,##0"_s;
+    QTest::newRow("null shown as text") << QVariant(u"12"_s) << QVariant() << QString();
+    QTest::newRow("translated") << QVariant(qint64(1)) << QVariant(qint64(2)) << QString();
+    QTest::newRow("stamp") << QVariant(u"2026-11-01 10:00:00"_s) << QVariant(u"not a stamp, shown as stored"_s)
+                           << u"MM-dd hh:mm"_s;
+}
+
+void TstDataGrid::widestValueOfALongListFits()
+{
+    QFETCH(QVariant, common);
+    QFETCH(QVariant, widest);
+    QFETCH(QString, format);
+    Recordset rs = Recordset::withFields({u"V"_s});
+    for (int r = 0; r < 30000; ++r)
+        rs.appendRow({r == 21358 ? widest : common});
+    grid = new DataGrid;
+    grid->resize(3000, 300);
+    GridColumn col(u"值"_s, u"V"_s);
+    col.format(format).showNullAs(u"（未填写的值）"_s);
+    grid->setColumns({col});
+    if (QByteArray(QTest::currentDataTag()) == "translated")
+        grid->setValueItems(u"V"_s, {{1, u"甲"_s}, {2, u"很长的一个名称"_s}, {3, u"从未出现的更长更长的名称"_s}});
+    grid->setRecordset(rs);
+    QVERIFY(expose(grid));
+    QTableView *v = grid->view();
+    const QString shown = v->model()->data(v->model()->index(21358, 0)).toString();
+    QVERIFY(shown != v->model()->data(v->model()->index(0, 0)).toString());
+    QVERIFY2(v->columnWidth(0) > v->fontMetrics().horizontalAdvance(shown),
+             qPrintable(u"%1 in %2 px"_s.arg(shown).arg(v->columnWidth(0))));
+    // a translated column is as wide as the texts it shows, not as texts no row shows
+    if (QByteArray(QTest::currentDataTag()) == "translated")
+        QVERIFY(v->columnWidth(0) < v->fontMetrics().horizontalAdvance(u"从未出现的更长更长的名称"_s));
 }
 
 void TstDataGrid::exportReadsTheGrid()

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void cutByteLen();
     void codePageLengthOfUtf8_data();
     void codePageLengthOfUtf8();
+    void stampsAsQtReadsAndWritesThem_data();
+    void stampsAsQtReadsAndWritesThem();
     void expandTemplateFields();
     void trimNullStr_data();
     void trimNullStr();
@@ -130,6 +132,45 @@ void TstText::cutByteLen()
     QFETCH(QString, cut);
     QCOMPARE(CutByteLen(text, bytes), cut);
     QVERIFY(ByteLen(CutByteLen(text, bytes)) <= bytes);
+}
+
+void TstText::stampsAsQtReadsAndWritesThem_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("seconds") << u"2026-03-05 08:07:09"_s << u"yyyy-MM-dd hh:mm:ss"_s;
+    QTest::newRow("short fields") << u"2026-03-05 08:07:09"_s << u"yy/M/d H:m:s"_s;
+    QTest::newRow("milliseconds") << u"2026-03-05 23:59:59.047"_s << u"MM-dd hh:mm:ss.zzz"_s;
+    QTest::newRow("T and blanks") << u" 2026-12-31T00:00:00 "_s << u"yyyy年MM月dd日 hh时"_s;
+    QTest::newRow("minutes") << u"2026-03-05 08:07"_s << u"hh:mm"_s;
+    QTest::newRow("day only") << u"2024-02-29"_s << u"yyyy-MM-dd hh:mm"_s;
+    QTest::newRow("names go through Qt") << u"2026-03-05 20:07:09"_s << u"dddd MMM d h:mm AP"_s;
+    QTest::newRow("quoted text goes through Qt") << u"2026-03-05 20:07:09"_s << u"'at' hh:mm"_s;
+    QTest::newRow("no such day") << u"2026-02-30 10:00:00"_s << u"yyyy-MM-dd"_s;
+    QTest::newRow("no such hour") << u"2026-02-03 24:00:00"_s << u"yyyy-MM-dd"_s;
+    QTest::newRow("not a stamp") << u"2026-2-3 10:00:00"_s << u"yyyy-MM-dd"_s;
+    QTest::newRow("T without seconds") << u"2026-02-03T10:00"_s << u"yyyy-MM-dd"_s;
+}
+
+void TstText::stampsAsQtReadsAndWritesThem()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, pattern);
+    // what the locale's parser reads from the stamp forms the database stores
+    QDateTime expected;
+    for (const char *form : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm",
+                             "yyyy-MM-dd"}) {
+        expected = QDateTime::fromString(stored.trimmed(), QString::fromLatin1(form));
+        if (expected.isValid())
+            break;
+    }
+    QDate day;
+    QTime time;
+    QCOMPARE(TextUtil::readStamp(stored, day, time), expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(QDateTime(day, time), expected);
+        QCOMPARE(TextUtil::formatStamp(day, time, pattern), expected.toString(pattern));
+    }
 }
 
 void TstText::expandTemplateFields()

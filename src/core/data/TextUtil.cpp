@@ -278,3 +278,111 @@ QString TrimNullStr(const QString &text)
     const qsizetype p = text.indexOf(QStringView(u"\0\0", 2));
     return p > 0 ? text.left(p) : text;
 }
+
+namespace TextUtil {
+
+namespace {
+// n digits at s[at]; -1 when one is not a digit
+int digitsAt(QStringView s, qsizetype at, int n)
+{
+    if (at + n > s.size())
+        return -1;
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = s[at + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+}   // namespace
+
+bool readStamp(QStringView text, QDate &date, QTime &time)
+{
+    const QStringView s = text.trimmed();
+    if (s.size() != 10 && s.size() != 16 && s.size() != 19 && s.size() != 23)
+        return false;
+    const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    if (y < 0 || mo < 0 || d < 0 || s[4] != u'-' || s[7] != u'-')
+        return false;
+    date = QDate(y, mo, d);
+    if (!date.isValid())
+        return false;
+    if (s.size() == 10) {
+        time = QTime(0, 0);
+        return true;
+    }
+    const int h = digitsAt(s, 11, 2), mi = digitsAt(s, 14, 2);
+    if ((s[10] != u' ' && s[10] != u'T') || h < 0 || mi < 0 || s[13] != u':')
+        return false;
+    // the 'T' form and milliseconds come with seconds only
+    if (s.size() == 16 && s[10] == u'T')
+        return false;
+    int sec = 0, ms = 0;
+    if (s.size() >= 19) {
+        sec = digitsAt(s, 17, 2);
+        if (sec < 0 || s[16] != u':')
+            return false;
+    }
+    if (s.size() == 23) {
+        ms = digitsAt(s, 20, 3);
+        if (ms < 0 || s[19] != u'.' || s[10] == u'T')
+            return false;
+    }
+    time = QTime(h, mi, sec, ms);
+    return time.isValid();
+}
+
+QString formatStamp(QDate date, QTime time, QStringView pattern)
+{
+    QString out;
+    out.reserve(pattern.size() + 4);
+    const auto put = [&out](int v, int width) {
+        char buf[8];
+        int n = 0;
+        do {
+            buf[n++] = char('0' + v % 10);
+            v /= 10;
+        } while (v && n < 8);
+        while (n < width)
+            buf[n++] = '0';
+        while (n)
+            out.append(QLatin1Char(buf[--n]));
+    };
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c)
+            ++run;
+        const char16_t u = c.unicode();
+        const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+        if (!letter && u != u'\'') {
+            out.append(pattern.mid(i, run));
+            i += run;
+            continue;
+        }
+        if (u == u'y' && (run == 4 || run == 2) && date.year() > 0)
+            put(run == 4 ? date.year() : date.year() % 100, run);
+        else if (u == u'M' && run <= 2)
+            put(date.month(), int(run));
+        else if (u == u'd' && run <= 2)
+            put(date.day(), int(run));
+        else if ((u == u'H' || u == u'h') && run <= 2)
+            put(time.hour(), int(run));
+        else if (u == u'm' && run <= 2)
+            put(time.minute(), int(run));
+        else if (u == u's' && run <= 2)
+            put(time.second(), int(run));
+        else if (u == u'z' && run == 3)
+            put(time.msec(), 3);
+        else
+            return QDateTime(date, time).toString(pattern.toString());
+        i += run;
+    }
+    // 'h' counts twelve hours when the pattern shows AM/PM: that pattern went through QDateTime above
+    return out;
+}
+
+}   // namespace TextUtil
+

@@ -32,6 +32,12 @@ QString numberBoxText(const QVariant &v);
 // a time alone lies on the base day 1899-12-30
 std::optional<QDateTime> parseDateTime(const QString &text);
 inline const QDate kBaseDay{1899, 12, 30};
+// a stored stamp "yyyy-MM-dd", "yyyy-MM-dd hh:mm", "yyyy-MM-dd hh:mm:ss[.zzz]" (or a 'T' for the blank),
+// blanks around allowed, read without the locale's parser; false when it is none of these or no real day
+bool readStamp(QStringView text, QDate &date, QTime &time);
+// a day and time by a pattern as QDateTime::toString takes it; the usual fields (yyyy yy MM M dd d HH H hh h
+// mm m ss s zzz) are written directly, other patterns go through QDateTime
+QString formatStamp(QDate date, QTime time, QStringView pattern);
 }
 
 QString GetPinyinInitials(const QString &text);

@@ -8,6 +8,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/TextUtil.h"
 #include "core/ui/Messages.h"
 
 #include <QCoreApplication>
@@ -83,8 +84,13 @@ QString formatValue(const QVariant &v, const QString &fmt)
         }
         return v.toString();
     }
-    static const QRegularExpression number(u"^[#,0]+(\\.0+)?$"_s);
-    if (number.match(fmt).hasMatch()) {
+    // "#,##0", "0.00": digits, separators and fixed decimals
+    const qsizetype point = fmt.indexOf(u'.');
+    const QStringView whole = QStringView(fmt).left(point < 0 ? fmt.size() : point);
+    const QStringView places = point < 0 ? QStringView() : QStringView(fmt).mid(point + 1);
+    const bool isNumber = !whole.isEmpty() && std::all_of(whole.begin(), whole.end(), [](QChar c) { return c == u'#' || c == u',' || c == u'0'; })
+        && (point < 0 || (!places.isEmpty() && std::all_of(places.begin(), places.end(), [](QChar c) { return c == u'0'; })));
+    if (isNumber) {
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok)
@@ -102,6 +108,11 @@ QString formatValue(const QVariant &v, const QString &fmt)
         }
         return s;
     }
+    // stored stamps are read and written without the locale's parser
+    QDate day;
+    QTime time;
+    if (v.typeId() == QMetaType::QString && TextUtil::readStamp(v.toString(), day, time))
+        return TextUtil::formatStamp(day, time, fmt);
     QDateTime dt = v.toDateTime();
     if (!dt.isValid()) {
         const QString t = v.toString().trimmed();

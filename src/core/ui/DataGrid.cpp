@@ -819,36 +819,15 @@ void DataGrid::fitColumnWidths()
     // grid); a column the manager resized keeps his width
     TextWidths body(m_view->font());
     TextWidths head(m_view->horizontalHeader()->font());
-    // a list of up to 10,000 rows is measured whole; a longer one on an even spread of 10,000 of its rows
-    // (every row of 200,000 would stall the window)
-    const int rows = m_model->rowCount();
-    constexpr int kMeasured = 10000;
-    const double step = rows > kMeasured ? double(rows) / kMeasured : 1.0;
-    const int measured = rows > kMeasured ? kMeasured : rows;
     m_fittedWidths.clear();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const GridColumn &col = m_model->column(c);
         if (!col.visible || m_ownWidths.contains(c))
             continue;
-        // the widest text is among the longest ones (a Chinese character counting two): only those
-        // are measured
-        QHash<QString, int> longest;
-        int most2 = 0;
-        for (int i = 0; i < measured; ++i) {
-            const int r = int(i * step);
-            const QString t = m_model->data(m_model->index(r, c), Qt::DisplayRole).toString();
-            int units = 0;
-            for (QChar ch : t)
-                units += ch.unicode() < 0x80 ? 1 : 2;
-            if (units + 1 < most2 || (longest.size() >= 16 && units <= most2))
-                continue;
-            most2 = qMax(most2, units);
-            longest.insert(t, units);
-        }
         int w = head.of(col.caption) + 20;
-        for (auto it = longest.cbegin(); it != longest.cend(); ++it)
-            if (it.value() + 1 >= most2)
-                w = qMax(w, body.of(it.key()) + 14);
+        // every row counts; only the texts likely to be the widest are formatted and measured
+        for (const QString &t : m_model->widestTexts(c))
+            w = qMax(w, body.of(t) + 14);
         if (col.hasButton)
             w += 20;
         m_fittedWidths.insert(c, qMax(40, w));

@@ -2,6 +2,7 @@
 
 #include "core/data/Database.h"
 
+#include "core/data/TextUtil.h"
 #include "core/data/ValueCompare.h"
 
 #include <QDateTime>
@@ -44,20 +45,14 @@ QString formatNumber(double v, const QString &f)
     return percent ? s + u'%' : s;
 }
 
-QDateTime parseStamp(const QString &t)
+// a stored stamp, or a time alone on the base day
+bool parseStamp(const QString &t, QDate &date, QTime &time)
 {
-    static const char *forms[] = {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss",
-                                  "yyyy-MM-dd hh:mm", "yyyy-MM-dd"};
-    const QString s = t.trimmed();
-    for (const char *f : forms) {
-        const QDateTime d = QDateTime::fromString(s, QString::fromLatin1(f));
-        if (d.isValid())
-            return d;
-    }
-    const QTime tm = QTime::fromString(s, u"hh:mm:ss"_s);
-    if (tm.isValid())
-        return QDateTime(QDate(1899, 12, 30), tm);
-    return QDateTime();
+    if (TextUtil::readStamp(t, date, time))
+        return true;
+    time = QTime::fromString(t.trimmed(), u"hh:mm:ss"_s);
+    date = TextUtil::kBaseDay;
+    return time.isValid();
 }
 
 }
@@ -83,10 +78,15 @@ QString GridFormat::apply(const QVariant &v, const QString &format)
         const double d = v.toDouble(&ok);
         return ok ? formatNumber(d, format) : v.toString();
     }
-    const QDateTime d = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : parseStamp(v.toString());
-    if (!d.isValid())
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime d = v.toDateTime();
+        return d.isValid() ? d.toString(format) : v.toString();
+    }
+    QDate date;
+    QTime time;
+    if (!parseStamp(v.toString(), date, time))
         return v.toString();
-    return d.toString(format);
+    return TextUtil::formatStamp(date, time, format);
 }
 
 QString GridColumn::displayText(const QVariant &stored) const

@@ -1,6 +1,10 @@
 #include "core/ui/RecordsetModel.h"
 
+#include "core/data/RecordsetStorage_p.h"
 #include "core/data/ValueCompare.h"
+
+#include <QSet>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +85,140 @@ QString RecordsetModel::shown(int row, int column) const
     if (column < 0 || column >= m_cols.size())
         return QString();
     return m_cols.at(column).displayText(stored(row, column));
+}
+
+namespace {
+
+int digits(quint64 n)
+{
+    int d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
+}
+
+// characters a number shows: its sign and integer digits, the separators and decimals of its format, or
+// without a format the decimals kept (up to 4)
+int numberLength(double v, const QString &format)
+{
+    if (!std::isfinite(v))
+        return 8;
+    const bool fixed = GridFormat::isNumberFormat(format);
+    const bool percent = fixed && format.endsWith(u'%');
+    if (percent)
+        v *= 100.0;
+    const qsizetype dot = format.indexOf(u'.');
+    const int places = !fixed ? 4 : dot < 0 ? 0 : int(format.size() - dot - 1 - (percent ? 1 : 0));
+    double scaled = std::fabs(v);
+    for (int i = 0; i < places; ++i)
+        scaled *= 10.0;
+    if (scaled >= 9e18)
+        return 24;
+    quint64 n = quint64(std::llround(scaled));
+    quint64 whole = n;
+    for (int i = 0; i < places; ++i)
+        whole /= 10;
+    int len = digits(whole) + (v < 0 && n ? 1 : 0);
+    if (fixed)
+        return len + (places ? places + 1 : 0) + (format.contains(u',') ? (digits(whole) - 1) / 3 : 0) + (percent ? 1 : 0);
+    int kept = places;
+    while (kept > 0 && n % 10 == 0) {
+        n /= 10;
+        --kept;
+    }
+    return len + (kept ? kept + 1 : 0);
+}
+
+int textLength(QByteArrayView utf8)
+{
+    int n = 0;
+    for (char ch : utf8) {
+        const auto b = uchar(ch);
+        n += b < 0x80 ? 1 : (b & 0xC0) == 0x80 ? 0 : 2;
+    }
+    return n;
+}
+
+}   // namespace
+
+QStringList RecordsetModel::widestTexts(int column, int most) const
+{
+    QStringList texts;
+    const int rows = m_rs.recordCount();
+    if (column < 0 || column >= m_cols.size() || rows == 0)
+        return texts;
+    const GridColumn &col = m_cols.at(column);
+    const int f = fieldOf(column);
+    if (f < 0 || col.secret)
+        return {shown(0, column), col.secret ? u"******"_s : QString()};
+    const ColumnData &data = m_rs.d->cols[size_t(f)];
+    const std::vector<int> &view = m_rs.m_view;
+    // values are told apart by a hash of what is stored: a rare clash only drops a candidate
+    const auto hashOf = [&](int r) -> size_t {
+        if (data.isNull(r))
+            return 0;
+        switch (data.kind()) {
+        case ColumnData::Int: return qHash(data.intAt(r)) | 1;
+        case ColumnData::Real: return qHash(data.realAt(r)) | 1;
+        case ColumnData::Text: return qHash(data.textAt(r)) | 1;
+        default: return qHash(data.get(r).toString()) | 1;
+        }
+    };
+    QSet<size_t> seen;
+    // adds the row's text unless its value was added; false once `most` values are in
+    const auto add = [&](int viewRow) {
+        if (seen.size() >= most)
+            return false;
+        const size_t h = hashOf(view[size_t(viewRow)]);
+        if (!seen.contains(h)) {
+            seen.insert(h);
+            texts.append(shown(viewRow, column));
+        }
+        return true;
+    };
+    const bool mixed = data.kind() != ColumnData::Int && data.kind() != ColumnData::Real
+        && data.kind() != ColumnData::Text;
+    if (col.translate || mixed) {
+        // shown texts that do not follow the stored value's length: each value held, when they are few
+        for (int v = 0; v < rows; ++v)
+            if (!add(v))
+                break;
+        if (seen.size() < most)
+            return texts;
+        if (mixed) {
+            texts.clear();
+            for (int v = 0; v < rows; ++v)
+                texts.append(shown(v, column));
+            return texts;
+        }
+        for (const GridValueItem &it : col.valueItems)
+            texts.append(it.text);
+        seen.clear();
+    }
+    std::vector<int> length(size_t(rows), 0);
+    const int nullLength = textLength(col.nullText.toUtf8());
+    int longest = 0;
+    for (int v = 0; v < rows; ++v) {
+        const int r = view[size_t(v)];
+        int n = nullLength;
+        if (!data.isNull(r)) {
+            if (data.kind() == ColumnData::Text)
+                n = textLength(data.textAt(r));
+            else
+                n = numberLength(data.kind() == ColumnData::Int ? double(data.intAt(r)) : data.realAt(r),
+                                 col.displayFormat);
+        }
+        length[size_t(v)] = n;
+        longest = qMax(longest, n);
+    }
+    // the longest first, then those one shorter (wide glyphs can make up a character)
+    for (int band = longest; band >= qMax(0, longest - 1); --band)
+        for (int v = 0; v < rows; ++v)
+            if (length[size_t(v)] == band && !add(v))
+                return texts;
+    return texts;
 }
 
 QVariant RecordsetModel::data(const QModelIndex &index, int role) const

@@ -45,6 +45,9 @@ public:
     // stored value / shown text of a cell (model coordinates)
     QVariant stored(int row, int column) const;
     QString shown(int row, int column) const;
+    // the shown texts of the column most likely to be its widest, from a pass over every row's stored
+    // value that formats nothing (a Chinese character counting two); at most `most` texts
+    QStringList widestTexts(int column, int most = 24) const;
     // writes a value into the recordset, no events; adds the record when row is the new-row line
     void setStored(int row, int column, const QVariant &v);
     // the new-row line becomes a new record (a fresh line follows it); nothing on other rows
