@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
+#include <optional>
 #include <QTextLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -202,38 +203,46 @@ double textWidth(const QString &text, const QFont &font)
     return w;
 }
 
-double widestAscii(const QFont &font)
+PlainWidths plainWidths(const QFont &font)
 {
-    static QHash<QString, double> known;
+    static QHash<QString, PlainWidths> known;
     const QString key = font.key();
     if (auto it = known.constFind(key); it != known.constEnd())
         return *it;
     const QFontMetricsF m(font);
-    double w = 0;
+    PlainWidths w;
     for (char16_t c = 0x20; c < 0x7f; ++c)
-        w = std::max(w, m.horizontalAdvance(QChar(c)));
+        w.ascii = std::max(w.ascii, m.horizontalAdvance(QChar(c)));
+    for (char16_t c : u"\u4e00\u56fd\u9f98\u9fa5\u5b9d\u8d35\u5361\u9451\u51f9\u9fff")
+        if (c)
+            w.ideograph = std::max(w.ideograph, m.horizontalAdvance(QChar(c)));
     return *known.insert(key, w);
 }
 
-bool plainlyFits(QStringView line, double ascii, double width)
+bool plainlyFits(QStringView line, const PlainWidths &widths, double width)
 {
-    if ((line.size() + 1) * ascii > width)
-        return false;
-    for (QChar c : line)
-        if (c.unicode() < 0x20 || c.unicode() >= 0x7f)
+    double w = widths.ascii;   // a last glyph's overhang
+    for (QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7f)
+            w += widths.ascii;
+        else if (u >= 0x4e00 && u <= 0x9fff && widths.ideograph > 0)
+            w += widths.ideograph;
+        else
             return false;
-    return true;
+    }
+    return w <= width;
 }
 
 QString wrapText(const QString &text, const QFont &font, double width)
 {
     QStringList out;
-    double ascii = -1;
+    std::optional<PlainWidths> widths;
     for (QString rest : QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n')) {
-        // codes, figures and dates that plainly fit are not laid out to be measured
-        if (ascii < 0)
-            ascii = widestAscii(font);
-        if (plainlyFits(rest, ascii, width)) {
+        // codes, figures, dates and names that plainly fit are not laid out to be measured
+        if (!widths)
+            widths = plainWidths(font);
+        if (plainlyFits(rest, *widths, width)) {
             out << rest;
             continue;
         }

@@ -624,13 +624,15 @@ void ReportEngine::run()
     };
     // a value broken into the lines its column holds; values repeat, so each is broken once
     QList<QHash<QString, std::pair<QString, int>>> wrapped(cols.size());
-    const double bodyAscii = widestAscii(body);
-    auto fitted = [&](int col, const QString &text, const QFont &f) -> std::pair<QString, int> {
-        // codes, figures and dates that plainly fit their column need no layout
-        if (plainlyFits(text, f == body ? bodyAscii : widestAscii(f), xs.at(col).second - 4))
+    const PlainWidths bodyPlain = plainWidths(body);
+    const PlainWidths boldPlain = plainWidths(bold);
+    // f is the line's font, plain its plain characters' widths, isBody whether it is the body font
+    auto fitted = [&](int col, const QString &text, const QFont &f, const PlainWidths &plain, bool isBody) -> std::pair<QString, int> {
+        // codes, figures, dates and names that plainly fit their column need no layout
+        if (plainlyFits(text, plain, xs.at(col).second - 4))
             return {text, 1};
         QHash<QString, std::pair<QString, int>> &seen = wrapped[col];
-        const QString key = f.pixelSize() == bodySize && !f.bold() ? text : u"%1%2\x1f"_s.arg(f.pixelSize()).arg(f.bold()) + text;
+        const QString key = isBody ? text : u"%1%2\x1f"_s.arg(f.pixelSize()).arg(f.bold()) + text;
         auto it = seen.constFind(key);
         if (it == seen.constEnd()) {
             const QString w = wrapText(text, f, xs.at(col).second - 4);
@@ -677,9 +679,11 @@ void ReportEngine::run()
     auto valuesLine = [&](const QList<QVariant> &values, const QString &label, const QFont &f) {
         QList<std::pair<QString, int>> texts(cols.size());
         int lines = 1;
+        const bool isBody = f == body;
+        const PlainWidths plain = isBody ? bodyPlain : f == bold ? boldPlain : plainWidths(f);
         for (int i = 0; i < cols.size(); ++i)
             if (values.at(i).isValid()) {
-                texts[i] = fitted(i, formatValue(values.at(i), cols.at(i).format), f);
+                texts[i] = fitted(i, formatValue(values.at(i), cols.at(i).format), f, plain, isBody);
                 lines = std::max(lines, texts.at(i).second);
             }
         const double h = lineH * lines;
