@@ -44,11 +44,32 @@ QString formatNumber(double v, const QString &f)
     return percent ? s + u'%' : s;
 }
 
+// the digits of s at [at, at + len) as a number; -1 when one is no digit
+int digitsAt(const QString &s, int at, int len)
+{
+    int v = 0;
+    for (int i = at; i < at + len; ++i) {
+        const int d = s[i].unicode() - u'0';
+        if (d < 0 || d > 9)
+            return -1;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
 QDateTime parseStamp(const QString &t)
 {
     static const char *forms[] = {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss",
                                   "yyyy-MM-dd hh:mm", "yyyy-MM-dd"};
     const QString s = t.trimmed();
+    // the stored form read directly: Qt's format parser costs microseconds a value, and a grid fitting
+    // its columns formats thousands
+    if (s.size() == 19 && s[4] == u'-' && s[7] == u'-' && s[10] == u' ' && s[13] == u':' && s[16] == u':') {
+        const QDate day(digitsAt(s, 0, 4), digitsAt(s, 5, 2), digitsAt(s, 8, 2));
+        const QTime time(digitsAt(s, 11, 2), digitsAt(s, 14, 2), digitsAt(s, 17, 2));
+        if (day.isValid() && time.isValid())
+            return QDateTime(day, time);
+    }
     for (const char *f : forms) {
         const QDateTime d = QDateTime::fromString(s, QString::fromLatin1(f));
         if (d.isValid())
