@@ -62,11 +62,13 @@ QDateTime parseStamp(const QString &t)
     static const char *forms[] = {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss",
                                   "yyyy-MM-dd hh:mm", "yyyy-MM-dd"};
     const QString s = t.trimmed();
-    // the stored form read directly: Qt's format parser costs microseconds a value, and a grid fitting
+    // the stored forms read directly: Qt's format parser costs microseconds a value, and a grid fitting
     // its columns formats thousands
-    if (s.size() == 19 && s[4] == u'-' && s[7] == u'-' && s[10] == u' ' && s[13] == u':' && s[16] == u':') {
+    if ((s.size() == 10 || (s.size() == 19 && s[10] == u' ' && s[13] == u':' && s[16] == u':')) && s[4] == u'-'
+        && s[7] == u'-') {
         const QDate day(digitsAt(s, 0, 4), digitsAt(s, 5, 2), digitsAt(s, 8, 2));
-        const QTime time(digitsAt(s, 11, 2), digitsAt(s, 14, 2), digitsAt(s, 17, 2));
+        const QTime time =
+            s.size() == 10 ? QTime(0, 0) : QTime(digitsAt(s, 11, 2), digitsAt(s, 14, 2), digitsAt(s, 17, 2));
         if (day.isValid() && time.isValid())
             return QDateTime(day, time);
     }
