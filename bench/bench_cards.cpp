@@ -1,8 +1,8 @@
 // Times the card list over the busy demo month (the list query with the grid shown, unfiltered and
 // with a name filter, against its bare list and totals selects), and batch creation of blank cards
-// (a batch of 10,000 cards with three items each against a bare insert loop; the count of a
-// 1,000,000-number range against a plain counting walk), the deletion of the card with the most
-// history against its bare deletes, and Cards.rpt over every card against its bare select.
+// (a batch of 10,000 cards with three items each against a bare insert loop, each the best of three;
+// the count of a 1,000,000-number range against a plain counting walk), the deletion of the card with
+// the most history against its bare deletes, and Cards.rpt over every card against its bare select.
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "cards/CardBatch.h"
@@ -68,16 +68,30 @@ void batch()
            " ('T','保健','001',5,100,null,0),('T','保健','002',1.5,50,80,1),('T','保健','003',2,80,null,1)");
     CardBatch::Batch b{u"A000001"_s, u"A010000"_s, {}, u"T"_s, QDate(2025, 1, 1), QDate(2026, 1, 1), u"001"_s,
                        u"2025-01-01 10:00:00"_s};
-    QElapsedTimer t;
-    t.start();
-    const QList<CardBatch::Item> items = CardBatch::typeItems(b.cardType);
-    const CardBatch::Existing e = CardBatch::firstExisting(b);
-    const qint64 made = CardBatch::create(b, items, nullptr);
-    const double batchS = double(t.nsecsElapsed()) / 1e9;
-    c.exec("delete from Cards");
-    c.exec("delete from Card_Item_Prices");
-    t.restart();
-    {
+    // each side the best of three runs on emptied tables, as the floor is; the bare loop runs last, so
+    // that the floor copies its rows
+    const auto clear = [&c] {
+        c.exec("delete from Cards");
+        c.exec("delete from Card_Item_Prices");
+    };
+    QList<CardBatch::Item> items;
+    CardBatch::Existing e;
+    qint64 made = 0;
+    double batchS = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        clear();
+        QElapsedTimer t;
+        t.start();
+        items = CardBatch::typeItems(b.cardType);
+        e = CardBatch::firstExisting(b);
+        made = CardBatch::create(b, items, nullptr);
+        batchS = std::min(batchS, double(t.nsecsElapsed()) / 1e9);
+    }
+    double bareS = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        clear();
+        QElapsedTimer t;
+        t.start();
         Transaction tx;
         PreparedStatement card(c, u"insert into Cards (CardNo,CardType,StartDay,EndDay,ValiNum,RemainNum,GiftMoney,"
                                    "UseTimes,UseMoney,JiFen,ModiDate,UserCode) values (?,?,?,?,0,0,0,0,0,0,?,?)"_s);
@@ -91,8 +105,8 @@ void batch()
                           i.itemNum});
         }
         tx.commit();
+        bareS = std::min(bareS, double(t.nsecsElapsed()) / 1e9);
     }
-    const double bareS = double(t.nsecsElapsed()) / 1e9;
     std::printf("batch: %lld cards (%lld walked), %.1f ms, bare inserts %.1f ms\n", made, e.walked, batchS * 1000,
                 bareS * 1000);
     benchResult("cards_batch_10000", batchS, bareS > 0 ? batchS / bareS : 0.0, 3.0);

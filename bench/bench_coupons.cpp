@@ -1,6 +1,6 @@
 // Times the coupon batch issue (a batch of 20,000 coupons, checked and written, against a bare
-// prepared insert loop of the same rows in one transaction) and the coupon register over 100,000
-// coupons with a name filter (the list shown in the grid against its bare select).
+// prepared insert loop of the same rows in one transaction, each the best of three) and the coupon
+// register over 100,000 coupons with a name filter (the list shown in the grid against its bare select).
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "coupons/CouponIssue.h"
@@ -36,14 +36,24 @@ void batch()
     b.endDate = QDate(2026, 1, 1);
     b.userCode = u"001"_s;
     b.issueTime = u"2025-01-01 10:00:00"_s;
-    QElapsedTimer t;
-    t.start();
-    const CouponIssue::Existing e = CouponIssue::firstExisting(b);
-    const CouponIssue::Written w = CouponIssue::write(b);
-    const double batchS = double(t.nsecsElapsed()) / 1e9;
-    c.exec("delete from Coupons");
-    t.restart();
-    {
+    // each side the best of three runs on an emptied table, as the floor is; the bare loop runs last, so
+    // that the floor copies its rows
+    CouponIssue::Existing e;
+    CouponIssue::Written w;
+    double batchS = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        c.exec("delete from Coupons");
+        QElapsedTimer t;
+        t.start();
+        e = CouponIssue::firstExisting(b);
+        w = CouponIssue::write(b);
+        batchS = std::min(batchS, double(t.nsecsElapsed()) / 1e9);
+    }
+    double bareS = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        c.exec("delete from Coupons");
+        QElapsedTimer t;
+        t.start();
         Transaction tx;
         PreparedStatement insert(c, u"insert into Coupons (CouponNo,CouponType,StartDate,EndDate,UserCode,ModiTime) "
                                     "values (?,?,?,?,?,?)"_s);
@@ -51,8 +61,8 @@ void batch()
             insert.run({u"%1"_s.arg(k, 6, 10, QLatin1Char('0')), b.typeId, b.startDate, b.endDate, b.userCode,
                         b.issueTime});
         tx.commit();
+        bareS = std::min(bareS, double(t.nsecsElapsed()) / 1e9);
     }
-    const double bareS = double(t.nsecsElapsed()) / 1e9;
     std::printf("batch: %lld coupons (%lld checked), %.1f ms, bare inserts %.1f ms\n", w.count, e.walked,
                 batchS * 1000, bareS * 1000);
     benchResult("coupons_batch_20000", batchS, bareS > 0 ? batchS / bareS : 0.0, 3.0);

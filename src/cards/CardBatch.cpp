@@ -71,22 +71,49 @@ qint64 create(const Batch &b, const QList<Item> &items, ProgressReport *progress
     scope.begin(int(std::min<qint64>(CardRange::CountRangeCards(b.startNo, b.endNo, b.skips), INT_MAX)));
     Database &db = DBConn();
     Transaction tx;
-    PreparedStatement card(db, u"insert into Cards (CardNo,CardType,StartDay,EndDay,ValiNum,RemainNum,GiftMoney,"
-                               "UseTimes,UseMoney,JiFen,ModiDate,UserCode) values (?,?,?,?,0,0,0,0,0,0,?,?)"_s);
-    PreparedStatement item(db, u"Insert Into Card_Item_Prices (CardNo,PriceType,PriceID,FreeBL,AllNum,ItemMoney,"
-                               "AccountMoney,RemainNum) Values (?,?,?,?,?,?,?,?)"_s);
+    // batched: a run of cards, then their items, each many rows to a statement
+    PreparedStatement card(db,
+                           u"insert into Cards (CardNo,CardType,StartDay,EndDay,ValiNum,RemainNum,GiftMoney,"
+                           "UseTimes,UseMoney,JiFen,ModiDate,UserCode) values (?,?,?,?,0,0,0,0,0,0,?,?)"_s,
+                           PreparedStatement::Batched);
+    PreparedStatement item(db,
+                           u"Insert Into Card_Item_Prices (CardNo,PriceType,PriceID,FreeBL,AllNum,ItemMoney,"
+                           "AccountMoney,RemainNum) Values (?,?,?,?,?,?,?,?)"_s,
+                           PreparedStatement::Batched);
     const QString start = b.startDay.toString(u"yyyy-MM-dd"_s), end = b.endDay.toString(u"yyyy-MM-dd"_s);
+    // the row of each item but its card number, made once
+    QList<QVariantList> itemRows;
+    for (const Item &i : items)
+        itemRows.append({QVariant(), i.priceType, i.priceId, i.freeBL.toBool() ? 1 : 0, i.itemNum, i.itemMoney,
+                         i.accountMoney, i.itemNum});
+    QVariantList cardRow{QVariant(), b.cardType, start, end, b.modiDate, b.userCode};
+    constexpr int Step = 256;
+    QStringList run;
+    run.reserve(Step);
     qint64 count = 0;
+    const auto write = [&] {
+        for (const QString &no : std::as_const(run)) {
+            cardRow[0] = no;
+            card.run(cardRow);
+        }
+        for (const QString &no : std::as_const(run))
+            for (QVariantList &row : itemRows) {
+                row[0] = no;
+                item.run(row);
+            }
+        count += run.size();
+        run.clear();
+    };
     CardRange::WalkRange(b.startNo, b.endNo, b.skips, [&](const QString &no) {
-        card.run({no, b.cardType, start, end, b.modiDate, b.userCode});
-        for (const Item &i : items)
-            item.run({no, i.priceType, i.priceId, i.freeBL.toBool() ? 1 : 0, i.itemNum, i.itemMoney,
-                      i.accountMoney, i.itemNum});
-        ++count;
-        if (count % 256 == 0)
-            scope.step(256);
+        run.append(no);
+        if (run.size() == Step) {
+            write();
+            scope.step(Step);
+        }
         return true;
     });
+    write();
+    db.flushRows();   // every row written, or refused, before the caller's last step
     if (beforeCommit)
         beforeCommit();
     tx.commit();

@@ -44,14 +44,23 @@ QDate validUntil(const QDate &start, int months)
     return start.addMonths(months);
 }
 
-Existing firstExisting(const Batch &b)
+namespace {
+// the numbers of the range present already; every number of the walk has the width of the two ends:
+// one read covers them
+QSet<QString> presentNumbers(const Batch &b, const QString &table)
 {
-    // every number of the walk has the width of the two ends: one read covers them
-    QSet<QString> existing;
-    Recordset r = DBConn().query(u"select CouponNo from Coupons where CouponNo>=? and CouponNo<=?"_s,
+    QSet<QString> present;
+    Recordset r = DBConn().query(u"select CouponNo from "_s + table + u" where CouponNo>=? and CouponNo<=?"_s,
                                  {b.startNo, b.endNo});
     for (r.moveFirst(); !r.eof(); r.moveNext())
-        existing.insert(r.text(u"CouponNo"_s).trimmed());
+        present.insert(r.text(u"CouponNo"_s).trimmed());
+    return present;
+}
+}
+
+Existing firstExisting(const Batch &b)
+{
+    const QSet<QString> existing = presentNumbers(b, u"Coupons"_s);
     Existing e;
     CardRange::WalkRange(b.startNo, b.endNo, b.skips, [&](const QString &no) {
         if (existing.contains(no)) {
@@ -68,18 +77,27 @@ Written write(const Batch &b, ProgressReport *progress)
 {
     ProgressScope scope(progress);
     scope.begin(int(std::min<qint64>(countIssuable(b.startNo, b.endNo, b.skips), INT_MAX)));
+    Database &db = DBConn();
     Transaction tx;
-    // a number issued by another station since the check is not issued twice
-    PreparedStatement insert(DBConn(), u"insert into Coupons (CouponNo,CouponType,StartDate,EndDate,UserCode,ModiTime) "
-                                       "select ?,?,?,?,?,? where not exists "
-                                       "(select ID from Coupons where CouponNo=?)"_s);
+    // read again under the transaction's lock: a number another station issued since the check is not
+    // issued twice, and none can be issued until the commit
+    const QSet<QString> existing = presentNumbers(b, db.dialect().lockedTable(u"Coupons"_s));
+    PreparedStatement insert(db, u"insert into Coupons (CouponNo,CouponType,StartDate,EndDate,UserCode,ModiTime) "
+                                 "values (?,?,?,?,?,?)"_s,
+                             PreparedStatement::Batched);
+    // the embedded database keeps a date as its text: made once here rather than once a row
+    const auto day = [&db](const QDate &d) {
+        return db.dialect().isSqlite() ? QVariant(d.toString(u"yyyy-MM-dd"_s)) : QVariant(d);
+    };
+    QVariantList row{QVariant(), b.typeId, day(b.startDate), day(b.endDate), b.userCode, b.issueTime};
     Written w;
     CardRange::WalkRange(b.startNo, b.endNo, b.skips, [&](const QString &no) {
-        insert.run({no, b.typeId, b.startDate, b.endDate, b.userCode, b.issueTime, no});
-        if (insert.lastChanged() == 0) {
+        if (existing.contains(no)) {
             w.taken = no;
             return false;
         }
+        row[0] = no;
+        insert.run(row);
         ++w.count;
         if (w.count % 256 == 0)
             scope.step(256);

@@ -257,43 +257,43 @@ void frmHandSR_List::buildTree()
     m_tree->setUpdatesEnabled(true);
 }
 
-QString frmHandSR_List::countsPart(const QString &lead, const QueryCondition &extra)
-{
-    QueryCondition c = m_where;
-    c.add(extra);
-    Recordset rs = DBConn().query(u"SELECT COUNT(*) AS HandCount, HandKeys.HandType FROM Hand_Send_Recv LEFT OUTER JOIN "
-                                  "HandKeys ON Hand_Send_Recv.HandCode = HandKeys.HandCode"_s
-                                      + c.where() + u" GROUP BY HandKeys.HandType Order By HandKeys.HandType"_s,
-                                  c.params);
-    if (rs.isEmpty())
-        return QString();
-    QHash<QString, QString> names;
-    Recordset types = DBConn().query(u"Select HandType,TypeName From HandTypes"_s);
-    for (types.moveFirst(); !types.eof(); types.moveNext())
-        names.insert(types.text(u"HandType"_s), types.text(u"TypeName"_s));
-    QStringList parts;
-    qint64 total = 0;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QVariant type = rs.value(u"HandType"_s);
-        const QString name = !type.isNull() && names.contains(type.toString()) ? names.value(type.toString())
-                                                                               : u"无类别"_s;
-        const qint64 n = rs.value(u"HandCount"_s).toLongLong();
-        parts << name + u':' + QString::number(n);
-        total += n;
-    }
-    return lead + QString::number(total) + u"  其中 "_s + parts.join(u"  "_s);
-}
-
 void frmHandSR_List::showCounts(const QueryCondition &extra)
 {
     m_counts->clear();
     attempt(u"查询时出现错误，原因："_s, [&] {
-        const QString first = countsPart(u"总数:"_s, extra);
-        if (first.isEmpty())
+        QueryCondition c = m_where;
+        c.add(extra);
+        // every tag and those not taken back, per type, in one pass over the rows
+        Recordset rs = DBConn().query(
+            u"SELECT COUNT(*) AS HandCount,"
+            " SUM(CASE WHEN Hand_Send_Recv.BackTime Is Null THEN 1 ELSE 0 END) AS OutCount, HandKeys.HandType"
+            " FROM Hand_Send_Recv LEFT OUTER JOIN HandKeys ON Hand_Send_Recv.HandCode = HandKeys.HandCode"_s
+                + c.where() + u" GROUP BY HandKeys.HandType Order By HandKeys.HandType"_s,
+            c.params);
+        if (rs.isEmpty())
             return;
-        QueryCondition out = extra;
-        out.add(u"Hand_Send_Recv.BackTime Is Null"_s);
-        m_counts->setText(first + u"   "_s + countsPart(u"未回收总数:"_s, out));
+        QHash<QString, QString> names;
+        Recordset types = DBConn().query(u"Select HandType,TypeName From HandTypes"_s);
+        for (types.moveFirst(); !types.eof(); types.moveNext())
+            names.insert(types.text(u"HandType"_s), types.text(u"TypeName"_s));
+        QStringList all, out;
+        qint64 allTotal = 0, outTotal = 0;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QVariant type = rs.value(u"HandType"_s);
+            const QString name = !type.isNull() && names.contains(type.toString()) ? names.value(type.toString())
+                                                                                   : u"无类别"_s;
+            const qint64 n = rs.value(u"HandCount"_s).toLongLong(), o = rs.value(u"OutCount"_s).toLongLong();
+            all << name + u':' + QString::number(n);
+            allTotal += n;
+            if (o > 0) {
+                out << name + u':' + QString::number(o);
+                outTotal += o;
+            }
+        }
+        const auto line = [](const QString &lead, qint64 total, const QStringList &parts) {
+            return parts.isEmpty() ? QString() : lead + QString::number(total) + u"  其中 "_s + parts.join(u"  "_s);
+        };
+        m_counts->setText(line(u"总数:"_s, allTotal, all) + u"   "_s + line(u"未回收总数:"_s, outTotal, out));
     });
 }
 

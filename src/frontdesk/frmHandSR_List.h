@@ -44,7 +44,6 @@ protected:
 private:
     void buildTree();
     void showCounts(const QueryCondition &extra);
-    QString countsPart(const QString &lead, const QueryCondition &extra);
     void nodeChosen(const std::optional<QVariant> &value);
     void openTypeList();
     void printList();

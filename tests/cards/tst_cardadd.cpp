@@ -5,6 +5,7 @@
 #include "cards/CardsWindows.h"
 #include "cards/frmCard_Add.h"
 #include "core/data/Database.h"
+#include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/ProgressReport.h"
 #include "core/ui/Messages.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void failedWriteRollsBack();
     void incompleteItemRefused();
     void bigBatch();
+    void runsOfCards();
     void endDates();
 
 private:
@@ -237,6 +239,45 @@ void TstCardAdd::bigBatch()
     confirm();
     QCOMPARE(Messages::lastText(), u"成功新增40000卡! "_s);
     QCOMPARE(one(u"select count(*) from Cards"_s), u"40000"_s);
+}
+
+void TstCardAdd::runsOfCards()
+{
+    // written a run of cards then their items: over two full runs and a part run, the rows come in the
+    // order of the walk, each card's items after it, and the bar steps as the cards are written
+    struct Steps : ProgressReport {
+        int total = -1, steps = 0;
+        void begin(int t) override { total = t; }
+        void step(int n) override { steps += n; }
+        void end() override {}
+    } steps;
+    CardBatch::Batch b{u"R0001"_s, u"R0600"_s, {}, u"T"_s, QDate(2025, 1, 1), QDate(2026, 1, 1), u"007"_s,
+                       u"2025-01-01 10:00:00"_s};
+    const QList<CardBatch::Item> items = CardBatch::typeItems(u"T"_s);
+    bool committed = false;
+    QCOMPARE(CardBatch::create(b, items, &steps, [&] { committed = true; }), 600);
+    QVERIFY(committed);
+    QCOMPARE(steps.total, 600);
+    QCOMPARE(steps.steps, 512);
+    QCOMPARE(one(u"select count(*) from Cards"_s), u"600"_s);
+    QStringList expected;
+    for (int k = 1; k <= 600; ++k)
+        for (const QString &id : {u"001"_s, u"002"_s})
+            expected << u"R%1 %2"_s.arg(k, 4, 10, QLatin1Char('0')).arg(id);
+    QCOMPARE(TestDb::rows(u"select CardNo, PriceID from Card_Item_Prices order by ID"_s), expected);
+    QCOMPARE(TestDb::rows(u"select CardNo from Cards where CardNo like 'R%' order by Id"_s),
+             TestDb::rows(u"select CardNo from Cards where CardNo like 'R%' order by CardNo"_s));
+
+    // a refusal in the part run comes before the last step and leaves nothing
+    DBConn().exec("create trigger NoS599 before insert on Card_Item_Prices when new.CardNo='S0599'"
+                  " begin select raise(abort, 'S599 refused'); end");
+    b.startNo = u"S0001"_s;
+    b.endNo = u"S0600"_s;
+    committed = false;
+    QVERIFY_THROWS_EXCEPTION(DbError, CardBatch::create(b, items, nullptr, [&] { committed = true; }));
+    QVERIFY(!committed);
+    QCOMPARE(one(u"select count(*) from Cards where CardNo like 'S%'"_s), u"0"_s);
+    QCOMPARE(one(u"select count(*) from Card_Item_Prices where CardNo like 'S%'"_s), u"0"_s);
 }
 
 void TstCardAdd::endDates()

@@ -141,6 +141,10 @@ void TstDataGrid::formats_data()
     QTest::newRow("plain real") << QVariant(0.30000000000000004) << "" << "0.3";
     QTest::newRow("null") << QVariant() << "0.00" << "";
     QTest::newRow("not a date") << QVariant("abc") << "yyyy-MM-dd" << "abc";
+    QTest::newRow("no such day") << QVariant("2026-02-30 03:04:05") << "yyyy-MM-dd" << "2026-02-30 03:04:05";
+    QTest::newRow("a day's stamp") << QVariant("2026-01-02") << "yyyy-MM-dd hh:mm" << "2026-01-02 00:00";
+    QTest::newRow("no such month") << QVariant("2026-13-02") << "yyyy-MM-dd" << "2026-13-02";
+    QTest::newRow("no such hour") << QVariant("2026-01-02 24:04:05") << "MM-dd" << "2026-01-02 24:04:05";
 }
 
 void TstDataGrid::formats()
