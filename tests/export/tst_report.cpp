@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
 #include "core/report/ReportEngine.h"
+#include "core/report/PrintPages.h"
 #include "core/data/Staging.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void joinsAndRowFormulas();
     void rowsGrowAndHeadingsWrap();
     void groupStartsPage();
+    void plainlyFittingTextsFit_data();
+    void plainlyFittingTextsFit();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -426,6 +429,36 @@ void TstReport::groupStartsPage()
 }
 
 QB_TEST_MAIN(TstReport)
+void TstReport::plainlyFittingTextsFit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("digits") << u"8638.29"_s;
+    QTest::newRow("date") << u"2026-07-05"_s;
+    QTest::newRow("wide letters") << u"WWMM@@%%"_s;
+    QTest::newRow("name") << u"欧阳贵宾"_s;
+    QTest::newRow("mixed") << u"A区贵宾卡(2)号"_s;
+    QTest::newRow("full-width bracket") << u"贵宾（二）"_s;
+    QTest::newRow("tab") << u"a\tb"_s;
+}
+
+void TstReport::plainlyFittingTextsFit()
+{
+    // a text said to fit plainly fits as laid out, in the body and the bold print fonts; one a little
+    // wider than laid out is said to fit
+    QFETCH(QString, text);
+    for (QFont f : {printFont(8), printFont(10)}) {
+        for (bool bold : {false, true}) {
+            f.setBold(bold);
+            const double laid = textWidth(text, f);
+            for (double width = laid * 0.8; width < laid * 1.8; width += 0.5)
+                if (plainlyFits(text, plainWidths(f), width))
+                    QVERIFY2(laid <= width, qPrintable(u"%1 laid out %2 in %3"_s.arg(text).arg(laid).arg(width)));
+            const bool plain = !text.contains(u'（') && !text.contains(u'\t');
+            QCOMPARE(plainlyFits(text, plainWidths(f), laid + 2 * plainWidths(f).widest), plain);
+        }
+    }
+}
+
 #include "tst_report.moc"
 
 using namespace Qt::StringLiterals;

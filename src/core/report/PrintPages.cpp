@@ -4,7 +4,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
-#include <optional>
+#include <unordered_map>
 #include <QTextLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -203,29 +203,32 @@ double textWidth(const QString &text, const QFont &font)
     return w;
 }
 
-PlainWidths plainWidths(const QFont &font)
+const PlainWidths &plainWidths(const QFont &font)
 {
-    static QHash<QString, PlainWidths> known;
+    // a node map: the widths handed out stay where they are as fonts are added
+    static std::unordered_map<QString, PlainWidths> known;
     const QString key = font.key();
-    if (auto it = known.constFind(key); it != known.constEnd())
-        return *it;
+    if (auto it = known.find(key); it != known.end())
+        return it->second;
     const QFontMetricsF m(font);
     PlainWidths w;
-    for (char16_t c = 0x20; c < 0x7f; ++c)
-        w.ascii = std::max(w.ascii, m.horizontalAdvance(QChar(c)));
+    for (char16_t c = 0x20; c < 0x7f; ++c) {
+        w.ascii[c - 0x20] = m.horizontalAdvance(QChar(c));
+        w.widest = std::max(w.widest, w.ascii[c - 0x20]);
+    }
     for (char16_t c : u"\u4e00\u56fd\u9f98\u9fa5\u5b9d\u8d35\u5361\u9451\u51f9\u9fff")
         if (c)
             w.ideograph = std::max(w.ideograph, m.horizontalAdvance(QChar(c)));
-    return *known.insert(key, w);
+    return known.emplace(key, w).first->second;
 }
 
 bool plainlyFits(QStringView line, const PlainWidths &widths, double width)
 {
-    double w = widths.ascii;   // a last glyph's overhang
+    double w = widths.widest;   // a last glyph's overhang
     for (QChar c : line) {
         const char16_t u = c.unicode();
         if (u >= 0x20 && u < 0x7f)
-            w += widths.ascii;
+            w += widths.ascii[u - 0x20];
         else if (u >= 0x4e00 && u <= 0x9fff && widths.ideograph > 0)
             w += widths.ideograph;
         else
@@ -237,11 +240,11 @@ bool plainlyFits(QStringView line, const PlainWidths &widths, double width)
 QString wrapText(const QString &text, const QFont &font, double width)
 {
     QStringList out;
-    std::optional<PlainWidths> widths;
+    const PlainWidths *widths = nullptr;
     for (QString rest : QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n')) {
         // codes, figures, dates and names that plainly fit are not laid out to be measured
         if (!widths)
-            widths = plainWidths(font);
+            widths = &plainWidths(font);
         if (plainlyFits(rest, *widths, width)) {
             out << rest;
             continue;

@@ -65,15 +65,16 @@ double textWidth(const QString &text, const QFont &font);
 // the text broken into lines no wider than width (points) in the font: at its line breaks ("\r\n" or
 // "\n"), then at a blank where one fits, else between characters; lines joined by "\n"
 QString wrapText(const QString &text, const QFont &font, double width);
-// the widest printable ASCII character and the widest Chinese character (CJK unified ideographs, all of
-// one advance in the print font) of a font
+// the advances of the printable ASCII characters, the widest of them and the widest Chinese character
+// (CJK unified ideographs, all of one advance in the print font) of a font
 struct PlainWidths {
-    double ascii = 0;
+    double ascii[95] = {};
+    double widest = 0;
     double ideograph = 0;
 };
-PlainWidths plainWidths(const QFont &font);
-// a line of printable ASCII and Chinese characters that plainly fits the width with one ASCII character
-// to spare (no layout needed)
+const PlainWidths &plainWidths(const QFont &font);
+// a line of printable ASCII and Chinese characters that plainly fits the width with the widest ASCII
+// character to spare (no layout needed)
 bool plainlyFits(QStringView line, const PlainWidths &widths, double width);
 // A4 with the orientation and margins (points) given
 QPageLayout printLayout(QPageLayout::Orientation orientation, double marginPoints);

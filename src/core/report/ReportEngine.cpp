@@ -108,11 +108,16 @@ QString formatValue(const QVariant &v, const QString &fmt)
         }
         return s;
     }
-    // stored stamps are read and written without the locale's parser
+    // stored stamps are read and written without the locale's parser; an empty text stays empty
     QDate day;
     QTime time;
-    if (v.typeId() == QMetaType::QString && TextUtil::readStamp(v.toString(), day, time))
-        return TextUtil::formatStamp(day, time, fmt);
+    if (v.typeId() == QMetaType::QString) {
+        const QString t = v.toString();
+        if (t.trimmed().isEmpty())
+            return t;
+        if (TextUtil::readStamp(t, day, time))
+            return TextUtil::formatStamp(day, time, fmt);
+    }
     QDateTime dt = v.toDateTime();
     if (!dt.isValid()) {
         const QString t = v.toString().trimmed();
@@ -624,8 +629,8 @@ void ReportEngine::run()
     };
     // a value broken into the lines its column holds; values repeat, so each is broken once
     QList<QHash<QString, std::pair<QString, int>>> wrapped(cols.size());
-    const PlainWidths bodyPlain = plainWidths(body);
-    const PlainWidths boldPlain = plainWidths(bold);
+    const PlainWidths &bodyPlain = plainWidths(body);
+    const PlainWidths &boldPlain = plainWidths(bold);
     // f is the line's font, plain its plain characters' widths, isBody whether it is the body font
     auto fitted = [&](int col, const QString &text, const QFont &f, const PlainWidths &plain, bool isBody) -> std::pair<QString, int> {
         // codes, figures, dates and names that plainly fit their column need no layout
@@ -680,7 +685,7 @@ void ReportEngine::run()
         QList<std::pair<QString, int>> texts(cols.size());
         int lines = 1;
         const bool isBody = f == body;
-        const PlainWidths plain = isBody ? bodyPlain : f == bold ? boldPlain : plainWidths(f);
+        const PlainWidths &plain = isBody ? bodyPlain : f == bold ? boldPlain : plainWidths(f);
         for (int i = 0; i < cols.size(); ++i)
             if (values.at(i).isValid()) {
                 texts[i] = fitted(i, formatValue(values.at(i), cols.at(i).format), f, plain, isBody);
