@@ -218,9 +218,13 @@ public:
     void build()
     {
         Database::EmbeddedOnly own;
+        // the sorts spread over a few threads, where this SQLite has them
+        const int threads = m_db.scalar(u"PRAGMA threads"_s).toInt();
+        m_db.exec(u"PRAGMA threads=4"_s);
         for (const QString &sql : std::as_const(m_sql))
             m_db.exec(sql);
         m_sql.clear();
+        m_db.exec(u"PRAGMA threads=%1"_s.arg(threads));
     }
 
 private:
@@ -1220,6 +1224,7 @@ void Generator::month()
     }
     qint64 done = 0;
     const qint64 total = m_z.bills;
+    m_settled.reserve(size_t(total) + size_t(days));
     for (int d = 0; d < days; ++d) {
         std::vector<int> onLeave(m_techs.size(), 0);
         for (size_t k = 0; k < m_techs.size(); ++k) {
