@@ -20,7 +20,6 @@ struct Stamp {
     char text[19];
     std::string_view view() const { return {text, sizeof text}; }
     std::string_view day() const { return {text, 10}; }
-    QString toString() const { return QString::fromLatin1(text, sizeof text); }
 };
 
 // One value of a row: a number, a text (QString, or UTF-8 as char*, std::string_view, QByteArray or
