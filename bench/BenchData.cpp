@@ -69,6 +69,7 @@ QString busyMonth(quint64 seed)
     DemoData::Options o;
     o.size = DemoData::Size::Busy;
     o.seed = seed;
+    o.disposable = true;   // a month that fails stays a .part file, which the next run removes
     DemoData::generate(DBConn(), o);
     DBConn().exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
     DBConn().close();

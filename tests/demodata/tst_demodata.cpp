@@ -1,10 +1,14 @@
 #include "main/TestMain.h"
 #include "DemoData.h"
+#include "Rows.h"
 #include "core/data/Database.h"
+#include "core/data/DbError.h"
 #include "core/data/DbInit.h"
 #include "support/TestDb.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +32,23 @@ private:
         if (counts)
             *counts = c;
         return path;
+    }
+    // the same through the file: filled on a copy beside it, unjournaled, which then takes its place
+    QString makeFile(const QString &name, DemoData::Size size, quint64 seed)
+    {
+        const QString path = m_dir.filePath(name);
+        DbInit::create(path);
+        DemoData::Options o;
+        o.size = size;
+        o.seed = seed;
+        DemoData::generateFile(path, o);
+        DBConn().openSqlite(path);
+        return path;
+    }
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
     }
     static qint64 count(const DemoData::Counts &c, const QString &table)
     {
@@ -137,10 +158,92 @@ private slots:
                                  u"Bills_Currency"_s, u"Center_Orders"_s, u"XiaoFei"_s, u"CheckWork"_s})
             tables.append({t, 0});
         const QByteArray first = contents(tables);
-        make(u"again.db"_s, DemoData::Size::Small, 7);
+        makeFile(u"again.db"_s, DemoData::Size::Small, 7);
         QCOMPARE(contents(tables), first);
         make(u"other.db"_s, DemoData::Size::Small, 8);
         QVERIFY(contents(tables) != first);
+    }
+
+    void failedFillLeavesTheFileAsItWas()
+    {
+        // a database with checkouts already is refused; the file keeps its bytes and no copy stays beside it
+        DBConn().close();
+        const QByteArray before = fileBytes(m_small);
+        QVERIFY(!before.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DbError, DemoData::generateFile(m_small, DemoData::Options{}));
+        QCOMPARE(fileBytes(m_small), before);
+        QVERIFY_THROWS_EXCEPTION(DbError, DemoData::generateFile(m_dir.filePath(u"missing.db"_s), DemoData::Options{}));
+        QVERIFY(!QFile::exists(m_dir.filePath(u"missing.db"_s)));
+        QCOMPARE(QDir(m_dir.path()).entryList({u"*.demodata-*"_s}, QDir::Files), QStringList());
+    }
+
+    void rowsGoInAsGivenAndInOrder()
+    {
+        DbInit::create(m_dir.filePath(u"rows.db"_s));
+        {
+            Transaction tx;
+            DemoData::Rows rows(DBConn(), u"Bills_Currency"_s,
+                                {u"BillID"_s, u"PayMentCode"_s, u"CurrencyId"_s, u"Cy_Money"_s, u"Left_Money"_s});
+            // two full statements and a remainder; NULL, an empty text, Chinese, UTF-8 and numbers
+            for (int k = 0; k < 150; ++k) {
+                const QByteArray utf8 = "B" + QByteArray::number(k);
+                rows.add({k, k % 4 == 0 ? DemoData::Cell(nullptr) : k % 4 == 1 ? DemoData::Cell(QString()) : k % 4 == 2 ? DemoData::Cell(u"微信"_s) : DemoData::Cell(utf8),
+                          k % 5 == 0 ? std::nullopt : std::optional(k % 7), k / 4.0, qint64(k) << 33});
+            }
+            rows.flush();
+            tx.commit();
+        }
+        Database::EmbeddedOnly storage;   // the stored types, which only SQLite tells
+        Recordset r = DBConn().query(u"select BillID, PayMentCode, typeof(PayMentCode), CurrencyId, Cy_Money, typeof(Left_Money), "
+                                     "Left_Money/8589934592 from Bills_Currency order by ID"_s);
+        QCOMPARE(r.recordCount(), 150);
+        int k = 0;
+        for (r.moveFirst(); !r.eof(); r.moveNext(), ++k) {
+            QCOMPARE(r.value(0).toInt(), k);
+            const QString code = k % 4 == 0 ? QString() : k % 4 == 1 ? QString() : k % 4 == 2 ? u"微信"_s : u"B%1"_s.arg(k);
+            QCOMPARE(r.value(2).toString(), k % 4 == 0 ? u"null"_s : u"text"_s);
+            QCOMPARE(r.value(1).toString(), code);
+            QCOMPARE(r.value(3).isNull(), k % 5 == 0);
+            if (k % 5)
+                QCOMPARE(r.value(3).toInt(), k % 7);
+            QCOMPARE(r.value(4).toDouble(), k / 4.0);
+            QCOMPARE(r.value(5).toString(), u"real"_s);   // a money column keeps REAL, as its affinity makes it
+            QCOMPARE(r.value(6).toLongLong(), qint64(k));
+        }
+    }
+
+    void rowsAreCheckedAsAnyInsert_data()
+    {
+        QTest::addColumn<bool>("number");   // given to the number column rather than the text one
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("ASCII to the width") << false << u"ABCDEFGH"_s << true;
+        QTest::newRow("ASCII over the width") << false << u"ABCDEFGHI"_s << false;
+        QTest::newRow("GBK bytes to the width") << false << u"微信支付"_s << true;
+        QTest::newRow("GBK bytes over the width") << false << u"微信支付宝"_s << false;
+        QTest::newRow("a character code page 936 lacks") << false << u"A\U0001F600"_s << false;
+        QTest::newRow("text in a number column") << true << u"x"_s << false;
+    }
+    void rowsAreCheckedAsAnyInsert()
+    {
+        QFETCH(bool, number);
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        DBConn().openSqlite(m_small);
+        Transaction tx;   // rolled back
+        DemoData::Rows rows(DBConn(), u"Bills_Currency"_s, {u"BillID"_s, u"PayMentCode"_s, u"CurrencyId"_s});
+        rows.add({1, u"A"_s, 1});   // a table's first row goes in at once; the next one waits for the flush
+        bool refused = false;
+        try {
+            if (number)
+                rows.add({2, u"A"_s, text});
+            else
+                rows.add({2, text, 1});
+            rows.flush();
+        } catch (const DbError &) {
+            refused = true;
+        }
+        QCOMPARE(refused, !fits);
     }
 
     void midMonthHoldsEveryRule()

@@ -1,10 +1,14 @@
 #include "DemoData.h"
+#include "Rows.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Settings.h"
 #include "core/data/TextUtil.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTime>
@@ -59,7 +63,7 @@ private:
 // money in ten-thousandths of a yuan; sums never go through double
 using Money = qint64;
 constexpr Money kYuan = 10000;
-QVariant money(Money m) { return QVariant(double(m) / 10000.0); }
+double money(Money m) { return double(m) / 10000.0; }
 // a share of an amount in per-mille, rounded to whole fen
 Money perMille(Money m, int pm) { return (m * pm / 1000 + 50) / 100 * 100; }
 
@@ -80,20 +84,34 @@ QString personName(Rng &r)
 struct Time {
     // "yyyy-mm-dd hh:mm:ss" of a second counted from the month's first midnight
     QDate first;
-    std::vector<QString> days;   // "yyyy-mm-dd " per day from 40 days before the month to 40 after
+    std::vector<std::array<char, 10>> days;   // "yyyy-mm-dd" per day from kBefore days before the month
     static constexpr int kBefore = 2100;
     explicit Time(QDate f) : first(f)
     {
-        for (int d = -kBefore; d < 800; ++d)
-            days.push_back(f.addDays(d).toString(u"yyyy-MM-dd "_s));
+        for (int d = -kBefore; d < 800; ++d) {
+            const QByteArray t = f.addDays(d).toString(u"yyyy-MM-dd"_s).toLatin1();
+            std::array<char, 10> day{};
+            std::copy_n(t.constData(), std::min<qsizetype>(t.size(), 10), day.begin());
+            days.push_back(day);
+        }
     }
-    QString text(qint64 s) const
+    Stamp at(qint64 s) const
     {
         qint64 day = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
-        const qint64 rest = s - day * 86400;
-        char buf[12];
-        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(rest / 3600), int(rest / 60 % 60), int(rest % 60));
-        return days[size_t(day + kBefore)] + QLatin1String(buf);
+        const int rest = int(s - day * 86400);
+        Stamp t;
+        std::copy_n(days[size_t(day + kBefore)].begin(), 10, t.text);
+        auto two = [&](int at, int v) {
+            t.text[at] = char('0' + v / 10);
+            t.text[at + 1] = char('0' + v % 10);
+        };
+        t.text[10] = ' ';
+        two(11, rest / 3600);
+        t.text[13] = ':';
+        two(14, rest / 60 % 60);
+        t.text[16] = ':';
+        two(17, rest % 60);
+        return t;
     }
 };
 
@@ -140,6 +158,80 @@ Sizes sizesOf(Size s)
     return {60, 12, 60, 500, 20, 12, 8, 6000, 4, 5};
 }
 
+// A file that is thrown away when the run fails needs no rollback journal: its pages are written in
+// place and never synced. The connection's journal and sync settings come back when the run is done.
+class Unjournaled {
+public:
+    Unjournaled(Database &db, bool on) : m_db(on ? &db : nullptr)
+    {
+        if (!m_db)
+            return;
+        Database::EmbeddedOnly own;
+        m_journal = db.scalar(u"PRAGMA journal_mode"_s).toString();
+        m_sync = db.scalar(u"PRAGMA synchronous"_s).toInt();
+        db.exec(u"PRAGMA journal_mode=OFF"_s);
+        db.exec(u"PRAGMA synchronous=OFF"_s);
+    }
+    ~Unjournaled()
+    {
+        try {
+            restore();
+        } catch (const DbError &) {
+            // after a failure the file is thrown away with its settings
+        }
+    }
+    void restore()
+    {
+        if (!m_db)
+            return;
+        Database &db = *std::exchange(m_db, nullptr);
+        Database::EmbeddedOnly own;
+        db.exec(u"PRAGMA journal_mode=%1"_s.arg(m_journal));
+        db.exec(u"PRAGMA synchronous=%1"_s.arg(m_sync));
+    }
+    Unjournaled(const Unjournaled &) = delete;
+    Unjournaled &operator=(const Unjournaled &) = delete;
+
+private:
+    Database *m_db;
+    QString m_journal;
+    int m_sync = 0;
+};
+
+// The indexes of tables about to take many rows, dropped and made again by build() once the rows are
+// in: one sort costs less than keeping every index in order row by row. Made in the order they were
+// declared, so that the schema reads as before. Inside the run's transaction.
+class LaterIndexes {
+public:
+    LaterIndexes(Database &db, const QStringList &tables) : m_db(db)
+    {
+        Database::EmbeddedOnly own;
+        Recordset r = db.query(u"select name, tbl_name, sql from sqlite_master where type='index' and sql is not null"
+                               " order by rowid"_s);
+        for (r.moveFirst(); !r.eof(); r.moveNext()) {
+            if (!tables.contains(r.text(u"tbl_name"_s), Qt::CaseInsensitive))
+                continue;
+            m_sql.append(r.text(u"sql"_s));
+            db.exec(u"drop index %1"_s.arg(r.text(u"name"_s)));
+        }
+    }
+    void build()
+    {
+        Database::EmbeddedOnly own;
+        // the sorts spread over a few threads, where this SQLite has them
+        const int threads = m_db.scalar(u"PRAGMA threads"_s).toInt();
+        m_db.exec(u"PRAGMA threads=4"_s);
+        for (const QString &sql : std::as_const(m_sql))
+            m_db.exec(sql);
+        m_sql.clear();
+        m_db.exec(u"PRAGMA threads=%1"_s.arg(threads));
+    }
+
+private:
+    Database &m_db;
+    QStringList m_sql;
+};
+
 // one checkout's line, as the cashier station settles it
 struct Line {
     const Item *item = nullptr;
@@ -162,17 +254,19 @@ private:
         if (m_o.progress)
             m_o.progress(what, done, total);
     }
-    PreparedStatement &ins(const QString &table, const QStringList &cols)
+    Rows &ins(const QString &table, const QStringList &cols)
     {
-        QStringList q;
-        for (qsizetype k = 0; k < cols.size(); ++k)
-            q << u"?"_s;
-        m_st.push_back(std::make_unique<PreparedStatement>(
-            m_db, u"insert into %1 (%2) values (%3)"_s.arg(table, cols.join(u','), q.join(u',')),
-            PreparedStatement::Batched));
+        m_st.push_back(std::make_unique<Rows>(m_db, table, cols));
         return *m_st.back();
     }
-    QString stamp(qint64 s) const { return m_t.text(s); }
+    // the connection, every kept row written first: what is read or written next sees them
+    Database &db()
+    {
+        for (const auto &t : m_st)
+            t->flush();
+        return m_db;
+    }
+    Stamp stamp(qint64 s) const { return m_t.at(s); }
 
     void codes();
     void catalogue();
@@ -191,14 +285,14 @@ private:
     void groupCommissions();
     void salaries();
     void checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
-                        const QString &cashier, const QString &recvText);
+                        const QString &cashier, const Stamp &recvText);
 
     Database &m_db;
     Options m_o;
     Rng m_r;
     Time m_t;
     Sizes m_z;
-    std::vector<std::unique_ptr<PreparedStatement>> m_st;
+    std::vector<std::unique_ptr<Rows>> m_st;
 
     int m_dayStart = 8 * 3600;    // WorkStart as seconds of the day
     std::vector<QString> m_leafNames;
@@ -215,48 +309,51 @@ private:
 
     // statements of the month
     // company tips, card items and hand-tag deposits of a checkout, drawn from a stream of the checkout's own
-    PreparedStatement *m_companyTip = nullptr, *m_cardItem = nullptr, *m_deposit = nullptr, *m_submission = nullptr,
-                      *m_submissionLine = nullptr;
+    Rows *m_companyTip = nullptr, *m_cardItem = nullptr, *m_deposit = nullptr, *m_submission = nullptr,
+         *m_submissionLine = nullptr;
     qint64 m_submissionId = 0;
-    PreparedStatement *m_bill = nullptr, *m_order = nullptr, *m_pay = nullptr, *m_tip = nullptr,
-                      *m_ledger = nullptr, *m_ac = nullptr, *m_centerBill = nullptr, *m_centerOrder = nullptr,
-                      *m_cancelBill = nullptr, *m_cancelOrder = nullptr;
+    Rows *m_bill = nullptr, *m_order = nullptr, *m_pay = nullptr, *m_tip = nullptr, *m_ledger = nullptr, *m_ac = nullptr,
+         *m_centerBill = nullptr, *m_centerOrder = nullptr, *m_cancelBill = nullptr, *m_cancelOrder = nullptr;
     qint64 m_billId = 0, m_orderId = 0, m_centerBillId = 0;
     int m_serial = 0;
+    // the checkouts written, in order, as the hand-tag movements take them up
+    struct Settled {
+        QString code, hand, cashier;
+        qint64 arrive = 0, when = 0;
+    };
+    std::vector<Settled> m_settled;
 };
 
 void Generator::codes()
 {
-    Transaction tx;
     auto &pay = ins(u"PayMents"_s, {u"PayMentCode"_s, u"PayMentName"_s, u"PayMentType"_s, u"ExchangeRate"_s, u"Use_Disabled"_s, u"UserCode"_s, u"ModiTime"_s});
-    const QString when = stamp(-30 * 86400 + 10 * 3600);
+    const Stamp when = stamp(-30 * 86400 + 10 * 3600);
     const QStringList pays = u"现金 贵宾卡 银行卡 微信 支付宝 港币 美元 挂帐"_s.split(u' ');
     const std::array<int, 8> types{0, 1, 0, 0, 0, 0, 0, 1};
     const std::array<Money, 8> rates{kYuan, kYuan, kYuan, kYuan, kYuan, 9200, 71500, kYuan};
     for (int k = 0; k < 8; ++k)
-        pay.run({QString(QChar(u'A' + k)), pays.at(k), types[size_t(k)], money(rates[size_t(k)]), 0, u"001"_s, when});
+        pay.add({QString(QChar(u'A' + k)), pays.at(k), types[size_t(k)], money(rates[size_t(k)]), 0, u"001"_s, when});
     auto &cur = ins(u"Currencies"_s, {u"CurrencyId"_s, u"CurrencyName"_s});
-    cur.run({1, u"人民币"_s});
-    cur.run({2, u"港币"_s});
-    cur.run({3, u"美元"_s});
+    cur.add({1, u"人民币"_s});
+    cur.add({2, u"港币"_s});
+    cur.add({3, u"美元"_s});
     auto &tk = ins(u"TimeKind"_s, {u"TimeType"_s, u"TimeName"_s, u"UserCode"_s, u"ModiTime"_s});
-    tk.run({1, u"排钟"_s, u"001"_s, when});
-    tk.run({2, u"点钟"_s, u"001"_s, when});
-    tk.run({3, u"加钟"_s, u"001"_s, when});
+    tk.add({1, u"排钟"_s, u"001"_s, when});
+    tk.add({2, u"点钟"_s, u"001"_s, when});
+    tk.add({3, u"加钟"_s, u"001"_s, when});
     auto &job = ins(u"JobKind"_s, {u"JobCode"_s, u"JobName"_s, u"DefaultXiaoFei"_s, u"UserCode"_s, u"ModiTime"_s});
     const QStringList jobs = u"足疗技师 按摩技师 SPA技师 修脚技师 搓澡技师"_s.split(u' ');
     for (int k = 0; k < jobs.size(); ++k)
-        job.run({code(k + 1, 2), jobs.at(k), money(20 * kYuan), u"001"_s, when});
+        job.add({code(k + 1, 2), jobs.at(k), money(20 * kYuan), u"001"_s, when});
     auto &dep = ins(u"S_Depart"_s, {u"Kind"_s, u"Code"_s, u"Name"_s, u"CodeLevel"_s});
     const QStringList departs = u"足疗部 桑拿部 餐饮部 客房部 前厅部 财务部"_s.split(u' ');
     for (int k = 0; k < departs.size(); ++k)
-        dep.run({u"部门"_s, code(k + 1, 2), departs.at(k), u"1"_s});
+        dep.add({u"部门"_s, code(k + 1, 2), departs.at(k), u"1"_s});
     // the business day starts at WorkStart; late-night checkouts belong to the day before
     const QString ws = GetSysSetup(u"WorkTime"_s, u"WorkStart"_s, u"08:00:00"_s).toString();
     const QTime t = QTime::fromString(ws.trimmed(), u"HH:mm:ss"_s);
     if (t.isValid())
         m_dayStart = t.msecsSinceStartOfDay() / 1000;
-    tx.commit();
 }
 
 void Generator::catalogue()
@@ -288,9 +385,8 @@ void Generator::catalogue()
     };
     const QStringList adjectives = u"经典 精选 养生 舒缓 古法 草本 至尊 皇家 特色 招牌 中药 热销 冰爽 时令"_s.split(u' ');
     const QStringList departs = u"足疗部 桑拿部 餐饮部 客房部 前厅部"_s.split(u' ');
-    const QString when = stamp(-30 * 86400 + 10 * 3600);
+    const Stamp when = stamp(-30 * 86400 + 10 * 3600);
 
-    Transaction tx;
     auto &types = ins(u"PricesType"_s, {u"PriceType"_s, u"PriceTypeName"_s, u"Layer"_s, u"TNo"_s, u"UserCode"_s, u"ModiTime"_s});
     // the three-level type tree: root segments from 001, children from 100
     QStringList tops, mids;
@@ -303,7 +399,7 @@ void Generator::catalogue()
             tops << top;
             const QString layer = code(int(tops.size()), 3);
             layerOf.insert(top, layer);
-            types.run({++typeId, top, layer, int(tops.size()), u"001"_s, when});
+            types.add({++typeId, top, layer, int(tops.size()), u"001"_s, when});
         }
         if (!mids.contains(mid)) {
             const QString parent = layerOf.value(top);
@@ -313,7 +409,7 @@ void Generator::catalogue()
             mids << mid;
             const QString layer = parent + code(100 + n, 3);
             layerOf.insert(mid, layer);
-            types.run({++typeId, QString::fromUtf16(l.mid), layer, n + 1, u"001"_s, when});
+            types.add({++typeId, QString::fromUtf16(l.mid), layer, n + 1, u"001"_s, when});
         }
         const QString parent = layerOf.value(mid);
         int n = 0;
@@ -323,7 +419,7 @@ void Generator::catalogue()
         const QString key = mid + u'/' + QString::fromUtf16(l.leaf);
         layerOf.insert(key, layer);
         m_leafNames.push_back(key);
-        types.run({++typeId, QString::fromUtf16(l.leaf), layer, n + 1, u"001"_s, when});
+        types.add({++typeId, QString::fromUtf16(l.leaf), layer, n + 1, u"001"_s, when});
         leafType.push_back(typeId);
     }
 
@@ -372,7 +468,7 @@ void Generator::catalogue()
     for (size_t k = 0; k < m_items.size(); ++k) {
         Item &it = m_items[k];
         const bool tech = !it.job.isEmpty();
-        pr.run({it.id, it.name, int(k) + 1, leafType[size_t(it.leaf)], it.depart, money(it.price), money(it.cardPrice),
+        pr.add({it.id, it.name, int(k) + 1, leafType[size_t(it.leaf)], it.depart, money(it.price), money(it.cardPrice),
                 money(it.groupPrice), money(it.price), money(tech ? 1 * kYuan : 0), money(Money(it.minutes) * kYuan),
                 tech ? 1 : 0, 1, 0, money(tech ? perMille(it.price, 400) : 0), money(0),
                 tech ? u"/"_s + it.job + u'/' : QString(), money(0), GetPinyinInitials(it.name), u"001"_s, when});
@@ -387,24 +483,22 @@ void Generator::catalogue()
         else
             m_goods.push_back(&it);
     }
-    tx.commit();
     progress(u"Prices"_s, qint64(m_items.size()), qint64(m_items.size()));
 }
 
 void Generator::rooms()
 {
-    const QString when = stamp(-30 * 86400 + 11 * 3600);
-    Transaction tx;
+    const Stamp when = stamp(-30 * 86400 + 11 * 3600);
     const QStringList typeNames = u"足疗大厅 按摩房 SPA房 豪华套房 VIP包房 休息大厅"_s.split(u' ');
     auto &ht = ins(u"HouseTypes"_s, {u"HouseType"_s, u"TypeName"_s, u"Addr"_s, u"UserCode"_s, u"ModiTime"_s});
     auto &htp = ins(u"HouseType_Prices"_s, {u"HouseType"_s, u"TypePriceID"_s, u"ItemPriceID"_s, u"HeBingBL"_s, u"PayNum"_s, u"WorkSeleList"_s});
     auto &bed = ins(u"HouseType_Bed_Prices"_s, {u"HouseType"_s, u"PriceID"_s});
     for (int k = 0; k < typeNames.size(); ++k) {
         const QString t = code(k + 1, 2);
-        ht.run({t, typeNames.at(k), u"%1楼"_s.arg(1 + k / 2), u"001"_s, when});
+        ht.add({t, typeNames.at(k), u"%1楼"_s.arg(1 + k / 2), u"001"_s, when});
         // the room fee of the type, charged with the services of its rooms
-        htp.run({t, m_roomFee->id, m_services[size_t(k) % m_services.size()]->id, 0, money(1 * kYuan), u",1,2,"_s});
-        bed.run({t, m_roomFee->id});
+        htp.add({t, m_roomFee->id, m_services[size_t(k) % m_services.size()]->id, 0, money(1 * kYuan), u",1,2,"_s});
+        bed.add({t, m_roomFee->id});
     }
     auto &h = ins(u"Houses"_s, {u"HouseCode"_s, u"HouseType"_s, u"BedNum"_s, u"ExPlain"_s, u"UnAllowLock"_s, u"Pause"_s,
                                u"Partition_Seat"_s, u"HelpTxt"_s, u"Depart_Name"_s, u"UserCode"_s, u"ModiTime"_s});
@@ -412,73 +506,69 @@ void Generator::rooms()
         const int type = k % int(typeNames.size());
         const QString hc = code(100 * (1 + k / 20) + k % 20 + 1, 3);
         m_houses.push_back(hc);
-        h.run({hc, code(type + 1, 2), type == 0 || type == 5 ? 8 : 1 + m_r.below(2), typeNames.at(type), 0, 0,
+        h.add({hc, code(type + 1, 2), type == 0 || type == 5 ? 8 : 1 + m_r.below(2), typeNames.at(type), 0, 0,
                type == 0 || type == 5 ? 1 : 0, GetPinyinInitials(typeNames.at(type)).left(20), u"足疗部"_s, u"001"_s, when});
     }
     progress(u"Houses"_s, m_z.rooms, m_z.rooms);
     auto &hty = ins(u"HandTypes"_s, {u"HandType"_s, u"TypeName"_s, u"MaxTimeLen"_s, u"MaxOrderMoney"_s, u"OverTMMode"_s, u"UserCode"_s, u"ModiTime"_s});
-    hty.run({u"01"_s, u"男宾"_s, money(12 * kYuan), money(5000 * kYuan), 0, u"001"_s, when});
-    hty.run({u"02"_s, u"女宾"_s, money(12 * kYuan), money(5000 * kYuan), 0, u"001"_s, when});
-    hty.run({u"03"_s, u"贵宾"_s, money(24 * kYuan), money(20000 * kYuan), 0, u"001"_s, when});
+    hty.add({u"01"_s, u"男宾"_s, money(12 * kYuan), money(5000 * kYuan), 0, u"001"_s, when});
+    hty.add({u"02"_s, u"女宾"_s, money(12 * kYuan), money(5000 * kYuan), 0, u"001"_s, when});
+    hty.add({u"03"_s, u"贵宾"_s, money(24 * kYuan), money(20000 * kYuan), 0, u"001"_s, when});
     auto &hk = ins(u"HandKeys"_s, {u"HandCode"_s, u"HandType"_s, u"GroupBL"_s, u"CardNo"_s, u"PauseBL"_s, u"Depart_Name"_s, u"UserCode"_s, u"ModiTime"_s});
     for (int k = 0; k < m_z.hands; ++k) {
         const int type = k < m_z.hands * 6 / 10 ? 1 : (k < m_z.hands * 95 / 100 ? 2 : 3);
         const QString hc = QString(QChar(u'A' + type - 1)) + code(k + 1, 3);
         m_hands.push_back(hc);
-        hk.run({hc, code(type, 2), 0, u"%1"_s.arg(880000 + k), 0, u"前厅部"_s, u"001"_s, when});
+        hk.add({hc, code(type, 2), 0, u"%1"_s.arg(880000 + k), 0, u"前厅部"_s, u"001"_s, when});
     }
-    tx.commit();
     progress(u"HandKeys"_s, m_z.hands, m_z.hands);
 }
 
 void Generator::packages()
 {
-    const QString when = stamp(-30 * 86400 + 12 * 3600);
-    Transaction tx;
+    const Stamp when = stamp(-30 * 86400 + 12 * 3600);
     auto &ticket = ins(u"Prices_TicketSet"_s, {u"SourceID"_s, u"PriceID"_s, u"HandTypeList"_s, u"RecvType"_s, u"PriceRule"_s,
                                              u"Free_PriceList"_s, u"Free_HouseTypeList"_s, u"Free_Num"_s, u"UserCode"_s, u"ModiTime"_s, u"Tno"_s});
     int id = 0;
     for (size_t k = 0; k < m_tickets.size() && k < 3; ++k) {
-        ticket.run({QVariant(), m_tickets[k]->id, u",01,02,"_s, 0, QString(), QString(), QString(), money(0), u"001"_s, when, int(k) + 1});
+        ticket.add({nullptr, m_tickets[k]->id, u",01,02,"_s, 0, QString(), QString(), QString(), money(0), u"001"_s, when, int(k) + 1});
         const int master = ++id;
-        ticket.run({master, m_tickets[k]->id, QString(), 0, QString(), u","_s + m_goods[k]->id + u',', QString(),
+        ticket.add({master, m_tickets[k]->id, QString(), 0, QString(), u","_s + m_goods[k]->id + u',', QString(),
                     money(1 * kYuan), u"001"_s, when, 1});
         ++id;
     }
     auto &pack = ins(u"Prices_PackSet"_s, {u"SourceID"_s, u"Tno"_s, u"PriceID"_s, u"Free_PriceList"_s, u"Free_HouseTypeList"_s, u"Free_Num"_s, u"UserCode"_s, u"ModiTime"_s});
     for (int k = 0; k < 3; ++k) {
         const Item *s = m_services[size_t(k * 3) % m_services.size()];
-        pack.run({QVariant(), k + 1, s->id, QString(), QString(), money(0), u"001"_s, when});
+        pack.add({nullptr, k + 1, s->id, QString(), QString(), money(0), u"001"_s, when});
         const int master = k * 3 + 1;
-        pack.run({master, 1, s->id, u","_s + m_goods[size_t(k)]->id + u',', QString(), money(1 * kYuan), u"001"_s, when});
-        pack.run({master, 2, s->id, u","_s + m_goods[size_t(k + 3)]->id + u',', QString(), money(2 * kYuan), u"001"_s, when});
+        pack.add({master, 1, s->id, u","_s + m_goods[size_t(k)]->id + u',', QString(), money(1 * kYuan), u"001"_s, when});
+        pack.add({master, 2, s->id, u","_s + m_goods[size_t(k + 3)]->id + u',', QString(), money(2 * kYuan), u"001"_s, when});
     }
     auto &svc = ins(u"Prices_ServiceSet"_s, {u"SourceID"_s, u"Tno"_s, u"PriceID"_s, u"Rate"_s, u"Calcu_Mode"_s, u"RecvType"_s,
                                            u"HandTypeList"_s, u"PriceRule"_s, u"MoneyRule"_s, u"MoneyRule_MinMoney"_s,
                                            u"MoneyRule_MaxMoney"_s, u"UserCode"_s, u"ModiTime"_s});
-    svc.run({QVariant(), 1, m_serviceFee->id, 0.1, 0, 0, u",03,"_s, QString(), QString(), money(0), money(0), u"001"_s, when});
+    svc.add({nullptr, 1, m_serviceFee->id, 0.1, 0, 0, u",03,"_s, QString(), QString(), money(0), money(0), u"001"_s, when});
     for (size_t k = 0; k < m_services.size() && k < 6; ++k)
-        svc.run({1, int(k) + 1, m_services[k]->id, 0.1, 0, 0, QString(), QString(), QString(), money(0), money(0), u"001"_s, when});
+        svc.add({1, int(k) + 1, m_services[k]->id, 0.1, 0, 0, QString(), QString(), QString(), money(0), money(0), u"001"_s, when});
     auto &least = ins(u"Prices_LeastMoney"_s, {u"Tno"_s, u"PriceID"_s, u"HandTypeList"_s, u"Include_PriceList"_s, u"NotInclude_PriceList"_s, u"UserCode"_s, u"ModiTime"_s});
-    least.run({1, m_tickets.front()->id, u",03,"_s, QString(), QString(), u"001"_s, when});
+    least.add({1, m_tickets.front()->id, u",03,"_s, QString(), QString(), u"001"_s, when});
     auto &hlm = ins(u"HouseType_LeastMoney"_s, {u"Tno"_s, u"HouseType"_s, u"PriceID"_s, u"HandMoneyType"_s, u"HouseMoneyType"_s, u"Include_PriceList"_s, u"NotInclude_PriceList"_s, u"PriceRule"_s, u"UserCode"_s, u"ModiTime"_s});
-    hlm.run({1, u"05"_s, m_roomFee->id, 0, 1, QString(), QString(), QString(), u"001"_s, when});
-    tx.commit();
+    hlm.add({1, u"05"_s, m_roomFee->id, 0, 1, QString(), QString(), QString(), u"001"_s, when});
 }
 
 void Generator::people()
 {
-    const QString when = stamp(-30 * 86400 + 9 * 3600);
-    Transaction tx;
+    const Stamp when = stamp(-30 * 86400 + 9 * 3600);
     // roles and operators beside those already there (dbinit's first operator keeps its code)
     const QStringList roles = u"收银员 前台 钟房 楼面经理 财务"_s.split(u' ');
-    const int role0 = m_db.scalar(u"select COALESCE(max(RoleId),0) from Roles"_s).toInt();
+    const int role0 = db().scalar(u"select COALESCE(max(RoleId),0) from Roles"_s).toInt();
     auto &ro = ins(u"Roles"_s, {u"RoleId"_s, u"RoleName"_s, u"RoleLevel"_s, u"HouTai"_s, u"KaiDan"_s, u"ZhongFang"_s, u"ShouYin"_s, u"MaxSh"_s});
     for (int k = 0; k < roles.size(); ++k)
-        ro.run({role0 + k + 1, roles.at(k), k + 1, k >= 3 ? 1 : 0, k == 1 ? 1 : 0, k == 2 ? 1 : 0, k == 0 || k == 3 ? 1 : 0, money(500 * kYuan)});
+        ro.add({role0 + k + 1, roles.at(k), k + 1, k >= 3 ? 1 : 0, k == 1 ? 1 : 0, k == 2 ? 1 : 0, k == 0 || k == 3 ? 1 : 0, money(500 * kYuan)});
     QSet<QString> taken;
     {
-        Recordset r = m_db.query(u"select UserCode from Users"_s);
+        Recordset r = db().query(u"select UserCode from Users"_s);
         for (r.moveFirst(); !r.eof(); r.moveNext())
             taken.insert(r.text(u"UserCode"_s));
     }
@@ -489,7 +579,7 @@ void Generator::people()
             continue;
         const int role = made % int(roles.size());
         // demo operators have no password to log in with: the demo logs in as dbinit's operator
-        us.run({c, personName(m_r), role0 + role + 1, u"前厅部"_s, 1, QString(), QString()});
+        us.add({c, personName(m_r), role0 + role + 1, u"前厅部"_s, 1, QString(), QString()});
         m_users.push_back(c);
         if (role == 0 || role == 3)
             m_cashiers.push_back(c);
@@ -506,8 +596,8 @@ void Generator::people()
         t.job = code(k < 5 ? k + 1 : m_r.weighted(jobWeights) + 1, 2);
         const QDate birth = QDate(1975 + m_r.below(25), 1 + m_r.below(12), 1 + m_r.below(28));
         const qint64 in = -qint64(m_r.between(40, 1500)) * 86400 + 10 * 3600;
-        emp.run({t.code, t.name, m_r.chance(300) ? 1 : 0, t.job, u"足疗部"_s, u"%1"_s.arg(770000 + k),
-                 birth.toString(u"yyyy-MM-dd 00:00:00"_s), stamp(in), QVariant(), u"001"_s, when});
+        emp.add({t.code, t.name, m_r.chance(300) ? 1 : 0, t.job, u"足疗部"_s, u"%1"_s.arg(770000 + k),
+                 birth.toString(u"yyyy-MM-dd 00:00:00"_s), stamp(in), nullptr, u"001"_s, when});
         m_techs.push_back(t);
     }
     progress(u"Employee"_s, m_z.techs, m_z.techs);
@@ -515,8 +605,8 @@ void Generator::people()
     const QStringList departs = u"前厅部 餐饮部 客房部 财务部 桑拿部"_s.split(u' ');
     const QStringList posts = u"服务员 领班 收银员 保洁 厨师 经理"_s.split(u' ');
     for (int k = 0; k < m_z.staff; ++k)
-        st.run({u"S"_s + code(k + 1, 4), personName(m_r), m_r.chance(500) ? u"男"_s : u"女"_s, departs.at(k % departs.size()),
-                posts.at(m_r.below(int(posts.size()))), stamp(-qint64(m_r.between(30, 2000)) * 86400), QVariant(),
+        st.add({u"S"_s + code(k + 1, 4), personName(m_r), m_r.chance(500) ? u"男"_s : u"女"_s, departs.at(k % departs.size()),
+                posts.at(m_r.below(int(posts.size()))), stamp(-qint64(m_r.between(30, 2000)) * 86400), nullptr,
                 u"139%1"_s.arg(10000000 + m_r.below(89999999))});
     progress(u"S_Employee"_s, m_z.staff, m_z.staff);
     auto &con = ins(u"Contracts"_s, {u"ContractNo"_s, u"ContractName"_s, u"Addr"_s, u"ContractDate"_s, u"StartDate"_s, u"EndDate"_s, u"Contact"_s, u"Tel"_s, u"ARCredit"_s, u"Remark"_s, u"SaleUser"_s});
@@ -525,8 +615,8 @@ void Generator::people()
     m_contracts = m_z.contracts;
     for (int k = 0; k < m_contracts; ++k) {
         const QString name = firms.at(k % firms.size()) + kinds.at((k / firms.size() + k) % kinds.size());
-        con.run({u"C"_s + code(k + 1, 5), name, u"市中心路%1号"_s.arg(k + 1), stamp(-200 * 86400).left(10), stamp(-200 * 86400).left(10),
-                 stamp(200 * 86400).left(10), personName(m_r), u"0755-%1"_s.arg(80000000 + k), money(50000 * kYuan), QString(),
+        con.add({u"C"_s + code(k + 1, 5), name, u"市中心路%1号"_s.arg(k + 1), stamp(-200 * 86400).day(), stamp(-200 * 86400).day(),
+                 stamp(200 * 86400).day(), personName(m_r), u"0755-%1"_s.arg(80000000 + k), money(50000 * kYuan), QString(),
                  // one contract in four without a sales person
                  k % 4 == 3 ? QString() : u"S%1  销售%2"_s.arg(code(k % 5 + 1, 4)).arg(k % 5 + 1)});
     }
@@ -535,31 +625,29 @@ void Generator::people()
     for (int k = 0; k < m_z.groups; ++k) {
         const QString no = code(k + 1, 6);
         m_bookings.push_back(no);
-        grp.run({no, travel.at(k % travel.size()) + u"旅行团%1"_s.arg(k + 1), personName(m_r), u"138%1"_s.arg(20000000 + k),
+        grp.add({no, travel.at(k % travel.size()) + u"旅行团%1"_s.arg(k + 1), personName(m_r), u"138%1"_s.arg(20000000 + k),
                  stamp(-qint64(m_r.between(1, 20)) * 86400 + 15 * 3600), m_r.between(8, 30), u"001"_s, when});
     }
-    tx.commit();
 }
 
 void Generator::cards()
 {
-    Transaction tx;
     const QStringList names = u"普通卡 银卡 金卡 白金卡 钻石卡 至尊卡 储值卡 员工卡"_s.split(u' ');
     const std::array<int, 8> rates{950, 900, 850, 800, 750, 700, 980, 600};
     const std::array<int, 8> tops{500, 1000, 2000, 5000, 10000, 20000, 300, 200};
     auto &ct = ins(u"CardTypes"_s, {u"CardType"_s, u"CardName"_s, u"UserCode"_s, u"ModiTime"_s});
     auto &cti = ins(u"CardTypes_Item_Prices"_s, {u"CardType"_s, u"PriceID"_s, u"FreeBL"_s, u"ItemNum"_s, u"ItemMoney"_s, u"AccountMoney"_s, u"PriceType"_s});
     auto &ctr = ins(u"CardTypes_Item_Rebate"_s, {u"CardType"_s, u"PriceType"_s, u"Rebate_Rate"_s, u"PriceList"_s, u"HouseType_List"_s, u"HandType_List"_s});
-    const QString when = stamp(-300 * 86400 + 10 * 3600);
+    const Stamp when = stamp(-300 * 86400 + 10 * 3600);
     QString serviceList = u","_s;
     for (const Item *s : m_services)
         serviceList += s->id + u',';
     for (int k = 0; k < 8; ++k) {
         CardType t{code(k + 1, 2), names.at(k), rates[size_t(k)], Money(tops[size_t(k)]) * kYuan};
-        ct.run({t.code, t.name, u"001"_s, when});
+        ct.add({t.code, t.name, u"001"_s, when});
         const Item *gift = m_services[size_t(k) % m_services.size()];
-        cti.run({t.code, gift->id, 1, money(1 * kYuan), money(gift->price), QVariant(), u"保健"_s});
-        ctr.run({t.code, u"保健"_s, double(t.rate) / 1000.0, serviceList.size() <= 1024 ? serviceList : QString(), QString(), QString()});
+        cti.add({t.code, gift->id, 1, money(1 * kYuan), money(gift->price), nullptr, u"保健"_s});
+        ctr.add({t.code, u"保健"_s, double(t.rate) / 1000.0, serviceList.size() <= 1024 ? serviceList : QString(), QString(), QString()});
         m_cardTypes.push_back(t);
     }
     auto &cd = ins(u"Cards"_s, {u"CardNo"_s, u"CardType"_s, u"ClientName"_s, u"Tele"_s, u"ClientSex"_s, u"EndDay"_s, u"ReplDay"_s,
@@ -573,14 +661,14 @@ void Generator::cards()
         c.type = m_r.weighted(typeWeights);
         const qint64 issued = -qint64(m_r.between(1, 360)) * 86400 + m_r.between(11, 22) * 3600;
         const QString name = personName(m_r);
-        cd.run({c.no, m_cardTypes[size_t(c.type)].code, name, u"13%1"_s.arg(800000000 + k), m_r.chance(550) ? 1 : 0,
-                stamp(issued + 730 * 86400).left(10), stamp(issued), money(0), money(0), money(0), u"001"_s, stamp(issued)});
+        cd.add({c.no, m_cardTypes[size_t(c.type)].code, name, u"13%1"_s.arg(800000000 + k), m_r.chance(550) ? 1 : 0,
+                stamp(issued + 730 * 86400).day(), stamp(issued), money(0), money(0), money(0), u"001"_s, stamp(issued)});
         // issue: the card's first money, in the ledger before the month
         const Money first = m_cardTypes[size_t(c.type)].topUp;
         const Money gift = perMille(first, 100);
         const QString user = m_cashiers.empty() ? u"001"_s : m_r.pick(m_cashiers);
-        m_ac->run({c.no, u"发行"_s, money(first), u"A"_s, u"现金"_s, user, QString(), user, stamp(issued)});
-        m_ledger->run({c.no, 0, u"发行"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(first), money(gift), money(0),
+        m_ac->add({c.no, u"发行"_s, money(first), u"A"_s, u"现金"_s, user, QString(), user, stamp(issued)});
+        m_ledger->add({c.no, 0, u"发行"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(first), money(gift), money(0),
                        money(0), money(0), money(first), money(gift), money(0), user, stamp(issued), u"发卡"_s});
         c.balance = first;
         c.gift = gift;
@@ -589,7 +677,6 @@ void Generator::cards()
             progress(u"Cards"_s, k, m_z.cards);
     }
     progress(u"Cards"_s, m_z.cards, m_z.cards);
-    tx.commit();
 }
 
 // one checkout of one arrival, settled after its last service ends
@@ -705,17 +792,17 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
         should += l.should;
         recv += l.recv;
     }
-    const QString recvText = stamp(when);
+    const Stamp recvText = stamp(when);
     const qint64 billId = ++m_billId;
     const QString billCode = code(int(m_o.month.month()) * 1000000 + (++m_serial), 8);
 
     // a few checkouts are cancelled after settling: their rows move to the cancelled tables
     if (m_r.chance(5)) {
-        m_cancelBill->run({billId, billCode, money(should), money(recv), cashier, recvText, stamp(when + 600), cashier,
+        m_cancelBill->add({billId, billCode, money(should), money(recv), cashier, recvText, stamp(when + 600), cashier,
                            m_r.pick(m_users), u"顾客投诉，重新结帐"_s});
         for (const Line &l : lines)
-            m_cancelOrder->run({billId, l.item->id, l.house, l.hand, l.emp, money(l.qty), money(l.should), money(l.recv),
-                                l.workSele ? QVariant(l.workSele) : QVariant(), stamp(l.start), l.end ? QVariant(stamp(l.end)) : QVariant()});
+            m_cancelOrder->add({billId, l.item->id, l.house, l.hand, l.emp, money(l.qty), money(l.should), money(l.recv),
+                                orNull(l.workSele != 0, l.workSele), stamp(l.start), orNull(l.end != 0, stamp(l.end))});
         return;
     }
 
@@ -736,15 +823,15 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
             const Money top = std::max(m_cardTypes[size_t(card->type)].topUp, (recv - card->balance + 99 * kYuan) / (100 * kYuan) * (100 * kYuan));
             const Money gift = perMille(top, 100);
             const qint64 at = when - 300;
-            m_ac->run({card->no, u"充值"_s, money(top), u"D"_s, u"微信"_s, cashier, QString(), cashier, stamp(at)});
-            m_ledger->run({card->no, 0, u"充值"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(top), money(gift), money(0),
+            m_ac->add({card->no, u"充值"_s, money(top), u"D"_s, u"微信"_s, cashier, QString(), cashier, stamp(at)});
+            m_ledger->add({card->no, 0, u"充值"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(top), money(gift), money(0),
                            money(card->balance), money(card->points), money(card->balance + top), money(card->gift + gift),
                            money(card->points), cashier, stamp(at), u"充值"_s});
             card->balance += top;
             card->gift += gift;
         }
         const Money points = recv / kYuan / 10 * kYuan;
-        m_ledger->run({card->no, billId, billCode, money(recv), money(0), money(0), money(0), money(0), money(should - recv),
+        m_ledger->add({card->no, billId, billCode, money(recv), money(0), money(0), money(0), money(0), money(should - recv),
                        money(0), money(0), money(points), money(card->balance), money(card->points),
                        money(card->balance - recv), money(card->gift), money(card->points + points), cashier, recvText, QString()});
         card->balance -= recv;
@@ -778,34 +865,35 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
     for (const Pay &p : pays)
         payList << p.code;
     const QString remark = should != recv ? u"会员折扣"_s : QString();
-    m_bill->run({billId, billCode, group ? QVariant(booking) : QVariant(), guests, int(lines.size()), priceMode, money(should),
+    m_bill->add({billId, billCode, orNull(group, booking), guests, int(lines.size()), priceMode, money(should),
                  money(recv), payList.join(u','), stamp(arrive), handList.join(u','), house, empList.join(u',').left(200),
-                 cardNo.isEmpty() ? QVariant() : QVariant(cardNo), cardType.isEmpty() ? QVariant() : QVariant(cardType),
+                 orNull(!cardNo.isEmpty(), cardNo), orNull(!cardType.isEmpty(), cardType),
                  contractId, cashier, recvText, u"前厅部"_s, remark});
+    m_settled.push_back({billCode, handList.value(0), cashier, arrive, when});
     for (const Pay &p : pays)
-        m_pay->run({billId, p.code, p.currency, money(p.cy), money(p.left)});
+        m_pay->add({billId, p.code, p.currency, money(p.cy), money(p.left)});
 
     const qint64 center = ++m_centerBillId;
-    m_centerBill->run({center, lines.front().hand, cashier, stamp(arrive)});
+    m_centerBill->add({center, lines.front().hand, cashier, stamp(arrive)});
     for (const Line &l : lines) {
         const qint64 orderId = ++m_orderId;
         const int groupPay = group ? 1 + m_r.below(2) : 0;
-        m_order->run({orderId, billId, billCode, group ? QVariant(booking) : QVariant(), group ? QVariant(groupPay) : QVariant(),
+        m_order->add({orderId, billId, billCode, orNull(group, booking), orNull(group, groupPay),
                       money(group ? perMille(l.recv, 100) : 0), l.hand, l.house, l.emp, l.item->id, money(l.qty), money(l.should),
-                      money(l.recv), money(l.recv), l.workSele ? QVariant(l.workSele) : QVariant(), stamp(l.start),
-                      l.end ? QVariant(stamp(l.end)) : QVariant(), cashier, recvText, priceMode, priceMode,
-                      card ? QVariant(u"划卡"_s) : QVariant(), l.item->depart, stamp(l.start), 0});
+                      money(l.recv), money(l.recv), orNull(l.workSele != 0, l.workSele), stamp(l.start),
+                      orNull(l.end != 0, stamp(l.end)), cashier, recvText, priceMode, priceMode,
+                      orNull(card != nullptr, u"划卡"_s), l.item->depart, stamp(l.start), 0});
         if (l.emp.isEmpty())
             continue;
         // the service as entered at the desk, and its clock reduction
-        m_centerOrder->run({center, billId, orderId, 1, group ? QVariant(booking) : QVariant(), l.hand, l.house, l.emp, l.item->id,
+        m_centerOrder->add({center, billId, orderId, 1, orNull(group, booking), l.hand, l.house, l.emp, l.item->id,
                             money(l.qty + l.reduced), l.workSele, stamp(l.start), stamp(l.end), stamp(l.start), cashier, stamp(l.start)});
         if (l.reduced)
-            m_centerOrder->run({center, billId, orderId, 1, group ? QVariant(booking) : QVariant(), l.hand, l.house, l.emp, l.item->id,
+            m_centerOrder->add({center, billId, orderId, 1, orNull(group, booking), l.hand, l.house, l.emp, l.item->id,
                                 money(-l.reduced), l.workSele, stamp(l.start), stamp(l.end), stamp(l.end), cashier, stamp(l.end)});
         if (m_r.chance(60)) {
             const Money tip = Money(m_r.between(2, 10)) * 10 * kYuan;
-            m_tip->run({billId, l.emp, u"A"_s, 1, money(tip), money(tip), cashier, recvText, QString()});
+            m_tip->add({billId, l.emp, u"A"_s, 1, money(tip), money(tip), cashier, recvText, QString()});
         }
     }
     checkoutExtras(billId, billCode, card, lines, cashier, recvText);
@@ -815,36 +903,34 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
 void Generator::accountEntries()
 {
     Rng x(m_o.seed * 7919ULL + 17);
-    PreparedStatement &st = ins(u"EmpMoney"_s, {u"EmpCode"_s, u"EmpName"_s, u"InTime"_s, u"ItemKind"_s, u"Discrible"_s,
+    Rows &st = ins(u"EmpMoney"_s, {u"EmpCode"_s, u"EmpName"_s, u"InTime"_s, u"ItemKind"_s, u"Discrible"_s,
                                                 u"AddMoney"_s, u"DecMoney"_s, u"UserCode"_s, u"ModiTime"_s});
     const QDate first = m_o.month.addYears(-1);
-    Transaction tx;
     for (const Tech &t : m_techs) {
         for (QDate d = first; d < m_o.month; d = d.addDays(x.between(1, 5))) {
             const int kind = x.weighted({70, 15, 15});
             const Money amount = Money(x.between(1, 40)) * 10 * kYuan;
             const bool debit = kind == 0;
-            st.run({t.code, t.name, d.toString(u"yyyy-MM-dd"_s), kind == 0 ? u"提成"_s : kind == 1 ? u"押金"_s : u"罚款"_s,
+            st.add({t.code, t.name, d.toString(u"yyyy-MM-dd"_s), kind == 0 ? u"提成"_s : kind == 1 ? u"押金"_s : u"罚款"_s,
                     QString(), money(debit ? amount : 0), money(debit ? 0 : amount), u"001"_s,
                     d.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s});
         }
     }
-    tx.commit();
 }
 
 // what a few checkouts also have, from a stream of the checkout's own so that the rest stays as it was
 void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
-                               const QString &cashier, const QString &recvText)
+                               const QString &cashier, const Stamp &recvText)
 {
     Rng x(m_o.seed * 1000003ULL + quint64(billId));
     if (x.chance(20)) {
         const Money tip = Money(x.between(1, 5)) * 10 * kYuan;
-        m_companyTip->run({billId, u"A"_s, 1, money(tip), money(tip), cashier, recvText});
+        m_companyTip->add({billId, u"A"_s, 1, money(tip), money(tip), cashier, recvText});
     }
     if (card && x.chance(150)) {
         for (const Line &l : lines)
             if (!l.emp.isEmpty()) {
-                m_cardItem->run({billId, billCode, card->no, u"保健"_s, l.item->id, money(l.qty), cashier, recvText});
+                m_cardItem->add({billId, billCode, card->no, u"保健"_s, l.item->id, money(l.qty), cashier, recvText});
                 break;
             }
     }
@@ -854,17 +940,15 @@ void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Car
         const int state = x.below(3);
         const Money amount = Money(x.between(2, 30)) * 10 * kYuan;
         const QString type = x.chance(500) ? u"美容"_s : u"餐饮"_s;
-        const QVariant none;
-        m_submission->run({id, type, id, u"S"_s + code(int(id), 7), lines.front().hand, money(amount), cashier, recvText,
-                           state == 2 ? none : QVariant(id), state == 0 ? QVariant(billId) : none,
-                           state == 0 ? QVariant(billCode) : none, state == 0 ? QVariant(cashier) : none,
-                           state == 0 ? QVariant(recvText) : none});
-        m_submissionLine->run({type, id, u"S"_s + code(int(id), 7), type == u"美容"_s ? u"面部护理"_s : u"茶点"_s,
+        m_submission->add({id, type, id, u"S"_s + code(int(id), 7), lines.front().hand, money(amount), cashier, recvText,
+                           orNull(state != 2, id), orNull(state == 0, billId), orNull(state == 0, billCode),
+                           orNull(state == 0, cashier), orNull(state == 0, recvText)});
+        m_submissionLine->add({type, id, u"S"_s + code(int(id), 7), type == u"美容"_s ? u"面部护理"_s : u"茶点"_s,
                                money(kYuan), money(amount), money(amount), money(amount)});
     }
     if (x.chance(30) && !lines.front().hand.isEmpty()) {
         const Money deposit = Money(x.between(1, 3)) * 100 * kYuan;
-        m_deposit->run({billId, lines.front().hand, u"A"_s, money(deposit), money(deposit)});
+        m_deposit->add({billId, lines.front().hand, u"A"_s, money(deposit), money(deposit)});
     }
 }
 
@@ -873,10 +957,9 @@ void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Car
 // and its receipt
 void Generator::contractCharges()
 {
-    Transaction tx;
-    Recordset bills = m_db.query(u"select ContractID, BillID, BillCode, RecvMoney, RecvUser, RecvTime from Bills"
+    Recordset bills = db().query(u"select ContractID, BillID, BillCode, RecvMoney, RecvUser, RecvTime from Bills"
                                  " where ContractID>0 order by BillID"_s);
-    PreparedStatement charge(m_db, u"insert into Contract_ARList (ContractID, BillID, BillCode, ARMoney, ARUser, ARTime)"
+    PreparedStatement charge(db(), u"insert into Contract_ARList (ContractID, BillID, BillCode, ARMoney, ARUser, ARTime)"
                                    " values (?,?,?,?,?,?)"_s);
     for (int months = -2; months <= 0; ++months)
         for (bills.moveFirst(); !bills.eof(); bills.moveNext())
@@ -884,15 +967,15 @@ void Generator::contractCharges()
                         QDateTime::fromString(bills.value(5).toString().left(19), u"yyyy-MM-dd hh:mm:ss"_s)
                             .addMonths(months)
                             .toString(u"yyyy-MM-dd hh:mm:ss"_s)});
-    Recordset charges = m_db.query(u"select ID, ARTime, ARMoney, ARUser from Contract_ARList order by ID"_s);
-    PreparedStatement recvd(m_db, u"update Contract_ARList set RecvID=?, RecvTime=?, RecvUser=?, RecvPayment=? where ID=?"_s);
-    PreparedStatement receipt(m_db, u"insert into Other_RecvList (SourceID, RecvType, PayMentCode, Cy_Money, Left_Money, RecvUser,"
+    Recordset charges = db().query(u"select ID, ARTime, ARMoney, ARUser from Contract_ARList order by ID"_s);
+    PreparedStatement recvd(db(), u"update Contract_ARList set RecvID=?, RecvTime=?, RecvUser=?, RecvPayment=? where ID=?"_s);
+    PreparedStatement receipt(db(), u"insert into Other_RecvList (SourceID, RecvType, PayMentCode, Cy_Money, Left_Money, RecvUser,"
                                     " RecvTime) values (?,?,?,?,?,?,?)"_s);
     int k = 0;
     for (charges.moveFirst(); !charges.eof(); charges.moveNext(), ++k) {
         if (k % 2)
             continue;
-        const qint64 recv = m_db.insertIdentity(u"insert into Contract_ARRecv default values"_s);
+        const qint64 recv = db().insertIdentity(u"insert into Contract_ARRecv default values"_s);
         const QString when = QDateTime::fromString(charges.value(1).toString().left(19), u"yyyy-MM-dd hh:mm:ss"_s)
                                  .addDays(1)
                                  .toString(u"yyyy-MM-dd hh:mm:ss"_s);
@@ -900,7 +983,6 @@ void Generator::contractCharges()
         recvd.run({recv, when, charges.value(3), method, charges.value(0)});
         receipt.run({recv, u"合约单位挂帐收款"_s, method, charges.value(2), charges.value(2), charges.value(3), when});
     }
-    tx.commit();
 }
 
 // the group bookings as the group windows read them: arrival, leader and guests, agreed prices (the
@@ -908,34 +990,33 @@ void Generator::contractCharges()
 // counted commission whose payments are the month's commission payments
 void Generator::groupCommissions()
 {
-    Transaction tx;
-    m_db.exec(u"update Group_Booking set BookingDate=BookTime, GuideName=Guide_Name, TelNo=Guide_Tele, "
+    db().exec(u"update Group_Booking set BookingDate=BookTime, GuideName=Guide_Name, TelNo=Guide_Tele, "
               "Booking_GuestNum=PersonNum, GuideNum=1"_s);
-    m_db.exec(u"insert into Group_Booking_Price (BookingNo,PriceGroup,PriceID,Guide_Price,Guest_Price,UserCode,ModiTime) "
+    db().exec(u"insert into Group_Booking_Price (BookingNo,PriceGroup,PriceID,Guide_Price,Guest_Price,UserCode,ModiTime) "
               "select o.BookingNo,'',o.PriceID,round(p.GroupPrice*0.8,2),p.GroupPrice,'001',min(o.OrderTime) "
               "from (select distinct BookingNo,PriceID,OrderTime from Orders where BookingNo<>'') o "
               "inner join Prices p on p.PriceID=o.PriceID group by o.BookingNo,o.PriceID,p.GroupPrice"_s);
-    m_db.exec(u"insert into Group_Booking_MultiPrice (BookingNo,PriceID,ItemNum,Guide_Price,Guest_Price,UserCode,ModiTime) "
+    db().exec(u"insert into Group_Booking_MultiPrice (BookingNo,PriceID,ItemNum,Guide_Price,Guest_Price,UserCode,ModiTime) "
               "select BookingNo,PriceID,2,Guide_Price*2,Guest_Price*2-10,UserCode,ModiTime from Group_Booking_Price"_s);
-    m_db.exec(u"insert into Group_Booking_HandCode (BookingNo,HandCode,Used) "
+    db().exec(u"insert into Group_Booking_HandCode (BookingNo,HandCode,Used) "
               "select distinct BookingNo,HandCode,1 from Orders where BookingNo<>'' and HandCode<>''"_s);
-    m_db.exec(u"insert into Group_TCList (BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,ItemNum,Pay_Money,TC_Money,"
+    db().exec(u"insert into Group_TCList (BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,ItemNum,Pay_Money,TC_Money,"
               "UserCode,ModiTime,PMode) select o.BookingNo,g.GroupName,'','','',p.PriceName,count(*),0,max(o.Group_TcMoney),"
               "'001',max(o.RecvTime),1 from Orders o inner join Prices p on p.PriceID=o.PriceID "
               "inner join Group_Booking g on g.BookingNo=o.BookingNo where o.Group_PayMode=2 "
               "group by o.BookingNo,g.GroupName,p.PriceName"_s);
-    m_db.exec(u"insert into Group_TC (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money,UserCode,ModiTime) "
+    db().exec(u"insert into Group_TC (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money,UserCode,ModiTime) "
               "select BookingNo,sum(Group_TcMoney),sum(Group_TcMoney),0,0,0,'001',max(RecvTime) from Orders "
               "where BookingNo<>'' and Group_PayMode=2 group by BookingNo"_s);
     // each payment goes to the next booking (in turn) with commission left to pay, and pays at most
     // what is left; a payment no booking has room for is not made
     QList<QPair<QString, Money>> left;
-    for (Recordset t = m_db.query(u"select BookingNo,TC_Money from Group_TC order by ID"_s); !t.eof(); t.moveNext())
+    for (Recordset t = db().query(u"select BookingNo,TC_Money from Group_TC order by ID"_s); !t.eof(); t.moveNext())
         left.append({t.value(0).toString(), qRound64(t.value(1).toDouble() * 10000.0)});
-    PreparedStatement assign(m_db, u"update Group_TC_PayMoney set Payee='领队', CurrencyID=1, BookingNo=?, Pay_Money=? where ID=?"_s);
-    PreparedStatement drop(m_db, u"delete from Group_TC_PayMoney where ID=?"_s);
+    PreparedStatement assign(db(), u"update Group_TC_PayMoney set Payee='领队', CurrencyID=1, BookingNo=?, Pay_Money=? where ID=?"_s);
+    PreparedStatement drop(db(), u"delete from Group_TC_PayMoney where ID=?"_s);
     qsizetype next = 0;
-    for (Recordset p = m_db.query(u"select ID,Pay_Money from Group_TC_PayMoney order by ID"_s); !p.eof(); p.moveNext()) {
+    for (Recordset p = db().query(u"select ID,Pay_Money from Group_TC_PayMoney order by ID"_s); !p.eof(); p.moveNext()) {
         const Money amount = qRound64(p.value(1).toDouble() * 10000.0);
         qsizetype at = -1;
         for (qsizetype k = 0; k < left.size() && at < 0; ++k)
@@ -950,24 +1031,22 @@ void Generator::groupCommissions()
         next = at + 1;
         assign.run({left.at(at).first, money(paid), p.value(0)});
     }
-    m_db.exec(u"update Group_TC set Pay_Money=COALESCE((select sum(Pay_Money) from Group_TC_PayMoney p "
+    db().exec(u"update Group_TC set Pay_Money=COALESCE((select sum(Pay_Money) from Group_TC_PayMoney p "
               "where p.BookingNo=Group_TC.BookingNo),0)"_s);
-    tx.commit();
 }
 
 // two salary tables over the staff's ranks, the month's and the previous month's sheets, the month's
 // attendance results; plain, "case" and carry-over items
 void Generator::salaries()
 {
-    Transaction tx;
     const QStringList ranks = u"经理 主管 员工"_s.split(u' ');
     auto &rankCode = ins(u"MS_Code"_s, {u"Kind"_s, u"Code"_s, u"Name"_s, u"CodeLevel"_s});
-    if (m_db.scalar(u"select count(*) from MS_Code where Kind='B1'"_s).toInt() == 0) {
-        rankCode.run({u"B1"_s, u"B1"_s, u"员工级别"_s, u"0"_s});
+    if (db().scalar(u"select count(*) from MS_Code where Kind='B1'"_s).toInt() == 0) {
+        rankCode.add({u"B1"_s, u"B1"_s, u"员工级别"_s, u"0"_s});
         for (int k = 0; k < ranks.size(); ++k)
-            rankCode.run({u"B1"_s, u"0%1"_s.arg(k + 1), ranks.at(k), u"1"_s});
+            rankCode.add({u"B1"_s, u"0%1"_s.arg(k + 1), ranks.at(k), u"1"_s});
     }
-    PreparedStatement level(m_db, u"update S_Employee set LevelB=?, Bank_No=? where CODE=?"_s);
+    PreparedStatement level(db(), u"update S_Employee set LevelB=?, Bank_No=? where CODE=?"_s);
     for (int k = 0; k < m_z.staff; ++k)
         level.run({ranks.at(k < 5 ? 0 : k < 20 ? 1 : 2), u"622202%1"_s.arg(100000 + k), u"S"_s + code(k + 1, 4)});
     auto &item = ins(u"S_Item"_s, {u"S_CODE"_s, u"S_Name"_s, u"S_CAL"_s, u"S_RepName"_s, u"Last_Code"_s, u"S_DISP"_s, u"S_Ord"_s, u"ItemFlag"_s});
@@ -989,11 +1068,11 @@ void Generator::salaries()
         for (int k = 0; k < 60; ++k) {
             const QStringList n = k < named.size() ? named.at(k) : QStringList{};
             const QString name = !n.isEmpty() ? n.at(0) : k >= 38 && k < 45 ? u"考勤%1"_s.arg(k - 37) : QString();
-            item.run({u"S%1"_s.arg(k), name.isEmpty() ? QVariant() : name, n.value(1).isEmpty() ? QVariant() : n.value(1),
-                      table, n.value(2).isEmpty() ? QVariant() : n.value(2), name.isEmpty() ? 0 : 1, k, t});
+            item.add({u"S%1"_s.arg(k), orNull(!name.isEmpty(), name), orNull(!n.value(1).isEmpty(), n.value(1)),
+                      table, orNull(!n.value(2).isEmpty(), n.value(2)), name.isEmpty() ? 0 : 1, k, t});
         }
         for (const QString &r : t == 0 ? QStringList{ranks.at(0), ranks.at(1)} : QStringList{ranks.at(2)})
-            rank.run({t, r, table});
+            rank.add({t, r, table});
     }
     // the previous and the current month's sheets for every staff member of the tables' ranks
     const QDate now = m_t.first;
@@ -1005,12 +1084,11 @@ void Generator::salaries()
         const QString c = u"S"_s + code(k + 1, 4);
         const int table = k < 20 ? 0 : 1;
         for (const QDate &d : {before, now})
-            row.run({d.year(), d.month(), c, table, u"001"_s, d.toString(u"yyyy-MM-05 10:00"_s),
+            row.add({d.year(), d.month(), c, table, u"001"_s, d.toString(u"yyyy-MM-05 10:00"_s),
                      money((3000 + m_r.below(5000)) * kYuan), money(500 * kYuan), money(m_r.below(1000) * kYuan),
-                     d == before ? QVariant(money(m_r.below(800) * kYuan)) : QVariant()});
-        result.run({now.addDays(20).toString(u"yyyy-MM-dd 00:00:00"_s), c, m_r.below(3), m_r.below(2), m_r.below(8), m_r.below(2)});
+                     d == before ? std::optional(money(m_r.below(800) * kYuan)) : std::nullopt});
+        result.add({now.addDays(20).toString(u"yyyy-MM-dd 00:00:00"_s), c, m_r.below(3), m_r.below(2), m_r.below(8), m_r.below(2)});
     }
-    tx.commit();
     progress(u"S_Salary"_s, m_z.staff * 2, m_z.staff * 2);
 }
 
@@ -1020,7 +1098,6 @@ void Generator::frontDesk()
 {
     Rng r(m_o.seed * 7919 + 101);
     const int days = m_o.month.daysInMonth();
-    Transaction tx;
     auto &req = ins(u"Request_Service"_s, {u"HouseCode"_s, u"HandCode"_s, u"PriceID"_s, u"ItemNum"_s, u"ItemMoney"_s,
                                            u"ReMark"_s, u"Request_UserCode"_s, u"Request_ModiTime"_s,
                                            u"Affirm_UserCode"_s, u"Affirm_ModiTime"_s});
@@ -1032,10 +1109,11 @@ void Generator::frontDesk()
         const Item *it = item ? m_services[size_t(r.below(int(m_services.size())))] : nullptr;
         const int num = 1 + r.below(2);
         const bool confirmed = r.chance(850);
-        req.run({r.pick(m_houses), r.pick(m_hands), it ? QVariant(it->id) : QVariant(), it ? QVariant(num) : QVariant(),
-                 it ? money(it->price * num) : QVariant(), it ? QVariant() : QVariant(remarks[r.below(int(remarks.size()))]),
-                 r.pick(m_users), stamp(at), confirmed ? QVariant(r.pick(m_users)) : QVariant(),
-                 confirmed ? QVariant(stamp(at + 60 + r.below(600))) : QVariant()});
+        req.add({r.pick(m_houses), r.pick(m_hands), it ? std::optional(it->id) : std::nullopt, orNull(it != nullptr, num),
+                 it ? std::optional(money(it->price * num)) : std::nullopt,
+                 it ? std::nullopt : std::optional(remarks[r.below(int(remarks.size()))]),
+                 r.pick(m_users), stamp(at), confirmed ? std::optional(r.pick(m_users)) : std::nullopt,
+                 confirmed ? std::optional(stamp(at + 60 + r.below(600))) : std::nullopt});
     }
 
     // bookings, and the technicians and rooms the arrived ones were served with
@@ -1051,32 +1129,30 @@ void Generator::frontDesk()
         const QString house = r.pick(m_houses);
         const QString state = states[r.below(int(states.size()))];
         const QString user = r.pick(m_users);
-        pkf.run({k, personName(r), 1 + r.below(4), stamp(set - 1800), stamp(set), tech, house,
+        pkf.add({k, personName(r), 1 + r.below(4), stamp(set - 1800), stamp(set), tech, house,
                  m_services[size_t(r.below(int(m_services.size())))]->name, r.pick(m_users),
-                 r.chance(900) ? QVariant(r.pick(m_users)) : QVariant(), user, state, u"139"_s + code(r.below(100000000), 8),
+                 r.chance(900) ? std::optional(r.pick(m_users)) : std::nullopt, user, state, u"139"_s + code(r.below(100000000), 8),
                  user, stamp(set - 86400)});
         if (state != u"已到"_s)
             continue;
-        done.run({k, u"Employee"_s, tech, stamp(set + r.below(900))});
+        done.add({k, u"Employee"_s, tech, stamp(set + r.below(900))});
         if (r.chance(300))
-            done.run({k, u"Employee"_s, m_techs[size_t(r.below(int(m_techs.size())))].code, stamp(set + r.below(900))});
-        done.run({k, u"House"_s, house, stamp(set + r.below(900))});
+            done.add({k, u"Employee"_s, m_techs[size_t(r.below(int(m_techs.size())))].code, stamp(set + r.below(900))});
+        done.add({k, u"House"_s, house, stamp(set + r.below(900))});
     }
 
     // a hand-tag movement per checkout: issued at arrival, settled, left and taken back
     auto &tag = ins(u"Hand_Send_Recv"_s, {u"ArriveCode"_s, u"HandCode"_s, u"GuestName"_s, u"SendUser"_s, u"SendTime"_s,
                                           u"RecvUser"_s, u"RecvTime"_s, u"LeaveUser"_s, u"LeaveTime"_s, u"BackUser"_s,
                                           u"BackTime"_s});
-    Recordset bills = m_db.query(u"select BillCode,HandList,ArriveTime,RecvUser,RecvTime from Bills order by BillID"_s);
-    for (bills.moveFirst(); !bills.eof(); bills.moveNext()) {
-        const QString hand = bills.text(u"HandList"_s).section(u',', 0, 0, QString::SectionSkipEmpty);
-        const QDateTime recv = QDateTime::fromString(bills.text(u"RecvTime"_s).left(19), u"yyyy-MM-dd hh:mm:ss"_s);
+    for (const Settled &b : m_settled) {
+        // the local time the station's clock shows a few minutes after the checkout
+        const QDateTime recv(m_t.first.addDays(b.when / 86400), QTime::fromMSecsSinceStartOfDay(int(b.when % 86400) * 1000));
         const bool back = recv.isValid() && r.chance(970);
         const QString leave = recv.addSecs(60 + r.below(600)).toString(u"yyyy-MM-dd hh:mm:ss"_s);
-        tag.run({bills.text(u"BillCode"_s), hand.isEmpty() ? r.pick(m_hands) : hand, personName(r), r.pick(m_users),
-                 bills.value(u"ArriveTime"_s), bills.text(u"RecvUser"_s), bills.value(u"RecvTime"_s),
-                 back ? QVariant(r.pick(m_users)) : QVariant(), back ? QVariant(leave) : QVariant(),
-                 back ? QVariant(r.pick(m_users)) : QVariant(), back ? QVariant(leave) : QVariant()});
+        tag.add({b.code, b.hand.isEmpty() ? r.pick(m_hands) : b.hand, personName(r), r.pick(m_users), stamp(b.arrive), b.cashier,
+                 stamp(b.when), back ? std::optional(r.pick(m_users)) : std::nullopt, orNull(back, leave),
+                 back ? std::optional(r.pick(m_users)) : std::nullopt, orNull(back, leave)});
     }
 
     // the clock queue's log: a few operations a checkout, some of them requested clocks; and the
@@ -1091,14 +1167,13 @@ void Generator::frontDesk()
         const qint64 at = qint64(r.below(days)) * 86400 + qint64(12 + r.below(15)) * 3600 + r.below(3600);
         const QString kind = kinds[r.below(int(kinds.size()))];
         const bool asked = kind == u"点钟"_s;
-        log.run({1 + r.below(m_z.bills), kind, r.pick(m_houses), m_techs[size_t(r.below(int(m_techs.size())))].code,
+        log.add({1 + r.below(m_z.bills), kind, r.pick(m_houses), m_techs[size_t(r.below(int(m_techs.size())))].code,
                  r.chance(200) ? 1 : 0, r.pick(m_users), stamp(at + 30),
-                 asked ? QVariant(r.pick(m_users)) : QVariant(), asked ? QVariant(stamp(at)) : QVariant()});
+                 asked ? std::optional(r.pick(m_users)) : std::nullopt, orNull(asked, stamp(at))});
         if (k % 2 == 0)
-            ev.run({1 + r.below(m_z.bills), r.pick(m_houses), m_techs[size_t(r.below(int(m_techs.size())))].code,
+            ev.add({1 + r.below(m_z.bills), r.pick(m_houses), m_techs[size_t(r.below(int(m_techs.size())))].code,
                     1 - r.weighted(gradeWeights), 0, stamp(at + 3600)});
     }
-    tx.commit();
 }
 
 // The service desk beside the settled orders: ticket numbers, orders still in service, ended or
@@ -1107,20 +1182,18 @@ void Generator::frontDesk()
 void Generator::serviceDesk()
 {
     Database::EmbeddedOnly sqliteOnly;
-    Transaction tx;
-    m_db.exec(u"update Center_Bills set BillCode='K'||substr('000000'||ID,-6)"_s);
-    m_db.exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
+    db().exec(u"update Center_Bills set BillCode='K'||substr('000000'||ID,-6)"_s);
+    db().exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
               "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
               " select SourceId,case when ID%3=0 then null else 0 end,case when ID%3=2 then 900000000+ID else 0 end,"
               "case when ID%3=1 then 1 else 0 end,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,WorkStartTime,"
               "case when ID%3=1 then WorkEndTime end,OperateTime,UserCode,ModiTime"
               " from Center_Orders where ID%40=0 and ItemNum>0"_s);
-    m_db.exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
+    db().exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
               "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
               " select SourceId,null,null,1,HandCode,HouseCode,EmpCode,PriceID,-0.5,WorkSele,WorkStartTime,WorkEndTime,"
               "datetime(ModiTime,'+20 minutes'),UserCode,ModiTime"
               " from Center_Orders where ID%60=7 and ItemNum>0 and OrderID>0"_s);
-    tx.commit();
 }
 
 void Generator::month()
@@ -1136,7 +1209,6 @@ void Generator::month()
         dayWeights.push_back(w);
         weightSum += w;
     }
-    Transaction tx;
     auto &holiday = ins(u"PersonHoliday"_s, {u"EmpCode"_s, u"EmpName"_s, u"KindType"_s, u"StartTime"_s, u"EndTime"_s, u"Explain"_s, u"UserCode"_s, u"ModiTime"_s});
     auto &punch = ins(u"CheckWork"_s, {u"EmpCode"_s, u"WorkStartTime"_s, u"WorkEndTime"_s});
     // each technician's day of leave, if any (most take one or two days off a month)
@@ -1147,11 +1219,12 @@ void Generator::month()
         leaveFrom[k] = m_r.below(days - 2);
         leaveDays[k] = 1 + m_r.below(2);
         const qint64 s = qint64(leaveFrom[k]) * 86400 + m_dayStart + 3 * 3600;
-        holiday.run({m_techs[k].code, m_techs[k].name, QString::number(m_r.below(5)), stamp(s), stamp(s + qint64(leaveDays[k]) * 86400 - 3600),
+        holiday.add({m_techs[k].code, m_techs[k].name, QString::number(m_r.below(5)), stamp(s), stamp(s + qint64(leaveDays[k]) * 86400 - 3600),
                      u"请假"_s, m_r.pick(m_users), stamp(s - 86400)});
     }
     qint64 done = 0;
     const qint64 total = m_z.bills;
+    m_settled.reserve(size_t(total) + size_t(days));
     for (int d = 0; d < days; ++d) {
         std::vector<int> onLeave(m_techs.size(), 0);
         for (size_t k = 0; k < m_techs.size(); ++k) {
@@ -1159,7 +1232,7 @@ void Generator::month()
             if (onLeave[k])
                 continue;
             const qint64 in = qint64(d) * 86400 + 11 * 3600 + m_r.between(0, 3600);
-            punch.run({m_techs[k].code, stamp(in), stamp(qint64(d + 1) * 86400 + 2 * 3600 + m_r.between(0, 3600))});
+            punch.add({m_techs[k].code, stamp(in), stamp(qint64(d + 1) * 86400 + 2 * 3600 + m_r.between(0, 3600))});
         }
         const qint64 n = qint64(m_z.bills) * dayWeights[size_t(d)] / weightSum;
         std::vector<qint64> arrivals;
@@ -1176,15 +1249,13 @@ void Generator::month()
         }
     }
     progress(u"Bills, Orders"_s, total, total);
-    tx.commit();
 }
 
 // the cashiers' other receipts: each card issue and top-up, and a few deposits and rentals a day;
 // and the group commissions paid out at the desk
 void Generator::receipts()
 {
-    Transaction tx;
-    m_db.exec(u"insert into Other_RecvList (SourceID,RecvType,PayMentCode,Cy_Money,Left_Money,RecvUser,RecvTime,UserCode,ModiTime)"
+    db().exec(u"insert into Other_RecvList (SourceID,RecvType,PayMentCode,Cy_Money,Left_Money,RecvUser,RecvTime,UserCode,ModiTime)"
               " select ID,case when OptType='发行' then '贵宾卡发行' else '贵宾卡充值' end,PayMentCode,Item_Money,Item_Money,"
               "UserCode,ModiTime,UserCode,ModiTime from Card_ACList"_s);
     auto &other = ins(u"Other_RecvList"_s, {u"RecvType"_s, u"PayMentCode"_s, u"Cy_Money"_s, u"Left_Money"_s, u"RecvUser"_s,
@@ -1199,26 +1270,31 @@ void Generator::receipts()
             const QString user = m_r.pick(m_cashiers);
             // a deposit is paid back the same day
             const Money amount = Money(amounts[size_t(kind)]) * kYuan * (kind == 0 && m_r.chance(500) ? -1 : 1);
-            other.run({kinds.at(kind), m_r.chance(700) ? u"A"_s : u"D"_s, money(amount), money(amount), user, stamp(at), user, stamp(at)});
+            other.add({kinds.at(kind), m_r.chance(700) ? u"A"_s : u"D"_s, money(amount), money(amount), user, stamp(at), user, stamp(at)});
         }
         for (int k = 0, n = m_r.below(3); k < n; ++k) {
             const qint64 at = qint64(d) * 86400 + m_dayStart + m_r.between(3600, 18 * 3600);
-            paid.run({money(Money(m_r.between(5, 30)) * 10 * kYuan), u"A"_s, stamp(at), m_r.pick(m_cashiers)});
+            paid.add({money(Money(m_r.between(5, 30)) * 10 * kYuan), u"A"_s, stamp(at), m_r.pick(m_cashiers)});
         }
     }
-    tx.commit();
 }
 
 Counts Generator::run()
 {
-    if (m_db.scalar(u"select count(*) from Bills"_s).toLongLong() > 0 || m_db.scalar(u"select count(*) from Prices"_s).toLongLong() > 0)
+    if (db().scalar(u"select count(*) from Bills"_s).toLongLong() > 0 || db().scalar(u"select count(*) from Prices"_s).toLongLong() > 0)
         throw DbError(u"The database holds data already; demo data goes into a new one."_s);
+    Unjournaled bare(m_db, m_o.disposable);
+    Transaction tx;
     codes();
     catalogue();
     rooms();
     packages();
     people();
-    Transaction tx;
+    // the month's own tables are indexed once their rows are in, before anything reads them
+    LaterIndexes monthIndexes(m_db, {u"Card_ACList"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s, u"Bills_Currency"_s,
+                                     u"XiaoFei"_s, u"XiaoFei_Company"_s, u"Card_Item_UseList"_s, u"Hand_Deposit_RecvList"_s,
+                                     u"Other_Orders"_s, u"Other_Orders_List"_s, u"Center_Bills"_s, u"Center_Orders"_s,
+                                     u"Cancel_Bills"_s, u"Cancel_Orders"_s, u"PersonHoliday"_s, u"CheckWork"_s, u"EmpMoney"_s});
     m_ac = &ins(u"Card_ACList"_s, {u"CardNo"_s, u"OptType"_s, u"Item_Money"_s, u"PayMentCode"_s, u"PayMentList"_s, u"SaleUser"_s,
                                    u"Remark"_s, u"UserCode"_s, u"ModiTime"_s});
     m_ledger = &ins(u"Card_UseList"_s, {u"CardNo"_s, u"BillID"_s, u"BillCode"_s, u"Use_CardMoney"_s, u"Use_GiftMoney"_s, u"Use_JiFen"_s,
@@ -1255,24 +1331,32 @@ Counts Generator::run()
                                             u"RepTime"_s, u"RepUser"_s, u"AffirmUser"_s, u"RepReason"_s});
     m_cancelOrder = &ins(u"Cancel_Orders"_s, {u"BillID"_s, u"PriceID"_s, u"HouseCode"_s, u"HandCode"_s, u"EmpCode"_s, u"ItemNum"_s,
                                               u"ShouldMoney"_s, u"RecvMoney"_s, u"WorkSele"_s, u"WorkStartTime"_s, u"WorkEndTime"_s});
-    tx.commit();
     month();
     accountEntries();
+    db();
+    monthIndexes.build();
     serviceDesk();
     {
         // the cards' balances as the ledger leaves them
-        Transaction t2;
-        PreparedStatement up(m_db, u"update Cards set RemainNum=?,GiftMoney=?,JiFen=? where CardNo=?"_s);
+        PreparedStatement up(db(), u"update Cards set RemainNum=?,GiftMoney=?,JiFen=? where CardNo=?"_s);
         for (const Card &c : m_cards)
             up.run({money(c.balance), money(c.gift), money(c.points), c.no});
-        t2.commit();
     }
     receipts();
     contractCharges();
-    frontDesk();
+    {
+        LaterIndexes deskIndexes(m_db, {u"Request_Service"_s, u"Pkf"_s, u"Pkf_SucceedList"_s, u"Hand_Send_Recv"_s,
+                                        u"Lock_OptLog"_s, u"Evaluation_List"_s});
+        frontDesk();
+        db();
+        deskIndexes.build();
+    }
     groupCommissions();
     salaries();
+    db();
     m_st.clear();
+    tx.commit();
+    bare.restore();
 
     Counts out;
     const QStringList tables{u"PricesType"_s, u"Prices"_s, u"PayMents"_s, u"Currencies"_s, u"TimeKind"_s, u"JobKind"_s,
@@ -1316,6 +1400,44 @@ Counts generate(Database &db, const Options &options)
 {
     Generator g(db, options);
     return g.run();
+}
+
+Counts generateFile(const QString &path, const Options &options)
+{
+    if (!QFileInfo::exists(path))
+        throw DbError(u"%1 does not exist; make it with dbinit create first."_s.arg(path));
+    Database &db = DBConn();
+    // the file whole, anything in its write-ahead log folded in, before it is copied
+    db.openSqlite(path);
+    {
+        Database::EmbeddedOnly own;
+        db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    }
+    db.close();
+    const QString work = path + u".demodata-%1"_s.arg(QCoreApplication::applicationPid());
+    auto removeWork = [&] {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(work + QLatin1String(suffix));
+    };
+    removeWork();
+    if (!QFile::copy(path, work))
+        throw DbError(u"%1 could not be copied to %2."_s.arg(path, work));
+    Options o = options;
+    o.disposable = true;
+    Counts counts;
+    try {
+        db.openSqlite(work);
+        counts = generate(db, o);
+        db.close();
+        // in place of the file in one step
+        if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0)
+            throw DbError(u"%1 could not take the place of %2."_s.arg(work, path));
+    } catch (...) {
+        db.close();
+        removeWork();
+        throw;
+    }
+    return counts;
 }
 
 int grant(Database &db, const QString &userCode, const QList<QPair<QString, QString>> &menuItems)

@@ -22,6 +22,8 @@ struct Options {
     QDate month{2025, 3, 1};   // the first day of the month to fill
     // called as rows are written: the table (or group of tables) and its progress
     std::function<void(const QString &what, qint64 done, qint64 total)> progress;
+    // the caller throws the file away when generate fails: written without a rollback journal
+    bool disposable = false;
 };
 
 // row counts per table, in the order they were filled
@@ -33,6 +35,11 @@ QString sizeName(Size s);
 // Fills the open database (made by dbinit create, with or without its first operator). Throws
 // DbError. Refuses a database that has checkouts already.
 Counts generate(Database &db, const Options &options);
+
+// Fills the database file made by dbinit create (generate on a copy of it beside it, which takes the
+// file's place when complete): a failed or interrupted run leaves the file as it was. The connection
+// is closed afterwards. Throws DbError.
+Counts generateFile(const QString &path, const Options &options);
 
 // A consistency rule and the number of rows that break it.
 struct RuleResult {

@@ -109,11 +109,10 @@ int generate(const QStringList &a)
     }
     if (path.isEmpty())
         return usage();
-    open(path);
     o.progress = bar;
     QElapsedTimer timer;
     timer.start();
-    const DemoData::Counts counts = DemoData::generate(DBConn(), o);
+    const DemoData::Counts counts = DemoData::generateFile(path, o);
     QTextStream out(stdout);
     qint64 total = 0;
     for (const auto &[table, n] : counts) {
