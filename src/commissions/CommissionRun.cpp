@@ -7,8 +7,9 @@
 #include "core/data/ProgressReport.h"
 
 #include <cmath>
+#include <cstring>
 #include <deque>
-#include <string>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -59,7 +60,8 @@ public:
                 found = true;
             }
             for (int c = 0; c < Width; ++c) {
-                Cell v{row.kind(at[c]), 0, 0};
+                Cell &v = newCell();
+                v.kind = row.kind(at[c]);
                 switch (v.kind) {
                 case SqlValue::Integer:
                     v.i = row.integer(at[c]);
@@ -69,9 +71,8 @@ public:
                     break;
                 case SqlValue::Utf8: {
                     const QByteArrayView t = row.utf8(at[c]);
-                    v.i = qint64(m_bytes.size());
-                    v.d = double(t.size());
-                    m_bytes.append(t.data(), size_t(t.size()));
+                    v.text = keep(t);
+                    v.len = quint32(t.size());
                     break;
                 }
                 case SqlValue::Null:
@@ -81,11 +82,10 @@ public:
                     m_others.push_back(row.value(at[c]));
                     break;
                 }
-                m_cells.push_back(v);
             }
         });
     }
-    int rows() const { return int(m_cells.size() / Width); }
+    int rows() const { return int(m_count / Width); }
     // compared as stored, as Recordset::sameAt does
     bool same(int a, int b, Column c) const
     {
@@ -151,12 +151,42 @@ public:
 
 private:
     struct Cell {
-        SqlValue::Kind kind;
-        qint64 i;   // the number, where the text starts, or the other value's index
-        double d;   // the number, or the text's length
+        SqlValue::Kind kind = SqlValue::Null;
+        quint32 len = 0;              // the text's length
+        union {
+            qint64 i = 0;             // the number, or the other value's index
+            double d;
+            const char *text;
+        };
     };
-    const Cell &cell(int r, Column c) const { return m_cells[size_t(r) * Width + size_t(c)]; }
-    QByteArrayView bytes(const Cell &v) const { return QByteArrayView(m_bytes.data() + v.i, qsizetype(v.d)); }
+    // cells and texts are kept in blocks that never move: reading a month copies nothing twice
+    static constexpr size_t CellsPerBlock = size_t(1) << 16;
+    static constexpr size_t BytesPerBlock = size_t(1) << 20;
+    Cell &newCell()
+    {
+        if (m_count % CellsPerBlock == 0)
+            m_cells.push_back(std::make_unique<Cell[]>(CellsPerBlock));
+        return m_cells.back()[m_count++ % CellsPerBlock];
+    }
+    const char *keep(QByteArrayView t)
+    {
+        const size_t n = size_t(t.size());
+        if (m_bytes.empty() || m_used + n > BytesPerBlock) {
+            m_bytes.push_back(std::make_unique<char[]>(std::max(n, BytesPerBlock)));
+            m_used = 0;
+        }
+        char *at = m_bytes.back().get() + m_used;
+        if (n > 0)
+            std::memcpy(at, t.data(), n);
+        m_used = n > BytesPerBlock ? BytesPerBlock : m_used + n;
+        return at;
+    }
+    const Cell &cell(int r, Column c) const
+    {
+        const size_t k = size_t(r) * Width + size_t(c);
+        return m_cells[k / CellsPerBlock][k % CellsPerBlock];
+    }
+    static QByteArrayView bytes(const Cell &v) { return QByteArrayView(v.text, qsizetype(v.len)); }
     static double number(const Cell &v) { return v.kind == SqlValue::Integer ? double(v.i) : v.d; }
     QVariant value(const Cell &v) const
     {
@@ -168,8 +198,10 @@ private:
         default: return m_others[size_t(v.i)];
         }
     }
-    std::vector<Cell> m_cells;
-    std::string m_bytes;
+    std::vector<std::unique_ptr<Cell[]>> m_cells;
+    size_t m_count = 0;
+    std::vector<std::unique_ptr<char[]>> m_bytes;
+    size_t m_used = 0;   // of the last block of bytes
     std::vector<QVariant> m_others;
     std::deque<QByteArray> m_converted;   // times made from other values (kept in place)
 };
