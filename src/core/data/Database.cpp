@@ -266,7 +266,7 @@ struct StatementCache {
 class StatementLease {
 public:
     StatementLease(const std::shared_ptr<StatementCache> &cache, const QString &sql)
-        : m_cache(cache.get()), m_sql(sql), st(cache->take(sql))
+        : m_cache(cache), m_sql(sql), st(cache->take(sql))
     {
     }
     ~StatementLease() { m_cache->give(m_sql, st); }
@@ -274,7 +274,7 @@ public:
     StatementLease &operator=(const StatementLease &) = delete;
 
 private:
-    StatementCache *m_cache;
+    const std::shared_ptr<StatementCache> m_cache;   // a connection closed meanwhile keeps it until then
     const QString &m_sql;
 
 public:
