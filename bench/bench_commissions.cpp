@@ -6,7 +6,8 @@
 // clock-total count and its undo of the month sub-table's computed rows, each beside the one grouped
 // query of the count's quantities per technician and item. Then the commission summary of the month
 // sub-table and of its sheet, and the item print's staging over every technician, each beside the
-// one grouped query of the same figures.
+// one grouped query of the same figures. Each measure is the best of three from the same start; a
+// short one is repeated until it has taken 50 ms.
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "commissions/ClockTotals.h"
@@ -74,6 +75,29 @@ double ms(QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The best of `runs` samples of f in milliseconds, each after `ready` (not timed); a sample under
+// 50 ms is repeated (ready and f) until f has taken that long, at most `repeats` times, and counts
+// the mean, so that short measures do not swing with the machine's load.
+double bestMs(const std::function<void()> &ready, const std::function<void()> &f, int runs = 3, int repeats = 1000)
+{
+    double best = 1e12;
+    for (int k = 0; k < runs; ++k) {
+        double spent = 0;
+        int calls = 0;
+        do {
+            if (ready)
+                ready();
+            QElapsedTimer t;
+            t.start();
+            f();
+            spent += ms(t);
+            ++calls;
+        } while (spent < 50 && calls < repeats);
+        best = std::min(best, spent / calls);
+    }
+    return best;
+}
+
 // the month run: rules A -> B -> C (100, 200 clocks), every technician in A, rates seeded
 bool monthRuns()
 {
@@ -116,19 +140,36 @@ bool monthRuns()
     for (const Case &k : {Case{"commissions_run_opening", 0, false}, Case{"commissions_run_opening_repeat", 0, true},
                           Case{"commissions_run_checkout", 1, false}}) {
         Rules::setRepeatClocksAsRequested(k.option);
-        Commission::RunContext ctx;
-        ctx.iniFile = dir.filePath(u"sys.ini"_s);
-        QElapsedTimer t;
-        t.start();
-        Commission::RunCommission(sub, k.kind, nullptr, ctx);
-        const double runMs = ms(t);
+        // each run starts from the rows the case found (those of the run before it), put back untimed
+        {
+            Database::EmbeddedOnly own;
+            db.exec(u"drop table if exists bench_start"_s);
+            db.exec(u"create table bench_start as select * from EmpGongZi_OrderList where SourceID=?"_s, {sub});
+        }
+        auto putBack = [&] {
+            Database::EmbeddedOnly own;
+            Transaction tx;
+            db.exec(u"delete from EmpGongZi_OrderList where SourceID=?"_s, {sub});
+            db.exec(u"insert into EmpGongZi_OrderList select * from bench_start"_s);
+            tx.commit();
+        };
+        bool first = true;
+        const double runMs = bestMs(
+            [&] {
+                if (!first)
+                    putBack();
+                first = false;
+            },
+            [&] {
+                Commission::RunContext ctx;
+                ctx.iniFile = dir.filePath(u"sys.ini"_s);
+                Commission::RunCommission(sub, k.kind, nullptr, ctx);
+            });
         const int written = db.scalar(u"select count(*) from EmpGongZi_OrderList where SourceID=?"_s, {sub}).toInt();
         // the reference: the same selection read, as many rows inserted with one prepared statement
-        t.restart();
-        {
+        const double bareMs = bestMs([&] { db.exec(u"delete from EmpGongZi_OrderList where SourceID=-1"_s); }, [&] {
             Transaction tx;
             Recordset sel = db.query(db.dialect().blanks(Commission::selection(k.kind, k.option)), period);
-            std::printf("  selection read in %.0f ms (%d rows)\n", ms(t), sel.recordCount());
             PreparedStatement ins(db, u"insert into EmpGongZi_OrderList (SourceID, BillCode, EmpCode, EmpName, PriceName, "
                                       "ItemNum, ChangeItemNum, EmpSumPrice, EmpSumMoney, WorkSele, RecvPrice_Type, "
                                       "WorkStartTime, WorkEndTime, UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s);
@@ -141,8 +182,7 @@ bool monthRuns()
                          u"2024-05-01 00:00:00"_s});
             }
             tx.commit();
-        }
-        const double bareMs = ms(t);
+        });
         db.exec(u"delete from EmpGongZi_OrderList where SourceID=-1"_s);
         // the floor: the same selection read into plain structs, the rows written inserted bare
         const double readS = BenchData::Floor::read(db.dialect().blanks(Commission::selection(k.kind, k.option)), period);
@@ -157,21 +197,24 @@ bool monthRuns()
     // the clock totals of the month's computed rows (those of the last run)
     {
         const int sheet = db.scalar(u"select SourceID from EmpGongZi_Bills where ID=?"_s, {sub}).toInt();
-        QElapsedTimer t;
-        t.start();
-        Recordset grouped = db.query(u"select sum(ChangeItemNum) as ItemNum, EmpCode, PriceName from EmpGongZi_OrderList "
-                                     "where SourceID=? group by EmpCode, PriceName order by EmpCode"_s,
-                                     {sub});
-        const double refMs = ms(t);
-        t.restart();
-        Commission::CountSubTableClocks(sheet, sub, nullptr);
-        const double countMs = ms(t);
-        const int counted = db.scalar(u"select count(*) from Emp_ShangZhongShu_List where Sub_SourceID=?"_s, {sub}).toInt();
-        t.restart();
-        Commission::UndoSubTableClocks(sub, nullptr);
-        const double undoMs = ms(t);
+        int groups = 0;
+        const double refMs = bestMs({}, [&] {
+            groups = db.query(u"select sum(ChangeItemNum) as ItemNum, EmpCode, PriceName from EmpGongZi_OrderList "
+                              "where SourceID=? group by EmpCode, PriceName order by EmpCode"_s,
+                              {sub})
+                         .recordCount();
+        });
+        // a count undone (untimed) before each count, a count made before each undo; the undo takes a
+        // few milliseconds beside a count of half a second: it is repeated a few times only
+        int counted = 0;
+        const double countMs = bestMs([&] { Commission::UndoSubTableClocks(sub, nullptr); }, [&] {
+            Commission::CountSubTableClocks(sheet, sub, nullptr);
+        });
+        counted = db.scalar(u"select count(*) from Emp_ShangZhongShu_List where Sub_SourceID=?"_s, {sub}).toInt();
+        const double undoMs = bestMs([&] { Commission::CountSubTableClocks(sheet, sub, nullptr); },
+                                     [&] { Commission::UndoSubTableClocks(sub, nullptr); }, 3, 4);
         std::printf("clock totals: count %.0f ms (%d technicians), undo %.0f ms, grouped query %.0f ms (%d groups)\n",
-                    countMs, counted, undoMs, refMs, grouped.recordCount());
+                    countMs, counted, undoMs, refMs, groups);
         const double ref = std::max(refMs, 1.0);
         benchResult("commissions_clock_count", countMs / 1000, countMs / ref, 3);
         benchResult("commissions_clock_undo", undoMs / 1000, undoMs / ref, 3);
@@ -206,15 +249,13 @@ bool monthRuns()
              {sheet, sub}},
         };
         for (const Timed &c : cases) {
-            QElapsedTimer t;
-            t.start();
-            c.run();
-            const double runMs = ms(t);
+            const double runMs = bestMs({}, c.run);
             // each stages a row a group: the grouped query and as many rows staged
-            t.restart();
-            const int groups = db.query(c.reference, c.params).recordCount();
-            BenchData::insertAsMany(groups);
-            const double refMs = std::max(ms(t), 1.0);
+            int groups = 0;
+            const double refMs = std::max(bestMs({}, [&] {
+                groups = db.query(c.reference, c.params).recordCount();
+                BenchData::insertAsMany(groups);
+            }), 1.0);
             std::printf("%s: %.0f ms, grouped query and as many rows staged %.0f ms (%d groups)\n", c.name, runMs, refMs,
                         groups);
             benchResult(c.name, runMs / 1000, runMs / refMs, 3);
@@ -237,43 +278,50 @@ int main(int argc, char **argv)
     g().FormParam = fill();
     g().FormParam2 = u"五月"_s;
 
-    auto *w = new frmEmpGongZi_List;
-    w->resize(1200, 700);
-    w->show();
-    QApplication::processEvents();
-    QTreeWidget *tree = w->tree();
-
-    QElapsedTimer t;
-    t.start();
-    w->nodeClick(tree->topLevelItem(5));
-    QApplication::processEvents();
-    const double firstMs = ms(t);
+    // the first click of a window just opened (opened untimed for each sample)
+    frmEmpGongZi_List *w = nullptr;
+    auto open = [&] {
+        delete w;
+        w = new frmEmpGongZi_List;
+        w->resize(1200, 700);
+        w->show();
+        QApplication::processEvents();
+    };
+    const double firstMs = bestMs(open, [&] {
+        w->nodeClick(w->tree()->topLevelItem(5));
+        QApplication::processEvents();
+    });
     const int firstRows = w->grid()->rowCount();
 
-    t.restart();
-    w->nodeClick(tree->topLevelItem(17));
-    QApplication::processEvents();
-    const double laterMs = ms(t);
+    int later = 0;
+    const double laterMs = bestMs({}, [&] {
+        w->nodeClick(w->tree()->topLevelItem(17 + later++ % 2));
+        QApplication::processEvents();
+    });
 
+    w->nodeClick(w->tree()->topLevelItem(17));
     w->filterBox(0)->setEditText(u"047"_s);
     w->filterBox(2)->setCurrentIndex(3);
-    t.restart();
-    w->filterButton()->click();
-    QApplication::processEvents();
-    const double filterMs = ms(t);
+    const double filterMs = bestMs({}, [&] {
+        w->filterButton()->click();
+        QApplication::processEvents();
+    });
     const int filterRows = w->grid()->rowCount();
     delete w;
 
     // the reference: the window's own row query into a recordset, sorted as it shows them
-    t.restart();
-    Recordset bare = DBConn().query(u"select EmpGongZi_OrderList.* from EmpGongZi_Bills inner join EmpGongZi_OrderList "
-                                    "on EmpGongZi_Bills.ID = EmpGongZi_OrderList.SourceID where EmpGongZi_Bills.SourceID=?"_s,
-                                    {g().FormParam});
-    const double refMs = ms(t);
+    int bareRows = 0;
+    const double refMs = bestMs({}, [&] {
+        bareRows = DBConn()
+                       .query(u"select EmpGongZi_OrderList.* from EmpGongZi_Bills inner join EmpGongZi_OrderList "
+                              "on EmpGongZi_Bills.ID = EmpGongZi_OrderList.SourceID where EmpGongZi_Bills.SourceID=?"_s,
+                              {g().FormParam})
+                       .recordCount();
+    });
 
     std::printf("%d rows in %d sub-tables: first click %.0f ms (%d rows), later click %.0f ms, filter %.0f ms (%d rows)\n",
                 Rows, SubTables, firstMs, firstRows, laterMs, filterMs, filterRows);
-    std::printf("reference: bare load of the rows %.0f ms (%d rows)\n", refMs, bare.recordCount());
+    std::printf("reference: bare load of the rows %.0f ms (%d rows)\n", refMs, bareRows);
     benchResult("commissions_first_click", firstMs / 1000, firstMs / refMs, 3);
     benchResult("commissions_later_click", laterMs / 1000, laterMs / refMs, 3);
     benchResult("commissions_filter", filterMs / 1000, filterMs / refMs, 3);

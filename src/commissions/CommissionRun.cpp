@@ -6,6 +6,11 @@
 #include "core/data/PrivateProfile.h"
 #include "core/data/ProgressReport.h"
 
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace Commission {
@@ -28,9 +33,177 @@ QString timeText(const QVariant &v)
 struct Line {
     QString priceId;
     Money quantity;
-    QString start;
-    QString end;
+    QByteArrayView start;   // UTF-8 in the selection's buffer
+    QByteArrayView end;
     QString name;
+};
+
+// The selection's cells as the database handed them: numbers as they are, texts side by side in
+// one buffer; each value is made a QString, an int or an amount only where the run uses it, as a
+// recordset would give it.
+class Selection {
+public:
+    static constexpr int Width = 12;
+    enum Column { Bill, BillCode, Emp, Hand, Kind, Item, Qty, Start, End, Name, PriceType, CardMode };
+
+    void read(Database &db, const QString &sql, const QVariantList &params)
+    {
+        int at[Width] = {};
+        bool found = false;
+        db.readRows(sql, params, [&](const RowView &row) {
+            if (!found) {
+                const char16_t *names[Width] = {u"GrpBill", u"BillCode", u"GrpEmp", u"GrpHand", u"GrpKind", u"ItemID",
+                                                u"Qty", u"StartAt", u"EndAt", u"PriceName", u"GrpPriceType",
+                                                u"GrpCardMode"};
+                for (int c = 0; c < Width; ++c)
+                    at[c] = row.column(QStringView(names[c]));
+                found = true;
+            }
+            for (int c = 0; c < Width; ++c) {
+                Cell &v = newCell();
+                v.kind = row.kind(at[c]);
+                switch (v.kind) {
+                case SqlValue::Integer:
+                    v.i = row.integer(at[c]);
+                    break;
+                case SqlValue::Real:
+                    v.d = std::round(row.real(at[c]) * 10000.0) / 10000.0;   // as a recordset rounds it
+                    break;
+                case SqlValue::Utf8: {
+                    const QByteArrayView t = row.utf8(at[c]);
+                    v.text = keep(t);
+                    v.len = quint32(t.size());
+                    break;
+                }
+                case SqlValue::Null:
+                    break;
+                default:
+                    v.i = qint64(m_others.size());
+                    m_others.push_back(row.value(at[c]));
+                    break;
+                }
+            }
+        });
+    }
+    int rows() const { return int(m_count / Width); }
+    // compared as stored, as Recordset::sameAt does
+    bool same(int a, int b, Column c) const
+    {
+        const Cell &x = cell(a, c), &y = cell(b, c);
+        if (x.kind == SqlValue::Null || y.kind == SqlValue::Null)
+            return x.kind == y.kind;
+        if (x.kind == SqlValue::Utf8 && y.kind == SqlValue::Utf8)
+            return bytes(x) == bytes(y);
+        if (x.kind == SqlValue::Integer && y.kind == SqlValue::Integer)
+            return x.i == y.i;
+        if ((x.kind == SqlValue::Integer || x.kind == SqlValue::Real) && (y.kind == SqlValue::Integer || y.kind == SqlValue::Real))
+            return number(x) == number(y);
+        return value(x) == value(y);
+    }
+    QString text(int r, Column c) const
+    {
+        const Cell &v = cell(r, c);
+        switch (v.kind) {
+        case SqlValue::Utf8: return QString::fromUtf8(bytes(v));
+        case SqlValue::Null: return QString();
+        case SqlValue::Integer: return QString::number(v.i);
+        default: return value(v).toString();
+        }
+    }
+    // the text in UTF-8 as a QString of it would be written
+    QByteArray utf8(int r, Column c) const
+    {
+        const Cell &v = cell(r, c);
+        return v.kind == SqlValue::Utf8 ? bytes(v).toByteArray() : text(r, c).toUtf8();
+    }
+    int integer(int r, Column c) const
+    {
+        const Cell &v = cell(r, c);
+        return v.kind == SqlValue::Integer ? int(v.i) : v.kind == SqlValue::Null ? 0 : value(v).toInt();
+    }
+    Money amount(int r, Column c) const
+    {
+        const Cell &v = cell(r, c);
+        switch (v.kind) {
+        case SqlValue::Integer: return Money::fromUnits(v.i * Money::unitsPerYuan);
+        case SqlValue::Real: return Money::fromDouble(v.d);
+        case SqlValue::Null: return Money();
+        default: return Money::fromVariant(value(v));
+        }
+    }
+    // "yyyy-mm-dd hh:mm:ss" (empty for Null): a stored time text as it is, anything else converted
+    QByteArrayView time(int r, Column c)
+    {
+        const Cell &v = cell(r, c);
+        if (v.kind == SqlValue::Null)
+            return {};
+        if (v.kind == SqlValue::Utf8) {
+            const QByteArrayView t = bytes(v);
+            bool ascii = t.size() >= 19 && t[4] == '-' && t[10] == ' ';
+            for (int k = 0; k < 19 && ascii; ++k)
+                ascii = uchar(t[k]) < 0x80;
+            if (ascii)
+                return t.first(19);
+        }
+        m_converted.push_back(timeText(value(v)).toUtf8());
+        return m_converted.back();
+    }
+
+private:
+    struct Cell {
+        SqlValue::Kind kind = SqlValue::Null;
+        quint32 len = 0;              // the text's length
+        union {
+            qint64 i = 0;             // the number, or the other value's index
+            double d;
+            const char *text;
+        };
+    };
+    // cells and texts are kept in blocks that never move: reading a month copies nothing twice
+    static constexpr size_t CellsPerBlock = size_t(1) << 16;
+    static constexpr size_t BytesPerBlock = size_t(1) << 20;
+    Cell &newCell()
+    {
+        if (m_count % CellsPerBlock == 0)
+            m_cells.push_back(std::make_unique<Cell[]>(CellsPerBlock));
+        return m_cells.back()[m_count++ % CellsPerBlock];
+    }
+    const char *keep(QByteArrayView t)
+    {
+        const size_t n = size_t(t.size());
+        if (m_bytes.empty() || m_used + n > BytesPerBlock) {
+            m_bytes.push_back(std::make_unique<char[]>(std::max(n, BytesPerBlock)));
+            m_used = 0;
+        }
+        char *at = m_bytes.back().get() + m_used;
+        if (n > 0)
+            std::memcpy(at, t.data(), n);
+        m_used = n > BytesPerBlock ? BytesPerBlock : m_used + n;
+        return at;
+    }
+    const Cell &cell(int r, Column c) const
+    {
+        const size_t k = size_t(r) * Width + size_t(c);
+        return m_cells[k / CellsPerBlock][k % CellsPerBlock];
+    }
+    static QByteArrayView bytes(const Cell &v) { return QByteArrayView(v.text, qsizetype(v.len)); }
+    static double number(const Cell &v) { return v.kind == SqlValue::Integer ? double(v.i) : v.d; }
+    QVariant value(const Cell &v) const
+    {
+        switch (v.kind) {
+        case SqlValue::Null: return QVariant();
+        case SqlValue::Integer: return QVariant(v.i);
+        case SqlValue::Real: return QVariant(v.d);
+        case SqlValue::Utf8: return QString::fromUtf8(bytes(v));
+        default: return m_others[size_t(v.i)];
+        }
+    }
+    std::vector<std::unique_ptr<Cell[]>> m_cells;
+    size_t m_count = 0;
+    std::vector<std::unique_ptr<char[]>> m_bytes;
+    size_t m_used = 0;   // of the last block of bytes
+    std::vector<QVariant> m_others;
+    std::deque<QByteArray> m_converted;   // times made from other values (kept in place)
 };
 
 // f merged into e: quantities summed, times widened (a non-positive e takes f's times)
@@ -153,38 +326,35 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         RunContext &ctx;
         ~Writer() { ctx.endRows(); }
     } writer{ctx};
-    Recordset rows = db.query(db.dialect().blanks(selection(sheetKind, option)), {start, end});
-    const int total = rows.recordCount();
+    Selection rows;
+    rows.read(db, db.dialect().blanks(selection(sheetKind, option)), {start, end});
+    const int total = rows.rows();
     if (total > 0)
         scope.begin(total);
 
-    const int cBill = rows.fieldIndex(u"GrpBill"_s), cEmp = rows.fieldIndex(u"GrpEmp"_s),
-              cHand = rows.fieldIndex(u"GrpHand"_s), cKind = rows.fieldIndex(u"GrpKind"_s),
-              cType = rows.fieldIndex(u"GrpPriceType"_s), cCard = rows.fieldIndex(u"GrpCardMode"_s);
     auto sameGroup = [&](int a, int b) {
-        for (int c : {cBill, cEmp, cHand, cKind, cType, cCard})
-            if (!rows.sameAt(a, b, c))
+        for (Selection::Column c : {Selection::Bill, Selection::Emp, Selection::Hand, Selection::Kind,
+                                    Selection::PriceType, Selection::CardMode})
+            if (!rows.same(a, b, c))
                 return false;
         return true;
     };
-    const int cBillCode = rows.fieldIndex(u"BillCode"_s), cItem = rows.fieldIndex(u"ItemID"_s),
-              cQty = rows.fieldIndex(u"Qty"_s), cStart = rows.fieldIndex(u"StartAt"_s), cEnd = rows.fieldIndex(u"EndAt"_s),
-              cName = rows.fieldIndex(u"PriceName"_s);
     for (int r = 0; r < total;) {
-        const QString emp = rows.valueAt(r, cEmp).toString();
-        ctx.billCode = rows.valueAt(r, cBillCode).toString();
+        const QString emp = rows.text(r, Selection::Emp);
+        ctx.billCode = rows.utf8(r, Selection::BillCode);
         const auto tech = ctx.technicians.constFind(emp);
-        ctx.empName = tech == ctx.technicians.constEnd() ? u"(未找到)"_s
-                                                         : tech->name + (tech->left ? u"(离职)"_s : QString());
-        ctx.clockKind = rows.valueAt(r, cKind).toInt();
-        const QString priceKind = priceKindText(rows.valueAt(r, cType).toInt(), rows.valueAt(r, cCard).toString());
+        ctx.empName = (tech == ctx.technicians.constEnd() ? u"(未找到)"_s
+                                                          : tech->name + (tech->left ? u"(离职)"_s : QString()))
+                          .toUtf8();
+        ctx.clockKind = rows.integer(r, Selection::Kind);
+        const QString priceKind = priceKindText(rows.integer(r, Selection::PriceType), rows.text(r, Selection::CardMode));
         ctx.beginGroup(emp);
         QList<Line> lines;
         int next = r;
         for (; next < total && (next == r || sameGroup(r, next)); ++next)
-            lines.append({rows.valueAt(next, cItem).toString(), Money::fromVariant(rows.valueAt(next, cQty)),
-                          timeText(rows.valueAt(next, cStart)), timeText(rows.valueAt(next, cEnd)),
-                          rows.valueAt(next, cName).toString()});
+            lines.append({rows.text(next, Selection::Item), rows.amount(next, Selection::Qty),
+                          rows.time(next, Selection::Start), rows.time(next, Selection::End),
+                          rows.text(next, Selection::Name)});
         rateGroup(ctx, emp, priceKind, lines);
         scope.step(next - r);
         r = next;

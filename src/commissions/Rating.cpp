@@ -349,18 +349,19 @@ QList<Row> RateLine(RunContext &ctx, const QString &empCode, const QString &pric
 }
 
 QList<Row> AddCommissionRow(RunContext &ctx, const QString &empCode, const QString &priceId, Money quantity,
-                            const QString &start, const QString &end, const QString &priceKind,
+                            QByteArrayView start, QByteArrayView end, const QString &priceKind,
                             const QString &itemName)
 {
     const QString stamp = ctx.clockText();
     const QList<Row> rows = RateLine(ctx, empCode, priceId, quantity, priceKind, itemName);
-    static const QVariant noTime = u"1900-01-01 00:00:00"_s;   // as the empty time is written
-    const QVariant startAt = start.isEmpty() ? noTime : QVariant(start);
-    const QVariant endAt = end.isEmpty() ? noTime : QVariant(end);
+    const QByteArrayView noTime = "1900-01-01 00:00:00";   // as the empty time is written
+    const QByteArrayView startAt = start.isEmpty() ? noTime : start;
+    const QByteArrayView endAt = end.isEmpty() ? noTime : end;
+    PreparedStatement &writer = ctx.rowWriter();
     for (const Row &r : rows)
-        ctx.rowWriter().run({ctx.subTableId, ctx.billCode, empCode, ctx.empName, r.priceName, r.itemNum.toVariant(),
-                       r.changeNum.toVariant(), r.price.toVariant(), r.money.toVariant(), ctx.clockKind, priceKind,
-                       startAt, endAt, ctx.userCode, stamp});
+        writer.runValues({ctx.subTableId, ctx.billCode, empCode, ctx.empName, r.priceName, r.itemNum.toDouble(),
+                          r.changeNum.toDouble(), r.price.toDouble(), r.money.toDouble(), ctx.clockKind, priceKind,
+                          startAt, endAt, ctx.userCode, stamp});
     return rows;
 }
 

@@ -57,9 +57,9 @@ public:
     QHash<QString, Money> weights;                 // CalNum of items with a row that is not Null
     QHash<QString, Technician> technicians;
 
-    // values of the current order group
-    QString billCode;
-    QString empName;
+    // values of the current order group (texts in UTF-8, as they are written)
+    QByteArray billCode;
+    QByteArray empName;
     int clockKind = 0;
     int groupRule = 0;
     Money groupThreshold;
@@ -125,9 +125,10 @@ struct Row {
 // the rows of one line, in writing order (old rule first); the running count moves as the line says
 QList<Row> RateLine(RunContext &ctx, const QString &empCode, const QString &priceId, Money quantity,
                     const QString &priceKind, const QString &itemName);
-// rates the line and writes its rows (bound values, the workstation's clock as ModiTime)
+// rates the line and writes its rows (bound values, the workstation's clock as ModiTime); the times
+// are "yyyy-mm-dd hh:mm:ss" texts in UTF-8, empty for none
 QList<Row> AddCommissionRow(RunContext &ctx, const QString &empCode, const QString &priceId, Money quantity,
-                            const QString &start, const QString &end, const QString &priceKind,
+                            QByteArrayView start, QByteArrayView end, const QString &priceKind,
                             const QString &itemName);
 
 // the amount earned by total clocks under the setting "技师提成表" / "总钟数提成标准"; 0 when none applies

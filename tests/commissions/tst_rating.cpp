@@ -66,8 +66,8 @@ RunContext TstRating::context(const QString &emp, const QString &count, int cloc
     RunContext ctx;
     ctx.iniFile = m_db->dir() + u"/sys.ini"_s;
     ctx.subTableId = 5;
-    ctx.billCode = u"B1"_s;
-    ctx.empName = u"甲"_s;
+    ctx.billCode = "B1";
+    ctx.empName = u"甲"_s.toUtf8();
     ctx.clockKind = clockKind;
     ctx.loadSnapshots();
     ctx.seedClockCounts();
@@ -125,7 +125,7 @@ void TstRating::writtenRows()
 {
     DBConn().exec(u"insert into Emp_ShangZhongShu (EmpCode, BaseNum, StatNum, AllNum) values ('001', 9.5, 0, 9.5)"_s);
     RunContext ctx = context(u"001"_s, u"9.5"_s);
-    AddCommissionRow(ctx, u"001"_s, u"P01"_s, m(u"2"_s), QString(), u"2024-05-01 10:00:00"_s, QString(), u"足浴"_s);
+    AddCommissionRow(ctx, u"001"_s, u"P01"_s, m(u"2"_s), {}, "2024-05-01 10:00:00", QString(), u"足浴"_s);
     QCOMPARE(TestDb::rows(u"select SourceID, BillCode, EmpCode, EmpName, PriceName, ItemNum, ChangeItemNum, EmpSumPrice, "
                           "EmpSumMoney, WorkSele, RecvPrice_Type, WorkStartTime, WorkEndTime, UserCode "
                           "from EmpGongZi_OrderList order by ID"_s),

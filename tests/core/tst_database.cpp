@@ -27,6 +27,9 @@ private Q_SLOTS:
     void transactionRollsBackWhole();
     void batchedRowsKeepTheirOrder();
     void batchedRowsRefusedOrDropped();
+    void batchedRowsCheckedByTheWriter_data();
+    void batchedRowsCheckedByTheWriter();
+    void statementsPreparedOnce();
     void recordsetFilterSortFind();
     void recordsetSortsAsTheDatabase();
     void recordsetWriteBack();
@@ -263,6 +266,102 @@ void TstDatabase::batchedRowsRefusedOrDropped()
     }
     c.exec("insert into EmpGongZi_OrderList (SourceID, EmpCode) values (3, 'after')");
     QCOMPARE(TestDb::rows("select SourceID, EmpCode from EmpGongZi_OrderList"), QStringList{"3 after"});
+}
+
+void TstDatabase::batchedRowsCheckedByTheWriter_data()
+{
+    QTest::addColumn<int>("column");   // of the bad value in the row below
+    QTest::addColumn<QVariant>("bad");
+    QTest::addColumn<QString>("refused");   // what the refusal names; empty: every row stored
+    QTest::newRow("every row fits") << 0 << QVariant(1) << QString();
+    QTest::newRow("31 letters") << 1 << QVariant(QString(31, 'x')) << "EmpGongZi_OrderList.EmpCode (varchar(30))";
+    QTest::newRow("16 double-byte characters") << 1 << QVariant(QString(16, QChar(0x957F)))
+                                               << "EmpGongZi_OrderList.EmpCode (varchar(30))";
+    QTest::newRow("a character code page 936 lacks") << 2 << QVariant(u"技师\U0001F600"_s)
+                                                     << "EmpGongZi_OrderList.EmpName (varchar(50))";
+    QTest::newRow("text for a number") << 3 << QVariant(u"abc"_s) << "EmpGongZi_OrderList.ItemNum (money)";
+    QTest::newRow("number for a date") << 4 << QVariant(20240501) << "EmpGongZi_OrderList.WorkStartTime (datetime)";
+    QTest::newRow("text for a date") << 4 << QVariant(u"05/01/2024"_s) << "EmpGongZi_OrderList.WorkStartTime (datetime)";
+}
+
+// Many rows of a base-schema table are checked by the writer and written past the schema's checks;
+// a row that does not fit is refused all the same, with the schema's words, and the connection keeps
+// its checks after either
+void TstDatabase::batchedRowsCheckedByTheWriter()
+{
+    QFETCH(int, column);
+    QFETCH(QVariant, bad);
+    QFETCH(QString, refused);
+    TestDb db;
+    auto &c = DBConn();
+    const QString sql = "insert into EmpGongZi_OrderList (SourceID, EmpCode, EmpName, ItemNum, WorkStartTime) "
+                        "values (?, ?, ?, ?, ?)";
+    QString refusal;
+    try {
+        Transaction tx;
+        PreparedStatement ins(c, sql, PreparedStatement::Batched);
+        for (int i = 0; i < 2000; ++i) {
+            QVariantList row{i, QString(30, QChar('0' + i % 10)), u"技师“甲”%1"_s.arg(i), 1.5, u"2024-05-01 08:00:00"_s};
+            if (i == 1500 && !refused.isEmpty())
+                row[column] = bad;
+            ins.run(row);
+        }
+        tx.commit();
+    } catch (const DbError &e) {
+        refusal = e.text();
+    }
+    if (refused.isEmpty()) {
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        QCOMPARE(c.scalar("select count(*) from EmpGongZi_OrderList").toInt(), 2000);
+        QCOMPARE(TestDb::rows("select EmpCode, EmpName, ItemNum, WorkStartTime from EmpGongZi_OrderList where SourceID=1999"),
+                 QStringList{"999999999999999999999999999999 技师“甲”1999 1.5 2024-05-01 08:00:00"});
+    } else {
+        QVERIFY2(refusal.contains(refused), qPrintable(refusal));
+        QCOMPARE(c.scalar("select count(*) from EmpGongZi_OrderList").toInt(), 0);
+    }
+    const Database::EmbeddedOnly own;
+    QCOMPARE(c.scalar("PRAGMA ignore_check_constraints").toInt(), 0);
+    QVERIFY_THROWS_EXCEPTION(DbError, c.exec("insert into EmpGongZi_OrderList (EmpCode) values ('%1')"_L1.arg(QString(31, 'x'))));
+}
+
+// a statement text is prepared once and run again; a text whose statement is still running gets one
+// of its own; a schema change drops them; a pragma takes effect each time it is run
+void TstDatabase::statementsPreparedOnce()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table T (ID integer primary key, Name varchar(4) CHECK (length(Name)<=4))");
+    QCOMPARE(c.cachedStatements(), 0);
+    for (int i = 0; i < 3; ++i)
+        c.exec("insert into T (Name) values (?)", {u"n%1"_s.arg(i)});
+    const int kept = c.cachedStatements();
+    QCOMPARE(c.scalar("select count(*) from T").toInt(), 3);
+    QCOMPARE(c.cachedStatements(), kept + 1);
+    QCOMPARE(c.scalar("select count(*) from T").toInt(), 3);
+    QCOMPARE(c.cachedStatements(), kept + 1);
+    {
+        PreparedStatement held(c, "insert into T (Name) values (?)");
+        held.run({u"p1"_s});
+        c.exec("insert into T (Name) values (?)", {u"e1"_s});
+        held.run({u"p2"_s});
+    }
+    QStringList seen;
+    c.readRows("select Name from T where ID<=? order by ID", {2}, [&](const RowView &row) {
+        seen << QString::fromUtf8(row.utf8(0))
+                    + c.query("select Name from T where ID<=? order by ID", {1}).value(0).toString();
+    });
+    QCOMPARE(seen, QStringList({"n0n0", "n1n0"}));
+    QCOMPARE(TestDb::rows("select Name from T order by ID"), QStringList({"n0", "n1", "n2", "p1", "e1", "p2"}));
+    const Database::EmbeddedOnly own;   // the pragma is the embedded database's
+    for (int i = 0; i < 2; ++i) {
+        c.exec("PRAGMA ignore_check_constraints=ON");
+        c.exec("insert into T (Name) values ('toolong')");
+        c.exec("PRAGMA ignore_check_constraints=OFF");
+        QVERIFY_THROWS_EXCEPTION(DbError, c.exec("insert into T (Name) values ('toolong')"));
+    }
+    QCOMPARE(c.scalar("select count(*) from T where Name='toolong'").toInt(), 2);
+    c.exec("create index IX_T_Name on T (Name)");
+    QCOMPARE(c.cachedStatements(), 0);
 }
 
 void TstDatabase::recordsetFilterSortFind()

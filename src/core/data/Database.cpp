@@ -5,6 +5,7 @@
 #include "core/data/DbError.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/SqlGuard.h"
+#include "core/data/TextUtil.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -17,6 +18,8 @@
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <atomic>
 #include <sqlite3.h>
 #include <utility>
@@ -63,88 +66,390 @@ QString sqliteError(sqlite3 *db)
     return u"String or binary data would be truncated in the column %1 (%2)."_s.arg(column, type);
 }
 
-// a text converted in one buffer kept for the thread (SQLite copies it): no allocation a value
-void bindText(sqlite3_stmt *st, int i, QStringView text)
-{
-    static thread_local QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    static thread_local QByteArray buffer;
-    const qsizetype room = encoder.requiredSpace(text.size());
-    if (buffer.size() < room)
-        buffer.resize(std::max<qsizetype>(room, 256));
-    const char *end = encoder.appendToBuffer(buffer.data(), text);
-    sqlite3_bind_text(st, i, buffer.constData(), int(end - buffer.constData()), SQLITE_TRANSIENT);
-}
-
-void bindValue(sqlite3_stmt *st, int i, const QVariant &v)
-{
-    if (v.isNull()) {
-        sqlite3_bind_null(st, i);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int(st, i, v.toBool() ? 1 : 0);
-        return;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        sqlite3_bind_int64(st, i, v.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(st, i, v.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QDateTime: {
-        const QByteArray t = v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s).toUtf8();
-        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QTime: {
-        // a time of day is stored as SQL Server reads a time-only text: on 1900-01-01
-        const QByteArray t = (u"1900-01-01 "_s + v.toTime().toString(u"hh:mm:ss"_s)).toUtf8();
-        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QDate: {
-        const QByteArray t = v.toDate().toString(u"yyyy-MM-dd"_s).toUtf8();
-        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QString:
-        bindText(st, i, *static_cast<const QString *>(v.constData()));
-        return;
-    default:
-        bindText(st, i, v.toString());
-        return;
-    }
-}
-
-// A prepared SQLite statement, finalized on scope exit.
-struct Stmt {
-    sqlite3_stmt *st = nullptr;
-    ~Stmt() { if (st) sqlite3_finalize(st); }
+// One value as it is bound: a number, or a text or blob kept in the row's byte buffer.
+struct Cell {
+    int type = SQLITE_NULL;
+    qint64 i = 0;      // the number, or where the bytes start
+    double d = 0;
+    int len = 0;       // the bytes' length
 };
 
-void prepare(sqlite3 *db, const QString &sql, const QVariantList &params, Stmt &s)
+// Values converted once into cells, their texts side by side in one buffer (no allocation a value).
+struct Cells {
+    std::vector<Cell> cells;
+    std::string bytes;
+
+    void clear()
+    {
+        cells.clear();
+        bytes.clear();
+    }
+    void null() { cells.push_back({}); }
+    void integer(qint64 v) { cells.push_back({SQLITE_INTEGER, v, 0, 0}); }
+    void real(double v) { cells.push_back({SQLITE_FLOAT, 0, v, 0}); }
+    void run(int type, const char *p, qsizetype n)
+    {
+        cells.push_back({type, qint64(bytes.size()), 0, int(n)});
+        if (n > 0)
+            bytes.append(p, size_t(n));
+    }
+    void text(QStringView t)
+    {
+        static thread_local QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        const size_t at = bytes.size();
+        bytes.resize(at + size_t(encoder.requiredSpace(t.size())));
+        char *end = encoder.appendToBuffer(bytes.data() + at, t);
+        bytes.resize(size_t(end - bytes.data()));
+        cells.push_back({SQLITE_TEXT, qint64(at), 0, int(bytes.size() - at)});
+    }
+    void value(const QVariant &v)
+    {
+        if (v.isNull()) {
+            null();
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            integer(v.toBool() ? 1 : 0);
+            return;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            integer(v.toLongLong());
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            real(v.toDouble());
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            run(SQLITE_BLOB, b.constData(), b.size());
+            return;
+        }
+        case QMetaType::QDateTime:
+            text(v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s));
+            return;
+        case QMetaType::QTime:
+            // a time of day is stored as SQL Server reads a time-only text: on 1900-01-01
+            text(QString(u"1900-01-01 "_s + v.toTime().toString(u"hh:mm:ss"_s)));
+            return;
+        case QMetaType::QDate:
+            text(v.toDate().toString(u"yyyy-MM-dd"_s));
+            return;
+        case QMetaType::QString:
+            text(*static_cast<const QString *>(v.constData()));
+            return;
+        default:
+            text(v.toString());
+            return;
+        }
+    }
+    void value(const SqlValue &v)
+    {
+        switch (v.kind()) {
+        case SqlValue::Null: null(); return;
+        case SqlValue::Integer: integer(v.integer()); return;
+        case SqlValue::Real: real(v.real()); return;
+        case SqlValue::Utf8: run(SQLITE_TEXT, v.utf8().data(), v.utf8().size()); return;
+        case SqlValue::Text: text(v.text()); return;
+        case SqlValue::Variant: value(v.variant()); return;
+        }
+    }
+    // binds the cells from `first` as parameters 1, 2, …; the texts are copied unless the buffer
+    // stays as it is until the step (`copy` SQLITE_STATIC)
+    void bind(sqlite3_stmt *st, size_t first, int count, sqlite3_destructor_type copy = SQLITE_TRANSIENT) const
+    {
+        for (int k = 0; k < count; ++k) {
+            const Cell &c = cells[first + size_t(k)];
+            switch (c.type) {
+            case SQLITE_INTEGER: sqlite3_bind_int64(st, k + 1, c.i); break;
+            case SQLITE_FLOAT: sqlite3_bind_double(st, k + 1, c.d); break;
+            case SQLITE_TEXT: sqlite3_bind_text(st, k + 1, bytes.data() + c.i, c.len, copy); break;
+            case SQLITE_BLOB: sqlite3_bind_blob(st, k + 1, bytes.data() + c.i, c.len, copy); break;
+            default: sqlite3_bind_null(st, k + 1); break;
+            }
+        }
+    }
+};
+
+// the first word of a statement: only statements that do their work when run are kept prepared (a
+// pragma or a schema change does part of it as it is prepared)
+bool keepsPrepared(const QString &sql)
 {
-    if (Database::isWaitingForLock())   // a timer that fires while a statement waits for the lock
-        throw DbError(u"database is locked"_s, sql);
-    const QByteArray u = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &s.st, nullptr) != SQLITE_OK)
-        throw DbError(sqliteError(db), sql);
-    const int n = sqlite3_bind_parameter_count(s.st);
+    qsizetype i = 0;
+    while (i < sql.size() && sql.at(i).isSpace())
+        ++i;
+    qsizetype j = i;
+    while (j < sql.size() && sql.at(j).isLetter())
+        ++j;
+    const QStringView word = QStringView(sql).mid(i, j - i);
+    for (const char *k : {"select", "insert", "update", "delete", "with", "begin", "commit", "rollback"})
+        if (word.compare(QLatin1StringView(k), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+sqlite3_stmt *prepared(sqlite3 *db, const QString &sql);
+
+} // namespace
+
+// The statements of a connection, prepared once and kept by their text. One that is lent out (a
+// query still running, a prepared statement alive) is not lent again: a second run of its text
+// meanwhile gets a statement of its own, finalized when given back.
+struct StatementCache {
+    struct Entry {
+        sqlite3_stmt *st = nullptr;
+        bool lent = false;
+        quint64 used = 0;
+    };
+    static constexpr qsizetype Capacity = 256;
+    sqlite3 *db = nullptr;
+    QHash<QString, Entry> entries;
+    quint64 tick = 0;
+
+    explicit StatementCache(sqlite3 *connection) : db(connection) {}
+    ~StatementCache() { clear(); }
+    sqlite3_stmt *take(const QString &sql)
+    {
+        if (Database::isWaitingForLock())   // a timer that fires while a statement waits for the lock
+            throw DbError(u"database is locked"_s, sql);
+        const auto it = entries.find(sql);
+        if (it != entries.end() && !it->lent) {
+            it->lent = true;
+            it->used = ++tick;
+            return it->st;
+        }
+        sqlite3_stmt *st = prepared(db, sql);
+        if (it == entries.end() && keepsPrepared(sql)) {
+            if (entries.size() >= Capacity)
+                dropLeastUsed();
+            entries.insert(sql, {st, true, ++tick});
+        }
+        return st;
+    }
+    void give(const QString &sql, sqlite3_stmt *st)
+    {
+        const auto it = entries.find(sql);
+        if (it != entries.end() && it->st == st) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            it->lent = false;
+            return;
+        }
+        sqlite3_finalize(st);
+    }
+    void dropLeastUsed()
+    {
+        auto oldest = entries.end();
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (!it->lent && (oldest == entries.end() || it->used < oldest->used))
+                oldest = it;
+        if (oldest != entries.end()) {
+            sqlite3_finalize(oldest->st);
+            entries.erase(oldest);
+        }
+    }
+    // statements lent out are finalized as they come back
+    void clear()
+    {
+        for (const Entry &e : std::as_const(entries))
+            if (!e.lent)
+                sqlite3_finalize(e.st);
+        entries.clear();
+    }
+};
+
+// A statement of the cache for one run, given back (reset) when it goes out of scope.
+class StatementLease {
+public:
+    StatementLease(const std::shared_ptr<StatementCache> &cache, const QString &sql)
+        : m_cache(cache), m_sql(sql), st(cache->take(sql))
+    {
+    }
+    ~StatementLease() { m_cache->give(m_sql, st); }
+    StatementLease(const StatementLease &) = delete;
+    StatementLease &operator=(const StatementLease &) = delete;
+
+private:
+    const std::shared_ptr<StatementCache> m_cache;   // a connection closed meanwhile keeps it until then
+    const QString &m_sql;
+
+public:
+    sqlite3_stmt *const st;
+};
+
+// How the rows of one insert are checked by the program as it writes them: the check the embedded
+// schema makes on each column the insert names, when the table holds no other check.
+struct WriterChecks {
+    enum Kind : unsigned char { Free, Number, DateTime, CodePageWidth, CharacterWidth };
+    struct Column {
+        Kind kind = Free;
+        int width = 0;
+    };
+    std::vector<Column> columns;   // by parameter
+    bool stale = false;            // the schema changed since
+
+    // whether the value passes its column's check for certain (false: the schema's check decides)
+    bool fits(const Column &c, const Cell &v, const char *bytes) const
+    {
+        if (c.kind == Free || v.type == SQLITE_NULL)
+            return true;
+        if (c.kind == Number)
+            return v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT;
+        if (v.type != SQLITE_TEXT)
+            return false;
+        const auto *t = reinterpret_cast<const unsigned char *>(bytes + v.i);
+        const int n = v.len;
+        if (c.kind == DateTime) {   // GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'
+            if (n < 10)
+                return false;
+            for (int k = 0; k < 10; ++k)
+                if (k == 4 || k == 7 ? t[k] != '-' : (t[k] < '0' || t[k] > '9'))
+                    return false;
+            return true;
+        }
+        if (std::memchr(t, 0, size_t(n)))   // SQLite measures such a text only up to its zero
+            return false;
+        if (c.kind == CharacterWidth) {   // length() as SQLite counts characters
+            int chars = 0;
+            for (int k = 0; k < n; ++chars)
+                if (t[k++] >= 0xc0)
+                    while (k < n && (t[k] & 0xc0) == 0x80)
+                        ++k;
+            return chars <= c.width;
+        }
+        bool ascii = true;
+        for (int k = 0; k < n && ascii; ++k)
+            ascii = t[k] < 0x80;
+        if (ascii)
+            return n <= c.width;
+        const int len = TextUtil::codePageLength(bytes + v.i, n);
+        return len >= 0 && len <= c.width;
+    }
+};
+
+// the rows of one batched insert not yet written
+struct RowBatch {
+    static constexpr int Statements = 64;     // statements of many rows a write, where the program checks
+    static constexpr int LeastUnchecked = 4;  // statements of rows worth writing past the schema's checks
+    QString sql;                     // the one-row statement, as messages name it
+    QString manySql;
+    std::shared_ptr<StatementCache> cache;
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *one = nullptr;
+    sqlite3_stmt *many = nullptr;    // rowsPer rows a statement
+    sqlite3_stmt *oneUnchecked = nullptr;    // the same, prepared without the schema's checks
+    sqlite3_stmt *manyUnchecked = nullptr;
+    std::shared_ptr<const WriterChecks> checks;
+    int perRow = 0;
+    int rowsPer = 1;
+    int keep = 1;                    // rows kept before they are written
+    Cells values;
+    int rows = 0;
+    bool fit = true;                 // every kept row passes the checks in the writer
+    ~RowBatch()
+    {
+        if (one)
+            cache->give(sql, one);
+        if (many)
+            cache->give(manySql, many);
+        sqlite3_finalize(oneUnchecked);
+        sqlite3_finalize(manyUnchecked);
+    }
+    void clear()
+    {
+        values.clear();
+        rows = 0;
+        fit = true;
+    }
+    // a row's values added (count checked by the caller)
+    template <typename Values>
+    void add(const Values &row)
+    {
+        const size_t first = values.cells.size();
+        for (const auto &v : row)
+            values.value(v);
+        ++rows;
+        if (checks && fit)
+            for (int c = 0; c < perRow && fit; ++c)
+                fit = checks->fits(checks->columns[size_t(c)], values.cells[first + size_t(c)], values.bytes.data());
+    }
+    void step(sqlite3_stmt *st)
+    {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            const QString text = sqliteError(db);
+            sqlite3_reset(st);
+            throw DbError(text, sql);
+        }
+        sqlite3_reset(st);
+    }
+    void writeWith(sqlite3_stmt *several, sqlite3_stmt *single)
+    {
+        int r = 0;
+        for (; several && r + rowsPer <= rows; r += rowsPer) {
+            values.bind(several, size_t(r) * size_t(perRow), rowsPer * perRow, SQLITE_STATIC);
+            step(several);
+        }
+        for (; r < rows; ++r) {
+            values.bind(single, size_t(r) * size_t(perRow), perRow, SQLITE_STATIC);
+            step(single);
+        }
+    }
+    // Rows the writer has shown to fit go past the schema's checks: statements prepared while the
+    // connection ignores them, and run only then (switching it expires every statement, so that each
+    // is prepared again, with or without the checks, at its next run).
+    void write()
+    {
+        if (!checks || checks->stale || !fit || rows < LeastUnchecked * rowsPer || !ignoringChecks(true)) {
+            writeWith(many, one);
+            return;
+        }
+        struct Restore {
+            RowBatch *b;
+            ~Restore() { b->ignoringChecks(false); }
+        } restore{this};
+        if (!oneUnchecked)
+            oneUnchecked = prepared(db, sql);
+        if (!manyUnchecked && many)
+            manyUnchecked = prepared(db, manySql);
+        writeWith(manyUnchecked, oneUnchecked);
+    }
+    // switches the connection's checks; false when they were off already (left as they are)
+    bool ignoringChecks(bool on)
+    {
+        if (on) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA ignore_check_constraints", -1, &st, nullptr) != SQLITE_OK)
+                return false;
+            const bool already = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
+            sqlite3_finalize(st);
+            if (already)
+                return false;
+        }
+        return sqlite3_exec(db, on ? "PRAGMA ignore_check_constraints=ON" : "PRAGMA ignore_check_constraints=OFF",
+                            nullptr, nullptr, nullptr)
+            == SQLITE_OK;
+    }
+};
+
+namespace {
+
+void bindAll(sqlite3_stmt *st, const QString &sql, const QVariantList &params)
+{
+    const int n = sqlite3_bind_parameter_count(st);
     if (n != params.size())
         throw DbError(u"Parameter count mismatch: %1 expected, %2 given"_s.arg(n).arg(params.size()), sql);
-    for (int k = 0; k < n; ++k)
-        bindValue(s.st, k + 1, params.at(k));
+    static thread_local Cells values;   // copied as bound: another connection may bind while this one waits
+    values.clear();
+    for (const QVariant &v : params)
+        values.value(v);
+    values.bind(st, 0, n);
 }
 
 bool isSchemaChange(const QString &sql)
@@ -360,6 +665,7 @@ void Database::openSqlite(const QString &path)
     }
     const QVariant h = db.driver()->handle();
     m_sqlite = *static_cast<sqlite3 *const *>(h.data());
+    m_cache = std::make_shared<StatementCache>(m_sqlite);
     Collation::registerOn(m_sqlite);
     installBusyHandler(m_sqlite);
     m_dialect = Dialect(Dialect::Sqlite);
@@ -395,7 +701,13 @@ void Database::openOdbc(const QString &connectionString)
 
 void Database::close()
 {
+    if (m_batch)
+        m_batch->clear();
     m_batch.reset();
+    if (m_cache)
+        m_cache->clear();   // before the connection closes: it does not close with statements alive
+    m_cache.reset();
+    m_writerChecks.clear();
     m_columns.clear();
     m_txDepth = 0;
     m_sqlite = nullptr;
@@ -425,12 +737,12 @@ int Database::exec(const QString &sql, const QVariantList &params, Where at)
         throw DbError(u"The connection is not open."_s, sql);
     SqlGuard::refuseUnfitTexts(sql, params);
     guard(sql, params, at);
-    if (isSchemaChange(sql))
-        m_columns.clear();
     flushRows();
+    if (isSchemaChange(sql))
+        schemaChanged();
     if (m_sqlite) {
-        Stmt s;
-        prepare(m_sqlite, sql, bindable(sql, params), s);
+        const StatementLease s(m_cache, sql);
+        bindAll(s.st, sql, params);
         int rc;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
         }
@@ -480,7 +792,8 @@ void Database::execScript(const QString &sql)
                 exec(part);
         return;
     }
-    m_columns.clear();
+    flushRows();
+    schemaChanged();
     char *err = nullptr;
     if (sqlite3_exec(m_sqlite, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString text = QString::fromUtf8(err ? err : "error");
@@ -496,8 +809,8 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
     guard(sql, params, at);
     flushRows();
     if (m_sqlite) {
-        Stmt s;
-        prepare(m_sqlite, sql, bindable(sql, params), s);
+        const StatementLease s(m_cache, sql);
+        bindAll(s.st, sql, params);
         const int n = sqlite3_column_count(s.st);
         QStringList names;
         QStringList types;
@@ -558,6 +871,114 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
     return r;
 }
 
+void Database::readRows(const QString &sql, const QVariantList &params, const std::function<void(const RowView &)> &row,
+                        Where at)
+{
+    if (!isOpen())
+        throw DbError(u"The connection is not open."_s, sql);
+    guard(sql, params, at);
+    flushRows();
+    RowView view;
+    if (m_sqlite) {
+        const StatementLease s(m_cache, sql);
+        bindAll(s.st, sql, params);
+        view.m_st = s.st;
+        int rc;
+        while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
+            row(view);
+        if (rc != SQLITE_DONE)
+            throw DbError(sqliteError(m_sqlite), sql);
+        return;
+    }
+    QSqlQuery q = odbcQuery(handle(), sql, bindable(sql, params));
+    view.m_query = &q;
+    view.m_texts.resize(size_t(q.record().count()));
+    while (q.next())
+        row(view);
+}
+
+SqlValue::Kind RowView::kind(int c) const
+{
+    if (m_st) {
+        switch (sqlite3_column_type(m_st, c)) {
+        case SQLITE_NULL: return SqlValue::Null;
+        case SQLITE_INTEGER: return SqlValue::Integer;
+        case SQLITE_FLOAT: return SqlValue::Real;
+        case SQLITE_TEXT: return SqlValue::Utf8;
+        default: return SqlValue::Variant;
+        }
+    }
+    const QVariant v = m_query->value(c);
+    if (v.isNull())
+        return SqlValue::Null;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return SqlValue::Integer;
+    case QMetaType::Double:
+        return SqlValue::Real;
+    case QMetaType::QString:
+        return SqlValue::Utf8;
+    default:
+        return SqlValue::Variant;
+    }
+}
+
+qint64 RowView::integer(int c) const
+{
+    return m_st ? sqlite3_column_int64(m_st, c) : m_query->value(c).toLongLong();
+}
+
+double RowView::real(int c) const
+{
+    return m_st ? sqlite3_column_double(m_st, c) : m_query->value(c).toDouble();
+}
+
+QByteArrayView RowView::utf8(int c) const
+{
+    if (m_st) {
+        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, c));
+        return QByteArrayView(t, sqlite3_column_bytes(m_st, c));
+    }
+    return m_texts[size_t(c)] = m_query->value(c).toString().toUtf8();
+}
+
+QVariant RowView::value(int c) const
+{
+    if (!m_st)
+        return m_query->value(c);
+    // one cell read as query() reads it
+    ColumnData cell;
+    switch (sqlite3_column_type(m_st, c)) {
+    case SQLITE_INTEGER: cell.appendInt(sqlite3_column_int64(m_st, c)); break;
+    case SQLITE_FLOAT: cell.appendReal(sqlite3_column_double(m_st, c)); break;
+    case SQLITE_TEXT: {
+        const QByteArrayView t = utf8(c);
+        cell.appendUtf8(t.data(), int(t.size()));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const void *b = sqlite3_column_blob(m_st, c);
+        cell.append(QByteArray(static_cast<const char *>(b), sqlite3_column_bytes(m_st, c)));
+        break;
+    }
+    default: cell.appendNull();
+    }
+    return cell.get(0);
+}
+
+int RowView::column(QStringView name) const
+{
+    const int n = m_st ? sqlite3_column_count(m_st) : m_query->record().count();
+    for (int c = 0; c < n; ++c) {
+        const QString own = m_st ? QString::fromUtf8(sqlite3_column_name(m_st, c)) : m_query->record().fieldName(c);
+        if (name.compare(own, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
 Recordset Database::queryEditable(const QString &sql, const QString &table, const QString &key,
                                   const QVariantList &params, Where at)
 {
@@ -604,7 +1025,9 @@ void Database::rollback()
     if (m_txDepth == 0)
         return;
     m_txDepth = 0;
-    m_batch.reset();   // kept rows are never written
+    if (m_batch)
+        m_batch->clear();   // kept rows are never written
+    m_batch.reset();
     EmbeddedOnly own;
     if (m_sqlite)
         exec(u"ROLLBACK"_s);
@@ -665,47 +1088,6 @@ bool Database::columnExists(const QString &table, const QString &column)
     return false;
 }
 
-// the rows of one batched insert not yet written
-struct RowBatch {
-    QString sql;                     // the one-row statement, as messages name it
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *one = nullptr;
-    sqlite3_stmt *many = nullptr;    // rowsPer rows a statement
-    int perRow = 0;
-    int rowsPer = 1;
-    std::vector<QVariantList> rows;
-    ~RowBatch()
-    {
-        sqlite3_finalize(one);
-        sqlite3_finalize(many);
-    }
-    void step(sqlite3_stmt *st)
-    {
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        }
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE)
-            throw DbError(sqliteError(db), sql);
-    }
-    void write()
-    {
-        size_t r = 0;
-        for (; many && r + size_t(rowsPer) <= rows.size(); r += size_t(rowsPer)) {
-            for (int k = 0; k < rowsPer; ++k)
-                for (int c = 0; c < perRow; ++c)
-                    bindValue(many, k * perRow + c + 1, rows[r + size_t(k)].at(c));
-            step(many);
-        }
-        for (; r < rows.size(); ++r) {
-            for (int c = 0; c < perRow; ++c)
-                bindValue(one, c + 1, rows[r].at(c));
-            step(one);
-        }
-        rows.clear();
-    }
-};
-
 namespace {
 sqlite3_stmt *prepared(sqlite3 *db, const QString &sql)
 {
@@ -717,13 +1099,112 @@ sqlite3_stmt *prepared(sqlite3 *db, const QString &sql)
 }
 }
 
+int Database::cachedStatements() const
+{
+    return m_cache ? int(m_cache->entries.size()) : 0;
+}
+
+void Database::schemaChanged()
+{
+    m_columns.clear();
+    for (const auto &c : std::as_const(m_writerChecks))
+        if (c)
+            const_cast<WriterChecks &>(*c).stale = true;
+    m_writerChecks.clear();
+    if (m_cache)
+        m_cache->clear();
+}
+
+// An insert of `?` into named columns of a base-schema table whose stored checks are exactly the
+// ones the schema declares (and no trigger that could write elsewhere): the writer can check its
+// rows itself. Null for any other statement.
+std::shared_ptr<const WriterChecks> Database::writerChecks(const QString &insertSql)
+{
+    const auto found = m_writerChecks.constFind(insertSql);
+    if (found != m_writerChecks.constEnd())
+        return *found;
+    std::shared_ptr<WriterChecks> checks;
+    static const QRegularExpression plain(u"^\\s*insert\\s+into\\s+(\\w+)\\s*\\(([\\w\\s,]*)\\)\\s*values\\s*\\(([\\s?,]*)\\)\\s*$"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto m = plain.match(insertSql);
+    const BaseSchema::Table *table = m.hasMatch() ? BaseSchema::find(m.captured(1)) : nullptr;
+    if (table && !table->isView() && m_sqlite) {
+        const EmbeddedOnly own;
+        QStringList names = m.captured(2).split(u',');
+        for (QString &n : names)
+            n = n.trimmed();
+        const QStringList marks = m.captured(3).split(u',');
+        bool ok = names.size() == marks.size();
+        for (const QString &mark : marks)
+            ok = ok && mark.trimmed() == u"?"_s;
+        const QString stored = query(u"select sql from sqlite_master where type='table' and name=?"_s, {table->name})
+                                   .value(0)
+                                   .toString();
+        ok = ok && !stored.isEmpty()
+            && query(u"select count(*) from sqlite_master where type='trigger' and tbl_name=?"_s, {table->name})
+                       .value(0)
+                       .toInt()
+                == 0;
+        static const QRegularExpression checkWord(u"\\bcheck\\s*\\("_s, QRegularExpression::CaseInsensitiveOption);
+        qsizetype declared = 0;
+        if (ok) {
+            auto live = query(u"select name, dflt_value from pragma_table_info(?)"_s, {table->name});
+            for (; ok && !live.eof(); live.moveNext()) {
+                const QString name = live.text(u"name"_s);
+                const auto c = std::find_if(table->columns.cbegin(), table->columns.cend(),
+                                            [&](const BaseSchema::Column &x) { return x.name.compare(name, Qt::CaseInsensitive) == 0; });
+                if (c == table->columns.cend())
+                    continue;   // a column of no declared check: counted below if it has one
+                const QString expr = BaseSchema::checkExpr(*c);
+                if (expr.isEmpty())
+                    continue;
+                ++declared;
+                ok = stored.contains(u"CONSTRAINT \"%1.%2 %3\" CHECK (%4)"_s.arg(table->name, c->name, c->type, expr));
+                // a column the insert leaves to its default must hold none that its check could refuse
+                ok = ok && (names.contains(name, Qt::CaseInsensitive) || live.isNull(u"dflt_value"_s));
+            }
+        }
+        ok = ok && stored.count(checkWord) == declared;
+        if (ok) {
+            checks = std::make_shared<WriterChecks>();
+            for (const QString &n : std::as_const(names)) {
+                const auto c = std::find_if(table->columns.cbegin(), table->columns.cend(),
+                                            [&](const BaseSchema::Column &x) { return x.name.compare(n, Qt::CaseInsensitive) == 0; });
+                if (c == table->columns.cend()) {
+                    ok = false;
+                    break;
+                }
+                WriterChecks::Column col;
+                bool characters = false;
+                const int width = SqlGuard::textWidth(c->type, &characters);
+                if (BaseSchema::checkExpr(*c).isEmpty())
+                    col.kind = WriterChecks::Free;
+                else if (SqlGuard::isNumberType(c->type))
+                    col.kind = WriterChecks::Number;
+                else if (SqlGuard::isDateTimeType(c->type))
+                    col.kind = WriterChecks::DateTime;
+                else if (width > 0)
+                    col = {characters ? WriterChecks::CharacterWidth : WriterChecks::CodePageWidth, width};
+                else
+                    ok = false;   // a check of a kind the writer does not know
+                checks->columns.push_back(col);
+            }
+            if (!ok)
+                checks.reset();
+        }
+    }
+    m_writerChecks.insert(insertSql, checks);
+    return checks;
+}
+
 PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode)
     : m_sql(sql), m_owner(&db), m_db(db.sqliteHandle())
 {
     if (!db.isOpen())
         throw DbError(u"The connection is not open."_s, sql);
     if (m_db) {
-        m_st = prepared(m_db, sql);
+        m_cache = db.m_cache;
+        m_st = m_cache->take(sql);
         // an insert of one row of values: its row repeated makes the statement of many
         static const QRegularExpression oneRow(u"^(\\s*insert\\s.*\\svalues\\s*)(\\([^()]*\\))\\s*$"_s,
                                                QRegularExpression::CaseInsensitiveOption
@@ -731,17 +1212,22 @@ PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode
         const auto m = oneRow.match(sql);
         const int perRow = sqlite3_bind_parameter_count(m_st);
         if (mode == Batched && m.hasMatch() && perRow > 0) {
-            m_batch = std::make_shared<RowBatch>();
-            m_batch->sql = sql;
-            m_batch->db = m_db;
-            m_batch->one = std::exchange(m_st, nullptr);
-            m_batch->perRow = perRow;
+            auto batch = std::make_shared<RowBatch>();
+            batch->sql = sql;
+            batch->cache = m_cache;
+            batch->db = m_db;
+            batch->one = std::exchange(m_st, nullptr);
+            batch->perRow = perRow;
             // within the 999 parameters any SQLite takes
-            m_batch->rowsPer = std::clamp(999 / perRow, 1, 64);
-            if (m_batch->rowsPer > 1) {
-                QStringList rows(m_batch->rowsPer, m.captured(2));
-                m_batch->many = prepared(m_db, m.captured(1) + rows.join(u','));
+            batch->rowsPer = std::clamp(999 / perRow, 1, 64);
+            if (batch->rowsPer > 1) {
+                QStringList rows(batch->rowsPer, m.captured(2));
+                batch->manySql = m.captured(1) + rows.join(u',');
+                batch->many = m_cache->take(batch->manySql);
             }
+            batch->checks = db.writerChecks(sql);
+            batch->keep = batch->checks ? RowBatch::Statements * batch->rowsPer : batch->rowsPer;
+            m_batch = std::move(batch);
         }
         return;
     }
@@ -751,14 +1237,11 @@ PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode
         throw DbError(m_query->lastError().text(), sql);
 }
 
-void Database::keepRow(const std::shared_ptr<RowBatch> &batch, const QVariantList &row)
+void Database::keepRow(const std::shared_ptr<RowBatch> &batch)
 {
     if (m_batch != batch)
         flushRows();   // rows of another statement are written first, in the order they came
     m_batch = batch;
-    batch->rows.push_back(row);
-    if (int(batch->rows.size()) >= batch->rowsPer)
-        flushRows();
 }
 
 void Database::flushRows()
@@ -769,45 +1252,86 @@ void Database::flushRows()
     try {
         b->write();
     } catch (...) {
-        b->rows.clear();
+        b->clear();
         throw;
     }
+    b->clear();
 }
 
 PreparedStatement::~PreparedStatement()
 {
     if (m_st)
-        sqlite3_finalize(m_st);
+        m_cache->give(m_sql, m_st);
+}
+
+template <typename Values>
+void PreparedStatement::runEmbedded(const Values &values, qsizetype count)
+{
+    if (Database::isWaitingForLock())   // a timer that fires while a statement waits for the lock
+        throw DbError(u"database is locked"_s, m_sql);
+    if (m_batch) {
+        if (count != m_batch->perRow)
+            throw DbError(u"Parameter count mismatch: %1 expected, %2 given"_s.arg(m_batch->perRow).arg(count), m_sql);
+        m_owner->keepRow(m_batch);
+        m_batch->add(values);
+        if (m_batch->rows >= m_batch->keep)
+            m_owner->flushRows();
+        m_lastChanged = 0;
+    } else {
+        m_owner->flushRows();
+        sqlite3_reset(m_st);
+        const int n = sqlite3_bind_parameter_count(m_st);
+        if (n != count)
+            throw DbError(u"Parameter count mismatch: %1 expected, %2 given"_s.arg(n).arg(count), m_sql);
+        static thread_local Cells cells;
+        cells.clear();
+        for (const auto &v : values)
+            cells.value(v);
+        cells.bind(m_st, 0, n);
+        int rc;
+        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            const QString text = sqliteError(m_db);
+            sqlite3_reset(m_st);
+            throw DbError(text, m_sql);
+        }
+        sqlite3_reset(m_st);   // a finished statement holds no read of the database
+        m_lastChanged = sqlite3_changes(m_db);
+    }
+    ++m_rows;
 }
 
 void PreparedStatement::run(const QVariantList &params)
 {
-    if (m_batch) {
-        if (params.size() != m_batch->perRow)
-            throw DbError(u"Parameter count mismatch: %1 expected, %2 given"_s.arg(m_batch->perRow).arg(params.size()),
-                          m_sql);
-        m_owner->keepRow(m_batch, params);
-        m_lastChanged = 0;
-    } else if (m_st) {
-        m_owner->flushRows();
-        sqlite3_reset(m_st);
-        const int n = sqlite3_bind_parameter_count(m_st);
-        if (n != params.size())
-            throw DbError(u"Parameter count mismatch: %1 expected, %2 given"_s.arg(n).arg(params.size()), m_sql);
-        for (int k = 0; k < n; ++k)
-            bindValue(m_st, k + 1, params.at(k));
-        int rc;
-        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE)
-            throw DbError(sqliteError(m_db), m_sql);
-        m_lastChanged = sqlite3_changes(m_db);
-    } else {
-        for (int k = 0; k < params.size(); ++k)
-            m_query->bindValue(k, params.at(k));
-        if (!m_query->exec())
-            throw DbError(m_query->lastError().text(), m_sql);
-        m_lastChanged = m_query->numRowsAffected();
+    if (m_db) {
+        runEmbedded(params, params.size());
+        return;
     }
+    for (int k = 0; k < params.size(); ++k)
+        m_query->bindValue(k, params.at(k));
+    if (!m_query->exec())
+        throw DbError(m_query->lastError().text(), m_sql);
+    m_lastChanged = m_query->numRowsAffected();
     ++m_rows;
+}
+
+void PreparedStatement::runValues(std::initializer_list<SqlValue> values)
+{
+    if (m_db) {
+        runEmbedded(values, qsizetype(values.size()));
+        return;
+    }
+    QVariantList params;
+    for (const SqlValue &v : values) {
+        switch (v.kind()) {
+        case SqlValue::Null: params << QVariant(); break;
+        case SqlValue::Integer: params << v.integer(); break;
+        case SqlValue::Real: params << v.real(); break;
+        case SqlValue::Utf8: params << QString::fromUtf8(v.utf8()); break;
+        case SqlValue::Text: params << v.text().toString(); break;
+        case SqlValue::Variant: params << v.variant(); break;
+        }
+    }
+    run(params);
 }

@@ -7,7 +7,10 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <QByteArrayView>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 #include <memory>
 #include "core/data/Literals.h"
 
@@ -15,6 +18,57 @@ struct sqlite3;
 struct sqlite3_stmt;
 class QSqlQuery;
 struct RowBatch;
+struct StatementCache;
+struct WriterChecks;
+
+// A value bound as the caller holds it: a number, or a text already in UTF-8, with no QVariant or
+// QString on the way. A text's bytes must stay valid until the run that takes them returns.
+class SqlValue {
+public:
+    enum Kind : unsigned char { Null, Integer, Real, Utf8, Text, Variant };
+    SqlValue() = default;
+    SqlValue(int v) : m_kind(Integer), m_i(v) {}
+    SqlValue(qint64 v) : m_kind(Integer), m_i(v) {}
+    SqlValue(double v) : m_kind(Real), m_d(v) {}
+    SqlValue(QByteArrayView utf8) : m_kind(Utf8), m_text(utf8) {}
+    SqlValue(const QByteArray &utf8) : m_kind(Utf8), m_text(utf8) {}
+    SqlValue(const QString &text) : m_kind(Text), m_string(text) {}
+    SqlValue(const QVariant &v) : m_kind(Variant), m_v(&v) {}
+    Kind kind() const { return m_kind; }
+    qint64 integer() const { return m_i; }
+    double real() const { return m_d; }
+    QByteArrayView utf8() const { return m_text; }
+    QStringView text() const { return m_string; }
+    const QVariant &variant() const { return *m_v; }
+
+private:
+    Kind m_kind = Null;
+    qint64 m_i = 0;
+    double m_d = 0;
+    QByteArrayView m_text;
+    QStringView m_string;
+    const QVariant *m_v = nullptr;
+};
+
+// One row of a selection being read, its values as the database hands them (valid until the next
+// row): kind() is Null, Integer, Real or Utf8, or Variant for any other value.
+class RowView {
+public:
+    SqlValue::Kind kind(int c) const;
+    qint64 integer(int c) const;
+    double real(int c) const;
+    QByteArrayView utf8(int c) const;
+    // the value as a recordset holds it
+    QVariant value(int c) const;
+    // the column of a name, without regard to case; -1 when none
+    int column(QStringView name) const;
+
+private:
+    friend class Database;
+    sqlite3_stmt *m_st = nullptr;
+    const QSqlQuery *m_query = nullptr;
+    mutable std::vector<QByteArray> m_texts;   // texts of the other database, as UTF-8
+};
 
 // What the connection server's reply names for SQL Server.
 struct OdbcParams {
@@ -31,6 +85,9 @@ struct OdbcParams {
 
 // The one connection to the shared database (DBConn). Values are always bound parameters ("?").
 // Every failure throws DbError with the server's text.
+// On the embedded database each statement text is prepared once and kept (reset and run again),
+// until the connection closes or the schema changes; a text whose statement is still running gets
+// one of its own.
 //
 // Under ctest a guard renders every statement for SQL Server and checks it (SqlGuard): a finding
 // goes to the guard's reporter with the statement and the caller's source line.
@@ -68,6 +125,10 @@ public:
 
     int exec(const QString &sql, const QVariantList &params = {}, Where at = Where::current());   // rows affected
     Recordset query(const QString &sql, const QVariantList &params = {}, Where at = Where::current());
+    // Reads the rows of a selection one at a time into the caller's own structs, for a run that
+    // needs neither a recordset nor a value made for each cell.
+    void readRows(const QString &sql, const QVariantList &params, const std::function<void(const RowView &)> &row,
+                  Where at = Where::current());
     // rows written back to `table` by `key` (several key fields joined with ",": "WKID,CardType")
     Recordset queryEditable(const QString &sql, const QString &table, const QString &key,
                             const QVariantList &params = {}, Where at = Where::current());
@@ -103,7 +164,7 @@ public:
     bool tableExists(const QString &table);
     QStringList tableColumns(const QString &table);
     bool columnExists(const QString &table, const QString &column);
-    void forgetSchemaCache() { m_columns.clear(); }
+    void forgetSchemaCache() { schemaChanged(); }
 
     // How a statement waits while another station holds the embedded database's write lock: tick
     // runs every few milliseconds (to keep windows painted); when timeoutMs have passed, askRetry
@@ -122,6 +183,8 @@ public:
 
     QSqlDatabase handle() const;
     sqlite3 *sqliteHandle() const { return m_sqlite; }
+    // statements kept prepared on this connection (embedded database)
+    int cachedStatements() const;
 
     // guards names that come from data (templates, the parameter editor) before they enter SQL text
     static bool isPlainIdentifier(const QString &name);
@@ -148,7 +211,9 @@ public:
 
 private:
     friend class PreparedStatement;
-    void keepRow(const std::shared_ptr<RowBatch> &batch, const QVariantList &row);
+    void keepRow(const std::shared_ptr<RowBatch> &batch);
+    std::shared_ptr<const WriterChecks> writerChecks(const QString &insertSql);
+    void schemaChanged();
     // what its recordsets read again and write back through
     Recordset reread(const QString &sql, const QVariantList &params) override { return query(sql, params); }
     int write(const QString &sql, const QVariantList &params) override { return exec(sql, params); }
@@ -168,7 +233,9 @@ private:
     QString m_connText;
     int m_txDepth = 0;
     QHash<QString, QStringList> m_columns;
-    std::shared_ptr<RowBatch> m_batch;   // the rows kept, at most one statement's
+    std::shared_ptr<RowBatch> m_batch;   // the rows kept, of one statement
+    std::shared_ptr<StatementCache> m_cache;
+    QHash<QString, std::shared_ptr<const WriterChecks>> m_writerChecks;   // by insert text
 };
 
 inline Database &DBConn() { return Database::instance(); }
@@ -180,6 +247,9 @@ inline Database &DBConn() { return Database::instance(); }
 // the embedded database (its identity and statement set-up then cost once a statement, not once a
 // row): they are written before any other statement of the connection runs, at the latest at the
 // commit, or by Database::flushRows(); a refusal is thrown there. A rollback drops what is kept.
+// Where the insert names the columns of a base-schema table, the writer checks each kept value as
+// the schema would (number, date-time, width); many rows that all pass are written past the
+// schema's own checks, any other through them.
 class PreparedStatement {
 public:
     enum Mode { Immediate, Batched };
@@ -188,14 +258,19 @@ public:
     PreparedStatement(const PreparedStatement &) = delete;
     PreparedStatement &operator=(const PreparedStatement &) = delete;
     void run(const QVariantList &params);
+    // the same with values bound as they are held (numbers, UTF-8 texts)
+    void runValues(std::initializer_list<SqlValue> values);
     qint64 rowsRun() const { return m_rows; }
     // rows the last run inserted, changed or deleted (of an immediate statement)
     int lastChanged() const { return m_lastChanged; }
 
 private:
+    template <typename Values>
+    void runEmbedded(const Values &values, qsizetype count);
     QString m_sql;
     Database *m_owner = nullptr;
     std::shared_ptr<RowBatch> m_batch;
+    std::shared_ptr<StatementCache> m_cache;
     sqlite3_stmt *m_st = nullptr;
     sqlite3 *m_db = nullptr;
     std::unique_ptr<QSqlQuery> m_query;
