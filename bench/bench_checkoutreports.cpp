@@ -50,10 +50,11 @@ void paymentPanel()
     std::vector<qint64> ids;
     for (int r = 0; r < n; ++r)
         ids.push_back(grid->valueAt(r, u"BillID"_s).toLongLong());
-    const double stepped = bestOf3([grid, n] {
+    // a fraction of a millisecond a step on either side: the best of seven passes each
+    const double stepped = BenchData::bestWall([grid, n] {
         for (int r = 0; r < n; ++r)
             grid->setCurrentRow(r);
-    });
+    }, 7);
     static const char *sections[] = {
         "Select RecvUser,RecvTime,ContractID From Bills Where BillID=?",
         "Select * From Bills_Currency Where BillID=? Order By PaymentCode",
@@ -63,11 +64,11 @@ void paymentPanel()
         "Select * From Card_Item_UseList Where BillID=? Order By CardNo,PriceType,PriceID",
         "Select * From Hand_Deposit_RecvList where BillId=? Order By HandCode,PaymentCode",
     };
-    const double bare = bestOf3([&ids] {
+    const double bare = BenchData::bestWall([&ids] {
         for (qint64 id : ids)
             for (const char *sql : sections)
                 DBConn().query(QString::fromLatin1(sql), {id});
-    });
+    }, 7);
     const double mean = stepped / n, bareMean = bare / n;
     std::printf("payment panel: %d checkouts, %.2f ms a rebuild, bare section reads %.2f ms\n", n, mean * 1000,
                 bareMean * 1000);

@@ -82,6 +82,7 @@ void BuildBillDetailText(QString &text, const QVariant &billId, BillTextLines li
     auto &db = DBConn();
     const QVariantList id{billId};
     text.clear();
+    const ReadSnapshot oneBill;   // the bill's parts as one state of it
 
     Recordset bill = db.query(u"Select ContractID,PriceMode,RecvUser,RecvTime From Bills Where BillID=?"_s, id);
     if (!bill.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "support/TestDb.h"
 
 #include <QCollator>
+#include <sqlite3.h>
 #include <QThread>
 #include <QtTest>
 
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void textsTheSharedDatabaseCannotHold_data();
     void textsTheSharedDatabaseCannotHold();
     void transactionRollsBackWhole();
+    void readsThatBelongTogether();
     void batchedRowsKeepTheirOrder();
     void batchedRowsRefusedOrDropped();
     void batchedRowsCheckedByTheWriter_data();
@@ -159,6 +161,40 @@ void TstDatabase::transactionRollsBackWhole()
     }
     QCOMPARE(c.scalar("select count(*) from T").toInt(), 0);
     QVERIFY(!c.inTransaction());
+}
+
+void TstDatabase::readsThatBelongTogether()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table T (ID integer primary key, N int)");
+    c.exec("insert into T (N) values (1)");
+    sqlite3 *other = nullptr;   // another station on the same file
+    QCOMPARE(sqlite3_open(sqlite3_db_filename(c.sqliteHandle(), "main"), &other), SQLITE_OK);
+    {
+        const ReadSnapshot reads;
+        QCOMPARE(c.scalar("select sum(N) from T").toInt(), 1);
+        QCOMPARE(sqlite3_exec(other, "insert into T (N) values (2)", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(c.scalar("select sum(N) from T").toInt(), 1);   // one state for all the reads
+        {
+            const ReadSnapshot inner;
+            QCOMPARE(c.scalar("select count(*) from T").toInt(), 1);
+        }
+        QCOMPARE(c.scalar("select sum(N) from T").toInt(), 1);
+        QVERIFY(!c.inTransaction());
+    }
+    QCOMPARE(c.scalar("select sum(N) from T").toInt(), 3);
+    {
+        // a write among the reads takes the write lock as always
+        const ReadSnapshot reads;
+        QCOMPARE(c.scalar("select sum(N) from T").toInt(), 3);
+        Transaction tx;
+        c.exec("insert into T (N) values (4)");
+        tx.commit();
+        QCOMPARE(sqlite3_exec(other, "insert into T (N) values (8)", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    QCOMPARE(c.scalar("select sum(N) from T").toInt(), 15);
+    sqlite3_close(other);
 }
 
 void TstDatabase::textsTheSharedDatabaseCannotHold_data()

@@ -710,6 +710,8 @@ void Database::close()
     m_writerChecks.clear();
     m_columns.clear();
     m_txDepth = 0;
+    m_readDepth = 0;
+    m_readOpen = false;
     m_sqlite = nullptr;
     m_connText.clear();
     if (QSqlDatabase::contains(m_name)) {
@@ -995,11 +997,38 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params, Where 
     return r.value(0);
 }
 
+void Database::beginRead()
+{
+    if (m_readDepth++ > 0 || m_txDepth > 0 || !m_sqlite || !isOpen())
+        return;
+    EmbeddedOnly own;
+    exec(u"BEGIN"_s);
+    m_readOpen = true;
+}
+
+void Database::endRead()
+{
+    if (m_readDepth == 0 || --m_readDepth > 0 || !m_readOpen)
+        return;
+    m_readOpen = false;
+    try {
+        EmbeddedOnly own;
+        exec(u"COMMIT"_s);
+    } catch (const DbError &) {
+        // nothing was written: a read transaction that cannot end has ended with its connection
+    }
+}
+
 void Database::begin()
 {
     if (m_txDepth++ > 0)
         return;
     EmbeddedOnly own;
+    if (m_readOpen) {
+        // a write inside reads that belong together: the reads end, the write takes its lock as always
+        m_readOpen = false;
+        exec(u"COMMIT"_s);
+    }
     if (m_sqlite)
         exec(u"BEGIN IMMEDIATE"_s);
     else if (!handle().transaction())

@@ -147,6 +147,10 @@ public:
     void begin();
     void commit();
     void rollback();
+    // reads that belong together (ReadSnapshot): on SQLite one deferred transaction, so they see one
+    // state of the file and take its read lock once; nothing inside a transaction or on SQL Server
+    void beginRead();
+    void endRead();
     // writes the rows a batched PreparedStatement keeps (done before any other statement runs)
     void flushRows();
     bool inTransaction() const { return m_txDepth > 0; }
@@ -232,6 +236,8 @@ private:
     sqlite3 *m_sqlite = nullptr;
     QString m_connText;
     int m_txDepth = 0;
+    int m_readDepth = 0;
+    bool m_readOpen = false;   // a deferred transaction of beginRead() is open
     QHash<QString, QStringList> m_columns;
     std::shared_ptr<RowBatch> m_batch;   // the rows kept, of one statement
     std::shared_ptr<StatementCache> m_cache;
@@ -279,6 +285,15 @@ private:
 };
 
 // Begins a transaction; rolls it back unless commit() was called.
+// Reads that belong together: one state of the embedded database, its read lock taken once.
+class ReadSnapshot {
+public:
+    ReadSnapshot() { Database::instance().beginRead(); }
+    ~ReadSnapshot() { Database::instance().endRead(); }
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+};
+
 class Transaction {
 public:
     Transaction() { Database::instance().begin(); }
