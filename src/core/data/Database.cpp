@@ -826,21 +826,23 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
             for (int c = 0; c < n; ++c) {
                 ColumnData &cd = cols[size_t(c)];
-                switch (sqlite3_column_type(s.st, c)) {
+                // the cell as SQLite holds it, read once (the connection is this thread's alone)
+                sqlite3_value *v = sqlite3_column_value(s.st, c);
+                switch (sqlite3_value_type(v)) {
                 case SQLITE_INTEGER:
-                    cd.appendInt(sqlite3_column_int64(s.st, c));
+                    cd.appendInt(sqlite3_value_int64(v));
                     break;
                 case SQLITE_FLOAT:
-                    cd.appendReal(sqlite3_column_double(s.st, c));
+                    cd.appendReal(sqlite3_value_double(v));
                     break;
                 case SQLITE_TEXT: {
-                    const char *t = reinterpret_cast<const char *>(sqlite3_column_text(s.st, c));
-                    cd.appendUtf8(t, sqlite3_column_bytes(s.st, c));
+                    const char *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                    cd.appendUtf8(t, sqlite3_value_bytes(v));
                     break;
                 }
                 case SQLITE_BLOB: {
-                    const void *b = sqlite3_column_blob(s.st, c);
-                    cd.append(QByteArray(static_cast<const char *>(b), sqlite3_column_bytes(s.st, c)));
+                    const void *b = sqlite3_value_blob(v);
+                    cd.append(QByteArray(static_cast<const char *>(b), sqlite3_value_bytes(v)));
                     break;
                 }
                 default:
