@@ -242,6 +242,14 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
             return int(col.alignment | Qt::AlignVCenter);
         if (col.translate || newLine)
             return QVariant();
+        // numbers stand to the right: told by how the column holds its values, no value made
+        if (const int f = fieldOf(c); f >= 0 && r < m_rs.recordCount()) {
+            const ColumnData &cd = m_rs.d->cols[size_t(f)];
+            if (cd.kind() != ColumnData::Var)
+                return cd.isNull(m_rs.m_view[size_t(r)]) || cd.kind() == ColumnData::Text || cd.kind() == ColumnData::Empty
+                    ? QVariant()
+                    : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
+        }
         const QVariant v = stored(r, c);
         if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int)
             return int(Qt::AlignRight | Qt::AlignVCenter);
