@@ -144,7 +144,7 @@ bool DialogCatcher::eventFilter(QObject *o, QEvent *e)
         m_seen.append(s);
         if (m_onCaught)
             m_onCaught(guard);
-        if (guard)
+        if (guard && guard->isVisible())   // not when the hook has answered it
             answer(guard, 0);
     });
     return false;

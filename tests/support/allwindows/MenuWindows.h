@@ -65,7 +65,8 @@ public:
     // the window that actions are pressed on now (a shown window is checked against it)
     void setOwner(QWidget *w) { m_owner = w; }
     QList<Seen> take();
-    // called with every caught window once it has placed itself, before it is answered
+    // called with every caught window once it has placed itself, before it is answered (a window
+    // the call closes is left as it answered)
     void onCaught(std::function<void(QWidget *)> f) { m_onCaught = std::move(f); }
     // the windows seen and not centred over their owner (moved inside the screen where it cuts them)
     static QStringList notCentred(const QList<Seen> &seen, int tolerance = 3);
