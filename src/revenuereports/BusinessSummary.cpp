@@ -26,6 +26,15 @@ struct Figures {
     Money at(int window, int figure) const { return w[size_t(window)][size_t(figure)]; }
     // a figure above 0 in any window
     bool anyAbove0(int figure) const { return at(0, figure) > Money() || at(1, figure) > Money() || at(2, figure) > Money(); }
+    // the figures of more rows of the same key
+    void add(const Figures &o)
+    {
+        for (size_t k = 0; k < 3; ++k) {
+            for (size_t i = 0; i < 3; ++i)
+                w[k][i] += o.w[k][i];
+            seen[k] = seen[k] || o.seen[k];
+        }
+    }
 };
 // keys of several columns are joined by a NUL
 using FigureMap = std::map<QString, Figures, CollatedLess>;
@@ -140,8 +149,22 @@ int run(const Input &input, ProgressReport *progress)
 
     // 1: items
     {
-        const FigureMap items = readWindows(u"RecvTime"_s, {d.blank(u"PriceID"_s)},
-                                            {u"ItemNum"_s, u"ShouldMoney"_s, u"RecvMoney"_s}, u" From Orders"_s, ws);
+        // the lines of each catalogue item read through the item index, grouped as they come (Cross
+        // Join keeps the items the outer loop on the embedded database); the lines of codes the
+        // catalogue lacks are read only when the year window has any
+        const QStringList sums{u"o.ItemNum"_s, u"o.ShouldMoney"_s, u"o.RecvMoney"_s};
+        FigureMap items = readWindows(u"o.RecvTime"_s, {u"p.PriceID"_s}, sums, u" From Prices p Cross Join Orders o"_s, ws,
+                                      u" And o.PriceID=p.PriceID"_s);
+        const QVariantList year{ws.year, ws.end};
+        const qint64 all = db.scalar(u"Select Count(*) From Orders Where RecvTime>=? And RecvTime<=?"_s, year).toLongLong();
+        const qint64 known = db.scalar(u"Select Count(*) From Prices p Cross Join Orders o Where o.PriceID=p.PriceID"
+                                       " And o.RecvTime>=? And o.RecvTime<=?"_s,
+                                       year)
+                                 .toLongLong();
+        if (known < all)
+            for (const auto &[id, f] : readWindows(u"o.RecvTime"_s, {d.blank(u"o.PriceID"_s)}, sums, u" From Orders o"_s, ws,
+                                                   u" And Not Exists (Select 1 From Prices p Where p.PriceID=o.PriceID)"_s))
+                items[id].add(f);
         std::map<QString, QPair<QString, QString>, CollatedLess> names;
         Recordset p = db.query(u"Select PriceID,PriceName,Depart_Name From Prices"_s);
         for (p.moveFirst(); !p.eof(); p.moveNext())

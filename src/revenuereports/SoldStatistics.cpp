@@ -65,38 +65,38 @@ int run(const Input &in, ProgressReport *progress)
     }
     Recordset items = db.query(itemsSql + u" Order By "_s + d.collated(u"PriceID"_s), itemParams);
 
-    // the checkout lines of the period (by the cashier when one is chosen)
-    QString cond = u" Where Orders.RecvTime>=? And Orders.RecvTime<=?"_s;
+    // the checkout lines of the period (by the cashier when one is chosen), read item by item
+    // through the lines' item index, so that they come grouped and are never sorted (Cross Join
+    // keeps the items the outer loop on the embedded database)
+    QString cond = u" And o.RecvTime>=? And o.RecvTime<=?"_s;
     QVariantList cp{in.start, in.end};
     if (!in.cashier.isEmpty()) {
-        cond += u" And Orders.RecvUser=?"_s;
+        cond += u" And o.RecvUser=?"_s;
         cp << in.cashier;
     }
-    const QString id = d.blank(u"Orders.PriceID"_s);
-    const Sums guests = grouped(u"Select x.P,Count(*) From (Select Distinct Orders.BillID As B,Orders.HandCode As H,"_s + id
-                                    + u" As P From Orders"_s + cond + u" And Orders.ItemNum>0) x Group By "_s + d.collated(u"x.P"_s),
+    const QString lines = u" From Prices p Cross Join Orders o Where o.PriceID=p.PriceID"_s + cond;
+    const Sums guests = grouped(u"Select p.PriceID,(Select Count(*) From (Select Distinct o.BillID,o.HandCode From Orders o"
+                                " Where o.PriceID=p.PriceID"_s
+                                    + cond + u" And o.ItemNum>0) x) From Prices p"_s,
                                 cp, 1);
-    const Sums sold = grouped(u"Select "_s + id + u",Sum(ItemNum),Sum(ShouldMoney),Sum(RecvMoney) From Orders"_s + cond
-                                  + u" Group By "_s + id,
+    const Sums sold = grouped(u"Select p.PriceID,Sum(o.ItemNum),Sum(o.ShouldMoney),Sum(o.RecvMoney)"_s + lines
+                                  + u" Group By p.PriceID"_s,
                               cp, 3);
-    const Sums ofPeriod = grouped(u"Select "_s + d.blank(u"o.PriceID"_s) + u",Sum(o.ItemNum),Sum(o.RecvMoney) From Orders o"
-                                                                              " Where o.OrderID In (Select Orders.OrderID From Orders"
-                                                                              " Inner Join Center_Orders On Orders.OrderID=Center_Orders.OrderID"_s
-                                      + cond + u" And Center_Orders.ModiTime>=? And Center_Orders.ModiTime<=?) Group By "_s
-                                      + d.blank(u"o.PriceID"_s),
+    const Sums ofPeriod = grouped(u"Select p.PriceID,Sum(o.ItemNum),Sum(o.RecvMoney)"_s + lines
+                                      + u" And Exists (Select 1 From Center_Orders c Where c.OrderID=o.OrderID"
+                                        " And c.ModiTime>=? And c.ModiTime<=?) Group By p.PriceID"_s,
                                   cp + QVariantList{in.start, in.end}, 2);
     // the service orders at list price, never by cashier: open in the period, open in the 72 hours
     // before it, and all of the period, in one read
     const QString value = u"Case When p.Price Is Null Then 0 Else p.Price End*co.ItemNum"_s;
     const QString open = u"COALESCE(co.OrderID,0)=0"_s;
     const Sums orders = grouped(
-        u"Select "_s + d.blank(u"co.PriceID"_s)
-            + u",Sum(Case When co.ModiTime>=? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? And %1 Then %2 Else 0 End),"
-              "Sum(Case When co.ModiTime<? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime<? And %1 Then %2 Else 0 End),"
-              "Sum(Case When co.ModiTime>=? Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? Then %2 Else 0 End)"
-              " From Center_Orders co Inner Join Prices p On co.PriceID=p.PriceID"
-              " Where co.ModiTime>=? And co.ModiTime<=? Group By "_s.arg(open, value)
-            + d.blank(u"co.PriceID"_s),
+        u"Select p.PriceID"
+        ",Sum(Case When co.ModiTime>=? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? And %1 Then %2 Else 0 End),"
+        "Sum(Case When co.ModiTime<? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime<? And %1 Then %2 Else 0 End),"
+        "Sum(Case When co.ModiTime>=? Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? Then %2 Else 0 End)"
+        " From Prices p Cross Join Center_Orders co Where co.PriceID=p.PriceID And co.ModiTime>=? And co.ModiTime<=?"
+        " Group By p.PriceID"_s.arg(open, value),
         {in.start, in.start, in.start, in.start, in.start, in.start, lookBack, in.end}, 6);
 
     const QStringList columns{u"GrpNum"_s, u"OrdNum"_s, u"StartDate"_s, u"EndDate"_s, u"GrpName"_s, u"SaleItem"_s, u"ModiTime"_s,

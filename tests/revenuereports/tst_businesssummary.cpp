@@ -36,6 +36,7 @@ private Q_SLOTS:
     void windows();
     void guestsArePairsOfCheckoutAndTag();
     void zeroAmountItems();
+    void itemsOutsideTheCatalogue();
     void receiptsAndTheirTotals();
     void windowRunQueryAndPrint();
     void refusalsAndFailures();
@@ -125,6 +126,18 @@ void TstBusinessSummary::zeroAmountItems()
     in.zeroAmountItems = true;
     BusinessSummary::run(in);
     QCOMPARE(staged(u"PriceID"_s, 0), (QStringList{u"P2"_s, u"P1"_s}));
+}
+
+// lines of codes the catalogue lacks (or none) are listed by their code, unnamed, beside the named ones
+void TstBusinessSummary::itemsOutsideTheCatalogue()
+{
+    line(1, u"B1"_s, u"P1"_s, 1, 100, 100);
+    line(2, u"B1"_s, u"X9"_s, 2, 30, 30);
+    line(3, u"B1"_s, u"x9 "_s, 1, 10, 10);   // the same code as the database compares
+    line(4, u"B1"_s, QString(), 1, 5, 5);
+    BusinessSummary::run(input());
+    QCOMPARE(staged(u"PriceID,PriceName,Depart_Name,M1,M2"_s, 0),
+             (QStringList{u"   1 5"_s, u"X9   3 40"_s, u"P1 足浴 足疗部 1 100"_s}));
 }
 
 void TstBusinessSummary::receiptsAndTheirTotals()

@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "support/PlanCheck.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void itemAndReceiptRows();
     void numbersAndFilters();
     void periodWithoutActivity();
+    void linesReadGroupedByItem();
 
 private:
     static SoldStatistics::Input input()
@@ -124,6 +126,22 @@ void TstSoldStatistics::periodWithoutActivity()
     QCOMPARE(SoldStatistics::run(in), 0);
     QVERIFY(staged().isEmpty());
     QCOMPARE(SoldStatistics::caption(SoldStatistics::rows()), u"结帐情况分项统计表"_s);
+}
+
+// the item figures come item by item through the lines' item index: no statement of a run sorts
+// the period's order lines or service orders to group them
+void TstSoldStatistics::linesReadGroupedByItem()
+{
+    SoldStatistics::Input byCashier = input();
+    byCashier.cashier = u"001"_s;
+    Database::setStatementLog(true);
+    SoldStatistics::run(input());
+    SoldStatistics::run(byCashier);
+    const PlanCheck::Statements sent = Database::loggedStatements();
+    Database::setStatementLog(false);
+    QVERIFY(sent.size() >= 5);
+    const QStringList sorts = PlanCheck::groupingSorts(DBConn(), sent, {u"Orders"_s, u"Center_Orders"_s});
+    QVERIFY2(sorts.isEmpty(), qPrintable(sorts.join(u'\n')));
 }
 
 void TstSoldStatistics::window()

@@ -98,4 +98,29 @@ QStringList fullScans(Database &db, const Statements &statements)
     return out;
 }
 
+QStringList groupingSorts(Database &db, const Statements &statements, const QStringList &tables)
+{
+    static const QRegularExpression reads(u"^SEARCH (\\w+)"_s);
+    QStringList out;
+    const Database::EmbeddedOnly own;
+    for (const auto &[sql, params] : statements) {
+        Recordset plan;
+        try {
+            plan = db.query(u"EXPLAIN QUERY PLAN "_s + sql, params);
+        } catch (const DbError &) {
+            continue;
+        }
+        bool busy = false, sorts = false;
+        for (plan.moveFirst(); !plan.eof(); plan.moveNext()) {
+            const QString detail = plan.value(3).toString();
+            const auto m = reads.match(detail);
+            busy = busy || (m.hasMatch() && tables.contains(tableOf(sql, m.captured(1)), Qt::CaseInsensitive));
+            sorts = sorts || detail.startsWith(u"USE TEMP B-TREE FOR GROUP BY"_s);
+        }
+        if (busy && sorts)
+            out << sql.simplified();
+    }
+    return out;
+}
+
 }
