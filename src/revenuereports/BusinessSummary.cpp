@@ -190,30 +190,53 @@ int run(const Input &input, ProgressReport *progress)
 
     // 2: guests per hand-tag type: distinct pairs of checkout and tag with a line of positive quantity
     {
-        const QString from = u" From Orders Left Join HandKeys On HandKeys.HandCode=Orders.HandCode"
-                             " Left Join HandTypes On HandTypes.HandType=HandKeys.HandType"_s;
-        const QString type = d.blank(u"HandTypes.TypeName"_s);
         // each pair of checkout and tag once, at its last line of positive quantity: it lies in a
         // window when that line does; a type is listed when it has lines in the key window at all
+        const QString counted = u"o.ItemNum>0 And "_s + d.blank(u"o.HandCode"_s) + u"<>''"_s;
+        const QString pairFigures = u"Max(Case When "_s + counted + u" Then o.RecvTime End) As R,Max(o.RecvTime) As A"_s;
+        const QString figures = u"Select %1,Sum(Case When x.R>=? Then 1 Else 0 End),Sum(Case When x.R>=? Then 1 Else 0 End),"
+                                "Sum(Case When x.R Is Null Then 0 Else 1 End),Max(Case When x.A>=? Then 1 Else 0 End) From "_s;
+        // The pairs come grouped from the checkouts of the window (a day wider on each side, since a
+        // line lies in the business day of its checkout) and their lines by the line index of
+        // checkout and tag, never sorted; only the pairs meet the tags' types. When some line of
+        // the window is not reached so (its checkout missing or far off) the lines are grouped
+        // as they are.
+        const QDateTime yearStart = QDateTime::fromString(ws.year, u"yyyy-MM-dd HH:mm:ss"_s);
+        const QDateTime end = QDateTime::fromString(ws.end, u"yyyy-MM-dd HH:mm:ss"_s);
+        const QVariantList reach{yearStart.addDays(-1).toString(u"yyyy-MM-dd HH:mm:ss"_s),
+                                 end.addDays(1).toString(u"yyyy-MM-dd HH:mm:ss"_s), ws.year, ws.end};
+        const QString byCheckout = u" From Bills b Cross Join Orders o Where b.RecvTime>=? And b.RecvTime<=?"
+                                   " And o.BillID=b.BillID And o.RecvTime>=? And o.RecvTime<=?"_s;
+        const bool allReached = db.scalar(u"Select Count(*)"_s + byCheckout, reach).toLongLong()
+                                == db.scalar(u"Select Count(*) From Orders Where RecvTime>=? And RecvTime<=?"_s, {ws.year, ws.end})
+                                       .toLongLong();
+        const QVariantList windows{ws.period, ws.month, ws.keys};
+        Recordset r;
+        if (allReached) {
+            const QString type = d.blank(u"y.T"_s);
+            r = db.query(figures.arg(type) + u"(Select o.HandCode As H,"_s + pairFigures + byCheckout
+                             + u" Group By b.RecvTime,b.BillID,o.HandCode) x Left Join (Select Distinct k.HandCode As H,"_s
+                             + d.blank(u"t.TypeName"_s)
+                             + u" As T From HandKeys k Left Join HandTypes t On t.HandType=k.HandType) y On y.H=x.H Group By "_s
+                             + type,
+                         windows + reach);
+        } else {
+            const QString type = d.blank(u"HandTypes.TypeName"_s);
+            r = db.query(figures.arg(u"x.T"_s) + u"(Select o.BillID As B,o.HandCode As H,"_s + type + u" As T,"_s + pairFigures
+                             + u" From Orders o Left Join HandKeys On HandKeys.HandCode=o.HandCode"
+                               " Left Join HandTypes On HandTypes.HandType=HandKeys.HandType"
+                               " Where o.RecvTime>=? And o.RecvTime<=? Group By o.BillID,o.HandCode,"_s
+                             + type + u") x Group By "_s + d.collated(u"x.T"_s),
+                         windows + QVariantList{ws.year, ws.end});
+        }
         FigureMap guests;
         QStringList keys;
-        {
-            const QString counted = u"Orders.ItemNum>0 And "_s + d.blank(u"Orders.HandCode"_s) + u"<>''"_s;
-            Recordset r = db.query(u"Select x.T,Sum(Case When x.R>=? Then 1 Else 0 End),Sum(Case When x.R>=? Then 1 Else 0 End),"
-                                   "Sum(Case When x.R Is Null Then 0 Else 1 End),Max(Case When x.A>=? Then 1 Else 0 End)"
-                                   " From (Select Orders.BillID As B,Orders.HandCode As H,"_s
-                                       + type + u" As T,Max(Case When "_s + counted + u" Then Orders.RecvTime End) As R,"
-                                       "Max(Orders.RecvTime) As A"_s + from
-                                       + u" Where Orders.RecvTime>=? And Orders.RecvTime<=? Group By Orders.BillID,Orders.HandCode,"_s
-                                       + type + u") x Group By "_s + d.collated(u"x.T"_s),
-                                   {ws.period, ws.month, ws.keys, ws.year, ws.end});
-            for (r.moveFirst(); !r.eof(); r.moveNext()) {
-                Figures &f = guests[r.value(0).toString()];
-                for (int k = 0; k < 3; ++k)
-                    f.w[size_t(k)][0] = Money::fromVariant(r.value(1 + k));
-                if (r.value(4).toInt() > 0)
-                    keys << r.value(0).toString();
-            }
+        for (r.moveFirst(); !r.eof(); r.moveNext()) {
+            Figures &f = guests[r.value(0).toString()];
+            for (int k = 0; k < 3; ++k)
+                f.w[size_t(k)][0] = Money::fromVariant(r.value(1 + k));
+            if (r.value(4).toInt() > 0)
+                keys << r.value(0).toString();
         }
         bar.begin(int(keys.size()));
         for (const QString &t : std::as_const(keys)) {

@@ -51,12 +51,14 @@ Result runGroup(const Params &p, ProgressReport *progress)
         params << p.cashier;
     }
     const QString walkIn = d.blank(u"o.BookingNo"_s) + u"=''"_s;
+    // each item's lines through the item index, grouped as they come (CROSS JOIN keeps the items the
+    // outer loop on the embedded database)
     const QString itemSql =
         u"SELECT p.PriceID, p.PriceName, %3,"
         " SUM(CASE WHEN %1 THEN o.ItemNum ELSE 0 END), SUM(CASE WHEN %1 THEN o.RecvMoney ELSE 0 END),"
         " SUM(CASE WHEN %1 THEN 0 ELSE o.ItemNum END), SUM(CASE WHEN %1 THEN 0 ELSE o.RecvMoney END),"
         " SUM(CASE WHEN %1 THEN 0 ELSE o.Group_TcMoney END)"
-        " FROM Orders o JOIN Prices p ON p.PriceID=o.PriceID WHERE %2"
+        " FROM Prices p CROSS JOIN Orders o WHERE o.PriceID=p.PriceID AND %2"
         " GROUP BY p.PriceID, p.PriceName, p.Depart_Name ORDER BY p.PriceID"_s.arg(walkIn, where, d.blank(u"p.Depart_Name"_s));
 
     Staging staging(u"RptAllSum"_s);
@@ -165,13 +167,15 @@ Result runByDepartment(const Params &p, ProgressReport *progress)
     const QString stamp = GetServerTime();
     result.mark.stamp = stamp;
     begin(progress, 1);
+    // the lines read item by item through the item index (CROSS JOIN keeps the items the outer loop
+    // on the embedded database): only each item's departments are sorted
     Transaction tx;
     staging.clear();
     result.items = staging.insertFrom(
         {u"PriceID"_s, u"Group_Name"_s, u"PriceName"_s, u"ItemName"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"ModiTime"_s},
         u"SELECT o.PriceID AS a, %2 AS b, p.PriceName AS c, %3 AS d, SUM(o.ItemNum) AS e,"
-        " SUM(o.ShouldMoney) AS f, SUM(o.RecvMoney) AS g, ? AS h FROM Orders o JOIN Prices p ON p.PriceID=o.PriceID"
-        " WHERE %1 GROUP BY o.PriceID, %2, p.PriceName, %3"_s.arg(where, d.blank(u"o.Depart_Name"_s),
+        " SUM(o.ShouldMoney) AS f, SUM(o.RecvMoney) AS g, ? AS h FROM Prices p CROSS JOIN Orders o"
+        " WHERE o.PriceID=p.PriceID AND %1 GROUP BY o.PriceID, %2, p.PriceName, %3"_s.arg(where, d.blank(u"o.Depart_Name"_s),
                                                                  d.blank(u"p.Depart_Name"_s)),
         QVariantList{stamp} + params);
     tx.commit();

@@ -67,27 +67,36 @@ Result run(const Params &p, ProgressReport *progress)
     const QString timeColumn = p.byOpeningTime ? u"o.ModiTime"_s : u"o.RecvTime"_s;
     const QString due = p.byOpeningTime ? u"SUM(o.ItemNum*p.Price)"_s : u"SUM(o.ShouldMoney)"_s;
     const QString taken = p.byOpeningTime ? u"SUM(o.ItemNum*p.Price)"_s : u"SUM(o.RecvMoney)"_s;
-    QVariantList params{p.start, p.end};
-    QString where = u"%1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn);
+    // the lines of each item through the item index, summed per item and room (Cross Join keeps the
+    // items the outer loop on the embedded database), then per room type: only the few sums meet the
+    // room table
+    QVariantList params{p.start, p.end}, roomParams;
+    QString where = u"o.PriceID=p.PriceID AND %1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn), roomWhere;
     const QString columns[] = {u"h.HouseType"_s, u"p.Depart_Name"_s, u"p.PriceType"_s, u"p.PriceID"_s};
     for (int f = RoomTypes; f < FilterCount; ++f) {
         const QStringList &codes = p.filters[f];
         if (codes.isEmpty())
             continue;
-        if (f == HandTypes)
+        if (f == RoomTypes)
+            roomWhere = u" WHERE h.HouseType IN (%1)"_s.arg(placeholders(codes.size()));
+        else if (f == HandTypes)
             where += u" AND o.HandCode IN (SELECT HandCode FROM HandKeys WHERE HandType IN (%1))"_s.arg(placeholders(codes.size()));
         else
             where += u" AND %1 IN (%2)"_s.arg(columns[f], placeholders(codes.size()));
         for (const QString &c : codes)
-            params << (f == ItemTypes ? QVariant(c.toLongLong()) : QVariant(c));   // the type is a number column
+            (f == RoomTypes ? roomParams : params) << (f == ItemTypes ? QVariant(c.toLongLong()) : QVariant(c));   // the type is a number column
     }
     // one room type per line even where several rooms share a code: the lowest
-    const QString sql = u"SELECT h.HouseType, p.PriceID, p.PriceName, p.PriceType, p.Depart_Name, SUM(o.ItemNum), %1, %2"
-                        " FROM %3 o INNER JOIN Prices p ON p.PriceID=o.PriceID"
+    const QString sql = u"SELECT h.HouseType, y.PriceID, y.PriceName, y.PriceType, y.Depart_Name, SUM(y.N), SUM(y.D), SUM(y.T)"
+                        " FROM (SELECT o.HouseCode AS HouseCode, p.PriceID AS PriceID, p.PriceName AS PriceName,"
+                        " p.PriceType AS PriceType, p.Depart_Name AS Depart_Name, SUM(o.ItemNum) AS N, %1 AS D, %2 AS T"
+                        " FROM Prices p CROSS JOIN %3 o WHERE %4"
+                        " GROUP BY p.PriceID, p.PriceName, p.PriceType, p.Depart_Name, o.HouseCode) y"
                         " LEFT JOIN (SELECT HouseCode, MIN(HouseType) AS HouseType FROM Houses GROUP BY HouseCode) h"
-                        " ON h.HouseCode=o.HouseCode WHERE %4"
-                        " GROUP BY h.HouseType, p.PriceType, p.PriceID, p.PriceName, p.Depart_Name"
-                        " ORDER BY h.HouseType, p.PriceType, p.PriceID"_s.arg(due, taken, table, where);
+                        " ON h.HouseCode=y.HouseCode%5"
+                        " GROUP BY h.HouseType, y.PriceType, y.PriceID, y.PriceName, y.Depart_Name"
+                        " ORDER BY h.HouseType, y.PriceType, y.PriceID"_s.arg(due, taken, table, where, roomWhere);
+    params << roomParams;
 
     Staging staging(u"RptAllSum"_s);
     Result result;

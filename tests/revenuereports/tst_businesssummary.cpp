@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "support/PlanCheck.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void guestsArePairsOfCheckoutAndTag();
     void zeroAmountItems();
     void itemsOutsideTheCatalogue();
+    void guestsOfCheckoutsReadWithoutSorting();
     void receiptsAndTheirTotals();
     void windowRunQueryAndPrint();
     void refusalsAndFailures();
@@ -138,6 +140,31 @@ void TstBusinessSummary::itemsOutsideTheCatalogue()
     BusinessSummary::run(input());
     QCOMPARE(staged(u"PriceID,PriceName,Depart_Name,M1,M2"_s, 0),
              (QStringList{u"   1 5"_s, u"X9   3 40"_s, u"P1 足浴 足疗部 1 100"_s}));
+}
+
+// with every line's checkout at hand the guests come grouped from the checkouts and the items from
+// the item index: the same figures, and no statement sorts the period's lines to group them
+void TstBusinessSummary::guestsOfCheckoutsReadWithoutSorting()
+{
+    Database &d = DBConn();
+    d.exec(u"Insert Into HandTypes (HandType,TypeName) Values ('1','VIP')"_s);
+    d.exec(u"Insert Into HandKeys (HandCode,HandType) Values ('B7','1'),('b7 ','1')"_s);   // one tag twice
+    line(1, u"B7"_s, u"P1"_s, 1, 100, 100);
+    line(1, u"b7"_s, u"P2"_s, 1, 10, 10);
+    line(2, u"B7"_s, u"P1"_s, 1, 100, 100, u"2024-02-10 12:00:00"_s);   // in the month only
+    line(3, u"B7"_s, u"P1"_s, 0, 0, 0);
+    line(4, u"X9"_s, u"P1"_s, 1, 100, 100);
+    line(5, QString(), u"P1"_s, 1, 100, 100);
+    for (int bill = 1; bill <= 5; ++bill)
+        d.exec(u"Insert Into Bills (BillID,RecvTime) Select BillID,Max(RecvTime) From Orders Where BillID=? Group By BillID"_s, {bill});
+    Database::setStatementLog(true);
+    BusinessSummary::run(input());
+    const PlanCheck::Statements sent = Database::loggedStatements();
+    Database::setStatementLog(false);
+    QCOMPARE(staged(u"Depart_Name,M26,M27,M28"_s, 1), (QStringList{u" 1 1 1"_s, u"VIP 1 2 2"_s}));
+    QCOMPARE(staged(u"PriceID,M1,M5"_s, 0), (QStringList{u"P2 1 1"_s, u"P1 3 4"_s}));
+    const QStringList sorts = PlanCheck::groupingSorts(d, sent, {u"Orders"_s});
+    QVERIFY2(sorts.isEmpty(), qPrintable(sorts.join(u'\n')));
 }
 
 void TstBusinessSummary::receiptsAndTheirTotals()

@@ -4,6 +4,7 @@
 #include "core/data/DbError.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -100,7 +101,7 @@ QStringList fullScans(Database &db, const Statements &statements)
 
 QStringList groupingSorts(Database &db, const Statements &statements, const QStringList &tables)
 {
-    static const QRegularExpression reads(u"^SEARCH (\\w+)"_s);
+    static const QRegularExpression reads(u"^(?:SEARCH|SCAN) (\\w+)"_s);
     QStringList out;
     const Database::EmbeddedOnly own;
     for (const auto &[sql, params] : statements) {
@@ -110,14 +111,18 @@ QStringList groupingSorts(Database &db, const Statements &statements, const QStr
         } catch (const DbError &) {
             continue;
         }
-        bool busy = false, sorts = false;
+        // by select: a select (its steps share a parent) that reads one of the tables and sorts
+        QSet<qint64> busy, sorts;
         for (plan.moveFirst(); !plan.eof(); plan.moveNext()) {
+            const qint64 parent = plan.value(1).toLongLong();
             const QString detail = plan.value(3).toString();
             const auto m = reads.match(detail);
-            busy = busy || (m.hasMatch() && tables.contains(tableOf(sql, m.captured(1)), Qt::CaseInsensitive));
-            sorts = sorts || detail.startsWith(u"USE TEMP B-TREE FOR GROUP BY"_s);
+            if (m.hasMatch() && tables.contains(tableOf(sql, m.captured(1)), Qt::CaseInsensitive))
+                busy.insert(parent);
+            if (detail.startsWith(u"USE TEMP B-TREE FOR GROUP BY"_s))
+                sorts.insert(parent);
         }
-        if (busy && sorts)
+        if (busy.intersects(sorts))
             out << sql.simplified();
     }
     return out;

@@ -19,9 +19,9 @@ const QStringList &busyTables();
 // one line per full scan of a busy table ("SCAN Orders: <statement>"), allowed ones left out
 QStringList fullScans(Database &db, const Statements &statements);
 
-// the statements that read one of `tables` and sort every row they read to group them (a temporary
-// B-tree for GROUP BY), one line each: a report that groups a period's busy rows this way pays a
-// sort of them all where an index would hand them over grouped
+// the statements with a select that reads one of `tables` and sorts every row it reads to group
+// them (a temporary B-tree for GROUP BY), one line each: a report that groups a period's busy rows
+// this way pays a sort of them all where an index would hand them over grouped
 QStringList groupingSorts(Database &db, const Statements &statements, const QStringList &tables);
 
 }
