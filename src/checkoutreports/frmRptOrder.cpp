@@ -143,12 +143,8 @@ frmRptOrder::frmRptOrder(QWidget *parent) : FunctionWindow(LinesCaption, parent)
     });
     m_grid->onRowChange([this](int) { rowChanged(); });
     m_tree->setFilterTarget(m_grid, QString::fromLatin1(GroupFields[0]));
-    m_tree->onChosen([this](const std::optional<QVariant> &value) {
-        QueryCondition extra;
-        if (value)
-            extra.add(u"Orders."_s + QString::fromLatin1(GroupFields[m_groupIndex]) + u"=?"_s, {*value});
-        ShowLineTotals(extra);
-    });
+    // the tree has filtered the lines by then: the totals are those of the lines shown
+    m_tree->onChosen([this](const std::optional<QVariant> &) { ShowLineTotals(); });
 
     setRecordCounter(m_grid, RecordCounter::Plain);
     m_guests = new QLabel(this);
@@ -240,45 +236,35 @@ void frmRptOrder::QueryLines()
 void frmRptOrder::buildGroupTree()
 {
     const QString caption = QString::fromUtf16(GroupCaptions[m_groupIndex]);
-    const QString field = u"Orders."_s + QString::fromLatin1(GroupFields[m_groupIndex]);
     m_tree->restart(caption);
     try {
-        // item names come with the values, read once
-        const QString names = m_groupIndex == 4 ? u", Prices.PriceName"_s : QString();
-        const int n = m_tree->addValues(u"select distinct "_s + field + names + OrderLines::FromJoin
-                                            + m_last.where.where() + u" order by "_s + field + u" Asc"_s,
-                                        m_last.where.params);
+        // the values of the lines read (the query's rows), item names with the items
+        const int n = m_tree->addValuesOf(m_grid->recordset(), QString::fromLatin1(GroupFields[m_groupIndex]),
+                                          m_groupIndex == 4 ? u"PriceName"_s : QString());
         m_tree->setRootText(u"共有"_s + caption + u':' + QString::number(n));
-        ShowLineTotals(QueryCondition());
+        ShowLineTotals();
     } catch (const DbError &) {
         // the tree stays as far as it came; the totals are not refreshed
         return;
     }
 }
 
-void frmRptOrder::ShowLineTotals(const QueryCondition &extra)
+// the footers and the guest count of the lines shown, from the rows read
+void frmRptOrder::ShowLineTotals()
 {
-    QueryCondition c = m_last.where;
-    c.add(extra);
+    const Recordset &rows = m_grid->recordset();
     const QStringList footers{u"数量"_s, u"应收金额"_s, u"实收金额"_s, u"团体提成"_s};
-    try {
-        Recordset sums = DBConn().query(u"SELECT sum(Orders.ItemNum),sum(Orders.ShouldMoney),Sum(Orders.RecvMoney),"
-                                        "Sum(Orders.Group_TcMoney)"_s + OrderLines::FromJoin + c.where(),
-                                        c.params);
-        sums.moveFirst();
-        const bool any = !sums.eof() && !sums.value(0).isNull();
-        for (int i = 0; i < 4; ++i)
-            m_grid->setFooter(footers[i], any ? TextUtil::numberText(sums.value(i).toDouble()) : QString());
-        c.add(u"Orders.HandCode<>'' And Orders.ItemNum>0"_s);
-        const qint64 guests = DBConn()
-                                  .scalar(u"select count(*) from (Select Distinct Orders.BillID,Orders.HandCode"_s
-                                              + OrderLines::FromJoin + c.where() + u") g"_s,
-                                          c.params)
-                                  .toLongLong();
-        m_guests->setText(u"共有客人 "_s + QString::number(guests) + u" 位"_s);
-    } catch (const DbError &) {
-        return;   // the figures stay empty
-    }
+    const QStringList fields{u"ItemNum"_s, u"ShouldMoney"_s, u"RecvMoney"_s, u"Group_TcMoney"_s};
+    const bool any = !rows.sum(fields[0]).isNull();
+    for (int i = 0; i < 4; ++i)
+        m_grid->setFooter(footers[i], any ? TextUtil::numberText(rows.sum(fields[i]).toDouble()) : QString());
+    // a guest: a checkout and a tag with a line of positive quantity (a tag of blanks is none)
+    const int hand = rows.fieldIndex(u"HandCode"_s), qty = rows.fieldIndex(u"ItemNum"_s);
+    const int guests = rows.distinctCount({u"BillID"_s, u"HandCode"_s}, [&](int r) {
+        const QString tag = rows.valueAt(r, hand).toString();
+        return rows.valueAt(r, qty).toDouble() > 0 && std::any_of(tag.begin(), tag.end(), [](QChar c) { return c != u' '; });
+    });
+    m_guests->setText(u"共有客人 "_s + QString::number(guests) + u" 位"_s);
 }
 
 void frmRptOrder::rowChanged()

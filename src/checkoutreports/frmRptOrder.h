@@ -45,7 +45,7 @@ private:
     // a cell of the current line; null without one
     QVariant cell(const QString &field) const;
     void buildGroupTree();
-    void ShowLineTotals(const QueryCondition &extra);
+    void ShowLineTotals();
     void rowChanged();
     void openSubmission();
     void printReport();

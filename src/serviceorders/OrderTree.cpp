@@ -20,7 +20,6 @@ namespace {
 const QString kStatusWords[] = {u"未下钟"_s, u"已下钟"_s, u"未结帐"_s, u"已结帐"_s, u"已锁定"_s};
 // not settled, as the report reads it
 const QString kOpenBill = u"(isnull({Center_Orders.BillID}) or {Center_Orders.BillID}<=0)"_s;
-const QString kOpenBillSql = u"(Center_Orders.BillID Is Null Or Center_Orders.BillID<=0)"_s;
 
 bool numberColumn(int option) { return option == 0 || option == 6 || option == 8; }
 QString nodeLiteral(const QString &v) { return u'\'' + QString(v).replace(u'\'', u"''"_s) + u'\''; }
@@ -85,28 +84,21 @@ Rule statusRule(const QString &word)
         r.keep = [](const QVariant &v) { return v.toDouble() > 0; };
         break;
     }
-    const QString notLocked = u"(Center_Orders.OrderID Is Null Or Center_Orders.OrderID=0)"_s;
     const QString notLockedF = u"(isnull({Center_Orders.OrderID}) or {Center_Orders.OrderID}=0)"_s;
     switch (which) {
     case 0:
-        r.totals.text = u" And "_s + kOpenBillSql + u" And "_s + notLocked
-            + u" And (Center_Orders.DZOK Is Null Or Center_Orders.DZOK<>1)"_s;
         r.selection = kOpenBill + u" and "_s + notLockedF + u" and (isnull({Center_Orders.DZOK}) or {Center_Orders.DZOK}<>1)"_s;
         break;
     case 1:
-        r.totals.text = u" And "_s + kOpenBillSql + u" And "_s + notLocked + u" And Center_Orders.DZOK=1"_s;
         r.selection = kOpenBill + u" and "_s + notLockedF + u" and {Center_Orders.DZOK}=1"_s;
         break;
     case 2:
-        r.totals.text = u" And "_s + kOpenBillSql;
         r.selection = kOpenBill;
         break;
     case 3:
-        r.totals.text = u" And Center_Orders.BillID>0"_s;
         r.selection = u"{Center_Orders.BillID}>0"_s;
         break;
     default:
-        r.totals.text = u" And "_s + kOpenBillSql + u" And Center_Orders.OrderID<>0"_s;
         r.selection = kOpenBill + u" and not isnull({Center_Orders.OrderID}) and {Center_Orders.OrderID}<>0"_s;
         break;
     }
@@ -120,7 +112,7 @@ QString countedRootText(int option, int groups)
     return u"共有"_s + OrderQuery::groupCaption(option) + u":"_s + QString::number(groups);
 }
 
-Built BuildOrderTree(int option, const SqlPiece &orderFromWhere)
+Built BuildOrderTree(int option, const SqlPiece &orderFromWhere, const Recordset &rows)
 {
     Built out;
     if (option == 9) {
@@ -141,11 +133,20 @@ Built BuildOrderTree(int option, const SqlPiece &orderFromWhere)
             map = names(u"select PriceType,PriceTypeName from PricesType"_s);
         else if (option == 8)
             map = names(u"select TimeType,TimeName from TimeKind"_s);
-        Recordset rs = DBConn().query(u"select distinct "_s + qualified + u" "_s + orderFromWhere.text, orderFromWhere.params);
-        rs.setSort(column + u" Asc"_s);
-        out.groups = rs.recordCount();
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QVariant v = rs.value(0);
+        // the order's own columns from the rows read; the item's department and category from the
+        // catalogue as the query joins it
+        QList<QVariant> values;
+        if (onPrices) {
+            Recordset rs = DBConn().query(u"select distinct "_s + qualified + u" "_s + orderFromWhere.text, orderFromWhere.params);
+            rs.setSort(column + u" Asc"_s);
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                values << rs.value(0);
+        } else {
+            for (const QVariantList &v : rows.distinctValues({column}))
+                values << v.at(0);
+        }
+        out.groups = int(values.size());
+        for (const QVariant &v : std::as_const(values)) {
             Node n{Kind::Group, u"'"_s + v.toString() + u"'"_s, nodeText(option, v, map), v, onPrices ? u"lt"_s : u"ok"_s};
             if (!keys.contains(n.key.toCaseFolded())) {
                 keys.insert(n.key.toCaseFolded());
@@ -202,7 +203,6 @@ Rule nodeRule(int option, const Node &node)
         const QString id = node.value.toString();
         r.field = u"PriceId"_s;
         r.keep = [id](const QVariant &v) { return Collation::equal(v.toString(), id); };
-        r.totals = {u" And Center_Orders.PriceId=?"_s, {id}};
         r.selection = u" {Center_Orders.PriceId}="_s + nodeLiteral(id);
         return r;
     }
@@ -210,8 +210,6 @@ Rule nodeRule(int option, const Node &node)
         const bool category = node.text == kNoCategory;
         r.field = column;
         r.keep = [category](const QVariant &v) { return category ? v.isNull() || v.toLongLong() == 0 : v.toString().isEmpty(); };
-        r.totals.text = u" And Center_Orders.PriceId  in (select PriceId FROM Prices where "_s + column + u" is null or "_s
-            + column + (category ? u"=0)"_s : u"='')"_s);
         r.selection = u" (IsNull({Prices."_s + column + u"}) or {Prices."_s + column + (category ? u"}=0)"_s : u"}='')"_s);
         return r;
     }
@@ -221,8 +219,6 @@ Rule nodeRule(int option, const Node &node)
         // the group of a null or empty value
         r.field = column;
         r.keep = [](const QVariant &v) { return v.toString().isEmpty(); };
-        r.totals.text = numberColumn(option) ? u" And Center_Orders.%1 Is Null"_s.arg(column)
-                                             : u" And "_s + DBConn().dialect().blank(u"Center_Orders."_s + column) + u"=''"_s;
         r.selection = numberColumn(option) ? u"isnull({Center_Orders.%1})"_s.arg(column)
                                            : u"(isnull({Center_Orders.%1}) or {Center_Orders.%1}='')"_s.arg(column);
         return r;
@@ -232,16 +228,12 @@ Rule nodeRule(int option, const Node &node)
         r.field = column;
         r.keep = [n](const QVariant &x) { return !x.isNull() && x.toLongLong() == n; };
         r.selection = u"{%1.%2}=%3"_s.arg(table, column, QString::number(n));
-        r.totals = option == 6 ? SqlPiece{u" And Center_Orders.PriceId  in (select PriceId FROM Prices where PriceType =?)"_s, {n}}
-                               : SqlPiece{u" And Center_Orders.%1=?"_s.arg(column), {n}};
         return r;
     }
     const QString text = v.toString();
     r.field = column;
     r.keep = [text](const QVariant &v) { return Collation::equal(v.toString(), text); };
     r.selection = u"{%1.%2}="_s.arg(table, column) + nodeLiteral(text);
-    r.totals = option == 5 ? SqlPiece{u" And Center_Orders.PriceId  in (select PriceId FROM Prices where Depart_Name =?)"_s, {text}}
-                           : SqlPiece{u" And Center_Orders.%1=?"_s.arg(column), {text}};
     return r;
 }
 
@@ -269,21 +261,20 @@ QString Totals::text() const
         + (clocks - settledClocks).plainText();
 }
 
-Totals ShowOrderTotals(const SqlPiece &orderFromWhere, const SqlPiece &condition)
+Totals ShowOrderTotals(const Recordset &rows)
 {
-    Recordset r = DBConn().query(
-        u"Select Sum(Center_Orders.ItemNum) as Clocks,"
-        "Sum(CASE WHEN Center_Orders.BillID>0 THEN 1 ELSE 0 END) as Settled,"
-        "Sum(CASE WHEN Center_Orders.BillID>0 THEN Center_Orders.ItemNum ELSE 0 END) as SettledClocks,"
-        "Count(Center_Orders.ID) as Records "_s
-            + orderFromWhere.text + condition.text,
-        orderFromWhere.params + condition.params);
     Totals t;
-    r.moveFirst();
-    t.clocks = Money::fromVariant(r.value(u"Clocks"_s));
-    t.settled = r.value(u"Settled"_s).toLongLong();
-    t.settledClocks = Money::fromVariant(r.value(u"SettledClocks"_s));
-    t.unsettled = r.value(u"Records"_s).toLongLong() - t.settled;
+    const int clocks = rows.fieldIndex(u"ItemNum"_s), bill = rows.fieldIndex(u"BillID"_s);
+    for (int r = 0, n = rows.recordCount(); r < n; ++r) {
+        const Money m = Money::fromVariant(rows.valueAt(r, clocks));
+        t.clocks += m;
+        if (rows.valueAt(r, bill).toDouble() > 0) {
+            ++t.settled;
+            t.settledClocks += m;
+        } else {
+            ++t.unsettled;
+        }
+    }
     return t;
 }
 

@@ -31,20 +31,21 @@ QString rootText(int option);
 QString countedRootText(int option, int groups);
 
 // The nodes under the root in order (under options 5 and 6 each group followed by its items; the
-// five status nodes under option 9) and the number of groups read. A failing query leaves its
-// nodes out; a key already given is not given again.
+// five status nodes under option 9) and the number of groups read: the groups of the order's own
+// columns are those of the rows the query read, those of the item's department and category are
+// read with the query's condition. A failing query leaves its nodes out; a key already given is
+// not given again.
 struct Built {
     QList<Node> nodes;
     int groups = 0;
 };
-Built BuildOrderTree(int option, const SqlPiece &orderFromWhere);
+Built BuildOrderTree(int option, const SqlPiece &orderFromWhere, const Recordset &rows);
 
-// What a node keeps: the grid's rows (a view row of the query's recordset), the totals' condition
-// (" And ...", values bound) and the report selection (without the leading " And ").
+// What a node keeps: the grid's rows (a view row of the query's recordset) and the report
+// selection (without the leading " And "); the totals are those of the rows kept.
 struct Rule {
     QString field;                                   // the grid's field the rule reads
     std::function<bool(const QVariant &)> keep;      // empty: every row
-    SqlPiece totals;
     QString selection;
 };
 Rule nodeRule(int option, const Node &node);
@@ -58,8 +59,8 @@ struct Totals {
     qint64 unsettled = 0;
     QString text() const;
 };
-// one statement over the query and the node's condition (throws DbError)
-Totals ShowOrderTotals(const SqlPiece &orderFromWhere, const SqlPiece &condition);
+// the totals of the rows in view (the node's rows of the query's rows)
+Totals ShowOrderTotals(const Recordset &rows);
 
 // a picker's value as the grid caption shows it: the date, and the time unless it is midnight
 QString captionDate(const QDateTime &at);

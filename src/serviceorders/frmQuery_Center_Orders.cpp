@@ -240,7 +240,7 @@ void frmQuery_Center_Orders::buildTree()
     m_rule = {};
     QTreeWidgetItem *root = m_tree->restart(OrderQuery::groupCaption(m_groupMode));
     m_nodes.insert(GroupingTree::nodeKey(root), OrderTree::Node{});
-    const OrderTree::Built built = OrderTree::BuildOrderTree(m_groupMode, m_query.fromWhere);
+    const OrderTree::Built built = OrderTree::BuildOrderTree(m_groupMode, m_query.fromWhere, m_grid->recordset());
     for (const OrderTree::Node &n : built.nodes)
         if (m_tree->addKeyedNode(n.key, n.value, n.text, n.picture))
             m_nodes.insert(n.key, n);
@@ -265,12 +265,7 @@ void frmQuery_Center_Orders::nodeChosen(QTreeWidgetItem *node)
 
 void frmQuery_Center_Orders::showTotals()
 {
-    try {
-        const OrderTree::Totals t = OrderTree::ShowOrderTotals(m_query.fromWhere, m_rule.totals);
-        m_totals->setText(t.text());
-    } catch (const DbError &) {
-        return;   // the totals line and the caption keep their texts
-    }
+    m_totals->setText(OrderTree::ShowOrderTotals(m_grid->recordset()).text());
     m_grid->setCaption(OrderTree::captionDate(m_period[0]->dateTime()) + u"至"_s
                        + OrderTree::captionDate(m_period[1]->dateTime()) + u"开单明细查询("_s
                        + OrderQuery::groupCaption(m_groupMode) + u")"_s);

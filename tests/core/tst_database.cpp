@@ -34,6 +34,7 @@ private Q_SLOTS:
     void statementsPreparedOnce();
     void recordsetFilterSortFind();
     void recordsetSortsAsTheDatabase();
+    void recordsetFiguresAsTheDatabase();
     void recordsetWriteBack();
     void recordsetWriteBackOnTwoKeyFields();
     void cloneHasOwnPosition();
@@ -463,6 +464,42 @@ void TstDatabase::recordsetSortsAsTheDatabase()
     r.setFilter("Kind=1");
     r.setSort("Name");
     QCOMPARE(ids(r), ids(c.query("select * from N where Kind=1 order by Name, ID")));
+}
+
+// distinct values, distinct counts and sums of the rows in view: the database's own answers
+void TstDatabase::recordsetFiguresAsTheDatabase()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table N (ID integer primary key, Name varchar(20) COLLATE CNCI, Kind int, Bill int, Amount money)");
+    const char *names[] = {"张三", nullptr, "abc", "ABC ", "阿", "z", "病假", "张三", "", "事假", nullptr, "Abc", "张"};
+    for (int k = 0; k < int(std::size(names)); ++k)
+        c.exec("insert into N (Name, Kind, Bill, Amount) values (?,?,?,?)",
+               {names[k] ? QVariant(QString::fromUtf8(names[k])) : QVariant(), k % 2, k % 3, k == 4 ? QVariant() : 0.1 * k});
+    auto rows = [](const QList<QVariantList> &values) {
+        QStringList out;
+        for (const QVariantList &v : values)
+            out << (v.at(0).isNull() ? u"null"_s : v.at(0).toString()).toCaseFolded().trimmed() + u' ' + v.at(1).toString();
+        return out;
+    };
+    auto sqlRows = [](Recordset r) {
+        QList<QVariantList> out;
+        for (r.moveFirst(); !r.eof(); r.moveNext())
+            out << QVariantList{r.value(0), r.value(1)};
+        return out;
+    };
+    Recordset r = c.query("select * from N");
+    QCOMPARE(rows(r.distinctValues({"Name", "Kind"})),
+             rows(sqlRows(c.query("select distinct Name, Kind from N order by Name, Kind"))));
+    QCOMPARE(r.distinctCount({"Name", "Bill"}), c.scalar("select count(*) from (select distinct Name, Bill from N) x").toInt());
+    QCOMPARE(r.sum("Amount").toString(), c.scalar("select sum(Amount) from N").toString());
+    r.setFilter("Kind=1");
+    QCOMPARE(r.distinctCount({"Name"}, [&](int v) { return r.valueAt(v, r.fieldIndex("Bill")).toInt() > 0; }),
+             c.scalar("select count(*) from (select distinct Name from N where Kind=1 and Bill>0) x").toInt());
+    QCOMPARE(r.sum("Amount").toString(), c.scalar("select sum(Amount) from N where Kind=1").toString());
+    r.setFilter("Kind=5");
+    QVERIFY(r.sum("Amount").isNull());
+    QVERIFY(r.distinctValues({"Name"}).isEmpty());
 }
 
 void TstDatabase::recordsetWriteBack()

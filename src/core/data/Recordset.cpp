@@ -2,6 +2,7 @@
 
 #include "core/data/BaseSchema.h"
 #include "core/data/DbError.h"
+#include "core/data/Money.h"
 #include "core/data/RecordSource.h"
 #include "core/data/RecordsetCriteria_p.h"
 #include "core/data/RecordsetStorage_p.h"
@@ -512,6 +513,77 @@ void Recordset::setFilterFn(const std::function<bool(int)> &pred)
     m_filter = u"<fn>"_s;
     m_filterFn = pred;
     applyFilterAndSort();
+}
+
+namespace {
+
+int columnOf(const RecordsetData &d, const QString &field)
+{
+    const int c = d.fieldIndex(field);
+    if (c < 0)
+        throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
+    return c;
+}
+
+// the storage rows sorted by the fields, and the first row of each run of rows equal in them
+std::vector<int> firstOfEach(const RecordsetData &d, std::vector<int> rows, const QStringList &fields)
+{
+    for (const QString &f : fields)
+        columnOf(d, f);
+    const RecordsetCriteria::RowOrder before = RecordsetCriteria::sortOrder(fields.join(u','), d, rows);
+    std::stable_sort(rows.begin(), rows.end(), before);
+    std::vector<int> first;
+    for (size_t k = 0; k < rows.size(); ++k)
+        if (k == 0 || before(rows[k - 1], rows[k]))
+            first.push_back(rows[k]);
+    return first;
+}
+
+}
+
+QList<QVariantList> Recordset::distinctValues(const QStringList &fields) const
+{
+    QList<QVariantList> out;
+    if (!d)
+        return out;
+    std::vector<int> cols;
+    for (const QString &f : fields)
+        cols.push_back(columnOf(*d, f));
+    for (int row : firstOfEach(*d, m_view, fields)) {
+        QVariantList values;
+        for (int c : cols)
+            values << d->cols[size_t(c)].get(row);
+        out << values;
+    }
+    return out;
+}
+
+int Recordset::distinctCount(const QStringList &fields, const std::function<bool(int)> &counted) const
+{
+    if (!d)
+        return 0;
+    std::vector<int> rows;
+    rows.reserve(m_view.size());
+    for (size_t v = 0; v < m_view.size(); ++v)
+        if (!counted || counted(int(v)))
+            rows.push_back(m_view[v]);
+    return int(firstOfEach(*d, std::move(rows), fields).size());
+}
+
+QVariant Recordset::sum(const QString &field) const
+{
+    if (!d)
+        return QVariant();
+    const ColumnData &col = d->cols[size_t(columnOf(*d, field))];
+    Money total;
+    bool any = false;
+    for (int row : m_view) {
+        if (col.isNull(row))
+            continue;
+        any = true;
+        total += col.kind() == ColumnData::Real ? Money::fromDouble(col.realAt(row)) : Money::fromVariant(col.get(row));
+    }
+    return any ? total.toVariant() : QVariant();
 }
 
 Recordset Recordset::clone() const

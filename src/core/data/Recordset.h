@@ -88,6 +88,17 @@ public:
     // filter by a predicate on storage rows; it stays in force through later sorts until setFilter()
     void setFilterFn(const std::function<bool(int storageRow)> &pred);
 
+    // ---- figures of the rows in view (the filter applied), read without the database
+    // each distinct combination of the fields' values once, ordered by the fields as the database
+    // orders and compares them: the values of its first row in view
+    QList<QVariantList> distinctValues(const QStringList &fields) const;
+    // how many distinct combinations of the fields' values the rows in view that `counted` passes
+    // (every row when it is empty) hold, compared as the database compares
+    int distinctCount(const QStringList &fields, const std::function<bool(int viewRow)> &counted = {}) const;
+    // the sum of a number field over the rows in view, to the ten-thousandth; Null when no row holds
+    // a value there (as SQL's Sum)
+    QVariant sum(const QString &field) const;
+
     Recordset clone() const;
     void requery();
     QString source() const;

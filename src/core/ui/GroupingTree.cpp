@@ -69,19 +69,35 @@ QTreeWidgetItem *GroupingTree::restart(const QString &caption)
 int GroupingTree::addValues(const QString &sql, const QVariantList &params, const QString &pictureKey)
 {
     Recordset rs = DBConn().query(sql, params);
+    QList<QVariantList> values;
+    values.reserve(rs.recordCount());
     const bool named = rs.fieldCount() > 1;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        values << QVariantList{rs.value(0), named ? rs.value(1) : QVariant()};
+    return addNodes(values, named, pictureKey);
+}
+
+int GroupingTree::addValuesOf(const Recordset &rows, const QString &field, const QString &nameField,
+                              const QString &pictureKey)
+{
+    const bool named = !nameField.isEmpty();
+    return addNodes(rows.distinctValues(named ? QStringList{field, nameField} : QStringList{field}), named, pictureKey);
+}
+
+int GroupingTree::addNodes(const QList<QVariantList> &values, bool named, const QString &pictureKey)
+{
     QSet<QString> seen;
     int count = 0;
     QList<QTreeWidgetItem *> nodes;
     const QIcon icon = picture(pictureKey);
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QVariant value = rs.value(0);
+    for (const QVariantList &row : values) {
+        const QVariant &value = row.at(0);
         const QString folded = value.toString().trimmed().toCaseFolded();
         if (seen.contains(folded))
             continue;
         seen.insert(folded);
         ++count;
-        const QString name = named ? rs.value(1).toString() : value.toString();
+        const QString name = named ? row.value(1).toString() : value.toString();
         if (name.isEmpty())
             continue;
         auto *node = new QTreeWidgetItem(QStringList{name});

@@ -6,6 +6,7 @@
 #include <optional>
 
 class DataGrid;
+class Recordset;
 
 // The grouping tree beside a list: a root ("所有" + the grouping's caption) and one node per distinct
 // value of a query. A click on a node filters the bound grid to the rows holding that value and hands
@@ -30,6 +31,11 @@ public:
     // gets no node, and a value is counted once. Answers the number of values read. Throws DbError.
     int addValues(const QString &sql, const QVariantList &params = {},
                   const QString &pictureKey = QStringLiteral("ok"));
+    // The same from rows already read (the list's own): a node per distinct value of `field` among
+    // the rows in view, in the database's order, named by `nameField` when given. Throws DbError
+    // for a field the rows lack.
+    int addValuesOf(const Recordset &rows, const QString &field, const QString &nameField = QString(),
+                    const QString &pictureKey = QStringLiteral("ok"));
     // a node under `parent` (the root when null) with its value, text and picture
     QTreeWidgetItem *addNode(const QVariant &value, const QString &text, QTreeWidgetItem *parent = nullptr,
                              const QString &pictureKey = QStringLiteral("ok"));
@@ -56,6 +62,8 @@ public:
 
 private:
     void filterGrid(const std::optional<QVariant> &value);
+    // a node per value (its name beside it, when named), each value once; answers the values counted
+    int addNodes(const QList<QVariantList> &values, bool named, const QString &pictureKey);
     DataGrid *m_grid = nullptr;
     QString m_field;
     std::function<void(const std::optional<QVariant> &)> m_chosen;
