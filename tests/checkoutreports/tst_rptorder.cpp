@@ -129,7 +129,14 @@ void TstRptOrder::treeTotalsAndGuests()
     openWith();
     w->picker(0)->setDateTime(QDateTime(QDate(2024, 5, 1), QTime(8, 0)));
     w->picker(1)->setDateTime(QDateTime(QDate(2024, 5, 2), QTime(7, 59, 59)));
+    Database::setStatementLog(true);
     w->option(3)->click();   // 技师
+    // the tree and the figures come from the lines read: one read of the lines
+    int reads = 0;
+    for (const auto &[sql, params] : Database::loggedStatements())
+        reads += sql.contains(u" FROM Orders "_s, Qt::CaseInsensitive);
+    Database::setStatementLog(false);
+    QCOMPARE(reads, 1);
     QCOMPARE(w->grid()->caption(), u"2024-05-01 08:00:00至2024-05-02 07:59:59  结帐单明细表"_s);
     GroupingTree *t = w->tree();
     QCOMPARE(t->root()->text(0), u"共有技师:2"_s);

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void init();
     void cleanup() { WindowTest::cleanup(); }
     void handTagsAndTotals();
+    void ordersReadOncePerQuery();
     void statusNodes();
     void groupNodes_data();
     void groupNodes();
@@ -111,6 +112,23 @@ void TstOrderTree::handTagsAndTotals()
     QCOMPARE(w->totalsLabel()->text(), totals("5", 1, "2", 4, "3"));
     QVERIFY(w->grid()->caption().endsWith(u"开单明细查询(手牌)"_s));
     QVERIFY(!w->grid()->caption().contains(u"0:00:00"_s));
+}
+
+// the tree's groups and the totals come from the rows the query read: one read of the orders
+void TstOrderTree::ordersReadOncePerQuery()
+{
+    fiveRows();
+    query(0);
+    Database::setStatementLog(true);
+    query(1);
+    const auto sent = Database::loggedStatements();
+    Database::setStatementLog(false);
+    QStringList reads;
+    for (const auto &[sql, params] : sent)
+        if (sql.contains(u"Center_Orders"_s, Qt::CaseInsensitive))
+            reads << sql;
+    QVERIFY2(reads.size() == 1, qPrintable(reads.join(u'\n')));
+    QCOMPARE(children(), QStringList{u"A12"_s});
 }
 
 void TstOrderTree::statusNodes()
