@@ -29,6 +29,7 @@ class TstProgress : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void statusBarRun();
+    void longRunShownByHalfPercents();
     void secondStartRefused();
     void failureEndsRun();
     void cancelAsksToStop();
@@ -58,6 +59,24 @@ void TstProgress::statusBarRun()
     QVERIFY(ran);
     QVERIFY(p.bar()->isHidden());
     QVERIFY(!p.dialog());
+}
+
+// a run of many steps moves the bar by half a percent at a time, and ends it full
+void TstProgress::longRunShownByHalfPercents()
+{
+    Window w;
+    Progress p(&w);
+    int changes = 0;
+    QObject::connect(p.bar(), &QProgressBar::valueChanged, [&] { ++changes; });
+    p.run([&](ProgressReport &r) {
+        r.begin(10000);
+        for (int i = 0; i < 9999; ++i)
+            r.step();
+        QVERIFY(p.bar()->value() >= 9950);
+        r.step();
+        QCOMPARE(p.bar()->value(), 10000);
+    });
+    QVERIFY2(changes <= 201, qPrintable(QString::number(changes)));
 }
 
 void TstProgress::secondStartRefused()

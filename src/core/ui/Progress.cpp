@@ -67,6 +67,8 @@ void Progress::begin(int total)
 {
     m_stopped = false;
     m_clock.start();
+    m_total = std::max(total, 0);
+    m_done = m_shownDone = 0;
     if (m_bar) {
         m_bar->setRange(0, std::max(total, 0));
         m_bar->setValue(0);
@@ -97,10 +99,16 @@ void Progress::begin(int total)
 
 void Progress::step(int steps)
 {
-    if (m_bar && m_bar->isVisible())
-        m_bar->setValue(std::min(m_bar->value() + steps, m_bar->maximum()));
-    else if (m_dialog && m_dialog->isVisible())
-        m_dialog->setValue(std::min(m_dialog->value() + steps, m_dialog->maximum()));
+    m_done = std::min(m_done + steps, m_total);
+    // shown when it moves the bar by half a percent or ends it: a bar asked for its value at every
+    // step of a run of thousands measures its text each time, and a modal one runs the event loop
+    const bool shown = (m_done - m_shownDone) * 200 >= m_total || m_done == m_total;
+    if (shown && m_bar && m_bar->isVisible())
+        m_bar->setValue(m_done);
+    else if (shown && m_dialog && m_dialog->isVisible())
+        m_dialog->setValue(m_done);
+    if (shown)
+        m_shownDone = m_done;
     keepResponsive();
 }
 

@@ -54,4 +54,7 @@ private:
     QElapsedTimer m_clock;
     bool m_running = false;
     bool m_stopped = false;
+    int m_total = 0;       // the steps of the run
+    int m_done = 0;        // the steps done
+    int m_shownDone = 0;   // the steps the bar shows
 };
