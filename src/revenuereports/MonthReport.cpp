@@ -66,7 +66,8 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
     const int shift = QTime(0, 0).secsTo(QTime::fromString(ws, u"hh:mm:ss"_s));
     const QString from = dayText(input.start) + u' ' + ws;
     const QString to = dayText(input.end.addDays(1)) + u' ' + ws;
-    if (db.scalar(u"Select Count(*) From Orders Where RecvTime>=? And RecvTime<?"_s, {from, to}).toLongLong() == 0) {
+    const qint64 lines = db.scalar(u"Select Count(*) From Orders Where RecvTime>=? And RecvTime<?"_s, {from, to}).toLongLong();
+    if (lines == 0) {
         tx.commit();
         result.message = u"此时间段内没有数据！"_s;
         return result;
@@ -88,10 +89,32 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
                         {shift, from, to});
     };
 
-    // revenue by department; a line whose item has no Prices row counts under 无部门
-    Recordset dep = byDay(u"Select "_s + d.dateBefore(u"o.RecvTime"_s) + u" As D,o.RecvMoney As M,"_s + d.blank(u"p.Depart_Name"_s)
-                              + u" As K From Orders o Left Join Prices p On o.PriceID=p.PriceID Where o.RecvTime>=? And o.RecvTime<?"_s,
-                          u"x.K"_s, QString());
+    // revenue by department: each item's lines of each business day summed through the item index,
+    // never sorted; a line whose item has no Prices row counts under 无部门 (the period's lines are
+    // then grouped as they are)
+    const qint64 known = db.scalar(u"Select Count(*) From Prices p Cross Join Orders o Where o.PriceID=p.PriceID"
+                                   " And o.RecvTime>=? And o.RecvTime<?"_s,
+                                   {from, to})
+                             .toLongLong();
+    Recordset dep;
+    if (known == lines) {
+        QStringList dayRows;
+        QVariantList dayParams;
+        for (QDate day = input.start; day <= input.end; day = day.addDays(1)) {
+            dayRows << (dayRows.isEmpty() ? u"Select ? As D,? As F,? As T"_s : u"Select ?,?,?"_s);
+            dayParams << dayText(day) << dayText(day) + u' ' + ws << dayText(day.addDays(1)) + u' ' + ws;
+        }
+        dep = db.query(u"Select x.D,Sum(x.M) As RecvMoney,x.K From (Select d.D As D,"_s + d.blank(u"p.Depart_Name"_s)
+                           + u" As K,(Select Sum(o.RecvMoney) From Orders o Where o.PriceID=p.PriceID And o.RecvTime>=d.F"
+                             " And o.RecvTime<d.T) As M From ("_s
+                           + dayRows.join(u" Union All "_s)
+                           + u") d Cross Join Prices p) x Group By x.D,x.K Having Sum(x.M) Is Not Null Order By x.D"_s,
+                       dayParams);
+    } else {
+        dep = byDay(u"Select "_s + d.dateBefore(u"o.RecvTime"_s) + u" As D,o.RecvMoney As M,"_s + d.blank(u"p.Depart_Name"_s)
+                        + u" As K From Orders o Left Join Prices p On o.PriceID=p.PriceID Where o.RecvTime>=? And o.RecvTime<?"_s,
+                    u"x.K"_s, QString());
+    }
     for (dep.moveFirst(); !dep.eof(); dep.moveNext()) {
         const Money m = Money::fromVariant(dep.value(u"RecvMoney"_s));
         if (m == Money())
