@@ -291,7 +291,7 @@ void TstClockStatsRun::formulas_data()
     QTest::newRow("integer division of a negative") << u"-[M1]\\2 + 1"_s << QStringList{u"012 0"_s, u"013 0"_s};
     // kept as the server's money column keeps it, 4 decimals a row
     QTest::newRow("division") << u"[M0]/[M1]"_s << QStringList{u"012 0.5"_s, u"013 0.6667"_s};
-    QTest::newRow("a third") << u"1/3"_s << QStringList{u"012 0.3333"_s, u"013 0.3333"_s};
+    QTest::newRow("a third") << u"[M0]/3"_s << QStringList{u"012 0.3333"_s, u"013 0.6667"_s};
 }
 
 void TstClockStatsRun::formulas()

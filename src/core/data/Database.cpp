@@ -673,8 +673,8 @@ void Database::openSqlite(const QString &path)
     const QVariant h = db.driver()->handle();
     m_sqlite = *static_cast<sqlite3 *const *>(h.data());
     m_cache = std::make_shared<StatementCache>(m_sqlite);
-    Collation::registerOn(m_sqlite);
     installBusyHandler(m_sqlite);
+    Collation::registerOn(m_sqlite);   // reads the file's order: waits as any statement does
     m_dialect = Dialect(Dialect::Sqlite);
     m_connText = u"sqlite:"_s + path;
     sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);

@@ -687,9 +687,7 @@ std::function<bool()> &refusalReader()
     static std::function<bool()> reader;
     return reader;
 }
-}
 
-namespace {
 // once a start: in the log, and to the operator who may act on it
 void tellRefusals(const QStringList &refused)
 {
@@ -726,7 +724,12 @@ Result UpgradeSchema(Database &db)
 {
     DbTarget t(db);
     if (db.dialect().isSqlite()) {
-        const QStringList same = BaseSchema::reorder(db);
+        QStringList same;
+        try {
+            same = BaseSchema::reorder(db);
+        } catch (const DbError &e) {
+            same << e.text();   // the file keeps its order; the next start tries again
+        }
         if (!same.isEmpty())
             Notify::inform(u"文字比较已不分全角半角，以下唯一键中的值现在被视为相同，已原样保留，请修改其中之一：\n"_s
                                + same.join(u'\n'),
@@ -815,7 +818,7 @@ const ProbeRow *rowOf(const QList<ProbeRow> &rows, const QString &column)
 bool refused(Target &db, const Step &s, Catalogue &cat)
 {
     try {
-        const QList<ProbeRow> &cols = cat.columns(s.table, false);
+        const QList<ProbeRow> cols = cat.columns(s.table, false);
         switch (s.kind) {
         case Kind::CreateTable:
             return cols.isEmpty();
