@@ -1253,8 +1253,10 @@ PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode
     for (int i = 0; i < shape.params.size(); ++i) {
         const SqlGuard::Param &p = shape.params.at(i);
         const int width = p.assigned && p.column ? SqlGuard::codePageWidth(p.column->type) : -1;
-        if (width >= 0)
+        if (width >= 0) {
             m_textParams.push_back({i, width});
+            m_textColumns.push_back(p);
+        }
     }
     if (m_db) {
         m_cache = db.m_cache;
@@ -1358,11 +1360,14 @@ void PreparedStatement::runEmbedded(const Values &values, qsizetype count)
 
 void PreparedStatement::run(const QVariantList &params)
 {
-    const QVariantList values = m_owner->sent(m_sql, params, m_at);
-    if (m_db) {
-        runEmbedded(values, values.size());
+    if (m_db) {   // as sent() does, without finding the statement's shape again for every row
+        refuseUnfitTexts(params);
+        if (g_guard || g_log)
+            m_owner->guard(m_sql, params, m_at);
+        runEmbedded(params, params.size());
         return;
     }
+    const QVariantList values = m_owner->sent(m_sql, params, m_at);
     for (int k = 0; k < values.size(); ++k)
         m_query->bindValue(k, values.at(k));
     if (!m_query->exec())
@@ -1386,10 +1391,29 @@ QVariant asVariant(const SqlValue &v)
 }
 }
 
+void PreparedStatement::refuseUnfitTexts(const QVariantList &values) const
+{
+    for (size_t k = 0; k < m_textParams.size(); ++k) {
+        const TextParam &p = m_textParams[k];
+        if (p.index >= values.size())
+            break;
+        const QVariant &v = values.at(p.index);
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        const QString &s = *static_cast<const QString *>(v.constData());
+        bool ascii = p.width == 0 || s.size() <= p.width;
+        for (qsizetype c = 0; c < s.size() && ascii; ++c)
+            ascii = s.at(c).unicode() < 0x80;
+        if (!ascii)
+            SqlGuard::refuseUnfitText(m_textColumns[k], s);
+    }
+}
+
 // the texts checked as Database::exec checks them, without a QString made for a text that plainly fits
 void PreparedStatement::refuseUnfitTexts(std::initializer_list<SqlValue> values) const
 {
-    for (const TextParam &p : m_textParams) {
+    for (size_t k = 0; k < m_textParams.size(); ++k) {
+        const TextParam &p = m_textParams[k];
         if (p.index >= qsizetype(values.size()))
             break;
         const SqlValue &v = values.begin()[p.index];
@@ -1404,11 +1428,11 @@ void PreparedStatement::refuseUnfitTexts(std::initializer_list<SqlValue> values)
             const int len = ascii ? int(n) : TextUtil::codePageLength(v.utf8().data(), n);
             if (len >= 0 && (p.width == 0 || len <= p.width))
                 continue;
-            SqlGuard::refuseUnfitText(m_sql, p.index, QString::fromUtf8(v.utf8()));
+            SqlGuard::refuseUnfitText(m_textColumns[k], QString::fromUtf8(v.utf8()));
         } else if (v.kind() == SqlValue::Text) {
-            SqlGuard::refuseUnfitText(m_sql, p.index, v.text().toString());
+            SqlGuard::refuseUnfitText(m_textColumns[k], v.text().toString());
         } else if (v.kind() == SqlValue::Variant && v.variant().typeId() == QMetaType::QString) {
-            SqlGuard::refuseUnfitText(m_sql, p.index, v.variant().toString());
+            SqlGuard::refuseUnfitText(m_textColumns[k], v.variant().toString());
         }
     }
 }

@@ -21,6 +21,9 @@ class QSqlQuery;
 struct RowBatch;
 struct StatementCache;
 struct WriterChecks;
+namespace SqlGuard {
+struct Param;
+}
 
 // A value bound as the caller holds it: a number, or a text already in UTF-8, with no QVariant or
 // QString on the way. A text's bytes must stay valid until the run that takes them returns.
@@ -281,6 +284,7 @@ private:
     template <typename Values>
     void runEmbedded(const Values &values, qsizetype count);
     void refuseUnfitTexts(std::initializer_list<SqlValue> values) const;
+    void refuseUnfitTexts(const QVariantList &values) const;
     void guard(std::initializer_list<SqlValue> values) const;
     QString m_sql;
     Database::Where m_at;
@@ -290,6 +294,7 @@ private:
         int width = 0;   // code-page bytes; 0: unbounded
     };
     std::vector<TextParam> m_textParams;
+    std::vector<SqlGuard::Param> m_textColumns;   // the same parameters' columns
     Database *m_owner = nullptr;
     std::shared_ptr<RowBatch> m_batch;
     std::shared_ptr<StatementCache> m_cache;

@@ -305,8 +305,7 @@ int codePageWidth(const QString &type)
     return chars ? -1 : width;
 }
 
-namespace {
-void refuseUnfit(const Param &p, const QString &s)
+void refuseUnfitText(const Param &p, const QString &s)
 {
     if (!p.assigned || !p.column)
         return;
@@ -317,7 +316,6 @@ void refuseUnfit(const Param &p, const QString &s)
         throw TextRefused(p.table, p.column->name, width, c, s);
     if (width > 0 && s.size() > width / 2 && ::ByteLen(s) > width)
         throw TextRefused(p.table, p.column->name, width, QString(), s);
-}
 }
 
 void refuseUnfitTexts(const QString &sql, const QVariantList &params)
@@ -330,15 +328,8 @@ void refuseUnfitTexts(const QString &sql, const QVariantList &params)
             sh = &shape(sql);
         if (i >= sh->params.size())
             return;
-        refuseUnfit(sh->params.at(i), params.at(i).toString());
+        refuseUnfitText(sh->params.at(i), params.at(i).toString());
     }
-}
-
-void refuseUnfitText(const QString &sql, int index, const QString &text)
-{
-    const Shape &sh = shape(sql);
-    if (index >= 0 && index < sh.params.size())
-        refuseUnfit(sh.params.at(index), text);
 }
 
 QStringList check(const QString &sql, const QVariantList &params)
