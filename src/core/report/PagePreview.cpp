@@ -1,4 +1,6 @@
 #include "core/report/PagePreview.h"
+#include "core/ui/FileBoxes.h"
+#include "core/ui/ShowFileDialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -186,8 +188,9 @@ void PagePreview::print()
     printer.setPageLayout(m_layout);
     printer.setFromTo(1, pageCount());
     QPrintDialog dlg(&printer, this);
+    FileBoxes::guard(&dlg);   // its output file box completes from a folder model
     dlg.setMinMax(1, pageCount());
     dlg.setOption(QAbstractPrintDialog::PrintPageRange);
-    if (dlg.exec() == QDialog::Accepted)
+    if (dlg.exec() == QDialog::Accepted && !refusedAsDatabaseFile(this, printer.outputFileName()))
         printOn(&printer);
 }
