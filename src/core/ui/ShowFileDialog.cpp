@@ -64,7 +64,7 @@ bool refusedAsDatabaseFile(QWidget *owner, const QString &path)
 QString ShowFileDialog(QWidget *owner, bool save, const QString &title, const QString &filter,
                        const QString &initialName, const QString &defaultExt, const QString &initialFolder)
 {
-    const FileDialogRequest req{save, title, fileDialogFilter(filter), initialName, defaultExt, initialFolder};
+    const FileDialogRequest req{save, title, fileDialogFilter(filter), initialName, defaultExt, initialFolder, owner};
     QString path;
     if (hook()) {
         path = hook()(req);

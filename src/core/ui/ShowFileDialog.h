@@ -21,6 +21,7 @@ struct FileDialogRequest {
     QString initialName;
     QString defaultExt;
     QString initialFolder;
+    QWidget *owner = nullptr;
 };
 void setFileDialogHook(std::function<QString(const FileDialogRequest &)> hook);   // empty function: none
 
