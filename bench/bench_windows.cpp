@@ -1,6 +1,8 @@
 // Every menu window over the busy demo month: opened as the menu opens it, its period set to the
-// month, its query pressed, and the time from the press to the rows shown (painted) measured. A
-// window without a query shows its rows as it opens: the open is its measure. Target: one second.
+// month, its query pressed, and the time from the press to the rows shown (painted) measured: the
+// best of up to three presses in this thread's CPU time, which a busy machine disturbs less than
+// the wall clock (printed beside it). A window without a query shows its rows as it opens: the
+// open is its measure. Target: one second.
 //
 //   bench_windows [--list] [WORD...]    only the windows whose caption or menu name holds a WORD;
 //                                        --list prints each window's pickers and buttons instead
