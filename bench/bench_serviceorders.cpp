@@ -42,10 +42,14 @@ double bareGroups(const SqlPiece &fromWhere, const QString &column)
     return BenchData::cpuSeconds() - c0;
 }
 
+// the totals of a node's rows in one select over the query and the node's condition
 double bareTotals(const SqlPiece &fromWhere, const SqlPiece &condition)
 {
     const double c0 = BenchData::cpuSeconds();
-    OrderTree::ShowOrderTotals(fromWhere, condition);
+    DBConn().query(u"Select Sum(Center_Orders.ItemNum),Sum(CASE WHEN Center_Orders.BillID>0 THEN 1 ELSE 0 END),"
+                   "Sum(CASE WHEN Center_Orders.BillID>0 THEN Center_Orders.ItemNum ELSE 0 END),Count(Center_Orders.ID)"_s
+                       + fromWhere.text + condition.text,
+                   fromWhere.params + condition.params);
     return BenchData::cpuSeconds() - c0;
 }
 
@@ -65,10 +69,13 @@ void query()
         const char *click;
         QString order;
         QString group;
+        QString nodeCondition;   // the rows of a node of the value bound
     } runs[] = {{1, "serviceorders_query_tree_hand", "serviceorders_click_hand",
-                 u"Center_Orders.HandCode,Center_Orders.ModiTime"_s, u"Center_Orders.HandCode"_s},
+                 u"Center_Orders.HandCode,Center_Orders.ModiTime"_s, u"Center_Orders.HandCode"_s,
+                 u" And Center_Orders.HandCode=?"_s},
                 {5, "serviceorders_query_tree_department", "serviceorders_click_department",
-                 u"Depart_Name,Center_Orders.ModiTime"_s, u"Prices.Depart_Name"_s}};
+                 u"Depart_Name,Center_Orders.ModiTime"_s, u"Prices.Depart_Name"_s,
+                 u" And Center_Orders.PriceId in (select PriceId FROM Prices where Depart_Name=?)"_s}};
     for (const auto &run : runs) {
         double best = 1e9, bare = 1e9, click = 1e9, bareClick = 1e9;
         int rows = 0, bareRows = 0, nodes = 0, shown = 0;
@@ -86,9 +93,7 @@ void query()
             w.tree()->choose(node);
             click = std::min(click, BenchData::cpuSeconds() - c1);
             shown = w.grid()->rowCount();
-            const OrderTree::Built built = OrderTree::BuildOrderTree(run.option, fromWhere);
-            const OrderTree::Node same = built.nodes.value(root->indexOfChild(node));
-            bareClick = std::min(bareClick, bareTotals(fromWhere, OrderTree::nodeRule(run.option, same).totals));
+            bareClick = std::min(bareClick, bareTotals(fromWhere, {run.nodeCondition, {GroupingTree::valueOf(node)}}));
         }
         std::printf("%s: %d rows, %d nodes in %.3f s; bare select %d rows and grouped select %.3f s;"
                     " click %d rows in %.3f s, bare totals %.3f s (%s)\n",
