@@ -93,7 +93,10 @@ void query()
             w.tree()->choose(node);
             click = std::min(click, BenchData::cpuSeconds() - c1);
             shown = w.grid()->rowCount();
-            bareClick = std::min(bareClick, bareTotals(fromWhere, {run.nodeCondition, {GroupingTree::valueOf(node)}}));
+            // an item under a department group keeps the item's rows
+            const bool item = GroupingTree::nodeKey(node).startsWith(u"P_"_s);
+            bareClick = std::min(bareClick, bareTotals(fromWhere, {item ? u" And Center_Orders.PriceId=?"_s : run.nodeCondition,
+                                                                   {GroupingTree::valueOf(node)}}));
         }
         std::printf("%s: %d rows, %d nodes in %.3f s; bare select %d rows and grouped select %.3f s;"
                     " click %d rows in %.3f s, bare totals %.3f s (%s)\n",
