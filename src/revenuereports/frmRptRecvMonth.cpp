@@ -8,8 +8,9 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QLayout>
 
 using namespace Qt::StringLiterals;
@@ -23,9 +24,9 @@ frmRptRecvMonth::frmRptRecvMonth(QWidget *parent) : FunctionWindow(u"营业情�
     addTool(u"Quit"_s, u"退 出"_s, [this] { close(); });
     const QDate today = QDateTime::fromString(GetServerTime(), ServerTime::kFormat).date();
     QWidget *panel = queryPanel();
-    m_picker[0] = addQueryField(u"日期"_s, new QDateEdit(QDate(today.year(), today.month(), 1), panel));
-    m_picker[1] = addQueryField(u"至"_s, new QDateEdit(today, panel));
-    for (QDateEdit *p : m_picker) {
+    m_picker[0] = addQueryField(u"日期"_s, new DateTimeBox(QDate(today.year(), today.month(), 1), panel));
+    m_picker[1] = addQueryField(u"至"_s, new DateTimeBox(today, panel));
+    for (QDateTimeEdit *p : m_picker) {
         p->setDisplayFormat(u"yyyy-MM-dd"_s);
         p->setCalendarPopup(true);
     }

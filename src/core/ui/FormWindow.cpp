@@ -29,7 +29,6 @@ QString nameOf(const QString &label)
 FormWindow::FormWindow(const QString &caption, QWidget *parent) : QDialog(parent)
 {
     installWindowAccessibility();
-    Keyboard::installTypingConventions();
     setWindowTitle(caption);
     setAccessibleName(caption);
     // the fields and the body scroll when the screen cannot hold them; the buttons stay in view
@@ -55,17 +54,44 @@ void FormWindow::showEvent(QShowEvent *e)
     if (!m_placed && !e->spontaneous()) {
         m_placed = true;
         Placement::fitContent(this, m_scroll);
+        useFreeWidth();
         // wide enough for its caption (the screen permitting)
         // (a title bar's font is often larger than the window's)
         const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) * 4 / 3 + 120;
         if (width() < titleWidth && maximumWidth() >= titleWidth)
             resize(titleWidth, height());
-        Placement::showGridsOver(this, Placement::ownerOf(this));
+        if (!m_fillsClientArea)
+            Placement::showGridsOver(this, Placement::ownerOf(this));
     }
+    if (m_fillsClientArea)
+        Placement::setFrame(this, Placement::clientArea(this));
     Keyboard::focusFirstInput(this);
 }
 
 FormWindow::~FormWindow() = default;
+
+void FormWindow::useFreeWidth()
+{
+    const QSize room = Placement::room(this);
+    if (sizeHint().height() <= room.height() || m_fields->isEmpty() || m_body->isEmpty())
+        return;
+    // taller than the screen: the body (its lists) goes beside the fields, where the width allows
+    const auto relayout = [this] {
+        m_layout->invalidate();
+        m_scroll->updateGeometry();
+        layout()->invalidate();
+    };
+    m_layout->setDirection(QBoxLayout::LeftToRight);
+    m_fields->setRowStretch(m_fields->rowCount(), 1);   // the fields stay at the top
+    relayout();
+    if (sizeHint().width() > room.width()) {
+        m_layout->setDirection(QBoxLayout::TopToBottom);
+        relayout();
+        return;
+    }
+    m_beside = true;
+    resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(room));
+}
 
 void FormWindow::takeBox(QWidget *box)
 {
@@ -163,9 +189,26 @@ void FormWindow::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
+void FormWindow::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    // a window shown maximised keeps to the client area when its content asks for more
+    if (m_fillsClientArea && isVisible() && !std::exchange(m_placing, true)) {
+        Placement::setFrame(this, Placement::clientArea(this));
+        m_placing = false;
+    }
+}
+
 void FormWindow::changeEvent(QEvent *e)
 {
     QDialog::changeEvent(e);
+    // maximised: the main window's client area, below its menu
+    if (Placement::takeMaximise(this, e)) {
+        m_fillsClientArea = true;
+        if (isVisible())
+            Placement::setFrame(this, Placement::clientArea(this));
+        return;
+    }
     if (e->type() == QEvent::WindowTitleChange)
         setAccessibleName(windowTitle());
 }

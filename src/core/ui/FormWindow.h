@@ -53,6 +53,8 @@ public:
     // the free area between the fields and the button row
     QVBoxLayout *body() const { return m_body; }
     QGridLayout *fields() const { return m_fields; }
+    // the body stands beside the fields: the window was taller than the screen allows
+    bool bodyBeside() const { return m_beside; }
 
     // ---- the button row, right-aligned, in the order added
     QPushButton *addButton(const QString &caption, std::function<void()> handler,
@@ -96,12 +98,14 @@ protected:
     // the focus in the first enabled input
     void showEvent(QShowEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void addFieldRow(const QString &label, QWidget *box, const QString &after);
     void addFieldBelowRow(QLabel *label, QWidget *box, const QString &accessibleName);
     void takeBox(QWidget *box);
+    void useFreeWidth();
     QVBoxLayout *m_layout;
     QGridLayout *m_fields;
     QVBoxLayout *m_body;
@@ -112,6 +116,9 @@ private:
     QPushButton *m_afterLast = nullptr;
     bool m_escapeCloses = false;
     bool m_placed = false;
+    bool m_fillsClientArea = false;   // shown maximised
+    bool m_beside = false;
+    bool m_placing = false;
     ContentScroll *m_scroll = nullptr;
     RefusalTargets m_refusals{this};
     std::unique_ptr<EditNavigator> m_navigator;

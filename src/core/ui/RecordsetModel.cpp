@@ -26,8 +26,14 @@ void RecordsetModel::bindFields()
         }
     }
     m_fieldOf.clear();
-    for (const GridColumn &c : m_cols)
-        m_fieldOf.append(c.field.isEmpty() ? -1 : m_rs.fieldIndex(c.field));
+    m_money.clear();
+    for (const GridColumn &c : m_cols) {
+        const int f = c.field.isEmpty() ? -1 : m_rs.fieldIndex(c.field);
+        m_fieldOf.append(f);
+        const QString type = f >= 0 ? m_rs.fieldType(f) : QString();
+        m_money.append(c.displayFormat.isEmpty() && !c.translate && c.style == GridColumn::Plain && !c.secret
+                       && (type == u"money"_s || type == u"smallmoney"_s));
+    }
 }
 
 void RecordsetModel::setRecordset(const Recordset &rs)
@@ -84,7 +90,30 @@ QString RecordsetModel::shown(int row, int column) const
 {
     if (column < 0 || column >= m_cols.size())
         return QString();
-    return m_cols.at(column).displayText(stored(row, column));
+    return textOf(column, stored(row, column));
+}
+
+namespace {
+const QString kMoneyFormat = u"0.00"_s;
+}
+
+QString RecordsetModel::formatOf(int column) const
+{
+    if (column < 0 || column >= m_cols.size())
+        return QString();
+    return m_money.value(column) ? kMoneyFormat : m_cols.at(column).displayFormat;
+}
+
+QString RecordsetModel::textOf(int column, const QVariant &v) const
+{
+    const GridColumn &col = m_cols.at(column);
+    if (m_money.value(column) && !v.isNull()) {
+        bool number = false;
+        v.toDouble(&number);
+        if (number)
+            return GridFormat::apply(v, kMoneyFormat);
+    }
+    return col.displayText(v);
 }
 
 namespace {
@@ -197,6 +226,7 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
             texts.append(it.text);
         seen.clear();
     }
+    const QString format = formatOf(column);
     std::vector<int> length(size_t(rows), 0);
     const int nullLength = textLength(col.nullText.toUtf8());
     int longest = 0;
@@ -208,7 +238,7 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
                 n = textLength(data.textAt(r));
             else
                 n = numberLength(data.kind() == ColumnData::Int ? double(data.intAt(r)) : data.realAt(r),
-                                 col.displayFormat);
+                                 format);
         }
         length[size_t(v)] = n;
         longest = qMax(longest, n);

@@ -90,7 +90,7 @@
 //   adding tools for the lower-case toolbars (register the handler keys in lower case),
 //   setToolMatch(ByPosition) for the by-position ones (handlers of addTool then go by position;
 //   separators count). toolButton(key) is the button tests click.
-// - Query panel: addQueryField("开始日期", new QDateEdit) puts a labelled box above the grids;
+// - Query panel: addQueryField("开始日期", new DateTimeBox(DateTimeBox::Date)) puts a labelled box above the grids;
 //   addQueryRange("时间", from, to) a "时间 [from] 至 [to]" group; addQueryGroup({check, box, ...})
 //   any widgets kept together; addQueryLineBreak() starts a new line. Groups wrap to the window's
 //   width; never add to queryPanel()->layout() by hand.
@@ -147,4 +147,5 @@
 #include "core/ui/PickListPanel.h"
 #include "core/data/QueryConditions.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 #include "core/data/Literals.h"
