@@ -91,7 +91,7 @@ frmCard_CMEdit::frmCard_CMEdit(QWidget *parent) : FunctionWindow(CorrectionTitle
         GridColumn(u"PriceID"_s, u"PriceID"_s).hidden(),
         GridColumn(u"项目"_s, u"PriceName"_s),
         GridColumn(u"赠送"_s, u"FreeBL"_s).checkBox(),
-        GridColumn(u"数量"_s, u"RemainNum"_s),
+        GridColumn(u"数量"_s, u"RemainNum"_s).plainNumber(),
         GridColumn(u"标准单价"_s, u"ItemMoney"_s),
         GridColumn(u"帐面金额"_s, u"AccountMoney"_s),
         GridColumn(u"有效期"_s, u"ExpireDate"_s).format(u"yyyy-MM-dd"_s),

@@ -75,7 +75,8 @@ void frmRptRecvMonth::showReport()
     const MonthReport::Input in{m_picker[0]->date(), m_picker[1]->date(), QString()};
     QList<GridColumn> cols{GridColumn(u"Tno"_s, u"Tno"_s).hidden().width(0),
                            GridColumn(u"项目"_s, u"项目"_s).width(twipsToPixels(2000)).align(Qt::AlignLeft | Qt::AlignVCenter),
-                           GridColumn(u"合计"_s, u"合计"_s).width(twipsToPixels(1200))};
+                           // an amount under another name: two decimals as the days' amounts
+                           GridColumn(u"合计"_s, u"合计"_s).width(twipsToPixels(1200)).format(u"0.00"_s)};
     for (QDate d = in.start; d <= in.end; d = d.addDays(1))
         cols << GridColumn(d.toString(u"MM-dd"_s), u"M%1"_s.arg(in.start.daysTo(d) + 1)).width(twipsToPixels(800));
     const bool shown = attempt(u"查询时出错，原因："_s, [&] {

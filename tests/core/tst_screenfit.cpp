@@ -35,7 +35,8 @@ private Q_SLOTS:
     void init()
     {
         m_db = std::make_unique<TestDb>();
-        DBConn().exec(u"create table Sums (Name varchar(20), Num money, Amount money, Rate real)"_s);
+        // money as a table of the suite holds it (REAL, known by its name) and as a declared type
+        DBConn().exec(u"create table Sums (Name varchar(20), Num money, RecvMoney real, Rate real)"_s);
         DBConn().exec(u"insert into Sums values ('甲', 2, 514.8, 0.5), ('乙', 1, 562, 0.25), ('丙', 3, 136943.9561, 1)"_s);
     }
     void cleanup()
@@ -49,7 +50,7 @@ private Q_SLOTS:
     {
         FunctionWindow w(u"合计"_s);
         DataGrid *grid = w.addGrid();
-        grid->setColumns({GridColumn(u"名称"_s, u"Name"_s), GridColumn(u"数"_s, u"Num"_s), GridColumn(u"金额"_s, u"Amount"_s)});
+        grid->setColumns({GridColumn(u"名称"_s, u"Name"_s), GridColumn(u"数"_s, u"Num"_s), GridColumn(u"金额"_s, u"RecvMoney"_s)});
         grid->setFootersVisible(true);
         verifyExposed(&w);
         grid->setRecordset(DBConn().query(u"select * from Sums"_s));
@@ -65,27 +66,47 @@ private Q_SLOTS:
         QCOMPARE(grid->footerAlignment(0), Qt::AlignLeft);
     }
 
-    // money without a format of its own shows two decimals; what is stored stays as it was
+    // money without a format of its own shows two decimals in a list; what is stored stays as it
+    // was, and a grid that takes edits shows it as stored
+    void moneyWithTwoDecimals_data()
+    {
+        QTest::addColumn<bool>("edits");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QStringList>("nums");
+        QTest::newRow("list") << false << QStringList{u"514.80"_s, u"562.00"_s, u"136943.96"_s}
+                              << QStringList{u"2.00"_s, u"1.00"_s, u"3.00"_s};
+        QTest::newRow("editing") << true << QStringList{u"514.8"_s, u"562"_s, u"136943.9561"_s}
+                                 << QStringList{u"2"_s, u"1"_s, u"3"_s};
+    }
     void moneyWithTwoDecimals()
     {
+        QFETCH(bool, edits);
+        QFETCH(QStringList, amounts);
+        QFETCH(QStringList, nums);
         FunctionWindow w(u"金额"_s);
         DataGrid *grid = w.addGrid();
-        grid->setColumns({GridColumn(u"名称"_s, u"Name"_s), GridColumn(u"金额"_s, u"Amount"_s),
-                          GridColumn(u"数"_s, u"Num"_s).format(u"0"_s), GridColumn(u"比率"_s, u"Rate"_s)});
+        grid->setColumns({GridColumn(u"名称"_s, u"Name"_s), GridColumn(u"金额"_s, u"RecvMoney"_s), GridColumn(u"数"_s, u"Num"_s),
+                          GridColumn(u"个数"_s, u"Num"_s).format(u"0"_s), GridColumn(u"比率"_s, u"Rate"_s),
+                          GridColumn(u"余数"_s, u"Num"_s).plainNumber()});
+        grid->setReadOnly(!edits);
         grid->setRecordset(DBConn().query(u"select * from Sums"_s));
         verifyExposed(&w);
-        QStringList amounts, nums, rates;
+        QStringList shownAmounts, shownNums, own, rates, plain;
         for (int r = 0; r < grid->rowCount(); ++r) {
-            amounts << grid->view()->model()->index(r, 1).data().toString();
-            nums << grid->textAt(r, u"数"_s);
+            shownAmounts << grid->view()->model()->index(r, 1).data().toString();
+            shownNums << grid->textAt(r, u"数"_s);
+            own << grid->textAt(r, u"个数"_s);
             rates << grid->textAt(r, u"比率"_s);
+            plain << grid->textAt(r, u"余数"_s);
         }
-        QCOMPARE(amounts, (QStringList{u"514.80"_s, u"562.00"_s, u"136943.96"_s}));
-        QCOMPARE(nums, (QStringList{u"2"_s, u"1"_s, u"3"_s}));          // its own format
-        QCOMPARE(rates, (QStringList{u"0.5"_s, u"0.25"_s, u"1"_s}));    // not money
+        QCOMPARE(shownAmounts, amounts);
+        QCOMPARE(shownNums, nums);
+        QCOMPARE(own, (QStringList{u"2"_s, u"1"_s, u"3"_s}));          // its own format
+        QCOMPARE(plain, (QStringList{u"2"_s, u"1"_s, u"3"_s}));        // a count kept in a money column
+        QCOMPARE(rates, (QStringList{u"0.5"_s, u"0.25"_s, u"1"_s}));   // not money
         QCOMPARE(grid->valueAt(2, u"金额"_s).toDouble(), 136943.9561);
         const int col = grid->columnIndex(u"金额"_s);
-        QVERIFY(grid->view()->columnWidth(col) >= grid->view()->fontMetrics().horizontalAdvance(u"136943.96"_s) + 8);
+        QVERIFY(grid->view()->columnWidth(col) >= grid->view()->fontMetrics().horizontalAdvance(amounts.last()) + 8);
     }
 
     // a summary longer than the window wraps and shows whole; a message shows beside the counter

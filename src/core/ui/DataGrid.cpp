@@ -660,7 +660,11 @@ void DataGrid::applyAllowFlags()
     m_allowChange = m_declaredChange && m_masterSaved;
     m_allowDelete = m_declaredDelete && m_masterSaved;
     m_model->setNewRowLine(m_allowAdd);
-    m_model->editable = m_allowChange;
+    if (std::exchange(m_model->editable, m_allowChange) != m_allowChange && recordset().isOpen()) {
+        // money shows two decimals only where the grid takes no edits: the texts changed
+        fitColumnWidths();
+        m_view->viewport()->update();
+    }
 }
 
 void DataGrid::setReadOnly(bool on)
