@@ -34,8 +34,8 @@ struct ButtonRun {
 // (a window that closes as it opens after an information or warning message is refused, not failed)
 // what a run does around each press (all optional): opened, on each window as it opens, before the
 // presses (a period to query); before a press, once its messages are cleared; after it, once what it
-// started has settled ("<window> / <button>" names the press); laterEnabled: then the buttons the
-// presses enabled, each once
+// started has settled ("<window> / <button>" names the press); laterEnabled: the buttons a press
+// enabled are pressed next, each once
 struct PressHooks {
     std::function<void(QWidget *window)> opened;
     std::function<void(QWidget *window)> before;
@@ -43,6 +43,7 @@ struct PressHooks {
     // on each window a press opens, once it has placed itself and before it is answered
     std::function<void(QWidget *window, const QString &pressing)> caught;
     bool laterEnabled = false;
+    bool bodyButtons = false;   // also the push buttons of a window's body (MenuWindows::buttons)
 };
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks = {});
 
@@ -78,6 +79,10 @@ void visitWindows(const QList<Target> &targets, const std::function<void(const T
 // rules (screenFaults), and every dialog not centred over the main window; then, after the window's
 // query over the demo month (queryDemoMonth), what it shows cut or out of place (layoutFaults)
 QStringList screenRun(const QList<Target> &targets);
+
+// the window's period pickers on the demo month (the first from its first day, the others to its last),
+// so that its queries find the month's rows
+void demoPeriod(QWidget *window);
 
 // a database for the runs: the small demo month made once for the test run (copied into the
 // fixture's folder), or an empty one; the operator is logged in
