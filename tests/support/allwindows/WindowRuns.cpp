@@ -446,6 +446,10 @@ void queryDemoMonth(QWidget *window)
                                               : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
     auto *f = qobject_cast<FunctionWindow *>(window);
     QAction *query = f ? f->queryTool() : nullptr;
+    // a report's query is its count
+    for (QAction *a : f && !query ? f->toolBar()->actions() : QList<QAction *>())
+        if (const QString t = a->text().remove(u' '); !query && (t == u"统计"_s || t == u"汇总统计"_s))
+            query = a;
     if (!query || !query->isEnabled() || !query->isVisible())
         return;
     if (QWidget *b = f->toolBar()->widgetForAction(query); b && b->isVisible())

@@ -64,7 +64,7 @@ bool wholeInView(const QWidget *w);
 QStringList layoutFaults(QWidget *window);
 
 // the period boxes of a window on the demo month (the first from its first day, the others to
-// its last), then the window's query tool pressed when it has one
+// its last), then the window's query tool pressed when it has one (a report's 统计)
 void queryDemoMonth(QWidget *window);
 // every date-time box of the window typed into with key presses as an operator types, over a
 // value of 12:34:56, and read back: the whole value over the selected text, after a click into its
