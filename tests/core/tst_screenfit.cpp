@@ -200,6 +200,24 @@ private Q_SLOTS:
         QVERIFY(w.rect().contains(inWindow(boxes.last())));
     }
 
+    // a form of fields alone, taller than the screen: its fields in two columns
+    void formFieldsInTwoColumns()
+    {
+        FormWindow w(u"合约单位编辑"_s);
+        QList<QLineEdit *> boxes;
+        for (int i = 0; i < 34; ++i)
+            boxes << w.addField(u"项目%1"_s.arg(i), new QLineEdit);
+        w.addButton(u"保  存"_s, {});
+        verifyExposed(&w);
+        QCOMPARE(w.fieldColumns(), 2);
+        QVERIFY(!w.findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
+        QVERIFY(inWindow(boxes.last()).left() > inWindow(boxes.first()).right());
+        for (QLineEdit *b : std::as_const(boxes)) {
+            QVERIFY(w.rect().contains(inWindow(b)));
+            QCOMPARE(inWindow(w.fieldLabel(b)).top(), inWindow(b).top());   // beside its label
+        }
+    }
+
     // no window covers the main window's menu bar; a maximised one fills the client area below it
     void windowsLeaveTheMenuBar_data()
     {

@@ -73,24 +73,76 @@ FormWindow::~FormWindow() = default;
 void FormWindow::useFreeWidth()
 {
     const QSize room = Placement::room(this);
-    if (sizeHint().height() <= room.height() || m_fields->isEmpty() || m_body->isEmpty())
+    if (sizeHint().height() <= room.height() || m_fields->isEmpty())
         return;
-    // taller than the screen: the body (its lists) goes beside the fields, where the width allows
     const auto relayout = [this] {
+        m_fields->invalidate();
         m_layout->invalidate();
         m_scroll->updateGeometry();
         layout()->invalidate();
     };
-    m_layout->setDirection(QBoxLayout::LeftToRight);
-    m_fields->setRowStretch(m_fields->rowCount(), 1);   // the fields stay at the top
-    relayout();
-    if (sizeHint().width() > room.width()) {
-        m_layout->setDirection(QBoxLayout::TopToBottom);
+    // taller than the screen: the body (its lists) goes beside the fields, where the width allows
+    if (!m_body->isEmpty()) {
+        m_layout->setDirection(QBoxLayout::LeftToRight);
+        m_fields->setRowStretch(m_fields->rowCount(), 1);   // the fields stay at the top
         relayout();
-        return;
+        if (sizeHint().width() > room.width()) {
+            m_layout->setDirection(QBoxLayout::TopToBottom);
+            relayout();
+        } else {
+            m_beside = true;
+        }
     }
-    m_beside = true;
-    resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(room));
+    // still too tall: the fields in two columns
+    if (sizeHint().height() > room.height()) {
+        const QList<FieldCell> before = fieldCells();
+        if (!before.isEmpty()) {
+            int rows = 0;
+            for (const FieldCell &c : before)
+                rows = qMax(rows, c.row + 1);
+            const int half = (rows + 1) / 2;
+            QList<FieldCell> split = before;
+            for (FieldCell &c : split)
+                if (c.row >= half) {
+                    c.row -= half;
+                    c.column += 4;   // beyond a column of space
+                }
+            placeFields(split);
+            m_fields->setColumnMinimumWidth(3, 16);
+            relayout();
+            if (sizeHint().width() > room.width()) {
+                placeFields(before);
+                m_fields->setColumnMinimumWidth(3, 0);
+                relayout();
+            } else {
+                m_fieldColumns = 2;
+            }
+        }
+    }
+    if (m_beside || m_fieldColumns > 1)
+        resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(room));
+}
+
+QList<FormWindow::FieldCell> FormWindow::fieldCells() const
+{
+    // the fields as rows of single cells (a field under its label spans the row: not split)
+    QList<FieldCell> cells;
+    for (int i = 0; i < m_fields->count(); ++i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        m_fields->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        if (rowSpan != 1 || columnSpan != 1 || column > 2)
+            return {};
+        cells.append({m_fields->itemAt(i), row, column});
+    }
+    return cells;
+}
+
+void FormWindow::placeFields(const QList<FieldCell> &cells)
+{
+    while (m_fields->count() > 0)
+        m_fields->takeAt(0);
+    for (const FieldCell &c : cells)
+        m_fields->addItem(c.item, c.row, c.column);
 }
 
 void FormWindow::takeBox(QWidget *box)

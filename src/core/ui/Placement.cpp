@@ -274,15 +274,18 @@ void ContentScroll::growLater()
     m_growQueued = true;
     QMetaObject::invokeMethod(this, [this] {
         m_growQueued = false;
-        // content that re-wrapped taller than the view (query rows at a narrower width): the window
-        // grows, as far as the screen allows, rather than hide what is below
+        // content that re-wrapped taller than the view (query rows at a narrower width), or wider
+        // than it (beside the scroll bar it needs): the window grows, as far as the screen allows,
+        // rather than hide what is below or beside
         const QWidget *c = widget();
         QWidget *win = window();
         const int more = c ? qMin(c->height() - viewport()->height(), win->maximumHeight() - win->height()) : 0;
-        if (more <= 0 || !isVisible() || win->isMaximized() || win->isFullScreen())
+        const int wider = c ? qMin(c->width() - viewport()->width(), win->maximumWidth() - win->width()) : 0;
+        if ((more <= 0 && wider <= 0) || !isVisible() || win->isMaximized() || win->isFullScreen())
             return;
+        const int h = qMax(0, more), w = qMax(0, wider);
         const QRect frame = win->frameGeometry();
-        Placement::setFrame(win, frame.adjusted(0, -more / 2, 0, more - more / 2));   // about its centre
+        Placement::setFrame(win, frame.adjusted(-w / 2, -h / 2, w - w / 2, h - h / 2));   // about its centre
     }, Qt::QueuedConnection);
 }
 
