@@ -101,7 +101,7 @@
 //   window's size. What cannot fit scrolls. No fixed sizes or minimum widths wider than 1024;
 //   a tree beside a grid: TreeBeside (core/ui/TreeUtil.h); a row of filters: FlowLayout.
 //   setWindowState(Qt::WindowMaximized) fills the main window's client area below its menu; a
-//   FormWindow taller than the screen puts its body() beside its fields.
+//   FormWindow taller than the screen puts its body() beside its fields, then its fields in two columns.
 // - Dates and times: DateTimeBox (Date, DateTime, Time), never a bare QDateTimeEdit: it keeps what
 //   is typed. Status texts: a QLabel added to statusBar() wraps when it is longer than the window;
 //   statusBar()->showMessage(text) shows beside the counter (messageLabel()).
