@@ -3,14 +3,24 @@
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/Globals.h"
 #include "core/data/Settings.h"
 #include "core/data/TextUtil.h"
+#include "commissions/ClockTotals.h"
+#include "commissions/CommissionRun.h"
+#include "commissions/CommissionSummary.h"
+#include "commissions/Rules.h"
+#include "commissions/SubTables.h"
+#include "core/data/ServerTime.h"
+#include "groups/GroupCommission.h"
+#include "salaries/SalaryCalc.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTime>
 
 #include <algorithm>
@@ -68,6 +78,21 @@ double money(Money m) { return double(m) / 10000.0; }
 Money perMille(Money m, int pm) { return (m * pm / 1000 + 50) / 100 * 100; }
 
 QString code(int n, int width) { return QString::number(n).rightJustified(width, u'0'); }
+// a money value as the database hands it back
+Money moneyOf(const QVariant &v) { return qRound64(v.toDouble() * 10000.0); }
+
+// The operator the program's own runs stamp their rows with, for as long as it lives
+class AsOperator {
+public:
+    explicit AsOperator(const QString &code) : m_before(g().LoginUserCode) { g().LoginUserCode = code; }
+    ~AsOperator() { g().LoginUserCode = m_before; }
+    QString code() const { return g().LoginUserCode.toString(); }
+    AsOperator(const AsOperator &) = delete;
+    AsOperator &operator=(const AsOperator &) = delete;
+
+private:
+    QVariant m_before;
+};
 
 const QStringList kSurnames = u"王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹 彭 曾 肖 田 董 袁 潘 于 蒋 蔡 余 杜 叶 程 苏 魏 吕 丁 任 沈 姚 卢 姜 崔 钟 谭 陆 汪 范 金 石 廖 贾 夏 韦 方 白 邹 孟 熊 秦 邱 江 尹 薛 段 雷 侯 龙 史 陶 黎 贺 顾 毛 郝 龚 邵 万 钱 严 武 戴 莫 孔 汤"_s.split(u' ');
 const QString kGiven = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超兰霞平刚华玉萍红玲燕彩春菊凤洁梅琳云莲雪荣香月瑞佳嘉琼珍莉桂晶妍秋珊锦青倩婷颖露瑶怡丹蓉君琴薇梦岚馨韵悦冰爽宁欣柔晓欢枫芸菲亚宜舒思文博志建国海波鹏飞斌浩宇辉鑫晨阳龙"_s;
@@ -131,17 +156,32 @@ struct Tech {
     QString job;
 };
 
+// an item a card holds, prepaid or given with the card
+struct CardItem {
+    const Item *item = nullptr;
+    bool gift = false;
+    Money all = 0, remain = 0;   // in ten-thousandths, as the counts are kept
+    qint64 id = 0;               // its Card_Item_Prices row
+};
+
 struct Card {
     QString no;
     int type = 0;
     Money balance = 0, gift = 0, points = 0;
+    qint64 from = 0, to = 0;     // the validity, seconds of the month
+    int uses = 0;                // checkouts paid from it
+    Money spent = 0;
+    std::vector<CardItem> items;
 };
 
 struct CardType {
     QString code;
     QString name;
     int rate = 1000;       // discount in per-mille of the price paid
-    Money topUp = 0;
+    Money topUp = 0;       // face value, and the least top-up
+    int points = 10;       // points per 10 yuan paid, in tenths
+    int months = 24;       // validity
+    std::vector<CardItem> items;
 };
 
 struct Sizes {
@@ -241,6 +281,7 @@ struct Line {
     Money should = 0, recv = 0;
     qint64 start = 0, end = 0;
     Money reduced = 0;       // a clock reduction entered at the service desk
+    CardItem *cardItem = nullptr;   // taken from the card's items
 };
 
 class Generator {
@@ -267,6 +308,13 @@ private:
         return m_db;
     }
     Stamp stamp(qint64 s) const { return m_t.at(s); }
+    QString stampText(qint64 s) const { return QString::fromLatin1(m_t.at(s).view()); }
+    // the second of the month a stored time names
+    qint64 secondsOf(const QString &text) const
+    {
+        const QDateTime t = QDateTime::fromString(text.left(19), u"yyyy-MM-dd hh:mm:ss"_s);
+        return qint64(m_t.first.daysTo(t.date())) * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+    }
 
     void codes();
     void catalogue();
@@ -284,7 +332,8 @@ private:
     void frontDesk();
     void groupCommissions();
     void salaries();
-    void checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
+    void commissions();
+    void checkoutExtras(qint64 billId, const QString &billCode, const std::vector<Line> &lines,
                         const QString &cashier, const Stamp &recvText);
 
     Database &m_db;
@@ -301,10 +350,20 @@ private:
     const Item *m_roomFee = nullptr;
     const Item *m_serviceFee = nullptr;
     std::vector<QString> m_houses, m_hands, m_users, m_cashiers;
+    std::vector<QString> m_managers;   // the floor managers' names, who approve leave and fines
+    std::vector<QString> m_managerCodes;
     std::vector<Tech> m_techs;
     std::vector<CardType> m_cardTypes;
     std::vector<Card> m_cards;
-    std::vector<QString> m_bookings;
+    // a registered group's visits: one booking each, numbered in order of arrival
+    struct Booking {
+        QString no;
+        int group = 0;
+        int day = 0;
+        qint64 arrive = 0;
+    };
+    std::vector<Booking> m_bookings;
+    std::vector<int> m_todayBookings;   // the bookings of the day being filled
     int m_contracts = 0;
 
     // statements of the month
@@ -463,14 +522,18 @@ void Generator::catalogue()
         m_items[k].id = code(int(k) + 1, 3);
     auto &pr = ins(u"Prices"_s, {u"PriceID"_s, u"PriceName"_s, u"SortNO"_s, u"PriceType"_s, u"Depart_Name"_s, u"Price"_s,
                                 u"CardPrice"_s, u"GroupPrice"_s, u"FeePrice"_s, u"HourNum"_s, u"WorkHour"_s, u"TcEnable"_s,
-                                u"BrokeEnable"_s, u"Use_Disabled"_s, u"EmpSumPrice"_s, u"JiFen"_s, u"RA08_FitEmpList"_s,
+                                u"BrokeEnable"_s, u"Use_Disabled"_s, u"EmpSumPrice"_s, u"CardPrice_Emp"_s, u"GroupPrice_Emp"_s,
+                                u"FeePrice_Emp"_s, u"JiFen"_s, u"RA08_FitEmpList"_s,
                                 u"MaxNum"_s, u"HelpTxt"_s, u"UserCode"_s, u"ModiTime"_s});
     for (size_t k = 0; k < m_items.size(); ++k) {
         Item &it = m_items[k];
         const bool tech = !it.job.isEmpty();
         pr.add({it.id, it.name, int(k) + 1, leafType[size_t(it.leaf)], it.depart, money(it.price), money(it.cardPrice),
-                money(it.groupPrice), money(it.price), money(tech ? 1 * kYuan : 0), money(Money(it.minutes) * kYuan),
-                tech ? 1 : 0, 1, 0, money(tech ? perMille(it.price, 400) : 0), money(0),
+                // minutes a clock, and one clock by default
+                money(it.groupPrice), money(it.price), money(Money(it.minutes) * kYuan), money(1 * kYuan),
+                // the technician's commission: 40% of the price the guest paid
+                tech ? 1 : 0, 1, 0, money(tech ? perMille(it.price, 400) : 0), money(tech ? perMille(it.cardPrice, 400) : 0),
+                money(tech ? perMille(it.groupPrice, 400) : 0), money(tech ? perMille(it.price, 400) : 0), money(0),
                 tech ? u"/"_s + it.job + u'/' : QString(), money(0), GetPinyinInitials(it.name), u"001"_s, when});
         if (leaves[it.leaf].depart == 3)
             m_roomFee = &it;
@@ -578,9 +641,14 @@ void Generator::people()
         if (taken.contains(c))
             continue;
         const int role = made % int(roles.size());
-        // demo operators have no password to log in with: the demo logs in as dbinit's operator
-        us.add({c, personName(m_r), role0 + role + 1, u"前厅部"_s, 1, QString(), QString()});
+        // each demo operator logs in with the demo password of its code
+        const QString name = personName(m_r);
+        us.add({c, name, role0 + role + 1, u"前厅部"_s, 1, operatorPassword(c), QString()});
         m_users.push_back(c);
+        if (role == 3) {
+            m_managers.push_back(name);
+            m_managerCodes.push_back(c);
+        }
         if (role == 0 || role == 3)
             m_cashiers.push_back(c);
         ++made;
@@ -620,13 +688,37 @@ void Generator::people()
                  // one contract in four without a sales person
                  k % 4 == 3 ? QString() : u"S%1  销售%2"_s.arg(code(k % 5 + 1, 4)).arg(k % 5 + 1)});
     }
-    auto &grp = ins(u"Group_Booking"_s, {u"BookingNo"_s, u"GroupName"_s, u"Guide_Name"_s, u"Guide_Tele"_s, u"BookTime"_s, u"PersonNum"_s, u"UserCode"_s, u"ModiTime"_s});
+    // the groups the centre has registered, each coming a few times a month with its leader
+    auto &guest = ins(u"Group_Guest"_s, {u"GroupCode"_s, u"GroupName"_s, u"Contact"_s, u"TelNo"_s, u"Addr"_s, u"UserCode"_s, u"ModiTime"_s});
     const QStringList travel = u"青年 阳光 海外 假日 康辉 国旅"_s.split(u' ');
+    QStringList groupNames, leaders, leaderTels;
     for (int k = 0; k < m_z.groups; ++k) {
-        const QString no = code(k + 1, 6);
-        m_bookings.push_back(no);
-        grp.add({no, travel.at(k % travel.size()) + u"旅行团%1"_s.arg(k + 1), personName(m_r), u"138%1"_s.arg(20000000 + k),
-                 stamp(-qint64(m_r.between(1, 20)) * 86400 + 15 * 3600), m_r.between(8, 30), u"001"_s, when});
+        groupNames << travel.at(k % travel.size()) + u"旅行社%1团"_s.arg(k + 1);
+        leaders << personName(m_r);
+        leaderTels << u"138%1"_s.arg(20000000 + k);
+        guest.add({u"T"_s + code(k + 1, 3), groupNames.last(), leaders.last(), leaderTels.last(),
+                   u"滨江路%1号"_s.arg(10 + k), u"001"_s, when});
+    }
+    const int days = m_o.month.daysInMonth();
+    for (int k = 0; k < m_z.groups * 3; ++k) {
+        Booking b;
+        b.group = k % m_z.groups;
+        b.day = m_r.below(days);
+        b.arrive = qint64(b.day) * 86400 + qint64(m_r.between(13, 19)) * 3600 + m_r.below(4) * 900;
+        m_bookings.push_back(b);
+    }
+    std::sort(m_bookings.begin(), m_bookings.end(), [](const Booking &a, const Booking &b) { return a.arrive < b.arrive; });
+    auto &grp = ins(u"Group_Booking"_s, {u"BookingNo"_s, u"GroupCode"_s, u"GroupName"_s, u"BookingDate"_s, u"Booking_GuestNum"_s,
+                                         u"GuideNum"_s, u"Booking_SZNum"_s, u"Hint_Money_One"_s, u"Hint_Money_Two"_s,
+                                         u"Hint_Money_Three"_s, u"GuideName"_s, u"TelNo"_s, u"UserCode"_s, u"ModiTime"_s});
+    for (size_t k = 0; k < m_bookings.size(); ++k) {
+        Booking &b = m_bookings[k];
+        b.no = code(int(k) + 1, 6);
+        const int guests = m_r.between(8, 30);
+        const QString user = m_r.pick(m_users);
+        grp.add({b.no, u"T"_s + code(b.group + 1, 3), groupNames.at(b.group), stamp(b.arrive), guests, 1, guests,
+                 money(128 * kYuan), money(238 * kYuan), money(338 * kYuan), leaders.at(b.group), leaderTels.at(b.group), user,
+                 stamp(b.arrive - qint64(m_r.between(1, 10)) * 86400 - m_r.below(8) * 3600)});
     }
 }
 
@@ -635,7 +727,14 @@ void Generator::cards()
     const QStringList names = u"普通卡 银卡 金卡 白金卡 钻石卡 至尊卡 储值卡 员工卡"_s.split(u' ');
     const std::array<int, 8> rates{950, 900, 850, 800, 750, 700, 980, 600};
     const std::array<int, 8> tops{500, 1000, 2000, 5000, 10000, 20000, 300, 200};
-    auto &ct = ins(u"CardTypes"_s, {u"CardType"_s, u"CardName"_s, u"UserCode"_s, u"ModiTime"_s});
+    const std::array<int, 8> ranks{1, 2, 3, 4, 5, 6, 1, 0};
+    const std::array<int, 8> months{12, 24, 24, 24, 36, 36, 12, 36};
+    const std::array<int, 8> points{10, 10, 12, 15, 20, 20, 10, 0};
+    // gifts with the card from gold up, and prepaid clocks on the dearer cards
+    const std::array<int, 8> gifts{0, 0, 2, 3, 4, 6, 0, 0};
+    const std::array<int, 8> prepaid{0, 0, 0, 10, 10, 20, 0, 0};
+    auto &ct = ins(u"CardTypes"_s, {u"CardType"_s, u"CardName"_s, u"CardRank"_s, u"Valinum"_s, u"Sell_Price"_s, u"ValiMonth"_s,
+                                   u"BrokeRate"_s, u"JiFen_Multiple"_s, u"TipLeastMoney"_s, u"UserCode"_s, u"ModiTime"_s});
     auto &cti = ins(u"CardTypes_Item_Prices"_s, {u"CardType"_s, u"PriceID"_s, u"FreeBL"_s, u"ItemNum"_s, u"ItemMoney"_s, u"AccountMoney"_s, u"PriceType"_s});
     auto &ctr = ins(u"CardTypes_Item_Rebate"_s, {u"CardType"_s, u"PriceType"_s, u"Rebate_Rate"_s, u"PriceList"_s, u"HouseType_List"_s, u"HandType_List"_s});
     const Stamp when = stamp(-300 * 86400 + 10 * 3600);
@@ -643,30 +742,55 @@ void Generator::cards()
     for (const Item *s : m_services)
         serviceList += s->id + u',';
     for (int k = 0; k < 8; ++k) {
-        CardType t{code(k + 1, 2), names.at(k), rates[size_t(k)], Money(tops[size_t(k)]) * kYuan};
-        ct.add({t.code, t.name, u"001"_s, when});
-        const Item *gift = m_services[size_t(k) % m_services.size()];
-        cti.add({t.code, gift->id, 1, money(1 * kYuan), money(gift->price), nullptr, u"保健"_s});
+        const size_t z = size_t(k);
+        CardType t{code(k + 1, 2), names.at(k), rates[z], Money(tops[z]) * kYuan, points[z], months[z], {}};
+        // a staff card is given, not sold
+        ct.add({t.code, t.name, ranks[z], money(t.topUp), money(k == 7 ? 0 : t.topUp), t.months, double(t.rate) / 1000.0,
+                double(t.points) / 10.0, money(t.topUp / 5), u"001"_s, when});
+        if (gifts[z])
+            t.items.push_back({m_services[z % m_services.size()], true, Money(gifts[z]) * kYuan, 0, 0});
+        if (prepaid[z])
+            t.items.push_back({m_services[(z + 3) % m_services.size()], false, Money(prepaid[z]) * kYuan, 0, 0});
+        for (const CardItem &i : t.items)
+            cti.add({t.code, i.item->id, i.gift ? 1 : 0, money(i.all), money(i.item->price),
+                     i.gift ? std::optional<double>() : std::optional(money(i.item->price * i.all / kYuan)), u"保健"_s});
         ctr.add({t.code, u"保健"_s, double(t.rate) / 1000.0, serviceList.size() <= 1024 ? serviceList : QString(), QString(), QString()});
         m_cardTypes.push_back(t);
     }
-    auto &cd = ins(u"Cards"_s, {u"CardNo"_s, u"CardType"_s, u"ClientName"_s, u"Tele"_s, u"ClientSex"_s, u"EndDay"_s, u"ReplDay"_s,
-                               u"RemainNum"_s, u"GiftMoney"_s, u"JiFen"_s, u"UserCode"_s, u"ModiTime"_s});
+    auto &cd = ins(u"Cards"_s, {u"CardNo"_s, u"CardType"_s, u"ClientName"_s, u"Tele"_s, u"ClientSex"_s, u"StartDay"_s, u"EndDay"_s,
+                               u"ValiNum"_s, u"ReplName"_s, u"ReplDay"_s, u"RemainNum"_s, u"GiftMoney"_s, u"JiFen"_s, u"UseTimes"_s,
+                               u"UseMoney"_s, u"UserCode"_s, u"ModiDate"_s});
+    auto &held = ins(u"Card_Item_Prices"_s, {u"CardNo"_s, u"PriceType"_s, u"PriceID"_s, u"FreeBL"_s, u"AllNum"_s, u"RemainNum"_s,
+                                            u"ItemMoney"_s, u"AccountMoney"_s, u"UserCode"_s, u"ModiTime"_s});
+    qint64 heldId = 0;
     const std::vector<int> typeWeights{30, 25, 18, 10, 5, 2, 8, 2};
     m_cards.reserve(size_t(m_z.cards));
-    // balances are written after the month, when the ledger has settled them
+    // balances and counters are written after the month, when the ledger has settled them
     for (int k = 0; k < m_z.cards; ++k) {
         Card c;
         c.no = u"%1"_s.arg(100001 + k);
         c.type = m_r.weighted(typeWeights);
+        const CardType &type = m_cardTypes[size_t(c.type)];
         const qint64 issued = -qint64(m_r.between(1, 360)) * 86400 + m_r.between(11, 22) * 3600;
+        const int issueDay = int(issued >= 0 ? issued / 86400 : -((-issued + 86399) / 86400));
+        const QDate endDay = m_t.first.addDays(issueDay).addMonths(type.months);
+        c.from = qint64(issueDay) * 86400;
+        c.to = qint64(m_t.first.daysTo(endDay)) * 86400;
         const QString name = personName(m_r);
-        cd.add({c.no, m_cardTypes[size_t(c.type)].code, name, u"13%1"_s.arg(800000000 + k), m_r.chance(550) ? 1 : 0,
-                stamp(issued + 730 * 86400).day(), stamp(issued), money(0), money(0), money(0), u"001"_s, stamp(issued)});
-        // issue: the card's first money, in the ledger before the month
-        const Money first = m_cardTypes[size_t(c.type)].topUp;
-        const Money gift = perMille(first, 100);
         const QString user = m_cashiers.empty() ? u"001"_s : m_r.pick(m_cashiers);
+        cd.add({c.no, type.code, name, u"13%1"_s.arg(800000000 + k), m_r.chance(550) ? 1 : 0, stamp(c.from).day(),
+                endDay.toString(u"yyyy-MM-dd"_s), money(type.topUp), name, stamp(issued).day(), money(0), money(0), money(0), 0,
+                money(0), user, stamp(issued)});
+        for (CardItem i : type.items) {
+            i.remain = i.all;
+            i.id = ++heldId;
+            held.add({c.no, u"保健"_s, i.item->id, i.gift ? 1 : 0, money(i.all), money(i.all), money(i.item->price),
+                      i.gift ? std::optional<double>() : std::optional(money(i.item->price * i.all / kYuan)), user, stamp(issued)});
+            c.items.push_back(i);
+        }
+        // issue: the card's first money, in the ledger before the month
+        const Money first = type.topUp;
+        const Money gift = perMille(first, 100);
         m_ac->add({c.no, u"发行"_s, money(first), u"A"_s, u"现金"_s, user, QString(), user, stamp(issued)});
         m_ledger->add({c.no, 0, u"发行"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(first), money(gift), money(0),
                        money(0), money(0), money(first), money(gift), money(0), user, stamp(issued), u"发卡"_s});
@@ -683,14 +807,30 @@ void Generator::cards()
 void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave)
 {
     const int guests = 1 + m_r.weighted({55, 30, 10, 5});
-    const bool group = !m_bookings.empty() && m_r.chance(12);
+    // a group's guests come in after its arrival on the day of its booking
+    const Booking *booked = nullptr;
+    if (!m_todayBookings.empty() && m_r.chance(150)) {
+        const Booking &b = m_bookings[size_t(m_todayBookings[size_t(m_r.below(int(m_todayBookings.size())))])];
+        if (b.arrive <= arrive)
+            booked = &b;
+    }
+    const bool group = booked != nullptr;
     const bool useCard = !group && m_r.chance(200);
     const bool contract = !group && !useCard && m_contracts > 0 && m_r.chance(25);
     Card *card = useCard ? &m_cards[size_t(m_r.below(int(m_cards.size())))] : nullptr;
+    // the cashier takes no card outside its validity
+    if (card && (arrive < card->from || arrive >= card->to + 86400))
+        card = nullptr;
+    // now and then a guest takes a service from the card's items
+    CardItem *useItem = nullptr;
+    if (card)
+        for (CardItem &i : card->items)
+            if (!useItem && i.remain >= kYuan && m_r.chance(400))
+                useItem = &i;
     const int priceMode = group ? 2 : (card ? 1 : 0);
     const int rate = card ? m_cardTypes[size_t(card->type)].rate : 1000;
     const QString house = m_r.pick(m_houses);
-    const QString booking = group ? m_r.pick(m_bookings) : QString();
+    const QString booking = group ? booked->no : QString();
     const QString cashier = m_r.pick(m_cashiers);
 
     std::vector<Line> lines;
@@ -716,13 +856,18 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
         const int nServices = 1 + (m_r.chance(300) ? 1 : 0);
         for (int s = 0; s < nServices; ++s) {
             Line l;
-            l.item = m_r.pick(m_services);
+            if (g == 0 && s == 0 && useItem) {
+                l.item = useItem->item;
+                l.cardItem = useItem;
+            } else {
+                l.item = m_r.pick(m_services);
+            }
             const Tech *tech = techFor(l.item);
             l.hand = hand;
             l.house = house;
             l.emp = tech ? tech->code : QString();
             l.workSele = 1 + m_r.weighted({70, 25, 5});
-            l.qty = m_r.chance(150) ? 2 * kYuan : (m_r.chance(100) ? 15000 : kYuan);
+            l.qty = l.cardItem ? kYuan : m_r.chance(150) ? 2 * kYuan : (m_r.chance(100) ? 15000 : kYuan);
             l.start = t;
             l.end = t + l.item->minutes * 60 * l.qty / kYuan;
             if (l.end > dayEnd - 3600) {
@@ -732,12 +877,13 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
                 l.end = t + l.item->minutes * 60;
             }
             // a clock reduction at the service desk: the line settles the entered clocks less it
-            if (l.qty > kYuan && m_r.chance(100)) {
+            if (!l.cardItem && m_r.chance(30)) {
                 l.reduced = 5000;
                 l.qty -= l.reduced;
             }
             l.should = priceOf(l.item) * l.qty / kYuan;
-            l.recv = perMille(l.should, rate);
+            // a card item's clock is paid by the item
+            l.recv = l.cardItem ? 0 : perMille(l.should, rate);
             services += l.should;
             t = l.end + m_r.between(1, 10) * 60;
             last = std::max(last, l.end);
@@ -830,12 +976,22 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
             card->balance += top;
             card->gift += gift;
         }
-        const Money points = recv / kYuan / 10 * kYuan;
-        m_ledger->add({card->no, billId, billCode, money(recv), money(0), money(0), money(0), money(0), money(should - recv),
-                       money(0), money(0), money(points), money(card->balance), money(card->points),
+        // points by the card type's rate for each whole 10 yuan; items taken from the card apart
+        const Money points = recv / (10 * kYuan) * m_cardTypes[size_t(card->type)].points * kYuan / 10;
+        Money broke = 0, prepaidItems = 0, giftItems = 0;
+        for (const Line &l : lines) {
+            if (!l.cardItem)
+                broke += l.should - l.recv;
+            else
+                (l.cardItem->gift ? giftItems : prepaidItems) += l.should;
+        }
+        m_ledger->add({card->no, billId, billCode, money(recv), money(0), money(0), money(prepaidItems), money(giftItems),
+                       money(broke), money(0), money(0), money(points), money(card->balance), money(card->points),
                        money(card->balance - recv), money(card->gift), money(card->points + points), cashier, recvText, QString()});
         card->balance -= recv;
         card->points += points;
+        ++card->uses;
+        card->spent += recv;
         pays.push_back({u"B"_s, 1, recv, recv});
     } else if (contract) {
         contractId = 1 + m_r.below(m_contracts);
@@ -874,15 +1030,22 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
         m_pay->add({billId, p.code, p.currency, money(p.cy), money(p.left)});
 
     const qint64 center = ++m_centerBillId;
-    m_centerBill->add({center, lines.front().hand, cashier, stamp(arrive)});
+    m_centerBill->add({center, lines.front().hand, orNull(group, booking), cashier, stamp(arrive)});
     for (const Line &l : lines) {
         const qint64 orderId = ++m_orderId;
         const int groupPay = group ? 1 + m_r.below(2) : 0;
         m_order->add({orderId, billId, billCode, orNull(group, booking), orNull(group, groupPay),
-                      money(group ? perMille(l.recv, 100) : 0), l.hand, l.house, l.emp, l.item->id, money(l.qty), money(l.should),
+                      money(0), l.hand, l.house, l.emp, l.item->id, money(l.qty), money(l.should),
                       money(l.recv), money(l.recv), orNull(l.workSele != 0, l.workSele), stamp(l.start),
                       orNull(l.end != 0, stamp(l.end)), cashier, recvText, priceMode, priceMode,
-                      orNull(card != nullptr, u"划卡"_s), l.item->depart, stamp(l.start), 0});
+                      l.cardItem ? std::optional(l.cardItem->gift ? u"赠送"_s : u"划卡"_s) : std::nullopt, l.item->depart,
+                      stamp(l.start), 0});
+        if (l.cardItem) {
+            CardItem &i = *l.cardItem;
+            m_cardItem->add({card->no, u"保健"_s, i.item->id, i.gift ? 1 : 0, money(l.qty), money(0), money(i.remain - l.qty),
+                             money(i.remain), billId, billCode, i.id, orderId, money(l.should), cashier, recvText});
+            i.remain -= l.qty;
+        }
         if (l.emp.isEmpty())
             continue;
         // the service as entered at the desk, and its clock reduction
@@ -896,7 +1059,7 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
             m_tip->add({billId, l.emp, u"A"_s, 1, money(tip), money(tip), cashier, recvText, QString()});
         }
     }
-    checkoutExtras(billId, billCode, card, lines, cashier, recvText);
+    checkoutExtras(billId, billCode, lines, cashier, recvText);
 }
 
 // the technicians' account entries of the year before the month: commissions, deposits and fines
@@ -919,20 +1082,13 @@ void Generator::accountEntries()
 }
 
 // what a few checkouts also have, from a stream of the checkout's own so that the rest stays as it was
-void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
+void Generator::checkoutExtras(qint64 billId, const QString &billCode, const std::vector<Line> &lines,
                                const QString &cashier, const Stamp &recvText)
 {
     Rng x(m_o.seed * 1000003ULL + quint64(billId));
     if (x.chance(20)) {
         const Money tip = Money(x.between(1, 5)) * 10 * kYuan;
         m_companyTip->add({billId, u"A"_s, 1, money(tip), money(tip), cashier, recvText});
-    }
-    if (card && x.chance(150)) {
-        for (const Line &l : lines)
-            if (!l.emp.isEmpty()) {
-                m_cardItem->add({billId, billCode, card->no, u"保健"_s, l.item->id, money(l.qty), cashier, recvText});
-                break;
-            }
     }
     // a submission of the beauty or catering sub-program: received with this checkout, locked or still open
     if (x.chance(80)) {
@@ -985,51 +1141,54 @@ void Generator::contractCharges()
     }
 }
 
-// the group bookings as the group windows read them: arrival, leader and guests, agreed prices (the
-// guests' group price, the leader 20% under it; two clocks 10 under twice that), hand tags, and a
-// counted commission whose payments are the month's commission payments
+// The group bookings as the stations and the group windows leave them: who came and who collected,
+// the tags issued, the agreed prices (the guests' group price, the leader 20% under it; two clocks
+// 10 under twice that), the commission counted by the group windows' own count the evening after,
+// and its payments to the leader the day after
 void Generator::groupCommissions()
 {
-    db().exec(u"update Group_Booking set BookingDate=BookTime, GuideName=Guide_Name, TelNo=Guide_Tele, "
-              "Booking_GuestNum=PersonNum, GuideNum=1"_s);
+    Database::EmbeddedOnly sqliteOnly;
+    db().exec(u"update Group_Booking set Arrive_GuestNum=(select sum(Cliens) from Bills b where b.BookingNo=Group_Booking.BookingNo),"
+              "RecvUser=(select max(RecvUser) from Bills b where b.BookingNo=Group_Booking.BookingNo),"
+              "RecvTime=(select max(RecvTime) from Bills b where b.BookingNo=Group_Booking.BookingNo)"_s);
     db().exec(u"insert into Group_Booking_Price (BookingNo,PriceGroup,PriceID,Guide_Price,Guest_Price,UserCode,ModiTime) "
-              "select o.BookingNo,'',o.PriceID,round(p.GroupPrice*0.8,2),p.GroupPrice,'001',min(o.OrderTime) "
-              "from (select distinct BookingNo,PriceID,OrderTime from Orders where BookingNo<>'') o "
-              "inner join Prices p on p.PriceID=o.PriceID group by o.BookingNo,o.PriceID,p.GroupPrice"_s);
+              "select g.BookingNo,'',p.PriceID,round(p.GroupPrice*0.8,2),p.GroupPrice,g.UserCode,g.ModiTime "
+              "from Group_Booking g inner join (select distinct BookingNo,PriceID from Orders where BookingNo<>'') o "
+              "on o.BookingNo=g.BookingNo inner join Prices p on p.PriceID=o.PriceID where p.TcEnable<>0 "
+              "order by g.BookingNo,p.PriceID"_s);
     db().exec(u"insert into Group_Booking_MultiPrice (BookingNo,PriceID,ItemNum,Guide_Price,Guest_Price,UserCode,ModiTime) "
-              "select BookingNo,PriceID,2,Guide_Price*2,Guest_Price*2-10,UserCode,ModiTime from Group_Booking_Price"_s);
-    db().exec(u"insert into Group_Booking_HandCode (BookingNo,HandCode,Used) "
-              "select distinct BookingNo,HandCode,1 from Orders where BookingNo<>'' and HandCode<>''"_s);
-    db().exec(u"insert into Group_TCList (BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,ItemNum,Pay_Money,TC_Money,"
-              "UserCode,ModiTime,PMode) select o.BookingNo,g.GroupName,'','','',p.PriceName,count(*),0,max(o.Group_TcMoney),"
-              "'001',max(o.RecvTime),1 from Orders o inner join Prices p on p.PriceID=o.PriceID "
-              "inner join Group_Booking g on g.BookingNo=o.BookingNo where o.Group_PayMode=2 "
-              "group by o.BookingNo,g.GroupName,p.PriceName"_s);
-    db().exec(u"insert into Group_TC (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money,UserCode,ModiTime) "
-              "select BookingNo,sum(Group_TcMoney),sum(Group_TcMoney),0,0,0,'001',max(RecvTime) from Orders "
-              "where BookingNo<>'' and Group_PayMode=2 group by BookingNo"_s);
-    // each payment goes to the next booking (in turn) with commission left to pay, and pays at most
-    // what is left; a payment no booking has room for is not made
-    QList<QPair<QString, Money>> left;
-    for (Recordset t = db().query(u"select BookingNo,TC_Money from Group_TC order by ID"_s); !t.eof(); t.moveNext())
-        left.append({t.value(0).toString(), qRound64(t.value(1).toDouble() * 10000.0)});
-    PreparedStatement assign(db(), u"update Group_TC_PayMoney set Payee='领队', CurrencyID=1, BookingNo=?, Pay_Money=? where ID=?"_s);
-    PreparedStatement drop(db(), u"delete from Group_TC_PayMoney where ID=?"_s);
-    qsizetype next = 0;
-    for (Recordset p = db().query(u"select ID,Pay_Money from Group_TC_PayMoney order by ID"_s); !p.eof(); p.moveNext()) {
-        const Money amount = qRound64(p.value(1).toDouble() * 10000.0);
-        qsizetype at = -1;
-        for (qsizetype k = 0; k < left.size() && at < 0; ++k)
-            if (left.at((next + k) % left.size()).second > 0)
-                at = (next + k) % left.size();
-        if (at < 0) {
-            drop.run({p.value(0)});
+              "select BookingNo,PriceID,2,Guide_Price*2,Guest_Price*2-10,UserCode,ModiTime from Group_Booking_Price order by ID"_s);
+    db().exec(u"insert into Group_Booking_HandCode (BookingNo,HandCode,Used,RecvTime) "
+              "select BookingNo,HandCode,1,max(RecvTime) from Orders where BookingNo<>'' and HandCode<>'' "
+              "group by BookingNo,HandCode order by BookingNo,HandCode"_s);
+    struct Counted {
+        QString no, leader;
+        qint64 last = 0;
+    };
+    std::vector<Counted> counted;
+    for (Recordset b = db().query(u"select g.BookingNo,g.GuideName,max(b.RecvTime) from Group_Booking g "
+                                  "inner join Bills b on b.BookingNo=g.BookingNo group by g.BookingNo,g.GuideName order by g.BookingNo"_s);
+         !b.eof(); b.moveNext())
+        counted.push_back({b.value(0).toString(), b.value(1).toString(), secondsOf(b.value(2).toString())});
+    Rng r(m_o.seed * 7919ULL + 31);
+    auto &paid = ins(u"Group_TC_PayMoney"_s, {u"BookingNo"_s, u"Payee"_s, u"Pay_Money"_s, u"PayMentCode"_s, u"CurrencyID"_s,
+                                             u"UserCode"_s, u"ModiTime"_s});
+    AsOperator as(m_managerCodes.front());
+    for (const Counted &c : counted) {
+        GroupCommission::CalcGroupTC(c.no, QString(), true, nullptr);
+        // counted the evening after the last checkout, by a floor manager
+        const QString at = stampText(c.last + 3600);
+        db().exec(u"update Group_TC set UserCode=?,ModiTime=? where BookingNo=?"_s, {as.code(), at, c.no});
+        db().exec(u"update Group_TCList set UserCode=?,ModiTime=? where BookingNo=?"_s, {as.code(), at, c.no});
+        const Money due = moneyOf(db().scalar(u"select TC_Money from Group_TC where BookingNo=?"_s, {c.no}));
+        if (due <= 0)
             continue;
-        }
-        const Money paid = std::min(amount, left.at(at).second);
-        left[at].second -= paid;
-        next = at + 1;
-        assign.run({left.at(at).first, money(paid), p.value(0)});
+        // most leaders take it all the next day, some half of it, a few nothing yet
+        const int share = r.weighted({70, 20, 10});
+        const Money amount = share == 0 ? due : share == 1 ? due / 2 / 100 * 100 : 0;
+        if (amount > 0)
+            paid.add({c.no, c.leader, money(amount), u"A"_s, 1, r.pick(m_cashiers),
+                      stamp(c.last + 86400 + r.between(2, 8) * 3600)});
     }
     db().exec(u"update Group_TC set Pay_Money=COALESCE((select sum(Pay_Money) from Group_TC_PayMoney p "
               "where p.BookingNo=Group_TC.BookingNo),0)"_s);
@@ -1055,9 +1214,10 @@ void Generator::salaries()
     const QList<QStringList> named = {
         {u"基本工资"_s, u""_s, u""_s}, {u"岗位工资"_s, u""_s, u""_s}, {u"奖金"_s, u""_s, u""_s}, {u"补贴"_s, u"200"_s, u""_s},
         {u"上月结余"_s, u""_s, u"S19"_s}, {u"上月奖金"_s, u""_s, u"S2"_s}, {u"上月补贴"_s, u""_s, u"S3"_s},
-        {u"应发"_s, u"S0+S1+S2+S3"_s, u""_s}, {u"养老"_s, u"S0*0.08"_s, u""_s}, {u"医疗"_s, u"S0*0.02"_s, u""_s},
-        {u"失业"_s, u"S0*0.005"_s, u""_s}, {u"公积金"_s, u"round(S0*0.07, 2)"_s, u""_s}, {u"扣款合计"_s, u"S8+S9+S10+S11"_s, u""_s},
-        {u"计税"_s, u"S7-S12"_s, u""_s}, {u"个税"_s, u"CASE WHEN S13>5000 THEN (S13-5000)*0.03 ELSE 0 END"_s, u""_s},
+        // what a rate makes is rounded to the fen
+        {u"应发"_s, u"S0+S1+S2+S3"_s, u""_s}, {u"养老"_s, u"Round(S0*0.08, 2)"_s, u""_s}, {u"医疗"_s, u"Round(S0*0.02, 2)"_s, u""_s},
+        {u"失业"_s, u"Round(S0*0.005, 2)"_s, u""_s}, {u"公积金"_s, u"round(S0*0.07, 2)"_s, u""_s}, {u"扣款合计"_s, u"S8+S9+S10+S11"_s, u""_s},
+        {u"计税"_s, u"S7-S12"_s, u""_s}, {u"个税"_s, u"CASE WHEN S13>5000 THEN Round((S13-5000)*0.03, 2) ELSE 0 END"_s, u""_s},
         {u"工龄奖"_s, u"case when LevelB='经理' then 500 else 100 end"_s, u""_s},
         {u"全勤"_s, u"CASE WHEN isnull(S38,0)=0 THEN 200 ELSE 0 END"_s, u""_s},
         {u"夜班"_s, u"case when S39 between 1 and 31 then S39*30 end"_s, u""_s},
@@ -1089,7 +1249,83 @@ void Generator::salaries()
                      d == before ? std::optional(money(m_r.below(800) * kYuan)) : std::nullopt});
         result.add({now.addDays(20).toString(u"yyyy-MM-dd 00:00:00"_s), c, m_r.below(3), m_r.below(2), m_r.below(8), m_r.below(2)});
     }
+    // both months' sheets calculated by the salary window's own calculation, each at its month's end
+    db();
+    for (int t = 0; t < 2; ++t)
+        for (const QDate &d : {before, now}) {
+            SalaryCalc::Sheet sheet;
+            sheet.year = d.year();
+            sheet.month = d.month();
+            sheet.itemFlag = t;
+            sheet.items = SalaryCalc::ReadSalaryItems(t);
+            SalaryCalc::FindPreviousSheet(sheet);
+            SalaryCalc::RecalculateSheet(sheet, nullptr, d.addMonths(1).addDays(-1));
+        }
     progress(u"S_Salary"_s, m_z.staff * 2, m_z.staff * 2);
+}
+
+// The month's commission sheet as the commission windows make it: two rules (juniors move up to the
+// seniors' rates past 2000 clocks in all) with every technician a member, the items' rates seeded from their
+// prices, one sheet by checkout time with a sub-table for each half of the month, each run by the
+// commission run and summarised, and the first half's clocks counted into the totals before the
+// second half runs. A floor manager does it the morning after each half.
+void Generator::commissions()
+{
+    Database &d = db();
+    AsOperator as(m_managerCodes.front());
+    const QString monthName = u"%1年%2月技师提成"_s.arg(m_o.month.year()).arg(m_o.month.month());
+    const qint64 junior = d.insertIdentity(u"insert into EmpGongZi_PriceTC (ItemName) values (?)"_s, {u"初级技师"_s});
+    const qint64 senior = d.insertIdentity(u"insert into EmpGongZi_PriceTC (ItemName) values (?)"_s, {u"高级技师"_s});
+    d.exec(u"update EmpGongZi_PriceTC set AutoUp_TargetID=?, AutoUp_Num=? where ID=?"_s, {senior, 2000, junior});
+    for (const qint64 rule : {junior, senior})
+        Rules::seedItemRates(int(rule));
+    // requested clocks pay more, the seniors a fifth more on every kind
+    d.exec(u"update EmpGongZi_PriceTC set DianZhongTC=DianZhongTC+10, CallZhongTC=PaiZhongTC+5 where SourceID in (?,?) and PriceID is not null"_s,
+           {junior, senior});
+    d.exec(u"update EmpGongZi_PriceTC set PaiZhongTC=round(PaiZhongTC*1.2,2), DianZhongTC=round(DianZhongTC*1.2,2),"
+           " CallZhongTC=round(CallZhongTC*1.2,2) where SourceID=? and PriceID is not null"_s,
+           {senior});
+    // the clocks each technician had before, entered by hand in the totals view
+    auto &member = ins(u"EmpGongZi_PriceTC"_s, {u"SourceID"_s, u"EmpCode"_s});
+    auto &total = ins(u"Emp_ShangZhongShu"_s, {u"EmpCode"_s, u"BaseNum"_s, u"StatNum"_s, u"AllNum"_s});
+    for (size_t k = 0; k < m_techs.size(); ++k) {
+        const bool old = k % 3 == 2;
+        const int base = old ? m_r.between(2000, 3000) : m_r.between(0, 1900);
+        member.add({old ? senior : junior, m_techs[k].code});
+        total.add({m_techs[k].code, base, 0, base});
+    }
+    // the clock weights as the weights window first makes them
+    db();
+    d.exec(u"insert into Emp_ShangZhongShu_Set (PriceID, PriceName, CalNum) select PriceID, PriceName, 1 from Prices"
+           " where COALESCE(TcEnable,0)<>0 and EmpSumPrice>0 order by PriceID"_s);
+
+    const QDateTime first(m_o.month, QTime::fromMSecsSinceStartOfDay(m_dayStart * 1000));
+    const QString made = stampText(10 * 3600);
+    const qint64 sheet = d.insertIdentity(u"insert into EmpGongZi_Bills (ItemName, ItemType, UserCode, ModiTime) values (?,1,?,?)"_s,
+                                          {monthName, as.code(), made});
+    const QDateTime half = first.addDays(15);
+    const QList<QPair<QString, SubTables::Period>> halves{
+        {u"上半月"_s, {first, half.addSecs(-1)}}, {u"下半月"_s, {half, first.addMonths(1).addSecs(-1)}}};
+    QTemporaryDir ini;   // the run's notes in sys.ini go to a file of its own
+    for (const auto &[name, period] : halves) {
+        const QString at = period.end.addSecs(2 * 3600 + 1).toString(ServerTime::kFormat);
+        SubTables::insert(int(sheet), name, period, as.code(), at);
+        const int sub = d.scalar(u"select ID from EmpGongZi_Bills where SourceID=? and ItemName=?"_s, {sheet, name}).toInt();
+        Commission::RunContext ctx;
+        ctx.iniFile = ini.filePath(u"sys.ini"_s);
+        Commission::RunCommission(sub, 1, nullptr, ctx);
+        Commission::BuildCommissionSummary(int(sheet), sub, nullptr);
+        if (name == halves.first().first)
+            Commission::CountSubTableClocks(int(sheet), sub, nullptr);
+        // the rows carry the time they were made
+        for (const QString &table : {u"EmpGongZi_OrderList"_s, u"EmpGongZi_Sum"_s})
+            d.exec(u"update %1 set ModiTime=? where %2=?"_s.arg(table, table == u"EmpGongZi_Sum"_s ? u"Sub_SourceID"_s : u"SourceID"_s),
+                   {at, sub});
+    }
+    Commission::BuildCommissionSummary(int(sheet), 0, nullptr);
+    d.exec(u"update EmpGongZi_Sum set ModiTime=? where Bill_SourceID=? and Sub_SourceID is null"_s,
+           {first.addMonths(1).addSecs(3 * 3600).toString(ServerTime::kFormat), sheet});
+    d.exec(u"update Emp_ShangZhongShu_List set ModiTime=?"_s, {first.addDays(15).addSecs(3 * 3600).toString(ServerTime::kFormat)});
 }
 
 // what the front-desk stations record beside the checkouts, from a stream of its own so that the
@@ -1176,24 +1412,12 @@ void Generator::frontDesk()
     }
 }
 
-// The service desk beside the settled orders: ticket numbers, orders still in service, ended or
-// locked by a cashier, and corrections that lower an order some minutes after it was entered. Made
-// from the rows already there (no draws), so the rest of the month stays as the seed makes it.
+// The opening tickets' numbers, as the order-entry station gives them. Every service of the
+// month's closed days is settled with its checkout: none is left in service, ended or locked.
 void Generator::serviceDesk()
 {
     Database::EmbeddedOnly sqliteOnly;
     db().exec(u"update Center_Bills set BillCode='K'||substr('000000'||ID,-6)"_s);
-    db().exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
-              "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
-              " select SourceId,case when ID%3=0 then null else 0 end,case when ID%3=2 then 900000000+ID else 0 end,"
-              "case when ID%3=1 then 1 else 0 end,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,WorkStartTime,"
-              "case when ID%3=1 then WorkEndTime end,OperateTime,UserCode,ModiTime"
-              " from Center_Orders where ID%40=0 and ItemNum>0"_s);
-    db().exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
-              "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
-              " select SourceId,null,null,1,HandCode,HouseCode,EmpCode,PriceID,-0.5,WorkSele,WorkStartTime,WorkEndTime,"
-              "datetime(ModiTime,'+20 minutes'),UserCode,ModiTime"
-              " from Center_Orders where ID%60=7 and ItemNum>0 and OrderID>0"_s);
 }
 
 void Generator::month()
@@ -1209,7 +1433,10 @@ void Generator::month()
         dayWeights.push_back(w);
         weightSum += w;
     }
-    auto &holiday = ins(u"PersonHoliday"_s, {u"EmpCode"_s, u"EmpName"_s, u"KindType"_s, u"StartTime"_s, u"EndTime"_s, u"Explain"_s, u"UserCode"_s, u"ModiTime"_s});
+    auto &holiday = ins(u"PersonHoliday"_s, {u"EmpCode"_s, u"EmpName"_s, u"StartTime"_s, u"EndTime"_s, u"Holiday_Days"_s,
+                                             u"KindType"_s, u"Sanction_User"_s, u"Explain"_s, u"UserCode"_s, u"ModiTime"_s});
+    // the reasons the leave entry offers, rest days the most
+    const QStringList reasons{u"休息"_s, u"请假"_s, u"旷工"_s};
     auto &punch = ins(u"CheckWork"_s, {u"EmpCode"_s, u"WorkStartTime"_s, u"WorkEndTime"_s});
     // each technician's day of leave, if any (most take one or two days off a month)
     std::vector<int> leaveFrom(m_techs.size(), -1), leaveDays(m_techs.size(), 0);
@@ -1219,13 +1446,19 @@ void Generator::month()
         leaveFrom[k] = m_r.below(days - 2);
         leaveDays[k] = 1 + m_r.below(2);
         const qint64 s = qint64(leaveFrom[k]) * 86400 + m_dayStart + 3 * 3600;
-        holiday.add({m_techs[k].code, m_techs[k].name, QString::number(m_r.below(5)), stamp(s), stamp(s + qint64(leaveDays[k]) * 86400 - 3600),
-                     u"请假"_s, m_r.pick(m_users), stamp(s - 86400)});
+        const int reason = m_r.weighted({60, 30, 10});
+        holiday.add({m_techs[k].code, m_techs[k].name, stamp(s), stamp(s + qint64(leaveDays[k]) * 86400 - 3600), leaveDays[k],
+                     reasons.at(reason), m_r.pick(m_managers), reason == 2 ? u"未到岗"_s : QString(), m_r.pick(m_users),
+                     stamp(s - 86400)});
     }
     qint64 done = 0;
     const qint64 total = m_z.bills;
     m_settled.reserve(size_t(total) + size_t(days));
     for (int d = 0; d < days; ++d) {
+        m_todayBookings.clear();
+        for (size_t k = 0; k < m_bookings.size(); ++k)
+            if (m_bookings[k].day == d)
+                m_todayBookings.push_back(int(k));
         std::vector<int> onLeave(m_techs.size(), 0);
         for (size_t k = 0; k < m_techs.size(); ++k) {
             onLeave[k] = leaveFrom[k] >= 0 && d >= leaveFrom[k] && d < leaveFrom[k] + leaveDays[k];
@@ -1251,8 +1484,7 @@ void Generator::month()
     progress(u"Bills, Orders"_s, total, total);
 }
 
-// the cashiers' other receipts: each card issue and top-up, and a few deposits and rentals a day;
-// and the group commissions paid out at the desk
+// the cashiers' other receipts: each card issue and top-up, and a few deposits and rentals a day
 void Generator::receipts()
 {
     db().exec(u"insert into Other_RecvList (SourceID,RecvType,PayMentCode,Cy_Money,Left_Money,RecvUser,RecvTime,UserCode,ModiTime)"
@@ -1260,7 +1492,6 @@ void Generator::receipts()
               "UserCode,ModiTime,UserCode,ModiTime from Card_ACList"_s);
     auto &other = ins(u"Other_RecvList"_s, {u"RecvType"_s, u"PayMentCode"_s, u"Cy_Money"_s, u"Left_Money"_s, u"RecvUser"_s,
                                             u"RecvTime"_s, u"UserCode"_s, u"ModiTime"_s});
-    auto &paid = ins(u"Group_TC_PayMoney"_s, {u"Pay_Money"_s, u"PayMentCode"_s, u"ModiTime"_s, u"UserCode"_s});
     const QStringList kinds = u"手牌押金 租柜 商品寄存"_s.split(u' ');
     const std::array<int, 3> amounts{100, 20, 10};
     for (int d = 0; d < m_o.month.daysInMonth(); ++d) {
@@ -1271,10 +1502,6 @@ void Generator::receipts()
             // a deposit is paid back the same day
             const Money amount = Money(amounts[size_t(kind)]) * kYuan * (kind == 0 && m_r.chance(500) ? -1 : 1);
             other.add({kinds.at(kind), m_r.chance(700) ? u"A"_s : u"D"_s, money(amount), money(amount), user, stamp(at), user, stamp(at)});
-        }
-        for (int k = 0, n = m_r.below(3); k < n; ++k) {
-            const qint64 at = qint64(d) * 86400 + m_dayStart + m_r.between(3600, 18 * 3600);
-            paid.add({money(Money(m_r.between(5, 30)) * 10 * kYuan), u"A"_s, stamp(at), m_r.pick(m_cashiers)});
         }
     }
 }
@@ -1315,15 +1542,16 @@ Counts Generator::run()
                                 u"RecvUser"_s, u"RecvTime"_s, u"Bg"_s});
     m_companyTip = &ins(u"XiaoFei_Company"_s, {u"BillId"_s, u"PaymentCode"_s, u"CurrencyID"_s, u"XiaoFei"_s,
                                                u"ExChange_Money"_s, u"RecvUser"_s, u"RecvTime"_s});
-    m_cardItem = &ins(u"Card_Item_UseList"_s, {u"BillID"_s, u"BillCode"_s, u"CardNo"_s, u"PriceType"_s, u"PriceID"_s,
-                                               u"UseNum"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_cardItem = &ins(u"Card_Item_UseList"_s, {u"CardNo"_s, u"PriceType"_s, u"PriceID"_s, u"FreeBL"_s, u"UseNum"_s, u"GainNum"_s,
+                                               u"RemainNum"_s, u"Last_RemainNum"_s, u"BillID"_s, u"BillCode"_s, u"CardItem_ID"_s,
+                                               u"OrderID"_s, u"UseMoney"_s, u"UserCode"_s, u"ModiTime"_s});
     m_deposit = &ins(u"Hand_Deposit_RecvList"_s, {u"BillId"_s, u"HandCode"_s, u"PaymentCode"_s, u"Cy_Money"_s, u"Left_Money"_s});
     m_submission = &ins(u"Other_Orders"_s, {u"ID"_s, u"SendType"_s, u"SendBillID"_s, u"SendBillCode"_s, u"HandCode"_s,
                                             u"RecvMoney"_s, u"SendUser"_s, u"SendTime"_s, u"RecvOrderID"_s, u"RecvBillID"_s,
                                             u"RecvBillCode"_s, u"RecvUser"_s, u"RecvTime"_s});
     m_submissionLine = &ins(u"Other_Orders_List"_s, {u"SendType"_s, u"SendBillID"_s, u"SendBillCode"_s, u"PriceName"_s,
                                                      u"ItemNum"_s, u"ShouldMoney"_s, u"RecvMoney"_s, u"SendPayMoney"_s});
-    m_centerBill = &ins(u"Center_Bills"_s, {u"ID"_s, u"HandCode"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_centerBill = &ins(u"Center_Bills"_s, {u"ID"_s, u"HandCode"_s, u"BookingNo"_s, u"UserCode"_s, u"ModiTime"_s});
     m_centerOrder = &ins(u"Center_Orders"_s, {u"SourceId"_s, u"BillID"_s, u"OrderID"_s, u"DZOK"_s, u"BookingNo"_s, u"HandCode"_s,
                                               u"HouseCode"_s, u"EmpCode"_s, u"PriceID"_s, u"ItemNum"_s, u"WorkSele"_s,
                                               u"WorkStartTime"_s, u"WorkEndTime"_s, u"OperateTime"_s, u"UserCode"_s, u"ModiTime"_s});
@@ -1337,10 +1565,15 @@ Counts Generator::run()
     monthIndexes.build();
     serviceDesk();
     {
-        // the cards' balances as the ledger leaves them
-        PreparedStatement up(db(), u"update Cards set RemainNum=?,GiftMoney=?,JiFen=? where CardNo=?"_s);
-        for (const Card &c : m_cards)
-            up.run({money(c.balance), money(c.gift), money(c.points), c.no});
+        // the cards' balances, counters and items as the ledger leaves them
+        PreparedStatement up(db(), u"update Cards set RemainNum=?,GiftMoney=?,JiFen=?,UseTimes=?,UseMoney=? where CardNo=?"_s);
+        PreparedStatement items(db(), u"update Card_Item_Prices set RemainNum=? where ID=?"_s);
+        for (const Card &c : m_cards) {
+            up.run({money(c.balance), money(c.gift), money(c.points), c.uses, money(c.spent), c.no});
+            for (const CardItem &i : c.items)
+                if (i.remain != i.all)
+                    items.run({money(i.remain), i.id});
+        }
     }
     receipts();
     contractCharges();
@@ -1353,6 +1586,7 @@ Counts Generator::run()
     }
     groupCommissions();
     salaries();
+    commissions();
     db();
     m_st.clear();
     tx.commit();
@@ -1374,6 +1608,11 @@ Counts Generator::run()
 }
 
 } // namespace
+
+QString operatorPassword(const QString &code)
+{
+    return u"demo"_s + code;
+}
 
 std::optional<Size> sizeByName(const QString &name)
 {
