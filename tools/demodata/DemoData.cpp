@@ -12,6 +12,7 @@
 #include "commissions/Rules.h"
 #include "commissions/SubTables.h"
 #include "core/data/ServerTime.h"
+#include "clockstats/StatTemplate.h"
 #include "groups/GroupCommission.h"
 #include "salaries/SalaryCalc.h"
 
@@ -328,11 +329,16 @@ private:
     void attendance();
     void receipts();
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
+    void exchangePoints(Card &card, qint64 at, const QString &cashier);
+    void sharedCards();
+    void remoteOperations(int day);
     void accountEntries();
     void frontDesk();
     void groupCommissions();
     void salaries();
     void commissions();
+    void penalties();
+    void clockTemplate();
     void checkoutExtras(qint64 billId, const QString &billCode, const std::vector<Line> &lines,
                         const QString &cashier, const Stamp &recvText);
 
@@ -354,6 +360,25 @@ private:
     std::vector<QString> m_managerCodes;
     std::vector<Tech> m_techs;
     std::vector<CardType> m_cardTypes;
+    // the points-exchange offers, dearest last
+    struct Exchange {
+        qint64 id = 0;
+        QString name;
+        Money points = 0, money = 0, gift = 0;
+        const Item *item = nullptr;
+    };
+    std::vector<Exchange> m_exchanges;
+    // the card-sharing client's records: this site is 1, the others' card types
+    static constexpr int kOwnSite = 1;
+    struct RemoteType {
+        int site = 0;
+        QString code;
+        int local = -1;   // the local type whose discount applies
+    };
+    std::vector<RemoteType> m_remoteTypes;
+    Rows *m_shared = nullptr;
+    Rows *m_held = nullptr, *m_exchange = nullptr;
+    qint64 m_heldId = 0;
     std::vector<Card> m_cards;
     // a registered group's visits: one booking each, numbered in order of arrival
     struct Booking {
@@ -760,9 +785,23 @@ void Generator::cards()
     auto &cd = ins(u"Cards"_s, {u"CardNo"_s, u"CardType"_s, u"ClientName"_s, u"Tele"_s, u"ClientSex"_s, u"StartDay"_s, u"EndDay"_s,
                                u"ValiNum"_s, u"ReplName"_s, u"ReplDay"_s, u"RemainNum"_s, u"GiftMoney"_s, u"JiFen"_s, u"UseTimes"_s,
                                u"UseMoney"_s, u"UserCode"_s, u"ModiDate"_s});
-    auto &held = ins(u"Card_Item_Prices"_s, {u"CardNo"_s, u"PriceType"_s, u"PriceID"_s, u"FreeBL"_s, u"AllNum"_s, u"RemainNum"_s,
-                                            u"ItemMoney"_s, u"AccountMoney"_s, u"UserCode"_s, u"ModiTime"_s});
-    qint64 heldId = 0;
+    m_held = &ins(u"Card_Item_Prices"_s, {u"CardNo"_s, u"PriceType"_s, u"PriceID"_s, u"FreeBL"_s, u"AllNum"_s, u"RemainNum"_s,
+                                         u"ItemMoney"_s, u"AccountMoney"_s, u"UserCode"_s, u"ModiTime"_s});
+    // what the cashier offers for a card's points: money, gift money or a clock of foot massage
+    auto &offer = ins(u"Card_JFExchange_Template"_s, {u"Tno"_s, u"TemplateName"_s, u"UseJiFen"_s, u"GainMoney"_s, u"GainGiftMoney"_s,
+                                                      u"ApplyCardType"_s, u"UserCode"_s, u"ModiTime"_s});
+    auto &offerItem = ins(u"Card_JFExchange_Template_Prices"_s, {u"SourceID"_s, u"PriceType"_s, u"PriceID"_s, u"FreeBL"_s,
+                                                                 u"ItemNum"_s, u"ItemMoney"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_exchanges = {{1, u"100积分换10元"_s, 100 * kYuan, 10 * kYuan, 0, nullptr},
+                   {2, u"200积分换赠送30元"_s, 200 * kYuan, 0, 30 * kYuan, nullptr},
+                   {3, u"300积分换足疗一次"_s, 300 * kYuan, 0, 0, m_services.front()}};
+    for (const Exchange &x : m_exchanges) {
+        offer.add({int(x.id), x.name, money(x.points), money(x.money), money(x.gift), u",01,02,03,04,05,06,07,"_s, u"001"_s, when});
+        if (x.item)
+            offerItem.add({x.id, u"保健"_s, x.item->id, 1, money(kYuan), money(x.item->price), u"001"_s, when});
+    }
+    m_exchange = &ins(u"Card_JFExchangeList"_s, {u"CardNo"_s, u"TemplateID"_s, u"TemplateName"_s, u"ExchangeNum"_s, u"UseJiFen"_s,
+                                                 u"GainMoney"_s, u"GainGiftMoney"_s, u"PriceList"_s, u"UserCode"_s, u"ModiTime"_s});
     const std::vector<int> typeWeights{30, 25, 18, 10, 5, 2, 8, 2};
     m_cards.reserve(size_t(m_z.cards));
     // balances and counters are written after the month, when the ledger has settled them
@@ -783,8 +822,8 @@ void Generator::cards()
                 money(0), user, stamp(issued)});
         for (CardItem i : type.items) {
             i.remain = i.all;
-            i.id = ++heldId;
-            held.add({c.no, u"保健"_s, i.item->id, i.gift ? 1 : 0, money(i.all), money(i.all), money(i.item->price),
+            i.id = ++m_heldId;
+            m_held->add({c.no, u"保健"_s, i.item->id, i.gift ? 1 : 0, money(i.all), money(i.all), money(i.item->price),
                       i.gift ? std::optional<double>() : std::optional(money(i.item->price * i.all / kYuan)), user, stamp(issued)});
             c.items.push_back(i);
         }
@@ -793,7 +832,7 @@ void Generator::cards()
         const Money gift = perMille(first, 100);
         m_ac->add({c.no, u"发行"_s, money(first), u"A"_s, u"现金"_s, user, QString(), user, stamp(issued)});
         m_ledger->add({c.no, 0, u"发行"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(first), money(gift), money(0),
-                       money(0), money(0), money(first), money(gift), money(0), user, stamp(issued), u"发卡"_s});
+                       money(0), money(0), money(first), money(gift), money(0), user, stamp(issued), u"发卡"_s, nullptr});
         c.balance = first;
         c.gift = gift;
         m_cards.push_back(c);
@@ -817,9 +856,12 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
     const bool group = booked != nullptr;
     const bool useCard = !group && m_r.chance(200);
     const bool contract = !group && !useCard && m_contracts > 0 && m_r.chance(25);
+    // a guest of another site pays with a card of that site, through the card-sharing client
+    const RemoteType *remote = !group && !useCard && !contract && m_r.chance(8) ? &m_remoteTypes[size_t(m_r.below(int(m_remoteTypes.size())))]
+                                                                                : nullptr;
     Card *card = useCard ? &m_cards[size_t(m_r.below(int(m_cards.size())))] : nullptr;
-    // the cashier takes no card outside its validity
-    if (card && (arrive < card->from || arrive >= card->to + 86400))
+    // the cashier takes no card outside its validity, nor on its last day, when it counts as expired
+    if (card && (arrive < card->from || arrive >= card->to))
         card = nullptr;
     // now and then a guest takes a service from the card's items
     CardItem *useItem = nullptr;
@@ -827,8 +869,9 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
         for (CardItem &i : card->items)
             if (!useItem && i.remain >= kYuan && m_r.chance(400))
                 useItem = &i;
-    const int priceMode = group ? 2 : (card ? 1 : 0);
-    const int rate = card ? m_cardTypes[size_t(card->type)].rate : 1000;
+    const int priceMode = group ? 2 : (card || remote ? 1 : 0);
+    // a remote card takes the discount of the local type it stands for, if any
+    const int rate = card ? m_cardTypes[size_t(card->type)].rate : remote && remote->local >= 0 ? m_cardTypes[size_t(remote->local)].rate : 1000;
     const QString house = m_r.pick(m_houses);
     const QString booking = group ? booked->no : QString();
     const QString cashier = m_r.pick(m_cashiers);
@@ -972,7 +1015,7 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
             m_ac->add({card->no, u"充值"_s, money(top), u"D"_s, u"微信"_s, cashier, QString(), cashier, stamp(at)});
             m_ledger->add({card->no, 0, u"充值"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(top), money(gift), money(0),
                            money(card->balance), money(card->points), money(card->balance + top), money(card->gift + gift),
-                           money(card->points), cashier, stamp(at), u"充值"_s});
+                           money(card->points), cashier, stamp(at), u"充值"_s, nullptr});
             card->balance += top;
             card->gift += gift;
         }
@@ -987,12 +1030,18 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
         }
         m_ledger->add({card->no, billId, billCode, money(recv), money(0), money(0), money(prepaidItems), money(giftItems),
                        money(broke), money(0), money(0), money(points), money(card->balance), money(card->points),
-                       money(card->balance - recv), money(card->gift), money(card->points + points), cashier, recvText, QString()});
+                       money(card->balance - recv), money(card->gift), money(card->points + points), cashier, recvText, QString(), nullptr});
         card->balance -= recv;
         card->points += points;
         ++card->uses;
         card->spent += recv;
         pays.push_back({u"B"_s, 1, recv, recv});
+    } else if (remote) {
+        cardNo = u"%1%2"_s.arg(remote->site).arg(m_r.between(80001, 80400));
+        cardType = remote->code;
+        pays.push_back({u"B"_s, 1, recv, recv});
+        m_shared->add({3, kOwnSite, remote->site, cardNo, remote->code, stamp(when), stamp(when + 2), QString(), money(0), money(recv),
+                       money(0), money(should - recv), billId, billCode, stamp(when), cashier});
     } else if (contract) {
         contractId = 1 + m_r.below(m_contracts);
         pays.push_back({u"H"_s, 1, recv, recv});
@@ -1060,6 +1109,40 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
         }
     }
     checkoutExtras(billId, billCode, lines, cashier, recvText);
+    if (card)
+        exchangePoints(*card, when + 60, cashier);
+}
+
+// now and then a card's points are turned into what the dearest offer it reaches gives, at the desk
+void Generator::exchangePoints(Card &card, qint64 at, const QString &cashier)
+{
+    const Exchange *x = nullptr;
+    for (const Exchange &e : m_exchanges)
+        if (card.points >= e.points)
+            x = &e;
+    if (!x || !m_r.chance(300))
+        return;
+    m_ledger->add({card.no, 0, u"积分兑换"_s, money(0), money(0), money(x->points), money(0), money(0), money(0), money(x->money),
+                   money(x->gift), money(0), money(card.balance), money(card.points), money(card.balance + x->money),
+                   money(card.gift + x->gift), money(card.points - x->points), cashier, stamp(at), u"积分兑换"_s, nullptr});
+    card.balance += x->money;
+    card.gift += x->gift;
+    card.points -= x->points;
+    m_exchange->add({card.no, x->id, x->name, money(kYuan), money(x->points), money(x->money), money(x->gift),
+                     x->item ? x->item->name + u"*1"_s : QString(), cashier, stamp(at)});
+    if (!x->item)
+        return;
+    auto held = std::find_if(card.items.begin(), card.items.end(), [&](const CardItem &i) { return i.item == x->item && i.gift; });
+    if (held == card.items.end()) {
+        // an item the card did not hold: a row of its own, granted nothing at the issue
+        CardItem i{x->item, true, 0, 0, ++m_heldId};
+        m_held->add({card.no, u"保健"_s, i.item->id, 1, money(0), money(0), money(i.item->price), nullptr, cashier, stamp(at)});
+        card.items.push_back(i);
+        held = card.items.end() - 1;
+    }
+    m_cardItem->add({card.no, u"保健"_s, held->item->id, 1, money(0), money(kYuan), money(held->remain + kYuan), money(held->remain),
+                     0, u"积分兑换"_s, held->id, nullptr, money(0), cashier, stamp(at)});
+    held->remain += kYuan;
 }
 
 // the technicians' account entries of the year before the month: commissions, deposits and fines
@@ -1264,6 +1347,86 @@ void Generator::salaries()
     progress(u"S_Salary"_s, m_z.staff * 2, m_z.staff * 2);
 }
 
+// A clock-count statistics template as its editor stores it: requested and queued clocks of the two
+// main job kinds, the other clocks, head and added clocks, group clocks, the money received and a
+// total, with its two options
+void Generator::clockTemplate()
+{
+    const QString name = u"技师钟数统计"_s;
+    auto itemsOf = [&](const std::function<bool(const Item &)> &take) {
+        QString list = u","_s;
+        for (const Item *it : m_services)
+            if (take(*it))
+                list += it->id + u',';
+        return list;
+    };
+    const QString foot = itemsOf([](const Item &i) { return i.job == u"01"_s; });
+    const QString massage = itemsOf([](const Item &i) { return i.job == u"02"_s; });
+    const QString other = itemsOf([](const Item &i) { return i.job != u"01"_s && i.job != u"02"_s; });
+    const QString all = itemsOf([](const Item &) { return true; });
+    StatTemplateModel model;
+    auto column = [&](int n, const QString &title, const QString &items, const QString &kinds, const QString &rule,
+                      const QString &guests, const QString &value) {
+        model.columns[size_t(n)] = StatColumn{title, u"0"_s, items, kinds, rule, QString(), u"1"_s, guests, value};
+    };
+    column(0, u"足疗排钟"_s, foot, u",1,"_s, QString(), u"0"_s, u"0"_s);
+    column(1, u"足疗点钟"_s, foot, u",2,3,"_s, QString(), u"0"_s, u"0"_s);
+    column(2, u"按摩排钟"_s, massage, u",1,"_s, QString(), u"0"_s, u"0"_s);
+    column(3, u"按摩点钟"_s, massage, u",2,3,"_s, QString(), u"0"_s, u"0"_s);
+    column(4, u"其它钟数"_s, other, QString(), QString(), u"0"_s, u"0"_s);
+    column(5, u"头钟"_s, all, QString(), u"0-1"_s, u"0"_s, u"0"_s);
+    column(6, u"加钟"_s, all, QString(), u"1-99"_s, u"0"_s, u"0"_s);
+    column(7, u"团体钟数"_s, all, QString(), QString(), u"2"_s, u"0"_s);
+    column(8, u"实收额"_s, all, QString(), QString(), u"0"_s, u"2"_s);
+    model.columns[9] = StatColumn{u"合计钟数"_s, u"1"_s, QString(), QString(), QString(), u"[M0]+[M1]+[M2]+[M3]+[M4]"_s,
+                                  u"1"_s, u"0"_s, u"0"_s};
+    const QString fault = StatTemplate::ValidateTemplate(model);
+    if (!fault.isEmpty())
+        throw DbError(fault);
+    auto &setup = ins(u"System_Setup"_s, {u"Main_Item"_s, u"Sub_Item"_s, u"Item_Value"_s, u"Item_Remark"_s});
+    for (int n = 0; n < StatTemplateModel::kColumns; ++n) {
+        const QString definition = StatTemplate::SerializeColumnDefinition(model.columns[size_t(n)]);
+        if (!definition.isEmpty())
+            setup.add({StatTemplate::kMainItem, name, StatTemplate::itemValueText(n), definition});
+    }
+    setup.add({StatTemplate::kOptionPrefix + name, StatTemplate::kHandGroupOption, u"是"_s, QString()});
+    setup.add({StatTemplate::kOptionPrefix + name, StatTemplate::kMinutesOption, u"0"_s, QString()});
+}
+
+// The technicians' and the staff's penalties and rewards of the month as the two registers keep
+// them: entered the day they happened, most audited the next day, a few voided, the latest still open
+void Generator::penalties()
+{
+    Rng r(m_o.seed * 7919ULL + 53);
+    const int days = m_o.month.daysInMonth();
+    const QStringList fines{u"迟到"_s, u"服务态度差被投诉"_s, u"未按规定着装"_s, u"上钟超时"_s};
+    const QStringList praise{u"顾客表扬"_s, u"全勤"_s, u"业绩突出"_s};
+    const QStringList done{u"已扣工资"_s, u"已发放"_s};
+    for (int staff = 0; staff < 2; ++staff) {
+        const QString table = staff ? u"S_Emp_Penalty"_s : u"Emp_Penalty"_s;
+        auto &rows = ins(table, {staff ? u"Code"_s : u"EmpCode"_s, u"PenaltyType"_s, u"Penalty_Money"_s, u"Penalty_Score"_s,
+                                 u"Penalty_Reason"_s, u"Penalty_Date"_s, u"Sanction_User"_s, u"DisposeTxt"_s, u"UserCode"_s,
+                                 u"ModiTime"_s, u"Affirm_UserCode"_s, u"Affirm_ModiTime"_s, u"Cancel_UserCode"_s,
+                                 u"Cancel_ModiTime"_s});
+        const int people = staff ? m_z.staff : m_z.techs;
+        for (int k = 0, n = people * 3 / 4 + 4; k < n; ++k) {
+            const bool reward = r.chance(350);
+            const int day = r.below(days);
+            const qint64 at = qint64(day) * 86400 + m_dayStart + r.between(1, 14) * 3600;
+            const qint64 entered = at + r.between(10, 120) * 60;
+            const int state = day >= days - 2 ? 0 : r.weighted({10, 80, 10});   // open, audited, void
+            const Money amount = Money(r.between(1, 10)) * (reward ? 50 : 20) * kYuan;
+            const QString who = staff ? u"S"_s + code(r.below(m_z.staff) + 1, 4) : m_techs[size_t(r.below(m_z.techs))].code;
+            const QString user = r.pick(m_users);
+            const QString checker = m_managerCodes[size_t(r.below(int(m_managerCodes.size())))];
+            rows.add({who, reward ? 1 : 0, money(amount), r.between(1, 5), (reward ? praise : fines).at(r.below(int((reward ? praise : fines).size()))),
+                      stamp(at), r.pick(m_managers), orNull(state == 1, done.at(reward ? 1 : 0)), user, stamp(entered),
+                      orNull(state == 1, checker), orNull(state == 1, stamp(entered + 86400)), orNull(state == 2, checker),
+                      orNull(state == 2, stamp(entered + 2 * 3600))});
+        }
+    }
+}
+
 // The month's commission sheet as the commission windows make it: two rules (juniors move up to the
 // seniors' rates past 2000 clocks in all) with every technician a member, the items' rates seeded from their
 // prices, one sheet by checkout time with a sub-table for each half of the month, each run by the
@@ -1420,6 +1583,74 @@ void Generator::serviceDesk()
     db().exec(u"update Center_Bills set BillCode='K'||substr('000000'||ID,-6)"_s);
 }
 
+// The card-sharing client's tables: this site and two others, their card types and which local type
+// lends them its discount, and the sharing rights of the local types
+void Generator::sharedCards()
+{
+    ins(u"CardShare_Client_Workstation_OwnSet"_s, {u"WorkStationID"_s}).add({kOwnSite});
+    auto &sites = ins(u"CardShare_Client_WorkstationList"_s, {u"WorkStationID"_s, u"WorkStationName"_s});
+    sites.add({kOwnSite, u"总店"_s});
+    sites.add({2, u"城东分店"_s});
+    sites.add({3, u"城西分店"_s});
+    auto &types = ins(u"CardShare_Client_CardType"_s, {u"WKID"_s, u"CardType"_s, u"CardTypeName"_s, u"LocalCardType"_s});
+    m_remoteTypes = {{2, u"01"_s, 2}, {2, u"02"_s, 1}, {3, u"01"_s, -1}};
+    const QStringList names{u"分店金卡"_s, u"分店银卡"_s, u"西店会员卡"_s};
+    for (size_t k = 0; k < m_remoteTypes.size(); ++k) {
+        const RemoteType &t = m_remoteTypes[k];
+        types.add({t.site, t.code, names.at(qsizetype(k)), t.local >= 0 ? std::optional(m_cardTypes[size_t(t.local)].code) : std::nullopt});
+    }
+    // the sold cards may be issued, topped up and spent at the other sites; gift money stays at home
+    db().exec(u"update CardTypes set CSEnabled_Reg=1, CSDisabled_UseMoney=0, CSDisabled_UseGiftMoney=1, CSDisabled_AC=0"
+              " where CardType<>'08'"_s);
+    db().exec(u"update CardTypes set CSEnabled_Reg=0, CSDisabled_UseMoney=1, CSDisabled_UseGiftMoney=1, CSDisabled_AC=1"
+              " where CardType='08'"_s);
+    m_shared = &ins(u"CardShare_Client_OptList"_s, {u"OptType"_s, u"SourceWKID"_s, u"TagWKID"_s, u"CardNo"_s, u"CardType"_s,
+                                                     u"SourceRunTime"_s, u"TagRunTime"_s, u"ACTemplateName"_s, u"ACSellPrice"_s,
+                                                     u"UseMoney"_s, u"UseGiftMoney"_s, u"BrokeMoney"_s, u"RecvBillID"_s,
+                                                     u"RecvBillCode"_s, u"RecvTime"_s, u"UserCode"_s});
+}
+
+// In the morning, before this site opens: the other sites spend and top up this site's cards (the card's
+// ledger here follows, marked with the site), and this site tops up now and then a card of theirs
+void Generator::remoteOperations(int day)
+{
+    for (int k = 0, n = std::max(1, m_z.cards / 400); k < n; ++k) {
+        const qint64 at = qint64(day) * 86400 + m_dayStart + m_r.between(3600, 3 * 3600);
+        const int site = 2 + m_r.below(2);
+        const QString user = code(m_r.between(1, 20), 3);
+        Card &card = m_cards[size_t(m_r.below(int(m_cards.size())))];
+        const CardType &type = m_cardTypes[size_t(card.type)];
+        if (at < card.from || at >= card.to || type.code == u"08"_s)
+            continue;
+        if (m_r.chance(650) && card.balance >= 100 * kYuan) {
+            const Money spent = std::min(card.balance, Money(m_r.between(10, 40)) * 10 * kYuan);
+            m_ledger->add({card.no, 0, u"共享消费"_s, money(spent), money(0), money(0), money(0), money(0), money(0), money(0),
+                           money(0), money(0), money(card.balance), money(card.points), money(card.balance - spent), money(card.gift),
+                           money(card.points), user, stamp(at + 2), u"城东/城西分店消费"_s, site});
+            card.balance -= spent;
+            ++card.uses;
+            card.spent += spent;
+            m_shared->add({3, site, kOwnSite, card.no, type.code, stamp(at), stamp(at + 2), QString(), money(0), money(spent), money(0),
+                           money(0), nullptr, QString(), stamp(at), user});
+        } else {
+            const Money top = type.topUp;
+            m_ledger->add({card.no, 0, u"共享充值"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(top), money(0),
+                           money(0), money(card.balance), money(card.points), money(card.balance + top), money(card.gift),
+                           money(card.points), user, stamp(at + 2), u"城东/城西分店充值"_s, site});
+            card.balance += top;
+            m_shared->add({1, site, kOwnSite, card.no, type.code, stamp(at), stamp(at + 2), u"充值%1元"_s.arg(top / kYuan), money(top),
+                           money(0), money(0), money(0), nullptr, QString(), stamp(at), user});
+        }
+    }
+    // a guest of another site tops up here
+    if (m_r.chance(300)) {
+        const RemoteType &t = m_remoteTypes[size_t(m_r.below(int(m_remoteTypes.size())))];
+        const qint64 at = qint64(day) * 86400 + 14 * 3600 + m_r.below(6 * 3600);
+        m_shared->add({1, kOwnSite, t.site, u"%1%2"_s.arg(t.site).arg(m_r.between(80001, 80400)), t.code, stamp(at), stamp(at + 3),
+                       u"充值1000元"_s, money(1000 * kYuan), money(0), money(0), money(0), nullptr, QString(), stamp(at), m_r.pick(m_cashiers)});
+    }
+}
+
 void Generator::month()
 {
     const int days = m_o.month.daysInMonth();
@@ -1459,6 +1690,7 @@ void Generator::month()
         for (size_t k = 0; k < m_bookings.size(); ++k)
             if (m_bookings[k].day == d)
                 m_todayBookings.push_back(int(k));
+        remoteOperations(d);
         std::vector<int> onLeave(m_techs.size(), 0);
         for (size_t k = 0; k < m_techs.size(); ++k) {
             onLeave[k] = leaveFrom[k] >= 0 && d >= leaveFrom[k] && d < leaveFrom[k] + leaveDays[k];
@@ -1527,8 +1759,9 @@ Counts Generator::run()
     m_ledger = &ins(u"Card_UseList"_s, {u"CardNo"_s, u"BillID"_s, u"BillCode"_s, u"Use_CardMoney"_s, u"Use_GiftMoney"_s, u"Use_JiFen"_s,
                                         u"Use_CardPriceMoney"_s, u"Use_FreePriceMoney"_s, u"Use_BrokeMoney"_s, u"Gain_Money"_s,
                                         u"Gain_GiftMoney"_s, u"Gain_JiFen"_s, u"Last_CardMoney"_s, u"Last_JiFen"_s, u"Cu_CardMoney"_s,
-                                        u"Cu_GiftMoney"_s, u"Cu_JiFen"_s, u"RecvUser"_s, u"RecvTime"_s, u"ReMark"_s});
+                                        u"Cu_GiftMoney"_s, u"Cu_JiFen"_s, u"RecvUser"_s, u"RecvTime"_s, u"ReMark"_s, u"R_WSID"_s});
     cards();
+    sharedCards();
     m_bill = &ins(u"Bills"_s, {u"BillID"_s, u"BillCode"_s, u"BookingNo"_s, u"Cliens"_s, u"Items"_s, u"PriceMode"_s, u"ShouldMoney"_s,
                                u"RecvMoney"_s, u"PaymentList"_s, u"ArriveTime"_s, u"HandList"_s, u"HouseList"_s, u"EmpList"_s,
                                u"CardNo"_s, u"CardType"_s, u"ContractID"_s, u"RecvUser"_s, u"RecvTime"_s, u"Depart_Name"_s, u"Remark"_s});
@@ -1587,6 +1820,8 @@ Counts Generator::run()
     groupCommissions();
     salaries();
     commissions();
+    penalties();
+    clockTemplate();
     db();
     m_st.clear();
     tx.commit();
@@ -1601,7 +1836,10 @@ Counts Generator::run()
                              u"Card_ACList"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s, u"Bills_Currency"_s, u"XiaoFei"_s,
                              u"Center_Bills"_s, u"Center_Orders"_s, u"Cancel_Bills"_s, u"Cancel_Orders"_s,
                              u"Other_RecvList"_s, u"Group_TC_PayMoney"_s, u"PersonHoliday"_s, u"CheckWork"_s, u"Request_Service"_s,
-                             u"Pkf"_s, u"Pkf_SucceedList"_s, u"Hand_Send_Recv"_s, u"Lock_OptLog"_s, u"Evaluation_List"_s};
+                             u"Pkf"_s, u"Pkf_SucceedList"_s, u"Hand_Send_Recv"_s, u"Lock_OptLog"_s, u"Evaluation_List"_s,
+                             u"Group_Guest"_s, u"Group_TC"_s, u"Group_TC_PayMoney"_s, u"Card_Item_Prices"_s, u"Card_Item_UseList"_s,
+                             u"Card_JFExchangeList"_s, u"CardShare_Client_OptList"_s, u"EmpGongZi_OrderList"_s, u"EmpGongZi_Sum"_s,
+                             u"Emp_Penalty"_s, u"S_Emp_Penalty"_s, u"S_Salary"_s};
     for (const QString &t : tables)
         out.append({t, m_db.scalar(u"select count(*) from %1"_s.arg(t)).toLongLong()});
     return out;
