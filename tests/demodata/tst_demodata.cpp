@@ -95,7 +95,8 @@ private slots:
                                  u"PersonHoliday"_s, u"CheckWork"_s, u"Group_Booking"_s, u"Contracts"_s, u"Group_Guest"_s,
                                  u"Group_TC"_s, u"Group_TC_PayMoney"_s, u"Card_Item_Prices"_s, u"Card_Item_UseList"_s,
                                  u"Card_JFExchangeList"_s, u"CardShare_Client_OptList"_s, u"EmpGongZi_OrderList"_s,
-                                 u"EmpGongZi_Sum"_s, u"Emp_Penalty"_s, u"S_Emp_Penalty"_s, u"S_Salary"_s})
+                                 u"EmpGongZi_Sum"_s, u"Emp_Penalty"_s, u"S_Emp_Penalty"_s, u"S_Salary"_s, u"Coupons"_s,
+                                 u"Card_AC_QianKuan"_s, u"EmpLoyee_OutJob_List"_s, u"Self_Item"_s, u"Group_PriceTemplate_Price"_s})
             QVERIFY2(count(c, t) > 0, qPrintable(t));
     }
     void cleanupTestCase() { DBConn().close(); }
@@ -201,6 +202,28 @@ private slots:
         QTest::newRow("card-sharing operation of an unknown site")
             << u"update CardShare_Client_OptList set SourceWKID=9 where ID=(select min(ID) from CardShare_Client_OptList)"_s
             << u"card-sharing operation of an unknown site, or of this site's missing card or checkout"_s;
+        QTest::newRow("arrears of no top-up")
+            << u"update Card_AC_QianKuan set ModiTime='2000-01-01 10:00:00' where ID=(select min(ID) from Card_AC_QianKuan)"_s
+            << u"card arrears of no issue or top-up, or paid before it was owed"_s;
+        QTest::newRow("card used after its loss")
+            << u"update Cards set LostDate='2000-01-01' where CardNo=(select min(CardNo) from (select CardNo from Card_UseList"
+               " group by CardNo having count(*)=1) x)"_s
+            << u"lost card used after its loss"_s;
+        QTest::newRow("coupon taken back unsold")
+            << u"update Coupons set SellTime=null where ID=(select min(ID) from Coupons where RecvTime is not null)"_s
+            << u"coupon sold before its issue, or taken back unsold or before its sale"_s;
+        QTest::newRow("archive row under another code")
+            << u"update EmpLoyee_OutJob_List set EmpCode='999-1' where ID=(select min(ID) from EmpLoyee_OutJob_List)"_s
+            << u"leaving archive row not under the code it gave up"_s;
+        QTest::newRow("staff paid after leaving")
+            << u"update S_Employee set Leave_Date='2025-02-15' where CODE=(select min(EMPCODE) from S_Salary)"_s
+            << u"staff member on a salary sheet of a month after leaving"_s;
+        QTest::newRow("output selection of an unnamed item")
+            << u"update Self_Item set S_CODE='S59' where ID=(select min(ID) from Self_Item)"_s
+            << u"salary output selection of an item its table lacks"_s;
+        QTest::newRow("group template leader above guests")
+            << u"update Group_PriceTemplate_Price set Guide_Price=Guest_Price+1 where ID=(select min(ID) from Group_PriceTemplate_Price)"_s
+            << u"group price template of a missing item, or the leader paying more than the guests"_s;
     }
     void brokenRowIsReportedByRule()
     {

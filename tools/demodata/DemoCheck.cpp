@@ -170,6 +170,25 @@ QList<RuleResult> check(Database &db)
          " or (o.TagWKID=(select MIN(WorkStationID) from CardShare_Client_Workstation_OwnSet)"
          " and not exists (select 1 from Cards c where c.CardNo=o.CardNo))"
          " or (o.RecvBillID>0 and not exists (select 1 from Bills b where b.BillID=o.RecvBillID))"_s},
+        {u"card arrears of no issue or top-up, or paid before it was owed"_s,
+         u"select count(*) from Card_AC_QianKuan q where q.RecvTime<q.ModiTime or not exists (select 1 from Card_ACList a"
+         " where a.CardNo=q.CardNo and a.ModiTime=q.ModiTime)"_s},
+        {u"lost card used after its loss"_s,
+         u"select count(*) from Card_UseList u inner join Cards c on c.CardNo=u.CardNo where c.LostDate is not null and %1>%2"_s
+             .arg(d.dateOf(u"u.RecvTime"_s), d.dateOf(u"c.LostDate"_s))},
+        {u"coupon sold before its issue, or taken back unsold or before its sale"_s,
+         u"select count(*) from Coupons where SellTime<ModiTime or (RecvTime is not null and (SellTime is null or RecvTime<SellTime))"_s},
+        {u"leaving archive row not under the code it gave up"_s,
+         u"select count(*) from EmpLoyee_OutJob_List where EmpCode not like %1"_s.arg(d.concat({u"Source_EmpCode"_s, u"'-%'"_s}))},
+        {u"staff member on a salary sheet of a month after leaving"_s,
+         u"select count(*) from S_Salary s inner join S_Employee e on e.CODE=s.EMPCODE where e.Leave_Date is not null"
+         " and s.year*100+s.month>%1*100+%2"_s.arg(d.yearOf(u"e.Leave_Date"_s), d.monthOf(u"e.Leave_Date"_s))},
+        {u"salary output selection of an item its table lacks"_s,
+         u"select count(*) from Self_Item i where not exists (select 1 from S_Item s where s.ItemFlag=i.ItemFlag"
+         " and s.S_CODE=i.S_CODE and %1<>'')"_s.arg(d.blank(u"s.S_Name"_s))},
+        {u"group price template of a missing item, or the leader paying more than the guests"_s,
+         u"select count(*) from Group_PriceTemplate_Price p where p.Guide_Price>p.Guest_Price"
+         " or not exists (select 1 from Prices i where i.PriceID=p.PriceID)"_s},
     };
     QList<RuleResult> out;
     for (const auto &[rule, sql] : rules)

@@ -339,6 +339,7 @@ private:
     void commissions();
     void penalties();
     void clockTemplate();
+    void registers();
     void checkoutExtras(qint64 billId, const QString &billCode, const std::vector<Line> &lines,
                         const QString &cashier, const Stamp &recvText);
 
@@ -377,7 +378,7 @@ private:
     };
     std::vector<RemoteType> m_remoteTypes;
     Rows *m_shared = nullptr;
-    Rows *m_held = nullptr, *m_exchange = nullptr;
+    Rows *m_held = nullptr, *m_exchange = nullptr, *m_owed = nullptr;
     qint64 m_heldId = 0;
     std::vector<Card> m_cards;
     // a registered group's visits: one booking each, numbered in order of arrival
@@ -1012,7 +1013,15 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
             const Money top = std::max(m_cardTypes[size_t(card->type)].topUp, (recv - card->balance + 99 * kYuan) / (100 * kYuan) * (100 * kYuan));
             const Money gift = perMille(top, 100);
             const qint64 at = when - 300;
-            m_ac->add({card->no, u"充值"_s, money(top), u"D"_s, u"微信"_s, cashier, QString(), cashier, stamp(at)});
+            // now and then half of it stays owed, most of that paid some days later
+            const Money owed = m_r.chance(80) ? top / 2 / (100 * kYuan) * (100 * kYuan) : 0;
+            m_ac->add({card->no, u"充值"_s, money(top - owed), u"D"_s, u"微信"_s, cashier, QString(), cashier, stamp(at)});
+            if (owed) {
+                const qint64 paid = at + qint64(m_r.between(1, 10)) * 86400;
+                const bool settled = paid < qint64(m_o.month.daysInMonth()) * 86400;
+                m_owed->add({card->no, money(owed), orNull(settled, stamp(paid)), stamp(at),
+                             settled ? std::optional(m_r.pick(m_cashiers)) : std::nullopt, cashier});
+            }
             m_ledger->add({card->no, 0, u"充值"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(top), money(gift), money(0),
                            money(card->balance), money(card->points), money(card->balance + top), money(card->gift + gift),
                            money(card->points), cashier, stamp(at), u"充值"_s, nullptr});
@@ -1345,6 +1354,83 @@ void Generator::salaries()
             SalaryCalc::RecalculateSheet(sheet, nullptr, d.addMonths(1).addDays(-1));
         }
     progress(u"S_Salary"_s, m_z.staff * 2, m_z.staff * 2);
+}
+
+// What the other registers hold beside the month: the technicians who gave up their codes before it
+// (the archive the re-entry writes), staff who have left, the salary output selections, the group
+// price template the bookings were priced from, and the coupons issued, sold and taken back
+void Generator::registers()
+{
+    Rng r(m_o.seed * 7919ULL + 71);
+    auto &archive = ins(u"EmpLoyee_OutJob_List"_s, {u"Source_EmpCode"_s, u"EmpCode"_s, u"EmpName"_s, u"DearName"_s, u"Depart_Name"_s,
+                                                    u"Sex"_s, u"JobCode"_s, u"InJobDate"_s, u"OutJobDate"_s, u"OutReason"_s,
+                                                    u"ModiDate"_s, u"UserCode"_s});
+    const QStringList reasons{u"回老家"_s, u"转行"_s, u"合同到期"_s};
+    for (int k = 0; k < std::max(2, m_z.techs / 10); ++k) {
+        const Tech &t = m_techs[size_t(k * 3)];
+        const QString name = personName(r);
+        const qint64 out = -qint64(r.between(60, 400)) * 86400 + 10 * 3600;
+        archive.add({t.code, t.code + u"-1"_s, name, name, u"足疗部"_s, r.chance(300) ? 1 : 0, t.job,
+                     stamp(out - qint64(r.between(100, 900)) * 86400).day(), stamp(out).day(), reasons.at(r.below(3)),
+                     stamp(out + 86400), m_managerCodes.front()});
+    }
+    auto &left = ins(u"S_Employee"_s, {u"CODE"_s, u"NAME"_s, u"SEX"_s, u"DEP_CODE"_s, u"POST"_s, u"InJob_Date"_s, u"Leave_Date"_s,
+                                       u"Leave_Reason"_s, u"Now_Tele"_s});
+    for (int k = 0; k < std::max(2, m_z.staff / 10); ++k) {
+        const qint64 out = -qint64(r.between(40, 300)) * 86400;
+        left.add({u"S"_s + code(m_z.staff + k + 1, 4), personName(r), r.chance(500) ? u"男"_s : u"女"_s, u"餐饮部"_s, u"服务员"_s,
+                  stamp(out - qint64(r.between(200, 900)) * 86400), stamp(out), reasons.at(r.below(3)),
+                  u"139%1"_s.arg(10000000 + r.below(89999999))});
+    }
+    // the pay list for the bank first, its amount the first item; and the social insurance
+    auto &selection = ins(u"Self_Item"_s, {u"ItemFlag"_s, u"SelRepName"_s, u"S_Ord"_s, u"S_CODE"_s});
+    for (int t = 0; t < 2; ++t) {
+        const QStringList pay{u"S19"_s, u"S0"_s, u"S1"_s, u"S2"_s, u"S3"_s, u"S7"_s, u"S12"_s, u"S14"_s};
+        const QStringList insurance{u"S8"_s, u"S9"_s, u"S10"_s, u"S11"_s, u"S12"_s};
+        for (int k = 0; k < pay.size(); ++k)
+            selection.add({t, u"工资发放表"_s, k, pay.at(k)});
+        for (int k = 0; k < insurance.size(); ++k)
+            selection.add({t, u"社保公积金明细"_s, k, insurance.at(k)});
+    }
+    // the template the bookings' prices come from: the guests' group price, the leader 20% under it
+    const Stamp when = stamp(-60 * 86400 + 10 * 3600);
+    ins(u"Group_PriceTemplate"_s, {u"TemplateName"_s}).add({u"旅行团标准价"_s});
+    auto &templatePrice = ins(u"Group_PriceTemplate_Price"_s, {u"TemplateID"_s, u"PriceID"_s, u"PriceGroup"_s, u"Guide_Price"_s,
+                                                                u"Guest_Price"_s});
+    auto &templateMulti = ins(u"Group_PriceTemplate_MultiPrice"_s, {u"TemplateID"_s, u"PriceID"_s, u"ItemNum"_s, u"Guide_Price"_s,
+                                                                     u"Guest_Price"_s});
+    for (const Item *it : m_services) {
+        const Money guide = perMille(it->groupPrice, 800);
+        templatePrice.add({1, it->id, QString(), money(guide), money(it->groupPrice)});
+        templateMulti.add({1, it->id, money(2 * kYuan), money(2 * guide), money(2 * it->groupPrice - 10 * kYuan)});
+    }
+    // coupons: a voucher and a trial foot massage, sold in tens; a batch issued before the month
+    auto &type = ins(u"CouponTypes"_s, {u"TypeCode"_s, u"TypeName"_s, u"ValueMoney"_s, u"SellPrice"_s, u"ValidMonth"_s, u"ValidType"_s,
+                                        u"UserCode"_s, u"ModiTime"_s});
+    type.add({u"01"_s, u"50元代金券"_s, money(50 * kYuan), money(40 * kYuan), 6, 0, u"001"_s, when});
+    type.add({u"02"_s, u"足疗体验券"_s, money(m_services.front()->price), money(68 * kYuan), 3, 1, u"001"_s, when});
+    ins(u"CouponTypes_PriceList"_s, {u"CouponType"_s, u"PriceList"_s, u"ItemNum"_s, u"HouseTypeList"_s, u"UserCode"_s, u"ModiTime"_s})
+        .add({2, u","_s + m_services.front()->id + u',', money(kYuan), QString(), u"001"_s, when});
+    auto &sale = ins(u"Coupon_SellTemplate"_s, {u"Tno"_s, u"TemplateName"_s, u"SellMoney"_s, u"SellCount"_s, u"CouponTypeList"_s,
+                                                u"UserCode"_s, u"ModiTime"_s});
+    sale.add({1, u"代金券十张"_s, money(380 * kYuan), 10, u",1,"_s, u"001"_s, when});
+    sale.add({2, u"体验券五张"_s, money(320 * kYuan), 5, u",2,"_s, u"001"_s, when});
+    auto &coupon = ins(u"Coupons"_s, {u"CouponNo"_s, u"CouponType"_s, u"StartDate"_s, u"EndDate"_s, u"GuestName"_s, u"GuestTel"_s,
+                                      u"SellUser"_s, u"SellTime"_s, u"RecvUser"_s, u"RecvTime"_s, u"UserCode"_s, u"ModiTime"_s});
+    const int days = m_o.month.daysInMonth();
+    for (int k = 0, n = m_z.bills / 30; k < n; ++k) {
+        const int kind = k < n / 2 ? 1 : 2;
+        const bool sold = r.chance(600);
+        const qint64 soldAt = qint64(r.below(days)) * 86400 + m_dayStart + r.between(4, 12) * 3600;
+        const bool back = sold && r.chance(500);
+        const qint64 backAt = soldAt + qint64(r.between(1, 5)) * 86400 + r.between(0, 6) * 3600;
+        const QString guest = personName(r);
+        coupon.add({code(k + 1, 6), kind, stamp(-10 * 86400).day(), m_t.first.addDays(-10).addMonths(kind == 1 ? 6 : 3).toString(u"yyyy-MM-dd"_s),
+                    orNull(sold, guest), orNull(sold, u"137%1"_s.arg(10000000 + r.below(89999999))),
+                    sold ? std::optional(r.pick(m_cashiers)) : std::nullopt, orNull(sold, stamp(soldAt)),
+                    back ? std::optional(r.pick(m_cashiers)) : std::nullopt, orNull(back, stamp(backAt)), u"001"_s,
+                    stamp(-10 * 86400 + 11 * 3600)});
+    }
 }
 
 // A clock-count statistics template as its editor stores it: requested and queued clocks of the two
@@ -1756,6 +1842,7 @@ Counts Generator::run()
                                      u"Cancel_Bills"_s, u"Cancel_Orders"_s, u"PersonHoliday"_s, u"CheckWork"_s, u"EmpMoney"_s});
     m_ac = &ins(u"Card_ACList"_s, {u"CardNo"_s, u"OptType"_s, u"Item_Money"_s, u"PayMentCode"_s, u"PayMentList"_s, u"SaleUser"_s,
                                    u"Remark"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_owed = &ins(u"Card_AC_QianKuan"_s, {u"CardNo"_s, u"QianKuanMoney"_s, u"RecvTime"_s, u"ModiTime"_s, u"RecvUser"_s, u"UserCode"_s});
     m_ledger = &ins(u"Card_UseList"_s, {u"CardNo"_s, u"BillID"_s, u"BillCode"_s, u"Use_CardMoney"_s, u"Use_GiftMoney"_s, u"Use_JiFen"_s,
                                         u"Use_CardPriceMoney"_s, u"Use_FreePriceMoney"_s, u"Use_BrokeMoney"_s, u"Gain_Money"_s,
                                         u"Gain_GiftMoney"_s, u"Gain_JiFen"_s, u"Last_CardMoney"_s, u"Last_JiFen"_s, u"Cu_CardMoney"_s,
@@ -1801,7 +1888,12 @@ Counts Generator::run()
         // the cards' balances, counters and items as the ledger leaves them
         PreparedStatement up(db(), u"update Cards set RemainNum=?,GiftMoney=?,JiFen=?,UseTimes=?,UseMoney=? where CardNo=?"_s);
         PreparedStatement items(db(), u"update Card_Item_Prices set RemainNum=? where ID=?"_s);
+        // a few cards not used this month were reported lost in it
+        PreparedStatement lost(db(), u"update Cards set LostDate=?, LostReason=? where CardNo=?"_s);
+        int unused = 0;
         for (const Card &c : m_cards) {
+            if (c.uses == 0 && unused++ % 20 == 0 && c.to > 31 * 86400)
+                lost.run({stampText(qint64(unused % m_o.month.daysInMonth()) * 86400).left(10), u"遗失"_s, c.no});
             up.run({money(c.balance), money(c.gift), money(c.points), c.uses, money(c.spent), c.no});
             for (const CardItem &i : c.items)
                 if (i.remain != i.all)
@@ -1822,6 +1914,7 @@ Counts Generator::run()
     commissions();
     penalties();
     clockTemplate();
+    registers();
     db();
     m_st.clear();
     tx.commit();
@@ -1839,7 +1932,8 @@ Counts Generator::run()
                              u"Pkf"_s, u"Pkf_SucceedList"_s, u"Hand_Send_Recv"_s, u"Lock_OptLog"_s, u"Evaluation_List"_s,
                              u"Group_Guest"_s, u"Group_TC"_s, u"Group_TC_PayMoney"_s, u"Card_Item_Prices"_s, u"Card_Item_UseList"_s,
                              u"Card_JFExchangeList"_s, u"CardShare_Client_OptList"_s, u"EmpGongZi_OrderList"_s, u"EmpGongZi_Sum"_s,
-                             u"Emp_Penalty"_s, u"S_Emp_Penalty"_s, u"S_Salary"_s};
+                             u"Emp_Penalty"_s, u"S_Emp_Penalty"_s, u"S_Salary"_s, u"Coupons"_s, u"Card_AC_QianKuan"_s,
+                             u"EmpLoyee_OutJob_List"_s, u"Self_Item"_s, u"Group_PriceTemplate_Price"_s};
     for (const QString &t : tables)
         out.append({t, m_db.scalar(u"select count(*) from %1"_s.arg(t)).toLongLong()});
     return out;
