@@ -224,6 +224,9 @@ private slots:
         QTest::newRow("group template leader above guests")
             << u"update Group_PriceTemplate_Price set Guide_Price=Guest_Price+1 where ID=(select min(ID) from Group_PriceTemplate_Price)"_s
             << u"group price template of a missing item, or the leader paying more than the guests"_s;
+        QTest::newRow("room's automatic order of a missing item")
+            << u"update HouseType_Auto set PriceId1='ZZZ' where ID=(select min(ID) from HouseType_Auto)"_s
+            << u"setting that names a missing item, room type or card type"_s;
     }
     void brokenRowIsReportedByRule()
     {

@@ -189,6 +189,15 @@ QList<RuleResult> check(Database &db)
         {u"group price template of a missing item, or the leader paying more than the guests"_s,
          u"select count(*) from Group_PriceTemplate_Price p where p.Guide_Price>p.Guest_Price"
          " or not exists (select 1 from Prices i where i.PriceID=p.PriceID)"_s},
+        {u"setting that names a missing item, room type or card type"_s,
+         u"select (select count(*) from MultiTime_Prices m where not exists (select 1 from Prices p where p.PriceID=m.PriceID)"
+         " or not exists (select 1 from Multi_Times t where t.ID=m.Multi_Time_ID))"
+         " + (select count(*) from HouseType_Auto a where not exists (select 1 from HouseTypes h where h.HouseType=a.HouseType)"
+         " or not exists (select 1 from Prices p where p.PriceID=a.PriceId0)"
+         " or not exists (select 1 from Prices p where p.PriceID=a.PriceId1))"
+         " + (select count(*) from HouseType_PackSet k where not exists (select 1 from HouseTypes h where h.HouseType=k.HouseType))"
+         " + (select count(*) from Card_AC_Template t where t.SetCardType is not null"
+         " and not exists (select 1 from CardTypes c where c.CardType=t.SetCardType))"_s},
     };
     QList<RuleResult> out;
     for (const auto &[rule, sql] : rules)

@@ -340,6 +340,7 @@ private:
     void penalties();
     void clockTemplate();
     void registers();
+    void settings();
     void checkoutExtras(qint64 billId, const QString &billCode, const std::vector<Line> &lines,
                         const QString &cashier, const Stamp &recvText);
 
@@ -1356,6 +1357,49 @@ void Generator::salaries()
     progress(u"S_Salary"_s, m_z.staff * 2, m_z.staff * 2);
 }
 
+// Settings the stations read, as their windows keep them: top-up offers, an afternoon price band on
+// weekdays, the room statuses besides in use, the places of the room controllers, the items a room's
+// controller orders for a first and an added clock, and a package for the VIP rooms
+void Generator::settings()
+{
+    const Stamp when = stamp(-45 * 86400 + 11 * 3600);
+    auto &topUp = ins(u"Card_AC_Template"_s, {u"Tno"_s, u"TempLate_Name"_s, u"Sell_Price"_s, u"Gain_Money"_s, u"Gain_GiftMoney"_s,
+                                              u"Gain_JF"_s, u"SetValidity"_s, u"SetCardType"_s, u"Apply_CardType"_s, u"UserCode"_s,
+                                              u"ModiTime"_s});
+    topUp.add({1, u"充1000送100"_s, money(1000 * kYuan), money(1000 * kYuan), money(100 * kYuan), money(0), money(0), nullptr,
+               u",01,02,03,04,05,06,07,"_s, u"001"_s, when});
+    topUp.add({2, u"充5000送800升白金卡"_s, money(5000 * kYuan), money(5000 * kYuan), money(800 * kYuan), money(500 * kYuan),
+               money(12 * kYuan), u"04"_s, u",01,02,03,"_s, u"001"_s, when});
+    auto &band = ins(u"Multi_Times"_s, {u"Tno"_s, u"StartDate"_s, u"EndDate"_s, u"StartTime"_s, u"EndTime"_s, u"WeekDay"_s, u"BG"_s,
+                                        u"UserCode"_s, u"ModiTime"_s});
+    band.add({1, stamp(-45 * 86400), nullptr, u"12:00:00"_s, u"17:00:00"_s, u",1,2,3,4,5,"_s, u"工作日午间特惠"_s, u"001"_s, when});
+    auto &bandPrice = ins(u"MultiTime_Prices"_s, {u"Multi_Time_ID"_s, u"PriceID"_s, u"ItemNum"_s, u"ItemPrice"_s, u"TimeLen"_s,
+                                                  u"UserCode"_s, u"ModiTime"_s});
+    for (size_t k = 0; k < m_services.size() && k < 6; ++k)
+        bandPrice.add({1, m_services[k]->id, money(kYuan), money(perMille(m_services[k]->price, 800)), m_services[k]->minutes, u"001"_s,
+                       when});
+    auto &status = ins(u"House_OtherStatus_Type"_s, {u"SortCode"_s, u"StatusType"_s, u"DefaultTime"_s, u"ShowColor"_s, u"UserCode"_s,
+                                                     u"ModiTime"_s});
+    status.add({u"01"_s, u"打扫"_s, 15, 65280, u"001"_s, when});
+    status.add({u"02"_s, u"维修"_s, 120, 255, u"001"_s, when});
+    status.add({u"03"_s, u"预留"_s, 60, 16776960, u"001"_s, when});
+    auto &place = ins(u"Place_Set"_s, {u"ComputerName"_s, u"ControlCode"_s, u"Place_Remark"_s, u"UserCode"_s, u"ModiTime"_s});
+    place.add({u"ZHONGFANG"_s, u"01"_s, u"一楼钟房"_s, u"001"_s, when});
+    place.add({u"ZHONGFANG"_s, u"02"_s, u"二楼钟房"_s, u"001"_s, when});
+    place.add({u"QIANTING"_s, u"01"_s, u"前厅收银台"_s, u"001"_s, when});
+    auto &automatic = ins(u"HouseType_Auto"_s, {u"HouseType"_s, u"JobCode"_s, u"PriceId0"_s, u"PriceId1"_s, u"UserCode"_s, u"ModiTime"_s});
+    for (int t = 0; t < 6; ++t) {
+        const QString job = code(t % 2 + 1, 2);
+        const auto first = std::find_if(m_services.begin(), m_services.end(), [&](const Item *i) { return i->job == job; });
+        if (first != m_services.end())
+            automatic.add({code(t + 1, 2), job, (*first)->id, (*first)->id, u"001"_s, when});
+    }
+    auto &pack = ins(u"HouseType_PackSet"_s, {u"SourceID"_s, u"Tno"_s, u"HouseType"_s, u"PriceID"_s, u"PriceRule"_s,
+                                              u"Free_PriceList"_s, u"Free_Num"_s, u"UserCode"_s, u"ModiTime"_s});
+    pack.add({nullptr, 1, u"05"_s, m_roomFee->id, QString(), QString(), money(0), u"001"_s, when});
+    pack.add({1, 1, u"05"_s, m_roomFee->id, QString(), u","_s + m_goods.front()->id + u',', money(2 * kYuan), u"001"_s, when});
+}
+
 // What the other registers hold beside the month: the technicians who gave up their codes before it
 // (the archive the re-entry writes), staff who have left, the salary output selections, the group
 // price template the bookings were priced from, and the coupons issued, sold and taken back
@@ -1888,12 +1932,18 @@ Counts Generator::run()
         // the cards' balances, counters and items as the ledger leaves them
         PreparedStatement up(db(), u"update Cards set RemainNum=?,GiftMoney=?,JiFen=?,UseTimes=?,UseMoney=? where CardNo=?"_s);
         PreparedStatement items(db(), u"update Card_Item_Prices set RemainNum=? where ID=?"_s);
-        // a few cards not used this month were reported lost in it
+        // a few cards not used this month were reported lost in it, what they held paid back to the holder
         PreparedStatement lost(db(), u"update Cards set LostDate=?, LostReason=? where CardNo=?"_s);
         int unused = 0;
-        for (const Card &c : m_cards) {
-            if (c.uses == 0 && unused++ % 20 == 0 && c.to > 31 * 86400)
-                lost.run({stampText(qint64(unused % m_o.month.daysInMonth()) * 86400).left(10), u"遗失"_s, c.no});
+        for (Card &c : m_cards) {
+            if (c.uses == 0 && unused++ % 20 == 0 && c.to > 31 * 86400) {
+                const qint64 at = qint64(unused % m_o.month.daysInMonth()) * 86400 + m_dayStart + 3 * 3600;
+                m_ledger->add({c.no, 0, u"挂失退款"_s, money(0), money(c.gift), money(c.points), money(0), money(0), money(0),
+                               money(-c.balance), money(0), money(0), money(c.balance), money(c.points), money(0), money(0), money(0),
+                               m_cashiers.front(), stamp(at), u"挂失退款"_s, nullptr});
+                c.balance = c.gift = c.points = 0;
+                lost.run({stampText(at).left(10), u"遗失"_s, c.no});
+            }
             up.run({money(c.balance), money(c.gift), money(c.points), c.uses, money(c.spent), c.no});
             for (const CardItem &i : c.items)
                 if (i.remain != i.all)
@@ -1915,6 +1965,7 @@ Counts Generator::run()
     penalties();
     clockTemplate();
     registers();
+    settings();
     db();
     m_st.clear();
     tx.commit();
