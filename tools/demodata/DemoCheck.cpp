@@ -197,7 +197,9 @@ QList<RuleResult> check(Database &db)
          " or not exists (select 1 from Prices p where p.PriceID=a.PriceId1))"
          " + (select count(*) from HouseType_PackSet k where not exists (select 1 from HouseTypes h where h.HouseType=k.HouseType))"
          " + (select count(*) from Card_AC_Template t where t.SetCardType is not null"
-         " and not exists (select 1 from CardTypes c where c.CardType=t.SetCardType))"_s},
+         " and not exists (select 1 from CardTypes c where c.CardType=t.SetCardType))"
+         " + (select count(*) from Prices_Stay_OverTime s where not exists (select 1 from Prices p where p.PriceID=s.PriceID))"
+         " + (select count(*) from Prices_XiuXiFei x where not exists (select 1 from Prices p where p.PriceID=x.PriceID))"_s},
     };
     QList<RuleResult> out;
     for (const auto &[rule, sql] : rules)

@@ -1359,7 +1359,8 @@ void Generator::salaries()
 
 // Settings the stations read, as their windows keep them: top-up offers, an afternoon price band on
 // weekdays, the room statuses besides in use, the places of the room controllers, the items a room's
-// controller orders for a first and an added clock, and a package for the VIP rooms
+// controller orders for a first and an added clock, a package for the VIP rooms, a reduction
+// package, stay and overnight charges and a rest fee
 void Generator::settings()
 {
     const Stamp when = stamp(-45 * 86400 + 11 * 3600);
@@ -1398,6 +1399,25 @@ void Generator::settings()
                                               u"Free_PriceList"_s, u"Free_Num"_s, u"UserCode"_s, u"ModiTime"_s});
     pack.add({nullptr, 1, u"05"_s, m_roomFee->id, QString(), QString(), money(0), u"001"_s, when});
     pack.add({1, 1, u"05"_s, m_roomFee->id, QString(), u","_s + m_goods.front()->id + u',', money(2 * kYuan), u"001"_s, when});
+    // a drink free for each 300 yuan spent on one hand tag
+    ins(u"Prices_FreePackSet"_s, {u"Tno"_s, u"FreePriceList"_s, u"FreeNum"_s, u"PriceRule"_s, u"MoneyRule"_s, u"MoneyRule_MinMoney"_s,
+                                  u"MoneyRule_MaxMoney"_s, u"Rule_MultipleMoney"_s, u"HandMode"_s, u"UserCode"_s, u"ModiTime"_s})
+        .add({1, u","_s + m_goods.back()->id + u',', money(kYuan), QString(), QString(), money(300 * kYuan), money(100000 * kYuan),
+              money(300 * kYuan), 0, u"001"_s, when});
+    // the room fee again after 12 hours' stay, every 6 hours; an overnight charge for the VIP tags
+    auto &stay = ins(u"Prices_Stay_OverTime"_s, {u"PriceID"_s, u"HandTypeList"_s, u"StayType"_s, u"OverTime_Hours"_s, u"MaxNum"_s,
+                                                 u"PriceRule"_s, u"UserCode"_s, u"ModiTime"_s});
+    stay.add({m_roomFee->id, u",01,02,"_s, 0, 12, money(6 * kYuan), QString(), u"001"_s, when});
+    stay.add({m_roomFee->id, u",03,"_s, 2, 12, money(0), QString(), u"001"_s, when});
+    // a rest fee for guests who stay over two hours after their last clock at night, when they spent under 300
+    ins(u"Prices_XiuXiFei"_s, {u"Tno"_s, u"PriceID"_s, u"TimeOut"_s, u"PriceRule"_s, u"StartRecvTimeType"_s, u"StartRecvTime"_s,
+                               u"EndRecvTimeType"_s, u"EndRecvTime"_s, u"StartOrderTimeType"_s, u"StartOrderTime"_s,
+                               u"EndOrderTimeType"_s, u"EndOrderTime"_s, u"StartMoneyTimeType"_s, u"StartMoneyTime"_s,
+                               u"EndMoneyTimeType"_s, u"EndMoneyTime"_s, u"StartMoney"_s, u"EndMoney"_s, u"Include_PriceList"_s,
+                               u"MoneyType"_s, u"UserCode"_s, u"ModiTime"_s})
+        .add({1, m_tickets.back()->id, 120, QString(), 1, u"1900-01-01 22:00:00"_s, 2, u"1900-01-01 08:00:00"_s, 1,
+              u"1900-01-01 12:00:00"_s, 2, u"1900-01-01 06:00:00"_s, 1, u"1900-01-01 12:00:00"_s, 2, u"1900-01-01 06:00:00"_s,
+              money(0), money(300 * kYuan), QString(), 0, u"001"_s, when});
 }
 
 // What the other registers hold beside the month: the technicians who gave up their codes before it
