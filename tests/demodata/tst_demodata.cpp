@@ -1,6 +1,7 @@
 #include "main/TestMain.h"
 #include "DemoData.h"
 #include "Rows.h"
+#include "commissions/CommissionSummary.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/DbInit.h"
@@ -123,6 +124,11 @@ private slots:
         // the commission run's rows in each half of the month, and a clock-count template
         QCOMPARE(DBConn().scalar(u"select count(distinct SourceID) from EmpGongZi_OrderList"_s).toInt(), 2);
         QVERIFY(DBConn().scalar(u"select count(*) from System_Setup where Main_Item='技师钟数统计模板'"_s).toInt() > 5);
+        // the sheet's three summary prints have rows to print, a technician's items of the month in one line
+        Commission::SummaryPrintScope scope;
+        scope.sheetId = DBConn().scalar(u"select ID from EmpGongZi_Bills where SourceID is null"_s).toInt();
+        for (const auto kind : {Commission::SummaryPrint::Items, Commission::SummaryPrint::Clocks, Commission::SummaryPrint::ByItem})
+            QVERIFY(Commission::StageSummaryPrint(kind, scope, nullptr) > 0);
     }
 
     void brokenRowIsReportedByRule_data()

@@ -24,7 +24,8 @@ QList<BaseSchema::Column> cols(const QString &decl)
 }
 
 enum ProbeId { PHelpTxt, PPriceId0, PReMark, PItemName, PM51, PBillSumItem, PSetup, PNSubItem, PExplain,
-               PPriceType, PGiftMoney, PSetupLog, PEmpPenalty, POrders, PXiaoFei, PCenterOrders, PMonReport };
+               PPriceType, PGiftMoney, PSetupLog, PEmpPenalty, POrders, PXiaoFei, PCenterOrders, PMonReport,
+               PEmpBillSum };
 
 QList<Probe> makeProbes()
 {
@@ -46,6 +47,7 @@ QList<Probe> makeProbes()
         {u"XiaoFei"_s, u"EmpCode"_s},
         {u"Center_Orders"_s, u"EmpCode"_s},
         {u"C_Mon_Report"_s, QString()},
+        {u"EmpBillSum"_s, u"ItemNames"_s},
     };
 }
 
@@ -315,6 +317,8 @@ QList<Step> makeSteps()
         .widen("XiaoFei", u"EmpCode varchar(30)"_s, PXiaoFei)
         .widen("Center_Orders", u"EmpCode varchar(30)"_s, PCenterOrders)
         .widen("C_Mon_Report", monthGrid.join(u','), PMonReport);
+    // a technician's items and rates of a month, listed in one line of the commission summary's print
+    b.widen("EmpBillSum", u"ItemNames varchar(8000)"_s, PEmpBillSum);
     return b.steps;
 }
 
