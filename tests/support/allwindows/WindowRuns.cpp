@@ -18,6 +18,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -106,9 +107,8 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
         if (hooks.opened)
             hooks.opened(w);
         QStringList captions;
-        for (QAbstractButton *b : MenuWindows::buttons(w))
+        for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
             captions << MenuWindows::captionOf(b);
-        bool extended = false;
         for (int i = 0; i < captions.size(); ++i) {
             if (!w) {
                 w = openShown(t, catcher);
@@ -118,7 +118,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
                 if (hooks.opened)
                     hooks.opened(w);
             }
-            const QList<QAbstractButton *> now = MenuWindows::buttons(w);
+            const QList<QAbstractButton *> now = MenuWindows::buttons(w, hooks.bodyButtons);
             QAbstractButton *b = nullptr;
             for (QAbstractButton *c : now)
                 if (MenuWindows::captionOf(c) == captions[i])
@@ -145,12 +145,12 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
             if (Application::escapedCount() != escaped)
                 run.failures << u"%1 / %2: %3"_s.arg(t.name, captions[i], Application::lastEscaped());
             run.notCentred << DialogCatcher::notCentred(catcher.take());
-            // then, once, the buttons the presses enabled (a print after its query)
-            if (hooks.laterEnabled && i == captions.size() - 1 && w && !extended) {
-                extended = true;
-                for (QAbstractButton *c : MenuWindows::buttons(w))
+            // the buttons the press enabled (a print after its query) next, before one that closes the window
+            if (hooks.laterEnabled && w) {
+                qsizetype at = i + 1;
+                for (QAbstractButton *c : MenuWindows::buttons(w, hooks.bodyButtons))
                     if (!captions.contains(MenuWindows::captionOf(c)))
-                        captions << MenuWindows::captionOf(c);
+                        captions.insert(at++, MenuWindows::captionOf(c));
             }
         }
         closeAll();
@@ -368,6 +368,14 @@ bool makeDemoMonth(const QString &path)
     Database::instance().close();
     QFile::remove(path);
     return QFile::rename(part, path);
+}
+
+void demoPeriod(QWidget *window)
+{
+    const QList<QDateTimeEdit *> pickers = window->findChildren<QDateTimeEdit *>();
+    for (int i = 0; i < pickers.size(); ++i)
+        pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
+                                          : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
 }
 
 std::unique_ptr<TestDb> demoMonth()

@@ -34,13 +34,14 @@ struct ButtonRun {
 // (a window that closes as it opens after an information or warning message is refused, not failed)
 // what a run does around each press (all optional): opened, on each window as it opens, before the
 // presses (a period to query); before a press, once its messages are cleared; after it, once what it
-// started has settled ("<window> / <button>" names the press); laterEnabled: then the buttons the
-// presses enabled, each once
+// started has settled ("<window> / <button>" names the press); laterEnabled: the buttons a press
+// enabled are pressed next, each once
 struct PressHooks {
     std::function<void(QWidget *window)> opened;
     std::function<void(QWidget *window)> before;
     std::function<void(QWidget *window, const QString &pressing)> after;
     bool laterEnabled = false;
+    bool bodyButtons = false;   // also the push buttons of a window's body (MenuWindows::buttons)
 };
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks = {});
 
@@ -61,6 +62,10 @@ void visitWindows(const QList<Target> &targets, const std::function<void(const T
 // opens each target over the main window (g().MainForm, shown) and lists what breaks the screen
 // rules (screenFaults), and every dialog not centred over the main window
 QStringList screenRun(const QList<Target> &targets);
+
+// the window's period pickers on the demo month (the first from its first day, the others to its last),
+// so that its queries find the month's rows
+void demoPeriod(QWidget *window);
 
 // a database for the runs: the small demo month made once for the test run (copied into the
 // fixture's folder), or an empty one; the operator is logged in
