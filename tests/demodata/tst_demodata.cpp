@@ -198,9 +198,9 @@ private slots:
         QTest::newRow("card's points off its ledger")
             << u"update Cards set JiFen=JiFen+1 where CardNo=(select min(CardNo) from Cards)"_s
             << u"card points or gift money differ from its ledger"_s;
-        QTest::newRow("card item balance off its uses")
-            << u"update Card_Item_Prices set RemainNum=RemainNum-1 where ID=(select min(ID) from Card_Item_Prices)"_s
-            << u"card item balance differs from its grant less its uses"_s;
+        QTest::newRow("card item balance off its ledger")
+            << u"update Card_Item_Prices set RemainNum=RemainNum-1 where ID=(select min(CardItem_ID) from Card_Item_UseList)"_s
+            << u"card item balance differs from its ledger"_s;
         QTest::newRow("points exchange off the ledger")
             << u"update Card_JFExchangeList set UseJiFen=UseJiFen+1 where ID=(select min(ID) from Card_JFExchangeList)"_s
             << u"points exchange without its card ledger row"_s;

@@ -127,10 +127,12 @@ QList<RuleResult> check(Database &db)
          u"select count(*) from Cards c inner join (select CardNo,MAX(ID) m from Card_UseList group by CardNo) l on l.CardNo=c.CardNo"
          " inner join Card_UseList u on u.ID=l.m where "_s
              + differs(u"c.JiFen"_s, u"u.Cu_JiFen"_s) + u" or "_s + differs(u"c.GiftMoney"_s, u"u.Cu_GiftMoney"_s)},
-        {u"card item balance differs from its grant less its uses"_s,
-         u"select count(*) from Card_Item_Prices p left join (select CardItem_ID,SUM(UseNum) u,SUM(GainNum) g from Card_Item_UseList"
-         " group by CardItem_ID) l on l.CardItem_ID=p.ID where "_s
-             + differs(u"p.RemainNum"_s, u"COALESCE(p.AllNum,0)-COALESCE(l.u,0)+COALESCE(l.g,0)"_s)},
+        {u"card item balance differs from its ledger"_s,
+         u"select count(*) from Card_Item_Prices p inner join (select CardNo,PriceType,PriceID,%1 g,MAX(ID) m from Card_Item_UseList"
+         " group by CardNo,PriceType,PriceID,%1) l on l.CardNo=p.CardNo and l.PriceType=p.PriceType and l.PriceID=p.PriceID"
+         " and l.g=%2 inner join Card_Item_UseList u on u.ID=l.m where "_s
+             .arg(u"CASE WHEN COALESCE(FreeBL,0)<>0 THEN 1 ELSE 0 END"_s, u"CASE WHEN COALESCE(p.FreeBL,0)<>0 THEN 1 ELSE 0 END"_s)
+             + differs(u"p.RemainNum"_s, u"u.RemainNum"_s)},
         {u"points exchange without its card ledger row"_s,
          u"select count(*) from Card_JFExchangeList x where x.CancelTime is null and not exists (select 1 from Card_UseList u"
          " where u.CardNo=x.CardNo and u.RecvTime=x.ModiTime and "_s
