@@ -146,6 +146,8 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
     setRecordCounter(m_grid, RecordCounter::Prefixed);
     m_totals = new QLabel(this);
     m_totals->setAccessibleName(u"合计"_s);
+    // a narrow screen takes the totals on two lines rather than a window wider than itself
+    m_totals->setWordWrap(true);
     statusBar()->addWidget(m_totals, 1);
     setFitToMainWindow(false, 700, 25);
 

@@ -225,8 +225,11 @@ QStringList screenFaults(QWidget *window)
     if (auto *f = qobject_cast<FunctionWindow *>(window)) {
         wholly(f->statusBar(), u"status bar"_s);
         wholly(f->toolBar(), u"toolbar"_s);
-        if (f->statusBar()->isVisibleTo(window) && f->statusBar()->height() < f->statusBar()->sizeHint().height())
-            out << u"%1: status bar squeezed to %2 px"_s.arg(name).arg(f->statusBar()->height());
+        // a status bar of wrapping text needs the height of its lines at the width it has
+        const QStatusBar *bar = f->statusBar();
+        const int needs = bar->hasHeightForWidth() ? bar->heightForWidth(bar->width()) : bar->sizeHint().height();
+        if (bar->isVisibleTo(window) && bar->height() < needs)
+            out << u"%1: status bar squeezed to %2 px"_s.arg(name).arg(bar->height());
     }
     for (QWidget *w : window->findChildren<QWidget *>()) {
         const bool button = qobject_cast<QAbstractButton *>(w) && !qobject_cast<QToolBar *>(w->parentWidget());
