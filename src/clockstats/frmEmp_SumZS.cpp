@@ -36,11 +36,12 @@ namespace {
 const QString kCaption = u"技师钟数统计表"_s;
 const QString kEditRight = u"允许修改技师钟数统计模板的权限ID列表"_s;
 
+// each sum as the server's money column keeps it: 4 decimals
 QString sumList()
 {
     QStringList s;
     for (int n = 0; n < ClockStatsState::kColumns; ++n)
-        s << u"Sum(M%1)"_s.arg(n);
+        s << DBConn().dialect().moneyRound(u"Sum(M%1)"_s.arg(n));
     return s.join(u',');
 }
 
