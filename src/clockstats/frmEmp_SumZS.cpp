@@ -14,6 +14,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,7 +79,7 @@ frmEmp_SumZS::frmEmp_SumZS(QWidget *parent) : FunctionWindow(kCaption, parent)
     m_template->setMinimumContentsLength(12);
     const QString pickerLabel[2] = {u"开始时间"_s, u"结束时间"_s};
     for (int i = 0; i < 2; ++i) {
-        m_picker[i] = addQueryField(pickerLabel[i], new QDateTimeEdit(QDateTime::fromString(i ? end : start, ServerTime::kFormat), panel));
+        m_picker[i] = addQueryField(pickerLabel[i], new DateTimeBox(QDateTime::fromString(i ? end : start, ServerTime::kFormat), panel));
         m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         m_picker[i]->setCalendarPopup(true);
     }

@@ -404,7 +404,7 @@ void TstSchemaSqlServer::numbering()
         else
             numbers << s.number;
     }
-    QCOMPARE(numbers.size(), 235);   // the last: the program's own wider columns
+    QCOMPARE(numbers.size(), 236);   // the last: the program's own wider columns
     for (int k = 0; k < numbers.size(); ++k)
         QCOMPARE(numbers.at(k), k + 1);
     QCOMPARE(migrateAfter, 17);
@@ -647,6 +647,7 @@ void TstSchemaSqlServer::programWidthsReachTheServer()
     server.widths["orders"]["empcode"] = 12;
     server.widths["c_mon_report"]["d05"] = 20;
     server.widths["c_mon_report"]["empname"] = 30;
+    server.widths["empbillsum"]["itemnames"] = 1024;
     server.widths["xiaofei"].remove("empcode");   // a column this database lacks is left alone
     QCOMPARE(UpgradeSchema(server), Result::Completed);
     const qsizetype drop = server.ran.indexOf(server.ranMatching("DROP INDEX IX_Orders_EmpCode").value(0));
@@ -659,9 +660,11 @@ void TstSchemaSqlServer::programWidthsReachTheServer()
     QCOMPARE(server.ranMatching("ALTER TABLE dbo.C_Mon_Report"),
              QStringList({"ALTER TABLE dbo.C_Mon_Report ALTER COLUMN EmpName varchar(50) NULL",
                           "ALTER TABLE dbo.C_Mon_Report ALTER COLUMN D05 varchar(255) NULL"}));
+    QCOMPARE(server.ranMatching("ALTER TABLE dbo.EmpBillSum ALTER COLUMN ItemNames"),
+             QStringList({"ALTER TABLE dbo.EmpBillSum ALTER COLUMN ItemNames varchar(8000) NULL"}));
     QVERIFY(server.ranMatching("dbo.XiaoFei").isEmpty());
     QVERIFY(server.ranMatching("dbo.Emp_Penalty ALTER").isEmpty());
-    QCOMPARE(server.units, QStringList({"begin", "commit", "begin", "commit"}));
+    QCOMPARE(server.units, QStringList({"begin", "commit", "begin", "commit", "begin", "commit"}));
 
     // a refused change takes the whole table's unit back
     RecordingServer refusing;

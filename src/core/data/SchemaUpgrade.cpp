@@ -25,7 +25,8 @@ QList<BaseSchema::Column> cols(const QString &decl)
 }
 
 enum ProbeId { PHelpTxt, PPriceId0, PReMark, PItemName, PM51, PBillSumItem, PSetup, PNSubItem, PExplain,
-               PPriceType, PGiftMoney, PSetupLog, PEmpPenalty, POrders, PXiaoFei, PCenterOrders, PMonReport };
+               PPriceType, PGiftMoney, PSetupLog, PEmpPenalty, POrders, PXiaoFei, PCenterOrders, PMonReport,
+               PEmpBillSum };
 
 QList<Probe> makeProbes()
 {
@@ -47,6 +48,7 @@ QList<Probe> makeProbes()
         {u"XiaoFei"_s, QString(), false, true},
         {u"Center_Orders"_s, QString(), false, true},
         {u"C_Mon_Report"_s, QString(), false, true},
+        {u"EmpBillSum"_s, QString(), false, true},
     };
 }
 
@@ -316,6 +318,8 @@ QList<Step> makeSteps()
         .widen("XiaoFei", u"EmpCode varchar(30)"_s, PXiaoFei)
         .widen("Center_Orders", u"EmpCode varchar(30)"_s, PCenterOrders)
         .widen("C_Mon_Report", monthGrid.join(u','), PMonReport);
+    // a technician's items and rates of a month, listed in one line of the commission summary's print
+    b.widen("EmpBillSum", u"ItemNames varchar(8000)"_s, PEmpBillSum);
     return b.steps;
 }
 
