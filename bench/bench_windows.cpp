@@ -104,7 +104,8 @@ void setMonth(QWidget *w)
     }
 }
 
-// what a manager sets beside the period for the month's figures: every cashier, the first statistics template
+// what a manager sets beside the period for the month's figures: every cashier, the first statistics
+// template, counted by checkout time (which a template of amounts asks for)
 void managersChoices(QWidget *w)
 {
     for (QCheckBox *c : w->findChildren<QCheckBox *>())
@@ -113,6 +114,8 @@ void managersChoices(QWidget *w)
     for (QComboBox *c : w->findChildren<QComboBox *>())
         if (c->accessibleName() == u"统计模板"_s && c->currentIndex() < 0 && c->count() > 0)
             c->setCurrentIndex(0);
+        else if (c->accessibleName() == u"时间类别"_s && c->findText(u"结帐时间"_s, Qt::MatchContains) >= 0)
+            c->setCurrentIndex(c->findText(u"结帐时间"_s, Qt::MatchContains));
 }
 
 // the rows of the window's longest list, table or tree, or of the last report it laid out

@@ -168,15 +168,15 @@ Result runByDepartment(const Params &p, ProgressReport *progress)
     result.mark.stamp = stamp;
     begin(progress, 1);
     // the lines read item by item through the item index (CROSS JOIN keeps the items the outer loop
-    // on the embedded database): only each item's departments are sorted
+    // on the embedded database) and summed by item and department; the item's names join the sums
     Transaction tx;
     staging.clear();
     result.items = staging.insertFrom(
         {u"PriceID"_s, u"Group_Name"_s, u"PriceName"_s, u"ItemName"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"ModiTime"_s},
-        u"SELECT o.PriceID AS a, %2 AS b, p.PriceName AS c, %3 AS d, SUM(o.ItemNum) AS e,"
-        " SUM(o.ShouldMoney) AS f, SUM(o.RecvMoney) AS g, ? AS h FROM Prices p CROSS JOIN Orders o"
-        " WHERE o.PriceID=p.PriceID AND %1 GROUP BY o.PriceID, %2, p.PriceName, %3"_s.arg(where, d.blank(u"o.Depart_Name"_s),
-                                                                 d.blank(u"p.Depart_Name"_s)),
+        u"SELECT y.a AS a, y.b AS b, q.PriceName AS c, %3 AS d, y.e AS e, y.f AS f, y.g AS g, ? AS h FROM"
+        " (SELECT o.PriceID AS a, %2 AS b, SUM(o.ItemNum) AS e, SUM(o.ShouldMoney) AS f, SUM(o.RecvMoney) AS g"
+        " FROM Prices p CROSS JOIN Orders o WHERE o.PriceID=p.PriceID AND %1 GROUP BY o.PriceID, %2) y"
+        " INNER JOIN Prices q ON q.PriceID=y.a"_s.arg(where, d.blank(u"o.Depart_Name"_s), d.blank(u"q.Depart_Name"_s)),
         QVariantList{stamp} + params);
     tx.commit();
     step(progress);

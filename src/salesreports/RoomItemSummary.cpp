@@ -87,15 +87,14 @@ Result run(const Params &p, ProgressReport *progress)
             (f == RoomTypes ? roomParams : params) << (f == ItemTypes ? QVariant(c.toLongLong()) : QVariant(c));   // the type is a number column
     }
     // one room type per line even where several rooms share a code: the lowest
-    const QString sql = u"SELECT h.HouseType, y.PriceID, y.PriceName, y.PriceType, y.Depart_Name, SUM(y.N), SUM(y.D), SUM(y.T)"
-                        " FROM (SELECT o.HouseCode AS HouseCode, p.PriceID AS PriceID, p.PriceName AS PriceName,"
-                        " p.PriceType AS PriceType, p.Depart_Name AS Depart_Name, SUM(o.ItemNum) AS N, %1 AS D, %2 AS T"
-                        " FROM Prices p CROSS JOIN %3 o WHERE %4"
-                        " GROUP BY p.PriceID, p.PriceName, p.PriceType, p.Depart_Name, o.HouseCode) y"
+    const QString sql = u"SELECT h.HouseType, q.PriceID, q.PriceName, q.PriceType, q.Depart_Name, SUM(y.N), SUM(y.D), SUM(y.T)"
+                        " FROM (SELECT o.HouseCode AS HouseCode, p.PriceID AS PriceID, SUM(o.ItemNum) AS N, %1 AS D, %2 AS T"
+                        " FROM Prices p CROSS JOIN %3 o WHERE %4 GROUP BY p.PriceID, o.HouseCode) y"
+                        " INNER JOIN Prices q ON q.PriceID=y.PriceID"
                         " LEFT JOIN (SELECT HouseCode, MIN(HouseType) AS HouseType FROM Houses GROUP BY HouseCode) h"
                         " ON h.HouseCode=y.HouseCode%5"
-                        " GROUP BY h.HouseType, y.PriceType, y.PriceID, y.PriceName, y.Depart_Name"
-                        " ORDER BY h.HouseType, y.PriceType, y.PriceID"_s.arg(due, taken, table, where, roomWhere);
+                        " GROUP BY h.HouseType, q.PriceType, q.PriceID, q.PriceName, q.Depart_Name"
+                        " ORDER BY h.HouseType, q.PriceType, q.PriceID"_s.arg(due, taken, table, where, roomWhere);
     params << roomParams;
 
     Staging staging(u"RptAllSum"_s);

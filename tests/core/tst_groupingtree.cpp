@@ -63,7 +63,7 @@ void TstGroupingTree::nodesPerValue()
     QCOMPARE(n, 3);
     QCOMPARE(tree->root()->childCount(), 2);
     QCOMPARE(tree->root()->child(0)->text(0), u"a'x"_s);
-    QCOMPARE(tree->root()->child(0)->data(0, Qt::UserRole + 1).toString(), u"'a'x'"_s);
+    QCOMPARE(GroupingTree::nodeKey(tree->root()->child(0)), u"'a'x'"_s);
     QVERIFY(tree->root()->isExpanded());
     QCOMPARE(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
     // names from a second column

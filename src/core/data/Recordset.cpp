@@ -8,6 +8,8 @@
 #include "core/data/RecordsetStorage_p.h"
 #include "core/data/SqlGuard.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -525,17 +527,57 @@ int columnOf(const RecordsetData &d, const QString &field)
     return c;
 }
 
-// the storage rows sorted by the fields, and the first row of each run of rows equal in them
-std::vector<int> firstOfEach(const RecordsetData &d, std::vector<int> rows, const QStringList &fields)
+// a hash of what the row stores in the columns (equal stored values, equal hashes)
+size_t storedHash(const RecordsetData &d, const std::vector<int> &cols, int row)
 {
+    size_t h = 0;
+    for (int c : cols) {
+        const ColumnData &col = d.cols[size_t(c)];
+        size_t v = 0;
+        if (!col.isNull(row)) {
+            switch (col.kind()) {
+            case ColumnData::Int: v = qHash(col.intAt(row)); break;
+            case ColumnData::Real: v = qHash(col.realAt(row)); break;
+            case ColumnData::Text: v = qHash(col.textAt(row)); break;
+            default: v = qHash(col.get(row).toString()); break;
+            }
+            v = v * 31 + 1;
+        }
+        h = h * 1000003u ^ v;
+    }
+    return h;
+}
+
+// the storage rows sorted by the fields, and the first row of each run of rows equal in them (as
+// the database compares): rows storing the same values are told apart by a hash first, so that
+// only one row of each is sorted
+std::vector<int> firstOfEach(const RecordsetData &d, const std::vector<int> &rows, const QStringList &fields)
+{
+    std::vector<int> cols;
     for (const QString &f : fields)
-        columnOf(d, f);
-    const RecordsetCriteria::RowOrder before = RecordsetCriteria::sortOrder(fields.join(u','), d, rows);
-    std::stable_sort(rows.begin(), rows.end(), before);
+        cols.push_back(columnOf(d, f));
+    const auto sameStored = [&](int a, int b) {
+        return std::all_of(cols.begin(), cols.end(), [&](int c) { return d.cols[size_t(c)].same(a, b); });
+    };
+    QMultiHash<size_t, int> seen;
+    seen.reserve(qsizetype(rows.size() / 4 + 16));
+    std::vector<int> distinct;
+    for (int row : rows) {
+        const size_t h = storedHash(d, cols, row);
+        bool found = false;
+        for (auto it = seen.constFind(h); it != seen.cend() && it.key() == h && !found; ++it)
+            found = sameStored(*it, row);
+        if (!found) {
+            seen.insert(h, row);
+            distinct.push_back(row);
+        }
+    }
+    const RecordsetCriteria::RowOrder before = RecordsetCriteria::sortOrder(fields.join(u','), d, distinct);
+    std::stable_sort(distinct.begin(), distinct.end(), before);
     std::vector<int> first;
-    for (size_t k = 0; k < rows.size(); ++k)
-        if (k == 0 || before(rows[k - 1], rows[k]))
-            first.push_back(rows[k]);
+    for (size_t k = 0; k < distinct.size(); ++k)
+        if (k == 0 || before(distinct[k - 1], distinct[k]))
+            first.push_back(distinct[k]);
     return first;
 }
 
@@ -567,7 +609,7 @@ int Recordset::distinctCount(const QStringList &fields, const std::function<bool
     for (size_t v = 0; v < m_view.size(); ++v)
         if (!counted || counted(int(v)))
             rows.push_back(m_view[v]);
-    return int(firstOfEach(*d, std::move(rows), fields).size());
+    return int(firstOfEach(*d, rows, fields).size());
 }
 
 QVariant Recordset::sum(const QString &field) const

@@ -54,7 +54,14 @@ QIcon GroupingTree::picture(const QString &key)
 
 QString GroupingTree::keyOf(const QVariant &value) { return u'\'' + value.toString() + u'\''; }
 
-QString GroupingTree::nodeKey(const QTreeWidgetItem *node) { return node ? node->data(0, KeyRole).toString() : QString(); }
+QString GroupingTree::nodeKey(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return QString();
+    // a value's node is keyed by its value (a tree of many thousand values keeps no key of each)
+    const QVariant key = node->data(0, KeyRole);
+    return key.isValid() ? key.toString() : keyOf(node->data(0, ValueRole));
+}
 
 QTreeWidgetItem *GroupingTree::restart(const QString &caption)
 {
@@ -102,7 +109,6 @@ int GroupingTree::addNodes(const QList<QVariantList> &values, bool named, const 
             continue;
         auto *node = new QTreeWidgetItem(QStringList{name});
         node->setData(0, ValueRole, value);
-        node->setData(0, KeyRole, keyOf(value));
         node->setIcon(0, icon);
         nodes << node;
     }
