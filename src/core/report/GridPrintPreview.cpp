@@ -100,7 +100,9 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
         for (int i = 0; i < cols.size(); ++i) {
             const QString t = gridPrintText(m, r, cols.at(i), s.numberFormat);
             double w = t.contains(u'\n') ? -1 : plainWidth(t, plain);
-            if (w < 0) {
+            if (w >= 0)
+                w += layoutSlack;
+            else {
                 auto it = advance.constFind(t);
                 if (it == advance.constEnd())
                     it = advance.insert(t, textWidth(t, body));

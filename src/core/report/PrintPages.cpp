@@ -178,6 +178,7 @@ QFont printFont(int pixelSize)
     // shaping substitutes digits after Latin letters by glyphs a PDF's text layer cannot map back
     // ("Page: 1" would read "Page:"); Chinese and Latin print the same without it
     f.setStyleStrategy(QFont::PreferNoShaping);
+    f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 
@@ -247,7 +248,7 @@ bool plainlyFits(QStringView line, const PlainWidths &widths, double width)
 double lineWidth(QStringView line, const QFont &font)
 {
     const double w = plainWidth(line, plainWidths(font));
-    return w >= 0 ? w : textWidth(line.toString(), font);
+    return w >= 0 ? w + layoutSlack : textWidth(line.toString(), font);
 }
 
 namespace {

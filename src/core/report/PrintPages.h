@@ -81,12 +81,14 @@ struct PlainWidths {
 };
 const PlainWidths &plainWidths(const QFont &font);
 // the width of a line of printable ASCII and Chinese characters as its characters' advances add up
-// (no layout needed), -1 for a line holding any other character
+// (no layout needed), -1 for a line holding any other character; laid out, the line may take up to
+// layoutSlack more
 double plainWidth(QStringView line, const PlainWidths &widths);
+inline constexpr double layoutSlack = 1.0;
 // a line of printable ASCII and Chinese characters that plainly fits the width with the widest ASCII
 // character to spare (no layout needed)
 bool plainlyFits(QStringView line, const PlainWidths &widths, double width);
-// the width of one line: added up where it is plain, else laid out
+// the width of one line: added up (with the layout's slack) where it is plain, else laid out
 double lineWidth(QStringView line, const QFont &font);
 // A4 with the orientation and margins (points) given
 QPageLayout printLayout(QPageLayout::Orientation orientation, double marginPoints);

@@ -41,6 +41,12 @@ std::function<void(const ReportEngine &)> &previewHook()
     return h;
 }
 
+std::function<void(const QString &, const QString &, bool)> &cellHook()
+{
+    static std::function<void(const QString &, const QString &, bool)> h;
+    return h;
+}
+
 // "Name=value" of a formula slot
 QPair<QString, QString> splitFormula(const QString &s)
 {
@@ -299,6 +305,11 @@ QString ReportEngine::text() const { return pagesText(m_pages); }
 
 void ReportEngine::setPreviewHook(std::function<void(const ReportEngine &)> hook) { previewHook() = std::move(hook); }
 
+void ReportEngine::setCellHook(std::function<void(const QString &, const QString &, bool)> hook)
+{
+    cellHook() = std::move(hook);
+}
+
 void ReportEngine::run()
 {
     QElapsedTimer clock;
@@ -461,6 +472,8 @@ void ReportEngine::run()
         g.insert(u"by"_s, parts.at(1).trimmed());
         g.insert(u"order"_s, parts.size() > 3 ? parts.at(3).trimmed() : u"Asc"_s);
         g.insert(u"header"_s, parts.at(1).trimmed());   // the group shows its new field
+        if (n > groupDefs.size())
+            g.insert(u"totals"_s, false);   // a group the template lacks orders the rows: no subtotal of each
         if (n <= groupDefs.size())
             groupDefs[n - 1] = g;
         else
@@ -630,6 +643,8 @@ void ReportEngine::run()
                 if (text.isEmpty())
                     continue;
                 double w = plainWidth(text, plain);
+                if (w >= 0)
+                    w += layoutSlack;
                 double unbroken = w;
                 if (w < 0 || c.wrap) {
                     auto it = measured[i].constFind(text);
@@ -776,8 +791,11 @@ void ReportEngine::run()
             put({QRectF(gap / 2, y, std::max(room, 1.0), lineH), label, f, Qt::AlignLeft | Qt::AlignVCenter}, Label);
         }
         for (int i = 0; i < ncols; ++i)
-            if (shownTexts.at(i))
+            if (shownTexts.at(i)) {
                 put({QRectF(xs.at(i) + gap / 2, y, plan.widths.at(i) - gap, h), *shownTexts.at(i), f, cols.at(i).align}, i);
+                if (cellHook())
+                    cellHook()(*texts.at(i), *shownTexts.at(i), cols.at(i).wrap);
+            }
         y += h;
     };
 
