@@ -525,6 +525,7 @@ void ReportEngine::run()
         TextTemplate footer;
         bool totals = false;
         bool newPage = false;
+        QHash<QString, QStringList> headingsOf;   // the columns' headings of the rows of a value of its key
     };
     QList<Group> groups;
     QStringList orderBy;
@@ -543,6 +544,14 @@ void ReportEngine::run()
             g.header = textTemplate(header.toString());
         }
         g.footer = textTemplate(o.value(u"footer"_s).toString());
+        const QJsonObject heads = o.value(u"headings"_s).toObject();
+        for (auto it = heads.begin(); it != heads.end(); ++it) {
+            QStringList captions;
+            for (const QJsonValue &c : it.value().toArray())
+                captions << c.toString();
+            captions.resize(cols.size());
+            g.headingsOf.insert(it.key(), captions);
+        }
         g.totals = o.value(u"totals"_s).toBool(true);
         g.newPage = o.value(u"newPage"_s).toBool();
         orderBy << u"c%1%2"_s.arg(g.key).arg(g.desc ? u" DESC"_s : QString());
@@ -579,6 +588,11 @@ void ReportEngine::run()
     SqlPiece where;
     if (!m_selection.trimmed().isEmpty())
         where = compiler.compile(m_selection);
+    // the template's own condition of its rows beside the window's selection
+    if (const QString own = tpl.json.value(u"where"_s).toString(); !own.trimmed().isEmpty()) {
+        const SqlPiece p = compiler.compile(own);
+        where = where.text.isEmpty() ? p : SqlPiece{u"("_s + where.text + u") AND ("_s + p.text + u')', where.params + p.params, false};
+    }
     QStringList select;
     QVariantList params;
     for (int i = 0; i < lay.pieces.size(); ++i) {
@@ -672,17 +686,48 @@ void ReportEngine::run()
 
     // the columns laid out: each at least its template width (in the body font's size) and its widest
     // value, the page's free width in proportion to the template widths
+    // a line of column headings: the page's, or a section's (the rows of a group's value)
+    struct Headings {
+        QStringList captions, split;   // each whole, and in at most two lines
+        QList<double> splitWidth, wholeWidth;
+        QStringList shown;             // as they print in the columns laid out
+        int lines = 0;                 // 0: no heading at all
+    };
+    auto headingsOf = [&](const QStringList &captions) {
+        Headings h;
+        h.captions = captions;
+        for (const QString &c : captions) {
+            double w = 0;
+            h.split << twoLineHeading(c, bold, &w);
+            h.splitWidth << w;
+            h.wholeWidth << textWidth(c, bold);
+        }
+        return h;
+    };
+    QStringList captions;
+    for (const Column &c : std::as_const(cols))
+        captions << c.caption;
+    Headings pageHeadings = headingsOf(captions);
+    QList<QHash<QString, Headings>> sectionHeadings(groups.size());
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        for (auto it = groups.at(g).headingsOf.constBegin(); it != groups.at(g).headingsOf.constEnd(); ++it)
+            sectionHeadings[g].insert(it.key(), headingsOf(*it));
+    QList<Headings *> allHeadings{&pageHeadings};
+    for (auto &byValue : sectionHeadings)
+        for (Headings &h : byValue)
+            allHeadings << &h;
     QList<PrintColumn> need;
-    QStringList headings, splitHeadings;
     for (int i = 0; i < ncols; ++i) {
         const Column &c = cols.at(i);
-        double split = 0;
-        splitHeadings << twoLineHeading(c.caption, bold, &split);
-        headings << c.caption;
         PrintColumn pc;
         pc.least = c.width * bodySize;
+        double split = 0, heading = 0;
+        for (const Headings *h : std::as_const(allHeadings)) {
+            split = std::max(split, h->splitWidth.at(i));
+            heading = std::max(heading, h->wholeWidth.at(i));
+        }
         pc.need = std::max(widest.at(i), split) + gap;
-        pc.want = std::max({widest.at(i), whole.at(i), textWidth(c.caption, bold)}) + gap;
+        pc.want = std::max({widest.at(i), whole.at(i), heading}) + gap;
         pc.share = c.width;
         need << pc;
     }
@@ -698,12 +743,13 @@ void ReportEngine::run()
     // the room of a footer's label: the row-label columns when the columns spread over pages across
     const int labelColumns = plan.spread() ? std::clamp(tpl.json.value(u"rowLabels"_s).toInt(1), 0, ncols) : ncols;
     const double labelEdge = labelColumns < ncols ? xs.at(labelColumns) : tableWidth;
-    int headingLines = 1;
-    for (int i = 0; i < ncols; ++i) {
-        if (plan.widths.at(i) + 0.01 < need.at(i).want)
-            headings[i] = splitHeadings.at(i);
-        headingLines = std::max(headingLines, int(headings.at(i).count(u'\n')) + 1);
-    }
+    for (Headings *h : std::as_const(allHeadings))
+        for (int i = 0; i < ncols; ++i) {
+            const bool wholeFits = h->wholeWidth.at(i) + gap <= plan.widths.at(i) + 0.01;
+            h->shown << (wholeFits ? h->captions.at(i) : h->split.at(i));
+            if (!h->captions.at(i).trimmed().isEmpty())
+                h->lines = std::max(h->lines, int(h->shown.at(i).count(u'\n')) + 1);
+        }
 
     double footerH = 0;
     for (const auto &l : pageFooter)
@@ -736,6 +782,20 @@ void ReportEngine::run()
             it = wrapped[col].insert(text, wrapText(text, f, plan.widths.at(col) - gap));
         return *it;
     };
+    // the headings of the columns and a rule under them
+    auto headingLine = [&](const Headings &h) {
+        if (h.lines == 0)
+            return;
+        for (int i = 0; i < ncols; ++i)
+            put({QRectF(xs.at(i) + gap / 2, y, plan.widths.at(i) - gap, lineH * h.lines), h.shown.at(i), bold,
+                 cols.at(i).align}, i);
+        y += lineH * h.lines;
+        m_pages.last().lines.append(QLineF(0, y, tableWidth, y));
+    };
+    // the section whose rows are laid out: its headings repeat on each page it runs onto, its blank
+    // headings leave their columns empty
+    const Headings *inSection = nullptr;
+    int sectionLevel = -1;
     auto newPage = [&](int row) {
         m_pages.append(PrintPage());
         textColumns.append(QList<int>());
@@ -746,14 +806,10 @@ void ReportEngine::run()
         if (shown(u"PH"_s)) {
             for (const auto &l : pageHeader)
                 textLine(l, row);
-            for (int i = 0; i < ncols; ++i)
-                put({QRectF(xs.at(i) + gap / 2, y, plan.widths.at(i) - gap, lineH * headingLines), headings.at(i), bold,
-                     cols.at(i).align}, i);
-            if (ncols > 0) {
-                y += lineH * headingLines;
-                m_pages.last().lines.append(QLineF(0, y, tableWidth, y));
-            }
+            headingLine(pageHeadings);
         }
+        if (inSection)
+            headingLine(*inSection);
     };
     // a page holds something beyond its headers once a row, group or footer line is on it
     double pageTop = 0;
@@ -772,7 +828,7 @@ void ReportEngine::run()
         int first = ncols;
         QList<const QString *> shownTexts(ncols, nullptr);
         for (int i = 0; i < ncols; ++i)
-            if (texts.at(i)) {
+            if (texts.at(i) && (!inSection || !inSection->captions.at(i).trimmed().isEmpty())) {
                 shownTexts[i] = &fitted(i, *texts.at(i), f);
                 lines = std::max(lines, int(shownTexts.at(i)->count(u'\n')) + 1);
                 if (!texts.at(i)->isEmpty())
@@ -822,6 +878,10 @@ void ReportEngine::run()
                     valuesLine(QList<const QString *>(ncols, nullptr), label, bold);
             }
             sums[g].fill(0.0);
+            if (sectionLevel == g) {
+                inSection = nullptr;
+                sectionLevel = -1;
+            }
         }
     };
 
@@ -854,11 +914,19 @@ void ReportEngine::run()
                 const TextTemplate &tt = gr.headerOf.isEmpty()
                     ? gr.header : gr.headerOf.value(formatValue(m_rows.valueAt(r, gr.key), QString()));
                 const QString h = wrapText(tt.render(m_rows, r), bold, area.width() - 4);
+                const auto heads = sectionHeadings.at(g).constFind(formatValue(m_rows.valueAt(r, gr.key), QString()));
+                const Headings *starts = heads == sectionHeadings.at(g).constEnd() ? nullptr : &*heads;
+                const double hh = h.isEmpty() ? 0 : lineH * (h.count(u'\n') + 1);
+                // the group's heading, its columns' headings and its first row on one page
+                ensure(hh + (starts ? lineH * starts->lines + lineH : 0), r);
                 if (!h.isEmpty()) {
-                    const double hh = lineH * (h.count(u'\n') + 1);
-                    ensure(hh, r);
                     put({QRectF(2, y, area.width() - 4, hh), h, bold, Qt::AlignLeft | Qt::AlignVCenter}, Full);
                     y += hh;
+                }
+                if (starts) {
+                    inSection = starts;
+                    sectionLevel = g;
+                    headingLine(*starts);
                 }
             }
         }
