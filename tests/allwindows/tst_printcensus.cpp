@@ -1,28 +1,36 @@
 #include "main/TestMain.h"
+#include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/Messages.h"
 #include "revenuereports/frmRptRecvMonth.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDateTimeEdit>
-#include <QToolButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QMultiHash>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
-// Every print the windows make over the demo month, each printed to PDF through the preview: no
-// value cut, elided or clipped, no text outside the page, no two texts over each other.
+// Every print the windows make over the demo month, each printed to PDF through the preview: every
+// template of the report folder, no value cut, broken over lines, elided or clipped, no text outside
+// the page, no two texts over each other or run together. The run presses every button of every
+// window (a query panel's too), answers the condition and print-choice dialogs of a print or query
+// as an operator who goes on (each choice in turn) and takes each choice of a window in turn.
 class tst_PrintCensus : public QObject {
     Q_OBJECT
 
@@ -33,17 +41,23 @@ class tst_PrintCensus : public QObject {
     };
     QList<Print> m_prints;
     QStringList m_faults;
+    QString m_window;          // the window pressed
+    QStringList m_broken;      // values the report being laid out printed broken
+    QStringList m_refusals;    // what the presses of prints and queries were told
+    QHash<QString, int> m_rounds;   // the choices a print dialog has taken, per press
+    bool m_again = false;      // a print dialog has choices left: its press again
 
-    static QString windowName()
+    // a press that prints or asks for a print's conditions
+    static bool printing(const QString &caption)
     {
-        const QWidget *w = QApplication::activeWindow();
-        return w ? w->windowTitle() : u"?"_s;
+        static const QRegularExpression words(u"打印|报表|查询|查找|统计|条件|汇总|输出"_s);
+        return words.match(QString(caption).remove(u' ')).hasMatch();
     }
 
-    // the grid printed is one of the active window's: each of its cells printed as the grid shows it
+    // the grid printed is one of the active window's: each of its cells printed as the print shows it
     void gridPrinted(const QList<PrintPage> &pages, const GridPrintSettings &settings)
     {
-        const QString name = windowName() + u" / 表格打印"_s;
+        const QString name = m_window + u" / 表格打印"_s;
         const QString printed = pagesText(pages);
         QWidget *window = QApplication::activeWindow();
         const QList<QTableView *> views = window ? window->findChildren<QTableView *>() : QList<QTableView *>();
@@ -54,16 +68,16 @@ class tst_PrintCensus : public QObject {
             if (pagesText(print.pages) != printed)
                 continue;
             m_prints.append({name, pages, print.layout()});
-            QMultiHash<QString, int> texts;
+            QSet<QString> texts;
             for (const PrintPage &p : pages)
                 for (const PrintText &t : p.texts)
-                    texts.insert(t.text, 0);
+                    texts.insert(t.text);
             for (int c = 0; c < v->model()->columnCount(); ++c) {
                 if (v->isColumnHidden(c))
                     continue;
                 for (int r = 0; r < v->model()->rowCount(); ++r) {
-                    const QString value = v->model()->index(r, c).data().toString();
-                    if (!value.isEmpty() && !texts.contains(QString(value).replace(u"\r\n"_s, u"\n"_s)))
+                    const QString value = gridPrintText(v->model(), r, c, settings.numberFormat);
+                    if (!value.isEmpty() && !texts.contains(value))
                         m_faults << name + u": \"%1\" not printed whole"_s.arg(value);
                 }
             }
@@ -78,11 +92,21 @@ class tst_PrintCensus : public QObject {
         if (!on) {
             setGridPreviewHook({});
             ReportEngine::setPreviewHook({});
+            ReportEngine::setCellHook({});
             return;
         }
         setGridPreviewHook([this](const QList<PrintPage> &p, const GridPrintSettings &s) { gridPrinted(p, s); });
+        ReportEngine::setCellHook([this](const QString &value, const QString &printed, bool freeText) {
+            if (!PrintCheck::printedWhole(value, printed, freeText))
+                m_broken << u"\"%1\" printed \"%2\""_s.arg(value, QString(printed).replace(u'\n', u"⏎"_s));
+        });
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
-            m_prints.append({windowName() + u" / "_s + QFileInfo(r.templateFile()).fileName(), r.pages(), r.pageLayout()});
+            const QString name = m_window + u" / "_s + QFileInfo(r.templateFile()).fileName();
+            m_prints.append({name, r.pages(), r.pageLayout()});
+            m_broken.removeDuplicates();
+            for (int i = 0; i < m_broken.size() && i < 5; ++i)
+                m_faults << name + u": a value broken over lines: "_s + m_broken.at(i);
+            m_broken.clear();
         });
     }
 
@@ -105,11 +129,69 @@ class tst_PrintCensus : public QObject {
         return pages;
     }
 
+    // the period pickers on the demo month, so that the queries before a print find its rows
+    static void demoPeriod(QWidget *w)
+    {
+        const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
+        for (int i = 0; i < pickers.size(); ++i)
+            pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
+                                              : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+    }
+
+    // a dialog a print or query opens: its period on the demo month, one combination of its choices a
+    // press, and its first button that goes on
+    void answer(QWidget *dialog, const QString &pressing)
+    {
+        if (!printing(pressing.section(u" / "_s, -1)))
+            return;
+        demoPeriod(dialog);
+        QMap<QWidget *, QList<QRadioButton *>> groups;
+        for (QRadioButton *r : dialog->findChildren<QRadioButton *>())
+            if (r->isEnabled())
+                groups[r->parentWidget()] << r;
+        int round = m_rounds[pressing + u" | "_s + dialog->objectName()]++;
+        int combinations = 1;
+        for (const QList<QRadioButton *> &g : std::as_const(groups)) {
+            g.at(round % g.size())->setChecked(true);
+            round /= int(g.size());
+            combinations *= int(g.size());
+        }
+        m_again = m_rounds.value(pressing + u" | "_s + dialog->objectName()) < std::min(combinations, 8);
+        static const QRegularExpression back(u"^(取消|退出|关闭|返回|Cancel)$"_s);
+        for (QAbstractButton *b : MenuWindows::buttons(dialog))
+            if (!back.match(MenuWindows::captionOf(b).remove(u' ')).hasMatch()) {
+                b->click();
+                return;
+            }
+    }
+
+    // after a press: a print dialog with choices left is opened again; what a print was told is kept
+    void after(QWidget *window, const QString &pressing)
+    {
+        const QString caption = pressing.section(u" / "_s, -1);
+        if (printing(caption))
+            for (const Messages::Shown &m : Messages::shown())
+                m_refusals << pressing + u": "_s + m.text.left(60);
+        for (int i = 0; i < 8 && m_again && window; ++i) {
+            m_again = false;
+            for (QAbstractButton *b : MenuWindows::buttons(window, true))
+                if (MenuWindows::captionOf(b) == caption) {
+                    QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+                    MenuWindows::settle();
+                    break;
+                }
+        }
+        m_again = false;
+    }
+
 private slots:
     void init()
     {
         m_prints.clear();
         m_faults.clear();
+        m_broken.clear();
+        m_refusals.clear();
+        m_rounds.clear();
     }
 
     void initTestCase()
@@ -123,14 +205,15 @@ private slots:
         auto db = WindowRuns::demoMonth();
         QVERIFY2(db, "the demo month could not be made");
         watchPrints(true);
-        // the period pickers on the demo month, so that the queries before a print find its rows
-        const auto demoPeriod = [](QWidget *w) {
-            const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
-            for (int i = 0; i < pickers.size(); ++i)
-                pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
-                                                  : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
-        };
-        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), {.opened = demoPeriod, .laterEnabled = true});
+        WindowRuns::PressHooks hooks;
+        hooks.opened = [](QWidget *w) { demoPeriod(w); };
+        hooks.before = [this](QWidget *w) { m_window = w->windowTitle(); };
+        hooks.after = [this](QWidget *w, const QString &pressing) { after(w, pressing); };
+        hooks.answer = [this](QWidget *d, const QString &pressing) { answer(d, pressing); };
+        hooks.laterEnabled = true;
+        hooks.panelButtons = true;
+        hooks.choices = [](const QString &caption) { return printing(caption); };
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
         watchPrints(false);
         QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
         for (const QString &r : run.refused)
@@ -139,20 +222,23 @@ private slots:
 
         const int pages = checkPrints();
         QSet<QString> templates;
-        for (const Print &p : std::as_const(m_prints))
-            templates << p.name.section(u" / "_s, -1);
         QStringList names;
-        for (const Print &p : std::as_const(m_prints))
+        for (const Print &p : std::as_const(m_prints)) {
+            templates << p.name.section(u" / "_s, -1).toLower();
             names << p.name;
+        }
         names.removeDuplicates();
         qInfo("%d prints, %d pages: %s", int(m_prints.size()), pages, qPrintable(names.join(u"; "_s)));
         QStringList unprinted;
         for (const QString &f : QDir(ReportEngine::reportFolder()).entryList({u"*.rpt"_s}))
-            if (!templates.contains(f))
+            if (!templates.contains(f.toLower()))
                 unprinted << f;
-        qInfo("templates no press printed over the month: %s", qPrintable(unprinted.join(u", "_s)));
+        m_refusals.removeDuplicates();
+        if (!unprinted.isEmpty())
+            qWarning("templates no press printed: %s\nwhat the prints and queries were told:\n%s",
+                     qPrintable(unprinted.join(u", "_s)), qPrintable(m_refusals.join(u'\n')));
+        QVERIFY2(unprinted.isEmpty(), qPrintable(u"%1 templates no press printed, listed above"_s.arg(unprinted.size())));
         QVERIFY2(m_faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(m_faults.size())));
-        QVERIFY(m_prints.size() > 10);
     }
 
     // the month's business report over its 31 days: a column a day, printed across pages
@@ -165,6 +251,7 @@ private slots:
         w->show();
         w->picker(0)->setDate(QDate(2025, 3, 1));
         w->picker(1)->setDate(QDate(2025, 3, 31));
+        m_window = w->windowTitle();
         watchPrints(true);
         QTest::mouseClick(w->toolButton(u"Sum"_s), Qt::LeftButton);
         QTest::mouseClick(w->toolButton(u"Print"_s), Qt::LeftButton);

@@ -6,6 +6,8 @@
 #include "core/ui/Windows.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -46,7 +48,7 @@ QWidget *open(const Item &item)
     return nullptr;
 }
 
-QList<QAbstractButton *> buttons(QWidget *window)
+QList<QAbstractButton *> buttons(QWidget *window, bool panels)
 {
     QList<QAbstractButton *> out;
     auto usable = [](QAbstractButton *b) { return b && b->isVisible() && b->isEnabled(); };
@@ -55,6 +57,14 @@ QList<QAbstractButton *> buttons(QWidget *window)
             if (!a->isSeparator() && a->isVisible() && a->isEnabled())
                 if (auto *b = qobject_cast<QAbstractButton *>(f->toolBar()->widgetForAction(a)))
                     out << b;   // also the ones the toolbar's overflow shows
+        if (panels)
+            for (QPushButton *b : window->findChildren<QPushButton *>()) {
+                bool inList = false;
+                for (QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
+                    inList = inList || qobject_cast<QAbstractItemView *>(p) || qobject_cast<QAbstractSpinBox *>(p);
+                if (usable(b) && b->window() == window && !inList && !out.contains(b))
+                    out << b;
+            }
         return out;
     }
     if (auto *d = qobject_cast<FormWindow *>(window)) {

@@ -35,9 +35,9 @@ QList<Item> all();
 // opens the item's window with the argument its menu item sets; modal ones are shown non-modally
 // so that a test drives them; nullptr when nothing opened
 QWidget *open(const Item &item);
-// what an operator presses on a window: a function window's toolbar buttons, a form window's
-// button row (enabled and visible ones)
-QList<QAbstractButton *> buttons(QWidget *window);
+// what an operator presses on a window: a function window's toolbar buttons (and with panels its
+// other push buttons), a form window's button row (enabled and visible ones)
+QList<QAbstractButton *> buttons(QWidget *window, bool panels = false);
 // a button's caption as the operator reads it
 QString captionOf(const QAbstractButton *button);
 // lets queued work run (deferred closes, timers due now)

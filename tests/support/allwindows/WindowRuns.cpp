@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -84,6 +86,8 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
     catcher.onCaught([&](QWidget *d) {
         for (const QString &f : screenFaults(d))
             run.screenFaults << pressing + u": "_s + f;
+        if (hooks.answer)
+            hooks.answer(d, pressing);
     });
     Messages::setScripted(true);
     for (const Target &t : targets) {
@@ -105,26 +109,28 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
         catcher.take();
         if (hooks.opened)
             hooks.opened(w);
-        QStringList captions;
-        for (QAbstractButton *b : MenuWindows::buttons(w))
-            captions << MenuWindows::captionOf(b);
-        bool extended = false;
-        for (int i = 0; i < captions.size(); ++i) {
+        // the window, opened again where a press closed it
+        auto shown = [&] {
             if (!w) {
                 w = openShown(t, catcher);
-                if (!w)
-                    break;
-                catcher.keep(w);
-                if (hooks.opened)
-                    hooks.opened(w);
+                if (w) {
+                    catcher.keep(w);
+                    if (hooks.opened)
+                        hooks.opened(w);
+                }
             }
-            const QList<QAbstractButton *> now = MenuWindows::buttons(w);
+            return !w.isNull();
+        };
+        // presses the button of the caption, when the window shows it enabled
+        auto press = [&](const QString &caption) {
+            if (!shown())
+                return false;
             QAbstractButton *b = nullptr;
-            for (QAbstractButton *c : now)
-                if (MenuWindows::captionOf(c) == captions[i])
+            for (QAbstractButton *c : MenuWindows::buttons(w, hooks.panelButtons))
+                if (MenuWindows::captionOf(c) == caption)
                     b = c;
             if (!b)
-                continue;   // disabled by an earlier press
+                return true;   // disabled by an earlier press
             catcher.setOwner(w);
             // the operator clicks in the window first: it is the active one
             if (QApplication::activeWindow() != w) {
@@ -132,7 +138,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
                 (void)QTest::qWaitForWindowActive(w, 500);
             }
             escaped = Application::escapedCount();
-            pressing = t.name + u" / "_s + captions[i];
+            pressing = t.name + u" / "_s + caption;
             Messages::clear();
             if (hooks.before)
                 hooks.before(w);
@@ -143,16 +149,66 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
             if (hooks.after)
                 hooks.after(w, pressing);
             if (Application::escapedCount() != escaped)
-                run.failures << u"%1 / %2: %3"_s.arg(t.name, captions[i], Application::lastEscaped());
+                run.failures << u"%1 / %2: %3"_s.arg(t.name, caption, Application::lastEscaped());
             run.notCentred << DialogCatcher::notCentred(catcher.take());
-            // then, once, the buttons the presses enabled (a print after its query)
-            if (hooks.laterEnabled && i == captions.size() - 1 && w && !extended) {
-                extended = true;
-                for (QAbstractButton *c : MenuWindows::buttons(w))
-                    if (!captions.contains(MenuWindows::captionOf(c)))
+            return true;
+        };
+        QStringList captions;
+        for (QAbstractButton *b : MenuWindows::buttons(w, hooks.panelButtons))
+            captions << MenuWindows::captionOf(b);
+        QStringList radios;   // the window's choices not taken as it opened
+        for (QRadioButton *r : w->findChildren<QRadioButton *>())
+            if (r->window() == w && !r->isChecked())
+                radios << r->text();
+        // with the buttons the presses enable (a print after its query), the ones that leave the
+        // window last
+        QStringList leaving;
+        if (hooks.laterEnabled) {
+            static const QRegularExpression leaves(u"^(退出|关闭|返回)"_s);
+            for (const QString &c : std::as_const(captions))
+                if (leaves.match(QString(c).remove(u' ')).hasMatch())
+                    leaving << c;
+            for (const QString &c : std::as_const(leaving))
+                captions.removeAll(c);
+        }
+        for (int i = 0; i < captions.size(); ++i) {
+            if (!press(captions[i]))
+                break;
+            if (hooks.laterEnabled && w)
+                for (QAbstractButton *c : MenuWindows::buttons(w, hooks.panelButtons))
+                    if (!captions.contains(MenuWindows::captionOf(c)) && !leaving.contains(MenuWindows::captionOf(c)))
                         captions << MenuWindows::captionOf(c);
+        }
+        // each choice in turn, and the buttons that print it
+        if (!hooks.choices)
+            radios.clear();
+        for (const QString &choice : std::as_const(radios)) {
+            if (!shown())
+                break;
+            QRadioButton *r = nullptr;
+            for (QRadioButton *c : w->findChildren<QRadioButton *>())
+                if (c->window() == w && c->text() == choice && c->isVisible() && c->isEnabled())
+                    r = c;
+            if (!r)
+                continue;
+            r->click();
+            MenuWindows::settle();
+            QStringList again;
+            for (QAbstractButton *b : MenuWindows::buttons(w, hooks.panelButtons))
+                if (hooks.choices(MenuWindows::captionOf(b)))
+                    again << MenuWindows::captionOf(b);
+            for (int i = 0; i < again.size(); ++i) {
+                if (!press(again[i]))
+                    break;
+                if (w)   // the buttons a press enabled (a panel's print)
+                    for (QAbstractButton *b : MenuWindows::buttons(w, hooks.panelButtons))
+                        if (hooks.choices(MenuWindows::captionOf(b)) && !again.contains(MenuWindows::captionOf(b)))
+                            again << MenuWindows::captionOf(b);
             }
         }
+        for (const QString &c : std::as_const(leaving))
+            if (!press(c))
+                break;
         closeAll();
     }
     run.notCentred.removeDuplicates();

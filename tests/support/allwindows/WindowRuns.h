@@ -34,13 +34,20 @@ struct ButtonRun {
 // (a window that closes as it opens after an information or warning message is refused, not failed)
 // what a run does around each press (all optional): opened, on each window as it opens, before the
 // presses (a period to query); before a press, once its messages are cleared; after it, once what it
-// started has settled ("<window> / <button>" names the press); laterEnabled: then the buttons the
-// presses enabled, each once
+// started has settled ("<window> / <button>" names the press); laterEnabled: also the buttons the
+// presses enable, each once, and the buttons that leave the window (退出, 关闭) after all others
+// panelButtons: also the push buttons of a function window outside its toolbar (a query panel's
+// 开始统计, 打印报表); answer: a window a press opens, once placed and before it is declined, for the
+// run's own answer (it may close it); choices: then each radio button of the window not checked
+// before, checked in turn (a print choice), and the buttons `choices` accepts pressed again
 struct PressHooks {
     std::function<void(QWidget *window)> opened;
     std::function<void(QWidget *window)> before;
     std::function<void(QWidget *window, const QString &pressing)> after;
     bool laterEnabled = false;
+    bool panelButtons = false;
+    std::function<void(QWidget *dialog, const QString &pressing)> answer;
+    std::function<bool(const QString &caption)> choices;
 };
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks = {});
 
