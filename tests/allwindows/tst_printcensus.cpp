@@ -129,22 +129,13 @@ class tst_PrintCensus : public QObject {
         return pages;
     }
 
-    // the period pickers on the demo month, so that the queries before a print find its rows
-    static void demoPeriod(QWidget *w)
-    {
-        const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
-        for (int i = 0; i < pickers.size(); ++i)
-            pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
-                                              : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
-    }
-
     // a dialog a print or query opens: its period on the demo month, one combination of its choices a
     // press, and its first button that goes on
     void answer(QWidget *dialog, const QString &pressing)
     {
         if (!printing(pressing.section(u" / "_s, -1)))
             return;
-        demoPeriod(dialog);
+        WindowRuns::demoPeriod(dialog);
         QMap<QWidget *, QList<QRadioButton *>> groups;
         for (QRadioButton *r : dialog->findChildren<QRadioButton *>())
             if (r->isEnabled())
@@ -206,12 +197,12 @@ private slots:
         QVERIFY2(db, "the demo month could not be made");
         watchPrints(true);
         WindowRuns::PressHooks hooks;
-        hooks.opened = [](QWidget *w) { demoPeriod(w); };
+        hooks.opened = [](QWidget *w) { WindowRuns::demoPeriod(w); };
         hooks.before = [this](QWidget *w) { m_window = w->windowTitle(); };
         hooks.after = [this](QWidget *w, const QString &pressing) { after(w, pressing); };
         hooks.answer = [this](QWidget *d, const QString &pressing) { answer(d, pressing); };
         hooks.laterEnabled = true;
-        hooks.panelButtons = true;
+        hooks.bodyButtons = true;
         hooks.choices = [](const QString &caption) { return printing(caption); };
         const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
         watchPrints(false);

@@ -4,6 +4,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Recordset.h"
+#include "core/data/SqlGuard.h"
 #include "support/TestDb.h"
 
 #include <QCollator>
@@ -32,6 +33,12 @@ private Q_SLOTS:
     void batchedRowsCheckedByTheWriter_data();
     void batchedRowsCheckedByTheWriter();
     void statementsPreparedOnce();
+    void selectNamesItsOwnValues_data();
+    void selectNamesItsOwnValues();
+    void writerChecksFollowAnotherStationsSchema_data();
+    void writerChecksFollowAnotherStationsSchema();
+    void onlyRealDateTimes_data();
+    void onlyRealDateTimes();
     void recordsetFilterSortFind();
     void recordsetSortsAsTheDatabase();
     void recordsetWriteBack();
@@ -398,6 +405,137 @@ void TstDatabase::statementsPreparedOnce()
     QCOMPARE(c.scalar("select count(*) from T where Name='toolong'").toInt(), 2);
     c.exec("create index IX_T_Name on T (Name)");
     QCOMPARE(c.cachedStatements(), 0);
+}
+
+void TstDatabase::selectNamesItsOwnValues_data()
+{
+    QTest::addColumn<QString>("change");   // another station's, between two runs of one select
+    QTest::addColumn<QString>("row");
+    QTest::newRow("a column dropped") << "alter table T drop column c2" << "c1=1 c3=four";
+    QTest::newRow("a column added") << "alter table T add column c4 int default 7" << "c1=1 c2=3 c3=four c4=7";
+    QTest::newRow("columns reordered") << "create table T2 (c3 varchar(10), c1 int, c2 int); insert into T2 select c3, c1, c2 from T; "
+                                          "drop table T; alter table T2 rename to T"
+                                       << "c3=four c1=1 c2=3";
+}
+
+// a kept select that another station's schema change expires is prepared again in its first step: its
+// columns are named after that, so each value stands under its own name
+void TstDatabase::selectNamesItsOwnValues()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, row);
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table T (c1 int, c2 int, c3 varchar(10))");
+    c.exec("insert into T values (1, 3, 'four')");
+    auto named = [&] {
+        Recordset r = c.query("select * from T");
+        QStringList cells;
+        for (int k = 0; k < r.fieldCount(); ++k)
+            cells << r.fieldName(k) + u'=' + r.value(k).toString();
+        return cells.join(u' ');
+    };
+    QCOMPARE(named(), QString("c1=1 c2=3 c3=four"));
+    Database other(u"other station"_s);
+    other.openSqlite(db.path());
+    other.execScript(change);
+    QCOMPARE(named(), row);
+    QCOMPARE(c.query("select c1 from T where c1=?", {1}).value(u"c1"_s).toInt(), 1);
+}
+
+void TstDatabase::writerChecksFollowAnotherStationsSchema_data()
+{
+    QTest::addColumn<bool>("inTransaction");
+    QTest::newRow("in a transaction") << true;
+    QTest::newRow("on their own") << false;
+}
+
+// rows the writer checked against the schema it read go past the table's checks only while that schema
+// stands: after another station narrowed a column they meet the table's own checks
+void TstDatabase::writerChecksFollowAnotherStationsSchema()
+{
+    QFETCH(bool, inTransaction);
+    TestDb db;
+    auto &c = DBConn();
+    const QString sql = "insert into EmpGongZi_OrderList (SourceID, EmpCode) values (?, ?)";
+    auto write = [&](int from) {
+        std::optional<Transaction> tx;
+        if (inTransaction)
+            tx.emplace();
+        PreparedStatement ins(c, sql, PreparedStatement::Batched);
+        for (int i = from; i < from + 300; ++i)
+            ins.run({i, u"ABCDEFGHIJ"_s});
+        c.flushRows();
+        if (tx)
+            tx->commit();
+    };
+    write(0);
+    QCOMPARE(c.scalar("select count(*) from EmpGongZi_OrderList").toInt(), 300);
+    {
+        Database other(u"other station"_s);
+        other.openSqlite(db.path());
+        const Database::EmbeddedOnly own;
+        QString create = other.scalar("select sql from sqlite_master where name='EmpGongZi_OrderList'").toString();
+        const QString wide = "length(CAST(EmpCode AS BLOB))<=30) OR gbklen(EmpCode)<=30";
+        QVERIFY(create.contains(wide));
+        create.replace(wide, "length(CAST(EmpCode AS BLOB))<=5) OR gbklen(EmpCode)<=5");
+        other.execScript("delete from EmpGongZi_OrderList; drop table EmpGongZi_OrderList; " + create);
+    }
+    QString refusal;
+    try {
+        write(1000);
+    } catch (const DbError &e) {
+        refusal = e.text();
+    }
+    QVERIFY2(refusal.contains("EmpGongZi_OrderList.EmpCode"), qPrintable(refusal));
+    QCOMPARE(c.scalar("select count(*) from EmpGongZi_OrderList").toInt(), 0);
+    const Database::EmbeddedOnly own;
+    QCOMPARE(c.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    QCOMPARE(c.scalar("PRAGMA ignore_check_constraints").toInt(), 0);
+}
+
+void TstDatabase::onlyRealDateTimes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("real");
+    for (const char *t : {"2025-11-01", "2024-02-29", "2025-11-01 08:00", "2025-11-01 23:59:59", "2025-11-01 08:00:00.5",
+                          "2025-11-01 08:00:00.123", "1753-01-01 00:00:00", "9999-12-31 23:59:59", "1900-01-01 12:34:56"})
+        QTest::newRow(t) << QString(t) << true;
+    for (const char *t : {"2025-02-29", "2026-02-30", "2025-04-31", "2025-13-45 99:99:99", "2025-00-10", "2025-11-01 24:00:00",
+                          "2025-11-01 23:60:00", "2025-11-01 23:59:60", "1752-12-31", "2025-11-01T08:00:00", "2025-11-01 8:00:00",
+                          "2025-11-01 08:00:00.1234", "2025-11-1", "2025-11-01 08", "2025-11-01 08:00:00 ", "２０２５-11-01"})
+        QTest::newRow(t) << QString(t) << false;
+}
+
+// a date-time text is taken only as a real day and time, alike by the guard, the table's check and the
+// writer's check of many rows
+void TstDatabase::onlyRealDateTimes()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, real);
+    QCOMPARE(SqlGuard::isDateTimeText(text), real);
+    TestDb db;
+    auto &c = DBConn();
+    const Database::EmbeddedOnly own;   // what the embedded file itself takes
+    auto taken = [&](auto write) {
+        try {
+            write();
+            return true;
+        } catch (const DbError &) {
+            return false;
+        }
+    };
+    QCOMPARE(taken([&] { c.exec("insert into EmpGongZi_OrderList (SourceID, WorkStartTime) values (0, ?)", {text}); }), real);
+    QCOMPARE(taken([&] {
+                 Transaction tx;
+                 PreparedStatement ins(c, "insert into EmpGongZi_OrderList (SourceID, WorkStartTime) values (?, ?)",
+                                       PreparedStatement::Batched);
+                 for (int i = 1; i <= 600; ++i)
+                     ins.run({i, text});
+                 tx.commit();
+             }),
+             real);
+    QCOMPARE(c.scalar("select count(*) from EmpGongZi_OrderList").toInt(), real ? 601 : 0);
 }
 
 void TstDatabase::recordsetFilterSortFind()

@@ -121,6 +121,9 @@ void TstReliability::criteriaLimits_data()
     QTest::newRow("8000 or") << "A=5" + repeated(" or A=1", 7999) << "" << 2;
     QTest::newRow("100 levels") << repeated("(", 100) + "A=1" + repeated(")", 100) << "" << 2;
     QTest::newRow("wildcards") << "B like '" + repeated("*", 5000) + "x'" << "" << 2;
+    // a lone surrogate makes no pattern; a pair is one character like any other
+    QTest::newRow("lone surrogate") << "B like '*" + QString(QChar(0xD800)) + "*'" << "B like" << 0;
+    QTest::newRow("surrogate pair") << u"B like '*\U0001F600*' or B like 'a*'"_s << "" << 1;
 }
 
 void TstReliability::criteriaLimits()
@@ -129,6 +132,7 @@ void TstReliability::criteriaLimits()
     QFETCH(QString, error);
     QFETCH(int, rows);
     TestDb db;
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
     Recordset r = DBConn().query("select 1 as A, 'ax' as B union all select 2, 'b' union all select 1, 'cx'");
     r.setFilter("A=1");
     QElapsedTimer t;

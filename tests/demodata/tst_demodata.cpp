@@ -8,9 +8,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -45,10 +49,18 @@ private:
         DBConn().openSqlite(path);
         return path;
     }
+    // the file's bytes but its header's change counters (a look at the file under its lock moves them)
     static QByteArray fileBytes(const QString &path)
     {
         QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+        if (!f.open(QIODevice::ReadOnly))
+            return QByteArray();
+        QByteArray b = f.readAll();
+        if (b.size() >= 100) {
+            b.replace(24, 4, QByteArray(4, '\0'));
+            b.replace(92, 4, QByteArray(4, '\0'));
+        }
+        return QCryptographicHash::hash(b, QCryptographicHash::Sha256);
     }
     static qint64 count(const DemoData::Counts &c, const QString &table)
     {
@@ -56,6 +68,11 @@ private:
             if (t == table)
                 return n;
         return -1;
+    }
+    static QString integrity()
+    {
+        const Database::EmbeddedOnly own;
+        return DBConn().scalar(u"PRAGMA integrity_check"_s).toString();
     }
     // every rule that does not hold, with its count
     static QStringList broken()
@@ -166,15 +183,75 @@ private slots:
 
     void failedFillLeavesTheFileAsItWas()
     {
-        // a database with checkouts already is refused; the file keeps its bytes and no copy stays beside it
+        // a database with checkouts already is refused; the file keeps its bytes; a copy an older run
+        // left beside it is removed
         DBConn().close();
         const QByteArray before = fileBytes(m_small);
         QVERIFY(!before.isEmpty());
+        const QString stale = m_small + u".demodata-999999999"_s;
+        QVERIFY(QFile(stale).open(QIODevice::WriteOnly));
         QVERIFY_THROWS_EXCEPTION(DbError, DemoData::generateFile(m_small, DemoData::Options{}));
         QCOMPARE(fileBytes(m_small), before);
         QVERIFY_THROWS_EXCEPTION(DbError, DemoData::generateFile(m_dir.filePath(u"missing.db"_s), DemoData::Options{}));
         QVERIFY(!QFile::exists(m_dir.filePath(u"missing.db"_s)));
         QCOMPARE(QDir(m_dir.path()).entryList({u"*.demodata-*"_s}, QDir::Files), QStringList());
+    }
+
+    // a file a station holds open is refused at once and stays as it was; the station goes on writing
+    void fileInUseIsRefused()
+    {
+        const QString path = m_dir.filePath(u"held.db"_s);
+        DbInit::create(path);
+        DBConn().close();
+        Database station(u"station"_s);
+        station.openSqlite(path);
+        QCOMPARE(station.scalar(u"select count(*) from Prices"_s).toInt(), 0);
+        QString refusal;
+        try {
+            DemoData::generateFile(path, DemoData::Options{});
+        } catch (const DbError &e) {
+            refusal = e.text();
+        }
+        QVERIFY2(refusal.contains(u"is open in another program"_s), qPrintable(refusal));
+        station.exec(u"insert into PayMents (PayMentCode, PayMentName) values ('Z', 'station')"_s);
+        QCOMPARE(station.scalar(u"select count(*) from Prices"_s).toInt(), 0);
+        station.close();
+        DBConn().openSqlite(path);
+        QCOMPARE(TestDb::rows(u"select PayMentName from PayMents"_s), QStringList{u"station"_s});
+        QCOMPARE(integrity(), u"ok"_s);
+        DBConn().close();
+    }
+
+    // the tool killed while it writes leaves the file as it was, whole, and nothing beside it but what
+    // SQLite itself takes back at the next open
+    void killedRunLeavesTheFileAsItWas()
+    {
+        const QString path = m_dir.filePath(u"killed.db"_s);
+        DbInit::create(path);
+        DBConn().close();
+        QProcess run;
+        run.start(QStringLiteral(DEMODATA_EXE), {path, u"--size"_s, u"small"_s});
+        QVERIFY(run.waitForStarted());
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(path + u"-journal"_s) && run.state() == QProcess::Running && t.elapsed() < 60000)
+            QThread::usleep(200);
+        QVERIFY2(run.state() == QProcess::Running, "the run ended before it could be killed");
+        QThread::msleep(150);   // well into the month's rows
+        run.kill();
+        QVERIFY(run.waitForFinished());
+        DBConn().openSqlite(path);
+        QCOMPARE(DBConn().scalar(u"select count(*) from Prices"_s).toInt(), 0);
+        QCOMPARE(DBConn().scalar(u"select count(*) from Bills"_s).toInt(), 0);
+        QCOMPARE(integrity(), u"ok"_s);
+        DBConn().close();
+        const QStringList beside = QDir(m_dir.path()).entryList({u"killed.db*"_s}, QDir::Files);
+        QCOMPARE(beside, QStringList{u"killed.db"_s});
+        // and the next run makes the month
+        DemoData::generateFile(path, DemoData::Options{});
+        DBConn().openSqlite(path);
+        QVERIFY(DBConn().scalar(u"select count(*) from Bills"_s).toInt() > 0);
+        DBConn().close();
     }
 
     void rowsGoInAsGivenAndInOrder()

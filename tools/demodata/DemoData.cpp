@@ -7,6 +7,7 @@
 #include "core/data/TextUtil.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -15,7 +16,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <signal.h>
+#include <sqlite3.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -1402,42 +1407,89 @@ Counts generate(Database &db, const Options &options)
     return g.run();
 }
 
+namespace {
+
+// what an older run of this tool left beside the file: "FILE.demodata-PID" copies of processes gone
+void removeStaleCopies(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString prefix = file.fileName() + u".demodata-"_s;
+    for (const QString &name : file.dir().entryList({prefix + u'*'}, QDir::Files | QDir::Hidden)) {
+        QString pid = name.mid(prefix.size());
+        for (const char *suffix : {"-wal", "-shm", "-journal"})
+            if (pid.endsWith(QLatin1String(suffix)))
+                pid.chop(qsizetype(std::strlen(suffix)));
+        bool ok = false;
+        const qint64 n = pid.toLongLong(&ok);
+        if (ok && n > 0 && n != QCoreApplication::applicationPid() && ::kill(pid_t(n), 0) != 0 && errno == ESRCH)
+            QFile::remove(file.dir().filePath(name));
+    }
+}
+
+// The file for this connection alone until it closes: with another station, a tool or the connection
+// server holding it, refused at once. While the month is written the file keeps a rollback journal in
+// place of its write-ahead log, so that a run killed at any moment leaves what SQLite rolls back at
+// the next open.
+class SoleUse {
+public:
+    SoleUse(Database &db, const QString &path) : m_db(db)
+    {
+        const Database::EmbeddedOnly own;
+        sqlite3_busy_handler(db.sqliteHandle(), nullptr, nullptr);   // a holder is told at once, not waited for
+        const QString refusal = u"%1 is open in another program (a station, the connection server or a tool); "
+                                "close it there first. Nothing was changed."_s.arg(QDir::toNativeSeparators(path));
+        m_mode = db.scalar(u"PRAGMA journal_mode"_s).toString();
+        db.exec(u"PRAGMA locking_mode=EXCLUSIVE"_s);
+        try {
+            db.exec(u"BEGIN EXCLUSIVE"_s);
+            db.exec(u"COMMIT"_s);   // the exclusive lock stays until the connection closes
+        } catch (const DbError &) {
+            throw DbError(refusal);
+        }
+        if (db.scalar(u"PRAGMA journal_mode=DELETE"_s).toString().compare(u"delete"_s, Qt::CaseInsensitive) != 0)
+            throw DbError(refusal);
+    }
+    // the file's own journal mode again, after the month or its failure
+    ~SoleUse()
+    {
+        try {
+            const Database::EmbeddedOnly own;
+            m_db.exec(u"PRAGMA journal_mode=%1"_s.arg(m_mode));
+        } catch (const DbError &) {
+            // the file is whole either way; the program sets its journal mode as it opens the file
+        }
+    }
+    SoleUse(const SoleUse &) = delete;
+    SoleUse &operator=(const SoleUse &) = delete;
+
+private:
+    Database &m_db;
+    QString m_mode;
+};
+
+}
+
 Counts generateFile(const QString &path, const Options &options)
 {
     if (!QFileInfo::exists(path))
         throw DbError(u"%1 does not exist; make it with dbinit create first."_s.arg(path));
+    removeStaleCopies(path);
     Database &db = DBConn();
-    // the file whole, anything in its write-ahead log folded in, before it is copied
-    db.openSqlite(path);
-    {
-        Database::EmbeddedOnly own;
-        db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
-    }
-    db.close();
-    const QString work = path + u".demodata-%1"_s.arg(QCoreApplication::applicationPid());
-    auto removeWork = [&] {
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-            QFile::remove(work + QLatin1String(suffix));
-    };
-    removeWork();
-    if (!QFile::copy(path, work))
-        throw DbError(u"%1 could not be copied to %2."_s.arg(path, work));
     Options o = options;
-    o.disposable = true;
-    Counts counts;
+    o.disposable = false;   // filled in place: the journal takes a failure back
     try {
-        db.openSqlite(work);
-        counts = generate(db, o);
+        db.openSqlite(path);
+        Counts counts;
+        {
+            const SoleUse sole(db, path);
+            counts = generate(db, o);
+        }
         db.close();
-        // in place of the file in one step
-        if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0)
-            throw DbError(u"%1 could not take the place of %2."_s.arg(work, path));
+        return counts;
     } catch (...) {
         db.close();
-        removeWork();
         throw;
     }
-    return counts;
 }
 
 int grant(Database &db, const QString &userCode, const QList<QPair<QString, QString>> &menuItems)

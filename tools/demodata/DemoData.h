@@ -36,9 +36,9 @@ QString sizeName(Size s);
 // DbError. Refuses a database that has checkouts already.
 Counts generate(Database &db, const Options &options);
 
-// Fills the database file made by dbinit create (generate on a copy of it beside it, which takes the
-// file's place when complete): a failed or interrupted run leaves the file as it was. The connection
-// is closed afterwards. Throws DbError.
+// Fills the database file made by dbinit create in one transaction, holding the file alone meanwhile:
+// a file another process has open is refused and left as it is, and a failed or killed run leaves the
+// file as it was. The connection is closed afterwards. Throws DbError.
 Counts generateFile(const QString &path, const Options &options);
 
 // A consistency rule and the number of rows that break it.

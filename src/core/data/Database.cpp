@@ -194,6 +194,17 @@ bool keepsPrepared(const QString &sql)
 
 sqlite3_stmt *prepared(sqlite3 *db, const QString &sql);
 
+// the version of the file's schema, which every station's schema change moves
+int schemaVersion(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    int v = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
 } // namespace
 
 // The statements of a connection, prepared once and kept by their text. One that is lent out (a
@@ -290,7 +301,8 @@ struct WriterChecks {
         int width = 0;
     };
     std::vector<Column> columns;   // by parameter
-    bool stale = false;            // the schema changed since
+    int schemaVersion = -1;        // of the schema the checks were read from
+    mutable bool stale = false;    // the schema changed since
 
     // whether the value passes its column's check for certain (false: the schema's check decides)
     bool fits(const Column &c, const Cell &v, const char *bytes) const
@@ -303,14 +315,8 @@ struct WriterChecks {
             return false;
         const auto *t = reinterpret_cast<const unsigned char *>(bytes + v.i);
         const int n = v.len;
-        if (c.kind == DateTime) {   // GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'
-            if (n < 10)
-                return false;
-            for (int k = 0; k < 10; ++k)
-                if (k == 4 || k == 7 ? t[k] != '-' : (t[k] < '0' || t[k] > '9'))
-                    return false;
-            return true;
-        }
+        if (c.kind == DateTime)
+            return TextUtil::isDateTimeText(reinterpret_cast<const char *>(t), n);
         if (std::memchr(t, 0, size_t(n)))   // SQLite measures such a text only up to its zero
             return false;
         if (c.kind == CharacterWidth) {   // length() as SQLite counts characters
@@ -406,19 +412,38 @@ struct RowBatch {
     // is prepared again, with or without the checks, at its next run).
     void write()
     {
-        if (!checks || checks->stale || !fit || rows < LeastUnchecked * rowsPer || !ignoringChecks(true)) {
+        if (!checks || checks->stale || !fit || rows < LeastUnchecked * rowsPer) {
             writeWith(many, one);
             return;
         }
-        struct Restore {
-            RowBatch *b;
-            ~Restore() { b->ignoringChecks(false); }
-        } restore{this};
-        if (!oneUnchecked)
-            oneUnchecked = prepared(db, sql);
-        if (!manyUnchecked && many)
-            manyUnchecked = prepared(db, manySql);
-        writeWith(manyUnchecked, oneUnchecked);
+        // past the checks only under the schema they were read from: its version is read under the
+        // write lock the rows go in with (another station may have changed the table since)
+        const bool own = sqlite3_get_autocommit(db) != 0;
+        if (own && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DbError(sqliteError(db), sql);
+        try {
+            if (schemaVersion(db) != checks->schemaVersion)
+                checks->stale = true;
+            if (checks->stale || !ignoringChecks(true)) {
+                writeWith(many, one);
+            } else {
+                struct Restore {
+                    RowBatch *b;
+                    ~Restore() { b->ignoringChecks(false); }
+                } restore{this};
+                if (!oneUnchecked)
+                    oneUnchecked = prepared(db, sql);
+                if (!manyUnchecked && many)
+                    manyUnchecked = prepared(db, manySql);
+                writeWith(manyUnchecked, oneUnchecked);
+            }
+            if (own && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw DbError(sqliteError(db), sql);
+        } catch (...) {
+            if (own)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
     // switches the connection's checks; false when they were off already (left as they are)
     bool ignoringChecks(bool on)
@@ -813,6 +838,9 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
     if (m_sqlite) {
         const StatementLease s(m_cache, sql);
         bindAll(s.st, sql, params);
+        // the columns are named after the first step: SQLite prepares the statement again inside it
+        // when another connection changed the schema meanwhile
+        int rc = sqlite3_step(s.st);
         const int n = sqlite3_column_count(s.st);
         QStringList names;
         QStringList types;
@@ -822,8 +850,7 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
             types << (t ? QString::fromUtf8(t) : QString());
         }
         std::vector<ColumnData> cols(static_cast<size_t>(n));
-        int rc;
-        while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(s.st)) {
             for (int c = 0; c < n; ++c) {
                 ColumnData &cd = cols[size_t(c)];
                 // the cell as SQLite holds it, read once (the connection is this thread's alone)
@@ -1140,7 +1167,7 @@ void Database::schemaChanged()
     m_columns.clear();
     for (const auto &c : std::as_const(m_writerChecks))
         if (c)
-            const_cast<WriterChecks &>(*c).stale = true;
+            c->stale = true;
     m_writerChecks.clear();
     if (m_cache)
         m_cache->clear();
@@ -1152,7 +1179,7 @@ void Database::schemaChanged()
 std::shared_ptr<const WriterChecks> Database::writerChecks(const QString &insertSql)
 {
     const auto found = m_writerChecks.constFind(insertSql);
-    if (found != m_writerChecks.constEnd())
+    if (found != m_writerChecks.constEnd() && !(*found && (*found)->stale))
         return *found;
     std::shared_ptr<WriterChecks> checks;
     static const QRegularExpression plain(u"^\\s*insert\\s+into\\s+(\\w+)\\s*\\(([\\w\\s,]*)\\)\\s*values\\s*\\(([\\s?,]*)\\)\\s*$"_s,
@@ -1161,6 +1188,7 @@ std::shared_ptr<const WriterChecks> Database::writerChecks(const QString &insert
     const BaseSchema::Table *table = m.hasMatch() ? BaseSchema::find(m.captured(1)) : nullptr;
     if (table && !table->isView() && m_sqlite) {
         const EmbeddedOnly own;
+        const int version = schemaVersion(m_sqlite);
         QStringList names = m.captured(2).split(u',');
         for (QString &n : names)
             n = n.trimmed();
@@ -1220,7 +1248,9 @@ std::shared_ptr<const WriterChecks> Database::writerChecks(const QString &insert
                     ok = false;   // a check of a kind the writer does not know
                 checks->columns.push_back(col);
             }
-            if (!ok)
+            // read from one state of the schema, or not at all
+            checks->schemaVersion = version;
+            if (!ok || schemaVersion(m_sqlite) != version)
                 checks.reset();
         }
     }

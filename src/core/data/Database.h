@@ -184,6 +184,9 @@ public:
     // what stops the program from writing an embedded database file, in plain words; empty when
     // nothing does
     static QString embeddedAccessProblem(const QString &path);
+    // whether the path names the open embedded database file or its journal, log or shared memory (by
+    // name, or by link to the same file): nothing but SQLite may open those
+    bool isEmbeddedFile(const QString &path) const;
 
     QSqlDatabase handle() const;
     sqlite3 *sqliteHandle() const { return m_sqlite; }

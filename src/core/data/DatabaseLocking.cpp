@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -158,4 +159,25 @@ QString Database::embeddedAccessProblem(const QString &path)
                               "file): %1"_s
             .arg(QDir::toNativeSeparators(folder));
     return QString();
+}
+
+bool Database::isEmbeddedFile(const QString &path) const
+{
+    const char *main = m_sqlite ? sqlite3_db_filename(m_sqlite, "main") : nullptr;
+    if (!main || !*main || path.isEmpty())
+        return false;
+    const QFileInfo chosen(path);
+    struct stat at {};
+    const bool exists = ::stat(QFile::encodeName(chosen.absoluteFilePath()).constData(), &at) == 0;
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QFileInfo own(QString::fromUtf8(main) + QLatin1String(suffix));
+        if (chosen.absoluteFilePath() == own.absoluteFilePath())
+            return true;
+        // stat tells the file without opening it
+        struct stat is {};
+        if (exists && ::stat(QFile::encodeName(own.absoluteFilePath()).constData(), &is) == 0 && is.st_dev == at.st_dev
+            && is.st_ino == at.st_ino)
+            return true;
+    }
+    return false;
 }

@@ -253,6 +253,8 @@ private:
             c->re = QRegularExpression(QRegularExpression::anchoredPattern(rx),
                                        QRegularExpression::CaseInsensitiveOption
                                            | QRegularExpression::DotMatchesEverythingOption);
+            if (!c->re.isValid())   // a lone surrogate: no text holds it, no pattern can be made of it
+                fail();
             return c;
         }
         static const struct { const char *t; Cond::Op op; } ops[] = {

@@ -281,8 +281,7 @@ bool isDateTimeType(const QString &type)
 
 bool isDateTimeText(const QString &text)
 {
-    static const QRegularExpression re(u"^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,3})?)?)?$"_s);
-    return re.match(text).hasMatch();
+    return TextUtil::isDateTimeText(text);
 }
 
 int textWidth(const QString &type, bool *characters)

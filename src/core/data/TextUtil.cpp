@@ -90,6 +90,55 @@ int codePageBytes(QChar c)
     return codePage().wide.test(c.unicode()) ? 2 : 1;
 }
 
+template <typename Char>
+static bool dateTimeText(const Char *t, qsizetype n)
+{
+    if (n != 10 && n != 16 && n != 19 && (n < 21 || n > 23))
+        return false;
+    auto digits = [&](int at, int count, int &v) {
+        v = 0;
+        for (int k = at; k < at + count; ++k) {
+            if (t[k] < '0' || t[k] > '9')
+                return false;
+            v = v * 10 + int(t[k] - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, s, f;
+    if (!digits(0, 4, y) || t[4] != '-' || !digits(5, 2, mo) || t[7] != '-' || !digits(8, 2, d))
+        return false;
+    if (y < 1753 || mo < 1 || mo > 12 || d < 1 || d > QDate(y, mo, 1).daysInMonth())
+        return false;
+    if (n == 10)
+        return true;
+    if (t[10] != ' ' || !digits(11, 2, h) || t[13] != ':' || !digits(14, 2, mi) || h > 23 || mi > 59)
+        return false;
+    if (n == 16)
+        return true;
+    if (t[16] != ':' || !digits(17, 2, s) || s > 59)
+        return false;
+    return n == 19 || (t[19] == '.' && digits(20, int(n - 20), f));
+}
+
+bool isDateTimeText(const char *text, qsizetype n)
+{
+    return dateTimeText(text, n);
+}
+
+bool isDateTimeText(QStringView text)
+{
+    return dateTimeText(text.utf16(), text.size());
+}
+
+QString dateTimeCheckSql(const QString &c)
+{
+    // strftime gives the day and time back unchanged only when they are real: counted from the day
+    // ('+0 days'), an impossible day or hour is carried into the next, and what it cannot read is NULL
+    // ("IS": a NULL must not pass)
+    return uR"(typeof(%1)='text' AND length(%1) IN (10,16,19,21,22,23) AND substr(%1,1,4)>='1753' AND )"
+           uR"(substr(strftime('%Y-%m-%d %H:%M:%f',%1,'+0 days'),1,length(%1)) IS %1 COLLATE BINARY)"_s.arg(c);
+}
+
 int codePageLength(const char *utf8, qsizetype n)
 {
     const CodePage &cp = codePage();

@@ -19,6 +19,14 @@ int codePageBytes(QChar c);
 // the bytes a UTF-8 text takes in the code page; -1 when it holds a character the code page lacks
 int codePageLength(const char *utf8, qsizetype n);
 
+// a date-time text as the shared database stores it and SQL Server's datetime takes it: "yyyy-mm-dd",
+// "yyyy-mm-dd hh:mm", "yyyy-mm-dd hh:mm:ss" or with 1 to 3 decimals of seconds, a real calendar day and
+// time of day from 1753-01-01 on
+bool isDateTimeText(const char *text, qsizetype n);
+bool isDateTimeText(QStringView text);
+// the same as an SQLite check on a column (no function of the program's own: any client can write it)
+QString dateTimeCheckSql(const QString &column);
+
 // the leading number of a text, blanks ignored; 0 when it does not begin with a number
 double leadingNumber(const QString &text);
 // digits with an optional sign and decimal point, blanks around allowed

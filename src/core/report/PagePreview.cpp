@@ -1,4 +1,6 @@
 #include "core/report/PagePreview.h"
+#include "core/ui/FileBoxes.h"
+#include "core/ui/ShowFileDialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -185,9 +187,16 @@ void PagePreview::print()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_layout);
     printer.setFromTo(1, pageCount());
-    QPrintDialog dlg(&printer, this);
-    dlg.setMinMax(1, pageCount());
-    dlg.setOption(QAbstractPrintDialog::PrintPageRange);
-    if (dlg.exec() == QDialog::Accepted)
+    const auto dlg = makePrintDialog(&printer, this);
+    dlg->setMinMax(1, pageCount());
+    dlg->setOption(QAbstractPrintDialog::PrintPageRange);
+    if (dlg->exec() == QDialog::Accepted && !refusedAsDatabaseFile(this, printer.outputFileName()))
         printOn(&printer);
+}
+
+std::unique_ptr<QPrintDialog> makePrintDialog(QPrinter *printer, QWidget *owner)
+{
+    auto dlg = std::make_unique<QPrintDialog>(printer, owner);
+    FileBoxes::guard(dlg.get());   // its output file box completes from a folder model
+    return dlg;
 }

@@ -3,8 +3,10 @@
 
 #include <QDialog>
 #include <QSet>
+#include <memory>
 
 class QComboBox;
+class QPrintDialog;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -55,3 +57,6 @@ private:
     QPushButton *m_next = nullptr;
     QPushButton *m_last = nullptr;
 };
+
+// the print dialog as the preview shows it, not yet shown (the file-box census opens each one)
+std::unique_ptr<QPrintDialog> makePrintDialog(QPrinter *printer, QWidget *owner);

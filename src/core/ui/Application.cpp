@@ -2,6 +2,7 @@
 #include "core/data/ServerTime.h"
 
 #include "core/data/DbError.h"
+#include "core/ui/FileBoxes.h"
 #include "core/ui/Messages.h"
 
 #include <QComboBox>
@@ -56,6 +57,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     holdLocalZone();
     installEventFilter(new WheelGuard(this));
+    FileBoxes::install(this);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -1,5 +1,10 @@
 #include "core/ui/ShowFileDialog.h"
 
+#include "core/data/Database.h"
+#include "core/ui/FileBoxes.h"
+#include "core/ui/Messages.h"
+
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -33,21 +38,41 @@ QString fileDialogFilter(const QString &pipeFilter)
     return out.join(u";;"_s);
 }
 
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget *owner, const FileDialogRequest &req)
+{
+    auto dlg = std::make_unique<QFileDialog>(owner, req.title, QString(), req.filter);
+    dlg->setOption(QFileDialog::DontUseNativeDialog);
+    FileBoxes::guard(dlg.get());   // before it lists the folder
+    dlg->setDirectory(req.initialFolder);
+    dlg->setAcceptMode(req.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg->setFileMode(req.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!req.defaultExt.isEmpty())
+        dlg->setDefaultSuffix(req.defaultExt);
+    if (!req.initialName.isEmpty())
+        dlg->selectFile(req.initialName);
+    return dlg;
+}
+
+bool refusedAsDatabaseFile(QWidget *owner, const QString &path)
+{
+    if (!DBConn().isEmbeddedFile(path))
+        return false;
+    Messages::warning(owner, u"不能选择正在使用的数据库文件：%1"_s.arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
 QString ShowFileDialog(QWidget *owner, bool save, const QString &title, const QString &filter,
                        const QString &initialName, const QString &defaultExt, const QString &initialFolder)
 {
-    FileDialogRequest req{save, title, fileDialogFilter(filter), initialName, defaultExt, initialFolder};
-    if (hook())
-        return hook()(req);
-
-    QFileDialog dlg(owner, title, initialFolder, req.filter);
-    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!defaultExt.isEmpty())
-        dlg.setDefaultSuffix(defaultExt);
-    if (!initialName.isEmpty())
-        dlg.selectFile(initialName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return QString();
-    return dlg.selectedFiles().constFirst();
+    const FileDialogRequest req{save, title, fileDialogFilter(filter), initialName, defaultExt, initialFolder, owner};
+    QString path;
+    if (hook()) {
+        path = hook()(req);
+    } else {
+        const auto dlg = makeFileDialog(owner, req);
+        if (dlg->exec() == QDialog::Accepted && !dlg->selectedFiles().isEmpty())
+            path = dlg->selectedFiles().constFirst();
+    }
+    // written or read by anything but SQLite, the database file would lose its locks or its rows
+    return refusedAsDatabaseFile(owner, path) ? QString() : path;
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 // The shared open / save file dialog. filter lists description and pattern pairs separated by "|"
@@ -19,8 +21,14 @@ struct FileDialogRequest {
     QString initialName;
     QString defaultExt;
     QString initialFolder;
+    QWidget *owner = nullptr;
 };
 void setFileDialogHook(std::function<QString(const FileDialogRequest &)> hook);   // empty function: none
+
+// the file box as ShowFileDialog shows it, not yet shown (the file-box census opens each one)
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget *owner, const FileDialogRequest &req);
+// a path that names the open database file (or its log) is refused with a message: true
+bool refusedAsDatabaseFile(QWidget *owner, const QString &path);
 
 // "desc|pattern|desc|pattern" in the dialog's own filter form
 QString fileDialogFilter(const QString &pipeFilter);

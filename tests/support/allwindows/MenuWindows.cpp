@@ -6,8 +6,6 @@
 #include "core/ui/Windows.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -48,34 +46,29 @@ QWidget *open(const Item &item)
     return nullptr;
 }
 
-QList<QAbstractButton *> buttons(QWidget *window, bool panels)
+QList<QAbstractButton *> buttons(QWidget *window, bool body)
 {
     QList<QAbstractButton *> out;
     auto usable = [](QAbstractButton *b) { return b && b->isVisible() && b->isEnabled(); };
+    auto bodyButtons = [&] {
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            if (usable(b) && b->window() == window && !out.contains(b))
+                out << b;
+    };
     if (auto *f = qobject_cast<FunctionWindow *>(window)) {
         for (QAction *a : f->toolBar()->actions())
             if (!a->isSeparator() && a->isVisible() && a->isEnabled())
                 if (auto *b = qobject_cast<QAbstractButton *>(f->toolBar()->widgetForAction(a)))
                     out << b;   // also the ones the toolbar's overflow shows
-        if (panels)
-            for (QPushButton *b : window->findChildren<QPushButton *>()) {
-                bool inList = false;
-                for (QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
-                    inList = inList || qobject_cast<QAbstractItemView *>(p) || qobject_cast<QAbstractSpinBox *>(p);
-                if (usable(b) && b->window() == window && !inList && !out.contains(b))
-                    out << b;
-            }
-        return out;
-    }
-    if (auto *d = qobject_cast<FormWindow *>(window)) {
+    } else if (auto *d = qobject_cast<FormWindow *>(window)) {
         for (int i = 0; i < d->buttonRow()->count(); ++i)
             if (auto *b = qobject_cast<QAbstractButton *>(d->buttonRow()->itemAt(i)->widget()); usable(b))
                 out << b;
-        return out;
+    } else {
+        body = true;
     }
-    for (QPushButton *b : window->findChildren<QPushButton *>())
-        if (usable(b))
-            out << b;
+    if (body)
+        bodyButtons();
     return out;
 }
 
@@ -131,6 +124,8 @@ bool DialogCatcher::eventFilter(QObject *o, QEvent *e)
     for (const QPointer<QWidget> &k : m_kept)
         if (k == w)
             return false;
+    if (w->property(KeptByTest).toBool())   // a window the test shows and answers itself
+        return false;
     if (std::exchange(m_expectSubject, false)) {
         keep(w);
         return false;

@@ -35,9 +35,10 @@ QList<Item> all();
 // opens the item's window with the argument its menu item sets; modal ones are shown non-modally
 // so that a test drives them; nullptr when nothing opened
 QWidget *open(const Item &item);
-// what an operator presses on a window: a function window's toolbar buttons (and with panels its
-// other push buttons), a form window's button row (enabled and visible ones)
-QList<QAbstractButton *> buttons(QWidget *window, bool panels = false);
+// what an operator presses on a window: a function window's toolbar buttons, a form window's
+// button row (enabled and visible ones); body: also the push buttons of its body (a query row's, a
+// form's own)
+QList<QAbstractButton *> buttons(QWidget *window, bool body = false);
 // a button's caption as the operator reads it
 QString captionOf(const QAbstractButton *button);
 // lets queued work run (deferred closes, timers due now)
@@ -50,6 +51,8 @@ void settle();
 // cancelled through their hook; message boxes are scripted by the test (Messages).
 class DialogCatcher : public QObject {
 public:
+    // a window with this property set true is left to the test that shows it
+    static constexpr const char *KeptByTest = "keptByTest";
     struct Seen {
         QString name;        // object name or class name, and title
         QRect frame;         // as placed, when it had shown

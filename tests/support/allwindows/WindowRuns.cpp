@@ -18,6 +18,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +27,6 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -121,12 +121,13 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
             }
             return !w.isNull();
         };
-        // presses the button of the caption, when the window shows it enabled
+        // presses the button of the caption where the window shows it enabled; false: the window
+        // did not open again
         auto press = [&](const QString &caption) {
             if (!shown())
                 return false;
             QAbstractButton *b = nullptr;
-            for (QAbstractButton *c : MenuWindows::buttons(w, hooks.panelButtons))
+            for (QAbstractButton *c : MenuWindows::buttons(w, hooks.bodyButtons))
                 if (MenuWindows::captionOf(c) == caption)
                     b = c;
             if (!b)
@@ -153,62 +154,51 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
             run.notCentred << DialogCatcher::notCentred(catcher.take());
             return true;
         };
+        // the choices not taken as the window opened
+        QStringList choices;
+        if (hooks.choices)
+            for (QAbstractButton *c : w->findChildren<QAbstractButton *>())
+                if ((qobject_cast<QRadioButton *>(c) || qobject_cast<QCheckBox *>(c)) && c->window() == w && !c->isChecked())
+                    choices << c->text();
         QStringList captions;
-        for (QAbstractButton *b : MenuWindows::buttons(w, hooks.panelButtons))
+        for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
             captions << MenuWindows::captionOf(b);
-        QStringList radios;   // the window's choices not taken as it opened
-        for (QRadioButton *r : w->findChildren<QRadioButton *>())
-            if (r->window() == w && !r->isChecked())
-                radios << r->text();
-        // with the buttons the presses enable (a print after its query), the ones that leave the
-        // window last
-        QStringList leaving;
-        if (hooks.laterEnabled) {
-            static const QRegularExpression leaves(u"^(退出|关闭|返回)"_s);
-            for (const QString &c : std::as_const(captions))
-                if (leaves.match(QString(c).remove(u' ')).hasMatch())
-                    leaving << c;
-            for (const QString &c : std::as_const(leaving))
-                captions.removeAll(c);
-        }
         for (int i = 0; i < captions.size(); ++i) {
             if (!press(captions[i]))
                 break;
-            if (hooks.laterEnabled && w)
-                for (QAbstractButton *c : MenuWindows::buttons(w, hooks.panelButtons))
-                    if (!captions.contains(MenuWindows::captionOf(c)) && !leaving.contains(MenuWindows::captionOf(c)))
-                        captions << MenuWindows::captionOf(c);
+            // the buttons the press enabled (a print after its query) next, before one that closes the window
+            if (hooks.laterEnabled && w) {
+                qsizetype at = i + 1;
+                for (QAbstractButton *c : MenuWindows::buttons(w, hooks.bodyButtons))
+                    if (!captions.contains(MenuWindows::captionOf(c)))
+                        captions.insert(at++, MenuWindows::captionOf(c));
+            }
         }
-        // each choice in turn, and the buttons that print it
-        if (!hooks.choices)
-            radios.clear();
-        for (const QString &choice : std::as_const(radios)) {
+        // then each choice in turn, and the buttons that print it pressed again (with those they enable)
+        for (const QString &choice : std::as_const(choices)) {
             if (!shown())
                 break;
-            QRadioButton *r = nullptr;
-            for (QRadioButton *c : w->findChildren<QRadioButton *>())
-                if (c->window() == w && c->text() == choice && c->isVisible() && c->isEnabled())
-                    r = c;
-            if (!r)
+            QAbstractButton *c = nullptr;
+            for (QAbstractButton *x : w->findChildren<QAbstractButton *>())
+                if ((qobject_cast<QRadioButton *>(x) || qobject_cast<QCheckBox *>(x)) && x->window() == w && x->text() == choice)
+                    c = x;
+            if (!c || !c->isEnabled() || c->isChecked())
                 continue;
-            r->click();
+            c->click();
             MenuWindows::settle();
             QStringList again;
-            for (QAbstractButton *b : MenuWindows::buttons(w, hooks.panelButtons))
+            for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
                 if (hooks.choices(MenuWindows::captionOf(b)))
                     again << MenuWindows::captionOf(b);
             for (int i = 0; i < again.size(); ++i) {
                 if (!press(again[i]))
                     break;
-                if (w)   // the buttons a press enabled (a panel's print)
-                    for (QAbstractButton *b : MenuWindows::buttons(w, hooks.panelButtons))
+                if (w)
+                    for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
                         if (hooks.choices(MenuWindows::captionOf(b)) && !again.contains(MenuWindows::captionOf(b)))
                             again << MenuWindows::captionOf(b);
             }
         }
-        for (const QString &c : std::as_const(leaving))
-            if (!press(c))
-                break;
         closeAll();
     }
     run.notCentred.removeDuplicates();
@@ -424,6 +414,14 @@ bool makeDemoMonth(const QString &path)
     Database::instance().close();
     QFile::remove(path);
     return QFile::rename(part, path);
+}
+
+void demoPeriod(QWidget *window)
+{
+    const QList<QDateTimeEdit *> pickers = window->findChildren<QDateTimeEdit *>();
+    for (int i = 0; i < pickers.size(); ++i)
+        pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
+                                              : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
 }
 
 std::unique_ptr<TestDb> demoMonth()

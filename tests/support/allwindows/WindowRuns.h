@@ -34,19 +34,18 @@ struct ButtonRun {
 // (a window that closes as it opens after an information or warning message is refused, not failed)
 // what a run does around each press (all optional): opened, on each window as it opens, before the
 // presses (a period to query); before a press, once its messages are cleared; after it, once what it
-// started has settled ("<window> / <button>" names the press); laterEnabled: also the buttons the
-// presses enable, each once, and the buttons that leave the window (退出, 关闭) after all others
-// panelButtons: also the push buttons of a function window outside its toolbar (a query panel's
-// 开始统计, 打印报表); answer: a window a press opens, once placed and before it is declined, for the
-// run's own answer (it may close it); choices: then each radio button of the window not checked
-// before, checked in turn (a print choice), and the buttons `choices` accepts pressed again
+// started has settled ("<window> / <button>" names the press); laterEnabled: the buttons a press
+// enabled are pressed next, each once
 struct PressHooks {
     std::function<void(QWidget *window)> opened;
     std::function<void(QWidget *window)> before;
     std::function<void(QWidget *window, const QString &pressing)> after;
     bool laterEnabled = false;
-    bool panelButtons = false;
+    bool bodyButtons = false;   // also the push buttons of a window's body (MenuWindows::buttons)
+    // a window a press opens, once placed and before it is declined: the run's own answer (it may close it)
     std::function<void(QWidget *dialog, const QString &pressing)> answer;
+    // then each radio button and check box of the window not checked as it opened, checked in turn (a
+    // print choice), and the buttons whose caption `choices` accepts pressed again
     std::function<bool(const QString &caption)> choices;
 };
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks = {});
@@ -68,6 +67,10 @@ void visitWindows(const QList<Target> &targets, const std::function<void(const T
 // opens each target over the main window (g().MainForm, shown) and lists what breaks the screen
 // rules (screenFaults), and every dialog not centred over the main window
 QStringList screenRun(const QList<Target> &targets);
+
+// the window's period pickers on the demo month (pairs from its first day to its last), so that its
+// queries find the month's rows
+void demoPeriod(QWidget *window);
 
 // a database for the runs: the small demo month made once for the test run (copied into the
 // fixture's folder), or an empty one; the operator is logged in
