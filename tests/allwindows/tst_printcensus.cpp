@@ -2,25 +2,34 @@
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
+#include "core/data/Database.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 #include "revenuereports/frmRptRecvMonth.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMultiHash>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -29,10 +38,25 @@ using namespace Qt::StringLiterals;
 // Every print the windows make over the demo month, each printed to PDF through the preview: every
 // template of the report folder, no value cut, broken over lines, elided or clipped, no text outside
 // the page, no two texts over each other or run together. The run presses every button of every
-// window (a query panel's too), answers the condition and print-choice dialogs of a print or query
-// as an operator who goes on (each choice in turn) and takes each choice of a window in turn.
+// window (a query panel's too), answers the condition and print dialogs of a print or query as an
+// operator who goes on (each choice of a print dialog in turn), takes each choice of a window in turn,
+// visits the list windows a press opens (a row picked in their trees) for their prints, and adds the
+// rows a template needs that the demo month lacks.
 class tst_PrintCensus : public QObject {
     Q_OBJECT
+
+    // the lists of a window whose entries choose what it prints (menu item, the list's name)
+    static inline const QList<std::pair<QString, QString>> ChoiceLists{{u"技师钟数统计表"_s, u"统计模板"_s}};
+    // a window a press opens whose print lies behind another of its buttons: the template list's
+    // editor prints the template
+    static inline const QHash<QString, QString> VisitPresses{{u"frmEmp_SumZS_Template"_s, u"修改"_s}};
+    // the windows no menu opens, each printed through its own print path (window, title): the card
+    // balance summary (its template is also the card change records' fallback), the technicians'
+    // accounts, the technicians' clocks of the service orders as entered
+    static inline const QList<std::pair<QString, QString>> OwnPrintPaths{
+        {u"frmCard_SumAll"_s, u"汇总统计贵宾卡余额消费记录"_s},
+        {u"frmrepEmpZh"_s, u"技师帐户情况表"_s},
+        {u"frmRptEmpSum_CenterOrders"_s, u"技师提成情况简明统计表(原始单)"_s}};
 
     struct Print {
         QString name;   // "<window> / <template or grid print>"
@@ -46,6 +70,7 @@ class tst_PrintCensus : public QObject {
     QStringList m_refusals;    // what the presses of prints and queries were told
     QHash<QString, int> m_rounds;   // the choices a print dialog has taken, per press
     bool m_again = false;      // a print dialog has choices left: its press again
+    QStringList m_inner;       // the presses on windows a press opened, innermost last
 
     // a press that prints or asks for a print's conditions
     static bool printing(const QString &caption)
@@ -59,8 +84,13 @@ class tst_PrintCensus : public QObject {
     {
         const QString name = m_window + u" / 表格打印"_s;
         const QString printed = pagesText(pages);
-        QWidget *window = QApplication::activeWindow();
-        const QList<QTableView *> views = window ? window->findChildren<QTableView *>() : QList<QTableView *>();
+        // the active window's grids first, then those of every window shown (one a press opened)
+        QList<QTableView *> views;
+        if (QWidget *active = QApplication::activeWindow())
+            views = active->findChildren<QTableView *>();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                views << top->findChildren<QTableView *>();
         for (const QTableView *v : views) {
             if (!v->model())
                 continue;
@@ -130,30 +160,118 @@ class tst_PrintCensus : public QObject {
     }
 
     // a dialog a print or query opens: its period on the demo month, one combination of its choices a
-    // press, and its first button that goes on
+    // press, and its first button that goes on; a list window a press opens is visited for its prints
     void answer(QWidget *dialog, const QString &pressing)
     {
-        if (!printing(pressing.section(u" / "_s, -1)))
+        if (qobject_cast<FunctionWindow *>(dialog)) {
+            visit(dialog);
             return;
+        }
+        // a dialog that prints what it writes: a group commission paid, its receipt printed
+        if (dialog->objectName() == u"frmGroup_TCPay"_s) {
+            const QString outer = std::exchange(m_window, dialog->windowTitle());
+            for (QLineEdit *box : dialog->findChildren<QLineEdit *>())
+                if (box->accessibleName() == u"取款人"_s || box->accessibleName() == u"支付金额"_s) {
+                    box->clear();
+                    // typed through the input method, as Chinese is typed
+                    QInputMethodEvent typed;
+                    typed.setCommitString(box->accessibleName() == u"取款人"_s ? u"王导"_s : u"10"_s);
+                    QApplication::sendEvent(box, &typed);
+                }
+            for (QAbstractButton *b : dialog->findChildren<QPushButton *>())
+                if (b->text() == u"支付确认"_s && b->isEnabled())
+                    b->click();
+            MenuWindows::settle();
+            m_window = outer;
+            return;
+        }
+        const QString caption = m_inner.isEmpty() ? pressing.section(u" / "_s, -1) : m_inner.last();
+        if (!printing(caption)) {
+            // a dialog with prints of its own (an editor's 打印): visited as a list window is
+            for (QAbstractButton *b : MenuWindows::buttons(dialog, true))
+                if (printing(MenuWindows::captionOf(b))) {
+                    visit(dialog);
+                    break;
+                }
+            return;
+        }
         WindowRuns::demoPeriod(dialog);
         QMap<QWidget *, QList<QRadioButton *>> groups;
         for (QRadioButton *r : dialog->findChildren<QRadioButton *>())
             if (r->isEnabled())
                 groups[r->parentWidget()] << r;
-        int round = m_rounds[pressing + u" | "_s + dialog->objectName()]++;
+        const QString key = pressing + u" | "_s + m_inner.join(u" | "_s) + u" | "_s + dialog->objectName();
+        int round = m_rounds[key]++;
         int combinations = 1;
-        for (const QList<QRadioButton *> &g : std::as_const(groups)) {
-            g.at(round % g.size())->setChecked(true);
-            round /= int(g.size());
-            combinations *= int(g.size());
-        }
-        m_again = m_rounds.value(pressing + u" | "_s + dialog->objectName()) < std::min(combinations, 8);
+        // the choices of a print dialog (a condition dialog keeps its own)
+        static const QRegularExpression prints(u"打印|报表|输出"_s);
+        if (prints.match(QString(caption).remove(u' ')).hasMatch())
+            for (const QList<QRadioButton *> &g : std::as_const(groups)) {
+                g.at(round % g.size())->setChecked(true);
+                round /= int(g.size());
+                combinations *= int(g.size());
+            }
+        m_again = m_rounds.value(key) < std::min(combinations, 8);
         static const QRegularExpression back(u"^(取消|退出|关闭|返回|Cancel)$"_s);
         for (QAbstractButton *b : MenuWindows::buttons(dialog))
             if (!back.match(MenuWindows::captionOf(b).remove(u' ')).hasMatch()) {
                 b->click();
                 return;
             }
+    }
+
+    // a list window a press opened (a sheet from its list, a month report, a statistics window): its
+    // period on the demo month and each of its print buttons pressed, with those they enable
+    void visit(QWidget *window)
+    {
+        if (m_inner.size() >= 3)
+            return;
+        QPointer<QWidget> w(window);
+        WindowRuns::demoPeriod(window);
+        // a row picked in each of its trees: the last branch's first leaf (a sub-table, a technician)
+        for (QTreeWidget *tree : window->findChildren<QTreeWidget *>()) {
+            QTreeWidgetItem *item = tree->topLevelItemCount() ? tree->topLevelItem(tree->topLevelItemCount() - 1) : nullptr;
+            while (item && item->childCount()) {
+                item->setExpanded(true);
+                item = item->child(0);
+            }
+            if (!item || !tree->isVisible())
+                continue;
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+            MenuWindows::settle();
+        }
+        const QString outer = m_window;
+        m_window = window->windowTitle();
+        QStringList done;
+        for (int n = 0; n < 12 && w && w->isVisible(); ++n) {
+            QAbstractButton *next = nullptr;
+            const QString also = VisitPresses.value(w->objectName());
+            for (QAbstractButton *b : MenuWindows::buttons(w, true))
+                if ((printing(MenuWindows::captionOf(b)) || MenuWindows::captionOf(b).remove(u' ') == also)
+                    && !done.contains(MenuWindows::captionOf(b))) {
+                    next = b;
+                    break;
+                }
+            if (!next)
+                break;
+            const QString caption = MenuWindows::captionOf(next);
+            done << caption;
+            m_inner << caption;
+            for (int again = 0; again < 8; ++again) {
+                m_again = false;
+                Messages::clear();
+                next->click();
+                MenuWindows::settle();
+                for (const Messages::Shown &m : Messages::shown())
+                    m_refusals << m_window + u" / "_s + caption + u": "_s + m.text.left(60);
+                if (!m_again || !w || !next->isVisible() || !next->isEnabled())
+                    break;
+            }
+            m_inner.removeLast();
+            m_window = w ? w->windowTitle() : outer;
+        }
+        m_window = outer;
     }
 
     // after a press: a print dialog with choices left is opened again; what a print was told is kept
@@ -173,6 +291,92 @@ class tst_PrintCensus : public QObject {
                 }
         }
         m_again = false;
+    }
+
+    // The rows a template needs that the demo month lacks, as the stations and the windows would have
+    // written them; each block only where the month holds none of its kind
+    static void addLackingRows()
+    {
+        Database &db = DBConn();
+        auto lacks = [&](const QString &sql) { return db.query(sql).isEmpty(); };
+        const QString day = u"2025-03-15 14:30:00"_s;
+        // a bank-transfer selection of the first salary table's first items (输出薪资报表)
+        if (lacks(u"select ID from Self_Item"_s)) {
+            const Recordset items = db.query(u"select ItemFlag,S_CODE from S_Item where ItemFlag=(select min(ItemFlag) from S_Salary)"
+                                             " and S_Name is not null order by id"_s);
+            for (int i = 0; i < items.recordCount() && i < 4; ++i)
+                db.exec(u"insert into Self_Item (ItemFlag,SelRepName,S_Ord,S_CODE) values (?,'银行转帐',?,?)"_s,
+                        {items.valueAt(i, 0), i + 1, items.valueAt(i, 1)});
+        }
+        // two staff fields offered as cross items (人事日报, 人事月报)
+        if (lacks(u"select ID from Z_disp where [table]='S_Employee' and [check]<>0"_s))
+            db.exec(u"update Z_disp set [check]=1 where [table]='S_Employee' and Field in ('SEX','Education')"_s);
+        // points exchanges of two cards
+        if (lacks(u"select ID from Card_JFExchangeList where ModiTime>='2025-03-01'"_s)) {
+            const Recordset cards = db.query(u"select CardNo from Cards order by CardNo"_s);
+            for (int i = 0; i < cards.recordCount() && i < 2; ++i)
+                db.exec(u"insert into Card_JFExchangeList (CardNo,TemplateName,ExchangeNum,UseJiFen,GainMoney,GainGiftMoney,"
+                        "UserCode,ModiTime) values (?,'积分换赠送金额',1,500,0,50,'001',?)"_s, {cards.valueAt(i, 0), day});
+        }
+        // card-sharing operations of this site (2) with site 1, both ways
+        if (lacks(u"select ID from CardShare_Client_OptList where SourceRunTime>='2025-03-01'"_s)) {
+            if (lacks(u"select WorkStationID from CardShare_Client_Workstation_OwnSet"_s))
+                db.exec(u"insert into CardShare_Client_Workstation_OwnSet (WorkStationID) values (2)"_s);
+            if (lacks(u"select WorkStationID from CardShare_Client_WorkstationList"_s))
+                db.exec(u"insert into CardShare_Client_WorkstationList (WorkStationID,WorkStationName) values (1,'一号店'),(2,'二号店')"_s);
+            const QString op = u"insert into CardShare_Client_OptList (OptType,SourceWKID,TagWKID,CardNo,CardType,SourceRunTime,"
+                               "TagRunTime,ACTemplateName,ACSellPrice,UseMoney,UseGiftMoney,BrokeMoney,RecvTime,UserCode)"
+                               " values (?,?,?,?,'01',?,?,?,?,?,?,0,?,'001')"_s;
+            db.exec(op, {1, 2, 1, u"A001"_s, day, day, u"充500送50"_s, 500, 0, 0, day});
+            db.exec(op, {3, 2, 1, u"A002"_s, day, day, QVariant(), 0, 80, 20, day});
+            db.exec(op, {3, 1, 2, u"B001"_s, day, day, QVariant(), 0, 120, 0, day});
+        }
+        // a commission sheet with a sub-table over the month (技师提成管理)
+        if (lacks(u"select ID from EmpGongZi_Bills"_s)) {
+            db.exec(u"insert into EmpGongZi_Bills (ItemName,ItemType,UserCode,ModiTime) values ('三月提成',0,'001',?)"_s, {day});
+            db.exec(u"insert into EmpGongZi_Bills (SourceID,ItemName,WorkStartTime,WorkEndTime,UserCode,ModiTime) select ID,'三月',"
+                    "'2025-03-01 00:00:00','2025-03-31 23:59:59','001',? from EmpGongZi_Bills where ItemName='三月提成'"_s, {day});
+        }
+        // two clock-statistics templates: of three columns, and of 22 (the wide print)
+        if (lacks(u"select ID from System_Setup where Main_Item='技师钟数统计模板'"_s)) {
+            const Recordset items = db.query(u"select PriceID from Prices where TCEnable<>0 order by PriceID"_s);
+            QStringList codes;
+            for (int i = 0; i < items.recordCount(); ++i)
+                codes << items.valueAt(i, 0).toString();
+            const QString all = u","_s + codes.join(u',') + u',';
+            auto column = [&](const QString &name, int n, const QString &definition) {
+                db.exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values ('技师钟数统计模板',?,?,?)"_s,
+                        {name, n < 10 ? u"0%1"_s.arg(n) : QString::number(n), definition});
+            };
+            column(u"月度钟数"_s, 0, u"A/钟数/Y/%1/Null/Null/0/0"_s.arg(all));
+            column(u"月度钟数"_s, 1, u"A/散客钟数/Y/%1/Null/Null/1/0"_s.arg(all));
+            column(u"月度钟数"_s, 2, u"A/团体钟数/Y/%1/Null/Null/2/0"_s.arg(all));
+            for (int n = 0; n < 22; ++n)
+                column(u"项目钟数"_s, n, u"A/%1钟/Y/,%2,/Null/Null/0/0"_s.arg(n + 1).arg(codes.value(n % codes.size())));
+        }
+        // penalties and rewards of technicians and staff, checked
+        for (const QString &table : {u"Emp_Penalty"_s, u"S_Emp_Penalty"_s})
+            if (lacks(u"select ID from %1 where Penalty_Date>='2025-03-01'"_s.arg(table))) {
+                const QString code = table == u"Emp_Penalty"_s ? u"EmpCode"_s : u"Code"_s;
+                const QString who = table == u"Emp_Penalty"_s ? u"(select min(EmpCode) from Employee)"_s
+                                                             : u"(select min(CODE) from S_Employee)"_s;
+                for (int type : {0, 1})
+                    db.exec(u"insert into %1 (%2,PenaltyType,Penalty_Money,Penalty_Score,Penalty_Date,Penalty_Reason,Sanction_User,"
+                            "DisposeTxt,UserCode,ModiTime,Affirm_UserCode,Affirm_ModiTime) values (%3,?,50,1,?,?,'001','已处理',"
+                            "'001',?,'001',?)"_s.arg(table, code, who),
+                            {type, day, type == 0 ? u"迟到十分钟"_s : u"客人表扬"_s, day, day});
+            }
+        // a group of the month with its commission counted and not yet paid (查询团体消费情况及提成操作)
+        if (lacks(u"select ID from Group_Booking where BookingDate>='2025-03-01'"_s))
+            db.exec(u"insert into Group_Booking (BookingNo,GroupName,UserCode,ModiTime,Guide_Name,Guide_Tele,BookTime,PersonNum,"
+                    "BookingDate,Booking_GuestNum,GuideNum,GuideName,TelNo) values ('900001','春季旅行团','001',?,'王导',"
+                    "'13800000000',?,12,?,12,1,'王导','13800000000')"_s, {day, day, day});
+        if (lacks(u"select ID from Group_TC where BookingNo='900001'"_s))
+            db.exec(u"insert into Group_TC (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money,UserCode,ModiTime)"
+                    " values ('900001',120,120,0,0,0,'001',?)"_s, {day});
+        if (lacks(u"select ID from Group_TCList where BookingNo='900001'"_s))
+            db.exec(u"insert into Group_TCList (BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,ItemNum,Pay_Money,TC_Money,"
+                    "UserCode,ModiTime,PMode) values ('900001','春季旅行团','B900001','H01','001','足疗',2,396,120,'001',?,1)"_s, {day});
     }
 
 private slots:
@@ -195,31 +399,77 @@ private slots:
     {
         auto db = WindowRuns::demoMonth();
         QVERIFY2(db, "the demo month could not be made");
+        addLackingRows();
         watchPrints(true);
         WindowRuns::PressHooks hooks;
-        hooks.opened = [](QWidget *w) { WindowRuns::demoPeriod(w); };
+        hooks.opened = [](QWidget *w) {
+            addLackingRows();   // again where an earlier window's press deleted them
+            WindowRuns::demoPeriod(w);
+            for (QComboBox *c : w->findChildren<QComboBox *>())   // a print choice's first entry
+                for (const auto &choice : ChoiceLists)
+                    if (c->accessibleName() == choice.second && c->currentIndex() < 0 && c->count() > 0)
+                        c->setCurrentIndex(0);
+        };
         hooks.before = [this](QWidget *w) { m_window = w->windowTitle(); };
         hooks.after = [this](QWidget *w, const QString &pressing) { after(w, pressing); };
         hooks.answer = [this](QWidget *d, const QString &pressing) { answer(d, pressing); };
         hooks.laterEnabled = true;
         hooks.bodyButtons = true;
         hooks.choices = [](const QString &caption) { return printing(caption); };
-        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
+        // and the windows no menu opens, through their own prints
+        QList<WindowRuns::Target> targets = WindowRuns::menuTargets();
+        for (const auto &own : OwnPrintPaths)
+            targets.append({own.second, [cls = own.first] { return Windows::open(cls, Windows::NonModal); }});
+        WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
+        // then a window's print choices of a list: each further entry, the window pressed again
+        for (const auto &[window, box] : ChoiceLists)
+            for (int entry = 1; entry < 8; ++entry) {
+                bool chosen = false;
+                WindowRuns::PressHooks choose = hooks;
+                choose.choices = {};
+                choose.opened = [&, box = box, entry](QWidget *w) {
+                    WindowRuns::demoPeriod(w);
+                    for (QComboBox *c : w->findChildren<QComboBox *>())
+                        if (c->accessibleName() == box && entry < c->count()) {
+                            c->setCurrentIndex(entry);
+                            chosen = true;
+                        }
+                };
+                QList<WindowRuns::Target> one;
+                for (const WindowRuns::Target &t : std::as_const(targets))
+                    if (t.name == window)
+                        one << t;
+                const WindowRuns::ButtonRun more = WindowRuns::pressEveryButton(one, choose);
+                run.failures << more.failures;
+                run.pressed += more.pressed;
+                if (!chosen)
+                    break;
+            }
         watchPrints(false);
         QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
         for (const QString &r : run.refused)
             qInfo("refused to open: %s", qPrintable(r));
         qInfo("%d presses", run.pressed);
 
+        QElapsedTimer checking;
+        checking.start();
         const int pages = checkPrints();
+        qInfo("the prints checked in %.1f s", checking.elapsed() / 1000.0);
         QSet<QString> templates;
         QStringList names;
         for (const Print &p : std::as_const(m_prints)) {
             templates << p.name.section(u" / "_s, -1).toLower();
-            names << p.name;
+            names << u"%1 (%2)"_s.arg(p.name).arg(p.pages.size());
         }
         names.removeDuplicates();
         qInfo("%d prints, %d pages: %s", int(m_prints.size()), pages, qPrintable(names.join(u"; "_s)));
+        QStringList own;
+        for (const Print &p : std::as_const(m_prints))
+            for (const auto &[cls, caption] : OwnPrintPaths)
+                if (p.name.startsWith(caption + u" / "_s))
+                    own << p.name.section(u" / "_s, -1) + u" ("_s + cls + u')';
+        own.removeDuplicates();
+        qInfo("printed through the own print path of a window no menu opens: %s", qPrintable(own.join(u", "_s)));
         QStringList unprinted;
         for (const QString &f : QDir(ReportEngine::reportFolder()).entryList({u"*.rpt"_s}))
             if (!templates.contains(f.toLower()))
