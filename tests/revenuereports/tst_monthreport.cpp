@@ -262,6 +262,10 @@ void TstMonthReport::sumsSideBySidePrintApart()
     setGridPreviewHook([&](const QList<PrintPage> &, const GridPrintSettings &s) { asked = s; });
     QTest::mouseClick(w->toolButton(u"Print"_s), Qt::LeftButton);
     const GridPrint print = gridPrint(w->grid()->view(), asked);
+    QTemporaryDir dir;
+    const QStringList faults = PrintCheck::faults(PrintCheck::print(print.pages, print.layout(), dir.filePath(u"m.pdf"_s)),
+                                                  print.layout());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QStringList texts;
     for (const PrintPage &p : print.pages)
         for (const PrintText &t : p.texts)
@@ -269,10 +273,6 @@ void TstMonthReport::sumsSideBySidePrintApart()
     for (const QString &sum : {u"8176768.53"_s, u"8176828.53"_s, u"253480754.43"_s, u"3672094.37"_s})
         QVERIFY2(texts.contains(sum), qPrintable(sum));
     QVERIFY(!texts.contains(u"8176768.5301"_s));
-    QTemporaryDir dir;
-    const QStringList faults = PrintCheck::faults(PrintCheck::print(print.pages, print.layout(), dir.filePath(u"m.pdf"_s)),
-                                                  print.layout());
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QB_TEST_MAIN(TstMonthReport)
