@@ -107,7 +107,10 @@ class tst_PrintCensus : public QObject {
                     continue;
                 for (int r = 0; r < v->model()->rowCount(); ++r) {
                     const QString value = gridPrintText(v->model(), r, c, settings.numberFormat);
-                    if (!value.isEmpty() && !texts.contains(value))
+                    // whole, or a note broken between its words
+                    if (!value.isEmpty() && !texts.contains(value)
+                        && std::none_of(texts.begin(), texts.end(),
+                                        [&](const QString &t) { return PrintCheck::printedWhole(value, t, true); }))
                         m_faults << name + u": \"%1\" not printed whole"_s.arg(value);
                 }
             }

@@ -114,16 +114,30 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
             cells[r] << t;
         }
     }
-    // every column as wide as its widest value, its heading whole where the page has room, else in two lines
+    // every column as wide as its widest value, its heading whole where the page has room, else in two
+    // lines; a column of texts wider than half a landscape page holds free text (notes): it wraps
+    // between words and beside Chinese characters
+    QPageLayout wide = layoutOf(s);
+    wide.setOrientation(QPageLayout::Landscape);
+    const double most = wide.paintRect(QPageLayout::Point).width() / 2;
     QStringList headings, split;
     QList<PrintColumn> need;
+    QList<bool> wraps(cols.size(), false);
     for (int i = 0; i < cols.size(); ++i) {
         headings << m->headerData(cols.at(i), Qt::Horizontal, Qt::DisplayRole).toString();
         double splitW = 0;
         split << twoLineHeading(headings.last(), heading, &splitW);
+        double value = widths.at(i);
+        if (value > most) {
+            wraps[i] = true;
+            double words = 0;
+            for (int r = 0; r < rows; ++r)
+                words = std::max(words, unbreakableWidth(cells.at(r).at(i), body));
+            value = std::max(words, most);
+        }
         PrintColumn c;
-        c.need = std::max(widths.at(i), splitW) + gap;
-        c.want = std::max(widths.at(i), textWidth(headings.last(), heading)) + gap;
+        c.need = std::max(value, splitW) + gap;
+        c.want = std::max(value, textWidth(headings.last(), heading)) + gap;
         need << c;
     }
     const ColumnPlan plan = planColumns(need, layoutOf(s), s.rowLabelColumns);
@@ -134,6 +148,12 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
         if (plan.widths.at(i) + 0.01 < need.at(i).want)
             headings[i] = split.at(i);
         headingRows = std::max(headingRows, int(headings.at(i).count(u'\n')) + 1);
+        if (wraps.at(i))
+            for (int r = 0; r < rows; ++r) {
+                QString &t = cells[r][i];
+                t = wrapText(t, body, plan.widths.at(i) - gap);
+                rowLines[r] = std::max(rowLines.at(r), int(t.count(u'\n')) + 1);
+            }
     }
 
     // the rows of each page down

@@ -344,8 +344,9 @@ QString twoLineHeading(const QString &text, const QFont &font, double *width)
         forPieces(text, [&](QStringView, QStringView piece) {
             if (at > 0) {
                 const QString first = text.left(at).trimmed(), second = text.mid(at).trimmed();
+                // of two as narrow, the one with the longer first line
                 const double w = std::max(lineWidth(first, font), lineWidth(second, font));
-                if (w < bestW) {
+                if (w <= bestW + 0.01 && (w < bestW - 0.01 || first.size() >= second.size())) {
                     bestW = w;
                     best = first + u'\n' + second;
                 }
