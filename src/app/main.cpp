@@ -6,6 +6,7 @@
 #include "core/data/Settings.h"
 #include "app/AllWindows.h"
 #include "login/LoginWindows.h"
+#include "mainwindow/MenuRights.h"
 #include "mainwindow/StartUp.h"
 #include "mainwindow/frmMain.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
 
     StartupSteps steps;
     steps.login = [] { return runLogin(); };
+    SchemaUpgrade::setRefusalReader(HoldsManagerRight);
     steps.upgradeSchema = [] { return SchemaUpgrade::UpgradeSchema() == SchemaUpgrade::Result::Completed; };
     steps.loadSysParams = [] { LoadSysParams(); };
     steps.exitProgram = [] { unloadLogin(); };

@@ -7,6 +7,7 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -24,7 +25,7 @@ void CardAnalysisWindow::addPeriod(const QString &fromLabel, const QString &toLa
     const QString labels[2] = {fromLabel, toLabel};
     auto *row = panel ? new QHBoxLayout : nullptr;
     for (int i = 0; i < 2; ++i) {
-        auto *box = new QDateTimeEdit(QDateTime::fromString(i ? end : start, ServerTime::kFormat), panel ? panel : queryPanel());
+        auto *box = new DateTimeBox(QDateTime::fromString(i ? end : start, ServerTime::kFormat), panel ? panel : queryPanel());
         box->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         box->setCalendarPopup(true);
         if (row) {

@@ -6,6 +6,7 @@
 #include "core/data/Staging.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -34,7 +35,7 @@ frmCard_CheckSum::frmCard_CheckSum(QWidget *parent) : FunctionWindow(CheckTitle,
     auto *periodRow = new QHBoxLayout;
     periodRow->addWidget(new QLabel(u"时间"_s, this));
     for (int i = 0; i < 2; ++i) {
-        m_period[i] = new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), this);
+        m_period[i] = new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), this);
         m_period[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         m_period[i]->setCalendarPopup(true);
         m_period[i]->setAccessibleName(i == 0 ? u"时间"_s : u"至"_s);

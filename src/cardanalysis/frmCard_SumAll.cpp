@@ -8,6 +8,7 @@
 #include "core/data/ServerTime.h"
 #include "core/data/Staging.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -28,10 +29,10 @@ frmCard_SumAll::frmCard_SumAll(QWidget *parent) : FunctionWindow(SumAllTitle, pa
     toolBar()->hide();
     m_type = addQueryField(u"卡类型"_s, new QComboBox);
     const QDateTime now = ServerTime::localNow();
-    m_period[0] = addQueryField(u"开始时间"_s, new QDateTimeEdit(QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(8, 0))));
+    m_period[0] = addQueryField(u"开始时间"_s, new DateTimeBox(QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(8, 0))));
     QDateTime later = now.addSecs(3600);
     later.setTime(QTime(later.time().hour(), later.time().minute()));
-    m_period[1] = addQueryField(u"结束时间"_s, new QDateTimeEdit(later));
+    m_period[1] = addQueryField(u"结束时间"_s, new DateTimeBox(later));
     for (QDateTimeEdit *p : m_period) {
         p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         p->setCalendarPopup(true);

@@ -70,9 +70,9 @@ frmCard_SumUseTimes::frmCard_SumUseTimes(QWidget *parent) : CardAnalysisWindow(U
         GridColumn(u"联系电话"_s, u"Tele"_s),
         GridColumn(u"最后充值时间"_s, u"PriceID"_s),
         GridColumn(u"最后消费时间"_s, u"PriceName"_s),
-        GridColumn(u"本期充值次数"_s, u"M1"_s),
+        GridColumn(u"本期充值次数"_s, u"M1"_s).format(u"0"_s),   // counts, held in money columns
         GridColumn(u"本期充值金额"_s, u"M2"_s),
-        GridColumn(u"本期消费次数"_s, u"M11"_s),
+        GridColumn(u"本期消费次数"_s, u"M11"_s).format(u"0"_s),
         GridColumn(u"本期消费金额"_s, u"M12"_s),
     });
     g->onHeaderClick([this](int column) { headerClicked(column); });

@@ -8,10 +8,11 @@
 #include "core/data/ServerTime.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ frmCard_CMEdit::frmCard_CMEdit(QWidget *parent) : FunctionWindow(CorrectionTitle
     m_points = new QLineEdit(m_frame);
     field(1, 2, u"积 分"_s, u"积分"_s, m_points);
     for (int k = 0; k < 2; ++k) {
-        m_day[k] = new QDateEdit(m_frame);
+        m_day[k] = new DateTimeBox(DateTimeBox::Date, m_frame);
         m_day[k]->setDisplayFormat(u"yyyy-MM-dd"_s);
         m_day[k]->setMinimumDate(NoDay);
         m_day[k]->setSpecialValueText(u" "_s);
@@ -90,7 +91,7 @@ frmCard_CMEdit::frmCard_CMEdit(QWidget *parent) : FunctionWindow(CorrectionTitle
         GridColumn(u"PriceID"_s, u"PriceID"_s).hidden(),
         GridColumn(u"项目"_s, u"PriceName"_s),
         GridColumn(u"赠送"_s, u"FreeBL"_s).checkBox(),
-        GridColumn(u"数量"_s, u"RemainNum"_s),
+        GridColumn(u"数量"_s, u"RemainNum"_s).plainNumber(),
         GridColumn(u"标准单价"_s, u"ItemMoney"_s),
         GridColumn(u"帐面金额"_s, u"AccountMoney"_s),
         GridColumn(u"有效期"_s, u"ExpireDate"_s).format(u"yyyy-MM-dd"_s),

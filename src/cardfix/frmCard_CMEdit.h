@@ -5,8 +5,8 @@
 #include "core/ui/FunctionWindow.h"
 
 class QCheckBox;
+class QDateTimeEdit;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -24,7 +24,7 @@ public:
     QLineEdit *moneyBox() const { return m_money; }
     QLineEdit *giftBox() const { return m_gift; }
     QLineEdit *pointsBox() const { return m_points; }
-    QDateEdit *dayPicker(int k) const { return m_day[k]; }
+    QDateTimeEdit *dayPicker(int k) const { return m_day[k]; }
     QPushButton *saveButton() const { return m_save; }
     QLabel *cardLine() const { return m_cardLine; }
     EditPanel *itemPanel() const { return m_panel; }
@@ -50,7 +50,7 @@ private:
     QLineEdit *m_money = nullptr;
     QLineEdit *m_gift = nullptr;
     QLineEdit *m_points = nullptr;
-    QDateEdit *m_day[2] = {};
+    QDateTimeEdit *m_day[2] = {};
     QPushButton *m_save = nullptr;
     DataGrid *m_grid = nullptr;
     EditPanel *m_panel = nullptr;

@@ -14,6 +14,7 @@
 #include "core/ui/Progress.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,8 +63,8 @@ frmCard_DelLost::frmCard_DelLost(QWidget *parent) : FunctionWindow(DelLostTitle,
     });
     addTool(u"Quit"_s, u"退 出"_s, [this] { close(); });
 
-    m_period[0] = addQueryField(u"挂失时间"_s, new QDateTimeEdit);
-    m_period[1] = addQueryField(u"至"_s, new QDateTimeEdit);
+    m_period[0] = addQueryField(u"挂失时间"_s, new DateTimeBox);
+    m_period[1] = addQueryField(u"至"_s, new DateTimeBox);
     m_period[0]->setAccessibleName(u"挂失时间起"_s);
     m_period[1]->setAccessibleName(u"挂失时间止"_s);
     for (QDateTimeEdit *p : m_period)

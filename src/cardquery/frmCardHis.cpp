@@ -9,6 +9,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/Progress.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ frmCardHis::frmCardHis(QWidget *parent) : FunctionWindow(HisTitle, parent)
     GetWorkDayRange(start, end);
     QWidget *panel = queryPanel();
     for (int i = 0; i < 2; ++i) {
-        m_period[i] = new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel);
+        m_period[i] = new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel);
         m_period[i]->setAccessibleName(i == 0 ? u"日期"_s : u"至"_s);
         m_period[i]->setDisplayFormat(HisPickerFormat);
         m_period[i]->setCalendarPopup(true);

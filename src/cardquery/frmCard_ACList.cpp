@@ -13,6 +13,7 @@
 #include "core/ui/ConditionBox.h"
 #include "core/ui/Progress.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -41,7 +42,7 @@ frmCard_ACList::frmCard_ACList(QWidget *parent) : FunctionWindow(AcListTitle, pa
     QueryRows rows(this, 2);
     for (int i = 0; i < 2; ++i) {
         m_period[i] = rows.add(0, i == 0 ? u"时间"_s : u"至"_s,
-                               new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
+                               new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
         m_period[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         m_period[i]->setCalendarPopup(true);
     }

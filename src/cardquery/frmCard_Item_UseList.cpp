@@ -13,6 +13,7 @@
 #include "core/ui/SelectOnFocus.h"
 
 #include "core/ui/ConditionBox.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -52,7 +53,7 @@ frmCard_Item_UseList::frmCard_Item_UseList(QWidget *parent) : FunctionWindow(Ite
     QueryRows rows(this, 2);
     for (int i = 0; i < 2; ++i) {
         m_period[i] = rows.add(0, i == 0 ? u"开始日期"_s : u"结束日期"_s,
-                               new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
+                               new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
         m_period[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         m_period[i]->setCalendarPopup(true);
     }
@@ -85,10 +86,10 @@ frmCard_Item_UseList::frmCard_Item_UseList(QWidget *parent) : FunctionWindow(Ite
         GridColumn(u"项目类型"_s, u"PriceType"_s),
         GridColumn(u"项目名称"_s, u"ItemKey"_s).valuesFrom(CardItemQuery::itemNamesSql(beauty, true)),
         GridColumn(u"是否赠送项目"_s, u"FreeBL"_s).checkBox(),
-        GridColumn(u"使用数量"_s, u"UseNum"_s),
-        GridColumn(u"获取数量"_s, u"GainNum"_s),
-        GridColumn(u"使用后余额数"_s, u"RemainNum"_s),
-        GridColumn(u"使用前余额数"_s, u"Last_RemainNum"_s),
+        GridColumn(u"使用数量"_s, u"UseNum"_s).plainNumber(),
+        GridColumn(u"获取数量"_s, u"GainNum"_s).plainNumber(),
+        GridColumn(u"使用后余额数"_s, u"RemainNum"_s).plainNumber(),
+        GridColumn(u"使用前余额数"_s, u"Last_RemainNum"_s).plainNumber(),
         GridColumn(u"操作类别或流水号"_s, u"BillCode"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s),
         GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd HH:mm"_s),

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include "core/ui/ConditionBox.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -44,7 +45,7 @@ frmCard_QueryQianKuan::frmCard_QueryQianKuan(QWidget *parent) : FunctionWindow(A
     QueryRows rows(this, 2);
     const QString labels[4] = {u"充值时间"_s, u"至"_s, QString(), u"至 "_s};
     for (int i = 0; i < 4; ++i) {
-        auto *p = new QDateTimeEdit(QDateTime::fromString(i % 2 == 0 ? start : end, ServerTime::kFormat));
+        auto *p = new DateTimeBox(QDateTime::fromString(i % 2 == 0 ? start : end, ServerTime::kFormat));
         p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         p->setCalendarPopup(true);
         if (i == 2) {

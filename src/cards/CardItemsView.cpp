@@ -22,8 +22,8 @@ CardItemsView::CardItemsView(QWidget *parent) : QWidget(parent)
         GridColumn(u"项目类别"_s, u"PriceType"_s),
         GridColumn(u"项目名称"_s, u"PriceName"_s),
         GridColumn(u"赠送"_s, u"FreeBL"_s).checkBox(),
-        GridColumn(u"发行数"_s, u"AllNum"_s),
-        GridColumn(u"余额数"_s, u"RemainNum"_s),
+        GridColumn(u"发行数"_s, u"AllNum"_s).plainNumber(),
+        GridColumn(u"余额数"_s, u"RemainNum"_s).plainNumber(),
         GridColumn(u"PriceID"_s, u"PriceID"_s),
         GridColumn(u"使用明细"_s).onButton([this] { openLog(); }),
     });
@@ -42,8 +42,8 @@ CardItemsView::CardItemsView(QWidget *parent) : QWidget(parent)
     m_log = new DataGrid(this);
     m_log->setObjectName(u"TDBItem_List"_s);
     m_log->setColumns({
-        GridColumn(u"使用数"_s, u"UseNum"_s),
-        GridColumn(u"获取数"_s, u"GainNum"_s),
+        GridColumn(u"使用数"_s, u"UseNum"_s).plainNumber(),
+        GridColumn(u"获取数"_s, u"GainNum"_s).plainNumber(),
         GridColumn(u"流水号"_s, u"BillCode"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s),
         GridColumn(u"操作日期"_s, u"ModiTime"_s).format(u"yy-MM-dd HH:mm"_s),

@@ -16,11 +16,12 @@
 #include "core/ui/Progress.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -93,8 +94,8 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
     QWidget *panel = queryPanel();
     m_birthday = new QCheckBox(u"客户生日"_s, panel);
     m_birthday->setAccessibleName(u"客户生日"_s);
-    m_birthPicker[0] = new QDateEdit(panel);
-    m_birthPicker[1] = new QDateEdit(panel);
+    m_birthPicker[0] = new DateTimeBox(DateTimeBox::Date, panel);
+    m_birthPicker[1] = new DateTimeBox(DateTimeBox::Date, panel);
     addQueryGroup({m_birthday, m_birthPicker[0], new QLabel(u"至"_s, panel), m_birthPicker[1]});
     for (int k = 0; k < 2; ++k) {
         m_birthPicker[k]->setDisplayFormat(u"MM-dd"_s);
@@ -102,7 +103,7 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
         m_birthPicker[k]->setEnabled(false);
     }
     connect(m_birthday, &QCheckBox::toggled, this, [this](bool on) {
-        for (QDateEdit *p : m_birthPicker)
+        for (QDateTimeEdit *p : m_birthPicker)
             p->setEnabled(on);
     });
 
@@ -156,7 +157,7 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
     setUpColumns();
     attempt(u"更新贵宾卡赠送金额出错"_s, [] { DBConn().exec(u"Update Cards Set GiftMoney=0 Where GiftMoney Is Null"_s); });
     const QDate today = QDateTime::fromString(GetServerTime(), u"yyyy-MM-dd hh:mm:ss"_s).date();
-    for (QDateEdit *p : m_birthPicker)
+    for (QDateTimeEdit *p : m_birthPicker)
         p->setDate(today.isValid() ? today : QDate::currentDate());
     queryCardList();
 }

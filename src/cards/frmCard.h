@@ -4,8 +4,8 @@
 #include "CardListQuery.h"
 
 class QCheckBox;
+class QDateTimeEdit;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 
@@ -24,7 +24,7 @@ public:
     QLineEdit *textBox(int k) const { return m_text[k]; }
     QComboBox *statusBox() const { return m_status; }
     QCheckBox *birthdayCheck() const { return m_birthday; }
-    QDateEdit *birthdayPicker(int k) const { return m_birthPicker[k]; }
+    QDateTimeEdit *birthdayPicker(int k) const { return m_birthPicker[k]; }
     QLabel *totalsLabel() const { return m_totals; }
     // the selection formula of the last query, kept for printing
     QString selectionFormula() const { return m_formula; }
@@ -48,7 +48,7 @@ private:
     QLineEdit *m_text[5] = {};
     QComboBox *m_status = nullptr;
     QCheckBox *m_birthday = nullptr;
-    QDateEdit *m_birthPicker[2] = {};
+    QDateTimeEdit *m_birthPicker[2] = {};
     QLabel *m_totals = nullptr;
     QStringList m_typeCodes;      // by the type box's entry (entry 0 "(全部)" has none)
     QString m_formula;

@@ -10,9 +10,10 @@
 #include "core/data/ServerTime.h"
 #include "core/ui/Progress.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,9 +35,9 @@ frmCard_Add::frmCard_Add(QWidget *parent) : FormWindow(AddTitle, parent)
     m_start = addField(u"起始卡号"_s, new QLineEdit);
     m_end = addField(u"结束卡号"_s, new QLineEdit);
     m_type = addField(u"卡类型"_s, new QComboBox);
-    m_startDate = addField(u"有效期开始"_s, new QDateEdit);
-    m_endDate = addField(u"有效期结束"_s, new QDateEdit);
-    for (QDateEdit *d : {m_startDate, m_endDate}) {
+    m_startDate = addField(u"有效期开始"_s, new DateTimeBox(DateTimeBox::Date));
+    m_endDate = addField(u"有效期结束"_s, new DateTimeBox(DateTimeBox::Date));
+    for (QDateTimeEdit *d : {m_startDate, m_endDate}) {
         d->setDisplayFormat(u"yyyy年MM月dd日"_s);
         d->setCalendarPopup(true);
     }
@@ -100,7 +101,7 @@ frmCard_Add::frmCard_Add(QWidget *parent) : FormWindow(AddTitle, parent)
         errorBox(u"读取卡类型出错"_s, e.text());
     }
     connect(m_type, &QComboBox::currentIndexChanged, this, [this](int i) { chooseType(i); });
-    connect(m_startDate, &QDateEdit::dateChanged, this, [this] { proposeEndDate(); });
+    connect(m_startDate, &QDateTimeEdit::dateChanged, this, [this] { proposeEndDate(); });
     if (m_type->count() > 0) {
         m_type->setCurrentIndex(0);
         chooseType(0);

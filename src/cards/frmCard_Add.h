@@ -4,7 +4,7 @@
 #include <QStringList>
 
 class QComboBox;
-class QDateEdit;
+class QDateTimeEdit;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -21,8 +21,8 @@ public:
     QLineEdit *amountBox() const { return m_amount; }
     QLineEdit *skipBox(int k) const { return m_skip[k]; }
     QComboBox *typeBox() const { return m_type; }
-    QDateEdit *startDate() const { return m_startDate; }
-    QDateEdit *endDate() const { return m_endDate; }
+    QDateTimeEdit *startDate() const { return m_startDate; }
+    QDateTimeEdit *endDate() const { return m_endDate; }
     QPushButton *confirmButton() const { return m_confirm; }
 
     QProgressBar *progressBar() const { return m_bar; }
@@ -40,7 +40,7 @@ private:
     QLineEdit *m_start, *m_end, *m_count, *m_amount;
     QLineEdit *m_skip[3];
     QComboBox *m_type;
-    QDateEdit *m_startDate, *m_endDate;
+    QDateTimeEdit *m_startDate, *m_endDate;
     QPushButton *m_confirm;
     QProgressBar *m_bar;
     QStringList m_typeCodes;

@@ -11,9 +11,10 @@
 #include "core/ui/FillCombo.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
@@ -83,9 +84,9 @@ frmCard_Edit::frmCard_Edit(QWidget *parent) : FormWindow(EditTitle, parent)
         }
     }
     m_boxes.value(u"消费密码"_s)->setEchoMode(QLineEdit::Password);
-    m_start = new QDateEdit(data);
-    m_end = new QDateEdit(data);
-    for (QDateEdit *d : {m_start, m_end})
+    m_start = new DateTimeBox(DateTimeBox::Date, data);
+    m_end = new DateTimeBox(DateTimeBox::Date, data);
+    for (QDateTimeEdit *d : {m_start, m_end})
         d->setDisplayFormat(u"yyyy年MM月dd日"_s);
     place(u"有效开始日期"_s, m_start);
     place(u"有效结束日期"_s, m_end);

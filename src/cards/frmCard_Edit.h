@@ -6,7 +6,7 @@
 class CardReadRequest;
 class PhotoView;
 class QComboBox;
-class QDateEdit;
+class QDateTimeEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -22,8 +22,8 @@ public:
     QComboBox *typeList() const { return m_type; }
     QComboBox *sexList() const { return m_sex; }
     QComboBox *reasonList() const { return m_reason; }
-    QDateEdit *startDate() const { return m_start; }
-    QDateEdit *endDate() const { return m_end; }
+    QDateTimeEdit *startDate() const { return m_start; }
+    QDateTimeEdit *endDate() const { return m_end; }
     QLineEdit *positionBox() const { return m_position; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *navButton(const QString &key) const { return m_nav.value(key); }
@@ -49,7 +49,7 @@ private:
 
     QHash<QString, QLineEdit *> m_boxes;
     QComboBox *m_type, *m_sex, *m_reason;
-    QDateEdit *m_start, *m_end;
+    QDateTimeEdit *m_start, *m_end;
     QPlainTextEdit *m_explain;
     QLineEdit *m_position;
     QPushButton *m_save;

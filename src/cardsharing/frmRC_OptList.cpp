@@ -11,6 +11,7 @@
 #include "core/ui/ConditionBox.h"
 #include "core/ui/QueryRows.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -48,7 +49,7 @@ frmRC_OptList::frmRC_OptList(Side side, QWidget *parent)
     QueryRows rows(this, 2);
     for (int i = 0; i < 2; ++i) {
         m_period[i] = rows.add(0, i == 0 ? u"时间"_s : u"至"_s,
-                               new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
+                               new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
         m_period[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         m_period[i]->setCalendarPopup(true);
     }

@@ -9,6 +9,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/ConditionBox.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QPushButton>
@@ -24,7 +25,7 @@ frmRC_WKSum::frmRC_WKSum(QWidget *parent) : FormWindow(u"工作站对帐单统�
     m_ownId = GetOwnWorkStationID();
     for (int i = 0; i < 2; ++i) {
         m_period[i] = addField(i == 0 ? u"时间"_s : u"至"_s,
-                               new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
+                               new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
         m_period[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         m_period[i]->setCalendarPopup(true);
     }

@@ -60,7 +60,7 @@ frmCard_Type::frmCard_Type(QWidget *parent) : FunctionWindow(u"贵宾卡类型�
         GridColumn(kInputRole, u"InputCardNoRole"_s).values({}).locked().onButton([this] { openInputPanel(); }),
         GridColumn(u"提示充值的最小值"_s, u"TipLeastMoney"_s),
         GridColumn(u"积分倍率"_s, u"JiFen_Multiple"_s),
-        GridColumn(u"赠送金额自动支付比例"_s, u"GiftMoneyPayRate"_s),
+        GridColumn(u"赠送金额自动支付比例"_s, u"GiftMoneyPayRate"_s).plainNumber(),
         GridColumn(u"充值获取赠送金额使用时间限制(小时)"_s, u"GiftMoneyACLimit"_s),
         GridColumn(u"发行时自动设置有效期"_s, u"AutoSetValidity"_s).checkBox(),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),

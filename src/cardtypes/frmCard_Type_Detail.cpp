@@ -680,7 +680,7 @@ QWidget *frmCard_Type_Detail::buildPointsTab()
     m_pointsGrid->setColumns({
         GridColumn(u"ID"_s, u"ID"_s).hidden(),
         GridColumn(u"付款方式"_s, u"PaymentCode"_s).values({}),
-        GridColumn(u"积分倍率"_s, u"JFRate"_s),
+        GridColumn(u"积分倍率"_s, u"JFRate"_s).plainNumber(),
     });
     m_pointsGrid->setReadOnly();
 

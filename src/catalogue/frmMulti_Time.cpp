@@ -4,9 +4,10 @@
 
 #include "core/data/ServerTime.h"
 #include "core/data/TextUtil.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimeEdit>
+#include <QDateTimeEdit>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -96,7 +97,7 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(u"分时段价格
     for (int i = 0; i < 2; ++i) {
         m_dateBox[i] = new QCheckBox(i == 0 ? kStartDate : kEndDate, m_panel);
         m_dateBox[i]->setAccessibleName(m_dateBox[i]->text());
-        m_date[i] = new QDateEdit(m_panel);
+        m_date[i] = new DateTimeBox(DateTimeBox::Date, m_panel);
         m_date[i]->setDisplayFormat(u"yyyy-MM-dd"_s);
         m_date[i]->setCalendarPopup(true);
         m_date[i]->setAccessibleName(m_dateBox[i]->text());
@@ -104,11 +105,11 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(u"分时段价格
         grid->addWidget(m_dateBox[i], i, 0);
         grid->addWidget(m_date[i], i, 1);
     }
-    m_start = new QTimeEdit(m_panel);
-    m_end = new QTimeEdit(m_panel);
+    m_start = new DateTimeBox(DateTimeBox::Time, m_panel);
+    m_end = new DateTimeBox(DateTimeBox::Time, m_panel);
     auto *startLabel = new QLabel(u"开始时间:"_s, m_panel);
     auto *endLabel = new QLabel(u"结束时间:"_s, m_panel);
-    for (QTimeEdit *t : {m_start, m_end})
+    for (QDateTimeEdit *t : {m_start, m_end})
         t->setDisplayFormat(u"HH:mm:ss"_s);
     startLabel->setBuddy(m_start);
     endLabel->setBuddy(m_end);

@@ -2,12 +2,11 @@
 #include "core/ui/WindowFramework.h"
 
 class QCheckBox;
-class QDateEdit;
+class QDateTimeEdit;
 class QFrame;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTimeEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -24,9 +23,9 @@ public:
     QTreeWidget *itemList() const { return m_items; }
     QFrame *bandPanel() const { return m_panel; }
     QCheckBox *dateBox(int i) const { return m_dateBox[i]; }
-    QDateEdit *datePicker(int i) const { return m_date[i]; }
-    QTimeEdit *startTime() const { return m_start; }
-    QTimeEdit *endTime() const { return m_end; }
+    QDateTimeEdit *datePicker(int i) const { return m_date[i]; }
+    QDateTimeEdit *startTime() const { return m_start; }
+    QDateTimeEdit *endTime() const { return m_end; }
     QListWidget *weekDays() const { return m_weekDays; }
     QLineEdit *remark() const { return m_remark; }
     QPushButton *saveButton() const { return m_save; }
@@ -57,9 +56,9 @@ private:
     QTreeWidget *m_items;
     QFrame *m_panel;
     QCheckBox *m_dateBox[2];
-    QDateEdit *m_date[2];
-    QTimeEdit *m_start;
-    QTimeEdit *m_end;
+    QDateTimeEdit *m_date[2];
+    QDateTimeEdit *m_start;
+    QDateTimeEdit *m_end;
     QListWidget *m_weekDays;
     QLineEdit *m_remark;
     QPushButton *m_save;

@@ -7,6 +7,7 @@
 #include "core/data/TextUtil.h"
 #include "core/ui/QueryRows.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -21,7 +22,7 @@ TipsQueryWindow::TipsQueryWindow(const Setup &setup, QWidget *parent) : Function
     QueryRows rows(this, 2);
     for (int i = 0; i < 2; ++i) {
         m_picker[i] = rows.add(0, i == 0 ? u"结帐时间"_s : u"至"_s,
-                               new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
+                               new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
         m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         m_picker[i]->setCalendarPopup(true);
     }

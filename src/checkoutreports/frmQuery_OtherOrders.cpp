@@ -8,6 +8,7 @@
 #include "core/data/TextUtil.h"
 #include "core/ui/QueryRows.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -59,7 +60,7 @@ frmQuery_OtherOrders::frmQuery_OtherOrders(QWidget *parent) : FunctionWindow(Sub
         rows.addWidget(k, m_check[k]);
         for (int i = 0; i < 2; ++i) {
             QDateTimeEdit *&p = m_picker[2 * k + i];
-            p = new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat));
+            p = new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat));
             p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
             p->setCalendarPopup(true);
             if (i == 0) {   // the check box is its label

@@ -14,6 +14,7 @@
 #include "core/ui/QueryRows.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 #include "mainwindow/GridSupport.h"
 
 #include <QCheckBox>
@@ -62,7 +63,7 @@ frmRptOrder::frmRptOrder(QWidget *parent) : FunctionWindow(LinesCaption, parent)
     QueryRows rows(this, 2);
     for (int i = 0; i < 2; ++i) {
         m_picker[i] = rows.add(0, i == 0 ? u"时间"_s : u"至"_s,
-                               new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
+                               new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
         m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         m_picker[i]->setCalendarPopup(true);
     }

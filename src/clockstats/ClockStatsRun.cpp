@@ -211,7 +211,8 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
         if (!placeholdersZero && formula.contains(ph))
             named << ph;
     if (named.isEmpty()) {
-        db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, whole.text, u"Employee"_s, join, u"RptAllSum.UserCode=?"_s),
+        // the figure is kept as the server's money column keeps it: 4 decimals a row
+        db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, d.moneyRound(whole.text), u"Employee"_s, join, u"RptAllSum.UserCode=?"_s),
                 whole.params + QVariantList{op});
     } else {
         QList<QHash<QString, Money>> sums;
@@ -229,7 +230,7 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
                 const auto it = sums.at(i).constFind(key);
                 return it == sums.at(i).cend() ? QVariant(0) : it->toVariant();
             });
-            db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, e.text, u"Employee"_s, join,
+            db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, d.moneyRound(e.text), u"Employee"_s, join,
                                          u"RptAllSum.UserCode=? And RptAllSum.PriceID=?"_s),
                     e.params + QVariantList{op, code});
         }

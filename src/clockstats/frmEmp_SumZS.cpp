@@ -14,6 +14,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,11 +36,12 @@ namespace {
 const QString kCaption = u"技师钟数统计表"_s;
 const QString kEditRight = u"允许修改技师钟数统计模板的权限ID列表"_s;
 
+// each sum as the server's money column keeps it: 4 decimals
 QString sumList()
 {
     QStringList s;
     for (int n = 0; n < ClockStatsState::kColumns; ++n)
-        s << u"Sum(M%1)"_s.arg(n);
+        s << DBConn().dialect().moneyRound(u"Sum(M%1)"_s.arg(n));
     return s.join(u',');
 }
 
@@ -77,7 +79,7 @@ frmEmp_SumZS::frmEmp_SumZS(QWidget *parent) : FunctionWindow(kCaption, parent)
     m_template->setMinimumContentsLength(12);
     const QString pickerLabel[2] = {u"开始时间"_s, u"结束时间"_s};
     for (int i = 0; i < 2; ++i) {
-        m_picker[i] = addQueryField(pickerLabel[i], new QDateTimeEdit(QDateTime::fromString(i ? end : start, ServerTime::kFormat), panel));
+        m_picker[i] = addQueryField(pickerLabel[i], new DateTimeBox(QDateTime::fromString(i ? end : start, ServerTime::kFormat), panel));
         m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         m_picker[i]->setCalendarPopup(true);
     }

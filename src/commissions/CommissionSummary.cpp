@@ -31,18 +31,19 @@ int BuildCommissionSummary(int sheetId, int subTableId, ProgressReport *progress
         db.exec(u"delete from EmpGongZi_Sum where Bill_SourceID=? and Sub_SourceID=?"_s, {sheetId, subTableId});
         written = db.exec(
             u"insert into EmpGongZi_Sum (Bill_SourceID, Sub_SourceID, EmpCode, EmpName, ItemName, ItemNum, ItemPrice, "
-            "ItemMoney, Depart_Name, UserCode, ModiTime) select ?, ?, O.EmpCode, O.EmpName, O.PriceName, "
-            "sum(O.ChangeItemNum), case when "_s
+            "ItemMoney, Depart_Name, UserCode, ModiTime) select ?, ?, O.EmpCode, O.EmpName, O.PriceName, "_s
+                + d.moneyRound(u"sum(O.ChangeItemNum)"_s) + u", case when "_s
                 + d.moneyRound(u"sum(O.EmpSumMoney)"_s) + u"="_s + d.moneyRound(u"sum(O.ChangeItemNum)*O.EmpSumPrice"_s)
-                + u" then O.EmpSumPrice else null end, sum(O.EmpSumMoney), "_s + SummaryDepart.arg(u"O.EmpCode"_s)
+                + u" then O.EmpSumPrice else null end, "_s + d.moneyRound(u"sum(O.EmpSumMoney)"_s) + u", "_s
+                + SummaryDepart.arg(u"O.EmpCode"_s)
                 + u", ?, ? from EmpGongZi_OrderList O where O.SourceID=? "
                   "group by O.EmpCode, O.EmpName, O.PriceName, O.EmpSumPrice"_s,
             {sheetId, subTableId, g().LoginUserCode, time, subTableId});
     } else {
         db.exec(u"delete from EmpGongZi_Sum where Bill_SourceID=? and Sub_SourceID is null"_s, {sheetId});
         written = db.exec(u"insert into EmpGongZi_Sum (Bill_SourceID, EmpCode, EmpName, ItemName, ItemNum, ItemPrice, "
-                          "ItemMoney, Depart_Name, UserCode, ModiTime) select ?, S.EmpCode, S.EmpName, S.ItemName, "
-                          "sum(S.ItemNum), S.ItemPrice, sum(S.ItemMoney), "_s
+                          "ItemMoney, Depart_Name, UserCode, ModiTime) select ?, S.EmpCode, S.EmpName, S.ItemName, "_s
+                              + d.moneyRound(u"sum(S.ItemNum)"_s) + u", S.ItemPrice, "_s + d.moneyRound(u"sum(S.ItemMoney)"_s) + u", "_s
                               + SummaryDepart.arg(u"S.EmpCode"_s)
                               + u", ?, ? from EmpGongZi_Sum S where S.Bill_SourceID=? and S.Sub_SourceID is not null "
                                 "group by S.EmpCode, S.EmpName, S.ItemName, S.ItemPrice"_s,

@@ -5,6 +5,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 QDateTimeEdit *dateTimeBox()
 {
-    auto *box = new QDateTimeEdit;
+    auto *box = new DateTimeBox;
     box->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
     return box;
 }

@@ -9,9 +9,10 @@
 #include "core/ui/Keyboard.h"
 #include "core/ui/Progress.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,9 +45,9 @@ frmCoupon_Add::frmCoupon_Add(QWidget *parent) : FormWindow(u"发行优惠券"_s,
     }
     addField(u"号码包含有"_s, skipRow, u"不新增"_s);
     m_type = addField(u"优惠券类型"_s, new QComboBox);
-    m_startDate = addField(u"有效开始日期"_s, new QDateEdit);
-    m_endDate = addField(u"有效结束日期"_s, new QDateEdit);
-    for (QDateEdit *d : {m_startDate, m_endDate}) {
+    m_startDate = addField(u"有效开始日期"_s, new DateTimeBox(DateTimeBox::Date));
+    m_endDate = addField(u"有效结束日期"_s, new DateTimeBox(DateTimeBox::Date));
+    for (QDateTimeEdit *d : {m_startDate, m_endDate}) {
         d->setDisplayFormat(u"yyyy年MM月dd日"_s);
         d->setCalendarPopup(true);
     }
@@ -72,7 +73,7 @@ frmCoupon_Add::frmCoupon_Add(QWidget *parent) : FormWindow(u"发行优惠券"_s,
         errorBox(u"读取优惠券类型出错"_s, e.text());
     }
     connect(m_type, &QComboBox::currentIndexChanged, this, [this](int i) { chooseType(i); });
-    connect(m_startDate, &QDateEdit::dateChanged, this, [this] { proposeEndDate(); });
+    connect(m_startDate, &QDateTimeEdit::dateChanged, this, [this] { proposeEndDate(); });
     if (m_type->count() > 0) {
         m_type->setCurrentIndex(0);
         chooseType(0);

@@ -6,7 +6,7 @@
 
 class Progress;
 class QComboBox;
-class QDateEdit;
+class QDateTimeEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -22,8 +22,8 @@ public:
     QLineEdit *countBox() const { return m_count; }
     QLineEdit *skipBox(int k) const { return m_skip[k]; }
     QComboBox *typeBox() const { return m_type; }
-    QDateEdit *startDate() const { return m_startDate; }
-    QDateEdit *endDate() const { return m_endDate; }
+    QDateTimeEdit *startDate() const { return m_startDate; }
+    QDateTimeEdit *endDate() const { return m_endDate; }
     QPushButton *confirmButton() const { return m_confirm; }
 
 protected:
@@ -39,7 +39,7 @@ private:
     QLineEdit *m_start, *m_end, *m_count;
     QLineEdit *m_skip[3];
     QComboBox *m_type;
-    QDateEdit *m_startDate, *m_endDate;
+    QDateTimeEdit *m_startDate, *m_endDate;
     QPushButton *m_confirm;
     std::unique_ptr<Progress> m_progress;
     QList<int> m_typeIds;   // TypeID of each entry of the type list

@@ -8,6 +8,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/GroupingTree.h"
 #include "core/ui/QueryRows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -57,8 +58,8 @@ frmHandSR_List::frmHandSR_List(QWidget *parent) : FunctionWindow(u"查询手牌�
 
     const QDateTime now = ServerTime::localNow();
     QueryRows rows(this, 2);
-    m_picker[0] = rows.add(0, u"时间"_s, new QDateTimeEdit(QDateTime(now.date(), QTime(0, 0))));
-    m_picker[1] = rows.add(0, u"至"_s, new QDateTimeEdit(now));
+    m_picker[0] = rows.add(0, u"时间"_s, new DateTimeBox(QDateTime(now.date(), QTime(0, 0))));
+    m_picker[1] = rows.add(0, u"至"_s, new DateTimeBox(now));
     for (QDateTimeEdit *p : m_picker) {
         p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         p->setCalendarPopup(true);

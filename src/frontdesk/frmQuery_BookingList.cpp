@@ -11,6 +11,7 @@
 #include "core/ui/Progress.h"
 #include "core/ui/QueryRows.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -31,7 +32,7 @@ const char16_t *const SumGroupCaptions[5] = {u"按接待人分组", u"按预约�
 
 QDateTimeEdit *timePicker(const QString &value)
 {
-    auto *p = new QDateTimeEdit(QDateTime::fromString(value, ServerTime::kFormat));
+    auto *p = new DateTimeBox(QDateTime::fromString(value, ServerTime::kFormat));
     p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
     p->setCalendarPopup(true);
     return p;

@@ -7,6 +7,7 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/QueryRows.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -26,7 +27,7 @@ frmQuery_LockOptLog::frmQuery_LockOptLog(QWidget *parent) : FunctionWindow(u"查
     QueryRows rows(this, 1);
     for (int i = 0; i < 2; ++i) {
         m_picker[i] = rows.add(0, i == 0 ? u"时间"_s : u"至"_s,
-                               new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
+                               new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
         m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         m_picker[i]->setCalendarPopup(true);
     }

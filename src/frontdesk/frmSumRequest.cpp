@@ -8,6 +8,7 @@
 #include "core/ui/Messages.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/QueryRows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -32,7 +33,7 @@ frmSumRequest::frmSumRequest(QWidget *parent) : FunctionWindow(u"请求服务项
     QueryRows rows(this, 2);
     for (int i = 0; i < 2; ++i) {
         m_picker[i] = rows.add(0, i == 0 ? u"时间"_s : u"至"_s,
-                               new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
+                               new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
         m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         m_picker[i]->setCalendarPopup(true);
     }

@@ -10,6 +10,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/QueryRows.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -47,7 +48,7 @@ frmGroup_Booking::frmGroup_Booking(QWidget *parent) : FunctionWindow(u"团体预
     const QDate today = QDateTime::fromString(GetServerTime(), ServerTime::kFormat).date();
     const QDateTime from(today.addDays(-1), QTime(0, 0, 0)), to(today.addDays(1), QTime(23, 59, 59));
     auto picker = [&](int row, const QString &label, const QDateTime &value) {
-        auto *p = rows.add(row, label, new QDateTimeEdit(value));
+        auto *p = rows.add(row, label, new DateTimeBox(value));
         p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         p->setCalendarPopup(true);
         return p;

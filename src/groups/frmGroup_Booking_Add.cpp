@@ -12,6 +12,7 @@
 #include "core/data/TextUtil.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/GridColumn.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +41,7 @@ frmGroup_Booking_Add::frmGroup_Booking_Add(QWidget *parent) : FormWindow(u"登�
     m_no->setReadOnly(true);
     m_group = addField(u"团体名称"_s, new QComboBox);
     m_group->setEditable(true);
-    m_arrival = addField(u"预到时间"_s, new QDateTimeEdit);
+    m_arrival = addField(u"预到时间"_s, new DateTimeBox);
     m_arrival->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
     m_arrival->setCalendarPopup(true);
     m_guestNum = addField(u"预到客人数"_s, new QLineEdit);

@@ -8,6 +8,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/ConditionBox.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 
@@ -39,7 +40,7 @@ frmGroup_Query::frmGroup_Query(QWidget *parent) : FunctionWindow(u"查询团体�
     const QDateTime now = QDateTime::fromString(GetServerTime(), ServerTime::kFormat);
     const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
     for (int i = 0; i < 2; ++i) {
-        m_picker[i] = new QDateTimeEdit(minute.addSecs(i ? 12 * 3600 : -12 * 3600));
+        m_picker[i] = new DateTimeBox(minute.addSecs(i ? 12 * 3600 : -12 * 3600));
         m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm"_s);
         m_picker[i]->setCalendarPopup(true);
     }

@@ -6,6 +6,7 @@
 #include "core/data/ServerTime.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/ConditionBox.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -37,7 +38,7 @@ frmGroup_TCPay_List::frmGroup_TCPay_List(QWidget *parent) : FunctionWindow(u"查
     const QDateTime now = QDateTime::fromString(GetServerTime(), ServerTime::kFormat);
     const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
     for (int i = 0; i < 2; ++i) {
-        m_picker[i] = new QDateTimeEdit(minute.addSecs(i ? 12 * 3600 : -12 * 3600));
+        m_picker[i] = new DateTimeBox(minute.addSecs(i ? 12 * 3600 : -12 * 3600));
         m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm"_s);
         m_picker[i]->setCalendarPopup(true);
     }

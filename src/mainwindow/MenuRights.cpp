@@ -72,3 +72,16 @@ void ApplyMenuRights(QWidget &w, const ActionOf &action)
     if (GetOwnWorkStationID() <= 0)
         setTopVisible(action, MenuTable::CardShareMenu, false);
 }
+
+bool HoldsManagerRight()
+{
+    const Recordset holders = DBConn().query(u"Select UserCode From RolesControl Where NSubItem=?"_s,
+                                             {MenuTable::BgManagerItem});
+    if (holders.isEmpty())
+        return true;
+    Recordset r = holders.clone();
+    for (r.moveFirst(); !r.eof(); r.moveNext())
+        if (Collation::equal(r.text(u"UserCode"_s), g().LoginUserCode.toString()))
+            return true;
+    return false;
+}

@@ -11,3 +11,8 @@ class QWidget;
 // window: the frame (the message's parent and title); action: the frame's action of a top menu or an
 // item, found by its caption.
 void ApplyMenuRights(QWidget &window, const std::function<QAction *(const QString &)> &action);
+
+// Whether the logged-in operator holds the back-office managers' right (everyone while nobody holds
+// it yet, as the rights editor's bootstrap): who is told what the database refused at start-up.
+// Throws DbError when the rights cannot be read.
+bool HoldsManagerRight();

@@ -5,6 +5,7 @@
 #include "core/data/DbError.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/FlowLayout.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -62,11 +63,11 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
     auto *printHistory = new QPushButton(u"打印登录历史"_s, frame);
     printHistory->setObjectName(u"Command2"_s);
     const QDate today = QDate::currentDate();
-    m_from = new QDateTimeEdit(QDateTime(today, QTime(0, 0, 0)), frame);
+    m_from = new DateTimeBox(QDateTime(today, QTime(0, 0, 0)), frame);
     m_from->setObjectName(u"DTPicker1"_s);
     m_from->setDisplayFormat(StampFormat);
     m_from->setAccessibleName(u"登录时间从"_s);
-    m_to = new QDateTimeEdit(QDateTime(today, QTime(23, 59, 59)), frame);
+    m_to = new DateTimeBox(QDateTime(today, QTime(23, 59, 59)), frame);
     m_to->setObjectName(u"DTPicker2"_s);
     m_to->setDisplayFormat(StampFormat);
     m_to->setAccessibleName(u"登录时间到"_s);

@@ -8,6 +8,7 @@
 #include "core/data/Staging.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,8 +45,8 @@ frmRptEmpSum::frmRptEmpSum(QWidget *parent) : FunctionWindow(u"营业情况简�
     QString start, end;
     GetWorkDayRange(start, end);
     QWidget *panel = queryPanel();
-    m_picker[0] = addQueryField(u"结帐时间"_s, new QDateTimeEdit(QDateTime::fromString(start, ServerTime::kFormat), panel));
-    m_picker[1] = addQueryField(u"至"_s, new QDateTimeEdit(QDateTime::fromString(end, ServerTime::kFormat), panel));
+    m_picker[0] = addQueryField(u"结帐时间"_s, new DateTimeBox(QDateTime::fromString(start, ServerTime::kFormat), panel));
+    m_picker[1] = addQueryField(u"至"_s, new DateTimeBox(QDateTime::fromString(end, ServerTime::kFormat), panel));
     for (QDateTimeEdit *p : m_picker) {
         p->setDisplayFormat(RevenueText::TimeFormat);
         p->setCalendarPopup(true);

@@ -12,6 +12,7 @@
 #include "core/data/Staging.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,8 +36,8 @@ frmRptPayRecv::frmRptPayRecv(QWidget *parent) : FormWindow(u"收银结算报表�
 {
     setObjectName(u"frmRptPayRecv"_s);
     const auto [from, to] = CashierSettlement::defaultPeriod(QDateTime::fromString(GetServerTime(), ServerTime::kFormat));
-    m_start = addField(u"开始时间:"_s, new QDateTimeEdit(from));
-    m_end = addField(u"结束时间:"_s, new QDateTimeEdit(to));
+    m_start = addField(u"开始时间:"_s, new DateTimeBox(from));
+    m_end = addField(u"结束时间:"_s, new DateTimeBox(to));
     for (QDateTimeEdit *p : {m_start, m_end}) {
         p->setDisplayFormat(RevenueText::TimeFormat);
         p->setCalendarPopup(true);

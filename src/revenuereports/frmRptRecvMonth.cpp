@@ -8,8 +8,9 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QLayout>
 
 using namespace Qt::StringLiterals;
@@ -23,9 +24,9 @@ frmRptRecvMonth::frmRptRecvMonth(QWidget *parent) : FunctionWindow(u"营业情�
     addTool(u"Quit"_s, u"退 出"_s, [this] { close(); });
     const QDate today = QDateTime::fromString(GetServerTime(), ServerTime::kFormat).date();
     QWidget *panel = queryPanel();
-    m_picker[0] = addQueryField(u"日期"_s, new QDateEdit(QDate(today.year(), today.month(), 1), panel));
-    m_picker[1] = addQueryField(u"至"_s, new QDateEdit(today, panel));
-    for (QDateEdit *p : m_picker) {
+    m_picker[0] = addQueryField(u"日期"_s, new DateTimeBox(QDate(today.year(), today.month(), 1), panel));
+    m_picker[1] = addQueryField(u"至"_s, new DateTimeBox(today, panel));
+    for (QDateTimeEdit *p : m_picker) {
         p->setDisplayFormat(u"yyyy-MM-dd"_s);
         p->setCalendarPopup(true);
     }
@@ -74,7 +75,8 @@ void frmRptRecvMonth::showReport()
     const MonthReport::Input in{m_picker[0]->date(), m_picker[1]->date(), QString()};
     QList<GridColumn> cols{GridColumn(u"Tno"_s, u"Tno"_s).hidden().width(0),
                            GridColumn(u"项目"_s, u"项目"_s).width(twipsToPixels(2000)).align(Qt::AlignLeft | Qt::AlignVCenter),
-                           GridColumn(u"合计"_s, u"合计"_s).width(twipsToPixels(1200))};
+                           // an amount under another name: two decimals as the days' amounts
+                           GridColumn(u"合计"_s, u"合计"_s).width(twipsToPixels(1200)).format(u"0.00"_s)};
     for (QDate d = in.start; d <= in.end; d = d.addDays(1))
         cols << GridColumn(d.toString(u"MM-dd"_s), u"M%1"_s.arg(in.start.daysTo(d) + 1)).width(twipsToPixels(800));
     const bool shown = attempt(u"查询时出错，原因："_s, [&] {

@@ -4,7 +4,6 @@
 #include <memory>
 
 class Progress;
-class QDateEdit;
 
 // 营业情况月报表: up to 31 business days side by side, by department, payment method and receipt type.
 class frmRptRecvMonth : public FunctionWindow {
@@ -13,7 +12,7 @@ public:
     explicit frmRptRecvMonth(QWidget *parent = nullptr);
     ~frmRptRecvMonth() override;
 
-    QDateEdit *picker(int i) const { return m_picker[i]; }
+    QDateTimeEdit *picker(int i) const { return m_picker[i]; }
     DataGrid *grid() const { return m_grid; }
     Progress *progress() const { return m_progress.get(); }
 
@@ -22,7 +21,7 @@ private:
     void showReport();
     void print();
 
-    QDateEdit *m_picker[2];
+    QDateTimeEdit *m_picker[2];
     DataGrid *m_grid;
     std::unique_ptr<Progress> m_progress;
 };

@@ -11,6 +11,7 @@
 #include "core/ui/ConditionBox.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QLayout>
@@ -37,8 +38,8 @@ frmRptSold::frmRptSold(QWidget *parent) : FunctionWindow(u"结帐情况表"_s, p
     QString start, end;
     GetWorkDayRange(start, end);
     QWidget *panel = queryPanel();
-    m_picker[0] = addQueryField(u"开始日期"_s, new QDateTimeEdit(QDateTime::fromString(start, ServerTime::kFormat), panel));
-    m_picker[1] = addQueryField(u"结束日期"_s, new QDateTimeEdit(QDateTime::fromString(end, ServerTime::kFormat), panel));
+    m_picker[0] = addQueryField(u"开始日期"_s, new DateTimeBox(QDateTime::fromString(start, ServerTime::kFormat), panel));
+    m_picker[1] = addQueryField(u"结束日期"_s, new DateTimeBox(QDateTime::fromString(end, ServerTime::kFormat), panel));
     for (QDateTimeEdit *p : m_picker) {
         p->setDisplayFormat(RevenueText::TimeFormat);
         p->setCalendarPopup(true);

@@ -4,6 +4,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/TextUtil.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimeEdit>
+#include <QDateTimeEdit>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -87,12 +88,12 @@ frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
     m_days->setSelectionMode(QAbstractItemView::MultiSelection);
     for (const char *d : {"  星期日", "  星期一", "  星期二", "  星期三", "  星期四", "  星期五", "  星期六"})
         m_days->addItem(QString::fromUtf8(d));
-    m_start = m_rulePanel->addField(u"开始时间:"_s, new QTimeEdit);
+    m_start = m_rulePanel->addField(u"开始时间:"_s, new DateTimeBox(DateTimeBox::Time));
     m_start->setDisplayFormat(u"HH:mm:ss"_s);
     auto *endRow = new QWidget;
     auto *endLay = new QHBoxLayout(endRow);
     endLay->setContentsMargins(0, 0, 0, 0);
-    m_end = new QTimeEdit(endRow);
+    m_end = new DateTimeBox(DateTimeBox::Time, endRow);
     m_end->setDisplayFormat(u"HH:mm:ss"_s);
     m_nextDay = new QCheckBox(u"为次日"_s, endRow);
     m_nextDay->setAccessibleName(m_nextDay->text());

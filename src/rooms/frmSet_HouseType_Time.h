@@ -4,11 +4,11 @@
 #include <QStringList>
 
 class QCheckBox;
+class QDateTimeEdit;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
-class QTimeEdit;
 
 // Timed charging per room type: the timed item of each type and its time-band rules.
 // A reference window: the rules grid follows the room-type grid (setMaster), the timed item column
@@ -25,8 +25,8 @@ public:
     EditPanel *rulePanel() const { return m_rulePanel; }
     QComboBox *itemList() const { return m_combo; }
     QListWidget *dayList() const { return m_days; }
-    QTimeEdit *startTime() const { return m_start; }
-    QTimeEdit *endTime() const { return m_end; }
+    QDateTimeEdit *startTime() const { return m_start; }
+    QDateTimeEdit *endTime() const { return m_end; }
     QCheckBox *nextDay() const { return m_nextDay; }
     QLineEdit *priceBox() const { return m_price; }
     QLineEdit *halfPriceBox() const { return m_half; }
@@ -49,8 +49,8 @@ private:
     QComboBox *m_combo;
     EditPanel *m_rulePanel;
     QListWidget *m_days;
-    QTimeEdit *m_start;
-    QTimeEdit *m_end;
+    QDateTimeEdit *m_start;
+    QDateTimeEdit *m_end;
     QCheckBox *m_nextDay;
     QLineEdit *m_price;
     QLineEdit *m_half;

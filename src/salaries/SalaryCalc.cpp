@@ -45,7 +45,8 @@ void formula(Database &db, const Sheet &s, const SalaryItem &item, int rowId)
     const QString where = rowId > 0 ? u" where id=?"_s : sheetWhere();
     const QVariantList keys = rowId > 0 ? QVariantList{rowId} : QVariantList{s.year, s.month, s.itemFlag};
     if (form == Form::OneStatement) {
-        db.exec(u"update S_Salary set %1=%2"_s.arg(item.code, f.text) + where, f.params + keys);
+        // kept as the server's money column keeps it: 4 decimals a row
+        db.exec(u"update S_Salary set %1=%2"_s.arg(item.code, db.dialect().moneyRound(f.text)) + where, f.params + keys);
         return;
     }
     Recordset rows = db.query(u"Select "_s + f.text + u" as v, id from Q_Salary"_s + where, f.params + keys);

@@ -6,6 +6,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/ConditionBox.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -20,8 +21,8 @@ ContractReportWindow::ContractReportWindow(const QString &caption, const QList<K
     m_contract = addField(u"合约单位"_s, new ConditionBox(false));
     QString start, end;
     GetWorkDayRange(start, end);
-    m_picker[0] = addField(u"时间"_s, new QDateTimeEdit(QDateTime::fromString(start, ServerTime::kFormat)));
-    m_picker[1] = addField(u"至"_s, new QDateTimeEdit(QDateTime::fromString(end, ServerTime::kFormat)));
+    m_picker[0] = addField(u"时间"_s, new DateTimeBox(QDateTime::fromString(start, ServerTime::kFormat)));
+    m_picker[1] = addField(u"至"_s, new DateTimeBox(QDateTime::fromString(end, ServerTime::kFormat)));
     for (QDateTimeEdit *p : m_picker) {
         p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         p->setCalendarPopup(true);

@@ -5,6 +5,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/ConditionBox.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QLayout>
@@ -19,8 +20,8 @@ ItemSummaryWindow::ItemSummaryWindow(const QString &caption, const QString &star
     toolBar()->hide();
     QString start, end;
     GetWorkDayRange(start, end);
-    m_picker[0] = addQueryField(startLabel, new QDateTimeEdit(QDateTime::fromString(start, ServerTime::kFormat)));
-    m_picker[1] = addQueryField(endLabel, new QDateTimeEdit(QDateTime::fromString(end, ServerTime::kFormat)));
+    m_picker[0] = addQueryField(startLabel, new DateTimeBox(QDateTime::fromString(start, ServerTime::kFormat)));
+    m_picker[1] = addQueryField(endLabel, new DateTimeBox(QDateTime::fromString(end, ServerTime::kFormat)));
     for (QDateTimeEdit *p : m_picker) {
         p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         p->setCalendarPopup(true);

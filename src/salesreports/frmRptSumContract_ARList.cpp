@@ -8,6 +8,7 @@
 #include "core/report/ExportGrid.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/ConditionBox.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -41,18 +42,18 @@ frmRptSumContract_ARList::frmRptSumContract_ARList(QWidget *parent) : FunctionWi
     QString start, end;
     GetWorkDayRange(start, end);
     const QDateTime s = QDateTime::fromString(start, ServerTime::kFormat), e = QDateTime::fromString(end, ServerTime::kFormat);
-    m_charge[0] = addQueryField(u"挂帐时间"_s, new QDateTimeEdit(s));
-    m_charge[1] = addQueryField(u"至"_s, new QDateTimeEdit(e));
+    m_charge[0] = addQueryField(u"挂帐时间"_s, new DateTimeBox(s));
+    m_charge[1] = addQueryField(u"至"_s, new DateTimeBox(e));
     m_contract = addQueryField(u"合约单位"_s, new ConditionBox(true));
     m_state = addQueryField(u"收款状态"_s, new QComboBox);
     m_state->addItems({u"(全部)"_s, u"未收款"_s, u"已收款"_s});
     m_byRecv = new QCheckBox(u"收款时间"_s);
     m_byRecv->setAccessibleName(m_byRecv->text());
     queryPanel()->layout()->addWidget(m_byRecv);
-    m_recv[0] = new QDateTimeEdit(s);
+    m_recv[0] = new DateTimeBox(s);
     m_recv[0]->setAccessibleName(u"收款时间"_s);
     queryPanel()->layout()->addWidget(m_recv[0]);
-    m_recv[1] = addQueryField(u"至"_s, new QDateTimeEdit(e));
+    m_recv[1] = addQueryField(u"至"_s, new DateTimeBox(e));
     m_recv[1]->setAccessibleName(u"收款时间至"_s);
     m_payment = addQueryField(u"收款方式"_s, new ConditionBox(false));
     for (QDateTimeEdit *p : {m_charge[0], m_charge[1], m_recv[0], m_recv[1]}) {

@@ -7,6 +7,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/ConditionBox.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,7 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QTimeEdit>
+#include <QDateTimeEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -51,8 +52,8 @@ frmRptSum_Multi_Time::frmRptSum_Multi_Time(QWidget *parent) : FormWindow(u"分�
     GetWorkDayRange(dayStart, dayEnd);
     const QDateTime start = QDateTime::fromString(dayStart, ServerTime::kFormat);
     const QDateTime end = QDateTime::fromString(dayEnd, ServerTime::kFormat);
-    m_start = addField(u"开始时间"_s, new QDateTimeEdit(start));
-    m_end = addField(u"结束时间"_s, new QDateTimeEdit(end));
+    m_start = addField(u"开始时间"_s, new DateTimeBox(start));
+    m_end = addField(u"结束时间"_s, new DateTimeBox(end));
     for (QDateTimeEdit *p : {m_start, m_end}) {
         p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         p->setCalendarPopup(true);
@@ -66,7 +67,7 @@ frmRptSum_Multi_Time::frmRptSum_Multi_Time(QWidget *parent) : FormWindow(u"分�
     m_window->setAccessibleName(m_window->text());
     windowRow->addWidget(m_window);
     for (int i = 0; i < 2; ++i) {
-        m_windowTime[i] = new QTimeEdit((i == 0 ? start : end).time(), unitFrame);
+        m_windowTime[i] = new DateTimeBox((i == 0 ? start : end).time(), unitFrame);
         m_windowTime[i]->setDisplayFormat(u"HH:mm"_s);
         m_windowTime[i]->setAccessibleName(i == 0 ? u"只统计该时间段起"_s : u"只统计该时间段止"_s);
         m_windowTime[i]->setEnabled(false);
@@ -93,7 +94,7 @@ frmRptSum_Multi_Time::frmRptSum_Multi_Time(QWidget *parent) : FormWindow(u"分�
     addButton(u"退 出"_s, [this] { close(); });
 
     connect(m_window, &QCheckBox::toggled, this, [this](bool on) {
-        for (QTimeEdit *t : m_windowTime)
+        for (QDateTimeEdit *t : m_windowTime)
             t->setEnabled(on);
     });
     for (QRadioButton *o : m_unit)

@@ -11,7 +11,6 @@ class QCheckBox;
 class QDateTimeEdit;
 class QListWidget;
 class QRadioButton;
-class QTimeEdit;
 
 // "分时段统计营业情况图表": a period's order lines summed per hour band, day or month for one
 // target, staged and printed as a chart. The ticked half-hour points are kept in sys.ini.
@@ -31,7 +30,7 @@ public:
     QRadioButton *targetOption(int i) const { return m_target[i]; }
     QRadioButton *timeOption(int i) const { return m_time[i]; }
     QCheckBox *windowCheck() const { return m_window; }
-    QTimeEdit *windowTime(int i) const { return m_windowTime[i]; }
+    QDateTimeEdit *windowTime(int i) const { return m_windowTime[i]; }
     QListWidget *pointList() const { return m_points; }
 
     // validates, stages the bands and prints the chart
@@ -48,7 +47,7 @@ private:
     ConditionBox *m_department;
     QRadioButton *m_category[3], *m_unit[3], *m_target[3], *m_time[2];
     QCheckBox *m_window;
-    QTimeEdit *m_windowTime[2];
+    QDateTimeEdit *m_windowTime[2];
     QListWidget *m_points;
     std::unique_ptr<Progress> m_progress;
     bool m_ticksChanged = false;

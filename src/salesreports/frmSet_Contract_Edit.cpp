@@ -6,12 +6,13 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,10 +54,10 @@ frmSet_Contract_Edit::frmSet_Contract_Edit(QWidget *parent) : FormWindow(u"ÂêàÁ∫
         m_fields << box;
     };
     auto date = [this](const QString &label) {
-        auto *box = addField(label, new QDateEdit);
+        auto *box = addField(label, new DateTimeBox(DateTimeBox::Date));
         box->setDisplayFormat(u"yyyy-MM-dd"_s);
         box->setCalendarPopup(true);
-        connect(box, &QDateEdit::dateChanged, this, [this] { changed(); });
+        connect(box, &QDateTimeEdit::dateChanged, this, [this] { changed(); });
         m_fields << box;
         return box;
     };

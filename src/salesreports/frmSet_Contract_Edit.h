@@ -4,8 +4,8 @@
 #include <QHash>
 
 class QAction;
+class QDateTimeEdit;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
@@ -30,7 +30,7 @@ public:
     QLineEdit *textBox(const QString &column) const { return m_texts.value(column); }
     QComboBox *saleUserBox() const { return m_saleUser; }
     QRadioButton *saleUserOption(int i) const { return m_option[i]; }
-    QDateEdit *datePicker(int i) const { return m_date[i]; }
+    QDateTimeEdit *datePicker(int i) const { return m_date[i]; }
     QPlainTextEdit *remarkBox() const { return m_remark; }
     bool fieldsEnabled() const;
 
@@ -49,7 +49,7 @@ private:
     QToolBar *m_bar;
     QHash<QString, QAction *> m_tools;
     QHash<QString, QLineEdit *> m_texts;
-    QDateEdit *m_date[3];
+    QDateTimeEdit *m_date[3];
     QRadioButton *m_option[2];
     QComboBox *m_saleUser;
     QPlainTextEdit *m_remark;

@@ -2,6 +2,7 @@
 
 #include "core/data/ServerTime.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -19,7 +20,7 @@ void addPeriodPickers(FunctionWindow *window, const QString &first, QDateTimeEdi
     QWidget *panel = window->queryPanel();
     for (int i = 0; i < 2; ++i) {
         pickers[i] = window->addQueryField(i == 0 ? first : u"至"_s,
-                                           new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel));
+                                           new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel));
         pickers[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         pickers[i]->setCalendarPopup(true);
     }

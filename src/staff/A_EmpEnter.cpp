@@ -231,7 +231,7 @@ A_EmpEnter::A_EmpEnter(QWidget *parent) : FormWindow(Caption, parent)
     text(u"体重(公斤)"_s)->setMaxLength(2);
     for (const char *l : {"编号", "姓名", "身份证号", "身高(米)", "体重(公斤)"})
         text(label(l))->installEventFilter(this);
-    connect(date(u"出生日期"_s), &QDateEdit::dateChanged, this, [this] { showAge(); });
+    connect(date(u"出生日期"_s), &QDateTimeEdit::dateChanged, this, [this] { showAge(); });
     connect(m_tabs, &QTabWidget::tabBarClicked, this, [this](int i) { tabClicked(i); });
 
     // the navigation bar and the position box, then the buttons

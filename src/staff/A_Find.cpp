@@ -2,12 +2,13 @@
 
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,7 @@ A_Find::A_Find(QWidget *parent) : FormWindow(u"确定查找条件"_s, parent)
     m_birthday->setAccessibleName(u"生日"_s);
     m_birthText = new QLineEdit(u"06-10"_s);
     m_birthText->setAccessibleName(u"生日日期"_s);
-    m_birthPicker = new QDateEdit;
+    m_birthPicker = new DateTimeBox(DateTimeBox::Date);
     m_birthPicker->setDisplayFormat(u"yyyy-MM-dd"_s);
     m_birthPicker->setCalendarPopup(true);
     m_birthPicker->setAccessibleName(u"选择生日"_s);
@@ -69,7 +70,7 @@ A_Find::A_Find(QWidget *parent) : FormWindow(u"确定查找条件"_s, parent)
         m_birthText->setEnabled(on);
         m_birthPicker->setEnabled(on);
     });
-    connect(m_birthPicker, &QDateEdit::dateChanged, this,
+    connect(m_birthPicker, &QDateTimeEdit::dateChanged, this,
             [this](const QDate &d) { m_birthText->setText(d.toString(u"MM-dd"_s)); });
 
     const QStringList ops{u"="_s, u">="_s, u"<="_s, u">"_s, u"<"_s, u"<>"_s, u"Like"_s};

@@ -4,8 +4,8 @@
 #include "core/ui/FormWindow.h"
 
 class QCheckBox;
+class QDateTimeEdit;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -33,7 +33,7 @@ public:
     const QList<FindConditions::Entry> &catalogue() const { return m_catalogue; }
     QCheckBox *birthdayCheck() const { return m_birthday; }
     QLineEdit *birthdayText() const { return m_birthText; }
-    QDateEdit *birthdayPicker() const { return m_birthPicker; }
+    QDateTimeEdit *birthdayPicker() const { return m_birthPicker; }
     QCheckBox *rowCheck(int n) const { return m_rowCheck[n]; }
     QComboBox *fieldBox(int n) const { return m_field[n]; }
     QComboBox *operatorBox(int n) const { return m_op[n]; }
@@ -63,7 +63,7 @@ private:
     QList<FindConditions::Entry> m_catalogue;
     QCheckBox *m_birthday;
     QLineEdit *m_birthText;
-    QDateEdit *m_birthPicker;
+    QDateTimeEdit *m_birthPicker;
     QLabel *m_birthHint;
     QCheckBox *m_rowCheck[3];
     QComboBox *m_field[3];

@@ -8,6 +8,7 @@
 #include "core/data/ServerTime.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,7 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimeEdit>
+#include <QDateTimeEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +65,7 @@ FrmARoll::FrmARoll(QWidget *parent) : FunctionWindow(u"定义班别"_s, parent)
                                      u"日有效工作时间："_s};
     const int pickerAt[5][2] = {{1, 0}, {1, 3}, {2, 0}, {2, 3}, {3, 0}};
     for (int i = 0; i < 5; ++i) {
-        m_pickers[i] = new QTimeEdit(m_frame);
+        m_pickers[i] = new DateTimeBox(DateTimeBox::Time, m_frame);
         m_pickers[i]->setDisplayFormat(i == ValidTime ? u"HH:mm"_s : u"H:mm"_s);
         label(pickerLabels[i], m_pickers[i], pickerAt[i][0], pickerAt[i][1]);
     }

@@ -2,9 +2,9 @@
 #include "core/ui/FunctionWindow.h"
 
 class QCheckBox;
+class QDateTimeEdit;
 class QGroupBox;
 class QLineEdit;
-class QTimeEdit;
 
 // 定义班别: the shift-type editor, an edit frame above the grid of all types; the all-day rest
 // type can be neither changed nor deleted.
@@ -18,7 +18,7 @@ public:
     QLineEdit *codeBox() const { return m_code; }
     QLineEdit *nameBox() const { return m_name; }
     // 上班时间, 下班时间, 休息开始时间, 休息结束时间, 日有效工作时间
-    QTimeEdit *picker(int index) const { return m_pickers[index]; }
+    QDateTimeEdit *picker(int index) const { return m_pickers[index]; }
     // 次日 of the end of work, of the rest start, of the rest end; 下班要签退; 休息要签到/签退
     QCheckBox *flagBox(int index) const { return m_flags[index]; }
     bool editing() const { return !m_mode.isEmpty(); }
@@ -43,7 +43,7 @@ private:
     DataGrid *m_grid;
     QGroupBox *m_frame;
     QLineEdit *m_code, *m_name;
-    QTimeEdit *m_pickers[5];
+    QDateTimeEdit *m_pickers[5];
     QCheckBox *m_flags[5];
     QList<QAction *> m_browseTools, m_editTools;
     QString m_mode;            // "新增确认" or "修改确认" while editing

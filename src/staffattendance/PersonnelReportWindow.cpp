@@ -9,10 +9,11 @@
 #include "core/ui/FillCombo.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,12 +90,12 @@ PersonnelReportWindow::PersonnelReportWindow(PeriodKind kind, const QString &cla
             row->addStretch();
             addField(names[i] + u"年份月份："_s, period);
         } else {
-            QDateEdit *&picker = i == 0 ? m_begin : m_end;
-            picker = new QDateEdit;
+            QDateTimeEdit *&picker = i == 0 ? m_begin : m_end;
+            picker = new DateTimeBox(DateTimeBox::Date);
             picker->setDisplayFormat(u"yyyy-MM-dd"_s);
             picker->setCalendarPopup(true);
             picker->setAccessibleName(names[i] + u"日期"_s);
-            connect(picker, &QDateEdit::dateChanged, this, [this] { m_changeDirty = true; });
+            connect(picker, &QDateTimeEdit::dateChanged, this, [this] { m_changeDirty = true; });
             row->addWidget(picker);
             row->addStretch();
             addField(names[i] + u"日期："_s, period);

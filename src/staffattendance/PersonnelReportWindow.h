@@ -10,8 +10,8 @@
 #include <memory>
 
 class QCheckBox;
+class QDateTimeEdit;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -51,8 +51,8 @@ public:
     QComboBox *departmentBox() const { return m_department; }
     PeriodUpDown *yearBox(int index) const { return m_years[index]; }
     PeriodUpDown *monthBox(int index) const { return m_months[index]; }
-    QDateEdit *beginDate() const { return m_begin; }
-    QDateEdit *endDate() const { return m_end; }
+    QDateTimeEdit *beginDate() const { return m_begin; }
+    QDateTimeEdit *endDate() const { return m_end; }
     QCheckBox *itemBox(int index) const { return m_itemBoxes[index]; }
     QComboBox *itemCombo(int index) const { return m_itemCombos[index]; }
     QPushButton *printButton(int index) const { return m_printButtons[index]; }
@@ -86,7 +86,7 @@ private:
     QComboBox *m_department;
     PeriodUpDown *m_years[2] = {nullptr, nullptr};
     PeriodUpDown *m_months[2] = {nullptr, nullptr};
-    QDateEdit *m_begin = nullptr, *m_end = nullptr;
+    QDateTimeEdit *m_begin = nullptr, *m_end = nullptr;
     QCheckBox *m_itemBoxes[2];
     QComboBox *m_itemCombos[2];
     QPushButton *m_printButtons[2];

@@ -9,6 +9,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/FillCombo.h"
 #include "core/ui/GroupingTree.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -41,7 +42,7 @@ QComboBox *holidayCombo(QWidget *parent)
 
 QDateTimeEdit *holidayPicker(QWidget *parent, const QString &format)
 {
-    auto *p = new QDateTimeEdit(parent);
+    auto *p = new DateTimeBox(parent);
     p->setDisplayFormat(format);
     p->setCalendarPopup(true);
     return p;

@@ -6,6 +6,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/ui/PickListPanel.h"
+#include "core/ui/DateTimeBox.h"
 #include "core/data/TextUtil.h"
 
 #include <QButtonGroup>
@@ -20,7 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTimeEdit>
+#include <QDateTimeEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -70,9 +71,9 @@ QTime timeOf(const QVariant &v)
     return dt ? dt->time() : QTime(0, 0);
 }
 
-QTimeEdit *makeTimePicker(QWidget *parent, const QString &name)
+QDateTimeEdit *makeTimePicker(QWidget *parent, const QString &name)
 {
-    auto *t = new QTimeEdit(parent);
+    auto *t = new DateTimeBox(DateTimeBox::Time, parent);
     t->setDisplayFormat(u"HH:mm:ss"_s);
     t->setAccessibleName(name);
     return t;

@@ -7,13 +7,13 @@ class PickListPanel;
 class SelectAllListPanel;
 class ItemRulePanel;
 class QButtonGroup;
+class QDateTimeEdit;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTimeEdit;
 
 // Rest fees (Prices_XiuXiFei, created here when missing): the grid, the counted-items and item-rule
 // panels, the condition panel and the after-time panel.
@@ -29,7 +29,7 @@ public:
     QFrame *conditionPanel() const { return m_cond; }
     QLineEdit *timeOutBox() const { return m_timeOut; }
     QComboBox *dayList(int window, int end) const { return m_day[window][end]; }   // window 0 checkout, 1 order, 2 range
-    QTimeEdit *timePicker(int window, int end) const { return m_time[window][end]; }
+    QDateTimeEdit *timePicker(int window, int end) const { return m_time[window][end]; }
     QRadioButton *byAmount() const { return m_byAmount; }
     QRadioButton *byClock() const { return m_byClock; }
     QLabel *rangeLabel() const { return m_rangeLabel; }
@@ -41,7 +41,7 @@ public:
     QFrame *afterPanel() const { return m_after; }
     QRadioButton *afterFromFee() const { return m_afterFromFee; }
     QRadioButton *afterFixed() const { return m_afterFixed; }
-    QTimeEdit *afterTime() const { return m_afterTime; }
+    QDateTimeEdit *afterTime() const { return m_afterTime; }
     QLineEdit *afterMinuteBox() const { return m_afterMinute; }
     QComboBox *afterItemList() const { return m_afterItem; }
     QPushButton *afterOk() const { return m_afterOk; }
@@ -69,7 +69,7 @@ private:
     OverlayPanel *m_cond;
     QLineEdit *m_timeOut;
     QComboBox *m_day[3][2];
-    QTimeEdit *m_time[3][2];
+    QDateTimeEdit *m_time[3][2];
     QRadioButton *m_byAmount;
     QRadioButton *m_byClock;
     QLabel *m_rangeLabel;
@@ -81,7 +81,7 @@ private:
     QButtonGroup *m_afterGroup;
     QRadioButton *m_afterFromFee;
     QRadioButton *m_afterFixed;
-    QTimeEdit *m_afterTime;
+    QDateTimeEdit *m_afterTime;
     QLineEdit *m_afterMinute;
     QComboBox *m_afterItem;
     QStringList m_afterCodes;   // entry i (from 1) of the after-time item list; entry 0 is "无项目"

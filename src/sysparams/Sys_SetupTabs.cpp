@@ -7,6 +7,7 @@
 #include "core/data/Settings.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -19,7 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTimeEdit>
+#include <QDateTimeEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -42,9 +43,9 @@ QButtonGroup *tabsOptionGroup(QWidget *owner, QGroupBox *frame, const QString &n
     return group;
 }
 
-QTimeEdit *tabsTimePicker(const QString &name)
+QDateTimeEdit *tabsTimePicker(const QString &name)
 {
-    auto *picker = new QTimeEdit;
+    auto *picker = new DateTimeBox(DateTimeBox::Time);
     picker->setObjectName(name);
     picker->setDisplayFormat(u"HH:mm:ss"_s);
     return picker;
@@ -122,7 +123,7 @@ void Sys_Setup::buildBusinessTab()
     grid->addWidget(printFrame, 4, 0);
     grid->setRowStretch(5, 1);
 
-    auto picker = [](SysSetting &s, QTimeEdit *p, const QString &fallback) {
+    auto picker = [](SysSetting &s, QDateTimeEdit *p, const QString &fallback) {
         s.show = [p, fallback](const QString &v) {
             // a stored text that is no time of day shows the default and counts as changed
             p->setTime(SetupForms::timeOfDay(v).value_or(QTime::fromString(fallback, u"HH:mm:ss"_s)));

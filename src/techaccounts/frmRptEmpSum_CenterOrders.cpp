@@ -9,6 +9,7 @@
 #include "core/data/TextUtil.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/QueryRows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -30,8 +31,8 @@ frmRptEmpSum_CenterOrders::frmRptEmpSum_CenterOrders(QWidget *parent)
     // the day of the moment one hour ago, from its first to its last second
     const QDate day = ServerTime::localNow().addSecs(-3600).date();
     QueryRows rows(this, 1);
-    m_picker[0] = rows.add(0, u"开始日期"_s, new QDateTimeEdit(QDateTime(day, QTime(0, 0))));
-    m_picker[1] = rows.add(0, u"结束日期"_s, new QDateTimeEdit(QDateTime(day, QTime(23, 59, 59))));
+    m_picker[0] = rows.add(0, u"开始日期"_s, new DateTimeBox(QDateTime(day, QTime(0, 0))));
+    m_picker[1] = rows.add(0, u"结束日期"_s, new DateTimeBox(QDateTime(day, QTime(23, 59, 59))));
     for (QDateTimeEdit *p : m_picker) {
         p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         p->setCalendarPopup(true);

@@ -11,11 +11,12 @@
 #include "core/ui/PickListPanel.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/TreeUtil.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -82,7 +83,7 @@ frmrepEmpZh::frmrepEmpZh(QWidget *parent) : FunctionWindow(LedgerCaption, parent
     m_period = new QCheckBox(u"记帐日期"_s, frame);
     q->addWidget(m_period);
     for (int i = 0; i < 4; ++i) {
-        m_picker[i] = new QDateEdit(QDate::currentDate());
+        m_picker[i] = new DateTimeBox(QDate::currentDate());
         m_picker[i]->setDisplayFormat(DayShown);
         m_picker[i]->setCalendarPopup(true);
     }
@@ -333,7 +334,7 @@ void frmrepEmpZh::LoadTechnicianEntries()
 void frmrepEmpZh::setAppDateBlank(bool blank)
 {
     m_appBlank = blank;
-    QDateEdit *p = m_picker[3];
+    QDateTimeEdit *p = m_picker[3];
     if (blank) {
         p->setSpecialValueText(u" "_s);
         p->setDate(p->minimumDate());

@@ -7,8 +7,8 @@
 
 class PickListPanel;
 class QCheckBox;
+class QDateTimeEdit;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -26,7 +26,7 @@ public:
     DataGrid *grid() const { return m_grid; }
     QTreeWidget *tree() const { return m_tree; }
     QCheckBox *periodBox() const { return m_period; }
-    QDateEdit *picker(int i) const { return m_picker[i]; }   // start, end, 记帐日期, 经手日期
+    QDateTimeEdit *picker(int i) const { return m_picker[i]; }   // start, end, 记帐日期, 经手日期
     QComboBox *kindBox() const { return m_kind; }
     QComboBox *entryKindBox() const { return m_entryKind; }
     QLineEdit *techFilter() const { return m_techFilter; }
@@ -61,7 +61,7 @@ private:
     void print(int kind);
 
     QCheckBox *m_period;
-    QDateEdit *m_picker[4];
+    QDateTimeEdit *m_picker[4];
     QComboBox *m_kind, *m_entryKind;
     QLineEdit *m_techFilter;
     QPushButton *m_query, *m_pickButton;

@@ -9,6 +9,7 @@
 #include "core/report/ExportGrid.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,7 +28,7 @@ const QString kStampFormat = u"yy-MM-dd HH:mm"_s;
 
 QDateTimeEdit *picker(QWidget *parent, const QString &name, const QString &at)
 {
-    auto *p = new QDateTimeEdit(QDateTime::fromString(at, ServerTime::kFormat), parent);
+    auto *p = new DateTimeBox(QDateTime::fromString(at, ServerTime::kFormat), parent);
     p->setDisplayFormat(kPenaltyPickerFormat);
     p->setCalendarPopup(true);
     p->setAccessibleName(name);

@@ -10,6 +10,7 @@
 #include "core/ui/FillCombo.h"
 #include "core/ui/OverlayPanel.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -43,7 +44,7 @@ frmEMP_Penalty_Add::frmEMP_Penalty_Add(const PenaltyRules::Book &book, QWidget *
     m_reason = addField(u"原因："_s, freeCombo());
     m_handler = addField(u"经手人："_s, freeCombo());
     m_disposal = addField(u"处理结果："_s, new QLineEdit);
-    m_date = addField(reward ? u"奖励时间："_s : u"罚款时间："_s, new QDateTimeEdit);
+    m_date = addField(reward ? u"奖励时间："_s : u"罚款时间："_s, new DateTimeBox);
     m_date->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
     m_date->setCalendarPopup(true);
     if (!book.pickList.isEmpty())

@@ -6,6 +6,7 @@
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -34,7 +35,7 @@ frmEMP_Penalty_Print::frmEMP_Penalty_Print(const PenaltyRules::Book &book, QWidg
     QWidget *panel = queryPanel();
     auto *periodLabel = new QLabel(m_mode == 1 ? u"奖励时间"_s : u"罚款时间"_s, panel);
     for (int i = 0; i < 2; ++i) {
-        m_period[i] = new QDateTimeEdit(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel);
+        m_period[i] = new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel);
         m_period[i]->setDisplayFormat(kStatPickerFormat);
         m_period[i]->setCalendarPopup(true);
         m_period[i]->setAccessibleName(periodLabel->text() + (i == 0 ? u" 从"_s : u" 至"_s));

@@ -14,6 +14,7 @@
 #include "core/ui/FillCombo.h"
 #include "core/ui/TreeUtil.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +38,7 @@ constexpr int TreeKeyRole = Qt::UserRole;
 
 QDateTimeEdit *picker(QWidget *parent, const QString &name, const QDateTime &at)
 {
-    auto *p = new QDateTimeEdit(at, parent);
+    auto *p = new DateTimeBox(at, parent);
     p->setDisplayFormat(kLeavePickerFormat);
     p->setCalendarPopup(true);
     p->setAccessibleName(name);

@@ -7,6 +7,7 @@
 #include "core/data/ServerTime.h"
 #include "core/ui/FillCombo.h"
 #include "core/ui/SelectOnFocus.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -43,8 +44,8 @@ frmHoliday_Add::frmHoliday_Add(QWidget *parent) : FormWindow(u"技师考勤登�
 
     const QDateTime now = QDateTime::fromString(GetServerTime(), ServerTime::kFormat);
     const QDateTime atMinute(now.date(), QTime(now.time().hour(), now.time().minute(), 0));
-    m_start = addField(u"开始时间"_s, new QDateTimeEdit(atMinute));
-    m_end = addField(u"结束时间"_s, new QDateTimeEdit(atMinute));
+    m_start = addField(u"开始时间"_s, new DateTimeBox(atMinute));
+    m_end = addField(u"结束时间"_s, new DateTimeBox(atMinute));
     for (QDateTimeEdit *p : {m_start, m_end}) {
         p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
         p->setCalendarPopup(true);

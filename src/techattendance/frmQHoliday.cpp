@@ -5,9 +5,10 @@
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
 #include "core/report/GridPrintPreview.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ frmQHoliday::frmQHoliday(QWidget *parent) : FunctionWindow(u"技师其他信息�
     auto *frame = new QGroupBox(u"条件栏"_s, panel);
     frame->setAccessibleName(u"条件栏"_s);
     auto *form = new QFormLayout(frame);
-    m_from = new QDateEdit(ServerTime::localNow().date().addMonths(-1), frame);
+    m_from = new DateTimeBox(ServerTime::localNow().date().addMonths(-1), frame);
     m_from->setDisplayFormat(u"yyyy-MM-dd"_s);
     m_from->setCalendarPopup(true);
     m_from->setAccessibleName(u"开始日期"_s);

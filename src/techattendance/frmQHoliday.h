@@ -2,7 +2,7 @@
 #include "core/ui/FunctionWindow.h"
 
 class QComboBox;
-class QDateEdit;
+class QDateTimeEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -19,7 +19,7 @@ public:
 
     DataGrid *grid() const { return m_grid; }
     QRadioButton *kindButton(int kind) const { return m_kinds[kind]; }
-    QDateEdit *startDate() const { return m_from; }
+    QDateTimeEdit *startDate() const { return m_from; }
     QComboBox *codeBox() const { return m_codes; }
     QComboBox *nameBox() const { return m_names; }
     QPushButton *queryButton() const { return m_query; }
@@ -34,7 +34,7 @@ private:
 
     DataGrid *m_grid;
     QRadioButton *m_kinds[5];
-    QDateEdit *m_from;
+    QDateTimeEdit *m_from;
     QComboBox *m_codes;
     QComboBox *m_names;
     QPushButton *m_query;

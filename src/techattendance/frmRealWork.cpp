@@ -9,6 +9,7 @@
 #include "core/report/ReportEngine.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Progress.h"
+#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -75,7 +76,7 @@ frmRealWork::frmRealWork(const Book &book, QWidget *parent)
     m_month = new QComboBox;
     m_month->setEditable(true);
     addQueryField(u"月度:"_s, m_month);
-    m_start = new QDateTimeEdit;
+    m_start = new DateTimeBox;
     m_start->setDisplayFormat(kPickerFormat);
     addQueryField(u"起始日:"_s, m_start);
     QWidget *panel = queryPanel();

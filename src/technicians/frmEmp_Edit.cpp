@@ -178,7 +178,7 @@ frmEmp_Edit::frmEmp_Edit(QWidget *parent) : FormWindow(Caption, parent)
         w->installEventFilter(this);
     for (QLineEdit *b : m_texts)
         b->installEventFilter(this);
-    connect(m_birth, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+    connect(m_birth, &QDateTimeEdit::dateChanged, this, [this](const QDate &d) {
         box(u"年龄"_s)->setText(m_birth->isEmpty() ? QString()
                                                    : QString::number(TechnicianRecord::age(d, QDate::currentDate())));
     });
@@ -570,7 +570,7 @@ bool frmEmp_Edit::eventFilter(QObject *o, QEvent *e)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // a combo box's or a date's own editor passes the key to its box
             QWidget *target = w;
-            while (target && !qobject_cast<QComboBox *>(target) && !qobject_cast<QDateEdit *>(target)
+            while (target && !qobject_cast<QComboBox *>(target) && !qobject_cast<QDateTimeEdit *>(target)
                    && !qobject_cast<QLineEdit *>(target))
                 target = target->parentWidget();
             moveOn(target);

@@ -162,6 +162,16 @@ class tst_PrintCensus : public QObject {
         return pages;
     }
 
+    // the period pickers on the demo month, in pairs from its first day to its last (a window's
+    // query and its summary panel each have theirs)
+    static void demoPeriod(QWidget *w)
+    {
+        const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
+        for (int i = 0; i < pickers.size(); ++i)
+            pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
+                                                  : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+    }
+
     // a dialog a print or query opens: its period on the demo month, one combination of its choices a
     // press, and its first button that goes on; a list window a press opens is visited for its prints
     void answer(QWidget *dialog, const QString &pressing)
@@ -198,7 +208,7 @@ class tst_PrintCensus : public QObject {
                 }
             return;
         }
-        WindowRuns::demoPeriod(dialog);
+        demoPeriod(dialog);
         QMap<QWidget *, QList<QRadioButton *>> groups;
         for (QRadioButton *r : dialog->findChildren<QRadioButton *>())
             if (r->isEnabled())
@@ -230,7 +240,7 @@ class tst_PrintCensus : public QObject {
         if (m_inner.size() >= 3)
             return;
         QPointer<QWidget> w(window);
-        WindowRuns::demoPeriod(window);
+        demoPeriod(window);
         // a row picked in each of its trees: the last branch's first leaf (a sub-table, a technician)
         for (QTreeWidget *tree : window->findChildren<QTreeWidget *>()) {
             QTreeWidgetItem *item = tree->topLevelItemCount() ? tree->topLevelItem(tree->topLevelItemCount() - 1) : nullptr;
@@ -407,7 +417,7 @@ private slots:
         WindowRuns::PressHooks hooks;
         hooks.opened = [](QWidget *w) {
             addLackingRows();   // again where an earlier window's press deleted them
-            WindowRuns::demoPeriod(w);
+            demoPeriod(w);
             for (QComboBox *c : w->findChildren<QComboBox *>())   // a print choice's first entry
                 for (const auto &choice : ChoiceLists)
                     if (c->accessibleName() == choice.second && c->currentIndex() < 0 && c->count() > 0)
@@ -415,7 +425,7 @@ private slots:
         };
         hooks.before = [this](QWidget *w) { m_window = w->windowTitle(); };
         hooks.after = [this](QWidget *w, const QString &pressing) { after(w, pressing); };
-        hooks.answer = [this](QWidget *d, const QString &pressing) { answer(d, pressing); };
+        hooks.caught = [this](QWidget *d, const QString &pressing) { answer(d, pressing); };
         hooks.laterEnabled = true;
         hooks.bodyButtons = true;
         hooks.choices = [](const QString &caption) { return printing(caption); };
@@ -431,7 +441,7 @@ private slots:
                 WindowRuns::PressHooks choose = hooks;
                 choose.choices = {};
                 choose.opened = [&, box = box, entry](QWidget *w) {
-                    WindowRuns::demoPeriod(w);
+                    demoPeriod(w);
                     for (QComboBox *c : w->findChildren<QComboBox *>())
                         if (c->accessibleName() == box && entry < c->count()) {
                             c->setCurrentIndex(entry);

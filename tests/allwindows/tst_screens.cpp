@@ -56,7 +56,9 @@ private slots:
     void everyWindowFits()
     {
         const QStringList faults = WindowRuns::screenRun(WindowRuns::menuTargets());
-        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+        for (const QString &f : faults)
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
     }
 
     // the clock-count options stay in view before and after a run
@@ -188,6 +190,30 @@ private slots:
         for (QPushButton *b : w->findChildren<QPushButton *>())
             QVERIFY2(b->isVisible() && WindowRuns::wholeInView(b), qPrintable(b->text()));
         Windows::unloadAll();
+    }
+
+    // every date-time box of every window, and of the windows their buttons open, keeps what is
+    // typed into it; what the presses open shows whole (last: the presses change the month's rows)
+    void pressedWindowsTypedAndWhole()
+    {
+        if (screenSize() != QSize(1024, 768))
+            QSKIP("on 1024x768");
+        QStringList faults;
+        int typed = 0;
+        WindowRuns::PressHooks hooks;
+        hooks.opened = [&](QWidget *w) { faults << WindowRuns::typingFaults(w, &typed); };
+        hooks.caught = [&](QWidget *w, const QString &pressing) {
+            for (const QString &f : WindowRuns::layoutFaults(w) + WindowRuns::typingFaults(w, &typed))
+                faults << pressing + u": "_s + f;
+        };
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
+        qInfo("%d presses, %d date-time boxes typed into", run.pressed, typed);
+        QVERIFY(typed > 50);
+        faults << run.screenFaults;
+        faults.removeDuplicates();
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
     }
 
     // a window larger than the screen is listed; a design size larger than the screen is clipped

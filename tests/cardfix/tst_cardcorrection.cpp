@@ -380,7 +380,9 @@ void TstCardCorrection::itemChangedMeanwhile()
     if (ledger.isEmpty())
         QVERIFY(Messages::lastText().contains(u"本次未保存"_s));
     QVERIFY(!w->itemPanel()->isVisible());
-    QCOMPARE(w->grid()->text(u"数量"_s) + u'/' + w->grid()->text(u"标准单价"_s), item);
+    // the count as held, the price as money
+    QCOMPARE(w->grid()->text(u"数量"_s) + u'/' + w->grid()->text(u"标准单价"_s),
+             item.section(u'/', 0, 0) + u'/' + QString::number(item.section(u'/', 1).toDouble(), 'f', 2));
 }
 
 QB_TEST_MAIN(TstCardCorrection)

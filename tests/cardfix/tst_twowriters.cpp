@@ -42,7 +42,8 @@ public:
         const double points = one("select JiFen from Cards where CardNo=?", {TheCard});
         const double gift = one("select GiftMoney from Cards where CardNo=?", {TheCard});
         const double count = one("select RemainNum from Card_Item_Prices where ID=?", {itemId});
-        const bool ok = run("update Cards set RemainNum=?, JiFen=? where CardNo=?", {money - 1.5, points + 2, TheCard})
+        const bool ok = run("update Cards set RemainNum=?, JiFen=?, UseTimes=COALESCE(UseTimes,0)+1, UseMoney=COALESCE(UseMoney,0)+1.5"
+                            " where CardNo=?", {money - 1.5, points + 2, TheCard})
             && run("insert into Card_UseList (CardNo,BillID,BillCode,Use_CardMoney,Gain_JiFen,Last_CardMoney,Last_JiFen,"
                    "Cu_CardMoney,Cu_GiftMoney,Cu_JiFen,RecvUser,RecvTime) values (?,0,'前台',1.5,2,?,?,?,?,?,'s1','2026-03-01 12:00:00')",
                    {TheCard, money, points, money - 1.5, gift, points + 2})
@@ -120,7 +121,7 @@ void TstTwoWriters::nothingLost()
     QFETCH(bool, threads);
     TestDb tdb;
     Database &db = DBConn();
-    db.exec("insert into CardTypes (CardType, CardName) values ('01','金卡')");
+    db.exec("insert into CardTypes (CardType, CardName, CardRank, Sell_Price, ValiMonth, BrokeRate) values ('01','金卡',3,1000,24,0.9)");
     db.exec("insert into Prices (PriceID, PriceName) values ('P1','足疗')");
     db.exec("insert into Cards (CardNo, CardType, RemainNum, GiftMoney, JiFen, StartDay, EndDay) values"
             " ('8001','01',1000,50,500,'2025-01-01','2026-12-31')");

@@ -90,7 +90,7 @@ void TstCardItemUse::exchangesAndSummary()
 {
     auto *x = open<frmCard_JFExchange_QueryList>(u"frmCard_JFExchange_QueryList"_s);
     QVERIFY(x);
-    QVERIFY(x->windowState() & Qt::WindowMaximized);
+    QVERIFY(x->fitsMainWindow());   // maximised: the main window's client area
     setPeriod(x);
     x->cardNoBox()->setFocus();
     QTest::keyClick(x->cardNoBox(), Qt::Key_Return);

@@ -289,6 +289,9 @@ void TstClockStatsRun::formulas_data()
     QTest::newRow("integer division after *") << u"[M1]*3\\2"_s << QStringList{u"012 3"_s, u"013 4"_s};
     QTest::newRow("integer division before MOD") << u"[M1]*5\\2 MOD 4"_s << QStringList{u"012 1"_s, u"013 3"_s};
     QTest::newRow("integer division of a negative") << u"-[M1]\\2 + 1"_s << QStringList{u"012 0"_s, u"013 0"_s};
+    // kept as the server's money column keeps it, 4 decimals a row
+    QTest::newRow("division") << u"[M0]/[M1]"_s << QStringList{u"012 0.5"_s, u"013 0.6667"_s};
+    QTest::newRow("a third") << u"[M0]/3"_s << QStringList{u"012 0.3333"_s, u"013 0.6667"_s};
 }
 
 void TstClockStatsRun::formulas()
@@ -312,6 +315,8 @@ void TstClockStatsRun::formulas()
     QVERIFY(run(params()));
     QCOMPARE(figures(u"M2"_s), expected);
     QVERIFY(state.isFormula[2]);
+    const Database::EmbeddedOnly stored;   // as held, not as a recordset rounds it on reading
+    QCOMPARE(d.scalar(u"Select Count(*) From RptAllSum Where M2<>Round(M2,4)"_s).toInt(), 0);
 }
 
 void TstClockStatsRun::formulaFaults_data()

@@ -5,6 +5,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Recordset.h"
 #include "core/data/SqlGuard.h"
+#include "support/RecordingDriver.h"
 #include "support/TestDb.h"
 
 #include <QCollator>
@@ -21,11 +22,14 @@ private Q_SLOTS:
     void collation();
     void collationOfManyNewCharacters();
     void collationInSql();
+    void indexesOfAnOlderOrderMadeAgain();
     void moneySumsExactly();
     void boundValuesAreData();
     void errorsCarryServerText();
     void textsTheSharedDatabaseCannotHold_data();
     void textsTheSharedDatabaseCannotHold();
+    void everyPathSendsAsExec_data();
+    void everyPathSendsAsExec();
     void transactionRollsBackWhole();
     void readsThatBelongTogether();
     void batchedRowsKeepTheirOrder();
@@ -66,6 +70,15 @@ void TstDatabase::collation_data()
     QTest::newRow("pinyin an < zhang") << "安" << "张" << -1;
     QTest::newRow("chinese case blind tail") << "张a " << "张A" << 0;
     QTest::newRow("prefix shorter first") << "ab" << "abc" << -1;
+    // width does not count, as in the server's Chinese_PRC_CI_AS
+    QTest::newRow("full-width letters") << "ＡＢＣ" << "abc" << 0;
+    QTest::newRow("full-width digits") << "００１" << "001" << 0;
+    QTest::newRow("full-width punctuation") << "（１）－Ａ" << "(1)-a" << 0;
+    QTest::newRow("ideographic space") << "a　b" << "a b" << 0;
+    QTest::newRow("trailing ideographic space") << "张三　" << "张三" << 0;
+    QTest::newRow("full-width digit before letter") << "９" << "a" << -1;
+    QTest::newRow("full-width letter before chinese") << "Ｚ" << "阿" << -1;
+    QTest::newRow("full-width in chinese text") << "张Ａ１" << "张a1" << 0;
 }
 
 void TstDatabase::collation()
@@ -113,6 +126,45 @@ void TstDatabase::collationInSql()
         order << r.text("name");
     QCOMPARE(order, QStringList({"abc", "B", "病假", "年假", "事假"}));
     QCOMPARE(c.scalar("select count(distinct Name) from T").toInt(), 5);
+    // a code typed full-width finds its row, as on the server; LIKE compares the same way
+    QCOMPARE(c.scalar("select count(*) from T where Name=?", {"ａｂｃ　"}).toInt(), 1);
+    QCOMPARE(c.scalar("select count(*) from T where Name like ?", {"ＡＢ%"}).toInt(), 1);
+}
+
+// A file whose indexes were made while width still counted keeps that order until they are all made
+// again at once; not while a unique key holds values the new order takes for equal: those are told
+// and kept, and the next start tries again.
+void TstDatabase::indexesOfAnOlderOrderMadeAgain()
+{
+    TestDb db(false);
+    const QString path = db.path();
+    DBConn().close();
+    sqlite3 *old = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &old), SQLITE_OK);
+    Collation::useOrder(old, false);
+    QCOMPARE(sqlite3_exec(old, "create table T (Code varchar(20) COLLATE CNCI unique, Name varchar(20) COLLATE CNCI);"
+                               "create index IX_T_Name on T (Name);"
+                               "insert into T values ('ＡＢ１','Ｘ'),('ab1','y'),('c','x'),('d','Ｙ')",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(old);
+    db.reopen();
+    auto &c = DBConn();
+    QCOMPARE(BaseSchema::reorder(c), QStringList{"T (Code): ab1 / ＡＢ１"});
+    const Database::EmbeddedOnly own;
+    QCOMPARE(c.scalar("PRAGMA user_version").toInt(), 0);
+    QCOMPARE(c.scalar("select count(*) from T where Name=?", {"X"}).toInt(), 1);   // the file's order still
+    c.exec("update T set Code='ab2' where Name='y'");
+    QCOMPARE(BaseSchema::reorder(c), QStringList());
+    QCOMPARE(c.scalar("PRAGMA user_version").toInt(), Collation::OrderVersion);
+    QCOMPARE(c.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    QCOMPARE(c.scalar("select count(*) from T where Name=?", {"X"}).toInt(), 2);
+    QCOMPARE(c.scalar("select count(*) from T where Code=?", {"ＡＢ２"}).toInt(), 1);
+    db.reopen();   // the next connection takes the file's new order
+    QCOMPARE(c.scalar("select count(*) from T where Code=?", {"ＡＢ１"}).toInt(), 1);
+    // a file made today is in today's order
+    TestDb fresh;
+    QCOMPARE(DBConn().scalar("PRAGMA user_version").toInt(), Collation::OrderVersion);
 }
 
 void TstDatabase::moneySumsExactly()
@@ -255,6 +307,82 @@ void TstDatabase::textsTheSharedDatabaseCannotHold()
     QCOMPARE(c.scalar(u"select count(*) from System_Setup"_s).toInt(), 0);
 }
 
+void TstDatabase::everyPathSendsAsExec_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("exec") << "exec";
+    QTest::newRow("insertIdentity") << "insertIdentity";
+    QTest::newRow("prepared") << "prepared";
+    QTest::newRow("prepared batched") << "batched";
+    QTest::newRow("prepared values") << "values";
+}
+
+// What each way of writing sends: date texts go to SQL Server as datetimes (not read by the login's
+// DATEFORMAT), a text the code page lacks is refused before anything is sent, and the guard sees it
+void TstDatabase::everyPathSendsAsExec()
+{
+    QFETCH(QString, path);
+    const QString sql = "insert into Cards (CardNo,StartDay,EndDay,ClientName,RemainNum) values (?,?,?,?,?)";
+    auto send = [&](Database &db, const QVariantList &v) {
+        if (path == "exec") {
+            db.exec(sql, v);
+        } else if (path == "insertIdentity") {
+            db.insertIdentity(sql, v);
+        } else if (path == "values") {
+            PreparedStatement st(db, sql);
+            const QByteArray no = v.at(0).toString().toUtf8(), start = v.at(1).toString().toUtf8(),
+                             end = v.at(2).toString().toUtf8(), name = v.at(3).toString().toUtf8();
+            st.runValues({SqlValue(no), SqlValue(start), SqlValue(end), SqlValue(name), SqlValue(v.at(4))});
+        } else {
+            Transaction tx;
+            PreparedStatement st(db, sql, path == "batched" ? PreparedStatement::Batched : PreparedStatement::Immediate);
+            st.run(v);
+            tx.commit();
+        }
+    };
+    const QVariantList card{"C01", "2026-03-04", "2026-12-14 08:30", "张三", 1.5};
+    QStringList found;
+    TestDb db;
+    Database::setGuardReporter([&](const QString &finding, const SourceWhere &) { found << finding; });
+
+    auto *recorder = new RecordingDriver;
+    recorder->answer = [](const QString &s, const QVariantList &) {
+        return s.contains("SCOPE_IDENTITY") ? QList<QVariantList>{{7}} : QList<QVariantList>{};
+    };
+    Database server(u"server"_s);
+    server.openServerDriver(recorder);
+    send(server, card);
+    QCOMPARE(recorder->sent.size(), 1);
+    QCOMPARE(recorder->sent.first().rendered(),
+             QString("'C01', datetime '2026-03-04 00:00:00', datetime '2026-12-14 08:30:00', '张三', 1.5"));
+    send(DBConn(), card);
+    QCOMPARE(TestDb::rows("select CardNo,StartDay,EndDay,ClientName,RemainNum from Cards"),
+             QStringList{"C01 2026-03-04 2026-12-14 08:30 张三 1.5"});
+
+    QVariantList emoji = card;
+    emoji[0] = "C02";
+    emoji[3] = u"张😀"_s;
+    for (Database *to : {&server, &DBConn()}) {
+        try {
+            send(*to, emoji);
+            QFAIL("the text was sent");
+        } catch (const TextRefused &e) {
+            QCOMPARE(e.column(), QString("ClientName"));
+        }
+    }
+    QCOMPARE(recorder->sent.size(), 1);
+    QCOMPARE(DBConn().scalar("select count(*) from Cards").toInt(), 1);
+
+    QVariantList word = card;
+    word[0] = "C03";
+    word[4] = "abc";
+    found.clear();
+    send(server, word);
+    QCOMPARE(found.size(), 1);
+    QVERIFY2(found.first().contains("text 'abc' bound to the number column Cards.RemainNum"), qPrintable(found.first()));
+    TestDb::installGuardReporter();
+}
+
 // rows of two batched inserts, the second referring to the first: written in the order they came,
 // before any read, over more rows than one statement takes
 void TstDatabase::batchedRowsKeepTheirOrder()
@@ -299,7 +427,7 @@ void TstDatabase::batchedRowsRefusedOrDropped()
     } catch (const DbError &e) {
         refusal = e.text();
     }
-    QVERIFY2(refusal.contains("EmpGongZi_OrderList.EmpCode (varchar(30))"), qPrintable(refusal));
+    QVERIFY2(refusal.contains("“EmpGongZi_OrderList.EmpCode”最多只能输入30个字节"), qPrintable(refusal));
     QVERIFY(!c.inTransaction());
     QCOMPARE(c.scalar("select count(*) from EmpGongZi_OrderList").toInt(), 0);   // the rows written before too
     {
@@ -317,11 +445,12 @@ void TstDatabase::batchedRowsCheckedByTheWriter_data()
     QTest::addColumn<QVariant>("bad");
     QTest::addColumn<QString>("refused");   // what the refusal names; empty: every row stored
     QTest::newRow("every row fits") << 0 << QVariant(1) << QString();
-    QTest::newRow("31 letters") << 1 << QVariant(QString(31, 'x')) << "EmpGongZi_OrderList.EmpCode (varchar(30))";
+    // texts are refused by the program before the writer, as exec refuses them
+    QTest::newRow("31 letters") << 1 << QVariant(QString(31, 'x')) << "“EmpGongZi_OrderList.EmpCode”最多只能输入30个字节";
     QTest::newRow("16 double-byte characters") << 1 << QVariant(QString(16, QChar(0x957F)))
-                                               << "EmpGongZi_OrderList.EmpCode (varchar(30))";
+                                               << "“EmpGongZi_OrderList.EmpCode”最多只能输入30个字节";
     QTest::newRow("a character code page 936 lacks") << 2 << QVariant(u"技师\U0001F600"_s)
-                                                     << "EmpGongZi_OrderList.EmpName (varchar(50))";
+                                                     << "“EmpGongZi_OrderList.EmpName”中的字符";
     QTest::newRow("text for a number") << 3 << QVariant(u"abc"_s) << "EmpGongZi_OrderList.ItemNum (money)";
     QTest::newRow("number for a date") << 4 << QVariant(20240501) << "EmpGongZi_OrderList.WorkStartTime (datetime)";
     QTest::newRow("text for a date") << 4 << QVariant(u"05/01/2024"_s) << "EmpGongZi_OrderList.WorkStartTime (datetime)";
@@ -336,6 +465,7 @@ void TstDatabase::batchedRowsCheckedByTheWriter()
     QFETCH(QVariant, bad);
     QFETCH(QString, refused);
     TestDb db;
+    Database::setGuardReporter([](const QString &, const SourceWhere &) {});   // the values are wrong on purpose
     auto &c = DBConn();
     const QString sql = "insert into EmpGongZi_OrderList (SourceID, EmpCode, EmpName, ItemNum, WorkStartTime) "
                         "values (?, ?, ?, ?, ?)";

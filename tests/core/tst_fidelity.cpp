@@ -141,17 +141,17 @@ void TstFidelity::widthOfPlainTextWithoutCodePageCount()
     sqlite3_create_function_v2(
         DBConn().sqliteHandle(), "gbklen", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
         [](sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_int(ctx, 100000); }, nullptr, nullptr, nullptr);
-    QString got;
-    try {
-        // a prepared statement reaches the schema without the program's own text check
-        PreparedStatement insert(DBConn(), u"insert into System_Setup (Main_Item,Item_Value) values ('m',?)"_s);
-        insert.run({value});
-    } catch (const DbError &e) {
-        got = e.text();
-    }
+    // straight to SQLite: the schema's check without the program's own text check before it
+    sqlite3 *h = DBConn().sqliteHandle();
+    sqlite3_stmt *st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(h, "insert into System_Setup (Main_Item,Item_Value) values ('m',?)", -1, &st, nullptr), SQLITE_OK);
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    const QString got = sqlite3_step(st) == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(h));
+    sqlite3_finalize(st);
     QVERIFY2(got.isEmpty() == taken, qPrintable(got));
     if (!taken)
-        QVERIFY2(got.contains("System_Setup.Item_Value (varchar(100))"), qPrintable(got));
+        QVERIFY2(got.contains("System_Setup.Item_Value varchar(100)"), qPrintable(got));
 }
 
 void TstFidelity::gridBindsTheColumnsType()

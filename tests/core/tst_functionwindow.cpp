@@ -479,14 +479,14 @@ void TstFunctionWindow::fitsOverMainWindow()
     // below the offset to the client area's bottom edge, its frame wholly inside
     const QRect clientArea(origin, client->size());
     QCOMPARE(w->frameGeometry(), clientArea.adjusted(0, 700 / 15, 0, 0));
-    // maximised: not moved by a resize
+    // maximised: the whole client area, kept there by a resize
     w->showMaximized();
     QTest::qWait(20);
-    const QRect maxGeo = w->geometry();
-    QVERIFY(w->isMaximized());
-    w->fitToMainWindow();   // what each resize runs
-    QCOMPARE(w->geometry(), maxGeo);
-    w->showNormal();
+    QVERIFY(!w->isMaximized());
+    QCOMPARE(w->frameGeometry(), clientArea);
+    w->resize(300, 200);
+    QCOMPARE(w->frameGeometry(), clientArea);
+    w->setFitToMainWindow();   // its own placement again
     QTest::qWait(20);
     w->resize(300, 200);
     QCOMPARE(w->pos(), QPoint(origin.x(), origin.y() + 700 / 15));

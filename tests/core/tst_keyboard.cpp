@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include "core/ui/DataGrid.h"
+#include "core/ui/DateTimeBox.h"
 #include "core/ui/FormWindow.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
@@ -41,30 +42,50 @@ private Q_SLOTS:
 void TstKeyboard::dateTimeTypedOverSelection_data()
 {
     QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("into");    // "all": over the selected text, else the section clicked
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("separators") << "yyyy-MM-dd HH:mm:ss" << "2020-03-02 23:59:59" << "2020-03-02 23:59:59";
-    QTest::newRow("digits only") << "yyyy-MM-dd HH:mm:ss" << "20200302235959" << "2020-03-02 23:59:59";
-    QTest::newRow("short parts") << "yyyy-MM-dd HH:mm:ss" << "2021-1-5 1:2:03" << "2021-01-05 01:02:03";
-    QTest::newRow("two-digit parts") << "yyyy-MM-dd HH:mm:ss" << "2021-12-31 01:02:03" << "2021-12-31 01:02:03";
-    QTest::newRow("minutes") << "yyyy-MM-dd HH:mm" << "2020-3-2 3:05" << "2020-03-02 03:05";
+    const QString full = u"yyyy-MM-dd HH:mm:ss"_s;
+    QTest::newRow("separators") << full << "all" << "2020-03-02 23:59:59" << "2020-03-02 23:59:59";
+    QTest::newRow("digits only") << full << "all" << "20200302235959" << "2020-03-02 23:59:59";
+    QTest::newRow("short parts") << full << "all" << "2021-1-5 1:2:03" << "2021-01-05 01:02:03";
+    QTest::newRow("two-digit parts") << full << "all" << "2021-12-31 01:02:03" << "2021-12-31 01:02:03";
+    QTest::newRow("minutes") << "yyyy-MM-dd HH:mm" << "all" << "2020-3-2 3:05" << "2020-03-02 03:05";
+    // a click into a section, then the rest typed from there: the typed minutes stay
+    QTest::newRow("click, whole") << full << "yyyy" << "2025-11-01 08:00:00" << "2025-11-01 08:00:00";
+    QTest::newRow("click, hours") << full << "HH" << "08:00:00" << "2024-05-01 08:00:00";
+    QTest::newRow("click, end of day") << full << "HH" << "23:59:59" << "2024-05-01 23:59:59";
+    QTest::newRow("click, month") << full << "MM" << "11-30" << "2024-11-30 12:34:56";
+    QTest::newRow("time box") << "HH:mm:ss" << "HH" << "08:00:00" << "08:00:00";
+    QTest::newRow("date box") << "yyyy-MM-dd" << "all" << "2025-1-1" << "2025-01-01";
 }
 
 void TstKeyboard::dateTimeTypedOverSelection()
 {
     QFETCH(QString, format);
+    QFETCH(QString, into);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     FormWindow w(u"时间"_s);
-    auto *box = w.addField(u"开始时间"_s, new QDateTimeEdit(QDateTime(QDate(2024, 5, 1), QTime(8, 0, 0))));
+    auto *box = w.addField(u"开始时间"_s, new DateTimeBox(QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56))));
     box->setDisplayFormat(format);
     verifyExposed(&w);
     box->setFocus();
-    box->selectAll();
+    if (into == u"all"_s) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    } else {
+        // the click lands just inside the section's first character
+        const int at = int(format.indexOf(into));
+        QLineEdit *line = box->findChild<QLineEdit *>();
+        line->setCursorPosition(at);
+        const int x = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3;
+        line->setCursorPosition(line->text().size());
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+    }
     QTest::keyClicks(box, typed);
     QTest::keyClick(box, Qt::Key_Tab);
     QCOMPARE(box->text(), shown);
-    QCOMPARE(box->dateTime(), QDateTime::fromString(shown, format));
+    QCOMPARE(box->dateTime().toString(format), shown);
 }
 
 void TstKeyboard::enterInQueryFieldRunsTheQuery()

@@ -359,22 +359,15 @@ void TstSchema::migrationStopsAt999()
         tx.commit();
     }
     QCOMPARE(UpgradeSchema(db), Result::Completed);
-    // the stop, then the rebuilt table's report of the code left as text (kept as it is)
-    QCOMPARE(Messages::shown().size(), 2);
-    QVERIFY2(Messages::shown().last().text.contains("Prices.PriceType (int): 1 row(s)"), qPrintable(Messages::shown().last().text));
+    // the stop undoes the whole migration: no type made, every item keeps its code, the column its type
+    QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::shown().first().text, QString("项目类别层数过大，操作无效！"));
     QCOMPARE(Messages::shown().first().title, QString("结构更新"));
-    QCOMPARE(db.scalar("select count(*) from PricesType").toInt(), 999);
-    QCOMPARE(db.scalar("select max(Layer) from PricesType").toString(), QString("999"));
-    // the first 999 codes are migrated, the last keeps its text
-    QCOMPARE(db.scalar("select count(*) from Prices p join PricesType t on t.PriceType=p.PriceType").toInt(), 999);
+    QCOMPARE(db.scalar("select count(*) from PricesType").toInt(), 0);
     Database::EmbeddedOnly look;
-    QCOMPARE(db.scalar("select count(*) from Prices p join PricesType t on t.PriceType=p.PriceType "
-                       "where t.PriceTypeName<>printf('T%04d',p.PriceID)").toInt(), 0);
-    QCOMPARE(db.scalar("select count(*) from Prices where PriceType like 'T%'").toInt(), 1);
-    // the start-up rebuild gives the column its final type and keeps the code that does not fit
+    QCOMPARE(db.scalar("select count(*) from Prices where PriceType like 'T%'").toInt(), 1000);
     QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(),
-             QString("int"));
+             QString("varchar(8)"));
 }
 
 QB_TEST_GUILESS_MAIN(TstSchema)

@@ -22,84 +22,122 @@ const Step &step(int number)
 }
 
 // Answers catalogue probes from a table of column widths and records every statement it is sent.
+// A database at this level: every table and column the steps make, at its declared width, with its
+// defaults and foreign keys.
 class RecordingServer : public Target {
 public:
     Dialect d{Dialect::SqlServer};
     QStringList ran;
+    QStringList applied;                        // what took effect: outside a unit or in a committed one
+    QStringList pending;                        // in the open unit
+    bool inUnit = false;
     QMap<QString, QMap<QString, int>> widths;   // table -> column -> length (lower case names)
     QSet<QString> withDefault;                  // "table.column" with a default bound
+    QSet<QString> notNull;                      // "table.column" that takes no null
+    QMap<QString, QString> types;               // "table.column" -> type name; varchar when not named
+    QSet<QString> objects;                      // constraint names the catalogue holds
     QSet<QString> unreadable;                   // tables whose probe fails
     QStringList indexes;                        // the names sysindexes answers
+    QMap<QString, QList<QVariantList>> indexColumns;   // table -> rows of the index probe
     QStringList units;                          // begin, commit and rollback as called
-    bool accept = false;                        // changes succeed, except one naming `refused`
-    QString refused;
+    bool accept = false;                        // changes succeed, except one naming `refuse`
+    QString refuse;
+    QList<QVariantList> priceTypes;             // the old codes the migration reads
 
     RecordingServer()
     {
-        // a database already at this level
-        auto set = [&](const char *t, const char *c, int w) { widths[QString(t).toLower()][QString(c).toLower()] = w; };
-        set("Prices", "HelpTxt", 100);
-        set("Prices", "PriceType", 4);
-        set("HouseType_Auto", "PriceId0", 8);
-        set("Card_UseList", "ReMark", 100);
-        set("RptAllSum", "ItemName", 1024);
-        set("RptAllSum", "M51", 8);
-        set("BillSumRecv", "ItemName", 256);
-        set("System_Setup", "Main_Item", 50);
-        set("System_Setup", "Sub_Item", 100);
-        set("System_Setup", "Item_Value", 100);
-        set("System_Setup", "Item_Remark", 1000);
-        set("RolesControl", "NSubItem", 50);
-        set("Cards", "Explain", 300);
-        set("Card_AC_Template", "Gain_GiftMoney", 8);
-        for (const char *t : {"Emp_Penalty", "Orders", "XiaoFei", "Center_Orders"})
-            set(t, "EmpCode", 30);
-        set("C_Mon_Report", "EmpName", 50);
-        for (int day = 1; day <= 31; ++day)
-            widths["c_mon_report"][QString("d%1").arg(day, 2, 10, QChar('0'))] = 255;
-        withDefault << "rptallsum.m51";
+        for (const BaseSchema::Table &t : finalShape())
+            for (const BaseSchema::Column &c : t.columns)
+                widths[t.name.toLower()][c.name.toLower()] = Dialect::probeLength(c.type);
+        widths["card_ac_template"]["gain_giftmoney"] = 8;   // the cashier program's own column
+        for (const Step &s : steps()) {
+            if (s.kind == Kind::AddDefault)
+                withDefault << (s.table + '.' + s.columns.value(0).name).toLower();
+            if (s.kind == Kind::AddForeignKey)
+                objects << s.constraint;
+            if (s.kind == Kind::AlterColumn)   // the fixed changes: their table is there too
+                widths[s.table.toLower()][s.columns.value(0).name.toLower()] = Dialect::probeLength(s.columns.value(0).type);
+        }
     }
-    void begin() override { units << "begin"; }
-    void commit() override { units << "commit"; }
-    void rollback() override { units << "rollback"; }
+    void begin() override
+    {
+        units << "begin";
+        inUnit = true;
+    }
+    void commit() override
+    {
+        units << "commit";
+        applied += pending;
+        pending.clear();
+        inUnit = false;
+    }
+    void rollback() override
+    {
+        units << "rollback";
+        pending.clear();
+        inUnit = false;
+    }
     const Dialect &dialect() const override { return d; }
     void exec(const QString &sql, const QVariantList &) override
     {
         ran << sql;
-        if (accept && (refused.isEmpty() || !sql.contains(refused)))
+        if (accept && (refuse.isEmpty() || !sql.contains(refuse))) {
+            (inUnit ? pending : applied) << sql;
             return;
+        }
+        if (accept)
+            throw DbError("refused by the server");
         throw DbError("already there");   // every change fails, as on a database at this level
     }
     Recordset query(const QString &sql, const QVariantList &params) override
     {
-        if (sql.startsWith("select distinct PriceType"))
-            return Recordset::fromColumns({"PriceType"}, std::vector<ColumnData>(1), sql, params);
-        if (sql.startsWith("select CONVERT(char(19),GETDATE(),20)")) {
-            Recordset r = Recordset::fromColumns({"t"}, std::vector<ColumnData>(1), sql, params);
-            r.appendRow({"2026-01-02 03:04:05"});
+        auto rows = [&](const QStringList &names, const QList<QVariantList> &values) {
+            Recordset r = Recordset::fromColumns(names, std::vector<ColumnData>(size_t(names.size())), sql, params);
+            for (const QVariantList &v : values)
+                r.appendRow(v);
             return r;
+        };
+        if (sql.startsWith("select distinct PriceType"))
+            return rows({"PriceType"}, priceTypes);
+        if (sql.startsWith("select CONVERT(char(19),GETDATE(),20)"))
+            return rows({"t"}, {{"2026-01-02 03:04:05"}});
+        if (sql.contains("SCOPE_IDENTITY")) {
+            exec(sql.section(';', 1, 1), params);
+            return rows({"id"}, {{100 + ran.size()}});
         }
         if (sql.startsWith("select name from sysindexes")) {
-            Recordset r = Recordset::fromColumns({"name"}, std::vector<ColumnData>(1), sql, params);
+            QList<QVariantList> v;
             for (const QString &n : indexes)
-                r.appendRow({n});
-            return r;
+                v << QVariantList{n};
+            return rows({"name"}, v);
         }
+        if (sql.startsWith("select name from sysobjects where name=?"))
+            return rows({"name"}, objects.contains(params.value(0).toString()) ? QList<QVariantList>{{params.value(0)}}
+                                                                               : QList<QVariantList>{});
+        if (sql.startsWith("select i.name"))
+            return rows({"name", "is_unique", "type", "is_primary_key", "is_unique_constraint", "has_filter", "column",
+                         "is_included_column"},
+                        indexColumns.value(params.value(0).toString().mid(4).toLower()));
         if (!sql.startsWith("select syscolumns.name"))
             throw DbError("not expected: " + sql);
         const QString table = params.value(0).toString().toLower();
         if (unreadable.contains(table))
             throw DbError("catalogue not readable");
-        Recordset r = Recordset::fromColumns({"name", "length"}, std::vector<ColumnData>(2), sql, params);
+        const bool shape = sql.contains("isnullable");
+        QList<QVariantList> v;
         const auto cols = widths.value(table);
         for (auto it = cols.begin(); it != cols.end(); ++it) {
+            const QString key = table + '.' + it.key();
             if (params.size() > 1 && it.key() != params.at(1).toString().toLower())
                 continue;
-            if (sql.contains("cdefault=0") && withDefault.contains(table + '.' + it.key()))
+            if (sql.contains("cdefault=0") && withDefault.contains(key))
                 continue;
-            r.appendRow({it.key(), it.value()});
+            if (shape)
+                v << QVariantList{it.key(), it.value(), notNull.contains(key) ? 0 : 1, types.value(key, "varchar")};
+            else
+                v << QVariantList{it.key(), it.value()};
         }
-        return r;
+        return shape ? rows({"name", "length", "isnullable", "type"}, v) : rows({"name", "length"}, v);
     }
     QStringList ranMatching(const QString &part) const
     {
@@ -109,6 +147,210 @@ public:
                 out << s;
         return out;
     }
+};
+
+// A recogniser of the T-SQL the upgrade sends: what keeps SQL Server from parsing a statement, empty
+// when nothing. Of a data statement only its words and brackets: its text is the guard's to check.
+class TSql {
+public:
+    static QString check(const QString &sql)
+    {
+        TSql p(sql);
+        if (!p.m_error.isEmpty())
+            return p.m_error;
+        const QString head = p.peek().toLower();
+        if (head == "select" || head == "insert" || head == "update" || head == "set")
+            return QString();
+        const bool ok = p.statement() && p.m_at == p.m_tokens.size();
+        return ok ? QString() : QString("near token %1 (%2): %3").arg(p.m_at).arg(p.peek(), p.m_error);
+    }
+
+private:
+    explicit TSql(const QString &sql)
+    {
+        static const QRegularExpression token(R"(\s*(\[[^\]]+\]|[A-Za-z_][A-Za-z0-9_]*|\d+|'(?:[^']|'')*'|<>|[(),.=;?*<>]))");
+        qsizetype at = 0;
+        int depth = 0;
+        while (at < sql.size()) {
+            const auto m = token.match(sql, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!m.hasMatch()) {
+                if (sql.mid(at).trimmed().isEmpty())
+                    break;
+                m_error = "cannot read " + sql.mid(at, 20);
+                return;
+            }
+            m_tokens << m.captured(1);
+            depth += m.captured(1) == "(" ? 1 : m.captured(1) == ")" ? -1 : 0;
+            if (depth < 0)
+                m_error = "unbalanced )";
+            at = m.capturedEnd();
+        }
+        if (depth != 0)
+            m_error = "unbalanced (";
+    }
+    QString peek() const { return m_tokens.value(m_at); }
+    bool is(const char *word)
+    {
+        if (peek().compare(QLatin1String(word), Qt::CaseInsensitive) != 0)
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool want(const char *word)
+    {
+        if (is(word))
+            return true;
+        m_error = QString("%1 expected").arg(word);
+        return false;
+    }
+    bool ident()
+    {
+        static const QSet<QString> reserved{
+            "add", "all", "alter", "and", "any", "as", "asc", "begin", "between", "by", "cascade", "case", "check",
+            "column", "commit", "constraint", "create", "cross", "current", "database", "default", "delete", "desc",
+            "distinct", "drop", "else", "end", "exec", "exists", "file", "for", "foreign", "from", "full", "function",
+            "grant", "group", "having", "identity", "if", "in", "index", "inner", "insert", "into", "is", "join", "key",
+            "left", "like", "not", "null", "of", "on", "open", "or", "order", "outer", "percent", "plan", "primary",
+            "procedure", "public", "references", "right", "rollback", "select", "set", "table", "then", "to", "top",
+            "tran", "transaction", "trigger", "union", "unique", "update", "use", "user", "values", "view", "when",
+            "where", "with"};
+        const QString t = peek();
+        const bool bracketed = t.startsWith('[');
+        const bool word = !t.isEmpty() && (t.at(0).isLetter() || t.at(0) == '_');
+        if ((!bracketed && !word) || (!bracketed && reserved.contains(t.toLower())) || t.size() > 128) {
+            m_error = "a name expected";
+            return false;
+        }
+        ++m_at;
+        return true;
+    }
+    bool object()
+    {
+        if (peek().compare("dbo", Qt::CaseInsensitive) == 0 && m_tokens.value(m_at + 1) == ".")
+            m_at += 2;
+        return ident();
+    }
+    bool number(int least, int most)
+    {
+        bool ok = false;
+        const int n = peek().toInt(&ok);
+        if (!ok || n < least || n > most) {
+            m_error = QString("a number from %1 to %2 expected").arg(least).arg(most);
+            return false;
+        }
+        ++m_at;
+        return true;
+    }
+    bool type()
+    {
+        const QString t = peek().toLower();
+        static const QSet<QString> plain{"int", "smallint", "tinyint", "bigint", "bit", "money", "smallmoney", "float",
+                                         "real", "datetime", "smalldatetime", "image", "text", "ntext"};
+        ++m_at;
+        if (plain.contains(t))
+            return true;
+        if (t == "varchar" || t == "char" || t == "nvarchar" || t == "nchar")
+            return want("(") && number(1, t.startsWith('n') ? 4000 : 8000) && want(")");
+        if (t == "decimal" || t == "numeric")
+            return want("(") && number(1, 38) && want(",") && number(0, 38) && want(")");
+        m_error = "a type expected";
+        return false;
+    }
+    bool literal()
+    {
+        const QString t = peek();
+        if (t.isEmpty() || !(t.at(0).isDigit() || t.startsWith('\''))) {
+            m_error = "a literal expected";
+            return false;
+        }
+        ++m_at;
+        return true;
+    }
+    bool column()
+    {
+        if (!ident() || !type())
+            return false;
+        if (is("collate") && !ident())
+            return false;
+        if (is("not")) {
+            if (!want("null"))
+                return false;
+        } else {
+            is("null");
+        }
+        if (is("identity") && !(want("(") && number(1, 1000000) && want(",") && number(1, 1000) && want(")")))
+            return false;
+        if (is("default") && !(want("(") && literal() && want(")")))
+            return false;
+        return true;
+    }
+    bool columns()
+    {
+        do {
+            if (!column())
+                return false;
+        } while (is(","));
+        return true;
+    }
+    bool names()
+    {
+        do {
+            if (!ident())
+                return false;
+        } while (is(","));
+        return true;
+    }
+    bool primaryGroup() { return want("[PRIMARY]"); }
+    bool nullability()
+    {
+        if (is("not"))
+            return want("null");
+        is("null");
+        return true;
+    }
+    bool statement()
+    {
+        if (is("alter")) {
+            if (!want("table") || !object())
+                return false;
+            if (is("with") && !want("nocheck"))
+                return false;
+            if (is("alter"))
+                return want("column") && ident() && type() && nullability();
+            if (!want("add"))
+                return false;
+            if (!is("constraint"))
+                return columns();
+            if (!ident())
+                return false;
+            if (is("default"))
+                return want("(") && literal() && want(")") && want("for") && ident();
+            return want("foreign") && want("key") && want("(") && ident() && want(")") && want("references") && object()
+                && want("(") && ident() && want(")") && (!is("on") || (want("update") && want("cascade")));
+        }
+        if (is("create")) {
+            if (is("table")) {
+                if (!object() || !want("(") || !columns() || !want(")"))
+                    return false;
+                if (is("on") && !primaryGroup())
+                    return false;
+                return !is("textimage_on") || primaryGroup();
+            }
+            is("unique");
+            return want("index") && ident() && want("on") && object() && want("(") && names() && want(")");
+        }
+        if (is("if"))
+            return want("exists") && want("(") && want("select") && want("name") && want("from") && want("sysindexes")
+                && want("where") && want("name") && want("=") && literal() && want("and") && want("id") && want("=")
+                && want("object_id") && want("(") && literal() && want(")") && want(")") && want("drop")
+                && want("index") && ident() && want("on") && object();
+        m_error = "a statement expected";
+        return false;
+    }
+
+    QStringList m_tokens;
+    qsizetype m_at = 0;
+    QString m_error;
 };
 
 } // namespace
@@ -141,6 +383,10 @@ private Q_SLOTS:
     void sqliteSkipsStepsWithoutMeaning();
     void indexesOnlyWhereMissing();
     void programWidthsReachTheServer();
+    void everyStatementParses();
+    void refusedStepIsToldAndUndone_data();
+    void refusedStepIsToldAndUndone();
+    void wideningKeepsWhatItFinds();
 
 private:
     int m_ended = 0;
@@ -158,7 +404,7 @@ void TstSchemaSqlServer::numbering()
         else
             numbers << s.number;
     }
-    QCOMPARE(numbers.size(), 235);   // the last: the program's own wider columns
+    QCOMPARE(numbers.size(), 236);   // the last: the program's own wider columns
     for (int k = 0; k < numbers.size(); ++k)
         QCOMPARE(numbers.at(k), k + 1);
     QCOMPARE(migrateAfter, 17);
@@ -251,6 +497,7 @@ void TstSchemaSqlServer::atLevelRunsOnlyUnprobedChanges()
     QCOMPARE(UpgradeSchema(server), Result::Completed);
     QCOMPARE(m_ended, 0);
     QVERIFY(Messages::shown().isEmpty());
+    QCOMPARE(server.refused, QStringList());   // every failure was a change in place
     // width changes: only the three without a probe
     QCOMPARE(server.ranMatching("ALTER COLUMN"),
              (QStringList{"ALTER TABLE dbo.RolesControl ALTER COLUMN usercode varchar(8)",
@@ -296,6 +543,7 @@ void TstSchemaSqlServer::probedSteps()
     QFETCH(int, width);
     QFETCH(QList<int>, run);
     RecordingServer server;
+    server.accept = true;
     if (width < 0)
         server.unreadable << table.toLower();
     else if (width == 0)
@@ -316,6 +564,7 @@ void TstSchemaSqlServer::probedSteps()
 void TstSchemaSqlServer::m51WithoutDefault()
 {
     RecordingServer server;
+    server.accept = true;
     server.withDefault.clear();
     UpgradeSchema(server);
     QCOMPARE(server.ranMatching("DEFAULT (0)").size(), 10 + 30 + 81);
@@ -324,6 +573,7 @@ void TstSchemaSqlServer::m51WithoutDefault()
 void TstSchemaSqlServer::migrationOfEmptyTypesChangesColumn()
 {
     RecordingServer server;
+    server.accept = true;
     server.widths["prices"]["pricetype"] = 8;
     UpgradeSchema(server);
     QCOMPARE(server.ranMatching("COLUMN PriceType"), QStringList{"ALTER TABLE dbo.Prices ALTER COLUMN PriceType int"});
@@ -368,13 +618,14 @@ void TstSchemaSqlServer::sqliteSkipsStepsWithoutMeaning()
 void TstSchemaSqlServer::indexesOnlyWhereMissing()
 {
     RecordingServer server;
+    server.widths.clear();
     server.accept = true;
-    server.refused = "IX_Orders_EmpCode";      // say, a name another object holds
+    server.refuse = "IX_Orders_EmpCode";      // say, a name another object holds
     server.indexes << "IX_ORDERS_BILLID";       // the centre's own index of that name stays as it is
     server.widths["orders"]["billid"] = 4;      // the only table this server has of the indexed ones
     const QStringList failed = createIndexes(server);
     QCOMPARE(failed.size(), 1);
-    QVERIFY2(failed.first().startsWith("IX_Orders_EmpCode (Orders: EmpCode,RecvTime): already there"), qPrintable(failed.first()));
+    QVERIFY2(failed.first().startsWith("IX_Orders_EmpCode (Orders: EmpCode,RecvTime): refused by the server"), qPrintable(failed.first()));
     const QStringList made = server.ranMatching("INDEX");
     QVERIFY(made.contains("CREATE INDEX IX_Orders_RecvTime ON Orders (RecvTime)"));
     QVERIFY(made.contains("CREATE INDEX IX_Orders_EmpCode ON Orders (EmpCode,RecvTime)"));
@@ -391,9 +642,12 @@ void TstSchemaSqlServer::programWidthsReachTheServer()
 {
     RecordingServer server;
     server.accept = true;
+    server.indexColumns["orders"] = {{"IX_Orders_EmpCode", 0, 2, 0, 0, 0, "EmpCode", 0},
+                                     {"IX_Orders_EmpCode", 0, 2, 0, 0, 0, "RecvTime", 0}};
     server.widths["orders"]["empcode"] = 12;
     server.widths["c_mon_report"]["d05"] = 20;
     server.widths["c_mon_report"]["empname"] = 30;
+    server.widths["empbillsum"]["itemnames"] = 1024;
     server.widths["xiaofei"].remove("empcode");   // a column this database lacks is left alone
     QCOMPARE(UpgradeSchema(server), Result::Completed);
     const qsizetype drop = server.ran.indexOf(server.ranMatching("DROP INDEX IX_Orders_EmpCode").value(0));
@@ -406,15 +660,18 @@ void TstSchemaSqlServer::programWidthsReachTheServer()
     QCOMPARE(server.ranMatching("ALTER TABLE dbo.C_Mon_Report"),
              QStringList({"ALTER TABLE dbo.C_Mon_Report ALTER COLUMN EmpName varchar(50) NULL",
                           "ALTER TABLE dbo.C_Mon_Report ALTER COLUMN D05 varchar(255) NULL"}));
+    QCOMPARE(server.ranMatching("ALTER TABLE dbo.EmpBillSum ALTER COLUMN ItemNames"),
+             QStringList({"ALTER TABLE dbo.EmpBillSum ALTER COLUMN ItemNames varchar(8000) NULL"}));
     QVERIFY(server.ranMatching("dbo.XiaoFei").isEmpty());
     QVERIFY(server.ranMatching("dbo.Emp_Penalty ALTER").isEmpty());
-    QCOMPARE(server.units, QStringList({"begin", "commit", "begin", "commit"}));
+    QCOMPARE(server.units, QStringList({"begin", "commit", "begin", "commit", "begin", "commit"}));
 
     // a refused change takes the whole table's unit back
     RecordingServer refusing;
     refusing.accept = true;
-    refusing.refused = "ALTER TABLE dbo.Orders";
+    refusing.refuse = "ALTER TABLE dbo.Orders";
     refusing.widths["orders"]["empcode"] = 12;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^数据库拒绝了以下结构更新"));
     QCOMPARE(UpgradeSchema(refusing), Result::Completed);
     QCOMPARE(refusing.units, QStringList({"begin", "rollback"}));
     QVERIFY(refusing.ranMatching("CREATE INDEX IX_Orders_EmpCode").isEmpty());
@@ -423,6 +680,133 @@ void TstSchemaSqlServer::programWidthsReachTheServer()
     for (const Step &s : steps())
         if (s.kind == Kind::WidenColumns)
             QVERIFY(render(s, Dialect(Dialect::Sqlite)).isEmpty());
+}
+
+// Every statement the upgrade can send parses as T-SQL: each step as rendered, and what a run on a
+// database before all of them sends (the migration, the widenings, the probes)
+void TstSchemaSqlServer::everyStatementParses()
+{
+    const Dialect server(Dialect::SqlServer);
+    int statements = 0;
+    for (const Step &s : steps())
+        for (const QString &sql : render(s, server)) {
+            QVERIFY2(TSql::check(sql).isEmpty(), qPrintable(sql + "\n" + TSql::check(sql)));
+            ++statements;
+        }
+    QVERIFY(statements > 230);
+    RecordingServer old;
+    old.accept = true;
+    old.widths["prices"]["pricetype"] = 8;
+    old.priceTypes = {{"A"}, {"B"}};
+    old.widths["orders"]["empcode"] = 12;
+    old.indexColumns["orders"] = {{"IX_Orders_EmpCode", 0, 2, 0, 0, 0, "EmpCode", 0},
+                                  {"IX_Orders_EmpCode", 0, 2, 0, 0, 0, "RecvTime", 0}};
+    QCOMPARE(UpgradeSchema(old), Result::Completed);
+    QCOMPARE(old.refused, QStringList());
+    QVERIFY(old.ranMatching("insert into PricesType").size() == 2 && !old.ranMatching("UPDATE Prices").isEmpty());
+    QVERIFY(!old.ranMatching("DROP INDEX IX_Orders_EmpCode").isEmpty());
+    for (const QString &sql : old.ran)
+        QVERIFY2(TSql::check(sql).isEmpty(), qPrintable(sql + "\n" + TSql::check(sql)));
+    for (const Probe &p : probes())
+        QVERIFY2(TSql::check(probeSql(p, server)).isEmpty(), qPrintable(probeSql(p, server)));
+    QCOMPARE(TSql::check("ALTER TABLE dbo.T ADD Key varchar(10) NULL"), QString("near token 6 (Key): a name expected"));
+    QVERIFY(!TSql::check("ALTER TABLE dbo.T ALTER COLUMN C varchar(9000)").isEmpty());
+}
+
+void TstSchemaSqlServer::refusedStepIsToldAndUndone_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");     // made missing, narrower or without its default
+    QTest::addColumn<QString>("refused");    // the part of the statement the server refuses
+    QTest::addColumn<QString>("told");       // how the refusal begins
+    QTest::newRow("item-type migration") << "Prices" << "PriceType" << "ALTER COLUMN PriceType int"
+                                         << "项目类别转换（Prices.PriceType，已撤销）：ALTER TABLE dbo.Prices ALTER COLUMN PriceType int";
+    QTest::newRow("widening") << "Orders" << "EmpCode" << "ALTER TABLE dbo.Orders ALTER COLUMN"
+                              << "第232步（加宽 Orders 的列，已撤销）：ALTER TABLE dbo.Orders ALTER COLUMN EmpCode varchar(30) NULL";
+    QTest::newRow("probed change") << "Prices" << "HelpTxt" << "COLUMN HelpTxt"
+                                   << "第17步：ALTER TABLE dbo.Prices ALTER COLUMN HelpTxt varchar(100)";
+    QTest::newRow("fixed change") << "RolesControl" << "usercode" << "COLUMN usercode"
+                                  << "第3步：ALTER TABLE dbo.RolesControl ALTER COLUMN usercode varchar(8)";
+    QTest::newRow("added column") << "Cards" << "BossCardNo" << "ADD BossCardNo"
+                                  << "第18步：ALTER TABLE dbo.Cards ADD BossCardNo varchar(20) NULL";
+    QTest::newRow("default") << "RptAllSum" << "M41" << "DF_RptAllSum_M41"
+                             << "第39步：ALTER TABLE dbo.RptAllSum ADD CONSTRAINT DF_RptAllSum_M41 DEFAULT (0) FOR M41";
+    QTest::newRow("foreign key") << "CardTypes_Item_GiftPayRate" << "CardType" << "FK_CardTypes_Item_GiftPayRate"
+                                 << "第128步：ALTER TABLE dbo.CardTypes_Item_GiftPayRate ADD CONSTRAINT";
+    QTest::newRow("created table") << "Cards_Photo" << "" << "CREATE TABLE dbo.Cards_Photo" << "第16步：CREATE TABLE dbo.Cards_Photo";
+}
+
+// A change the server refuses leaves its unit undone (nothing of a migration or widening stays), and
+// the run tells which step, the statement and the server's words: once in the log, once to the manager
+void TstSchemaSqlServer::refusedStepIsToldAndUndone()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, refused);
+    QFETCH(QString, told);
+    RecordingServer server;
+    server.accept = true;
+    server.refuse = refused;
+    const QString t = table.toLower(), c = column.toLower();
+    if (column.isEmpty())
+        server.widths.remove(t);
+    else if (refused.startsWith("ADD "))
+        server.widths[t].remove(c);
+    else if (refused.startsWith("DF_"))
+        server.withDefault.remove(t + '.' + c);
+    else if (refused.startsWith("FK_"))
+        server.objects.clear();
+    else
+        server.widths[t][c] = c == "pricetype" ? 8 : 6;
+    server.priceTypes = {{"7"}, {"8"}};
+    int asked = 0;
+    setRefusalReader([&] { return ++asked > 0; });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^数据库拒绝了以下结构更新"));
+    QCOMPARE(UpgradeSchema(server), Result::Completed);
+    setRefusalReader(nullptr);
+    QCOMPARE(server.refused.size(), 1);
+    QVERIFY2(server.refused.first().startsWith(told), qPrintable(server.refused.first()));
+    QVERIFY2(server.refused.first().endsWith("\n    refused by the server"), qPrintable(server.refused.first()));
+    for (const QString &sql : server.applied)
+        QVERIFY2(!sql.contains(refused) && !sql.contains("insert into PricesType") && !sql.startsWith("UPDATE Prices")
+                     && !sql.contains("INDEX IX_Orders_EmpCode"),
+                 qPrintable(sql));
+    if (server.units.contains("begin"))
+        QCOMPARE(server.units.last(), QString("rollback"));
+    QCOMPARE(asked, 1);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().first().title, QString("结构更新"));
+    QCOMPARE(Messages::shown().first().text, refusalText(server.refused));
+}
+
+// A widening keeps whether the column takes null, remakes only the program's own index over it, leaves
+// max and text columns alone and tells a column of another type it could not widen
+void TstSchemaSqlServer::wideningKeepsWhatItFinds()
+{
+    RecordingServer server;
+    server.accept = true;
+    server.widths["orders"]["empcode"] = 12;
+    server.notNull << "orders.empcode";
+    server.indexColumns["orders"] = {{"IX_Orders_EmpCode", 0, 2, 0, 0, 0, "EmpCode", 0},
+                                     {"IX_Orders_EmpCode", 0, 2, 0, 0, 0, "RecvTime", 0}};
+    server.widths["center_orders"]["empcode"] = 12;   // the centre's own index of the declared name
+    server.indexColumns["center_orders"] = {{"IX_Center_Orders_EmpCode", 0, 2, 0, 0, 0, "EmpCode", 0}};
+    server.widths["xiaofei"]["empcode"] = -1;
+    server.widths["emp_penalty"]["empcode"] = 16;
+    server.types["emp_penalty.empcode"] = "text";
+    server.widths["c_mon_report"]["d05"] = 4;
+    server.types["c_mon_report.d05"] = "int";
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^数据库拒绝了以下结构更新"));
+    QCOMPARE(UpgradeSchema(server), Result::Completed);
+    QCOMPARE(server.ranMatching("EmpCode").filter(QRegularExpression("^(IF EXISTS|ALTER TABLE)")),
+             QStringList({"IF EXISTS (SELECT name FROM sysindexes WHERE name='IX_Orders_EmpCode' AND "
+                          "id=OBJECT_ID('dbo.Orders')) DROP INDEX IX_Orders_EmpCode ON dbo.Orders",
+                          "ALTER TABLE dbo.Orders ALTER COLUMN EmpCode varchar(30) NOT NULL",
+                          "ALTER TABLE dbo.Center_Orders ALTER COLUMN EmpCode varchar(30) NULL"}));
+    QCOMPARE(server.ranMatching("CREATE INDEX IX_Orders_EmpCode").size(), 1);
+    QVERIFY(server.ranMatching("IX_Center_Orders_EmpCode").isEmpty());
+    QVERIFY(server.ranMatching("ALTER TABLE dbo.C_Mon_Report").isEmpty());
+    QCOMPARE(server.refused, QStringList{"第235步：C_Mon_Report.D05 (int) 不是 varchar 列，未加宽为 varchar(255)"});
 }
 
 QB_TEST_GUILESS_MAIN(TstSchemaSqlServer)

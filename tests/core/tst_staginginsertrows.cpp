@@ -9,7 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-// Staging::insertRows: rows over several statements keep their values and owner.
+// Staging::insertRows: rows over several statements keep their values and owner; Staging::insertFrom
+// keeps a computed amount as the server's money column does.
 class TstStagingInsertRows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -20,6 +21,7 @@ private Q_SLOTS:
     }
     void cleanup() { m_db.reset(); }
     void rowsAcrossStatements();
+    void computedAmountsKeptAsMoney();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -38,6 +40,21 @@ void TstStagingInsertRows::rowsAcrossStatements()
              QStringList{u"1000 499500 666"_s});
     QCOMPARE(TestDb::rows(u"Select PriceID,M1 From RptAllSum Where ID=(Select Max(ID) From RptAllSum)"_s), QStringList{u"C0999 999"_s});
     QCOMPARE(s.insertRows({u"PriceID"_s}, {}), 0);
+}
+
+void TstStagingInsertRows::computedAmountsKeptAsMoney()
+{
+    Staging s(u"RptAllSum"_s);
+    Transaction tx;
+    s.insertRows({u"PriceID"_s, u"M1"_s, u"M2"_s}, {{u"A"_s, 0.1, 3}, {u"A"_s, 0.2, 3}, {u"B"_s, 1, 3}});
+    QCOMPARE(s.insertFrom({u"PriceID"_s, u"M3"_s, u"M4"_s},
+                          u"Select PriceID,Sum(M1),Sum(M1)/Sum(M2) From RptAllSum Where UserCode=? Group By PriceID"_s,
+                          {u"op"_s}),
+             2);
+    tx.commit();
+    const Database::EmbeddedOnly stored;   // as held, not as a recordset rounds it on reading
+    QCOMPARE(TestDb::rows(u"Select PriceID,M3,M4,M3=0.3 From RptAllSum Where M3 Is Not Null Order By PriceID"_s),
+             QStringList({u"A 0.3 0.05 1"_s, u"B 1 0.3333 0"_s}));
 }
 
 QB_TEST_MAIN(TstStagingInsertRows)

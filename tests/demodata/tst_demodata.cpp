@@ -1,6 +1,7 @@
 #include "main/TestMain.h"
 #include "DemoData.h"
 #include "Rows.h"
+#include "commissions/CommissionSummary.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/DbInit.h"
@@ -109,7 +110,11 @@ private slots:
         QCOMPARE(count(c, u"Prices"_s), 60);
         QCOMPARE(count(c, u"PayMents"_s), 8);
         for (const QString &t : {u"Bills_Currency"_s, u"Card_UseList"_s, u"XiaoFei"_s, u"Cancel_Bills"_s, u"Center_Orders"_s,
-                                 u"PersonHoliday"_s, u"CheckWork"_s, u"Group_Booking"_s, u"Contracts"_s})
+                                 u"PersonHoliday"_s, u"CheckWork"_s, u"Group_Booking"_s, u"Contracts"_s, u"Group_Guest"_s,
+                                 u"Group_TC"_s, u"Group_TC_PayMoney"_s, u"Card_Item_Prices"_s, u"Card_Item_UseList"_s,
+                                 u"Card_JFExchangeList"_s, u"CardShare_Client_OptList"_s, u"EmpGongZi_OrderList"_s,
+                                 u"EmpGongZi_Sum"_s, u"Emp_Penalty"_s, u"S_Emp_Penalty"_s, u"S_Salary"_s, u"Coupons"_s,
+                                 u"Card_AC_QianKuan"_s, u"EmpLoyee_OutJob_List"_s, u"Self_Item"_s, u"Group_PriceTemplate_Price"_s})
             QVERIFY2(count(c, t) > 0, qPrintable(t));
     }
     void cleanupTestCase() { DBConn().close(); }
@@ -126,6 +131,21 @@ private slots:
         QVERIFY(DBConn().scalar(u"select count(*) from Group_TC where Pay_Money>0"_s).toInt() > 0);
         // late-night checkouts belong to the business day before
         QVERIFY(DBConn().scalar(u"select count(*) from Bills where SUBSTRING(%1,12,2)<'08'"_s.arg(DBConn().dialect().dateTimeText(u"RecvTime"_s))).toInt() > 0);
+        // penalties and rewards, items taken from cards and given for points, both sides of card sharing
+        QCOMPARE(DBConn().scalar(u"select count(distinct PenaltyType) from Emp_Penalty"_s).toInt(), 2);
+        QCOMPARE(DBConn().scalar(u"select count(distinct PenaltyType) from S_Emp_Penalty"_s).toInt(), 2);
+        QVERIFY(DBConn().scalar(u"select count(*) from Card_Item_UseList where UseNum>0"_s).toInt() > 0);
+        QVERIFY(DBConn().scalar(u"select count(*) from Card_Item_UseList where GainNum>0"_s).toInt() > 0);
+        QCOMPARE(DBConn().scalar(u"select count(distinct SourceWKID) from CardShare_Client_OptList where TagWKID=1"_s).toInt(), 2);
+        QVERIFY(DBConn().scalar(u"select count(*) from CardShare_Client_OptList where SourceWKID=1 and RecvBillID>0"_s).toInt() > 0);
+        // the commission run's rows in each half of the month, and a clock-count template
+        QCOMPARE(DBConn().scalar(u"select count(distinct SourceID) from EmpGongZi_OrderList"_s).toInt(), 2);
+        QVERIFY(DBConn().scalar(u"select count(*) from System_Setup where Main_Item='技师钟数统计模板'"_s).toInt() > 5);
+        // the sheet's three summary prints have rows to print, a technician's items of the month in one line
+        Commission::SummaryPrintScope scope;
+        scope.sheetId = DBConn().scalar(u"select ID from EmpGongZi_Bills where SourceID is null"_s).toInt();
+        for (const auto kind : {Commission::SummaryPrint::Items, Commission::SummaryPrint::Clocks, Commission::SummaryPrint::ByItem})
+            QVERIFY(Commission::StageSummaryPrint(kind, scope, nullptr) > 0);
     }
 
     void brokenRowIsReportedByRule_data()
@@ -156,6 +176,80 @@ private slots:
         QTest::newRow("line on the next business day")
             << u"update Orders set WorkStartTime='2030-01-01 12:00:00' where OrderID=(select min(OrderID) from Orders)"_s
             << u"order line outside its checkout's business day"_s;
+        QTest::newRow("minutes a clock and default clocks swapped")
+            << u"update Prices set HourNum=1, WorkHour=60 where PriceID=(select min(PriceID) from Prices where TcEnable<>0)"_s
+            << u"technician item under 10 minutes a clock or over 10 clocks by default"_s;
+        QTest::newRow("leave without its days")
+            << u"update PersonHoliday set Holiday_Days=null where ID=(select min(ID) from PersonHoliday)"_s
+            << u"leave without its reason or days, or ending before it starts"_s;
+        QTest::newRow("group booking without its arrival")
+            << u"update Group_Booking set BookingDate=null where ID=(select min(ID) from Group_Booking)"_s
+            << u"group booking without its arrival or registered group, or a checkout before its arrival"_s;
+        QTest::newRow("card type without its discount")
+            << u"update CardTypes set BrokeRate=null where CardType='01'"_s
+            << u"card type without its rank, price, validity or discount"_s;
+        QTest::newRow("card used after its end day")
+            << u"update Cards set EndDay='2000-01-01' where CardNo=(select min(CardNo) from (select CardNo from Card_UseList"
+               " where BillID>0 group by CardNo having count(*)=1) x)"_s
+            << u"card used outside its validity"_s;
+        QTest::newRow("card's use count off its ledger")
+            << u"update Cards set UseTimes=UseTimes+1 where CardNo=(select min(CardNo) from Cards)"_s
+            << u"card use count or amount spent differs from its ledger"_s;
+        QTest::newRow("card's points off its ledger")
+            << u"update Cards set JiFen=JiFen+1 where CardNo=(select min(CardNo) from Cards)"_s
+            << u"card points or gift money differ from its ledger"_s;
+        QTest::newRow("card item balance off its ledger")
+            << u"update Card_Item_Prices set RemainNum=RemainNum-1 where ID=(select min(CardItem_ID) from Card_Item_UseList)"_s
+            << u"card item balance differs from its ledger"_s;
+        QTest::newRow("points exchange off the ledger")
+            << u"update Card_JFExchangeList set UseJiFen=UseJiFen+1 where ID=(select min(ID) from Card_JFExchangeList)"_s
+            << u"points exchange without its card ledger row"_s;
+        QTest::newRow("service of a closed day unsettled")
+            << u"update Center_Orders set BillID=0 where ID=(select min(ID) from Center_Orders)"_s
+            << u"service of an earlier business day not settled"_s;
+        QTest::newRow("operator without a password")
+            << u"update Users set PassWord='' where UserCode=(select max(UserCode) from Users)"_s
+            << u"operator in service without a password"_s;
+        QTest::newRow("salary amount finer than a fen")
+            << u"update S_Salary set S8=S8+0.005 where ID=(select min(ID) from S_Salary)"_s
+            << u"salary sheet amount finer than a fen"_s;
+        QTest::newRow("commission row off its summary")
+            << u"update EmpGongZi_OrderList set EmpSumMoney=EmpSumMoney+1 where ID=(select min(ID) from EmpGongZi_OrderList)"_s
+            << u"commission row of a missing sub-table, or a sub-table's summary off its rows"_s;
+        QTest::newRow("penalty of a missing technician")
+            << u"update Emp_Penalty set EmpCode='ZZZ' where ID=(select min(ID) from Emp_Penalty)"_s
+            << u"penalty or reward of a missing technician or staff member, or stamped before it was entered"_s;
+        QTest::newRow("clock-count template without an option")
+            << u"delete from System_Setup where Sub_Item='同一帐单有不同的手牌时分别计算头加钟'"_s
+            << u"clock-count template without its two options"_s;
+        QTest::newRow("card-sharing operation of an unknown site")
+            << u"update CardShare_Client_OptList set SourceWKID=9 where ID=(select min(ID) from CardShare_Client_OptList)"_s
+            << u"card-sharing operation of an unknown site, or of this site's missing card or checkout"_s;
+        QTest::newRow("arrears of no top-up")
+            << u"update Card_AC_QianKuan set ModiTime='2000-01-01 10:00:00' where ID=(select min(ID) from Card_AC_QianKuan)"_s
+            << u"card arrears of no issue or top-up, or paid before it was owed"_s;
+        QTest::newRow("card used after its loss")
+            << u"update Cards set LostDate='2000-01-01' where CardNo=(select min(CardNo) from (select CardNo from Card_UseList"
+               " group by CardNo having count(*)=1) x)"_s
+            << u"lost card used after its loss"_s;
+        QTest::newRow("coupon taken back unsold")
+            << u"update Coupons set SellTime=null where ID=(select min(ID) from Coupons where RecvTime is not null)"_s
+            << u"coupon sold before its issue, or taken back unsold or before its sale"_s;
+        QTest::newRow("archive row under another code")
+            << u"update EmpLoyee_OutJob_List set EmpCode='999-1' where ID=(select min(ID) from EmpLoyee_OutJob_List)"_s
+            << u"leaving archive row not under the code it gave up"_s;
+        QTest::newRow("staff paid after leaving")
+            << u"update S_Employee set Leave_Date='2025-02-15' where CODE=(select min(EMPCODE) from S_Salary)"_s
+            << u"staff member on a salary sheet of a month after leaving"_s;
+        QTest::newRow("output selection of an unnamed item")
+            << u"update Self_Item set S_CODE='S59' where ID=(select min(ID) from Self_Item)"_s
+            << u"salary output selection of an item its table lacks"_s;
+        QTest::newRow("group template leader above guests")
+            << u"update Group_PriceTemplate_Price set Guide_Price=Guest_Price+1 where ID=(select min(ID) from Group_PriceTemplate_Price)"_s
+            << u"group price template of a missing item, or the leader paying more than the guests"_s;
+        QTest::newRow("room's automatic order of a missing item")
+            << u"update HouseType_Auto set PriceId1='ZZZ' where ID=(select min(ID) from HouseType_Auto)"_s
+            << u"setting that names a missing item, room type or card type"_s;
     }
     void brokenRowIsReportedByRule()
     {
@@ -172,7 +266,9 @@ private slots:
         DBConn().openSqlite(m_small);
         DemoData::Counts tables;
         for (const QString &t : {u"Prices"_s, u"Employee"_s, u"Cards"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s,
-                                 u"Bills_Currency"_s, u"Center_Orders"_s, u"XiaoFei"_s, u"CheckWork"_s})
+                                 u"Bills_Currency"_s, u"Center_Orders"_s, u"XiaoFei"_s, u"CheckWork"_s, u"Group_TC"_s,
+                                 u"Group_TCList"_s, u"EmpGongZi_OrderList"_s, u"EmpGongZi_Sum"_s, u"S_Salary"_s,
+                                 u"Card_JFExchangeList"_s, u"CardShare_Client_OptList"_s, u"Card_Item_Prices"_s})
             tables.append({t, 0});
         const QByteArray first = contents(tables);
         makeFile(u"again.db"_s, DemoData::Size::Small, 7);

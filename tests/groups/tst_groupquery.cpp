@@ -148,14 +148,14 @@ void TstGroupQuery::dialogs()
     w->toolAction(u"SumTC"_s)->trigger();
     QCOMPARE(opened, u"frmGroup_TCSum"_s);
     QCOMPARE(w->grid()->currentRow(), 2);
-    QCOMPARE(w->grid()->textAt(2, u"实付提成金额"_s), u"90"_s);
+    QCOMPARE(w->grid()->textAt(2, u"实付提成金额"_s), u"90.00"_s);
 
     answer = true;
     w->toolAction(u"PaidTC"_s)->trigger();
     QCOMPARE(opened, u"frmGroup_TCPay"_s);
     QCOMPARE(handed, u"000001"_s);
     QCOMPARE(w->grid()->currentRow(), 0);
-    QCOMPARE(w->grid()->textAt(2, u"实付提成金额"_s), u"40"_s);
+    QCOMPARE(w->grid()->textAt(2, u"实付提成金额"_s), u"40.00"_s);
 }
 
 void TstGroupQuery::print_data()
@@ -221,8 +221,8 @@ void TstGroupQuery::paymentList()
     QVERIFY(expose(list));
     DataGrid *grid = list->grid();
     QCOMPARE(grid->rowCount(), 2);
-    QCOMPARE(grid->textAt(0, u"付款金额"_s), u"100"_s);
-    QCOMPARE(grid->textAt(1, u"付款金额"_s), u"-100"_s);
+    QCOMPARE(grid->textAt(0, u"付款金额"_s), u"100.00"_s);
+    QCOMPARE(grid->textAt(1, u"付款金额"_s), u"-100.00"_s);
     QCOMPARE(grid->textAt(0, u"付款方式"_s), u"现金"_s);
     QCOMPARE(grid->textAt(0, u"付款币种"_s), u"人民币"_s);
     QCOMPARE(grid->column(u"付款金额"_s).footerText, u"0"_s);

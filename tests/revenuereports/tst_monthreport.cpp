@@ -183,7 +183,7 @@ void TstMonthReport::equalsTheDayByDayStatements()
 
 void TstMonthReport::windowColumnsStylesAndPrint()
 {
-    line(u"P1"_s, 10, u"2024-03-02 12:00:00"_s);
+    line(u"P1"_s, 136943.9561, u"2024-03-02 12:00:00"_s);
     QVERIFY(open());
     QVERIFY(!w->toolButton(u"Print"_s)->isEnabled());
     QCOMPARE(w->toolButton(u"Sum"_s)->toolTip(), u"按照指定条件查找开单情况"_s);
@@ -206,6 +206,10 @@ void TstMonthReport::windowColumnsStylesAndPrint()
     QVERIFY(!v->model()->index(0, 1).data(Qt::BackgroundRole).value<QBrush>().color().isValid()
             || v->model()->index(0, 1).data(Qt::BackgroundRole).value<QBrush>().color() != QColor(255, 192, 192));
     QVERIFY(w->grid()->valueAt(0, u"M2"_s).isNull());   // a day without amount is empty
+    // amounts with two decimals, as printed; the rows keep what was summed
+    QCOMPARE(v->model()->index(0, w->grid()->columnIndex(u"合计"_s)).data().toString(), u"136943.96"_s);
+    QCOMPARE(v->model()->index(0, w->grid()->columnIndex(u"03-02"_s)).data().toString(), u"136943.96"_s);
+    QCOMPARE(w->grid()->valueAt(0, u"合计"_s).toDouble(), 136943.9561);
     QVERIFY(w->toolButton(u"Print"_s)->isEnabled());
     QVERIFY(w->toolButton(u"ExportFile"_s)->isEnabled());
     GridPrintSettings printed;

@@ -106,7 +106,7 @@ void TstItemSummaries::groupRun()
     QCOMPARE(TestDb::rows(u"select Depart_Name from RptAllSum where PMode=0 order by Tno"_s),
              (QStringList{u"足疗部"_s, u"保健部"_s}));
     QCOMPARE(x->grid()->rowCount(), 2);
-    QCOMPARE(x->grid()->textAt(0, u"合计金额"_s), u"320"_s);
+    QCOMPARE(x->grid()->textAt(0, u"合计金额"_s), u"320.00"_s);
     QStringList footers;
     for (const QString &c : {u"项目名称"_s, u"散客钟数"_s, u"散客金额"_s, u"团体钟数"_s, u"团体金额"_s, u"合计钟数"_s, u"合计金额"_s})
         footers << x->grid()->column(x->grid()->columnIndex(c)).footerText;

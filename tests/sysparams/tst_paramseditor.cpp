@@ -69,7 +69,7 @@ void TstParamsEditor::firstSaveRewritesStartTime()
     QCOMPARE(stored(u"cz"_s, u"cz1"_s), u"0"_s);
     QCOMPARE(stored(u"printsys"_s, u"print"_s), u"0"_s);
     QVERIFY(history().isEmpty());
-    QCOMPARE(control<QTimeEdit>(w, u"DTPicker1"_s)->time(), QTime(8, 0));
+    QCOMPARE(control<QDateTimeEdit>(w, u"DTPicker1"_s)->time(), QTime(8, 0));
 
     save(w, 0, Messages::AnsNo);
     QCOMPARE(Messages::shown().size(), 1);
@@ -107,7 +107,7 @@ void TstParamsEditor::changedStartMovesBusinessDay()
     open();
     // switching tabs keeps another tab's edit unsaved
     control<QLineEdit>(w, u"Text1(4)"_s)->setText(u"20"_s);
-    control<QTimeEdit>(w, u"DTPicker1"_s)->setTime(QTime(9, 30));
+    control<QDateTimeEdit>(w, u"DTPicker1"_s)->setTime(QTime(9, 30));
     control<QLineEdit>(w, u"Text1(3)"_s)->setText(u"000100"_s);
     save(w, 0);
     QCOMPARE(g().CfgWorkStart.toString(), u"09:30:00"_s);
@@ -133,7 +133,7 @@ void TstParamsEditor::missingHistoryTableCreated()
     QVERIFY(DBConn().tableExists(u"Setup_Log"_s));
     QCOMPARE(stored(u"WorkTime"_s, u"WorkStart"_s), u"08:00:00"_s);
     QCOMPARE(stored(u"收银"_s, u"是否允许打印全部收银结算单"_s), u"否"_s);
-    control<QTimeEdit>(w, u"DTPicker2"_s)->setTime(QTime(6, 0));
+    control<QDateTimeEdit>(w, u"DTPicker2"_s)->setTime(QTime(6, 0));
     save(w, 0);
     QCOMPARE(history().size(), 1);
 }
@@ -179,8 +179,8 @@ void TstParamsEditor::refusedWriteStopsSave()
         DBConn().exec(u"create trigger refuse_start before update on System_Setup "
                       "when new.Sub_Item='WorkStart' begin select raise(abort,'start time locked'); end"_s);
     }
-    control<QTimeEdit>(w, u"DTPicker1"_s)->setTime(QTime(10, 0));
-    control<QTimeEdit>(w, u"DTPicker2"_s)->setTime(QTime(9, 59, 59));
+    control<QDateTimeEdit>(w, u"DTPicker1"_s)->setTime(QTime(10, 0));
+    control<QDateTimeEdit>(w, u"DTPicker2"_s)->setTime(QTime(9, 59, 59));
     save(w, 0);
     QVERIFY(Messages::lastText().contains(u"start time locked"_s));
     for (const Messages::Shown &m : Messages::shown())
@@ -188,7 +188,7 @@ void TstParamsEditor::refusedWriteStopsSave()
     QVERIFY(history().isEmpty());
     QCOMPARE(g().CfgWorkStart.toString(), u"08:00:00"_s);
     QCOMPARE(stored(u"WorkTime"_s, u"WorkEnd"_s), u"07:59:59"_s);
-    QCOMPARE(control<QTimeEdit>(w, u"DTPicker1"_s)->time(), QTime(10, 0));
+    QCOMPARE(control<QDateTimeEdit>(w, u"DTPicker1"_s)->time(), QTime(10, 0));
 }
 
 void TstParamsEditor::tooWideValueRefused()

@@ -103,6 +103,105 @@ QList<RuleResult> check(Database &db)
          " + (select count(*) from Employee e where %1 and not exists (select 1 from JobKind j where j.JobCode=e.JobCode))"
          " + (select count(*) from Users u where u.RoleID is not null and not exists (select 1 from Roles r where r.RoleId=u.RoleID))"_s
              .arg(given(u"e.JobCode"_s))},
+        {u"technician item under 10 minutes a clock or over 10 clocks by default"_s,
+         u"select count(*) from Prices where COALESCE(TcEnable,0)<>0 and (COALESCE(HourNum,0)<10 or COALESCE(WorkHour,0)>10)"_s},
+        {u"leave without its reason or days, or ending before it starts"_s,
+         u"select count(*) from PersonHoliday where %1='' or Holiday_Days is null or Holiday_Days<0 or EndTime<StartTime"_s
+             .arg(d.blank(u"KindType"_s))},
+        {u"group booking without its arrival or registered group, or a checkout before its arrival"_s,
+         u"select (select count(*) from Group_Booking g where g.BookingDate is null"
+         " or not exists (select 1 from Group_Guest r where r.GroupName=g.GroupName))"
+         " + (select count(*) from Bills b inner join Group_Booking g on g.BookingNo=b.BookingNo where b.ArriveTime<g.BookingDate)"_s},
+        {u"card type without its rank, price, validity or discount"_s,
+         u"select count(*) from CardTypes where CardRank is null or Sell_Price is null or COALESCE(ValiMonth,0)<=0"
+         " or COALESCE(BrokeRate,0)<=0 or BrokeRate>1"_s},
+        {u"card used outside its validity"_s,
+         u"select count(*) from Card_UseList u inner join Cards c on c.CardNo=u.CardNo where u.BillID>0"
+         " and (%1<%2 or %1>%3)"_s.arg(d.dateOf(u"u.RecvTime"_s), d.dateOf(u"c.StartDay"_s), d.dateOf(u"c.EndDay"_s))},
+        {u"card use count or amount spent differs from its ledger"_s,
+         u"select count(*) from Cards c left join (select CardNo,count(*) n,SUM(Use_CardMoney) m from Card_UseList"
+         " where BillID>0 or Use_CardMoney>0 group by CardNo) u on u.CardNo=c.CardNo"
+         " where COALESCE(c.UseTimes,0)<>COALESCE(u.n,0) or "_s
+             + differs(u"c.UseMoney"_s, u"u.m"_s)},
+        {u"card points or gift money differ from its ledger"_s,
+         u"select count(*) from Cards c inner join (select CardNo,MAX(ID) m from Card_UseList group by CardNo) l on l.CardNo=c.CardNo"
+         " inner join Card_UseList u on u.ID=l.m where "_s
+             + differs(u"c.JiFen"_s, u"u.Cu_JiFen"_s) + u" or "_s + differs(u"c.GiftMoney"_s, u"u.Cu_GiftMoney"_s)},
+        {u"card item balance differs from its ledger"_s,
+         u"select count(*) from Card_Item_Prices p inner join (select CardNo,PriceType,PriceID,%1 g,MAX(ID) m from Card_Item_UseList"
+         " group by CardNo,PriceType,PriceID,%1) l on l.CardNo=p.CardNo and l.PriceType=p.PriceType and l.PriceID=p.PriceID"
+         " and l.g=%2 inner join Card_Item_UseList u on u.ID=l.m where "_s
+             .arg(u"CASE WHEN COALESCE(FreeBL,0)<>0 THEN 1 ELSE 0 END"_s, u"CASE WHEN COALESCE(p.FreeBL,0)<>0 THEN 1 ELSE 0 END"_s)
+             + differs(u"p.RemainNum"_s, u"u.RemainNum"_s)},
+        {u"points exchange without its card ledger row"_s,
+         u"select count(*) from Card_JFExchangeList x where x.CancelTime is null and not exists (select 1 from Card_UseList u"
+         " where u.CardNo=x.CardNo and u.RecvTime=x.ModiTime and "_s
+             + d.moneyRound(u"COALESCE(u.Use_JiFen,0)-COALESCE(x.UseJiFen,0)"_s) + u"=0)"_s},
+        {u"service of an earlier business day not settled"_s,
+         u"select count(*) from Center_Orders o where COALESCE(o.BillID,0)<=0 and %1<(select %2 from Bills)"_s
+             .arg(dayOf(u"o.ModiTime"_s), dayOf(u"MAX(RecvTime)"_s))},
+        {u"operator in service without a password"_s,
+         u"select count(*) from Users where Availability=1 and %1=''"_s.arg(d.blank(u"PassWord"_s))},
+        {u"salary sheet amount finer than a fen"_s, [&] {
+             QStringList finer;
+             for (int k = 0; k < 60; ++k)
+                 finer << d.moneyRound(u"S%1-ROUND(S%1,2)"_s.arg(k)) + u"<>0"_s;
+             return u"select count(*) from S_Salary where "_s + finer.join(u" or "_s);
+         }()},
+        {u"commission row of a missing sub-table, or a sub-table's summary off its rows"_s,
+         u"select (select count(*) from EmpGongZi_OrderList o where not exists (select 1 from EmpGongZi_Bills b"
+         " where b.ID=o.SourceID and b.SourceID is not null))"
+         " + (select count(*) from EmpGongZi_Bills b left join (select SourceID,SUM(EmpSumMoney) m from EmpGongZi_OrderList"
+         " group by SourceID) o on o.SourceID=b.ID left join (select Sub_SourceID,SUM(ItemMoney) m from EmpGongZi_Sum"
+         " group by Sub_SourceID) s on s.Sub_SourceID=b.ID where b.SourceID is not null and s.m is not null and "_s
+             + differs(u"o.m"_s, u"s.m"_s) + u")"_s},
+        {u"penalty or reward of a missing technician or staff member, or stamped before it was entered"_s,
+         u"select (select count(*) from Emp_Penalty p where not exists (select 1 from Employee e where e.EmpCode=p.EmpCode)"
+         " or p.Affirm_ModiTime<p.ModiTime or p.Cancel_ModiTime<p.ModiTime)"
+         " + (select count(*) from S_Emp_Penalty p where not exists (select 1 from S_Employee e where e.CODE=p.Code)"
+         " or p.Affirm_ModiTime<p.ModiTime or p.Cancel_ModiTime<p.ModiTime)"_s},
+        {u"clock-count template without its two options"_s,
+         u"select count(*) from (select distinct Sub_Item from System_Setup where Main_Item='技师钟数统计模板') t"
+         " where (select count(*) from System_Setup o where o.Main_Item=%1 and o.Sub_Item in"
+         " ('同一帐单有不同的手牌时分别计算头加钟','项目每钟分钟数小于设置值不与其它项目一起计算头加钟'))<>2"_s
+             .arg(d.concat({u"'技师钟数-'"_s, u"t.Sub_Item"_s}))},
+        {u"card-sharing operation of an unknown site, or of this site's missing card or checkout"_s,
+         u"select count(*) from CardShare_Client_OptList o where not exists (select 1 from CardShare_Client_WorkstationList w"
+         " where w.WorkStationID=o.SourceWKID) or not exists (select 1 from CardShare_Client_WorkstationList w"
+         " where w.WorkStationID=o.TagWKID)"
+         " or (o.TagWKID=(select MIN(WorkStationID) from CardShare_Client_Workstation_OwnSet)"
+         " and not exists (select 1 from Cards c where c.CardNo=o.CardNo))"
+         " or (o.RecvBillID>0 and not exists (select 1 from Bills b where b.BillID=o.RecvBillID))"_s},
+        {u"card arrears of no issue or top-up, or paid before it was owed"_s,
+         u"select count(*) from Card_AC_QianKuan q where q.RecvTime<q.ModiTime or not exists (select 1 from Card_ACList a"
+         " where a.CardNo=q.CardNo and a.ModiTime=q.ModiTime)"_s},
+        {u"lost card used after its loss"_s,
+         u"select count(*) from Card_UseList u inner join Cards c on c.CardNo=u.CardNo where c.LostDate is not null and %1>%2"_s
+             .arg(d.dateOf(u"u.RecvTime"_s), d.dateOf(u"c.LostDate"_s))},
+        {u"coupon sold before its issue, or taken back unsold or before its sale"_s,
+         u"select count(*) from Coupons where SellTime<ModiTime or (RecvTime is not null and (SellTime is null or RecvTime<SellTime))"_s},
+        {u"leaving archive row not under the code it gave up"_s,
+         u"select count(*) from EmpLoyee_OutJob_List where EmpCode not like %1"_s.arg(d.concat({u"Source_EmpCode"_s, u"'-%'"_s}))},
+        {u"staff member on a salary sheet of a month after leaving"_s,
+         u"select count(*) from S_Salary s inner join S_Employee e on e.CODE=s.EMPCODE where e.Leave_Date is not null"
+         " and s.year*100+s.month>%1*100+%2"_s.arg(d.yearOf(u"e.Leave_Date"_s), d.monthOf(u"e.Leave_Date"_s))},
+        {u"salary output selection of an item its table lacks"_s,
+         u"select count(*) from Self_Item i where not exists (select 1 from S_Item s where s.ItemFlag=i.ItemFlag"
+         " and s.S_CODE=i.S_CODE and %1<>'')"_s.arg(d.blank(u"s.S_Name"_s))},
+        {u"group price template of a missing item, or the leader paying more than the guests"_s,
+         u"select count(*) from Group_PriceTemplate_Price p where p.Guide_Price>p.Guest_Price"
+         " or not exists (select 1 from Prices i where i.PriceID=p.PriceID)"_s},
+        {u"setting that names a missing item, room type or card type"_s,
+         u"select (select count(*) from MultiTime_Prices m where not exists (select 1 from Prices p where p.PriceID=m.PriceID)"
+         " or not exists (select 1 from Multi_Times t where t.ID=m.Multi_Time_ID))"
+         " + (select count(*) from HouseType_Auto a where not exists (select 1 from HouseTypes h where h.HouseType=a.HouseType)"
+         " or not exists (select 1 from Prices p where p.PriceID=a.PriceId0)"
+         " or not exists (select 1 from Prices p where p.PriceID=a.PriceId1))"
+         " + (select count(*) from HouseType_PackSet k where not exists (select 1 from HouseTypes h where h.HouseType=k.HouseType))"
+         " + (select count(*) from Card_AC_Template t where t.SetCardType is not null"
+         " and not exists (select 1 from CardTypes c where c.CardType=t.SetCardType))"
+         " + (select count(*) from Prices_Stay_OverTime s where not exists (select 1 from Prices p where p.PriceID=s.PriceID))"
+         " + (select count(*) from Prices_XiuXiFei x where not exists (select 1 from Prices p where p.PriceID=x.PriceID))"_s},
     };
     QList<RuleResult> out;
     for (const auto &[rule, sql] : rules)

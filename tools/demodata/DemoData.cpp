@@ -3,8 +3,18 @@
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/Globals.h"
 #include "core/data/Settings.h"
 #include "core/data/TextUtil.h"
+#include "commissions/ClockTotals.h"
+#include "commissions/CommissionRun.h"
+#include "commissions/CommissionSummary.h"
+#include "commissions/Rules.h"
+#include "commissions/SubTables.h"
+#include "core/data/ServerTime.h"
+#include "clockstats/StatTemplate.h"
+#include "groups/GroupCommission.h"
+#include "salaries/SalaryCalc.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +22,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTime>
 
 #include <algorithm>
@@ -73,6 +84,21 @@ double money(Money m) { return double(m) / 10000.0; }
 Money perMille(Money m, int pm) { return (m * pm / 1000 + 50) / 100 * 100; }
 
 QString code(int n, int width) { return QString::number(n).rightJustified(width, u'0'); }
+// a money value as the database hands it back
+Money moneyOf(const QVariant &v) { return qRound64(v.toDouble() * 10000.0); }
+
+// The operator the program's own runs stamp their rows with, for as long as it lives
+class AsOperator {
+public:
+    explicit AsOperator(const QString &code) : m_before(g().LoginUserCode) { g().LoginUserCode = code; }
+    ~AsOperator() { g().LoginUserCode = m_before; }
+    QString code() const { return g().LoginUserCode.toString(); }
+    AsOperator(const AsOperator &) = delete;
+    AsOperator &operator=(const AsOperator &) = delete;
+
+private:
+    QVariant m_before;
+};
 
 const QStringList kSurnames = u"王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 高 林 罗 郑 梁 谢 宋 唐 许 韩 冯 邓 曹 彭 曾 肖 田 董 袁 潘 于 蒋 蔡 余 杜 叶 程 苏 魏 吕 丁 任 沈 姚 卢 姜 崔 钟 谭 陆 汪 范 金 石 廖 贾 夏 韦 方 白 邹 孟 熊 秦 邱 江 尹 薛 段 雷 侯 龙 史 陶 黎 贺 顾 毛 郝 龚 邵 万 钱 严 武 戴 莫 孔 汤"_s.split(u' ');
 const QString kGiven = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超兰霞平刚华玉萍红玲燕彩春菊凤洁梅琳云莲雪荣香月瑞佳嘉琼珍莉桂晶妍秋珊锦青倩婷颖露瑶怡丹蓉君琴薇梦岚馨韵悦冰爽宁欣柔晓欢枫芸菲亚宜舒思文博志建国海波鹏飞斌浩宇辉鑫晨阳龙"_s;
@@ -136,17 +162,32 @@ struct Tech {
     QString job;
 };
 
+// an item a card holds, prepaid or given with the card
+struct CardItem {
+    const Item *item = nullptr;
+    bool gift = false;
+    Money all = 0, remain = 0;   // in ten-thousandths, as the counts are kept
+    qint64 id = 0;               // its Card_Item_Prices row
+};
+
 struct Card {
     QString no;
     int type = 0;
     Money balance = 0, gift = 0, points = 0;
+    qint64 from = 0, to = 0;     // the validity, seconds of the month
+    int uses = 0;                // checkouts paid from it
+    Money spent = 0;
+    std::vector<CardItem> items;
 };
 
 struct CardType {
     QString code;
     QString name;
     int rate = 1000;       // discount in per-mille of the price paid
-    Money topUp = 0;
+    Money topUp = 0;       // face value, and the least top-up
+    int points = 10;       // points per 10 yuan paid, in tenths
+    int months = 24;       // validity
+    std::vector<CardItem> items;
 };
 
 struct Sizes {
@@ -246,6 +287,7 @@ struct Line {
     Money should = 0, recv = 0;
     qint64 start = 0, end = 0;
     Money reduced = 0;       // a clock reduction entered at the service desk
+    CardItem *cardItem = nullptr;   // taken from the card's items
 };
 
 class Generator {
@@ -272,6 +314,13 @@ private:
         return m_db;
     }
     Stamp stamp(qint64 s) const { return m_t.at(s); }
+    QString stampText(qint64 s) const { return QString::fromLatin1(m_t.at(s).view()); }
+    // the second of the month a stored time names
+    qint64 secondsOf(const QString &text) const
+    {
+        const QDateTime t = QDateTime::fromString(text.left(19), u"yyyy-MM-dd hh:mm:ss"_s);
+        return qint64(m_t.first.daysTo(t.date())) * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+    }
 
     void codes();
     void catalogue();
@@ -285,11 +334,19 @@ private:
     void attendance();
     void receipts();
     void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
+    void exchangePoints(Card &card, qint64 at, const QString &cashier);
+    void sharedCards();
+    void remoteOperations(int day);
     void accountEntries();
     void frontDesk();
     void groupCommissions();
     void salaries();
-    void checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
+    void commissions();
+    void penalties();
+    void clockTemplate();
+    void registers();
+    void settings();
+    void checkoutExtras(qint64 billId, const QString &billCode, const std::vector<Line> &lines,
                         const QString &cashier, const Stamp &recvText);
 
     Database &m_db;
@@ -306,10 +363,39 @@ private:
     const Item *m_roomFee = nullptr;
     const Item *m_serviceFee = nullptr;
     std::vector<QString> m_houses, m_hands, m_users, m_cashiers;
+    std::vector<QString> m_managers;   // the floor managers' names, who approve leave and fines
+    std::vector<QString> m_managerCodes;
     std::vector<Tech> m_techs;
     std::vector<CardType> m_cardTypes;
+    // the points-exchange offers, dearest last
+    struct Exchange {
+        qint64 id = 0;
+        QString name;
+        Money points = 0, money = 0, gift = 0;
+        const Item *item = nullptr;
+    };
+    std::vector<Exchange> m_exchanges;
+    // the card-sharing client's records: this site is 1, the others' card types
+    static constexpr int kOwnSite = 1;
+    struct RemoteType {
+        int site = 0;
+        QString code;
+        int local = -1;   // the local type whose discount applies
+    };
+    std::vector<RemoteType> m_remoteTypes;
+    Rows *m_shared = nullptr;
+    Rows *m_held = nullptr, *m_exchange = nullptr, *m_owed = nullptr;
+    qint64 m_heldId = 0;
     std::vector<Card> m_cards;
-    std::vector<QString> m_bookings;
+    // a registered group's visits: one booking each, numbered in order of arrival
+    struct Booking {
+        QString no;
+        int group = 0;
+        int day = 0;
+        qint64 arrive = 0;
+    };
+    std::vector<Booking> m_bookings;
+    std::vector<int> m_todayBookings;   // the bookings of the day being filled
     int m_contracts = 0;
 
     // statements of the month
@@ -468,14 +554,18 @@ void Generator::catalogue()
         m_items[k].id = code(int(k) + 1, 3);
     auto &pr = ins(u"Prices"_s, {u"PriceID"_s, u"PriceName"_s, u"SortNO"_s, u"PriceType"_s, u"Depart_Name"_s, u"Price"_s,
                                 u"CardPrice"_s, u"GroupPrice"_s, u"FeePrice"_s, u"HourNum"_s, u"WorkHour"_s, u"TcEnable"_s,
-                                u"BrokeEnable"_s, u"Use_Disabled"_s, u"EmpSumPrice"_s, u"JiFen"_s, u"RA08_FitEmpList"_s,
+                                u"BrokeEnable"_s, u"Use_Disabled"_s, u"EmpSumPrice"_s, u"CardPrice_Emp"_s, u"GroupPrice_Emp"_s,
+                                u"FeePrice_Emp"_s, u"JiFen"_s, u"RA08_FitEmpList"_s,
                                 u"MaxNum"_s, u"HelpTxt"_s, u"UserCode"_s, u"ModiTime"_s});
     for (size_t k = 0; k < m_items.size(); ++k) {
         Item &it = m_items[k];
         const bool tech = !it.job.isEmpty();
         pr.add({it.id, it.name, int(k) + 1, leafType[size_t(it.leaf)], it.depart, money(it.price), money(it.cardPrice),
-                money(it.groupPrice), money(it.price), money(tech ? 1 * kYuan : 0), money(Money(it.minutes) * kYuan),
-                tech ? 1 : 0, 1, 0, money(tech ? perMille(it.price, 400) : 0), money(0),
+                // minutes a clock, and one clock by default
+                money(it.groupPrice), money(it.price), money(Money(it.minutes) * kYuan), money(1 * kYuan),
+                // the technician's commission: 40% of the price the guest paid
+                tech ? 1 : 0, 1, 0, money(tech ? perMille(it.price, 400) : 0), money(tech ? perMille(it.cardPrice, 400) : 0),
+                money(tech ? perMille(it.groupPrice, 400) : 0), money(tech ? perMille(it.price, 400) : 0), money(0),
                 tech ? u"/"_s + it.job + u'/' : QString(), money(0), GetPinyinInitials(it.name), u"001"_s, when});
         if (leaves[it.leaf].depart == 3)
             m_roomFee = &it;
@@ -583,9 +673,14 @@ void Generator::people()
         if (taken.contains(c))
             continue;
         const int role = made % int(roles.size());
-        // demo operators have no password to log in with: the demo logs in as dbinit's operator
-        us.add({c, personName(m_r), role0 + role + 1, u"前厅部"_s, 1, QString(), QString()});
+        // each demo operator logs in with the demo password of its code
+        const QString name = personName(m_r);
+        us.add({c, name, role0 + role + 1, u"前厅部"_s, 1, operatorPassword(c), QString()});
         m_users.push_back(c);
+        if (role == 3) {
+            m_managers.push_back(name);
+            m_managerCodes.push_back(c);
+        }
         if (role == 0 || role == 3)
             m_cashiers.push_back(c);
         ++made;
@@ -625,13 +720,37 @@ void Generator::people()
                  // one contract in four without a sales person
                  k % 4 == 3 ? QString() : u"S%1  销售%2"_s.arg(code(k % 5 + 1, 4)).arg(k % 5 + 1)});
     }
-    auto &grp = ins(u"Group_Booking"_s, {u"BookingNo"_s, u"GroupName"_s, u"Guide_Name"_s, u"Guide_Tele"_s, u"BookTime"_s, u"PersonNum"_s, u"UserCode"_s, u"ModiTime"_s});
+    // the groups the centre has registered, each coming a few times a month with its leader
+    auto &guest = ins(u"Group_Guest"_s, {u"GroupCode"_s, u"GroupName"_s, u"Contact"_s, u"TelNo"_s, u"Addr"_s, u"UserCode"_s, u"ModiTime"_s});
     const QStringList travel = u"青年 阳光 海外 假日 康辉 国旅"_s.split(u' ');
+    QStringList groupNames, leaders, leaderTels;
     for (int k = 0; k < m_z.groups; ++k) {
-        const QString no = code(k + 1, 6);
-        m_bookings.push_back(no);
-        grp.add({no, travel.at(k % travel.size()) + u"旅行团%1"_s.arg(k + 1), personName(m_r), u"138%1"_s.arg(20000000 + k),
-                 stamp(-qint64(m_r.between(1, 20)) * 86400 + 15 * 3600), m_r.between(8, 30), u"001"_s, when});
+        groupNames << travel.at(k % travel.size()) + u"旅行社%1团"_s.arg(k + 1);
+        leaders << personName(m_r);
+        leaderTels << u"138%1"_s.arg(20000000 + k);
+        guest.add({u"T"_s + code(k + 1, 3), groupNames.last(), leaders.last(), leaderTels.last(),
+                   u"滨江路%1号"_s.arg(10 + k), u"001"_s, when});
+    }
+    const int days = m_o.month.daysInMonth();
+    for (int k = 0; k < m_z.groups * 3; ++k) {
+        Booking b;
+        b.group = k % m_z.groups;
+        b.day = m_r.below(days);
+        b.arrive = qint64(b.day) * 86400 + qint64(m_r.between(13, 19)) * 3600 + m_r.below(4) * 900;
+        m_bookings.push_back(b);
+    }
+    std::sort(m_bookings.begin(), m_bookings.end(), [](const Booking &a, const Booking &b) { return a.arrive < b.arrive; });
+    auto &grp = ins(u"Group_Booking"_s, {u"BookingNo"_s, u"GroupCode"_s, u"GroupName"_s, u"BookingDate"_s, u"Booking_GuestNum"_s,
+                                         u"GuideNum"_s, u"Booking_SZNum"_s, u"Hint_Money_One"_s, u"Hint_Money_Two"_s,
+                                         u"Hint_Money_Three"_s, u"GuideName"_s, u"TelNo"_s, u"UserCode"_s, u"ModiTime"_s});
+    for (size_t k = 0; k < m_bookings.size(); ++k) {
+        Booking &b = m_bookings[k];
+        b.no = code(int(k) + 1, 6);
+        const int guests = m_r.between(8, 30);
+        const QString user = m_r.pick(m_users);
+        grp.add({b.no, u"T"_s + code(b.group + 1, 3), groupNames.at(b.group), stamp(b.arrive), guests, 1, guests,
+                 money(128 * kYuan), money(238 * kYuan), money(338 * kYuan), leaders.at(b.group), leaderTels.at(b.group), user,
+                 stamp(b.arrive - qint64(m_r.between(1, 10)) * 86400 - m_r.below(8) * 3600)});
     }
 }
 
@@ -640,7 +759,14 @@ void Generator::cards()
     const QStringList names = u"普通卡 银卡 金卡 白金卡 钻石卡 至尊卡 储值卡 员工卡"_s.split(u' ');
     const std::array<int, 8> rates{950, 900, 850, 800, 750, 700, 980, 600};
     const std::array<int, 8> tops{500, 1000, 2000, 5000, 10000, 20000, 300, 200};
-    auto &ct = ins(u"CardTypes"_s, {u"CardType"_s, u"CardName"_s, u"UserCode"_s, u"ModiTime"_s});
+    const std::array<int, 8> ranks{1, 2, 3, 4, 5, 6, 1, 0};
+    const std::array<int, 8> months{12, 24, 24, 24, 36, 36, 12, 36};
+    const std::array<int, 8> points{10, 10, 12, 15, 20, 20, 10, 0};
+    // gifts with the card from gold up, and prepaid clocks on the dearer cards
+    const std::array<int, 8> gifts{0, 0, 2, 3, 4, 6, 0, 0};
+    const std::array<int, 8> prepaid{0, 0, 0, 10, 10, 20, 0, 0};
+    auto &ct = ins(u"CardTypes"_s, {u"CardType"_s, u"CardName"_s, u"CardRank"_s, u"Valinum"_s, u"Sell_Price"_s, u"ValiMonth"_s,
+                                   u"BrokeRate"_s, u"JiFen_Multiple"_s, u"TipLeastMoney"_s, u"UserCode"_s, u"ModiTime"_s});
     auto &cti = ins(u"CardTypes_Item_Prices"_s, {u"CardType"_s, u"PriceID"_s, u"FreeBL"_s, u"ItemNum"_s, u"ItemMoney"_s, u"AccountMoney"_s, u"PriceType"_s});
     auto &ctr = ins(u"CardTypes_Item_Rebate"_s, {u"CardType"_s, u"PriceType"_s, u"Rebate_Rate"_s, u"PriceList"_s, u"HouseType_List"_s, u"HandType_List"_s});
     const Stamp when = stamp(-300 * 86400 + 10 * 3600);
@@ -648,33 +774,72 @@ void Generator::cards()
     for (const Item *s : m_services)
         serviceList += s->id + u',';
     for (int k = 0; k < 8; ++k) {
-        CardType t{code(k + 1, 2), names.at(k), rates[size_t(k)], Money(tops[size_t(k)]) * kYuan};
-        ct.add({t.code, t.name, u"001"_s, when});
-        const Item *gift = m_services[size_t(k) % m_services.size()];
-        cti.add({t.code, gift->id, 1, money(1 * kYuan), money(gift->price), nullptr, u"保健"_s});
+        const size_t z = size_t(k);
+        CardType t{code(k + 1, 2), names.at(k), rates[z], Money(tops[z]) * kYuan, points[z], months[z], {}};
+        // a staff card is given, not sold
+        ct.add({t.code, t.name, ranks[z], money(t.topUp), money(k == 7 ? 0 : t.topUp), t.months, double(t.rate) / 1000.0,
+                double(t.points) / 10.0, money(t.topUp / 5), u"001"_s, when});
+        if (gifts[z])
+            t.items.push_back({m_services[z % m_services.size()], true, Money(gifts[z]) * kYuan, 0, 0});
+        if (prepaid[z])
+            t.items.push_back({m_services[(z + 3) % m_services.size()], false, Money(prepaid[z]) * kYuan, 0, 0});
+        for (const CardItem &i : t.items)
+            cti.add({t.code, i.item->id, i.gift ? 1 : 0, money(i.all), money(i.item->price),
+                     i.gift ? std::optional<double>() : std::optional(money(i.item->price * i.all / kYuan)), u"保健"_s});
         ctr.add({t.code, u"保健"_s, double(t.rate) / 1000.0, serviceList.size() <= 1024 ? serviceList : QString(), QString(), QString()});
         m_cardTypes.push_back(t);
     }
-    auto &cd = ins(u"Cards"_s, {u"CardNo"_s, u"CardType"_s, u"ClientName"_s, u"Tele"_s, u"ClientSex"_s, u"EndDay"_s, u"ReplDay"_s,
-                               u"RemainNum"_s, u"GiftMoney"_s, u"JiFen"_s, u"UserCode"_s, u"ModiTime"_s});
+    auto &cd = ins(u"Cards"_s, {u"CardNo"_s, u"CardType"_s, u"ClientName"_s, u"Tele"_s, u"ClientSex"_s, u"StartDay"_s, u"EndDay"_s,
+                               u"ValiNum"_s, u"ReplName"_s, u"ReplDay"_s, u"RemainNum"_s, u"GiftMoney"_s, u"JiFen"_s, u"UseTimes"_s,
+                               u"UseMoney"_s, u"UserCode"_s, u"ModiDate"_s});
+    m_held = &ins(u"Card_Item_Prices"_s, {u"CardNo"_s, u"PriceType"_s, u"PriceID"_s, u"FreeBL"_s, u"AllNum"_s, u"RemainNum"_s,
+                                         u"ItemMoney"_s, u"AccountMoney"_s, u"UserCode"_s, u"ModiTime"_s});
+    // what the cashier offers for a card's points: money, gift money or a clock of foot massage
+    auto &offer = ins(u"Card_JFExchange_Template"_s, {u"Tno"_s, u"TemplateName"_s, u"UseJiFen"_s, u"GainMoney"_s, u"GainGiftMoney"_s,
+                                                      u"ApplyCardType"_s, u"UserCode"_s, u"ModiTime"_s});
+    auto &offerItem = ins(u"Card_JFExchange_Template_Prices"_s, {u"SourceID"_s, u"PriceType"_s, u"PriceID"_s, u"FreeBL"_s,
+                                                                 u"ItemNum"_s, u"ItemMoney"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_exchanges = {{1, u"100积分换10元"_s, 100 * kYuan, 10 * kYuan, 0, nullptr},
+                   {2, u"200积分换赠送30元"_s, 200 * kYuan, 0, 30 * kYuan, nullptr},
+                   {3, u"300积分换足疗一次"_s, 300 * kYuan, 0, 0, m_services.front()}};
+    for (const Exchange &x : m_exchanges) {
+        offer.add({int(x.id), x.name, money(x.points), money(x.money), money(x.gift), u",01,02,03,04,05,06,07,"_s, u"001"_s, when});
+        if (x.item)
+            offerItem.add({x.id, u"保健"_s, x.item->id, 1, money(kYuan), money(x.item->price), u"001"_s, when});
+    }
+    m_exchange = &ins(u"Card_JFExchangeList"_s, {u"CardNo"_s, u"TemplateID"_s, u"TemplateName"_s, u"ExchangeNum"_s, u"UseJiFen"_s,
+                                                 u"GainMoney"_s, u"GainGiftMoney"_s, u"PriceList"_s, u"UserCode"_s, u"ModiTime"_s});
     const std::vector<int> typeWeights{30, 25, 18, 10, 5, 2, 8, 2};
     m_cards.reserve(size_t(m_z.cards));
-    // balances are written after the month, when the ledger has settled them
+    // balances and counters are written after the month, when the ledger has settled them
     for (int k = 0; k < m_z.cards; ++k) {
         Card c;
         c.no = u"%1"_s.arg(100001 + k);
         c.type = m_r.weighted(typeWeights);
+        const CardType &type = m_cardTypes[size_t(c.type)];
         const qint64 issued = -qint64(m_r.between(1, 360)) * 86400 + m_r.between(11, 22) * 3600;
+        const int issueDay = int(issued >= 0 ? issued / 86400 : -((-issued + 86399) / 86400));
+        const QDate endDay = m_t.first.addDays(issueDay).addMonths(type.months);
+        c.from = qint64(issueDay) * 86400;
+        c.to = qint64(m_t.first.daysTo(endDay)) * 86400;
         const QString name = personName(m_r);
-        cd.add({c.no, m_cardTypes[size_t(c.type)].code, name, u"13%1"_s.arg(800000000 + k), m_r.chance(550) ? 1 : 0,
-                stamp(issued + 730 * 86400).day(), stamp(issued), money(0), money(0), money(0), u"001"_s, stamp(issued)});
-        // issue: the card's first money, in the ledger before the month
-        const Money first = m_cardTypes[size_t(c.type)].topUp;
-        const Money gift = perMille(first, 100);
         const QString user = m_cashiers.empty() ? u"001"_s : m_r.pick(m_cashiers);
+        cd.add({c.no, type.code, name, u"13%1"_s.arg(800000000 + k), m_r.chance(550) ? 1 : 0, stamp(c.from).day(),
+                endDay.toString(u"yyyy-MM-dd"_s), money(type.topUp), name, stamp(issued).day(), money(0), money(0), money(0), 0,
+                money(0), user, stamp(issued)});
+        for (CardItem i : type.items) {
+            i.remain = i.all;
+            i.id = ++m_heldId;
+            m_held->add({c.no, u"保健"_s, i.item->id, i.gift ? 1 : 0, money(i.all), money(i.all), money(i.item->price),
+                      i.gift ? std::optional<double>() : std::optional(money(i.item->price * i.all / kYuan)), user, stamp(issued)});
+            c.items.push_back(i);
+        }
+        // issue: the card's first money, in the ledger before the month
+        const Money first = type.topUp;
+        const Money gift = perMille(first, 100);
         m_ac->add({c.no, u"发行"_s, money(first), u"A"_s, u"现金"_s, user, QString(), user, stamp(issued)});
         m_ledger->add({c.no, 0, u"发行"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(first), money(gift), money(0),
-                       money(0), money(0), money(first), money(gift), money(0), user, stamp(issued), u"发卡"_s});
+                       money(0), money(0), money(first), money(gift), money(0), user, stamp(issued), u"发卡"_s, nullptr});
         c.balance = first;
         c.gift = gift;
         m_cards.push_back(c);
@@ -688,14 +853,34 @@ void Generator::cards()
 void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave)
 {
     const int guests = 1 + m_r.weighted({55, 30, 10, 5});
-    const bool group = !m_bookings.empty() && m_r.chance(12);
+    // a group's guests come in after its arrival on the day of its booking
+    const Booking *booked = nullptr;
+    if (!m_todayBookings.empty() && m_r.chance(150)) {
+        const Booking &b = m_bookings[size_t(m_todayBookings[size_t(m_r.below(int(m_todayBookings.size())))])];
+        if (b.arrive <= arrive)
+            booked = &b;
+    }
+    const bool group = booked != nullptr;
     const bool useCard = !group && m_r.chance(200);
     const bool contract = !group && !useCard && m_contracts > 0 && m_r.chance(25);
+    // a guest of another site pays with a card of that site, through the card-sharing client
+    const RemoteType *remote = !group && !useCard && !contract && m_r.chance(8) ? &m_remoteTypes[size_t(m_r.below(int(m_remoteTypes.size())))]
+                                                                                : nullptr;
     Card *card = useCard ? &m_cards[size_t(m_r.below(int(m_cards.size())))] : nullptr;
-    const int priceMode = group ? 2 : (card ? 1 : 0);
-    const int rate = card ? m_cardTypes[size_t(card->type)].rate : 1000;
+    // the cashier takes no card outside its validity, nor on its last day, when it counts as expired
+    if (card && (arrive < card->from || arrive >= card->to))
+        card = nullptr;
+    // now and then a guest takes a service from the card's items
+    CardItem *useItem = nullptr;
+    if (card)
+        for (CardItem &i : card->items)
+            if (!useItem && i.remain >= kYuan && m_r.chance(400))
+                useItem = &i;
+    const int priceMode = group ? 2 : (card || remote ? 1 : 0);
+    // a remote card takes the discount of the local type it stands for, if any
+    const int rate = card ? m_cardTypes[size_t(card->type)].rate : remote && remote->local >= 0 ? m_cardTypes[size_t(remote->local)].rate : 1000;
     const QString house = m_r.pick(m_houses);
-    const QString booking = group ? m_r.pick(m_bookings) : QString();
+    const QString booking = group ? booked->no : QString();
     const QString cashier = m_r.pick(m_cashiers);
 
     std::vector<Line> lines;
@@ -721,13 +906,18 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
         const int nServices = 1 + (m_r.chance(300) ? 1 : 0);
         for (int s = 0; s < nServices; ++s) {
             Line l;
-            l.item = m_r.pick(m_services);
+            if (g == 0 && s == 0 && useItem) {
+                l.item = useItem->item;
+                l.cardItem = useItem;
+            } else {
+                l.item = m_r.pick(m_services);
+            }
             const Tech *tech = techFor(l.item);
             l.hand = hand;
             l.house = house;
             l.emp = tech ? tech->code : QString();
             l.workSele = 1 + m_r.weighted({70, 25, 5});
-            l.qty = m_r.chance(150) ? 2 * kYuan : (m_r.chance(100) ? 15000 : kYuan);
+            l.qty = l.cardItem ? kYuan : m_r.chance(150) ? 2 * kYuan : (m_r.chance(100) ? 15000 : kYuan);
             l.start = t;
             l.end = t + l.item->minutes * 60 * l.qty / kYuan;
             if (l.end > dayEnd - 3600) {
@@ -737,12 +927,13 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
                 l.end = t + l.item->minutes * 60;
             }
             // a clock reduction at the service desk: the line settles the entered clocks less it
-            if (l.qty > kYuan && m_r.chance(100)) {
+            if (!l.cardItem && m_r.chance(30)) {
                 l.reduced = 5000;
                 l.qty -= l.reduced;
             }
             l.should = priceOf(l.item) * l.qty / kYuan;
-            l.recv = perMille(l.should, rate);
+            // a card item's clock is paid by the item
+            l.recv = l.cardItem ? 0 : perMille(l.should, rate);
             services += l.should;
             t = l.end + m_r.between(1, 10) * 60;
             last = std::max(last, l.end);
@@ -828,20 +1019,44 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
             const Money top = std::max(m_cardTypes[size_t(card->type)].topUp, (recv - card->balance + 99 * kYuan) / (100 * kYuan) * (100 * kYuan));
             const Money gift = perMille(top, 100);
             const qint64 at = when - 300;
-            m_ac->add({card->no, u"充值"_s, money(top), u"D"_s, u"微信"_s, cashier, QString(), cashier, stamp(at)});
+            // now and then half of it stays owed, most of that paid some days later
+            const Money owed = m_r.chance(80) ? top / 2 / (100 * kYuan) * (100 * kYuan) : 0;
+            m_ac->add({card->no, u"充值"_s, money(top - owed), u"D"_s, u"微信"_s, cashier, QString(), cashier, stamp(at)});
+            if (owed) {
+                const qint64 paid = at + qint64(m_r.between(1, 10)) * 86400;
+                const bool settled = paid < qint64(m_o.month.daysInMonth()) * 86400;
+                m_owed->add({card->no, money(owed), orNull(settled, stamp(paid)), stamp(at),
+                             settled ? std::optional(m_r.pick(m_cashiers)) : std::nullopt, cashier});
+            }
             m_ledger->add({card->no, 0, u"充值"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(top), money(gift), money(0),
                            money(card->balance), money(card->points), money(card->balance + top), money(card->gift + gift),
-                           money(card->points), cashier, stamp(at), u"充值"_s});
+                           money(card->points), cashier, stamp(at), u"充值"_s, nullptr});
             card->balance += top;
             card->gift += gift;
         }
-        const Money points = recv / kYuan / 10 * kYuan;
-        m_ledger->add({card->no, billId, billCode, money(recv), money(0), money(0), money(0), money(0), money(should - recv),
-                       money(0), money(0), money(points), money(card->balance), money(card->points),
-                       money(card->balance - recv), money(card->gift), money(card->points + points), cashier, recvText, QString()});
+        // points by the card type's rate for each whole 10 yuan; items taken from the card apart
+        const Money points = recv / (10 * kYuan) * m_cardTypes[size_t(card->type)].points * kYuan / 10;
+        Money broke = 0, prepaidItems = 0, giftItems = 0;
+        for (const Line &l : lines) {
+            if (!l.cardItem)
+                broke += l.should - l.recv;
+            else
+                (l.cardItem->gift ? giftItems : prepaidItems) += l.should;
+        }
+        m_ledger->add({card->no, billId, billCode, money(recv), money(0), money(0), money(prepaidItems), money(giftItems),
+                       money(broke), money(0), money(0), money(points), money(card->balance), money(card->points),
+                       money(card->balance - recv), money(card->gift), money(card->points + points), cashier, recvText, QString(), nullptr});
         card->balance -= recv;
         card->points += points;
+        ++card->uses;
+        card->spent += recv;
         pays.push_back({u"B"_s, 1, recv, recv});
+    } else if (remote) {
+        cardNo = u"%1%2"_s.arg(remote->site).arg(m_r.between(80001, 80400));
+        cardType = remote->code;
+        pays.push_back({u"B"_s, 1, recv, recv});
+        m_shared->add({3, kOwnSite, remote->site, cardNo, remote->code, stamp(when), stamp(when + 2), QString(), money(0), money(recv),
+                       money(0), money(should - recv), billId, billCode, stamp(when), cashier});
     } else if (contract) {
         contractId = 1 + m_r.below(m_contracts);
         pays.push_back({u"H"_s, 1, recv, recv});
@@ -879,15 +1094,22 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
         m_pay->add({billId, p.code, p.currency, money(p.cy), money(p.left)});
 
     const qint64 center = ++m_centerBillId;
-    m_centerBill->add({center, lines.front().hand, cashier, stamp(arrive)});
+    m_centerBill->add({center, lines.front().hand, orNull(group, booking), cashier, stamp(arrive)});
     for (const Line &l : lines) {
         const qint64 orderId = ++m_orderId;
         const int groupPay = group ? 1 + m_r.below(2) : 0;
         m_order->add({orderId, billId, billCode, orNull(group, booking), orNull(group, groupPay),
-                      money(group ? perMille(l.recv, 100) : 0), l.hand, l.house, l.emp, l.item->id, money(l.qty), money(l.should),
+                      money(0), l.hand, l.house, l.emp, l.item->id, money(l.qty), money(l.should),
                       money(l.recv), money(l.recv), orNull(l.workSele != 0, l.workSele), stamp(l.start),
                       orNull(l.end != 0, stamp(l.end)), cashier, recvText, priceMode, priceMode,
-                      orNull(card != nullptr, u"划卡"_s), l.item->depart, stamp(l.start), 0});
+                      l.cardItem ? std::optional(l.cardItem->gift ? u"赠送"_s : u"划卡"_s) : std::nullopt, l.item->depart,
+                      stamp(l.start), 0});
+        if (l.cardItem) {
+            CardItem &i = *l.cardItem;
+            m_cardItem->add({card->no, u"保健"_s, i.item->id, i.gift ? 1 : 0, money(l.qty), money(0), money(i.remain - l.qty),
+                             money(i.remain), billId, billCode, i.id, orderId, money(l.should), cashier, recvText});
+            i.remain -= l.qty;
+        }
         if (l.emp.isEmpty())
             continue;
         // the service as entered at the desk, and its clock reduction
@@ -901,7 +1123,41 @@ void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave
             m_tip->add({billId, l.emp, u"A"_s, 1, money(tip), money(tip), cashier, recvText, QString()});
         }
     }
-    checkoutExtras(billId, billCode, card, lines, cashier, recvText);
+    checkoutExtras(billId, billCode, lines, cashier, recvText);
+    if (card)
+        exchangePoints(*card, when + 60, cashier);
+}
+
+// now and then a card's points are turned into what the dearest offer it reaches gives, at the desk
+void Generator::exchangePoints(Card &card, qint64 at, const QString &cashier)
+{
+    const Exchange *x = nullptr;
+    for (const Exchange &e : m_exchanges)
+        if (card.points >= e.points)
+            x = &e;
+    if (!x || !m_r.chance(300))
+        return;
+    m_ledger->add({card.no, 0, u"积分兑换"_s, money(0), money(0), money(x->points), money(0), money(0), money(0), money(x->money),
+                   money(x->gift), money(0), money(card.balance), money(card.points), money(card.balance + x->money),
+                   money(card.gift + x->gift), money(card.points - x->points), cashier, stamp(at), u"积分兑换"_s, nullptr});
+    card.balance += x->money;
+    card.gift += x->gift;
+    card.points -= x->points;
+    m_exchange->add({card.no, x->id, x->name, money(kYuan), money(x->points), money(x->money), money(x->gift),
+                     x->item ? x->item->name + u"*1"_s : QString(), cashier, stamp(at)});
+    if (!x->item)
+        return;
+    auto held = std::find_if(card.items.begin(), card.items.end(), [&](const CardItem &i) { return i.item == x->item && i.gift; });
+    if (held == card.items.end()) {
+        // an item the card did not hold: a row of its own, granted nothing at the issue
+        CardItem i{x->item, true, 0, 0, ++m_heldId};
+        m_held->add({card.no, u"保健"_s, i.item->id, 1, money(0), money(0), money(i.item->price), nullptr, cashier, stamp(at)});
+        card.items.push_back(i);
+        held = card.items.end() - 1;
+    }
+    m_cardItem->add({card.no, u"保健"_s, held->item->id, 1, money(0), money(kYuan), money(held->remain + kYuan), money(held->remain),
+                     0, u"积分兑换"_s, held->id, nullptr, money(0), cashier, stamp(at)});
+    held->remain += kYuan;
 }
 
 // the technicians' account entries of the year before the month: commissions, deposits and fines
@@ -924,20 +1180,13 @@ void Generator::accountEntries()
 }
 
 // what a few checkouts also have, from a stream of the checkout's own so that the rest stays as it was
-void Generator::checkoutExtras(qint64 billId, const QString &billCode, const Card *card, const std::vector<Line> &lines,
+void Generator::checkoutExtras(qint64 billId, const QString &billCode, const std::vector<Line> &lines,
                                const QString &cashier, const Stamp &recvText)
 {
     Rng x(m_o.seed * 1000003ULL + quint64(billId));
     if (x.chance(20)) {
         const Money tip = Money(x.between(1, 5)) * 10 * kYuan;
         m_companyTip->add({billId, u"A"_s, 1, money(tip), money(tip), cashier, recvText});
-    }
-    if (card && x.chance(150)) {
-        for (const Line &l : lines)
-            if (!l.emp.isEmpty()) {
-                m_cardItem->add({billId, billCode, card->no, u"保健"_s, l.item->id, money(l.qty), cashier, recvText});
-                break;
-            }
     }
     // a submission of the beauty or catering sub-program: received with this checkout, locked or still open
     if (x.chance(80)) {
@@ -990,51 +1239,54 @@ void Generator::contractCharges()
     }
 }
 
-// the group bookings as the group windows read them: arrival, leader and guests, agreed prices (the
-// guests' group price, the leader 20% under it; two clocks 10 under twice that), hand tags, and a
-// counted commission whose payments are the month's commission payments
+// The group bookings as the stations and the group windows leave them: who came and who collected,
+// the tags issued, the agreed prices (the guests' group price, the leader 20% under it; two clocks
+// 10 under twice that), the commission counted by the group windows' own count the evening after,
+// and its payments to the leader the day after
 void Generator::groupCommissions()
 {
-    db().exec(u"update Group_Booking set BookingDate=BookTime, GuideName=Guide_Name, TelNo=Guide_Tele, "
-              "Booking_GuestNum=PersonNum, GuideNum=1"_s);
+    Database::EmbeddedOnly sqliteOnly;
+    db().exec(u"update Group_Booking set Arrive_GuestNum=(select sum(Cliens) from Bills b where b.BookingNo=Group_Booking.BookingNo),"
+              "RecvUser=(select max(RecvUser) from Bills b where b.BookingNo=Group_Booking.BookingNo),"
+              "RecvTime=(select max(RecvTime) from Bills b where b.BookingNo=Group_Booking.BookingNo)"_s);
     db().exec(u"insert into Group_Booking_Price (BookingNo,PriceGroup,PriceID,Guide_Price,Guest_Price,UserCode,ModiTime) "
-              "select o.BookingNo,'',o.PriceID,round(p.GroupPrice*0.8,2),p.GroupPrice,'001',min(o.OrderTime) "
-              "from (select distinct BookingNo,PriceID,OrderTime from Orders where BookingNo<>'') o "
-              "inner join Prices p on p.PriceID=o.PriceID group by o.BookingNo,o.PriceID,p.GroupPrice"_s);
+              "select g.BookingNo,'',p.PriceID,round(p.GroupPrice*0.8,2),p.GroupPrice,g.UserCode,g.ModiTime "
+              "from Group_Booking g inner join (select distinct BookingNo,PriceID from Orders where BookingNo<>'') o "
+              "on o.BookingNo=g.BookingNo inner join Prices p on p.PriceID=o.PriceID where p.TcEnable<>0 "
+              "order by g.BookingNo,p.PriceID"_s);
     db().exec(u"insert into Group_Booking_MultiPrice (BookingNo,PriceID,ItemNum,Guide_Price,Guest_Price,UserCode,ModiTime) "
-              "select BookingNo,PriceID,2,Guide_Price*2,Guest_Price*2-10,UserCode,ModiTime from Group_Booking_Price"_s);
-    db().exec(u"insert into Group_Booking_HandCode (BookingNo,HandCode,Used) "
-              "select distinct BookingNo,HandCode,1 from Orders where BookingNo<>'' and HandCode<>''"_s);
-    db().exec(u"insert into Group_TCList (BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,ItemNum,Pay_Money,TC_Money,"
-              "UserCode,ModiTime,PMode) select o.BookingNo,g.GroupName,'','','',p.PriceName,count(*),0,max(o.Group_TcMoney),"
-              "'001',max(o.RecvTime),1 from Orders o inner join Prices p on p.PriceID=o.PriceID "
-              "inner join Group_Booking g on g.BookingNo=o.BookingNo where o.Group_PayMode=2 "
-              "group by o.BookingNo,g.GroupName,p.PriceName"_s);
-    db().exec(u"insert into Group_TC (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money,UserCode,ModiTime) "
-              "select BookingNo,sum(Group_TcMoney),sum(Group_TcMoney),0,0,0,'001',max(RecvTime) from Orders "
-              "where BookingNo<>'' and Group_PayMode=2 group by BookingNo"_s);
-    // each payment goes to the next booking (in turn) with commission left to pay, and pays at most
-    // what is left; a payment no booking has room for is not made
-    QList<QPair<QString, Money>> left;
-    for (Recordset t = db().query(u"select BookingNo,TC_Money from Group_TC order by ID"_s); !t.eof(); t.moveNext())
-        left.append({t.value(0).toString(), qRound64(t.value(1).toDouble() * 10000.0)});
-    PreparedStatement assign(db(), u"update Group_TC_PayMoney set Payee='领队', CurrencyID=1, BookingNo=?, Pay_Money=? where ID=?"_s);
-    PreparedStatement drop(db(), u"delete from Group_TC_PayMoney where ID=?"_s);
-    qsizetype next = 0;
-    for (Recordset p = db().query(u"select ID,Pay_Money from Group_TC_PayMoney order by ID"_s); !p.eof(); p.moveNext()) {
-        const Money amount = qRound64(p.value(1).toDouble() * 10000.0);
-        qsizetype at = -1;
-        for (qsizetype k = 0; k < left.size() && at < 0; ++k)
-            if (left.at((next + k) % left.size()).second > 0)
-                at = (next + k) % left.size();
-        if (at < 0) {
-            drop.run({p.value(0)});
+              "select BookingNo,PriceID,2,Guide_Price*2,Guest_Price*2-10,UserCode,ModiTime from Group_Booking_Price order by ID"_s);
+    db().exec(u"insert into Group_Booking_HandCode (BookingNo,HandCode,Used,RecvTime) "
+              "select BookingNo,HandCode,1,max(RecvTime) from Orders where BookingNo<>'' and HandCode<>'' "
+              "group by BookingNo,HandCode order by BookingNo,HandCode"_s);
+    struct Counted {
+        QString no, leader;
+        qint64 last = 0;
+    };
+    std::vector<Counted> counted;
+    for (Recordset b = db().query(u"select g.BookingNo,g.GuideName,max(b.RecvTime) from Group_Booking g "
+                                  "inner join Bills b on b.BookingNo=g.BookingNo group by g.BookingNo,g.GuideName order by g.BookingNo"_s);
+         !b.eof(); b.moveNext())
+        counted.push_back({b.value(0).toString(), b.value(1).toString(), secondsOf(b.value(2).toString())});
+    Rng r(m_o.seed * 7919ULL + 31);
+    auto &paid = ins(u"Group_TC_PayMoney"_s, {u"BookingNo"_s, u"Payee"_s, u"Pay_Money"_s, u"PayMentCode"_s, u"CurrencyID"_s,
+                                             u"UserCode"_s, u"ModiTime"_s});
+    AsOperator as(m_managerCodes.front());
+    for (const Counted &c : counted) {
+        GroupCommission::CalcGroupTC(c.no, QString(), true, nullptr);
+        // counted the evening after the last checkout, by a floor manager
+        const QString at = stampText(c.last + 3600);
+        db().exec(u"update Group_TC set UserCode=?,ModiTime=? where BookingNo=?"_s, {as.code(), at, c.no});
+        db().exec(u"update Group_TCList set UserCode=?,ModiTime=? where BookingNo=?"_s, {as.code(), at, c.no});
+        const Money due = moneyOf(db().scalar(u"select TC_Money from Group_TC where BookingNo=?"_s, {c.no}));
+        if (due <= 0)
             continue;
-        }
-        const Money paid = std::min(amount, left.at(at).second);
-        left[at].second -= paid;
-        next = at + 1;
-        assign.run({left.at(at).first, money(paid), p.value(0)});
+        // most leaders take it all the next day, some half of it, a few nothing yet
+        const int share = r.weighted({70, 20, 10});
+        const Money amount = share == 0 ? due : share == 1 ? due / 2 / 100 * 100 : 0;
+        if (amount > 0)
+            paid.add({c.no, c.leader, money(amount), u"A"_s, 1, r.pick(m_cashiers),
+                      stamp(c.last + 86400 + r.between(2, 8) * 3600)});
     }
     db().exec(u"update Group_TC set Pay_Money=COALESCE((select sum(Pay_Money) from Group_TC_PayMoney p "
               "where p.BookingNo=Group_TC.BookingNo),0)"_s);
@@ -1060,9 +1312,10 @@ void Generator::salaries()
     const QList<QStringList> named = {
         {u"基本工资"_s, u""_s, u""_s}, {u"岗位工资"_s, u""_s, u""_s}, {u"奖金"_s, u""_s, u""_s}, {u"补贴"_s, u"200"_s, u""_s},
         {u"上月结余"_s, u""_s, u"S19"_s}, {u"上月奖金"_s, u""_s, u"S2"_s}, {u"上月补贴"_s, u""_s, u"S3"_s},
-        {u"应发"_s, u"S0+S1+S2+S3"_s, u""_s}, {u"养老"_s, u"S0*0.08"_s, u""_s}, {u"医疗"_s, u"S0*0.02"_s, u""_s},
-        {u"失业"_s, u"S0*0.005"_s, u""_s}, {u"公积金"_s, u"round(S0*0.07, 2)"_s, u""_s}, {u"扣款合计"_s, u"S8+S9+S10+S11"_s, u""_s},
-        {u"计税"_s, u"S7-S12"_s, u""_s}, {u"个税"_s, u"CASE WHEN S13>5000 THEN (S13-5000)*0.03 ELSE 0 END"_s, u""_s},
+        // what a rate makes is rounded to the fen
+        {u"应发"_s, u"S0+S1+S2+S3"_s, u""_s}, {u"养老"_s, u"Round(S0*0.08, 2)"_s, u""_s}, {u"医疗"_s, u"Round(S0*0.02, 2)"_s, u""_s},
+        {u"失业"_s, u"Round(S0*0.005, 2)"_s, u""_s}, {u"公积金"_s, u"round(S0*0.07, 2)"_s, u""_s}, {u"扣款合计"_s, u"S8+S9+S10+S11"_s, u""_s},
+        {u"计税"_s, u"S7-S12"_s, u""_s}, {u"个税"_s, u"CASE WHEN S13>5000 THEN Round((S13-5000)*0.03, 2) ELSE 0 END"_s, u""_s},
         {u"工龄奖"_s, u"case when LevelB='经理' then 500 else 100 end"_s, u""_s},
         {u"全勤"_s, u"CASE WHEN isnull(S38,0)=0 THEN 200 ELSE 0 END"_s, u""_s},
         {u"夜班"_s, u"case when S39 between 1 and 31 then S39*30 end"_s, u""_s},
@@ -1094,7 +1347,303 @@ void Generator::salaries()
                      d == before ? std::optional(money(m_r.below(800) * kYuan)) : std::nullopt});
         result.add({now.addDays(20).toString(u"yyyy-MM-dd 00:00:00"_s), c, m_r.below(3), m_r.below(2), m_r.below(8), m_r.below(2)});
     }
+    // both months' sheets calculated by the salary window's own calculation, each at its month's end
+    db();
+    for (int t = 0; t < 2; ++t)
+        for (const QDate &d : {before, now}) {
+            SalaryCalc::Sheet sheet;
+            sheet.year = d.year();
+            sheet.month = d.month();
+            sheet.itemFlag = t;
+            sheet.items = SalaryCalc::ReadSalaryItems(t);
+            SalaryCalc::FindPreviousSheet(sheet);
+            SalaryCalc::RecalculateSheet(sheet, nullptr, d.addMonths(1).addDays(-1));
+        }
     progress(u"S_Salary"_s, m_z.staff * 2, m_z.staff * 2);
+}
+
+// Settings the stations read, as their windows keep them: top-up offers, an afternoon price band on
+// weekdays, the room statuses besides in use, the places of the room controllers, the items a room's
+// controller orders for a first and an added clock, a package for the VIP rooms, a reduction
+// package, stay and overnight charges and a rest fee
+void Generator::settings()
+{
+    const Stamp when = stamp(-45 * 86400 + 11 * 3600);
+    auto &topUp = ins(u"Card_AC_Template"_s, {u"Tno"_s, u"TempLate_Name"_s, u"Sell_Price"_s, u"Gain_Money"_s, u"Gain_GiftMoney"_s,
+                                              u"Gain_JF"_s, u"SetValidity"_s, u"SetCardType"_s, u"Apply_CardType"_s, u"UserCode"_s,
+                                              u"ModiTime"_s});
+    topUp.add({1, u"充1000送100"_s, money(1000 * kYuan), money(1000 * kYuan), money(100 * kYuan), money(0), money(0), nullptr,
+               u",01,02,03,04,05,06,07,"_s, u"001"_s, when});
+    topUp.add({2, u"充5000送800升白金卡"_s, money(5000 * kYuan), money(5000 * kYuan), money(800 * kYuan), money(500 * kYuan),
+               money(12 * kYuan), u"04"_s, u",01,02,03,"_s, u"001"_s, when});
+    auto &band = ins(u"Multi_Times"_s, {u"Tno"_s, u"StartDate"_s, u"EndDate"_s, u"StartTime"_s, u"EndTime"_s, u"WeekDay"_s, u"BG"_s,
+                                        u"UserCode"_s, u"ModiTime"_s});
+    band.add({1, stamp(-45 * 86400), nullptr, u"12:00:00"_s, u"17:00:00"_s, u",1,2,3,4,5,"_s, u"工作日午间特惠"_s, u"001"_s, when});
+    auto &bandPrice = ins(u"MultiTime_Prices"_s, {u"Multi_Time_ID"_s, u"PriceID"_s, u"ItemNum"_s, u"ItemPrice"_s, u"TimeLen"_s,
+                                                  u"UserCode"_s, u"ModiTime"_s});
+    for (size_t k = 0; k < m_services.size() && k < 6; ++k)
+        bandPrice.add({1, m_services[k]->id, money(kYuan), money(perMille(m_services[k]->price, 800)), m_services[k]->minutes, u"001"_s,
+                       when});
+    auto &status = ins(u"House_OtherStatus_Type"_s, {u"SortCode"_s, u"StatusType"_s, u"DefaultTime"_s, u"ShowColor"_s, u"UserCode"_s,
+                                                     u"ModiTime"_s});
+    status.add({u"01"_s, u"打扫"_s, 15, 65280, u"001"_s, when});
+    status.add({u"02"_s, u"维修"_s, 120, 255, u"001"_s, when});
+    status.add({u"03"_s, u"预留"_s, 60, 16776960, u"001"_s, when});
+    auto &place = ins(u"Place_Set"_s, {u"ComputerName"_s, u"ControlCode"_s, u"Place_Remark"_s, u"UserCode"_s, u"ModiTime"_s});
+    place.add({u"ZHONGFANG"_s, u"01"_s, u"一楼钟房"_s, u"001"_s, when});
+    place.add({u"ZHONGFANG"_s, u"02"_s, u"二楼钟房"_s, u"001"_s, when});
+    place.add({u"QIANTING"_s, u"01"_s, u"前厅收银台"_s, u"001"_s, when});
+    auto &automatic = ins(u"HouseType_Auto"_s, {u"HouseType"_s, u"JobCode"_s, u"PriceId0"_s, u"PriceId1"_s, u"UserCode"_s, u"ModiTime"_s});
+    for (int t = 0; t < 6; ++t) {
+        const QString job = code(t % 2 + 1, 2);
+        const auto first = std::find_if(m_services.begin(), m_services.end(), [&](const Item *i) { return i->job == job; });
+        if (first != m_services.end())
+            automatic.add({code(t + 1, 2), job, (*first)->id, (*first)->id, u"001"_s, when});
+    }
+    auto &pack = ins(u"HouseType_PackSet"_s, {u"SourceID"_s, u"Tno"_s, u"HouseType"_s, u"PriceID"_s, u"PriceRule"_s,
+                                              u"Free_PriceList"_s, u"Free_Num"_s, u"UserCode"_s, u"ModiTime"_s});
+    pack.add({nullptr, 1, u"05"_s, m_roomFee->id, QString(), QString(), money(0), u"001"_s, when});
+    pack.add({1, 1, u"05"_s, m_roomFee->id, QString(), u","_s + m_goods.front()->id + u',', money(2 * kYuan), u"001"_s, when});
+    // a drink free for each 300 yuan spent on one hand tag
+    ins(u"Prices_FreePackSet"_s, {u"Tno"_s, u"FreePriceList"_s, u"FreeNum"_s, u"PriceRule"_s, u"MoneyRule"_s, u"MoneyRule_MinMoney"_s,
+                                  u"MoneyRule_MaxMoney"_s, u"Rule_MultipleMoney"_s, u"HandMode"_s, u"UserCode"_s, u"ModiTime"_s})
+        .add({1, u","_s + m_goods.back()->id + u',', money(kYuan), QString(), QString(), money(300 * kYuan), money(100000 * kYuan),
+              money(300 * kYuan), 0, u"001"_s, when});
+    // the room fee again after 12 hours' stay, every 6 hours; an overnight charge for the VIP tags
+    auto &stay = ins(u"Prices_Stay_OverTime"_s, {u"PriceID"_s, u"HandTypeList"_s, u"StayType"_s, u"OverTime_Hours"_s, u"MaxNum"_s,
+                                                 u"PriceRule"_s, u"UserCode"_s, u"ModiTime"_s});
+    stay.add({m_roomFee->id, u",01,02,"_s, 0, 12, money(6 * kYuan), QString(), u"001"_s, when});
+    stay.add({m_roomFee->id, u",03,"_s, 2, 12, money(0), QString(), u"001"_s, when});
+    // a rest fee for guests who stay over two hours after their last clock at night, when they spent under 300
+    ins(u"Prices_XiuXiFei"_s, {u"Tno"_s, u"PriceID"_s, u"TimeOut"_s, u"PriceRule"_s, u"StartRecvTimeType"_s, u"StartRecvTime"_s,
+                               u"EndRecvTimeType"_s, u"EndRecvTime"_s, u"StartOrderTimeType"_s, u"StartOrderTime"_s,
+                               u"EndOrderTimeType"_s, u"EndOrderTime"_s, u"StartMoneyTimeType"_s, u"StartMoneyTime"_s,
+                               u"EndMoneyTimeType"_s, u"EndMoneyTime"_s, u"StartMoney"_s, u"EndMoney"_s, u"Include_PriceList"_s,
+                               u"MoneyType"_s, u"UserCode"_s, u"ModiTime"_s})
+        .add({1, m_tickets.back()->id, 120, QString(), 1, u"1900-01-01 22:00:00"_s, 2, u"1900-01-01 08:00:00"_s, 1,
+              u"1900-01-01 12:00:00"_s, 2, u"1900-01-01 06:00:00"_s, 1, u"1900-01-01 12:00:00"_s, 2, u"1900-01-01 06:00:00"_s,
+              money(0), money(300 * kYuan), QString(), 0, u"001"_s, when});
+}
+
+// What the other registers hold beside the month: the technicians who gave up their codes before it
+// (the archive the re-entry writes), staff who have left, the salary output selections, the group
+// price template the bookings were priced from, and the coupons issued, sold and taken back
+void Generator::registers()
+{
+    Rng r(m_o.seed * 7919ULL + 71);
+    auto &archive = ins(u"EmpLoyee_OutJob_List"_s, {u"Source_EmpCode"_s, u"EmpCode"_s, u"EmpName"_s, u"DearName"_s, u"Depart_Name"_s,
+                                                    u"Sex"_s, u"JobCode"_s, u"InJobDate"_s, u"OutJobDate"_s, u"OutReason"_s,
+                                                    u"ModiDate"_s, u"UserCode"_s});
+    const QStringList reasons{u"回老家"_s, u"转行"_s, u"合同到期"_s};
+    for (int k = 0; k < std::max(2, m_z.techs / 10); ++k) {
+        const Tech &t = m_techs[size_t(k * 3)];
+        const QString name = personName(r);
+        const qint64 out = -qint64(r.between(60, 400)) * 86400 + 10 * 3600;
+        archive.add({t.code, t.code + u"-1"_s, name, name, u"足疗部"_s, r.chance(300) ? 1 : 0, t.job,
+                     stamp(out - qint64(r.between(100, 900)) * 86400).day(), stamp(out).day(), reasons.at(r.below(3)),
+                     stamp(out + 86400), m_managerCodes.front()});
+    }
+    auto &left = ins(u"S_Employee"_s, {u"CODE"_s, u"NAME"_s, u"SEX"_s, u"DEP_CODE"_s, u"POST"_s, u"InJob_Date"_s, u"Leave_Date"_s,
+                                       u"Leave_Reason"_s, u"Now_Tele"_s});
+    for (int k = 0; k < std::max(2, m_z.staff / 10); ++k) {
+        const qint64 out = -qint64(r.between(40, 300)) * 86400;
+        left.add({u"S"_s + code(m_z.staff + k + 1, 4), personName(r), r.chance(500) ? u"男"_s : u"女"_s, u"餐饮部"_s, u"服务员"_s,
+                  stamp(out - qint64(r.between(200, 900)) * 86400), stamp(out), reasons.at(r.below(3)),
+                  u"139%1"_s.arg(10000000 + r.below(89999999))});
+    }
+    // the pay list for the bank first, its amount the first item; and the social insurance
+    auto &selection = ins(u"Self_Item"_s, {u"ItemFlag"_s, u"SelRepName"_s, u"S_Ord"_s, u"S_CODE"_s});
+    for (int t = 0; t < 2; ++t) {
+        const QStringList pay{u"S19"_s, u"S0"_s, u"S1"_s, u"S2"_s, u"S3"_s, u"S7"_s, u"S12"_s, u"S14"_s};
+        const QStringList insurance{u"S8"_s, u"S9"_s, u"S10"_s, u"S11"_s, u"S12"_s};
+        for (int k = 0; k < pay.size(); ++k)
+            selection.add({t, u"工资发放表"_s, k, pay.at(k)});
+        for (int k = 0; k < insurance.size(); ++k)
+            selection.add({t, u"社保公积金明细"_s, k, insurance.at(k)});
+    }
+    // the template the bookings' prices come from: the guests' group price, the leader 20% under it
+    const Stamp when = stamp(-60 * 86400 + 10 * 3600);
+    ins(u"Group_PriceTemplate"_s, {u"TemplateName"_s}).add({u"旅行团标准价"_s});
+    auto &templatePrice = ins(u"Group_PriceTemplate_Price"_s, {u"TemplateID"_s, u"PriceID"_s, u"PriceGroup"_s, u"Guide_Price"_s,
+                                                                u"Guest_Price"_s});
+    auto &templateMulti = ins(u"Group_PriceTemplate_MultiPrice"_s, {u"TemplateID"_s, u"PriceID"_s, u"ItemNum"_s, u"Guide_Price"_s,
+                                                                     u"Guest_Price"_s});
+    for (const Item *it : m_services) {
+        const Money guide = perMille(it->groupPrice, 800);
+        templatePrice.add({1, it->id, QString(), money(guide), money(it->groupPrice)});
+        templateMulti.add({1, it->id, money(2 * kYuan), money(2 * guide), money(2 * it->groupPrice - 10 * kYuan)});
+    }
+    // coupons: a voucher and a trial foot massage, sold in tens; a batch issued before the month
+    auto &type = ins(u"CouponTypes"_s, {u"TypeCode"_s, u"TypeName"_s, u"ValueMoney"_s, u"SellPrice"_s, u"ValidMonth"_s, u"ValidType"_s,
+                                        u"UserCode"_s, u"ModiTime"_s});
+    type.add({u"01"_s, u"50元代金券"_s, money(50 * kYuan), money(40 * kYuan), 6, 0, u"001"_s, when});
+    type.add({u"02"_s, u"足疗体验券"_s, money(m_services.front()->price), money(68 * kYuan), 3, 1, u"001"_s, when});
+    ins(u"CouponTypes_PriceList"_s, {u"CouponType"_s, u"PriceList"_s, u"ItemNum"_s, u"HouseTypeList"_s, u"UserCode"_s, u"ModiTime"_s})
+        .add({2, u","_s + m_services.front()->id + u',', money(kYuan), QString(), u"001"_s, when});
+    auto &sale = ins(u"Coupon_SellTemplate"_s, {u"Tno"_s, u"TemplateName"_s, u"SellMoney"_s, u"SellCount"_s, u"CouponTypeList"_s,
+                                                u"UserCode"_s, u"ModiTime"_s});
+    sale.add({1, u"代金券十张"_s, money(380 * kYuan), 10, u",1,"_s, u"001"_s, when});
+    sale.add({2, u"体验券五张"_s, money(320 * kYuan), 5, u",2,"_s, u"001"_s, when});
+    auto &coupon = ins(u"Coupons"_s, {u"CouponNo"_s, u"CouponType"_s, u"StartDate"_s, u"EndDate"_s, u"GuestName"_s, u"GuestTel"_s,
+                                      u"SellUser"_s, u"SellTime"_s, u"RecvUser"_s, u"RecvTime"_s, u"UserCode"_s, u"ModiTime"_s});
+    const int days = m_o.month.daysInMonth();
+    for (int k = 0, n = m_z.bills / 30; k < n; ++k) {
+        const int kind = k < n / 2 ? 1 : 2;
+        const bool sold = r.chance(600);
+        const qint64 soldAt = qint64(r.below(days)) * 86400 + m_dayStart + r.between(4, 12) * 3600;
+        const bool back = sold && r.chance(500);
+        const qint64 backAt = soldAt + qint64(r.between(1, 5)) * 86400 + r.between(0, 6) * 3600;
+        const QString guest = personName(r);
+        coupon.add({code(k + 1, 6), kind, stamp(-10 * 86400).day(), m_t.first.addDays(-10).addMonths(kind == 1 ? 6 : 3).toString(u"yyyy-MM-dd"_s),
+                    orNull(sold, guest), orNull(sold, u"137%1"_s.arg(10000000 + r.below(89999999))),
+                    sold ? std::optional(r.pick(m_cashiers)) : std::nullopt, orNull(sold, stamp(soldAt)),
+                    back ? std::optional(r.pick(m_cashiers)) : std::nullopt, orNull(back, stamp(backAt)), u"001"_s,
+                    stamp(-10 * 86400 + 11 * 3600)});
+    }
+}
+
+// A clock-count statistics template as its editor stores it: requested and queued clocks of the two
+// main job kinds, the other clocks, head and added clocks, group clocks, the money received and a
+// total, with its two options
+void Generator::clockTemplate()
+{
+    const QString name = u"技师钟数统计"_s;
+    auto itemsOf = [&](const std::function<bool(const Item &)> &take) {
+        QString list = u","_s;
+        for (const Item *it : m_services)
+            if (take(*it))
+                list += it->id + u',';
+        return list;
+    };
+    const QString foot = itemsOf([](const Item &i) { return i.job == u"01"_s; });
+    const QString massage = itemsOf([](const Item &i) { return i.job == u"02"_s; });
+    const QString other = itemsOf([](const Item &i) { return i.job != u"01"_s && i.job != u"02"_s; });
+    const QString all = itemsOf([](const Item &) { return true; });
+    StatTemplateModel model;
+    auto column = [&](int n, const QString &title, const QString &items, const QString &kinds, const QString &rule,
+                      const QString &guests, const QString &value) {
+        model.columns[size_t(n)] = StatColumn{title, u"0"_s, items, kinds, rule, QString(), u"1"_s, guests, value};
+    };
+    column(0, u"足疗排钟"_s, foot, u",1,"_s, QString(), u"0"_s, u"0"_s);
+    column(1, u"足疗点钟"_s, foot, u",2,3,"_s, QString(), u"0"_s, u"0"_s);
+    column(2, u"按摩排钟"_s, massage, u",1,"_s, QString(), u"0"_s, u"0"_s);
+    column(3, u"按摩点钟"_s, massage, u",2,3,"_s, QString(), u"0"_s, u"0"_s);
+    column(4, u"其它钟数"_s, other, QString(), QString(), u"0"_s, u"0"_s);
+    column(5, u"头钟"_s, all, QString(), u"0-1"_s, u"0"_s, u"0"_s);
+    column(6, u"加钟"_s, all, QString(), u"1-99"_s, u"0"_s, u"0"_s);
+    column(7, u"团体钟数"_s, all, QString(), QString(), u"2"_s, u"0"_s);
+    column(8, u"实收额"_s, all, QString(), QString(), u"0"_s, u"2"_s);
+    model.columns[9] = StatColumn{u"合计钟数"_s, u"1"_s, QString(), QString(), QString(), u"[M0]+[M1]+[M2]+[M3]+[M4]"_s,
+                                  u"1"_s, u"0"_s, u"0"_s};
+    const QString fault = StatTemplate::ValidateTemplate(model);
+    if (!fault.isEmpty())
+        throw DbError(fault);
+    auto &setup = ins(u"System_Setup"_s, {u"Main_Item"_s, u"Sub_Item"_s, u"Item_Value"_s, u"Item_Remark"_s});
+    for (int n = 0; n < StatTemplateModel::kColumns; ++n) {
+        const QString definition = StatTemplate::SerializeColumnDefinition(model.columns[size_t(n)]);
+        if (!definition.isEmpty())
+            setup.add({StatTemplate::kMainItem, name, StatTemplate::itemValueText(n), definition});
+    }
+    setup.add({StatTemplate::kOptionPrefix + name, StatTemplate::kHandGroupOption, u"是"_s, QString()});
+    setup.add({StatTemplate::kOptionPrefix + name, StatTemplate::kMinutesOption, u"0"_s, QString()});
+}
+
+// The technicians' and the staff's penalties and rewards of the month as the two registers keep
+// them: entered the day they happened, most audited the next day, a few voided, the latest still open
+void Generator::penalties()
+{
+    Rng r(m_o.seed * 7919ULL + 53);
+    const int days = m_o.month.daysInMonth();
+    const QStringList fines{u"迟到"_s, u"服务态度差被投诉"_s, u"未按规定着装"_s, u"上钟超时"_s};
+    const QStringList praise{u"顾客表扬"_s, u"全勤"_s, u"业绩突出"_s};
+    const QStringList done{u"已扣工资"_s, u"已发放"_s};
+    for (int staff = 0; staff < 2; ++staff) {
+        const QString table = staff ? u"S_Emp_Penalty"_s : u"Emp_Penalty"_s;
+        auto &rows = ins(table, {staff ? u"Code"_s : u"EmpCode"_s, u"PenaltyType"_s, u"Penalty_Money"_s, u"Penalty_Score"_s,
+                                 u"Penalty_Reason"_s, u"Penalty_Date"_s, u"Sanction_User"_s, u"DisposeTxt"_s, u"UserCode"_s,
+                                 u"ModiTime"_s, u"Affirm_UserCode"_s, u"Affirm_ModiTime"_s, u"Cancel_UserCode"_s,
+                                 u"Cancel_ModiTime"_s});
+        const int people = staff ? m_z.staff : m_z.techs;
+        for (int k = 0, n = people * 3 / 4 + 4; k < n; ++k) {
+            const bool reward = r.chance(350);
+            const int day = r.below(days);
+            const qint64 at = qint64(day) * 86400 + m_dayStart + r.between(1, 14) * 3600;
+            const qint64 entered = at + r.between(10, 120) * 60;
+            const int state = day >= days - 2 ? 0 : r.weighted({10, 80, 10});   // open, audited, void
+            const Money amount = Money(r.between(1, 10)) * (reward ? 50 : 20) * kYuan;
+            const QString who = staff ? u"S"_s + code(r.below(m_z.staff) + 1, 4) : m_techs[size_t(r.below(m_z.techs))].code;
+            const QString user = r.pick(m_users);
+            const QString checker = m_managerCodes[size_t(r.below(int(m_managerCodes.size())))];
+            rows.add({who, reward ? 1 : 0, money(amount), r.between(1, 5), (reward ? praise : fines).at(r.below(int((reward ? praise : fines).size()))),
+                      stamp(at), r.pick(m_managers), orNull(state == 1, done.at(reward ? 1 : 0)), user, stamp(entered),
+                      orNull(state == 1, checker), orNull(state == 1, stamp(entered + 86400)), orNull(state == 2, checker),
+                      orNull(state == 2, stamp(entered + 2 * 3600))});
+        }
+    }
+}
+
+// The month's commission sheet as the commission windows make it: two rules (juniors move up to the
+// seniors' rates past 2000 clocks in all) with every technician a member, the items' rates seeded from their
+// prices, one sheet by checkout time with a sub-table for each half of the month, each run by the
+// commission run and summarised, and the first half's clocks counted into the totals before the
+// second half runs. A floor manager does it the morning after each half.
+void Generator::commissions()
+{
+    Database &d = db();
+    AsOperator as(m_managerCodes.front());
+    const QString monthName = u"%1年%2月技师提成"_s.arg(m_o.month.year()).arg(m_o.month.month());
+    const qint64 junior = d.insertIdentity(u"insert into EmpGongZi_PriceTC (ItemName) values (?)"_s, {u"初级技师"_s});
+    const qint64 senior = d.insertIdentity(u"insert into EmpGongZi_PriceTC (ItemName) values (?)"_s, {u"高级技师"_s});
+    d.exec(u"update EmpGongZi_PriceTC set AutoUp_TargetID=?, AutoUp_Num=? where ID=?"_s, {senior, 2000, junior});
+    for (const qint64 rule : {junior, senior})
+        Rules::seedItemRates(int(rule));
+    // requested clocks pay more, the seniors a fifth more on every kind
+    d.exec(u"update EmpGongZi_PriceTC set DianZhongTC=DianZhongTC+10, CallZhongTC=PaiZhongTC+5 where SourceID in (?,?) and PriceID is not null"_s,
+           {junior, senior});
+    d.exec(u"update EmpGongZi_PriceTC set PaiZhongTC=round(PaiZhongTC*1.2,2), DianZhongTC=round(DianZhongTC*1.2,2),"
+           " CallZhongTC=round(CallZhongTC*1.2,2) where SourceID=? and PriceID is not null"_s,
+           {senior});
+    // the clocks each technician had before, entered by hand in the totals view
+    auto &member = ins(u"EmpGongZi_PriceTC"_s, {u"SourceID"_s, u"EmpCode"_s});
+    auto &total = ins(u"Emp_ShangZhongShu"_s, {u"EmpCode"_s, u"BaseNum"_s, u"StatNum"_s, u"AllNum"_s});
+    for (size_t k = 0; k < m_techs.size(); ++k) {
+        const bool old = k % 3 == 2;
+        const int base = old ? m_r.between(2000, 3000) : m_r.between(0, 1900);
+        member.add({old ? senior : junior, m_techs[k].code});
+        total.add({m_techs[k].code, base, 0, base});
+    }
+    // the clock weights as the weights window first makes them
+    db();
+    d.exec(u"insert into Emp_ShangZhongShu_Set (PriceID, PriceName, CalNum) select PriceID, PriceName, 1 from Prices"
+           " where COALESCE(TcEnable,0)<>0 and EmpSumPrice>0 order by PriceID"_s);
+
+    const QDateTime first(m_o.month, QTime::fromMSecsSinceStartOfDay(m_dayStart * 1000));
+    const QString made = stampText(10 * 3600);
+    const qint64 sheet = d.insertIdentity(u"insert into EmpGongZi_Bills (ItemName, ItemType, UserCode, ModiTime) values (?,1,?,?)"_s,
+                                          {monthName, as.code(), made});
+    const QDateTime half = first.addDays(15);
+    const QList<QPair<QString, SubTables::Period>> halves{
+        {u"上半月"_s, {first, half.addSecs(-1)}}, {u"下半月"_s, {half, first.addMonths(1).addSecs(-1)}}};
+    QTemporaryDir ini;   // the run's notes in sys.ini go to a file of its own
+    for (const auto &[name, period] : halves) {
+        const QString at = period.end.addSecs(2 * 3600 + 1).toString(ServerTime::kFormat);
+        SubTables::insert(int(sheet), name, period, as.code(), at);
+        const int sub = d.scalar(u"select ID from EmpGongZi_Bills where SourceID=? and ItemName=?"_s, {sheet, name}).toInt();
+        Commission::RunContext ctx;
+        ctx.iniFile = ini.filePath(u"sys.ini"_s);
+        Commission::RunCommission(sub, 1, nullptr, ctx);
+        Commission::BuildCommissionSummary(int(sheet), sub, nullptr);
+        if (name == halves.first().first)
+            Commission::CountSubTableClocks(int(sheet), sub, nullptr);
+        // the rows carry the time they were made
+        for (const QString &table : {u"EmpGongZi_OrderList"_s, u"EmpGongZi_Sum"_s})
+            d.exec(u"update %1 set ModiTime=? where %2=?"_s.arg(table, table == u"EmpGongZi_Sum"_s ? u"Sub_SourceID"_s : u"SourceID"_s),
+                   {at, sub});
+    }
+    Commission::BuildCommissionSummary(int(sheet), 0, nullptr);
+    d.exec(u"update EmpGongZi_Sum set ModiTime=? where Bill_SourceID=? and Sub_SourceID is null"_s,
+           {first.addMonths(1).addSecs(3 * 3600).toString(ServerTime::kFormat), sheet});
+    d.exec(u"update Emp_ShangZhongShu_List set ModiTime=?"_s, {first.addDays(15).addSecs(3 * 3600).toString(ServerTime::kFormat)});
 }
 
 // what the front-desk stations record beside the checkouts, from a stream of its own so that the
@@ -1181,24 +1730,80 @@ void Generator::frontDesk()
     }
 }
 
-// The service desk beside the settled orders: ticket numbers, orders still in service, ended or
-// locked by a cashier, and corrections that lower an order some minutes after it was entered. Made
-// from the rows already there (no draws), so the rest of the month stays as the seed makes it.
+// The opening tickets' numbers, as the order-entry station gives them. Every service of the
+// month's closed days is settled with its checkout: none is left in service, ended or locked.
 void Generator::serviceDesk()
 {
     Database::EmbeddedOnly sqliteOnly;
     db().exec(u"update Center_Bills set BillCode='K'||substr('000000'||ID,-6)"_s);
-    db().exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
-              "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
-              " select SourceId,case when ID%3=0 then null else 0 end,case when ID%3=2 then 900000000+ID else 0 end,"
-              "case when ID%3=1 then 1 else 0 end,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,WorkStartTime,"
-              "case when ID%3=1 then WorkEndTime end,OperateTime,UserCode,ModiTime"
-              " from Center_Orders where ID%40=0 and ItemNum>0"_s);
-    db().exec(u"insert into Center_Orders (SourceId,BillID,OrderID,DZOK,HandCode,HouseCode,EmpCode,PriceID,ItemNum,WorkSele,"
-              "WorkStartTime,WorkEndTime,OperateTime,UserCode,ModiTime)"
-              " select SourceId,null,null,1,HandCode,HouseCode,EmpCode,PriceID,-0.5,WorkSele,WorkStartTime,WorkEndTime,"
-              "datetime(ModiTime,'+20 minutes'),UserCode,ModiTime"
-              " from Center_Orders where ID%60=7 and ItemNum>0 and OrderID>0"_s);
+}
+
+// The card-sharing client's tables: this site and two others, their card types and which local type
+// lends them its discount, and the sharing rights of the local types
+void Generator::sharedCards()
+{
+    ins(u"CardShare_Client_Workstation_OwnSet"_s, {u"WorkStationID"_s}).add({kOwnSite});
+    auto &sites = ins(u"CardShare_Client_WorkstationList"_s, {u"WorkStationID"_s, u"WorkStationName"_s});
+    sites.add({kOwnSite, u"总店"_s});
+    sites.add({2, u"城东分店"_s});
+    sites.add({3, u"城西分店"_s});
+    auto &types = ins(u"CardShare_Client_CardType"_s, {u"WKID"_s, u"CardType"_s, u"CardTypeName"_s, u"LocalCardType"_s});
+    m_remoteTypes = {{2, u"01"_s, 2}, {2, u"02"_s, 1}, {3, u"01"_s, -1}};
+    const QStringList names{u"分店金卡"_s, u"分店银卡"_s, u"西店会员卡"_s};
+    for (size_t k = 0; k < m_remoteTypes.size(); ++k) {
+        const RemoteType &t = m_remoteTypes[k];
+        types.add({t.site, t.code, names.at(qsizetype(k)), t.local >= 0 ? std::optional(m_cardTypes[size_t(t.local)].code) : std::nullopt});
+    }
+    // the sold cards may be issued, topped up and spent at the other sites; gift money stays at home
+    db().exec(u"update CardTypes set CSEnabled_Reg=1, CSDisabled_UseMoney=0, CSDisabled_UseGiftMoney=1, CSDisabled_AC=0"
+              " where CardType<>'08'"_s);
+    db().exec(u"update CardTypes set CSEnabled_Reg=0, CSDisabled_UseMoney=1, CSDisabled_UseGiftMoney=1, CSDisabled_AC=1"
+              " where CardType='08'"_s);
+    m_shared = &ins(u"CardShare_Client_OptList"_s, {u"OptType"_s, u"SourceWKID"_s, u"TagWKID"_s, u"CardNo"_s, u"CardType"_s,
+                                                     u"SourceRunTime"_s, u"TagRunTime"_s, u"ACTemplateName"_s, u"ACSellPrice"_s,
+                                                     u"UseMoney"_s, u"UseGiftMoney"_s, u"BrokeMoney"_s, u"RecvBillID"_s,
+                                                     u"RecvBillCode"_s, u"RecvTime"_s, u"UserCode"_s});
+}
+
+// In the morning, before this site opens: the other sites spend and top up this site's cards (the card's
+// ledger here follows, marked with the site), and this site tops up now and then a card of theirs
+void Generator::remoteOperations(int day)
+{
+    for (int k = 0, n = std::max(1, m_z.cards / 400); k < n; ++k) {
+        const qint64 at = qint64(day) * 86400 + m_dayStart + m_r.between(3600, 3 * 3600);
+        const int site = 2 + m_r.below(2);
+        const QString user = code(m_r.between(1, 20), 3);
+        Card &card = m_cards[size_t(m_r.below(int(m_cards.size())))];
+        const CardType &type = m_cardTypes[size_t(card.type)];
+        if (at < card.from || at >= card.to || type.code == u"08"_s)
+            continue;
+        if (m_r.chance(650) && card.balance >= 100 * kYuan) {
+            const Money spent = std::min(card.balance, Money(m_r.between(10, 40)) * 10 * kYuan);
+            m_ledger->add({card.no, 0, u"共享消费"_s, money(spent), money(0), money(0), money(0), money(0), money(0), money(0),
+                           money(0), money(0), money(card.balance), money(card.points), money(card.balance - spent), money(card.gift),
+                           money(card.points), user, stamp(at + 2), u"城东/城西分店消费"_s, site});
+            card.balance -= spent;
+            ++card.uses;
+            card.spent += spent;
+            m_shared->add({3, site, kOwnSite, card.no, type.code, stamp(at), stamp(at + 2), QString(), money(0), money(spent), money(0),
+                           money(0), nullptr, QString(), stamp(at), user});
+        } else {
+            const Money top = type.topUp;
+            m_ledger->add({card.no, 0, u"共享充值"_s, money(0), money(0), money(0), money(0), money(0), money(0), money(top), money(0),
+                           money(0), money(card.balance), money(card.points), money(card.balance + top), money(card.gift),
+                           money(card.points), user, stamp(at + 2), u"城东/城西分店充值"_s, site});
+            card.balance += top;
+            m_shared->add({1, site, kOwnSite, card.no, type.code, stamp(at), stamp(at + 2), u"充值%1元"_s.arg(top / kYuan), money(top),
+                           money(0), money(0), money(0), nullptr, QString(), stamp(at), user});
+        }
+    }
+    // a guest of another site tops up here
+    if (m_r.chance(300)) {
+        const RemoteType &t = m_remoteTypes[size_t(m_r.below(int(m_remoteTypes.size())))];
+        const qint64 at = qint64(day) * 86400 + 14 * 3600 + m_r.below(6 * 3600);
+        m_shared->add({1, kOwnSite, t.site, u"%1%2"_s.arg(t.site).arg(m_r.between(80001, 80400)), t.code, stamp(at), stamp(at + 3),
+                       u"充值1000元"_s, money(1000 * kYuan), money(0), money(0), money(0), nullptr, QString(), stamp(at), m_r.pick(m_cashiers)});
+    }
 }
 
 void Generator::month()
@@ -1214,7 +1819,10 @@ void Generator::month()
         dayWeights.push_back(w);
         weightSum += w;
     }
-    auto &holiday = ins(u"PersonHoliday"_s, {u"EmpCode"_s, u"EmpName"_s, u"KindType"_s, u"StartTime"_s, u"EndTime"_s, u"Explain"_s, u"UserCode"_s, u"ModiTime"_s});
+    auto &holiday = ins(u"PersonHoliday"_s, {u"EmpCode"_s, u"EmpName"_s, u"StartTime"_s, u"EndTime"_s, u"Holiday_Days"_s,
+                                             u"KindType"_s, u"Sanction_User"_s, u"Explain"_s, u"UserCode"_s, u"ModiTime"_s});
+    // the reasons the leave entry offers, rest days the most
+    const QStringList reasons{u"休息"_s, u"请假"_s, u"旷工"_s};
     auto &punch = ins(u"CheckWork"_s, {u"EmpCode"_s, u"WorkStartTime"_s, u"WorkEndTime"_s});
     // each technician's day of leave, if any (most take one or two days off a month)
     std::vector<int> leaveFrom(m_techs.size(), -1), leaveDays(m_techs.size(), 0);
@@ -1224,13 +1832,20 @@ void Generator::month()
         leaveFrom[k] = m_r.below(days - 2);
         leaveDays[k] = 1 + m_r.below(2);
         const qint64 s = qint64(leaveFrom[k]) * 86400 + m_dayStart + 3 * 3600;
-        holiday.add({m_techs[k].code, m_techs[k].name, QString::number(m_r.below(5)), stamp(s), stamp(s + qint64(leaveDays[k]) * 86400 - 3600),
-                     u"请假"_s, m_r.pick(m_users), stamp(s - 86400)});
+        const int reason = m_r.weighted({60, 30, 10});
+        holiday.add({m_techs[k].code, m_techs[k].name, stamp(s), stamp(s + qint64(leaveDays[k]) * 86400 - 3600), leaveDays[k],
+                     reasons.at(reason), m_r.pick(m_managers), reason == 2 ? u"未到岗"_s : QString(), m_r.pick(m_users),
+                     stamp(s - 86400)});
     }
     qint64 done = 0;
     const qint64 total = m_z.bills;
     m_settled.reserve(size_t(total) + size_t(days));
     for (int d = 0; d < days; ++d) {
+        m_todayBookings.clear();
+        for (size_t k = 0; k < m_bookings.size(); ++k)
+            if (m_bookings[k].day == d)
+                m_todayBookings.push_back(int(k));
+        remoteOperations(d);
         std::vector<int> onLeave(m_techs.size(), 0);
         for (size_t k = 0; k < m_techs.size(); ++k) {
             onLeave[k] = leaveFrom[k] >= 0 && d >= leaveFrom[k] && d < leaveFrom[k] + leaveDays[k];
@@ -1256,8 +1871,7 @@ void Generator::month()
     progress(u"Bills, Orders"_s, total, total);
 }
 
-// the cashiers' other receipts: each card issue and top-up, and a few deposits and rentals a day;
-// and the group commissions paid out at the desk
+// the cashiers' other receipts: each card issue and top-up, and a few deposits and rentals a day
 void Generator::receipts()
 {
     db().exec(u"insert into Other_RecvList (SourceID,RecvType,PayMentCode,Cy_Money,Left_Money,RecvUser,RecvTime,UserCode,ModiTime)"
@@ -1265,7 +1879,6 @@ void Generator::receipts()
               "UserCode,ModiTime,UserCode,ModiTime from Card_ACList"_s);
     auto &other = ins(u"Other_RecvList"_s, {u"RecvType"_s, u"PayMentCode"_s, u"Cy_Money"_s, u"Left_Money"_s, u"RecvUser"_s,
                                             u"RecvTime"_s, u"UserCode"_s, u"ModiTime"_s});
-    auto &paid = ins(u"Group_TC_PayMoney"_s, {u"Pay_Money"_s, u"PayMentCode"_s, u"ModiTime"_s, u"UserCode"_s});
     const QStringList kinds = u"手牌押金 租柜 商品寄存"_s.split(u' ');
     const std::array<int, 3> amounts{100, 20, 10};
     for (int d = 0; d < m_o.month.daysInMonth(); ++d) {
@@ -1276,10 +1889,6 @@ void Generator::receipts()
             // a deposit is paid back the same day
             const Money amount = Money(amounts[size_t(kind)]) * kYuan * (kind == 0 && m_r.chance(500) ? -1 : 1);
             other.add({kinds.at(kind), m_r.chance(700) ? u"A"_s : u"D"_s, money(amount), money(amount), user, stamp(at), user, stamp(at)});
-        }
-        for (int k = 0, n = m_r.below(3); k < n; ++k) {
-            const qint64 at = qint64(d) * 86400 + m_dayStart + m_r.between(3600, 18 * 3600);
-            paid.add({money(Money(m_r.between(5, 30)) * 10 * kYuan), u"A"_s, stamp(at), m_r.pick(m_cashiers)});
         }
     }
 }
@@ -1302,11 +1911,13 @@ Counts Generator::run()
                                      u"Cancel_Bills"_s, u"Cancel_Orders"_s, u"PersonHoliday"_s, u"CheckWork"_s, u"EmpMoney"_s});
     m_ac = &ins(u"Card_ACList"_s, {u"CardNo"_s, u"OptType"_s, u"Item_Money"_s, u"PayMentCode"_s, u"PayMentList"_s, u"SaleUser"_s,
                                    u"Remark"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_owed = &ins(u"Card_AC_QianKuan"_s, {u"CardNo"_s, u"QianKuanMoney"_s, u"RecvTime"_s, u"ModiTime"_s, u"RecvUser"_s, u"UserCode"_s});
     m_ledger = &ins(u"Card_UseList"_s, {u"CardNo"_s, u"BillID"_s, u"BillCode"_s, u"Use_CardMoney"_s, u"Use_GiftMoney"_s, u"Use_JiFen"_s,
                                         u"Use_CardPriceMoney"_s, u"Use_FreePriceMoney"_s, u"Use_BrokeMoney"_s, u"Gain_Money"_s,
                                         u"Gain_GiftMoney"_s, u"Gain_JiFen"_s, u"Last_CardMoney"_s, u"Last_JiFen"_s, u"Cu_CardMoney"_s,
-                                        u"Cu_GiftMoney"_s, u"Cu_JiFen"_s, u"RecvUser"_s, u"RecvTime"_s, u"ReMark"_s});
+                                        u"Cu_GiftMoney"_s, u"Cu_JiFen"_s, u"RecvUser"_s, u"RecvTime"_s, u"ReMark"_s, u"R_WSID"_s});
     cards();
+    sharedCards();
     m_bill = &ins(u"Bills"_s, {u"BillID"_s, u"BillCode"_s, u"BookingNo"_s, u"Cliens"_s, u"Items"_s, u"PriceMode"_s, u"ShouldMoney"_s,
                                u"RecvMoney"_s, u"PaymentList"_s, u"ArriveTime"_s, u"HandList"_s, u"HouseList"_s, u"EmpList"_s,
                                u"CardNo"_s, u"CardType"_s, u"ContractID"_s, u"RecvUser"_s, u"RecvTime"_s, u"Depart_Name"_s, u"Remark"_s});
@@ -1320,15 +1931,16 @@ Counts Generator::run()
                                 u"RecvUser"_s, u"RecvTime"_s, u"Bg"_s});
     m_companyTip = &ins(u"XiaoFei_Company"_s, {u"BillId"_s, u"PaymentCode"_s, u"CurrencyID"_s, u"XiaoFei"_s,
                                                u"ExChange_Money"_s, u"RecvUser"_s, u"RecvTime"_s});
-    m_cardItem = &ins(u"Card_Item_UseList"_s, {u"BillID"_s, u"BillCode"_s, u"CardNo"_s, u"PriceType"_s, u"PriceID"_s,
-                                               u"UseNum"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_cardItem = &ins(u"Card_Item_UseList"_s, {u"CardNo"_s, u"PriceType"_s, u"PriceID"_s, u"FreeBL"_s, u"UseNum"_s, u"GainNum"_s,
+                                               u"RemainNum"_s, u"Last_RemainNum"_s, u"BillID"_s, u"BillCode"_s, u"CardItem_ID"_s,
+                                               u"OrderID"_s, u"UseMoney"_s, u"UserCode"_s, u"ModiTime"_s});
     m_deposit = &ins(u"Hand_Deposit_RecvList"_s, {u"BillId"_s, u"HandCode"_s, u"PaymentCode"_s, u"Cy_Money"_s, u"Left_Money"_s});
     m_submission = &ins(u"Other_Orders"_s, {u"ID"_s, u"SendType"_s, u"SendBillID"_s, u"SendBillCode"_s, u"HandCode"_s,
                                             u"RecvMoney"_s, u"SendUser"_s, u"SendTime"_s, u"RecvOrderID"_s, u"RecvBillID"_s,
                                             u"RecvBillCode"_s, u"RecvUser"_s, u"RecvTime"_s});
     m_submissionLine = &ins(u"Other_Orders_List"_s, {u"SendType"_s, u"SendBillID"_s, u"SendBillCode"_s, u"PriceName"_s,
                                                      u"ItemNum"_s, u"ShouldMoney"_s, u"RecvMoney"_s, u"SendPayMoney"_s});
-    m_centerBill = &ins(u"Center_Bills"_s, {u"ID"_s, u"HandCode"_s, u"UserCode"_s, u"ModiTime"_s});
+    m_centerBill = &ins(u"Center_Bills"_s, {u"ID"_s, u"HandCode"_s, u"BookingNo"_s, u"UserCode"_s, u"ModiTime"_s});
     m_centerOrder = &ins(u"Center_Orders"_s, {u"SourceId"_s, u"BillID"_s, u"OrderID"_s, u"DZOK"_s, u"BookingNo"_s, u"HandCode"_s,
                                               u"HouseCode"_s, u"EmpCode"_s, u"PriceID"_s, u"ItemNum"_s, u"WorkSele"_s,
                                               u"WorkStartTime"_s, u"WorkEndTime"_s, u"OperateTime"_s, u"UserCode"_s, u"ModiTime"_s});
@@ -1342,10 +1954,26 @@ Counts Generator::run()
     monthIndexes.build();
     serviceDesk();
     {
-        // the cards' balances as the ledger leaves them
-        PreparedStatement up(db(), u"update Cards set RemainNum=?,GiftMoney=?,JiFen=? where CardNo=?"_s);
-        for (const Card &c : m_cards)
-            up.run({money(c.balance), money(c.gift), money(c.points), c.no});
+        // the cards' balances, counters and items as the ledger leaves them
+        PreparedStatement up(db(), u"update Cards set RemainNum=?,GiftMoney=?,JiFen=?,UseTimes=?,UseMoney=? where CardNo=?"_s);
+        PreparedStatement items(db(), u"update Card_Item_Prices set RemainNum=? where ID=?"_s);
+        // a few cards not used this month were reported lost in it, what they held paid back to the holder
+        PreparedStatement lost(db(), u"update Cards set LostDate=?, LostReason=? where CardNo=?"_s);
+        int unused = 0;
+        for (Card &c : m_cards) {
+            if (c.uses == 0 && unused++ % 20 == 0 && c.to > 31 * 86400) {
+                const qint64 at = qint64(unused % m_o.month.daysInMonth()) * 86400 + m_dayStart + 3 * 3600;
+                m_ledger->add({c.no, 0, u"挂失退款"_s, money(0), money(c.gift), money(c.points), money(0), money(0), money(0),
+                               money(-c.balance), money(0), money(0), money(c.balance), money(c.points), money(0), money(0), money(0),
+                               m_cashiers.front(), stamp(at), u"挂失退款"_s, nullptr});
+                c.balance = c.gift = c.points = 0;
+                lost.run({stampText(at).left(10), u"遗失"_s, c.no});
+            }
+            up.run({money(c.balance), money(c.gift), money(c.points), c.uses, money(c.spent), c.no});
+            for (const CardItem &i : c.items)
+                if (i.remain != i.all)
+                    items.run({money(i.remain), i.id});
+        }
     }
     receipts();
     contractCharges();
@@ -1358,6 +1986,11 @@ Counts Generator::run()
     }
     groupCommissions();
     salaries();
+    commissions();
+    penalties();
+    clockTemplate();
+    registers();
+    settings();
     db();
     m_st.clear();
     tx.commit();
@@ -1372,13 +2005,22 @@ Counts Generator::run()
                              u"Card_ACList"_s, u"Card_UseList"_s, u"Bills"_s, u"Orders"_s, u"Bills_Currency"_s, u"XiaoFei"_s,
                              u"Center_Bills"_s, u"Center_Orders"_s, u"Cancel_Bills"_s, u"Cancel_Orders"_s,
                              u"Other_RecvList"_s, u"Group_TC_PayMoney"_s, u"PersonHoliday"_s, u"CheckWork"_s, u"Request_Service"_s,
-                             u"Pkf"_s, u"Pkf_SucceedList"_s, u"Hand_Send_Recv"_s, u"Lock_OptLog"_s, u"Evaluation_List"_s};
+                             u"Pkf"_s, u"Pkf_SucceedList"_s, u"Hand_Send_Recv"_s, u"Lock_OptLog"_s, u"Evaluation_List"_s,
+                             u"Group_Guest"_s, u"Group_TC"_s, u"Group_TC_PayMoney"_s, u"Card_Item_Prices"_s, u"Card_Item_UseList"_s,
+                             u"Card_JFExchangeList"_s, u"CardShare_Client_OptList"_s, u"EmpGongZi_OrderList"_s, u"EmpGongZi_Sum"_s,
+                             u"Emp_Penalty"_s, u"S_Emp_Penalty"_s, u"S_Salary"_s, u"Coupons"_s, u"Card_AC_QianKuan"_s,
+                             u"EmpLoyee_OutJob_List"_s, u"Self_Item"_s, u"Group_PriceTemplate_Price"_s};
     for (const QString &t : tables)
         out.append({t, m_db.scalar(u"select count(*) from %1"_s.arg(t)).toLongLong()});
     return out;
 }
 
 } // namespace
+
+QString operatorPassword(const QString &code)
+{
+    return u"demo"_s + code;
+}
 
 std::optional<Size> sizeByName(const QString &name)
 {

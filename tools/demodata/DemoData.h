@@ -32,6 +32,9 @@ using Counts = QList<QPair<QString, qint64>>;
 std::optional<Size> sizeByName(const QString &name);
 QString sizeName(Size s);
 
+// the password a demo operator logs in with
+QString operatorPassword(const QString &code);
+
 // Fills the open database (made by dbinit create, with or without its first operator). Throws
 // DbError. Refuses a database that has checkouts already.
 Counts generate(Database &db, const Options &options);

@@ -1,5 +1,6 @@
 #include "core/data/BaseSchema.h"
 
+#include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/SchemaUpgrade.h"
@@ -7,6 +8,7 @@
 #include "core/data/TextUtil.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -285,6 +287,11 @@ void create(Database &db)
     if (!problem.isEmpty())
         throw DbError(u"schema: "_s + problem);
     Transaction tx;   // one commit for the whole schema
+    bool fresh = false;
+    if (db.dialect().isSqlite()) {
+        Database::EmbeddedOnly own;
+        fresh = db.scalar(u"select count(*) from sqlite_master"_s).toInt() == 0;
+    }
     for (bool views : {false, true})
         for (const Table &t : tables())
             if (t.isView() == views && !db.tableExists(t.name))
@@ -299,7 +306,85 @@ void create(Database &db)
     for (const Index &i : indexes())
         if (!present.contains(i.name.toLower()))
             db.exec(indexSql(i));
+    if (fresh) {   // its indexes are in today's order
+        Database::EmbeddedOnly own;
+        db.exec(u"PRAGMA user_version=%1"_s.arg(Collation::OrderVersion));
+    }
     tx.commit();
+}
+
+QStringList reorder(Database &db)
+{
+    if (!db.dialect().isSqlite())
+        return {};
+    Database::EmbeddedOnly own;
+    if (db.scalar(u"PRAGMA user_version"_s).toInt() >= Collation::OrderVersion)
+        return {};
+    // a unique key whose values the new order takes for equal: told, and the file keeps its order
+    QStringList report;
+    Recordset indexes = db.query(u"select il.name,m.tbl_name from sqlite_master m join pragma_index_list(m.tbl_name) il "
+                                 "where m.type='table' and il.\"unique\"=1 order by m.tbl_name,il.name"_s);
+    for (indexes.moveFirst(); !indexes.eof(); indexes.moveNext()) {
+        const QString index = indexes.value(0).toString(), table = indexes.value(1).toString();
+        Recordset keys = db.query(u"select name,coll from pragma_index_xinfo(?) where key=1 order by seqno"_s, {index});
+        QStringList columns;
+        bool collated = false;
+        for (keys.moveFirst(); !keys.eof(); keys.moveNext()) {
+            columns << sqlName(keys.text(u"name"_s));
+            collated = collated || keys.text(u"coll"_s).compare(u"CNCI"_s, Qt::CaseInsensitive) == 0;
+        }
+        if (!collated)
+            continue;
+        QList<QStringList> values;
+        Recordset all = db.query(u"select %1 from %2"_s.arg(columns.join(u','), sqlName(table)));
+        for (all.moveFirst(); !all.eof(); all.moveNext()) {
+            QStringList v;
+            for (int c = 0; c < all.fieldCount(); ++c)
+                v << all.value(c).toString();
+            if (!all.value(0).isNull())
+                values << v;
+        }
+        auto order = [](const QStringList &a, const QStringList &b) {
+            for (qsizetype c = 0; c < a.size(); ++c)
+                if (const int d = Collation::compare(a.at(c), b.at(c)))
+                    return d;
+            return 0;
+        };
+        std::stable_sort(values.begin(), values.end(), [&](const QStringList &a, const QStringList &b) { return order(a, b) < 0; });
+        QStringList groups;
+        for (qsizetype i = 0; i < values.size();) {
+            qsizetype j = i + 1;
+            while (j < values.size() && order(values.at(i), values.at(j)) == 0)
+                ++j;
+            if (j - i > 1) {
+                QStringList same;
+                for (qsizetype k = i; k < j; ++k)
+                    same << values.at(k).join(u',');
+                groups << same.join(u" / "_s);
+            }
+            i = j;
+        }
+        if (!groups.isEmpty())
+            report << u"%1 (%2): %3"_s.arg(table, columns.join(u','), groups.join(u"; "_s));
+    }
+    if (!report.isEmpty())
+        return report;
+    // every index in the new order at once, or none
+    sqlite3 *handle = db.sqliteHandle();
+    db.flushRows();
+    Collation::useOrder(handle, true);
+    db.begin();
+    try {
+        db.exec(u"REINDEX CNCI"_s);
+        db.exec(u"PRAGMA user_version=%1"_s.arg(Collation::OrderVersion));
+        db.commit();
+    } catch (const DbError &) {
+        db.rollback();
+        Collation::useOrder(handle, false);
+        throw;
+    }
+    db.forgetSchemaCache();
+    return {};
 }
 
 namespace {

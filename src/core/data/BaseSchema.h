@@ -91,5 +91,10 @@ void create(Database &db);
 // keys declared, keeping every row. Answers one line per column holding rows that do not fit
 // (kept as they are) and per table holding orphans.
 QStringList conform(Database &db);
+// Embedded database: makes again each index ordered by an older version of the text order (the file
+// keeps the version it was ordered by). Answers one line per unique key whose values the order now
+// takes for equal: those rows are kept as they are and the key keeps its old order (the next start
+// tries again).
+QStringList reorder(Database &db);
 
 }

@@ -42,11 +42,30 @@ QCollator &collator()
     return c;
 }
 
+// trailing blanks, the ideographic one (U+3000, E3 80 80) too, as the width-blind server pads both
 int trimmedLen(const char *s, int n)
 {
-    while (n > 0 && s[n - 1] == ' ')
-        --n;
-    return n;
+    for (;;) {
+        if (n > 0 && s[n - 1] == ' ')
+            --n;
+        else if (n > 2 && s[n - 1] == '\x80' && s[n - 2] == '\x80' && s[n - 3] == '\xE3')
+            n -= 3;
+        else
+            return n;
+    }
+}
+
+bool isBlank(char16_t c)
+{
+    return c == u' ' || c == 0x3000;
+}
+
+// Width does not count: a full-width form (U+FF01..U+FF5E, the ideographic space) is its ASCII character.
+char16_t narrow(char16_t c)
+{
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return char16_t(c - 0xFEE0);
+    return c == 0x3000 ? char16_t(u' ') : c;
 }
 
 bool isAscii(const char *s, int n)
@@ -72,6 +91,8 @@ int sqliteCompare(void *, int alen, const void *a, int blen, const void *b)
 {
     return Collation::compareUtf8(static_cast<const char *>(a), alen, static_cast<const char *>(b), blen);
 }
+
+int olderCompare(void *, int alen, const void *a, int blen, const void *b);
 
 } // namespace
 
@@ -105,11 +126,15 @@ int wideCompare(char16_t a, char16_t b)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-int compareUnits(QStringView a, QStringView b)
+int compareUnits(QStringView a, QStringView b, bool widthBlind = true)
 {
     const qsizetype n = qMin(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x >= 0x3000 && widthBlind)
+            x = narrow(x);
+        if (y >= 0x3000 && widthBlind)
+            y = narrow(y);
         int d;
         if (x < 0x80 && y < 0x80)
             d = int(kWeights.w[x]) - int(kWeights.w[y]);
@@ -159,6 +184,25 @@ void decodeUtf8(const char *s, int n, Units &out)
 
 } // namespace
 
+namespace {
+// the order of a file whose indexes were made while width counted (until they are made again)
+int olderCompare(void *, int alen, const void *a, int blen, const void *b)
+{
+    const char *x = static_cast<const char *>(a), *y = static_cast<const char *>(b);
+    int xn = alen, yn = blen;
+    while (xn > 0 && x[xn - 1] == ' ')
+        --xn;
+    while (yn > 0 && y[yn - 1] == ' ')
+        --yn;
+    if (isAscii(x, xn) && isAscii(y, yn))
+        return asciiCompare(x, xn, y, yn);
+    static thread_local Units ua, ub;
+    decodeUtf8(x, xn, ua);
+    decodeUtf8(y, yn, ub);
+    return compareUnits(QStringView(ua.constData(), ua.size()), QStringView(ub.constData(), ub.size()), false);
+}
+}
+
 int Collation::compareUtf8(const char *a, int alen, const char *b, int blen)
 {
     alen = trimmedLen(a, alen);
@@ -174,9 +218,9 @@ int Collation::compareUtf8(const char *a, int alen, const char *b, int blen)
 int Collation::compare(const QString &a, const QString &b)
 {
     qsizetype an = a.size(), bn = b.size();
-    while (an > 0 && a.at(an - 1) == u' ')
+    while (an > 0 && isBlank(a.at(an - 1).unicode()))
         --an;
-    while (bn > 0 && b.at(bn - 1) == u' ')
+    while (bn > 0 && isBlank(b.at(bn - 1).unicode()))
         --bn;
     return compareUnits(QStringView(a).left(an), QStringView(b).left(bn));
 }
@@ -204,7 +248,10 @@ void gbkLength(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 bool sameFolded(QChar a, QChar b)
 {
-    return a == b || a.toCaseFolded() == b.toCaseFolded();
+    if (a == b)
+        return true;
+    const QChar x(narrow(a.unicode())), y(narrow(b.unicode()));
+    return x == y || x.toCaseFolded() == y.toCaseFolded();
 }
 
 // LIKE as the shared database matches it: without regard to case, for every script
@@ -268,9 +315,22 @@ bool Collation::like(const QString &text, const QString &pattern)
     return likeMatch(pattern, text, QChar());
 }
 
+void Collation::useOrder(sqlite3 *db, bool widthBlind)
+{
+    sqlite3_create_collation_v2(db, "CNCI", SQLITE_UTF8, nullptr, widthBlind ? sqliteCompare : olderCompare, nullptr);
+}
+
 void Collation::registerOn(sqlite3 *db)
 {
-    sqlite3_create_collation_v2(db, "CNCI", SQLITE_UTF8, nullptr, sqliteCompare, nullptr);
+    // a file keeps the order its indexes were made in until the start-up makes them again
+    int version = OrderVersion;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "select (select count(*) from sqlite_master where type='index'), "
+                               "(select user_version from pragma_user_version)", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0)
+        version = sqlite3_column_int(st, 1);
+    sqlite3_finalize(st);
+    useOrder(db, version >= OrderVersion);
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "gbklen", 1, pure, nullptr, gbkLength, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 2, pure, nullptr, likeFunction, nullptr, nullptr, nullptr);

@@ -6,12 +6,18 @@ struct sqlite3;
 // Text order of the shared database: case- and trailing-blank-insensitive, Chinese by pinyin,
 // digits and Latin letters before Chinese.
 namespace Collation {
+// the version of the order, kept in an embedded file (PRAGMA user_version) for its indexes: 1 takes a
+// full-width form for its ASCII character
+inline constexpr int OrderVersion = 1;
 int compare(const QString &a, const QString &b);
 inline bool equal(const QString &a, const QString &b) { return compare(a, b) == 0; }
 int compareUtf8(const char *a, int alen, const char *b, int blen);
 // LIKE of the shared database: '%' and '_' wildcards, without regard to case in any script
 bool like(const QString &text, const QString &pattern);
 // Registers the collation "CNCI", LIKE as above and gbklen(x) (code-page bytes) on an open
-// SQLite handle.
+// SQLite handle. A file with indexes made in an older order (its user_version) keeps that order on
+// this connection until BaseSchema::reorder makes them again.
 void registerOn(sqlite3 *db);
+// the collation "CNCI" of the connection: today's order, or the one before width stopped counting
+void useOrder(sqlite3 *db, bool widthBlind);
 }

@@ -621,6 +621,13 @@ QVariantList Database::bindable(const QString &sql, const QVariantList &params) 
     return out;
 }
 
+QVariantList Database::sent(const QString &sql, const QVariantList &params, const Where &at)
+{
+    SqlGuard::refuseUnfitTexts(sql, params);
+    guard(sql, params, at);
+    return m_sqlite ? params : bindable(sql, params);
+}
+
 bool Database::isEmbeddedSource(const QString &dataSource)
 {
     const QString s = dataSource.trimmed();
@@ -691,8 +698,8 @@ void Database::openSqlite(const QString &path)
     const QVariant h = db.driver()->handle();
     m_sqlite = *static_cast<sqlite3 *const *>(h.data());
     m_cache = std::make_shared<StatementCache>(m_sqlite);
-    Collation::registerOn(m_sqlite);
     installBusyHandler(m_sqlite);
+    Collation::registerOn(m_sqlite);   // reads the file's order: waits as any statement does
     m_dialect = Dialect(Dialect::Sqlite);
     m_connText = u"sqlite:"_s + path;
     sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
@@ -712,6 +719,17 @@ void Database::openOdbc(const QString &connectionString)
     close();
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
     db.setDatabaseName(connectionString);
+    openServer(db, connectionString);
+}
+
+void Database::openServerDriver(QSqlDriver *driver)
+{
+    close();
+    openServer(QSqlDatabase::addDatabase(driver, m_name), driver->objectName());
+}
+
+void Database::openServer(QSqlDatabase db, const QString &connText)
+{
     if (!db.open()) {
         const QString err = db.lastError().text();
         db = QSqlDatabase();
@@ -719,7 +737,7 @@ void Database::openOdbc(const QString &connectionString)
         throw DbError(err);
     }
     m_dialect = Dialect(Dialect::SqlServer);
-    m_connText = connectionString;
+    m_connText = connText;
     if (SqlGuard::wanted())
         setGuard(true);
 }
@@ -762,14 +780,13 @@ int Database::exec(const QString &sql, const QVariantList &params, Where at)
 {
     if (!isOpen())
         throw DbError(u"The connection is not open."_s, sql);
-    SqlGuard::refuseUnfitTexts(sql, params);
-    guard(sql, params, at);
+    const QVariantList values = sent(sql, params, at);
     flushRows();
     if (isSchemaChange(sql))
         schemaChanged();
     if (m_sqlite) {
         const StatementLease s(m_cache, sql);
-        bindAll(s.st, sql, params);
+        bindAll(s.st, sql, values);
         int rc;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
         }
@@ -777,7 +794,7 @@ int Database::exec(const QString &sql, const QVariantList &params, Where at)
             throw DbError(sqliteError(m_sqlite), sql);
         return sqlite3_changes(m_sqlite);
     }
-    QSqlQuery q = odbcQuery(handle(), sql, bindable(sql, params));
+    QSqlQuery q = odbcQuery(handle(), sql, values);
     return q.numRowsAffected();
 }
 
@@ -787,10 +804,9 @@ qint64 Database::insertIdentity(const QString &insertSql, const QVariantList &pa
         exec(insertSql, params, at);
         return sqlite3_last_insert_rowid(m_sqlite);
     }
-    SqlGuard::refuseUnfitTexts(insertSql, params);
-    guard(insertSql, params, at);
+    const QVariantList values = sent(insertSql, params, at);
     const QString batch = m_dialect.withIdentity(insertSql);
-    QSqlQuery q = odbcQuery(handle(), batch, bindable(insertSql, params));
+    QSqlQuery q = odbcQuery(handle(), batch, values);
     do {
         if (q.isSelect() && q.next())
             return q.value(0).toLongLong();
@@ -833,11 +849,11 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
 {
     if (!isOpen())
         throw DbError(u"The connection is not open."_s, sql);
-    guard(sql, params, at);
+    const QVariantList values = sent(sql, params, at);
     flushRows();
     if (m_sqlite) {
         const StatementLease s(m_cache, sql);
-        bindAll(s.st, sql, params);
+        bindAll(s.st, sql, values);
         // the columns are named after the first step: SQLite prepares the statement again inside it
         // when another connection changed the schema meanwhile
         int rc = sqlite3_step(s.st);
@@ -884,7 +900,7 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
         r.setSource(this);
         return r;
     }
-    QSqlQuery q = odbcQuery(handle(), sql, bindable(sql, params));
+    QSqlQuery q = odbcQuery(handle(), sql, values);
     const QSqlRecord rec = q.record();
     QStringList names;
     QStringList types;
@@ -907,12 +923,12 @@ void Database::readRows(const QString &sql, const QVariantList &params, const st
 {
     if (!isOpen())
         throw DbError(u"The connection is not open."_s, sql);
-    guard(sql, params, at);
+    const QVariantList values = sent(sql, params, at);
     flushRows();
     RowView view;
     if (m_sqlite) {
         const StatementLease s(m_cache, sql);
-        bindAll(s.st, sql, params);
+        bindAll(s.st, sql, values);
         view.m_st = s.st;
         int rc;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
@@ -921,7 +937,7 @@ void Database::readRows(const QString &sql, const QVariantList &params, const st
             throw DbError(sqliteError(m_sqlite), sql);
         return;
     }
-    QSqlQuery q = odbcQuery(handle(), sql, bindable(sql, params));
+    QSqlQuery q = odbcQuery(handle(), sql, values);
     view.m_query = &q;
     view.m_texts.resize(size_t(q.record().count()));
     while (q.next())
@@ -1258,11 +1274,20 @@ std::shared_ptr<const WriterChecks> Database::writerChecks(const QString &insert
     return checks;
 }
 
-PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode)
-    : m_sql(sql), m_owner(&db), m_db(db.sqliteHandle())
+PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode, Database::Where at)
+    : m_sql(sql), m_at(at), m_owner(&db), m_db(db.sqliteHandle())
 {
     if (!db.isOpen())
         throw DbError(u"The connection is not open."_s, sql);
+    const SqlGuard::Shape &shape = SqlGuard::shape(sql);
+    for (int i = 0; i < shape.params.size(); ++i) {
+        const SqlGuard::Param &p = shape.params.at(i);
+        const int width = p.assigned && p.column ? SqlGuard::codePageWidth(p.column->type) : -1;
+        if (width >= 0) {
+            m_textParams.push_back({i, width});
+            m_textColumns.push_back(p);
+        }
+    }
     if (m_db) {
         m_cache = db.m_cache;
         m_st = m_cache->take(sql);
@@ -1365,34 +1390,103 @@ void PreparedStatement::runEmbedded(const Values &values, qsizetype count)
 
 void PreparedStatement::run(const QVariantList &params)
 {
-    if (m_db) {
+    if (m_db) {   // as sent() does, without finding the statement's shape again for every row
+        refuseUnfitTexts(params);
+        if (g_guard || g_log)
+            m_owner->guard(m_sql, params, m_at);
         runEmbedded(params, params.size());
         return;
     }
-    for (int k = 0; k < params.size(); ++k)
-        m_query->bindValue(k, params.at(k));
+    const QVariantList values = m_owner->sent(m_sql, params, m_at);
+    for (int k = 0; k < values.size(); ++k)
+        m_query->bindValue(k, values.at(k));
     if (!m_query->exec())
         throw DbError(m_query->lastError().text(), m_sql);
     m_lastChanged = m_query->numRowsAffected();
     ++m_rows;
 }
 
+namespace {
+QVariant asVariant(const SqlValue &v)
+{
+    switch (v.kind()) {
+    case SqlValue::Null: return QVariant();
+    case SqlValue::Integer: return v.integer();
+    case SqlValue::Real: return v.real();
+    case SqlValue::Utf8: return QString::fromUtf8(v.utf8());
+    case SqlValue::Text: return v.text().toString();
+    case SqlValue::Variant: return v.variant();
+    }
+    return QVariant();
+}
+}
+
+void PreparedStatement::refuseUnfitTexts(const QVariantList &values) const
+{
+    for (size_t k = 0; k < m_textParams.size(); ++k) {
+        const TextParam &p = m_textParams[k];
+        if (p.index >= values.size())
+            break;
+        const QVariant &v = values.at(p.index);
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        const QString &s = *static_cast<const QString *>(v.constData());
+        bool ascii = p.width == 0 || s.size() <= p.width;
+        for (qsizetype c = 0; c < s.size() && ascii; ++c)
+            ascii = s.at(c).unicode() < 0x80;
+        if (!ascii)
+            SqlGuard::refuseUnfitText(m_textColumns[k], s);
+    }
+}
+
+// the texts checked as Database::exec checks them, without a QString made for a text that plainly fits
+void PreparedStatement::refuseUnfitTexts(std::initializer_list<SqlValue> values) const
+{
+    for (size_t k = 0; k < m_textParams.size(); ++k) {
+        const TextParam &p = m_textParams[k];
+        if (p.index >= qsizetype(values.size()))
+            break;
+        const SqlValue &v = values.begin()[p.index];
+        if (v.kind() == SqlValue::Utf8) {
+            const auto *t = reinterpret_cast<const unsigned char *>(v.utf8().data());
+            const qsizetype n = v.utf8().size();
+            bool ascii = true;
+            for (qsizetype k = 0; k < n && ascii; ++k)
+                ascii = t[k] < 0x80;
+            if (ascii && (p.width == 0 || n <= p.width))
+                continue;
+            const int len = ascii ? int(n) : TextUtil::codePageLength(v.utf8().data(), n);
+            if (len >= 0 && (p.width == 0 || len <= p.width))
+                continue;
+            SqlGuard::refuseUnfitText(m_textColumns[k], QString::fromUtf8(v.utf8()));
+        } else if (v.kind() == SqlValue::Text) {
+            SqlGuard::refuseUnfitText(m_textColumns[k], v.text().toString());
+        } else if (v.kind() == SqlValue::Variant && v.variant().typeId() == QMetaType::QString) {
+            SqlGuard::refuseUnfitText(m_textColumns[k], v.variant().toString());
+        }
+    }
+}
+
+void PreparedStatement::guard(std::initializer_list<SqlValue> values) const
+{
+    if (!g_guard && !g_log)
+        return;
+    QVariantList params;
+    for (const SqlValue &v : values)
+        params << asVariant(v);
+    m_owner->guard(m_sql, params, m_at);
+}
+
 void PreparedStatement::runValues(std::initializer_list<SqlValue> values)
 {
     if (m_db) {
+        refuseUnfitTexts(values);
+        guard(values);
         runEmbedded(values, qsizetype(values.size()));
         return;
     }
     QVariantList params;
-    for (const SqlValue &v : values) {
-        switch (v.kind()) {
-        case SqlValue::Null: params << QVariant(); break;
-        case SqlValue::Integer: params << v.integer(); break;
-        case SqlValue::Real: params << v.real(); break;
-        case SqlValue::Utf8: params << QString::fromUtf8(v.utf8()); break;
-        case SqlValue::Text: params << v.text().toString(); break;
-        case SqlValue::Variant: params << v.variant(); break;
-        }
-    }
+    for (const SqlValue &v : values)
+        params << asVariant(v);
     run(params);
 }

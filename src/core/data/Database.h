@@ -16,10 +16,14 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class QSqlDriver;
 class QSqlQuery;
 struct RowBatch;
 struct StatementCache;
 struct WriterChecks;
+namespace SqlGuard {
+struct Param;
+}
 
 // A value bound as the caller holds it: a number, or a text already in UTF-8, with no QVariant or
 // QString on the way. A text's bytes must stay valid until the run that takes them returns.
@@ -118,6 +122,8 @@ public:
 
     void openSqlite(const QString &path);
     void openOdbc(const QString &connectionString);
+    // SQL Server through another Qt driver than QODBC (tests: one that records what it is sent)
+    void openServerDriver(QSqlDriver *driver);
     void close();
     bool isOpen() const;
     const Dialect &dialect() const { return m_dialect; }
@@ -232,8 +238,11 @@ private:
     QString moneyRound(const QString &expr) const override { return dialect().moneyRound(expr); }
     Database() = default;
     static void installBusyHandler(sqlite3 *db);
+    void openServer(QSqlDatabase db, const QString &connText);
     void guard(const QString &sql, const QVariantList &params, const Where &at);
     QVariantList bindable(const QString &sql, const QVariantList &params) const;
+    // what every call sends: texts checked, the guard, values converted for the database at hand
+    QVariantList sent(const QString &sql, const QVariantList &params, const Where &at);
     QString m_name = u"DBConn"_s;
     Dialect m_dialect;
     sqlite3 *m_sqlite = nullptr;
@@ -250,7 +259,8 @@ private:
 inline Database &DBConn() { return Database::instance(); }
 
 // One statement prepared once and run for many rows (bulk loads): bind a row's values and run it.
-// Run it inside a Transaction; every failure throws DbError.
+// Run it inside a Transaction; every failure throws DbError. Its values go out as Database::exec's
+// do: texts checked against their columns (TextRefused), the guard, dates as SQL Server takes them.
 //
 // Batched, an INSERT … VALUES (…) of one row keeps its rows and writes them many to a statement on
 // the embedded database (its identity and statement set-up then cost once a statement, not once a
@@ -262,7 +272,7 @@ inline Database &DBConn() { return Database::instance(); }
 class PreparedStatement {
 public:
     enum Mode { Immediate, Batched };
-    PreparedStatement(Database &db, const QString &sql, Mode mode = Immediate);
+    PreparedStatement(Database &db, const QString &sql, Mode mode = Immediate, Database::Where at = Database::Where::current());
     ~PreparedStatement();
     PreparedStatement(const PreparedStatement &) = delete;
     PreparedStatement &operator=(const PreparedStatement &) = delete;
@@ -276,7 +286,18 @@ public:
 private:
     template <typename Values>
     void runEmbedded(const Values &values, qsizetype count);
+    void refuseUnfitTexts(std::initializer_list<SqlValue> values) const;
+    void refuseUnfitTexts(const QVariantList &values) const;
+    void guard(std::initializer_list<SqlValue> values) const;
     QString m_sql;
+    Database::Where m_at;
+    // the parameters written into code-page text columns, checked as the statement runs
+    struct TextParam {
+        int index = 0;
+        int width = 0;   // code-page bytes; 0: unbounded
+    };
+    std::vector<TextParam> m_textParams;
+    std::vector<SqlGuard::Param> m_textColumns;   // the same parameters' columns
     Database *m_owner = nullptr;
     std::shared_ptr<RowBatch> m_batch;
     std::shared_ptr<StatementCache> m_cache;

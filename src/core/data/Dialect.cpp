@@ -313,6 +313,33 @@ QString Dialect::columnProbe(bool allColumns, bool withoutDefault) const
     return s;
 }
 
+QString Dialect::columnShapeProbe() const
+{
+    if (isSqlite())
+        return sqlite(u"select name,type,1-\"notnull\",type from pragma_table_info(?)"_s);
+    return u"select syscolumns.name,syscolumns.length,syscolumns.isnullable,type_name(syscolumns.xtype) "
+           "from sysobjects inner join syscolumns on sysobjects.id=syscolumns.id where sysobjects.name=?"_s;
+}
+
+QString Dialect::indexColumnsProbe() const
+{
+    if (isSqlite())
+        return sqlite(u"select il.name,il.\"unique\",2,il.origin='pk',il.origin='u',il.partial,ix.name,ix.key=0 "
+                      "from pragma_index_list(substr(?,5)) il join pragma_index_xinfo(il.name) ix "
+                      "where ix.cid>=0 order by il.name,ix.key=0,ix.seqno"_s);
+    return u"select i.name,i.is_unique,i.type,i.is_primary_key,i.is_unique_constraint,i.has_filter,c.name,"
+           "ic.is_included_column from sys.indexes i inner join sys.index_columns ic on ic.object_id=i.object_id "
+           "and ic.index_id=i.index_id inner join sys.columns c on c.object_id=ic.object_id and c.column_id=ic.column_id "
+           "where i.object_id=OBJECT_ID(?) order by i.name,ic.is_included_column,ic.key_ordinal,ic.index_column_id"_s;
+}
+
+QString Dialect::objectProbe() const
+{
+    if (isSqlite())
+        return sqlite(u"select name from sqlite_master where name=?"_s);
+    return u"select name from sysobjects where name=?"_s;
+}
+
 int Dialect::probedLength(const QVariant &probed) const
 {
     return isSqlite() ? probeLength(probed.toString()) : probed.toInt();

@@ -99,6 +99,15 @@ public:
     // Column probe over the catalogue, parameters (table, column) or (table) when allColumns.
     // SQL Server answers name and length; SQLite answers name and declared type (see probeLength).
     QString columnProbe(bool allColumns, bool withoutDefault) const;
+    // The same for every column of a table (parameter: the table) with two more values: whether the
+    // column takes null (1 or 0) and its type's name (varchar, text, ...; SQLite: the declared type).
+    QString columnShapeProbe() const;
+    // the indexes of a table (parameter "dbo.Table") with their key and included columns, one row
+    // per column: name, is_unique, type (2: nonclustered), is_primary_key, is_unique_constraint,
+    // has_filter, column, is_included_column; ordered by name, then the keys in order
+    QString indexColumnsProbe() const;
+    // a row when the database holds an object (table, constraint, index) of the name (parameter)
+    QString objectProbe() const;
     // the names of every index of the database, one a row
     QString indexNames() const;
     // declared width in bytes of a probed column, from the probe's row

@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Notify.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <cstdlib>
 
@@ -24,7 +25,8 @@ QList<BaseSchema::Column> cols(const QString &decl)
 }
 
 enum ProbeId { PHelpTxt, PPriceId0, PReMark, PItemName, PM51, PBillSumItem, PSetup, PNSubItem, PExplain,
-               PPriceType, PGiftMoney, PSetupLog, PEmpPenalty, POrders, PXiaoFei, PCenterOrders, PMonReport };
+               PPriceType, PGiftMoney, PSetupLog, PEmpPenalty, POrders, PXiaoFei, PCenterOrders, PMonReport,
+               PEmpBillSum };
 
 QList<Probe> makeProbes()
 {
@@ -41,11 +43,12 @@ QList<Probe> makeProbes()
         {u"Prices"_s, u"PriceType"_s},
         {u"Card_AC_Template"_s, u"Gain_GiftMoney"_s},
         {u"Setup_Log"_s, u"New_Value"_s},
-        {u"Emp_Penalty"_s, u"EmpCode"_s},
-        {u"Orders"_s, u"EmpCode"_s},
-        {u"XiaoFei"_s, u"EmpCode"_s},
-        {u"Center_Orders"_s, u"EmpCode"_s},
-        {u"C_Mon_Report"_s, QString()},
+        {u"Emp_Penalty"_s, QString(), false, true},
+        {u"Orders"_s, QString(), false, true},
+        {u"XiaoFei"_s, QString(), false, true},
+        {u"Center_Orders"_s, QString(), false, true},
+        {u"C_Mon_Report"_s, QString(), false, true},
+        {u"EmpBillSum"_s, QString(), false, true},
     };
 }
 
@@ -315,6 +318,8 @@ QList<Step> makeSteps()
         .widen("XiaoFei", u"EmpCode varchar(30)"_s, PXiaoFei)
         .widen("Center_Orders", u"EmpCode varchar(30)"_s, PCenterOrders)
         .widen("C_Mon_Report", monthGrid.join(u','), PMonReport);
+    // a technician's items and rates of a month, listed in one line of the commission summary's print
+    b.widen("EmpBillSum", u"ItemNames varchar(8000)"_s, PEmpBillSum);
     return b.steps;
 }
 
@@ -327,6 +332,8 @@ std::function<void()> &endAction()
 struct ProbeRow {
     QString name;
     int length = 0;
+    bool nullable = true;   // a shape probe's
+    QString type;           // a shape probe's: varchar, text, ...
 };
 
 class DbTarget : public Target {
@@ -356,9 +363,14 @@ QList<ProbeRow> runProbe(Target &db, const Probe &p)
     Recordset r = db.query(probeSql(p, db.dialect()), probeParams(p));
     QList<ProbeRow> out;
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
-        const QVariant v = r.value(1);
-        out.append({r.value(0).toString(),
-                    db.dialect().probedLength(v)});
+        ProbeRow row;
+        row.name = r.value(0).toString();
+        row.length = db.dialect().probedLength(r.value(1));
+        if (p.shape && r.fieldCount() >= 4) {
+            row.nullable = r.value(2).toInt() != 0;
+            row.type = r.value(3).toString().trimmed().toLower();
+        }
+        out.append(row);
     }
     return out;
 }
@@ -398,42 +410,56 @@ void runIgnoringErrors(Target &db, const QStringList &statements)
     }
 }
 
-// all of the statements or none; a failure leaves the database as it was for the next start
-void runAsOneUnit(Target &db, const QStringList &statements)
+void rollbackQuietly(Target &db)
+{
+    try {
+        db.rollback();
+    } catch (const DbError &) {
+        // the server ended the transaction itself
+    }
+}
+
+// "the statement: the server's text", as a refusal names it
+QString refusalOf(const QString &sql, const DbError &e)
+{
+    return u"%1\n    %2"_s.arg(sql, e.text());
+}
+
+// All of the statements or none; a failure leaves the database as it was for the next start.
+// Answers the refused statement and why; empty when written (or not begun: another station holds
+// the database, and the next start tries again).
+QString runAsOneUnit(Target &db, const QStringList &statements)
 {
     try {
         db.begin();
     } catch (const DbError &) {
-        return;   // another station holds the database; the next start tries again
+        return QString();
     }
+    QString current;
     try {
-        for (const QString &sql : statements)
+        for (const QString &sql : statements) {
+            current = sql;
             db.exec(sql);
-        db.commit();
-    } catch (const DbError &) {
-        try {
-            db.rollback();
-        } catch (const DbError &) {
-            // the server ended the transaction itself
         }
+        current = u"COMMIT"_s;
+        db.commit();
+    } catch (const DbError &e) {
+        rollbackQuietly(db);
+        return refusalOf(current, e);
     }
+    return QString();
 }
 
 // SQLite keeps no column widths, but a text column that becomes int changes how values compare:
-// the table is rebuilt with the column declared int. Like SQL Server, it refuses while a value is
-// not a whole number (an empty text becomes 0); errors are ignored.
+// the table is rebuilt with the column declared int. Like SQL Server, it refuses (throws DbError)
+// while a value is not a whole number (an empty text becomes 0).
 void retypeSqliteColumnToInt(Target &db, const QString &table, const QString &column)
 {
     Database::EmbeddedOnly own;
-    Recordset r;
-    try {
-        r = db.query(u"select sql,name from sqlite_master where type='table' and name=? collate nocase"_s,
-                     {table});
-    } catch (const DbError &) {
-        return;
-    }
+    const Recordset r = db.query(u"select sql,name from sqlite_master where type='table' and name=? collate nocase"_s,
+                                 {table});
     if (r.isEmpty())
-        return;
+        throw DbError(u"Cannot find the object \"%1\"."_s.arg(table));
     const QString name = r.text(u"name"_s);
     QString sql = r.text(u"sql"_s);
     const QRegularExpression def(u"\\b%1\\s+n?(?:var)?char\\s*\\(\\s*\\d+\\s*\\)(?:\\s+COLLATE\\s+\\w+)?"_s
@@ -445,11 +471,7 @@ void retypeSqliteColumnToInt(Target &db, const QString &table, const QString &co
     const QString temp = name + u"__retype"_s;
     sql.replace(sql.indexOf(name), name.size(), temp);
     const QString trimmed = u"trim(%1)"_s.arg(column);
-    try {
-        db.exec(u"SAVEPOINT retype"_s);
-    } catch (const DbError &) {
-        return;
-    }
+    db.exec(u"SAVEPOINT retype"_s);
     try {
         const QString bad = u"select count(*) from %1 where %2<>'' and (%2 glob '*[^0-9]*' and "
                                            "not (%2 glob '-*' and substr(%2,2) not glob '*[^0-9]*' and %2<>'-'))"_s
@@ -464,6 +486,7 @@ void retypeSqliteColumnToInt(Target &db, const QString &table, const QString &co
         db.exec(u"RELEASE retype"_s);
     } catch (const DbError &) {
         runIgnoringErrors(db, {u"ROLLBACK TO retype"_s, u"RELEASE retype"_s});
+        throw;
     }
 }
 
@@ -494,7 +517,7 @@ const QList<Step> &steps()
 
 QString probeSql(const Probe &p, const Dialect &d)
 {
-    return d.columnProbe(p.column.isEmpty(), p.withoutDefault);
+    return p.shape ? d.columnShapeProbe() : d.columnProbe(p.column.isEmpty(), p.withoutDefault);
 }
 
 QVariantList probeParams(const Probe &p)
@@ -504,23 +527,95 @@ QVariantList probeParams(const Probe &p)
     return {p.table, p.column};
 }
 
-static QStringList renderWiden(const Step &s, const Dialect &d, const QList<ProbeRow> &probed)
+namespace {
+
+// one index of a table as the catalogue describes it
+struct IndexShape {
+    QString name;
+    bool unique = false;
+    bool plain = true;          // nonclustered, not a key's, no filter
+    QStringList keys;
+    bool included = false;      // has included columns
+};
+
+QList<IndexShape> indexShapes(Target &db, const QString &table)
+{
+    QList<IndexShape> out;
+    Recordset r = db.query(db.dialect().indexColumnsProbe(), {u"dbo."_s + table});
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        const QString name = r.value(0).toString();
+        if (out.isEmpty() || out.last().name != name) {
+            IndexShape i;
+            i.name = name;
+            i.unique = r.value(1).toInt() != 0;
+            i.plain = r.value(2).toInt() == 2 && r.value(3).toInt() == 0 && r.value(4).toInt() == 0
+                && r.value(5).toInt() == 0;
+            out << i;
+        }
+        if (r.value(7).toInt() != 0)
+            out.last().included = true;
+        else
+            out.last().keys << r.value(6).toString();
+    }
+    return out;
+}
+
+// the index is the one this program declares: same name, same definition
+bool madeByProgram(const BaseSchema::Index &declared, const QList<IndexShape> &present)
+{
+    for (const IndexShape &i : present) {
+        if (i.name.compare(declared.name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!i.plain || i.included || i.unique != declared.unique || i.keys.size() != declared.columns.size())
+            return false;
+        for (qsizetype k = 0; k < i.keys.size(); ++k)
+            if (i.keys.at(k).compare(declared.columns.at(k), Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    }
+    return false;
+}
+
+// What a widening step does with the probed columns: the char/varchar ones shorter than declared
+// change (keeping null or not null); max, text and the like are wide enough; a column of another
+// type that is shorter is not changed and told.
+struct WidenPlan {
+    QList<BaseSchema::Column> changed;
+    QStringList notWidened;
+};
+
+WidenPlan widenPlan(const Step &s, const QList<ProbeRow> &probed)
+{
+    WidenPlan plan;
+    for (const BaseSchema::Column &c : s.columns) {
+        for (const ProbeRow &r : probed) {
+            if (r.name.compare(c.name, Qt::CaseInsensitive) != 0)
+                continue;
+            const bool sized = r.type.isEmpty() || r.type == u"varchar"_s || r.type == u"char"_s;
+            if (r.length < 0 || r.length >= declaredWidth(c))
+                break;   // varchar(max) answers -1
+            if (!sized) {
+                if (r.type != u"text"_s && r.type != u"ntext"_s && r.type != u"image"_s && r.type != u"xml"_s)
+                    plan.notWidened << u"%1.%2 (%3) 不是 varchar 列，未加宽为 %4"_s.arg(s.table, c.name, r.type, c.type);
+                break;
+            }
+            BaseSchema::Column k = c;
+            k.notNull = !r.nullable;
+            plan.changed << k;
+            break;
+        }
+    }
+    return plan;
+}
+
+QStringList renderWiden(const Step &s, const Dialect &d, const QList<BaseSchema::Column> &changed,
+                        const QList<IndexShape> *present)
 {
     if (d.isSqlite())   // the embedded schema keeps no widths
         return {};
-    // only the columns the probe found shorter (all of them without a probe's rows)
-    QList<BaseSchema::Column> changed;
-    for (const BaseSchema::Column &c : s.columns) {
-        bool shorter = probed.isEmpty();
-        for (const ProbeRow &r : probed)
-            if (r.name.compare(c.name, Qt::CaseInsensitive) == 0 && r.length < declaredWidth(c))
-                shorter = true;
-        if (shorter)
-            changed << c;
-    }
     QList<BaseSchema::Index> dependent;
     for (const BaseSchema::Index &i : BaseSchema::indexes()) {
-        if (i.table.compare(s.table, Qt::CaseInsensitive) != 0)
+        if (i.table.compare(s.table, Qt::CaseInsensitive) != 0 || (present && !madeByProgram(i, *present)))
             continue;
         for (const BaseSchema::Column &c : changed)
             if (i.columns.contains(c.name, Qt::CaseInsensitive)) {
@@ -538,6 +633,8 @@ static QStringList renderWiden(const Step &s, const Dialect &d, const QList<Prob
     return out;
 }
 
+} // namespace
+
 QStringList render(const Step &s, const Dialect &d)
 {
     QStringList defs;
@@ -554,7 +651,7 @@ QStringList render(const Step &s, const Dialect &d)
         one = d.alterColumn(s.table, s.columns.value(0).name, s.columns.value(0).type);
         break;
     case Kind::WidenColumns:
-        return renderWiden(s, d, {});
+        return renderWiden(s, d, s.columns, nullptr);
     case Kind::AddDefault:
         one = d.addDefault(s.table, s.constraint, s.columns.value(0).name, s.value);
         break;
@@ -588,9 +685,60 @@ Result UpgradeSchema()
     return UpgradeSchema(DBConn());
 }
 
+namespace {
+std::function<bool()> &refusalReader()
+{
+    static std::function<bool()> reader;
+    return reader;
+}
+
+// once a start: in the log, and to the operator who may act on it
+void tellRefusals(const QStringList &refused)
+{
+    if (refused.isEmpty())
+        return;
+    const QString text = refusalText(refused);
+    qWarning().noquote() << text;
+    bool told = false;
+    try {
+        told = refusalReader() && refusalReader()();
+    } catch (const DbError &) {
+        // rights that cannot be read: the log has it
+    }
+    if (told)
+        Notify::inform(text, u"结构更新"_s);
+}
+}
+
+void setRefusalReader(std::function<bool()> operatorIsTold)
+{
+    refusalReader() = std::move(operatorIsTold);
+}
+
+QString refusalText(const QStringList &refused)
+{
+    if (refused.isEmpty())
+        return QString();
+    return u"数据库拒绝了以下结构更新，这些更新已撤销，数据保持原样，下次启动时将再次尝试。"
+           "请数据库管理员处理：\n"_s
+        + refused.join(u'\n');
+}
+
 Result UpgradeSchema(Database &db)
 {
     DbTarget t(db);
+    if (db.dialect().isSqlite()) {
+        QStringList same;
+        try {
+            same = BaseSchema::reorder(db);
+        } catch (const DbError &e) {
+            same << e.text();   // the file keeps its order; the next start tries again
+        }
+        if (!same.isEmpty())
+            Notify::inform(u"文字比较已不分全角半角，以下唯一键中的值现在被视为相同，已原样保留，请修改其中之一：\n"_s
+                               + same.join(u'\n'),
+                           u"结构更新"_s);
+    }
     const Result r = UpgradeSchema(t);
     // after a failed item-type migration the table keeps its old shape, so that the next start migrates
     if (r == Result::Completed && db.dialect().isSqlite() && !t.migrationPending) {
@@ -635,13 +783,90 @@ QStringList createIndexes(Target &db)
     return failed;
 }
 
+namespace {
+
+// The catalogue as the refusal check reads it, a probe a table, read again after a change to it.
+class Catalogue {
+public:
+    explicit Catalogue(Target &db) : m_db(db) {}
+    const QList<ProbeRow> &columns(const QString &table, bool withoutDefault)
+    {
+        const QString key = table.toLower() + (withoutDefault ? u"|d"_s : QString());
+        auto it = m_rows.constFind(key);
+        if (it == m_rows.constEnd())
+            it = m_rows.insert(key, runProbe(m_db, Probe{table, {}, withoutDefault}));
+        return *it;
+    }
+    void changed(const QString &table)
+    {
+        m_rows.remove(table.toLower());
+        m_rows.remove(table.toLower() + u"|d"_s);
+    }
+
+private:
+    Target &m_db;
+    QHash<QString, QList<ProbeRow>> m_rows;
+};
+
+const ProbeRow *rowOf(const QList<ProbeRow> &rows, const QString &column)
+{
+    for (const ProbeRow &r : rows)
+        if (r.name.compare(column, Qt::CaseInsensitive) == 0)
+            return &r;
+    return nullptr;
+}
+
+// A step that failed was refused when its change is not in place although its table is there (a
+// table of an older or optional part of the suite may be missing). Unknown when the catalogue
+// cannot be read: then nothing is told.
+bool refused(Target &db, const Step &s, Catalogue &cat)
+{
+    try {
+        const QList<ProbeRow> cols = cat.columns(s.table, false);
+        switch (s.kind) {
+        case Kind::CreateTable:
+            return cols.isEmpty();
+        case Kind::AddColumns:
+            for (const BaseSchema::Column &c : s.columns)
+                if (!cols.isEmpty() && !rowOf(cols, c.name))
+                    return true;
+            return false;
+        case Kind::AlterColumn: {
+            const ProbeRow *r = rowOf(cols, s.columns.value(0).name);
+            return r && r->length != declaredWidth(s.columns.value(0));
+        }
+        case Kind::AddDefault:
+            return rowOf(cat.columns(s.table, true), s.columns.value(0).name) != nullptr;
+        case Kind::AddForeignKey:
+            return !cols.isEmpty() && rowOf(cols, s.columns.value(0).name)
+                && db.query(db.dialect().objectProbe(), {s.constraint}).isEmpty();
+        case Kind::WidenColumns:
+        case Kind::MigratePriceType:
+        case Kind::VersionGuard:
+            return false;
+        }
+    } catch (const DbError &) {
+        // the catalogue cannot be read: nothing is known
+    }
+    return false;
+}
+
+QString stepName(const Step &s)
+{
+    return s.number > 0 ? u"第%1步"_s.arg(s.number) : u"项目类别转换"_s;
+}
+
+} // namespace
+
 Result UpgradeSchema(Target &db)
 {
     QHash<int, QList<ProbeRow>> probed;   // probe -> rows, for the steps it guards in this run
     QSet<int> failed;
+    Catalogue catalogue(db);
     for (const Step &s : steps()) {
         if (s.kind == Kind::MigratePriceType) {
             db.migrationPending = !MigratePriceType(db);
+            catalogue.changed(s.table);
             continue;
         }
         if (s.kind == Kind::VersionGuard) {
@@ -653,6 +878,7 @@ Result UpgradeSchema(Target &db)
             }
             if (found)
                 continue;
+            tellRefusals(db.refused);
             Notify::inform(guardText(), guardTitle());
             endAction()();
             return Result::Stopped;
@@ -668,15 +894,43 @@ Result UpgradeSchema(Target &db)
                     failed.insert(s.probe);
                 }
             }
-            if (!failed.contains(s.probe) && !stepWanted(s, probed.value(s.probe)))
+            if (!failed.contains(s.probe) && s.kind != Kind::WidenColumns && !stepWanted(s, probed.value(s.probe)))
                 continue;
         }
         if (s.kind == Kind::WidenColumns) {
-            runAsOneUnit(db, renderWiden(s, db.dialect(), probed.value(s.probe)));
+            if (failed.contains(s.probe))
+                continue;   // without the columns' shape nothing is changed
+            const WidenPlan plan = widenPlan(s, probed.value(s.probe));
+            for (const QString &column : plan.notWidened)
+                db.refused << u"%1：%2"_s.arg(stepName(s), column);
+            if (plan.changed.isEmpty())
+                continue;
+            QList<IndexShape> present;
+            try {
+                present = indexShapes(db, s.table);
+            } catch (const DbError &) {
+                // indexes unknown: none is taken for the program's own, none is touched
+            }
+            const QString no = runAsOneUnit(db, renderWiden(s, db.dialect(), plan.changed, &present));
+            catalogue.changed(s.table);
+            if (!no.isEmpty())
+                db.refused << u"%1（加宽 %2 的列，已撤销）：%3"_s.arg(stepName(s), s.table, no);
             continue;
         }
-        runIgnoringErrors(db, sql);
+        QString firstFailure;
+        for (const QString &one : sql) {
+            try {
+                db.exec(one);
+                catalogue.changed(s.table);
+            } catch (const DbError &e) {
+                if (firstFailure.isEmpty())
+                    firstFailure = refusalOf(one, e);
+            }
+        }
+        if (!firstFailure.isEmpty() && refused(db, s, catalogue))
+            db.refused << u"%1：%2"_s.arg(stepName(s), firstFailure);
     }
+    tellRefusals(db.refused);
     return Result::Completed;
 }
 
@@ -686,6 +940,11 @@ bool MigratePriceType(Target &db)
     // re-pointed by one statement, so an old code that reads like a new id cannot move items that
     // were already re-pointed (one update per code would merge such types).
     QList<QPair<QString, qint64>> map;
+    QString current;   // the statement running, for the refusal
+    auto run = [&](const QString &sql, const QVariantList &params = {}) {
+        current = sql;
+        db.exec(sql, params);
+    };
     auto repoint = [&] {
         if (map.isEmpty())
             return;
@@ -695,56 +954,55 @@ bool MigratePriceType(Target &db)
             sql += u" WHEN ? THEN ?"_s;
             params << m.first << QString::number(m.second);
         }
-        db.exec(sql + u" ELSE PriceType END WHERE %1<>''"_s.arg(db.dialect().blank(u"PriceType"_s)), params);
+        run(sql + u" ELSE PriceType END WHERE %1<>''"_s.arg(db.dialect().blank(u"PriceType"_s)), params);
     };
     try {
         const QList<ProbeRow> rows = runProbe(db, probes().at(PPriceType));
-        if (!rows.isEmpty() && rows.first().length == 4)
-            return true;
+        if (rows.isEmpty() || rows.first().length == 4)
+            return true;   // no such column, or an int already
     } catch (const DbError &) {
         return true;   // the catalogue cannot be read: nothing is known to migrate
     }
     // new types, re-pointed items and the column's new type are one unit: a half-done migration
-    // would leave codes that the next start takes for names of new types
+    // would leave ids that the next start takes for codes and makes types of
     try {
         db.begin();
     } catch (const DbError &) {
         return false;   // another station holds the database; the next start migrates
     }
     try {
-        const Recordset codes = db.query(u"select distinct PriceType from Prices where %1 <>''"_s
-                                             .arg(db.dialect().blank(u"PriceType"_s)));
-        const QString now = scalar(db, u"select "_s + db.dialect().now()).toString();
+        current = u"select distinct PriceType from Prices where %1 <>''"_s.arg(db.dialect().blank(u"PriceType"_s));
+        const Recordset codes = db.query(current);
+        current = u"select "_s + db.dialect().now();
+        const QString now = scalar(db, current).toString();
         int tno = 1;
         Recordset list = codes.clone();
         for (list.moveFirst(); !list.eof(); list.moveNext(), ++tno) {
             if (tno > 999) {
-                repoint();
-                db.commit();
+                // more types than layer codes: nothing of it is kept
+                rollbackQuietly(db);
                 Notify::inform(u"项目类别层数过大，操作无效！"_s, u"结构更新"_s);
-                return true;
+                return false;
             }
             const QString layer = QString::number(tno).rightJustified(3, u'0');
+            current = u"insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,?)"_s;
             map.append({list.value(0).toString(),
-                        db.insertIdentity(u"insert into PricesType (PriceTypeName,Layer,TNo,UserCode,ModiTime) values (?,?,?,?,?)"_s,
-                                          {list.value(0).toString(), layer, tno, loginUser(), now})});
+                        db.insertIdentity(current, {list.value(0).toString(), layer, tno, loginUser(), now})});
         }
         repoint();
-        const QString alter =
-            db.dialect().alterColumn(u"Prices"_s, u"PriceType"_s, u"int"_s);
+        const QString alter = db.dialect().alterColumn(u"Prices"_s, u"PriceType"_s, u"int"_s);
+        current = alter.isEmpty() ? u"Prices.PriceType int"_s : alter;
         if (alter.isEmpty())   // the embedded database keeps no widths but must compare the codes as numbers
             retypeSqliteColumnToInt(db, u"Prices"_s, u"PriceType"_s);
         else
-            runIgnoringErrors(db, {alter});
+            run(alter);
+        current = u"COMMIT"_s;
         db.commit();
         return true;
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // nothing of the migration stays: the column keeps its codes and the next start tries again
-        try {
-            db.rollback();
-        } catch (const DbError &) {
-            // the connection is gone: the server has rolled the work back itself
-        }
+        rollbackQuietly(db);
+        db.refused << u"项目类别转换（Prices.PriceType，已撤销）：%1"_s.arg(refusalOf(current, e));
     }
     return false;
 }

@@ -12,9 +12,11 @@ class Database;
 class Dialect;
 
 // The start-up upgrade of the shared database: an ordered list of schema steps rendered by the
-// dialect, each run with its errors ignored. No version is stored; every step is attempted at every
-// start, and a step whose change is in place fails harmlessly (a few width changes run only when a
-// catalogue probe shows they are still needed).
+// dialect. No version is stored; every step is attempted at every start, and a step whose change is
+// in place fails harmlessly (a few width changes run only when a catalogue probe shows they are
+// still needed). A step that fails while its change is not in place (its table there) was refused:
+// a unit of several statements is rolled back whole, and the refusals of a run are told once (the
+// start-up log, and the operator the start-up names).
 namespace SchemaUpgrade {
 
 // A catalogue probe: one column of a table, or every column (column empty); withoutDefault asks
@@ -23,11 +25,14 @@ struct Probe {
     QString table;
     QString column;
     bool withoutDefault = false;
+    bool shape = false;   // every column with its nullability and type (Dialect::columnShapeProbe)
 };
 
 // WidenColumns: the program's own wider columns brought to a shared database that still has the
-// narrower ones; every column of the step shorter than declared is altered in one transaction,
-// the declared indexes over the columns dropped before and created again after.
+// narrower ones; every char/varchar column of the step shorter than declared is altered in one
+// transaction, keeping whether it takes null; an index over the columns that this program made (its
+// declared name and definition) is dropped before and made again after, any other is left alone.
+// A column of another type shorter than declared is not changed but told as refused.
 enum class Kind { AddColumns, AlterColumn, CreateTable, AddDefault, AddForeignKey, MigratePriceType, VersionGuard,
                   WidenColumns };
 
@@ -66,6 +71,7 @@ class Target {
 public:
     virtual ~Target() = default;
     bool migrationPending = false;   // the item-type migration failed in this run
+    QStringList refused;             // the steps refused in this run: which, the statement and why
     virtual const Dialect &dialect() const = 0;
     virtual void exec(const QString &sql, const QVariantList &params = {}) = 0;
     virtual Recordset query(const QString &sql, const QVariantList &params = {}) = 0;
@@ -82,16 +88,22 @@ enum class Result { Completed, Stopped };
 // action was called; when it returns, as in tests, nothing after the guard runs).
 Result UpgradeSchema(Database &db);
 Result UpgradeSchema(Target &t);
-// on DBConn, as the start-up calls it. On the embedded database the tables made by an older
-// program are then brought to the checked form (BaseSchema::conform); rows that no longer fit are
-// kept and listed in one message.
+// on DBConn, as the start-up calls it. On the embedded database the indexes ordered by an older text
+// order are made again (BaseSchema::reorder) and the tables made by an older program are brought to
+// the checked form (BaseSchema::conform); rows that no longer fit are kept and listed in one message.
 Result UpgradeSchema();
+// The text that tells the refused steps of a run (empty when none).
+QString refusalText(const QStringList &refused);
+// Who besides the log is told of refused steps: the start-up answers whether the operator holds the
+// right to act on them; without it they go to the log only.
+void setRefusalReader(std::function<bool()> operatorIsTold);
 // Creates each declared index (BaseSchema::indexes) whose name the database does not hold, on the
 // tables it has; never drops or changes an index. Answers one line per index that could not be made.
 QStringList createIndexes(Target &t);
 // Turns Prices.PriceType from text codes into PricesType ids (part of UpgradeSchema), in one
-// transaction: when a step fails nothing of it stays, and the next start migrates again.
-// Answers false when the migration failed and is left for the next start.
+// transaction with the column's change to int: when any of it fails or is refused nothing of it
+// stays (the refusal goes to t.refused), and the next start migrates again; so it does past 999
+// codes, after its message. Answers false when the migration is left for the next start.
 bool MigratePriceType(Target &t);
 
 // How the program ends "at once" (default: std::exit(0)); tests observe it.

@@ -304,6 +304,19 @@ int codePageWidth(const QString &type)
     return chars ? -1 : width;
 }
 
+void refuseUnfitText(const Param &p, const QString &s)
+{
+    if (!p.assigned || !p.column)
+        return;
+    const int width = codePageWidth(p.column->type);
+    if (width < 0)   // a national-character column holds any character
+        return;
+    if (const QString c = TextUtil::unencodable(s); !c.isEmpty())
+        throw TextRefused(p.table, p.column->name, width, c, s);
+    if (width > 0 && s.size() > width / 2 && ::ByteLen(s) > width)
+        throw TextRefused(p.table, p.column->name, width, QString(), s);
+}
+
 void refuseUnfitTexts(const QString &sql, const QVariantList &params)
 {
     const Shape *sh = nullptr;
@@ -314,17 +327,7 @@ void refuseUnfitTexts(const QString &sql, const QVariantList &params)
             sh = &shape(sql);
         if (i >= sh->params.size())
             return;
-        const Param &p = sh->params.at(i);
-        if (!p.assigned || !p.column)
-            continue;
-        const int width = codePageWidth(p.column->type);
-        if (width < 0)   // a national-character column holds any character
-            continue;
-        const QString s = params.at(i).toString();
-        if (const QString c = TextUtil::unencodable(s); !c.isEmpty())
-            throw TextRefused(p.table, p.column->name, width, c, s);
-        if (width > 0 && s.size() > width / 2 && ::ByteLen(s) > width)
-            throw TextRefused(p.table, p.column->name, width, QString(), s);
+        refuseUnfitText(sh->params.at(i), params.at(i).toString());
     }
 }
 

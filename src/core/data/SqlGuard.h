@@ -42,6 +42,8 @@ int codePageWidth(const QString &type);
 // The program's one check of the texts a statement writes into base-schema text columns: throws
 // TextRefused for the first that holds a character code page 936 lacks or is wider than its column.
 void refuseUnfitTexts(const QString &sql, const QVariantList &params);
+// the same for one text bound to a parameter of the statement's shape
+void refuseUnfitText(const Param &param, const QString &text);
 
 // on when the environment asks for it (the test registration sets BACKOFFICE_SQL_GUARD=1)
 bool wanted();

@@ -1,8 +1,11 @@
 #include "core/data/Staging.h"
 
+#include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -136,12 +139,29 @@ int Staging::insertFrom(const QStringList &columns, const QString &selectSql, co
     QStringList extraCols, extraValues;
     QVariantList extraParams;
     stamps(extraCols, extraValues, extraParams, columns);
+    const QString stampValues = extraValues.isEmpty() ? QString() : u',' + extraValues.join(u',');
+    const Dialect &d = DBConn().dialect();
+    const BaseSchema::Table *table = BaseSchema::find(m_table);
+    QStringList rounded;   // the embedded file keeps a summed or computed amount as the server's money type does
+    bool anyMoney = false;
+    for (const QString &c : cols) {
+        bool money = false;
+        for (const BaseSchema::Column &x : table ? table->columns : QList<BaseSchema::Column>())
+            money = money || (x.name.compare(c, Qt::CaseInsensitive) == 0 && x.type == u"money"_s);
+        money = money && d.isSqlite();
+        anyMoney = anyMoney || money;
+        rounded << (money ? d.moneyRound(u"s."_s + c) : u"s."_s + c);
+    }
     // the select becomes a derived table so that the stamps can be added beside its columns
-    const QString sql = u"INSERT INTO %1 (%2) SELECT s.*%3 FROM (%4) s"_s
-                      .arg(m_table, (cols + extraCols).join(u','),
-                           extraValues.isEmpty() ? QString() : u',' + extraValues.join(u','), selectSql);
-    // the stamp placeholders stand before the select's own
-    return DBConn().exec(sql, extraParams + params);
+    if (!anyMoney)
+        return DBConn().exec(u"INSERT INTO %1 (%2) SELECT s.*%3 FROM (%4) s"_s.arg(m_table, (cols + extraCols).join(u','),
+                                                                                stampValues, selectSql),
+                             extraParams + params);   // the stamp placeholders stand before the select's own
+    // named as the columns they go into, so that each amount is rounded; the select's placeholders come first
+    const QString extra = extraCols.isEmpty() ? QString() : u',' + extraCols.join(u',');
+    return DBConn().exec(u"WITH s(%1) AS (%2) INSERT INTO %3 (%1%4) SELECT %5%6 FROM s"_s
+                             .arg(cols.join(u','), selectSql, m_table, extra, rounded.join(u','), stampValues),
+                         params + extraParams);
 }
 
 Recordset Staging::rows(const QString &orderBy) const

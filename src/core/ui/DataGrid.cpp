@@ -4,6 +4,7 @@
 #include "core/data/ClockText.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include "core/ui/Placement.h"
 #include "core/ui/TextLimit.h"
 #include "core/ui/WindowAccessible.h"
 #include "core/data/Database.h"
@@ -305,6 +306,9 @@ private:
 // Column footers, drawn under the columns and kept in step with the header.
 class GridFooter : public QWidget {
 public:
+    static constexpr int kPadding = 4;
+    // the width a column needs to show its footer whole
+    int widthFor(const QString &text) const { return text.isEmpty() ? 0 : fontMetrics().horizontalAdvance(text) + 2 * kPadding + 2; }
     GridFooter(DataGrid *grid, QTableView *view) : QWidget(grid), m_grid(grid), m_view(view)
     {
         setFixedHeight(fontMetrics().height() + 8);
@@ -339,7 +343,8 @@ protected:
             p.setPen(palette().mid().color());
             p.drawRect(r.adjusted(0, 0, -1, -1));
             p.setPen(palette().buttonText().color());
-            p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, m_grid->column(c).footerText);
+            p.drawText(r.adjusted(kPadding, 0, -kPadding, 0), Qt::AlignVCenter | m_grid->footerAlignment(c),
+                       m_grid->column(c).footerText);
         }
     }
 
@@ -410,8 +415,9 @@ void DataGrid::applyColumnsToView()
         m_view->setColumnHidden(c, !col.visible);
         if (m_ownWidths.contains(c))
             continue;
-        // a fitted width up to a third of the grid
-        const int fitted = qMin(m_fittedWidths.value(c), qMax(320, m_view->width() / 3));
+        // a fitted width up to a third of the grid; a shown footer counts as a value
+        const int footer = footersVisible() ? m_footer->widthFor(col.footerText) : 0;
+        const int fitted = qMin(qMax(m_fittedWidths.value(c), footer), qMax(320, m_view->width() / 3));
         if (const int w = qMax(col.widthPx, fitted); w > 0 && w != m_view->columnWidth(c))
             m_view->setColumnWidth(c, w);
     }
@@ -575,9 +581,36 @@ void DataGrid::setFooter(const QString &captionOrField, const QString &text)
 {
     column(captionOrField).footerText = text;
     m_footer->refresh();
+    applyColumnsToView();   // the column grows to its footer
 }
 
-void DataGrid::setFootersVisible(bool on) { m_footer->setVisible(on); }
+void DataGrid::setFootersVisible(bool on)
+{
+    m_footer->setVisible(on);
+    applyColumnsToView();
+}
+
+Qt::Alignment DataGrid::footerAlignment(int c) const
+{
+    const GridColumn &col = m_model->columns().at(c);
+    if (const Qt::Alignment own = col.alignment & Qt::AlignHorizontal_Mask)
+        return own;
+    // under numbers, or a number itself: right-aligned as the numbers are
+    bool number = false;
+    QString t = col.footerText.trimmed();
+    t.remove(u',');
+    if (t.endsWith(u'%'))
+        t.chop(1);
+    t.toDouble(&number);
+    if (number)
+        return Qt::AlignRight;
+    for (int r = 0; r < qMin(m_model->rowCount(), 20); ++r) {
+        const QVariant a = m_model->index(r, c).data(Qt::TextAlignmentRole);
+        if (a.isValid())
+            return (Qt::Alignment(a.toInt()) & Qt::AlignRight) ? Qt::AlignRight : Qt::AlignLeft;
+    }
+    return Qt::AlignLeft;
+}
 bool DataGrid::footersVisible() const { return !m_footer->isHidden(); }
 
 void DataGrid::setCaption(const QString &caption)
@@ -627,7 +660,11 @@ void DataGrid::applyAllowFlags()
     m_allowChange = m_declaredChange && m_masterSaved;
     m_allowDelete = m_declaredDelete && m_masterSaved;
     m_model->setNewRowLine(m_allowAdd);
-    m_model->editable = m_allowChange;
+    if (std::exchange(m_model->editable, m_allowChange) != m_allowChange && recordset().isOpen()) {
+        // money shows two decimals only where the grid takes no edits: the texts changed
+        fitColumnWidths();
+        m_view->viewport()->update();
+    }
 }
 
 void DataGrid::setReadOnly(bool on)
@@ -780,6 +817,9 @@ void DataGrid::setRecordset(const Recordset &rs)
     fitColumnWidths();
     m_guard = false;
     refresh();
+    // the window makes room for the rows and columns now in, once they are laid out
+    if (isVisible())
+        QMetaObject::invokeMethod(this, [this] { Placement::growForRows(window()); }, Qt::QueuedConnection);
 }
 
 void DataGrid::runColumnSetup(bool loading)
@@ -964,7 +1004,7 @@ QVariant DataGrid::valueAt(int row, const QString &captionOrField) const
 QString DataGrid::textAt(int row, const QString &captionOrField) const
 {
     const int c = requireColumn(captionOrField);
-    return m_model->columns().at(c).displayText(valueAt(row, captionOrField));
+    return m_model->textOf(c, valueAt(row, captionOrField));
 }
 
 QVariant DataGrid::value(const QString &captionOrField) const

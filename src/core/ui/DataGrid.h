@@ -87,6 +87,9 @@ public:
     void setFooter(const QString &captionOrField, const QString &text);
     void setFootersVisible(bool on);
     bool footersVisible() const;
+    // where a column's footer stands: right under numbers (or when it is a number), else left
+    // (a column's own alignment first); a column is as wide as its shown footer needs
+    Qt::Alignment footerAlignment(int column) const;
     // splits the grid: the first n columns stay in view on the left while the others scroll
     // sideways (0: no split)
     void setFrozenColumns(int n);

@@ -1,6 +1,10 @@
 #include "core/ui/FlowLayout.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent)
@@ -80,20 +84,52 @@ void FlowLayout::setGeometry(const QRect &rect)
     place(rect, true);
 }
 
+namespace {
+bool isInputBox(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QAbstractSpinBox *>(w);
+}
+}
+
+bool FlowLayout::bound(int i) const
+{
+    // item i stays on the line of item i - 1: a box without a label of its own belongs to what
+    // stands before it ("收款时间 [box]" after a tick), and a label is never parted from what follows it
+    if (i <= 0 || i >= m_items.size() || m_breaks.contains(m_items.at(i)) || m_breaks.contains(m_items.at(i - 1)))
+        return false;
+    const QWidget *w = m_items.at(i)->widget();
+    const QWidget *before = m_items.at(i - 1)->widget();
+    return (w && isInputBox(w)) || qobject_cast<const QLabel *>(before);
+}
+
 int FlowLayout::place(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
+    const auto hintOf = [&](const QLayoutItem *item) {
+        return item->sizeHint().boundedTo(QSize(qMax(area.width(), item->minimumSize().width()), QWIDGETSIZE_MAX));
+    };
     int x = area.x(), y = area.y(), lineHeight = 0;
     bool lineBreak = false;
-    for (QLayoutItem *item : m_items) {
+    for (int i = 0; i < m_items.size(); ++i) {
+        QLayoutItem *item = m_items.at(i);
         if (m_breaks.contains(item)) {
             lineBreak = true;
             continue;
         }
         if (item->isEmpty())
             continue;
-        const QSize hint = item->sizeHint().boundedTo(QSize(qMax(area.width(), item->minimumSize().width()), QWIDGETSIZE_MAX));
-        if (x > area.x() && (lineBreak || x + hint.width() > area.right() + 1)) {
+        const QSize hint = hintOf(item);
+        // the width of the item and of those bound to it: they go to a new line together
+        int chain = hint.width();
+        if (!bound(i))
+            for (int j = i + 1; j < m_items.size() && bound(j); ++j)
+                if (!m_items.at(j)->isEmpty())
+                    chain += spacing() + hintOf(m_items.at(j)).width();
+        const bool chainFits = chain <= area.width();
+        const bool startsChain = !bound(i) || !chainFits;
+        if (x > area.x() && (lineBreak || (startsChain && x + (chainFits ? chain : hint.width()) > area.right() + 1)
+                             || x + hint.width() > area.right() + 1)) {
             x = area.x();
             y += lineHeight + spacing();
             lineHeight = 0;

@@ -3,7 +3,8 @@
 #include <QList>
 
 // Items left to right, wrapping to a new line where the width ends (the query panels: each item
-// is a group that stays together, as "日期 [起] 至 [止]").
+// is a group that stays together, as "日期 [起] 至 [止]"). A label added on its own goes to a new
+// line with the item after it, and a box added on its own with the item before it.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int spacing = 6);
@@ -25,6 +26,7 @@ public:
 
 private:
     int place(const QRect &rect, bool apply) const;
+    bool bound(int index) const;
     QList<QLayoutItem *> m_items;
     QList<const QLayoutItem *> m_breaks;
 };

@@ -29,7 +29,6 @@ QString nameOf(const QString &label)
 FormWindow::FormWindow(const QString &caption, QWidget *parent) : QDialog(parent)
 {
     installWindowAccessibility();
-    Keyboard::installTypingConventions();
     setWindowTitle(caption);
     setAccessibleName(caption);
     // the fields and the body scroll when the screen cannot hold them; the buttons stay in view
@@ -55,17 +54,96 @@ void FormWindow::showEvent(QShowEvent *e)
     if (!m_placed && !e->spontaneous()) {
         m_placed = true;
         Placement::fitContent(this, m_scroll);
+        useFreeWidth();
         // wide enough for its caption (the screen permitting)
         // (a title bar's font is often larger than the window's)
         const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) * 4 / 3 + 120;
         if (width() < titleWidth && maximumWidth() >= titleWidth)
             resize(titleWidth, height());
-        Placement::showGridsOver(this, Placement::ownerOf(this));
+        if (!m_fillsClientArea)
+            Placement::showGridsOver(this, Placement::ownerOf(this));
     }
+    if (m_fillsClientArea)
+        Placement::setFrame(this, Placement::clientArea(this));
     Keyboard::focusFirstInput(this);
 }
 
 FormWindow::~FormWindow() = default;
+
+void FormWindow::useFreeWidth()
+{
+    const QSize room = Placement::room(this);
+    if (sizeHint().height() <= room.height() || m_fields->isEmpty())
+        return;
+    const auto relayout = [this] {
+        m_fields->invalidate();
+        m_layout->invalidate();
+        m_scroll->updateGeometry();
+        layout()->invalidate();
+    };
+    // taller than the screen: the body (its lists) goes beside the fields, where the width allows
+    if (!m_body->isEmpty()) {
+        m_layout->setDirection(QBoxLayout::LeftToRight);
+        m_fields->setRowStretch(m_fields->rowCount(), 1);   // the fields stay at the top
+        relayout();
+        if (sizeHint().width() > room.width()) {
+            m_layout->setDirection(QBoxLayout::TopToBottom);
+            relayout();
+        } else {
+            m_beside = true;
+        }
+    }
+    // still too tall: the fields in two columns
+    if (sizeHint().height() > room.height()) {
+        const QList<FieldCell> before = fieldCells();
+        if (!before.isEmpty()) {
+            int rows = 0;
+            for (const FieldCell &c : before)
+                rows = qMax(rows, c.row + 1);
+            const int half = (rows + 1) / 2;
+            QList<FieldCell> split = before;
+            for (FieldCell &c : split)
+                if (c.row >= half) {
+                    c.row -= half;
+                    c.column += 4;   // beyond a column of space
+                }
+            placeFields(split);
+            m_fields->setColumnMinimumWidth(3, 16);
+            relayout();
+            if (sizeHint().width() > room.width()) {
+                placeFields(before);
+                m_fields->setColumnMinimumWidth(3, 0);
+                relayout();
+            } else {
+                m_fieldColumns = 2;
+            }
+        }
+    }
+    if (m_beside || m_fieldColumns > 1)
+        resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(room));
+}
+
+QList<FormWindow::FieldCell> FormWindow::fieldCells() const
+{
+    // the fields as rows of single cells (a field under its label spans the row: not split)
+    QList<FieldCell> cells;
+    for (int i = 0; i < m_fields->count(); ++i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        m_fields->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        if (rowSpan != 1 || columnSpan != 1 || column > 2)
+            return {};
+        cells.append({m_fields->itemAt(i), row, column});
+    }
+    return cells;
+}
+
+void FormWindow::placeFields(const QList<FieldCell> &cells)
+{
+    while (m_fields->count() > 0)
+        m_fields->takeAt(0);
+    for (const FieldCell &c : cells)
+        m_fields->addItem(c.item, c.row, c.column);
+}
 
 void FormWindow::takeBox(QWidget *box)
 {
@@ -163,9 +241,26 @@ void FormWindow::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
+void FormWindow::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    // a window shown maximised keeps to the client area when its content asks for more
+    if (m_fillsClientArea && isVisible() && !std::exchange(m_placing, true)) {
+        Placement::setFrame(this, Placement::clientArea(this));
+        m_placing = false;
+    }
+}
+
 void FormWindow::changeEvent(QEvent *e)
 {
     QDialog::changeEvent(e);
+    // maximised: the main window's client area, below its menu
+    if (Placement::takeMaximise(this, e)) {
+        m_fillsClientArea = true;
+        if (isVisible())
+            Placement::setFrame(this, Placement::clientArea(this));
+        return;
+    }
     if (e->type() == QEvent::WindowTitleChange)
         setAccessibleName(windowTitle());
 }

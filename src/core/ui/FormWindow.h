@@ -13,6 +13,7 @@ class QGridLayout;
 class QHBoxLayout;
 class ContentScroll;
 class QLabel;
+class QLayoutItem;
 class QPushButton;
 class QVBoxLayout;
 
@@ -53,6 +54,10 @@ public:
     // the free area between the fields and the button row
     QVBoxLayout *body() const { return m_body; }
     QGridLayout *fields() const { return m_fields; }
+    // the body stands beside the fields, or the fields stand in two columns: the window was taller
+    // than the screen allows
+    bool bodyBeside() const { return m_beside; }
+    int fieldColumns() const { return m_fieldColumns; }
 
     // ---- the button row, right-aligned, in the order added
     QPushButton *addButton(const QString &caption, std::function<void()> handler,
@@ -96,12 +101,21 @@ protected:
     // the focus in the first enabled input
     void showEvent(QShowEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void addFieldRow(const QString &label, QWidget *box, const QString &after);
     void addFieldBelowRow(QLabel *label, QWidget *box, const QString &accessibleName);
     void takeBox(QWidget *box);
+    void useFreeWidth();
+    struct FieldCell {
+        QLayoutItem *item;
+        int row;
+        int column;
+    };
+    QList<FieldCell> fieldCells() const;
+    void placeFields(const QList<FieldCell> &cells);
     QVBoxLayout *m_layout;
     QGridLayout *m_fields;
     QVBoxLayout *m_body;
@@ -112,6 +126,10 @@ private:
     QPushButton *m_afterLast = nullptr;
     bool m_escapeCloses = false;
     bool m_placed = false;
+    bool m_fillsClientArea = false;   // shown maximised
+    bool m_beside = false;
+    int m_fieldColumns = 1;
+    bool m_placing = false;
     ContentScroll *m_scroll = nullptr;
     RefusalTargets m_refusals{this};
     std::unique_ptr<EditNavigator> m_navigator;

@@ -105,7 +105,6 @@ void EditPanel::close()
 FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidget(parent, Qt::Window)
 {
     installWindowAccessibility();
-    Keyboard::installTypingConventions();
     setWindowTitle(caption);
     setAccessibleName(caption);
     auto *lay = new QVBoxLayout(this);
@@ -127,6 +126,20 @@ FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidge
     m_counter->setMinimumWidth(120);
     m_counter->setAccessibleName(u"记录"_s);
     m_status->addWidget(m_counter);
+    // a message goes into a text of its own beside the counter: the status bar's own message would
+    // hide the counter and the totals
+    m_message = new QLabel(this);
+    m_message->setAccessibleName(u"提示"_s);
+    m_message->hide();
+    m_status->addWidget(m_message, 1);
+    connect(m_status, &QStatusBar::messageChanged, this, [this](const QString &text) {
+        if (text.isEmpty())
+            return;
+        m_message->setText(text);
+        m_message->show();
+        m_status->clearMessage();
+    });
+    m_status->installEventFilter(this);
     lay->addWidget(m_status);
     connect(m_toolBar, &QToolBar::actionTriggered, this, [this](QAction *a) { dispatchTool(a); });
 }
@@ -498,9 +511,24 @@ void FunctionWindow::keyPressEvent(QKeyEvent *e)
     QWidget::keyPressEvent(e);
 }
 
+bool FunctionWindow::eventFilter(QObject *o, QEvent *e)
+{
+    // a summary longer than the window wraps onto further lines of the status bar, never cut
+    if (o == m_status && e->type() == QEvent::ChildPolished)
+        if (auto *l = qobject_cast<QLabel *>(static_cast<QChildEvent *>(e)->child()); l && l != m_counter)
+            l->setWordWrap(true);
+    return QWidget::eventFilter(o, e);
+}
+
 void FunctionWindow::changeEvent(QEvent *e)
 {
     QWidget::changeEvent(e);
+    // maximised: the main window's client area, below its menu
+    if (Placement::takeMaximise(this, e)) {
+        setFitToMainWindow(Fit{true, 0, 0});
+        fitToMainWindow();
+        return;
+    }
     // screen readers read the title the window shows
     if (e->type() == QEvent::WindowTitleChange)
         setAccessibleName(windowTitle());

@@ -156,6 +156,9 @@ public:
     // ---- status bar and record counter
     QStatusBar *statusBar() const { return m_status; }
     QLabel *counterLabel() const { return m_counter; }
+    // what statusBar()->showMessage() shows, beside the counter (which a message never hides); the
+    // status bar's texts wrap onto further lines rather than being cut
+    QLabel *messageLabel() const { return m_message; }
     void setRecordCounter(DataGrid *grid, RecordCounter::Style style = RecordCounter::Plain);
     void updateRecordCounter();
 
@@ -208,6 +211,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void changeEvent(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void addQueryRow(const QString &label, QWidget *box);
@@ -217,6 +221,7 @@ private:
     QVBoxLayout *m_body;
     QStatusBar *m_status;
     QLabel *m_counter;
+    QLabel *m_message;
     QList<DataGrid *> m_grids;
     DataGrid *m_counterGrid = nullptr;
     RecordCounter::Style m_counterStyle = RecordCounter::Plain;

@@ -22,7 +22,8 @@ struct GridValueItem {
 //   GridColumn("初始密码", "PassWord").masked()          // "******", never printed or exported
 //
 // Display formats: date/time patterns ("yyyy-MM-dd hh:mm:ss", "MM-dd HH:mm", "hh:mm") applied to
-// stored date texts, and number patterns ("0", "0.00", "#,##0.00", "0%").
+// stored date texts, and number patterns ("0", "0.00", "#,##0.00", "0%"). Money without a format
+// of its own shows two decimals in a grid that takes no edits (RecordsetModel).
 struct GridColumn {
     enum Style { Plain, CheckBox, DropDown };
 
@@ -43,6 +44,7 @@ struct GridColumn {
     int listRows = 0;           // entries the open drop-down shows at once (0: the style's default)
     bool textTip = false;       // a cell's whole text is its tooltip (narrow columns)
     bool secret = false;        // shows a mask, never the value; left out of prints and exports
+    bool asStored = false;      // a number shown as held, not as money (a rate or a count in a money column)
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;
     Qt::Alignment alignment = {};   // default: numbers right, texts left
@@ -65,6 +67,9 @@ struct GridColumn {
     // a password: the cell shows a mask, prints and exports leave the column out
     GridColumn &masked(bool on = true) { secret = on; readOnly = readOnly || on; return *this; }
     GridColumn &align(Qt::Alignment a) { alignment = a; return *this; }
+    // a rate or a count that the database keeps in a money column: shown as held ("4", "1.5"),
+    // where money shows two decimals
+    GridColumn &plainNumber(bool on = true) { asStored = on; return *this; }
     // value items; translation is switched on with them
     GridColumn &values(const QList<GridValueItem> &items, bool translated = true)
     {

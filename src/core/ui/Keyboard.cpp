@@ -5,8 +5,6 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,35 +66,6 @@ QList<QWidget *> stops(QWidget *container)
     }
     return out;
 }
-
-const char *const kDigitSection = "qb_digitSection";
-
-class DateTimeTyping : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *o, QEvent *ev) override
-    {
-        if (ev->type() != QEvent::KeyPress)
-            return false;
-        auto *box = qobject_cast<QDateTimeEdit *>(o);
-        if (!box)
-            return false;
-        const QString t = static_cast<QKeyEvent *>(ev)->text();
-        // the section a digit was typed into, to see whether the digit moved on to the next one
-        const QVariant before = box->property(kDigitSection);
-        box->setProperty(kDigitSection, QVariant());
-        if (t.size() != 1 || !t.at(0).isPrint())
-            return false;
-        const QLineEdit *line = box->findChild<QLineEdit *>();
-        if (line && !line->text().isEmpty() && line->selectedText() == line->text())
-            box->setSelectedSection(box->sectionAt(0));
-        else if (!t.at(0).isDigit() && before.isValid() && box->currentSectionIndex() != before.toInt())
-            return true;   // the separator of a section already left
-        if (t.at(0).isDigit())
-            box->setProperty(kDigitSection, box->currentSectionIndex());
-        return false;
-    }
-};
 
 bool usable(const QWidget *w, const QWidget *container)
 {
@@ -161,13 +130,4 @@ bool Keyboard::pressFocusedButton(QWidget *window, QKeyEvent *e)
     e->accept();
     b->click();
     return true;
-}
-
-void Keyboard::installTypingConventions()
-{
-    static DateTimeTyping *installed = nullptr;
-    if (installed || !QCoreApplication::instance())
-        return;
-    installed = new DateTimeTyping(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(installed);
 }

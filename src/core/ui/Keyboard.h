@@ -18,10 +18,6 @@ void focusFirstInput(QWidget *container);
 bool pressFocusedButton(QWidget *window, QKeyEvent *e);
 // Whether the widget is an input box (line, combo or spin box, tick) or the line edit inside one.
 bool isInputBox(const QWidget *w);
-// Installs, once, what every date-time box does with typing: text typed over the whole selected
-// text fills the sections from the first one, and a separator typed after a section that moved on
-// by itself (being full) is not taken as a further move.
-void installTypingConventions();
 // Whether the key is Enter or Return without modifiers other than the keypad's.
 bool isEnter(const QKeyEvent *e);
 }

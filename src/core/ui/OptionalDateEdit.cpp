@@ -6,10 +6,8 @@ namespace {
 const QDate NoDate(1900, 1, 1);
 }
 
-OptionalDateEdit::OptionalDateEdit(QWidget *parent) : QDateEdit(parent)
+OptionalDateEdit::OptionalDateEdit(QWidget *parent) : DateTimeBox(Date, parent)
 {
-    setDisplayFormat(u"yyyy-MM-dd"_s);
-    setCalendarPopup(true);
     setMinimumDate(NoDate);
     setSpecialValueText(u" "_s);
     setEmpty();

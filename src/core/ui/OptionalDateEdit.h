@@ -1,9 +1,10 @@
 #pragma once
-#include <QDateEdit>
+#include "core/ui/DateTimeBox.h"
+
 #include <QVariant>
 
 // A date box that may also be empty: its minimum date stands for "no date" and shows blank.
-class OptionalDateEdit : public QDateEdit {
+class OptionalDateEdit : public DateTimeBox {
     Q_OBJECT
 public:
     explicit OptionalDateEdit(QWidget *parent = nullptr);

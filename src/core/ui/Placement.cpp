@@ -2,6 +2,7 @@
 
 #include "core/data/Globals.h"
 #include "core/ui/DataGrid.h"
+#include "core/ui/FunctionWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,15 +43,30 @@ public:
 };
 }
 
-void fitContent(QWidget *w, QWidget *scroll)
+void fitContent(QWidget *w, QScrollArea *scroll)
 {
-    if (w->testAttribute(Qt::WA_Resized))
-        return;
     scroll->updateGeometry();
     if (QLayout *l = w->layout())
         l->activate();
-    // the whole hint (adjustSize would stop at two thirds of the screen); the area clips it
-    w->resize(w->sizeHint().expandedTo(w->minimumSizeHint()));
+    if (!w->testAttribute(Qt::WA_Resized)) {
+        // the whole hint (adjustSize would stop at two thirds of the screen); the area clips it
+        w->resize(w->sizeHint().expandedTo(w->minimumSizeHint()));
+        return;
+    }
+    const QWidget *content = scroll->widget();
+    if (!content)
+        return;
+    // what the content needs at least, as the scroll area sizes it
+    const QSize view = scroll->viewport()->size();
+    QSize needs = content->minimumSizeHint();
+    if (content->hasHeightForWidth())
+        needs.setHeight(content->heightForWidth(qMax(view.width(), needs.width())));
+    const QSize missing = (needs - view).expandedTo(QSize(0, 0));
+    if (missing.isNull())
+        return;
+    const QSize grown = (w->size() + missing).boundedTo(room(w)).expandedTo(w->size());
+    w->setMaximumSize(w->maximumSize().expandedTo(grown));
+    w->resize(grown);
 }
 
 void showGrids(QWidget *w)
@@ -100,6 +116,20 @@ void showGridsOver(QWidget *w, const QWidget *owner)
     }, Qt::QueuedConnection);
 }
 
+void growForRows(QWidget *w)
+{
+    const auto *f = qobject_cast<const FunctionWindow *>(w);
+    if (!w->isVisible() || (f && f->fitsMainWindow()) || w->isMaximized() || w->isMinimized() || w->isFullScreen())
+        return;
+    const QRect before = w->frameGeometry();
+    showGrids(w);
+    if (w->frameGeometry().size() == before.size())
+        return;
+    QRect grown(QPoint(0, 0), w->frameGeometry().size());
+    grown.moveCenter(before.center());
+    setFrame(w, grown);
+}
+
 void placeOnFirstShow(QWidget *w)
 {
     if (!w->inherits("FunctionWindow") && !w->inherits("FormWindow") && w->isWindow())
@@ -110,6 +140,24 @@ QRect screenArea(const QWidget *w)
 {
     const QScreen *s = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QRect windowArea(const QWidget *w)
+{
+    QRect area = screenArea(w);
+    auto *main = qobject_cast<QMainWindow *>(g().MainForm.data());
+    if (!main || !main->isVisible() || main == w || !main->menuWidget() || !main->menuWidget()->isVisible())
+        return area;
+    const QWidget *menu = main->menuWidget();
+    const int below = menu->mapToGlobal(QPoint(0, menu->height())).y();
+    if (below > area.top() && below < area.bottom() - 100)
+        area.setTop(below);
+    return area;
+}
+
+QSize room(const QWidget *w)
+{
+    return windowArea(w).size().shrunkBy(frameMargins(w));
 }
 
 QRect clientArea(const QWidget *w)
@@ -157,7 +205,7 @@ QWidget *ownerOf(const QWidget *w)
 
 void setFrame(QWidget *w, const QRect &frame)
 {
-    const QRect screen = screenArea(w);
+    const QRect screen = windowArea(w);
     QRect f = frame;
     f.setSize(f.size().boundedTo(screen.size()));
     f.moveLeft(qBound(screen.left(), f.left(), screen.right() - f.width() + 1));
@@ -167,6 +215,15 @@ void setFrame(QWidget *w, const QRect &frame)
     // a layout's minimum larger than the area would push the window off the screen
     w->setMinimumSize(w->minimumSize().boundedTo(inner.size()));
     w->setGeometry(inner);
+}
+
+bool takeMaximise(QWidget *w, QEvent *e)
+{
+    if (e->type() != QEvent::WindowStateChange || !(w->windowState() & Qt::WindowMaximized)
+        || w == g().MainForm.data())
+        return false;
+    w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
+    return true;
 }
 
 void centreOver(QWidget *w, const QWidget *owner)
@@ -217,15 +274,18 @@ void ContentScroll::growLater()
     m_growQueued = true;
     QMetaObject::invokeMethod(this, [this] {
         m_growQueued = false;
-        // content that re-wrapped taller than the view (query rows at a narrower width): the window
-        // grows, as far as the screen allows, rather than hide what is below
+        // content that re-wrapped taller than the view (query rows at a narrower width), or wider
+        // than it (beside the scroll bar it needs): the window grows, as far as the screen allows,
+        // rather than hide what is below or beside
         const QWidget *c = widget();
         QWidget *win = window();
         const int more = c ? qMin(c->height() - viewport()->height(), win->maximumHeight() - win->height()) : 0;
-        if (more <= 0 || !isVisible() || win->isMaximized() || win->isFullScreen())
+        const int wider = c ? qMin(c->width() - viewport()->width(), win->maximumWidth() - win->width()) : 0;
+        if ((more <= 0 && wider <= 0) || !isVisible() || win->isMaximized() || win->isFullScreen())
             return;
+        const int h = qMax(0, more), w = qMax(0, wider);
         const QRect frame = win->frameGeometry();
-        Placement::setFrame(win, frame.adjusted(0, -more / 2, 0, more - more / 2));   // about its centre
+        Placement::setFrame(win, frame.adjusted(-w / 2, -h / 2, w - w / 2, h - h / 2));   // about its centre
     }, Qt::QueuedConnection);
 }
 

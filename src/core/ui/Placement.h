@@ -6,12 +6,18 @@ class QWidget;
 
 // Where windows go: one rule for every window.
 // - A window takes its size (its design size, else its layout's) clipped to the available area, never more.
-// - A list window that fills the main window's client area fills it exactly, its bottom edge inside.
+// - No window covers the main window's menu bar: the available area lies below it.
+// - A list window that fills the main window's client area fills it exactly, its bottom edge inside;
+//   a window shown maximised fills the client area too.
 // - A dialog, or any window that does not fill the client area, opens centred over its owner (the
 //   window it was opened from), moved as little as needed to lie wholly inside the area.
 namespace Placement {
 // the screen's available area of the window (the primary screen's before it has one)
 QRect screenArea(const QWidget *w);
+// where a window may lie: the screen's available area below the main window's menu bar
+QRect windowArea(const QWidget *w);
+// the inner size a window can have there (its frame taken off)
+QSize room(const QWidget *w);
 // the main window's client area in screen coordinates, inside the screen's available area; the
 // screen's available area when there is no main window
 QRect clientArea(const QWidget *w);
@@ -19,15 +25,20 @@ QRect clientArea(const QWidget *w);
 // window, else the active window, else the main window
 QWidget *ownerOf(const QWidget *w);
 void setOwner(QWidget *w, QWidget *owner);
-// puts the window's frame on `frame`, clipped to the screen's available area
+// puts the window's frame on `frame`, clipped to the area a window may lie in (windowArea)
 void setFrame(QWidget *w, const QRect &frame);
+// a window asked to show maximised (a state change `e`) fills the main window's client area
+// instead, so that the main window's menu stays in view: the maximised state is taken back and
+// true answered
+bool takeMaximise(QWidget *w, QEvent *e);
 // the window at its size clipped to the area, centred over `owner` (the area when none), inside the area
 void centreOver(QWidget *w, const QWidget *owner);
 // a window of neither base (they place themselves) is centred over its owner as it first shows
 void placeOnFirstShow(QWidget *w);
 // a window that code did not size takes its content's size again as it shows (what was added
-// after its scroll area was laid out counts)
-void fitContent(QWidget *w, QWidget *scroll);
+// after its scroll area was laid out counts); one that code sized grows as far as its content
+// needs and the area allows, so that it does not scroll where the screen has room
+void fitContent(QWidget *w, QScrollArea *scroll);
 // the rows a grid shows at least, where the screen allows
 constexpr int kGridRows = 15;
 // the window grows, as far as the area allows, until each of its grids shows kGridRows rows and
@@ -35,6 +46,9 @@ constexpr int kGridRows = 15;
 void showGrids(QWidget *w);
 // showGrids, then centred over `owner`; again once the rows loaded as the window shows are in
 void showGridsOver(QWidget *w, const QWidget *owner);
+// rows loaded into a grid of a shown window: the window grows about its centre as showGrids has
+// it (never shrinks); a window that fills the main window's client area keeps its place
+void growForRows(QWidget *w);
 }
 
 // The scroll area that holds a window's content: it asks for the whole content's size, so that a

@@ -1,5 +1,6 @@
 #include "core/ui/RecordsetModel.h"
 
+#include "core/data/BaseSchema.h"
 #include "core/data/RecordsetStorage_p.h"
 #include "core/data/ValueCompare.h"
 
@@ -26,8 +27,49 @@ void RecordsetModel::bindFields()
         }
     }
     m_fieldOf.clear();
-    for (const GridColumn &c : m_cols)
-        m_fieldOf.append(c.field.isEmpty() ? -1 : m_rs.fieldIndex(c.field));
+    m_money.clear();
+    for (const GridColumn &c : m_cols) {
+        const int f = c.field.isEmpty() ? -1 : m_rs.fieldIndex(c.field);
+        m_fieldOf.append(f);
+        m_money.append(f >= 0 && c.displayFormat.isEmpty() && !c.translate && c.style == GridColumn::Plain && !c.secret
+                       && !c.asStored && isMoneyField(m_rs, f));
+    }
+}
+
+namespace {
+bool isMoneyType(const QString &type)
+{
+    return type == u"money"_s || type == u"smallmoney"_s;
+}
+}
+
+bool RecordsetModel::isMoneyField(const Recordset &rs, int field)
+{
+    const QString type = rs.fieldType(field);
+    if (isMoneyType(type))
+        return true;
+    // the embedded database keeps money as REAL, SQL Server hands it over as a decimal: the schema
+    // tells, by the table the rows are written to, else by the field's name
+    static const QStringList reals{u"real"_s, u"float"_s, u"decimal"_s, u"numeric"_s};
+    if (!reals.contains(type))
+        return false;
+    const QString name = rs.fieldName(field);
+    if (rs.isEditable())
+        if (const BaseSchema::Table *t = BaseSchema::find(rs.baseTable()))
+            for (const BaseSchema::Column &c : t->columns)
+                if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return isMoneyType(c.type);
+    // a name that is money in every table that has it
+    static const QHash<QString, bool> byName = [] {
+        QHash<QString, bool> h;
+        for (const BaseSchema::Table &t : BaseSchema::tables())
+            for (const BaseSchema::Column &c : t.columns) {
+                const QString key = c.name.toLower();
+                h.insert(key, h.value(key, true) && isMoneyType(c.type));
+            }
+        return h;
+    }();
+    return byName.value(name.toLower(), false);
 }
 
 void RecordsetModel::setRecordset(const Recordset &rs)
@@ -84,7 +126,36 @@ QString RecordsetModel::shown(int row, int column) const
 {
     if (column < 0 || column >= m_cols.size())
         return QString();
-    return m_cols.at(column).displayText(stored(row, column));
+    return textOf(column, stored(row, column));
+}
+
+namespace {
+const QString kMoneyFormat = u"0.00"_s;
+}
+
+bool RecordsetModel::showsMoney(int column) const
+{
+    // a grid that lists rows; one taking edits shows what is stored, as it is typed
+    return !editable && m_money.value(column);
+}
+
+QString RecordsetModel::formatOf(int column) const
+{
+    if (column < 0 || column >= m_cols.size())
+        return QString();
+    return showsMoney(column) ? kMoneyFormat : m_cols.at(column).displayFormat;
+}
+
+QString RecordsetModel::textOf(int column, const QVariant &v) const
+{
+    const GridColumn &col = m_cols.at(column);
+    if (showsMoney(column) && !v.isNull()) {
+        bool number = false;
+        v.toDouble(&number);
+        if (number)
+            return GridFormat::apply(v, kMoneyFormat);
+    }
+    return col.displayText(v);
 }
 
 namespace {
@@ -197,6 +268,7 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
             texts.append(it.text);
         seen.clear();
     }
+    const QString format = formatOf(column);
     std::vector<int> length(size_t(rows), 0);
     const int nullLength = textLength(col.nullText.toUtf8());
     int longest = 0;
@@ -208,7 +280,7 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
                 n = textLength(data.textAt(r));
             else
                 n = numberLength(data.kind() == ColumnData::Int ? double(data.intAt(r)) : data.realAt(r),
-                                 col.displayFormat);
+                                 format);
         }
         length[size_t(v)] = n;
         longest = qMax(longest, n);

@@ -45,6 +45,14 @@ public:
     // stored value / shown text of a cell (model coordinates)
     QVariant stored(int row, int column) const;
     QString shown(int row, int column) const;
+    // the text the column shows for a stored value: its value list, its format, or for money
+    // without a format of its own two decimals ("514.80") in a grid that takes no edits
+    QString textOf(int column, const QVariant &stored) const;
+    // the format the column's numbers are shown in: its own, "0.00" for money, else none
+    QString formatOf(int column) const;
+    // a field that holds money: declared so, or so in the schema (by the table written to, else by
+    // a name that is money wherever it stands)
+    static bool isMoneyField(const Recordset &rs, int field);
     // the shown texts of the column most likely to be its widest, from a pass over every row's stored
     // value that formats nothing (a Chinese character counting two); at most `most` texts
     QStringList widestTexts(int column, int most = 24) const;
@@ -80,9 +88,11 @@ public:
 
 private:
     void bindFields();
+    bool showsMoney(int column) const;
     Recordset m_rs;
     QList<GridColumn> m_cols;
     QVector<int> m_fieldOf;
+    QVector<bool> m_money;   // a money field shown without a format of its own
     bool m_newRowLine = false;
     bool m_autoColumns = true;
     int m_columnsBuilt = 0;

@@ -90,7 +90,7 @@
 //   adding tools for the lower-case toolbars (register the handler keys in lower case),
 //   setToolMatch(ByPosition) for the by-position ones (handlers of addTool then go by position;
 //   separators count). toolButton(key) is the button tests click.
-// - Query panel: addQueryField("开始日期", new QDateEdit) puts a labelled box above the grids;
+// - Query panel: addQueryField("开始日期", new DateTimeBox(DateTimeBox::Date)) puts a labelled box above the grids;
 //   addQueryRange("时间", from, to) a "时间 [from] 至 [to]" group; addQueryGroup({check, box, ...})
 //   any widgets kept together; addQueryLineBreak() starts a new line. Groups wrap to the window's
 //   width; never add to queryPanel()->layout() by hand.
@@ -100,6 +100,13 @@
 //   available area, centred over the window it was opened from; setOwnerSize() opens it at that
 //   window's size. What cannot fit scrolls. No fixed sizes or minimum widths wider than 1024;
 //   a tree beside a grid: TreeBeside (core/ui/TreeUtil.h); a row of filters: FlowLayout.
+//   setWindowState(Qt::WindowMaximized) fills the main window's client area below its menu; a
+//   FormWindow taller than the screen puts its body() beside its fields, then its fields in two columns.
+// - Dates and times: DateTimeBox (Date, DateTime, Time), never a bare QDateTimeEdit: it keeps what
+//   is typed. Status texts: a QLabel added to statusBar() wraps when it is longer than the window;
+//   statusBar()->showMessage(text) shows beside the counter (messageLabel()).
+// - Money in a grid that takes no edits shows two decimals unless the column has a format; a rate or
+//   a count the database keeps in a money column: GridColumn(...).plainNumber().
 // - Grid cells of the current row by caption or field: grid->value(c) stored, grid->text(c) shown,
 //   grid->setValue(c, v). After moving grid->recordset() in code, call grid->refresh().
 //   Reloading: grid->setRecordset(DBConn().query(...)) or grid->requery("Id=5").
@@ -147,4 +154,5 @@
 #include "core/ui/PickListPanel.h"
 #include "core/data/QueryConditions.h"
 #include "core/ui/Windows.h"
+#include "core/ui/DateTimeBox.h"
 #include "core/data/Literals.h"

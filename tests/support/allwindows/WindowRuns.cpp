@@ -7,6 +7,8 @@
 #include "core/data/Globals.h"
 #include "core/ui/Application.h"
 #include "core/ui/DataGrid.h"
+#include "core/ui/DateTimeBox.h"
+#include "core/ui/FlowLayout.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Placement.h"
@@ -23,11 +25,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -86,8 +92,8 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
     catcher.onCaught([&](QWidget *d) {
         for (const QString &f : screenFaults(d))
             run.screenFaults << pressing + u": "_s + f;
-        if (hooks.answer)
-            hooks.answer(d, pressing);
+        if (hooks.caught)
+            hooks.caught(d, pressing);
     });
     Messages::setScripted(true);
     for (const Target &t : targets) {
@@ -304,8 +310,11 @@ QStringList screenFaults(QWidget *window)
     if (auto *f = qobject_cast<FunctionWindow *>(window)) {
         wholly(f->statusBar(), u"status bar"_s);
         wholly(f->toolBar(), u"toolbar"_s);
-        if (f->statusBar()->isVisibleTo(window) && f->statusBar()->height() < f->statusBar()->sizeHint().height())
-            out << u"%1: status bar squeezed to %2 px"_s.arg(name).arg(f->statusBar()->height());
+        // as tall as its texts need at its width (a summary that wraps takes more lines)
+        const QStatusBar *bar = f->statusBar();
+        const int needs = bar->hasHeightForWidth() ? bar->heightForWidth(bar->width()) : bar->sizeHint().height();
+        if (bar->isVisibleTo(window) && bar->height() < needs)
+            out << u"%1: status bar squeezed to %2 px (needs %3)"_s.arg(name).arg(bar->height()).arg(needs);
     }
     for (QWidget *w : window->findChildren<QWidget *>()) {
         const bool button = qobject_cast<QAbstractButton *>(w) && !qobject_cast<QToolBar *>(w->parentWidget());
@@ -377,6 +386,223 @@ QStringList gridFaults(QWidget *window)
     return out;
 }
 
+namespace {
+// a query panel's row: the item stands on the line of the one before it
+bool sameLine(const QRect &a, const QRect &b)
+{
+    return a.top() < b.bottom() && b.top() < a.bottom();
+}
+
+bool isBox(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+QRect inWindow(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+// the query panel a widget stands in (a panel whose items flow), null when none
+const QWidget *flowPanelOf(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (dynamic_cast<const FlowLayout *>(p->layout()))
+            return p;
+    return nullptr;
+}
+
+// an item of a query panel as the operator reads it: a group by its first caption
+QString itemName(const QWidget *w)
+{
+    if (isBox(w) || qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w))
+        return nameOf(w);
+    for (const QWidget *c : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (auto *l = qobject_cast<const QLabel *>(c))
+            return l->text();
+        else if (c->isVisible())
+            return nameOf(c);
+    return nameOf(w);
+}
+}
+
+QStringList layoutFaults(QWidget *window)
+{
+    QStringList out;
+    const QString name = window->windowTitle();
+    // grid footers
+    for (DataGrid *grid : window->findChildren<DataGrid *>()) {
+        if (grid->window() != window || !grid->isVisibleTo(window) || !grid->footersVisible())
+            continue;
+        const QFontMetrics fm(grid->font());
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString text = grid->column(c).footerText;
+            if (text.isEmpty() || grid->view()->isColumnHidden(c))
+                continue;
+            const int need = fm.horizontalAdvance(text) + 6;
+            if (grid->view()->columnWidth(c) < need)
+                out << u"%1: footer of %2 %3 px cuts \"%4\" (%5 px)"_s.arg(name, grid->column(c).caption)
+                           .arg(grid->view()->columnWidth(c)).arg(text).arg(need);
+        }
+    }
+    // status texts
+    if (auto *f = qobject_cast<FunctionWindow *>(window)) {
+        if (!f->statusBar()->currentMessage().isEmpty())
+            out << u"%1: a message over the status line: \"%2\""_s.arg(name, f->statusBar()->currentMessage());
+        for (QLabel *l : f->statusBar()->findChildren<QLabel *>()) {
+            if (l->text().isEmpty())
+                continue;
+            if (!l->isVisibleTo(window)) {
+                out << u"%1: status text %2 hidden: \"%3\""_s.arg(name, nameOf(l), l->text());
+                continue;
+            }
+            const bool cut = l->wordWrap() ? l->height() < l->heightForWidth(l->width())
+                                           : l->width() < l->sizeHint().width();
+            if (cut || !wholeInView(l))
+                out << u"%1: status text %2 cut (%3x%4): \"%5\""_s.arg(name, nameOf(l)).arg(l->width()).arg(l->height())
+                           .arg(l->text());
+        }
+    }
+    // a query panel's label and its box on one line
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        QWidget *box = l->buddy();
+        if (l->window() != window || !box || !l->isVisibleTo(window) || !box->isVisibleTo(window)
+            || !flowPanelOf(l) || flowPanelOf(l) != flowPanelOf(box))
+            continue;
+        if (!sameLine(inWindow(l), inWindow(box)))
+            out << u"%1: label \"%2\" parted from its box"_s.arg(name, l->text());
+    }
+    for (QWidget *panel : window->findChildren<QWidget *>()) {
+        auto *flow = dynamic_cast<FlowLayout *>(panel->layout());
+        if (!flow || !panel->isVisibleTo(window))
+            continue;
+        const QWidget *before = nullptr;
+        for (int i = 0; i < flow->count(); ++i) {
+            QWidget *w = flow->itemAt(i)->widget();
+            if (!w) {
+                before = nullptr;   // a line break
+                continue;
+            }
+            if (!w->isVisibleTo(window))
+                continue;
+            // a box added on its own belongs to what stands before it; a label to what follows it
+            if (before && (isBox(w) || qobject_cast<const QLabel *>(before)) && !sameLine(inWindow(before), inWindow(w)))
+                out << u"%1: query row wraps between %2 and %3"_s.arg(name, itemName(before), itemName(w));
+            before = w;
+        }
+    }
+    // the main window's menu bar stays in view
+    auto *main = qobject_cast<QMainWindow *>(g().MainForm.data());
+    if (main && main != window && main->isVisible() && main->menuBar()->isVisible()) {
+        const QRect menu(main->menuBar()->mapToGlobal(QPoint(0, 0)), main->menuBar()->size());
+        if (window->frameGeometry().intersects(menu))
+            out << u"%1: over the main window's menu bar (%2,%3 %4x%5)"_s.arg(name).arg(window->frameGeometry().x())
+                       .arg(window->frameGeometry().y()).arg(window->frameGeometry().width())
+                       .arg(window->frameGeometry().height());
+    }
+    // a form scrolls only where the screen has no room beside it
+    for (ContentScroll *scroll : window->findChildren<ContentScroll *>()) {
+        if (scroll->window() != window || !scroll->verticalScrollBar()->isVisible())
+            continue;
+        const int free = Placement::clientArea(window).width() - window->frameGeometry().width();
+        if (free >= window->frameGeometry().width() / 2)
+            out << u"%1: scrolls by %2 px with %3 px free beside it"_s.arg(name)
+                       .arg(scroll->verticalScrollBar()->maximum()).arg(free);
+    }
+    return out;
+}
+
+void queryDemoMonth(QWidget *window)
+{
+    const QList<QDateTimeEdit *> pickers = window->findChildren<QDateTimeEdit *>();
+    for (int i = 0; i < pickers.size(); ++i)
+        if (pickers.at(i)->isVisibleTo(window) && pickers.at(i)->isEnabled())
+            pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
+                                              : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+    auto *f = qobject_cast<FunctionWindow *>(window);
+    QAction *query = f ? f->queryTool() : nullptr;
+    // a report's query is its count
+    for (QAction *a : f && !query ? f->toolBar()->actions() : QList<QAction *>())
+        if (const QString t = a->text().remove(u' '); !query && (t == u"统计"_s || t == u"汇总统计"_s))
+            query = a;
+    if (!query || !query->isEnabled() || !query->isVisible())
+        return;
+    if (QWidget *b = f->toolBar()->widgetForAction(query); b && b->isVisible())
+        QTest::mouseClick(b, Qt::LeftButton);
+    else
+        query->trigger();
+    MenuWindows::settle();
+}
+
+QStringList typingFaults(QWidget *window, int *typedInto)
+{
+    QStringList out;
+    const QString name = window->windowTitle();
+    QPointer<QWidget> guard(window);
+    const QDateTime over(QDate(2024, 5, 6), QTime(12, 34, 56));
+    const QDateTime typed(QDate(2025, 11, 1), QTime(8, 0, 0));
+    for (QPointer<QDateTimeEdit> box : window->findChildren<QDateTimeEdit *>()) {
+        if (!guard)
+            break;
+        if (box->window() != window || !box->isVisible() || !box->isEnabled() || box->isReadOnly())
+            continue;
+        const QString format = box->displayFormat();
+        const QString boxName = nameOf(box);
+        if (!qobject_cast<DateTimeBox *>(box.data()))
+            out << u"%1: %2 is not the program's date-time box"_s.arg(name, boxName);
+        if (box->minimumDateTime() > typed || box->maximumDateTime() < over)
+            continue;   // a box for other days
+        const QDateTime held = box->dateTime();
+        if (typedInto)
+            ++*typedInto;
+        struct Way {
+            QString how;
+            QString keys;
+            QDateTime expect;
+        };
+        QList<Way> ways{{u"over the selected text"_s, typed.toString(format), typed},
+                        {u"after a click"_s, typed.toString(format), typed}};
+        if (const qsizetype hour = format.indexOf(u'H'); hour >= 0 && hour < format.size()) {
+            // the time typed into the hours: the date stays
+            const QString tail = format.mid(hour);
+            ways.append({u"into the hours"_s, QTime(23, 59, 59).toString(tail),
+                         QDateTime::fromString(over.toString(format.left(hour)) + QTime(23, 59, 59).toString(tail), format)});
+        }
+        for (const Way &way : std::as_const(ways)) {
+            if (!box)
+                break;
+            box->setDateTime(over);
+            box->setFocus();
+            if (way.how == u"over the selected text"_s) {
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            } else {
+                // a click just inside the section's first character
+                box->setCurrentSection(way.how == u"after a click"_s ? box->sectionAt(0) : QDateTimeEdit::HourSection);
+                QLineEdit *line = box->findChild<QLineEdit *>();
+                QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3, line->height() / 2));
+            }
+            for (QChar ch : way.keys) {
+                if (!box)
+                    break;
+                if (ch.unicode() < 0x80)
+                    QTest::keyClick(box, char(ch.unicode()));
+                else   // a format's own character, as an input method gives it
+                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            }
+            if (!box)
+                break;
+            box->interpretText();
+            const QString shown = box->dateTime().toString(format);
+            if (shown != way.expect.toString(format))
+                out << u"%1: %2 typed \"%3\" %4 shows \"%5\""_s.arg(name, boxName, way.keys, way.how, shown);
+        }
+        if (box)
+            box->setDateTime(held);
+    }
+    return out;
+}
+
 void visitWindows(const QList<Target> &targets, const std::function<void(const Target &, QWidget *)> &visit)
 {
     QuietPlatform quiet;
@@ -403,6 +629,12 @@ QStringList screenRun(const QList<Target> &targets)
         }
         for (const QString &f : screenFaults(w))
             out << t.name + u" ("_s + f + u')';
+        QPointer<QWidget> guard(w);
+        queryDemoMonth(w);
+        if (!guard)
+            return;
+        for (const QString &f : layoutFaults(w) + screenFaults(w))
+            out << t.name + u" (after its query: "_s + f + u')';
 
         if (main) {
             DialogCatcher::Seen s;
@@ -453,8 +685,8 @@ void demoPeriod(QWidget *window)
 {
     const QList<QDateTimeEdit *> pickers = window->findChildren<QDateTimeEdit *>();
     for (int i = 0; i < pickers.size(); ++i)
-        pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
-                                              : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+        pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
+                                          : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
 }
 
 std::unique_ptr<TestDb> demoMonth()

@@ -40,10 +40,10 @@ struct PressHooks {
     std::function<void(QWidget *window)> opened;
     std::function<void(QWidget *window)> before;
     std::function<void(QWidget *window, const QString &pressing)> after;
+    // on each window a press opens, once it has placed itself and before it is answered
+    std::function<void(QWidget *window, const QString &pressing)> caught;
     bool laterEnabled = false;
     bool bodyButtons = false;   // also the push buttons of a window's body (MenuWindows::buttons)
-    // a window a press opens, once placed and before it is declined: the run's own answer (it may close it)
-    std::function<void(QWidget *dialog, const QString &pressing)> answer;
     // then each radio button and check box of the window not checked as it opened, checked in turn (a
     // print choice), and the buttons whose caption `choices` accepts pressed again
     std::function<bool(const QString &caption)> choices;
@@ -60,16 +60,31 @@ QStringList screenFaults(QWidget *window);
 QStringList gridFaults(QWidget *window);
 // the widget shows whole: its window, its parents and the window's content area do not cut it
 bool wholeInView(const QWidget *w);
+// what the window shows cut or out of place: a grid footer narrower than its text, a status text
+// narrower than its text or hidden by a message, a label parted from its box (a query row that
+// wraps between a caption and what it names), the window over the main window's menu bar, and
+// a form that scrolls while the screen has room beside it
+QStringList layoutFaults(QWidget *window);
+
+// the period boxes of a window on the demo month (the first from its first day, the others to
+// its last), then the window's query tool pressed when it has one (a report's 统计)
+void queryDemoMonth(QWidget *window);
+// every date-time box of the window typed into with key presses as an operator types, over a
+// value of 12:34:56, and read back: the whole value over the selected text, after a click into its
+// first section, and the time typed into its hours; "<box>: typed .. shows .." for each that does not
+// keep what was typed (the boxes get back what they held)
+QStringList typingFaults(QWidget *window, int *typedInto = nullptr);
 
 // opens each target over the main window (g().MainForm, shown, made active first), hands it to
 // `visit` (nullptr when it did not open) and closes every window but the main one after it
 void visitWindows(const QList<Target> &targets, const std::function<void(const Target &, QWidget *)> &visit);
 // opens each target over the main window (g().MainForm, shown) and lists what breaks the screen
-// rules (screenFaults), and every dialog not centred over the main window
+// rules (screenFaults), and every dialog not centred over the main window; then, after the window's
+// query over the demo month (queryDemoMonth), what it shows cut or out of place (layoutFaults)
 QStringList screenRun(const QList<Target> &targets);
 
-// the window's period pickers on the demo month (pairs from its first day to its last), so that its
-// queries find the month's rows
+// the window's period pickers on the demo month (the first from its first day, the others to its last),
+// so that its queries find the month's rows
 void demoPeriod(QWidget *window);
 
 // a database for the runs: the small demo month made once for the test run (copied into the

@@ -1,0 +1,34 @@
+#pragma once
+#include <QDateTimeEdit>
+
+// The date and time box of every window: a date, a date and a time, or a time of day, typed or
+// picked from the calendar (the date kinds). What is typed is kept as typed:
+// - typed over the whole text, the text fills the sections from the first one ("2025-11-01 08:00:00",
+//   "20251101080000", "2025-1-5 8:0:0");
+// - a click into a section selects it: what is typed replaces it;
+// - a separator typed after a section that moved on by itself (being full) is not a further move, so
+//   "08:00" typed into the hours keeps its minutes.
+//
+//   auto *from = addQueryField(u"开始时间"_s, new DateTimeBox(QDateTime(day, QTime(0, 0))));
+//   auto *day = addField(u"日期"_s, new DateTimeBox(DateTimeBox::Date));
+class DateTimeBox : public QDateTimeEdit {
+    Q_OBJECT
+public:
+    enum Kind { Date, DateTime, Time };
+    explicit DateTimeBox(QWidget *parent = nullptr) : DateTimeBox(DateTime, parent) {}
+    explicit DateTimeBox(Kind kind, QWidget *parent = nullptr);
+    explicit DateTimeBox(const QDateTime &value, QWidget *parent = nullptr);
+    explicit DateTimeBox(const QDate &value, QWidget *parent = nullptr);
+    explicit DateTimeBox(const QTime &value, QWidget *parent = nullptr);
+    Kind kind() const { return m_kind; }
+    // the format of each kind: "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "HH:mm:ss"
+    static QString formatOf(Kind kind);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    Kind m_kind;
+    int m_digitSection = -1;   // the section the last key typed a digit into
+};

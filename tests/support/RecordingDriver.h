@@ -1,0 +1,33 @@
+#pragma once
+#include <QSqlDriver>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+// A stand-in for SQL Server behind Qt's driver interface: it records every statement the data layer
+// sends with the values bound to it, as QODBC would receive them, and answers from a test's rows.
+// Database::openServerDriver takes it (and deletes it when the connection closes).
+class RecordingDriver : public QSqlDriver {
+public:
+    struct Sent {
+        QString sql;
+        QVariantList values;
+        // the values as T-SQL literals of their bound type: datetime '2026-03-04 00:00:00', 'text', 5, NULL
+        QString rendered() const;
+    };
+    QList<Sent> sent;
+    QStringList units;   // begin, commit and rollback as the driver is asked for them
+    // the rows a selection answers (none without it); a statement it throws DbError for is refused
+    std::function<QList<QVariantList>(const QString &sql, const QVariantList &values)> answer;
+
+    RecordingDriver();
+    bool hasFeature(DriverFeature f) const override;
+    bool open(const QString &, const QString &, const QString &, const QString &, int, const QString &) override;
+    void close() override;
+    QSqlResult *createResult() const override;
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
+
+    static QString literal(const QVariant &v);
+};
