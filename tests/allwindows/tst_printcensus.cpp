@@ -6,6 +6,7 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/GridModelInfo.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 #include "revenuereports/frmRptRecvMonth.h"
@@ -102,10 +103,8 @@ class tst_PrintCensus : public QObject {
             for (const PrintPage &p : pages)
                 for (const PrintText &t : p.texts)
                     texts.insert(t.text);
-            for (int c = 0; c < v->model()->columnCount(); ++c) {
-                if (v->isColumnHidden(c))
-                    continue;
-                for (int r = 0; r < v->model()->rowCount(); ++r) {
+            for (int c : gridVisibleColumns(v)) {
+                for (int r = 0; r < gridDataRows(v); ++r) {
                     const QString value = gridPrintText(v->model(), r, c, settings.numberFormat);
                     // whole, or a note broken between its words
                     if (!value.isEmpty() && !texts.contains(value)
@@ -307,80 +306,26 @@ class tst_PrintCensus : public QObject {
     }
 
     // The rows a template needs that the demo month lacks, as the stations and the windows would have
-    // written them; each block only where the month holds none of its kind
+    // written them; each only where the month lacks it (again after a window's press deleted it)
     static void addLackingRows()
     {
         Database &db = DBConn();
         auto lacks = [&](const QString &sql) { return db.query(sql).isEmpty(); };
         const QString day = u"2025-03-15 14:30:00"_s;
-        // a bank-transfer selection of the first salary table's first items (输出薪资报表)
-        if (lacks(u"select ID from Self_Item"_s)) {
-            const Recordset items = db.query(u"select ItemFlag,S_CODE from S_Item where ItemFlag=(select min(ItemFlag) from S_Salary)"
-                                             " and S_Name is not null order by id"_s);
-            for (int i = 0; i < items.recordCount() && i < 4; ++i)
-                db.exec(u"insert into Self_Item (ItemFlag,SelRepName,S_Ord,S_CODE) values (?,'银行转帐',?,?)"_s,
-                        {items.valueAt(i, 0), i + 1, items.valueAt(i, 1)});
-        }
         // two staff fields offered as cross items (人事日报, 人事月报)
         if (lacks(u"select ID from Z_disp where [table]='S_Employee' and [check]<>0"_s))
             db.exec(u"update Z_disp set [check]=1 where [table]='S_Employee' and Field in ('SEX','Education')"_s);
-        // points exchanges of two cards
-        if (lacks(u"select ID from Card_JFExchangeList where ModiTime>='2025-03-01'"_s)) {
-            const Recordset cards = db.query(u"select CardNo from Cards order by CardNo"_s);
-            for (int i = 0; i < cards.recordCount() && i < 2; ++i)
-                db.exec(u"insert into Card_JFExchangeList (CardNo,TemplateName,ExchangeNum,UseJiFen,GainMoney,GainGiftMoney,"
-                        "UserCode,ModiTime) values (?,'积分换赠送金额',1,500,0,50,'001',?)"_s, {cards.valueAt(i, 0), day});
-        }
-        // card-sharing operations of this site (2) with site 1, both ways
-        if (lacks(u"select ID from CardShare_Client_OptList where SourceRunTime>='2025-03-01'"_s)) {
-            if (lacks(u"select WorkStationID from CardShare_Client_Workstation_OwnSet"_s))
-                db.exec(u"insert into CardShare_Client_Workstation_OwnSet (WorkStationID) values (2)"_s);
-            if (lacks(u"select WorkStationID from CardShare_Client_WorkstationList"_s))
-                db.exec(u"insert into CardShare_Client_WorkstationList (WorkStationID,WorkStationName) values (1,'一号店'),(2,'二号店')"_s);
-            const QString op = u"insert into CardShare_Client_OptList (OptType,SourceWKID,TagWKID,CardNo,CardType,SourceRunTime,"
-                               "TagRunTime,ACTemplateName,ACSellPrice,UseMoney,UseGiftMoney,BrokeMoney,RecvTime,UserCode)"
-                               " values (?,?,?,?,'01',?,?,?,?,?,?,0,?,'001')"_s;
-            db.exec(op, {1, 2, 1, u"A001"_s, day, day, u"充500送50"_s, 500, 0, 0, day});
-            db.exec(op, {3, 2, 1, u"A002"_s, day, day, QVariant(), 0, 80, 20, day});
-            db.exec(op, {3, 1, 2, u"B001"_s, day, day, QVariant(), 0, 120, 0, day});
-        }
-        // a commission sheet with a sub-table over the month (技师提成管理)
-        if (lacks(u"select ID from EmpGongZi_Bills"_s)) {
-            db.exec(u"insert into EmpGongZi_Bills (ItemName,ItemType,UserCode,ModiTime) values ('三月提成',0,'001',?)"_s, {day});
-            db.exec(u"insert into EmpGongZi_Bills (SourceID,ItemName,WorkStartTime,WorkEndTime,UserCode,ModiTime) select ID,'三月',"
-                    "'2025-03-01 00:00:00','2025-03-31 23:59:59','001',? from EmpGongZi_Bills where ItemName='三月提成'"_s, {day});
-        }
-        // two clock-statistics templates: of three columns, and of 22 (the wide print)
-        if (lacks(u"select ID from System_Setup where Main_Item='技师钟数统计模板'"_s)) {
+        // a clock-statistics template of more than 20 printed columns (the wide print)
+        if (lacks(u"select ID from System_Setup where Main_Item='技师钟数统计模板' and Sub_Item='项目钟数'"_s)) {
             const Recordset items = db.query(u"select PriceID from Prices where TCEnable<>0 order by PriceID"_s);
-            QStringList codes;
-            for (int i = 0; i < items.recordCount(); ++i)
-                codes << items.valueAt(i, 0).toString();
-            const QString all = u","_s + codes.join(u',') + u',';
-            auto column = [&](const QString &name, int n, const QString &definition) {
-                db.exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values ('技师钟数统计模板',?,?,?)"_s,
-                        {name, n < 10 ? u"0%1"_s.arg(n) : QString::number(n), definition});
-            };
-            column(u"月度钟数"_s, 0, u"A/钟数/Y/%1/Null/Null/0/0"_s.arg(all));
-            column(u"月度钟数"_s, 1, u"A/散客钟数/Y/%1/Null/Null/1/0"_s.arg(all));
-            column(u"月度钟数"_s, 2, u"A/团体钟数/Y/%1/Null/Null/2/0"_s.arg(all));
-            for (int n = 0; n < 22; ++n)
-                column(u"项目钟数"_s, n, u"A/%1钟/Y/,%2,/Null/Null/0/0"_s.arg(n + 1).arg(codes.value(n % codes.size())));
+            for (int n = 0; n < 22 && items.recordCount() > 0; ++n)
+                db.exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values ('技师钟数统计模板','项目钟数',?,?)"_s,
+                        {n < 10 ? u"0%1"_s.arg(n) : QString::number(n),
+                         u"A/%1钟/Y/,%2,/Null/Null/0/0"_s.arg(n + 1).arg(items.valueAt(n % items.recordCount(), 0).toString())});
         }
-        // penalties and rewards of technicians and staff, checked
-        for (const QString &table : {u"Emp_Penalty"_s, u"S_Emp_Penalty"_s})
-            if (lacks(u"select ID from %1 where Penalty_Date>='2025-03-01'"_s.arg(table))) {
-                const QString code = table == u"Emp_Penalty"_s ? u"EmpCode"_s : u"Code"_s;
-                const QString who = table == u"Emp_Penalty"_s ? u"(select min(EmpCode) from Employee)"_s
-                                                             : u"(select min(CODE) from S_Employee)"_s;
-                for (int type : {0, 1})
-                    db.exec(u"insert into %1 (%2,PenaltyType,Penalty_Money,Penalty_Score,Penalty_Date,Penalty_Reason,Sanction_User,"
-                            "DisposeTxt,UserCode,ModiTime,Affirm_UserCode,Affirm_ModiTime) values (%3,?,50,1,?,?,'001','已处理',"
-                            "'001',?,'001',?)"_s.arg(table, code, who),
-                            {type, day, type == 0 ? u"迟到十分钟"_s : u"客人表扬"_s, day, day});
-            }
-        // a group of the month with its commission counted and not yet paid (查询团体消费情况及提成操作)
-        if (lacks(u"select ID from Group_Booking where BookingDate>='2025-03-01'"_s))
+        // a group of the month whose commission is counted and not yet paid, first in the list
+        // (查询团体消费情况及提成操作: its payment prints a receipt)
+        if (lacks(u"select ID from Group_Booking where BookingNo='900001'"_s))
             db.exec(u"insert into Group_Booking (BookingNo,GroupName,UserCode,ModiTime,Guide_Name,Guide_Tele,BookTime,PersonNum,"
                     "BookingDate,Booking_GuestNum,GuideNum,GuideName,TelNo) values ('900001','春季旅行团','001',?,'王导',"
                     "'13800000000',?,12,?,12,1,'王导','13800000000')"_s, {day, day, day});
