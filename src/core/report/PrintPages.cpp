@@ -178,7 +178,6 @@ QFont printFont(int pixelSize)
     // shaping substitutes digits after Latin letters by glyphs a PDF's text layer cannot map back
     // ("Page: 1" would read "Page:"); Chinese and Latin print the same without it
     f.setStyleStrategy(QFont::PreferNoShaping);
-    f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 

@@ -684,8 +684,6 @@ void ReportEngine::run()
             whole[i] = std::max(whole.at(i), widest.at(i));
         }
 
-    // the columns laid out: each at least its template width (in the body font's size) and its widest
-    // value, the page's free width in proportion to the template widths
     // a line of column headings: the page's, or a section's (the rows of a group's value)
     struct Headings {
         QStringList captions, split;   // each whole, and in at most two lines
@@ -716,6 +714,8 @@ void ReportEngine::run()
     for (auto &byValue : sectionHeadings)
         for (Headings &h : byValue)
             allHeadings << &h;
+    // the columns laid out: each at least its template width (in the body font's size), its widest
+    // value and its headings, the page's free width in proportion to the template widths
     QList<PrintColumn> need;
     for (int i = 0; i < ncols; ++i) {
         const Column &c = cols.at(i);
