@@ -11,12 +11,14 @@
 #include "core/data/Globals.h"
 #include "core/data/Staging.h"
 #include "core/report/GridPrintPreview.h"
+#include "core/ui/GridModelInfo.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
 
 #include <QApplication>
 #include <QPrinter>
 #include <QTableView>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -213,6 +215,7 @@ void monthReport()
     const double show = best([&] { grid.setRecordset(MonthReport::ShowMonthReport(in)); });
     GridPrintSettings s;
     s.header = u"营业情况月报表"_s;
+    s.numberFormat = u"0.00"_s;   // as the window prints its figures
     QTemporaryDir dir;
     const double pdf = best([&] { gridToPdf(grid.view(), s, dir.filePath(u"month.pdf"_s)); });
     const GridPrint print = gridPrint(grid.view(), s);
@@ -225,8 +228,21 @@ void monthReport()
         printer.setPageLayout(print.layout());
         paintPages(&printer, {print.pages.first()});
     });
-    std::printf("monthly report printed: %d rows on %d pages to PDF in %.3f s, the first page alone %.3f s (%.0f pages/s after it)\n",
-                grid.rowCount(), pages, pdf, first, pages > 1 && pdf > first ? (pages - 1) / (pdf - first) : 0.0);
+    // every figure of the grid a text of its own on the pages
+    QSet<QString> printed;
+    for (const PrintPage &p : print.pages)
+        for (const PrintText &t : p.texts)
+            printed.insert(t.text);
+    int figures = 0, broken = 0;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c : gridVisibleColumns(grid.view()))
+            if (const QString v = gridPrintText(grid.view()->model(), r, c, s.numberFormat); !v.isEmpty()) {
+                ++figures;
+                broken += printed.contains(v) ? 0 : 1;
+            }
+    std::printf("monthly report printed: %d rows on %d pages to PDF in %.3f s, the first page alone %.3f s (%.0f pages/s after it); "
+                "%d of %d figures not printed whole\n",
+                grid.rowCount(), pages, pdf, first, pages > 1 && pdf > first ? (pages - 1) / (pdf - first) : 0.0, broken, figures);
     // the grid's rows read, the first page, the others drawn at 250 a second
     const double ref = show + first + (pages - 1) / 250.0;
     benchResult("revenuereports_month_report_pdf", pdf, ref > 0 ? pdf / ref : 0.0, 1.0);

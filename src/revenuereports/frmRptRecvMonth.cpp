@@ -93,5 +93,6 @@ void frmRptRecvMonth::print()
     GridPrintSettings s;
     s.header = u"营业情况月报表"_s;
     s.footer = u"\\tPage: \\p"_s;
+    s.numberFormat = u"0.00"_s;   // every figure is money
     GridPrintPreview(this, m_grid->view(), s);
 }

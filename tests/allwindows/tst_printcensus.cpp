@@ -1,30 +1,63 @@
 #include "main/TestMain.h"
+#include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
+#include "core/data/Database.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/ui/GridModelInfo.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Windows.h"
 #include "revenuereports/frmRptRecvMonth.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
-#include <QToolButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMultiHash>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
-// Every print the windows make over the demo month, each printed to PDF through the preview: no
-// value cut, elided or clipped, no text outside the page, no two texts over each other.
+// Every print the windows make over the demo month, each printed to PDF through the preview: every
+// template of the report folder, no value cut, broken over lines, elided or clipped, no text outside
+// the page, no two texts over each other or run together. The run presses every button of every
+// window (a query panel's too), answers the condition and print dialogs of a print or query as an
+// operator who goes on (each choice of a print dialog in turn), takes each choice of a window in turn,
+// visits the list windows a press opens (a row picked in their trees) for their prints, and adds the
+// rows a template needs that the demo month lacks.
 class tst_PrintCensus : public QObject {
     Q_OBJECT
+
+    // the lists of a window whose entries choose what it prints (menu item, the list's name)
+    static inline const QList<std::pair<QString, QString>> ChoiceLists{{u"技师钟数统计表"_s, u"统计模板"_s}};
+    // a window a press opens whose print lies behind another of its buttons: the template list's
+    // editor prints the template
+    static inline const QHash<QString, QString> VisitPresses{{u"frmEmp_SumZS_Template"_s, u"修改"_s}};
+    // the windows no menu opens, each printed through its own print path (window, title): the card
+    // balance summary (its template is also the card change records' fallback), the technicians'
+    // accounts, the technicians' clocks of the service orders as entered
+    static inline const QList<std::pair<QString, QString>> OwnPrintPaths{
+        {u"frmCard_SumAll"_s, u"汇总统计贵宾卡余额消费记录"_s},
+        {u"frmrepEmpZh"_s, u"技师帐户情况表"_s},
+        {u"frmRptEmpSum_CenterOrders"_s, u"技师提成情况简明统计表(原始单)"_s}};
 
     struct Print {
         QString name;   // "<window> / <template or grid print>"
@@ -33,20 +66,32 @@ class tst_PrintCensus : public QObject {
     };
     QList<Print> m_prints;
     QStringList m_faults;
+    QString m_window;          // the window pressed
+    QStringList m_broken;      // values the report being laid out printed broken
+    QStringList m_refusals;    // what the presses of prints and queries were told
+    QHash<QString, int> m_rounds;   // the choices a print dialog has taken, per press
+    bool m_again = false;      // a print dialog has choices left: its press again
+    QStringList m_inner;       // the presses on windows a press opened, innermost last
 
-    static QString windowName()
+    // a press that prints or asks for a print's conditions
+    static bool printing(const QString &caption)
     {
-        const QWidget *w = QApplication::activeWindow();
-        return w ? w->windowTitle() : u"?"_s;
+        static const QRegularExpression words(u"打印|报表|查询|查找|统计|条件|汇总|输出"_s);
+        return words.match(QString(caption).remove(u' ')).hasMatch();
     }
 
-    // the grid printed is one of the active window's: each of its cells printed as the grid shows it
+    // the grid printed is one of the active window's: each of its cells printed as the print shows it
     void gridPrinted(const QList<PrintPage> &pages, const GridPrintSettings &settings)
     {
-        const QString name = windowName() + u" / 表格打印"_s;
+        const QString name = m_window + u" / 表格打印"_s;
         const QString printed = pagesText(pages);
-        QWidget *window = QApplication::activeWindow();
-        const QList<QTableView *> views = window ? window->findChildren<QTableView *>() : QList<QTableView *>();
+        // the active window's grids first, then those of every window shown (one a press opened)
+        QList<QTableView *> views;
+        if (QWidget *active = QApplication::activeWindow())
+            views = active->findChildren<QTableView *>();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                views << top->findChildren<QTableView *>();
         for (const QTableView *v : views) {
             if (!v->model())
                 continue;
@@ -54,16 +99,17 @@ class tst_PrintCensus : public QObject {
             if (pagesText(print.pages) != printed)
                 continue;
             m_prints.append({name, pages, print.layout()});
-            QMultiHash<QString, int> texts;
+            QSet<QString> texts;
             for (const PrintPage &p : pages)
                 for (const PrintText &t : p.texts)
-                    texts.insert(t.text, 0);
-            for (int c = 0; c < v->model()->columnCount(); ++c) {
-                if (v->isColumnHidden(c))
-                    continue;
-                for (int r = 0; r < v->model()->rowCount(); ++r) {
-                    const QString value = v->model()->index(r, c).data().toString();
-                    if (!value.isEmpty() && !texts.contains(QString(value).replace(u"\r\n"_s, u"\n"_s)))
+                    texts.insert(t.text);
+            for (int c : gridVisibleColumns(v)) {
+                for (int r = 0; r < gridDataRows(v); ++r) {
+                    const QString value = gridPrintText(v->model(), r, c, settings.numberFormat);
+                    // whole, or a note broken between its words
+                    if (!value.isEmpty() && !texts.contains(value)
+                        && std::none_of(texts.begin(), texts.end(),
+                                        [&](const QString &t) { return PrintCheck::printedWhole(value, t, true); }))
                         m_faults << name + u": \"%1\" not printed whole"_s.arg(value);
                 }
             }
@@ -78,11 +124,21 @@ class tst_PrintCensus : public QObject {
         if (!on) {
             setGridPreviewHook({});
             ReportEngine::setPreviewHook({});
+            ReportEngine::setCellHook({});
             return;
         }
         setGridPreviewHook([this](const QList<PrintPage> &p, const GridPrintSettings &s) { gridPrinted(p, s); });
+        ReportEngine::setCellHook([this](const QString &value, const QString &printed, bool freeText) {
+            if (!PrintCheck::printedWhole(value, printed, freeText))
+                m_broken << u"\"%1\" printed \"%2\""_s.arg(value, QString(printed).replace(u'\n', u"⏎"_s));
+        });
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
-            m_prints.append({windowName() + u" / "_s + QFileInfo(r.templateFile()).fileName(), r.pages(), r.pageLayout()});
+            const QString name = m_window + u" / "_s + QFileInfo(r.templateFile()).fileName();
+            m_prints.append({name, r.pages(), r.pageLayout()});
+            m_broken.removeDuplicates();
+            for (int i = 0; i < m_broken.size() && i < 5; ++i)
+                m_faults << name + u": a value broken over lines: "_s + m_broken.at(i);
+            m_broken.clear();
         });
     }
 
@@ -105,11 +161,190 @@ class tst_PrintCensus : public QObject {
         return pages;
     }
 
+    // the period pickers on the demo month, in pairs from its first day to its last (a window's
+    // query and its summary panel each have theirs)
+    static void demoPeriod(QWidget *w)
+    {
+        const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
+        for (int i = 0; i < pickers.size(); ++i)
+            pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
+                                                  : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+    }
+
+    // a dialog a print or query opens: its period on the demo month, one combination of its choices a
+    // press, and its first button that goes on; a list window a press opens is visited for its prints
+    void answer(QWidget *dialog, const QString &pressing)
+    {
+        if (qobject_cast<FunctionWindow *>(dialog)) {
+            visit(dialog);
+            return;
+        }
+        // a dialog that prints what it writes: a group commission paid, its receipt printed
+        if (dialog->objectName() == u"frmGroup_TCPay"_s) {
+            const QString outer = std::exchange(m_window, dialog->windowTitle());
+            for (QLineEdit *box : dialog->findChildren<QLineEdit *>())
+                if (box->accessibleName() == u"取款人"_s || box->accessibleName() == u"支付金额"_s) {
+                    box->clear();
+                    // typed through the input method, as Chinese is typed
+                    QInputMethodEvent typed;
+                    typed.setCommitString(box->accessibleName() == u"取款人"_s ? u"王导"_s : u"10"_s);
+                    QApplication::sendEvent(box, &typed);
+                }
+            for (QAbstractButton *b : dialog->findChildren<QPushButton *>())
+                if (b->text() == u"支付确认"_s && b->isEnabled())
+                    b->click();
+            MenuWindows::settle();
+            m_window = outer;
+            return;
+        }
+        const QString caption = m_inner.isEmpty() ? pressing.section(u" / "_s, -1) : m_inner.last();
+        if (!printing(caption)) {
+            // a dialog with prints of its own (an editor's 打印): visited as a list window is
+            for (QAbstractButton *b : MenuWindows::buttons(dialog, true))
+                if (printing(MenuWindows::captionOf(b))) {
+                    visit(dialog);
+                    break;
+                }
+            return;
+        }
+        demoPeriod(dialog);
+        QMap<QWidget *, QList<QRadioButton *>> groups;
+        for (QRadioButton *r : dialog->findChildren<QRadioButton *>())
+            if (r->isEnabled())
+                groups[r->parentWidget()] << r;
+        const QString key = pressing + u" | "_s + m_inner.join(u" | "_s) + u" | "_s + dialog->objectName();
+        int round = m_rounds[key]++;
+        int combinations = 1;
+        // the choices of a print dialog (a condition dialog keeps its own)
+        static const QRegularExpression prints(u"打印|报表|输出"_s);
+        if (prints.match(QString(caption).remove(u' ')).hasMatch())
+            for (const QList<QRadioButton *> &g : std::as_const(groups)) {
+                g.at(round % g.size())->setChecked(true);
+                round /= int(g.size());
+                combinations *= int(g.size());
+            }
+        m_again = m_rounds.value(key) < std::min(combinations, 8);
+        static const QRegularExpression back(u"^(取消|退出|关闭|返回|Cancel)$"_s);
+        for (QAbstractButton *b : MenuWindows::buttons(dialog))
+            if (!back.match(MenuWindows::captionOf(b).remove(u' ')).hasMatch()) {
+                b->click();
+                return;
+            }
+    }
+
+    // a list window a press opened (a sheet from its list, a month report, a statistics window): its
+    // period on the demo month and each of its print buttons pressed, with those they enable
+    void visit(QWidget *window)
+    {
+        if (m_inner.size() >= 3)
+            return;
+        QPointer<QWidget> w(window);
+        demoPeriod(window);
+        // a row picked in each of its trees: the last branch's first leaf (a sub-table, a technician)
+        for (QTreeWidget *tree : window->findChildren<QTreeWidget *>()) {
+            QTreeWidgetItem *item = tree->topLevelItemCount() ? tree->topLevelItem(tree->topLevelItemCount() - 1) : nullptr;
+            while (item && item->childCount()) {
+                item->setExpanded(true);
+                item = item->child(0);
+            }
+            if (!item || !tree->isVisible())
+                continue;
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+            MenuWindows::settle();
+        }
+        const QString outer = m_window;
+        m_window = window->windowTitle();
+        QStringList done;
+        for (int n = 0; n < 12 && w && w->isVisible(); ++n) {
+            QAbstractButton *next = nullptr;
+            const QString also = VisitPresses.value(w->objectName());
+            for (QAbstractButton *b : MenuWindows::buttons(w, true))
+                if ((printing(MenuWindows::captionOf(b)) || MenuWindows::captionOf(b).remove(u' ') == also)
+                    && !done.contains(MenuWindows::captionOf(b))) {
+                    next = b;
+                    break;
+                }
+            if (!next)
+                break;
+            const QString caption = MenuWindows::captionOf(next);
+            done << caption;
+            m_inner << caption;
+            for (int again = 0; again < 8; ++again) {
+                m_again = false;
+                Messages::clear();
+                next->click();
+                MenuWindows::settle();
+                for (const Messages::Shown &m : Messages::shown())
+                    m_refusals << m_window + u" / "_s + caption + u": "_s + m.text.left(60);
+                if (!m_again || !w || !next->isVisible() || !next->isEnabled())
+                    break;
+            }
+            m_inner.removeLast();
+            m_window = w ? w->windowTitle() : outer;
+        }
+        m_window = outer;
+    }
+
+    // after a press: a print dialog with choices left is opened again; what a print was told is kept
+    void after(QWidget *window, const QString &pressing)
+    {
+        const QString caption = pressing.section(u" / "_s, -1);
+        if (printing(caption))
+            for (const Messages::Shown &m : Messages::shown())
+                m_refusals << pressing + u": "_s + m.text.left(60);
+        for (int i = 0; i < 8 && m_again && window; ++i) {
+            m_again = false;
+            for (QAbstractButton *b : MenuWindows::buttons(window, true))
+                if (MenuWindows::captionOf(b) == caption) {
+                    QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+                    MenuWindows::settle();
+                    break;
+                }
+        }
+        m_again = false;
+    }
+
+    // The rows a template needs that the demo month lacks, as the stations and the windows would have
+    // written them; each only where the month lacks it (again after a window's press deleted it)
+    static void addLackingRows()
+    {
+        Database &db = DBConn();
+        auto lacks = [&](const QString &sql) { return db.query(sql).isEmpty(); };
+        const QString day = u"2025-03-15 14:30:00"_s;
+        // two staff fields offered as cross items (人事日报, 人事月报)
+        if (lacks(u"select ID from Z_disp where [table]='S_Employee' and [check]<>0"_s))
+            db.exec(u"update Z_disp set [check]=1 where [table]='S_Employee' and Field in ('SEX','Education')"_s);
+        // a clock-statistics template of more than 20 printed columns (the wide print)
+        if (lacks(u"select ID from System_Setup where Main_Item='技师钟数统计模板' and Sub_Item='项目钟数'"_s)) {
+            const Recordset items = db.query(u"select PriceID from Prices where TCEnable<>0 order by PriceID"_s);
+            for (int n = 0; n < 22 && items.recordCount() > 0; ++n)
+                db.exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values ('技师钟数统计模板','项目钟数',?,?)"_s,
+                        {n < 10 ? u"0%1"_s.arg(n) : QString::number(n),
+                         u"A/%1钟/Y/,%2,/Null/Null/0/0"_s.arg(n + 1).arg(items.valueAt(n % items.recordCount(), 0).toString())});
+        }
+        // a group of the month whose commission is counted and not yet paid, first in the list
+        // (查询团体消费情况及提成操作: its payment prints a receipt)
+        if (lacks(u"select ID from Group_Booking where BookingNo='900001'"_s))
+            db.exec(u"insert into Group_Booking (BookingNo,GroupName,UserCode,ModiTime,Guide_Name,Guide_Tele,BookTime,PersonNum,"
+                    "BookingDate,Booking_GuestNum,GuideNum,GuideName,TelNo) values ('900001','春季旅行团','001',?,'王导',"
+                    "'13800000000',?,12,?,12,1,'王导','13800000000')"_s, {day, day, day});
+        if (lacks(u"select ID from Group_TC where BookingNo='900001'"_s))
+            db.exec(u"insert into Group_TC (BookingNo,ShouldTC_Money,TC_Money,Sub_Money,Free_Money,Pay_Money,UserCode,ModiTime)"
+                    " values ('900001',120,120,0,0,0,'001',?)"_s, {day});
+        if (lacks(u"select ID from Group_TCList where BookingNo='900001'"_s))
+            db.exec(u"insert into Group_TCList (BookingNo,GroupName,BillCode,HandCode,PriceID,PriceName,ItemNum,Pay_Money,TC_Money,"
+                    "UserCode,ModiTime,PMode) values ('900001','春季旅行团','B900001','H01','001','足疗',2,396,120,'001',?,1)"_s, {day});
+    }
+
 private slots:
     void init()
     {
         m_prints.clear();
         m_faults.clear();
+        m_broken.clear();
+        m_refusals.clear();
+        m_rounds.clear();
     }
 
     void initTestCase()
@@ -122,37 +357,87 @@ private slots:
     {
         auto db = WindowRuns::demoMonth();
         QVERIFY2(db, "the demo month could not be made");
+        addLackingRows();
         watchPrints(true);
-        // the period pickers on the demo month, so that the queries before a print find its rows
-        const auto demoPeriod = [](QWidget *w) {
-            const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
-            for (int i = 0; i < pickers.size(); ++i)
-                pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
-                                                  : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+        WindowRuns::PressHooks hooks;
+        hooks.opened = [](QWidget *w) {
+            addLackingRows();   // again where an earlier window's press deleted them
+            demoPeriod(w);
+            for (QComboBox *c : w->findChildren<QComboBox *>())   // a print choice's first entry
+                for (const auto &choice : ChoiceLists)
+                    if (c->accessibleName() == choice.second && c->currentIndex() < 0 && c->count() > 0)
+                        c->setCurrentIndex(0);
         };
-        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), {.opened = demoPeriod, .laterEnabled = true});
+        hooks.before = [this](QWidget *w) { m_window = w->windowTitle(); };
+        hooks.after = [this](QWidget *w, const QString &pressing) { after(w, pressing); };
+        hooks.caught = [this](QWidget *d, const QString &pressing) { answer(d, pressing); };
+        hooks.laterEnabled = true;
+        hooks.bodyButtons = true;
+        hooks.choices = [](const QString &caption) { return printing(caption); };
+        // and the windows no menu opens, through their own prints
+        QList<WindowRuns::Target> targets = WindowRuns::menuTargets();
+        for (const auto &own : OwnPrintPaths)
+            targets.append({own.second, [cls = own.first] { return Windows::open(cls, Windows::NonModal); }});
+        WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
+        // then a window's print choices of a list: each further entry, the window pressed again
+        for (const auto &[window, box] : ChoiceLists)
+            for (int entry = 1; entry < 8; ++entry) {
+                bool chosen = false;
+                WindowRuns::PressHooks choose = hooks;
+                choose.choices = {};
+                choose.opened = [&, box = box, entry](QWidget *w) {
+                    demoPeriod(w);
+                    for (QComboBox *c : w->findChildren<QComboBox *>())
+                        if (c->accessibleName() == box && entry < c->count()) {
+                            c->setCurrentIndex(entry);
+                            chosen = true;
+                        }
+                };
+                QList<WindowRuns::Target> one;
+                for (const WindowRuns::Target &t : std::as_const(targets))
+                    if (t.name == window)
+                        one << t;
+                const WindowRuns::ButtonRun more = WindowRuns::pressEveryButton(one, choose);
+                run.failures << more.failures;
+                run.pressed += more.pressed;
+                if (!chosen)
+                    break;
+            }
         watchPrints(false);
         QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
         for (const QString &r : run.refused)
             qInfo("refused to open: %s", qPrintable(r));
         qInfo("%d presses", run.pressed);
 
+        QElapsedTimer checking;
+        checking.start();
         const int pages = checkPrints();
+        qInfo("the prints checked in %.1f s", checking.elapsed() / 1000.0);
         QSet<QString> templates;
-        for (const Print &p : std::as_const(m_prints))
-            templates << p.name.section(u" / "_s, -1);
         QStringList names;
-        for (const Print &p : std::as_const(m_prints))
-            names << p.name;
+        for (const Print &p : std::as_const(m_prints)) {
+            templates << p.name.section(u" / "_s, -1).toLower();
+            names << u"%1 (%2)"_s.arg(p.name).arg(p.pages.size());
+        }
         names.removeDuplicates();
         qInfo("%d prints, %d pages: %s", int(m_prints.size()), pages, qPrintable(names.join(u"; "_s)));
+        QStringList own;
+        for (const Print &p : std::as_const(m_prints))
+            for (const auto &[cls, caption] : OwnPrintPaths)
+                if (p.name.startsWith(caption + u" / "_s))
+                    own << p.name.section(u" / "_s, -1) + u" ("_s + cls + u')';
+        own.removeDuplicates();
+        qInfo("printed through the own print path of a window no menu opens: %s", qPrintable(own.join(u", "_s)));
         QStringList unprinted;
         for (const QString &f : QDir(ReportEngine::reportFolder()).entryList({u"*.rpt"_s}))
-            if (!templates.contains(f))
+            if (!templates.contains(f.toLower()))
                 unprinted << f;
-        qInfo("templates no press printed over the month: %s", qPrintable(unprinted.join(u", "_s)));
+        m_refusals.removeDuplicates();
+        if (!unprinted.isEmpty())
+            qWarning("templates no press printed: %s\nwhat the prints and queries were told:\n%s",
+                     qPrintable(unprinted.join(u", "_s)), qPrintable(m_refusals.join(u'\n')));
+        QVERIFY2(unprinted.isEmpty(), qPrintable(u"%1 templates no press printed, listed above"_s.arg(unprinted.size())));
         QVERIFY2(m_faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(m_faults.size())));
-        QVERIFY(m_prints.size() > 10);
     }
 
     // the month's business report over its 31 days: a column a day, printed across pages
@@ -165,6 +450,7 @@ private slots:
         w->show();
         w->picker(0)->setDate(QDate(2025, 3, 1));
         w->picker(1)->setDate(QDate(2025, 3, 31));
+        m_window = w->windowTitle();
         watchPrints(true);
         QTest::mouseClick(w->toolButton(u"Sum"_s), Qt::LeftButton);
         QTest::mouseClick(w->toolButton(u"Print"_s), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void cardTypesAndStations();
     void emptyRegister();
     void cutTxtLen();
+    void reportsCaptionEachSection();
 
 private:
     void openCheck()
@@ -141,6 +143,44 @@ void TstCardCheck::cutTxtLen()
     QCOMPARE(CardCheck::CutTxtLen(QString(16, QChar(0x4E2D)), 30), QString(15, QChar(0x4E2D)));
     QCOMPARE(CardCheck::CutTxtLen(QString(15, QChar(0x4E2D)) + u'a', 30), QString(15, QChar(0x4E2D)));
     QCOMPARE(CardCheck::CutTxtLen(u"现金/刷卡"_s, 30), u"现金/刷卡"_s);
+}
+
+// the summary prints the receipts by payment method and the balances rolled forward, each section
+// under the captions of what its columns hold; the detail the lists, under theirs
+void TstCardCheck::reportsCaptionEachSection()
+{
+    openCheck();
+    run();
+    QList<QStringList> printed;
+    int summaryPages = 0;
+    // each text printed, a heading in two lines as one
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        QStringList texts;
+        for (const PrintPage &p : r.pages())
+            for (const PrintText &t : p.texts)
+                texts << QString(t.text).remove(u'\n');
+        printed << texts;
+        summaryPages = int(r.pages().size());
+    });
+    QTest::mouseClick(w->reportButton(1), Qt::LeftButton);
+    QCOMPARE(printed.size(), 1);
+    const QStringList summary = printed.takeFirst();
+    QCOMPARE(summaryPages, 1);
+    const QString receipts = u"序号 付款方式 收款金额 折合本位币 1 现金 300.00 0.00 2 刷卡 200.00 0.00"_s;
+    const QString balances = u"序号 项目 期初余额 本期增加 本期使用 期末余额 1 金额 100.00 500.00 30.00 570.00 "
+                             "2 赠送金额 0.00 50.00 0.00 50.00 3 积分 0.00 0.00 0.00 0.00"_s;
+    const QString all = summary.filter(QRegularExpression(u"\\S"_s)).join(u' ');
+    QVERIFY2(all.contains(u"发行与充值收款统计 "_s + receipts + u" 汇总 "_s + balances), qPrintable(all));
+    QVERIFY(!all.contains(u"8001"_s));   // no card's lines
+    QVERIFY(!summary.contains(u"M1"_s));
+
+    QTest::mouseClick(w->reportButton(0), Qt::LeftButton);
+    const QString detail = printed.takeFirst().filter(QRegularExpression(u"\\S"_s)).join(u' ');
+    QVERIFY2(detail.contains(u"贵宾卡发行 序号 卡号 持卡人 卡类型 操作类别 付款方式 操作员 时间 收款金额 获取金额 获取赠送金额 卡余额 赠送余额 有效"
+                             " 1 8001 张三 金卡 发行 现金/刷卡 U01 2024-05-01 10:00 500.00 500.00 50.00 500.00 50.00 1"_s),
+             qPrintable(detail));
+    QVERIFY2(detail.contains(u"消费明细 序号 卡号 持卡人 卡类型 流水号 收款人 时间 获取金额 获取赠送金额 获取积分 使用金额"_s), qPrintable(detail));
+    QVERIFY(!detail.contains(u"积分 0.00 0.00 0.00 0.00"_s));   // the balances are the summary's
 }
 
 QB_TEST_MAIN(TstCardCheck)

@@ -505,6 +505,10 @@ void TstExport::gridPrintKeepsValuesWhole_data()
     QTest::newRow("wide") << 7 << u"2026-12-14 01:15:00"_s << u"一个钟指导价格"_s << int(QPageLayout::Landscape) << 1;
     // a month of day figures: pages across, the row labels on each
     QTest::newRow("month") << 33 << u"4954.00"_s << u"12月15日"_s << int(QPageLayout::Landscape) << 2;
+    // a note wider than half a landscape page: free text, broken between words and beside Chinese characters
+    QTest::newRow("long note") << 2
+                               << u"客人要求加钟两次并更换房间，会员卡 13910527246 挂失后补办新卡，余额 1,050,209.82 转入新卡"_s.repeated(3)
+                               << u"备注"_s << int(QPageLayout::Portrait) << 1;
 }
 
 // every value and heading printed whole, whatever the table's width
@@ -542,11 +546,14 @@ void TstExport::gridPrintKeepsValuesWhole()
     const QStringList faults = PrintCheck::faults(drawn, layout);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QMultiHash<QString, int> printed;
-    for (const PrintCheck::Drawn &d : drawn)
+    int whole = 0;
+    for (const PrintCheck::Drawn &d : drawn) {
         printed.insert(QString(d.text.text).remove(u'\n'), d.page);
+        whole += PrintCheck::printedWhole(value, d.text.text, true) ? 1 : 0;
+    }
     for (int c = 0; c < columns; ++c)
         QVERIFY2(printed.contains(c == 0 ? u"项目"_s : heading + QString::number(c)), qPrintable(QString::number(c)));
-    QCOMPARE(printed.count(value), 3 * (columns - 1));
+    QCOMPARE(whole, 3 * (columns - 1));
     // the row labels head every page across; the footer numbers the pages "n/m" when there are several
     for (int p = 1; p <= across; ++p) {
         QVERIFY(printed.values(u"项目名称2"_s).contains(p));

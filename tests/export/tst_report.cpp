@@ -10,6 +10,9 @@
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -89,6 +92,8 @@ private Q_SLOTS:
     void groupStartsPage();
     void plainlyFittingTextsFit_data();
     void plainlyFittingTextsFit();
+    void narrowColumnKeepsValuesWhole_data();
+    void narrowColumnKeepsValuesWhole();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -457,6 +462,56 @@ void TstReport::plainlyFittingTextsFit()
             QCOMPARE(plainlyFits(text, plainWidths(f), laid + 2 * plainWidths(f).widest), plain);
         }
     }
+}
+
+void TstReport::narrowColumnKeepsValuesWhole_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("amount") << u"M1"_s << u"0.00"_s << QVariant(1200.5) << u"1200.50"_s;
+    QTest::newRow("grouped amount") << u"M2"_s << u"#,##0.00"_s << QVariant(1050209.82) << u"1,050,209.82"_s;
+    QTest::newRow("telephone") << u"PriceID"_s << QString() << QVariant(u"13910527246"_s) << u"13910527246"_s;
+    QTest::newRow("date") << u"BillCode"_s << QString() << QVariant(u"2023-05-27"_s) << u"2023-05-27"_s;
+    QTest::newRow("date and time") << u"ModiTime"_s << u"yyyy-MM-dd hh:mm"_s << QVariant(u"2025-03-01 10:15:00"_s)
+                                   << u"2025-03-01 10:15"_s;
+    QTest::newRow("name") << u"PriceName"_s << QString() << QVariant(u"姚玲莉"_s) << u"姚玲莉"_s;
+    QTest::newRow("code") << u"Group_Name"_s << QString() << QVariant(u"VIP-000123"_s) << u"VIP-000123"_s;
+}
+
+// a value in a column narrower than itself prints whole on one line: its column grows; a free-text
+// column beside it breaks its text between words and beside Chinese characters only
+void TstReport::narrowColumnKeepsValuesWhole()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, format);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, printed);
+    const QString note = u"客人要求加钟两次并更换房间，会员卡 13910527246 挂失后补办新卡，余额 1,050,209.82 转入新卡，"
+                          "原卡 VIP-000123 作废；联系人 2025-03-01 10:15 来电确认"_s.repeated(2);
+    Staging(u"RptAllSum"_s).insert({{field, stored}, {u"ItemName"_s, note}});
+    OwnTemplate own(QJsonDocument(QJsonObject{
+        {u"from"_s, u"RptAllSum"_s},
+        {u"columns"_s, QJsonArray{QJsonObject{{u"caption"_s, u"值"_s}, {u"value"_s, u"{RptAllSum.%1}"_s.arg(field)},
+                                              {u"width"_s, 0.2}, {u"format"_s, format}},
+                                  QJsonObject{{u"caption"_s, u"说明"_s}, {u"value"_s, u"{RptAllSum.ItemName}"_s},
+                                              {u"width"_s, 10}, {u"wrap"_s, true}}}}}).toJson());
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+    r.run();
+    QStringList texts;
+    for (const PrintText &t : r.pages().first().texts)
+        texts << t.text;
+    QVERIFY2(texts.contains(printed), qPrintable(texts.join(u" | "_s)));
+    const QString wrapped = texts.last();
+    QVERIFY2(wrapped.contains(u'\n') && PrintCheck::printedWhole(note, wrapped, true), qPrintable(wrapped));
+    for (const QString &word : {u"13910527246"_s, u"1,050,209.82"_s, u"VIP-000123"_s, u"2025-03-01"_s})
+        QVERIFY2(wrapped.split(u'\n').join(u' ').contains(word), qPrintable(word));
+    const QStringList faults = PrintCheck::faults(PrintCheck::print(r.pages(), r.pageLayout(), QDir(m_db->dir()).filePath(u"n.pdf"_s)),
+                                                  r.pageLayout());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 #include "tst_report.moc"

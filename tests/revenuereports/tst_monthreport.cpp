@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "support/PrintCheck.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
@@ -16,6 +17,7 @@
 #include <QDateEdit>
 #include <QTableView>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void equalsTheDayByDayStatements();
     void windowColumnsStylesAndPrint();
     void noSettledLineAndFailures();
+    void sumsSideBySidePrintApart();
 
 private:
     static void line(const QString &price, double money, const QString &when)
@@ -249,6 +252,37 @@ void TstMonthReport::noSettledLineAndFailures()
     QTest::mouseClick(w->toolButton(u"Sum"_s), Qt::LeftButton);
     QCOMPARE(Messages::lastText(), u"此时间段内没有数据！"_s);
     QVERIFY(staged(u"ID"_s).isEmpty());
+}
+
+// a busy month's sums, eight figures with four decimals on every one of 31 days: printed with two
+// decimals, each whole and apart from the sums beside it
+void TstMonthReport::sumsSideBySidePrintApart()
+{
+    for (int d = 1; d <= 31; ++d) {
+        const QString day = u"2024-03-%1 12:00:00"_s.arg(d, 2, 10, QChar(u'0'));
+        paid(u"A"_s, 3672093.3682 + d, day);
+        paid(u"D"_s, 4504673.1619 + d, day);
+        line(u"P1"_s, 8176766.5301 + 2 * d, day);
+    }
+    QVERIFY(open());
+    w->picker(0)->setDate(QDate(2024, 3, 1));
+    w->picker(1)->setDate(QDate(2024, 3, 31));
+    QTest::mouseClick(w->toolButton(u"Sum"_s), Qt::LeftButton);
+    GridPrintSettings asked;
+    setGridPreviewHook([&](const QList<PrintPage> &, const GridPrintSettings &s) { asked = s; });
+    QTest::mouseClick(w->toolButton(u"Print"_s), Qt::LeftButton);
+    const GridPrint print = gridPrint(w->grid()->view(), asked);
+    QTemporaryDir dir;
+    const QStringList faults = PrintCheck::faults(PrintCheck::print(print.pages, print.layout(), dir.filePath(u"m.pdf"_s)),
+                                                  print.layout());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QStringList texts;
+    for (const PrintPage &p : print.pages)
+        for (const PrintText &t : p.texts)
+            texts << t.text;
+    for (const QString &sum : {u"8176768.53"_s, u"8176828.53"_s, u"253480754.43"_s, u"3672094.37"_s})
+        QVERIFY2(texts.contains(sum), qPrintable(sum));
+    QVERIFY(!texts.contains(u"8176768.5301"_s));
 }
 
 QB_TEST_MAIN(TstMonthReport)

@@ -6,6 +6,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/report/ReportEngine.h"
+#include "support/PrintCheck.h"
 #include "support/SalaryFixture.h"
 #include "support/WindowTest.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void cleanup()
     {
         ReportEngine::setPreviewHook({});
+        ReportEngine::setCellHook({});
         WindowTest::cleanup();
     }
     void pages_data();
@@ -50,6 +53,8 @@ private Q_SLOTS:
     void viewModeAndDelete();
     void leaveDateInBlue();
     void findAndPrint();
+    void sheetPrintsEveryFigureWhole_data();
+    void sheetPrintsEveryFigureWhole();
 
 private:
     B_Salary *openSheet(const QString &mode = u"Edit"_s)
@@ -231,6 +236,75 @@ void TstSalaryWindow::findAndPrint()
     handed.clear();
     w->toolButton(u"Print"_s)->click();
     QCOMPARE(selection, u"{Q_Salary.year}=2024 and {Q_Salary.month}=1 and {Q_Salary.ItemFlag}=0"_s);
+}
+
+void TstSalaryWindow::sheetPrintsEveryFigureWhole_data()
+{
+    QTest::addColumn<bool>("stubs");
+    QTest::addColumn<bool>("a4");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("sheet on A4") << false << true << u"b_salarya4.rpt"_s;
+    QTest::newRow("sheet on continuous paper") << false << false << u"b_salary.rpt"_s;
+    QTest::newRow("stubs on A4") << true << true << u"b_salatita4.rpt"_s;
+    QTest::newRow("stubs on continuous paper") << true << false << u"b_salatit.rpt"_s;
+}
+
+// 25 items of four-figure amounts: every figure and name printed whole on one line, the row labels on
+// each page across, the totals once
+void TstSalaryWindow::sheetPrintsEveryFigureWhole()
+{
+    QFETCH(bool, stubs);
+    QFETCH(bool, a4);
+    QFETCH(QString, file);
+    const QStringList names{u"基本工资"_s, u"岗位津贴"_s, u"绩效奖金"_s, u"全勤奖"_s, u"加班费"_s};
+    for (int k = 0; k < 25; ++k) {
+        SalaryFixture::setItem(m_table, k, names.at(k % 5) + QString::number(k / 5 + 1));
+        DBConn().exec(u"update S_Salary set S%1=? where EMPCODE='001'"_s.arg(k), {6696 + k * 101.5});
+        DBConn().exec(u"update S_Salary set S%1=? where EMPCODE='002'"_s.arg(k), {7870 + k});
+    }
+    DBConn().exec(u"update S_Item set S_DISP=1 where ItemFlag=?"_s, {m_table});
+    DBConn().exec(u"update S_Employee set Name='姚玲莉' where CODE='001'"_s);
+    openSheet();
+    intercept([&](const QString &cls, Windows::Mode) {
+        if (cls != u"frmsalaPrint"_s)
+            return false;
+        frmsalaPrint d;
+        d.findChildren<QRadioButton *>().at(stubs ? 1 : 0)->setChecked(true);
+        d.findChildren<QRadioButton *>().at(a4 ? 2 : 3)->setChecked(true);
+        d.findChildren<QPushButton *>().first()->click();
+        return true;
+    });
+    QList<PrintPage> pages;
+    QPageLayout layout;
+    QString printed;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        pages = r.pages();
+        layout = r.pageLayout();
+        printed = r.templateFile();
+    });
+    QStringList broken;
+    ReportEngine::setCellHook([&](const QString &value, const QString &shown, bool freeText) {
+        if (!PrintCheck::printedWhole(value, shown, freeText))
+            broken << value;
+    });
+    w->toolButton(u"Print"_s)->click();
+    ReportEngine::setCellHook({});
+    QVERIFY(printed.endsWith(file));
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u", "_s)));
+    QTemporaryDir dir;
+    const QStringList faults = PrintCheck::faults(PrintCheck::print(pages, layout, dir.filePath(u"s.pdf"_s)), layout);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QStringList all;
+    for (const PrintPage &p : std::as_const(pages)) {
+        QStringList texts;
+        for (const PrintText &t : p.texts)
+            texts << t.text;
+        QVERIFY2(texts.contains(u"姚玲莉"_s), qPrintable(texts.join(u' ')));   // the row labels on each page across
+        all << texts;
+    }
+    for (const QString &figure : {u"6696.00"_s, u"9132.00"_s, u"7894.00"_s})
+        QVERIFY2(all.contains(figure), qPrintable(figure));
+    QCOMPARE(all.count(u"14566.00"_s), stubs ? 0 : 1);   // the first item's total: a sheet's totals once
 }
 
 QB_TEST_MAIN(TstSalaryWindow)

@@ -3,6 +3,8 @@
 
 #include "core/data/Database.h"
 #include "core/data/PrivateProfile.h"
+#include "core/report/PrintPages.h"
+#include "core/report/ReportChart.h"
 #include "core/report/ReportEngine.h"
 #include "salesreports/TimeBands.h"
 #include "core/ui/ConditionBox.h"
@@ -14,6 +16,8 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QListWidget>
@@ -46,6 +50,8 @@ private Q_SLOTS:
     void failedRunKeepsEarlierRows();
     void ticksKept();
     void chartToPdf();
+    void chartLabelsWholeAndApart_data();
+    void chartLabelsWholeAndApart();
 
 private:
     static void line(const char *time, double money, const QVariant &groupMoney = {}, const char *booking = nullptr);
@@ -359,6 +365,56 @@ void TstTimeBandChart::chartToPdf()
     const QString labels = QString::fromUtf8(page.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     for (const QString &band : staged())
         QVERIFY2(labels.contains(band.section(u' ', 1, 1)), qPrintable(band));
+}
+
+void TstTimeBandChart::chartLabelsWholeAndApart_data()
+{
+    QTest::addColumn<QList<ChartBar>>("bars");
+    const auto bands = [](int n, auto label, auto value) {
+        QList<ChartBar> out;
+        for (int i = 0; i < n; ++i)
+            out.append({label(i), value(i)});
+        return out;
+    };
+    const auto day = [](int d) { return QDate(2025, 3, 1).addDays(d).toString(u"MM-dd"_s); };
+    QTest::newRow("three bands") << bands(3, [](int i) { return u"%1:00至%2:00"_s.arg(8 + 4 * i).arg(12 + 4 * i); },
+                                          [](int i) { return 1200.5 * (i + 1); });
+    QTest::newRow("a month's days") << bands(31, [&](int i) { return day(i) + u"至"_s + day(i + 1); },
+                                             [](int i) { return 175640.75 + 9137.25 * (i % 7); });
+    QTest::newRow("half hours") << bands(48, [](int i) { return QTime(0, 0).addSecs(1800 * i).toString(u"hh:mm"_s); },
+                                         [](int i) { return double(i % 9); });
+    QTest::newRow("large values") << bands(12, [](int i) { return u"%1月"_s.arg(i + 1); },
+                                           [](int i) { return 12345678.91 + 1000 * i; });
+}
+
+// every band's label and value on the chart whole (no ellipsis, no exponent), inside the chart and
+// apart from every other text: on screen and in print the chart is laid out alike, in points
+void TstTimeBandChart::chartLabelsWholeAndApart()
+{
+    QFETCH(QList<ChartBar>, bars);
+    const QSizeF size(770, 360);
+    const std::unique_ptr<QGraphicsScene> scene = barChartScene(size, bars, printFont(10));
+    QList<std::pair<QString, QRectF>> texts;
+    for (QGraphicsItem *item : scene->items()) {
+        const auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+        if (text && item->isVisible() && !text->toPlainText().trimmed().isEmpty())
+            texts.append({text->toPlainText(), item->sceneBoundingRect()});
+    }
+    QStringList shown;
+    for (const auto &[text, rect] : std::as_const(texts)) {
+        shown << text;
+        QVERIFY2(QRectF(QPointF(0, 0), size).contains(rect), qPrintable(text + u" outside the chart"_s));
+    }
+    for (const ChartBar &b : bars) {
+        QVERIFY2(shown.contains(b.label), qPrintable(b.label + u" not shown whole: "_s + shown.join(u' ')));
+        QVERIFY2(shown.contains(chartValueText(b.value)), qPrintable(chartValueText(b.value)));
+    }
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        for (qsizetype j = i + 1; j < texts.size(); ++j) {
+            const QRectF both = texts.at(i).second & texts.at(j).second;
+            QVERIFY2(both.width() < 0.5 || both.height() < 0.5,
+                     qPrintable(texts.at(i).first + u" over "_s + texts.at(j).first));
+        }
 }
 
 QB_TEST_MAIN(TstTimeBandChart)

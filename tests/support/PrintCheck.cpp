@@ -57,12 +57,56 @@ QStringList faults(const QList<Drawn> &drawn, const QPageLayout &layout)
         std::sort(texts.begin(), texts.end(), [](const Drawn *a, const Drawn *b) { return a->ink.top() < b->ink.top(); });
         for (int i = 0; i < texts.size(); ++i)
             for (int j = i + 1; j < texts.size() && texts.at(j)->ink.top() < texts.at(i)->ink.bottom() - slack; ++j) {
-                const QRectF both = texts.at(i)->ink & texts.at(j)->ink;
-                if (both.width() > slack && both.height() > slack)
+                const QRectF &a = texts.at(i)->ink, &b = texts.at(j)->ink;
+                const QRectF both = a & b;
+                if (both.width() > slack && both.height() > slack) {
                     out << u"page %1: %2 and %3 overlap"_s.arg(p + 1).arg(name(*texts.at(i)), name(*texts.at(j)));
+                    continue;
+                }
+                // side by side on one line with less room between them than 0.6 of the smaller font's
+                // size: two figures read as one
+                const double high = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+                const double apart = std::max(a.left(), b.left()) - std::min(a.right(), b.right());
+                const int size = std::min(texts.at(i)->text.font.pixelSize(), texts.at(j)->text.font.pixelSize());
+                if (high > std::min(a.height(), b.height()) / 2 && apart >= -slack && apart < 0.6 * size)
+                    out << u"page %1: %2 and %3 run into each other"_s.arg(p + 1).arg(name(*texts.at(i)), name(*texts.at(j)));
             }
     }
     return out;
+}
+
+namespace {
+bool isIdeograph(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x2e80 && u <= 0x9fff) || (u >= 0xf900 && u <= 0xfaff) || (u >= 0xfe30 && u <= 0xfe4f)
+        || (u >= 0xff00 && u <= 0xffef);
+}
+// the words of a text, line breaks taken as blanks, each Chinese character a word of its own
+QStringList words(const QString &text)
+{
+    QStringList out;
+    QString word;
+    for (QChar c : text) {
+        if (c.isSpace() || isIdeograph(c)) {
+            if (!word.isEmpty())
+                out << std::exchange(word, QString());
+            if (isIdeograph(c))
+                out << QString(c);
+        } else {
+            word += c;
+        }
+    }
+    if (!word.isEmpty())
+        out << word;
+    return out;
+}
+}
+
+bool printedWhole(const QString &value, const QString &printed, bool freeText)
+{
+    const QString v = QString(value).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    return printed == v || (freeText && words(printed) == words(v));
 }
 
 }

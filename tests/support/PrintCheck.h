@@ -1,7 +1,7 @@
 #pragma once
 // Prints laid-out pages to a PDF file through the print preview, as an operator's print goes, and
 // lists what the texts drawn break: ink wider or taller than its box (cut or clipped), ink outside
-// the printable area, two texts over each other, an elided text.
+// the printable area, two texts over each other or running into each other on a line, an elided text.
 #include "core/report/PrintPages.h"
 
 #include <QList>
@@ -21,5 +21,8 @@ struct Drawn {
 QList<Drawn> print(const QList<PrintPage> &pages, const QPageLayout &layout, const QString &pdf);
 // "page n: <what>" for every fault of the texts drawn
 QStringList faults(const QList<Drawn> &drawn, const QPageLayout &layout);
+// whether a value printed as `printed` is whole: as it is (line breaks "\r\n" taken as "\n"), or,
+// as free text, broken into lines only between its words and beside its Chinese characters
+bool printedWhole(const QString &value, const QString &printed, bool freeText);
 
 }

@@ -1,6 +1,9 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/report/PagePreview.h"
+#include "core/report/PrintColumns.h"
 
+#include "core/data/Recordset.h"
+#include "core/ui/GridColumn.h"
 #include "core/ui/GridModelInfo.h"
 
 #include <QHash>
@@ -39,32 +42,34 @@ void pageText(PrintPage &page, const QString &text, double y, double width, doub
 
 } // namespace
 
-namespace {
-
-// a heading in at most two lines: whole when it is no wider than the values, else split where the
-// wider half is narrowest
-QString headingLines(const QString &text, const QFont &font, double valuesWidth)
-{
-    if (text.contains(u'\n') || text.size() < 2 || textWidth(text, font) <= valuesWidth)
-        return text;
-    QString best = text;
-    double bestW = textWidth(text, font);
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        const QString a = text.left(i).trimmed(), b = text.mid(i).trimmed();
-        const double w = std::max(textWidth(a, font), textWidth(b, font));
-        if (w < bestW) {
-            bestW = w;
-            best = a + u'\n' + b;
-        }
-    }
-    return best;
-}
-
-} // namespace
-
 QPageLayout GridPrint::layout() const
 {
     return layoutOf(settings);
+}
+
+QString gridPrintText(const QAbstractItemModel *model, int row, int column, const QString &numberFormat)
+{
+    const QModelIndex at = model->index(row, column);
+    // money in two decimals where the column has no format of its own (the stored value unchanged)
+    if (const auto *info = dynamic_cast<const GridModelInfo *>(model);
+        info && info->columnNumberFormat(column).isEmpty() && !info->columnTranslates(column) && !info->columnSecret(column)) {
+        QString format = numberFormat;
+        if (format.isEmpty())
+            if (const Recordset *rs = info->gridRecordset()) {
+                const int f = rs->fieldIndex(info->columnDataField(column));
+                if (f >= 0 && rs->fieldType(f) == u"money"_s)
+                    format = u"0.00"_s;
+            }
+        if (!format.isEmpty()) {
+            const QVariant v = model->data(at, Qt::EditRole);
+            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                return GridFormat::apply(v, format);
+        }
+    }
+    QString t = model->data(at, Qt::DisplayRole).toString();
+    if (t.contains(u'\r'))
+        t.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    return t;
 }
 
 GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
@@ -79,7 +84,8 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     heading.setBold(true);
     QFont headerFont = printFont(12);
     headerFont.setItalic(true);
-    const double lineH = 9 * 1.7, headerH = 12 * 2.0, pad = 4;
+    const double lineH = 9 * 1.7, headerH = 12 * 2.0;
+    const double gap = columnGap(body);
 
     const QList<int> cols = m ? gridVisibleColumns(grid) : QList<int>();
     const int rows = gridDataRows(grid);
@@ -88,66 +94,66 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     QList<int> rowLines(rows, 1);
     QList<double> widths(cols.size(), 0.0);
     QHash<QString, double> advance;   // values repeat: each measured once
+    const PlainWidths &plain = plainWidths(body);
     for (int r = 0; r < rows; ++r) {
         cells[r].reserve(cols.size());
         for (int i = 0; i < cols.size(); ++i) {
-            QString t = m->data(m->index(r, cols.at(i)), Qt::DisplayRole).toString();
-            if (t.contains(u'\r'))
-                t.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-            auto it = advance.constFind(t);
-            if (it == advance.constEnd())
-                it = advance.insert(t, textWidth(t, body));
-            widths[i] = std::max(widths.at(i), *it);
-            rowLines[r] = std::max(rowLines.at(r), int(t.count(u'\n')) + 1);
+            const QString t = gridPrintText(m, r, cols.at(i), s.numberFormat);
+            double w = t.contains(u'\n') ? -1 : plainWidth(t, plain);
+            if (w >= 0)
+                w += layoutSlack;
+            else {
+                auto it = advance.constFind(t);
+                if (it == advance.constEnd())
+                    it = advance.insert(t, textWidth(t, body));
+                w = *it;
+            }
+            widths[i] = std::max(widths.at(i), w);
+            if (t.contains(u'\n'))
+                rowLines[r] = std::max(rowLines.at(r), int(t.count(u'\n')) + 1);
             cells[r] << t;
         }
     }
-    // headings whole, or in two lines where the table is wider than the page asked for
-    QStringList headings;
-    for (int c : cols)
-        headings << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    auto tableWidth = [&] {
-        double w = 0;
-        for (int i = 0; i < cols.size(); ++i)
-            w += std::max(20.0, std::max(widths.at(i), textWidth(headings.at(i), heading)) + pad);
-        return w;
-    };
-    if (tableWidth() > layoutOf(s).paintRect(QPageLayout::Point).width())
-        for (int i = 0; i < cols.size(); ++i)
-            headings[i] = headingLines(headings.at(i), heading, widths.at(i));
-    const double tableW = tableWidth();
+    // every column as wide as its widest value, its heading whole where the page has room, else in two
+    // lines; a column of texts wider than half a landscape page holds free text (notes): it wraps
+    // between words and beside Chinese characters
+    QPageLayout wide = layoutOf(s);
+    wide.setOrientation(QPageLayout::Landscape);
+    const double most = wide.paintRect(QPageLayout::Point).width() / 2;
+    QStringList headings, split;
+    QList<PrintColumn> need;
+    QList<bool> wraps(cols.size(), false);
+    for (int i = 0; i < cols.size(); ++i) {
+        headings << m->headerData(cols.at(i), Qt::Horizontal, Qt::DisplayRole).toString();
+        double splitW = 0;
+        split << twoLineHeading(headings.last(), heading, &splitW);
+        double value = widths.at(i);
+        if (value > most) {
+            wraps[i] = true;
+            double words = 0;
+            for (int r = 0; r < rows; ++r)
+                words = std::max(words, unbreakableWidth(cells.at(r).at(i), body));
+            value = std::max(words, most);
+        }
+        PrintColumn c;
+        c.need = std::max(value, splitW) + gap;
+        c.want = std::max(value, textWidth(headings.last(), heading)) + gap;
+        need << c;
+    }
+    const ColumnPlan plan = planColumns(need, layoutOf(s), s.rowLabelColumns);
+    s.orientation = plan.layout.orientation();
+    const QSizeF area = layoutOf(s).paintRect(QPageLayout::Point).size();
     int headingRows = 1;
     for (int i = 0; i < cols.size(); ++i) {
+        if (plan.widths.at(i) + 0.01 < need.at(i).want)
+            headings[i] = split.at(i);
         headingRows = std::max(headingRows, int(headings.at(i).count(u'\n')) + 1);
-        widths[i] = std::max(20.0, std::max(widths.at(i), textWidth(headings.at(i), heading)) + pad);
-    }
-    if (s.orientation == QPageLayout::Portrait && tableW > layoutOf(s).paintRect(QPageLayout::Point).width())
-        s.orientation = QPageLayout::Landscape;
-    const QSizeF area = layoutOf(s).paintRect(QPageLayout::Point).size();
-
-    // the columns of each page across: the row labels, then as many others as fit
-    const int labels = tableW > area.width() ? std::clamp(s.rowLabelColumns, 0, int(cols.size())) : 0;
-    double labelW = 0;
-    for (int i = 0; i < labels; ++i)
-        labelW += widths.at(i);
-    QList<QList<int>> across;
-    {
-        QList<int> band;
-        double w = labelW;
-        for (int i = labels; i < cols.size(); ++i) {
-            if (!band.isEmpty() && w + widths.at(i) > area.width()) {
-                across << band;
-                band.clear();
-                w = labelW;
+        if (wraps.at(i))
+            for (int r = 0; r < rows; ++r) {
+                QString &t = cells[r][i];
+                t = wrapText(t, body, plan.widths.at(i) - gap);
+                rowLines[r] = std::max(rowLines.at(r), int(t.count(u'\n')) + 1);
             }
-            band << i;
-            w += widths.at(i);
-        }
-        if (!band.isEmpty() || across.isEmpty())
-            across << band;
-        for (QList<int> &b : across)
-            for (int i = labels - 1; i >= 0; --i)
-                b.prepend(i);
     }
 
     // the rows of each page down
@@ -169,27 +175,27 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
         down.append({first, rows});
     }
 
-    const int count = int(down.size() * across.size());
+    const int count = int(down.size() * plan.bands.size());
     auto numberOf = [&](int page) {
-        return across.size() > 1 ? u"%1/%2"_s.arg(page).arg(count) : QString::number(page);
+        return plan.spread() ? u"%1/%2"_s.arg(page).arg(count) : QString::number(page);
     };
     for (const auto &[first, end] : std::as_const(down))
-        for (const QList<int> &band : std::as_const(across)) {
+        for (const QList<int> &band : plan.bands) {
             pages.append(PrintPage());
             PrintPage &p = pages.last();
             QList<double> xs;
             double x = 0;
             for (int i : band) {
                 xs << x;
-                x += widths.at(i);
+                x += plan.widths.at(i);
             }
             const double bandW = x;
             pageText(p, s.header, 0, area.width(), headerH, headerFont, numberOf(int(pages.size())));
             double y = headerH;
             p.lines.append(QLineF(0, y, bandW, y));
             for (int k = 0; k < band.size(); ++k)
-                p.texts.append({QRectF(xs.at(k) + 2, y, widths.at(band.at(k)) - pad, headingH), headings.at(band.at(k)),
-                                heading, Qt::AlignHCenter | Qt::AlignVCenter});
+                p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(band.at(k)) - gap, headingH),
+                                headings.at(band.at(k)), heading, Qt::AlignHCenter | Qt::AlignVCenter});
             y += headingH;
             p.lines.append(QLineF(0, y, bandW, y));
             for (int r = first; r < end; ++r) {
@@ -198,7 +204,7 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
                     const int i = band.at(k);
                     const QVariant a = m->data(m->index(r, cols.at(i)), Qt::TextAlignmentRole);
                     const int align = a.isValid() ? a.toInt() : Qt::AlignLeft | Qt::AlignVCenter;
-                    p.texts.append({QRectF(xs.at(k) + 2, y, widths.at(i) - pad, h), cells.at(r).at(i), body, align});
+                    p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, h), cells.at(r).at(i), body, align});
                 }
                 y += h;
                 p.lines.append(QLineF(0, y, bandW, y));

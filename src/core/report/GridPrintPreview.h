@@ -7,6 +7,7 @@
 #include <functional>
 #include "core/data/Literals.h"
 
+class QAbstractItemModel;
 class QTableView;
 class QWidget;
 
@@ -14,9 +15,9 @@ class QWidget;
 // rows as the grid shows them, and the page footer. In header and footer texts "\t" moves to the
 // next third of the line (left, centre, right) and "\p" stands for the page number ("n/m" when the
 // columns spread over several pages across).
-// Each column is as wide as its widest value and its heading (which may take two lines); a table
-// wider than a portrait page prints landscape, and one wider still spreads over pages across, the
-// row labels repeated on each. No value is ever cut.
+// The columns are laid out as a report template's are (planColumns): each as wide as its widest value
+// and its heading (which may take two lines); a table wider than a portrait page prints landscape, and
+// one wider still spreads over pages across, the row labels repeated on each. No value is ever cut.
 struct GridPrintSettings {
     QString header;                                        // as a rule the grid's or the window's caption
     QString footer = u"\\tPage: \\p"_s;       // "Page: n" in the centre
@@ -25,6 +26,7 @@ struct GridPrintSettings {
     int zoom = 100;                                        // percent
     bool maximized = true;
     int rowLabelColumns = 1;                               // leading shown columns repeated on pages across
+    QString numberFormat;                                  // numbers of columns without a format ("0.00": money)
 };
 
 // the pages and the settings they were laid out with (the orientation a wide table needs)
@@ -33,6 +35,9 @@ struct GridPrint {
     GridPrintSettings settings;
     QPageLayout layout() const;
 };
+// a cell as the print shows it: as the grid shows it; a number of a column without a format of its
+// own in numberFormat, and money (a column of the database's money type) with two decimals
+QString gridPrintText(const QAbstractItemModel *model, int row, int column, const QString &numberFormat = QString());
 GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings);
 QList<PrintPage> gridPages(const QTableView *grid, const GridPrintSettings &settings);
 // shows the preview, from which the operator prints

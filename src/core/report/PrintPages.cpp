@@ -6,6 +6,7 @@
 #include <QHash>
 #include <unordered_map>
 #include <QTextLayout>
+#include <algorithm>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -222,9 +223,9 @@ const PlainWidths &plainWidths(const QFont &font)
     return known.emplace(key, w).first->second;
 }
 
-bool plainlyFits(QStringView line, const PlainWidths &widths, double width)
+double plainWidth(QStringView line, const PlainWidths &widths)
 {
-    double w = widths.widest;   // a last glyph's overhang
+    double w = 0;
     for (QChar c : line) {
         const char16_t u = c.unicode();
         if (u >= 0x20 && u < 0x7f)
@@ -232,43 +233,129 @@ bool plainlyFits(QStringView line, const PlainWidths &widths, double width)
         else if (u >= 0x4e00 && u <= 0x9fff && widths.ideograph > 0)
             w += widths.ideograph;
         else
-            return false;
+            return -1;
     }
-    return w <= width;
+    return w;
 }
+
+bool plainlyFits(QStringView line, const PlainWidths &widths, double width)
+{
+    const double w = plainWidth(line, widths);
+    return w >= 0 && w + widths.widest <= width;   // the widest: a last glyph's overhang
+}
+
+double lineWidth(QStringView line, const QFont &font)
+{
+    const double w = plainWidth(line, plainWidths(font));
+    return w >= 0 ? w + layoutSlack : textWidth(line.toString(), font);
+}
+
+namespace {
+
+// Chinese characters and full-width signs: a line may break before and after each
+bool isIdeograph(char16_t u)
+{
+    return (u >= 0x2e80 && u <= 0x9fff) || (u >= 0xf900 && u <= 0xfaff) || (u >= 0xfe30 && u <= 0xfe4f)
+        || (u >= 0xff00 && u <= 0xffef);
+}
+
+bool isBlank(char16_t u) { return u == u' ' || u == u'\t' || u == 0x3000; }
+
+// the pieces of a line, each what may not break (word): a Chinese character or a run of other
+// characters, and the same with the blanks after it (piece); blanks that lead the line are a piece
+// of their own
+template<typename F>
+void forPieces(QStringView line, F &&f)
+{
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n) {
+        const qsizetype start = i;
+        if (isIdeograph(line.at(i).unicode()))
+            ++i;
+        else
+            while (i < n && !isBlank(line.at(i).unicode()) && !isIdeograph(line.at(i).unicode()))
+                ++i;
+        const qsizetype word = i;
+        while (i < n && isBlank(line.at(i).unicode()))
+            ++i;
+        f(line.mid(start, word - start), line.mid(start, i - start));
+    }
+}
+
+QStringList lineBreaks(const QString &text)
+{
+    return QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n');
+}
+
+bool isOnePiece(QStringView line)
+{
+    return std::none_of(line.begin(), line.end(), [](QChar c) { return isBlank(c.unicode()) || isIdeograph(c.unicode()); });
+}
+
+} // namespace
 
 QString wrapText(const QString &text, const QFont &font, double width)
 {
     QStringList out;
-    const PlainWidths *widths = nullptr;
-    for (QString rest : QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n')) {
-        // codes, figures, dates and names that plainly fit are not laid out to be measured
-        if (!widths)
-            widths = &plainWidths(font);
-        if (plainlyFits(rest, *widths, width)) {
-            out << rest;
+    const PlainWidths &widths = plainWidths(font);
+    for (const QString &line : lineBreaks(text)) {
+        // codes, figures, dates and names that plainly fit are not cut into pieces
+        if (plainlyFits(line, widths, width) || isOnePiece(line)) {
+            out << line;
             continue;
         }
-        while (rest.size() > 1 && textWidth(rest, font) > width) {
-            // the longest head that fits, at least one character
-            qsizetype lo = 1, hi = rest.size() - 1;
-            while (lo < hi) {
-                const qsizetype mid = (lo + hi + 1) / 2;
-                if (textWidth(rest.left(mid), font) <= width)
-                    lo = mid;
-                else
-                    hi = mid - 1;
+        QString current;     // the line being filled
+        double filled = 0;   // its width, the blanks after its last piece included
+        forPieces(line, [&](QStringView word, QStringView piece) {
+            const double w = lineWidth(word, font);
+            if (!current.isEmpty() && filled + w > width) {
+                out << current.trimmed();
+                current.clear();
+                filled = 0;
             }
-            qsizetype n = lo;
-            const qsizetype blank = rest.left(n + 1).lastIndexOf(u' ');
-            if (blank > 0)
-                n = blank;
-            out << rest.left(n);
-            rest = rest.mid(n).trimmed();
-        }
-        out << rest;
+            current += piece;
+            filled += piece.size() > word.size() ? lineWidth(piece, font) : w;
+        });
+        out << current.trimmed();
     }
     return out.join(u'\n');
+}
+
+double unbreakableWidth(const QString &text, const QFont &font)
+{
+    double most = 0;
+    for (const QString &line : lineBreaks(text)) {
+        if (isOnePiece(line))
+            most = std::max(most, lineWidth(line, font));
+        else
+            forPieces(line, [&](QStringView word, QStringView) { most = std::max(most, lineWidth(word, font)); });
+    }
+    return most;
+}
+
+QString twoLineHeading(const QString &text, const QFont &font, double *width)
+{
+    QString best = text;
+    double bestW = textWidth(text, font);
+    if (!text.contains(u'\n')) {
+        qsizetype at = 0;   // where the piece starts: the heading may break there
+        forPieces(text, [&](QStringView, QStringView piece) {
+            if (at > 0) {
+                const QString first = text.left(at).trimmed(), second = text.mid(at).trimmed();
+                // of two as narrow, the one with the longer first line
+                const double w = std::max(lineWidth(first, font), lineWidth(second, font));
+                if (w <= bestW + 0.01 && (w < bestW - 0.01 || first.size() >= second.size())) {
+                    bestW = w;
+                    best = first + u'\n' + second;
+                }
+            }
+            at += piece.size();
+        });
+    }
+    if (width)
+        *width = bestW;
+    return best;
 }
 
 QPageLayout printLayout(QPageLayout::Orientation orientation, double marginPoints)

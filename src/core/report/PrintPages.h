@@ -62,9 +62,16 @@ QString pagesText(const QList<PrintPage> &pages);
 QFont printFont(int pixelSize);
 // the width (points) of the text's widest line printed in the font
 double textWidth(const QString &text, const QFont &font);
-// the text broken into lines no wider than width (points) in the font: at its line breaks ("\r\n" or
-// "\n"), then at a blank where one fits, else between characters; lines joined by "\n"
+// The text broken into lines no wider than width (points) in the font, lines joined by "\n": at its
+// line breaks ("\r\n" or "\n"), then only between words (at blanks) and beside Chinese characters.
+// A run of other characters (a number, an amount, a date, a code, a telephone number) is never
+// broken: one wider than width keeps a line of its own.
 QString wrapText(const QString &text, const QFont &font, double width);
+// the width of the widest run wrapText never breaks (a word, a number, a Chinese character)
+double unbreakableWidth(const QString &text, const QFont &font);
+// a heading over at most two lines, broken as wrapText breaks, where its wider line is narrowest
+// (the text itself when it cannot break); width: that wider line's width
+QString twoLineHeading(const QString &text, const QFont &font, double *width = nullptr);
 // the advances of the printable ASCII characters, the widest of them and the widest Chinese character
 // (CJK unified ideographs, all of one advance in the print font) of a font
 struct PlainWidths {
@@ -73,8 +80,15 @@ struct PlainWidths {
     double ideograph = 0;
 };
 const PlainWidths &plainWidths(const QFont &font);
+// the width of a line of printable ASCII and Chinese characters as its characters' advances add up
+// (no layout needed), -1 for a line holding any other character; laid out, the line may take up to
+// layoutSlack more
+double plainWidth(QStringView line, const PlainWidths &widths);
+inline constexpr double layoutSlack = 1.0;
 // a line of printable ASCII and Chinese characters that plainly fits the width with the widest ASCII
 // character to spare (no layout needed)
 bool plainlyFits(QStringView line, const PlainWidths &widths, double width);
+// the width of one line: added up (with the layout's slack) where it is plain, else laid out
+double lineWidth(QStringView line, const QFont &font);
 // A4 with the orientation and margins (points) given
 QPageLayout printLayout(QPageLayout::Orientation orientation, double marginPoints);

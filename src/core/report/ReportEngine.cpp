@@ -1,5 +1,6 @@
 #include "core/report/ReportEngine.h"
 #include "core/report/PagePreview.h"
+#include "core/report/PrintColumns.h"
 #include "core/report/ReportChart.h"
 
 #include <QElapsedTimer>
@@ -37,6 +38,12 @@ QString &folderOverride()
 std::function<void(const ReportEngine &)> &previewHook()
 {
     static std::function<void(const ReportEngine &)> h;
+    return h;
+}
+
+std::function<void(const QString &, const QString &, bool)> &cellHook()
+{
+    static std::function<void(const QString &, const QString &, bool)> h;
     return h;
 }
 
@@ -298,6 +305,11 @@ QString ReportEngine::text() const { return pagesText(m_pages); }
 
 void ReportEngine::setPreviewHook(std::function<void(const ReportEngine &)> hook) { previewHook() = std::move(hook); }
 
+void ReportEngine::setCellHook(std::function<void(const QString &, const QString &, bool)> hook)
+{
+    cellHook() = std::move(hook);
+}
+
 void ReportEngine::run()
 {
     QElapsedTimer clock;
@@ -460,6 +472,8 @@ void ReportEngine::run()
         g.insert(u"by"_s, parts.at(1).trimmed());
         g.insert(u"order"_s, parts.size() > 3 ? parts.at(3).trimmed() : u"Asc"_s);
         g.insert(u"header"_s, parts.at(1).trimmed());   // the group shows its new field
+        if (n > groupDefs.size())
+            g.insert(u"totals"_s, false);   // a group the template lacks orders the rows: no subtotal of each
         if (n <= groupDefs.size())
             groupDefs[n - 1] = g;
         else
@@ -473,6 +487,7 @@ void ReportEngine::run()
         int align = Qt::AlignLeft | Qt::AlignVCenter;
         QString format;
         bool total = false;
+        bool wrap = false;   // free text: wraps between words and beside Chinese characters
     };
     QList<Column> cols;
     for (const QJsonValue &v : tpl.json.value(u"columns"_s).toArray()) {
@@ -486,6 +501,7 @@ void ReportEngine::run()
         c.align = alignOf(o.value(u"align"_s));
         c.format = o.value(u"format"_s).toString();
         c.total = o.value(u"total"_s).toBool() && !c.caption.trimmed().isEmpty();   // a spare, unnamed slot has none
+        c.wrap = o.value(u"wrap"_s).toBool();
         if (omitEmpty && c.caption.trimmed().isEmpty() && o.value(u"caption"_s).toString().contains(u'{'))
             continue;
         cols << c;
@@ -509,6 +525,7 @@ void ReportEngine::run()
         TextTemplate footer;
         bool totals = false;
         bool newPage = false;
+        QHash<QString, QStringList> headingsOf;   // the columns' headings of the rows of a value of its key
     };
     QList<Group> groups;
     QStringList orderBy;
@@ -527,6 +544,14 @@ void ReportEngine::run()
             g.header = textTemplate(header.toString());
         }
         g.footer = textTemplate(o.value(u"footer"_s).toString());
+        const QJsonObject heads = o.value(u"headings"_s).toObject();
+        for (auto it = heads.begin(); it != heads.end(); ++it) {
+            QStringList captions;
+            for (const QJsonValue &c : it.value().toArray())
+                captions << c.toString();
+            captions.resize(cols.size());
+            g.headingsOf.insert(it.key(), captions);
+        }
         g.totals = o.value(u"totals"_s).toBool(true);
         g.newPage = o.value(u"newPage"_s).toBool();
         orderBy << u"c%1%2"_s.arg(g.key).arg(g.desc ? u" DESC"_s : QString());
@@ -563,6 +588,11 @@ void ReportEngine::run()
     SqlPiece where;
     if (!m_selection.trimmed().isEmpty())
         where = compiler.compile(m_selection);
+    // the template's own condition of its rows beside the window's selection
+    if (const QString own = tpl.json.value(u"where"_s).toString(); !own.trimmed().isEmpty()) {
+        const SqlPiece p = compiler.compile(own);
+        where = where.text.isEmpty() ? p : SqlPiece{u"("_s + where.text + u") AND ("_s + p.text + u')', where.params + p.params, false};
+    }
     QStringList select;
     QVariantList params;
     for (int i = 0; i < lay.pieces.size(); ++i) {
@@ -592,69 +622,183 @@ void ReportEngine::run()
 
     // ---- pages
     const QJsonObject page = tpl.json.value(u"page"_s).toObject();
-    m_layout = printLayout(page.value(u"orientation"_s).toString().compare(u"landscape"_s, Qt::CaseInsensitive) == 0
-                               ? QPageLayout::Landscape : QPageLayout::Portrait,
-                           page.value(u"margin"_s).toDouble(36));
-    const QRectF area(QPointF(0, 0), m_layout.paintRect(QPageLayout::Point).size());
+    const QPageLayout asked = printLayout(page.value(u"orientation"_s).toString().compare(u"landscape"_s, Qt::CaseInsensitive) == 0
+                                              ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                          page.value(u"margin"_s).toDouble(36));
     const int bodySize = page.value(u"fontSize"_s).toInt(10);
     QFont body = printFont(bodySize);
     QFont bold = body;
     bold.setBold(true);
     const double lineH = bodySize * 1.8;
+    const double gap = columnGap(body);
+    const int rowCount = m_rows.recordCount();
+    const int ncols = int(cols.size());
 
-    double totalWidth = 0;
-    for (const Column &c : std::as_const(cols))
-        totalWidth += c.width;
-    QList<QPair<double, double>> xs;   // left, width
-    double x = 0;
-    for (const Column &c : std::as_const(cols)) {
-        const double w = totalWidth > 0 ? area.width() * c.width / totalWidth : 0;
-        xs.append({x, w});
-        x += w;
+    // every value as it prints, and each column's widest: what may not wrap, and free text whole
+    QList<QString> cells(qsizetype(rowCount) * ncols);
+    QList<double> widest(ncols, 0.0), whole(ncols, 0.0), magnitude(ncols, 0.0);
+    QList<bool> negative(ncols, false);
+    {
+        const PlainWidths &plain = plainWidths(body);
+        QList<QHash<QString, std::pair<double, double>>> measured(ncols);   // texts that are not plain
+        for (int r = 0; r < rowCount; ++r)
+            for (int i = 0; i < ncols; ++i) {
+                const Column &c = cols.at(i);
+                const QVariant v = m_rows.valueAt(r, c.value);
+                QString &text = cells[qsizetype(r) * ncols + i];
+                text = formatValue(v, c.format);
+                if (text.contains(u'\r'))
+                    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+                if (c.total) {
+                    const double d = v.toDouble();
+                    magnitude[i] += std::abs(d);
+                    negative[i] = negative.at(i) || d < 0;
+                }
+                if (text.isEmpty())
+                    continue;
+                double w = plainWidth(text, plain);
+                if (w >= 0)
+                    w += layoutSlack;
+                double unbroken = w;
+                if (w < 0 || c.wrap) {
+                    auto it = measured[i].constFind(text);
+                    if (it == measured[i].constEnd())
+                        it = measured[i].insert(text, {textWidth(text, body), c.wrap ? unbreakableWidth(text, body) : 0.0});
+                    w = it->first;
+                    unbroken = c.wrap ? it->second : w;
+                }
+                widest[i] = std::max(widest.at(i), unbroken);
+                whole[i] = std::max(whole.at(i), w);
+            }
     }
+    // totals are no wider than the sum of the column's magnitudes, in the widest font they print in
+    QList<QFont> totalFonts{bold};
+    for (const auto &l : reportFooter)
+        if (l.second.value(u"totals"_s).toBool())
+            totalFonts << fontOf(l.second, bodySize);
+    for (int i = 0; i < ncols; ++i)
+        if (cols.at(i).total) {
+            const QString most = formatValue(negative.at(i) ? -magnitude.at(i) : magnitude.at(i), cols.at(i).format);
+            for (const QFont &f : std::as_const(totalFonts))
+                widest[i] = std::max(widest.at(i), textWidth(most, f));
+            whole[i] = std::max(whole.at(i), widest.at(i));
+        }
+
+    // a line of column headings: the page's, or a section's (the rows of a group's value)
+    struct Headings {
+        QStringList captions, split;   // each whole, and in at most two lines
+        QList<double> splitWidth, wholeWidth;
+        QStringList shown;             // as they print in the columns laid out
+        int lines = 0;                 // 0: no heading at all
+    };
+    auto headingsOf = [&](const QStringList &captions) {
+        Headings h;
+        h.captions = captions;
+        for (const QString &c : captions) {
+            double w = 0;
+            h.split << twoLineHeading(c, bold, &w);
+            h.splitWidth << w;
+            h.wholeWidth << textWidth(c, bold);
+        }
+        return h;
+    };
+    QStringList captions;
+    for (const Column &c : std::as_const(cols))
+        captions << c.caption;
+    Headings pageHeadings = headingsOf(captions);
+    QList<QHash<QString, Headings>> sectionHeadings(groups.size());
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        for (auto it = groups.at(g).headingsOf.constBegin(); it != groups.at(g).headingsOf.constEnd(); ++it)
+            sectionHeadings[g].insert(it.key(), headingsOf(*it));
+    QList<Headings *> allHeadings{&pageHeadings};
+    for (auto &byValue : sectionHeadings)
+        for (Headings &h : byValue)
+            allHeadings << &h;
+    // the columns laid out: each at least its template width (in the body font's size), its widest
+    // value and its headings, the page's free width in proportion to the template widths
+    QList<PrintColumn> need;
+    for (int i = 0; i < ncols; ++i) {
+        const Column &c = cols.at(i);
+        PrintColumn pc;
+        pc.least = c.width * bodySize;
+        double split = 0, heading = 0;
+        for (const Headings *h : std::as_const(allHeadings)) {
+            split = std::max(split, h->splitWidth.at(i));
+            heading = std::max(heading, h->wholeWidth.at(i));
+        }
+        pc.need = std::max(widest.at(i), split) + gap;
+        pc.want = std::max({widest.at(i), whole.at(i), heading}) + gap;
+        pc.share = c.width;
+        need << pc;
+    }
+    const ColumnPlan plan = planColumns(need, asked, tpl.json.value(u"rowLabels"_s).toInt(1));
+    m_layout = plan.layout;
+    const QRectF area(QPointF(0, 0), m_layout.paintRect(QPageLayout::Point).size());
+    QList<double> xs;   // each column's left edge on a page as wide as every column together
+    double tableWidth = 0;
+    for (int i = 0; i < ncols; ++i) {
+        xs << tableWidth;
+        tableWidth += plan.widths.at(i);
+    }
+    // the room of a footer's label: the row-label columns when the columns spread over pages across
+    const int labelColumns = plan.spread() ? std::clamp(tpl.json.value(u"rowLabels"_s).toInt(1), 0, ncols) : ncols;
+    const double labelEdge = labelColumns < ncols ? xs.at(labelColumns) : tableWidth;
+    for (Headings *h : std::as_const(allHeadings))
+        for (int i = 0; i < ncols; ++i) {
+            const bool wholeFits = h->wholeWidth.at(i) + gap <= plan.widths.at(i) + 0.01;
+            h->shown << (wholeFits ? h->captions.at(i) : h->split.at(i));
+            if (!h->captions.at(i).trimmed().isEmpty())
+                h->lines = std::max(h->lines, int(h->shown.at(i).count(u'\n')) + 1);
+        }
 
     double footerH = 0;
     for (const auto &l : pageFooter)
         footerH += l.second.value(u"size"_s).toInt(bodySize) * 1.8;
     const double bottom = area.height() - footerH;
 
+    // the pages laid out as if the page held every column; each text's column kept beside it (Full:
+    // across the page, Label: in the row-label columns) to part the pages across at the end
+    constexpr int Full = -1, Label = -2;
+    QList<QList<int>> textColumns;
     double y = 0;
-    const int rowCount = m_rows.recordCount();
+    auto put = [&](const PrintText &t, int column) {
+        m_pages.last().texts.append(t);
+        textColumns.last().append(column);
+    };
     auto textLine = [&](const QPair<TextTemplate, QJsonObject> &l, int row) {
         const QFont f = fontOf(l.second, bodySize);
         const QString text = wrapText(l.first.render(m_rows, row), f, area.width());
         const double h = f.pixelSize() * 1.8 * (text.count(u'\n') + 1);
-        m_pages.last().texts.append({QRectF(0, y, area.width(), h), text, f, alignOf(l.second.value(u"align"_s))});
+        put({QRectF(0, y, area.width(), h), text, f, alignOf(l.second.value(u"align"_s))}, Full);
         y += h;
     };
-    // a value broken into the lines its column holds; values repeat, so each is broken once
-    QList<QHash<QString, std::pair<QString, int>>> wrapped(cols.size());
-    const PlainWidths &bodyPlain = plainWidths(body);
-    const PlainWidths &boldPlain = plainWidths(bold);
-    // f is the line's font, plain its plain characters' widths, isBody whether it is the body font
-    auto fitted = [&](int col, const QString &text, const QFont &f, const PlainWidths &plain, bool isBody) -> std::pair<QString, int> {
-        // codes, figures, dates and names that plainly fit their column need no layout
-        if (plainlyFits(text, plain, xs.at(col).second - 4))
-            return {text, 1};
-        QHash<QString, std::pair<QString, int>> &seen = wrapped[col];
-        const QString key = isBody ? text : u"%1%2\x1f"_s.arg(f.pixelSize()).arg(f.bold()) + text;
-        auto it = seen.constFind(key);
-        if (it == seen.constEnd()) {
-            const QString w = wrapText(text, f, xs.at(col).second - 4);
-            it = seen.insert(key, {w, int(w.count(u'\n')) + 1});
-        }
+    // free text broken into the lines its column holds; values repeat, so each is broken once
+    QList<QHash<QString, QString>> wrapped(ncols);
+    auto fitted = [&](int col, const QString &text, const QFont &f) -> const QString & {
+        if (!cols.at(col).wrap || whole.at(col) + gap <= plan.widths.at(col) + 0.01 || f != body)
+            return text;
+        auto it = wrapped[col].constFind(text);
+        if (it == wrapped[col].constEnd())
+            it = wrapped[col].insert(text, wrapText(text, f, plan.widths.at(col) - gap));
         return *it;
     };
-    // the column headings, each wrapped in its column
-    QList<QString> headings;
-    int headingLines = 1;
-    for (int i = 0; i < cols.size(); ++i) {
-        const QString w = wrapText(cols.at(i).caption, bold, xs.at(i).second - 4);
-        headings << w;
-        headingLines = std::max(headingLines, int(w.count(u'\n')) + 1);
-    }
+    // the headings of the columns and a rule under them
+    auto headingLine = [&](const Headings &h) {
+        if (h.lines == 0)
+            return;
+        for (int i = 0; i < ncols; ++i)
+            put({QRectF(xs.at(i) + gap / 2, y, plan.widths.at(i) - gap, lineH * h.lines), h.shown.at(i), bold,
+                 cols.at(i).align}, i);
+        y += lineH * h.lines;
+        m_pages.last().lines.append(QLineF(0, y, tableWidth, y));
+    };
+    // the section whose rows are laid out: its headings repeat on each page it runs onto, its blank
+    // headings leave their columns empty
+    const Headings *inSection = nullptr;
+    int sectionLevel = -1;
     auto newPage = [&](int row) {
         m_pages.append(PrintPage());
+        textColumns.append(QList<int>());
         y = 0;
         if (m_pages.size() == 1 && shown(u"RH"_s))
             for (const auto &l : reportHeader)
@@ -662,14 +806,10 @@ void ReportEngine::run()
         if (shown(u"PH"_s)) {
             for (const auto &l : pageHeader)
                 textLine(l, row);
-            for (int i = 0; i < cols.size(); ++i)
-                m_pages.last().texts.append({QRectF(xs.at(i).first + 2, y, xs.at(i).second - 4, lineH * headingLines),
-                                             headings.at(i), bold, cols.at(i).align});
-            if (!cols.isEmpty()) {
-                y += lineH * headingLines;
-                m_pages.last().lines.append(QLineF(0, y, area.width(), y));
-            }
+            headingLine(pageHeadings);
         }
+        if (inSection)
+            headingLine(*inSection);
     };
     // a page holds something beyond its headers once a row, group or footer line is on it
     double pageTop = 0;
@@ -681,50 +821,74 @@ void ReportEngine::run()
         if (y + h > bottom && y > pageTop)
             startPage(row);
     };
-    auto valuesLine = [&](const QList<QVariant> &values, const QString &label, const QFont &f) {
-        QList<std::pair<QString, int>> texts(cols.size());
+    // a line of values (a row's, or totals with their label in the empty columns before the first
+    // value, or on a line of its own where they leave it no room)
+    auto valuesLine = [&](const QList<const QString *> &texts, const QString &label, const QFont &f) {
         int lines = 1;
-        const bool isBody = f == body;
-        const PlainWidths &plain = isBody ? bodyPlain : f == bold ? boldPlain : plainWidths(f);
-        for (int i = 0; i < cols.size(); ++i)
-            if (values.at(i).isValid()) {
-                texts[i] = fitted(i, formatValue(values.at(i), cols.at(i).format), f, plain, isBody);
-                lines = std::max(lines, texts.at(i).second);
+        int first = ncols;
+        QList<const QString *> shownTexts(ncols, nullptr);
+        for (int i = 0; i < ncols; ++i)
+            if (texts.at(i) && (!inSection || !inSection->captions.at(i).trimmed().isEmpty())) {
+                shownTexts[i] = &fitted(i, *texts.at(i), f);
+                lines = std::max(lines, int(shownTexts.at(i)->count(u'\n')) + 1);
+                if (!texts.at(i)->isEmpty())
+                    first = std::min(first, i);
             }
         const double h = lineH * lines;
-        ensure(h, -1);
-        if (!label.isEmpty())
-            m_pages.last().texts.append({QRectF(2, y, area.width() - 4, lineH), label, f, Qt::AlignLeft | Qt::AlignVCenter});
-        for (int i = 0; i < cols.size(); ++i)
-            if (values.at(i).isValid())
-                m_pages.last().texts.append({QRectF(xs.at(i).first + 2, y, xs.at(i).second - 4, h), texts.at(i).first, f,
-                                             cols.at(i).align});
+        const double room = std::min(first < ncols ? xs.at(first) : tableWidth, labelEdge) - gap;
+        const bool ownLine = !label.isEmpty() && lineWidth(label, f) > room;
+        ensure(ownLine ? h + lineH : h, -1);
+        if (ownLine) {
+            const QString l = wrapText(label, f, area.width() - 4);
+            const double lh = lineH * (l.count(u'\n') + 1);
+            put({QRectF(2, y, area.width() - 4, lh), l, f, Qt::AlignLeft | Qt::AlignVCenter}, Full);
+            y += lh;
+        } else if (!label.isEmpty()) {
+            put({QRectF(gap / 2, y, std::max(room, 1.0), lineH), label, f, Qt::AlignLeft | Qt::AlignVCenter}, Label);
+        }
+        for (int i = 0; i < ncols; ++i)
+            if (shownTexts.at(i)) {
+                put({QRectF(xs.at(i) + gap / 2, y, plan.widths.at(i) - gap, h), *shownTexts.at(i), f, cols.at(i).align}, i);
+                if (cellHook())
+                    cellHook()(*texts.at(i), *shownTexts.at(i), cols.at(i).wrap);
+            }
         y += h;
     };
 
     const int levels = int(groups.size());
-    QList<QList<double>> sums(levels + 1, QList<double>(cols.size(), 0.0));   // per group level, then the report
-    auto totalsOf = [&](int level) {
-        QList<QVariant> v;
-        for (int i = 0; i < cols.size(); ++i)
-            v << (cols.at(i).total ? QVariant(sums[level][i]) : QVariant());
-        return v;
+    QList<QList<double>> sums(levels + 1, QList<double>(ncols, 0.0));   // per group level, then the report
+    auto totalsLine = [&](int level, const QString &label, const QFont &f) {
+        QStringList texts(ncols);
+        QList<const QString *> refs(ncols, nullptr);
+        for (int i = 0; i < ncols; ++i)
+            if (cols.at(i).total) {
+                texts[i] = formatValue(sums[level][i], cols.at(i).format);
+                refs[i] = &texts.at(i);
+            }
+        valuesLine(refs, label, f);
     };
     auto closeGroups = [&](int from, int lastRow) {
         for (int g = levels - 1; g >= from; --g) {
             if (shown(u"GF%1"_s.arg(g + 1))) {
                 const QString label = groups.at(g).footer.render(m_rows, lastRow);
                 const bool anyTotal = groups.at(g).totals && std::any_of(cols.begin(), cols.end(), [](const Column &c) { return c.total; });
-                if (!label.isEmpty() || anyTotal)
-                    valuesLine(anyTotal ? totalsOf(g) : QList<QVariant>(cols.size()), label, bold);
+                if (anyTotal)
+                    totalsLine(g, label, bold);
+                else if (!label.isEmpty())
+                    valuesLine(QList<const QString *>(ncols, nullptr), label, bold);
             }
             sums[g].fill(0.0);
+            if (sectionLevel == g) {
+                inSection = nullptr;
+                sectionLevel = -1;
+            }
         }
     };
 
     startPage(rowCount > 0 ? 0 : -1);
     // a run that has taken over a second shows how far the rows are laid out
     std::optional<ProgressScope> progress;
+    QList<const QString *> rowTexts(ncols, nullptr);
     for (int r = 0; r < rowCount; ++r) {
         if (m_progress && !progress && clock.elapsed() > 1000) {
             progress.emplace(m_progress);
@@ -750,24 +914,32 @@ void ReportEngine::run()
                 const TextTemplate &tt = gr.headerOf.isEmpty()
                     ? gr.header : gr.headerOf.value(formatValue(m_rows.valueAt(r, gr.key), QString()));
                 const QString h = wrapText(tt.render(m_rows, r), bold, area.width() - 4);
+                const auto heads = sectionHeadings.at(g).constFind(formatValue(m_rows.valueAt(r, gr.key), QString()));
+                const Headings *starts = heads == sectionHeadings.at(g).constEnd() ? nullptr : &*heads;
+                const double hh = h.isEmpty() ? 0 : lineH * (h.count(u'\n') + 1);
+                // the group's heading, its columns' headings and its first row on one page
+                ensure(hh + (starts ? lineH * starts->lines + lineH : 0), r);
                 if (!h.isEmpty()) {
-                    const double hh = lineH * (h.count(u'\n') + 1);
-                    ensure(hh, r);
-                    m_pages.last().texts.append({QRectF(2, y, area.width() - 4, hh), h, bold, Qt::AlignLeft | Qt::AlignVCenter});
+                    put({QRectF(2, y, area.width() - 4, hh), h, bold, Qt::AlignLeft | Qt::AlignVCenter}, Full);
                     y += hh;
+                }
+                if (starts) {
+                    inSection = starts;
+                    sectionLevel = g;
+                    headingLine(*starts);
                 }
             }
         }
-        QList<QVariant> values;
-        for (int i = 0; i < cols.size(); ++i) {
-            const QVariant v = m_rows.valueAt(r, cols.at(i).value);
-            values << (v.isNull() ? QVariant(QString()) : v);
-            if (cols.at(i).total)
+        for (int i = 0; i < ncols; ++i) {
+            rowTexts[i] = &cells.at(qsizetype(r) * ncols + i);
+            if (cols.at(i).total) {
+                const double v = m_rows.valueAt(r, cols.at(i).value).toDouble();
                 for (int l = 0; l <= levels; ++l)
-                    sums[l][i] += v.toDouble();
+                    sums[l][i] += v;
+            }
         }
         if (shown(u"D"_s))
-            valuesLine(values, QString(), body);
+            valuesLine(rowTexts, QString(), body);
     }
     if (rowCount > 0)
         closeGroups(0, rowCount - 1);
@@ -792,13 +964,46 @@ void ReportEngine::run()
             const QFont f = fontOf(l.second, bodySize);
             ensure(f.pixelSize() * 1.8, -1);
             if (l.second.value(u"totals"_s).toBool()) {
-                if (!cols.isEmpty())
-                    m_pages.last().lines.append(QLineF(0, y, area.width(), y));
-                valuesLine(totalsOf(levels), l.first.render(m_rows, rowCount - 1), f);
+                if (ncols > 0)
+                    m_pages.last().lines.append(QLineF(0, y, tableWidth, y));
+                totalsLine(levels, l.first.render(m_rows, rowCount - 1), f);
             } else {
                 textLine(l, rowCount - 1);
             }
         }
+    }
+    // pages across: each page's texts of the band's columns, moved to their place on it, with the
+    // texts across the page and the footers' labels; the rules as wide as the band
+    if (plan.spread()) {
+        QList<PrintPage> across;
+        for (qsizetype p = 0; p < m_pages.size(); ++p)
+            for (int b = 0; b < plan.bands.size(); ++b) {
+                const PrintPage &from = m_pages.at(p);
+                PrintPage to;
+                QList<double> shift(ncols, 0.0);
+                QList<bool> inBand(ncols, false);
+                for (int c : plan.bands.at(b)) {
+                    shift[c] = plan.left(b, c) - xs.at(c);
+                    inBand[c] = true;
+                }
+                for (qsizetype t = 0; t < from.texts.size(); ++t) {
+                    const int c = textColumns.at(p).at(t);
+                    if (c == Full || c == Label) {
+                        to.texts.append(from.texts.at(t));
+                    } else if (inBand.at(c)) {
+                        PrintText moved = from.texts.at(t);
+                        moved.rect.translate(shift.at(c), 0);
+                        to.texts.append(moved);
+                    }
+                }
+                const double w = plan.bandWidth(b);
+                for (const QLineF &l : from.lines)
+                    to.lines.append(QLineF(0, l.y1(), w, l.y2()));
+                if (b == 0)
+                    to.pictures = from.pictures;
+                across.append(to);
+            }
+        m_pages = across;
     }
     if (shown(u"PF"_s) && !pageFooter.isEmpty()) {
         const int count = int(m_pages.size());

@@ -81,6 +81,9 @@ public:
 
     // Tests: when set, preview() hands the run report to the hook instead of showing a dialog.
     static void setPreviewHook(std::function<void(const ReportEngine &)> hook);
+    // Tests: when set, every value laid out in a column is handed to the hook with the text printed
+    // for it and whether its column holds free text
+    static void setCellHook(std::function<void(const QString &value, const QString &printed, bool freeText)> hook);
 
 private:
     struct Template;

@@ -115,25 +115,32 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
         catcher.take();
         if (hooks.opened)
             hooks.opened(w);
-        QStringList captions;
-        for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
-            captions << MenuWindows::captionOf(b);
-        for (int i = 0; i < captions.size(); ++i) {
+        // the window, opened again where a press closed it
+        auto shown = [&] {
             if (!w) {
                 w = openShown(t, catcher);
-                if (!w)
-                    break;
-                catcher.keep(w);
-                if (hooks.opened)
-                    hooks.opened(w);
+                if (w) {
+                    catcher.keep(w);
+                    if (hooks.opened)
+                        hooks.opened(w);
+                }
             }
-            const QList<QAbstractButton *> now = MenuWindows::buttons(w, hooks.bodyButtons);
+            return !w.isNull();
+        };
+        // presses the button of the caption where the window shows it enabled; false: the window
+        // did not open again
+        QStringList skipped;   // buttons not shown enabled at their turn
+        auto press = [&](const QString &caption) {
+            if (!shown())
+                return false;
             QAbstractButton *b = nullptr;
-            for (QAbstractButton *c : now)
-                if (MenuWindows::captionOf(c) == captions[i])
+            for (QAbstractButton *c : MenuWindows::buttons(w, hooks.bodyButtons))
+                if (MenuWindows::captionOf(c) == caption)
                     b = c;
-            if (!b)
-                continue;   // disabled by an earlier press
+            if (!b) {
+                skipped << caption;   // disabled by an earlier press
+                return true;
+            }
             catcher.setOwner(w);
             // the operator clicks in the window first: it is the active one
             if (QApplication::activeWindow() != w) {
@@ -141,7 +148,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
                 (void)QTest::qWaitForWindowActive(w, 500);
             }
             escaped = Application::escapedCount();
-            pressing = t.name + u" / "_s + captions[i];
+            pressing = t.name + u" / "_s + caption;
             Messages::clear();
             if (hooks.before)
                 hooks.before(w);
@@ -152,14 +159,83 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
             if (hooks.after)
                 hooks.after(w, pressing);
             if (Application::escapedCount() != escaped)
-                run.failures << u"%1 / %2: %3"_s.arg(t.name, captions[i], Application::lastEscaped());
+                run.failures << u"%1 / %2: %3"_s.arg(t.name, caption, Application::lastEscaped());
             run.notCentred << DialogCatcher::notCentred(catcher.take());
-            // the buttons the press enabled (a print after its query) next, before one that closes the window
+            return true;
+        };
+        // the choices not taken as the window opened
+        QStringList choices;
+        if (hooks.choices)
+            for (QAbstractButton *c : w->findChildren<QAbstractButton *>())
+                if ((qobject_cast<QRadioButton *>(c) || qobject_cast<QCheckBox *>(c)) && c->window() == w && !c->isChecked())
+                    choices << c->text();
+        QStringList captions;
+        for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
+            captions << MenuWindows::captionOf(b);
+        for (int i = 0; i < captions.size() && i < 200; ++i) {
+            if (!press(captions[i]))
+                break;
+            // the buttons the press enabled (a print after its query, one an edit hid at its turn) next,
+            // before one that closes the window
             if (hooks.laterEnabled && w) {
                 qsizetype at = i + 1;
-                for (QAbstractButton *c : MenuWindows::buttons(w, hooks.bodyButtons))
-                    if (!captions.contains(MenuWindows::captionOf(c)))
-                        captions.insert(at++, MenuWindows::captionOf(c));
+                for (QAbstractButton *c : MenuWindows::buttons(w, hooks.bodyButtons)) {
+                    const QString caption = MenuWindows::captionOf(c);
+                    if (!captions.contains(caption) || skipped.removeAll(caption) > 0)
+                        captions.insert(at++, caption);
+                }
+            }
+        }
+        // the buttons an earlier press hid at their turn (an edit begun), on the window afresh
+        if (hooks.laterEnabled && !skipped.isEmpty()) {
+            const QStringList hidden = std::exchange(skipped, QStringList());
+            closeAll();
+            for (const QString &caption : hidden)
+                if (!press(caption))
+                    break;
+        }
+        // then each choice in turn (one a choice enables in a later round), and the buttons that print
+        // it pressed again, with those they enable
+        for (bool took = true; took && !choices.isEmpty();) {
+            took = false;
+            for (const QString &choice : QStringList(choices)) {
+                if (!shown())
+                    break;
+                auto find = [&] {
+                    for (QAbstractButton *x : w->findChildren<QAbstractButton *>())
+                        if ((qobject_cast<QRadioButton *>(x) || qobject_cast<QCheckBox *>(x)) && x->window() == w
+                            && x->text() == choice)
+                            return x;
+                    return static_cast<QAbstractButton *>(nullptr);
+                };
+                QAbstractButton *c = find();
+                if (c && !c->isEnabled()) {
+                    // locked by what an earlier choice opened (a panel): the window afresh
+                    closeAll();
+                    if (!shown())
+                        break;
+                    c = find();
+                    if (c && !c->isEnabled())
+                        continue;   // enabled by another choice, in a later round
+                }
+                choices.removeAll(choice);
+                if (!c || c->isChecked())
+                    continue;
+                took = true;
+                c->click();
+                MenuWindows::settle();
+                QStringList again;
+                for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
+                    if (hooks.choices(MenuWindows::captionOf(b)))
+                        again << MenuWindows::captionOf(b);
+                for (int i = 0; i < again.size(); ++i) {
+                    if (!press(again[i]))
+                        break;
+                    if (w)
+                        for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
+                            if (hooks.choices(MenuWindows::captionOf(b)) && !again.contains(MenuWindows::captionOf(b)))
+                                again << MenuWindows::captionOf(b);
+                }
             }
         }
         closeAll();

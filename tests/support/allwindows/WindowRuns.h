@@ -44,6 +44,9 @@ struct PressHooks {
     std::function<void(QWidget *window, const QString &pressing)> caught;
     bool laterEnabled = false;
     bool bodyButtons = false;   // also the push buttons of a window's body (MenuWindows::buttons)
+    // then each radio button and check box of the window not checked as it opened, checked in turn (a
+    // print choice), and the buttons whose caption `choices` accepts pressed again
+    std::function<bool(const QString &caption)> choices;
 };
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks = {});
 
