@@ -15,6 +15,7 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -282,6 +283,19 @@ private slots:
             m_faults << u"no print reached its print dialog"_s;
         QVERIFY2(m_faults.isEmpty() && run.failures.isEmpty(),
                  qPrintable(u"\n"_s + (m_faults + run.failures).join(u'\n')));
+    }
+
+    // a box opens on the folder asked for, or where Qt's own boxes open (not on the machine's drives)
+    void boxOpensWhereAsked()
+    {
+        for (const QString &folder : {QDir::tempPath(), QString()}) {
+            const auto box = makeFileDialog(nullptr, {true, u"导出文件"_s, QString(), QString(), QString(), folder});
+            const QFileDialog plain(nullptr, QString(), folder);
+            QCOMPARE(box->directory(), plain.directory());
+            const auto *lookIn = box->findChild<QComboBox *>(u"lookInCombo"_s);
+            QVERIFY(lookIn);
+            QCOMPARE(lookIn->currentText(), QDir::toNativeSeparators(plain.directory().absolutePath()));
+        }
     }
 
     // the open database file (or its log) chosen in a box is refused: only SQLite opens it

@@ -40,10 +40,9 @@ QString fileDialogFilter(const QString &pipeFilter)
 
 std::unique_ptr<QFileDialog> makeFileDialog(QWidget *owner, const FileDialogRequest &req)
 {
-    auto dlg = std::make_unique<QFileDialog>(owner, req.title, QString(), req.filter);
+    auto dlg = std::make_unique<QFileDialog>(owner, req.title, req.initialFolder, req.filter);
     dlg->setOption(QFileDialog::DontUseNativeDialog);
-    FileBoxes::guard(dlg.get());   // before it lists the folder
-    dlg->setDirectory(req.initialFolder);
+    FileBoxes::guard(dlg.get());   // before the folder's entries come in (they are taken as events)
     dlg->setAcceptMode(req.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg->setFileMode(req.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!req.defaultExt.isEmpty())
