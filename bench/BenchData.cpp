@@ -27,9 +27,15 @@ namespace {
 // the benchmarks convert local times as the program does: the zone file read once
 [[maybe_unused]] const bool zoneHeld = (holdLocalZone(), true);
 
-// the plan check of every statement the benchmark sent, printed as it ends
+// the plan check of every statement the benchmark sent, printed as it ends; a benchmark that closed its
+// connection first is told so, not counted as free of scans
 void planCheck()
 {
+    if (!DBConn().isOpen()) {
+        std::printf("plan check: not run, the benchmark closed its connection before it ended\n");
+        std::fflush(stdout);
+        return;
+    }
     const auto statements = Database::loggedStatements();
     const QStringList scans = PlanCheck::fullScans(DBConn(), statements);
     std::printf("plan check: %lld distinct statements, %lld full scans of a busy table\n", qint64(statements.size()),

@@ -200,7 +200,10 @@ void monthLists(const QString &pdfPath)
     const double barePaid = BenchData::bestCpu([&] {
         const QString from = u" FROM Group_TC_PayMoney INNER JOIN Group_TC ON Group_TC_PayMoney.BookingNo = Group_TC.BookingNo "
                              "INNER JOIN Group_Booking ON Group_TC.BookingNo = Group_Booking.BookingNo"_s;
-        db.query(u"SELECT Group_Booking.GroupName, Group_TC_PayMoney.*"_s + from + p.where(), p.params);
+        db.query(u"SELECT Group_Booking.GroupName, Group_Booking.BookingDate, Group_Booking.Booking_GuestNum, "
+                 "Group_Booking.GuideNum, Group_Booking.GuideName, Group_TC_PayMoney.*"_s
+                     + from + p.where() + u" Order By Group_TC_PayMoney.ModiTime"_s,
+                 p.params);
         db.scalar(u"SELECT Sum(Group_TC_PayMoney.Pay_Money)"_s + from + p.where(), p.params);
     });
     std::printf("  %d payments listed\n", payments->grid()->rowCount());

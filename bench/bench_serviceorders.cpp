@@ -54,7 +54,8 @@ double bareTotals(const SqlPiece &fromWhere, const SqlPiece &condition)
 }
 
 // the window's query with its tree and totals, beside the bare ordered select and the bare grouped
-// select; then a click on the tree's busiest node, beside the bare totals select of that node
+// select; then a click on the tree's busiest node, beside the bare pass over the loaded rows that picks
+// the node's and the bare totals select of that node
 void query()
 {
     Database &db = DBConn();
@@ -77,8 +78,8 @@ void query()
                  u"Depart_Name,Center_Orders.ModiTime"_s, u"Prices.Depart_Name"_s,
                  u" And Center_Orders.PriceId in (select PriceId FROM Prices where Depart_Name=?)"_s}};
     for (const auto &run : runs) {
-        double best = 1e9, bare = 1e9, click = 1e9, bareClick = 1e9;
-        int rows = 0, bareRows = 0, nodes = 0, shown = 0;
+        double best = 1e9, bare = 1e9, click = 1e9, bareClick = 1e9, pass = 1e9;
+        int rows = 0, bareRows = 0, nodes = 0, shown = 0, passPicked = 0;
         for (int k = 0; k < 2; ++k) {
             const double c0 = BenchData::cpuSeconds();
             w.option(run.option)->click();
@@ -95,15 +96,26 @@ void query()
             shown = w.grid()->rowCount();
             // an item under a department group keeps the item's rows
             const bool item = GroupingTree::nodeKey(node).startsWith(u"P_"_s);
+            const QVariant chosen = GroupingTree::valueOf(node);
+            // the click filters the loaded rows in memory: the reference is the bare pass over the same rows
+            // that picks the node's, beside the node's totals select
+            const Recordset loaded = DBConn().query(OrderQuery::selectList() + fromWhere.text, fromWhere.params);
+            const int column = loaded.fieldIndex(item ? u"PriceId"_s : run.group.section(u'.', 1));
+            const double p0 = BenchData::cpuSeconds();
+            int picked = 0;
+            for (int r = 0; r < loaded.recordCount(); ++r)
+                picked += loaded.valueAt(r, column) == chosen ? 1 : 0;
+            pass = std::min(pass, BenchData::cpuSeconds() - p0);
             bareClick = std::min(bareClick, bareTotals(fromWhere, {item ? u" And Center_Orders.PriceId=?"_s : run.nodeCondition,
-                                                                   {GroupingTree::valueOf(node)}}));
+                                                                   {chosen}}));
+            passPicked = picked;
         }
         std::printf("%s: %d rows, %d nodes in %.3f s; bare select %d rows and grouped select %.3f s;"
-                    " click %d rows in %.3f s, bare totals %.3f s (%s)\n",
-                    run.name, rows, nodes, best, bareRows, bare, shown, click, bareClick,
+                    " click %d rows in %.3f s, pass over the rows %.3f s (%d picked), bare totals %.3f s (%s)\n",
+                    run.name, rows, nodes, best, bareRows, bare, shown, click, pass, passPicked, bareClick,
                     qPrintable(w.totalsLabel()->text()));
         benchResult(run.name, best, best / bare, 3.0);
-        benchResult(run.click, click, click / bareClick, 3.0);
+        benchResult(run.click, click, click / (pass + bareClick), 3.0);
     }
     db.close();
 }

@@ -5,7 +5,6 @@
 #include "core/data/DbError.h"
 #include "core/data/SchemaUpgrade.h"
 #include "core/data/SqlGuard.h"
-#include "core/data/TextUtil.h"
 
 #include <QDir>
 #include <algorithm>
@@ -223,7 +222,7 @@ QString checkExpr(const Column &c)
         // not IN (…): SQLite builds a lookup table for that list on each row written
         return u"typeof(%1)<>'text' AND typeof(%1)<>'blob'"_s.arg(name);
     if (SqlGuard::isDateTimeType(t))
-        return u"%1 IS NULL OR (%2)"_s.arg(name, TextUtil::dateTimeCheckSql(name));
+        return u"%1 IS NULL OR (typeof(%1)='text' AND isdatetime(%1))"_s.arg(name);
     bool chars = false;
     const int width = SqlGuard::textWidth(t, &chars);
     if (width > 0 && chars)

@@ -246,6 +246,14 @@ void gbkLength(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int(ctx, bytes < 0 ? std::numeric_limits<int>::max() : bytes);
 }
 
+// isdatetime(x): 1 when the text is a real calendar day and time as the shared database stores it (the
+// date-time columns' check), else 0
+void isDateTime(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const char *t = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    sqlite3_result_int(ctx, t && TextUtil::isDateTimeText(t, sqlite3_value_bytes(argv[0])) ? 1 : 0);
+}
+
 bool sameFolded(QChar a, QChar b)
 {
     if (a == b)
@@ -333,6 +341,7 @@ void Collation::registerOn(sqlite3 *db)
     useOrder(db, version >= OrderVersion);
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "gbklen", 1, pure, nullptr, gbkLength, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "isdatetime", 1, pure, nullptr, isDateTime, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 2, pure, nullptr, likeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 3, pure, nullptr, likeFunction, nullptr, nullptr, nullptr);
 }

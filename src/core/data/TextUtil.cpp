@@ -130,15 +130,6 @@ bool isDateTimeText(QStringView text)
     return dateTimeText(text.utf16(), text.size());
 }
 
-QString dateTimeCheckSql(const QString &c)
-{
-    // strftime gives the day and time back unchanged only when they are real: counted from the day
-    // ('+0 days'), an impossible day or hour is carried into the next, and what it cannot read is NULL
-    // ("IS": a NULL must not pass)
-    return uR"(typeof(%1)='text' AND length(%1) IN (10,16,19,21,22,23) AND substr(%1,1,4)>='1753' AND )"
-           uR"(substr(strftime('%Y-%m-%d %H:%M:%f',%1,'+0 days'),1,length(%1)) IS %1 COLLATE BINARY)"_s.arg(c);
-}
-
 int codePageLength(const char *utf8, qsizetype n)
 {
     const CodePage &cp = codePage();

@@ -24,8 +24,6 @@ int codePageLength(const char *utf8, qsizetype n);
 // time of day from 1753-01-01 on
 bool isDateTimeText(const char *text, qsizetype n);
 bool isDateTimeText(QStringView text);
-// the same as an SQLite check on a column (no function of the program's own: any client can write it)
-QString dateTimeCheckSql(const QString &column);
 
 // the leading number of a text, blanks ignored; 0 when it does not begin with a number
 double leadingNumber(const QString &text);
