@@ -89,6 +89,11 @@ void TstDatabase::collation()
     QFETCH(int, sign);
     QCOMPARE(Collation::compare(a, b), sign);
     QCOMPARE(Collation::compare(b, a), -sign);
+    // texts held equal are counted once in memory (Recordset::distinctCount) through their hash
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    QCOMPARE(Collation::compareUtf8(x.constData(), int(x.size()), y.constData(), int(y.size())), sign);
+    if (sign == 0)
+        QCOMPARE(Collation::hashUtf8(x.constData(), int(x.size())), Collation::hashUtf8(y.constData(), int(y.size())));
 }
 
 // every comparison meets characters not seen before on this thread (a fresh thread starts with no
@@ -714,7 +719,8 @@ void TstDatabase::recordsetSortsAsTheDatabase()
     TestDb db;
     auto &c = DBConn();
     c.exec("create table N (ID integer primary key, Name varchar(20) COLLATE CNCI, Kind int)");
-    const char *names[] = {"张三", nullptr, "abc", "ABC ", "阿", "z", "病假", "张三", "", "事假", nullptr, "Abc", "张"};
+    const char *names[] = {"张三", nullptr, "abc", "ABC ", "阿", "z", "病假", "张三", "", "事假", nullptr, "Abc", "张",
+                           "ＡＢＣ", "张三　", "　", "z1", "Ｚ１"};
     for (int k = 0; k < int(std::size(names)); ++k)
         c.exec("insert into N (Name, Kind) values (?,?)",
                {names[k] ? QVariant(QString::fromUtf8(names[k])) : QVariant(), k % 2});
@@ -740,7 +746,8 @@ void TstDatabase::recordsetFiguresAsTheDatabase()
     TestDb db;
     auto &c = DBConn();
     c.exec("create table N (ID integer primary key, Name varchar(20) COLLATE CNCI, Kind int, Bill int, Amount money)");
-    const char *names[] = {"张三", nullptr, "abc", "ABC ", "阿", "z", "病假", "张三", "", "事假", nullptr, "Abc", "张"};
+    const char *names[] = {"张三", nullptr, "abc", "ABC ", "阿", "z", "病假", "张三", "", "事假", nullptr, "Abc", "张",
+                           "ＡＢＣ", "张三　", "　", "z1", "Ｚ１"};
     for (int k = 0; k < int(std::size(names)); ++k)
         c.exec("insert into N (Name, Kind, Bill, Amount) values (?,?,?,?)",
                {names[k] ? QVariant(QString::fromUtf8(names[k])) : QVariant(), k % 2, k % 3, k == 4 ? QVariant() : 0.1 * k});

@@ -215,6 +215,28 @@ int Collation::compareUtf8(const char *a, int alen, const char *b, int blen)
     return compareUnits(QStringView(ua.constData(), ua.size()), QStringView(ub.constData(), ub.size()));
 }
 
+size_t Collation::hashUtf8(const char *s, int n)
+{
+    // what equal texts share: the length in UTF-16 units, and each ASCII unit (a full-width form's
+    // too) without case; other characters may be equal to one another, so all count alike
+    n = trimmedLen(s, n);
+    size_t h = 14695981039346656037ull;
+    const auto mix = [&h](char16_t u) { h = (h ^ u) * 1099511628211ull; };
+    const auto lower = [](char16_t u) { return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u; };
+    if (isAscii(s, n)) {
+        for (int i = 0; i < n; ++i)
+            mix(lower(char16_t(static_cast<unsigned char>(s[i]))));
+        return h;
+    }
+    static thread_local Units units;
+    decodeUtf8(s, n, units);
+    for (char16_t u : units) {
+        u = narrow(u);
+        mix(u < 0x80 ? lower(u) : char16_t(0x80));
+    }
+    return h;
+}
+
 int Collation::compare(const QString &a, const QString &b)
 {
     qsizetype an = a.size(), bn = b.size();

@@ -12,6 +12,8 @@ inline constexpr int OrderVersion = 1;
 int compare(const QString &a, const QString &b);
 inline bool equal(const QString &a, const QString &b) { return compare(a, b) == 0; }
 int compareUtf8(const char *a, int alen, const char *b, int blen);
+// a hash of a UTF-8 text that texts comparing equal share (different texts may share it too)
+size_t hashUtf8(const char *s, int n);
 // LIKE of the shared database: '%' and '_' wildcards, without regard to case in any script
 bool like(const QString &text, const QString &pattern);
 // Registers the collation "CNCI", LIKE as above and gbklen(x) (code-page bytes) on an open

@@ -1,12 +1,14 @@
 #include "core/data/Recordset.h"
 
 #include "core/data/BaseSchema.h"
+#include "core/data/Collation.h"
 #include "core/data/DbError.h"
 #include "core/data/Money.h"
 #include "core/data/RecordSource.h"
 #include "core/data/RecordsetCriteria_p.h"
 #include "core/data/RecordsetStorage_p.h"
 #include "core/data/SqlGuard.h"
+#include "core/data/ValueCompare.h"
 
 #include <QHash>
 
@@ -527,8 +529,9 @@ int columnOf(const RecordsetData &d, const QString &field)
     return c;
 }
 
-// a hash of what the row stores in the columns (equal stored values, equal hashes)
-size_t storedHash(const RecordsetData &d, const std::vector<int> &cols, int row)
+// a hash of the row's values in the columns: equal for rows equal in them as the database compares
+// (`collated`), or else for rows storing the same values
+size_t rowHash(const RecordsetData &d, const std::vector<int> &cols, int row, bool collated)
 {
     size_t h = 0;
     for (int c : cols) {
@@ -537,8 +540,12 @@ size_t storedHash(const RecordsetData &d, const std::vector<int> &cols, int row)
         if (!col.isNull(row)) {
             switch (col.kind()) {
             case ColumnData::Int: v = qHash(col.intAt(row)); break;
-            case ColumnData::Real: v = qHash(col.realAt(row)); break;
-            case ColumnData::Text: v = qHash(col.textAt(row)); break;
+            case ColumnData::Real: v = col.realAt(row) == 0 ? 0 : qHash(col.realAt(row)); break;
+            case ColumnData::Text: {
+                const QByteArrayView t = col.textAt(row);
+                v = collated ? Collation::hashUtf8(t.data(), int(t.size())) : qHash(t);
+                break;
+            }
             default: v = qHash(col.get(row).toString()); break;
             }
             v = v * 31 + 1;
@@ -548,37 +555,57 @@ size_t storedHash(const RecordsetData &d, const std::vector<int> &cols, int row)
     return h;
 }
 
-// the storage rows sorted by the fields, and the first row of each run of rows equal in them (as
-// the database compares): rows storing the same values are told apart by a hash first, so that
-// only one row of each is sorted
-std::vector<int> firstOfEach(const RecordsetData &d, const std::vector<int> &rows, const QStringList &fields)
+// the first row of each set of rows equal in the fields (as the database compares), in the order
+// of `rows`; `ordered` sorts them by the fields
+std::vector<int> firstOfEach(const RecordsetData &d, const std::vector<int> &rows, const QStringList &fields,
+                             bool ordered)
 {
     std::vector<int> cols;
     for (const QString &f : fields)
         cols.push_back(columnOf(d, f));
-    const auto sameStored = [&](int a, int b) {
-        return std::all_of(cols.begin(), cols.end(), [&](int c) { return d.cols[size_t(c)].same(a, b); });
+    // a column of mixed kinds may hold equal values in different kinds: its rows storing the same
+    // values are told apart by a hash, then sorted, and the first of each run kept
+    const bool mixed = std::any_of(cols.begin(), cols.end(), [&](int c) {
+        const ColumnData::Kind k = d.cols[size_t(c)].kind();
+        return k != ColumnData::Int && k != ColumnData::Real && k != ColumnData::Text && k != ColumnData::Empty;
+    });
+    const auto equal = [&](int a, int b) {
+        return std::all_of(cols.begin(), cols.end(), [&](int c) {
+            const ColumnData &col = d.cols[size_t(c)];
+            return mixed ? col.same(a, b) : ValueCompare::compareCells(col, a, b) == 0;
+        });
     };
-    QMultiHash<size_t, int> seen;
-    seen.reserve(qsizetype(rows.size() / 4 + 16));
-    std::vector<int> distinct;
+    // open addressing: a slot holds a kept row and its hash
+    struct Slot {
+        size_t hash;
+        int row = -1;
+    };
+    size_t size = 64;
+    while (size < rows.size() * 2)
+        size *= 2;
+    std::vector<Slot> seen(size);
+    std::vector<int> first;
     for (int row : rows) {
-        const size_t h = storedHash(d, cols, row);
-        bool found = false;
-        for (auto it = seen.constFind(h); it != seen.cend() && it.key() == h && !found; ++it)
-            found = sameStored(*it, row);
-        if (!found) {
-            seen.insert(h, row);
-            distinct.push_back(row);
+        const size_t h = rowHash(d, cols, row, !mixed);
+        size_t k = (h ^ (h >> 29)) & (size - 1);
+        while (seen[k].row >= 0 && !(seen[k].hash == h && equal(seen[k].row, row)))
+            k = (k + 1) & (size - 1);
+        if (seen[k].row < 0) {
+            seen[k] = {h, row};
+            first.push_back(row);
         }
     }
-    const RecordsetCriteria::RowOrder before = RecordsetCriteria::sortOrder(fields.join(u','), d, distinct);
-    std::stable_sort(distinct.begin(), distinct.end(), before);
-    std::vector<int> first;
-    for (size_t k = 0; k < distinct.size(); ++k)
-        if (k == 0 || before(distinct[k - 1], distinct[k]))
-            first.push_back(distinct[k]);
-    return first;
+    if (!ordered && !mixed)
+        return first;
+    const RecordsetCriteria::RowOrder before = RecordsetCriteria::sortOrder(fields.join(u','), d, first);
+    std::stable_sort(first.begin(), first.end(), before);
+    if (!mixed)
+        return first;
+    std::vector<int> runs;
+    for (size_t k = 0; k < first.size(); ++k)
+        if (k == 0 || before(first[k - 1], first[k]))
+            runs.push_back(first[k]);
+    return runs;
 }
 
 }
@@ -591,7 +618,7 @@ QList<QVariantList> Recordset::distinctValues(const QStringList &fields) const
     std::vector<int> cols;
     for (const QString &f : fields)
         cols.push_back(columnOf(*d, f));
-    for (int row : firstOfEach(*d, m_view, fields)) {
+    for (int row : firstOfEach(*d, m_view, fields, true)) {
         QVariantList values;
         for (int c : cols)
             values << d->cols[size_t(c)].get(row);
@@ -609,7 +636,7 @@ int Recordset::distinctCount(const QStringList &fields, const std::function<bool
     for (size_t v = 0; v < m_view.size(); ++v)
         if (!counted || counted(int(v)))
             rows.push_back(m_view[v]);
-    return int(firstOfEach(*d, rows, fields).size());
+    return int(firstOfEach(*d, rows, fields, false).size());
 }
 
 QVariant Recordset::sum(const QString &field) const
