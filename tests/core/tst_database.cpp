@@ -775,6 +775,23 @@ void TstDatabase::recordsetFiguresAsTheDatabase()
     r.setFilter("Kind=5");
     QVERIFY(r.sum("Amount").isNull());
     QVERIFY(r.distinctValues({"Name"}).isEmpty());
+
+    // a tree node's rows and a criteria's: equal as the database compares, texts and numbers alike
+    const auto count = [&c](const char *where, const QVariant &v) {
+        return c.scalar(QString::fromLatin1("select count(*) from N where ") + QString::fromLatin1(where), {v}).toInt();
+    };
+    for (const QVariant &v : {QVariant(u"ａｂｃ"_s), QVariant(u"张三"_s), QVariant(u""_s), QVariant(u"Z1 "_s)}) {
+        r.setFilterEqual("Name", v);
+        QCOMPARE(r.recordCount(), count("Name=?", v));
+        r.setFilter(u"Name='%1'"_s.arg(v.toString()));
+        QCOMPARE(r.recordCount(), count("Name=?", v));
+    }
+    for (const QVariant &v : {QVariant(1), QVariant(2.0), QVariant(u"1"_s)}) {
+        r.setFilterEqual("Bill", v);
+        QCOMPARE(r.recordCount(), count("Bill=?", v));
+    }
+    r.setFilter("Amount>=0.5 and Amount<1.2");
+    QCOMPARE(r.recordCount(), c.scalar("select count(*) from N where Amount>=0.5 and Amount<1.2").toInt());
 }
 
 void TstDatabase::recordsetWriteBack()

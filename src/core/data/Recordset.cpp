@@ -519,6 +519,17 @@ void Recordset::setFilterFn(const std::function<bool(int)> &pred)
     applyFilterAndSort();
 }
 
+void Recordset::setFilterEqual(const QString &field, const QVariant &value)
+{
+    if (!d)
+        return;
+    const int col = d->fieldIndex(field);
+    if (col < 0)
+        throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
+    auto test = std::make_shared<ValueCompare::CellTest>(d->cols[size_t(col)], value);
+    setFilterFn([test, rows = d](int r) { return test->compare(r) == 0; });
+}
+
 namespace {
 
 int columnOf(const RecordsetData &d, const QString &field)

@@ -87,6 +87,8 @@ public:
     QString sort() const;
     // filter by a predicate on storage rows; it stays in force through later sorts until setFilter()
     void setFilterFn(const std::function<bool(int storageRow)> &pred);
+    // keeps the rows whose field equals the value as the database compares (a filter as above)
+    void setFilterEqual(const QString &field, const QVariant &value);
 
     // ---- figures of the rows in view (the filter applied), read without the database
     // each distinct combination of the fields' values once, ordered by the fields as the database

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,7 @@ struct Cond {
     bool dayOnly = false;                     // Convert(Varchar(10),[F],20): the date's first ten characters
     QVariant value;
     QRegularExpression re;
+    std::optional<ValueCompare::CellTest> test;   // a comparison with the value, made once
     std::unique_ptr<Cond> a;                  // Not
     std::vector<std::unique_ptr<Cond>> all;   // And, Or: every operand of one chain, so chains stay flat
 };
@@ -285,6 +287,8 @@ private:
                 c->op = Cond::IsNull;
             else if (c->op == Cond::Ne)
                 c->op = Cond::NotNull;
+        } else if (!c->dayOnly && c->value.typeId() != QMetaType::Bool) {
+            c->test.emplace(data.cols[size_t(c->col)], c->value);
         }
         return c;
     }
@@ -313,6 +317,19 @@ bool eval(const Cond &c, const RecordsetData &d, int row)
     const ColumnData &col = d.cols[size_t(c.col)];
     if (col.isNull(row))
         return false;
+    const auto holds = [&c](int r) {
+        switch (c.op) {
+        case Cond::Eq: return r == 0;
+        case Cond::Ne: return r != 0;
+        case Cond::Lt: return r < 0;
+        case Cond::Le: return r <= 0;
+        case Cond::Gt: return r > 0;
+        case Cond::Ge: return r >= 0;
+        default: return false;
+        }
+    };
+    if (c.test)
+        return holds(c.test->compare(row));
     QVariant v = col.get(row);
     if (c.dayOnly) {
         const QVariant &x = v;
@@ -324,16 +341,7 @@ bool eval(const Cond &c, const RecordsetData &d, int row)
         return (v.toDouble() != 0) == c.value.toBool() ? c.op == Cond::Eq : c.op == Cond::Ne;
     if (c.op == Cond::Like)
         return c.re.match(v.toString()).hasMatch();
-    const int r = ValueCompare::compare(v, c.value);
-    switch (c.op) {
-    case Cond::Eq: return r == 0;
-    case Cond::Ne: return r != 0;
-    case Cond::Lt: return r < 0;
-    case Cond::Le: return r <= 0;
-    case Cond::Gt: return r > 0;
-    case Cond::Ge: return r >= 0;
-    default: return false;
-    }
+    return holds(ValueCompare::compare(v, c.value));
 }
 
 bool anyWideText(const ColumnData &col, const std::vector<int> &rows)

@@ -56,3 +56,28 @@ int ValueCompare::compareCells(const ColumnData &col, int a, int b)
         return compare(col.get(a), col.get(b));
     }
 }
+
+ValueCompare::CellTest::CellTest(const ColumnData &col, const QVariant &value) : m_col(col), m_value(value)
+{
+    if (value.isNull())
+        return;
+    if (col.kind() == ColumnData::Text && !isNumber(value)) {
+        m_path = TextToText;
+        m_utf8 = value.toString().toUtf8();
+    } else if ((col.kind() == ColumnData::Int || col.kind() == ColumnData::Real) && isNumber(value)) {
+        m_path = NumberToNumber;
+        m_number = value.toDouble();
+    }
+}
+
+int ValueCompare::CellTest::compare(int row) const
+{
+    if (m_path == Any || m_col.isNull(row))
+        return ValueCompare::compare(m_col.get(row), m_value);
+    if (m_path == TextToText) {
+        const QByteArrayView t = m_col.textAt(row);
+        return Collation::compareUtf8(t.data(), int(t.size()), m_utf8.constData(), int(m_utf8.size()));
+    }
+    const double x = m_col.kind() == ColumnData::Int ? double(m_col.intAt(row)) : m_col.realAt(row);
+    return x < m_number ? -1 : (x > m_number ? 1 : 0);
+}

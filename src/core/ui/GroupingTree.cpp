@@ -192,14 +192,10 @@ void GroupingTree::filterGrid(const std::optional<QVariant> &value)
         return;
     Recordset &rs = m_grid->recordset();
     if (value) {
-        // the rows in storage order (a clone is neither filtered nor sorted)
-        const Recordset all = rs.clone();
-        const int col = all.fieldIndex(m_field);
-        auto rows = std::make_shared<QSet<int>>();
-        for (int v = 0, n = all.recordCount(); v < n && col >= 0; ++v)
-            if (ValueCompare::compare(all.valueAt(v, col), *value) == 0)
-                rows->insert(all.sourceRow(v));
-        rs.setFilterFn([rows](int r) { return rows->contains(r); });
+        if (rs.hasField(m_field))
+            rs.setFilterEqual(m_field, *value);
+        else
+            rs.setFilterFn([](int) { return false; });
     } else {
         rs.setFilter(QString());
     }
