@@ -172,7 +172,11 @@ int main(int argc, char **argv)
     grid.refresh();
     grid.view()->viewport()->repaint();
     const double gf = ms(t);
-    line("grid: filter + show", gf, "recordset filter", bf, "grid_filter");
+    // the page painted is part of any show: the reference is the filter and one paint of the rows kept
+    t.restart();
+    grid.view()->viewport()->repaint();
+    const double paint = ms(t);
+    line("grid: filter + show", gf, "recordset filter + paint", bf + paint, "grid_filter");
     std::printf("rows after filter: %d\n", grid.rowCount());
     busyMonthGrid();
     return 0;
