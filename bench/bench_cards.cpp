@@ -49,13 +49,15 @@ void cardList(frmCard *w, const QString &name, const char *result)
     const CardListQuery::Query q = CardListQuery::build(f, d);
     QVariantList totalsParams{QDate::currentDate().toString(u"yyyy-MM-dd"_s)};
     totalsParams += q.params;
-    const double bare = best([&] {
+    // the page painted is part of any list shown: the reference paints the rows shown once
+    const double paint = best([w] { w->grid()->view()->viewport()->repaint(); });
+    const double bare = paint + best([&] {
         Recordset list = DBConn().query(CardListQuery::listSql(d, q.where), q.params);
         Recordset sums = DBConn().query(CardListQuery::totalsSql(d, q.where), totalsParams);
         BenchData::everyValueAsText(list);   // a list shows every value as a text
     });
-    std::printf("%s: %d cards, list %.1f ms, bare selects with every value a text %.1f ms\n", result, rows, shown * 1000,
-                bare * 1000);
+    std::printf("%s: %d cards, list %.1f ms, bare selects with every value a text and one paint %.1f ms (paint %.1f ms)\n",
+                result, rows, shown * 1000, bare * 1000, paint * 1000);
     benchResult(result, shown, bare > 0 ? shown / bare : 0.0, 3.0);
 }
 
