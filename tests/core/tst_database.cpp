@@ -712,18 +712,24 @@ void TstDatabase::recordsetFilterSortFind()
     }
 }
 
+// names that the database's order holds equal in case, width or trailing blanks, nulls among them
+static void fillNames(Database &c)
+{
+    c.exec("create table N (ID integer primary key, Name varchar(20) COLLATE CNCI, Kind int, Bill int, Amount money)");
+    const char *names[] = {"张三", nullptr, "abc", "ABC ", "阿", "z", "病假", "张三", "", "事假", nullptr, "Abc", "张",
+                           "ＡＢＣ", "张三　", "　", "z1", "Ｚ１"};
+    for (int k = 0; k < int(std::size(names)); ++k)
+        c.exec("insert into N (Name, Kind, Bill, Amount) values (?,?,?,?)",
+               {names[k] ? QVariant(QString::fromUtf8(names[k])) : QVariant(), k % 2, k % 3, k == 4 ? QVariant() : 0.1 * k});
+}
+
 // texts ranked once per distinct value sort as ORDER BY does: nulls first, case and trailing blanks
 // ignored (ties kept by the next key), Latin before Chinese, Chinese by pinyin; also on a filtered view
 void TstDatabase::recordsetSortsAsTheDatabase()
 {
     TestDb db;
     auto &c = DBConn();
-    c.exec("create table N (ID integer primary key, Name varchar(20) COLLATE CNCI, Kind int)");
-    const char *names[] = {"张三", nullptr, "abc", "ABC ", "阿", "z", "病假", "张三", "", "事假", nullptr, "Abc", "张",
-                           "ＡＢＣ", "张三　", "　", "z1", "Ｚ１"};
-    for (int k = 0; k < int(std::size(names)); ++k)
-        c.exec("insert into N (Name, Kind) values (?,?)",
-               {names[k] ? QVariant(QString::fromUtf8(names[k])) : QVariant(), k % 2});
+    fillNames(c);
     auto ids = [](Recordset r) {
         QStringList out;
         for (r.moveFirst(); !r.eof(); r.moveNext())
@@ -745,12 +751,7 @@ void TstDatabase::recordsetFiguresAsTheDatabase()
 {
     TestDb db;
     auto &c = DBConn();
-    c.exec("create table N (ID integer primary key, Name varchar(20) COLLATE CNCI, Kind int, Bill int, Amount money)");
-    const char *names[] = {"张三", nullptr, "abc", "ABC ", "阿", "z", "病假", "张三", "", "事假", nullptr, "Abc", "张",
-                           "ＡＢＣ", "张三　", "　", "z1", "Ｚ１"};
-    for (int k = 0; k < int(std::size(names)); ++k)
-        c.exec("insert into N (Name, Kind, Bill, Amount) values (?,?,?,?)",
-               {names[k] ? QVariant(QString::fromUtf8(names[k])) : QVariant(), k % 2, k % 3, k == 4 ? QVariant() : 0.1 * k});
+    fillNames(c);
     auto rows = [](const QList<QVariantList> &values) {
         QStringList out;
         for (const QVariantList &v : values)
