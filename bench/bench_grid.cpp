@@ -150,6 +150,10 @@ int main(int argc, char **argv)
     const double toEnd = ms(t);
     std::printf("%-34s %9.1f ms\n%-34s %9.1f ms\n", "grid: one page scroll + paint", scroll, "grid: to the last row + paint", toEnd);
 
+    // the page painted is part of any show: each reference below paints the grid's page once
+    t.restart();
+    grid.view()->viewport()->repaint();
+    const double paint = ms(t);
     struct Sort { const char *name; const char *field; const char *caption; const char *result; };
     for (const Sort &s : {Sort{"code", "BillCode", "单号", "grid_sort_code"}, Sort{"chinese name", "ItemName", "项目", "grid_sort_chinese"},
                           Sort{"amount", "Amount", "金额", "grid_sort_amount"}}) {
@@ -161,7 +165,7 @@ int main(int argc, char **argv)
         grid.view()->viewport()->repaint();
         const double gsort = ms(t);
         line(qPrintable(QString("grid: sort by %1 (header)").arg(s.name)), gsort,
-             qPrintable(QString("recordset sort %1").arg(s.field)), b, s.result);
+             qPrintable(QString("recordset sort %1 + paint").arg(s.field)), b + paint, s.result);
     }
 
     t.restart();
@@ -172,11 +176,9 @@ int main(int argc, char **argv)
     grid.refresh();
     grid.view()->viewport()->repaint();
     const double gf = ms(t);
-    // the page painted is part of any show: the reference is the filter and one paint of the rows kept
     t.restart();
     grid.view()->viewport()->repaint();
-    const double paint = ms(t);
-    line("grid: filter + show", gf, "recordset filter + paint", bf + paint, "grid_filter");
+    line("grid: filter + show", gf, "recordset filter + paint", bf + ms(t), "grid_filter");
     std::printf("rows after filter: %d\n", grid.rowCount());
     busyMonthGrid();
     return 0;

@@ -741,9 +741,18 @@ void TstDatabase::recordsetSortsAsTheDatabase()
     QCOMPARE(ids(r), ids(c.query("select * from N order by Name, ID desc")));
     r.setSort("Name Desc, ID");
     QCOMPARE(ids(r), ids(c.query("select * from N order by Name desc, ID")));
+    // one number column, ties in the order the rows had (nulls first, last when descending)
+    r.setSort("Bill Desc");
+    QCOMPARE(ids(r), ids(c.query("select * from N order by Bill desc, ID")));
+    r.setSort("[Amount] Asc");
+    QCOMPARE(ids(r), ids(c.query("select * from N order by Amount, ID")));
+    r.setSort("Amount desc");
+    QCOMPARE(ids(r), ids(c.query("select * from N order by Amount desc, ID")));
     r.setFilter("Kind=1");
     r.setSort("Name");
     QCOMPARE(ids(r), ids(c.query("select * from N where Kind=1 order by Name, ID")));
+    r.setSort("Name Desc");
+    QCOMPARE(ids(r), ids(c.query("select * from N where Kind=1 order by Name desc, ID")));
 }
 
 // distinct values, distinct counts and sums of the rows in view: the database's own answers

@@ -508,7 +508,7 @@ void Recordset::applyFilterAndSort()
         m_view.swap(kept);
     }
     if (!m_sort.isEmpty())
-        std::stable_sort(m_view.begin(), m_view.end(), RecordsetCriteria::sortOrder(m_sort, *d, m_view));
+        RecordsetCriteria::sortRows(m_sort, *d, m_view);
     m_pos = m_view.empty() ? -1 : 0;
 }
 

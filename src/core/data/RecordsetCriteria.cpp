@@ -447,4 +447,49 @@ RowOrder sortOrder(const QString &sort, const RecordsetData &d, const std::vecto
     };
 }
 
+void sortRows(const QString &sort, const RecordsetData &d, std::vector<int> &rows)
+{
+    // one column of numbers, or of texts some of which are not ASCII: its values (a text's rank)
+    // beside the rows, compared without a call per pair
+    const QStringList parts = sort.split(u',', Qt::SkipEmptyParts);
+    if (parts.size() == 1) {
+        const QStringList w = parts.first().simplified().split(u' ');
+        const int col = d.fieldIndex(QString(w.first()).remove(u'[').remove(u']'));
+        const bool desc = w.size() > 1 && w.at(1).compare(u"desc"_s, Qt::CaseInsensitive) == 0;
+        const bool plain = w.size() == 1 || desc || w.at(1).compare(u"asc"_s, Qt::CaseInsensitive) == 0;
+        const ColumnData::Kind kind = col >= 0 ? d.cols[size_t(col)].kind() : ColumnData::Var;
+        const auto ranks = plain && kind == ColumnData::Text ? textRanks(d.cols[size_t(col)], rows) : nullptr;
+        if (plain && (kind == ColumnData::Int || kind == ColumnData::Real || ranks)) {
+            const ColumnData &c = d.cols[size_t(col)];
+            struct Keyed {
+                bool held;   // nulls come first
+                double value;
+                qint64 whole;
+                int row;
+            };
+            const bool whole = kind != ColumnData::Real;
+            std::vector<Keyed> keyed;
+            keyed.reserve(rows.size());
+            for (int r : rows) {
+                const bool held = !c.isNull(r);
+                const qint64 n = !held ? 0 : ranks ? qint64((*ranks)[size_t(r)]) : whole ? c.intAt(r) : 0;
+                keyed.push_back({held, held && !whole ? c.realAt(r) : 0.0, n, r});
+            }
+            const auto before = [whole](const Keyed &a, const Keyed &b) {
+                if (a.held != b.held)
+                    return !a.held;
+                return whole ? a.whole < b.whole : a.value < b.value;
+            };
+            if (desc)
+                std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) { return before(b, a); });
+            else
+                std::stable_sort(keyed.begin(), keyed.end(), before);
+            for (size_t k = 0; k < keyed.size(); ++k)
+                rows[k] = keyed[k].row;
+            return;
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), sortOrder(sort, d, rows));
+}
+
 }

@@ -15,4 +15,6 @@ RowTest compile(const QString &criteria, const RecordsetData &d);
 // true when storage row a comes before b, for the rows given (texts are ranked once beforehand)
 using RowOrder = std::function<bool(int a, int b)>;
 RowOrder sortOrder(const QString &sort, const RecordsetData &d, const std::vector<int> &rows);
+// the rows sorted by the sort list, stably
+void sortRows(const QString &sort, const RecordsetData &d, std::vector<int> &rows);
 }
