@@ -203,6 +203,7 @@ QString describe(QWidget *w)
 QString copyOfMonth(const QString &month, const QString &dir)
 {
     const QString copy = QDir(dir).filePath(u"windows.db"_s);
+    Database::configureEmbedded();   // SQLite used here first: as the program uses it
     sqlite3 *from = nullptr, *to = nullptr;
     sqlite3_open_v2(month.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_open_v2(copy.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -675,9 +675,8 @@ OdbcParams OdbcParams::fromDataSource(const QString &dataSource)
     return p;
 }
 
-void Database::openSqlite(const QString &path)
+void Database::configureEmbedded()
 {
-    close();
     // Each connection of the process is used by one thread (a second station opens its own): no
     // mutex per connection, and no allocation statistics, which take a process-wide mutex on every
     // allocation. Set before SQLite's first use; later calls change nothing.
@@ -686,6 +685,12 @@ void Database::openSqlite(const QString &path)
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         return true;
     }();
+}
+
+void Database::openSqlite(const QString &path)
+{
+    close();
+    configureEmbedded();
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
     db.setDatabaseName(path);
     db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=10000"_s);

@@ -121,6 +121,9 @@ public:
     static QString odbcConnectionString(const OdbcParams &p);
 
     void openSqlite(const QString &path);
+    // the process's use of SQLite as the embedded connections want it (one thread to a connection, no
+    // allocation statistics): before any other use of SQLite in the process, or it changes nothing
+    static void configureEmbedded();
     void openOdbc(const QString &connectionString);
     // SQL Server through another Qt driver than QODBC (tests: one that records what it is sent)
     void openServerDriver(QSqlDriver *driver);

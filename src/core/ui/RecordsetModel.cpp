@@ -172,35 +172,46 @@ int digits(quint64 n)
 
 // characters a number shows: its sign and integer digits, the separators and decimals of its format, or
 // without a format the decimals kept (up to 4)
-int numberLength(double v, const QString &format)
-{
-    if (!std::isfinite(v))
-        return 8;
-    const bool fixed = GridFormat::isNumberFormat(format);
-    const bool percent = fixed && format.endsWith(u'%');
-    if (percent)
-        v *= 100.0;
-    const qsizetype dot = format.indexOf(u'.');
-    const int places = !fixed ? 4 : dot < 0 ? 0 : int(format.size() - dot - 1 - (percent ? 1 : 0));
-    double scaled = std::fabs(v);
-    for (int i = 0; i < places; ++i)
-        scaled *= 10.0;
-    if (scaled >= 9e18)
-        return 24;
-    quint64 n = quint64(std::llround(scaled));
-    quint64 whole = n;
-    for (int i = 0; i < places; ++i)
-        whole /= 10;
-    int len = digits(whole) + (v < 0 && n ? 1 : 0);
-    if (fixed)
-        return len + (places ? places + 1 : 0) + (format.contains(u',') ? (digits(whole) - 1) / 3 : 0) + (percent ? 1 : 0);
-    int kept = places;
-    while (kept > 0 && n % 10 == 0) {
-        n /= 10;
-        --kept;
+// how a number format lays out a value, read once for a column
+struct NumberShape {
+    explicit NumberShape(const QString &format)
+    {
+        fixed = GridFormat::isNumberFormat(format);
+        percent = fixed && format.endsWith(u'%');
+        const qsizetype dot = format.indexOf(u'.');
+        places = !fixed ? 4 : dot < 0 ? 0 : int(format.size() - dot - 1 - (percent ? 1 : 0));
+        grouped = format.contains(u',');
     }
-    return len + (kept ? kept + 1 : 0);
-}
+    bool fixed, percent, grouped;
+    int places;
+
+    // the characters the value takes
+    int length(double v) const
+    {
+        if (!std::isfinite(v))
+            return 8;
+        if (percent)
+            v *= 100.0;
+        double scaled = std::fabs(v);
+        for (int i = 0; i < places; ++i)
+            scaled *= 10.0;
+        if (scaled >= 9e18)
+            return 24;
+        quint64 n = quint64(std::llround(scaled));
+        quint64 whole = n;
+        for (int i = 0; i < places; ++i)
+            whole /= 10;
+        int len = digits(whole) + (v < 0 && n ? 1 : 0);
+        if (fixed)
+            return len + (places ? places + 1 : 0) + (grouped ? (digits(whole) - 1) / 3 : 0) + (percent ? 1 : 0);
+        int kept = places;
+        while (kept > 0 && n % 10 == 0) {
+            n /= 10;
+            --kept;
+        }
+        return len + (kept ? kept + 1 : 0);
+    }
+};
 
 int textLength(QByteArrayView utf8)
 {
@@ -268,7 +279,7 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
             texts.append(it.text);
         seen.clear();
     }
-    const QString format = formatOf(column);
+    const NumberShape shape(formatOf(column));
     std::vector<int> length(size_t(rows), 0);
     const int nullLength = textLength(col.nullText.toUtf8());
     int longest = 0;
@@ -279,8 +290,7 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
             if (data.kind() == ColumnData::Text)
                 n = textLength(data.textAt(r));
             else
-                n = numberLength(data.kind() == ColumnData::Int ? double(data.intAt(r)) : data.realAt(r),
-                                 format);
+                n = shape.length(data.kind() == ColumnData::Int ? double(data.intAt(r)) : data.realAt(r));
         }
         length[size_t(v)] = n;
         longest = qMax(longest, n);
