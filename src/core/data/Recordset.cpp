@@ -519,17 +519,6 @@ void Recordset::setFilterFn(const std::function<bool(int)> &pred)
     applyFilterAndSort();
 }
 
-void Recordset::setFilterEqual(const QString &field, const QVariant &value)
-{
-    if (!d)
-        return;
-    const int col = d->fieldIndex(field);
-    if (col < 0)
-        throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
-    auto test = std::make_shared<ValueCompare::CellTest>(d->cols[size_t(col)], value);
-    setFilterFn([test, rows = d](int r) { return test->compare(r) == 0; });
-}
-
 namespace {
 
 int columnOf(const RecordsetData &d, const QString &field)
@@ -606,12 +595,13 @@ std::vector<int> firstOfEach(const RecordsetData &d, const std::vector<int> &row
             first.push_back(row);
         }
     }
-    if (!ordered && !mixed)
+    if (!mixed) {
+        if (ordered)
+            RecordsetCriteria::sortRows(fields.join(u','), d, first);
         return first;
+    }
     const RecordsetCriteria::RowOrder before = RecordsetCriteria::sortOrder(fields.join(u','), d, first);
     std::stable_sort(first.begin(), first.end(), before);
-    if (!mixed)
-        return first;
     std::vector<int> runs;
     for (size_t k = 0; k < first.size(); ++k)
         if (k == 0 || before(first[k - 1], first[k]))
@@ -619,6 +609,14 @@ std::vector<int> firstOfEach(const RecordsetData &d, const std::vector<int> &row
     return runs;
 }
 
+}
+
+void Recordset::setFilterEqual(const QString &field, const QVariant &value)
+{
+    if (!d)
+        return;
+    auto test = std::make_shared<ValueCompare::CellTest>(d->cols[size_t(columnOf(*d, field))], value);
+    setFilterFn([test, rows = d](int r) { return test->compare(r) == 0; });
 }
 
 QList<QVariantList> Recordset::distinctValues(const QStringList &fields) const

@@ -412,17 +412,20 @@ RowTest compile(const QString &criteria, const RecordsetData &d)
     return [cond, &d](int row) { return eval(*cond, d, row); };
 }
 
-RowOrder sortOrder(const QString &sort, const RecordsetData &d, const std::vector<int> &rows)
+namespace {
+
+struct SortKey {
+    int col;
+    bool desc;
+    std::shared_ptr<const std::vector<quint32>> ranks;   // texts: each row's rank
+};
+
+std::vector<SortKey> sortKeys(const QString &sort, const RecordsetData &d, const std::vector<int> &rows)
 {
-    struct Key {
-        int col;
-        bool desc;
-        std::shared_ptr<const std::vector<quint32>> ranks;   // texts: each row's rank
-    };
-    std::vector<Key> keys;
+    std::vector<SortKey> keys;
     for (const QString &part : sort.split(u',', Qt::SkipEmptyParts)) {
         const QStringList w = part.simplified().split(u' ');
-        Key k{d.fieldIndex(QString(w.first()).remove(u'[').remove(u']')), false, nullptr};
+        SortKey k{d.fieldIndex(QString(w.first()).remove(u'[').remove(u']')), false, nullptr};
         if (k.col < 0)
             throw DbError(u"Item cannot be found in the collection: %1"_s.arg(w.first()));
         if (w.size() > 1 && w.at(1).compare(u"desc"_s, Qt::CaseInsensitive) == 0)
@@ -431,8 +434,13 @@ RowOrder sortOrder(const QString &sort, const RecordsetData &d, const std::vecto
             k.ranks = textRanks(d.cols[size_t(k.col)], rows);
         keys.push_back(std::move(k));
     }
-    return [keys, &d](int a, int b) {
-        for (const Key &k : keys) {
+    return keys;
+}
+
+RowOrder orderOf(std::vector<SortKey> keys, const RecordsetData &d)
+{
+    return [keys = std::move(keys), &d](int a, int b) {
+        for (const SortKey &k : keys) {
             int r;
             if (k.ranks) {
                 const quint32 x = (*k.ranks)[size_t(a)], y = (*k.ranks)[size_t(b)];
@@ -447,49 +455,50 @@ RowOrder sortOrder(const QString &sort, const RecordsetData &d, const std::vecto
     };
 }
 
+}
+
+RowOrder sortOrder(const QString &sort, const RecordsetData &d, const std::vector<int> &rows)
+{
+    return orderOf(sortKeys(sort, d, rows), d);
+}
+
 void sortRows(const QString &sort, const RecordsetData &d, std::vector<int> &rows)
 {
+    std::vector<SortKey> keys = sortKeys(sort, d, rows);
+    const ColumnData::Kind kind = keys.size() == 1 ? d.cols[size_t(keys[0].col)].kind() : ColumnData::Var;
+    if (kind != ColumnData::Int && kind != ColumnData::Real && !(keys.size() == 1 && keys[0].ranks)) {
+        std::stable_sort(rows.begin(), rows.end(), orderOf(std::move(keys), d));
+        return;
+    }
     // one column of numbers, or of texts some of which are not ASCII: its values (a text's rank)
     // beside the rows, compared without a call per pair
-    const QStringList parts = sort.split(u',', Qt::SkipEmptyParts);
-    if (parts.size() == 1) {
-        const QStringList w = parts.first().simplified().split(u' ');
-        const int col = d.fieldIndex(QString(w.first()).remove(u'[').remove(u']'));
-        const bool desc = w.size() > 1 && w.at(1).compare(u"desc"_s, Qt::CaseInsensitive) == 0;
-        const bool plain = w.size() == 1 || desc || w.at(1).compare(u"asc"_s, Qt::CaseInsensitive) == 0;
-        const ColumnData::Kind kind = col >= 0 ? d.cols[size_t(col)].kind() : ColumnData::Var;
-        const auto ranks = plain && kind == ColumnData::Text ? textRanks(d.cols[size_t(col)], rows) : nullptr;
-        if (plain && (kind == ColumnData::Int || kind == ColumnData::Real || ranks)) {
-            const ColumnData &c = d.cols[size_t(col)];
-            struct Keyed {
-                bool held;   // nulls come first
-                double value;
-                qint64 whole;
-                int row;
-            };
-            const bool whole = kind != ColumnData::Real;
-            std::vector<Keyed> keyed;
-            keyed.reserve(rows.size());
-            for (int r : rows) {
-                const bool held = !c.isNull(r);
-                const qint64 n = !held ? 0 : ranks ? qint64((*ranks)[size_t(r)]) : whole ? c.intAt(r) : 0;
-                keyed.push_back({held, held && !whole ? c.realAt(r) : 0.0, n, r});
-            }
-            const auto before = [whole](const Keyed &a, const Keyed &b) {
-                if (a.held != b.held)
-                    return !a.held;
-                return whole ? a.whole < b.whole : a.value < b.value;
-            };
-            if (desc)
-                std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) { return before(b, a); });
-            else
-                std::stable_sort(keyed.begin(), keyed.end(), before);
-            for (size_t k = 0; k < keyed.size(); ++k)
-                rows[k] = keyed[k].row;
-            return;
-        }
+    const SortKey &k = keys[0];
+    const ColumnData &c = d.cols[size_t(k.col)];
+    struct Keyed {
+        bool held;   // nulls come first
+        double value;
+        qint64 whole;
+        int row;
+    };
+    const bool whole = kind != ColumnData::Real;
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (int r : rows) {
+        const bool held = !c.isNull(r);
+        const qint64 n = !held ? 0 : k.ranks ? qint64((*k.ranks)[size_t(r)]) : whole ? c.intAt(r) : 0;
+        keyed.push_back({held, held && !whole ? c.realAt(r) : 0.0, n, r});
     }
-    std::stable_sort(rows.begin(), rows.end(), sortOrder(sort, d, rows));
+    const auto before = [whole](const Keyed &a, const Keyed &b) {
+        if (a.held != b.held)
+            return !a.held;
+        return whole ? a.whole < b.whole : a.value < b.value;
+    };
+    if (k.desc)
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) { return before(b, a); });
+    else
+        std::stable_sort(keyed.begin(), keyed.end(), before);
+    for (size_t i = 0; i < keyed.size(); ++i)
+        rows[i] = keyed[i].row;
 }
 
 }
