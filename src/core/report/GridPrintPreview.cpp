@@ -99,7 +99,7 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
         cells[r].reserve(cols.size());
         for (int i = 0; i < cols.size(); ++i) {
             const QString t = gridPrintText(m, r, cols.at(i), s.numberFormat);
-            double w = t.contains(u'\n') ? -1 : plainWidth(t, plain);
+            double w = plainWidth(t, plain);   // -1: a line break or a character measured by the font
             if (w >= 0)
                 w += layoutSlack;
             else {

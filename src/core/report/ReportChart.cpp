@@ -1,5 +1,6 @@
 #include "core/report/ReportChart.h"
 #include "core/report/PrintPages.h"
+#include "core/ui/GridColumn.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -18,13 +19,8 @@ using namespace Qt::StringLiterals;
 
 QString chartValueText(double value)
 {
-    // as many places as the value holds, up to four; no exponent
-    QString s = QString::number(value, 'f', 4);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s == u"-0"_s ? u"0"_s : s;
+    // as a grid shows a real: as many places as the value holds, up to four; no exponent
+    return GridFormat::apply(QVariant(value), QString());
 }
 
 std::unique_ptr<QGraphicsScene> barChartScene(const QSizeF &size, const QList<ChartBar> &bars, const QFont &font)

@@ -585,14 +585,17 @@ void ReportEngine::run()
     const auto pageFooter = section("pageFooter");
 
     // the one query: every expression the layout needs, the selection, the order
+    const auto andOf = [](const SqlPiece &a, const SqlPiece &b) {
+        if (a.text.isEmpty() || b.text.isEmpty())
+            return a.text.isEmpty() ? b : a;
+        return SqlPiece{u"("_s + a.text + u") AND ("_s + b.text + u')', a.params + b.params, false};
+    };
     SqlPiece where;
     if (!m_selection.trimmed().isEmpty())
         where = compiler.compile(m_selection);
     // the template's own condition of its rows beside the window's selection
-    if (const QString own = tpl.json.value(u"where"_s).toString(); !own.trimmed().isEmpty()) {
-        const SqlPiece p = compiler.compile(own);
-        where = where.text.isEmpty() ? p : SqlPiece{u"("_s + where.text + u") AND ("_s + p.text + u')', where.params + p.params, false};
-    }
+    if (const QString own = tpl.json.value(u"where"_s).toString(); !own.trimmed().isEmpty())
+        where = andOf(where, compiler.compile(own));
     QStringList select;
     QVariantList params;
     for (int i = 0; i < lay.pieces.size(); ++i) {
@@ -607,14 +610,9 @@ void ReportEngine::run()
         sql += u" %1 JOIN %2 ON %3"_s.arg(j.left ? u"LEFT"_s : u"INNER"_s, j.table, on.text);
         params += on.params;
     }
-    if (!where.text.isEmpty() && !m_extra.text.isEmpty()) {
-        sql += u" WHERE ("_s + where.text + u") AND ("_s + m_extra.text + u')';
-        params += where.params;
-        params += m_extra.params;
-    } else if (!where.text.isEmpty() || !m_extra.text.isEmpty()) {
-        const SqlPiece &only = where.text.isEmpty() ? m_extra : where;
-        sql += u" WHERE "_s + only.text;
-        params += only.params;
+    if (const SqlPiece all = andOf(where, m_extra); !all.text.isEmpty()) {
+        sql += u" WHERE "_s + all.text;
+        params += all.params;
     }
     if (!orderBy.isEmpty())
         sql += u" ORDER BY "_s + orderBy.join(u", "_s);
