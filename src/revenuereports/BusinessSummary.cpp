@@ -147,6 +147,10 @@ int run(const Input &input, ProgressReport *progress)
         return keys;
     };
 
+    // the year window's lines, which both the items and the guests check their reach against
+    const qint64 yearLines =
+        db.scalar(u"Select Count(*) From Orders Where RecvTime>=? And RecvTime<=?"_s, {ws.year, ws.end}).toLongLong();
+
     // 1: items
     {
         // the lines of each catalogue item read through the item index, grouped as they come (Cross
@@ -156,12 +160,11 @@ int run(const Input &input, ProgressReport *progress)
         FigureMap items = readWindows(u"o.RecvTime"_s, {u"p.PriceID"_s}, sums, u" From Prices p Cross Join Orders o"_s, ws,
                                       u" And o.PriceID=p.PriceID"_s);
         const QVariantList year{ws.year, ws.end};
-        const qint64 all = db.scalar(u"Select Count(*) From Orders Where RecvTime>=? And RecvTime<=?"_s, year).toLongLong();
         const qint64 known = db.scalar(u"Select Count(*) From Prices p Cross Join Orders o Where o.PriceID=p.PriceID"
                                        " And o.RecvTime>=? And o.RecvTime<=?"_s,
                                        year)
                                  .toLongLong();
-        if (known < all)
+        if (known < yearLines)
             for (const auto &[id, f] : readWindows(u"o.RecvTime"_s, {d.blank(u"o.PriceID"_s)}, sums, u" From Orders o"_s, ws,
                                                    u" And Not Exists (Select 1 From Prices p Where p.PriceID=o.PriceID)"_s))
                 items[id].add(f);
@@ -207,9 +210,7 @@ int run(const Input &input, ProgressReport *progress)
                                  end.addDays(1).toString(u"yyyy-MM-dd HH:mm:ss"_s), ws.year, ws.end};
         const QString byCheckout = u" From Bills b Cross Join Orders o Where b.RecvTime>=? And b.RecvTime<=?"
                                    " And o.BillID=b.BillID And o.RecvTime>=? And o.RecvTime<=?"_s;
-        const bool allReached = db.scalar(u"Select Count(*)"_s + byCheckout, reach).toLongLong()
-                                == db.scalar(u"Select Count(*) From Orders Where RecvTime>=? And RecvTime<=?"_s, {ws.year, ws.end})
-                                       .toLongLong();
+        const bool allReached = db.scalar(u"Select Count(*)"_s + byCheckout, reach).toLongLong() == yearLines;
         const QVariantList windows{ws.period, ws.month, ws.keys};
         Recordset r;
         if (allReached) {

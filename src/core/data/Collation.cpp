@@ -43,12 +43,12 @@ QCollator &collator()
 }
 
 // trailing blanks, the ideographic one (U+3000, E3 80 80) too, as the width-blind server pads both
-int trimmedLen(const char *s, int n)
+int trimmedLen(const char *s, int n, bool widthBlind = true)
 {
     for (;;) {
         if (n > 0 && s[n - 1] == ' ')
             --n;
-        else if (n > 2 && s[n - 1] == '\x80' && s[n - 2] == '\x80' && s[n - 3] == '\xE3')
+        else if (widthBlind && n > 2 && s[n - 1] == '\x80' && s[n - 2] == '\x80' && s[n - 3] == '\xE3')
             n -= 3;
         else
             return n;
@@ -91,8 +91,6 @@ int sqliteCompare(void *, int alen, const void *a, int blen, const void *b)
 {
     return Collation::compareUtf8(static_cast<const char *>(a), alen, static_cast<const char *>(b), blen);
 }
-
-int olderCompare(void *, int alen, const void *a, int blen, const void *b);
 
 } // namespace
 
@@ -185,34 +183,29 @@ void decodeUtf8(const char *s, int n, Units &out)
 } // namespace
 
 namespace {
-// the order of a file whose indexes were made while width counted (until they are made again)
-int olderCompare(void *, int alen, const void *a, int blen, const void *b)
+// two UTF-8 texts in the order; while width counted (the order of a file whose indexes were made
+// before) only the ASCII blank trailed unseen
+int compareUtf8As(const char *a, int alen, const char *b, int blen, bool widthBlind)
 {
-    const char *x = static_cast<const char *>(a), *y = static_cast<const char *>(b);
-    int xn = alen, yn = blen;
-    while (xn > 0 && x[xn - 1] == ' ')
-        --xn;
-    while (yn > 0 && y[yn - 1] == ' ')
-        --yn;
-    if (isAscii(x, xn) && isAscii(y, yn))
-        return asciiCompare(x, xn, y, yn);
-    static thread_local Units ua, ub;
-    decodeUtf8(x, xn, ua);
-    decodeUtf8(y, yn, ub);
-    return compareUnits(QStringView(ua.constData(), ua.size()), QStringView(ub.constData(), ub.size()), false);
-}
-}
-
-int Collation::compareUtf8(const char *a, int alen, const char *b, int blen)
-{
-    alen = trimmedLen(a, alen);
-    blen = trimmedLen(b, blen);
+    alen = trimmedLen(a, alen, widthBlind);
+    blen = trimmedLen(b, blen, widthBlind);
     if (isAscii(a, alen) && isAscii(b, blen))
         return asciiCompare(a, alen, b, blen);
     static thread_local Units ua, ub;
     decodeUtf8(a, alen, ua);
     decodeUtf8(b, blen, ub);
-    return compareUnits(QStringView(ua.constData(), ua.size()), QStringView(ub.constData(), ub.size()));
+    return compareUnits(QStringView(ua.constData(), ua.size()), QStringView(ub.constData(), ub.size()), widthBlind);
+}
+
+int olderCompare(void *, int alen, const void *a, int blen, const void *b)
+{
+    return compareUtf8As(static_cast<const char *>(a), alen, static_cast<const char *>(b), blen, false);
+}
+}
+
+int Collation::compareUtf8(const char *a, int alen, const char *b, int blen)
+{
+    return compareUtf8As(a, alen, b, blen, true);
 }
 
 size_t Collation::hashUtf8(const char *s, int n)
