@@ -894,7 +894,7 @@ Result UpgradeSchema(Target &db)
                     failed.insert(s.probe);
                 }
             }
-            if (!failed.contains(s.probe) && s.kind != Kind::WidenColumns && !stepWanted(s, probed.value(s.probe)))
+            if (!failed.contains(s.probe) && !stepWanted(s, probed.value(s.probe)))
                 continue;
         }
         if (s.kind == Kind::WidenColumns) {
