@@ -125,6 +125,21 @@ Built BuildOrderTree(int option, const SqlPiece &orderFromWhere, const Recordset
     const QString qualified = (onPrices ? u"Prices."_s : u"Center_Orders."_s) + column;
     QSet<QString> keys;
     QList<Node> groups;
+    // the item's department or category: each group's items from one read of the query's items, the
+    // groups among them
+    Recordset items;
+    QHash<QString, QString> itemNames;
+    bool itemsRead = onPrices;
+    if (onPrices) {
+        try {
+            itemNames = names(u"select PriceID,PriceName from Prices"_s);
+            items = DBConn().query(u"SELECT distinct "_s + qualified + u" as GroupValue,Center_Orders.PriceId "_s
+                                       + orderFromWhere.text,
+                                   orderFromWhere.params);
+        } catch (const DbError &) {
+            itemsRead = false;   // no groups and no items
+        }
+    }
     try {
         QHash<QString, QString> map;
         if (option == 4)
@@ -137,10 +152,9 @@ Built BuildOrderTree(int option, const SqlPiece &orderFromWhere, const Recordset
         // catalogue as the query joins it
         QList<QVariant> values;
         if (onPrices) {
-            Recordset rs = DBConn().query(u"select distinct "_s + qualified + u" "_s + orderFromWhere.text, orderFromWhere.params);
-            rs.setSort(column + u" Asc"_s);
-            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-                values << rs.value(0);
+            if (itemsRead)
+                for (const QVariantList &v : items.distinctValues({u"GroupValue"_s}))
+                    values << v.at(0);
         } else {
             for (const QVariantList &v : rows.distinctValues({column}))
                 values << v.at(0);
@@ -160,19 +174,9 @@ Built BuildOrderTree(int option, const SqlPiece &orderFromWhere, const Recordset
         out.nodes = groups;
         return out;
     }
-    // each group's items right after it, from one read of the query's items
-    Recordset items;
-    QHash<QString, QString> itemNames;
-    bool itemsRead = true;
-    try {
-        itemNames = names(u"select PriceID,PriceName from Prices"_s);
-        items = DBConn().query(u"SELECT distinct "_s + qualified + u" as GroupValue,Center_Orders.PriceId "_s
-                                   + orderFromWhere.text,
-                               orderFromWhere.params);
+    // each group's items right after it
+    if (itemsRead)
         items.setSort(u"PriceId Asc"_s);
-    } catch (const DbError &) {
-        itemsRead = false;   // the groups without their items
-    }
     for (const Node &g : groups) {
         out.nodes << g;
         if (!itemsRead)
