@@ -26,8 +26,6 @@ void CardAnalysisWindow::addPeriod(const QString &fromLabel, const QString &toLa
     auto *row = panel ? new QHBoxLayout : nullptr;
     for (int i = 0; i < 2; ++i) {
         auto *box = new DateTimeBox(QDateTime::fromString(i ? end : start, ServerTime::kFormat), panel ? panel : queryPanel());
-        box->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        box->setCalendarPopup(true);
         if (row) {
             box->setAccessibleName(labels[i]);
             if (i)

@@ -36,8 +36,6 @@ frmCard_CheckSum::frmCard_CheckSum(QWidget *parent) : FunctionWindow(CheckTitle,
     periodRow->addWidget(new QLabel(u"时间"_s, this));
     for (int i = 0; i < 2; ++i) {
         m_period[i] = new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), this);
-        m_period[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_period[i]->setCalendarPopup(true);
         m_period[i]->setAccessibleName(i == 0 ? u"时间"_s : u"至"_s);
         if (i == 1)
             periodRow->addWidget(new QLabel(u"至"_s, this));

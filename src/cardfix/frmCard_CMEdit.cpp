@@ -64,10 +64,8 @@ frmCard_CMEdit::frmCard_CMEdit(QWidget *parent) : FunctionWindow(CorrectionTitle
     field(1, 2, u"积 分"_s, u"积分"_s, m_points);
     for (int k = 0; k < 2; ++k) {
         m_day[k] = new DateTimeBox(DateTimeBox::Date, m_frame);
-        m_day[k]->setDisplayFormat(u"yyyy-MM-dd"_s);
         m_day[k]->setMinimumDate(NoDay);
         m_day[k]->setSpecialValueText(u" "_s);
-        m_day[k]->setCalendarPopup(true);
     }
     field(2, 0, u"有效期"_s, u"有效期起"_s, m_day[0]);
     field(2, 2, u"至"_s, u"有效期止"_s, m_day[1]);

@@ -54,8 +54,6 @@ frmCard_Item_UseList::frmCard_Item_UseList(QWidget *parent) : FunctionWindow(Ite
     for (int i = 0; i < 2; ++i) {
         m_period[i] = rows.add(0, i == 0 ? u"开始日期"_s : u"结束日期"_s,
                                new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
-        m_period[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_period[i]->setCalendarPopup(true);
     }
     m_cardNo = rows.add(0, u"卡号"_s, new QLineEdit);
     selectAllOnFocus(m_cardNo);

@@ -53,8 +53,6 @@ frmCard_JFExchange_QueryList::frmCard_JFExchange_QueryList(QWidget *parent) : Fu
     for (int i = 0; i < 2; ++i) {
         m_period[i] = rows.add(0, i == 0 ? u"时间"_s : u"至"_s,
                                new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
-        m_period[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_period[i]->setCalendarPopup(true);
     }
     m_cardNo = rows.add(0, u"卡号"_s, new QLineEdit);
     m_cardNo->setObjectName(u"TxtCardNo"_s);

@@ -46,8 +46,6 @@ frmCard_QueryQianKuan::frmCard_QueryQianKuan(QWidget *parent) : FunctionWindow(A
     const QString labels[4] = {u"充值时间"_s, u"至"_s, QString(), u"至 "_s};
     for (int i = 0; i < 4; ++i) {
         auto *p = new DateTimeBox(QDateTime::fromString(i % 2 == 0 ? start : end, ServerTime::kFormat));
-        p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        p->setCalendarPopup(true);
         if (i == 2) {
             m_byPayment = new QCheckBox(u"收款时间"_s);
             m_byPayment->setAccessibleName(u"收款时间"_s);

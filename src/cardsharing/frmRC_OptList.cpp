@@ -50,8 +50,6 @@ frmRC_OptList::frmRC_OptList(Side side, QWidget *parent)
     for (int i = 0; i < 2; ++i) {
         m_period[i] = rows.add(0, i == 0 ? u"时间"_s : u"至"_s,
                                new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
-        m_period[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_period[i]->setCalendarPopup(true);
     }
     m_operation = new ConditionBox;
     m_site = new ConditionBox;

@@ -26,8 +26,6 @@ frmRC_WKSum::frmRC_WKSum(QWidget *parent) : FormWindow(u"工作站对帐单统�
     for (int i = 0; i < 2; ++i) {
         m_period[i] = addField(i == 0 ? u"时间"_s : u"至"_s,
                                new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
-        m_period[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_period[i]->setCalendarPopup(true);
     }
     m_operation = addField(u"操作类别"_s, new ConditionBox);
     m_operation->addEntries(CardSharing::operationItems());

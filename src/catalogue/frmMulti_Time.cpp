@@ -98,8 +98,6 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(u"分时段价格
         m_dateBox[i] = new QCheckBox(i == 0 ? kStartDate : kEndDate, m_panel);
         m_dateBox[i]->setAccessibleName(m_dateBox[i]->text());
         m_date[i] = new DateTimeBox(DateTimeBox::Date, m_panel);
-        m_date[i]->setDisplayFormat(u"yyyy-MM-dd"_s);
-        m_date[i]->setCalendarPopup(true);
         m_date[i]->setAccessibleName(m_dateBox[i]->text());
         connect(m_dateBox[i], &QCheckBox::toggled, m_date[i], &QWidget::setEnabled);
         grid->addWidget(m_dateBox[i], i, 0);
@@ -109,8 +107,6 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(u"分时段价格
     m_end = new DateTimeBox(DateTimeBox::Time, m_panel);
     auto *startLabel = new QLabel(u"开始时间:"_s, m_panel);
     auto *endLabel = new QLabel(u"结束时间:"_s, m_panel);
-    for (QDateTimeEdit *t : {m_start, m_end})
-        t->setDisplayFormat(u"HH:mm:ss"_s);
     startLabel->setBuddy(m_start);
     endLabel->setBuddy(m_end);
     m_start->setAccessibleName(startLabel->text());

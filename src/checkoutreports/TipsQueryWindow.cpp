@@ -23,8 +23,6 @@ TipsQueryWindow::TipsQueryWindow(const Setup &setup, QWidget *parent) : Function
     for (int i = 0; i < 2; ++i) {
         m_picker[i] = rows.add(0, i == 0 ? u"结帐时间"_s : u"至"_s,
                                new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
-        m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_picker[i]->setCalendarPopup(true);
     }
     if (setup.technician) {
         m_emp = rows.add(0, u"技师号"_s, new QLineEdit);

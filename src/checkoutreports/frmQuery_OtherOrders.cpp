@@ -61,8 +61,6 @@ frmQuery_OtherOrders::frmQuery_OtherOrders(QWidget *parent) : FunctionWindow(Sub
         for (int i = 0; i < 2; ++i) {
             QDateTimeEdit *&p = m_picker[2 * k + i];
             p = new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat));
-            p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-            p->setCalendarPopup(true);
             if (i == 0) {   // the check box is its label
                 p->setAccessibleName(checks[k]);
                 rows.addWidget(k, p);

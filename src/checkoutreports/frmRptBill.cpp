@@ -59,8 +59,6 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
     for (int i = 0; i < 2; ++i) {
         m_picker[i] = rows.add(0, i == 0 ? u"时间"_s : u"至"_s,
                                new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
-        m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_picker[i]->setCalendarPopup(true);
     }
     m_user = rows.add(0, u"结帐人"_s, new ConditionBox(true));
     m_billCode = rows.add(0, u"流水号"_s, new QLineEdit);

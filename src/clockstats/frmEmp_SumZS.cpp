@@ -80,8 +80,6 @@ frmEmp_SumZS::frmEmp_SumZS(QWidget *parent) : FunctionWindow(kCaption, parent)
     const QString pickerLabel[2] = {u"开始时间"_s, u"结束时间"_s};
     for (int i = 0; i < 2; ++i) {
         m_picker[i] = addQueryField(pickerLabel[i], new DateTimeBox(QDateTime::fromString(i ? end : start, ServerTime::kFormat), panel));
-        m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_picker[i]->setCalendarPopup(true);
     }
     m_basis = addQueryField(u"时间类别"_s, new QComboBox(panel));
     m_basis->addItems({u"按开单时间统计"_s, u"按结帐时间统计"_s});

@@ -18,7 +18,6 @@ namespace {
 QDateTimeEdit *dateTimeBox()
 {
     auto *box = new DateTimeBox;
-    box->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
     return box;
 }
 }

@@ -33,8 +33,6 @@ const char16_t *const SumGroupCaptions[5] = {u"按接待人分组", u"按预约�
 QDateTimeEdit *timePicker(const QString &value)
 {
     auto *p = new DateTimeBox(QDateTime::fromString(value, ServerTime::kFormat));
-    p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-    p->setCalendarPopup(true);
     return p;
 }
 }

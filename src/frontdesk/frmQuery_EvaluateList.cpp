@@ -38,8 +38,6 @@ frmQuery_EvaluateList::frmQuery_EvaluateList(QWidget *parent) : FunctionWindow(u
     for (int i = 0; i < 2; ++i) {
         m_picker[i] = rows.add(0, i == 0 ? u"时间"_s : u"至"_s,
                                new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
-        m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_picker[i]->setCalendarPopup(true);
     }
     m_grade = rows.add(0, u"评价类别"_s, new ConditionBox);
     m_grade->addEntries(Grades);

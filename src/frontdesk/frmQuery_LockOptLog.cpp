@@ -28,8 +28,6 @@ frmQuery_LockOptLog::frmQuery_LockOptLog(QWidget *parent) : FunctionWindow(u"查
     for (int i = 0; i < 2; ++i) {
         m_picker[i] = rows.add(0, i == 0 ? u"时间"_s : u"至"_s,
                                new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
-        m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_picker[i]->setCalendarPopup(true);
     }
     m_kind = rows.add(0, u"操作类别"_s, new ConditionBox);
     m_house = rows.add(0, u"房号"_s, new ConditionBox(true));

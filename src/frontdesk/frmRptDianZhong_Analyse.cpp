@@ -27,8 +27,6 @@ frmRptDianZhong_Analyse::frmRptDianZhong_Analyse(QWidget *parent) : FunctionWind
     for (int i = 0; i < 2; ++i) {
         m_picker[i] = rows.add(0, i == 0 ? u"操作时间"_s : u"至"_s,
                                new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
-        m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_picker[i]->setCalendarPopup(true);
     }
     m_user = rows.add(1, u"操作员"_s, new ConditionBox(true));
     m_emp = rows.add(1, u"技师"_s, new QLineEdit);

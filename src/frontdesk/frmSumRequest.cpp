@@ -34,8 +34,6 @@ frmSumRequest::frmSumRequest(QWidget *parent) : FunctionWindow(u"请求服务项
     for (int i = 0; i < 2; ++i) {
         m_picker[i] = rows.add(0, i == 0 ? u"时间"_s : u"至"_s,
                                new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat)));
-        m_picker[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        m_picker[i]->setCalendarPopup(true);
     }
     m_house = rows.add(0, u"房号"_s, new ConditionBox);
     m_requester = rows.add(0, u"请求人"_s, new ConditionBox);

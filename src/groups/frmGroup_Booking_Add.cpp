@@ -42,8 +42,6 @@ frmGroup_Booking_Add::frmGroup_Booking_Add(QWidget *parent) : FormWindow(u"登�
     m_group = addField(u"团体名称"_s, new QComboBox);
     m_group->setEditable(true);
     m_arrival = addField(u"预到时间"_s, new DateTimeBox);
-    m_arrival->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-    m_arrival->setCalendarPopup(true);
     m_guestNum = addField(u"预到客人数"_s, new QLineEdit);
     m_guideNum = addField(u"领队人数"_s, new QLineEdit);
     m_szNum = addField(u"预约上钟数"_s, new QLineEdit);

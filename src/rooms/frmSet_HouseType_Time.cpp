@@ -89,12 +89,10 @@ frmSet_HouseType_Time::frmSet_HouseType_Time(QWidget *parent)
     for (const char *d : {"  星期日", "  星期一", "  星期二", "  星期三", "  星期四", "  星期五", "  星期六"})
         m_days->addItem(QString::fromUtf8(d));
     m_start = m_rulePanel->addField(u"开始时间:"_s, new DateTimeBox(DateTimeBox::Time));
-    m_start->setDisplayFormat(u"HH:mm:ss"_s);
     auto *endRow = new QWidget;
     auto *endLay = new QHBoxLayout(endRow);
     endLay->setContentsMargins(0, 0, 0, 0);
     m_end = new DateTimeBox(DateTimeBox::Time, endRow);
-    m_end->setDisplayFormat(u"HH:mm:ss"_s);
     m_nextDay = new QCheckBox(u"为次日"_s, endRow);
     m_nextDay->setAccessibleName(m_nextDay->text());
     endLay->addWidget(m_end, 1);

@@ -23,10 +23,6 @@ ContractReportWindow::ContractReportWindow(const QString &caption, const QList<K
     GetWorkDayRange(start, end);
     m_picker[0] = addField(u"时间"_s, new DateTimeBox(QDateTime::fromString(start, ServerTime::kFormat)));
     m_picker[1] = addField(u"至"_s, new DateTimeBox(QDateTime::fromString(end, ServerTime::kFormat)));
-    for (QDateTimeEdit *p : m_picker) {
-        p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        p->setCalendarPopup(true);
-    }
     auto *row = new QHBoxLayout;
     for (const KindOption &k : kinds) {
         auto *o = new QRadioButton(k.caption, this);

@@ -22,10 +22,6 @@ ItemSummaryWindow::ItemSummaryWindow(const QString &caption, const QString &star
     GetWorkDayRange(start, end);
     m_picker[0] = addQueryField(startLabel, new DateTimeBox(QDateTime::fromString(start, ServerTime::kFormat)));
     m_picker[1] = addQueryField(endLabel, new DateTimeBox(QDateTime::fromString(end, ServerTime::kFormat)));
-    for (QDateTimeEdit *p : m_picker) {
-        p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        p->setCalendarPopup(true);
-    }
 }
 
 ItemSummaryWindow::~ItemSummaryWindow() = default;

@@ -55,8 +55,6 @@ frmSet_Contract_Edit::frmSet_Contract_Edit(QWidget *parent) : FormWindow(u"åˆçº
     };
     auto date = [this](const QString &label) {
         auto *box = addField(label, new DateTimeBox(DateTimeBox::Date));
-        box->setDisplayFormat(u"yyyy-MM-dd"_s);
-        box->setCalendarPopup(true);
         connect(box, &QDateTimeEdit::dateChanged, this, [this] { changed(); });
         m_fields << box;
         return box;

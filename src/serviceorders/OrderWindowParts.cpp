@@ -21,8 +21,6 @@ void addPeriodPickers(FunctionWindow *window, const QString &first, QDateTimeEdi
     for (int i = 0; i < 2; ++i) {
         pickers[i] = window->addQueryField(i == 0 ? first : u"至"_s,
                                            new DateTimeBox(QDateTime::fromString(i == 0 ? start : end, ServerTime::kFormat), panel));
-        pickers[i]->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        pickers[i]->setCalendarPopup(true);
     }
 }
 

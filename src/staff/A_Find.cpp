@@ -58,8 +58,6 @@ A_Find::A_Find(QWidget *parent) : FormWindow(u"确定查找条件"_s, parent)
     m_birthText = new QLineEdit(u"06-10"_s);
     m_birthText->setAccessibleName(u"生日日期"_s);
     m_birthPicker = new DateTimeBox(DateTimeBox::Date);
-    m_birthPicker->setDisplayFormat(u"yyyy-MM-dd"_s);
-    m_birthPicker->setCalendarPopup(true);
     m_birthPicker->setAccessibleName(u"选择生日"_s);
     m_birthHint = new QLabel(u"(按日查生日格式为mm-dd; 按月度为mm) "_s);
     grid->addWidget(m_birthday, 1, 0);

@@ -92,8 +92,6 @@ PersonnelReportWindow::PersonnelReportWindow(PeriodKind kind, const QString &cla
         } else {
             QDateTimeEdit *&picker = i == 0 ? m_begin : m_end;
             picker = new DateTimeBox(DateTimeBox::Date);
-            picker->setDisplayFormat(u"yyyy-MM-dd"_s);
-            picker->setCalendarPopup(true);
             picker->setAccessibleName(names[i] + u"日期"_s);
             connect(picker, &QDateTimeEdit::dateChanged, this, [this] { m_changeDirty = true; });
             row->addWidget(picker);

@@ -74,7 +74,6 @@ QTime timeOf(const QVariant &v)
 QDateTimeEdit *makeTimePicker(QWidget *parent, const QString &name)
 {
     auto *t = new DateTimeBox(DateTimeBox::Time, parent);
-    t->setDisplayFormat(u"HH:mm:ss"_s);
     t->setAccessibleName(name);
     return t;
 }

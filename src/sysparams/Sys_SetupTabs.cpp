@@ -47,7 +47,6 @@ QDateTimeEdit *tabsTimePicker(const QString &name)
 {
     auto *picker = new DateTimeBox(DateTimeBox::Time);
     picker->setObjectName(name);
-    picker->setDisplayFormat(u"HH:mm:ss"_s);
     return picker;
 }
 

@@ -33,10 +33,6 @@ frmRptEmpSum_CenterOrders::frmRptEmpSum_CenterOrders(QWidget *parent)
     QueryRows rows(this, 1);
     m_picker[0] = rows.add(0, u"开始日期"_s, new DateTimeBox(QDateTime(day, QTime(0, 0))));
     m_picker[1] = rows.add(0, u"结束日期"_s, new DateTimeBox(QDateTime(day, QTime(23, 59, 59))));
-    for (QDateTimeEdit *p : m_picker) {
-        p->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-        p->setCalendarPopup(true);
-    }
     auto *recountButton = new QPushButton(u"重新统计"_s);
     auto *printButton = new QPushButton(u"打印报表"_s);
     rows.addWidget(0, recountButton);

@@ -45,8 +45,6 @@ frmEMP_Penalty_Add::frmEMP_Penalty_Add(const PenaltyRules::Book &book, QWidget *
     m_handler = addField(u"经手人："_s, freeCombo());
     m_disposal = addField(u"处理结果："_s, new QLineEdit);
     m_date = addField(reward ? u"奖励时间："_s : u"罚款时间："_s, new DateTimeBox);
-    m_date->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
-    m_date->setCalendarPopup(true);
     if (!book.pickList.isEmpty())
         addPickList();
     m_ok = addButton(u"确 认"_s, [this] { confirm(); }, u"Command1_0"_s);
