@@ -49,6 +49,7 @@ private Q_SLOTS:
     void recordsetWriteBack();
     void recordsetWriteBackOnTwoKeyFields();
     void cloneHasOwnPosition();
+    void nameLookupsKeepNoMissingName();
     void odbcConnectionText();
     void schemaViews();
     void schemaIndexes_data();
@@ -870,6 +871,26 @@ void TstDatabase::cloneHasOwnPosition()
     QVERIFY(k.find("id=2"));
     QCOMPARE(r.absolutePosition(), 3);
     QCOMPARE(k.value("ID").toInt(), 2);
+}
+
+// A recordset asked for a million names it lacks (criteria typed by an operator) keeps none of them;
+// its own fields are found in any spelling.
+void TstDatabase::nameLookupsKeepNoMissingName()
+{
+    TestDb db;
+    Recordset r = DBConn().query("select 1 as EmpCode, 2 as Name");
+    const auto resident = [] {
+        QFile f("/proc/self/statm");
+        return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(1).toLongLong() * 4096 : 0;
+    };
+    const qint64 before = resident();
+    for (int k = 0; k < 1000000; ++k)
+        QVERIFY(!r.hasField(u"missing field %1"_s.arg(k)));
+    const qint64 grown = resident() - before;
+    QVERIFY2(grown < 16 * 1024 * 1024, qPrintable(u"grew by %1 KB"_s.arg(grown / 1024)));
+    for (const char *spelling : {"empcode", " EMPCODE ", "EmpCode"})
+        QCOMPARE(r.fieldIndex(spelling), 0);
+    QCOMPARE(r.clone().fieldIndex("name"), 1);
 }
 
 void TstDatabase::odbcConnectionText()
