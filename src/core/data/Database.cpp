@@ -800,7 +800,7 @@ int Database::exec(const QString &sql, const QVariantList &params, Where at)
             if (rc != SQLITE_DONE)
                 throw DbError(sqliteError(m_sqlite), sql);
         };
-        if (writesInOlderOrder(s.st, sql))
+        if (m_olderOrder && writesInOlderOrder(s.st, sql))
             writeInFileOrder(run);
         else
             run();
@@ -1399,7 +1399,7 @@ void PreparedStatement::runEmbedded(const Values &values, qsizetype count)
                 throw DbError(text, m_sql);
             }
         };
-        if (m_owner->writesInOlderOrder(m_st, m_sql))
+        if (m_owner->m_olderOrder && m_owner->writesInOlderOrder(m_st, m_sql))
             m_owner->writeInFileOrder(run);
         else
             run();
