@@ -66,6 +66,19 @@ QString sqliteError(sqlite3 *db)
     return u"String or binary data would be truncated in the column %1 (%2)."_s.arg(column, type);
 }
 
+// runs a statement to its end; a failure is thrown with the database's text, the statement reset
+void stepToEnd(sqlite3 *db, sqlite3_stmt *st, const QString &sql)
+{
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const QString text = sqliteError(db);
+        sqlite3_reset(st);
+        throw DbError(text, sql);
+    }
+}
+
 // One value as it is bound: a number, or a text or blob kept in the row's byte buffer.
 struct Cell {
     int type = SQLITE_NULL;
@@ -385,14 +398,7 @@ struct RowBatch {
     }
     void step(sqlite3_stmt *st)
     {
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE) {
-            const QString text = sqliteError(db);
-            sqlite3_reset(st);
-            throw DbError(text, sql);
-        }
+        stepToEnd(db, st, sql);
         sqlite3_reset(st);
     }
     void writeWith(sqlite3_stmt *several, sqlite3_stmt *single)
@@ -793,13 +799,7 @@ int Database::exec(const QString &sql, const QVariantList &params, Where at)
     if (m_sqlite) {
         const StatementLease s(m_cache, sql);
         bindAll(s.st, sql, values);
-        const auto run = [&] {
-            int rc;
-            while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-            }
-            if (rc != SQLITE_DONE)
-                throw DbError(sqliteError(m_sqlite), sql);
-        };
+        const auto run = [&] { stepToEnd(m_sqlite, s.st, sql); };
         if (m_olderOrder && writesInOlderOrder(s.st, sql))
             writeInFileOrder(run);
         else
@@ -1389,16 +1389,7 @@ void PreparedStatement::runEmbedded(const Values &values, qsizetype count)
         for (const auto &v : values)
             cells.value(v);
         cells.bind(m_st, 0, n);
-        const auto run = [&] {
-            int rc;
-            while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
-            }
-            if (rc != SQLITE_DONE) {
-                const QString text = sqliteError(m_db);
-                sqlite3_reset(m_st);
-                throw DbError(text, m_sql);
-            }
-        };
+        const auto run = [&] { stepToEnd(m_db, m_st, m_sql); };
         if (m_owner->m_olderOrder && m_owner->writesInOlderOrder(m_st, m_sql))
             m_owner->writeInFileOrder(run);
         else
