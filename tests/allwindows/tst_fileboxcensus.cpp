@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,12 +25,14 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -50,11 +53,12 @@ class tst_FileBoxCensus : public QObject {
     QSet<QString> m_printed;   // windows whose print dialog was opened
     int m_boxes = 0;
 
-    // the program's POSIX lock on the database file, as the kernel lists it
-    bool holdsLock() const
+    // the program's POSIX lock on the database file (or another), as the kernel lists it
+    bool holdsLock() const { return holdsLock(m_path); }
+    static bool holdsLock(const QString &path)
     {
         struct stat st {};
-        if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
             return false;
         QFile locks(u"/proc/locks"_s);
         if (!locks.open(QIODevice::ReadOnly))
@@ -296,6 +300,64 @@ private slots:
             QVERIFY(lookIn);
             QCOMPARE(lookIn->currentText(), QDir::toNativeSeparators(plain.directory().absolutePath()));
         }
+    }
+
+    void printDialogRefusesTheDatabaseFile_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QTest::newRow(*suffix ? suffix : "file") << QString::fromLatin1(suffix);
+    }
+    // The print dialog's output file named as the database file or one of its own: refused as Print is
+    // pressed, before Qt opens the file to test it. The program keeps its locks once the dialog closed,
+    // and another client that opens and closes the file meanwhile loses none of its writes.
+    void printDialogRefusesTheDatabaseFile()
+    {
+        QFETCH(QString, suffix);
+        TestDb db;
+        m_path = QFileInfo(db.path()).absoluteFilePath();
+        const QString shm = m_path + u"-shm"_s;
+        {
+            const Database::EmbeddedOnly own;
+            DBConn().execScript(u"create table CensusMarks (N int)"_s);
+        }
+        QVERIFY(holdsLock() && holdsLock(shm));
+        Messages::setScripted(true);
+        Messages::clear();
+        // Qt's own question whether to replace the file, answered as the operator did (是)
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [] {
+            if (auto *q = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                q->button(QMessageBox::Yes) ? q->button(QMessageBox::Yes)->click() : q->accept();
+        });
+        answer.start(50);
+        QPrinter printer(QPrinter::HighResolution);
+        const auto box = makePrintDialog(&printer, nullptr);
+        box->setProperty(DialogCatcher::KeptByTest, true);
+        box->show();
+        auto *printers = box->findChild<QComboBox *>(u"printers"_s);
+        auto *line = box->findChild<QLineEdit *>(u"filename"_s);
+        auto *buttons = box->findChild<QDialogButtonBox *>();
+        QVERIFY(printers && line && buttons);
+        printers->setCurrentIndex(printers->count() - 1);   // to a file
+        QVERIFY(line->isEnabled());
+        line->setText(m_path + suffix);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        const bool stayedOpen = box->isVisible();
+        box->reject();
+        answer.stop();
+        QVERIFY2(holdsLock(), "the program no longer holds its lock on the database file");
+        QVERIFY2(holdsLock(shm), "the program no longer holds its lock on the database's shared memory");
+        const QString other = touch();
+        QVERIFY2(!other.startsWith(u"dbtouch"_s), qPrintable(other));
+        {
+            const Database::EmbeddedOnly own;
+            DBConn().exec(u"insert into CensusMarks (N) values (1)"_s);
+        }
+        QCOMPARE(touch(u"select count(*) from CensusMarks"_s), u"1"_s);
+        QVERIFY2(Messages::lastText().contains(u"不能选择正在使用的数据库文件"_s), qPrintable(Messages::lastText()));
+        QVERIFY(stayedOpen);   // for another name
+        QVERIFY(!QFileInfo::exists(m_path + u"-journal"_s));
     }
 
     // the open database file (or its log) chosen in a box is refused: only SQLite opens it

@@ -9,6 +9,7 @@
 #include "support/TestDb.h"
 
 #include <QCollator>
+#include <QProcess>
 #include <sqlite3.h>
 #include <QThread>
 #include <QtTest>
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void collationOfManyNewCharacters();
     void collationInSql();
     void indexesOfAnOlderOrderMadeAgain();
+    void orderMadeAgainByAnotherStationIsFollowed_data();
+    void orderMadeAgainByAnotherStationIsFollowed();
     void moneySumsExactly();
     void boundValuesAreData();
     void errorsCarryServerText();
@@ -49,6 +52,7 @@ private Q_SLOTS:
     void recordsetWriteBack();
     void recordsetWriteBackOnTwoKeyFields();
     void cloneHasOwnPosition();
+    void nameLookupsKeepNoMissingName();
     void odbcConnectionText();
     void schemaViews();
     void schemaIndexes_data();
@@ -171,6 +175,84 @@ void TstDatabase::indexesOfAnOlderOrderMadeAgain()
     // a file made today is in today's order
     TestDb fresh;
     QCOMPARE(DBConn().scalar("PRAGMA user_version").toInt(), Collation::OrderVersion);
+}
+
+void TstDatabase::orderMadeAgainByAnotherStationIsFollowed_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const char *way : {"alone", "in a transaction", "prepared", "batched", "during a read", "start-up"})
+        QTest::newRow(way) << QString(way);
+}
+
+// Two stations on a file whose indexes are of the order where width counted: this one opens it (at
+// its login box), another one's start-up, in a process of its own, makes them again in today's order.
+// This one's writes follow the file's order, however they are sent: a code that differs from one held
+// only in width is refused by the unique key, and the file stays whole. While a statement of its own
+// still runs, the connection cannot change its order: the write is refused with a message.
+void TstDatabase::orderMadeAgainByAnotherStationIsFollowed()
+{
+    QFETCH(QString, way);
+    TestDb db;
+    auto &c = DBConn();
+    const auto integrity = [&] {
+        const Database::EmbeddedOnly own;
+        return c.scalar("PRAGMA integrity_check").toString();
+    };
+    {
+        const Database::EmbeddedOnly own;
+        c.exec("PRAGMA user_version=0");
+        db.reopen();   // the older program's order, in which it made the indexes
+        c.exec("REINDEX CNCI");
+    }
+    c.exec("insert into Users (UserCode,ChineseName) values ('ＡＢ9','甲')");
+    db.reopen();
+    QProcess other;
+    other.start(QStringLiteral(DBSTART_EXE), {db.path()});
+    QVERIFY2(other.waitForFinished(20000) && other.exitCode() == 0, other.readAllStandardError().constData());
+    QCOMPARE(other.readAllStandardOutput(), QByteArray());
+
+    QString error;
+    const auto attempt = [&](const std::function<void()> &write) {
+        try {
+            write();
+        } catch (const DbError &e) {
+            error = e.text();
+        }
+    };
+    const auto insertAB9 = [&] { c.exec("insert into Users (UserCode,ChineseName) values ('AB9','乙')"); };
+    if (way == "alone") {
+        attempt(insertAB9);
+    } else if (way == "in a transaction") {
+        attempt([&] {
+            Transaction tx;
+            c.exec("insert into Users (UserCode,ChineseName) values ('aｂ9','乙')");
+            tx.commit();
+        });
+    } else if (way == "prepared" || way == "batched") {
+        attempt([&] {
+            PreparedStatement st(c, "insert into Users (UserCode,ChineseName) values (?,?)",
+                                 way == "batched" ? PreparedStatement::Batched : PreparedStatement::Immediate);
+            st.run({"Ab9", "乙"});
+            c.flushRows();
+        });
+    } else if (way == "during a read") {
+        c.readRows("select UserCode from Users", {}, [&](const RowView &) {
+            attempt([&] { c.exec("insert into Users (UserCode,ChineseName) values ('C1','丙')"); });
+        });
+        QVERIFY2(error.contains("重新登录"), qPrintable(error));
+        QCOMPARE(c.scalar("select count(*) from Users").toInt(), 1);
+        attempt(insertAB9);   // the read has ended
+    } else {
+        // its own start-up finds the file made again: it reads in the new order at once
+        QCOMPARE(BaseSchema::reorder(c), QStringList());
+        QCOMPARE(c.scalar("select count(*) from Users where UserCode=?", {"ab9"}).toInt(), 1);
+        attempt(insertAB9);
+    }
+    QVERIFY2(error.contains("UNIQUE"), qPrintable(error));
+    QCOMPARE(integrity(), QString("ok"));
+    c.exec("insert into Users (UserCode,ChineseName) values ('C1','丙')");
+    QCOMPARE(c.scalar("select count(*) from Users where UserCode=?", {"ａｂ９"}).toInt(), 1);
+    QCOMPARE(integrity(), QString("ok"));
 }
 
 void TstDatabase::moneySumsExactly()
@@ -870,6 +952,26 @@ void TstDatabase::cloneHasOwnPosition()
     QVERIFY(k.find("id=2"));
     QCOMPARE(r.absolutePosition(), 3);
     QCOMPARE(k.value("ID").toInt(), 2);
+}
+
+// A recordset asked for a million names it lacks (criteria typed by an operator) keeps none of them;
+// its own fields are found in any spelling.
+void TstDatabase::nameLookupsKeepNoMissingName()
+{
+    TestDb db;
+    Recordset r = DBConn().query("select 1 as EmpCode, 2 as Name");
+    const auto resident = [] {
+        QFile f("/proc/self/statm");
+        return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(1).toLongLong() * 4096 : 0;
+    };
+    const qint64 before = resident();
+    for (int k = 0; k < 1000000; ++k)
+        QVERIFY(!r.hasField(u"missing field %1"_s.arg(k)));
+    const qint64 grown = resident() - before;
+    QVERIFY2(grown < 16 * 1024 * 1024, qPrintable(u"grew by %1 KB"_s.arg(grown / 1024)));
+    for (const char *spelling : {"empcode", " EMPCODE ", "EmpCode"})
+        QCOMPARE(r.fieldIndex(spelling), 0);
+    QCOMPARE(r.clone().fieldIndex("name"), 1);
 }
 
 void TstDatabase::odbcConnectionText()

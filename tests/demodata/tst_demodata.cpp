@@ -26,13 +26,16 @@ private:
     QTemporaryDir m_dir;
     QString m_small;   // the small month of seed 7, checked and then broken row by row
 
-    QString make(const QString &name, DemoData::Size size, quint64 seed, DemoData::Counts *counts = nullptr)
+    QString make(const QString &name, DemoData::Size size, quint64 seed, DemoData::Counts *counts = nullptr,
+                 QDate month = QDate())
     {
         const QString path = m_dir.filePath(name);
         DbInit::create(path);
         DemoData::Options o;
         o.size = size;
         o.seed = seed;
+        if (month.isValid())
+            o.month = month;
         const DemoData::Counts c = DemoData::generate(DBConn(), o);
         if (counts)
             *counts = c;
@@ -417,6 +420,36 @@ private slots:
             refused = true;
         }
         QCOMPARE(refused, !fits);
+    }
+
+    // the generator keeps its rules for any seed and month: a few of small and mid (the busy month's are
+    // checked by the benchmarks); a card lost in the month was topped up at another site after its loss
+    // in mid 5 of January and small 6 of November
+    void seedsHoldEveryRule_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<quint64>("seed");
+        QTest::addColumn<QDate>("month");
+        const auto row = [](DemoData::Size size, quint64 seed, QDate month) {
+            QTest::addRow("%s %llu %s", qPrintable(DemoData::sizeName(size)), seed, qPrintable(month.toString(u"yyyy-MM"_s)))
+                << int(size) << seed << month;
+        };
+        row(DemoData::Size::Small, 1, QDate(2025, 3, 1));
+        row(DemoData::Size::Small, 2, QDate(2025, 3, 1));
+        row(DemoData::Size::Small, 6, QDate(2026, 11, 1));
+        row(DemoData::Size::Mid, 5, QDate(2025, 1, 1));
+    }
+    void seedsHoldEveryRule()
+    {
+        QFETCH(int, size);
+        QFETCH(quint64, seed);
+        QFETCH(QDate, month);
+        const QString name = u"seed-%1.db"_s.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        const QString path = make(name, DemoData::Size(size), seed, nullptr, month);
+        const QStringList rules = broken();
+        QVERIFY2(rules.isEmpty(), qPrintable(rules.join(u'\n')));
+        DBConn().close();
+        QFile::remove(path);
     }
 
     void midMonthHoldsEveryRule()

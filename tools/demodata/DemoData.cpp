@@ -176,6 +176,7 @@ struct Card {
     Money balance = 0, gift = 0, points = 0;
     qint64 from = 0, to = 0;     // the validity, seconds of the month
     int uses = 0;                // checkouts paid from it
+    bool toppedUpAway = false;   // topped up at another site this month: a row of its ledger, not a use
     Money spent = 0;
     std::vector<CardItem> items;
 };
@@ -1793,6 +1794,7 @@ void Generator::remoteOperations(int day)
                            money(0), money(card.balance), money(card.points), money(card.balance + top), money(card.gift),
                            money(card.points), user, stamp(at + 2), u"城东/城西分店充值"_s, site});
             card.balance += top;
+            card.toppedUpAway = true;
             m_shared->add({1, site, kOwnSite, card.no, type.code, stamp(at), stamp(at + 2), u"充值%1元"_s.arg(top / kYuan), money(top),
                            money(0), money(0), money(0), nullptr, QString(), stamp(at), user});
         }
@@ -1957,11 +1959,12 @@ Counts Generator::run()
         // the cards' balances, counters and items as the ledger leaves them
         PreparedStatement up(db(), u"update Cards set RemainNum=?,GiftMoney=?,JiFen=?,UseTimes=?,UseMoney=? where CardNo=?"_s);
         PreparedStatement items(db(), u"update Card_Item_Prices set RemainNum=? where ID=?"_s);
-        // a few cards not used this month were reported lost in it, what they held paid back to the holder
+        // a few cards not used this month were reported lost in it, what they held paid back to the holder;
+        // not one topped up at another site (the top-up could fall after the loss)
         PreparedStatement lost(db(), u"update Cards set LostDate=?, LostReason=? where CardNo=?"_s);
         int unused = 0;
         for (Card &c : m_cards) {
-            if (c.uses == 0 && unused++ % 20 == 0 && c.to > 31 * 86400) {
+            if (c.uses == 0 && unused++ % 20 == 0 && c.to > 31 * 86400 && !c.toppedUpAway) {
                 const qint64 at = qint64(unused % m_o.month.daysInMonth()) * 86400 + m_dayStart + 3 * 3600;
                 m_ledger->add({c.no, 0, u"挂失退款"_s, money(0), money(c.gift), money(c.points), money(0), money(0), money(0),
                                money(-c.balance), money(0), money(0), money(c.balance), money(c.points), money(0), money(0), money(0),

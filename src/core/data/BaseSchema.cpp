@@ -317,8 +317,10 @@ QStringList reorder(Database &db)
     if (!db.dialect().isSqlite())
         return {};
     Database::EmbeddedOnly own;
-    if (db.scalar(u"PRAGMA user_version"_s).toInt() >= Collation::OrderVersion)
+    if (db.scalar(u"PRAGMA user_version"_s).toInt() >= Collation::OrderVersion) {
+        db.followTextOrder();   // made again by another station since this connection opened the file
         return {};
+    }
     // a unique key whose values the new order takes for equal: told, and the file keeps its order
     QStringList report;
     Recordset indexes = db.query(u"select il.name,m.tbl_name from sqlite_master m join pragma_index_list(m.tbl_name) il "
@@ -369,9 +371,8 @@ QStringList reorder(Database &db)
     if (!report.isEmpty())
         return report;
     // every index in the new order at once, or none
-    sqlite3 *handle = db.sqliteHandle();
     db.flushRows();
-    Collation::useOrder(handle, true);
+    db.setTextOrder(true);
     db.begin();
     try {
         db.exec(u"REINDEX CNCI"_s);
@@ -379,7 +380,7 @@ QStringList reorder(Database &db)
         db.commit();
     } catch (const DbError &) {
         db.rollback();
-        Collation::useOrder(handle, false);
+        db.setTextOrder(false);
         throw;
     }
     db.forgetSchemaCache();

@@ -338,12 +338,13 @@ bool Collation::like(const QString &text, const QString &pattern)
     return likeMatch(pattern, text, QChar());
 }
 
-void Collation::useOrder(sqlite3 *db, bool widthBlind)
+bool Collation::useOrder(sqlite3 *db, bool widthBlind)
 {
-    sqlite3_create_collation_v2(db, "CNCI", SQLITE_UTF8, nullptr, widthBlind ? sqliteCompare : olderCompare, nullptr);
+    return sqlite3_create_collation_v2(db, "CNCI", SQLITE_UTF8, nullptr, widthBlind ? sqliteCompare : olderCompare, nullptr)
+        == SQLITE_OK;
 }
 
-void Collation::registerOn(sqlite3 *db)
+bool Collation::registerOn(sqlite3 *db)
 {
     // a file keeps the order its indexes were made in until the start-up makes them again
     int version = OrderVersion;
@@ -353,10 +354,11 @@ void Collation::registerOn(sqlite3 *db)
         && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0)
         version = sqlite3_column_int(st, 1);
     sqlite3_finalize(st);
-    useOrder(db, version >= OrderVersion);
+    useOrder(db, version >= OrderVersion);   // a connection just opened runs no statement
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "gbklen", 1, pure, nullptr, gbkLength, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "isdatetime", 1, pure, nullptr, isDateTime, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 2, pure, nullptr, likeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 3, pure, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    return version >= OrderVersion;
 }

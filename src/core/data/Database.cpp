@@ -66,6 +66,19 @@ QString sqliteError(sqlite3 *db)
     return u"String or binary data would be truncated in the column %1 (%2)."_s.arg(column, type);
 }
 
+// runs a statement to its end; a failure is thrown with the database's text, the statement reset
+void stepToEnd(sqlite3 *db, sqlite3_stmt *st, const QString &sql)
+{
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const QString text = sqliteError(db);
+        sqlite3_reset(st);
+        throw DbError(text, sql);
+    }
+}
+
 // One value as it is bound: a number, or a text or blob kept in the row's byte buffer.
 struct Cell {
     int type = SQLITE_NULL;
@@ -385,14 +398,7 @@ struct RowBatch {
     }
     void step(sqlite3_stmt *st)
     {
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE) {
-            const QString text = sqliteError(db);
-            sqlite3_reset(st);
-            throw DbError(text, sql);
-        }
+        stepToEnd(db, st, sql);
         sqlite3_reset(st);
     }
     void writeWith(sqlite3_stmt *several, sqlite3_stmt *single)
@@ -704,7 +710,7 @@ void Database::openSqlite(const QString &path)
     m_sqlite = *static_cast<sqlite3 *const *>(h.data());
     m_cache = std::make_shared<StatementCache>(m_sqlite);
     installBusyHandler(m_sqlite);
-    Collation::registerOn(m_sqlite);   // reads the file's order: waits as any statement does
+    m_olderOrder = !Collation::registerOn(m_sqlite);   // reads the file's order: waits as any statement does
     m_dialect = Dialect(Dialect::Sqlite);
     m_connText = u"sqlite:"_s + path;
     sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
@@ -760,6 +766,7 @@ void Database::close()
     m_txDepth = 0;
     m_readDepth = 0;
     m_readOpen = false;
+    m_olderOrder = false;
     m_sqlite = nullptr;
     m_connText.clear();
     if (QSqlDatabase::contains(m_name)) {
@@ -792,11 +799,11 @@ int Database::exec(const QString &sql, const QVariantList &params, Where at)
     if (m_sqlite) {
         const StatementLease s(m_cache, sql);
         bindAll(s.st, sql, values);
-        int rc;
-        while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE)
-            throw DbError(sqliteError(m_sqlite), sql);
+        const auto run = [&] { stepToEnd(m_sqlite, s.st, sql); };
+        if (m_olderOrder && writesInOlderOrder(s.st, sql))
+            writeInFileOrder(run);
+        else
+            run();
         return sqlite3_changes(m_sqlite);
     }
     QSqlQuery q = odbcQuery(handle(), sql, values);
@@ -1341,7 +1348,10 @@ void Database::flushRows()
         return;
     const std::shared_ptr<RowBatch> b = std::move(m_batch);   // taken first: a refusal leaves nothing kept
     try {
-        b->write();
+        if (m_olderOrder)
+            writeInFileOrder([&] { b->write(); });
+        else
+            b->write();
     } catch (...) {
         b->clear();
         throw;
@@ -1379,14 +1389,11 @@ void PreparedStatement::runEmbedded(const Values &values, qsizetype count)
         for (const auto &v : values)
             cells.value(v);
         cells.bind(m_st, 0, n);
-        int rc;
-        while ((rc = sqlite3_step(m_st)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE) {
-            const QString text = sqliteError(m_db);
-            sqlite3_reset(m_st);
-            throw DbError(text, m_sql);
-        }
+        const auto run = [&] { stepToEnd(m_db, m_st, m_sql); };
+        if (m_owner->m_olderOrder && m_owner->writesInOlderOrder(m_st, m_sql))
+            m_owner->writeInFileOrder(run);
+        else
+            run();
         sqlite3_reset(m_st);   // a finished statement holds no read of the database
         m_lastChanged = sqlite3_changes(m_db);
     }

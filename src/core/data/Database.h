@@ -196,6 +196,13 @@ public:
     // whether the path names the open embedded database file or its journal, log or shared memory (by
     // name, or by link to the same file): nothing but SQLite may open those
     bool isEmbeddedFile(const QString &path) const;
+    // The text order of the embedded file (Collation): a connection that opened a file whose indexes
+    // were of the older order learns before each write, under the write lock, whether another
+    // station's start-up has made them again since, and takes the new order; while it cannot (a
+    // statement of its own still running) the write is refused. followTextOrder() does so now;
+    // setTextOrder() is for the start-up that makes the indexes again.
+    void followTextOrder();
+    void setTextOrder(bool widthBlind);
 
     QSqlDatabase handle() const;
     sqlite3 *sqliteHandle() const { return m_sqlite; }
@@ -241,6 +248,10 @@ private:
     QString moneyRound(const QString &expr) const override { return dialect().moneyRound(expr); }
     Database() = default;
     static void installBusyHandler(sqlite3 *db);
+    // a write of a connection still in the file's older text order, after it has followed the order;
+    // outside a transaction in one of its own, that holds the write lock
+    void writeInFileOrder(const std::function<void()> &write);
+    bool writesInOlderOrder(sqlite3_stmt *st, const QString &sql) const;
     void openServer(QSqlDatabase db, const QString &connText);
     void guard(const QString &sql, const QVariantList &params, const Where &at);
     QVariantList bindable(const QString &sql, const QVariantList &params) const;
@@ -253,6 +264,7 @@ private:
     int m_txDepth = 0;
     int m_readDepth = 0;
     bool m_readOpen = false;   // a deferred transaction of beginRead() is open
+    bool m_olderOrder = false; // the file's indexes were of the older text order when last looked at
     QHash<QString, QStringList> m_columns;
     std::shared_ptr<RowBatch> m_batch;   // the rows kept, of one statement
     std::shared_ptr<StatementCache> m_cache;

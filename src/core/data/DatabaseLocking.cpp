@@ -1,7 +1,9 @@
 // Sharing the database with other stations: writes whose check and change must not be split, the
-// wait for another station's write lock, and files the embedded database cannot write.
+// wait for another station's write lock, the text order another station's start-up changed, and files
+// the embedded database cannot write.
 #include "core/data/Database.h"
 
+#include "core/data/Collation.h"
 #include "core/data/DbError.h"
 
 #include <QDir>
@@ -140,6 +142,71 @@ void Database::installBusyHandler(sqlite3 *db)
 {
     static Episode episode;
     sqlite3_busy_handler(db, &onBusy, &episode);
+}
+
+// ---------------------------------------------------------------- the file's text order
+
+bool Database::writesInOlderOrder(sqlite3_stmt *st, const QString &sql) const
+{
+    if (!m_olderOrder || sqlite3_stmt_readonly(st))
+        return false;
+    // a transaction's own statements, and pragmas, which set the connection (most of them only outside
+    // a transaction), write no rows
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char16_t *word : {u"pragma", u"begin", u"commit", u"end", u"rollback", u"savepoint", u"release"})
+        if (text.startsWith(QStringView(word), Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+void Database::followTextOrder()
+{
+    if (!m_olderOrder || !m_sqlite)
+        return;
+    sqlite3_stmt *st = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(m_sqlite, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    const QString why = QString::fromUtf8(sqlite3_errmsg(m_sqlite));
+    sqlite3_finalize(st);
+    if (version < 0)
+        throw DbError(why);
+    if (version < Collation::OrderVersion)
+        return;
+    // written in the older order, a row would go into the new indexes at the wrong place
+    if (!Collation::useOrder(m_sqlite, true))
+        throw DbError(u"另一工作站已按新的文字比较规则重建了数据库的索引，本工作站须重新登录后才能保存。"_s);
+    m_olderOrder = false;
+}
+
+void Database::setTextOrder(bool widthBlind)
+{
+    if (!m_sqlite)
+        return;
+    if (!Collation::useOrder(m_sqlite, widthBlind))
+        throw DbError(u"The text order cannot change while a statement of the connection runs."_s);
+    m_olderOrder = !widthBlind;
+}
+
+void Database::writeInFileOrder(const std::function<void()> &write)
+{
+    if (!sqlite3_get_autocommit(m_sqlite)) {
+        followTextOrder();
+        write();
+        return;
+    }
+    // the order read under the write lock the write takes: another station cannot change it between
+    if (sqlite3_exec(m_sqlite, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+    try {
+        followTextOrder();
+        write();
+        if (sqlite3_exec(m_sqlite, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+    } catch (...) {
+        sqlite3_exec(m_sqlite, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------- read-only files

@@ -251,6 +251,9 @@ int RecordsetData::fieldIndex(const QString &name) const
     for (int c = 0; c < names.size() && at < 0; ++c)
         if (names.at(c).compare(n, Qt::CaseInsensitive) == 0)
             at = c;
-    found.insert(name, at);
+    // kept: the fields' names as the code spells them, a few spellings each; not a name that is missing
+    // (criteria an operator types could ask for any number of them)
+    if (at >= 0 && found.size() < 4 * names.size() + 16)
+        found.insert(name, at);
     return at;
 }

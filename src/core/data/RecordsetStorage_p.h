@@ -224,5 +224,5 @@ struct RecordsetData {
     QString key;
     int rowCount() const { return cols.empty() ? int(deleted.size()) : cols[0].size(); }
     int fieldIndex(const QString &name) const;
-    mutable QHash<QString, int> found;   // names asked for and their columns (names are set once)
+    mutable QHash<QString, int> found;   // names found and their columns (names are set once)
 };

@@ -3,8 +3,11 @@
 #include "core/ui/ShowFileDialog.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -190,13 +193,38 @@ void PagePreview::print()
     const auto dlg = makePrintDialog(&printer, this);
     dlg->setMinMax(1, pageCount());
     dlg->setOption(QAbstractPrintDialog::PrintPageRange);
+    // the dialog refused the database file already; this guards the write itself
     if (dlg->exec() == QDialog::Accepted && !refusedAsDatabaseFile(this, printer.outputFileName()))
         printOn(&printer);
+}
+
+namespace {
+// the output file the print dialog's line names, as Qt opens it (from the working folder) and as it
+// prints to it (from the home folder); refused with a message when either is the database's
+bool refusedOutputFile(QPrintDialog *dlg)
+{
+    const auto *line = dlg->findChild<QLineEdit *>(u"filename"_s);
+    if (!line || !line->isEnabled() || line->text().isEmpty())
+        return false;
+    const QString typed = line->text();
+    if (refusedAsDatabaseFile(dlg, typed))
+        return true;
+    return QDir::isRelativePath(typed) && refusedAsDatabaseFile(dlg, QDir::home().filePath(typed));
+}
 }
 
 std::unique_ptr<QPrintDialog> makePrintDialog(QPrinter *printer, QWidget *owner)
 {
     auto dlg = std::make_unique<QPrintDialog>(printer, owner);
     FileBoxes::guard(dlg.get());   // its output file box completes from a folder model
+    // Print makes Qt open the output file to test it, before the dialog accepts: closing that descriptor
+    // would drop SQLite's locks on the database file. The name is checked first.
+    QPrintDialog *d = dlg.get();
+    auto *buttons = d->findChild<QDialogButtonBox *>();
+    if (buttons && QObject::disconnect(buttons, SIGNAL(accepted()), d, SLOT(_q_checkFields())))
+        QObject::connect(buttons, &QDialogButtonBox::accepted, d, [d] {
+            if (!refusedOutputFile(d))
+                QMetaObject::invokeMethod(d, "_q_checkFields");
+        });
     return dlg;
 }

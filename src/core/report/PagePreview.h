@@ -58,5 +58,6 @@ private:
     QPushButton *m_last = nullptr;
 };
 
-// the print dialog as the preview shows it, not yet shown (the file-box census opens each one)
+// the print dialog as the preview shows it, not yet shown (the file-box census opens each one); its
+// Print refuses the database file, or one of its own, as the output file before Qt tests the file
 std::unique_ptr<QPrintDialog> makePrintDialog(QPrinter *printer, QWidget *owner);
