@@ -114,7 +114,9 @@ void TstBindCensus::everyStatementOfTheSuite()
     }
     for (const QString &s : std::as_const(skipped))
         qInfo("skipped, nothing sent: %s", qPrintable(s));
-    QVERIFY2(unreached.isEmpty(), qPrintable(u"the census cannot reach every test:\n  "_s + unreached.join(u"\n  "_s)));
+    for (const QString &u : std::as_const(unreached))
+        qInfo("not reached: %s", qPrintable(u));
+    QVERIFY2(unreached.isEmpty(), qPrintable(u"the census cannot reach %1 tests (listed above)"_s.arg(unreached.size())));
 
     ServerReplay server;
     QStringList findings;
@@ -126,11 +128,12 @@ void TstBindCensus::everyStatementOfTheSuite()
             findings << u"%1\n    statement: %2\n    values: %3\n    run by: %4"_s.arg(
                 found.join(u"\n"_s), s.sql, RecordingDriver::Sent{s.sql, s.values}.rendered(), s.test);
     }
-    qInfo("%d tests, %d records, %d statements (%d distinct texts), %d parameters, %d text places tried",
+    qInfo("%d tests, %d records, %d statements (%d texts of SQL), %d parameters, %d text places tried",
           tests, records, int(statements.size()), int(seen.size()), parameters, probes);
-    QVERIFY2(findings.isEmpty(), qPrintable(u"%1 statements send what SQL Server would misread or cannot hold:\n"_s
-                                                .arg(findings.size())
-                                            + findings.join(u"\n"_s)));
+    for (const QString &f : std::as_const(findings))
+        qInfo("%s", qPrintable(f));
+    QVERIFY2(findings.isEmpty(),
+             qPrintable(u"%1 statements send what SQL Server would misread or cannot hold (listed above)"_s.arg(findings.size())));
 }
 
 QB_TEST_GUILESS_MAIN(TstBindCensus)
