@@ -4,6 +4,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Dialect.h"
 #include "core/data/TextUtil.h"
+#include "core/data/ValueCompare.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -671,33 +672,20 @@ QByteArray valueKinds(const QVariantList &values)
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QVariant &v = values.at(i);
         char &k = kinds[i];
-        if (v.isNull()) {
+        if (v.isNull())
             k = 'n';
-            continue;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
+        else if (ValueCompare::isNumber(v))
             k = 'i';
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            k = 'r';
-            break;
-        case QMetaType::QString:
+        else if (v.typeId() == QMetaType::QString)
             k = isDateTimeText(*static_cast<const QString *>(v.constData())) ? 'd' : 't';
-            break;
-        case QMetaType::QDate: k = 'D'; break;
-        case QMetaType::QDateTime: k = 'T'; break;
-        case QMetaType::QTime: k = 'h'; break;
-        case QMetaType::QByteArray: k = 'b'; break;
-        default: break;
-        }
+        else if (v.typeId() == QMetaType::QDate)
+            k = 'D';
+        else if (v.typeId() == QMetaType::QDateTime)
+            k = 'T';
+        else if (v.typeId() == QMetaType::QTime)
+            k = 'h';
+        else if (v.typeId() == QMetaType::QByteArray)
+            k = 'b';
     }
     return kinds;
 }

@@ -66,7 +66,8 @@ bool wanted();
 // BACKOFFICE_BIND_RECORD names a file stem; the test's own process writes "<stem>.rec" (begun
 // and ended by the test's main), any program or tool it starts "<stem>.<process id>.rec". Each
 // holds every statement the process ran, once for each kind of its values (null, number, text,
-// date text, date, date-time), with the values of that kind's first run.
+// date text, date, date-time), with the values of that kind's first run. A test that is skipped
+// before it sends anything leaves "<stem>.skipped" with the reason instead.
 struct Recorded {
     QString sql;
     QVariantList values;
@@ -80,8 +81,8 @@ void record(const QString &sql, const QVariantList &params);
 // The statements of a record file; false when the file cannot be read whole. `finished` tells
 // whether the test's main marked it.
 bool readRecord(const QString &path, QList<Recorded> &out, bool *finished = nullptr);
-// the kind of each value, as the record tells runs apart ("n", "i", "r", "t", "d" date text,
-// "D" date, "T" date-time, "h" time, "b" bytes, "o" other)
+// the kind of each value, as the record tells runs apart ("n" null, "i" number, "t" text, "d" date
+// text, "D" date, "T" date-time, "h" time, "b" bytes, "o" other)
 QByteArray valueKinds(const QVariantList &values);
 
 }
