@@ -39,6 +39,15 @@ function(qb_add_module name)
   set_property(TARGET ${name} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${_src})
 endfunction()
 
+# Under ctest each test writes down every statement it sends (SqlGuard::beginRecord) for the census of
+# what SQL Server is sent (tests/census): the test's record, and its executable, whose build a record
+# must be newer than.
+set(QB_BIND_RECORDS ${CMAKE_BINARY_DIR}/bindrecord)
+function(qb_bind_record test exe)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "BACKOFFICE_BIND_RECORD=${QB_BIND_RECORDS}/${test}")
+  set_property(GLOBAL APPEND PROPERTY QB_BIND_RECORDED "${test}\t$<TARGET_FILE:${exe}>")
+endfunction()
+
 # The tst_*.cpp files of the calling folder make one test executable, tests_<folder>; each file is a
 # ctest entry of its own (named after the file), run as `tests_<folder> tst_name`.
 function(qb_add_tests)
@@ -57,6 +66,7 @@ function(qb_add_tests)
     add_test(NAME ${_name} COMMAND ${_exe} ${_name})
     set_tests_properties(${_name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BACKOFFICE_SOURCE_DIR=${PROJECT_SOURCE_DIR};BACKOFFICE_SQL_GUARD=1")
+    qb_bind_record(${_name} ${_exe})
     # the photo windows share working files beside the program: tests of one executable that open them take turns
     file(READ ${_t} _text)
     if(_text MATCHES "HolderPhoto|PhotoView|frmCard_Edit|frmCard_Info|frmCard_Item|frmEmp_Edit")

@@ -47,12 +47,13 @@ SqlPiece ToSql(const QString &formula, const Dialect &dialect, const std::functi
     l.syntax.wholeDivision = true;
     l.syntax.caseWhen = true;
     l.syntax.bindNumbers = false;   // written as their digits, so a whole number divides as one
+    l.syntax.moneyArithmetic = true;   // the figures are money: a step keeps 4 decimals on both databases
     l.functions = {u"isnull/2"_s};
     l.name = [&](const QString &name) -> SqlPiece {
         static const QRegularExpression column(u"^[Mm](0|[1-9][0-9]{0,2})$"_s);
         const QRegularExpressionMatch m = column.match(name);
         if (m.hasMatch() && m.captured(1).toInt() < StatTemplateModel::kColumns)
-            return {u"RptAllSum.M"_s + m.captured(1), {}, true};
+            return {u"RptAllSum.M"_s + m.captured(1), {}, true, SqlPiece::Money};
         const QString bracketed = u'[' + name + u']';
         if (amountFields().contains(bracketed)) {
             const QVariant v = amount ? amount(bracketed) : QVariant();

@@ -204,14 +204,16 @@ int run(const Input &input, ProgressReport *progress)
         // checkout and tag, never sorted; only the pairs meet the tags' types. When some line of
         // the window is not reached so (its checkout missing or far off) the lines are grouped
         // as they are.
-        const QDateTime yearStart = QDateTime::fromString(ws.year, u"yyyy-MM-dd HH:mm:ss"_s);
-        const QDateTime end = QDateTime::fromString(ws.end, u"yyyy-MM-dd HH:mm:ss"_s);
+        auto at = [](const QString &t) { return QDateTime::fromString(t, u"yyyy-MM-dd HH:mm:ss"_s); };
+        const QDateTime yearStart = at(ws.year);
+        const QDateTime end = at(ws.end);
         const QVariantList reach{yearStart.addDays(-1).toString(u"yyyy-MM-dd HH:mm:ss"_s),
                                  end.addDays(1).toString(u"yyyy-MM-dd HH:mm:ss"_s), ws.year, ws.end};
         const QString byCheckout = u" From Bills b Cross Join Orders o Where b.RecvTime>=? And b.RecvTime<=?"
                                    " And o.BillID=b.BillID And o.RecvTime>=? And o.RecvTime<=?"_s;
         const bool allReached = db.scalar(u"Select Count(*)"_s + byCheckout, reach).toLongLong() == yearLines;
-        const QVariantList windows{ws.period, ws.month, ws.keys};
+        // compared with the pairs' derived times, which name no column: bound as date-times
+        const QVariantList windows{at(ws.period), at(ws.month), at(ws.keys)};
         Recordset r;
         if (allReached) {
             const QString type = d.blank(u"y.T"_s);

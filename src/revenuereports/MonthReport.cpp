@@ -75,7 +75,10 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
     const int n = int(input.start.daysTo(input.end)) + 1;
     ProgressScope bar(progress);
     bar.begin(n);
-    auto dayOf = [&input](const QVariant &date) { return int(input.start.daysTo(QDate::fromString(date.toString(), u"yyyy-MM-dd"_s))) + 1; };
+    // a day as the database answers it: a "yyyy-mm-dd" text, or a date-time where it was bound as one
+    auto dayOf = [&input](const QVariant &date) {
+        return int(input.start.daysTo(QDate::fromString(date.toString().left(10), u"yyyy-MM-dd"_s))) + 1;
+    };
     QList<WorkRow> rows;
     auto find = [&rows](const std::function<bool(const WorkRow &)> &same) -> WorkRow * {
         const auto it = std::find_if(rows.begin(), rows.end(), same);
@@ -100,9 +103,11 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
     if (known == lines) {
         QStringList dayRows;
         QVariantList dayParams;
+        // no column is read for the days: bound as dates, never as texts the server's date format reads
+        const QTime dayStart = QTime::fromString(ws, u"hh:mm:ss"_s);
         for (QDate day = input.start; day <= input.end; day = day.addDays(1)) {
             dayRows << (dayRows.isEmpty() ? u"Select ? As D,? As F,? As T"_s : u"Select ?,?,?"_s);
-            dayParams << dayText(day) << dayText(day) + u' ' + ws << dayText(day.addDays(1)) + u' ' + ws;
+            dayParams << day << QDateTime(day, dayStart) << QDateTime(day.addDays(1), dayStart);
         }
         dep = db.query(u"Select x.D,Sum(x.M) As RecvMoney,x.K From (Select d.D As D,"_s + d.blank(u"p.Depart_Name"_s)
                            + u" As K,(Select Sum(o.RecvMoney) From Orders o Where o.PriceID=p.PriceID And o.RecvTime>=d.F"

@@ -144,8 +144,8 @@ void ImportAttendanceTotals(const Sheet &s)
     if (!db.tableExists(u"Q_ResultNamed"_s))
         return;
     const QDate first(s.year, s.month, 1);
-    Recordset r = db.query(u"Select * from Q_ResultNamed where MonPeriod>=? and MonPeriod<?"_s,
-                           {first.toString(u"yyyy-MM-dd"_s), first.addMonths(1).toString(u"yyyy-MM-dd"_s)});
+    // another program's table: no column of the schema to read the month by, so dates are bound as dates
+    Recordset r = db.query(u"Select * from Q_ResultNamed where MonPeriod>=? and MonPeriod<?"_s, {first, first.addMonths(1)});
     if (r.fieldCount() < 26)
         return;
     // a NULL total keeps that item of that staff member

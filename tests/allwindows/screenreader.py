@@ -8,6 +8,7 @@ run (`TESTS_EXECUTABLE tst_screenreader`), which opens every window over the dem
 writes what must be readable. Each drop-down, footer, total and value label it names must be found
 in the window's accessibility tree, under its name, with its shown text in the Text interface.
 """
+import glob
 import os
 import shutil
 import subprocess
@@ -89,6 +90,19 @@ def tree_texts(window, wanted):
     return found
 
 
+def skipped(reason):
+    """Tells the census of the server's values that this run sent nothing, and why (its last record goes)."""
+    stem = os.environ.get('BACKOFFICE_BIND_RECORD')
+    if stem:
+        os.makedirs(os.path.dirname(stem), exist_ok=True)
+        for old in glob.glob(glob.escape(stem) + '.rec') + glob.glob(glob.escape(stem) + '.*.rec'):
+            os.remove(old)
+        with open(stem + '.skipped', 'w') as f:
+            f.write(reason + '\n')
+    print('screenreader: ' + reason)
+    return 77
+
+
 def main():
     if len(sys.argv) != 3:
         raise SystemExit(__doc__)
@@ -110,8 +124,7 @@ def main():
         try:
             import pyatspi   # reaches the accessibility bus through the session bus set above
         except ImportError:
-            print('screenreader: python3-pyatspi is missing (scripts/setup installs it)')
-            return 77
+            return skipped('python3-pyatspi is missing (scripts/setup installs it)')
 
         env = dict(os.environ, QT_QPA_PLATFORM='xcb', QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1',
                    BACKOFFICE_SCREEN_READER='1', XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix='screenreader-'))

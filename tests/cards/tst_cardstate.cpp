@@ -67,10 +67,11 @@ void TstCardState::monthBoundaries()
         return DBConn().scalar(u"select "_s + lite.monthsBetween(u"f.a"_s, u"f.b"_s) + u" from (select ? as a, ? as b) f"_s,
                                {from, to});
     };
-    QCOMPARE(months(u"2024-01-31"_s, u"2024-02-01 00:00:00"_s).toInt(), 1);
-    QCOMPARE(months(u"2023-12-15"_s, u"2024-01-14"_s).toInt(), 1);
-    QCOMPARE(months(u"2024-03-01"_s, u"2024-03-31"_s).toInt(), 0);
-    QVERIFY(months(QVariant(), u"2024-03-31"_s).isNull());
+    // dates bound as dates: the derived table names no column to read them by
+    QCOMPARE(months(QDate(2024, 1, 31), QDateTime(QDate(2024, 2, 1), QTime(0, 0))).toInt(), 1);
+    QCOMPARE(months(QDate(2023, 12, 15), QDate(2024, 1, 14)).toInt(), 1);
+    QCOMPARE(months(QDate(2024, 3, 1), QDate(2024, 3, 31)).toInt(), 0);
+    QVERIFY(months(QVariant(), QDate(2024, 3, 31)).isNull());
     QCOMPARE(Dialect(Dialect::SqlServer).monthsBetween(u"ReplDay"_s, u"GETDATE()"_s),
              u"DATEDIFF(Month, ReplDay, GETDATE())"_s);
 }

@@ -289,9 +289,11 @@ void TstClockStatsRun::formulas_data()
     QTest::newRow("integer division after *") << u"[M1]*3\\2"_s << QStringList{u"012 3"_s, u"013 4"_s};
     QTest::newRow("integer division before MOD") << u"[M1]*5\\2 MOD 4"_s << QStringList{u"012 1"_s, u"013 3"_s};
     QTest::newRow("integer division of a negative") << u"-[M1]\\2 + 1"_s << QStringList{u"012 0"_s, u"013 0"_s};
-    // kept as the server's money column keeps it, 4 decimals a row
-    QTest::newRow("division") << u"[M0]/[M1]"_s << QStringList{u"012 0.5"_s, u"013 0.6667"_s};
-    QTest::newRow("a third") << u"[M0]/3"_s << QStringList{u"012 0.3333"_s, u"013 0.6667"_s};
+    // the server's money arithmetic on both databases: a quotient of money cut at 4 decimals, each step
+    QTest::newRow("division") << u"[M0]/[M1]"_s << QStringList{u"012 0.5"_s, u"013 0.6666"_s};
+    QTest::newRow("a third") << u"[M0]/3"_s << QStringList{u"012 0.3333"_s, u"013 0.6666"_s};
+    QTest::newRow("a share in hundredths") << u"[M0]/[M1]*100"_s << QStringList{u"012 50"_s, u"013 66.66"_s};
+    QTest::newRow("a share of a decimal") << u"[M0]/[M1]*100.0"_s << QStringList{u"012 50"_s, u"013 66.66"_s};
 }
 
 void TstClockStatsRun::formulas()

@@ -785,7 +785,8 @@ void TstDatabase::recordsetFilterSortFind()
 
     // a character outside the BMP is one character to Like, as to '='
     QTest::failOnWarning(QRegularExpression(u"."_s));
-    c.exec("insert into E (EmpCode,BillCode) values (?,?)", {u"00\U0001F600"_s, u"X"_s});
+    // written as the file holds it: the program refuses such a text for the shared database
+    c.exec(u"insert into E (EmpCode,BillCode) values ('00\U0001F600','X')"_s);
     r = c.query("select * from E order by ID");
     for (const QString &f : {u"EmpCode = '00\U0001F600'"_s, u"EmpCode like '*\U0001F600'"_s,
                              u"EmpCode like '00\U0001F600'"_s, u"EmpCode like '%\U0001F600%'"_s}) {

@@ -67,7 +67,7 @@ void TstDataGrid::init()
     WindowTest::init(QString());   // no operator logged in
     DBConn().exec("create table T (ID integer primary key, Code varchar(10) COLLATE CNCI unique not null, "
                   "Name varchar(20), Kind int, Flag int, Amount real, Stamp varchar(19), UserCode varchar(20), "
-                  "ModiTime varchar(19))");
+                  "ModiTime datetime)");
     DBConn().exec("insert into T (Code, Name, Kind, Flag, Amount, Stamp) values "
                   "('B','乙',1,0,2.5,'2026-01-02 03:04:05'),('A','甲',0,1,10,'2026-11-12 13:14:15'),"
                   "('C','丙',1,0,-1,null)");

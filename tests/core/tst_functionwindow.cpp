@@ -149,7 +149,7 @@ void TstFunctionWindow::init()
     WindowTest::init(u"op7"_s);
     windowSize = {800, 500};
     DBConn().exec("create table Sample (ID integer primary key, Code varchar(10), Name varchar(20), "
-                  "RoleList varchar(100), UserCode varchar(20), ModiTime varchar(19))");
+                  "RoleList varchar(100), UserCode varchar(20), ModiTime datetime)");
     DBConn().exec("create table SampleRole (Code varchar(10), Name varchar(20))");
     DBConn().exec("insert into SampleRole values ('A','前台'),('B','收银'),('C','经理')");
     DBConn().exec("insert into Sample (Code, Name, RoleList) values ('01','甲',',C,'),('02','乙',''),('03','丙',null),"

@@ -790,6 +790,7 @@ void TstSchemaSqlServer::wideningKeepsWhatItFinds()
     server.indexColumns["orders"] = {{"IX_Orders_EmpCode", 0, 2, 0, 0, 0, "EmpCode", 0},
                                      {"IX_Orders_EmpCode", 0, 2, 0, 0, 0, "RecvTime", 0}};
     server.widths["center_orders"]["empcode"] = 12;   // the centre's own index of the declared name
+    server.types["center_orders.empcode"] = "char";
     server.indexColumns["center_orders"] = {{"IX_Center_Orders_EmpCode", 0, 2, 0, 0, 0, "EmpCode", 0}};
     server.widths["xiaofei"]["empcode"] = -1;
     server.widths["emp_penalty"]["empcode"] = 16;
@@ -802,7 +803,7 @@ void TstSchemaSqlServer::wideningKeepsWhatItFinds()
              QStringList({"IF EXISTS (SELECT name FROM sysindexes WHERE name='IX_Orders_EmpCode' AND "
                           "id=OBJECT_ID('dbo.Orders')) DROP INDEX IX_Orders_EmpCode ON dbo.Orders",
                           "ALTER TABLE dbo.Orders ALTER COLUMN EmpCode varchar(30) NOT NULL",
-                          "ALTER TABLE dbo.Center_Orders ALTER COLUMN EmpCode varchar(30) NULL"}));
+                          "ALTER TABLE dbo.Center_Orders ALTER COLUMN EmpCode char(30) NULL"}));
     QCOMPARE(server.ranMatching("CREATE INDEX IX_Orders_EmpCode").size(), 1);
     QVERIFY(server.ranMatching("IX_Center_Orders_EmpCode").isEmpty());
     QVERIFY(server.ranMatching("ALTER TABLE dbo.C_Mon_Report").isEmpty());

@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include "support/PlanCheck.h"
+#include "support/ServerReplay.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
@@ -165,6 +166,9 @@ void TstBusinessSummary::guestsOfCheckoutsReadWithoutSorting()
     QCOMPARE(staged(u"PriceID,M1,M5"_s, 0), (QStringList{u"P2 1 1"_s, u"P1 3 4"_s}));
     const QStringList sorts = PlanCheck::groupingSorts(d, sent, {u"Orders"_s});
     QVERIFY2(sorts.isEmpty(), qPrintable(sorts.join(u'\n')));
+    // the windows' starts compared with the pairs' derived times reach SQL Server as datetimes
+    const QStringList misread = ServerReplay().judgeAll(sent);
+    QVERIFY2(misread.isEmpty(), qPrintable(misread.join(u'\n')));
 }
 
 void TstBusinessSummary::receiptsAndTheirTotals()

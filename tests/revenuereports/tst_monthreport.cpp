@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include "support/PrintCheck.h"
+#include "support/ServerReplay.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
@@ -143,7 +144,11 @@ void TstMonthReport::businessDaysAndGroups()
     QCOMPARE(TestDb::rows(u"Select Distinct ModiTime From RptAllSum"_s), QStringList{u"2024-04-01 09:00:00"_s});
     // every line's item in the catalogue: the departments' days read item by item, the same days
     DBConn().exec(u"Delete From Orders Where PriceID='P9'"_s);
+    Database::setStatementLog(true);
     MonthReport::CalcMonthReport(input(u"2024-03-01"_s, u"2024-03-03"_s));
+    const QStringList misread = ServerReplay().judgeAll(Database::loggedStatements());
+    Database::setStatementLog(false);
+    QVERIFY2(misread.isEmpty(), qPrintable(misread.join(u'\n')));   // the day table's days reach SQL Server as datetimes
     QCOMPARE(staged(u"PMode,Tno,Group_Name,ItemName,M0,M1,M2,M3,M4"_s).mid(0, 3),
              (QStringList{u"1 0 消费项目 无部门 5 5 null null null"_s, u"1 1 消费项目 足疗部 30 10 20 null null"_s,
                           u"1 9999 消费项目 消费项目 小计： 35 15 20 null null"_s}));

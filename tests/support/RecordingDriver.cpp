@@ -1,5 +1,6 @@
 #include "RecordingDriver.h"
 
+#include "core/data/BaseSchema.h"
 #include "core/data/DbError.h"
 
 #include <QDateTime>
@@ -45,7 +46,7 @@ protected:
     {
         QSqlRecord r;
         for (qsizetype c = 0; c < m_rows.value(0).size(); ++c)
-            r.append(QSqlField(u"c%1"_s.arg(c + 1), m_rows.value(0).at(c).metaType()));
+            r.append(QSqlField(m_names.value(c, u"c%1"_s.arg(c + 1)), m_rows.value(0).at(c).metaType()));
         return r;
     }
 
@@ -54,9 +55,16 @@ private:
     {
         m_driver->sent.append({sql, values});
         m_rows.clear();
+        m_names.clear();
         try {
-            if (m_driver->answer)
+            if (m_driver->withSchema && sql.contains(u"from syscolumns"_s)) {
+                m_names = {u"name"_s};
+                if (const BaseSchema::Table *t = BaseSchema::find(values.value(0).toString()))
+                    for (const BaseSchema::Column &c : t->columns)
+                        m_rows.append({c.name});
+            } else if (m_driver->answer) {
                 m_rows = m_driver->answer(sql, values);
+            }
         } catch (const DbError &e) {
             setLastError(QSqlError(e.text(), e.text(), QSqlError::StatementError));
             return false;
@@ -68,6 +76,7 @@ private:
     }
     RecordingDriver *m_driver;
     QList<QVariantList> m_rows;
+    QStringList m_names;   // of the result's columns (c1, c2, … where not given)
 };
 
 } // namespace
@@ -123,7 +132,8 @@ QString RecordingDriver::literal(const QVariant &v)
         return u"NULL"_s;
     switch (v.typeId()) {
     case QMetaType::QDateTime:
-        return u"datetime '%1'"_s.arg(v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s));
+        return u"datetime '%1'"_s.arg(v.toDateTime().toString(v.toDateTime().time().msec() ? u"yyyy-MM-dd hh:mm:ss.zzz"_s
+                                                                                          : u"yyyy-MM-dd hh:mm:ss"_s));
     case QMetaType::QString:
         return u"'%1'"_s.arg(v.toString().replace(u"'"_s, u"''"_s));
     default:

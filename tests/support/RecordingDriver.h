@@ -13,12 +13,16 @@ public:
         QString sql;
         QVariantList values;
         // the values as T-SQL literals of their bound type: datetime '2026-03-04 00:00:00', 'text', 5, NULL
+        // (a datetime with its milliseconds when it has any)
         QString rendered() const;
     };
     QList<Sent> sent;
     QStringList units;   // begin, commit and rollback as the driver is asked for them
     // the rows a selection answers (none without it); a statement it throws DbError for is refused
     std::function<QList<QVariantList>(const QString &sql, const QVariantList &values)> answer;
+    // the catalogue holds the base schema's tables (the data layer's probe of a table's columns is
+    // answered from it), so that code which checks its names against the database runs
+    bool withSchema = false;
 
     RecordingDriver();
     bool hasFeature(DriverFeature f) const override;

@@ -102,11 +102,11 @@ void TstClockSummary::recountFailureKeepsRows()
     open();
     period(1);
     w->recount();
-    // a marked code wider than the column: the error, and the earlier rows stay whole
+    // a marked code wider than the column: refused before anything is written, whichever row it is,
+    // and the earlier rows stay whole
     DBConn().exec(u"insert into Employee (EmpCode,EmpName,OutJobDate) values ('ABCDEFGHIJ','长','2024-01-01')"_s);
     w->recount();
-    QVERIFY(Messages::lastText().startsWith(u"系统发现错误："_s));
-    QCOMPARE(Messages::shown().last().icon, Messages::Critical);
+    QCOMPARE(Messages::lastText(), u"“EmpBillSum.EmpCode”最多只能输入12个字节（一个汉字占两个字节），请修改！"_s);
     QCOMPARE(rows().size(), 5);
 }
 

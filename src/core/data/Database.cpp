@@ -578,6 +578,8 @@ QList<QPair<QString, QVariantList>> Database::loggedStatements()
 
 void Database::guard(const QString &sql, const QVariantList &params, const Where &at)
 {
+    if (t_unchecked == 0)
+        SqlGuard::record(sql, params);
     if (g_log && t_unchecked == 0) {
         StatementLog &l = statementLog();
         QMutexLocker lock(&l.lock);
@@ -602,8 +604,9 @@ void Database::guard(const QString &sql, const QVariantList &params, const Where
 }
 
 // Values as SQL Server takes them: a date text written into or compared with a datetime column
-// goes as a datetime (its reading would depend on the login's DATEFORMAT), a time of day as a
-// datetime on 1900-01-01.
+// goes as a datetime (its reading would depend on the login's DATEFORMAT), and so does a date bound
+// as a date; a time of day as a datetime on 1900-01-01. Fractions of a second go with the value:
+// the server keeps them as its datetime does.
 QVariantList Database::bindable(const QString &sql, const QVariantList &params) const
 {
     QVariantList out = params;
@@ -612,16 +615,14 @@ QVariantList Database::bindable(const QString &sql, const QVariantList &params) 
         QVariant &v = out[i];
         if (v.typeId() == QMetaType::QTime) {
             v = QDateTime(QDate(1900, 1, 1), v.toTime());
+        } else if (v.typeId() == QMetaType::QDate) {
+            v = QDateTime(v.toDate(), QTime(0, 0));
         } else if (v.typeId() == QMetaType::QString && !m_sqlite && SqlGuard::isDateTimeText(v.toString())) {
             if (!sh)
                 sh = &SqlGuard::shape(sql);
             const SqlGuard::Param p = sh->params.value(i);
-            if (p.column && SqlGuard::isDateTimeType(p.column->type)) {
-                const QString t = v.toString();
-                v = t.size() == 10 ? QDateTime(QDate::fromString(t, u"yyyy-MM-dd"_s), QTime(0, 0))
-                                   : QDateTime::fromString(t.left(19), t.size() >= 19 ? u"yyyy-MM-dd hh:mm:ss"_s
-                                                                                    : u"yyyy-MM-dd hh:mm"_s);
-            }
+            if (p.column && SqlGuard::isDateTimeType(p.column->type))
+                v = SqlGuard::dateTimeOf(v.toString());
         }
     }
     return out;
@@ -1294,7 +1295,7 @@ PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode
     const SqlGuard::Shape &shape = SqlGuard::shape(sql);
     for (int i = 0; i < shape.params.size(); ++i) {
         const SqlGuard::Param &p = shape.params.at(i);
-        const int width = p.assigned && p.column ? SqlGuard::codePageWidth(p.column->type) : -1;
+        const int width = SqlGuard::textCheck(p);
         if (width >= 0) {
             m_textParams.push_back({i, width});
             m_textColumns.push_back(p);

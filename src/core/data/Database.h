@@ -306,7 +306,7 @@ private:
     void guard(std::initializer_list<SqlValue> values) const;
     QString m_sql;
     Database::Where m_at;
-    // the parameters written into code-page text columns, checked as the statement runs
+    // the parameters whose texts are checked as the statement runs (SqlGuard::textCheck)
     struct TextParam {
         int index = 0;
         int width = 0;   // code-page bytes; 0: unbounded

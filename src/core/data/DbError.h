@@ -30,12 +30,13 @@ class TextRefused : public DbError {
 public:
     TextRefused(const QString &table, const QString &column, int width, const QString &character,
                 const QString &value)
-        : DbError(messageFor(table + u'.' + column, width, character)), m_table(table), m_column(column),
+        : DbError(messageFor(place(table, column, value), width, character)), m_table(table), m_column(column),
           m_width(width), m_character(character), m_value(value) {}
-    // the refusal naming the box the text was typed into (the column when no box is known)
+    // the refusal naming the box the text was typed into (the column, or the text itself, when no
+    // box is known)
     QString message(const QString &box) const
     {
-        return messageFor(box.isEmpty() ? m_table + u'.' + m_column : box, m_width, m_character);
+        return messageFor(box.isEmpty() ? place(m_table, m_column, m_value) : box, m_width, m_character);
     }
     const QString &table() const { return m_table; }
     const QString &column() const { return m_column; }
@@ -44,6 +45,11 @@ public:
     const QString &value() const { return m_value; }
 
 private:
+    // a text of no known column (a value a query selects) is named by itself
+    static QString place(const QString &table, const QString &column, const QString &value)
+    {
+        return column.isEmpty() ? value : table + u'.' + column;
+    }
     static QString messageFor(const QString &box, int width, const QString &character)
     {
         using namespace Qt::StringLiterals;

@@ -148,6 +148,17 @@ QString Dialect::moneyRound(const QString &expr) const
     return isSqlite() ? sqlite(u"ROUND(%1,4)"_s.arg(expr)) : expr;
 }
 
+QString Dialect::moneyProduct(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"ROUND(%1,4)"_s.arg(expr)) : expr;
+}
+
+QString Dialect::moneyQuotient(const QString &expr) const
+{
+    // cut toward zero once the float's own error is rounded away (0.3/0.1 is 3, not 2.9999)
+    return isSqlite() ? sqlite(u"(CAST(ROUND(%1*10000,6) AS INTEGER)/10000.0)"_s.arg(expr)) : expr;
+}
+
 QString Dialect::blank(const QString &expr) const
 {
     const QString b = u"COALESCE(%1,'')"_s.arg(expr);

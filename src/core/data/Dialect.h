@@ -46,6 +46,10 @@ public:
     QString length(const QString &expr) const;
     QString toText(const QString &expr) const;
     QString moneyRound(const QString &expr) const;
+    // a product and a quotient of money as the server's money type keeps them: the product rounded to 4
+    // decimals, the quotient cut there (a quotient by zero null here, as divisions are)
+    QString moneyProduct(const QString &expr) const;
+    QString moneyQuotient(const QString &expr) const;
     // a text expression null-to-blank, compared and sorted with the shared database's collation
     QString blank(const QString &expr) const;
     // the statement with each "COALESCE(col,'')" in the form above

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +92,7 @@ private:
             rest += u')';
             head.params += r.params;
             head.rowDependent = head.rowDependent || r.rowDependent;
+            head.type = SqlPiece::Untyped;
         }
         SqlPiece done()
         {
@@ -360,8 +362,41 @@ private:
         return left;
     }
 
+    // the type of a + - * / of two operands under the money arithmetic: money with money or a whole
+    // number is money, whole numbers stay whole, anything else is the server's other arithmetic
+    static SqlPiece::Type typeOf(const SqlPiece &a, const SqlPiece &b)
+    {
+        if (a.type == SqlPiece::Untyped || b.type == SqlPiece::Untyped)
+            return SqlPiece::Untyped;
+        return a.type == SqlPiece::Money || b.type == SqlPiece::Money ? SqlPiece::Money : SqlPiece::Integer;
+    }
+
+    // operands joined left to right, each step typed; a money product or quotient kept at 4 decimals
+    // as the server keeps it (the embedded database is told to)
+    template <typename Operand>
+    SqlPiece moneyChain(Operand operand, std::initializer_list<const char *> ops)
+    {
+        SqlPiece acc = operand();
+        for (;;) {
+            const auto op = std::find_if(ops.begin(), ops.end(), [&](const char *o) { return isOp(o); });
+            if (op == ops.end())
+                return acc;
+            ++m_pos;
+            const SqlPiece r = operand();
+            const SqlPiece::Type type = typeOf(acc, r);
+            acc = op2(acc, u" %1 "_s.arg(QLatin1String(*op)), r);
+            if (type == SqlPiece::Money && **op == '*')
+                acc.text = m_d.moneyProduct(acc.text);
+            else if (type == SqlPiece::Money && **op == '/')
+                acc.text = m_d.moneyQuotient(acc.text);
+            acc.type = type;
+        }
+    }
+
     SqlPiece parseAdd()
     {
+        if (m_s.moneyArithmetic)
+            return moneyChain([this] { return parseMod(); }, {"+", "-"});
         Chain c(parseMod());
         while (isOp("+") || isOp("-") || isOp("&")) {
             const QString op = next().text;
@@ -401,11 +436,15 @@ private:
             ++m_pos;
             c.add(u" / "_s, whole(parseMul()));
         }
-        return c.done();
+        SqlPiece quotient = c.done();
+        quotient.type = SqlPiece::Integer;
+        return quotient;
     }
 
     SqlPiece parseMul()
     {
+        if (m_s.moneyArithmetic)
+            return moneyChain([this] { return parseUnary(); }, {"*", "/"});
         Chain c(parseUnary());
         while (isOp("*") || isOp("/")) {
             const QString op = next().text;
@@ -429,8 +468,8 @@ private:
         static const QRegularExpression digits(u"^(\\d+(\\.\\d*)?|\\.\\d+)$"_s);
         if (!digits.match(t.text).hasMatch())
             fail(Error::BadNumber, t.text, t.pos, u"bad number '%1'"_s.arg(t.text));
-        if (!m_s.bindNumbers)
-            return {t.text, {}, false};   // digits and one point only
+        if (!m_s.bindNumbers)   // digits and one point only
+            return {t.text, {}, false, t.text.contains(u'.') ? SqlPiece::Untyped : SqlPiece::Integer};
         bool ok = false;
         const qlonglong i = t.text.toLongLong(&ok);
         if (ok)

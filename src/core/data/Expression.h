@@ -12,6 +12,9 @@ struct SqlPiece {
     QString text;
     QVariantList params;
     bool rowDependent = false;   // reads a column of the row
+    // the server's type of the value, where the language keeps the server's money arithmetic
+    enum Type : unsigned char { Untyped, Integer, Money };
+    Type type = Untyped;
 };
 
 // Every text an operator types that becomes SQL (report selection formulas, statistics formulas,
@@ -41,6 +44,8 @@ struct Syntax {
     bool bareNames = false;         // a word that is no keyword or function names a column (the name resolver)
     bool sqlPredicates = false;     // x IS [NOT] NULL, x [NOT] IN (a, b), x [NOT] BETWEEN a AND b, NULL,
                                     // Case x When .. (the simple form)
+    bool moneyArithmetic = false;   // + - * / of money (names typed Money) and whole numbers as the server's
+                                    // money type does them: each product and quotient kept at 4 decimals
 };
 
 // The allow-list: every function any language knows, by name and argument count.

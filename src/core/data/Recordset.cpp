@@ -280,7 +280,15 @@ void Recordset::writeRow(int row)
                 return true;
         return false;
     };
-    auto typed = [&](int c, const QVariant &v) { return asColumnType(schemaColumn(d->table, d->names.at(c)), v); };
+    auto typed = [&](int c, const QVariant &v) {
+        const BaseSchema::Column *sc = schemaColumn(d->table, d->names.at(c));
+        // a column the schema does not declare (a table of another program) is typed as the database
+        // answered it: a date text for a datetime goes as a datetime, never as a text the server reads
+        if (!sc && v.typeId() == QMetaType::QString && SqlGuard::isDateTimeType(fieldType(c))
+            && SqlGuard::isDateTimeText(v.toString()))
+            return QVariant(SqlGuard::dateTimeOf(v.toString()));
+        return asColumnType(sc, v);
+    };
     const int keyCol = d->fieldIndex(d->key);
     QStringList cols;
     QVariantList vals;

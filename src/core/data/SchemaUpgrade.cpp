@@ -601,6 +601,8 @@ WidenPlan widenPlan(const Step &s, const QList<ProbeRow> &probed)
             }
             BaseSchema::Column k = c;
             k.notNull = !r.nullable;
+            if (r.type == u"char"_s)   // a fixed width stays fixed: only the width grows
+                k.type = u"char(%1)"_s.arg(declaredWidth(c));
             plan.changed << k;
             break;
         }

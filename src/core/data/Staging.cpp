@@ -142,26 +142,19 @@ int Staging::insertFrom(const QStringList &columns, const QString &selectSql, co
     const QString stampValues = extraValues.isEmpty() ? QString() : u',' + extraValues.join(u',');
     const Dialect &d = DBConn().dialect();
     const BaseSchema::Table *table = BaseSchema::find(m_table);
-    QStringList rounded;   // the embedded file keeps a summed or computed amount as the server's money type does
-    bool anyMoney = false;
+    // the select is a named query whose columns are named as the columns they go into: each value
+    // reaches the server tied to its column, and the stamps are added beside them
+    QStringList taken;
     for (const QString &c : cols) {
-        bool money = false;
+        bool money = false;   // the embedded file keeps a summed or computed amount as the server's money type does
         for (const BaseSchema::Column &x : table ? table->columns : QList<BaseSchema::Column>())
             money = money || (x.name.compare(c, Qt::CaseInsensitive) == 0 && x.type == u"money"_s);
-        money = money && d.isSqlite();
-        anyMoney = anyMoney || money;
-        rounded << (money ? d.moneyRound(u"s."_s + c) : u"s."_s + c);
+        taken << (money ? d.moneyRound(u"s."_s + c) : u"s."_s + c);
     }
-    // the select becomes a derived table so that the stamps can be added beside its columns
-    if (!anyMoney)
-        return DBConn().exec(u"INSERT INTO %1 (%2) SELECT s.*%3 FROM (%4) s"_s.arg(m_table, (cols + extraCols).join(u','),
-                                                                                stampValues, selectSql),
-                             extraParams + params);   // the stamp placeholders stand before the select's own
-    // named as the columns they go into, so that each amount is rounded; the select's placeholders come first
     const QString extra = extraCols.isEmpty() ? QString() : u',' + extraCols.join(u',');
     return DBConn().exec(u"WITH s(%1) AS (%2) INSERT INTO %3 (%1%4) SELECT %5%6 FROM s"_s
-                             .arg(cols.join(u','), selectSql, m_table, extra, rounded.join(u','), stampValues),
-                         params + extraParams);
+                             .arg(cols.join(u','), selectSql, m_table, extra, taken.join(u','), stampValues),
+                         params + extraParams);   // the select's placeholders come first
 }
 
 Recordset Staging::rows(const QString &orderBy) const

@@ -47,8 +47,8 @@ public:
     // owner keys and stamps as insert() adds them; answers the rows inserted
     int insertRows(const QStringList &columns, const QList<QVariantList> &rows);
     // inserts the rows of a query in one statement: columns name the table's columns that the
-    // select's result columns fill, in order (give every result column a name: the select becomes a
-    // derived table); owner keys and stamps are added as above
+    // select's result columns fill, in order (the select becomes a named query whose columns take
+    // those names, so it holds no ORDER BY); owner keys and stamps are added as above
     int insertFrom(const QStringList &columns, const QString &selectSql, const QVariantList &params = {});
     // the owner's rows, optionally ordered ("ID" or "Tno, ID"), read-only
     Recordset rows(const QString &orderBy = QString()) const;

@@ -2,6 +2,7 @@
 #include "core/ui/QtTranslation.h"
 
 #include "core/ui/Application.h"
+#include "core/data/SqlGuard.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -57,7 +58,10 @@ int main(int argc, char **argv)
             return 2;
         }
         argv[1] = argv[0];
-        return runOne(it->second, argc - 1, argv + 1);
+        SqlGuard::beginRecord();   // under ctest: what the test sends, for the census of the server's values
+        const int failed = runOne(it->second, argc - 1, argv + 1);
+        SqlGuard::endRecord();
+        return failed;
     }
     int failed = 0;
     for (const auto &[name, e] : r)
