@@ -218,7 +218,6 @@ void TstSumZS::stoppedRunLeavesNothing()
     w->zeroBox()->setChecked(true);
     sum();
     QCOMPARE(Messages::lastText(), u"项目：实收额 设置了按金额统计，时间类别必须选择“按结帐时间”方可统计"_s);
-    QCOMPARE(w->statusText()->text(), u"统计已中止，没有统计结果"_s);
     QCOMPARE(w->grid()->rowCount(), 0);
     QCOMPARE(w->grid()->column(0).caption, u"无数据"_s);
     QVERIFY(rows(u"op"_s).isEmpty());
@@ -227,6 +226,7 @@ void TstSumZS::stoppedRunLeavesNothing()
         QVERIFY(!w->toolAction(key)->isEnabled());
     QTest::mouseClick(w->toolButton(u"print"_s), Qt::LeftButton);
     QCOMPARE(*previews, 0);
+    QCOMPARE(w->statusText()->text(), u"统计已中止，没有统计结果"_s);
     // a print asked for all the same says why there is none
     Messages::clear();
     w->printResult();
