@@ -286,9 +286,9 @@ void frmEmp_SumZS::runStatistics()
     }
     setBusy(false);
     m_stopped = stopped;
+    m_status->setText(stopped ? kStopped : QString());
     if (stopped) {
         // the columns counted before the stop are no result: nothing of them is shown, printed or exported
-        m_status->setText(kStopped);
         try {
             mine.clear();
             days.clear();

@@ -99,7 +99,6 @@ public:
     // a word shown over the rows while the loaded list has none (a query that found nothing);
     // empty: no word
     void setNothingFoundText(const QString &text);
-    QLabel *nothingFoundLabel() const { return m_nothing; }
 
     // ---- flags
     void setAllowAdd(bool on);
