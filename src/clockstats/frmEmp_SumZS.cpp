@@ -35,6 +35,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kCaption = u"技师钟数统计表"_s;
 const QString kEditRight = u"允许修改技师钟数统计模板的权限ID列表"_s;
+const QString kStopped = u"统计已中止，没有统计结果"_s;
 
 // each sum as the server's money column keeps it: 4 decimals
 QString sumList()
@@ -256,26 +257,45 @@ void frmEmp_SumZS::runStatistics()
     const QString stamp = GetServerTime();
     setBusy(true);
     bool result = false;
+    bool stopped = false;   // an engine call answered false or a statement failed
     try {
         const ClockStatsParams p = params();
         if (!dayMode) {
             result = callEngine(p, s, e, stamp);
+            stopped = !result;
         } else {
             result = dayLoop(p, s, e, stamp);
-            dayTotals(stamp);
-            widenDrillDown(s, e);
-            // the formula columns once more over the period's sums: a ratio of sums, not a sum of ratios
-            if (!RunClockStatsFormulas(p, s.toString(ServerTime::kFormat), e.toString(ServerTime::kFormat), m_state))
-                result = false;
+            stopped = !result && !m_calls.isEmpty();   // a period shorter than a day runs no day
+            if (!stopped) {
+                dayTotals(stamp);
+                widenDrillDown(s, e);
+                // the formula columns once more over the period's sums: a ratio of sums, not a sum of ratios
+                if (!RunClockStatsFormulas(p, s.toString(ServerTime::kFormat), e.toString(ServerTime::kFormat), m_state)) {
+                    result = false;
+                    stopped = true;
+                }
+            }
         }
-        if (m_zero->isChecked())
+        if (!stopped && m_zero->isChecked())
             addTechniciansWithoutClocks(stamp);
     } catch (const DbError &ex) {
         result = false;
+        stopped = true;
         setBusy(false);
         errorBox(u"统计时出错，原因："_s, ex.text());
     }
     setBusy(false);
+    m_stopped = stopped;
+    m_status->setText(stopped ? kStopped : QString());
+    if (stopped) {
+        // the columns counted before the stop are no result: nothing of them is shown, printed or exported
+        try {
+            mine.clear();
+            days.clear();
+        } catch (const DbError &ex) {
+            errorBox(u"统计时出错，原因："_s, ex.text());
+        }
+    }
     if (result)
         info(u"统计完成！"_s);
     try {
@@ -438,6 +458,10 @@ Staging frmEmp_SumZS::staged(const QString &key)
 // export would then show that window's rows under this template's captions.
 bool frmEmp_SumZS::rowsAreLastRun()
 {
+    if (m_stopped) {
+        info(kStopped);
+        return false;
+    }
     if (m_stamp.isEmpty()) {
         info(ReportText::RunReplaced);
         return false;

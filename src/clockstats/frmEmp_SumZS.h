@@ -50,7 +50,7 @@ public:
     void printGrid();
     void exportResult();
     void openOrdersBehindCell();
-    // whether the operator's rows are still those of the last run; else a message
+    // whether the operator's rows are still those of the last run, which completed; else a message
     bool rowsAreLastRun();
 
 private:
@@ -66,6 +66,7 @@ private:
 
     ClockStatsState m_state;
     QString m_stamp;
+    bool m_stopped = false;   // the last run stopped: it left no result
     Staging::RunMark m_mark, m_dayMark;
     QComboBox *m_template;
     QDateTimeEdit *m_picker[2];

@@ -144,6 +144,9 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
     } catch (const DbError &e) {
         errorBox(u"读取汇总表出错"_s, e.text());
     }
+    // the node drawn as marked is the scope shown, summed, run and printed
+    if (m_marked && m_loaded)
+        nodeClick(m_marked);
 }
 
 int frmEmpGongZi_Sum::sheet() const
@@ -165,9 +168,12 @@ void frmEmpGongZi_Sum::loadSummaryTree()
         errorBox(u"读取子表出错"_s, e.text());
     }
     m_subId = 0;
-    // marked, which is no click
-    if (m_tree->topLevelItemCount() > 1)
-        m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    m_marked = nullptr;
+    // the sheet's summary is marked where there are sub-tables to choose from
+    if (m_tree->topLevelItemCount() > 1) {
+        m_marked = m_tree->topLevelItem(0);
+        m_tree->setCurrentItem(m_marked);
+    }
 }
 
 void frmEmpGongZi_Sum::loadSummaryRows()
@@ -247,13 +253,20 @@ void frmEmpGongZi_Sum::runSummary()
     }
     if (!ask(u"是否汇总处理？"_s))
         return;
+    int written = 0;
     try {
-        BuildCommissionSummary(sheet(), m_subId, m_progress.get());
+        written = BuildCommissionSummary(sheet(), m_subId, m_progress.get());
     } catch (const DbError &e) {
         errorBox(u"未能完成汇总处理，原因："_s, e.text());
         return;
     }
-    info(u"统计完成"_s);
+    // the sheet's summary adds up the sub-tables' summaries, not their commission rows
+    if (written > 0)
+        info(u"统计完成"_s);
+    else if (m_subId != 0)
+        info(u"该子表没有提成记录，没有可汇总的数据！"_s);
+    else
+        info(u"各子表尚未汇总，没有可汇总的数据！请先对子表进行汇总统计。"_s);
     try {
         loadSummaryRows();
         filterSummaryRows();

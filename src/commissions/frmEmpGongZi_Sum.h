@@ -65,6 +65,7 @@ private:
     QListWidget *m_items = nullptr;
     QProgressBar *m_bar = nullptr;
     std::unique_ptr<Progress> m_progress;
+    QTreeWidgetItem *m_marked = nullptr;   // the node marked at opening
     int m_subId = 0;
     int m_nodeIndex = -1;
     bool m_loaded = false;

@@ -80,6 +80,7 @@ frmRptSold::frmRptSold(QWidget *parent) : FunctionWindow(u"结帐情况表"_s, p
         GridColumn(u"统计时间"_s, u"统计时间"_s).format(u"yyyy-MM-dd hh:mm"_s),
     });
     m_grid->setReadOnly();
+    m_grid->setNothingFoundText(u"没有找到数据"_s);
     m_grid->setFootersVisible(true);
     m_grid->onColumnSetup([this] { columnSetup(); }, DataGrid::SetupRuns::EveryLoad);
     m_grid->onRowChange([this](int) { showCounter(); });

@@ -80,6 +80,7 @@ private slots:
             for (int i = 0; i < pickers.size(); ++i)
                 pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
                                                       : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+            WindowRuns::demoChoices(w);
             QSet<QAbstractButton *> pressed;
             for (bool more = true; more && w;) {
                 more = false;

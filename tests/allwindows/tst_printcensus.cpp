@@ -162,13 +162,14 @@ class tst_PrintCensus : public QObject {
     }
 
     // the period pickers on the demo month, in pairs from its first day to its last (a window's
-    // query and its summary panel each have theirs)
+    // query and its summary panel each have theirs), and the choices its query needs
     static void demoPeriod(QWidget *w)
     {
         const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
         for (int i = 0; i < pickers.size(); ++i)
             pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
                                                   : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+        WindowRuns::demoChoices(w);
     }
 
     // a dialog a print or query opens: its period on the demo month, one combination of its choices a

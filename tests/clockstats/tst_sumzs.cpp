@@ -7,6 +7,7 @@
 #include "clockstats/frmEmp_SumZS.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/report/ReportEngine.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void dayEndsOneSecondBeforeTheNext();
     void gridShowsTemplateColumns();
     void noRows();
+    void stoppedRunLeavesNothing_data();
+    void stoppedRunLeavesNothing();
     void editRight_data();
     void editRight();
     void zeroTechniciansFollowFilters();
@@ -190,6 +193,46 @@ void TstSumZS::noRows()
     QCOMPARE(w->grid()->column(0).caption, u"无数据"_s);
     for (const QString &key : {u"print"_s, u"printhb"_s, u"ExportFile"_s})
         QVERIFY(!w->toolAction(key)->isEnabled());
+}
+
+void TstSumZS::stoppedRunLeavesNothing_data()
+{
+    QTest::addColumn<bool>("dayMode");
+    QTest::newRow("period") << false;
+    QTest::newRow("day by day") << true;
+}
+
+// An amount column on opening time stops the run after the columns before it were counted: none of
+// them is shown, printed or exported, and the status says the run stopped.
+void TstSumZS::stoppedRunLeavesNothing()
+{
+    QFETCH(bool, dayMode);
+    column(u"06"_s, u"A/实收额/Y/,P01,/Null/Null/0/2"_s);
+    column(u"07"_s, u"B/合计钟数/Y/[M0]+[M1]"_s);
+    order(u"012"_s, u"P01"_s, 1, u"2024-05-01 10:00:00"_s);
+    const auto previews = std::make_shared<int>(0);
+    ReportEngine::setPreviewHook([previews](const ReportEngine &) { ++*previews; });
+    open();
+    period(u"2024-05-01 08:00:00"_s, u"2024-05-02 08:00:00"_s);
+    w->dayBox()->setChecked(dayMode);
+    w->zeroBox()->setChecked(true);
+    sum();
+    QCOMPARE(Messages::lastText(), u"项目：实收额 设置了按金额统计，时间类别必须选择“按结帐时间”方可统计"_s);
+    QCOMPARE(w->grid()->rowCount(), 0);
+    QCOMPARE(w->grid()->column(0).caption, u"无数据"_s);
+    QVERIFY(rows(u"op"_s).isEmpty());
+    QVERIFY(rows(u"Dayop"_s).isEmpty());
+    for (const QString &key : {u"print"_s, u"printhb"_s, u"ExportFile"_s})
+        QVERIFY(!w->toolAction(key)->isEnabled());
+    QTest::mouseClick(w->toolButton(u"print"_s), Qt::LeftButton);
+    QCOMPARE(*previews, 0);
+    QCOMPARE(w->statusText()->text(), u"统计已中止，没有统计结果"_s);
+    // a print asked for all the same says why there is none
+    Messages::clear();
+    w->printResult();
+    QCOMPARE(Messages::lastText(), u"统计已中止，没有统计结果"_s);
+    QCOMPARE(*previews, 0);
+    ReportEngine::setPreviewHook({});
 }
 
 void TstSumZS::editRight_data()

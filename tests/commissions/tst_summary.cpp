@@ -32,6 +32,9 @@ private Q_SLOTS:
     void cleanup();
     void subTableThenSheet();
     void runGuardAndFailure();
+    void openingShowsTheMarkedSet();
+    void nothingToSum_data();
+    void nothingToSum();
     void editsFollowTheRate_data();
     void editsFollowTheRate();
     void printItemStaging();
@@ -145,10 +148,22 @@ void TstSummary::subTableThenSheet()
 
 void TstSummary::runGuardAndFailure()
 {
+    // a sheet without sub-tables marks no node: nothing is chosen until its one node is clicked
+    g().FormParam = int(DBConn().insertIdentity(u"insert into EmpGongZi_Bills (ItemName) values ('六月')"_s));
     open();
+    QVERIFY(!w->tree()->currentItem() || !w->tree()->currentItem()->isSelected());
     w->toolButton(u"sum"_s)->click();
     QCOMPARE(Messages::lastText(), u"请选择任一子表或所有子表汇总后才可以汇总统计处理"_s);
+    w->itemChoiceBox()->click();
+    QCOMPARE(Messages::lastText(), u"请选择任一子表或所有子表汇总后才可以选择项目筛选!"_s);
+    QVERIFY(!w->itemChoiceBox()->isChecked());
+    clickNode(0);
+    runSum();
+    QCOMPARE(Messages::lastText(), u"各子表尚未汇总，没有可汇总的数据！请先对子表进行汇总统计。"_s);
     QVERIFY(summary(u"1=1"_s).isEmpty());
+
+    g().FormParam = m_sheet;
+    open();
     clickNode(1);
     Messages::script({Messages::AnsNo});
     w->toolButton(u"sum"_s)->click();
@@ -162,6 +177,63 @@ void TstSummary::runGuardAndFailure()
     runSum();
     QVERIFY(Messages::lastText().contains(u"sum refused"_s));
     QCOMPARE(summary(u"1=1"_s), before);
+}
+
+// The node marked at opening is the set the grid, its sums, the summary run and the prints take,
+// not every summary set of the sheet at once.
+void TstSummary::openingShowsTheMarkedSet()
+{
+    const auto sumRow = [this](const QVariant &sub, double qty, double money) {
+        DBConn().exec(u"insert into EmpGongZi_Sum (Bill_SourceID, Sub_SourceID, EmpCode, EmpName, ItemName, ItemNum, "
+                      "ItemPrice, ItemMoney) values (?, ?, '001', '甲', '足浴', ?, 20, ?)"_s,
+                      {m_sheet, sub, qty, money});
+    };
+    sumRow(m_s1, 3, 60);
+    sumRow(m_s2, 5, 100);
+    sumRow(QVariant(), 8, 160);
+    QStringList printed;
+    setGridPreviewHook([&](const QList<PrintPage> &pages, const GridPrintSettings &) {
+        for (const PrintPage &p : pages)
+            for (const PrintText &t : p.texts)
+                printed << t.text;
+    });
+    open();
+    QVERIFY(w->tree()->topLevelItem(0)->isSelected());
+    QCOMPARE(w->grid()->rowCount(), 1);
+    QCOMPARE(w->grid()->column(u"数量"_s).footerText, u"8"_s);
+    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"160"_s);
+    QCOMPARE(w->grid()->caption(), u"所有子表汇总表 汇总表"_s);
+    w->toolButton(u"PrintTable"_s)->click();
+    QCOMPARE(printed.count(u"001"_s), 1);
+
+    // the run takes the marked set: the sheet's summary anew from the sub-tables' rows
+    DBConn().exec(u"update EmpGongZi_Sum set ItemNum=4, ItemMoney=80 where Sub_SourceID=?"_s, {m_s2});
+    runSum();
+    QCOMPARE(Messages::lastText(), u"统计完成"_s);
+    QCOMPARE(summary(u"Sub_SourceID is null"_s), QStringList{u"001 足浴 7 20 140 足疗部"_s});
+    QCOMPARE(w->grid()->rowCount(), 1);
+    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"140"_s);
+}
+
+void TstSummary::nothingToSum_data()
+{
+    QTest::addColumn<int>("node");
+    QTest::addColumn<QString>("message");
+    // S1 has commission rows but was never summarised
+    QTest::newRow("sheet before its sub-tables") << 0 << u"各子表尚未汇总，没有可汇总的数据！请先对子表进行汇总统计。"_s;
+    QTest::newRow("sub-table without commission rows") << 2 << u"该子表没有提成记录，没有可汇总的数据！"_s;
+}
+
+void TstSummary::nothingToSum()
+{
+    QFETCH(int, node);
+    QFETCH(QString, message);
+    open();
+    if (node != 0)
+        clickNode(node);
+    runSum();
+    QCOMPARE(Messages::lastText(), message);
+    QCOMPARE(w->grid()->rowCount(), 0);
 }
 
 void TstSummary::editsFollowTheRate_data()
@@ -233,9 +305,6 @@ void TstSummary::itemChoiceAndEmptyScope()
     for (const char *item : {"A", "B", "C'"})
         orderRow(m_s1, u"001"_s, QString::fromUtf8(item), 10, 1, 10);
     open();
-    w->itemChoiceBox()->click();
-    QCOMPARE(Messages::lastText(), u"请选择任一子表或所有子表汇总后才可以选择项目筛选!"_s);
-    QVERIFY(!w->itemChoiceBox()->isChecked());
     clickNode(2);   // S2, never summarised
     DBConn().exec(u"insert into EmpBillSum (UserCode, EmpCode) values ('007', 'old')"_s);
     Messages::clear();

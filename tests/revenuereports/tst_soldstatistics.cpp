@@ -15,6 +15,7 @@
 #include "revenuereports/frmRptSold.h"
 
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QPushButton>
 
 #include <QtTest>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void itemAndReceiptRows();
     void numbersAndFilters();
     void periodWithoutActivity();
+    void windowSaysNothingFound();
     void linesReadGroupedByItem();
 
 private:
@@ -176,6 +178,37 @@ void TstSoldStatistics::window()
     QTest::mouseClick(w->previewButton(), Qt::LeftButton);
     QCOMPARE(printed.footer, u"            \\tPage: \\p"_s);
     QVERIFY(printed.header.isEmpty());
+}
+
+// what the operator reads over the grid: a word when the rows are none, nothing over rows
+void TstSoldStatistics::windowSaysNothingFound()
+{
+    const auto shownWords = [](const DataGrid *grid) {
+        QStringList words;
+        for (const QLabel *l : grid->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty() && l->text() != grid->caption())
+                words << l->text();
+        return words;
+    };
+    auto *w = open<frmRptSold>(u"frmRptSold"_s);
+    QVERIFY(w);
+    QCOMPARE(shownWords(w->grid()), QStringList{u"没有找到数据"_s});   // the opening query found nothing
+    const auto recalculate = [w](const SoldStatistics::Input &in) {
+        w->picker(0)->setDateTime(QDateTime::fromString(in.start, u"yyyy-MM-dd HH:mm:ss"_s));
+        w->picker(1)->setDateTime(QDateTime::fromString(in.end, u"yyyy-MM-dd HH:mm:ss"_s));
+        QTest::mouseClick(w->recalcButton(), Qt::LeftButton);
+    };
+    recalculate(input());
+    QCOMPARE(w->grid()->rowCount(), 2);
+    QCOMPARE(shownWords(w->grid()), QStringList());
+    SoldStatistics::Input quiet = input();
+    quiet.start = u"2023-01-01 08:00:00"_s;
+    quiet.end = u"2023-01-02 07:59:59"_s;
+    recalculate(quiet);
+    QCOMPARE(w->grid()->rowCount(), 0);
+    QCOMPARE(w->grid()->caption(), u"结帐情况分项统计表"_s);
+    QCOMPARE(shownWords(w->grid()), QStringList{u"没有找到数据"_s});
+    QVERIFY(Messages::shown().isEmpty());
 }
 
 QB_TEST_MAIN(TstSoldStatistics)

@@ -518,6 +518,8 @@ bool DataGrid::eventFilter(QObject *o, QEvent *e)
         else if (e->type() == QEvent::MouseButtonRelease)
             m_headerPressed = false;
     }
+    if (m_nothing && o == m_view->viewport() && e->type() == QEvent::Resize)
+        m_nothing->setGeometry(m_view->viewport()->rect());
     if (o == m_view && e->type() == QEvent::Resize)
         applyColumnsToView();   // the widths' limit follows the grid's width
     else if (o == m_view && e->type() == QEvent::LayoutRequest)
@@ -618,6 +620,27 @@ void DataGrid::setCaption(const QString &caption)
     m_caption->setText(caption);
     m_caption->setVisible(!caption.isEmpty());
     m_view->setAccessibleName(caption.isEmpty() ? window()->windowTitle() : caption);
+}
+
+void DataGrid::setNothingFoundText(const QString &text)
+{
+    if (!m_nothing) {
+        m_nothing = new QLabel(m_view->viewport());
+        m_nothing->setAlignment(Qt::AlignCenter);
+        m_nothing->setWordWrap(true);
+        m_nothing->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_view->viewport()->installEventFilter(this);
+        connect(this, &DataGrid::positionChanged, this, &DataGrid::showNothingFound);
+    }
+    m_nothing->setText(text);
+    m_nothing->setAccessibleName(text);
+    showNothingFound();
+}
+
+void DataGrid::showNothingFound()
+{
+    m_nothing->setGeometry(m_view->viewport()->rect());
+    m_nothing->setVisible(!m_nothing->text().isEmpty() && m_model->recordset().isOpen() && rowCount() == 0);
 }
 
 void DataGrid::showEvent(QShowEvent *e)

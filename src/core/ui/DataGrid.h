@@ -96,6 +96,9 @@ public:
     int frozenColumns() const { return m_frozenCount; }
     void setCaption(const QString &caption);
     QString caption() const;
+    // a word shown over the rows while the loaded list has none (a query that found nothing);
+    // empty: no word
+    void setNothingFoundText(const QString &text);
 
     // ---- flags
     void setAllowAdd(bool on);
@@ -252,6 +255,8 @@ private:
     void addDetailGuards(GridDelete &e);
 
     QLabel *m_caption;
+    QLabel *m_nothing = nullptr;
+    void showNothingFound();
     QTableView *m_view;
     QTableView *m_frozen = nullptr;
     int m_frozenCount = 0;

@@ -520,6 +520,7 @@ void queryDemoMonth(QWidget *window)
         if (pickers.at(i)->isVisibleTo(window) && pickers.at(i)->isEnabled())
             pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
                                               : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+    demoChoices(window);
     auto *f = qobject_cast<FunctionWindow *>(window);
     QAction *query = f ? f->queryTool() : nullptr;
     // a report's query is its count
@@ -687,6 +688,16 @@ void demoPeriod(QWidget *window)
     for (int i = 0; i < pickers.size(); ++i)
         pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
                                           : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+    demoChoices(window);
+}
+
+void demoChoices(QWidget *window)
+{
+    if (window->objectName() != u"frmEmp_SumZS"_s)
+        return;
+    for (QComboBox *c : window->findChildren<QComboBox *>())
+        if (c->accessibleName() == u"时间类别"_s)
+            c->setCurrentIndex(c->findText(u"按结帐时间统计"_s));
 }
 
 std::unique_ptr<TestDb> demoMonth()

@@ -84,8 +84,11 @@ void visitWindows(const QList<Target> &targets, const std::function<void(const T
 QStringList screenRun(const QList<Target> &targets);
 
 // the window's period pickers on the demo month (the first from its first day, the others to its last),
-// so that its queries find the month's rows
+// so that its queries find the month's rows, and the choices its query needs (demoChoices)
 void demoPeriod(QWidget *window);
+// the choices a window's query needs to count the demo month: the month's clock-statistics template
+// counts the money received, which counts by checkout time only
+void demoChoices(QWidget *window);
 
 // a database for the runs: the small demo month made once for the test run (copied into the
 // fixture's folder), or an empty one; the operator is logged in
