@@ -3,8 +3,11 @@
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
 #include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Recordset.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/GridModelInfo.h"
 #include "core/ui/Messages.h"
@@ -36,15 +39,27 @@
 
 using namespace Qt::StringLiterals;
 
-// Every print the windows make over the demo month, each printed to PDF through the preview: every
+// Every print the windows make over a demo month, each printed to PDF through the preview: every
 // template of the report folder, no value cut, broken over lines, elided or clipped, no text outside
-// the page, no two texts over each other or run together. The run presses every button of every
-// window (a query panel's too), answers the condition and print dialogs of a print or query as an
-// operator who goes on (each choice of a print dialog in turn), takes each choice of a window in turn,
-// visits the list windows a press opens (a row picked in their trees) for their prints, and adds the
-// rows a template needs that the demo month lacks.
+// the page or below its body, no two texts over each other or run together, no column without a
+// heading, no page of row labels alone, no grid print without the grid's totals, no header that names
+// fewer cashiers than the print shows. The run presses every button of every window (a query panel's
+// too), answers the condition and print dialogs of a print or query as an operator who goes on (each
+// choice of a print dialog in turn), takes each choice of a window in turn, visits the list windows a
+// press opens (a row picked in their trees) for their prints, and adds the rows a template needs that
+// the demo month lacks.
+//
+// The run is parted so that ctest runs its parts side by side: BACKOFFICE_CENSUS_MONTH names the month
+// ("small" or "mid"), BACKOFFICE_CENSUS_PART ("k/n") the part of the windows pressed, and each part
+// writes the templates it printed into BACKOFFICE_CENSUS_DIR, where everyTemplatePrinted finds them.
+// Without a part the run presses every window and checks the templates itself.
 class tst_PrintCensus : public QObject {
     Q_OBJECT
+
+    WindowRuns::Month m_month = WindowRuns::Month::Small;
+    int m_part = 0, m_parts = 1;
+    QString monthName() const { return m_month == WindowRuns::Month::Mid ? u"mid"_s : u"small"_s; }
+    QString partsDir() const { return qEnvironmentVariable("BACKOFFICE_CENSUS_DIR"); }
 
     // the lists of a window whose entries choose what it prints (menu item, the list's name)
     static inline const QList<std::pair<QString, QString>> ChoiceLists{{u"技师钟数统计表"_s, u"统计模板"_s}};
@@ -99,10 +114,18 @@ class tst_PrintCensus : public QObject {
             if (pagesText(print.pages) != printed)
                 continue;
             m_prints.append({name, pages, print.layout()});
-            QSet<QString> texts;
+            QSet<QString> texts, totals;   // totals: the bold values of the footer's line
             for (const PrintPage &p : pages)
-                for (const PrintText &t : p.texts)
+                for (const PrintText &t : p.texts) {
                     texts.insert(t.text);
+                    if (t.font.bold() && (t.kind == PrintText::Value || t.kind == PrintText::RowLabel))
+                        totals.insert(t.text);
+                }
+            // the totals the grid shows under its columns end the print
+            if (const auto *grid = qobject_cast<DataGrid *>(v->parentWidget()); grid && grid->footersVisible())
+                for (int c : gridVisibleColumns(v))
+                    if (const QString f = grid->model()->columns().value(c).footerText; !f.isEmpty() && !totals.contains(f))
+                        m_faults << name + u": the grid's total \"%1\" of %2 not printed"_s.arg(f, grid->model()->columns().value(c).caption);
             for (int c : gridVisibleColumns(v)) {
                 for (int r = 0; r < gridDataRows(v); ++r) {
                     const QString value = gridPrintText(v->model(), r, c, settings.numberFormat);
@@ -117,6 +140,28 @@ class tst_PrintCensus : public QObject {
         }
         m_faults << name + u": the grid printed is not among the window's"_s;
         m_prints.append({name, pages, GridPrint{pages, settings}.layout()});
+    }
+
+    // a header that names the cashiers names every cashier whose settlement the print shows
+    void cashiersNamed(const QString &name, const ReportEngine &r)
+    {
+        if (r.pages().isEmpty())
+            return;
+        QString header;
+        for (const PrintText &t : r.pages().first().texts)
+            if (t.text.startsWith(u"收银员"_s))
+                header = t.text;
+        if (header.isEmpty())
+            return;
+        QSet<QString> printed;
+        for (const PrintPage &p : r.pages())
+            for (const PrintText &t : p.texts)
+                printed.insert(t.text);
+        const Recordset cashiers = DBConn().query(u"select distinct Remark from LoginUserRecv where UserCode=?"_s,
+                                                  {g().LoginUserCode});
+        for (int i = 0; i < cashiers.recordCount(); ++i)
+            if (const QString c = cashiers.valueAt(i, 0).toString(); printed.contains(c) && !header.contains(c))
+                m_faults << name + u": the header \"%1\" does not name the cashier %2 it prints"_s.arg(header, c);
     }
 
     void watchPrints(bool on)
@@ -135,6 +180,7 @@ class tst_PrintCensus : public QObject {
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
             const QString name = m_window + u" / "_s + QFileInfo(r.templateFile()).fileName();
             m_prints.append({name, r.pages(), r.pageLayout()});
+            cashiersNamed(name, r);
             m_broken.removeDuplicates();
             for (int i = 0; i < m_broken.size() && i < 5; ++i)
                 m_faults << name + u": a value broken over lines: "_s + m_broken.at(i);
@@ -163,12 +209,13 @@ class tst_PrintCensus : public QObject {
 
     // the period pickers on the demo month, in pairs from its first day to its last (a window's
     // query and its summary panel each have theirs)
+    static inline QDate s_first{2025, 3, 1};
     static void demoPeriod(QWidget *w)
     {
         const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
         for (int i = 0; i < pickers.size(); ++i)
-            pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
-                                                  : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+            pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(s_first, QTime(0, 0))
+                                                  : QDateTime(s_first.addMonths(1).addDays(-1), QTime(23, 59, 59)));
     }
 
     // a dialog a print or query opens: its period on the demo month, one combination of its choices a
@@ -311,7 +358,7 @@ class tst_PrintCensus : public QObject {
     {
         Database &db = DBConn();
         auto lacks = [&](const QString &sql) { return db.query(sql).isEmpty(); };
-        const QString day = u"2025-03-15 14:30:00"_s;
+        const QString day = s_first.addDays(14).toString(u"yyyy-MM-dd"_s) + u" 14:30:00"_s;
         // two staff fields offered as cross items (人事日报, 人事月报)
         if (lacks(u"select ID from Z_disp where [table]='S_Employee' and [check]<>0"_s))
             db.exec(u"update Z_disp set [check]=1 where [table]='S_Employee' and Field in ('SEX','Education')"_s);
@@ -337,6 +384,15 @@ class tst_PrintCensus : public QObject {
                     "UserCode,ModiTime,PMode) values ('900001','春季旅行团','B900001','H01','001','足疗',2,396,120,'001',?,1)"_s, {day});
     }
 
+    static QStringList unprintedTemplates(const QSet<QString> &printed)
+    {
+        QStringList out;
+        for (const QString &f : QDir(ReportEngine::reportFolder()).entryList({u"*.rpt"_s}))
+            if (!printed.contains(f.toLower()))
+                out << f;
+        return out;
+    }
+
 private slots:
     void init()
     {
@@ -351,11 +407,23 @@ private slots:
     {
         registerAllWindows();
         TestDb::useSourceReports();
+        if (qEnvironmentVariable("BACKOFFICE_CENSUS_MONTH") == u"mid"_s)
+            m_month = WindowRuns::Month::Mid;
+        s_first = WindowRuns::firstDay(m_month);
+        const QStringList part = qEnvironmentVariable("BACKOFFICE_CENSUS_PART").split(u'/');
+        if (part.size() == 2 && part.at(1).toInt() > 0) {
+            m_parts = part.at(1).toInt();
+            m_part = std::clamp(part.at(0).toInt(), 0, m_parts - 1);
+        }
     }
 
     void everyPrintOfTheMonth()
     {
-        auto db = WindowRuns::demoMonth();
+        // the list of what this part printed is written when it has looked at every window of its own
+        const QString printedList = QDir(partsDir()).filePath(u"%1-%2.txt"_s.arg(monthName()).arg(m_part));
+        if (!partsDir().isEmpty())
+            QFile::remove(printedList);
+        auto db = WindowRuns::demoMonth(m_month);
         QVERIFY2(db, "the demo month could not be made");
         addLackingRows();
         watchPrints(true);
@@ -375,9 +443,13 @@ private slots:
         hooks.bodyButtons = true;
         hooks.choices = [](const QString &caption) { return printing(caption); };
         // and the windows no menu opens, through their own prints
-        QList<WindowRuns::Target> targets = WindowRuns::menuTargets();
+        QList<WindowRuns::Target> all = WindowRuns::menuTargets();
         for (const auto &own : OwnPrintPaths)
-            targets.append({own.second, [cls = own.first] { return Windows::open(cls, Windows::NonModal); }});
+            all.append({own.second, [cls = own.first] { return Windows::open(cls, Windows::NonModal); }});
+        // this part's windows: every n-th
+        QList<WindowRuns::Target> targets;
+        for (qsizetype i = m_part; i < all.size(); i += m_parts)
+            targets << all.at(i);
         WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
         // then a window's print choices of a list: each further entry, the window pressed again
         for (const auto &[window, box] : ChoiceLists)
@@ -428,28 +500,56 @@ private slots:
                     own << p.name.section(u" / "_s, -1) + u" ("_s + cls + u')';
         own.removeDuplicates();
         qInfo("printed through the own print path of a window no menu opens: %s", qPrintable(own.join(u", "_s)));
-        QStringList unprinted;
-        for (const QString &f : QDir(ReportEngine::reportFolder()).entryList({u"*.rpt"_s}))
-            if (!templates.contains(f.toLower()))
-                unprinted << f;
         m_refusals.removeDuplicates();
+        if (partsDir().isEmpty()) {
+            const QStringList unprinted = unprintedTemplates(templates);
+            if (!unprinted.isEmpty())
+                qWarning("templates no press printed: %s\nwhat the prints and queries were told:\n%s",
+                         qPrintable(unprinted.join(u", "_s)), qPrintable(m_refusals.join(u'\n')));
+            QVERIFY2(unprinted.isEmpty(), qPrintable(u"%1 templates no press printed, listed above"_s.arg(unprinted.size())));
+        } else {
+            QFile list(printedList);
+            QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            list.write(QStringList(templates.begin(), templates.end()).join(u'\n').toUtf8());
+            QFile told(printedList + u".told"_s);
+            if (told.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                told.write(m_refusals.join(u'\n').toUtf8());
+        }
+        QVERIFY2(m_faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(m_faults.size())));
+    }
+
+    // every template of the report folder printed by one part of the run or another
+    void everyTemplatePrinted()
+    {
+        QVERIFY2(!partsDir().isEmpty(), "no folder of the parts' lists");
+        QSet<QString> templates;
+        QStringList told;
+        for (int k = 0; k < m_parts; ++k) {
+            QFile list(QDir(partsDir()).filePath(u"%1-%2.txt"_s.arg(monthName()).arg(k)));
+            QVERIFY2(list.open(QIODevice::ReadOnly), qPrintable(u"part %1 of %2 left no list"_s.arg(k).arg(m_parts)));
+            for (const QString &t : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts))
+                templates << t;
+            QFile t(list.fileName() + u".told"_s);
+            if (t.open(QIODevice::ReadOnly))
+                told << QString::fromUtf8(t.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        }
+        const QStringList unprinted = unprintedTemplates(templates);
         if (!unprinted.isEmpty())
             qWarning("templates no press printed: %s\nwhat the prints and queries were told:\n%s",
-                     qPrintable(unprinted.join(u", "_s)), qPrintable(m_refusals.join(u'\n')));
+                     qPrintable(unprinted.join(u", "_s)), qPrintable(told.join(u'\n')));
         QVERIFY2(unprinted.isEmpty(), qPrintable(u"%1 templates no press printed, listed above"_s.arg(unprinted.size())));
-        QVERIFY2(m_faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(m_faults.size())));
     }
 
     // the month's business report over its 31 days: a column a day, printed across pages
     void monthReportOfTheMonth()
     {
-        auto db = WindowRuns::demoMonth();
+        auto db = WindowRuns::demoMonth(m_month);
         QVERIFY2(db, "the demo month could not be made");
         auto *w = new frmRptRecvMonth;
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
-        w->picker(0)->setDate(QDate(2025, 3, 1));
-        w->picker(1)->setDate(QDate(2025, 3, 31));
+        w->picker(0)->setDate(s_first);
+        w->picker(1)->setDate(s_first.addMonths(1).addDays(-1));
         m_window = w->windowTitle();
         watchPrints(true);
         QTest::mouseClick(w->toolButton(u"Sum"_s), Qt::LeftButton);

@@ -657,13 +657,19 @@ std::unique_ptr<TestDb> emptyDatabase()
     return db;
 }
 
-QString demoMonthFile()
+QDate firstDay(Month month)
 {
-    const QString env = qEnvironmentVariable("BACKOFFICE_DEMO_DB");
-    return env.isEmpty() ? QDir::temp().filePath(u"backoffice-demo-small.db"_s) : env;
+    return month == Month::Mid ? QDate(2025, 11, 1) : QDate(2025, 3, 1);
 }
 
-bool makeDemoMonth(const QString &path)
+QString demoMonthFile(Month month)
+{
+    const bool mid = month == Month::Mid;
+    const QString env = qEnvironmentVariable(mid ? "BACKOFFICE_DEMO_MID_DB" : "BACKOFFICE_DEMO_DB");
+    return env.isEmpty() ? QDir::temp().filePath(mid ? u"backoffice-demo-mid.db"_s : u"backoffice-demo-small.db"_s) : env;
+}
+
+bool makeDemoMonth(const QString &path, Month month)
 {
     QLockFile lock(path + u".lock"_s);
     lock.setStaleLockTime(0);
@@ -673,8 +679,9 @@ bool makeDemoMonth(const QString &path)
     QFile::remove(part);
     DbInit::create(part);
     DemoData::Options o;
-    o.size = DemoData::Size::Small;
-    o.seed = 1;
+    o.size = month == Month::Mid ? DemoData::Size::Mid : DemoData::Size::Small;
+    o.seed = month == Month::Mid ? 3 : 1;
+    o.month = firstDay(month);
     DemoData::generate(DBConn(), o);
     Database::instance().close();
     QFile::remove(path);
@@ -689,10 +696,10 @@ void demoPeriod(QWidget *window)
                                           : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
 }
 
-std::unique_ptr<TestDb> demoMonth()
+std::unique_ptr<TestDb> demoMonth(Month month)
 {
-    const QString made = demoMonthFile();
-    if (!QFileInfo::exists(made) && !makeDemoMonth(made))
+    const QString made = demoMonthFile(month);
+    if (!QFileInfo::exists(made) && !makeDemoMonth(made, month))
         return nullptr;
     auto db = std::make_unique<TestDb>(false);
     const QString copy = QDir(db->dir()).filePath(u"demo.db"_s);
