@@ -443,38 +443,58 @@ private slots:
         hooks.bodyButtons = true;
         hooks.choices = [](const QString &caption) { return printing(caption); };
         // and the windows no menu opens, through their own prints
-        QList<WindowRuns::Target> all = WindowRuns::menuTargets();
+        QList<WindowRuns::Target> targets = WindowRuns::menuTargets();
         for (const auto &own : OwnPrintPaths)
-            all.append({own.second, [cls = own.first] { return Windows::open(cls, Windows::NonModal); }});
-        // this part's windows: every n-th
-        QList<WindowRuns::Target> targets;
-        for (qsizetype i = m_part; i < all.size(); i += m_parts)
-            targets << all.at(i);
-        WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
-        // then a window's print choices of a list: each further entry, the window pressed again
+            targets.append({own.second, [cls = own.first] { return Windows::open(cls, Windows::NonModal); }});
+        // the jobs of the run: each window pressed, then a window's print choices of a list, each
+        // further entry the window pressed again; this part's jobs are every n-th
+        struct Job {
+            QString name;
+            std::function<WindowRuns::ButtonRun()> run;
+        };
+        QList<Job> jobs;
+        for (const WindowRuns::Target &t : std::as_const(targets))
+            jobs.append({t.name, [&hooks, t] { return WindowRuns::pressEveryButton({t}, hooks); }});
         for (const auto &[window, box] : ChoiceLists)
-            for (int entry = 1; entry < 8; ++entry) {
-                bool chosen = false;
-                WindowRuns::PressHooks choose = hooks;
-                choose.choices = {};
-                choose.opened = [&, box = box, entry](QWidget *w) {
-                    demoPeriod(w);
-                    for (QComboBox *c : w->findChildren<QComboBox *>())
-                        if (c->accessibleName() == box && entry < c->count()) {
-                            c->setCurrentIndex(entry);
-                            chosen = true;
+            for (const WindowRuns::Target &t : std::as_const(targets))
+                for (int entry = 1; t.name == window && entry < 8; ++entry)
+                    jobs.append({u"%1 (%2 %3)"_s.arg(window, box).arg(entry), [&hooks, t, box = box, entry] {
+                        WindowRuns::PressHooks choose = hooks;
+                        choose.choices = {};
+                        bool chosen = false;
+                        choose.opened = [&](QWidget *w) {
+                            demoPeriod(w);
+                            for (QComboBox *c : w->findChildren<QComboBox *>())
+                                if (c->accessibleName() == box && entry < c->count()) {
+                                    c->setCurrentIndex(entry);
+                                    chosen = true;
+                                }
+                        };
+                        // a list without the entry: the window only opened and closed
+                        if (QPointer<QWidget> w = t.open()) {
+                            choose.opened(w);
+                            w->close();
+                            WindowRuns::closeAll();
                         }
-                };
-                QList<WindowRuns::Target> one;
-                for (const WindowRuns::Target &t : std::as_const(targets))
-                    if (t.name == window)
-                        one << t;
-                const WindowRuns::ButtonRun more = WindowRuns::pressEveryButton(one, choose);
-                run.failures << more.failures;
-                run.pressed += more.pressed;
-                if (!chosen)
-                    break;
-            }
+                        return chosen ? WindowRuns::pressEveryButton({t}, choose) : WindowRuns::ButtonRun();
+                    }});
+        Messages::setScripted(true);
+        WindowRuns::ButtonRun run;
+        QList<std::pair<qint64, QString>> times;
+        for (qsizetype i = m_part; i < jobs.size(); i += m_parts) {
+            QElapsedTimer took;
+            took.start();
+            const WindowRuns::ButtonRun done = jobs.at(i).run();
+            times.append({took.elapsed(), jobs.at(i).name});
+            run.failures << done.failures;
+            run.refused << done.refused;
+            run.pressed += done.pressed;
+        }
+        std::sort(times.begin(), times.end(), std::greater<>());
+        QStringList slowest;
+        for (qsizetype i = 0; i < times.size() && i < 8; ++i)
+            slowest << u"%1 %2 s"_s.arg(times.at(i).second).arg(times.at(i).first / 1000.0, 0, 'f', 1);
+        qInfo("part %d of %d, %d jobs; the slowest: %s", m_part, m_parts, int(times.size()), qPrintable(slowest.join(u", "_s)));
         watchPrints(false);
         QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
         for (const QString &r : run.refused)

@@ -1144,6 +1144,12 @@ void ReportEngine::run()
                         to.texts.append(moved);
                     }
                 }
+                // a page across whose rows hold nothing in its columns is left out: it would show
+                // their labels alone
+                if (b > 0 && std::none_of(to.texts.begin(), to.texts.end(), [](const PrintText &t) {
+                        return t.kind == PrintText::Value && !t.text.isEmpty();
+                    }))
+                    continue;
                 const double w = plan.bandWidth(b);
                 for (const QLineF &l : from.lines)
                     to.lines.append(QLineF(0, l.y1(), w, l.y2()));
