@@ -93,7 +93,7 @@ void frmRptRecvMonth::print()
 {
     GridPrintSettings s;
     // the days' columns name no year: the period shown stands beside the title
-    s.header = u"营业情况月报表\t\t"_s + m_period;
+    s.header = u"营业情况月报表\\t\\t"_s + m_period;
     s.footer = u"\\tPage: \\p"_s;
     s.numberFormat = u"0.00"_s;   // every figure is money
     GridPrintPreview(this, m_grid->view(), s);

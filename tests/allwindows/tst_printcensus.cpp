@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -95,51 +96,34 @@ class tst_PrintCensus : public QObject {
         return words.match(QString(caption).remove(u' ')).hasMatch();
     }
 
-    // the grid printed is one of the active window's: each of its cells printed as the print shows it
-    void gridPrinted(const QList<PrintPage> &pages, const GridPrintSettings &settings)
+    // the grid printed is one of a window shown: each of its cells printed as the print shows it,
+    // its footer's totals at the end
+    void gridPrinted(const QTableView *v, const GridPrint &print)
     {
         const QString name = m_window + u" / 表格打印"_s;
-        const QString printed = pagesText(pages);
-        // the active window's grids first, then those of every window shown (one a press opened)
-        QList<QTableView *> views;
-        if (QWidget *active = QApplication::activeWindow())
-            views = active->findChildren<QTableView *>();
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->isVisible())
-                views << top->findChildren<QTableView *>();
-        for (const QTableView *v : views) {
-            if (!v->model())
-                continue;
-            const GridPrint print = gridPrint(v, settings);
-            if (pagesText(print.pages) != printed)
-                continue;
-            m_prints.append({name, pages, print.layout()});
-            QSet<QString> texts, totals;   // totals: the bold values of the footer's line
-            for (const PrintPage &p : pages)
-                for (const PrintText &t : p.texts) {
-                    texts.insert(t.text);
-                    if (t.font.bold() && (t.kind == PrintText::Value || t.kind == PrintText::RowLabel))
-                        totals.insert(t.text);
-                }
-            // the totals the grid shows under its columns end the print
-            if (const auto *grid = qobject_cast<DataGrid *>(v->parentWidget()); grid && grid->footersVisible())
-                for (int c : gridVisibleColumns(v))
-                    if (const QString f = grid->model()->columns().value(c).footerText; !f.isEmpty() && !totals.contains(f))
-                        m_faults << name + u": the grid's total \"%1\" of %2 not printed"_s.arg(f, grid->model()->columns().value(c).caption);
-            for (int c : gridVisibleColumns(v)) {
-                for (int r = 0; r < gridDataRows(v); ++r) {
-                    const QString value = gridPrintText(v->model(), r, c, settings.numberFormat);
-                    // whole, or a note broken between its words
-                    if (!value.isEmpty() && !texts.contains(value)
-                        && std::none_of(texts.begin(), texts.end(),
-                                        [&](const QString &t) { return PrintCheck::printedWhole(value, t, true); }))
-                        m_faults << name + u": \"%1\" not printed whole"_s.arg(value);
-                }
+        const QList<PrintPage> &pages = print.pages;
+        m_prints.append({name, pages, print.layout()});
+        if (!v->window()->isVisible())
+            m_faults << name + u": the grid printed is not among the windows shown"_s;
+        QSet<QString> texts, totals;   // totals: the bold values of the footer's line
+        for (const PrintPage &p : pages)
+            for (const PrintText &t : p.texts) {
+                texts.insert(t.text);
+                if (t.font.bold() && (t.kind == PrintText::Value || t.kind == PrintText::RowLabel))
+                    totals.insert(t.text);
             }
-            return;
-        }
-        m_faults << name + u": the grid printed is not among the window's"_s;
-        m_prints.append({name, pages, GridPrint{pages, settings}.layout()});
+        if (const auto *grid = qobject_cast<const DataGrid *>(v->parentWidget()); grid && grid->footersVisible())
+            for (int c : gridVisibleColumns(v))
+                if (const QString f = grid->model()->columns().value(c).footerText; !f.isEmpty() && !totals.contains(f))
+                    m_faults << name + u": the grid's total \"%1\" of %2 not printed"_s.arg(f, grid->model()->columns().value(c).caption);
+        for (int c : gridVisibleColumns(v))
+            for (int r = 0; r < gridDataRows(v); ++r) {
+                const QString value = gridPrintText(v->model(), r, c, print.settings.numberFormat);
+                // whole, or a note broken between its words
+                if (!value.isEmpty() && !texts.contains(value)
+                    && std::none_of(texts.begin(), texts.end(), [&](const QString &t) { return PrintCheck::printedWhole(value, t, true); }))
+                    m_faults << name + u": \"%1\" not printed whole"_s.arg(value);
+            }
     }
 
     // a header that names the cashiers names every cashier whose settlement the print shows
@@ -167,12 +151,12 @@ class tst_PrintCensus : public QObject {
     void watchPrints(bool on)
     {
         if (!on) {
-            setGridPreviewHook({});
+            setGridPrintHook({});
             ReportEngine::setPreviewHook({});
             ReportEngine::setCellHook({});
             return;
         }
-        setGridPreviewHook([this](const QList<PrintPage> &p, const GridPrintSettings &s) { gridPrinted(p, s); });
+        setGridPrintHook([this](const QTableView *v, const GridPrint &p) { gridPrinted(v, p); });
         ReportEngine::setCellHook([this](const QString &value, const QString &printed, bool freeText) {
             if (!PrintCheck::printedWhole(value, printed, freeText))
                 m_broken << u"\"%1\" printed \"%2\""_s.arg(value, QString(printed).replace(u'\n', u"⏎"_s));
@@ -193,8 +177,25 @@ class tst_PrintCensus : public QObject {
     {
         QTemporaryDir dir;
         int pages = 0;
+        QSet<QByteArray> seen;   // a print made again the same (a choice it does not depend on) is checked once
         for (const Print &p : std::as_const(m_prints)) {
             pages += int(p.pages.size());
+            QCryptographicHash same(QCryptographicHash::Sha1);
+            same.addData(p.name.toUtf8());
+            same.addData(QByteArray::number(int(p.layout.orientation())));
+            for (const PrintPage &page : p.pages) {
+                for (const PrintText &t : page.texts) {
+                    same.addData(t.text.toUtf8());
+                    for (double d : {t.rect.x(), t.rect.y(), t.rect.width(), t.rect.height(), page.bodyBottom})
+                        same.addData(QByteArray::number(d, 'f', 2));
+                    same.addData(QByteArray::number(int(t.kind) * 1000 + t.font.pixelSize() * 10 + t.font.bold()));
+                }
+                same.addData("\f");
+            }
+            const QByteArray key = same.result();
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
             const QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout);
             for (int i = 0; i < faults.size() && i < 5; ++i)
                 m_faults << p.name + u": "_s + faults.at(i);

@@ -25,6 +25,12 @@ std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> &hook()
     return h;
 }
 
+std::function<void(const QTableView *, const GridPrint &)> &printHook()
+{
+    static std::function<void(const QTableView *, const GridPrint &)> h;
+    return h;
+}
+
 QPageLayout layoutOf(const GridPrintSettings &s)
 {
     return QPageLayout(QPageSize(QPageSize::A4), s.orientation, s.margins, QPageLayout::Point);
@@ -291,9 +297,18 @@ void setGridPreviewHook(std::function<void(const QList<PrintPage> &, const GridP
     hook() = std::move(h);
 }
 
+void setGridPrintHook(std::function<void(const QTableView *, const GridPrint &)> h)
+{
+    printHook() = std::move(h);
+}
+
 void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSettings &settings)
 {
     const GridPrint print = gridPrint(grid, settings);
+    if (printHook()) {
+        printHook()(grid, print);
+        return;
+    }
     if (hook()) {
         hook()(print.pages, settings);
         return;

@@ -51,3 +51,6 @@ void gridToPdf(const QTableView *grid, const GridPrintSettings &settings, const 
 // Tests: when set, GridPrintPreview hands the pages and the settings asked for to the hook instead of
 // showing a dialog (gridPrint tells the orientation printed).
 void setGridPreviewHook(std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> hook);
+// Tests: when set, GridPrintPreview hands the grid and its print (the settings printed with) to the
+// hook instead of showing a dialog
+void setGridPrintHook(std::function<void(const QTableView *, const GridPrint &)> hook);
