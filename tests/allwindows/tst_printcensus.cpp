@@ -67,6 +67,10 @@ class tst_PrintCensus : public QObject {
     // a window a press opens whose print lies behind another of its buttons: the template list's
     // editor prints the template
     static inline const QHash<QString, QString> VisitPresses{{u"frmEmp_SumZS_Template"_s, u"修改"_s}};
+    // the windows whose every choice prints hundreds of pages, each run as this many jobs that share
+    // its choices (the others run as one)
+    static inline const QHash<QString, int> LongWindows{
+        {u"综合查询开单情况(原始单)"_s, 4}, {u"结帐单明细表"_s, 3}, {u"技师提成管理"_s, 2}};
     // the windows no menu opens, each printed through its own print path (window, title): the card
     // balance summary (its template is also the card change records' fallback), the technicians'
     // accounts, the technicians' clocks of the service orders as entered
@@ -88,6 +92,7 @@ class tst_PrintCensus : public QObject {
     QHash<QString, int> m_rounds;   // the choices a print dialog has taken, per press
     bool m_again = false;      // a print dialog has choices left: its press again
     QStringList m_inner;       // the presses on windows a press opened, innermost last
+    QSet<QByteArray> m_gridsSeen;
 
     // a press that prints or asks for a print's conditions
     static bool printing(const QString &caption)
@@ -103,6 +108,12 @@ class tst_PrintCensus : public QObject {
         const QString name = m_window + u" / 表格打印"_s;
         const QList<PrintPage> &pages = print.pages;
         m_prints.append({name, pages, print.layout()});
+        // a grid printed again the same (a choice it does not depend on) is looked at once
+        if (const QByteArray key = QCryptographicHash::hash((name + pagesText(pages)).toUtf8(), QCryptographicHash::Sha1);
+            m_gridsSeen.contains(key))
+            return;
+        else
+            m_gridsSeen.insert(key);
         if (!v->window()->isVisible())
             m_faults << name + u": the grid printed is not among the windows shown"_s;
         QSet<QString> texts, totals;   // totals: the bold values of the footer's line
@@ -402,6 +413,7 @@ private slots:
         m_broken.clear();
         m_refusals.clear();
         m_rounds.clear();
+        m_gridsSeen.clear();
     }
 
     void initTestCase()
@@ -454,8 +466,16 @@ private slots:
             std::function<WindowRuns::ButtonRun()> run;
         };
         QList<Job> jobs;
-        for (const WindowRuns::Target &t : std::as_const(targets))
-            jobs.append({t.name, [&hooks, t] { return WindowRuns::pressEveryButton({t}, hooks); }});
+        for (const WindowRuns::Target &t : std::as_const(targets)) {
+            const int slices = LongWindows.value(t.name, 1);
+            for (int k = 0; k < slices; ++k)
+                jobs.append({slices > 1 ? u"%1 (%2/%3)"_s.arg(t.name).arg(k + 1).arg(slices) : t.name, [&hooks, t, k, slices] {
+                    WindowRuns::PressHooks part = hooks;
+                    part.choicePart = k;
+                    part.choiceParts = slices;
+                    return WindowRuns::pressEveryButton({t}, part);
+                }});
+        }
         for (const auto &[window, box] : ChoiceLists)
             for (const WindowRuns::Target &t : std::as_const(targets))
                 for (int entry = 1; t.name == window && entry < 8; ++entry)

@@ -163,15 +163,22 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
             run.notCentred << DialogCatcher::notCentred(catcher.take());
             return true;
         };
-        // the choices not taken as the window opened
+        // the choices not taken as the window opened (this part's)
         QStringList choices;
         if (hooks.choices)
             for (QAbstractButton *c : w->findChildren<QAbstractButton *>())
                 if ((qobject_cast<QRadioButton *>(c) || qobject_cast<QCheckBox *>(c)) && c->window() == w && !c->isChecked())
                     choices << c->text();
+        if (hooks.choiceParts > 1) {
+            QStringList mine;
+            for (qsizetype i = hooks.choicePart; i < choices.size(); i += hooks.choiceParts)
+                mine << choices.at(i);
+            choices = mine;
+        }
         QStringList captions;
-        for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
-            captions << MenuWindows::captionOf(b);
+        if (hooks.choicePart == 0)
+            for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
+                captions << MenuWindows::captionOf(b);
         for (int i = 0; i < captions.size() && i < 200; ++i) {
             if (!press(captions[i]))
                 break;
