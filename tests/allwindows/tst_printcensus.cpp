@@ -92,7 +92,21 @@ class tst_PrintCensus : public QObject {
     QHash<QString, int> m_rounds;   // the choices a print dialog has taken, per press
     bool m_again = false;      // a print dialog has choices left: its press again
     QStringList m_inner;       // the presses on windows a press opened, innermost last
-    QSet<QByteArray> m_gridsSeen;
+    QSet<QByteArray> m_seen;
+    QString m_claims;   // where the parts of one run claim what each looks at
+
+    // whether this is the first look at what the key names: in this part, and when the run is parted,
+    // in the run (the parts run side by side, each claims what it looks at and leaves the rest)
+    bool firstLook(const QByteArray &key)
+    {
+        if (m_seen.contains(key))
+            return false;
+        m_seen.insert(key);
+        if (m_claims.isEmpty())
+            return true;
+        QFile claim(QDir(m_claims).filePath(QString::fromLatin1(key.toHex())));
+        return claim.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
 
     // a press that prints or asks for a print's conditions
     static bool printing(const QString &caption)
@@ -109,11 +123,8 @@ class tst_PrintCensus : public QObject {
         const QList<PrintPage> &pages = print.pages;
         m_prints.append({name, pages, print.layout()});
         // a grid printed again the same (a choice it does not depend on) is looked at once
-        if (const QByteArray key = QCryptographicHash::hash((name + pagesText(pages)).toUtf8(), QCryptographicHash::Sha1);
-            m_gridsSeen.contains(key))
+        if (!firstLook(QCryptographicHash::hash((u"grid"_s + name + pagesText(pages)).toUtf8(), QCryptographicHash::Sha1)))
             return;
-        else
-            m_gridsSeen.insert(key);
         if (!v->window()->isVisible())
             m_faults << name + u": the grid printed is not among the windows shown"_s;
         QSet<QString> texts, totals;   // totals: the bold values of the footer's line
@@ -188,7 +199,7 @@ class tst_PrintCensus : public QObject {
     {
         QTemporaryDir dir;
         int pages = 0;
-        QSet<QByteArray> seen;   // a print made again the same (a choice it does not depend on) is checked once
+        // a print made again the same (a choice it does not depend on) is checked once
         for (const Print &p : std::as_const(m_prints)) {
             pages += int(p.pages.size());
             QCryptographicHash same(QCryptographicHash::Sha1);
@@ -203,10 +214,8 @@ class tst_PrintCensus : public QObject {
                 }
                 same.addData("\f");
             }
-            const QByteArray key = same.result();
-            if (seen.contains(key))
+            if (!firstLook(same.result()))
                 continue;
-            seen.insert(key);
             const QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout);
             for (int i = 0; i < faults.size() && i < 5; ++i)
                 m_faults << p.name + u": "_s + faults.at(i);
@@ -413,7 +422,7 @@ private slots:
         m_broken.clear();
         m_refusals.clear();
         m_rounds.clear();
-        m_gridsSeen.clear();
+        m_seen.clear();
     }
 
     void initTestCase()
@@ -438,6 +447,17 @@ private slots:
             QFile::remove(printedList);
         auto db = WindowRuns::demoMonth(m_month);
         QVERIFY2(db, "the demo month could not be made");
+        // the claims of this run: the month made for it names them (an earlier run's are thrown away)
+        if (!partsDir().isEmpty()) {
+            const QString stamp = u"%1-claims-%2"_s.arg(monthName()).arg(
+                QFileInfo(WindowRuns::demoMonthFile(m_month)).lastModified().toMSecsSinceEpoch());
+            QDir parts(partsDir());
+            for (const QString &old : parts.entryList({monthName() + u"-claims-*"_s}, QDir::Dirs))
+                if (old != stamp)
+                    QDir(parts.filePath(old)).removeRecursively();
+            parts.mkpath(stamp);
+            m_claims = parts.filePath(stamp);
+        }
         addLackingRows();
         watchPrints(true);
         WindowRuns::PressHooks hooks;

@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
 #include "core/report/ReportEngine.h"
+#include "core/report/PrintColumns.h"
 #include "core/report/PrintPages.h"
 #include "core/data/Staging.h"
 #include "support/PrintCheck.h"
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void stubsKeepHeadingsAndItemsTogether();
     void pagesAcrossRepeatLabelsAndSkipEmptyBands();
     void headerLineNamesEveryValue();
+    void headingsSplitOnlyWhereThePageNeedsIt();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -695,6 +697,40 @@ void TstReport::headerLineNamesEveryValue()
     const QStringList texts = r.text().split(u'\n');
     QCOMPARE(texts.at(0), u"收银员: 101(甲)、102(乙)"_s);
     QCOMPARE(texts.at(1), u"首行: 101(甲)"_s);
+}
+
+// a page with room for some whole headings keeps those whole (the ones that need least more), and
+// each page across takes its own free width: a last page of few columns splits none
+void TstReport::headingsSplitOnlyWhereThePageNeedsIt()
+{
+    const QPageLayout page = printLayout(QPageLayout::Landscape, 36);
+    const double width = page.paintRect(QPageLayout::Point).width();
+    auto columns = [](int n, double need, double want) {
+        QList<PrintColumn> out;
+        for (int i = 0; i < n; ++i)
+            out.append({0, need, want, 0});
+        return out;
+    };
+    // one page: room for the whole headings of some of ten columns
+    QList<PrintColumn> ten = columns(10, 60, 100);
+    ten[9].want = 65;   // the one that needs least more comes whole first
+    const ColumnPlan one = planColumns(ten, page, 1);
+    QVERIFY(!one.spread());
+    int whole = 0;
+    for (int i = 0; i < 10; ++i)
+        whole += one.widths.at(i) >= ten.at(i).want - 0.01;
+    QCOMPARE(whole, 1 + int((width - 600 - 5) / 40));
+    QVERIFY(one.widths.at(9) >= 65 - 0.01);
+    // pages across: the last page's few columns all whole, the fuller pages as many as they hold
+    const QList<PrintColumn> thirty = columns(30, 60, 70);
+    const ColumnPlan across = planColumns(thirty, page, 1);
+    QVERIFY(across.spread());
+    const QList<int> &last = across.bands.last();
+    QVERIFY(last.size() < across.bands.first().size());
+    for (int c : last)
+        QVERIFY2(across.widths.at(c) >= 70 - 0.01, qPrintable(QString::number(c)));
+    for (int b = 0; b < across.bands.size(); ++b)
+        QVERIFY(across.bandWidth(b) <= width + 0.01);
 }
 
 #include "tst_report.moc"

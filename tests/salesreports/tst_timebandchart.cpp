@@ -338,8 +338,9 @@ void TstTimeBandChart::chartToPdf()
     QVERIFY(chartPage >= 0);
     QVERIFY(std::any_of(r.pages().at(chartPage).texts.begin(), r.pages().at(chartPage).texts.end(),
                         [](const PrintText &t) { return t.text == u"合计"_s; }));
-    // the words of the chart's page as the PDF holds them: upright numbers (axis and bar values)
-    // no taller than a line of text, and the highest bar's value among them
+    // the words of the chart's page as the PDF holds them: numbers (axis and bar values, upright or
+    // turned a quarter) no thicker than a line of text, and the highest bar's value among them, an
+    // amount in two decimals
     QProcess words;
     words.start(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, QString::number(chartPage + 1), u"-l"_s,
                                  QString::number(chartPage + 1), pdf, u"-"_s});
@@ -351,13 +352,13 @@ void TstTimeBandChart::chartToPdf()
         bool number = false;
         m.captured(5).toDouble(&number);
         const double w = m.captured(3).toDouble() - m.captured(1).toDouble(), h = m.captured(4).toDouble() - m.captured(2).toDouble();
-        if (number && h < 2 * w + 4) {
+        if (number) {
             numbers << m.captured(5);
-            QVERIFY2(h < 16, qPrintable(u"%1 is %2 pt high"_s.arg(m.captured(5)).arg(h)));
+            QVERIFY2(std::min(w, h) < 16, qPrintable(u"%1 is %2 pt high"_s.arg(m.captured(5)).arg(h)));
         }
     }
     QVERIFY2(numbers.size() > 5, qPrintable(numbers.join(u' ')));
-    QVERIFY2(numbers.contains(u"1049"_s), qPrintable(numbers.join(u' ')));
+    QVERIFY2(numbers.contains(u"1049.00"_s), qPrintable(numbers.join(u' ')));
     // every band's label under its bar, whole (the CJK font maps 至 to its radical form)
     QProcess page;
     page.start(u"pdftotext"_s, {u"-f"_s, QString::number(chartPage + 1), u"-l"_s, QString::number(chartPage + 1), pdf, u"-"_s});

@@ -529,12 +529,14 @@ void ReportEngine::run()
     struct Chart {
         int label = -1, value = -1;
         double height = 0;
+        QString format;   // of the values
     } chart;
     const QJsonObject chartDef = tpl.json.value(u"chart"_s).toObject();
     if (!chartDef.isEmpty()) {
         chart.label = lay.column(compiler.compile(chartDef.value(u"label"_s).toString()));
         chart.value = lay.column(compiler.compile(chartDef.value(u"value"_s).toString()));
         chart.height = chartDef.value(u"height"_s).toDouble(300);
+        chart.format = chartDef.value(u"format"_s).toString();
     }
     struct Group {
         int key = -1;
@@ -1103,7 +1105,9 @@ void ReportEngine::run()
         // the report's totals stay beside the chart when both fit on a page
         ensure(h + reportFooterH <= room ? h + reportFooterH : h, -1);
         m_pages.last().pictures.append({QRectF(0, y, area.width(), h),
-                                        [bars, body](QPainter &p, const QRectF &rect) { paintBarChart(p, rect, bars, body); }});
+                                        [bars, body, format = chart.format](QPainter &p, const QRectF &rect) {
+                                            paintBarChart(p, rect, bars, body, format);
+                                        }});
         y += h;
     }
     if (shown(u"RF"_s)) {
