@@ -276,10 +276,18 @@ class tst_PrintCensus : public QObject {
             return;
         }
         demoPeriod(dialog);
-        QMap<QWidget *, QList<QRadioButton *>> groups;
+        // the option groups by their buttons' captions: the same order each time the dialog is made
+        QMap<QWidget *, QList<QRadioButton *>> byParent;
         for (QRadioButton *r : dialog->findChildren<QRadioButton *>())
             if (r->isEnabled())
-                groups[r->parentWidget()] << r;
+                byParent[r->parentWidget()] << r;
+        QMap<QString, QList<QRadioButton *>> groups;
+        for (const QList<QRadioButton *> &g : std::as_const(byParent)) {
+            QStringList captions;
+            for (const QRadioButton *r : g)
+                captions << r->text();
+            groups.insert(captions.join(u'|'), g);
+        }
         const QString key = pressing + u" | "_s + m_inner.join(u" | "_s) + u" | "_s + dialog->objectName();
         int round = m_rounds[key]++;
         int combinations = 1;
