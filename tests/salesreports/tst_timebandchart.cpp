@@ -388,13 +388,14 @@ void TstTimeBandChart::chartLabelsWholeAndApart_data()
                                            [](int i) { return 12345678.91 + 1000 * i; });
 }
 
-// every band's label and value on the chart whole (no ellipsis, no exponent), inside the chart and
-// apart from every other text: on screen and in print the chart is laid out alike, in points
+// every band's label and value on the chart whole (no ellipsis, no exponent, the value in its format),
+// inside the chart and apart from every other text: on screen and in print the chart is laid out
+// alike, in points
 void TstTimeBandChart::chartLabelsWholeAndApart()
 {
     QFETCH(QList<ChartBar>, bars);
     const QSizeF size(770, 360);
-    const std::unique_ptr<QGraphicsScene> scene = barChartScene(size, bars, printFont(10));
+    const std::unique_ptr<QGraphicsScene> scene = barChartScene(size, bars, printFont(10), u"0.00"_s);
     QList<std::pair<QString, QRectF>> texts;
     for (QGraphicsItem *item : scene->items()) {
         const auto *text = dynamic_cast<QGraphicsTextItem *>(item);
@@ -408,7 +409,8 @@ void TstTimeBandChart::chartLabelsWholeAndApart()
     }
     for (const ChartBar &b : bars) {
         QVERIFY2(shown.contains(b.label), qPrintable(b.label + u" not shown whole: "_s + shown.join(u' ')));
-        QVERIFY2(shown.contains(chartValueText(b.value)), qPrintable(chartValueText(b.value)));
+        // an amount in its two decimals
+        QVERIFY2(shown.contains(QString::number(b.value, 'f', 2)), qPrintable(QString::number(b.value, 'f', 2)));
     }
     for (qsizetype i = 0; i < texts.size(); ++i)
         for (qsizetype j = i + 1; j < texts.size(); ++j) {

@@ -911,9 +911,10 @@ void ReportEngine::run()
             return;
         const int n = int(part.count(u'\n')) + 1;
         const int horizontal = cols.at(i).align & Qt::AlignHorizontal_Mask;
-        put(n == 1 ? PrintText{QRectF(xOf(band, i) + gap / 2, y, plan.widths.at(i) - gap, lineH), part, f, cols.at(i).align}
+        const PrintText::Kind kind = i < labelCount ? PrintText::RowLabel : PrintText::Value;
+        put(n == 1 ? PrintText{QRectF(xOf(band, i) + gap / 2, y, plan.widths.at(i) - gap, lineH), part, f, cols.at(i).align, kind}
                    : PrintText{QRectF(xOf(band, i) + gap / 2, y + linePad, plan.widths.at(i) - gap, lineH * n - linePad), part, f,
-                               horizontal | Qt::AlignTop},
+                               horizontal | Qt::AlignTop, kind},
             band < 0 ? i : Full);
     };
     // a stub: each band's headings (a row's, not a footer's) and values on lines of their own
