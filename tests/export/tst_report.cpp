@@ -71,6 +71,20 @@ struct OwnTemplate {
     ~OwnTemplate() { ReportEngine::setReportFolder(saved); }
 };
 
+// the test's own template run over the operator's staged rows
+void runOwn(ReportEngine &r)
+{
+    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+    r.run();
+}
+
+// what the report's pages break, printed to a PDF in the folder
+QStringList faultsOf(const ReportEngine &r, const QString &dir)
+{
+    return PrintCheck::faults(PrintCheck::print(r.pages(), r.pageLayout(), QDir(dir).filePath(u"print.pdf"_s)), r.pageLayout());
+}
+
 } // namespace
 
 class TstReport : public QObject {
@@ -534,11 +548,9 @@ void TstReport::headingLessEmptyColumnsLeftOut()
                     {"caption": "", "value": "{RptAllSum.M3}", "format": "0.00"}],
         "reportFooter": [{"text": "合计", "totals": true}]})");
     ReportEngine r;
-    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
-    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
     r.setFormula(0, u"xm0='应收'"_s);
     r.setFormula(1, u"FLD0={RptAllSum.M2}"_s);
-    r.run();
+    runOwn(r);
     QStringList headings, values;
     for (const PrintText &t : r.pages().first().texts)
         (t.kind == PrintText::Heading ? headings : values) << t.text;
@@ -567,12 +579,9 @@ void TstReport::tallRowContinuesOnNextPages()
         "reportFooter": [{"text": "合计", "totals": true}],
         "pageFooter": [{"text": "第 {PageNumber} 页 共 {PageCount} 页", "align": "center"}]})J");
     ReportEngine r;
-    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
-    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
-    r.run();
+    runOwn(r);
     QVERIFY(r.pages().size() >= 3);
-    const QStringList faults = PrintCheck::faults(PrintCheck::print(r.pages(), r.pageLayout(), QDir(m_db->dir()).filePath(u"t.pdf"_s)),
-                                                  r.pageLayout());
+    const QStringList faults = faultsOf(r, m_db->dir());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     QStringList printed;   // the item lines in the order printed
     for (qsizetype p = 0; p < r.pages().size(); ++p) {
@@ -616,11 +625,8 @@ void TstReport::stubsKeepHeadingsAndItemsTogether()
                                              {u"totals"_s, false}}}},
         {u"pageFooter"_s, QJsonArray{QJsonObject{{u"text"_s, u"第 {PageNumber} 页"_s}}}}}).toJson());
     ReportEngine r;
-    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
-    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
-    r.run();
-    const QStringList faults = PrintCheck::faults(PrintCheck::print(r.pages(), r.pageLayout(), QDir(m_db->dir()).filePath(u"s.pdf"_s)),
-                                                  r.pageLayout());
+    runOwn(r);
+    const QStringList faults = faultsOf(r, m_db->dir());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     int stubs = 0;
     for (const PrintPage &page : r.pages()) {
@@ -663,11 +669,8 @@ void TstReport::pagesAcrossRepeatLabelsAndSkipEmptyBands()
         {u"pageFooter"_s, QJsonArray{QJsonObject{{u"text"_s, u"第 {PageNumber} 页"_s}}}}}).toJson());
     Database::instance().exec(u"update RptAllSum set M1=NULL where Group_Name='收款'"_s);
     ReportEngine r;
-    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
-    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
-    r.run();
-    const QStringList faults = PrintCheck::faults(PrintCheck::print(r.pages(), r.pageLayout(), QDir(m_db->dir()).filePath(u"b.pdf"_s)),
-                                                  r.pageLayout());
+    runOwn(r);
+    const QStringList faults = faultsOf(r, m_db->dir());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     int first = 0, last = 0;   // the pages of the first and of the last columns
     for (const PrintPage &page : r.pages()) {
@@ -691,9 +694,7 @@ void TstReport::headerLineNamesEveryValue()
         "reportHeader": [{"text": "收银员: {RptAllSum.Group_Name}", "each": true}, {"text": "首行: {RptAllSum.Group_Name}"}],
         "columns": [{"caption": "项目", "value": "{RptAllSum.PriceName}"}], "sort": ["+{RptAllSum.ID}"]})");
     ReportEngine r;
-    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
-    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
-    r.run();
+    runOwn(r);
     const QStringList texts = r.text().split(u'\n');
     QCOMPARE(texts.at(0), u"收银员: 101(甲)、102(乙)"_s);
     QCOMPARE(texts.at(1), u"首行: 101(甲)"_s);
