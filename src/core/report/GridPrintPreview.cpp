@@ -47,14 +47,21 @@ void pageText(PrintPage &page, const QString &text, double y, double width, doub
             page.texts.append({QRectF(0, y, width, height), thirds.at(i), font, aligns[i] | Qt::AlignVCenter});
 }
 
+// the program's grid whose view is printed, when it shows its footer
+const DataGrid *footedGrid(const QTableView *view)
+{
+    const DataGrid *owner = nullptr;
+    for (const QWidget *p = view ? view->parentWidget() : nullptr; p && !owner; p = p->parentWidget())
+        owner = qobject_cast<const DataGrid *>(p);
+    return owner && owner->view() == view && owner->footersVisible() ? owner : nullptr;
+}
+
 } // namespace
 
 QStringList gridFooters(const QTableView *grid)
 {
-    const DataGrid *owner = nullptr;
-    for (const QWidget *p = grid ? grid->parentWidget() : nullptr; p && !owner; p = p->parentWidget())
-        owner = qobject_cast<const DataGrid *>(p);
-    if (!owner || owner->view() != grid || !owner->footersVisible())
+    const DataGrid *owner = footedGrid(grid);
+    if (!owner)
         return {};
     QStringList out;
     for (const GridColumn &c : owner->model()->columns())
@@ -111,7 +118,7 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     const int rows = gridDataRows(grid);
     // the footer's line as the grid shows it under its columns
     const QStringList shownFooters = gridFooters(grid);
-    const DataGrid *owner = shownFooters.isEmpty() ? nullptr : qobject_cast<const DataGrid *>(grid->parentWidget());
+    const DataGrid *owner = footedGrid(grid);
     QStringList footers;
     QList<Qt::Alignment> footerAligns;
     bool hasFooter = false;
@@ -266,7 +273,7 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
                     const bool again = piece.from > 0 && i < labels && own <= piece.from;
                     const QString part = own == 1 && (piece.from == 0 || again) ? text
                                                                                : textLines(text, again ? 0 : piece.from, again ? n : piece.to);
-                    if (part.isEmpty())
+                    if (part.isEmpty() && piece.from > 0)   // its lines ended on an earlier page
                         continue;
                     const QVariant a = m->data(m->index(piece.row, cols.at(i)), Qt::TextAlignmentRole);
                     int align = a.isValid() ? a.toInt() : Qt::AlignLeft | Qt::AlignVCenter;

@@ -907,7 +907,7 @@ void ReportEngine::run()
     const double linePad = std::max(0.0, (lineH - QFontMetricsF(body).height()) / 2);
     auto putCell = [&](int band, int i, const QString &text, int from, int to, const QFont &f) {
         const QString part = from == 0 && !text.contains(u'\n') ? text : textLines(text, from, to);
-        if (part.isEmpty())
+        if (part.isEmpty() && from > 0)   // a cell whose lines ended on an earlier page
             return;
         const int n = int(part.count(u'\n')) + 1;
         const int horizontal = cols.at(i).align & Qt::AlignHorizontal_Mask;
