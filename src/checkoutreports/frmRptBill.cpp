@@ -229,13 +229,15 @@ void frmRptBill::PrintCheckoutList()
     }
     if (!ask(ReportText::ConfirmPrint))
         return;
-    // the rows as the grid shows them: the card type and the contract customer's name
+    // the rows as the grid shows them: the card type and the contract customer's name (none for a
+    // checkout without a customer, whose id 0 the list shows)
     QList<QVariantList> rows;
     rows.reserve(n);
     for (int r = 0; r < n; ++r)
         rows.append({m_grid->valueAt(r, u"BillCode"_s), m_grid->valueAt(r, u"Cliens"_s), m_grid->valueAt(r, u"ShouldMoney"_s),
                      m_grid->valueAt(r, u"RecvMoney"_s), m_grid->valueAt(r, u"CardNo"_s), m_grid->textAt(r, u"卡类型"_s),
-                     m_grid->textAt(r, u"合约单位"_s), m_grid->valueAt(r, u"Depart_Name"_s), m_grid->valueAt(r, u"Remark"_s),
+                     m_grid->valueAt(r, u"ContractID"_s).toLongLong() > 0 ? m_grid->textAt(r, u"合约单位"_s) : QString(),
+                     m_grid->valueAt(r, u"Depart_Name"_s), m_grid->valueAt(r, u"Remark"_s),
                      m_grid->valueAt(r, u"RecvUser"_s), m_grid->valueAt(r, u"RecvTime"_s)});
     bool staged = false;
     m_progress->run([&](ProgressReport &p) {

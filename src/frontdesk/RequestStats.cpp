@@ -84,13 +84,14 @@ int BuildRequestSummary(const Filter &f, double key, const Names &names)
             if (!item->second.isNull())
                 typeName = typeNames.value(QString::number(item->second.toLongLong()));
         }
+        // the code as a number, and as the catalogue holds it for the prints
         rows.append({itemName, typeName, TextUtil::leadingNumber(priceId), rs.value(u"SItem"_s).toDouble(),
-                     rs.value(u"SMoney"_s).toDouble(), requester});
+                     rs.value(u"SMoney"_s).toDouble(), requester, priceId});
     }
     Staging st = staging(key);
     Transaction t;
     st.clear();
-    st.insertRows({u"DEP_CODE"_s, u"def_item"_s, u"V0"_s, u"V1"_s, u"V2"_s, u"Prof_Name"_s}, rows);
+    st.insertRows({u"DEP_CODE"_s, u"def_item"_s, u"V0"_s, u"V1"_s, u"V2"_s, u"Prof_Name"_s, u"PriceID"_s}, rows);
     t.commit();
     return int(rows.size());
 }

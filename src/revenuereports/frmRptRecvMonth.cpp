@@ -73,6 +73,7 @@ void frmRptRecvMonth::calculate()
 void frmRptRecvMonth::showReport()
 {
     const MonthReport::Input in{m_picker[0]->date(), m_picker[1]->date(), QString()};
+    m_period = in.start.toString(u"yyyy-MM-dd"_s) + u" 至 "_s + in.end.toString(u"yyyy-MM-dd"_s);
     QList<GridColumn> cols{GridColumn(u"Tno"_s, u"Tno"_s).hidden().width(0),
                            GridColumn(u"项目"_s, u"项目"_s).width(twipsToPixels(2000)).align(Qt::AlignLeft | Qt::AlignVCenter),
                            // an amount under another name: two decimals as the days' amounts
@@ -91,7 +92,8 @@ void frmRptRecvMonth::showReport()
 void frmRptRecvMonth::print()
 {
     GridPrintSettings s;
-    s.header = u"营业情况月报表"_s;
+    // the days' columns name no year: the period shown stands beside the title
+    s.header = u"营业情况月报表\\t\\t"_s + m_period;
     s.footer = u"\\tPage: \\p"_s;
     s.numberFormat = u"0.00"_s;   // every figure is money
     GridPrintPreview(this, m_grid->view(), s);

@@ -24,4 +24,5 @@ private:
     QDateTimeEdit *m_picker[2];
     DataGrid *m_grid;
     std::unique_ptr<Progress> m_progress;
+    QString m_period;   // of the report shown
 };

@@ -3,8 +3,11 @@
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
 #include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Recordset.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/GridModelInfo.h"
 #include "core/ui/Messages.h"
@@ -16,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -36,21 +40,37 @@
 
 using namespace Qt::StringLiterals;
 
-// Every print the windows make over the demo month, each printed to PDF through the preview: every
+// Every print the windows make over a demo month, each printed to PDF through the preview: every
 // template of the report folder, no value cut, broken over lines, elided or clipped, no text outside
-// the page, no two texts over each other or run together. The run presses every button of every
-// window (a query panel's too), answers the condition and print dialogs of a print or query as an
-// operator who goes on (each choice of a print dialog in turn), takes each choice of a window in turn,
-// visits the list windows a press opens (a row picked in their trees) for their prints, and adds the
-// rows a template needs that the demo month lacks.
+// the page or below its body, no two texts over each other or run together, no column without a
+// heading, no page of row labels alone, no grid print without the grid's totals, no header that names
+// fewer cashiers than the print shows. The run presses every button of every window (a query panel's
+// too), answers the condition and print dialogs of a print or query as an operator who goes on (each
+// choice of a print dialog in turn), takes each choice of a window in turn, visits the list windows a
+// press opens (a row picked in their trees) for their prints, and adds the rows a template needs that
+// the demo month lacks.
+//
+// The run is parted so that ctest runs its parts side by side: BACKOFFICE_CENSUS_MONTH names the month
+// ("small" or "mid"), BACKOFFICE_CENSUS_PART ("k/n") the part of the windows pressed, and each part
+// writes the templates it printed into BACKOFFICE_CENSUS_DIR, where everyTemplatePrinted finds them.
+// Without a part the run presses every window and checks the templates itself.
 class tst_PrintCensus : public QObject {
     Q_OBJECT
+
+    WindowRuns::Month m_month = WindowRuns::Month::Small;
+    int m_part = 0, m_parts = 1;
+    QString monthName() const { return m_month == WindowRuns::Month::Mid ? u"mid"_s : u"small"_s; }
+    QString partsDir() const { return qEnvironmentVariable("BACKOFFICE_CENSUS_DIR"); }
 
     // the lists of a window whose entries choose what it prints (menu item, the list's name)
     static inline const QList<std::pair<QString, QString>> ChoiceLists{{u"技师钟数统计表"_s, u"统计模板"_s}};
     // a window a press opens whose print lies behind another of its buttons: the template list's
     // editor prints the template
     static inline const QHash<QString, QString> VisitPresses{{u"frmEmp_SumZS_Template"_s, u"修改"_s}};
+    // the windows whose every choice prints hundreds of pages, each run as this many jobs that share
+    // its choices (the others run as one)
+    static inline const QHash<QString, int> LongWindows{
+        {u"综合查询开单情况(原始单)"_s, 4}, {u"结帐单明细表"_s, 3}, {u"技师提成管理"_s, 2}};
     // the windows no menu opens, each printed through its own print path (window, title): the card
     // balance summary (its template is also the card change records' fallback), the technicians'
     // accounts, the technicians' clocks of the service orders as entered
@@ -72,6 +92,21 @@ class tst_PrintCensus : public QObject {
     QHash<QString, int> m_rounds;   // the choices a print dialog has taken, per press
     bool m_again = false;      // a print dialog has choices left: its press again
     QStringList m_inner;       // the presses on windows a press opened, innermost last
+    QSet<QByteArray> m_seen;
+    QString m_claims;   // where the parts of one run claim what each looks at
+
+    // whether this is the first look at what the key names: in this part, and when the run is parted,
+    // in the run (the parts run side by side, each claims what it looks at and leaves the rest)
+    bool firstLook(const QByteArray &key)
+    {
+        if (m_seen.contains(key))
+            return false;
+        m_seen.insert(key);
+        if (m_claims.isEmpty())
+            return true;
+        QFile claim(QDir(m_claims).filePath(QString::fromLatin1(key.toHex())));
+        return claim.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
 
     // a press that prints or asks for a print's conditions
     static bool printing(const QString &caption)
@@ -80,54 +115,70 @@ class tst_PrintCensus : public QObject {
         return words.match(QString(caption).remove(u' ')).hasMatch();
     }
 
-    // the grid printed is one of the active window's: each of its cells printed as the print shows it
-    void gridPrinted(const QList<PrintPage> &pages, const GridPrintSettings &settings)
+    // the grid printed is one of a window shown: each of its cells printed as the print shows it,
+    // its footer's totals at the end
+    void gridPrinted(const QTableView *v, const GridPrint &print)
     {
         const QString name = m_window + u" / 表格打印"_s;
-        const QString printed = pagesText(pages);
-        // the active window's grids first, then those of every window shown (one a press opened)
-        QList<QTableView *> views;
-        if (QWidget *active = QApplication::activeWindow())
-            views = active->findChildren<QTableView *>();
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->isVisible())
-                views << top->findChildren<QTableView *>();
-        for (const QTableView *v : views) {
-            if (!v->model())
-                continue;
-            const GridPrint print = gridPrint(v, settings);
-            if (pagesText(print.pages) != printed)
-                continue;
-            m_prints.append({name, pages, print.layout()});
-            QSet<QString> texts;
-            for (const PrintPage &p : pages)
-                for (const PrintText &t : p.texts)
-                    texts.insert(t.text);
-            for (int c : gridVisibleColumns(v)) {
-                for (int r = 0; r < gridDataRows(v); ++r) {
-                    const QString value = gridPrintText(v->model(), r, c, settings.numberFormat);
-                    // whole, or a note broken between its words
-                    if (!value.isEmpty() && !texts.contains(value)
-                        && std::none_of(texts.begin(), texts.end(),
-                                        [&](const QString &t) { return PrintCheck::printedWhole(value, t, true); }))
-                        m_faults << name + u": \"%1\" not printed whole"_s.arg(value);
-                }
-            }
+        const QList<PrintPage> &pages = print.pages;
+        m_prints.append({name, pages, print.layout()});
+        // a grid printed again the same (a choice it does not depend on) is looked at once
+        if (!firstLook(QCryptographicHash::hash((u"grid"_s + name + pagesText(pages)).toUtf8(), QCryptographicHash::Sha1)))
             return;
-        }
-        m_faults << name + u": the grid printed is not among the window's"_s;
-        m_prints.append({name, pages, GridPrint{pages, settings}.layout()});
+        if (!v->window()->isVisible())
+            m_faults << name + u": the grid printed is not among the windows shown"_s;
+        QSet<QString> texts, totals;   // totals: the bold values of the footer's line
+        for (const PrintPage &p : pages)
+            for (const PrintText &t : p.texts) {
+                texts.insert(t.text);
+                if (t.font.bold() && (t.kind == PrintText::Value || t.kind == PrintText::RowLabel))
+                    totals.insert(t.text);
+            }
+        if (const auto *grid = qobject_cast<const DataGrid *>(v->parentWidget()); grid && grid->footersVisible())
+            for (int c : gridVisibleColumns(v))
+                if (const QString f = grid->model()->columns().value(c).footerText; !f.isEmpty() && !totals.contains(f))
+                    m_faults << name + u": the grid's total \"%1\" of %2 not printed"_s.arg(f, grid->model()->columns().value(c).caption);
+        for (int c : gridVisibleColumns(v))
+            for (int r = 0; r < gridDataRows(v); ++r) {
+                const QString value = gridPrintText(v->model(), r, c, print.settings.numberFormat);
+                // whole, or a note broken between its words
+                if (!value.isEmpty() && !texts.contains(value)
+                    && std::none_of(texts.begin(), texts.end(), [&](const QString &t) { return PrintCheck::printedWhole(value, t, true); }))
+                    m_faults << name + u": \"%1\" not printed whole"_s.arg(value);
+            }
+    }
+
+    // a header that names the cashiers names every cashier whose settlement the print shows
+    void cashiersNamed(const QString &name, const ReportEngine &r)
+    {
+        if (r.pages().isEmpty())
+            return;
+        QString header;
+        for (const PrintText &t : r.pages().first().texts)
+            if (t.text.startsWith(u"收银员"_s))
+                header = t.text;
+        if (header.isEmpty())
+            return;
+        QSet<QString> printed;
+        for (const PrintPage &p : r.pages())
+            for (const PrintText &t : p.texts)
+                printed.insert(t.text);
+        const Recordset cashiers = DBConn().query(u"select distinct Remark from LoginUserRecv where UserCode=?"_s,
+                                                  {g().LoginUserCode});
+        for (int i = 0; i < cashiers.recordCount(); ++i)
+            if (const QString c = cashiers.valueAt(i, 0).toString(); printed.contains(c) && !header.contains(c))
+                m_faults << name + u": the header \"%1\" does not name the cashier %2 it prints"_s.arg(header, c);
     }
 
     void watchPrints(bool on)
     {
         if (!on) {
-            setGridPreviewHook({});
+            setGridPrintHook({});
             ReportEngine::setPreviewHook({});
             ReportEngine::setCellHook({});
             return;
         }
-        setGridPreviewHook([this](const QList<PrintPage> &p, const GridPrintSettings &s) { gridPrinted(p, s); });
+        setGridPrintHook([this](const QTableView *v, const GridPrint &p) { gridPrinted(v, p); });
         ReportEngine::setCellHook([this](const QString &value, const QString &printed, bool freeText) {
             if (!PrintCheck::printedWhole(value, printed, freeText))
                 m_broken << u"\"%1\" printed \"%2\""_s.arg(value, QString(printed).replace(u'\n', u"⏎"_s));
@@ -135,6 +186,7 @@ class tst_PrintCensus : public QObject {
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
             const QString name = m_window + u" / "_s + QFileInfo(r.templateFile()).fileName();
             m_prints.append({name, r.pages(), r.pageLayout()});
+            cashiersNamed(name, r);
             m_broken.removeDuplicates();
             for (int i = 0; i < m_broken.size() && i < 5; ++i)
                 m_faults << name + u": a value broken over lines: "_s + m_broken.at(i);
@@ -147,8 +199,23 @@ class tst_PrintCensus : public QObject {
     {
         QTemporaryDir dir;
         int pages = 0;
+        // a print made again the same (a choice it does not depend on) is checked once
         for (const Print &p : std::as_const(m_prints)) {
             pages += int(p.pages.size());
+            QCryptographicHash same(QCryptographicHash::Sha1);
+            same.addData(p.name.toUtf8());
+            same.addData(QByteArray::number(int(p.layout.orientation())));
+            for (const PrintPage &page : p.pages) {
+                for (const PrintText &t : page.texts) {
+                    same.addData(t.text.toUtf8());
+                    for (double d : {t.rect.x(), t.rect.y(), t.rect.width(), t.rect.height(), page.bodyBottom})
+                        same.addData(QByteArray::number(d, 'f', 2));
+                    same.addData(QByteArray::number(int(t.kind) * 1000 + t.font.pixelSize() * 10 + t.font.bold()));
+                }
+                same.addData("\f");
+            }
+            if (!firstLook(same.result()))
+                continue;
             const QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout);
             for (int i = 0; i < faults.size() && i < 5; ++i)
                 m_faults << p.name + u": "_s + faults.at(i);
@@ -163,12 +230,13 @@ class tst_PrintCensus : public QObject {
 
     // the period pickers on the demo month, in pairs from its first day to its last (a window's
     // query and its summary panel each have theirs), and the choices its query needs
+    static inline QDate s_first{2025, 3, 1};
     static void demoPeriod(QWidget *w)
     {
         const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
         for (int i = 0; i < pickers.size(); ++i)
-            pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
-                                                  : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+            pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(s_first, QTime(0, 0))
+                                                  : QDateTime(s_first.addMonths(1).addDays(-1), QTime(23, 59, 59)));
         WindowRuns::demoChoices(w);
     }
 
@@ -209,10 +277,18 @@ class tst_PrintCensus : public QObject {
             return;
         }
         demoPeriod(dialog);
-        QMap<QWidget *, QList<QRadioButton *>> groups;
+        // the option groups by their buttons' captions: the same order each time the dialog is made
+        QMap<QWidget *, QList<QRadioButton *>> byParent;
         for (QRadioButton *r : dialog->findChildren<QRadioButton *>())
             if (r->isEnabled())
-                groups[r->parentWidget()] << r;
+                byParent[r->parentWidget()] << r;
+        QMap<QString, QList<QRadioButton *>> groups;
+        for (const QList<QRadioButton *> &g : std::as_const(byParent)) {
+            QStringList captions;
+            for (const QRadioButton *r : g)
+                captions << r->text();
+            groups.insert(captions.join(u'|'), g);
+        }
         const QString key = pressing + u" | "_s + m_inner.join(u" | "_s) + u" | "_s + dialog->objectName();
         int round = m_rounds[key]++;
         int combinations = 1;
@@ -312,7 +388,7 @@ class tst_PrintCensus : public QObject {
     {
         Database &db = DBConn();
         auto lacks = [&](const QString &sql) { return db.query(sql).isEmpty(); };
-        const QString day = u"2025-03-15 14:30:00"_s;
+        const QString day = s_first.addDays(14).toString(u"yyyy-MM-dd"_s) + u" 14:30:00"_s;
         // two staff fields offered as cross items (人事日报, 人事月报)
         if (lacks(u"select ID from Z_disp where [table]='S_Employee' and [check]<>0"_s))
             db.exec(u"update Z_disp set [check]=1 where [table]='S_Employee' and Field in ('SEX','Education')"_s);
@@ -338,6 +414,15 @@ class tst_PrintCensus : public QObject {
                     "UserCode,ModiTime,PMode) values ('900001','春季旅行团','B900001','H01','001','足疗',2,396,120,'001',?,1)"_s, {day});
     }
 
+    static QStringList unprintedTemplates(const QSet<QString> &printed)
+    {
+        QStringList out;
+        for (const QString &f : QDir(ReportEngine::reportFolder()).entryList({u"*.rpt"_s}))
+            if (!printed.contains(f.toLower()))
+                out << f;
+        return out;
+    }
+
 private slots:
     void init()
     {
@@ -346,18 +431,42 @@ private slots:
         m_broken.clear();
         m_refusals.clear();
         m_rounds.clear();
+        m_seen.clear();
     }
 
     void initTestCase()
     {
         registerAllWindows();
         TestDb::useSourceReports();
+        if (qEnvironmentVariable("BACKOFFICE_CENSUS_MONTH") == u"mid"_s)
+            m_month = WindowRuns::Month::Mid;
+        s_first = WindowRuns::firstDay(m_month);
+        const QStringList part = qEnvironmentVariable("BACKOFFICE_CENSUS_PART").split(u'/');
+        if (part.size() == 2 && part.at(1).toInt() > 0) {
+            m_parts = part.at(1).toInt();
+            m_part = std::clamp(part.at(0).toInt(), 0, m_parts - 1);
+        }
     }
 
     void everyPrintOfTheMonth()
     {
-        auto db = WindowRuns::demoMonth();
+        // the list of what this part printed is written when it has looked at every window of its own
+        const QString printedList = QDir(partsDir()).filePath(u"%1-%2.txt"_s.arg(monthName()).arg(m_part));
+        if (!partsDir().isEmpty())
+            QFile::remove(printedList);
+        auto db = WindowRuns::demoMonth(m_month);
         QVERIFY2(db, "the demo month could not be made");
+        // the claims of this run: the month made for it names them (an earlier run's are thrown away)
+        if (!partsDir().isEmpty()) {
+            const QString stamp = u"%1-claims-%2"_s.arg(monthName()).arg(
+                QFileInfo(WindowRuns::demoMonthFile(m_month)).lastModified().toMSecsSinceEpoch());
+            QDir parts(partsDir());
+            for (const QString &old : parts.entryList({monthName() + u"-claims-*"_s}, QDir::Dirs))
+                if (old != stamp)
+                    QDir(parts.filePath(old)).removeRecursively();
+            parts.mkpath(stamp);
+            m_claims = parts.filePath(stamp);
+        }
         addLackingRows();
         watchPrints(true);
         WindowRuns::PressHooks hooks;
@@ -379,31 +488,63 @@ private slots:
         QList<WindowRuns::Target> targets = WindowRuns::menuTargets();
         for (const auto &own : OwnPrintPaths)
             targets.append({own.second, [cls = own.first] { return Windows::open(cls, Windows::NonModal); }});
-        WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
-        // then a window's print choices of a list: each further entry, the window pressed again
+        // the jobs of the run: each window pressed, then a window's print choices of a list, each
+        // further entry the window pressed again; this part's jobs are every n-th
+        struct Job {
+            QString name;
+            std::function<WindowRuns::ButtonRun()> run;
+        };
+        QList<Job> jobs;
+        for (const WindowRuns::Target &t : std::as_const(targets)) {
+            const int slices = LongWindows.value(t.name, 1);
+            for (int k = 0; k < slices; ++k)
+                jobs.append({slices > 1 ? u"%1 (%2/%3)"_s.arg(t.name).arg(k + 1).arg(slices) : t.name, [&hooks, t, k, slices] {
+                    WindowRuns::PressHooks part = hooks;
+                    part.choicePart = k;
+                    part.choiceParts = slices;
+                    return WindowRuns::pressEveryButton({t}, part);
+                }});
+        }
         for (const auto &[window, box] : ChoiceLists)
-            for (int entry = 1; entry < 8; ++entry) {
-                bool chosen = false;
-                WindowRuns::PressHooks choose = hooks;
-                choose.choices = {};
-                choose.opened = [&, box = box, entry](QWidget *w) {
-                    demoPeriod(w);
-                    for (QComboBox *c : w->findChildren<QComboBox *>())
-                        if (c->accessibleName() == box && entry < c->count()) {
-                            c->setCurrentIndex(entry);
-                            chosen = true;
+            for (const WindowRuns::Target &t : std::as_const(targets))
+                for (int entry = 1; t.name == window && entry < 8; ++entry)
+                    jobs.append({u"%1 (%2 %3)"_s.arg(window, box).arg(entry), [&hooks, t, box = box, entry] {
+                        WindowRuns::PressHooks choose = hooks;
+                        choose.choices = {};
+                        bool chosen = false;
+                        choose.opened = [&](QWidget *w) {
+                            demoPeriod(w);
+                            for (QComboBox *c : w->findChildren<QComboBox *>())
+                                if (c->accessibleName() == box && entry < c->count()) {
+                                    c->setCurrentIndex(entry);
+                                    chosen = true;
+                                }
+                        };
+                        // a list without the entry: the window only opened and closed
+                        if (QPointer<QWidget> w = t.open()) {
+                            choose.opened(w);
+                            w->close();
+                            WindowRuns::closeAll();
                         }
-                };
-                QList<WindowRuns::Target> one;
-                for (const WindowRuns::Target &t : std::as_const(targets))
-                    if (t.name == window)
-                        one << t;
-                const WindowRuns::ButtonRun more = WindowRuns::pressEveryButton(one, choose);
-                run.failures << more.failures;
-                run.pressed += more.pressed;
-                if (!chosen)
-                    break;
-            }
+                        return chosen ? WindowRuns::pressEveryButton({t}, choose) : WindowRuns::ButtonRun();
+                    }});
+        Messages::setScripted(true);
+        WindowRuns::ButtonRun run;
+        QList<std::pair<qint64, QString>> times;
+        for (qsizetype i = m_part; i < jobs.size(); i += m_parts) {
+            QElapsedTimer took;
+            took.start();
+            const WindowRuns::ButtonRun done = jobs.at(i).run();
+            times.append({took.elapsed(), jobs.at(i).name});
+            run.failures << done.failures;
+            run.refused << done.refused;
+            run.pressed += done.pressed;
+        }
+        std::sort(times.begin(), times.end(), std::greater<>());
+        QStringList slowest;
+        for (qsizetype i = 0; i < times.size() && i < 8; ++i)
+            slowest << u"%1 %2 s"_s.arg(times.at(i).second).arg(times.at(i).first / 1000.0, 0, 'f', 1);
+        qInfo("part %d of %d, %d jobs; the slowest: %s", m_part, m_parts, int(times.size()), qPrintable(slowest.join(u", "_s)));
         watchPrints(false);
         QVERIFY2(run.failures.isEmpty(), qPrintable(u"\n"_s + run.failures.join(u'\n')));
         for (const QString &r : run.refused)
@@ -429,28 +570,56 @@ private slots:
                     own << p.name.section(u" / "_s, -1) + u" ("_s + cls + u')';
         own.removeDuplicates();
         qInfo("printed through the own print path of a window no menu opens: %s", qPrintable(own.join(u", "_s)));
-        QStringList unprinted;
-        for (const QString &f : QDir(ReportEngine::reportFolder()).entryList({u"*.rpt"_s}))
-            if (!templates.contains(f.toLower()))
-                unprinted << f;
         m_refusals.removeDuplicates();
+        if (partsDir().isEmpty()) {
+            const QStringList unprinted = unprintedTemplates(templates);
+            if (!unprinted.isEmpty())
+                qWarning("templates no press printed: %s\nwhat the prints and queries were told:\n%s",
+                         qPrintable(unprinted.join(u", "_s)), qPrintable(m_refusals.join(u'\n')));
+            QVERIFY2(unprinted.isEmpty(), qPrintable(u"%1 templates no press printed, listed above"_s.arg(unprinted.size())));
+        } else {
+            QFile list(printedList);
+            QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            list.write(QStringList(templates.begin(), templates.end()).join(u'\n').toUtf8());
+            QFile told(printedList + u".told"_s);
+            if (told.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                told.write(m_refusals.join(u'\n').toUtf8());
+        }
+        QVERIFY2(m_faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(m_faults.size())));
+    }
+
+    // every template of the report folder printed by one part of the run or another
+    void everyTemplatePrinted()
+    {
+        QVERIFY2(!partsDir().isEmpty(), "no folder of the parts' lists");
+        QSet<QString> templates;
+        QStringList told;
+        for (int k = 0; k < m_parts; ++k) {
+            QFile list(QDir(partsDir()).filePath(u"%1-%2.txt"_s.arg(monthName()).arg(k)));
+            QVERIFY2(list.open(QIODevice::ReadOnly), qPrintable(u"part %1 of %2 left no list"_s.arg(k).arg(m_parts)));
+            for (const QString &t : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts))
+                templates << t;
+            QFile t(list.fileName() + u".told"_s);
+            if (t.open(QIODevice::ReadOnly))
+                told << QString::fromUtf8(t.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        }
+        const QStringList unprinted = unprintedTemplates(templates);
         if (!unprinted.isEmpty())
             qWarning("templates no press printed: %s\nwhat the prints and queries were told:\n%s",
-                     qPrintable(unprinted.join(u", "_s)), qPrintable(m_refusals.join(u'\n')));
+                     qPrintable(unprinted.join(u", "_s)), qPrintable(told.join(u'\n')));
         QVERIFY2(unprinted.isEmpty(), qPrintable(u"%1 templates no press printed, listed above"_s.arg(unprinted.size())));
-        QVERIFY2(m_faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(m_faults.size())));
     }
 
     // the month's business report over its 31 days: a column a day, printed across pages
     void monthReportOfTheMonth()
     {
-        auto db = WindowRuns::demoMonth();
+        auto db = WindowRuns::demoMonth(m_month);
         QVERIFY2(db, "the demo month could not be made");
         auto *w = new frmRptRecvMonth;
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
-        w->picker(0)->setDate(QDate(2025, 3, 1));
-        w->picker(1)->setDate(QDate(2025, 3, 31));
+        w->picker(0)->setDate(s_first);
+        w->picker(1)->setDate(s_first.addMonths(1).addDays(-1));
         m_window = w->windowTitle();
         watchPrints(true);
         QTest::mouseClick(w->toolButton(u"Sum"_s), Qt::LeftButton);

@@ -431,8 +431,8 @@ void TstSumZSOutput::mergedPrint()
     const QStringList lines = p.text.split(u'\n');
     const qsizetype totals = lines.lastIndexOf(u"合计"_s);
     QVERIFY(totals > 0);
-    QCOMPARE(lines.value(totals + 1), TextUtil::numberText(DBConn().scalar(
-        u"Select Sum(M3) From RptAllSum Where UserCode In ('op','Dayop')"_s).toDouble()));
+    QCOMPARE(lines.value(totals + 1), QString::number(DBConn().scalar(
+        u"Select Sum(M3) From RptAllSum Where UserCode In ('op','Dayop')"_s).toDouble(), 'f', 2));
     QCOMPARE(lines.value(totals + 2), u"第 1 页 共 1 页"_s);
     QCOMPARE(TestDb::rows(u"Select UserCode,PriceID,ItemName From RptAllSum Order By UserCode,PriceID"_s),
              (QStringList{u"Dayop 012 足'疗(1)"_s, u"Dayop 013 足'疗(1)"_s, u"op 012 足'疗(1)"_s, u"op 013 足'疗(1)"_s}));

@@ -4,6 +4,7 @@
 #include "core/report/ExportGrid.h"
 #include "core/data/TextUtil.h"
 #include "core/report/GridPrintPreview.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
 #include "core/ui/ShowFileDialog.h"
 #include "support/FileSizeLimit.h"
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void noRecords();
     void duplicateSheetNamesFail();
     void gridPrintPreview();
+    void gridPrintEndsWithFooterAndContinuesTallRows();
     void gridPrintKeepsValuesWhole_data();
     void gridPrintKeepsValuesWhole();
 
@@ -490,6 +492,53 @@ void TstExport::gridPrintPreview()
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY(text.contains(u"Page: 1"_s));
     QVERIFY(text.contains(u"Page: %1"_s.arg(pages.size())));
+}
+
+// the grid's print ends with the footer line the grid shows; a row taller than a page runs on over
+// the next pages, split between its lines, its row label repeated, nothing below a page's body
+void TstExport::gridPrintEndsWithFooterAndContinuesTallRows()
+{
+    QStringList lines;
+    for (int i = 1; i <= 90; ++i)
+        lines << u"L%1"_s.arg(i);
+    DBConn().exec(u"update ExpT set Memo=null, Name=? where ID=3"_s, {lines.join(u'\n')});
+    DataGrid grid;
+    grid.setColumns({GridColumn(u"编号"_s, u"ID"_s), GridColumn(u"姓名"_s, u"Name"_s), GridColumn(u"金额"_s, u"Amount"_s)});
+    grid.setRecordset(DBConn().query(u"select ID,Name,Amount from ExpT order by ID"_s));
+    grid.setFootersVisible(true);
+    grid.setFooter(u"编号"_s, u"3笔"_s);
+    grid.setFooter(u"金额"_s, u"12.60"_s);
+    const GridPrint print = gridPrint(grid.view(), GridPrintSettings());
+    const QStringList faults = PrintCheck::faults(PrintCheck::print(print.pages, print.layout(), QDir(m_db->dir()).filePath(u"f.pdf"_s)),
+                                                  print.layout());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QVERIFY(print.pages.size() >= 3);
+    QStringList printed;   // row 3's lines in the order printed
+    for (qsizetype p = 0; p < print.pages.size(); ++p) {
+        QStringList texts;
+        for (const PrintText &t : print.pages.at(p).texts) {
+            texts << t.text;
+            if (t.text.startsWith(u"L"_s))
+                printed << t.text.split(u'\n');
+        }
+        if (p > 0)
+            QVERIFY2(texts.contains(u"3"_s), qPrintable(texts.join(u' ')));   // the row's label again
+    }
+    QCOMPARE(printed, lines);
+    // the footer's line last, under its columns, after the last row
+    const QList<PrintText> &last = print.pages.last().texts;
+    QStringList footer;
+    double rowsEnd = 0;
+    for (const PrintText &t : last) {
+        if (t.font.bold() && t.kind != PrintText::Heading && t.kind != PrintText::Other)
+            footer << t.text;
+        else if (t.kind == PrintText::Value || t.kind == PrintText::RowLabel)
+            rowsEnd = std::max(rowsEnd, t.rect.bottom());
+    }
+    QCOMPARE(footer, (QStringList{u"3笔"_s, QString(), u"12.60"_s}));
+    for (const PrintText &t : last)
+        if (t.text == u"12.60"_s)
+            QVERIFY(t.rect.top() >= rowsEnd - 0.01);
 }
 
 void TstExport::gridPrintKeepsValuesWhole_data()

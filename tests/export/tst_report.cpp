@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
 #include "core/report/ReportEngine.h"
+#include "core/report/PrintColumns.h"
 #include "core/report/PrintPages.h"
 #include "core/data/Staging.h"
 #include "support/PrintCheck.h"
@@ -70,6 +71,20 @@ struct OwnTemplate {
     ~OwnTemplate() { ReportEngine::setReportFolder(saved); }
 };
 
+// the test's own template run over the operator's staged rows
+void runOwn(ReportEngine &r)
+{
+    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+    r.run();
+}
+
+// what the report's pages break, printed to a PDF in the folder
+QStringList faultsOf(const ReportEngine &r, const QString &dir)
+{
+    return PrintCheck::faults(PrintCheck::print(r.pages(), r.pageLayout(), QDir(dir).filePath(u"print.pdf"_s)), r.pageLayout());
+}
+
 } // namespace
 
 class TstReport : public QObject {
@@ -94,6 +109,12 @@ private Q_SLOTS:
     void plainlyFittingTextsFit();
     void narrowColumnKeepsValuesWhole_data();
     void narrowColumnKeepsValuesWhole();
+    void headingLessEmptyColumnsLeftOut();
+    void tallRowContinuesOnNextPages();
+    void stubsKeepHeadingsAndItemsTogether();
+    void pagesAcrossRepeatLabelsAndSkipEmptyBands();
+    void headerLineNamesEveryValue();
+    void headingsSplitOnlyWhereThePageNeedsIt();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -512,6 +533,205 @@ void TstReport::narrowColumnKeepsValuesWhole()
     const QStringList faults = PrintCheck::faults(PrintCheck::print(r.pages(), r.pageLayout(), QDir(m_db->dir()).filePath(u"n.pdf"_s)),
                                                   r.pageLayout());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// a column whose heading comes out empty and whose values are all empty or zero is left out; one with
+// a heading, or with a value, stays
+void TstReport::headingLessEmptyColumnsLeftOut()
+{
+    stage({{"足疗部", "足疗", "P1", "足浴", 0, 176, 150}, {"按摩部", "按摩", "P2", "泰式按摩", 0, 1200, 1000}});
+    OwnTemplate own(R"({"from": "RptAllSum", "formulas": {"xm0": "''", "FLD0": "0", "xm1": "''", "FLD1": "0"},
+        "columns": [{"caption": "项目", "value": "{RptAllSum.PriceName}"},
+                    {"caption": "{@xm0}", "value": "{@FLD0}", "format": "0.00", "total": true},
+                    {"caption": "{@xm1}", "value": "{@FLD1}", "format": "0.00", "total": true},
+                    {"caption": "数量", "value": "{RptAllSum.M1}", "format": "0.00", "total": true},
+                    {"caption": "", "value": "{RptAllSum.M3}", "format": "0.00"}],
+        "reportFooter": [{"text": "合计", "totals": true}]})");
+    ReportEngine r;
+    r.setFormula(0, u"xm0='应收'"_s);
+    r.setFormula(1, u"FLD0={RptAllSum.M2}"_s);
+    runOwn(r);
+    QStringList headings, values;
+    for (const PrintText &t : r.pages().first().texts)
+        (t.kind == PrintText::Heading ? headings : values) << t.text;
+    // the unused slot is gone; the named column of zeros and the unnamed one of figures stay
+    QCOMPARE(headings, (QStringList{u"项目"_s, u"应收"_s, u"数量"_s, QString()}));
+    QCOMPARE(values.count(u"0.00"_s), 3);   // 数量 of both rows and its total
+    QVERIFY(values.contains(u"1000.00"_s));
+}
+
+// a row taller than a page's body starts where it is and runs on over the next pages, split between
+// its lines, its row labels repeated; nothing prints below a page's body, and its lines start at its
+// top beside its one-line values
+void TstReport::tallRowContinuesOnNextPages()
+{
+    QStringList items;
+    for (int i = 1; i <= 130; ++i)
+        items << u"项%1"_s.arg(i);
+    stage({{"", "短", "E01", "甲", 1, 1, 1}});
+    Staging(u"RptAllSum"_s).insert({{u"PriceID"_s, u"E02"_s}, {u"PriceName"_s, u"乙"_s}, {u"ItemName"_s, items.join(u'\n')},
+                                   {u"M1"_s, 130}});
+    OwnTemplate own(R"J({"from": "RptAllSum", "rowLabels": 2,
+        "columns": [{"caption": "工号", "value": "{RptAllSum.PriceID}"}, {"caption": "姓名", "value": "{RptAllSum.PriceName}"},
+                    {"caption": "项目(数量*单价)", "value": "{RptAllSum.ItemName}", "width": 9, "wrap": true},
+                    {"caption": "钟数", "value": "{RptAllSum.M1}", "format": "0.00", "total": true}],
+        "sort": ["+{RptAllSum.PriceID}"],
+        "reportFooter": [{"text": "合计", "totals": true}],
+        "pageFooter": [{"text": "第 {PageNumber} 页 共 {PageCount} 页", "align": "center"}]})J");
+    ReportEngine r;
+    runOwn(r);
+    QVERIFY(r.pages().size() >= 3);
+    const QStringList faults = faultsOf(r, m_db->dir());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QStringList printed;   // the item lines in the order printed
+    for (qsizetype p = 0; p < r.pages().size(); ++p) {
+        const PrintPage &page = r.pages().at(p);
+        QStringList texts;
+        for (const PrintText &t : page.texts) {
+            texts << t.text;
+            if (t.text.startsWith(u"项"_s) && t.kind == PrintText::Value) {
+                printed << t.text.split(u'\n');
+                // the first line at the row's top: level with the row's label
+                const auto label = std::find_if(page.texts.begin(), page.texts.end(),
+                                                [](const PrintText &x) { return x.text == u"E02"_s; });
+                QVERIFY(label != page.texts.end());
+                QVERIFY2(std::abs(t.rect.top() - label->rect.top()) < label->rect.height(), qPrintable(u"page %1"_s.arg(p + 1)));
+            }
+        }
+        if (p > 0 && p + 1 < r.pages().size())
+            QVERIFY2(texts.contains(u"E02"_s) && texts.contains(u"乙"_s), qPrintable(texts.join(u' ')));
+    }
+    QCOMPARE(printed, items);
+    QCOMPARE(r.text().count(u"130.00"_s), 1);   // the row's own figure once
+}
+
+// a template of stubs: each row's headings over its values, the columns the page cannot hold across
+// on further lines of the stub, the whole stub on one page
+void TstReport::stubsKeepHeadingsAndItemsTogether()
+{
+    QList<Line> lines;
+    for (int i = 0; i < 9; ++i)
+        lines.append({"", "", "E0", "员工", 1000.0 + i, 2000.0 + i, 3000.0 + i});
+    stage(lines);
+    QJsonArray columns{QJsonObject{{u"caption"_s, u"工号"_s}, {u"value"_s, u"{RptAllSum.ID}"_s}},
+                       QJsonObject{{u"caption"_s, u"姓名"_s}, {u"value"_s, u"{RptAllSum.PriceName}"_s}}};
+    for (int k = 0; k < 24; ++k)
+        columns.append(QJsonObject{{u"caption"_s, u"考勤项目%1"_s.arg(k)}, {u"value"_s, u"{RptAllSum.M%1}"_s.arg(k % 3 + 1)},
+                                   {u"format"_s, u"0.00"_s}, {u"align"_s, u"right"_s}});
+    OwnTemplate own(QJsonDocument(QJsonObject{
+        {u"page"_s, QJsonObject{{u"orientation"_s, u"portrait"_s}}}, {u"from"_s, u"RptAllSum"_s}, {u"rowLabels"_s, 2},
+        {u"stubs"_s, true}, {u"columns"_s, columns},
+        {u"groups"_s, QJsonArray{QJsonObject{{u"by"_s, u"{RptAllSum.ID}"_s}, {u"header"_s, u"工资条 {RptAllSum.ID}"_s},
+                                             {u"totals"_s, false}}}},
+        {u"pageFooter"_s, QJsonArray{QJsonObject{{u"text"_s, u"第 {PageNumber} 页"_s}}}}}).toJson());
+    ReportEngine r;
+    runOwn(r);
+    const QStringList faults = faultsOf(r, m_db->dir());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    int stubs = 0;
+    for (const PrintPage &page : r.pages()) {
+        QStringList texts;
+        for (const PrintText &t : page.texts)
+            texts << t.text;
+        const int here = int(texts.filter(QRegularExpression(u"^工资条 "_s)).size());
+        stubs += here;
+        // each stub on the page with every heading and every figure of its own
+        QCOMPARE(texts.count(u"考勤项目23"_s), here);
+        QCOMPARE(texts.count(u"1000.00"_s) + texts.count(u"1001.00"_s) + texts.count(u"1002.00"_s) + texts.count(u"1003.00"_s)
+                     + texts.count(u"1004.00"_s) + texts.count(u"1005.00"_s) + texts.count(u"1006.00"_s)
+                     + texts.count(u"1007.00"_s) + texts.count(u"1008.00"_s),
+                 here * 8);
+    }
+    QCOMPARE(stubs, 9);
+}
+
+// columns spread over pages across: each page repeats the row-label columns, and a page whose rows
+// hold nothing in its columns is left out rather than printed with the labels alone
+void TstReport::pagesAcrossRepeatLabelsAndSkipEmptyBands()
+{
+    QList<Line> lines;
+    for (int i = 0; i < 80; ++i)
+        lines.append({i < 40 ? "收款" : "营业", "足疗部", "P1", "足浴", 1.0 * i, 1234567.0 + i, 7654321.0 + i});
+    stage(lines);
+    QJsonArray columns{QJsonObject{{u"caption"_s, u"类别"_s}, {u"value"_s, u"{RptAllSum.ItemName}"_s}},
+                       QJsonObject{{u"caption"_s, u"项目"_s}, {u"value"_s, u"{RptAllSum.PriceName}"_s}},
+                       QJsonObject{{u"caption"_s, u"方式"_s}, {u"value"_s, u"{RptAllSum.Group_Name}"_s}}};
+    for (int k = 0; k < 24; ++k)
+        columns.append(QJsonObject{{u"caption"_s, u"本期金额%1"_s.arg(k)}, {u"value"_s, u"{RptAllSum.M%1}"_s.arg(k % 2 + 2)},
+                                   {u"format"_s, u"#,##0.00"_s}});
+    // the last columns hold figures only in the rows of 营业
+    for (int k = 0; k < 20; ++k)
+        columns.append(QJsonObject{{u"caption"_s, u"人数%1"_s.arg(k)},
+                                   {u"value"_s, u"{RptAllSum.M1}"_s}, {u"format"_s, u"0"_s}});
+    OwnTemplate own(QJsonDocument(QJsonObject{
+        {u"page"_s, QJsonObject{{u"orientation"_s, u"landscape"_s}, {u"fontSize"_s, 8}}}, {u"from"_s, u"RptAllSum"_s},
+        {u"rowLabels"_s, 3}, {u"columns"_s, columns}, {u"sort"_s, QJsonArray{u"+{RptAllSum.ID}"_s}},
+        {u"pageFooter"_s, QJsonArray{QJsonObject{{u"text"_s, u"第 {PageNumber} 页"_s}}}}}).toJson());
+    Database::instance().exec(u"update RptAllSum set M1=NULL where Group_Name='收款'"_s);
+    ReportEngine r;
+    runOwn(r);
+    const QStringList faults = faultsOf(r, m_db->dir());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    int first = 0, last = 0;   // the pages of the first and of the last columns
+    for (const PrintPage &page : r.pages()) {
+        QStringList texts;
+        for (const PrintText &t : page.texts)
+            texts << QString(t.text).remove(u'\n');   // a heading in two lines
+        for (const QString &label : {u"类别"_s, u"项目"_s, u"方式"_s})
+            QVERIFY(texts.contains(label));
+        first += texts.contains(u"本期金额0"_s);
+        last += texts.contains(u"人数19"_s);
+    }
+    QVERIFY2(last > 0 && last < first, qPrintable(u"%1 %2"_s.arg(first).arg(last)));
+}
+
+// a header line marked "each" names every value its fields take over the rows printed
+void TstReport::headerLineNamesEveryValue()
+{
+    stage({{"101(甲)", "足疗", "P1", "足浴", 1, 2, 3}, {"102(乙)", "足疗", "P2", "修脚", 1, 2, 3},
+           {"101(甲)", "按摩", "P3", "泰式", 1, 2, 3}});
+    OwnTemplate own(R"({"from": "RptAllSum",
+        "reportHeader": [{"text": "收银员: {RptAllSum.Group_Name}", "each": true}, {"text": "首行: {RptAllSum.Group_Name}"}],
+        "columns": [{"caption": "项目", "value": "{RptAllSum.PriceName}"}], "sort": ["+{RptAllSum.ID}"]})");
+    ReportEngine r;
+    runOwn(r);
+    const QStringList texts = r.text().split(u'\n');
+    QCOMPARE(texts.at(0), u"收银员: 101(甲)、102(乙)"_s);
+    QCOMPARE(texts.at(1), u"首行: 101(甲)"_s);
+}
+
+// a page with room for some whole headings keeps those whole (the ones that need least more), and
+// each page across takes its own free width: a last page of few columns splits none
+void TstReport::headingsSplitOnlyWhereThePageNeedsIt()
+{
+    const QPageLayout page = printLayout(QPageLayout::Landscape, 36);
+    const double width = page.paintRect(QPageLayout::Point).width();
+    auto columns = [](int n, double need, double want) {
+        QList<PrintColumn> out;
+        for (int i = 0; i < n; ++i)
+            out.append({0, need, want, 0});
+        return out;
+    };
+    // one page: room for the whole headings of some of ten columns
+    QList<PrintColumn> ten = columns(10, 60, 100);
+    ten[9].want = 65;   // the one that needs least more comes whole first
+    const ColumnPlan one = planColumns(ten, page, 1);
+    QVERIFY(!one.spread());
+    int whole = 0;
+    for (int i = 0; i < 10; ++i)
+        whole += one.widths.at(i) >= ten.at(i).want - 0.01;
+    QCOMPARE(whole, 1 + int((width - 600 - 5) / 40));
+    QVERIFY(one.widths.at(9) >= 65 - 0.01);
+    // pages across: the last page's few columns all whole, the fuller pages as many as they hold
+    const QList<PrintColumn> thirty = columns(30, 60, 70);
+    const ColumnPlan across = planColumns(thirty, page, 1);
+    QVERIFY(across.spread());
+    const QList<int> &last = across.bands.last();
+    QVERIFY(last.size() < across.bands.first().size());
+    for (int c : last)
+        QVERIFY2(across.widths.at(c) >= 70 - 0.01, qPrintable(QString::number(c)));
+    for (int b = 0; b < across.bands.size(); ++b)
+        QVERIFY(across.bandWidth(b) <= width + 0.01);
 }
 
 #include "tst_report.moc"

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void detailListAndColours();
     void summaryStagesByKeyAndMark();
     void printsKeepLastQuery();
+    void summaryPrintsCataloguedCodes();
     void failingQueryKeepsList();
 
 private:
@@ -37,7 +38,7 @@ private:
         DataGrid *g = w->detailGrid();
         return g->model()->index(row, g->columnIndex(caption)).data(Qt::BackgroundRole).value<QColor>();
     }
-    QString m_printedFormula, m_printedTemplate, m_czy;
+    QString m_printedFormula, m_printedTemplate, m_czy, m_printedText;
     int m_printedRows = -1;
 };
 
@@ -50,6 +51,7 @@ void TstSumRequest::init()
         m_printedTemplate = r.templateFile();
         m_printedRows = r.rows().recordCount();
         m_czy = r.formula(0);
+        m_printedText = r.text();
     });
     auto &c = DBConn();
     c.exec(u"insert into Users (UserCode,ChineseName) values ('001','张三'),('002','O''Neil')"_s);
@@ -216,6 +218,23 @@ void TstSumRequest::printsKeepLastQuery()
     QCOMPARE(Messages::shown().at(0).text,
              ReportText::missingTemplate(ReportText::NotFoundNoPrinting, ReportEngine::templatePath(u"SumRequst.rpt"_s)));
     QCOMPARE(Messages::shown().at(0).title, u"提示"_s);
+}
+
+// the summaries print an item's code as the catalogue holds it, leading zeros and all
+void TstSumRequest::summaryPrintsCataloguedCodes()
+{
+    DBConn().exec(u"insert into Prices (PriceID,PriceName) values ('031','刮痧')"_s);
+    DBConn().exec(u"insert into Request_Service (PriceID,ItemNum,ItemMoney,Request_UserCode,Request_ModiTime) "
+                  "values ('031',1,30,'001','2024-05-01 14:00:00')"_s);
+    QVERIFY(openPeriod());
+    w->button(1)->click();
+    for (int option = 0; option < 3; ++option) {
+        m_printedText.clear();
+        w->printOption(option)->click();
+        w->button(2)->click();
+        const QStringList texts = m_printedText.split(u'\n');
+        QVERIFY2(texts.contains(u"031"_s) && texts.contains(u"101"_s) && !texts.contains(u"31"_s), qPrintable(texts.join(u' ')));
+    }
 }
 
 void TstSumRequest::failingQueryKeepsList()

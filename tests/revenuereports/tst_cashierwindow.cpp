@@ -44,6 +44,7 @@ private Q_SLOTS:
     void cashierChoice();
     void refusals();
     void crossTabByCashier();
+    void settlementNamesEveryCashier();
     void settlementPrintAfterWideCrossTab();
     void byCardTypeSetting_data();
     void byCardTypeSetting();
@@ -174,6 +175,25 @@ void TstCashierWindow::crossTabByCashier()
     w->crossTabBox()->setChecked(false);
     press();
     QCOMPARE(printed, (QStringList{u"PayeeSumRecv.rpt"_s, u"{LoginUserRecv.Usercode}='001'"_s}));
+}
+
+// the settlement of several cashiers names each of them in its header, as its sections do
+void TstCashierWindow::settlementNamesEveryCashier()
+{
+    QVERIFY(open());
+    QStringList header;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        for (const PrintText &t : r.pages().first().texts)
+            if (t.text.startsWith(u"收银员"_s))
+                header << t.text;
+    });
+    period();
+    tickCodes({u"001"_s, u"002"_s});
+    w->detailOption()->setChecked(true);
+    press();
+    ReportEngine::setPreviewHook({});
+    QCOMPARE(header.size(), 1);
+    QVERIFY2(header.first().startsWith(u"收银员: 001(甲)、002(乙) "_s), qPrintable(header.first()));
 }
 
 void TstCashierWindow::settlementPrintAfterWideCrossTab()

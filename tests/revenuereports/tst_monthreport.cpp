@@ -225,8 +225,10 @@ void TstMonthReport::windowColumnsStylesAndPrint()
     QVERIFY(w->toolButton(u"ExportFile"_s)->isEnabled());
     GridPrintSettings printed;
     setGridPreviewHook([&](const QList<PrintPage> &, const GridPrintSettings &s) { printed = s; });
+    // the days' columns name no year: the header says the period shown, a later choice changes nothing
+    w->picker(1)->setDate(QDate(2024, 3, 10));
     QTest::mouseClick(w->toolButton(u"Print"_s), Qt::LeftButton);
-    QCOMPARE(printed.header, u"营业情况月报表"_s);
+    QCOMPARE(printed.header, u"营业情况月报表\\t\\t2024-02-20 至 2024-03-19"_s);
     QCOMPARE(printed.footer, u"\\tPage: \\p"_s);
 }
 

@@ -222,6 +222,9 @@ void TstSalaryOutput::nothingSelected()
 void TstSalaryOutput::print()
 {
     selection(m_table, u"月'报"_s, {u"S2"_s, u"S0"_s, u"S5"_s});
+    // figures in the sheet: the 22 unused slots come out 0 (a column of "0.00" without a heading,
+    // which the print leaves out)
+    DBConn().exec(u"update S_Salary set S0=6696,S2=800,S5=120.5"_s);
     auto *out = outWindow();
     QStringList formulas;
     QString file;

@@ -304,6 +304,18 @@ void TstSalaryWindow::sheetPrintsEveryFigureWhole()
     }
     for (const QString &figure : {u"6696.00"_s, u"9132.00"_s, u"7894.00"_s})
         QVERIFY2(all.contains(figure), qPrintable(figure));
+    // a stub: its headings and all its items on the sheet of its name
+    for (const PrintPage &p : std::as_const(pages)) {
+        QStringList texts;
+        for (const PrintText &t : p.texts)
+            texts << QString(t.text).remove(u'\n');
+        const bool first = texts.contains(u"001 姚玲莉"_s), second = texts.contains(u"002 李四"_s);
+        if (!stubs)
+            continue;
+        QCOMPARE(texts.count(u"加班费5"_s), int(first) + int(second));
+        QCOMPARE(texts.contains(u"6696.00"_s) && texts.contains(u"9132.00"_s), first);
+        QCOMPARE(texts.contains(u"7870.00"_s) && texts.contains(u"7894.00"_s), second);
+    }
     QCOMPARE(all.count(u"14566.00"_s), stubs ? 0 : 1);   // the first item's total: a sheet's totals once
 }
 

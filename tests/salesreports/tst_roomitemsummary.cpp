@@ -33,6 +33,7 @@ private Q_SLOTS:
     void choicePanel();
     void openingTime();
     void printsKeepTheRunsTitle();
+    void itemSummaryNamesRoomTypes();
     void failedRunKeepsRows();
 
 private:
@@ -183,6 +184,28 @@ void TstRoomItemSummary::printsKeepTheRunsTitle()
     QTest::mouseClick(x->printButton(1), Qt::LeftButton);
     const QString title = u"按结帐时间：2016-09-01 08:00:00 至 2016-09-02 07:59:59"_s;
     QCOMPARE(m_titles, (QStringList{title, title}));
+}
+
+// the item summary's lines are an item's sums per room type: each line says its room type
+void TstRoomItemSummary::itemSummaryNamesRoomTypes()
+{
+    auto *x = openSum();
+    QTest::mouseClick(x->runButton(), Qt::LeftButton);
+    QList<QStringList> lines;   // the texts of each line of 按摩 (item 102)
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        for (const PrintText &t : r.pages().first().texts)
+            if (t.text == u"按摩"_s && t.kind == PrintText::Value) {
+                QStringList line;
+                for (const PrintText &o : r.pages().first().texts)
+                    if (std::abs(o.rect.center().y() - t.rect.center().y()) < 1)
+                        line << o.text;
+                lines << line;
+            }
+    });
+    QTest::mouseClick(x->printButton(1), Qt::LeftButton);
+    QCOMPARE(lines.size(), 2);
+    const QStringList both = lines.at(0) + lines.at(1);
+    QVERIFY2(both.count(u"普通房"_s) == 1 && both.count(u"贵宾房"_s) == 1, qPrintable(both.join(u' ')));
 }
 
 void TstRoomItemSummary::failedRunKeepsRows()

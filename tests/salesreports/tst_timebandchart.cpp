@@ -338,8 +338,9 @@ void TstTimeBandChart::chartToPdf()
     QVERIFY(chartPage >= 0);
     QVERIFY(std::any_of(r.pages().at(chartPage).texts.begin(), r.pages().at(chartPage).texts.end(),
                         [](const PrintText &t) { return t.text == u"合计"_s; }));
-    // the words of the chart's page as the PDF holds them: upright numbers (axis and bar values)
-    // no taller than a line of text, and the highest bar's value among them
+    // the words of the chart's page as the PDF holds them: numbers (axis and bar values, upright or
+    // turned a quarter) no thicker than a line of text, and the highest bar's value among them, an
+    // amount in two decimals
     QProcess words;
     words.start(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, QString::number(chartPage + 1), u"-l"_s,
                                  QString::number(chartPage + 1), pdf, u"-"_s});
@@ -351,13 +352,13 @@ void TstTimeBandChart::chartToPdf()
         bool number = false;
         m.captured(5).toDouble(&number);
         const double w = m.captured(3).toDouble() - m.captured(1).toDouble(), h = m.captured(4).toDouble() - m.captured(2).toDouble();
-        if (number && h < 2 * w + 4) {
+        if (number) {
             numbers << m.captured(5);
-            QVERIFY2(h < 16, qPrintable(u"%1 is %2 pt high"_s.arg(m.captured(5)).arg(h)));
+            QVERIFY2(std::min(w, h) < 16, qPrintable(u"%1 is %2 pt high"_s.arg(m.captured(5)).arg(h)));
         }
     }
     QVERIFY2(numbers.size() > 5, qPrintable(numbers.join(u' ')));
-    QVERIFY2(numbers.contains(u"1049"_s), qPrintable(numbers.join(u' ')));
+    QVERIFY2(numbers.contains(u"1049.00"_s), qPrintable(numbers.join(u' ')));
     // every band's label under its bar, whole (the CJK font maps 至 to its radical form)
     QProcess page;
     page.start(u"pdftotext"_s, {u"-f"_s, QString::number(chartPage + 1), u"-l"_s, QString::number(chartPage + 1), pdf, u"-"_s});
@@ -387,13 +388,14 @@ void TstTimeBandChart::chartLabelsWholeAndApart_data()
                                            [](int i) { return 12345678.91 + 1000 * i; });
 }
 
-// every band's label and value on the chart whole (no ellipsis, no exponent), inside the chart and
-// apart from every other text: on screen and in print the chart is laid out alike, in points
+// every band's label and value on the chart whole (no ellipsis, no exponent, the value in its format),
+// inside the chart and apart from every other text: on screen and in print the chart is laid out
+// alike, in points
 void TstTimeBandChart::chartLabelsWholeAndApart()
 {
     QFETCH(QList<ChartBar>, bars);
     const QSizeF size(770, 360);
-    const std::unique_ptr<QGraphicsScene> scene = barChartScene(size, bars, printFont(10));
+    const std::unique_ptr<QGraphicsScene> scene = barChartScene(size, bars, printFont(10), u"0.00"_s);
     QList<std::pair<QString, QRectF>> texts;
     for (QGraphicsItem *item : scene->items()) {
         const auto *text = dynamic_cast<QGraphicsTextItem *>(item);
@@ -407,7 +409,8 @@ void TstTimeBandChart::chartLabelsWholeAndApart()
     }
     for (const ChartBar &b : bars) {
         QVERIFY2(shown.contains(b.label), qPrintable(b.label + u" not shown whole: "_s + shown.join(u' ')));
-        QVERIFY2(shown.contains(chartValueText(b.value)), qPrintable(chartValueText(b.value)));
+        // an amount in its two decimals
+        QVERIFY2(shown.contains(QString::number(b.value, 'f', 2)), qPrintable(QString::number(b.value, 'f', 2)));
     }
     for (qsizetype i = 0; i < texts.size(); ++i)
         for (qsizetype j = i + 1; j < texts.size(); ++j) {

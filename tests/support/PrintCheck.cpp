@@ -22,8 +22,10 @@ QList<Drawn> print(const QList<PrintPage> &pages, const QPageLayout &layout, con
     int i = 0;
     for (int p = 0; p < pages.size(); ++p)
         for (const PrintText &t : pages.at(p).texts)
-            if (!t.text.isEmpty() && i < drawn.size())
+            if (!t.text.isEmpty() && i < drawn.size()) {
+                drawn[i].bodyBottom = pages.at(p).bodyBottom;
                 drawn[i++].page = p + 1;
+            }
     return drawn;
 }
 
@@ -46,6 +48,11 @@ QStringList faults(const QList<Drawn> &drawn, const QPageLayout &layout)
             out << where + name(d) + u" outside the page"_s;
         if (d.text.text.contains(u'…'))
             out << where + name(d) + u" elided"_s;
+        // the body's texts end above the page's footer
+        if (d.page >= 1 && d.bodyBottom <= 0)
+            out << where + u"the page does not say where its body ends"_s;
+        else if (d.text.rect.top() < d.bodyBottom - slack && d.ink.bottom() > d.bodyBottom + slack)
+            out << where + name(d) + u" runs below the body, %1 pt over the footer"_s.arg(d.ink.bottom() - d.bodyBottom, 0, 'f', 1);
         if (d.page >= 1) {
             if (byPage.size() < d.page)
                 byPage.resize(d.page);
@@ -71,6 +78,34 @@ QStringList faults(const QList<Drawn> &drawn, const QPageLayout &layout)
                 if (high > std::min(a.height(), b.height()) / 2 && apart >= -slack && apart < 0.6 * size)
                     out << u"page %1: %2 and %3 run into each other"_s.arg(p + 1).arg(name(*texts.at(i)), name(*texts.at(j)));
             }
+    }
+    // every value stands under a heading of its column; a page shows more than its row labels
+    const bool anyValue = std::any_of(drawn.begin(), drawn.end(), [](const Drawn &d) { return d.text.kind == PrintText::Value; });
+    for (int p = 0; p < byPage.size(); ++p) {
+        QList<QRectF> headings;
+        bool labels = false, values = false;
+        for (const Drawn *d : byPage.at(p)) {
+            if (d->text.kind == PrintText::Heading && !d->text.text.trimmed().isEmpty())
+                headings << d->text.rect;
+            labels = labels || d->text.kind == PrintText::RowLabel;
+            values = values || d->text.kind == PrintText::Value;
+        }
+        QStringList headless;
+        for (const Drawn *d : byPage.at(p)) {
+            if (d->text.kind != PrintText::Value && d->text.kind != PrintText::RowLabel)
+                continue;
+            const QRectF &r = d->text.rect;
+            if (std::none_of(headings.begin(), headings.end(), [&](const QRectF &h) {
+                    return std::min(h.right(), r.right()) - std::max(h.left(), r.left()) > std::min(h.width(), r.width()) / 2;
+                }))
+                headless << name(*d);
+        }
+        headless.removeDuplicates();
+        if (!headless.isEmpty())
+            out << u"page %1: %2 values in a column without a heading (%3)"_s.arg(p + 1).arg(headless.size())
+                       .arg(headless.mid(0, 3).join(u", "_s));
+        if (anyValue && labels && !values)
+            out << u"page %1: no value but its row labels"_s.arg(p + 1);
     }
     return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Prints laid-out pages to a PDF file through the print preview, as an operator's print goes, and
 // lists what the texts drawn break: ink wider or taller than its box (cut or clipped), ink outside
-// the printable area, two texts over each other or running into each other on a line, an elided text.
+// the printable area, two texts over each other or running into each other on a line, an elided text,
+// a text of the body below its end (over the page's footer), a value in a column without a heading,
+// and a page that shows no value but its row labels.
 #include "core/report/PrintPages.h"
 
 #include <QList>
@@ -16,6 +18,7 @@ struct Drawn {
     int page = 0;   // from 1
     PrintText text;
     QRectF ink;     // points from the printable area's top left
+    double bodyBottom = 0;   // the page's
 };
 // prints the pages into the PDF file and answers every text drawn
 QList<Drawn> print(const QList<PrintPage> &pages, const QPageLayout &layout, const QString &pdf);

@@ -3,6 +3,7 @@
 #include "core/report/PrintColumns.h"
 
 #include "core/data/Recordset.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/GridColumn.h"
 #include "core/ui/GridModelInfo.h"
 
@@ -24,6 +25,12 @@ std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> &hook()
     return h;
 }
 
+std::function<void(const QTableView *, const GridPrint &)> &printHook()
+{
+    static std::function<void(const QTableView *, const GridPrint &)> h;
+    return h;
+}
+
 QPageLayout layoutOf(const GridPrintSettings &s)
 {
     return QPageLayout(QPageSize(QPageSize::A4), s.orientation, s.margins, QPageLayout::Point);
@@ -40,7 +47,27 @@ void pageText(PrintPage &page, const QString &text, double y, double width, doub
             page.texts.append({QRectF(0, y, width, height), thirds.at(i), font, aligns[i] | Qt::AlignVCenter});
 }
 
+// the program's grid whose view is printed, when it shows its footer
+const DataGrid *footedGrid(const QTableView *view)
+{
+    const DataGrid *owner = nullptr;
+    for (const QWidget *p = view ? view->parentWidget() : nullptr; p && !owner; p = p->parentWidget())
+        owner = qobject_cast<const DataGrid *>(p);
+    return owner && owner->view() == view && owner->footersVisible() ? owner : nullptr;
+}
+
 } // namespace
+
+QStringList gridFooters(const QTableView *grid)
+{
+    const DataGrid *owner = footedGrid(grid);
+    if (!owner)
+        return {};
+    QStringList out;
+    for (const GridColumn &c : owner->model()->columns())
+        out << c.footerText;
+    return out;
+}
 
 QPageLayout GridPrint::layout() const
 {
@@ -89,6 +116,17 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
 
     const QList<int> cols = m ? gridVisibleColumns(grid) : QList<int>();
     const int rows = gridDataRows(grid);
+    // the footer's line as the grid shows it under its columns
+    const QStringList shownFooters = gridFooters(grid);
+    const DataGrid *owner = footedGrid(grid);
+    QStringList footers;
+    QList<Qt::Alignment> footerAligns;
+    bool hasFooter = false;
+    for (int c : cols) {
+        footers << shownFooters.value(c);
+        footerAligns << (owner ? owner->footerAlignment(c) & Qt::AlignHorizontal_Mask : Qt::AlignLeft);
+        hasFooter = hasFooter || !footers.last().isEmpty();
+    }
     // the texts as the grid shows them, and each row's lines
     QList<QStringList> cells(rows);
     QList<int> rowLines(rows, 1);
@@ -135,6 +173,8 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
                 words = std::max(words, unbreakableWidth(cells.at(r).at(i), body));
             value = std::max(words, most);
         }
+        if (!footers.at(i).isEmpty())   // the footer prints whole too
+            value = std::max(value, lineWidth(footers.at(i), heading));
         PrintColumn c;
         c.need = std::max(value, splitW) + gap;
         c.want = std::max(value, textWidth(headings.last(), heading)) + gap;
@@ -156,33 +196,52 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
             }
     }
 
-    // the rows of each page down
+    // the rows of each page down, each row's lines from its first to before its end: a row taller
+    // than a page's body runs on over the next pages, split between its lines; the footer's line
+    // after the last row
     const double headingH = lineH * headingRows;
     const double bottom = area.height() - headerH;
-    QList<std::pair<int, int>> down;   // first row, end
+    const double top = headerH + headingH;
+    struct Piece {
+        int row, from, to;   // row -1: the footer's line
+    };
+    QList<QList<Piece>> down(1);
     {
-        int first = 0;
-        double y = headerH + headingH;
-        for (int r = 0; r < rows; ++r) {
-            const double h = lineH * rowLines.at(r);
-            if (y + h > bottom && r > first) {
-                down.append({first, r});
-                first = r;
-                y = headerH + headingH;
+        double y = top;
+        auto place = [&](int row, int lines) {
+            // whole on the next page where it fits one, else from here on
+            if (y + lineH * lines > bottom && y > top && lineH * lines <= bottom - top) {
+                down.append(QList<Piece>());
+                y = top;
             }
-            y += h;
-        }
-        down.append({first, rows});
+            for (int from = 0; from < lines;) {
+                if (y + lineH > bottom && y > top) {
+                    down.append(QList<Piece>());
+                    y = top;
+                }
+                const int to = std::min(lines, from + std::max(1, int((bottom - y + 0.01) / lineH)));
+                down.last().append({row, from, to});
+                y += lineH * (to - from);
+                from = to;
+            }
+        };
+        for (int r = 0; r < rows; ++r)
+            place(r, rowLines.at(r));
+        if (hasFooter)
+            place(-1, 1);
     }
 
     const int count = int(down.size() * plan.bands.size());
     auto numberOf = [&](int page) {
         return plan.spread() ? u"%1/%2"_s.arg(page).arg(count) : QString::number(page);
     };
-    for (const auto &[first, end] : std::as_const(down))
+    const int labels = std::clamp(s.rowLabelColumns, 0, int(cols.size()));
+    const double linePad = std::max(0.0, (lineH - QFontMetricsF(body).height()) / 2);
+    for (const QList<Piece> &pieces : std::as_const(down))
         for (const QList<int> &band : plan.bands) {
             pages.append(PrintPage());
             PrintPage &p = pages.last();
+            p.bodyBottom = bottom;
             QList<double> xs;
             double x = 0;
             for (int i : band) {
@@ -195,18 +254,38 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
             p.lines.append(QLineF(0, y, bandW, y));
             for (int k = 0; k < band.size(); ++k)
                 p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(band.at(k)) - gap, headingH),
-                                headings.at(band.at(k)), heading, Qt::AlignHCenter | Qt::AlignVCenter});
+                                headings.at(band.at(k)), heading, Qt::AlignHCenter | Qt::AlignVCenter, PrintText::Heading});
             y += headingH;
             p.lines.append(QLineF(0, y, bandW, y));
-            for (int r = first; r < end; ++r) {
-                const double h = lineH * rowLines.at(r);
+            for (const Piece &piece : pieces) {
+                const int n = piece.to - piece.from;
                 for (int k = 0; k < band.size(); ++k) {
                     const int i = band.at(k);
-                    const QVariant a = m->data(m->index(r, cols.at(i)), Qt::TextAlignmentRole);
-                    const int align = a.isValid() ? a.toInt() : Qt::AlignLeft | Qt::AlignVCenter;
-                    p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, h), cells.at(r).at(i), body, align});
+                    const PrintText::Kind kind = i < labels ? PrintText::RowLabel : PrintText::Value;
+                    if (piece.row < 0) {
+                        p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, lineH), footers.at(i), heading,
+                                        int(footerAligns.at(i)) | Qt::AlignVCenter, kind});
+                        continue;
+                    }
+                    const QString &text = cells.at(piece.row).at(i);
+                    const int own = int(text.count(u'\n')) + 1;
+                    // a row's continuation names its row again
+                    const bool again = piece.from > 0 && i < labels && own <= piece.from;
+                    const QString part = own == 1 && (piece.from == 0 || again) ? text
+                                                                               : textLines(text, again ? 0 : piece.from, again ? n : piece.to);
+                    if (part.isEmpty() && piece.from > 0)   // its lines ended on an earlier page
+                        continue;
+                    const QVariant a = m->data(m->index(piece.row, cols.at(i)), Qt::TextAlignmentRole);
+                    int align = a.isValid() ? a.toInt() : Qt::AlignLeft | Qt::AlignVCenter;
+                    QRectF rect(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, lineH);
+                    if (part.contains(u'\n')) {   // from the top of its first line, as one line beside it stands
+                        rect.setTop(y + linePad);
+                        rect.setHeight(lineH * (part.count(u'\n') + 1) - linePad);
+                        align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+                    }
+                    p.texts.append({rect, part, body, align, kind});
                 }
-                y += h;
+                y += lineH * n;
                 p.lines.append(QLineF(0, y, bandW, y));
             }
         }
@@ -225,9 +304,18 @@ void setGridPreviewHook(std::function<void(const QList<PrintPage> &, const GridP
     hook() = std::move(h);
 }
 
+void setGridPrintHook(std::function<void(const QTableView *, const GridPrint &)> h)
+{
+    printHook() = std::move(h);
+}
+
 void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSettings &settings)
 {
     const GridPrint print = gridPrint(grid, settings);
+    if (printHook()) {
+        printHook()(grid, print);
+        return;
+    }
     if (hook()) {
         hook()(print.pages, settings);
         return;

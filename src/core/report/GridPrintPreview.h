@@ -18,6 +18,8 @@ class QWidget;
 // The columns are laid out as a report template's are (planColumns): each as wide as its widest value
 // and its heading (which may take two lines); a table wider than a portrait page prints landscape, and
 // one wider still spreads over pages across, the row labels repeated on each. No value is ever cut.
+// A row taller than a page's body runs on over the next pages, split between its lines, its row
+// labels repeated; the last row is followed by the grid's footer line as the screen shows it.
 struct GridPrintSettings {
     QString header;                                        // as a rule the grid's or the window's caption
     QString footer = u"\\tPage: \\p"_s;       // "Page: n" in the centre
@@ -39,6 +41,8 @@ struct GridPrint {
 // own in numberFormat, and money (a column of the database's money type) with two decimals
 QString gridPrintText(const QAbstractItemModel *model, int row, int column, const QString &numberFormat = QString());
 GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings);
+// the footer texts the grid shows under its model's columns (none when it shows no footer)
+QStringList gridFooters(const QTableView *grid);
 QList<PrintPage> gridPages(const QTableView *grid, const GridPrintSettings &settings);
 // shows the preview, from which the operator prints
 void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSettings &settings);
@@ -47,3 +51,6 @@ void gridToPdf(const QTableView *grid, const GridPrintSettings &settings, const 
 // Tests: when set, GridPrintPreview hands the pages and the settings asked for to the hook instead of
 // showing a dialog (gridPrint tells the orientation printed).
 void setGridPreviewHook(std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> hook);
+// Tests: when set, GridPrintPreview hands the grid and its print (the settings printed with) to the
+// hook instead of showing a dialog
+void setGridPrintHook(std::function<void(const QTableView *, const GridPrint &)> hook);

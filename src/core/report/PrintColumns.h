@@ -6,9 +6,10 @@
 // The one column layout of report templates and grid prints. A column is never narrower than what it
 // needs: its widest value that may not wrap, its heading in at most two lines, the gap beside it, and
 // a template's width. The columns take their widths, and the page's free width in proportion to their
-// shares; they want their headings and their free texts whole on one line where the page has room.
-// Columns too wide for the page turn it landscape; wider still they spread over pages across, the
-// row-label columns repeated on each.
+// shares; they want their headings and their free texts whole on one line where the page has room
+// (where it has room for some only, those that gain least by it). Columns too wide for the page turn
+// it landscape; wider still they spread over pages across, the row-label columns repeated on each,
+// and each page's columns take that page's free width.
 struct PrintColumn {
     double least = 0;   // points: a template's width
     double need = 0;    // points: the widest value that may not wrap and the heading in two lines, gap included

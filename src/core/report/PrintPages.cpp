@@ -322,6 +322,11 @@ QString wrapText(const QString &text, const QFont &font, double width)
     return out.join(u'\n');
 }
 
+QString textLines(const QString &text, int from, int to)
+{
+    return text.split(u'\n').mid(from, std::max(0, to - from)).join(u'\n');
+}
+
 double unbreakableWidth(const QString &text, const QFont &font)
 {
     double most = 0;

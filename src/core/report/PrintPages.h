@@ -19,6 +19,10 @@ struct PrintText {
     QString text;
     QFont font;
     int align = Qt::AlignLeft | Qt::AlignVCenter;
+    // what the text is to the table it stands in: a heading, a value of a row-label column (which
+    // pages across repeat) or of another column, or anything else (titles, group lines, footers)
+    enum Kind : quint8 { Other, Heading, RowLabel, Value };
+    Kind kind = Other;
 };
 // moved in memory when a page's list grows, not copied text by text
 Q_DECLARE_TYPEINFO(PrintText, Q_RELOCATABLE_TYPE);
@@ -33,6 +37,8 @@ struct PrintPage {
     QList<PrintText> texts;
     QList<QLineF> lines;
     QList<PrintPicture> pictures;
+    // points: where the page's body ends and its footer begins (nothing of the body below it)
+    double bodyBottom = 0;
 };
 Q_DECLARE_TYPEINFO(PrintPage, Q_RELOCATABLE_TYPE);
 
@@ -67,6 +73,8 @@ double textWidth(const QString &text, const QFont &font);
 // A run of other characters (a number, an amount, a date, a code, a telephone number) is never
 // broken: one wider than width keeps a line of its own.
 QString wrapText(const QString &text, const QFont &font, double width);
+// lines from to before `to` of a text's lines, joined by "\n" (empty past its last line)
+QString textLines(const QString &text, int from, int to);
 // the width of the widest run wrapText never breaks (a word, a number, a Chinese character)
 double unbreakableWidth(const QString &text, const QFont &font);
 // a heading over at most two lines, broken as wrapText breaks, where its wider line is narrowest

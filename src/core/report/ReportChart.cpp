@@ -17,13 +17,14 @@
 
 using namespace Qt::StringLiterals;
 
-QString chartValueText(double value)
+QString chartValueText(double value, const QString &format)
 {
-    // as a grid shows a real: as many places as the value holds, up to four; no exponent
-    return GridFormat::apply(QVariant(value), QString());
+    // as a grid shows a real: in its format, else as many places as the value holds, up to four; no exponent
+    return GridFormat::apply(QVariant(value), format);
 }
 
-std::unique_ptr<QGraphicsScene> barChartScene(const QSizeF &size, const QList<ChartBar> &bars, const QFont &font)
+std::unique_ptr<QGraphicsScene> barChartScene(const QSizeF &size, const QList<ChartBar> &bars, const QFont &font,
+                                              const QString &valueFormat)
 {
     auto scene = std::make_unique<QGraphicsScene>(QRectF(QPointF(0, 0), size));
     auto *chart = new QChart;
@@ -45,14 +46,12 @@ std::unique_ptr<QGraphicsScene> barChartScene(const QSizeF &size, const QList<Ch
         labels << b.label;
         top = std::max(top, b.value);
         bottom = std::min(bottom, b.value);
-        widestValue = std::max(widestValue, lineWidth(chartValueText(b.value), font));
+        widestValue = std::max(widestValue, lineWidth(chartValueText(b.value, valueFormat), font));
         widestLabel = std::max(widestLabel, lineWidth(b.label, font));
     }
+    // the values are the chart's own texts, in their format (the series' labels know no fixed places)
     auto *series = new QBarSeries;
     series->append(set);
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    series->setLabelsPrecision(16);   // a value whole, never in an exponent's form
     chart->addSeries(series);
     auto *x = new QBarCategoryAxis;
     x->append(labels);
@@ -89,12 +88,12 @@ std::unique_ptr<QGraphicsScene> barChartScene(const QSizeF &size, const QList<Ch
         setFont(f);
         return true;
     };
-    const bool turnValues = turned(widestValue, [&](int a) { series->setLabelsAngle(a); }, [&](const QFont &f) { set->setLabelFont(f); });
+    QFont valueFont = font;
+    const bool turnValues = turned(widestValue, [](int) {}, [&](const QFont &f) { valueFont = f; });
     turned(widestLabel, [&](int a) { x->setLabelsAngle(a); }, [&](const QFont &f) { x->setLabelsFont(f); });
-    const QFont valueFont = set->labelFont();
     widestValue = 0;
     for (const ChartBar &b : bars)
-        widestValue = std::max(widestValue, lineWidth(chartValueText(b.value), valueFont));
+        widestValue = std::max(widestValue, lineWidth(chartValueText(b.value, valueFormat), valueFont));
     chart->layout()->activate();
     // room above the highest bar (and under the lowest) for its value
     const double plotH = chart->plotArea().height();
@@ -105,12 +104,29 @@ std::unique_ptr<QGraphicsScene> barChartScene(const QSizeF &size, const QList<Ch
     y->setRange(bottom < 0 ? bottom - extra : 0, top > 0 ? top + extra : (bottom < 0 ? 0 : 1));
     y->applyNiceNumbers();
     chart->layout()->activate();
+    // each value by the end of its bar: above it, or under a bar below zero; turned a quarter where
+    // the bars' room is narrower than the values
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        auto *text = new QGraphicsTextItem(chartValueText(bars.at(i).value, valueFormat));
+        text->setFont(valueFont);
+        text->setDefaultTextColor(Qt::black);
+        scene->addItem(text);
+        const QRectF r = text->boundingRect();
+        const QPointF end = chart->mapToPosition(QPointF(double(i), bars.at(i).value), series);
+        const bool below = bars.at(i).value < 0;
+        if (turnValues) {
+            text->setRotation(-90);
+            text->setPos(end.x() - r.height() / 2, below ? end.y() + r.width() : end.y());
+        } else {
+            text->setPos(end.x() - r.width() / 2, below ? end.y() : end.y() - r.height());
+        }
+    }
     return scene;
 }
 
-void paintBarChart(QPainter &p, const QRectF &rect, const QList<ChartBar> &bars, const QFont &font)
+void paintBarChart(QPainter &p, const QRectF &rect, const QList<ChartBar> &bars, const QFont &font, const QString &valueFormat)
 {
-    const std::unique_ptr<QGraphicsScene> scene = barChartScene(rect.size(), bars, font);
+    const std::unique_ptr<QGraphicsScene> scene = barChartScene(rect.size(), bars, font, valueFormat);
     p.setRenderHint(QPainter::Antialiasing);
     scene->render(&p, rect, QRectF(QPointF(0, 0), rect.size()));
 }

@@ -16,9 +16,12 @@ struct ChartBar {
 class QGraphicsScene;
 class QPainter;
 class QRectF;
-// the chart laid out in a scene of the size given (points)
-std::unique_ptr<QGraphicsScene> barChartScene(const QSizeF &size, const QList<ChartBar> &bars, const QFont &font);
+// the chart laid out in a scene of the size given (points), the values in the number format given
+// ("0.00": an amount's two decimals)
+std::unique_ptr<QGraphicsScene> barChartScene(const QSizeF &size, const QList<ChartBar> &bars, const QFont &font,
+                                              const QString &valueFormat = QString());
 // draws the chart into rect, the painter in points
-void paintBarChart(QPainter &p, const QRectF &rect, const QList<ChartBar> &bars, const QFont &font);
-// a bar's value as the chart shows it: its places up to four, no exponent
-QString chartValueText(double value);
+void paintBarChart(QPainter &p, const QRectF &rect, const QList<ChartBar> &bars, const QFont &font,
+                   const QString &valueFormat = QString());
+// a bar's value as the chart shows it: in the format given, else its places up to four; no exponent
+QString chartValueText(double value, const QString &format = QString());

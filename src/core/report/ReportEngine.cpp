@@ -228,6 +228,25 @@ struct TextTemplate {
         }
         return s;
     }
+    // a line that names what every row holds: each row field's distinct values, in the rows' order
+    QString renderEach(const Recordset &rows) const
+    {
+        QString s;
+        for (const Part &p : parts) {
+            if (p.column < 0) {
+                s += p.literal;
+                continue;
+            }
+            QStringList values;
+            for (int r = 0; r < rows.recordCount(); ++r) {
+                const QString v = formatValue(rows.valueAt(r, p.column), QString());
+                if (!values.contains(v))
+                    values << v;
+            }
+            s += values.join(u"、"_s);
+        }
+        return s;
+    }
 };
 
 } // namespace
@@ -510,12 +529,14 @@ void ReportEngine::run()
     struct Chart {
         int label = -1, value = -1;
         double height = 0;
+        QString format;   // of the values
     } chart;
     const QJsonObject chartDef = tpl.json.value(u"chart"_s).toObject();
     if (!chartDef.isEmpty()) {
         chart.label = lay.column(compiler.compile(chartDef.value(u"label"_s).toString()));
         chart.value = lay.column(compiler.compile(chartDef.value(u"value"_s).toString()));
         chart.height = chartDef.value(u"height"_s).toDouble(300);
+        chart.format = chartDef.value(u"format"_s).toString();
     }
     struct Group {
         int key = -1;
@@ -617,6 +638,41 @@ void ReportEngine::run()
     if (!orderBy.isEmpty())
         sql += u" ORDER BY "_s + orderBy.join(u", "_s);
     m_rows = db.query(sql, params);
+
+    // a column without a heading (its caption and every section's empty) whose values are all empty
+    // or zero tells a reader nothing: it is left out (a salary sheet's unused item slots)
+    {
+        auto blank = [](const QVariant &v) {
+            bool number = false;
+            const double d = v.toDouble(&number);
+            return v.isNull() || v.toString().trimmed().isEmpty() || (number && d == 0);
+        };
+        QList<int> keep;
+        for (int i = 0; i < cols.size(); ++i) {
+            bool headed = !cols.at(i).caption.trimmed().isEmpty();
+            for (const Group &g : std::as_const(groups))
+                for (const QStringList &h : g.headingsOf)
+                    headed = headed || !h.value(i).trimmed().isEmpty();
+            bool empty = !headed;
+            for (int r = 0; empty && r < m_rows.recordCount(); ++r)
+                empty = blank(m_rows.valueAt(r, cols.at(i).value));
+            if (!empty)
+                keep << i;
+        }
+        if (keep.size() < cols.size()) {
+            QList<Column> kept;
+            for (int i : std::as_const(keep))
+                kept << cols.at(i);
+            cols = kept;
+            for (Group &g : groups)
+                for (QStringList &h : g.headingsOf) {
+                    QStringList k;
+                    for (int i : std::as_const(keep))
+                        k << h.value(i);
+                    h = k;
+                }
+        }
+    }
 
     // ---- pages
     const QJsonObject page = tpl.json.value(u"page"_s).toObject();
@@ -729,7 +785,8 @@ void ReportEngine::run()
         pc.share = c.width;
         need << pc;
     }
-    const ColumnPlan plan = planColumns(need, asked, tpl.json.value(u"rowLabels"_s).toInt(1));
+    const int rowLabels = tpl.json.value(u"rowLabels"_s).toInt(1);
+    const ColumnPlan plan = planColumns(need, asked, rowLabels);
     m_layout = plan.layout;
     const QRectF area(QPointF(0, 0), m_layout.paintRect(QPageLayout::Point).size());
     QList<double> xs;   // each column's left edge on a page as wide as every column together
@@ -739,8 +796,12 @@ void ReportEngine::run()
         tableWidth += plan.widths.at(i);
     }
     // the room of a footer's label: the row-label columns when the columns spread over pages across
-    const int labelColumns = plan.spread() ? std::clamp(tpl.json.value(u"rowLabels"_s).toInt(1), 0, ncols) : ncols;
+    const int labelCount = std::clamp(rowLabels, 0, ncols);
+    const int labelColumns = plan.spread() ? labelCount : ncols;
     const double labelEdge = labelColumns < ncols ? xs.at(labelColumns) : tableWidth;
+    // each row a stub (a pay slip): its headings over its values, its columns that do not fit across
+    // the page on further lines of its own, the stub whole on one sheet
+    const bool stubs = tpl.json.value(u"stubs"_s).toBool();
     for (Headings *h : std::as_const(allHeadings))
         for (int i = 0; i < ncols; ++i) {
             const bool wholeFits = h->wholeWidth.at(i) + gap <= plan.widths.at(i) + 0.01;
@@ -755,17 +816,22 @@ void ReportEngine::run()
     const double bottom = area.height() - footerH;
 
     // the pages laid out as if the page held every column; each text's column kept beside it (Full:
-    // across the page, Label: in the row-label columns) to part the pages across at the end
+    // across the page, Label: in the row-label columns) to part the pages across at the end. A
+    // template of stubs parts nothing: each row stacks its pages' columns under each other instead
     constexpr int Full = -1, Label = -2;
+    const bool across = plan.spread() && !stubs;
     QList<QList<int>> textColumns;
     double y = 0;
-    auto put = [&](const PrintText &t, int column) {
+    auto put = [&](PrintText t, int column) {
+        if (column >= 0 && t.kind == PrintText::Other)
+            t.kind = column < labelCount ? PrintText::RowLabel : PrintText::Value;
         m_pages.last().texts.append(t);
         textColumns.last().append(column);
     };
     auto textLine = [&](const QPair<TextTemplate, QJsonObject> &l, int row) {
         const QFont f = fontOf(l.second, bodySize);
-        const QString text = wrapText(l.first.render(m_rows, row), f, area.width());
+        const QString text = wrapText(l.second.value(u"each"_s).toBool() ? l.first.renderEach(m_rows) : l.first.render(m_rows, row),
+                                      f, area.width());
         const double h = f.pixelSize() * 1.8 * (text.count(u'\n') + 1);
         put({QRectF(0, y, area.width(), h), text, f, alignOf(l.second.value(u"align"_s))}, Full);
         y += h;
@@ -780,15 +846,19 @@ void ReportEngine::run()
             it = wrapped[col].insert(text, wrapText(text, f, plan.widths.at(col) - gap));
         return *it;
     };
-    // the headings of the columns and a rule under them
-    auto headingLine = [&](const Headings &h) {
+    // where a column stands: on the page as wide as every column, or on the stacked line of its band
+    auto xOf = [&](int band, int column) { return band < 0 ? xs.at(column) : plan.left(band, column); };
+    auto widthOf = [&](int band) { return band < 0 ? tableWidth : plan.bandWidth(band); };
+    // the headings of the columns (of a band's, on a stub) and a rule under them
+    auto headingLine = [&](const Headings &h, int band = -1) {
         if (h.lines == 0)
             return;
         for (int i = 0; i < ncols; ++i)
-            put({QRectF(xs.at(i) + gap / 2, y, plan.widths.at(i) - gap, lineH * h.lines), h.shown.at(i), bold,
-                 cols.at(i).align}, i);
+            if (band < 0 || plan.bands.at(band).contains(i))
+                put({QRectF(xOf(band, i) + gap / 2, y, plan.widths.at(i) - gap, lineH * h.lines), h.shown.at(i), bold,
+                     cols.at(i).align, PrintText::Heading}, band < 0 ? i : Full);
         y += lineH * h.lines;
-        m_pages.last().lines.append(QLineF(0, y, tableWidth, y));
+        m_pages.last().lines.append(QLineF(0, y, widthOf(band), y));
     };
     // the section whose rows are laid out: its headings repeat on each page it runs onto, its blank
     // headings leave their columns empty
@@ -796,6 +866,7 @@ void ReportEngine::run()
     int sectionLevel = -1;
     auto newPage = [&](int row) {
         m_pages.append(PrintPage());
+        m_pages.last().bodyBottom = bottom;
         textColumns.append(QList<int>());
         y = 0;
         if (m_pages.size() == 1 && shown(u"RH"_s))
@@ -804,7 +875,8 @@ void ReportEngine::run()
         if (shown(u"PH"_s)) {
             for (const auto &l : pageHeader)
                 textLine(l, row);
-            headingLine(pageHeadings);
+            if (!stubs)   // each stub has its own
+                headingLine(pageHeadings);
         }
         if (inSection)
             headingLine(*inSection);
@@ -819,23 +891,81 @@ void ReportEngine::run()
         if (y + h > bottom && y > pageTop)
             startPage(row);
     };
-    // a line of values (a row's, or totals with their label in the empty columns before the first
-    // value, or on a line of its own where they leave it no room)
-    auto valuesLine = [&](const QList<const QString *> &texts, const QString &label, const QFont &f) {
-        int lines = 1;
-        int first = ncols;
-        QList<const QString *> shownTexts(ncols, nullptr);
+    // the texts of a line of values as they print, and its lines
+    auto shownOf = [&](const QList<const QString *> &texts, const QFont &f, int *lines) {
+        QList<const QString *> out(ncols, nullptr);
+        *lines = 1;
         for (int i = 0; i < ncols; ++i)
             if (texts.at(i) && (!inSection || !inSection->captions.at(i).trimmed().isEmpty())) {
-                shownTexts[i] = &fitted(i, *texts.at(i), f);
-                lines = std::max(lines, int(shownTexts.at(i)->count(u'\n')) + 1);
-                if (!texts.at(i)->isEmpty())
-                    first = std::min(first, i);
+                out[i] = &fitted(i, *texts.at(i), f);
+                *lines = std::max(*lines, int(out.at(i)->count(u'\n')) + 1);
             }
+        return out;
+    };
+    // a cell's lines from `from` to before `to` at y: one line centred in its line's height, more
+    // from the top of the first, as one line beside them stands
+    const double linePad = std::max(0.0, (lineH - QFontMetricsF(body).height()) / 2);
+    auto putCell = [&](int band, int i, const QString &text, int from, int to, const QFont &f) {
+        const QString part = from == 0 && !text.contains(u'\n') ? text : textLines(text, from, to);
+        if (part.isEmpty() && from > 0)   // a cell whose lines ended on an earlier page
+            return;
+        const int n = int(part.count(u'\n')) + 1;
+        const int horizontal = cols.at(i).align & Qt::AlignHorizontal_Mask;
+        const PrintText::Kind kind = i < labelCount ? PrintText::RowLabel : PrintText::Value;
+        put(n == 1 ? PrintText{QRectF(xOf(band, i) + gap / 2, y, plan.widths.at(i) - gap, lineH), part, f, cols.at(i).align, kind}
+                   : PrintText{QRectF(xOf(band, i) + gap / 2, y + linePad, plan.widths.at(i) - gap, lineH * n - linePad), part, f,
+                               horizontal | Qt::AlignTop, kind},
+            band < 0 ? i : Full);
+    };
+    // a stub: each band's headings (a row's, not a footer's) and values on lines of their own
+    auto stubHeight = [&](const QList<const QString *> &shownTexts, bool headed) {
+        double h = 0;
+        for (int b = 0; b < plan.bands.size(); ++b) {
+            int lines = 1;
+            for (int i : plan.bands.at(b))
+                if (shownTexts.at(i))
+                    lines = std::max(lines, int(shownTexts.at(i)->count(u'\n')) + 1);
+            h += lineH * (lines + (headed ? pageHeadings.lines : 0));
+        }
+        return h;
+    };
+    auto stubLines = [&](const QList<const QString *> &shownTexts, bool headed, const QFont &f) {
+        // the whole stub on one page; one taller than a page, band by band
+        const double whole = stubHeight(shownTexts, headed);
+        if (whole <= bottom - pageTop)
+            ensure(whole, -1);
+        for (int b = 0; b < plan.bands.size(); ++b) {
+            int lines = 1;
+            for (int i : plan.bands.at(b))
+                if (shownTexts.at(i))
+                    lines = std::max(lines, int(shownTexts.at(i)->count(u'\n')) + 1);
+            ensure(lineH * (lines + (headed ? pageHeadings.lines : 0)), -1);
+            if (headed)
+                headingLine(pageHeadings, b);
+            for (int i : plan.bands.at(b))
+                if (shownTexts.at(i))
+                    putCell(b, i, *shownTexts.at(i), 0, lines, f);
+            y += lineH * lines;
+        }
+    };
+    // a line of values (a row's, or totals with their label in the empty columns before the first
+    // value, or on a line of its own where they leave it no room). A row that fits a page's body
+    // is kept whole on one page; a taller one starts where it is and continues on the next pages,
+    // split between its lines, its row-label columns repeated
+    auto valuesLine = [&](const QList<const QString *> &texts, const QString &label, const QFont &f, bool row) {
+        int lines = 1;
+        const QList<const QString *> shownTexts = shownOf(texts, f, &lines);
+        int first = ncols;
+        for (int i = 0; i < ncols; ++i)
+            if (shownTexts.at(i) && !texts.at(i)->isEmpty())
+                first = std::min(first, i);
         const double h = lineH * lines;
         const double room = std::min(first < ncols ? xs.at(first) : tableWidth, labelEdge) - gap;
-        const bool ownLine = !label.isEmpty() && lineWidth(label, f) > room;
-        ensure(ownLine ? h + lineH : h, -1);
+        const bool ownLine = !label.isEmpty() && (stubs || lineWidth(label, f) > room);
+        if (h + (ownLine ? lineH : 0) <= bottom - pageTop)
+            ensure(ownLine ? h + lineH : h, -1);
+        else
+            ensure(ownLine ? 2 * lineH : lineH, -1);
         if (ownLine) {
             const QString l = wrapText(label, f, area.width() - 4);
             const double lh = lineH * (l.count(u'\n') + 1);
@@ -844,13 +974,29 @@ void ReportEngine::run()
         } else if (!label.isEmpty()) {
             put({QRectF(gap / 2, y, std::max(room, 1.0), lineH), label, f, Qt::AlignLeft | Qt::AlignVCenter}, Label);
         }
-        for (int i = 0; i < ncols; ++i)
-            if (shownTexts.at(i)) {
-                put({QRectF(xs.at(i) + gap / 2, y, plan.widths.at(i) - gap, h), *shownTexts.at(i), f, cols.at(i).align}, i);
-                if (cellHook())
+        if (cellHook())
+            for (int i = 0; i < ncols; ++i)
+                if (shownTexts.at(i))
                     cellHook()(*texts.at(i), *shownTexts.at(i), cols.at(i).wrap);
-            }
-        y += h;
+        if (stubs) {
+            stubLines(shownTexts, row, f);
+            return;
+        }
+        for (int from = 0; from < lines;) {
+            const int to = std::min(lines, from + std::max(1, int((bottom - y + 0.01) / lineH)));
+            for (int i = 0; i < ncols; ++i)
+                if (shownTexts.at(i)) {
+                    // a row's continuation names its row again
+                    if (from > 0 && i < labelCount && shownTexts.at(i)->count(u'\n') < from)
+                        putCell(-1, i, *shownTexts.at(i), 0, to - from, f);
+                    else
+                        putCell(-1, i, *shownTexts.at(i), from, to, f);
+                }
+            y += lineH * (to - from);
+            from = to;
+            if (from < lines)
+                startPage(-1);
+        }
     };
 
     const int levels = int(groups.size());
@@ -863,7 +1009,7 @@ void ReportEngine::run()
                 texts[i] = formatValue(sums[level][i], cols.at(i).format);
                 refs[i] = &texts.at(i);
             }
-        valuesLine(refs, label, f);
+        valuesLine(refs, label, f, false);
     };
     auto closeGroups = [&](int from, int lastRow) {
         for (int g = levels - 1; g >= from; --g) {
@@ -873,7 +1019,7 @@ void ReportEngine::run()
                 if (anyTotal)
                     totalsLine(g, label, bold);
                 else if (!label.isEmpty())
-                    valuesLine(QList<const QString *>(ncols, nullptr), label, bold);
+                    valuesLine(QList<const QString *>(ncols, nullptr), label, bold, false);
             }
             sums[g].fill(0.0);
             if (sectionLevel == g) {
@@ -903,6 +1049,8 @@ void ReportEngine::run()
             }
         if (r > 0 && changed < levels)
             closeGroups(changed, r - 1);
+        for (int i = 0; i < ncols; ++i)
+            rowTexts[i] = &cells.at(qsizetype(r) * ncols + i);
         for (int g = changed; g < levels; ++g) {
             // a group that starts a page of its own: the previous group's page ends here
             if (r > 0 && groups.at(g).newPage && y > pageTop)
@@ -915,8 +1063,13 @@ void ReportEngine::run()
                 const auto heads = sectionHeadings.at(g).constFind(formatValue(m_rows.valueAt(r, gr.key), QString()));
                 const Headings *starts = heads == sectionHeadings.at(g).constEnd() ? nullptr : &*heads;
                 const double hh = h.isEmpty() ? 0 : lineH * (h.count(u'\n') + 1);
-                // the group's heading, its columns' headings and its first row on one page
-                ensure(hh + (starts ? lineH * starts->lines + lineH : 0), r);
+                // the group's heading, its columns' headings and its first row (a stub whole) on one page
+                double first = lineH;
+                if (stubs && shown(u"D"_s)) {
+                    int lines = 1;
+                    first = stubHeight(shownOf(rowTexts, body, &lines), true);
+                }
+                ensure(hh + (starts ? lineH * starts->lines : 0) + first, r);
                 if (!h.isEmpty()) {
                     put({QRectF(2, y, area.width() - 4, hh), h, bold, Qt::AlignLeft | Qt::AlignVCenter}, Full);
                     y += hh;
@@ -929,7 +1082,6 @@ void ReportEngine::run()
             }
         }
         for (int i = 0; i < ncols; ++i) {
-            rowTexts[i] = &cells.at(qsizetype(r) * ncols + i);
             if (cols.at(i).total) {
                 const double v = m_rows.valueAt(r, cols.at(i).value).toDouble();
                 for (int l = 0; l <= levels; ++l)
@@ -937,7 +1089,7 @@ void ReportEngine::run()
             }
         }
         if (shown(u"D"_s))
-            valuesLine(rowTexts, QString(), body);
+            valuesLine(rowTexts, QString(), body, true);
     }
     if (rowCount > 0)
         closeGroups(0, rowCount - 1);
@@ -954,7 +1106,9 @@ void ReportEngine::run()
         // the report's totals stay beside the chart when both fit on a page
         ensure(h + reportFooterH <= room ? h + reportFooterH : h, -1);
         m_pages.last().pictures.append({QRectF(0, y, area.width(), h),
-                                        [bars, body](QPainter &p, const QRectF &rect) { paintBarChart(p, rect, bars, body); }});
+                                        [bars, body, format = chart.format](QPainter &p, const QRectF &rect) {
+                                            paintBarChart(p, rect, bars, body, format);
+                                        }});
         y += h;
     }
     if (shown(u"RF"_s)) {
@@ -972,12 +1126,13 @@ void ReportEngine::run()
     }
     // pages across: each page's texts of the band's columns, moved to their place on it, with the
     // texts across the page and the footers' labels; the rules as wide as the band
-    if (plan.spread()) {
-        QList<PrintPage> across;
+    if (across) {
+        QList<PrintPage> parted;
         for (qsizetype p = 0; p < m_pages.size(); ++p)
             for (int b = 0; b < plan.bands.size(); ++b) {
                 const PrintPage &from = m_pages.at(p);
                 PrintPage to;
+                to.bodyBottom = from.bodyBottom;
                 QList<double> shift(ncols, 0.0);
                 QList<bool> inBand(ncols, false);
                 for (int c : plan.bands.at(b)) {
@@ -994,14 +1149,20 @@ void ReportEngine::run()
                         to.texts.append(moved);
                     }
                 }
+                // a page across whose rows hold nothing in its columns is left out: it would show
+                // their labels alone
+                if (b > 0 && std::none_of(to.texts.begin(), to.texts.end(), [](const PrintText &t) {
+                        return t.kind == PrintText::Value && !t.text.isEmpty();
+                    }))
+                    continue;
                 const double w = plan.bandWidth(b);
                 for (const QLineF &l : from.lines)
                     to.lines.append(QLineF(0, l.y1(), w, l.y2()));
                 if (b == 0)
                     to.pictures = from.pictures;
-                across.append(to);
+                parted.append(to);
             }
-        m_pages = across;
+        m_pages = parted;
     }
     if (shown(u"PF"_s) && !pageFooter.isEmpty()) {
         const int count = int(m_pages.size());

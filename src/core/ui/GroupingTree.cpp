@@ -66,6 +66,7 @@ QString GroupingTree::nodeKey(const QTreeWidgetItem *node)
 QTreeWidgetItem *GroupingTree::restart(const QString &caption)
 {
     ClearTreeView(this);
+    m_keyed.root = nullptr;
     auto *root = new QTreeWidgetItem(this, {u"所有"_s + caption});
     root->setData(0, KeyRole, u"root"_s);
     root->setIcon(0, picture(u"View"_s));
@@ -139,11 +140,19 @@ QTreeWidgetItem *GroupingTree::addKeyedNode(const QString &key, const QVariant &
 {
     QTreeWidgetItem *r = root();
     const QString folded = key.toCaseFolded();
-    for (int i = 0, n = r ? r->childCount() : 0; i < n; ++i)
-        if (nodeKey(r->child(i)).toCaseFolded() == folded)
-            return nullptr;
+    if (m_keyed.root != r || m_keyed.count != (r ? r->childCount() : 0)) {
+        m_keyed.keys.clear();
+        for (int i = 0, n = r ? r->childCount() : 0; i < n; ++i)
+            m_keyed.keys.insert(nodeKey(r->child(i)).toCaseFolded());
+        m_keyed.root = r;
+        m_keyed.count = r ? r->childCount() : 0;
+    }
+    if (m_keyed.keys.contains(folded))
+        return nullptr;
     QTreeWidgetItem *node = addNode(value, text, r, pictureKey);
     node->setData(0, KeyRole, key);
+    m_keyed.keys.insert(folded);
+    m_keyed.count = r ? r->childCount() : 0;
     return node;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QTreeWidget>
 #include <QVariant>
 #include <QVariantList>
@@ -68,4 +69,11 @@ private:
     QString m_field;
     std::function<void(const std::optional<QVariant> &)> m_chosen;
     std::function<void(QTreeWidgetItem *)> m_nodeChosen;
+    // the folded keys of the root's children, so that a keyed node is added without a pass over
+    // them (a tree of thousands); read again when the root or its children changed another way
+    struct {
+        const QTreeWidgetItem *root = nullptr;
+        int count = -1;
+        QSet<QString> keys;
+    } m_keyed;
 };

@@ -163,15 +163,22 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
             run.notCentred << DialogCatcher::notCentred(catcher.take());
             return true;
         };
-        // the choices not taken as the window opened
+        // the choices not taken as the window opened (this part's)
         QStringList choices;
         if (hooks.choices)
             for (QAbstractButton *c : w->findChildren<QAbstractButton *>())
                 if ((qobject_cast<QRadioButton *>(c) || qobject_cast<QCheckBox *>(c)) && c->window() == w && !c->isChecked())
                     choices << c->text();
+        if (hooks.choiceParts > 1) {
+            QStringList mine;
+            for (qsizetype i = hooks.choicePart; i < choices.size(); i += hooks.choiceParts)
+                mine << choices.at(i);
+            choices = mine;
+        }
         QStringList captions;
-        for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
-            captions << MenuWindows::captionOf(b);
+        if (hooks.choicePart == 0)
+            for (QAbstractButton *b : MenuWindows::buttons(w, hooks.bodyButtons))
+                captions << MenuWindows::captionOf(b);
         for (int i = 0; i < captions.size() && i < 200; ++i) {
             if (!press(captions[i]))
                 break;
@@ -658,13 +665,19 @@ std::unique_ptr<TestDb> emptyDatabase()
     return db;
 }
 
-QString demoMonthFile()
+QDate firstDay(Month month)
 {
-    const QString env = qEnvironmentVariable("BACKOFFICE_DEMO_DB");
-    return env.isEmpty() ? QDir::temp().filePath(u"backoffice-demo-small.db"_s) : env;
+    return month == Month::Mid ? QDate(2025, 11, 1) : QDate(2025, 3, 1);
 }
 
-bool makeDemoMonth(const QString &path)
+QString demoMonthFile(Month month)
+{
+    const bool mid = month == Month::Mid;
+    const QString env = qEnvironmentVariable(mid ? "BACKOFFICE_DEMO_MID_DB" : "BACKOFFICE_DEMO_DB");
+    return env.isEmpty() ? QDir::temp().filePath(mid ? u"backoffice-demo-mid.db"_s : u"backoffice-demo-small.db"_s) : env;
+}
+
+bool makeDemoMonth(const QString &path, Month month)
 {
     QLockFile lock(path + u".lock"_s);
     lock.setStaleLockTime(0);
@@ -674,8 +687,9 @@ bool makeDemoMonth(const QString &path)
     QFile::remove(part);
     DbInit::create(part);
     DemoData::Options o;
-    o.size = DemoData::Size::Small;
-    o.seed = 1;
+    o.size = month == Month::Mid ? DemoData::Size::Mid : DemoData::Size::Small;
+    o.seed = month == Month::Mid ? 3 : 1;
+    o.month = firstDay(month);
     DemoData::generate(DBConn(), o);
     Database::instance().close();
     QFile::remove(path);
@@ -700,10 +714,10 @@ void demoChoices(QWidget *window)
             c->setCurrentIndex(c->findText(u"按结帐时间统计"_s));
 }
 
-std::unique_ptr<TestDb> demoMonth()
+std::unique_ptr<TestDb> demoMonth(Month month)
 {
-    const QString made = demoMonthFile();
-    if (!QFileInfo::exists(made) && !makeDemoMonth(made))
+    const QString made = demoMonthFile(month);
+    if (!QFileInfo::exists(made) && !makeDemoMonth(made, month))
         return nullptr;
     auto db = std::make_unique<TestDb>(false);
     const QString copy = QDir(db->dir()).filePath(u"demo.db"_s);

@@ -1,5 +1,6 @@
 #pragma once
 // The every-window runs: every window pressed button by button, every window held to the screen.
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,9 @@ struct PressHooks {
     // then each radio button and check box of the window not checked as it opened, checked in turn (a
     // print choice), and the buttons whose caption `choices` accepts pressed again
     std::function<bool(const QString &caption)> choices;
+    // a run of a window parted over several runs (a window whose every choice prints much): part k of n
+    // presses the window's buttons when k is 0, and takes the choices k, k + n, ...
+    int choicePart = 0, choiceParts = 1;
 };
 ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks = {});
 
@@ -90,13 +94,19 @@ void demoPeriod(QWidget *window);
 // counts the money received, which counts by checkout time only
 void demoChoices(QWidget *window);
 
-// a database for the runs: the small demo month made once for the test run (copied into the
-// fixture's folder), or an empty one; the operator is logged in
+// the demo months of the runs: the small one (March 2025, seed 1), which every run goes over, and
+// a mid-sized one (November 2025, seed 3) for the runs that look at what a busier month prints
+enum class Month { Small, Mid };
+// the month's first day
+QDate firstDay(Month month);
+// a database for the runs: a demo month made once for the test run (copied into the fixture's
+// folder), or an empty one; the operator is logged in
 std::unique_ptr<TestDb> emptyDatabase();
-std::unique_ptr<TestDb> demoMonth();
-// the month the run's set-up step makes (BACKOFFICE_DEMO_DB, else beside the tests)
-QString demoMonthFile();
+std::unique_ptr<TestDb> demoMonth(Month month = Month::Small);
+// the month the run's set-up step makes (BACKOFFICE_DEMO_DB or BACKOFFICE_DEMO_MID_DB, else beside
+// the tests)
+QString demoMonthFile(Month month = Month::Small);
 // makes the file when it is missing or older than the run (the set-up step)
-bool makeDemoMonth(const QString &path);
+bool makeDemoMonth(const QString &path, Month month = Month::Small);
 
 }
