@@ -320,6 +320,9 @@ QList<Step> makeSteps()
         .widen("C_Mon_Report", monthGrid.join(u','), PMonReport);
     // a technician's items and rates of a month, listed in one line of the commission summary's print
     b.widen("EmpBillSum", u"ItemNames varchar(8000)"_s, PEmpBillSum);
+    // the staging rows of the request statistics and the personnel reports told apart, and the item code
+    // as the catalogue holds it
+    b.add("B_CrossTmp", "Row_Kind varchar(12)").add("B_CrossTmp", "PriceID varchar(8)");
     return b.steps;
 }
 
