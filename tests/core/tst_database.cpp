@@ -753,6 +753,34 @@ void TstDatabase::recordsetSortsAsTheDatabase()
     QCOMPARE(ids(r), ids(c.query("select * from N where Kind=1 order by Name, ID")));
     r.setSort("Name Desc");
     QCOMPARE(ids(r), ids(c.query("select * from N where Kind=1 order by Name desc, ID")));
+
+    // several keys of every kind (numbers with nulls, texts of ASCII only or not), each ranked once
+    const char *order = " order by Kind desc, Amount, Name desc, ID";
+    r.setFilter("");
+    r.setSort("Kind Desc, Amount, Name Desc, ID");
+    QCOMPARE(ids(r), ids(c.query(u"select * from N"_s + QLatin1String(order))));
+    // a filter changed under the same sort keeps it; a changed value, a new row and a deleted one
+    // are sorted in at the next filter
+    r.setFilter("Bill=1");
+    QCOMPARE(ids(r), ids(c.query(u"select * from N where Bill=1"_s + QLatin1String(order))));
+    const auto sorted = [&] {
+        r.setFilter("Bill=1 or Bill=2");
+        return ids(r) == ids(c.query(u"select * from N where Bill in (1,2)"_s + QLatin1String(order)));
+    };
+    QVERIFY(r.find("ID=8"));
+    r.setValue("Kind", 0);
+    c.exec("update N set Kind=0 where ID=8");
+    QVERIFY(sorted());
+    r.addNew();
+    for (const auto &[field, value] : {std::pair{"ID", QVariant(100)}, {"Name", QVariant(u"阿"_s)}, {"Kind", QVariant(1)},
+                                       {"Bill", QVariant(1)}, {"Amount", QVariant(0.5)}})
+        r.setValue(QString::fromLatin1(field), value);
+    c.exec("insert into N (ID, Name, Kind, Bill, Amount) values (100, '阿', 1, 1, 0.5)");
+    QVERIFY(sorted());
+    QVERIFY(r.find("ID=5"));
+    r.deleteCurrent();
+    c.exec("delete from N where ID=5");
+    QVERIFY(sorted());
 }
 
 // distinct values, distinct counts and sums of the rows in view: the database's own answers
