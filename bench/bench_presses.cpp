@@ -38,7 +38,7 @@ namespace {
 const QStringList kNext{u"明细"_s, u"汇总"_s, u"查看"_s, u"查阅"_s, u"打印"_s, u"预览"_s, u"报表"_s,
                         u"统计"_s, u"计算"_s, u"重置"_s};
 constexpr int kMostDepth = 2;          // a second window's second window is gone through, no deeper
-constexpr double kScanSeconds = 15;    // for finding a tree's largest node or a master's fullest row
+constexpr double kScanSeconds = 60;    // for finding a tree's largest node or a master's fullest row
 constexpr int kMasterRows = 10;
 
 int g_lines = 0, g_over = 0;

@@ -71,6 +71,8 @@ void TstDatabase::collation_data()
     QTest::newRow("pinyin an < zhang") << "安" << "张" << -1;
     QTest::newRow("chinese case blind tail") << "张a " << "张A" << 0;
     QTest::newRow("prefix shorter first") << "ab" << "abc" << -1;
+    QTest::newRow("punctuation before digits") << "a~" << "a0" << -1;
+    QTest::newRow("underscore before letters") << "A_1" << "Ab" << -1;
     // width does not count, as in the server's Chinese_PRC_CI_AS
     QTest::newRow("full-width letters") << "ＡＢＣ" << "abc" << 0;
     QTest::newRow("full-width digits") << "００１" << "001" << 0;
@@ -94,6 +96,10 @@ void TstDatabase::collation()
     QCOMPARE(Collation::compareUtf8(x.constData(), int(x.size()), y.constData(), int(y.size())), sign);
     if (sign == 0)
         QCOMPARE(Collation::hashUtf8(x.constData(), int(x.size())), Collation::hashUtf8(y.constData(), int(y.size())));
+    // texts of ASCII characters are ranked by keys compared byte by byte, in the same order
+    std::string kx, ky;
+    if (Collation::asciiSortKey(x.constData(), int(x.size()), kx) && Collation::asciiSortKey(y.constData(), int(y.size()), ky))
+        QCOMPARE(kx.compare(ky) < 0 ? -1 : kx.compare(ky) > 0 ? 1 : 0, sign);
 }
 
 // every comparison meets characters not seen before on this thread (a fresh thread starts with no

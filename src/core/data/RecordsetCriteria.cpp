@@ -11,6 +11,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -383,7 +384,14 @@ std::shared_ptr<const std::vector<quint32>> textRanks(const ColumnData &col, con
         }
         textOfRow.push_back(*it);
     }
+    // texts of ASCII characters (codes, numbers) order by keys compared byte by byte
+    std::vector<std::string> keys(texts.size());
+    bool ascii = true;
+    for (size_t k = 0; ascii && k < texts.size(); ++k)
+        ascii = Collation::asciiSortKey(texts[k].data(), int(texts[k].size()), keys[k]);
     auto compare = [&](quint32 a, quint32 b) {
+        if (ascii)
+            return keys[a].compare(keys[b]);
         return Collation::compareUtf8(texts[a].data(), int(texts[a].size()), texts[b].data(), int(texts[b].size()));
     };
     std::vector<quint32> order(texts.size());
