@@ -327,6 +327,7 @@ void TstDatabase::everyPathSendsAsExec_data()
     QTest::newRow("prepared") << "prepared";
     QTest::newRow("prepared batched") << "batched";
     QTest::newRow("prepared values") << "values";
+    QTest::newRow("prepared values of texts") << "texts";
 }
 
 // What each way of writing sends: date texts go to SQL Server as datetimes (not read by the login's
@@ -344,6 +345,11 @@ void TstDatabase::everyPathSendsAsExec()
             PreparedStatement st(db, sql);
             const QByteArray no = v.at(0).toString().toUtf8(), start = v.at(1).toString().toUtf8(),
                              end = v.at(2).toString().toUtf8(), name = v.at(3).toString().toUtf8();
+            st.runValues({SqlValue(no), SqlValue(start), SqlValue(end), SqlValue(name), SqlValue(v.at(4))});
+        } else if (path == "texts") {
+            PreparedStatement st(db, sql);
+            const QString no = v.at(0).toString(), start = v.at(1).toString(), end = v.at(2).toString(),
+                          name = v.at(3).toString();
             st.runValues({SqlValue(no), SqlValue(start), SqlValue(end), SqlValue(name), SqlValue(v.at(4))});
         } else {
             Transaction tx;
@@ -371,17 +377,21 @@ void TstDatabase::everyPathSendsAsExec()
     QCOMPARE(TestDb::rows("select CardNo,StartDay,EndDay,ClientName,RemainNum from Cards"),
              QStringList{"C01 2026-03-04 2026-12-14 08:30 张三 1.5"});
 
-    QVariantList emoji = card;
+    // a character the code page lacks, and a text of 52 code-page bytes for a column of 50
+    QVariantList emoji = card, wide = card;
     emoji[0] = "C02";
     emoji[3] = u"张😀"_s;
-    for (Database *to : {&server, &DBConn()}) {
-        try {
-            send(*to, emoji);
-            QFAIL("the text was sent");
-        } catch (const TextRefused &e) {
-            QCOMPARE(e.column(), QString("ClientName"));
+    wide[0] = "C02";
+    wide[3] = QString(26, u'张');
+    for (const QVariantList &refused : {emoji, wide})
+        for (Database *to : {&server, &DBConn()}) {
+            try {
+                send(*to, refused);
+                QFAIL("the text was sent");
+            } catch (const TextRefused &e) {
+                QCOMPARE(e.column(), QString("ClientName"));
+            }
         }
-    }
     QCOMPARE(recorder->sent.size(), 1);
     QCOMPARE(DBConn().scalar("select count(*) from Cards").toInt(), 1);
 
