@@ -6,8 +6,7 @@
 //   - each button that opens a second window with its rows (明细, 汇总, 查看, 查阅 ...), each print's
 //     preview to its first page painted, and each run (统计, 计算 ...).
 // A second window a press opens is gone through the same way, once per window. One line per press,
-// `presses_<menu item>_<press>`, target one second; a run that must read every row of its period is
-// held to three times the floor of its reads and writes instead, and its line says why.
+// `presses_<menu item>_<press>`, target one second.
 //
 //   bench_presses [WORD...]    only the windows whose caption or menu name holds a WORD
 #include "BenchData.h"
@@ -15,9 +14,6 @@
 #include "WindowBench.h"
 #include "allwindows/MenuWindows.h"
 
-#include "commissions/CommissionRun.h"
-#include "commissions/Rules.h"
-#include "core/data/Database.h"
 #include "core/report/PagePreview.h"
 #include "core/ui/Messages.h"
 
@@ -59,41 +55,6 @@ struct Pressing {
 
 void explore(QWidget *w, QString name);
 
-// A run that must read every row of its period: why it takes longer than a second, and the floor the
-// machine sets for it (the same rows read and written by plain SQLite calls), measured after it ran
-struct LongRun {
-    const char *press;   // the end of its line's name
-    const char *why;
-    std::function<double()> floor;
-};
-constexpr double kRunTarget = 3.0;   // times the floor
-
-// the commission run of the sub-table run last: its selection read, its rows written, and the sheet's
-// rows read again as the window shows them
-double commissionFloor()
-{
-    Database &db = DBConn();
-    const QVariant sub = db.scalar(u"select SourceID from EmpGongZi_OrderList where BillCode is not null order by ID desc"_s);
-    const Recordset bill = db.query(u"select b.WorkStartTime, b.WorkEndTime, b.SourceID, s.ItemType from EmpGongZi_Bills b "
-                                    "inner join EmpGongZi_Bills s on s.ID = b.SourceID where b.ID=?"_s, {sub});
-    if (bill.eof())
-        return 0;
-    const int kind = bill.value(u"ItemType"_s).toInt() == 1 ? 1 : 0;
-    const bool option = kind != 1 && Rules::repeatClocksAsRequested();
-    return BenchData::Floor::read(db.dialect().blanks(Commission::selection(kind, option)),
-                                  {bill.value(u"WorkStartTime"_s), bill.value(u"WorkEndTime"_s)})
-        + BenchData::Floor::insert(u"EmpGongZi_OrderList"_s, u"SourceID=? and BillCode is not null"_s, {sub})
-        + BenchData::Floor::read(u"select EmpGongZi_OrderList.* from EmpGongZi_Bills inner join EmpGongZi_OrderList on "
-                                 "EmpGongZi_Bills.ID = EmpGongZi_OrderList.SourceID where EmpGongZi_Bills.SourceID=?"_s,
-                                 {bill.value(u"SourceID"_s)});
-}
-
-const LongRun kLongRuns[] = {
-    {"_list_SumTC", "reads every service order of the sub-table's period and writes a commission row each; the "
-                    "sheet's rows are then read again",
-     commissionFloor},
-};
-
 void report(const QString &name, const QString &what, const Measure &m)
 {
     const QList<Messages::Shown> said = Messages::shown();
@@ -101,17 +62,7 @@ void report(const QString &name, const QString &what, const Measure &m)
                 m.wall, m.runs, m.rows,
                 said.isEmpty() ? "" : qPrintable(u", said \"%1\""_s.arg(said.last().text.simplified())));
     const QByteArray line = "presses_" + name.toLatin1();
-    const auto run = std::find_if(std::begin(kLongRuns), std::end(kLongRuns),
-                                  [&](const LongRun &r) { return line.endsWith(r.press); });
     ++g_lines;
-    if (run != std::end(kLongRuns)) {
-        const double floor = run->floor();
-        std::printf("  %s: a run that %s: target %.0f times the floor, %.3f s\n", qPrintable(name), run->why, kRunTarget,
-                    floor);
-        benchResult(line.constData(), m.cpu, floor > 0 ? m.cpu / floor : 0.0, kRunTarget);
-        g_over += floor > 0 && m.cpu > kRunTarget * floor;
-        return;
-    }
     benchResult(line.constData(), m.cpu, m.cpu / kTarget, 1.0);
     g_over += m.cpu > kTarget;
 }
