@@ -88,10 +88,12 @@ void busyMonthGrid()
     std::printf("busy month: %d order lines\n", grid.rowCount());
     benchResult("grid_busy_orders_show", show / 1000, open > 0 ? (open + show) / open : 0.0, 1.5);
     // sorts timed by CPU, best of three each: the recordset alone, the grid on the Chinese name and
-    // the grid on a number column
-    auto best = [](const std::function<void()> &run) {
+    // the grid on a number column; each sorted by the other column first (untimed), since a recordset
+    // keeps the order of its last sort
+    auto best = [](const std::function<void()> &ready, const std::function<void()> &run) {
         double least = 1e9;
         for (int k = 0; k < 3; ++k) {
+            ready();
             const double c0 = BenchData::cpuSeconds();
             run();
             least = qMin(least, BenchData::cpuSeconds() - c0);
@@ -99,12 +101,13 @@ void busyMonthGrid()
         return least;
     };
     auto gridSort = [&](const char *field) {
-        return best([&] {
+        const char *other = qstrcmp(field, "PriceName") == 0 ? "ShouldMoney" : "PriceName";
+        return best([&] { grid.sortBy(other, "Asc"); }, [&] {
             grid.sortBy(field, "Asc");
             grid.view()->viewport()->repaint();
         });
     };
-    const double bare = best([&] { o.bare.setSort("PriceName Asc"); });
+    const double bare = best([&] { o.bare.setSort("ShouldMoney Asc"); }, [&] { o.bare.setSort("PriceName Asc"); });
     const double byName = gridSort("PriceName");
     const double byNumber = gridSort("ShouldMoney");
     std::printf("sort %d lines: recordset by PriceName %.3f s; grid by PriceName %.3f s, by ShouldMoney %.3f s\n",

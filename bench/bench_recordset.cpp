@@ -136,9 +136,11 @@ void busyMonthRun()
     // sorting by the item's Chinese name against sorting by a number column of the same lines
     Recordset lines = db.query(u"select Orders.*,Prices.PriceName from Orders inner join Prices"
                                " on Orders.PriceID=Prices.PriceID"_s);
+    // each sorted by the other column first (untimed): a recordset keeps the order of its last sort
     auto sortTime = [&](const QString &sort) {
         double best = 1e9;
         for (int k = 0; k < 3; ++k) {
+            lines.setSort(sort == u"PriceName"_s ? u"ShouldMoney"_s : u"PriceName"_s);
             const double c0 = BenchData::cpuSeconds();
             lines.setSort(sort);
             best = qMin(best, BenchData::cpuSeconds() - c0);

@@ -75,6 +75,8 @@ void TstDatabase::collation_data()
     QTest::newRow("pinyin an < zhang") << "安" << "张" << -1;
     QTest::newRow("chinese case blind tail") << "张a " << "张A" << 0;
     QTest::newRow("prefix shorter first") << "ab" << "abc" << -1;
+    QTest::newRow("punctuation before digits") << "a~" << "a0" << -1;
+    QTest::newRow("underscore before letters") << "A_1" << "Ab" << -1;
     // width does not count, as in the server's Chinese_PRC_CI_AS
     QTest::newRow("full-width letters") << "ＡＢＣ" << "abc" << 0;
     QTest::newRow("full-width digits") << "００１" << "001" << 0;
@@ -98,6 +100,10 @@ void TstDatabase::collation()
     QCOMPARE(Collation::compareUtf8(x.constData(), int(x.size()), y.constData(), int(y.size())), sign);
     if (sign == 0)
         QCOMPARE(Collation::hashUtf8(x.constData(), int(x.size())), Collation::hashUtf8(y.constData(), int(y.size())));
+    // texts of ASCII characters are ranked by keys compared byte by byte, in the same order
+    std::string kx, ky;
+    if (Collation::asciiSortKey(x.constData(), int(x.size()), kx) && Collation::asciiSortKey(y.constData(), int(y.size()), ky))
+        QCOMPARE(kx.compare(ky) < 0 ? -1 : kx.compare(ky) > 0 ? 1 : 0, sign);
 }
 
 // every comparison meets characters not seen before on this thread (a fresh thread starts with no
@@ -403,6 +409,7 @@ void TstDatabase::everyPathSendsAsExec_data()
     QTest::newRow("prepared") << "prepared";
     QTest::newRow("prepared batched") << "batched";
     QTest::newRow("prepared values") << "values";
+    QTest::newRow("prepared values of texts") << "texts";
 }
 
 // What each way of writing sends: date texts go to SQL Server as datetimes (not read by the login's
@@ -420,6 +427,11 @@ void TstDatabase::everyPathSendsAsExec()
             PreparedStatement st(db, sql);
             const QByteArray no = v.at(0).toString().toUtf8(), start = v.at(1).toString().toUtf8(),
                              end = v.at(2).toString().toUtf8(), name = v.at(3).toString().toUtf8();
+            st.runValues({SqlValue(no), SqlValue(start), SqlValue(end), SqlValue(name), SqlValue(v.at(4))});
+        } else if (path == "texts") {
+            PreparedStatement st(db, sql);
+            const QString no = v.at(0).toString(), start = v.at(1).toString(), end = v.at(2).toString(),
+                          name = v.at(3).toString();
             st.runValues({SqlValue(no), SqlValue(start), SqlValue(end), SqlValue(name), SqlValue(v.at(4))});
         } else {
             Transaction tx;
@@ -447,17 +459,21 @@ void TstDatabase::everyPathSendsAsExec()
     QCOMPARE(TestDb::rows("select CardNo,StartDay,EndDay,ClientName,RemainNum from Cards"),
              QStringList{"C01 2026-03-04 2026-12-14 08:30 张三 1.5"});
 
-    QVariantList emoji = card;
+    // a character the code page lacks, and a text of 52 code-page bytes for a column of 50
+    QVariantList emoji = card, wide = card;
     emoji[0] = "C02";
     emoji[3] = u"张😀"_s;
-    for (Database *to : {&server, &DBConn()}) {
-        try {
-            send(*to, emoji);
-            QFAIL("the text was sent");
-        } catch (const TextRefused &e) {
-            QCOMPARE(e.column(), QString("ClientName"));
+    wide[0] = "C02";
+    wide[3] = QString(26, u'张');
+    for (const QVariantList &refused : {emoji, wide})
+        for (Database *to : {&server, &DBConn()}) {
+            try {
+                send(*to, refused);
+                QFAIL("the text was sent");
+            } catch (const TextRefused &e) {
+                QCOMPARE(e.column(), QString("ClientName"));
+            }
         }
-    }
     QCOMPARE(recorder->sent.size(), 1);
     QCOMPARE(DBConn().scalar("select count(*) from Cards").toInt(), 1);
 
@@ -836,6 +852,34 @@ void TstDatabase::recordsetSortsAsTheDatabase()
     QCOMPARE(ids(r), ids(c.query("select * from N where Kind=1 order by Name, ID")));
     r.setSort("Name Desc");
     QCOMPARE(ids(r), ids(c.query("select * from N where Kind=1 order by Name desc, ID")));
+
+    // several keys of every kind (numbers with nulls, texts of ASCII only or not), each ranked once
+    const char *order = " order by Kind desc, Amount, Name desc, ID";
+    r.setFilter("");
+    r.setSort("Kind Desc, Amount, Name Desc, ID");
+    QCOMPARE(ids(r), ids(c.query(u"select * from N"_s + QLatin1String(order))));
+    // a filter changed under the same sort keeps it; a changed value, a new row and a deleted one
+    // are sorted in at the next filter
+    r.setFilter("Bill=1");
+    QCOMPARE(ids(r), ids(c.query(u"select * from N where Bill=1"_s + QLatin1String(order))));
+    const auto sorted = [&] {
+        r.setFilter("Bill=1 or Bill=2");
+        return ids(r) == ids(c.query(u"select * from N where Bill in (1,2)"_s + QLatin1String(order)));
+    };
+    QVERIFY(r.find("ID=8"));
+    r.setValue("Kind", 0);
+    c.exec("update N set Kind=0 where ID=8");
+    QVERIFY(sorted());
+    r.addNew();
+    for (const auto &[field, value] : {std::pair{"ID", QVariant(100)}, {"Name", QVariant(u"阿"_s)}, {"Kind", QVariant(1)},
+                                       {"Bill", QVariant(1)}, {"Amount", QVariant(0.5)}})
+        r.setValue(QString::fromLatin1(field), value);
+    c.exec("insert into N (ID, Name, Kind, Bill, Amount) values (100, '阿', 1, 1, 0.5)");
+    QVERIFY(sorted());
+    QVERIFY(r.find("ID=5"));
+    r.deleteCurrent();
+    c.exec("delete from N where ID=5");
+    QVERIFY(sorted());
 }
 
 // distinct values, distinct counts and sums of the rows in view: the database's own answers

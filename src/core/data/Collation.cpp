@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QVarLengthArray>
+#include <array>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -228,6 +229,25 @@ size_t Collation::hashUtf8(const char *s, int n)
         mix(u < 0x80 ? lower(u) : char16_t(0x80));
     }
     return h;
+}
+
+bool Collation::asciiSortKey(const char *s, int n, std::string &key)
+{
+    // each character's place in the weights' order, equal weights sharing it
+    static const auto places = [] {
+        std::array<unsigned char, 128> p{};
+        for (int c = 0; c < 128; ++c)
+            for (int o = 0; o < 128; ++o)
+                p[size_t(c)] += kWeights.w[o] < kWeights.w[c] && (o < 'A' || o > 'Z');
+        return p;
+    }();
+    n = trimmedLen(s, n);
+    if (!isAscii(s, n))
+        return false;
+    key.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        key[size_t(i)] = char(places[static_cast<unsigned char>(s[i])]);
+    return true;
 }
 
 int Collation::compare(const QString &a, const QString &b)

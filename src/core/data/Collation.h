@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <string>
 
 struct sqlite3;
 
@@ -14,6 +15,10 @@ inline bool equal(const QString &a, const QString &b) { return compare(a, b) == 
 int compareUtf8(const char *a, int alen, const char *b, int blen);
 // a hash of a UTF-8 text that texts comparing equal share (different texts may share it too)
 size_t hashUtf8(const char *s, int n);
+// a key of a UTF-8 text of ASCII characters (trailing blanks aside) that orders as compareUtf8 does
+// when keys are compared byte by byte, the shorter first where one begins the other; false (key
+// unset) for a text of other characters
+bool asciiSortKey(const char *s, int n, std::string &key);
 // LIKE of the shared database: '%' and '_' wildcards, without regard to case in any script
 bool like(const QString &text, const QString &pattern);
 // Registers the collation "CNCI", LIKE as above and gbklen(x) (code-page bytes) on an open

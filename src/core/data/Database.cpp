@@ -1405,7 +1405,7 @@ void PreparedStatement::run(const QVariantList &params)
 {
     if (m_db) {   // as sent() does, without finding the statement's shape again for every row
         refuseUnfitTexts(params);
-        if (g_guard || g_log)
+        if (g_guard || (g_log && !std::exchange(m_logged, true)))
             m_owner->guard(m_sql, params, m_at);
         runEmbedded(params, params.size());
         return;
@@ -1473,6 +1473,9 @@ void PreparedStatement::refuseUnfitTexts(std::initializer_list<SqlValue> values)
                 continue;
             SqlGuard::refuseUnfitText(m_textColumns[k], QString::fromUtf8(v.utf8()));
         } else if (v.kind() == SqlValue::Text) {
+            const int len = TextUtil::codePageLength(v.text());
+            if (len >= 0 && (p.width == 0 || len <= p.width))
+                continue;
             SqlGuard::refuseUnfitText(m_textColumns[k], v.text().toString());
         } else if (v.kind() == SqlValue::Variant && v.variant().typeId() == QMetaType::QString) {
             SqlGuard::refuseUnfitText(m_textColumns[k], v.variant().toString());
@@ -1482,7 +1485,8 @@ void PreparedStatement::refuseUnfitTexts(std::initializer_list<SqlValue> values)
 
 void PreparedStatement::guard(std::initializer_list<SqlValue> values) const
 {
-    if (!g_guard && !g_log)
+    // the log takes a statement once: without the check, a second run has nothing to add
+    if (!g_guard && (!g_log || std::exchange(m_logged, true)))
         return;
     QVariantList params;
     for (const SqlValue &v : values)

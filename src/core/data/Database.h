@@ -314,6 +314,7 @@ private:
     std::vector<TextParam> m_textParams;
     std::vector<SqlGuard::Param> m_textColumns;   // the same parameters' columns
     Database *m_owner = nullptr;
+    mutable bool m_logged = false;   // handed to the statement log (benchmarks' plan check)
     std::shared_ptr<RowBatch> m_batch;
     std::shared_ptr<StatementCache> m_cache;
     sqlite3_stmt *m_st = nullptr;

@@ -189,6 +189,7 @@ void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
         d->original[row].insert(col, cd.get(row));
     cd.set(row, d->table.isEmpty() ? v : asColumnType(schemaColumn(d->table, d->names.at(col)), v));
     d->dirty[row].insert(col);
+    ++d->version;
 }
 
 void Recordset::addNew()
@@ -199,6 +200,7 @@ void Recordset::addNew()
         c.appendNull();
     d->deleted.push_back(0);
     d->isNew.push_back(1);
+    ++d->version;
     const int row = d->rowCount() - 1;
     d->dirty[row];
     m_view.push_back(row);
@@ -211,6 +213,7 @@ void Recordset::appendRow(const QVariantList &values)
         d->cols[size_t(c)].append(values.value(c));
     d->deleted.push_back(0);
     d->isNew.push_back(0);
+    ++d->version;
     m_view.push_back(d->rowCount() - 1);
     if (m_pos < 0)
         m_pos = 0;
@@ -305,10 +308,12 @@ void Recordset::writeRow(int row)
         const QString sql = cols.isEmpty()
             ? u"INSERT INTO %1 DEFAULT VALUES"_s.arg(d->table)
             : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(d->table, cols.join(u','), marks.join(u','));
-        if (keyCol >= 0 && d->cols[size_t(keyCol)].isNull(row))
+        if (keyCol >= 0 && d->cols[size_t(keyCol)].isNull(row)) {
             d->cols[size_t(keyCol)].set(row, db.writeIdentity(sql, vals));
-        else
+            ++d->version;
+        } else {
             db.write(sql, vals);
+        }
         d->isNew[size_t(row)] = 0;
     } else {
         // Optimistic write: the row is changed only while the changed columns still hold what was
@@ -385,6 +390,7 @@ void Recordset::reloadRow(int row, RecordSource &db, const QVariantList &key)
         return;   // deleted meanwhile: the row shows what was read
     for (int k = 0; k < mine.size(); ++k)
         d->cols[size_t(mine.at(k))].set(row, now.value(k));
+    ++d->version;
 }
 
 void Recordset::cancelUpdate()
@@ -394,6 +400,7 @@ void Recordset::cancelUpdate()
     const int row = currentRow();
     if (d->isNew[size_t(row)]) {
         d->deleted[size_t(row)] = 1;
+        ++d->version;
         d->dirty.remove(row);
         m_view.erase(m_view.begin() + m_pos);
         if (m_pos >= int(m_view.size()))
@@ -427,6 +434,7 @@ void Recordset::deleteAt(int viewRow)
         RecordSource::of(d->db).write(u"DELETE FROM %1 WHERE %2"_s.arg(d->table, keyWhere(*d)), storedKey(*d, row));
     }
     d->deleted[size_t(row)] = 1;
+    ++d->version;
     d->dirty.remove(row);
     m_view.erase(m_view.begin() + viewRow);
     if (m_pos >= int(m_view.size()))
@@ -499,7 +507,10 @@ void Recordset::applyFilterAndSort()
 {
     if (!d)
         return;
-    rebuildView();
+    if (m_sort.isEmpty())
+        rebuildView();
+    else
+        m_view = sortedRows();
     if (m_filterFn) {
         std::vector<int> kept;
         for (int r : m_view)
@@ -515,9 +526,23 @@ void Recordset::applyFilterAndSort()
                 kept.push_back(r);
         m_view.swap(kept);
     }
-    if (!m_sort.isEmpty())
-        RecordsetCriteria::sortRows(m_sort, *d, m_view);
     m_pos = m_view.empty() ? -1 : 0;
+}
+
+const std::vector<int> &Recordset::sortedRows() const
+{
+    // stably sorted, every row in order: a filter's rows taken from it in that order are its rows sorted
+    std::optional<RecordsetData::Sorted> &kept = d->sorted;
+    if (!kept || kept->sort != m_sort || kept->version != d->version) {
+        kept = RecordsetData::Sorted{m_sort, d->version, {}};
+        const int n = d->rowCount();
+        kept->rows.reserve(size_t(n));
+        for (int r = 0; r < n; ++r)
+            if (!d->deleted[size_t(r)])
+                kept->rows.push_back(r);
+        RecordsetCriteria::sortRows(m_sort, *d, kept->rows);
+    }
+    return kept->rows;
 }
 
 void Recordset::setFilterFn(const std::function<bool(int)> &pred)

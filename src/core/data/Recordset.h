@@ -126,6 +126,8 @@ private:
     QString m_sort;
     void rebuildView();
     void applyFilterAndSort();
+    // every row in the order of m_sort, sorted again only after a value or row changed
+    const std::vector<int> &sortedRows() const;
     int currentRow() const;
     void writeRow(int row);
     void reloadRow(int row, RecordSource &db, const QVariantList &key);

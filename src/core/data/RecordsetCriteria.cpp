@@ -11,6 +11,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -359,10 +360,11 @@ bool anyWideText(const ColumnData &col, const std::vector<int> &rows)
 
 // Each sorted row's rank in the collation's order of its text (equal texts share a rank, a null
 // ranks first): the collation runs once per distinct text, not for every pair the sort compares.
-// Null when every text is ASCII: those compare fast enough pair by pair.
-std::shared_ptr<const std::vector<quint32>> textRanks(const ColumnData &col, const std::vector<int> &rows)
+// Null when every text is ASCII and `always` is not set: those compare fast enough pair by pair.
+std::shared_ptr<const std::vector<quint32>> textRanks(const ColumnData &col, const std::vector<int> &rows,
+                                                      bool always = false)
 {
-    if (!anyWideText(col, rows))
+    if (!always && !anyWideText(col, rows))
         return nullptr;
     constexpr quint32 Null = ~quint32(0);
     QHash<QByteArrayView, quint32> index;
@@ -382,7 +384,14 @@ std::shared_ptr<const std::vector<quint32>> textRanks(const ColumnData &col, con
         }
         textOfRow.push_back(*it);
     }
+    // texts of ASCII characters (codes, numbers) order by keys compared byte by byte
+    std::vector<std::string> keys(texts.size());
+    bool ascii = true;
+    for (size_t k = 0; ascii && k < texts.size(); ++k)
+        ascii = Collation::asciiSortKey(texts[k].data(), int(texts[k].size()), keys[k]);
     auto compare = [&](quint32 a, quint32 b) {
+        if (ascii)
+            return keys[a].compare(keys[b]);
         return Collation::compareUtf8(texts[a].data(), int(texts[a].size()), texts[b].data(), int(texts[b].size()));
     };
     std::vector<quint32> order(texts.size());
@@ -400,6 +409,37 @@ std::shared_ptr<const std::vector<quint32>> textRanks(const ColumnData &col, con
         if (textOfRow[k] != Null)
             (*ranks)[size_t(rows[k])] = rankOfText[textOfRow[k]];
     return ranks;
+}
+
+// Each sorted row's rank in the order of its number (equal numbers share a rank, a null ranks first)
+template <class T>
+std::shared_ptr<const std::vector<quint32>> numberRanks(const ColumnData &col, const std::vector<int> &rows,
+                                                        T (ColumnData::*at)(int) const)
+{
+    std::vector<T> values;
+    values.reserve(rows.size());
+    for (int r : rows)
+        if (!col.isNull(r))
+            values.push_back((col.*at)(r));
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end(), [](T a, T b) { return !(a < b) && !(b < a); }), values.end());
+    auto ranks = std::make_shared<std::vector<quint32>>(size_t(col.size()), 0u);
+    for (int r : rows)
+        if (!col.isNull(r))
+            (*ranks)[size_t(r)] = quint32(std::lower_bound(values.begin(), values.end(), (col.*at)(r)) - values.begin()) + 1;
+    return ranks;
+}
+
+// every row's rank in a column of one kind (none for a column of mixed values)
+std::shared_ptr<const std::vector<quint32>> ranksOf(const ColumnData &col, const std::vector<int> &rows)
+{
+    switch (col.kind()) {
+    case ColumnData::Text: return textRanks(col, rows, true);
+    case ColumnData::Int: return numberRanks(col, rows, &ColumnData::intAt);
+    case ColumnData::Real: return numberRanks(col, rows, &ColumnData::realAt);
+    case ColumnData::Empty: return std::make_shared<std::vector<quint32>>(size_t(col.size()), 0u);   // all null
+    default: return nullptr;
+    }
 }
 
 } // namespace
@@ -462,9 +502,48 @@ RowOrder sortOrder(const QString &sort, const RecordsetData &d, const std::vecto
     return orderOf(sortKeys(sort, d, rows), d);
 }
 
+namespace {
+// Several fields: each row's rank in every field, beside the row, compared without a call per pair.
+// False (nothing sorted) when a field holds values of mixed kinds.
+bool sortByRanks(std::vector<SortKey> &keys, const RecordsetData &d, std::vector<int> &rows)
+{
+    const size_t k = keys.size();
+    std::vector<std::shared_ptr<const std::vector<quint32>>> ranks(k);
+    for (size_t i = 0; i < k; ++i) {
+        const ColumnData &c = d.cols[size_t(keys[i].col)];
+        ranks[i] = c.kind() == ColumnData::Text && keys[i].ranks ? keys[i].ranks : ranksOf(c, rows);
+        if (!ranks[i])
+            return false;
+    }
+    // a descending field's ranks turned round, so that one comparison serves every field
+    std::vector<quint32> flat(rows.size() * k);
+    for (size_t n = 0; n < rows.size(); ++n)
+        for (size_t i = 0; i < k; ++i) {
+            const quint32 r = (*ranks[i])[size_t(rows[n])];
+            flat[n * k + i] = keys[i].desc ? ~r : r;
+        }
+    std::vector<quint32> order(rows.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        const quint32 *x = flat.data() + size_t(a) * k, *y = flat.data() + size_t(b) * k;
+        for (size_t i = 0; i < k; ++i)
+            if (x[i] != y[i])
+                return x[i] < y[i];
+        return false;
+    });
+    std::vector<int> sorted(rows.size());
+    for (size_t n = 0; n < order.size(); ++n)
+        sorted[n] = rows[order[n]];
+    rows.swap(sorted);
+    return true;
+}
+}
+
 void sortRows(const QString &sort, const RecordsetData &d, std::vector<int> &rows)
 {
     std::vector<SortKey> keys = sortKeys(sort, d, rows);
+    if (keys.size() > 1 && sortByRanks(keys, d, rows))
+        return;
     const ColumnData::Kind kind = keys.size() == 1 ? d.cols[size_t(keys[0].col)].kind() : ColumnData::Var;
     if (kind != ColumnData::Int && kind != ColumnData::Real && !(keys.size() == 1 && keys[0].ranks)) {
         std::stable_sort(rows.begin(), rows.end(), orderOf(std::move(keys), d));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/mman.h>
 #include <type_traits>
 #include <vector>
@@ -222,6 +223,16 @@ struct RecordsetData {
     QVariantList params;
     QString table;
     QString key;
+    // counts the changes of values and rows: what a kept sort order was made from
+    quint64 version = 0;
+    // the rows in the order of a sort, kept while no value or row changes: a filter changed under the
+    // same sort takes its rows from it instead of sorting again
+    struct Sorted {
+        QString sort;
+        quint64 version = 0;
+        std::vector<int> rows;
+    };
+    mutable std::optional<Sorted> sorted;
     int rowCount() const { return cols.empty() ? int(deleted.size()) : cols[0].size(); }
     int fieldIndex(const QString &name) const;
     mutable QHash<QString, int> found;   // names found and their columns (names are set once)

@@ -159,6 +159,19 @@ int codePageLength(const char *utf8, qsizetype n)
     return bytes;
 }
 
+int codePageLength(QStringView text)
+{
+    const CodePage &cp = codePage();
+    int bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!cp.carried.test(u))   // a surrogate is never carried
+            return -1;
+        bytes += cp.wide.test(u) ? 2 : 1;
+    }
+    return bytes;
+}
+
 QString ansiChar(int code)
 {
     QByteArray b;

@@ -18,6 +18,7 @@ QString unencodable(const QString &text);
 int codePageBytes(QChar c);
 // the bytes a UTF-8 text takes in the code page; -1 when it holds a character the code page lacks
 int codePageLength(const char *utf8, qsizetype n);
+int codePageLength(QStringView text);
 
 // a date-time text as the shared database stores it and SQL Server's datetime takes it: "yyyy-mm-dd",
 // "yyyy-mm-dd hh:mm", "yyyy-mm-dd hh:mm:ss" or with 1 to 3 decimals of seconds, a real calendar day and
