@@ -130,7 +130,7 @@ void frmGroup_TCPay::reload()
         const Money values[6] = {m_shown.should, m_shown.tc, m_shown.sub, m_shown.free, m_shown.paid,
                                  m_shown.payable()};
         for (int i = 0; i < 6; ++i)
-            m_figures[i]->setText(values[i].plainText());
+            m_figures[i]->setText(values[i].toText(2));
         m_amount->setText(m_shown.payable().plainText());
 
         QString text;
@@ -138,13 +138,13 @@ void frmGroup_TCPay::reload()
         for (list.moveFirst(); !list.eof(); list.moveNext()) {
             const Money count = Money::fromVariant(list.value(u"ItemNum"_s));
             const Money unit = Money::fromVariant(list.value(u"TC_Money"_s));
-            text += list.text(u"PriceName"_s) + u"     "_s + count.plainText() + u" * "_s + unit.plainText()
-                    + u" = "_s + unit.times(count).plainText() + u'\n';
+            text += list.text(u"PriceName"_s) + u"     "_s + count.plainText() + u" * "_s + unit.toText(2)
+                    + u" = "_s + unit.times(count).toText(2) + u'\n';
         }
         if (m_shown.sub > Money())
-            text += u"\n内扣金额:"_s + m_shown.sub.plainText();
+            text += u"\n内扣金额:"_s + m_shown.sub.toText(2);
         if (m_shown.free > Money())
-            text += u"\n免单金额:"_s + m_shown.free.plainText();
+            text += u"\n免单金额:"_s + m_shown.free.toText(2);
         m_detail->setPlainText(text);
         m_grid->setRecordset(db.query(u"Select * From Group_TC_PayMoney Where BookingNo=? Order By ModiTime"_s, {m_no}));
         m_confirm->setEnabled(true);

@@ -109,8 +109,8 @@ bool namesCount(const QString &caption)
 // a caption that names an amount of money
 bool namesMoney(const QString &caption)
 {
-    static const QRegularExpression money(u"金额|余额|额$|价$|单价|费$|款$"_s);
-    return money.match(caption).hasMatch() && !namesCount(caption);
+    static const QRegularExpression money(u"金额|额$|价$|单价|费$|款$"_s);
+    return money.match(caption).hasMatch() && !namesCount(caption) && !caption.contains(u"数量"_s);
 }
 
 // a caption that names a name: its cells hold no code
@@ -270,8 +270,8 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
     QList<QLabel *> labels = window->findChildren<QLabel *>();
     if (auto *f = qobject_cast<FunctionWindow *>(window))
         labels << f->statusBar()->findChildren<QLabel *>();
-    // an amount named in a text ("有效金额：15")
-    static const QRegularExpression amount(u"(金额|余额|欠款|收款|实收|应收)[:：\\s]*(-?\\d[\\d,]*(\\.\\d+)?)"_s);
+    // an amount named in a text ("有效金额：15", "收款金额合计：80", "欠款 30 元")
+    static const QRegularExpression amount(u"([^\\s:：;；,，]*)[:：]?\\s*(-?\\d[\\d,]*(\\.\\d+)?)(?![\\d.])"_s);
     QStringList texts;
     for (QLabel *l : std::as_const(labels))
         if (l->isVisible() && l->window() == window)
@@ -284,9 +284,11 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
         for (const QString &figure : figuresIn(text))
             if (const QString odd = oddForm(figureOf(figure)); !odd.isEmpty())
                 out << u"%1 / \"%2\": %3 (%4)"_s.arg(name, shown, figure, odd);
-        for (auto it = amount.globalMatch(text); it.hasNext();)
-            if (const QString figure = it.next().captured(2); figureOf(figure).decimals != 2)
-                out << u"%1 / \"%2\": the amount %3 not in two decimals"_s.arg(name, shown, figure);
+        for (auto it = amount.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (namesMoney(m.captured(1)) && figureOf(m.captured(2)).decimals != 2)
+                out << u"%1 / \"%2\": the amount %3 not in two decimals"_s.arg(name, shown, m.captured(2));
+        }
     }
     out.removeDuplicates();
     return out;
