@@ -137,6 +137,23 @@ QStringList figuresIn(const QString &text)
     return out;
 }
 
+// what a free text shows out of form: a figure in one decimal kept as zero or in more than two, an
+// amount it names ("有效金额：15", "收款金额合计：80") in other than two decimals
+QStringList textFaults(const QString &text)
+{
+    QStringList out;
+    for (const QString &figure : figuresIn(text))
+        if (const QString odd = oddForm(figureOf(figure)); !odd.isEmpty())
+            out << u"%1 (%2)"_s.arg(figure, odd);
+    static const QRegularExpression labelled(u"([^\\s:：;；,，/]*)[:：]\\s*(-?\\d[\\d,]*(\\.\\d+)?)(?![\\d.])"_s);
+    for (auto it = labelled.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (namesMoney(m.captured(1)) && figureOf(m.captured(2)).decimals != 2)
+            out << u"the amount %1 not in two decimals"_s.arg(m.captured(2));
+    }
+    return out;
+}
+
 // what one column of a list shows out of form: its caption, its cells and (for a grid) its footer
 // listed: the list takes no edits (an editing grid shows money as it is typed)
 void checkColumn(const QString &where, const QString &caption, const QStringList &cells, const QString &footer,
@@ -160,12 +177,11 @@ void checkColumn(const QString &where, const QString &caption, const QStringList
         }
         const Figure f = figureOf(cell);
         if (!f.number) {
-            // a text that carries figures ("划卡:3")
-            for (const QString &figure : figuresIn(cell))
-                if (const QString odd = oddForm(figureOf(figure)); !odd.isEmpty()) {
-                    out << where + u": \"%1\" in \"%2\" (%3)"_s.arg(figure, cell.left(60), odd);
-                    return;
-                }
+            // a text that carries figures ("划卡:3.0", "一个钟价：30")
+            if (const QStringList faults = textFaults(cell); !faults.isEmpty()) {
+                out << where + u": \"%1\": %2"_s.arg(cell.left(60), faults.first());
+                return;
+            }
             continue;
         }
         if (const QString odd = oddForm(f); !odd.isEmpty()) {
@@ -270,8 +286,6 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
     QList<QLabel *> labels = window->findChildren<QLabel *>();
     if (auto *f = qobject_cast<FunctionWindow *>(window))
         labels << f->statusBar()->findChildren<QLabel *>();
-    // an amount named in a text ("有效金额：15", "收款金额合计：80", "欠款 30 元")
-    static const QRegularExpression amount(u"([^\\s:：;；,，]*)[:：]?\\s*(-?\\d[\\d,]*(\\.\\d+)?)(?![\\d.])"_s);
     QStringList texts;
     for (QLabel *l : std::as_const(labels))
         if (l->isVisible() && l->window() == window)
@@ -279,17 +293,9 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
     for (QPlainTextEdit *e : window->findChildren<QPlainTextEdit *>())   // a text the window writes
         if (e->isVisible() && e->window() == window && e->isReadOnly())
             texts << e->toPlainText();
-    for (const QString &text : std::as_const(texts)) {
-        const QString shown = QString(text).simplified().left(60);
-        for (const QString &figure : figuresIn(text))
-            if (const QString odd = oddForm(figureOf(figure)); !odd.isEmpty())
-                out << u"%1 / \"%2\": %3 (%4)"_s.arg(name, shown, figure, odd);
-        for (auto it = amount.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            if (namesMoney(m.captured(1)) && figureOf(m.captured(2)).decimals != 2)
-                out << u"%1 / \"%2\": the amount %3 not in two decimals"_s.arg(name, shown, m.captured(2));
-        }
-    }
+    for (const QString &text : std::as_const(texts))
+        for (const QString &fault : textFaults(text))
+            out << u"%1 / \"%2\": %3"_s.arg(name, QString(text).simplified().left(60), fault);
     out.removeDuplicates();
     return out;
 }
