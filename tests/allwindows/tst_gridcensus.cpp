@@ -250,14 +250,15 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
                 continue;
             const QString caption = m->headerData(c, Qt::Horizontal).toString();
             QStringList cells;
-            const std::function<void(const QModelIndex &)> read = [&](const QModelIndex &parent) {
+            // a tree's rows with their children
+            const std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
                 for (int r = 0; r < m->rowCount(parent) && cells.size() < kMostRows; ++r) {
                     cells << m->index(r, c, parent).data().toString();
                     if (c == 0 && m->hasChildren(m->index(r, 0, parent)))
-                        read(m->index(r, 0, parent));
+                        collect(m->index(r, 0, parent));
                 }
             };
-            read(QModelIndex());
+            collect(QModelIndex());
             const QString footer = grid && grid->footersVisible() ? grid->column(c).footerText : QString();
             checkColumn(u"%1 / %2%3"_s.arg(name, list.isEmpty() ? QString() : list + u" / "_s, caption), caption, cells,
                         footer, !grid || !grid->allowChange(), out);
@@ -303,8 +304,9 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
 }
 
 // Every grid of every menu window over the demo month: a check box ticked on a row that is not
-// current is stored when the window closes (or the window says why not), and a detail grid offers
-// no new row under its master's new row.
+// current is stored when the window closes (or the window says why not), a detail grid offers no
+// new row under its master's new row, and every caption, cell, footer and status text is in the form
+// a manager reads.
 class tst_GridCensus : public QObject {
     Q_OBJECT
 

@@ -416,7 +416,8 @@ void DataGrid::showFooterFigures()
         if (col.footerFigure.isEmpty())
             continue;
         const QString format = m_model->formatOf(c);
-        QString text = GridFormat::apply(col.footerFigure.toDouble(), GridFormat::isNumberFormat(format) ? format : QString());
+        QString text =
+            GridFormat::apply(col.footerFigure.toDouble(), GridFormat::isNumberFormat(format) ? format : QString());
         if (text != col.footerText) {
             col.footerText = std::move(text);
             changed = true;

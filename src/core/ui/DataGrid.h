@@ -212,9 +212,9 @@ public:
     void onClick(std::function<void()> f) { m_click = std::move(f); }
     void onMouseDown(std::function<void(int row, int column)> f) { m_mouseDown = std::move(f); }
     void onCellStyle(std::function<void(int row, int column, GridStyle &)> f);
+    void onRowStyle(std::function<void(int row, GridStyle &)> f);
     // the rows whose numbers are counts in a list whose other rows hold money (shown as held there)
     void setCountRows(std::function<bool(int row)> f) { m_model->countRow = std::move(f); }
-    void onRowStyle(std::function<void(int row, GridStyle &)> f);
     void onBeforeCellEdit(std::function<void(GridCellEdit &)> f) { m_beforeEdit = std::move(f); }
 
     // ---- parts (export and print preview take the view; tests click its cells)

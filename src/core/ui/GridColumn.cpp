@@ -6,9 +6,9 @@
 #include "core/data/ValueCompare.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;

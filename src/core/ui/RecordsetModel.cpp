@@ -34,7 +34,10 @@ void RecordsetModel::bindFields()
         const bool plain = f >= 0 && c.displayFormat.isEmpty() && !c.translate && c.style == GridColumn::Plain
             && !c.secret && !c.showsAsHeld();
         // money by the field's type, else by a caption that names an amount (a sum the query computed)
-        m_money.append(!plain ? NoMoney : isMoneyField(m_rs, f) ? MoneyField : GridFormat::namesMoney(c.caption) ? MoneyCaption : NoMoney);
+        MoneyKind kind = NoMoney;
+        if (plain)
+            kind = isMoneyField(m_rs, f) ? MoneyField : GridFormat::namesMoney(c.caption) ? MoneyCaption : NoMoney;
+        m_money.append(kind);
     }
 }
 
