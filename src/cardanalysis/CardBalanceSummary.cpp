@@ -125,7 +125,7 @@ int recount(const QDateTime &start, const QDateTime &end, const QString &cardTyp
     write(u"余额"_s, money, u"储值余额"_s);
     write(u"积分"_s, points, u"储值余额"_s);
     for (auto it = items.cbegin(); it != items.cend(); ++it)
-        write(itemText(it.key(), beauty), it.value(), u"划卡/赠送项目"_s);
+        write(itemText(it.key(), beauty), it.value(), ItemRows);
     tx.commit();
     return int(ins.rowsRun());
 }

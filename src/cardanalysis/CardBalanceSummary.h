@@ -11,5 +11,7 @@ namespace CardBalanceSummary {
 int recount(const QDateTime &start, const QDateTime &end, const QString &cardType);
 // the rows as the window shows them, with the balance at the start of the period
 QString viewSql();
+// the kind (类别) of the rows that count items; the other rows hold money and points
+inline const QString ItemRows = QStringLiteral("划卡/赠送项目");
 
 }

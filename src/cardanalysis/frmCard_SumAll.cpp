@@ -54,6 +54,7 @@ frmCard_SumAll::frmCard_SumAll(QWidget *parent) : FunctionWindow(SumAllTitle, pa
     m_grid = addGrid();
     m_grid->view()->setAccessibleName(u"余额汇总"_s);
     m_grid->setReadOnly();
+    m_grid->setCountRows([this](int row) { return m_grid->valueAt(row, u"类别"_s).toString() == CardBalanceSummary::ItemRows; });
     attempt(QString(), [this] {
         m_type->addItem(u"(全部)"_s, QString());
         Recordset rs = DBConn().query(u"Select CardType,CardName From CardTypes Order By CardType"_s);

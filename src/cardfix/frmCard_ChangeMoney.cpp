@@ -125,11 +125,11 @@ void frmCard_ChangeMoney::queryCorrectionCards()
                 + CardState::expiredSql(d) + u" THEN 1 ELSE 0 END) FROM Cards"_s + c.where(),
             params);
         if (!r.eof()) {
-            using CardListQuery::plainNumber;
-            auto zero = [](const QVariant &v) { return v.isNull() ? u"0"_s : plainNumber(v); };
+            using CardListQuery::moneyText;
+            auto zero = [](const QVariant &v) { return v.isNull() ? u"0"_s : CardListQuery::plainNumber(v); };
             auto count = [](const QVariant &v) { return v.isNull() ? QString() : QString::number(qRound64(v.toDouble())); };
-            m_totals->setText(u"面值合计:"_s + plainNumber(r.value(0)) + u"; 余额合计:"_s + plainNumber(r.value(1))
-                              + u"; 已消费次数:"_s + zero(r.value(2)) + u"; 已消费金额:"_s + zero(r.value(3))
+            m_totals->setText(u"面值合计:"_s + moneyText(r.value(0)) + u"; 余额合计:"_s + moneyText(r.value(1))
+                              + u"; 已消费次数:"_s + zero(r.value(2)) + u"; 已消费金额:"_s + moneyText(r.value(3), true)
                               + u"; 已领卡:"_s + count(r.value(4)) + u"; 已到期:"_s + count(r.value(5)));
         }
     } catch (const DbError &) {

@@ -27,7 +27,7 @@ frmPayRead_Card::frmPayRead_Card(QWidget *parent) : FunctionWindow(ReadAnswerTit
         GridColumn(u"读卡说明"_s, u"RequestType"_s).locked(),
         GridColumn(u"请求时间"_s, u"SendTime"_s).format(u"MM-dd hh:mm:ss"_s).locked(),
         GridColumn(u"操作计算机名"_s, u"Computer_Name"_s).locked(),
-        GridColumn(u"ID"_s, u"ID"_s).locked(),
+        GridColumn(u"编号"_s, u"ID"_s).locked(),
     });
     resize(620, 360);
     const QString since = QDateTime::currentDateTime().addSecs(-180).toString(u"yyyy-MM-dd hh:mm:ss"_s);

@@ -188,11 +188,11 @@ int BuildCardUsageSummary(const CardHistoryFilter &f, ProgressReport *progress)
         Money gain, use, last, items, gifts;
         for (const LedgerLine &l : linesOf(money, cardNo)) {
             if (!l.cardItems.isZero()) {
-                out.row(l.text + u"划卡:"_s + l.cardItems.toText(1), none, none, l.cardItems, label + u"__划卡情况"_s);
+                out.row(l.text + u"划卡:"_s + l.cardItems.toText(2), none, none, l.cardItems, label + u"__划卡情况"_s);
                 items += l.cardItems;
             }
             if (!l.giftItems.isZero()) {
-                out.row(l.text + u"赠送:"_s + l.giftItems.toText(1), none, none, l.giftItems, label + u"__赠送情况"_s);
+                out.row(l.text + u"赠送:"_s + l.giftItems.toText(2), none, none, l.giftItems, label + u"__赠送情况"_s);
                 gifts += l.giftItems;
             }
             gain += l.gain;

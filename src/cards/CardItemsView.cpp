@@ -24,7 +24,7 @@ CardItemsView::CardItemsView(QWidget *parent) : QWidget(parent)
         GridColumn(u"赠送"_s, u"FreeBL"_s).checkBox(),
         GridColumn(u"发行数"_s, u"AllNum"_s).plainNumber(),
         GridColumn(u"余额数"_s, u"RemainNum"_s).plainNumber(),
-        GridColumn(u"PriceID"_s, u"PriceID"_s),
+        GridColumn(u"项目代码"_s, u"PriceID"_s),
         GridColumn(u"使用明细"_s).onButton([this] { openLog(); }),
     });
     m_items->setReadOnly();

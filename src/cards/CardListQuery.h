@@ -44,5 +44,7 @@ QString totalsText(const QVariantList &row);
 
 // a number as plain text, no trailing zeros ("" for null)
 QString plainNumber(const QVariant &v);
+// an amount in two decimals ("137990.00"); a null as nothing, or as 0.00
+QString moneyText(const QVariant &v, bool zeroWhenNull = false);
 
 }

@@ -135,7 +135,7 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
         GridColumn(u"联系电话"_s, u"Tele"_s),
         GridColumn(u"联系地址"_s, u"Addr"_s),
         GridColumn(u"邮编"_s, u"ClientPostCode"_s),
-        GridColumn(u"E-Mail"_s, u"ClientEMail"_s),
+        GridColumn(u"电子邮件"_s, u"ClientEMail"_s),
         GridColumn(u"备注"_s, u"Explain"_s),
         GridColumn(u"挂失原因"_s, u"LostReason"_s),
         GridColumn(u"挂失日期"_s, u"LostDate"_s),

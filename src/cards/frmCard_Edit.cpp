@@ -36,7 +36,7 @@ const char *const Boxes[][2] = {
     {"卡号", "CardNo"}, {"消费密码", "Password"}, {"发卡金额", "ValiNum"}, {"卡余额", "RemainNum"},
     {"已消费次数", "UseTimes"}, {"已消费金额", "UseMoney"}, {"标识码", "IDCardNo"}, {"客户名称", "ClientName"},
     {"领卡人", "ReplName"}, {"领卡日期", "ReplDay"}, {"证件号码", "ClientIDNo"}, {"生日", "BirthDay"},
-    {"职业", "ClientProfession"}, {"联系电话", "Tele"}, {"E-Mail", "ClientEMail"}, {"联系地址", "Addr"},
+    {"职业", "ClientProfession"}, {"联系电话", "Tele"}, {"电子邮件", "ClientEMail"}, {"联系地址", "Addr"},
     {"邮编", "ClientPostCode"}};
 
 std::optional<QDate> dateText(const QString &text)
@@ -421,7 +421,7 @@ void frmCard_Edit::saveCard()
         {u"ClientSex"_s, m_sex->currentIndex() <= 0 ? null : QVariant(m_sex->currentIndex() == 1 ? 0 : 1)},
         {u"ClientProfession"_s, text("职业").trimmed()},
         {u"ClientIDNo"_s, text("证件号码").trimmed()},
-        {u"ClientEMail"_s, text("E-Mail").trimmed()},
+        {u"ClientEMail"_s, text("电子邮件").trimmed()},
         {u"ClientPostCode"_s, text("邮编").trimmed()},
         {u"ModiDate"_s, QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s)},
         {u"UserCode"_s, g().LoginUserCode},

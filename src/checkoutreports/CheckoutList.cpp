@@ -2,6 +2,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/LikePattern.h"
+#include "core/data/Money.h"
 #include "core/data/ProgressReport.h"
 #include "core/data/Staging.h"
 #include "core/data/TextUtil.h"
@@ -56,7 +57,7 @@ QString paymentTotals(const QueryCondition &c)
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         text += rs.text(u"PayName"_s) + u'(' + rs.text(u"CurrencyName"_s) + u')'
             + TextUtil::numberText(rs.value(u"CountPay"_s).toDouble()) + u"笔: "_s
-            + TextUtil::numberText(rs.value(u"SumRecv"_s).toDouble()) + u"；"_s;
+            + Money::fromVariant(rs.value(u"SumRecv"_s)).toText(2) + u"；"_s;
     return text;
 }
 

@@ -48,7 +48,7 @@ TipsQueryWindow::TipsQueryWindow(const Setup &setup, QWidget *parent) : Function
             << GridColumn(u"收款人"_s, u"RecvUser"_s) << GridColumn(u"收款时间"_s, u"RecvTime"_s).format(u"yy-MM-dd hh:mm"_s);
     if (setup.technician)
         columns << GridColumn(u"备注"_s, u"BG"_s);
-    columns << GridColumn(u"BillID"_s, u"BillID"_s);
+    columns << GridColumn(u"结帐编号"_s, u"BillID"_s);
     m_grid->setColumns(columns);
     m_grid->setReadOnly();
     m_grid->setFootersVisible(true);

@@ -84,7 +84,8 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
         GridColumn(u"计价方式"_s, u"PriceMode"_s),
         GridColumn(u"应收金额"_s, u"ShouldMoney"_s),
         GridColumn(u"实收金额"_s, u"recvmoney"_s),
-        GridColumn(u"付款方式"_s, u"PaymentList"_s),
+        // the checkout's payment methods, each code shown as its name
+        GridColumn(u"付款方式"_s, u"PaymentList"_s).valuesFrom(u"select PayMentCode,PayMentName from PayMents"_s),
         GridColumn(u"抵店时间"_s, u"ArriveTime"_s).format(time),
         GridColumn(u"手牌"_s, u"HandList"_s),
         GridColumn(u"房间"_s, u"HouseList"_s),
@@ -96,7 +97,7 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
         GridColumn(u"结帐人"_s, u"RecvUser"_s),
         GridColumn(u"入帐部门"_s, u"Depart_Name"_s),
         GridColumn(u"备注"_s, u"Remark"_s),
-        GridColumn(u"BillId"_s, u"BillId"_s),
+        GridColumn(u"结帐编号"_s, u"BillId"_s),
     });
     m_grid->setReadOnly();
     m_grid->setFootersVisible(true);
@@ -108,7 +109,9 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
         });
         attempt(QString(), [this] {
             const QList<GridValueItem> contracts = GridValues::fromQuery(u"select ID,ContractName from Contracts order by ContractName"_s);
-            m_grid->setValueItems(u"合约单位"_s, contracts);
+            QList<GridValueItem> shown = contracts;
+            shown.prepend({0, QString()});   // 0: no contract customer
+            m_grid->setValueItems(u"合约单位"_s, shown);
             m_contract->addEntries(contracts);
         });
         m_grid->setValueItems(u"计价方式"_s, CheckoutLists::priceModeItems());

@@ -69,7 +69,7 @@ frmRptBill_Cancel::frmRptBill_Cancel(QWidget *parent) : FunctionWindow(CancelCap
     m_grid->view()->setAccessibleName(u"结帐撤消单据"_s);
     const QString clock = u"MM-dd hh:mm"_s;
     m_grid->setColumns({
-        GridColumn(u"原帐单ID"_s, u"BillID"_s),
+        GridColumn(u"原结帐编号"_s, u"BillID"_s),
         GridColumn(u"流水号"_s, u"BillCode"_s),
         GridColumn(u"手牌号"_s, u"HandCode"_s),
         GridColumn(u"房号"_s, u"HouseCode"_s),
@@ -87,7 +87,7 @@ frmRptBill_Cancel::frmRptBill_Cancel(QWidget *parent) : FunctionWindow(CancelCap
         GridColumn(u"撤消操作员"_s, u"RepUser"_s),
         GridColumn(u"撤消确认人"_s, u"AffirmUser"_s),
         GridColumn(u"撤消原因说明"_s, u"RepReason"_s),
-        GridColumn(u"BillID"_s, u"BillID"_s),
+        GridColumn(u"结帐编号"_s, u"BillID"_s),
     });
     m_grid->setReadOnly();
     m_grid->setFootersVisible(true);

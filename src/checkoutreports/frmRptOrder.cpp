@@ -124,9 +124,9 @@ frmRptOrder::frmRptOrder(QWidget *parent) : FunctionWindow(LinesCaption, parent)
         GridColumn(u"下钟时间"_s, u"WorkEndTime"_s).format(clock),
         GridColumn(u"结帐人"_s, u"RecvUser"_s),
         GridColumn(u"结帐时间"_s, u"RecvTime"_s).format(u"yy-MM-dd hh:mm"_s),
-        GridColumn(u"BillID"_s, u"BillID"_s),
-        GridColumn(u"OrderID"_s, u"OrderID"_s),
-        GridColumn(u"Other_OrdersID"_s, u"Other_OrdersID"_s),
+        GridColumn(u"结帐编号"_s, u"BillID"_s),
+        GridColumn(u"开单编号"_s, u"OrderID"_s),
+        GridColumn(u"其它开单编号"_s, u"Other_OrdersID"_s),
     });
     m_grid->setReadOnly();
     m_grid->setFootersVisible(true);

@@ -26,6 +26,7 @@ void ClockStatsState::clearColumns()
     captions = {};
     printed = {};
     isFormula = {};
+    counts = {};
     conditions = {};
     formulas = {};
 }
@@ -679,6 +680,7 @@ bool Run::exec()
                 state.captions[n] = c.name;
                 state.printed[n] = StatTemplate::SplitColumnDefinition(t.definition).print == u"Y"_s;
                 state.isFormula[n] = false;
+                state.counts[n] = c.valueKind == 0;
                 state.conditions[n] = {};
                 if (c.valueKind > 0) {
                     c.x = c.y = Money();

@@ -16,6 +16,7 @@ struct ClockStatsState {
     std::array<QString, kColumns> captions;     // empty where the template has no column
     std::array<bool, kColumns> printed{};
     std::array<bool, kColumns> isFormula{};
+    std::array<bool, kColumns> counts{};        // an item column that counts clocks (not amounts)
     std::array<SqlPiece, kColumns> conditions;  // drill-down condition of an item column
     std::array<QString, kColumns> formulas;     // a formula column's formula
     int timeBasis = 0;                          // 0 opening time (Center_Orders), 1 checkout time (Orders)

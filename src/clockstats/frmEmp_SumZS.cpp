@@ -434,15 +434,16 @@ void frmEmp_SumZS::SetupClockStatsColumns()
         const int c = n + 2;
         const QString &caption = m_state.captions[size_t(n)];
         if (caption.isEmpty()) {
-            m_grid->column(c).footerText.clear();
+            m_grid->column(c).footer(QString());
             m_grid->setColumnVisible(u"M%1"_s.arg(n), false);   // by field: captions may repeat
             continue;
         }
         set(c, caption, 1200);
+        m_grid->column(c).plainNumber(m_state.counts[size_t(n)]);   // clocks as counted; amounts, formulas by their caption
         m_grid->view()->setColumnHidden(c, false);
         m_grid->column(c).visible = true;
         const QVariant total = totals.eof() ? QVariant() : totals.value(n);
-        m_grid->column(c).footerText = total.isNull() ? u"0"_s : Money::fromVariant(total).toText(4).remove(QRegularExpression(u"\\.?0+$"_s));
+        m_grid->column(c).footer(Money::fromVariant(total).plainText());   // shown in its cells' form
     }
     m_grid->setFootersVisible(true);
     m_grid->view()->horizontalHeader()->viewport()->update();

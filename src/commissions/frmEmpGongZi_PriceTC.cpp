@@ -24,7 +24,7 @@ frmEmpGongZi_PriceTC::frmEmpGongZi_PriceTC(QWidget *parent) : FunctionWindow(u"�
     m_grid = addGrid();
     m_grid->setCaption(u"技师提成规则"_s);
     m_grid->setColumns({
-        GridColumn(u"ID"_s, u"ID"_s).locked(),
+        GridColumn(u"编号"_s, u"ID"_s).locked(),
         GridColumn(kRuleName, u"ItemName"_s),
         GridColumn(kTarget, u"AutoUp_TargetID"_s).dropDown().showNullAs(u"(无升级)"_s),
         GridColumn(kThreshold, u"AutoUp_Num"_s),

@@ -52,7 +52,7 @@ frmEmpGongZi_PriceTC_List::frmEmpGongZi_PriceTC_List(QWidget *parent) : Function
     body()->addWidget(hint);
 
     QList<GridColumn> cols{
-        GridColumn(u"ID"_s, u"ID"_s).locked(),
+        GridColumn(u"编号"_s, u"ID"_s).locked(),
         GridColumn(u"项目"_s, u"PriceID"_s)
             .valuesFrom(u"select PriceID, PriceName from Prices where PriceID is not null order by PriceID desc"_s)
             .locked(),

@@ -36,7 +36,7 @@ ClockPricePanel::ClockPricePanel(QWidget *window, const QString &table, const QS
         GridColumn(u"领队结帐价"_s, u"Guide_Price"_s),
         GridColumn(u"客人结帐价"_s, u"Guest_Price"_s),
         GridColumn(ownerField, ownerField).locked(),
-        GridColumn(u"PriceID"_s, u"PriceID"_s).locked(),
+        GridColumn(u"项目代码"_s, u"PriceID"_s).locked(),
         GridColumn(u"ID"_s, u"ID"_s).hidden(),
     });
     m_grid->setMinimumSize(520, 260);

@@ -43,7 +43,7 @@ frmGroup_PriceTemplate::frmGroup_PriceTemplate(QWidget *parent) : FunctionWindow
         GridColumn(u"领队结帐价"_s, u"Guide_Price"_s),
         GridColumn(u"客人结帐价"_s, u"Guest_Price"_s),
         GridColumn(u"明细定义"_s).locked().onButton([this] { openClockPanel(); }),
-        GridColumn(u"ID"_s, u"ID"_s).locked(),
+        GridColumn(u"编号"_s, u"ID"_s).locked(),
     });
     m_items->setAllowAdd(true);
     m_items->setAllowDelete(true);

@@ -244,7 +244,7 @@ void frmGroup_QueryPay::ShowTotals(const QString &condition, const QVariantList 
         count = Money::fromVariant(sums.value(0));
         amount = Money::fromVariant(sums.value(1));
     }
-    m_totals->setText(u"合计数量： "_s + count.plainText() + u"； 收款金额合计："_s + amount.plainText());
+    m_totals->setText(u"合计数量： "_s + count.plainText() + u"； 收款金额合计："_s + amount.toText(2));
 }
 
 void frmGroup_QueryPay::ShowPriceGroupDetail()

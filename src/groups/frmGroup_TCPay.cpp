@@ -84,8 +84,8 @@ frmGroup_TCPay::frmGroup_TCPay(QWidget *parent) : FormWindow(u"支付团体提�
         GridColumn(u"取款号"_s, u"ID"_s),
         GridColumn(u"取款人"_s, u"Payee"_s),
         GridColumn(u"支付金额"_s, u"Pay_Money"_s),
-        GridColumn(u"支付方式"_s, u"PayMentCode"_s),
-        GridColumn(u"币种"_s, u"CurrencyID"_s),
+        GridColumn(u"支付方式"_s, u"PayMentCode"_s).valuesFrom(u"Select PayMentCode,PayMentName From PayMents"_s),
+        GridColumn(u"币种"_s, u"CurrencyID"_s).valuesFrom(u"Select CurrencyId,CurrencyName From Currencies"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s),
         GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s),
     });
@@ -101,24 +101,19 @@ void frmGroup_TCPay::reload()
         Database &db = DBConn();
         m_methodCodes.clear();
         m_method->clear();
-        QList<GridValueItem> methods;
+        // the box offers the methods in use; the list names every method paid with (its own value list)
         Recordset pm = db.query(u"Select * From PayMents Where COALESCE(Use_Disabled,0)=0 Order By PayMentCode"_s);
         for (pm.moveFirst(); !pm.eof(); pm.moveNext()) {
             m_methodCodes << pm.text(u"PayMentCode"_s);
             m_method->addItem(pm.text(u"PayMentName"_s));
-            methods.append({pm.value(u"PayMentCode"_s), pm.text(u"PayMentName"_s)});
         }
-        m_grid->setValueItems(u"支付方式"_s, methods);
         m_currencyIds.clear();
         m_currency->clear();
-        QList<GridValueItem> currencies;
         Recordset cy = db.query(u"Select * From Currencies Order By CurrencyId"_s);
         for (cy.moveFirst(); !cy.eof(); cy.moveNext()) {
             m_currencyIds << cy.value(u"CurrencyId"_s).toInt();
             m_currency->addItem(cy.text(u"CurrencyName"_s));
-            currencies.append({cy.value(u"CurrencyId"_s), cy.text(u"CurrencyName"_s)});
         }
-        m_grid->setValueItems(u"币种"_s, currencies);
 
         Recordset b = db.query(u"Select * From Group_Booking Where BookingNo=?"_s, {m_no});
         if (b.isEmpty())
@@ -135,7 +130,7 @@ void frmGroup_TCPay::reload()
         const Money values[6] = {m_shown.should, m_shown.tc, m_shown.sub, m_shown.free, m_shown.paid,
                                  m_shown.payable()};
         for (int i = 0; i < 6; ++i)
-            m_figures[i]->setText(values[i].plainText());
+            m_figures[i]->setText(values[i].toText(2));
         m_amount->setText(m_shown.payable().plainText());
 
         QString text;
@@ -143,13 +138,13 @@ void frmGroup_TCPay::reload()
         for (list.moveFirst(); !list.eof(); list.moveNext()) {
             const Money count = Money::fromVariant(list.value(u"ItemNum"_s));
             const Money unit = Money::fromVariant(list.value(u"TC_Money"_s));
-            text += list.text(u"PriceName"_s) + u"     "_s + count.plainText() + u" * "_s + unit.plainText()
-                    + u" = "_s + unit.times(count).plainText() + u'\n';
+            text += list.text(u"PriceName"_s) + u"     "_s + count.plainText() + u" * "_s + unit.toText(2)
+                    + u" = "_s + unit.times(count).toText(2) + u'\n';
         }
         if (m_shown.sub > Money())
-            text += u"\n内扣金额:"_s + m_shown.sub.plainText();
+            text += u"\n内扣金额:"_s + m_shown.sub.toText(2);
         if (m_shown.free > Money())
-            text += u"\n免单金额:"_s + m_shown.free.plainText();
+            text += u"\n免单金额:"_s + m_shown.free.toText(2);
         m_detail->setPlainText(text);
         m_grid->setRecordset(db.query(u"Select * From Group_TC_PayMoney Where BookingNo=? Order By ModiTime"_s, {m_no}));
         m_confirm->setEnabled(true);

@@ -2,6 +2,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/Lookups.h"
+#include "core/data/Money.h"
 #include "core/data/TextUtil.h"
 
 #include <QDateTime>
@@ -33,10 +34,16 @@ QString timeText(const QVariant &v)
     return t.isValid() ? t.toString(u"yyyy-MM-dd HH:mm:ss"_s) : v.toString();
 }
 
-// an amount or count as plain decimal text; a null as nothing
+// a count or points as plain decimal text; a null as nothing
 QString PlainNumber(const QVariant &v)
 {
     return v.isNull() ? QString() : TextUtil::numberText(v.toDouble());
+}
+
+// an amount in two decimals; a null as nothing
+QString MoneyText(const QVariant &v)
+{
+    return v.isNull() ? QString() : Money::fromVariant(v).toText(2);
 }
 
 bool differs(const QVariant &a, const QVariant &b)
@@ -63,9 +70,9 @@ bool above0(const QVariant &v)
 // "  <name> 收取：<amount>" with the base-currency amount when it differs
 QString paidLine(const QString &lead, const QVariant &paid, const QVariant &base)
 {
-    QString s = CRLF + CRLF + lead + u" 收取："_s + PlainNumber(paid);
+    QString s = CRLF + CRLF + lead + u" 收取："_s + MoneyText(paid);
     if (differs(base, paid))
-        s += u"   兑换本位币："_s + PlainNumber(base);
+        s += u"   兑换本位币："_s + MoneyText(base);
     return s;
 }
 }
@@ -115,18 +122,22 @@ void BuildBillDetailText(QString &text, const QVariant &billId, BillTextLines li
     appendSection(text, u"Select * From Card_UseList Where BillID=? Order By CardNo"_s, billId, u"贵宾卡使用明细"_s,
                   [](const Recordset &r) {
                       QString s = CRLF + CRLF + u"  卡号："_s + r.text(u"CardNo"_s) + u" 金额："_s
-                          + PlainNumber(r.value(u"Use_CardMoney"_s));
-                      static const std::pair<const char16_t *, const char16_t *> extras[] = {
-                          {u"Use_JiFen", u" 积分："},
-                          {u"Use_CardPriceMoney", u" 划卡项目金额："},
-                          {u"Use_FreePriceMoney", u" 赠送项目金额："},
-                          {u"Use_BrokeMoney", u" 折扣金额："},
-                          {u"Gain_JiFen", u" 获取积分："},
+                          + MoneyText(r.value(u"Use_CardMoney"_s));
+                      struct Extra {
+                          const char16_t *field, *label;
+                          bool money;
                       };
-                      for (const auto &[field, label] : extras) {
-                          const QVariant v = r.value(QString::fromUtf16(field));
+                      static const Extra extras[] = {
+                          {u"Use_JiFen", u" 积分：", false},
+                          {u"Use_CardPriceMoney", u" 划卡项目金额：", true},
+                          {u"Use_FreePriceMoney", u" 赠送项目金额：", true},
+                          {u"Use_BrokeMoney", u" 折扣金额：", true},
+                          {u"Gain_JiFen", u" 获取积分：", false},
+                      };
+                      for (const Extra &x : extras) {
+                          const QVariant v = r.value(QString::fromUtf16(x.field));
                           if (above0(v))
-                              s += QString::fromUtf16(label) + PlainNumber(v);
+                              s += QString::fromUtf16(x.label) + (x.money ? MoneyText(v) : PlainNumber(v));
                       }
                       return s;
                   });

@@ -34,7 +34,7 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
     m_users->setObjectName(u"tdbgrdUsers"_s);
     m_users->setCaption(u"用户信息"_s);
     m_users->setColumns({
-        GridColumn(u"用户ID"_s, u"UserCode"_s),
+        GridColumn(u"用户代码"_s, u"UserCode"_s),
         GridColumn(u"中文名"_s, u"ChineseName"_s),
         GridColumn(u"角色"_s, u"RoleID"_s),
         GridColumn(u"部门"_s, u"Depart_Name"_s),
@@ -89,7 +89,7 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
     m_history->setObjectName(u"tdbControl"_s);
     m_history->setCaption(u"用户登录信息"_s);
     m_history->setColumns({
-        GridColumn(u"用户ID"_s, u"UserCode"_s),
+        GridColumn(u"用户代码"_s, u"UserCode"_s),
         GridColumn(u"登录系统时间"_s, u"LoginTime"_s).format(StampFormat),
         GridColumn(u"登录模块"_s, u"Operate"_s),
         GridColumn(u"计算机名"_s, u"CmptName"_s),
@@ -126,7 +126,7 @@ void frmUserLog::loadHistory()
     try {
         m_history->setRecordset(DBConn().query(
             u"select * from Logs where UserCode=? and LoginTime>=? and LoginTime<=? order by LoginTime desc"_s,
-            {m_users->text(u"用户ID"_s), m_from->dateTime().toString(StampFormat),
+            {m_users->text(u"UserCode"_s), m_from->dateTime().toString(StampFormat),
              m_to->dateTime().toString(StampFormat)}));
     } catch (const DbError &) {
         m_history->setRecordset(Recordset());   // a failed query leaves the history empty

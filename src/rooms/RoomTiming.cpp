@@ -1,6 +1,7 @@
 #include "RoomTiming.h"
 
 #include "core/data/Database.h"
+#include "core/data/Money.h"
 #include "core/data/TextUtil.h"
 
 #include <QLocale>
@@ -110,11 +111,12 @@ QString listText(const QString &text)
     }
     s += u"/时间段:"_s + clock(r.start) + u"至"_s + clock(r.end);
     s += r.otherRulesFirst ? u"/以其它规则优先计算"_s : u"/以本规则优先计算"_s;
+    // the prices as amounts, in two decimals
     s += u"/一个钟价："_s;
     if (r.price)
-        s += numberText(*r.price);
+        s += Money::fromDouble(*r.price).toText(2);
     if (r.halfPrice)
-        s += u"/半个钟价："_s + numberText(*r.halfPrice);
+        s += u"/半个钟价："_s + Money::fromDouble(*r.halfPrice).toText(2);
     return s;
 }
 

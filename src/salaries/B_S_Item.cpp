@@ -144,7 +144,7 @@ void B_S_Item::BindItemGrid()
         GridColumn(u"计算公式"_s, u"S_CAL"_s).width(4500 / 15),
         GridColumn(u"薪资表名称"_s, u"S_RepName"_s).width(2400 / 15),
         GridColumn(u"继承上月项目"_s, u"Last_Code"_s).width(1200 / 15),
-        GridColumn(u"允许打印"_s, u"S_DISP"_s).values({{1, u"Yes"_s}, {0, u"No"_s}}),
+        GridColumn(u"允许打印"_s, u"S_DISP"_s).values({{1, u"是"_s}, {0, u"否"_s}}),
         GridColumn(u"排列顺序"_s, u"S_Ord"_s),
         GridColumn(u"序号"_s, u"ItemFlag"_s),
     });

@@ -195,6 +195,8 @@ void B_Salary::SetupSalaryColumns()
             col.caption = u"操作时间"_s;
         } else if (field.compare(u"Prof_Name"_s, Qt::CaseInsensitive) == 0) {
             col.caption = u"操作员"_s;
+        } else if (field.compare(u"ItemFlag"_s, Qt::CaseInsensitive) == 0) {
+            col.caption = u"薪资表序号"_s;
         }
         cols << col;
     }

@@ -54,9 +54,9 @@ Query totalsQuery(const Params &p)
 QString totalsText(const QVariant &total, const QVariant &collected)
 {
     const Money all = Money::fromVariant(total), got = Money::fromVariant(collected);
-    QString text = u"挂帐总额："_s + all.plainText();
+    QString text = u"挂帐总额："_s + all.toText(2);
     if (all > Money())
-        text += u"   其中已收款额："_s + got.plainText() + u"   未收款额："_s + (all - got).plainText();
+        text += u"   其中已收款额："_s + got.toText(2) + u"   未收款额："_s + (all - got).toText(2);
     return text;
 }
 

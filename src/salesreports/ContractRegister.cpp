@@ -33,7 +33,7 @@ const QList<Field> &fields()
         {"ContractNo", "合约号"},   {"ContractName", "单位名称"}, {"Addr", "地 址"},      {"PostCode", "编邮"},
         {"SaleUser", "销售人"},     {"BankName", "银行名称"},     {"BankCode", "银行帐号"}, {"Contact", "联系人"},
         {"Tel", "联系电话"},        {"Department", "部门"},       {"Duty", "职务"},         {"TelMobile", "手 机"},
-        {"Fax", "传真"},            {"EMail", "E-Mail"},          {"Remark", "备 注"}};
+        {"Fax", "传真"},            {"EMail", "电子邮件"},        {"Remark", "备 注"}};
     return list;
 }
 

@@ -69,9 +69,9 @@ frmRptSumContract_ARList::frmRptSumContract_ARList(QWidget *parent) : FunctionWi
     m_grid->view()->setAccessibleName(u"挂帐明细"_s);
     m_grid->setColumns({GridColumn(u"合约单位"_s, u"ContractName"_s), GridColumn(u"结帐单号"_s, u"BillCode"_s),
                         GridColumn(u"挂帐金额"_s, u"ARMoney"_s), GridColumn(u"挂帐操作人"_s, u"ARUser"_s),
-                        GridColumn(u"挂帐时间"_s, u"ARTime"_s), GridColumn(u"收款方式"_s, u"RecvPayment"_s),
+                        GridColumn(u"挂帐时间"_s, u"ARTime"_s), GridColumn(u"收款方式"_s, u"RecvPayment"_s).valuesFrom(u"SELECT PayMentCode, PayMentName FROM PayMents"_s),
                         GridColumn(u"收款人"_s, u"RecvUser"_s), GridColumn(u"收款时间"_s, u"RecvTime"_s),
-                        GridColumn(u"ID"_s, u"ID"_s), GridColumn(u"BillID"_s, u"BillID"_s)});
+                        GridColumn(u"编号"_s, u"ID"_s), GridColumn(u"结帐编号"_s, u"BillID"_s)});
     m_grid->setColumnVisible(u"ID"_s, false);
     m_grid->setColumnVisible(u"BillID"_s, false);
     m_grid->setReadOnly();

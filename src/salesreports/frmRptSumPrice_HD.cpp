@@ -127,6 +127,6 @@ void frmRptSumPrice_HD::writeFooters()
         for (int k = 0; k < 3; ++k)
             sum[k] += Money::fromVariant(grid()->valueAt(row, u"M%1"_s.arg(k + 1)));
     grid()->setFooter(u"数量"_s, sum[0].plainText());
-    grid()->setFooter(u"应收金额"_s, sum[1].toText(1));
-    grid()->setFooter(u"实收金额"_s, sum[2].toText(1));
+    grid()->setFooter(u"应收金额"_s, sum[1].plainText());
+    grid()->setFooter(u"实收金额"_s, sum[2].plainText());
 }

@@ -32,7 +32,7 @@ frmSet_Contract::frmSet_Contract(QWidget *parent) : FunctionWindow(u"合约单�
     m_grid->view()->setAccessibleName(u"合约单位"_s);
     m_grid->setCaption(u"合约单位"_s);
     const QString date = u"yyyy-MM-dd"_s;
-    m_grid->setColumns({GridColumn(u"ID"_s, u"ID"_s), GridColumn(u"合约号"_s, u"ContractNo"_s),
+    m_grid->setColumns({GridColumn(u"编号"_s, u"ID"_s), GridColumn(u"合约号"_s, u"ContractNo"_s),
                         GridColumn(u"合约单位"_s, u"ContractName"_s),
                         GridColumn(u"签订日期"_s, u"ContractDate"_s).format(date),
                         GridColumn(u"有效开始日期"_s, u"StartDate"_s).format(date),
@@ -41,7 +41,7 @@ frmSet_Contract::frmSet_Contract(QWidget *parent) : FunctionWindow(u"合约单�
                         GridColumn(u"银行名称"_s, u"BankName"_s), GridColumn(u"银行帐号"_s, u"BankCode"_s),
                         GridColumn(u"联系人"_s, u"Contact"_s), GridColumn(u"联系电话"_s, u"Tel"_s),
                         GridColumn(u"手机"_s, u"TelMobile"_s), GridColumn(u"传真"_s, u"Fax"_s),
-                        GridColumn(u"E-Mail"_s, u"EMail"_s), GridColumn(u"地址"_s, u"Addr"_s),
+                        GridColumn(u"电子邮件"_s, u"EMail"_s), GridColumn(u"地址"_s, u"Addr"_s),
                         GridColumn(u"备注"_s, u"Remark"_s), GridColumn(u"操作员"_s, u"UserCode"_s),
                         GridColumn(u"操作时间"_s, u"ModiTime"_s)});
     m_grid->setReadOnly();

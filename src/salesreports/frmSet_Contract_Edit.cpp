@@ -95,7 +95,7 @@ frmSet_Contract_Edit::frmSet_Contract_Edit(QWidget *parent) : FormWindow(u"合�
     text("Duty", "职务");
     text("TelMobile", "手 机");
     text("Fax", "传真");
-    text("EMail", "E-Mail");
+    text("EMail", "电子邮件");
     m_remark = addField(u"备 注"_s, new QPlainTextEdit);
     m_remark->setMaximumHeight(80);
     setRefusalFocus(u"Remark"_s, m_remark);

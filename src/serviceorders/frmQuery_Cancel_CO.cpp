@@ -123,9 +123,9 @@ frmQuery_Cancel_CO::frmQuery_Cancel_CO(QWidget *parent) : FunctionWindow(kCancel
         GridColumn(u"开单人"_s, u"ModiUser"_s),
         GridColumn(u"首开单时间"_s, u"ModiTime"_s).format(u"yy-MM-dd HH:mm"_s),
         GridColumn(u"操作时间"_s, u"OperateTime"_s).format(u"MM-dd HH:mm:ss"_s),
-        GridColumn(u"BillID"_s, u"BillID"_s),
-        GridColumn(u"OrderID"_s, u"OrderID"_s),
-        GridColumn(u"SourceId"_s, u"SourceId"_s),
+        GridColumn(u"结帐编号"_s, u"BillID"_s),
+        GridColumn(u"开单编号"_s, u"OrderID"_s),
+        GridColumn(u"原始单编号"_s, u"SourceId"_s),
     });
     m_grid->setReadOnly();
     m_grid->onColumnSetup([this] {

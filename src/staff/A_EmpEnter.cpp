@@ -53,7 +53,7 @@ const ColumnBox columnBoxes[] = {
     {"考勤密码", "Pwd", true}, {"员工级别", "LevelB", true}, {"入职日期", "InJob_Date", true},
     {"转正日期", "InMove_Date", true}, {"合同终止日期", "Contact_Date", true},
     {"现住址", "Now_Address", false}, {"现住址电话", "Now_Tele", false}, {"手机号码", "MoveTele", false},
-    {"呼机号码", "CallTele", false}, {"Email", "Email", false}, {"出生地省份", "Bron_Province", false},
+    {"呼机号码", "CallTele", false}, {"电子邮件", "Email", false}, {"出生地省份", "Bron_Province", false},
     {"出生地城市", "Bron_City", false}, {"出生日期", "Bron_Date", false}, {"户藉省份", "Home_Province", false},
     {"户藉城市", "Home_City", false}, {"户藉电话", "Home_Tele", false}, {"户藉联系人", "Home_Name", false},
     {"户藉联系人关系", "Home_Relation", false}, {"联系人", "Join_Name", false}, {"联系人地址", "Join_Address", false},
@@ -201,7 +201,7 @@ A_EmpEnter::A_EmpEnter(QWidget *parent) : FormWindow(Caption, parent)
     addBox(ag, 0, 4, u"现住址电话"_s, Text);
     addBox(ag, 1, 0, u"手机号码"_s, Text);
     addBox(ag, 1, 2, u"呼机号码"_s, Text);
-    addBox(ag, 1, 4, u"Email"_s, Text);
+    addBox(ag, 1, 4, u"电子邮件"_s, Text);
     addBox(ag, 2, 0, u"银行帐号"_s, Text, 3);
     addBox(ag, 3, 0, u"出生地省份"_s, Typed);
     addBox(ag, 3, 2, u"出生地城市"_s, Text);

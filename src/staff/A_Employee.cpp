@@ -75,7 +75,7 @@ A_Employee::A_Employee(QWidget *parent) : FunctionWindow(ListCaption, parent)
     m_grid = addGrid();
     m_grid->setCaption(ListCaption);
     m_grid->setColumns({
-        GridColumn(u"ID"_s, u"ID"_s),
+        GridColumn(u"编号"_s, u"ID"_s),
         GridColumn(u"员工编号"_s, u"CODE"_s),
         GridColumn(u"姓名"_s, u"Name"_s),
         GridColumn(u"别名"_s, u"LastName"_s),
@@ -103,7 +103,7 @@ A_Employee::A_Employee(QWidget *parent) : FunctionWindow(ListCaption, parent)
         GridColumn(u"现住址"_s, u"Now_Address"_s),
         GridColumn(u"现住址电话"_s, u"Now_Tele"_s),
         GridColumn(u"手机"_s, u"MoveTele"_s),
-        GridColumn(u"Email"_s, u"Email"_s),
+        GridColumn(u"电子邮件"_s, u"Email"_s),
         GridColumn(u"银行帐号"_s, u"Bank_No"_s),
         GridColumn(u"出生地省份"_s, u"Bron_Province"_s),
         GridColumn(u"备注"_s, u"Other"_s),

@@ -192,7 +192,7 @@ frm_SEmp_Holiday::frm_SEmp_Holiday(QWidget *parent) : FunctionWindow(u"员工考
     row->addLayout(right, 1);
     body()->addLayout(row, 1);
     m_grid->setColumns({
-        GridColumn(u"id"_s, u"id"_s),
+        GridColumn(u"编号"_s, u"id"_s),
         GridColumn(u"销假"_s).onButton([this] { returnRecord(); }),
         GridColumn(u"工号"_s, u"EmpCode"_s),
         GridColumn(u"姓名"_s, u"EmpName"_s),

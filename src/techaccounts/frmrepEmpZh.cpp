@@ -129,7 +129,7 @@ frmrepEmpZh::frmrepEmpZh(QWidget *parent) : FunctionWindow(LedgerCaption, parent
     body()->addLayout(row, 1);
 
     m_grid->setColumns({
-        GridColumn(u"id"_s, u"id"_s),
+        GridColumn(u"编号"_s, u"id"_s),
         GridColumn(u"员工号"_s, u"EmpCode"_s),
         GridColumn(u"员工姓名"_s, u"EmpName"_s),
         GridColumn(u"记帐日期"_s, u"InTime"_s).format(u"yyyy-MM-dd"_s),

@@ -2,6 +2,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/data/Money.h"
 #include "core/data/Recordset.h"
 #include "core/data/ServerTime.h"
 #include "core/data/TextUtil.h"
@@ -133,8 +134,9 @@ Totals totals(const QueryCondition &c, const Book &book)
 
 QString totalsText(const Totals &t)
 {
-    return u"有效金额："_s + TextUtil::numberText(t.validMoney) + u"  有效分数："_s + TextUtil::numberText(t.validScore)
-           + u"   已作废金额："_s + TextUtil::numberText(t.voidMoney) + u"  已作废分数："_s
+    // amounts in two decimals, scores as counted
+    return u"有效金额："_s + Money::fromDouble(t.validMoney).toText(2) + u"  有效分数："_s + TextUtil::numberText(t.validScore)
+           + u"   已作废金额："_s + Money::fromDouble(t.voidMoney).toText(2) + u"  已作废分数："_s
            + TextUtil::numberText(t.voidScore);
 }
 

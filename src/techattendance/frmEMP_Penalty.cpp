@@ -95,7 +95,7 @@ frmEMP_Penalty::frmEMP_Penalty(const PenaltyRules::Book &book, QWidget *parent)
         GridColumn(u"登记时间"_s, u"ModiTime"_s).format(kStampFormat),
         GridColumn(u"作废人"_s, u"Cancel_UserCode"_s),
         GridColumn(u"作废时间"_s, u"Cancel_ModiTime"_s).format(kStampFormat),
-        GridColumn(u"ID"_s, u"ID"_s),
+        GridColumn(u"编号"_s, u"ID"_s),
     });
     m_grid->setReadOnly();
     for (const QString &key : {u"dispose"_s, u"affirm"_s, u"cancel"_s})

@@ -147,7 +147,7 @@ frmHoliday::frmHoliday(QWidget *parent) : FunctionWindow(u"技师考勤管理"_s
     row->addWidget(m_grid, 1);
     body()->addLayout(row, 1);
     m_grid->setColumns({
-        GridColumn(u"id"_s, u"ID"_s),
+        GridColumn(u"编号"_s, u"ID"_s),
         GridColumn(u"销假"_s).onButton([this] { returnRecord(); }),
         GridColumn(u"工号"_s, u"EmpCode"_s),
         GridColumn(u"姓名"_s, u"EmpName"_s),

@@ -101,7 +101,7 @@ frmRealWork::frmRealWork(const Book &book, QWidget *parent)
                            GridColumn(u"UserCode"_s, u"UserCode"_s).hidden()};
     for (int d = 1; d <= 31; ++d) {
         const QString name = u"D%1"_s.arg(d, 2, 10, QLatin1Char('0'));
-        cols << GridColumn(name, name).width(kDayWidthPx).tip();
+        cols << GridColumn(u"%1日"_s.arg(d), name).width(kDayWidthPx).tip();
     }
     cols << GridColumn(u"累计"_s, u"累计"_s);
     m_grid->setColumns(cols);

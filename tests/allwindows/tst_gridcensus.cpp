@@ -8,8 +8,21 @@
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 
+#include "core/ui/FunctionWindow.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -53,9 +66,247 @@ QString gridName(DataGrid *g)
 
 }
 
+// The forms a manager reads, as the census checks them: money in two decimals, counts as whole
+// numbers or with the decimals they hold, a footer in the form of its column's cells, words in
+// Chinese, names where codes are stored.
+namespace FormCensus {
+
+// a figure as shown: its decimals, and whether it keeps a trailing zero ("500.00", a fixed form)
+struct Figure {
+    bool number = false;
+    int decimals = 0;
+    bool fixed = false;
+};
+
+Figure figureOf(const QString &text)
+{
+    static const QRegularExpression re(u"^-?(\\d{1,3}(,\\d{3})+|\\d+)(\\.(\\d+))?$"_s);
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const QString decimals = m.captured(4);
+    return {true, int(decimals.size()), decimals.endsWith(u'0')};
+}
+
+// no figure shows one decimal kept as zero ("8299130.0") or more than two ("140136.4892")
+QString oddForm(const Figure &f)
+{
+    if (f.decimals > 2)
+        return u"%1 decimals"_s.arg(f.decimals);
+    if (f.fixed && f.decimals != 2)
+        return u"a zero kept in %1 decimal"_s.arg(f.decimals);
+    return QString();
+}
+
+// a caption that names a count or a quantity (of items, guests, times, clocks), not an amount
+bool namesCount(const QString &caption)
+{
+    static const QRegularExpression count(u"(数|钟)$|数量|次数|钟数"_s);
+    static const QRegularExpression amount(u"额$|金|价|费|率|积分"_s);
+    return count.match(caption).hasMatch() && !amount.match(caption).hasMatch();
+}
+
+// a caption that names an amount of money
+bool namesMoney(const QString &caption)
+{
+    static const QRegularExpression money(u"金额|额$|价$|单价|费$|款$"_s);
+    return money.match(caption).hasMatch() && !namesCount(caption) && !caption.contains(u"数量"_s);
+}
+
+// a caption that names a name: its cells hold no code
+bool namesName(const QString &caption)
+{
+    static const QRegularExpression re(u"(方式|单位|名称|姓名|币种)$"_s);
+    return re.match(caption).hasMatch();
+}
+
+bool isFlagWord(const QString &text)
+{
+    static const QStringList words{u"yes"_s, u"no"_s, u"true"_s, u"false"_s};
+    return words.contains(text.trimmed().toLower());
+}
+
+// the figures a free text (a status line) names: each number with a decimal point after a word or a
+// colon ("笔: 140136.4892"), not one of a formula or an address
+QStringList figuresIn(const QString &text)
+{
+    static const QRegularExpression re(u"(?<=[:：\\x{3400}-\\x{9fff}]|[:：\\x{3400}-\\x{9fff}] )-?\\d[\\d,]*\\.\\d+(?![\\d.])"_s);
+    QStringList out;
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        out << it.next().captured(0);
+    return out;
+}
+
+// what a free text shows out of form: a figure in one decimal kept as zero or in more than two, an
+// amount it names ("有效金额：15", "收款金额合计：80") in other than two decimals
+QStringList textFaults(const QString &text)
+{
+    QStringList out;
+    for (const QString &figure : figuresIn(text))
+        if (const QString odd = oddForm(figureOf(figure)); !odd.isEmpty())
+            out << u"%1 (%2)"_s.arg(figure, odd);
+    static const QRegularExpression labelled(u"([^\\s:：;；,，/]*)[:：]\\s*(-?\\d[\\d,]*(\\.\\d+)?)(?![\\d.])"_s);
+    for (auto it = labelled.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (namesMoney(m.captured(1)) && figureOf(m.captured(2)).decimals != 2)
+            out << u"the amount %1 not in two decimals"_s.arg(m.captured(2));
+    }
+    return out;
+}
+
+// what one column of a list shows out of form: its caption, its cells and (for a grid) its footer
+// listed: the list takes no edits (an editing grid shows money as it is typed)
+void checkColumn(const QString &where, const QString &caption, const QStringList &cells, const QString &footer,
+                 bool listed, QStringList &out)
+{
+    // a word or a code in Latin letters ("BillID", "D01"); a lone letter that stands for a number passes
+    static const QRegularExpression latin(u"[A-Za-z]{2,}|[A-Za-z]\\d"_s);
+    if (latin.match(caption).hasMatch())
+        out << where + u": an English caption"_s;
+    static const QRegularExpression code(u"^([A-Z]{1,2}|0)(,[A-Z]{1,2})*$"_s);
+    QString fixedCell;   // a cell that keeps its zeros: the column's form
+    Figure form;
+    for (const QString &cell : cells) {
+        if (isFlagWord(cell)) {
+            out << where + u": \"%1\" for a flag"_s.arg(cell);
+            return;
+        }
+        if (namesName(caption) && code.match(cell.trimmed()).hasMatch()) {
+            out << where + u": the code \"%1\" where a name belongs"_s.arg(cell);
+            return;
+        }
+        const Figure f = figureOf(cell);
+        if (!f.number) {
+            // a text that carries figures ("划卡:3.0", "一个钟价：30")
+            if (const QStringList faults = textFaults(cell); !faults.isEmpty()) {
+                out << where + u": \"%1\": %2"_s.arg(cell.left(60), faults.first());
+                return;
+            }
+            continue;
+        }
+        if (const QString odd = oddForm(f); !odd.isEmpty()) {
+            out << where + u": \"%1\" (%2)"_s.arg(cell, odd);
+            return;
+        }
+        if (f.fixed && namesCount(caption)) {
+            out << where + u": a count shown as money \"%1\""_s.arg(cell);
+            return;
+        }
+        if (listed && namesMoney(caption) && f.decimals != 2) {
+            out << where + u": money shown as \"%1\""_s.arg(cell);
+            return;
+        }
+        if (f.fixed && fixedCell.isEmpty()) {
+            fixedCell = cell;
+            form = f;
+        }
+    }
+    Figure shown;
+    for (const QString &cell : cells)
+        if (shown = figureOf(cell); shown.number && !fixedCell.isEmpty() && shown.decimals != form.decimals) {
+            out << where + u": \"%1\" beside \"%2\""_s.arg(cell, fixedCell);
+            return;
+        }
+    const Figure foot = figureOf(footer);
+    if (!foot.number)
+        return;
+    if (const QString odd = oddForm(foot); !odd.isEmpty())
+        out << where + u": footer \"%1\" (%2)"_s.arg(footer, odd);
+    else if (foot.fixed && namesCount(caption))
+        out << where + u": a count shown as money in the footer \"%1\""_s.arg(footer);
+    else if (!fixedCell.isEmpty() && foot.decimals != form.decimals)
+        out << where + u": footer \"%1\" under cells \"%2\""_s.arg(footer, fixedCell);
+    else if (fixedCell.isEmpty() && foot.fixed
+             && std::any_of(cells.begin(), cells.end(), [](const QString &c) { return figureOf(c).number; }))
+        out << where + u": footer \"%1\" under cells as held"_s.arg(footer);
+}
+
+// what the window's lists, footers and status texts show out of form; read: the lists read, by name
+QStringList formFaults(QWidget *window, QSet<QString> *read)
+{
+    QStringList out;
+    const QString name = window->windowTitle();
+    constexpr int kMostRows = 3000;
+    for (QAbstractItemView *v : window->findChildren<QAbstractItemView *>()) {
+        if (!v->isVisible() || v->window() != window || !v->model() || qobject_cast<QHeaderView *>(v))
+            continue;
+        bool inBox = false;
+        for (QWidget *p = v->parentWidget(); p && !inBox; p = p->parentWidget())
+            inBox = qobject_cast<QComboBox *>(p);
+        if (inBox)
+            continue;
+        auto *grid = qobject_cast<DataGrid *>(v->parentWidget());
+        const QHeaderView *head = qobject_cast<QTableView *>(v) ? static_cast<QTableView *>(v)->horizontalHeader()
+                                  : qobject_cast<QTreeView *>(v) ? static_cast<QTreeView *>(v)->header()
+                                                                 : nullptr;
+        QAbstractItemModel *m = v->model();
+        const QString list = grid ? grid->caption() : v->accessibleName();
+        if (m->rowCount() > 0)
+            read->insert(name + u" / "_s + list);
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (head && head->isSectionHidden(c))
+                continue;
+            if (grid && grid->column(c).style == GridColumn::CheckBox)
+                continue;
+            const QString caption = m->headerData(c, Qt::Horizontal).toString();
+            QStringList cells;
+            // a tree's rows with their children
+            const std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
+                for (int r = 0; r < m->rowCount(parent) && cells.size() < kMostRows; ++r) {
+                    cells << m->index(r, c, parent).data().toString();
+                    if (c == 0 && m->hasChildren(m->index(r, 0, parent)))
+                        collect(m->index(r, 0, parent));
+                }
+            };
+            collect(QModelIndex());
+            const QString footer = grid && grid->footersVisible() ? grid->column(c).footerText : QString();
+            checkColumn(u"%1 / %2%3"_s.arg(name, list.isEmpty() ? QString() : list + u" / "_s, caption), caption, cells,
+                        footer, !grid || !grid->allowChange(), out);
+        }
+    }
+    // the window's own words: captions of boxes, buttons, frames and tabs (a code they show passes)
+    static const QRegularExpression latin(u"[A-Za-z]{2,}(?![A-Za-z]*\\d)"_s);
+    QStringList words{window->windowTitle()};
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->window() != window)
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(w); l && l->buddy())
+            words << l->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            words << b->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            words << g->title();
+        else if (auto *t = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                words << t->tabText(i);
+    }
+    for (const QString &word : std::as_const(words))
+        if (latin.match(QString(word).remove(u"(&"_s).remove(u'&')).hasMatch())
+            out << u"%1: \"%2\" in English"_s.arg(name, word);
+    // status texts and the labels that show a value
+    QList<QLabel *> labels = window->findChildren<QLabel *>();
+    if (auto *f = qobject_cast<FunctionWindow *>(window))
+        labels << f->statusBar()->findChildren<QLabel *>();
+    QStringList texts;
+    for (QLabel *l : std::as_const(labels))
+        if (l->isVisible() && l->window() == window)
+            texts << l->text();
+    for (QPlainTextEdit *e : window->findChildren<QPlainTextEdit *>())   // a text the window writes
+        if (e->isVisible() && e->window() == window && e->isReadOnly())
+            texts << e->toPlainText();
+    for (const QString &text : std::as_const(texts))
+        for (const QString &fault : textFaults(text))
+            out << u"%1 / \"%2\": %3"_s.arg(name, QString(text).simplified().left(60), fault);
+    out.removeDuplicates();
+    return out;
+}
+
+}
+
 // Every grid of every menu window over the demo month: a check box ticked on a row that is not
-// current is stored when the window closes (or the window says why not), and a detail grid offers
-// no new row under its master's new row.
+// current is stored when the window closes (or the window says why not), a detail grid offers no
+// new row under its master's new row, and every caption, cell, footer and status text is in the form
+// a manager reads.
 class tst_GridCensus : public QObject {
     Q_OBJECT
 
@@ -101,6 +352,51 @@ class tst_GridCensus : public QObject {
 
 private slots:
     void initTestCase() { registerAllWindows(); }
+
+    // every list, footer and status text of every menu window once its query over the demo month has
+    // run, then of the window after each of its presses and of each window a press opens: no English
+    // caption, no Yes/No/True/False cell, no code where a name belongs, no figure out of form (a count
+    // as money, money in other than two decimals, a footer in another form than its cells)
+    void everyFigureAndWordInForm()
+    {
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        QStringList faults;
+        QSet<QString> lists;
+        QString item;   // the menu item whose window is open
+        QSet<QString> reached;
+        QList<WindowRuns::Target> targets;
+        for (const WindowRuns::Target &t : WindowRuns::menuTargets())
+            targets << WindowRuns::Target{t.name, [t, &item] {
+                                              item = t.name;
+                                              return t.open();
+                                          }};
+        WindowRuns::PressHooks hooks;
+        hooks.bodyButtons = true;
+        hooks.laterEnabled = true;
+        hooks.opened = [&](QWidget *opened) {
+            QPointer<QWidget> w = opened;
+            if (WindowRuns::showMonthRows(w) > 0 || WindowRuns::holdsNoList(item))
+                reached.insert(item);
+            if (w)
+                faults << FormCensus::formFaults(w, &lists);
+        };
+        hooks.after = [&](QWidget *w, const QString &) {
+            if (w)
+                faults << FormCensus::formFaults(w, &lists);
+        };
+        hooks.caught = [&](QWidget *w, const QString &) { faults << FormCensus::formFaults(w, &lists); };
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
+        for (const WindowRuns::Target &t : std::as_const(targets))
+            if (!reached.contains(t.name))
+                faults << t.name + u": shows no rows to read once its query has run"_s;
+        faults.removeDuplicates();
+        qInfo("%d windows, %d presses, %d lists read", int(targets.size()), run.pressed, int(lists.size()));
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        QVERIFY(lists.size() > 100);
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
+    }
 
     void noTickOrDetailLineLost()
     {

@@ -79,9 +79,12 @@ void TstCardSumAll::recount()
                                     u"划卡/赠送项目 足浴(划卡) 5 4 1"_s, u"划卡/赠送项目 009(赠送) 1 0 0"_s}));
     QCOMPARE(w->grid()->rowCount(), 4);
     const int money = rowOf(u"项目名称"_s, u"余额"_s);
-    QCOMPARE(w->grid()->textAt(money, u"上次余额"_s), u"0"_s);
+    // money in two decimals, the items' rows as counted
+    QCOMPARE(w->grid()->textAt(money, u"上次余额"_s), u"0.00"_s);
+    QCOMPARE(w->grid()->textAt(money, u"本次余额"_s), u"420.00"_s);
     const int item = rowOf(u"项目名称"_s, u"足浴(划卡)"_s);
     QCOMPARE(w->grid()->textAt(item, u"上次余额"_s), u"2"_s);
+    QCOMPARE(w->grid()->textAt(item, u"本次余额"_s), u"5"_s);
 }
 
 void TstCardSumAll::noCardOfTheType()

@@ -99,7 +99,7 @@ void TstSEBalance::usedOnlyDropsIdleCards()
     w->picker(1)->setDateTime(QDateTime::fromString(u"2024-01-01 00:00:00"_s, u"yyyy-MM-dd HH:mm:ss"_s));
     press(u"Query"_s);
     QCOMPARE(staged(), QStringList());
-    QCOMPARE(w->grid()->column(u"期末金额"_s).footerText, u"0"_s);
+    QCOMPARE(w->grid()->column(u"期末金额"_s).footerText, u"0.00"_s);
     QCOMPARE(Messages::shown().size(), 0);
 }
 
@@ -114,10 +114,11 @@ void TstSEBalance::footersAreColumnSums()
                                u"本期使用金额"_s, u"本期获取赠送金额"_s, u"本期使用赠送金额"_s, u"本期获取积分"_s,
                                u"本期使用积分"_s, u"期末金额"_s,         u"期末赠送金额"_s, u"期末积分"_s};
     for (int i = 0; i < 12; ++i) {
+        // each the sum of its column, in the two decimals of its cells
         const QString sum = TestDb::rows(u"Select Sum(M%1) From RptAllSum Where UserCode='op'"_s.arg(i + 1)).value(0);
-        QCOMPARE(w->grid()->column(captions.at(i)).footerText, sum);
+        QCOMPARE(w->grid()->column(captions.at(i)).footerText, QString::number(sum.toDouble(), 'f', 2));
     }
-    QCOMPARE(w->grid()->column(u"期末金额"_s).footerText, u"880.6"_s);
+    QCOMPARE(w->grid()->column(u"期末金额"_s).footerText, u"880.60"_s);
 }
 
 void TstSEBalance::notFoundKeepsRowsAndTitle()

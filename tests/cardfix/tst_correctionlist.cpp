@@ -59,7 +59,7 @@ void TstCorrectionList::filtersTotalsAndColours()
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u"更改贵宾卡金额及项目"_s);
     QCOMPARE(listed(), (QStringList{u"8001"_s, u"8002"_s, u"8003"_s}));
-    QCOMPARE(w->totalsLabel()->text(), u"面值合计:800; 余额合计:120.5; 已消费次数:0; 已消费金额:0; 已领卡:2; 已到期:1"_s);
+    QCOMPARE(w->totalsLabel()->text(), u"面值合计:800.00; 余额合计:120.50; 已消费次数:0; 已消费金额:0.00; 已领卡:2; 已到期:1"_s);
     const int col = w->grid()->columnIndex(u"卡号"_s);
     auto colour = [&](const QString &card) {
         const QModelIndex i = w->grid()->view()->model()->index(rowOf(u"卡号"_s, card), col);
@@ -77,7 +77,7 @@ void TstCorrectionList::filtersTotalsAndColours()
     press(u"Query"_s);
     QCOMPARE(listed(), QStringList());
     QCOMPARE(w->counterLabel()->text(), u"记录: 0/0"_s);
-    QCOMPARE(w->totalsLabel()->text(), u"面值合计:; 余额合计:; 已消费次数:0; 已消费金额:0; 已领卡:; 已到期:"_s);
+    QCOMPARE(w->totalsLabel()->text(), u"面值合计:; 余额合计:; 已消费次数:0; 已消费金额:0.00; 已领卡:; 已到期:"_s);
     // no current row: the keys of a row do nothing
     int opens = 0;
     intercept([&](const QString &, Windows::Mode) { return ++opens > 0; });

@@ -132,7 +132,7 @@ void TstCardAcList::operations()
     click(x, u"view"_s);
     QCOMPARE(cards(x->grid()), listed);
     if (operation == u"(全部)"_s) {
-        QCOMPARE(x->grid()->column(u"收款金额"_s).footerText, u"480"_s);
+        QCOMPARE(x->grid()->column(u"收款金额"_s).footerText, u"480.00"_s);
         QCOMPARE(x->grid()->textAt(0, u"卡类型"_s), u"金卡"_s);
     }
     // a cancel time that is an empty text leaves the operation standing
@@ -156,7 +156,7 @@ void TstCardAcList::paymentAndSeller()
     x->sellerBox()->setText(u"E-01' or '1'='1"_s);
     click(x, u"view"_s);
     QCOMPARE(x->grid()->rowCount(), 0);
-    QCOMPARE(x->grid()->column(u"收款金额"_s).footerText, u"0"_s);
+    QCOMPARE(x->grid()->column(u"收款金额"_s).footerText, u"0.00"_s);
     QCOMPARE(x->counterLabel()->text(), u"记录: 0/0"_s);
     x->sellerBox()->clear();
     x->operatorBox()->setEditText(u"U02"_s);
@@ -264,14 +264,14 @@ void TstCardAcList::arrearsTotalsAndPreview()
         paid << g->textAt(r, u"欠款已收款金额"_s);
         open << g->textAt(r, u"欠款未收款金额"_s);
     }
-    QCOMPARE(cz, (QStringList{u"500"_s, u"150"_s, u"100"_s}));
-    QCOMPARE(paid, (QStringList{QString(), u"50"_s, QString()}));
-    QCOMPARE(open, (QStringList{u"200"_s, QString(), u"20"_s}));
+    QCOMPARE(cz, (QStringList{u"500.00"_s, u"150.00"_s, u"100.00"_s}));
+    QCOMPARE(paid, (QStringList{QString(), u"50.00"_s, QString()}));
+    QCOMPARE(open, (QStringList{u"200.00"_s, QString(), u"20.00"_s}));
     const QStringList footers{u"充值金额"_s, u"充值收款金额"_s, u"欠款金额"_s, u"欠款已收款金额"_s, u"欠款未收款金额"_s};
     QStringList sums;
     for (const QString &f : footers)
         sums << g->column(f).footerText;
-    QCOMPARE(sums, (QStringList{u"750"_s, u"480"_s, u"270"_s, u"50"_s, u"220"_s}));
+    QCOMPARE(sums, (QStringList{u"750.00"_s, u"480.00"_s, u"270.00"_s, u"50.00"_s, u"220.00"_s}));
 
     x->cardNoBox()->setText(u"8001' --"_s);
     click(x, u"view"_s);
@@ -279,7 +279,7 @@ void TstCardAcList::arrearsTotalsAndPreview()
     sums.clear();
     for (const QString &f : footers)
         sums << g->column(f).footerText;
-    QCOMPARE(sums, QStringList(5, u"0"_s));
+    QCOMPARE(sums, QStringList(5, u"0.00"_s));
 
     int previews = 0;
     setGridPreviewHook([&previews](const QList<PrintPage> &, const GridPrintSettings &s) {

@@ -179,7 +179,7 @@ void TstCardHistory::summaryRowsAndRuns()
     const QStringList rows = staged();
     QCOMPARE(rows.size(), 19);
     QCOMPARE(rows.at(0), u"05-01 09:15/B0001|8|8|0|8001-张三__积分情况"_s);
-    QCOMPARE(rows.at(4), u"05-01 12:30/B0002划卡:30.0|null|null|30|8002-李四__划卡情况"_s);
+    QCOMPARE(rows.at(4), u"05-01 12:30/B0002划卡:30.00|null|null|30|8002-李四__划卡情况"_s);
     QCOMPARE(rows.at(7), u"1. 8002-李四|420|500|80|储值合计"_s);
     QCOMPARE(rows.at(11), u"2. 8002-李四|4|4|0|积分合计"_s);
     QCOMPARE(rows.at(13), u"折扣  小计:|null|null|20|8002-李四__折扣情况"_s);
@@ -258,8 +258,8 @@ void TstCardHistory::emptyPeriodAndCheckouts()
 {
     openWindow();
     click(u"view"_s);
-    QCOMPARE(w->grid()->column(u"使用金额"_s).footerText, u"80"_s);
-    QCOMPARE(w->grid()->column(u"获取积分"_s).footerText, u"12"_s);
+    QCOMPARE(w->grid()->column(u"使用金额"_s).footerText, u"80.00"_s);
+    QCOMPARE(w->grid()->column(u"获取积分"_s).footerText, u"12.00"_s);
     QCOMPARE(w->grid()->column(u"金额结余"_s).footerText, QString());
     QCOMPARE(w->grid()->textAt(0, u"操作时间"_s), u"24-05-01 09:15"_s);
 
@@ -287,7 +287,7 @@ void TstCardHistory::emptyPeriodAndCheckouts()
     const QString footers[] = {u"使用金额"_s, u"使用赠送金额"_s, u"使用积分"_s, u"划卡项目金额"_s, u"赠送项目金额"_s,
                                u"折扣金额"_s, u"获取金额"_s, u"获取赠送金额"_s, u"获取积分"_s};
     for (const QString &f : footers)
-        QCOMPARE(w->grid()->column(f).footerText, u"0"_s);
+        QCOMPARE(w->grid()->column(f).footerText, u"0.00"_s);
     QCOMPARE(w->counterLabel()->text(), u"记录: 0/0"_s);
     click(u"pay_list"_s);
     QCOMPARE(opened.size(), 2);
@@ -327,7 +327,7 @@ void TstCardHistory::failingQueryKeepsTheRows()
     QCOMPARE(Messages::shown().size(), 1);
     QVERIFY(Messages::shown().constFirst().text.contains(u"Card_UseList"_s));
     QCOMPARE(w->grid()->rowCount(), 3);
-    QCOMPARE(w->grid()->column(u"使用金额"_s).footerText, u"80"_s);
+    QCOMPARE(w->grid()->column(u"使用金额"_s).footerText, u"80.00"_s);
 }
 
 QB_TEST_MAIN(TstCardHistory)

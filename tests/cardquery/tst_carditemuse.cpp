@@ -99,7 +99,7 @@ void TstCardItemUse::exchangesAndSummary()
     QStringList sums;
     for (const QString &f : {u"兑换数"_s, u"使用积分"_s, u"获取金额"_s, u"赠送金额"_s})
         sums << g->column(f).footerText;
-    QCOMPARE(sums, (QStringList{u"3"_s, u"300"_s, u"50"_s, u"20"_s}));
+    QCOMPARE(sums, (QStringList{u"3"_s, u"300.00"_s, u"50.00"_s, u"20.00"_s}));
     const QModelIndex cancelled = g->model()->index(1, 0), standing = g->model()->index(0, 0);
     QCOMPARE(g->model()->data(cancelled, Qt::ForegroundRole).value<QColor>(), QColor(255, 140, 140));
     QVERIFY(g->model()->data(standing, Qt::ForegroundRole).value<QColor>() != QColor(255, 140, 140));

@@ -118,18 +118,18 @@ void TstCardInfo::infoText()
     auto *x = openInfo(u"K1"_s);
     QCOMPARE(x->windowTitle(), u"贵宾卡详细信息及使用记录查询"_s);
     QCOMPARE(x->infoText()->toPlainText().replace(u'\n', u"\r\n"_s),
-             u"\r\n  请注意该卡还有欠款 30 元未缴清!\r\n\r\n\r\n  卡号：K1   卡类型：金卡\r\n\r\n  状态：已发行\r\n\r\n"
-             "  储值余额：100.5  赠送金额：0       积分：20\r\n\r\n  有效期：2024年03月05日 至 2025年03月05日\r\n\r\n"
+             u"\r\n  请注意该卡还有欠款 30.00 元未缴清!\r\n\r\n\r\n  卡号：K1   卡类型：金卡\r\n\r\n  状态：已发行\r\n\r\n"
+             "  储值余额：100.50  赠送金额：0.00       积分：20\r\n\r\n  有效期：2024年03月05日 至 2025年03月05日\r\n\r\n"
              "  客户名称：张三    联系电话：138    领卡日期：2024-03-05\r\n\r\n  密码：有"_s);
     QCOMPARE(x->ledger()->textAt(0, u"流水号"_s), u"B1"_s);   // oldest first
-    QCOMPARE(x->ledger()->column(u"使用金额"_s).footerText, u"15.5"_s);
-    QCOMPARE(x->ledger()->column(u"获取积分"_s).footerText, u"0"_s);
+    QCOMPARE(x->ledger()->column(u"使用金额"_s).footerText, u"15.50"_s);
+    QCOMPARE(x->ledger()->column(u"获取积分"_s).footerText, u"0.00"_s);
     QCOMPARE(x->itemsView()->items()->rowCount(), 3);
     x->searchBox()->setText(u"K2"_s);
     x->query();
     QVERIFY(x->infoText()->toPlainText().contains(u"卡类型：(空)"_s));
     QVERIFY(x->infoText()->toPlainText().endsWith(u"  有效期：2024年01月01日 至 "_s));
-    QCOMPARE(x->ledger()->column(u"使用金额"_s).footerText, u"0"_s);
+    QCOMPARE(x->ledger()->column(u"使用金额"_s).footerText, u"0.00"_s);
 }
 
 void TstCardInfo::readerAnswer()

@@ -76,7 +76,7 @@ void TstCardSharingOptLists::localListWithTotals()
     QCOMPARE(column(g, u"远程工作站"_s), QStringList({u"一号店"_s, u"三号店"_s}));
     QCOMPARE(column(g, u"卡类别"_s), QStringList({u"金卡"_s, u"银卡"_s}));
     QCOMPARE(column(g, u"操作员"_s), QStringList({u"001 (张三)"_s, u"001 (张三)"_s}));
-    QCOMPARE(footers(g), QStringList({u"500"_s, u"80"_s, u"20"_s}));
+    QCOMPARE(footers(g), QStringList({u"500.00"_s, u"80.00"_s, u"20.00"_s}));
     QCOMPARE(list->counterLabel()->text(), u"记录: 1/2"_s);
     QTest::mouseDClick(list->notePanel(), Qt::LeftButton);
     QCOMPARE(Messages::lastText(), u"双击可以查看全部说明"_s);
@@ -135,7 +135,7 @@ void TstCardSharingOptLists::localFilters()
     QCOMPARE(column(list->grid(), u"ID"_s), ids);
     if (ids.isEmpty()) {
         QCOMPARE(list->counterLabel()->text(), u"记录: 0/0"_s);
-        QCOMPARE(footers(list->grid()), QStringList({u"0"_s, u"0"_s, u"0"_s}));
+        QCOMPARE(footers(list->grid()), QStringList({u"0.00"_s, u"0.00"_s, u"0.00"_s}));
     }
     QVERIFY(Messages::shown().isEmpty());
     list->siteBox()->setCurrentIndex(0);   // back to "(全部)": no card types again
@@ -176,7 +176,7 @@ void TstCardSharingOptLists::remoteList()
     QCOMPARE(column(g, u"ID"_s), QStringList{u"4"_s});
     QCOMPARE(column(g, u"远程工作站"_s), QStringList{u"一号店"_s});
     QCOMPARE(column(g, u"卡类别"_s), QStringList{u"本店金卡"_s});
-    QCOMPARE(footers(g), QStringList({u"0"_s, u"120"_s, u"0"_s}));
+    QCOMPARE(footers(g), QStringList({u"0.00"_s, u"120.00"_s, u"0.00"_s}));
     list->siteBox()->setCurrentIndex(list->siteBox()->findText(u"三号店"_s));
     press(list, u"view"_s);
     QCOMPARE(g->rowCount(), 0);

@@ -69,8 +69,8 @@ void TstCancelled::cancelledLines()
     x->picker(1)->setDateTime(QDateTime(QDate(2024, 5, 2), QTime(7, 59, 59)));
     x->toolButton(u"view"_s)->click();
     // the checkout without lines keeps its id; cancellation time order
-    QCOMPARE(column(x->grid(), u"原帐单ID"_s), (QStringList{u"8"_s, u"7"_s, u"7"_s}));
-    QCOMPARE(x->grid()->column(u"应收金额"_s).footerText, u"150"_s);
+    QCOMPARE(column(x->grid(), u"原结帐编号"_s), (QStringList{u"8"_s, u"7"_s, u"7"_s}));
+    QCOMPARE(x->grid()->column(u"应收金额"_s).footerText, u"150.00"_s);
     QCOMPARE(x->countPanel()->text(), u"帐单笔数：2"_s);
     QCOMPARE(x->grid()->textAt(1, u"结帐人"_s), u"U01 (张三)"_s);
     QCOMPARE(x->grid()->textAt(1, u"撤消操作员"_s), u"U01 (张三)"_s);
@@ -79,13 +79,13 @@ void TstCancelled::cancelledLines()
     // a header click sorts ascending, a second one descending
     const int rep = x->grid()->columnIndex(u"撤消时间"_s);
     x->grid()->toggleSort(rep);
-    QCOMPARE(column(x->grid(), u"原帐单ID"_s).first(), u"8"_s);
+    QCOMPARE(column(x->grid(), u"原结帐编号"_s).first(), u"8"_s);
     x->grid()->toggleSort(rep);
-    QCOMPARE(column(x->grid(), u"原帐单ID"_s).first(), u"7"_s);
+    QCOMPARE(column(x->grid(), u"原结帐编号"_s).first(), u"7"_s);
     // the cashier who settled, chosen by code; a quote typed is a plain value
     choose(x->userBox(), u"U02 李四"_s);
     x->toolButton(u"view"_s)->click();
-    QCOMPARE(column(x->grid(), u"原帐单ID"_s), QStringList{u"8"_s});
+    QCOMPARE(column(x->grid(), u"原结帐编号"_s), QStringList{u"8"_s});
     x->userBox()->setCurrentIndex(0);
     x->textBox(2)->setText(u"009' or '1'='1"_s);
     x->toolButton(u"view"_s)->click();
@@ -101,8 +101,9 @@ void TstCancelled::emptyCancellationPeriod()
     x->toolButton(u"view"_s)->click();
     QCOMPARE(x->grid()->rowCount(), 0);
     QCOMPARE(x->counterLabel()->text(), u"0/0"_s);
-    for (const QString &f : {u"数量"_s, u"应收金额"_s, u"实收金额"_s})
-        QCOMPARE(x->grid()->column(f).footerText, u"0"_s);
+    QCOMPARE(x->grid()->column(u"数量"_s).footerText, u"0"_s);
+    for (const QString &f : {u"应收金额"_s, u"实收金额"_s})
+        QCOMPARE(x->grid()->column(f).footerText, u"0.00"_s);
     QCOMPARE(x->countPanel()->text(), u"帐单笔数：0"_s);
     QString footer;
     setGridPreviewHook([&footer](const QList<PrintPage> &, const GridPrintSettings &s) { footer = s.footer; });
@@ -126,7 +127,7 @@ void TstCancelled::submissionStates()
     DataGrid *grid = x->grid();
     DataGrid *g = grid;
     QCOMPARE(g->rowCount(), 4);
-    QCOMPARE(g->column(u"金额"_s).footerText, u"100"_s);
+    QCOMPARE(g->column(u"金额"_s).footerText, u"100.00"_s);
     const int stateCol = g->columnIndex(u"状态"_s);
     auto colour = [g, stateCol](int row) {
         return g->model()->data(g->model()->index(row, stateCol), Qt::BackgroundRole).value<QColor>();
@@ -142,13 +143,13 @@ void TstCancelled::submissionStates()
     x->toolButton(u"Query"_s)->click();
     QCOMPARE(column(g, u"开单流水号"_s).size(), 1);
     QCOMPARE(g->textAt(0, u"SendBillID"_s), u"2"_s);
-    QCOMPARE(g->column(u"金额"_s).footerText, u"20"_s);
+    QCOMPARE(g->column(u"金额"_s).footerText, u"20.00"_s);
     QCOMPARE(colour(0), QColor(255, 159, 159));
 
     choose(x->stateBox(), u"已收款"_s);
     x->toolButton(u"Query"_s)->click();
     QCOMPARE(g->rowCount(), 2);
-    QCOMPARE(g->column(u"金额"_s).footerText, u"70"_s);
+    QCOMPARE(g->column(u"金额"_s).footerText, u"70.00"_s);
     QCOMPARE(colour(0), QColor(189, 216, 184));
     QCOMPARE(colour(1), QColor(189, 216, 184));
 

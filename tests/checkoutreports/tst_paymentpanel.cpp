@@ -76,9 +76,9 @@ void TstPaymentPanel::textOfACheckout_data()
     QTest::addColumn<QString>("text");
     const QString head = u"\r\n 收款人：U01(张三)  2024-05-03 14:05:09"_s;
     const QString rest =
-        u"\r\n\r\n  - - - - - 付款方式明细 - - - - -\r\n\r\n  现金 收取：200\r\n\r\n  银行卡 收取：100   兑换本位币：92.5"
-        "\r\n\r\n\r\n  - - - - - 技师小费明细 - - - - -\r\n\r\n  技师(008)  现金 收取：50"
-        "\r\n\r\n\r\n  - - - - - 贵宾卡使用明细 - - - - -\r\n\r\n  卡号：V001 金额：80 折扣金额：20 获取积分：8"_s;
+        u"\r\n\r\n  - - - - - 付款方式明细 - - - - -\r\n\r\n  现金 收取：200.00\r\n\r\n  银行卡 收取：100.00   兑换本位币：92.50"
+        "\r\n\r\n\r\n  - - - - - 技师小费明细 - - - - -\r\n\r\n  技师(008)  现金 收取：50.00"
+        "\r\n\r\n\r\n  - - - - - 贵宾卡使用明细 - - - - -\r\n\r\n  卡号：V001 金额：80.00 折扣金额：20.00 获取积分：8"_s;
     QTest::newRow("with the contract line") << true << head + u"\r\n\r\n 合约单位：协议单位A"_s + rest;
     QTest::newRow("without") << false << head + rest;
 }
@@ -124,9 +124,9 @@ void TstPaymentPanel::buildErrors()
     DBConn().exec(u"drop table Card_UseList"_s);
     host(false);
     panel->checkBox()->click();
-    QVERIFY(panel->text().contains(u"\r\n\r\n   收取：5\r\n"_s));
+    QVERIFY(panel->text().contains(u"\r\n\r\n   收取：5.00\r\n"_s));
     // a failing section ends the text there; the click reports it, a row change does not
-    QVERIFY(panel->text().endsWith(u"技师(008)  现金 收取：50"_s));
+    QVERIFY(panel->text().endsWith(u"技师(008)  现金 收取：50.00"_s));
     QCOMPARE(Messages::shown().size(), 1);
     QVERIFY(Messages::lastText().startsWith(u"读取结帐单时出错，原因：\n"_s));
     grid->setCurrentRow(1);

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void conditions_data();
     void conditions();
     void emptyPeriodAndNothingToPrint();
+    void namesWhereCodesAreStored();
     void stagedPrint();
 
 private:
@@ -52,12 +53,13 @@ void TstRptBill::init()
     c.exec(u"insert into Contracts (ID,ContractNo,ContractName,ContractDate,StartDate,EndDate) values "
            "(7,'C7','协议单位A','2024-01-01','2024-01-01','2024-12-31')"_s);
     const QString bill = u"insert into Bills (BillID,BillCode,Cliens,Items,ShouldMoney,RecvMoney,ContractID,CardNo,CardType,"
-                         "RecvUser,RecvTime,Remark) values (?,?,?,?,?,?,?,?,?,'U01',?,?)"_s;
-    c.exec(bill, {1, u"0001"_s, 2, 3, 400, 400, 7, u"V001"_s, u"01"_s, u"2024-05-01 10:00:00"_s, u"满100%"_s});
-    c.exec(bill, {2, u"0002"_s, 1, 1, 150, 150, 0, QVariant(), QVariant(), u"2024-05-01 11:00:00"_s, u"满100元"_s});
-    c.exec(bill, {3, u"0003"_s, 1, 1, 10, 10, 0, QVariant(), QVariant(), u"2024-05-03 11:00:00"_s, QVariant()});
+                         "RecvUser,RecvTime,Remark,PaymentList) values (?,?,?,?,?,?,?,?,?,'U01',?,?,?)"_s;
+    c.exec(bill, {1, u"0001"_s, 2, 3, 400, 400, 7, u"V001"_s, u"01"_s, u"2024-05-01 10:00:00"_s, u"满100%"_s, u"01,02"_s});
+    c.exec(bill, {2, u"0002"_s, 1, 1, 150, 150, 0, QVariant(), QVariant(), u"2024-05-01 11:00:00"_s, u"满100元"_s, u"01"_s});
+    c.exec(bill, {3, u"0003"_s, 1, 1, 10, 10, 0, QVariant(), QVariant(), u"2024-05-03 11:00:00"_s, QVariant(), u"01"_s});
+    // the Hong Kong dollars in four decimals, as the database keeps money
     c.exec(u"insert into Bills_Currency (BillID,PaymentCode,CurrencyId,Cy_Money,Left_Money) values "
-           "(1,'01',1,100,100),(1,'02',1,300,300),(2,'01',1,50,50),(2,'01',2,100,92),(3,'01',1,10,10)"_s);
+           "(1,'01',1,100,100),(1,'02',1,300,300),(2,'01',1,50,50),(2,'01',2,100.4892,92),(3,'01',1,10,10)"_s);
     c.exec(u"insert into Card_UseList (BillID,CardNo,Use_CardMoney) values (1,'V001',100)"_s);
 }
 
@@ -91,15 +93,15 @@ void TstRptBill::conditions_data()
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<QString>("totals");
     QTest::newRow("none") << QString() << QString() << QString() << QString() << QString() << QStringList{u"1"_s, u"2"_s}
-                          << u"现金(人民币)2笔: 150；现金(港币)1笔: 100；银行卡(人民币)1笔: 300；"_s;
+                          << u"现金(人民币)2笔: 150.00；现金(港币)1笔: 100.49；银行卡(人民币)1笔: 300.00；"_s;
     QTest::newRow("银行卡") << u"银行卡"_s << QString() << QString() << QString() << QString() << QStringList{u"1"_s}
-                         << u"现金(人民币)1笔: 100；银行卡(人民币)1笔: 300；"_s;
+                         << u"现金(人民币)1笔: 100.00；银行卡(人民币)1笔: 300.00；"_s;
     QTest::newRow("quote in code") << QString() << u"x' or '1'='1"_s << QString() << QString() << QString()
                                    << QStringList{} << QString();
     QTest::newRow("% is literal") << QString() << QString() << u"100%"_s << QString() << QString() << QStringList{u"1"_s}
-                                  << u"现金(人民币)1笔: 100；银行卡(人民币)1笔: 300；"_s;
+                                  << u"现金(人民币)1笔: 100.00；银行卡(人民币)1笔: 300.00；"_s;
     QTest::newRow("any card, any type") << QString() << QString() << QString() << u"*"_s << u"银卡"_s
-                                        << QStringList{u"1"_s} << u"现金(人民币)1笔: 100；银行卡(人民币)1笔: 300；"_s;
+                                        << QStringList{u"1"_s} << u"现金(人民币)1笔: 100.00；银行卡(人民币)1笔: 300.00；"_s;
     QTest::newRow("card of another type") << QString() << QString() << QString() << u"V001"_s << u"银卡"_s
                                           << QStringList{} << QString();
     QTest::newRow("no such card") << QString() << QString() << QString() << u"V999"_s << QString() << QStringList{}
@@ -134,7 +136,7 @@ void TstRptBill::emptyPeriodAndNothingToPrint()
     open();
     period(QDate(2024, 5, 1));
     w->toolButton(u"view"_s)->click();
-    QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"550"_s);
+    QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"550.00"_s);
     QCOMPARE(w->grid()->column(u"人数"_s).footerText, u"3"_s);
     period(QDate(2024, 6, 1));
     w->toolButton(u"view"_s)->click();
@@ -145,6 +147,22 @@ void TstRptBill::emptyPeriodAndNothingToPrint()
     w->toolButton(u"PrintReport"_s)->click();
     QCOMPARE(Messages::lastText(), u"没有数据可打印"_s);
     QCOMPARE(TestDb::rows(u"select BillCode from RptAllSum"_s), QStringList{u"earlier"_s});
+}
+
+// payment methods by their names, no contract customer as nothing, the id under a Chinese caption
+void TstRptBill::namesWhereCodesAreStored()
+{
+    open();
+    period(QDate(2024, 5, 1));
+    w->toolButton(u"view"_s)->click();
+    QStringList pays, contracts;
+    for (int r = 0; r < w->grid()->rowCount(); ++r) {
+        pays << w->grid()->textAt(r, u"付款方式"_s);
+        contracts << w->grid()->textAt(r, u"合约单位"_s);
+    }
+    QCOMPARE(pays, (QStringList{u"现金,银行卡"_s, u"现金"_s}));
+    QCOMPARE(contracts, (QStringList{u"协议单位A"_s, QString()}));
+    QCOMPARE(w->grid()->column(w->grid()->columnIndex(u"BillId"_s)).caption, u"结帐编号"_s);
 }
 
 void TstRptBill::stagedPrint()

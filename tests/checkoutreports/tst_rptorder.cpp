@@ -142,13 +142,13 @@ void TstRptOrder::treeTotalsAndGuests()
     QCOMPARE(t->root()->text(0), u"共有技师:2"_s);
     QCOMPARE(t->root()->childCount(), 2);
     QCOMPARE(w->grid()->rowCount(), 4);
-    QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"360"_s);
+    QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"360.00"_s);
     // 0001/H01, 0001/H02, 0002/H01; the line without a tag is no guest
     QCOMPARE(w->guestPanel()->text(), u"共有客人 3 位"_s);
 
     t->choose(t->nodeOf(u"009"_s));
     QCOMPARE(lineIds(), (QStringList{u"11"_s}));
-    QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"80"_s);
+    QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"80.00"_s);
     QCOMPARE(w->guestPanel()->text(), u"共有客人 1 位"_s);
     const QString formula = w->formulaText();
     t->choose(t->root());

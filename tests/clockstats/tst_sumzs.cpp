@@ -174,6 +174,8 @@ void TstSumZS::gridShowsTemplateColumns()
              (QStringList{u"足疗"_s, u"推拿"_s, u"头钟"_s}));
     QCOMPARE((QStringList{g->column(2).footerText, g->column(3).footerText, g->column(7).footerText}),
              (QStringList{u"1.5"_s, u"2"_s, u"1"_s}));
+    // clocks as counted, though the staging table keeps them as money
+    QCOMPARE((QStringList{g->model()->shown(0, 2), g->model()->shown(1, 3)}), (QStringList{u"1.5"_s, u"2"_s}));
     for (int c = 2; c < g->columnCount(); ++c)
         QCOMPARE(g->view()->isColumnHidden(c), !(c == 2 || c == 3 || c == 7));
     QVERIFY(w->toolAction(u"print"_s)->isEnabled());

@@ -174,7 +174,7 @@ void TstSheetWindow::filtersAndSums()
 
     clickNode(0);
     QCOMPARE(shownCodes(), QStringList({u"001/推拿"_s, u"001/足浴"_s, u"001/足浴"_s, u"002/推拿"_s}));
-    QCOMPARE(footers(), QStringList({u"7"_s, u"7"_s, u"205"_s}));
+    QCOMPARE(footers(), QStringList({u"7"_s, u"7"_s, u"205.00"_s}));
     QCOMPARE(w->filterBox(0)->currentText(), u"(全部)"_s);
     QCOMPARE(w->filterBox(2)->currentText(), QString());
 
@@ -184,17 +184,17 @@ void TstSheetWindow::filtersAndSums()
     w->filterBox(2)->setCurrentIndex(2);
     w->filterButton()->click();
     QCOMPARE(shownCodes(), QStringList({u"001/推拿"_s, u"001/足浴"_s}));
-    QCOMPARE(footers(), QStringList({u"6"_s, u"6"_s, u"145"_s}));
+    QCOMPARE(footers(), QStringList({u"6"_s, u"6"_s, u"145.00"_s}));
 
     // a sub-table narrows rows and sums; the price kind matches its text exactly
     clickNode(1);
     QCOMPARE(shownCodes(), QStringList{u"001/足浴"_s});
-    QCOMPARE(footers(), QStringList({u"2"_s, u"2"_s, u"80"_s}));
+    QCOMPARE(footers(), QStringList({u"2"_s, u"2"_s, u"80.00"_s}));
     w->filterBox(2)->setCurrentIndex(0);
     w->filterBox(3)->setCurrentIndex(4);   // 贵宾卡项目划卡
     w->filterButton()->click();
     QVERIFY(shownCodes().isEmpty());
-    QCOMPARE(footers(), QStringList({u"0"_s, u"0"_s, u"0"_s}));
+    QCOMPARE(footers(), QStringList({u"0"_s, u"0"_s, u"0.00"_s}));
 }
 
 void TstSheetWindow::quoteInFilterAndEmptyChoice()
@@ -206,11 +206,11 @@ void TstSheetWindow::quoteInFilterAndEmptyChoice()
     typeFilter(1, u"O'Neil"_s);
     w->filterButton()->click();
     QCOMPARE(shownCodes(), QStringList{u"0'1/O'Neil"_s});
-    QCOMPARE(footers(), QStringList({u"2"_s, u"2"_s, u"20"_s}));
+    QCOMPARE(footers(), QStringList({u"2"_s, u"2"_s, u"20.00"_s}));
     typeFilter(0, u"'"_s);
     w->filterButton()->click();
     QCOMPARE(w->grid()->rowCount(), 0);
-    QCOMPARE(footers(), QStringList({u"0"_s, u"0"_s, u"0"_s}));
+    QCOMPARE(footers(), QStringList({u"0"_s, u"0"_s, u"0.00"_s}));
 }
 
 void TstSheetWindow::allowEditAndGridEdit()
@@ -239,7 +239,7 @@ void TstSheetWindow::allowEditAndGridEdit()
              QStringList{u"2 15 30 007"_s});
     const QDateTime stamp = DBConn().scalar(u"select ModiTime from EmpGongZi_OrderList where ID=?"_s, {id}).toDateTime();
     QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 5);
-    QCOMPARE(footers(), QStringList({u"3"_s, u"3"_s, u"45"_s}));
+    QCOMPARE(footers(), QStringList({u"3"_s, u"3"_s, u"45"_s}));   // as typed, as its cells
     w->filterButton()->click();
     QCOMPARE(footers(), QStringList({u"3"_s, u"2"_s, u"30"_s}));
 

@@ -196,7 +196,7 @@ void TstSubTables::renameAndRun()
     click(u"SumTC"_s);
     QCOMPARE(TestDb::rows(u"select EmpName, ItemNum, EmpSumMoney from EmpGongZi_OrderList"_s), QStringList{u"乙 2 100"_s});
     QCOMPARE(w->grid()->rowCount(), 1);
-    QCOMPARE(w->grid()->column(u"提成金额"_s).footerText, u"100"_s);
+    QCOMPARE(w->grid()->column(u"提成金额"_s).footerText, u"100.00"_s);
     QVERIFY(!w->progressBar()->isVisible());
     Messages::script({Messages::AnsYes, Messages::AnsYes});
     click(u"SumTC"_s);

@@ -123,7 +123,7 @@ void TstSummary::subTableThenSheet()
     QCOMPARE(summary(u"Sub_SourceID=%1"_s.arg(m_s1)), QStringList({u"001 足浴 3 20 60 足疗部"_s, u"002 按摩 1 - 25 按摩部"_s}));
     QCOMPARE(w->grid()->rowCount(), 2);
     QCOMPARE(w->grid()->column(u"数量"_s).footerText, u"4"_s);
-    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"85"_s);
+    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"85.00"_s);
 
     // the hand-corrected amount is what the sheet's summary takes
     w->allowEditBox()->click();
@@ -135,7 +135,7 @@ void TstSummary::subTableThenSheet()
     QCOMPARE(summary(u"Sub_SourceID is null"_s), QStringList({u"001 足浴 3 20 60 足疗部"_s, u"002 按摩 1 - 30 按摩部"_s}));
     QCOMPARE(summary(u"Sub_SourceID=%1"_s.arg(m_s1)).size(), 2);
     QCOMPARE(w->grid()->rowCount(), 2);
-    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"90"_s);
+    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"90.00"_s);
 
     // a department filters rows and sums and stays after a run; the technician box goes back to (全部)
     w->box(frmEmpGongZi_Sum::DepartBox)->setCurrentIndex(w->box(frmEmpGongZi_Sum::DepartBox)->findText(u"按摩部"_s));
@@ -143,7 +143,7 @@ void TstSummary::subTableThenSheet()
     runSum();
     QCOMPARE(w->box(frmEmpGongZi_Sum::EmpBox)->currentText(), u"(全部)"_s);
     QCOMPARE(w->grid()->rowCount(), 1);
-    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"30"_s);
+    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"30.00"_s);
 }
 
 void TstSummary::runGuardAndFailure()

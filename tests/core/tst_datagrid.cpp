@@ -32,6 +32,8 @@ private Q_SLOTS:
     void valueListsShowTextKeepValue();
     void formats_data();
     void formats();
+    void codeListsShowNames_data();
+    void codeListsShowNames();
     void typedCellWritesOnRowLeave();
     void beforeCellUpdateCancels();
     void beforeCellEditRefuses();
@@ -153,6 +155,26 @@ void TstDataGrid::formats()
     QFETCH(QString, format);
     QFETCH(QString, shown);
     QCOMPARE(GridFormat::apply(value, format), shown);
+}
+
+// a stored list of codes shows the names of its codes; one code without a name leaves it as stored
+void TstDataGrid::codeListsShowNames_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one code") << QVariant("A") << "现金";
+    QTest::newRow("a list") << QVariant("A,D") << "现金,银行卡";
+    QTest::newRow("blanks around") << QVariant("A, D") << "现金,银行卡";
+    QTest::newRow("a code without a name") << QVariant("A,X") << "A,X";
+    QTest::newRow("none") << QVariant() << "";
+}
+
+void TstDataGrid::codeListsShowNames()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    const GridColumn col = GridColumn("付款方式", "PaymentList").values({{"A", "现金"}, {"D", "银行卡"}});
+    QCOMPARE(col.displayText(stored), shown);
 }
 
 void TstDataGrid::typedCellWritesOnRowLeave()

@@ -66,47 +66,54 @@ private Q_SLOTS:
         QCOMPARE(grid->footerAlignment(0), Qt::AlignLeft);
     }
 
-    // money without a format of its own shows two decimals in a list; what is stored stays as it
-    // was, and a grid that takes edits shows it as stored
-    void moneyWithTwoDecimals_data()
+    // each kind of value in its one form: money two decimals in a list (by the field's type, or a
+    // computed sum by its caption), a count as held (by its caption, or declared), a column's own
+    // format; a grid that takes edits shows what is stored; what is stored stays as it was. A number
+    // footer takes its column's form, given before or after the rows
+    void figureForms_data()
     {
+        QTest::addColumn<int>("column");
         QTest::addColumn<bool>("edits");
-        QTest::addColumn<QStringList>("amounts");
-        QTest::addColumn<QStringList>("nums");
-        QTest::newRow("list") << false << QStringList{u"514.80"_s, u"562.00"_s, u"136943.96"_s}
-                              << QStringList{u"2.00"_s, u"1.00"_s, u"3.00"_s};
-        QTest::newRow("editing") << true << QStringList{u"514.8"_s, u"562"_s, u"136943.9561"_s}
-                                 << QStringList{u"2"_s, u"1"_s, u"3"_s};
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("footer");
+        const QStringList held{u"2"_s, u"1"_s, u"3"_s};
+        QTest::newRow("money field") << 1 << false << QStringList{u"514.80"_s, u"562.00"_s, u"136943.96"_s} << u"500.00"_s;
+        QTest::newRow("money field, editing") << 1 << true << QStringList{u"514.8"_s, u"562"_s, u"136943.9561"_s} << u"500"_s;
+        QTest::newRow("money type") << 2 << false << QStringList{u"2.00"_s, u"1.00"_s, u"3.00"_s} << u"500.00"_s;
+        QTest::newRow("count by caption") << 3 << false << held << u"500"_s;
+        QTest::newRow("own format") << 4 << false << held << u"500"_s;
+        QTest::newRow("declared count") << 5 << false << held << u"500"_s;
+        QTest::newRow("rate") << 6 << false << QStringList{u"0.5"_s, u"0.25"_s, u"1"_s} << u"500"_s;
+        QTest::newRow("computed sum") << 7 << false << QStringList{u"1.00"_s, u"0.50"_s, u"2.00"_s} << u"500.00"_s;
+        QTest::newRow("computed sum, editing") << 7 << true << QStringList{u"1"_s, u"0.5"_s, u"2"_s} << u"500"_s;
     }
-    void moneyWithTwoDecimals()
+    void figureForms()
     {
+        QFETCH(int, column);
         QFETCH(bool, edits);
-        QFETCH(QStringList, amounts);
-        QFETCH(QStringList, nums);
+        QFETCH(QStringList, cells);
+        QFETCH(QString, footer);
         FunctionWindow w(u"金额"_s);
         DataGrid *grid = w.addGrid();
-        grid->setColumns({GridColumn(u"名称"_s, u"Name"_s), GridColumn(u"金额"_s, u"RecvMoney"_s), GridColumn(u"数"_s, u"Num"_s),
-                          GridColumn(u"个数"_s, u"Num"_s).format(u"0"_s), GridColumn(u"比率"_s, u"Rate"_s),
-                          GridColumn(u"余数"_s, u"Num"_s).plainNumber()});
+        grid->setColumns({GridColumn(u"名称"_s, u"Name"_s), GridColumn(u"金额"_s, u"RecvMoney"_s), GridColumn(u"合计"_s, u"Num"_s),
+                          GridColumn(u"数量"_s, u"Num"_s), GridColumn(u"个"_s, u"Num"_s).format(u"0"_s),
+                          GridColumn(u"折算"_s, u"Num"_s).plainNumber(), GridColumn(u"比率"_s, u"Rate"_s),
+                          GridColumn(u"应收金额"_s, u"Calc"_s)});
         grid->setReadOnly(!edits);
-        grid->setRecordset(DBConn().query(u"select * from Sums"_s));
+        grid->setFootersVisible(true);
+        const QString caption = grid->column(column).caption;
+        grid->setFooter(caption, u"500"_s);
+        grid->setRecordset(DBConn().query(u"select *, Rate * 2 as Calc from Sums"_s));
         verifyExposed(&w);
-        QStringList shownAmounts, shownNums, own, rates, plain;
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            shownAmounts << grid->view()->model()->index(r, 1).data().toString();
-            shownNums << grid->textAt(r, u"数"_s);
-            own << grid->textAt(r, u"个数"_s);
-            rates << grid->textAt(r, u"比率"_s);
-            plain << grid->textAt(r, u"余数"_s);
-        }
-        QCOMPARE(shownAmounts, amounts);
-        QCOMPARE(shownNums, nums);
-        QCOMPARE(own, (QStringList{u"2"_s, u"1"_s, u"3"_s}));          // its own format
-        QCOMPARE(plain, (QStringList{u"2"_s, u"1"_s, u"3"_s}));        // a count kept in a money column
-        QCOMPARE(rates, (QStringList{u"0.5"_s, u"0.25"_s, u"1"_s}));   // not money
+        QStringList shown;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            shown << grid->view()->model()->index(r, column).data().toString();
+        QCOMPARE(shown, cells);
+        QCOMPARE(grid->column(column).footerText, footer);
+        grid->setFooter(caption, u"500.0000"_s);   // given in another form
+        QCOMPARE(grid->column(column).footerText, footer);
         QCOMPARE(grid->valueAt(2, u"金额"_s).toDouble(), 136943.9561);
-        const int col = grid->columnIndex(u"金额"_s);
-        QVERIFY(grid->view()->columnWidth(col) >= grid->view()->fontMetrics().horizontalAdvance(amounts.last()) + 8);
+        QVERIFY(grid->view()->columnWidth(column) >= grid->view()->fontMetrics().horizontalAdvance(cells.last()) + 8);
     }
 
     // a summary longer than the window wraps and shows whole; a message shows beside the counter

@@ -95,7 +95,7 @@ void TstGroupQuery::list()
     QVERIFY(w->grid()->textAt(0, u"应付提成金额"_s).isEmpty());
     QCOMPARE(footer(u"应付提成金额"_s) + u' ' + footer(u"实付提成金额"_s) + u' ' + footer(u"已付提成金额"_s) + u' '
                  + footer(u"内扣金额"_s) + u' ' + footer(u"免单金额"_s),
-             u"150 140 90 10 5"_s);
+             u"150.00 140.00 90.00 10.00 5.00"_s);
     QCOMPARE(footer(u"预到时间"_s), u"合计："_s);
     auto colour = [this](int row, const QString &caption) {
         return w->grid()->model()->index(row, w->grid()->columnIndex(caption)).data(Qt::BackgroundRole).value<QColor>();
@@ -110,7 +110,7 @@ void TstGroupQuery::list()
     w->groupBox()->setCurrentText(u"华北团"_s);
     w->toolAction(u"Query"_s)->trigger();
     QCOMPARE(w->grid()->rowCount(), 1);
-    QCOMPARE(footer(u"免单金额"_s), u"0"_s);
+    QCOMPARE(footer(u"免单金额"_s), u"0.00"_s);
     w->groupBox()->setCurrentIndex(0);
     w->toolAction(u"Query"_s)->trigger();
     QCOMPARE(w->grid()->rowCount(), 3);
@@ -225,18 +225,18 @@ void TstGroupQuery::paymentList()
     QCOMPARE(grid->textAt(1, u"付款金额"_s), u"-100.00"_s);
     QCOMPARE(grid->textAt(0, u"付款方式"_s), u"现金"_s);
     QCOMPARE(grid->textAt(0, u"付款币种"_s), u"人民币"_s);
-    QCOMPARE(grid->column(u"付款金额"_s).footerText, u"0"_s);
+    QCOMPARE(grid->column(u"付款金额"_s).footerText, u"0.00"_s);
     QCOMPARE(grid->column(u"取款人"_s).footerText, u"合计："_s);
 
     list->userBox()->setCurrentIndex(list->userBox()->findText(u"002  李四"_s));
     list->toolAction(u"Query"_s)->trigger();
     QCOMPARE(grid->rowCount(), 1);
-    QCOMPARE(grid->column(u"付款金额"_s).footerText, u"-100"_s);
+    QCOMPARE(grid->column(u"付款金额"_s).footerText, u"-100.00"_s);
     list->userBox()->setCurrentIndex(0);
     list->bookingBox()->setText(u"000001' or ''='"_s);
     list->toolAction(u"Query"_s)->trigger();
     QCOMPARE(grid->rowCount(), 0);
-    QCOMPARE(grid->column(u"付款金额"_s).footerText, u"0"_s);
+    QCOMPARE(grid->column(u"付款金额"_s).footerText, u"0.00"_s);
     list->bookingBox()->setText(u"000001"_s);
     list->toolAction(u"Query"_s)->trigger();
     QCOMPARE(grid->rowCount(), 2);

@@ -94,7 +94,7 @@ void TstGroupQueryPay::handedBooking()
     QCOMPARE(w->grid()->textAt(1, u"状态"_s), u"锁定"_s);
     QCOMPARE(colour(1), QColor(224, 255, 192));
     QCOMPARE(w->grid()->textAt(0, u"收款对象"_s), u"客人"_s);
-    QCOMPARE(w->totals()->text(), u"合计数量： 6； 收款金额合计：600"_s);
+    QCOMPARE(w->totals()->text(), u"合计数量： 6； 收款金额合计：600.00"_s);
     QCOMPARE(w->detailLine()->text(), u"项目分组名细:足浴->1(3)  足浴->2(1)  推拿->1(1)  "_s);
     QCOMPARE(w->counterLabel()->text(), u"当前记录:1/6"_s);
 
@@ -103,10 +103,10 @@ void TstGroupQueryPay::handedBooking()
     QCOMPARE(w->tree()->root()->text(0), u"共有手牌:4"_s);
     w->tree()->choose(node(u"T4"_s));
     QCOMPARE(w->grid()->rowCount(), 3);
-    QCOMPARE(w->totals()->text(), u"合计数量： 3； 收款金额合计：300"_s);
+    QCOMPARE(w->totals()->text(), u"合计数量： 3； 收款金额合计：300.00"_s);
     w->tree()->choose(w->tree()->root());
     QCOMPARE(w->grid()->rowCount(), 6);
-    QCOMPARE(w->totals()->text(), u"合计数量： 6； 收款金额合计：600"_s);
+    QCOMPARE(w->totals()->text(), u"合计数量： 6； 收款金额合计：600.00"_s);
 
     // item names and a quoted tag
     DBConn().exec("insert into Orders (OrderID,BookingNo,HandCode,PriceID,ItemNum,RecvMoney) values (20,'000007','A''1','P03',2,50)");
@@ -116,7 +116,7 @@ void TstGroupQueryPay::handedBooking()
     w->option(1)->click();
     w->tree()->choose(node(u"A'1"_s));
     QCOMPARE(w->grid()->rowCount(), 1);
-    QCOMPARE(w->totals()->text(), u"合计数量： 2； 收款金额合计：50"_s);
+    QCOMPARE(w->totals()->text(), u"合计数量： 2； 收款金额合计：50.00"_s);
 }
 
 void TstGroupQueryPay::bookingsDueNow()

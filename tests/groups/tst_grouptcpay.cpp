@@ -110,13 +110,13 @@ void TstGroupTCPay::loading()
     open();
     QCOMPARE(w->titleLine()->text(), u"000001  华东团  王  （团体提成）"_s);
     QCOMPARE(w->payee()->text(), u"华东团王"_s);
-    QCOMPARE(figures(), u"150 150 0 20 30 120"_s);
+    QCOMPARE(figures(), u"150.00 150.00 0.00 20.00 30.00 120.00"_s);
     QCOMPARE(w->amount()->text(), u"120"_s);
-    QCOMPARE(w->detail()->toPlainText(), u"推拿(1)     1 * 12.5 = 12.5\n足浴(2)     3 * 40 = 120\n\n免单金额:20"_s);
+    QCOMPARE(w->detail()->toPlainText(), u"推拿(1)     1 * 12.50 = 12.50\n足浴(2)     3 * 40.00 = 120.00\n\n免单金额:20.00"_s);
     QCOMPARE(w->method()->count(), 2);
     QVERIFY(!w->method()->isEditable());
     QCOMPARE(w->grid()->rowCount(), 1);
-    QCOMPARE(w->grid()->textAt(0, u"支付方式"_s), u"C"_s);   // disabled since: its code
+    QCOMPARE(w->grid()->textAt(0, u"支付方式"_s), u"旧卡"_s);   // disabled since: still its name
     QCOMPARE(w->grid()->textAt(0, u"币种"_s), u"人民币"_s);
     QCOMPARE(w->grid()->textAt(0, u"操作时间"_s), u"25-01-01 10:00"_s);
     QVERIFY(w->confirmButton()->isEnabled());
@@ -157,7 +157,7 @@ void TstGroupTCPay::stalePayment()
     pay(u"100"_s);
     QCOMPARE(Messages::lastText(), u"该团体的提成记录已变更，请刷新后再重新操作！"_s);
     QCOMPARE(paid(), (QStringList{"50", "50 A 009"}));
-    QCOMPARE(w->figure(5)->text(), u"100"_s);
+    QCOMPARE(w->figure(5)->text(), u"100.00"_s);
 
     w->method()->setCurrentIndex(1);
     w->currency()->setCurrentIndex(1);
@@ -173,7 +173,7 @@ void TstGroupTCPay::stalePayment()
     QVERIFY(m_printed.contains(u"120.00"_s) && m_printed.contains(u"12.50"_s) && m_printed.contains(u"132.50"_s));
     QCOMPARE(TestDb::rows("select Payee,CurrencyID from Group_TC_PayMoney where ID=?", {id}), QStringList{"华东团王 2"});
     // reloaded: nothing left to pay, the boxes back to their defaults
-    QCOMPARE(figures(), u"150 150 0 0 150 0"_s);
+    QCOMPARE(figures(), u"150.00 150.00 0.00 0.00 150.00 0.00"_s);
     QCOMPARE(w->method()->currentIndex(), 0);
     QCOMPARE(w->grid()->rowCount(), 2);
     w->close();
@@ -222,7 +222,7 @@ void TstGroupTCPay::changedBeforeCommit()
     GroupTcPayment::setBeforeSaveHook({});
     QCOMPARE(Messages::lastText(), u"该团体的提成记录已变更，请刷新后再重新操作！"_s);
     QCOMPARE(paid(), (QStringList{"50", "50 A 009"}));
-    QCOMPARE(w->figure(4)->text(), u"50"_s);
+    QCOMPARE(w->figure(4)->text(), u"50.00"_s);
 
     // a reversal whose covering payment is taken back meanwhile
     otherStationPays(30, u"001"_s);

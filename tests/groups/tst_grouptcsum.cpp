@@ -93,14 +93,14 @@ void TstGroupTCSum::firstCount()
     QCOMPARE(shares(), (QStringList{"40", "60", "0", "7", "7", "7"}));
     QCOMPARE(TestDb::rows("select Item_Value from System_Setup where Main_Item='团体管理'"), (QStringList{"", ""}));
     QCOMPARE(w->grid()->rowCount(), 2);
-    QCOMPARE(footer(u"数量"_s) + u'/' + footer(u"收款金额"_s) + u'/' + footer(u"提成金额"_s), u"5/490/100"_s);
+    QCOMPARE(footer(u"数量"_s) + u'/' + footer(u"收款金额"_s) + u'/' + footer(u"提成金额"_s), u"5/490.00/100.00"_s);
     QCOMPARE(w->counter()->text(), u"1/2"_s);
     QVERIFY(w->progress()->bar()->isHidden());
 
     w->summaryOption()->click();
     QCOMPARE(w->grid()->rowCount(), 2);
     QCOMPARE(w->grid()->textAt(0, u"项目名称"_s), u"足浴(2)"_s);
-    QCOMPARE(footer(u"数量"_s) + u'/' + footer(u"提成金额"_s), u"2/100"_s);
+    QCOMPARE(footer(u"数量"_s) + u'/' + footer(u"提成金额"_s), u"2/100.00"_s);
 
     // the price row removed: the recount finds nothing, every share and amount goes to 0
     DBConn().exec("delete from Group_Booking_Price");

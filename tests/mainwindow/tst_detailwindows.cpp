@@ -72,8 +72,8 @@ void TstDetailWindows::billDetailKeepsLinesOfMissingItems()
     QCOMPARE(column(grid, u"项目名称"_s), (QStringList{u"足浴"_s, u"999"_s, u"按摩"_s}));
     QCOMPARE(column(grid, u"上钟类别"_s), (QStringList{u"排钟"_s, u"点钟"_s, u"点钟"_s}));
     QCOMPARE(grid->column(u"数量"_s).footerText, u"4"_s);
-    QCOMPARE(grid->column(u"应收金额"_s).footerText, u"258.5"_s);
-    QCOMPARE(grid->column(u"实收金额"_s).footerText, u"230.5"_s);
+    QCOMPARE(grid->column(u"应收金额"_s).footerText, u"258.50"_s);
+    QCOMPARE(grid->column(u"实收金额"_s).footerText, u"230.50"_s);
     QCOMPARE(w.heading(), u"结帐流水号（B0012）的结帐信息"_s);
     QCOMPARE(grid->caption(), u"结帐流水号（B0012）的结帐单明细表"_s);
     QCOMPARE(w.payRemark(), BuildBillDetailText(12));
@@ -86,7 +86,7 @@ void TstDetailWindows::billDetailOfMissingCheckout()
     g().FormParam = 77;
     frmBillDetail w;
     QCOMPARE(w.grid()->rowCount(), 0);
-    QCOMPARE(w.grid()->column(u"应收金额"_s).footerText, u"0"_s);
+    QCOMPARE(w.grid()->column(u"应收金额"_s).footerText, u"0.00"_s);
     QCOMPARE(w.heading(), u"结帐信息"_s);
     QCOMPARE(w.grid()->caption(), u"结帐单明细表"_s);
     QCOMPARE(w.payRemark(), u"\r\n\r\n  - - - - - 付款方式明细 - - - - -"_s);

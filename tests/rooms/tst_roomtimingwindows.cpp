@@ -121,7 +121,7 @@ void TstRoomTimingWindows::rulesStoredAndListed()
     QCOMPARE(rules("01"), QStringList{"/,2,3,4,5,6,/10:00:00/18:00:00/0/60/35/"});
     QCOMPARE(ruleGrid->rowCount(), 1);
     QCOMPARE(ruleGrid->textAt(0, "分时间段计费规则"),
-             QString("周1,周2,周3,周4,周5/时间段:10:00:00至18:00:00/以本规则优先计算/一个钟价：60/半个钟价：35"));
+             QString("周1,周2,周3,周4,周5/时间段:10:00:00至18:00:00/以本规则优先计算/一个钟价：60.00/半个钟价：35.00"));
 
     // a second rule from the new-row line
     clickCellButton(ruleGrid, 1, "分时间段计费规则");
@@ -130,7 +130,7 @@ void TstRoomTimingWindows::rulesStoredAndListed()
     QTest::mouseClick(w->rulePanel()->okButton(), Qt::LeftButton);
     QCOMPARE(rules("01").value(1), QString("/,1,7,/20:00:00/02:00:00/1/80/Null//为次日"));
     QCOMPARE(ruleGrid->textAt(1, "分时间段计费规则"),
-             QString("周日,周6/时间段:20:00:00至02:00:00/以其它规则优先计算/一个钟价：80"));
+             QString("周日,周6/时间段:20:00:00至02:00:00/以其它规则优先计算/一个钟价：80.00"));
 
     // another room type has its own rules
     clickCell(house, 1, "房间类型代码");
@@ -139,7 +139,7 @@ void TstRoomTimingWindows::rulesStoredAndListed()
     fillRule(w, {}, "08:00:00", "09:00:00", false, "12.5", "", false);
     QTest::mouseClick(w->rulePanel()->okButton(), Qt::LeftButton);
     QCOMPARE(rules("02"), QStringList{"/Null/08:00:00/09:00:00/0/12.5/Null/"});
-    QCOMPARE(ruleGrid->textAt(0, "分时间段计费规则"), QString("/时间段:08:00:00至09:00:00/以本规则优先计算/一个钟价：12.5"));
+    QCOMPARE(ruleGrid->textAt(0, "分时间段计费规则"), QString("/时间段:08:00:00至09:00:00/以本规则优先计算/一个钟价：12.50"));
     QCOMPARE(rules("01").size(), 2);
 }
 

@@ -147,6 +147,7 @@ void TstSalaryTables::itemSave()
     QCOMPARE(win->tableBox()->currentText(), u"管理层"_s);
     QCOMPARE(win->rankBox()->text(), u"经理"_s);
     QCOMPARE(win->grid()->rowCount(), 60);
+    QCOMPARE(win->grid()->textAt(4, u"允许打印"_s), u"否"_s);   // the print flag in words
     win->grid()->setCurrentRow(4);
     QCOMPARE(win->codeLabel()->text(), u"S4"_s);
     QVERIFY(!win->saveButton()->isEnabled());

@@ -80,20 +80,20 @@ void TstChargeList::conditions_data()
     QTest::addColumn<QStringList>("bills");
     QTest::addColumn<QString>("totals");
     QTest::newRow("all") << QString() << 0 << false << QString() << QStringList{u"B12"_s, u"B14"_s, u"B13"_s}
-                         << u"挂帐总额：180.5   其中已收款额：130   未收款额：50.5"_s;
+                         << u"挂帐总额：180.50   其中已收款额：130.00   未收款额：50.50"_s;
     QTest::newRow("blank name") << u"   "_s << 0 << false << QString() << QStringList{u"B12"_s, u"B14"_s, u"B13"_s}
-                                << u"挂帐总额：180.5   其中已收款额：130   未收款额：50.5"_s;
+                                << u"挂帐总额：180.50   其中已收款额：130.00   未收款额：50.50"_s;
     QTest::newRow("part of a name, trimmed") << u" 商 "_s << 0 << false << QString() << QStringList{u"B14"_s}
-                                    << u"挂帐总额：30   其中已收款额：30   未收款额：0"_s;
-    QTest::newRow("quote in the name") << u"甲'乙"_s << 0 << false << QString() << QStringList{} << u"挂帐总额：0"_s;
+                                    << u"挂帐总额：30.00   其中已收款额：30.00   未收款额：0.00"_s;
+    QTest::newRow("quote in the name") << u"甲'乙"_s << 0 << false << QString() << QStringList{} << u"挂帐总额：0.00"_s;
     QTest::newRow("outstanding") << QString() << 1 << false << QString() << QStringList{u"B13"_s}
-                                 << u"挂帐总额：50.5   其中已收款额：0   未收款额：50.5"_s;
+                                 << u"挂帐总额：50.50   其中已收款额：0.00   未收款额：50.50"_s;
     QTest::newRow("collected") << QString() << 2 << false << QString() << QStringList{u"B12"_s, u"B14"_s}
-                               << u"挂帐总额：130   其中已收款额：130   未收款额：0"_s;
+                               << u"挂帐总额：130.00   其中已收款额：130.00   未收款额：0.00"_s;
     QTest::newRow("collection period over the state") << QString() << 1 << true << QString() << QStringList{u"B12"_s}
-                                                      << u"挂帐总额：100   其中已收款额：100   未收款额：0"_s;
+                                                      << u"挂帐总额：100.00   其中已收款额：100.00   未收款额：0.00"_s;
     QTest::newRow("method") << QString() << 0 << false << u"现金"_s << QStringList{u"B12"_s}
-                            << u"挂帐总额：100   其中已收款额：100   未收款额：0"_s;
+                            << u"挂帐总额：100.00   其中已收款额：100.00   未收款额：0.00"_s;
 }
 
 void TstChargeList::conditions()
@@ -123,9 +123,9 @@ void TstChargeList::totalsText_data()
     QTest::addColumn<QVariant>("total");
     QTest::addColumn<QVariant>("collected");
     QTest::addColumn<QString>("text");
-    QTest::newRow("nulls") << QVariant() << QVariant() << u"挂帐总额：0"_s;
-    QTest::newRow("below 0") << QVariant(-5.0) << QVariant(0) << u"挂帐总额：-5"_s;
-    QTest::newRow("no trailing zeros") << QVariant(1200.0) << QVariant(99.5) << u"挂帐总额：1200   其中已收款额：99.5   未收款额：1100.5"_s;
+    QTest::newRow("nulls") << QVariant() << QVariant() << u"挂帐总额：0.00"_s;
+    QTest::newRow("below 0") << QVariant(-5.0) << QVariant(0) << u"挂帐总额：-5.00"_s;
+    QTest::newRow("two decimals") << QVariant(1200.0) << QVariant(99.5) << u"挂帐总额：1200.00   其中已收款额：99.50   未收款额：1100.50"_s;
 }
 
 void TstChargeList::totalsText()

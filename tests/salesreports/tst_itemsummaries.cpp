@@ -110,7 +110,7 @@ void TstItemSummaries::groupRun()
     QStringList footers;
     for (const QString &c : {u"项目名称"_s, u"散客钟数"_s, u"散客金额"_s, u"团体钟数"_s, u"团体金额"_s, u"合计钟数"_s, u"合计金额"_s})
         footers << x->grid()->column(x->grid()->columnIndex(c)).footerText;
-    QCOMPARE(footers, (QStringList{u"合计："_s, u"3"_s, u"300"_s, u"1"_s, u"120"_s, u"4"_s, u"420"_s}));
+    QCOMPARE(footers, (QStringList{u"合计："_s, u"3"_s, u"300.00"_s, u"1"_s, u"120.00"_s, u"4"_s, u"420.00"_s}));
 
     // 002 settled one line, all of it 0 or below: an item found, no row, no message
     x->cashierBox()->setCurrentIndex(x->cashierBox()->findText(u"002  李四"_s));
@@ -132,7 +132,7 @@ void TstItemSummaries::groupNothingFound()
     QCOMPARE(Messages::shown().last().text, u"未找到符合条件的数据！"_s);
     QVERIFY(staged().isEmpty());
     QCOMPARE(x->grid()->rowCount(), 0);
-    QCOMPARE(x->grid()->column(x->grid()->columnIndex(u"合计金额"_s)).footerText, u"0"_s);
+    QCOMPARE(x->grid()->column(x->grid()->columnIndex(u"合计金额"_s)).footerText, u"0.00"_s);
 }
 
 void TstItemSummaries::groupPrintKeepsItsRun()

@@ -75,7 +75,7 @@ void TstRoomItemSummary::init()
     c.exec(u"insert into HandKeys (HandCode, HandType) values ('H1','1'),('H2','2')"_s);
     const QString line = u"insert into Orders (PriceID, HouseCode, HandCode, ItemNum, ShouldMoney, RecvMoney, RecvTime) values (?,?,?,?,?,?,?)"_s;
     const QString t = u"2016-09-01 10:00:00"_s;
-    c.exec(line, {u"101"_s, u"R05"_s, u"H1"_s, 1, 88, 80, t});
+    c.exec(line, {u"101"_s, u"R05"_s, u"H1"_s, 1, 87.97, 80, t});
     c.exec(line, {u"102"_s, u"R01"_s, u"H2"_s, 2, 200, 200, t});
     c.exec(line, {u"102"_s, u"R09"_s, u"H1"_s, 1, 100, 100, t});
     c.exec(line, {u"103"_s, QVariant(), u"H1"_s, 1, 10, 10, t});
@@ -99,16 +99,19 @@ void TstRoomItemSummary::checkoutTime()
     QTest::mouseClick(x->runButton(), Qt::LeftButton);
     QCOMPARE(Messages::shown().last().text, u"统计完成！"_s);
     // R05 lies in two rooms rows: its line counts once, under the lowest type
-    QCOMPARE(staged(), (QStringList{u"0 未定义房间  103  1 10 10"_s, u"1 普通房 5 101 SPA/水疗 1 88 80"_s,
+    QCOMPARE(staged(), (QStringList{u"0 未定义房间  103  1 10 10"_s, u"1 普通房 5 101 SPA/水疗 1 87.97 80"_s,
                                     u"2 普通房 足疗类 102 保健部 2 200 200"_s, u"3 贵宾房 足疗类 102 保健部 1 100 100"_s,
                                     u"4 未定义房间 7 104 保健部 1 20 20"_s}));
     QCOMPARE(TestDb::rows(u"select PriceName, PayMentName, CurrencyName from RptAllSum where Tno=1"_s),
              QStringList{u"足浴 2016-09-01 08:00:00 2016-09-02 07:59:59"_s});
     QCOMPARE(x->grid()->rowCount(), 5);
     QVERIFY(x->printButton(0)->isEnabled() && x->printButton(1)->isEnabled());
+    // counts as counted, money in two decimals, a sum not rounded into another amount
+    QCOMPARE(x->grid()->textAt(1, u"数量"_s), u"1"_s);
+    QCOMPARE(x->grid()->textAt(1, u"应收金额"_s), u"87.97"_s);
     QCOMPARE(x->grid()->column(u"数量"_s).footerText, u"6"_s);
-    QCOMPARE(x->grid()->column(u"应收金额"_s).footerText, u"418.0"_s);
-    QCOMPARE(x->grid()->column(u"实收金额"_s).footerText, u"410.0"_s);
+    QCOMPARE(x->grid()->column(u"应收金额"_s).footerText, u"417.97"_s);
+    QCOMPARE(x->grid()->column(u"实收金额"_s).footerText, u"410.00"_s);
 
     x->picker(0)->setDateTime(QDateTime(QDate(2016, 9, 3), QTime(8, 0)));   // after the end
     QTest::mouseClick(x->runButton(), Qt::LeftButton);
@@ -116,7 +119,7 @@ void TstRoomItemSummary::checkoutTime()
              u"未找到收款时间在按结帐时间：2016-09-03 08:00:00 至 2016-09-02 07:59:59的数据！"_s);
     QCOMPARE(x->grid()->rowCount(), 0);
     QVERIFY(!x->printButton(0)->isEnabled());
-    QCOMPARE(x->grid()->column(u"应收金额"_s).footerText, u"0.0"_s);
+    QCOMPARE(x->grid()->column(u"应收金额"_s).footerText, u"0.00"_s);
 }
 
 void TstRoomItemSummary::filters_data()

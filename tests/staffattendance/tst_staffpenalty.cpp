@@ -236,7 +236,7 @@ void TstStaffPenalty::registerCaptionsAndPrint()
     clickTool(r, u"print"_s);
     QCOMPARE(file, u"SEmp_Penalty.rpt"_s);
     QCOMPARE(title, u"2020-03-01 00:00 至 2020-04-01 00:00 员工罚款登记表"_s);
-    QCOMPARE(foot, u"有效金额：12.5  有效分数：1   已作废金额：0  已作废分数：0"_s);
+    QCOMPARE(foot, u"有效金额：12.50  有效分数：1   已作废金额：0.00  已作废分数：0"_s);
     QCOMPARE(rows, 1);
     // the monthly grid is the staff's
     QString opened;
@@ -342,12 +342,12 @@ void TstStaffPenalty::statistics()
     QCOMPARE(s->grid()->rowCount(), 1);
     QCOMPARE(s->grid()->column(0).caption, u"员工工号"_s);
     QCOMPARE(s->grid()->textAt(0, u"员工工号"_s), u"002"_s);
-    QCOMPARE(s->grid()->textAt(0, u"金额"_s), u"15"_s);
-    QCOMPARE(s->totalsLabel()->text(), u"有效金额：15  有效分数：2   已作废金额：0  已作废分数：0"_s);
+    QCOMPARE(s->grid()->textAt(0, u"金额"_s), u"15.00"_s);
+    QCOMPARE(s->totalsLabel()->text(), u"有效金额：15.00  有效分数：2   已作废金额：0.00  已作废分数：0"_s);
     s->stateBox()->setCurrentIndex(1);
     QTest::mouseClick(s->runButton(), Qt::LeftButton);
     QCOMPARE(s->grid()->rowCount(), 1);
-    QCOMPARE(s->grid()->textAt(0, u"金额"_s), u"3"_s);
+    QCOMPARE(s->grid()->textAt(0, u"金额"_s), u"3.00"_s);
 }
 
 QB_TEST_MAIN(TstStaffPenalty)

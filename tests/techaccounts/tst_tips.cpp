@@ -99,7 +99,7 @@ void TstTips::queryAndTitle()
     QCOMPARE(x->grid()->textAt(0, u"结帐流水号"_s), u"0077"_s);
     QCOMPARE(x->grid()->textAt(1, u"付款方式"_s), u"银行卡"_s);
     QCOMPARE(x->grid()->textAt(1, u"币种"_s), u"港币"_s);
-    QCOMPARE(x->grid()->column(u"收款金额"_s).footerText, u"170"_s);
+    QCOMPARE(x->grid()->column(u"收款金额"_s).footerText, u"170.00"_s);
     // the remark is a literal text
     x->remarkBox()->setText(u"50%"_s);
     x->toolButton(u"view"_s)->click();
@@ -114,7 +114,7 @@ void TstTips::queryAndTitle()
     x->empBox()->setText(u"008' or '1'='1"_s);
     x->toolButton(u"view"_s)->click();
     QCOMPARE(x->grid()->rowCount(), 0);
-    QCOMPARE(x->grid()->column(u"收款金额"_s).footerText, u"0"_s);
+    QCOMPARE(x->grid()->column(u"收款金额"_s).footerText, u"0.00"_s);
 }
 
 void TstTips::summaryStaged()
@@ -181,7 +181,7 @@ void TstTips::companyTips()
     QCOMPARE(x->grid()->rowCount(), 2);
     QCOMPARE(x->grid()->textAt(0, u"结帐流水号"_s), QString());   // no checkout row, by time first
     QCOMPARE(x->grid()->textAt(1, u"结帐流水号"_s), u"0077"_s);
-    QCOMPARE(x->grid()->column(u"兑换本位币金额"_s).footerText, u"39"_s);
+    QCOMPARE(x->grid()->column(u"兑换本位币金额"_s).footerText, u"39.00"_s);
     choose(x->currencyBox(), u"港币"_s);
     x->toolButton(u"view"_s)->click();
     QCOMPARE(x->grid()->rowCount(), 1);

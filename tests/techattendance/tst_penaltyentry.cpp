@@ -296,7 +296,7 @@ void TstPenaltyEntry::statisticsEmptyPeriod()
     QCOMPARE(s->stateBox()->currentText(), u"已审核"_s);
     QTest::mouseClick(s->runButton(), Qt::LeftButton);
     QCOMPARE(s->grid()->rowCount(), 0);
-    QCOMPARE(s->totalsLabel()->text(), u"有效金额：0  有效分数：0   已作废金额：0  已作废分数：0"_s);
+    QCOMPARE(s->totalsLabel()->text(), u"有效金额：0.00  有效分数：0   已作废金额：0.00  已作废分数：0"_s);
     QCOMPARE(s->counterLabel()->text(), u"0/0"_s);
 }
 
@@ -317,9 +317,9 @@ void TstPenaltyEntry::statisticsRows()
         rows << s->grid()->textAt(r, u"技师工号"_s) + u' ' + s->grid()->textAt(r, u"事由"_s) + u' '
                     + s->grid()->textAt(r, u"金额"_s) + u' ' + s->grid()->textAt(r, u"分数"_s);
     rows.sort();
-    QCOMPARE(rows, (QStringList{u"001 早退 20 2"_s, u"001 迟到 15 1"_s}));
+    QCOMPARE(rows, (QStringList{u"001 早退 20.00 2"_s, u"001 迟到 15.00 1"_s}));
     QCOMPARE(s->grid()->view()->columnWidth(0), 133);
-    QCOMPARE(s->totalsLabel()->text(), u"有效金额：35  有效分数：3   已作废金额：9  已作废分数：3"_s);
+    QCOMPARE(s->totalsLabel()->text(), u"有效金额：35.00  有效分数：3   已作废金额：9.00  已作废分数：3"_s);
     s->stateBox()->setCurrentIndex(1);
     QTest::mouseClick(s->runButton(), Qt::LeftButton);
     QCOMPARE(s->grid()->rowCount(), 1);

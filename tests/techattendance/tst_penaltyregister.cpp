@@ -123,14 +123,14 @@ void TstPenaltyRegister::listAndTotals_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QStringList>("codes");
     QTest::addColumn<QString>("totals");
-    const QString all = u"有效金额：80.5  有效分数：3   已作废金额：20  已作废分数：1"_s;
+    const QString all = u"有效金额：80.50  有效分数：3   已作废金额：20.00  已作废分数：1"_s;
     QTest::newRow("none") << QString() << QStringList{u"001"_s, u"002"_s, u"003"_s, u"004"_s} << all;
     QTest::newRow("已审核") << u"已审核"_s << QStringList{u"002"_s} << all;
     QTest::newRow("未审核") << u"未审核"_s << QStringList{u"001"_s, u"004"_s} << all;
     QTest::newRow("已作废") << u"已作废"_s << QStringList{u"003"_s}
-                         << u"有效金额：0  有效分数：0   已作废金额：20  已作废分数：1"_s;
+                         << u"有效金额：0.00  有效分数：0   已作废金额：20.00  已作废分数：1"_s;
     QTest::newRow("未作废") << u"未作废"_s << QStringList{u"001"_s, u"002"_s, u"004"_s}
-                         << u"有效金额：80.5  有效分数：3   已作废金额：0  已作废分数：0"_s;
+                         << u"有效金额：80.50  有效分数：3   已作废金额：0.00  已作废分数：0"_s;
 }
 
 void TstPenaltyRegister::listAndTotals()
@@ -304,7 +304,7 @@ void TstPenaltyRegister::printTitleAndFoot()
     });
     click(r, u"print"_s);
     QCOMPARE(title, u"2016-09-06 08:00 至 2016-09-07 07:59 技师罚款登记表"_s);
-    QCOMPARE(foot, u"有效金额：12.5  有效分数：1   已作废金额：0  已作废分数：0"_s);
+    QCOMPARE(foot, u"有效金额：12.50  有效分数：1   已作废金额：0.00  已作废分数：0"_s);
     QCOMPARE(rows, 1);
 }
 

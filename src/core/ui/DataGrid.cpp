@@ -408,8 +408,29 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
     fitColumnWidths();
 }
 
+void DataGrid::showFooterFigures()
+{
+    bool changed = false;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        GridColumn &col = m_model->column(c);
+        if (col.footerFigure.isEmpty())
+            continue;
+        const QString format = m_model->formatOf(c);
+        QString text =
+            GridFormat::apply(col.footerFigure.toDouble(), GridFormat::isNumberFormat(format) ? format : QString());
+        if (text != col.footerText) {
+            col.footerText = std::move(text);
+            changed = true;
+        }
+    }
+    if (changed)
+        m_footer->refresh();
+}
+
 void DataGrid::applyColumnsToView()
 {
+    // a footer's number in the form its cells now take (money once the rows tell a column holds it)
+    showFooterFigures();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const GridColumn &col = m_model->column(c);
         m_view->setColumnHidden(c, !col.visible);
@@ -581,7 +602,8 @@ void DataGrid::setColumnVisible(const QString &captionOrField, bool visible)
 
 void DataGrid::setFooter(const QString &captionOrField, const QString &text)
 {
-    column(captionOrField).footerText = text;
+    column(captionOrField).footer(text);
+    showFooterFigures();
     m_footer->refresh();
     applyColumnsToView();   // the column grows to its footer
 }
@@ -684,7 +706,7 @@ void DataGrid::applyAllowFlags()
     m_allowDelete = m_declaredDelete && m_masterSaved;
     m_model->setNewRowLine(m_allowAdd);
     if (std::exchange(m_model->editable, m_allowChange) != m_allowChange && recordset().isOpen()) {
-        // money shows two decimals only where the grid takes no edits: the texts changed
+        // money shows two decimals only where the grid takes no edits: the texts changed (footers too)
         fitColumnWidths();
         m_view->viewport()->update();
     }
@@ -1027,7 +1049,7 @@ QVariant DataGrid::valueAt(int row, const QString &captionOrField) const
 QString DataGrid::textAt(int row, const QString &captionOrField) const
 {
     const int c = requireColumn(captionOrField);
-    return m_model->textOf(c, valueAt(row, captionOrField));
+    return m_model->textOf(c, valueAt(row, captionOrField), row);
 }
 
 QVariant DataGrid::value(const QString &captionOrField) const

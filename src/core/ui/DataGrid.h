@@ -84,6 +84,8 @@ public:
     void setValueItems(const QString &captionOrField, const QList<GridValueItem> &items, bool translate = true);
     void clearValueItems(const QString &captionOrField);
     void setColumnVisible(const QString &captionOrField, bool visible);
+    // a text, or a number shown in the form of the column's cells: money in two decimals, a count as
+    // held ("500" under "500.00" shows "500.00"), again whenever the rows change that form
     void setFooter(const QString &captionOrField, const QString &text);
     void setFootersVisible(bool on);
     bool footersVisible() const;
@@ -214,6 +216,8 @@ public:
     void onMouseDown(std::function<void(int row, int column)> f) { m_mouseDown = std::move(f); }
     void onCellStyle(std::function<void(int row, int column, GridStyle &)> f);
     void onRowStyle(std::function<void(int row, GridStyle &)> f);
+    // the rows whose numbers are counts in a list whose other rows hold money (shown as held there)
+    void setCountRows(std::function<bool(int row)> f) { m_model->countRow = std::move(f); }
     void onBeforeCellEdit(std::function<void(GridCellEdit &)> f) { m_beforeEdit = std::move(f); }
 
     // ---- parts (export and print preview take the view; tests click its cells)
@@ -243,6 +247,7 @@ private:
     void headerClicked(int column);
     bool beforeEdit(const QModelIndex &index);
     void applyColumnsToView();
+    void showFooterFigures();
     void fireCellButton(int column);
     void updateStyleHook();
     int requireColumn(const QString &captionOrField) const;

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,28 @@ bool GridFormat::isNumberFormat(const QString &f)
         if (!(c == u'0' || c == u'#' || c == u',' || c == u'.' || c == u'%'))
             return false;
     return true;
+}
+
+bool GridFormat::isFigure(const QString &text)
+{
+    static const QRegularExpression re(u"^\\s*-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?\\s*$"_s);
+    return re.match(text).hasMatch();
+}
+
+bool GridFormat::namesCount(const QString &caption)
+{
+    // counts of things, guests, times and clocks (minutes too); never an amount, a price or a rate
+    static const QRegularExpression count(u"(数|钟)$|数量|钟数"_s);
+    static const QRegularExpression amount(u"额$|金|价|费|率|积分"_s);
+    const QString c = caption.trimmed();
+    return count.match(c).hasMatch() && !amount.match(c).hasMatch();
+}
+
+bool GridFormat::namesMoney(const QString &caption)
+{
+    static const QRegularExpression money(u"金额|额$|单价|价格|价$|费$|款$"_s);
+    const QString c = caption.trimmed();
+    return money.match(c).hasMatch() && !namesCount(c);
 }
 
 namespace {
@@ -89,16 +113,41 @@ QString GridFormat::apply(const QVariant &v, const QString &format)
     return TextUtil::formatStamp(date, time, format);
 }
 
+GridColumn &GridColumn::footer(const QString &t)
+{
+    footerText = t;
+    footerFigure = GridFormat::isFigure(t) ? t.trimmed() : QString();
+    return *this;
+}
+
+bool GridColumn::showsAsHeld() const
+{
+    return asStored || GridFormat::namesCount(caption);
+}
+
 QString GridColumn::displayText(const QVariant &stored) const
 {
     if (secret)
         return stored.isNull() || stored.toString().isEmpty() ? QString() : u"******"_s;
     if (stored.isNull() && !nullText.isEmpty())
         return nullText;
-    if (translate) {
+    if (translate && !stored.isNull()) {
         for (const GridValueItem &it : valueItems)
-            if (!stored.isNull() && ValueCompare::compare(it.value, stored) == 0)
+            if (ValueCompare::compare(it.value, stored) == 0)
                 return it.text;
+        // a list of stored codes ("A,D"): each shown by its name when every one has it
+        if (const QString text = stored.toString(); text.contains(u',') && !valueItems.isEmpty()) {
+            QStringList names;
+            for (const QString &code : text.split(u',')) {
+                const auto it = std::find_if(valueItems.cbegin(), valueItems.cend(), [&](const GridValueItem &i) {
+                    return ValueCompare::compare(i.value, code.trimmed()) == 0;
+                });
+                if (it == valueItems.cend())
+                    return GridFormat::apply(stored, displayFormat);
+                names << it->text;
+            }
+            return names.join(u',');
+        }
     }
     return GridFormat::apply(stored, displayFormat);
 }

@@ -23,7 +23,8 @@ struct GridValueItem {
 //
 // Display formats: date/time patterns ("yyyy-MM-dd hh:mm:ss", "MM-dd HH:mm", "hh:mm") applied to
 // stored date texts, and number patterns ("0", "0.00", "#,##0.00", "0%"). Money without a format
-// of its own shows two decimals in a grid that takes no edits (RecordsetModel).
+// of its own shows two decimals in a grid that takes no edits (RecordsetModel); a count (a column
+// whose caption names one, or plainNumber()) shows as held. A number footer takes its column's form.
 struct GridColumn {
     enum Style { Plain, CheckBox, DropDown };
 
@@ -34,7 +35,8 @@ struct GridColumn {
     bool visible = true;
     bool readOnly = false;      // the operator cannot type into it (a cell button still works)
     bool hasButton = false;
-    QString footerText;
+    QString footerText;         // what the footer shows
+    QString footerFigure;       // a footer's number as given: shown in the form of the column's cells
     int widthPx = 0;            // 0: the grid's default
     Style style = Plain;
     QList<GridValueItem> valueItems;
@@ -61,15 +63,18 @@ struct GridColumn {
     GridColumn &hidden(bool h = true) { visible = !h; return *this; }
     GridColumn &locked(bool l = true) { readOnly = l; return *this; }
     GridColumn &button(bool b = true) { hasButton = b; return *this; }
-    GridColumn &footer(const QString &t) { footerText = t; return *this; }
+    // a text, or a number shown as the column shows its cells ("500" under money: "500.00")
+    GridColumn &footer(const QString &t);
     GridColumn &width(int px) { widthPx = px; return *this; }
     GridColumn &tip(bool on = true) { textTip = on; return *this; }
     // a password: the cell shows a mask, prints and exports leave the column out
     GridColumn &masked(bool on = true) { secret = on; readOnly = readOnly || on; return *this; }
     GridColumn &align(Qt::Alignment a) { alignment = a; return *this; }
     // a rate or a count that the database keeps in a money column: shown as held ("4", "1.5"),
-    // where money shows two decimals
+    // where money shows two decimals; a column whose caption names a count needs no call
     GridColumn &plainNumber(bool on = true) { asStored = on; return *this; }
+    // shown as held, not as money: declared so, or a count by its caption
+    bool showsAsHeld() const;
     // value items; translation is switched on with them
     GridColumn &values(const QList<GridValueItem> &items, bool translated = true)
     {
@@ -140,4 +145,10 @@ namespace GridFormat {
 QString apply(const QVariant &v, const QString &format);
 // a number pattern ("0", "0.00", "#,##0.00", "0%"), not a date pattern
 bool isNumberFormat(const QString &format);
+// a text that is one plain number ("500", "-3.25"), as sums are given to footers
+bool isFigure(const QString &text);
+// a caption that names a count or a quantity ("数量", "人数", "钟数", "加钟", "余额数"), not an amount
+bool namesCount(const QString &caption);
+// a caption that names an amount of money ("实收金额", "上日未收金额", "单价", "欠款")
+bool namesMoney(const QString &caption);
 }

@@ -31,8 +31,13 @@ void RecordsetModel::bindFields()
     for (const GridColumn &c : m_cols) {
         const int f = c.field.isEmpty() ? -1 : m_rs.fieldIndex(c.field);
         m_fieldOf.append(f);
-        m_money.append(f >= 0 && c.displayFormat.isEmpty() && !c.translate && c.style == GridColumn::Plain && !c.secret
-                       && !c.asStored && isMoneyField(m_rs, f));
+        const bool plain = f >= 0 && c.displayFormat.isEmpty() && !c.translate && c.style == GridColumn::Plain
+            && !c.secret && !c.showsAsHeld();
+        // money by the field's type, else by a caption that names an amount (a sum the query computed)
+        MoneyKind kind = NoMoney;
+        if (plain)
+            kind = isMoneyField(m_rs, f) ? MoneyField : GridFormat::namesMoney(c.caption) ? MoneyCaption : NoMoney;
+        m_money.append(kind);
     }
 }
 
@@ -126,7 +131,7 @@ QString RecordsetModel::shown(int row, int column) const
 {
     if (column < 0 || column >= m_cols.size())
         return QString();
-    return textOf(column, stored(row, column));
+    return textOf(column, stored(row, column), row);
 }
 
 namespace {
@@ -136,7 +141,7 @@ const QString kMoneyFormat = u"0.00"_s;
 bool RecordsetModel::showsMoney(int column) const
 {
     // a grid that lists rows; one taking edits shows what is stored, as it is typed
-    return !editable && m_money.value(column);
+    return !editable && m_money.value(column, NoMoney) != NoMoney;
 }
 
 QString RecordsetModel::formatOf(int column) const
@@ -146,12 +151,16 @@ QString RecordsetModel::formatOf(int column) const
     return showsMoney(column) ? kMoneyFormat : m_cols.at(column).displayFormat;
 }
 
-QString RecordsetModel::textOf(int column, const QVariant &v) const
+QString RecordsetModel::textOf(int column, const QVariant &v, int row) const
 {
     const GridColumn &col = m_cols.at(column);
-    if (showsMoney(column) && !v.isNull()) {
+    const auto counts = [&] { return row >= 0 && row < m_rs.recordCount() && countRow && countRow(row); };
+    if (showsMoney(column) && !v.isNull() && !counts()) {
         bool number = false;
         v.toDouble(&number);
+        // a column money by its caption alone: numbers only, never a text that reads as one
+        if (m_money.at(column) == MoneyCaption)
+            number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
         if (number)
             return GridFormat::apply(v, kMoneyFormat);
     }

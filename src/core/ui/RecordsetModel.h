@@ -46,8 +46,10 @@ public:
     QVariant stored(int row, int column) const;
     QString shown(int row, int column) const;
     // the text the column shows for a stored value: its value list, its format, or for money
-    // without a format of its own two decimals ("514.80") in a grid that takes no edits
-    QString textOf(int column, const QVariant &stored) const;
+    // without a format of its own two decimals ("514.80") in a grid that takes no edits (money by
+    // the field's type, or a number under a caption that names an amount); a count shows as held
+    // the shown text of a stored value; on a row (row >= 0) that countRow names, numbers as held
+    QString textOf(int column, const QVariant &stored, int row = -1) const;
     // the format the column's numbers are shown in: its own, "0.00" for money, else none
     QString formatOf(int column) const;
     // a field that holds money: declared so, or so in the schema (by the table written to, else by
@@ -68,6 +70,8 @@ public:
 
     // hooks of the grid
     std::function<bool(int row, int column, const QVariant &value)> commitHandler;
+    // a row whose numbers are counts, in a list whose other rows hold money: shown as held
+    std::function<bool(int row)> countRow;
     std::function<void(int row, int column, GridStyle &)> styleHandler;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -92,7 +96,8 @@ private:
     Recordset m_rs;
     QList<GridColumn> m_cols;
     QVector<int> m_fieldOf;
-    QVector<bool> m_money;   // a money field shown without a format of its own
+    enum MoneyKind : char { NoMoney, MoneyField, MoneyCaption };
+    QVector<MoneyKind> m_money;   // a money column shown without a format of its own
     bool m_newRowLine = false;
     bool m_autoColumns = true;
     int m_columnsBuilt = 0;

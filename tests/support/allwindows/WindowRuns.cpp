@@ -34,6 +34,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -541,6 +542,71 @@ void queryDemoMonth(QWidget *window)
     else
         query->trigger();
     MenuWindows::settle();
+}
+
+namespace {
+// a button's caption without its blanks and accelerator
+QString plainCaption(QString c)
+{
+    c.remove(u' ');
+    c.remove(u"(&"_s);
+    c.remove(u'&');
+    return c;
+}
+
+// the rows the window's lists show: a grid's records (not its new-row line), a tree's or list's rows
+int shownRows(QWidget *w)
+{
+    int rows = 0;
+    for (DataGrid *g : w->findChildren<DataGrid *>())
+        if (g->isVisible())
+            rows = qMax(rows, g->rowCount());
+    for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>()) {
+        bool inGrid = false;
+        for (QWidget *p = v->parentWidget(); p && !inGrid; p = p->parentWidget())
+            inGrid = qobject_cast<DataGrid *>(p) || qobject_cast<QComboBox *>(p);
+        if (!inGrid && v->isVisible() && v->model() && v->window() == w)
+            rows = qMax(rows, v->model()->rowCount());
+    }
+    return rows;
+}
+}
+
+int showMonthRows(QWidget *window)
+{
+    // what an operator presses to see a window's rows
+    static const QStringList queries{u"查询"_s,     u"统计"_s,     u"重新统计"_s, u"开始统计"_s,
+                                     u"开始查询"_s, u"查询明细"_s, u"刷新"_s,     u"查找"_s};
+    QPointer<QWidget> w = window;
+    const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
+    for (int i = 0; i < pickers.size(); ++i)
+        pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
+                                              : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+    demoChoices(w);
+    QSet<QAbstractButton *> pressed;
+    for (bool more = true; more && w;) {
+        more = false;
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+            if (!b->isVisible() || !b->isEnabled() || b->window() != w || pressed.contains(b)
+                || !queries.contains(plainCaption(MenuWindows::captionOf(b))))
+                continue;
+            pressed.insert(b);
+            more = true;
+            Messages::clear();
+            b->click();
+            MenuWindows::settle();
+            break;   // the press may have shown or hidden buttons
+        }
+    }
+    return w ? shownRows(w) : 0;
+}
+
+bool holdsNoList(const QString &menuItem)
+{
+    static const QSet<QString> none{u"合约单位消费统计表"_s, u"合约单位销售人业绩统计表"_s, u"点钟操作分析表"_s,
+                                    u"工作站对帐单统计表"_s, u"人事日报..."_s, u"人事月报..."_s, u"贵宾卡初始化"_s,
+                                    u"设置房间计时规则"_s, u"设置系统参数"_s, u"关于本系统(&A) "_s};
+    return none.contains(menuItem);
 }
 
 QStringList typingFaults(QWidget *window, int *typedInto)

@@ -73,6 +73,14 @@ QStringList layoutFaults(QWidget *window);
 // the period boxes of a window on the demo month (the first from its first day, the others to
 // its last), then the window's query tool pressed when it has one (a report's 统计)
 void queryDemoMonth(QWidget *window);
+// what an operator does to see a window's rows of the demo month: its period pickers set to the
+// month and each of its query buttons pressed (and those a press shows); answers the rows its lists
+// then show (a grid's records, a tree's or list's rows)
+int showMonthRows(QWidget *window);
+// the menu items whose windows hold no list of the month's rows (statements seen only in print,
+// choices of their own buttons, forms)
+bool holdsNoList(const QString &menuItem);
+
 // every date-time box of the window typed into with key presses as an operator types, over a
 // value of 12:34:56, and read back: the whole value over the selected text, after a click into its
 // first section, and the time typed into its hours; "<box>: typed .. shows .." for each that does not
