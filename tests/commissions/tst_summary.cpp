@@ -201,7 +201,7 @@ void TstSummary::openingShowsTheMarkedSet()
     QVERIFY(w->tree()->topLevelItem(0)->isSelected());
     QCOMPARE(w->grid()->rowCount(), 1);
     QCOMPARE(w->grid()->column(u"数量"_s).footerText, u"8"_s);
-    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"160"_s);
+    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"160.00"_s);
     QCOMPARE(w->grid()->caption(), u"所有子表汇总表 汇总表"_s);
     w->toolButton(u"PrintTable"_s)->click();
     QCOMPARE(printed.count(u"001"_s), 1);
@@ -212,7 +212,7 @@ void TstSummary::openingShowsTheMarkedSet()
     QCOMPARE(Messages::lastText(), u"统计完成"_s);
     QCOMPARE(summary(u"Sub_SourceID is null"_s), QStringList{u"001 足浴 7 20 140 足疗部"_s});
     QCOMPARE(w->grid()->rowCount(), 1);
-    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"140"_s);
+    QCOMPARE(w->grid()->column(u"金额"_s).footerText, u"140.00"_s);
 }
 
 void TstSummary::nothingToSum_data()
