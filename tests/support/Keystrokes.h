@@ -1,0 +1,25 @@
+#pragma once
+// Keys as a keyboard sends them, in the tests that type.
+//
+//   Keystrokes::type(box, u"2025-11-01 08:30:00"_s);            // Qt key events, Shift of its own
+//   if (Keystrokes::onXServer())                                  // a real X server and xdotool
+//       Keystrokes::xdotool(window, {u"type"_s, text}, text.size());
+#include <QString>
+#include <QStringList>
+#include <Qt>
+
+class QWidget;
+
+namespace Keystrokes {
+// each character as a US keyboard types it: one that needs Shift (":", "!", capitals) between
+// Shift's own press and release, the keypad's digits with the keypad's flag (`keypad`), and one
+// the keyboard lacks ("年") as an input method gives it
+void type(QWidget *w, const QString &text, bool keypad = false);
+// the program runs on an X server (not offscreen) and xdotool is at hand: keys can go through it
+bool onXServer();
+// runs xdotool with `args` (its chained commands), then waits until the window has received
+// `presses` key presses other than modifiers; answers what went wrong, empty when nothing did
+QString xdotool(QWidget *window, const QStringList &args, int presses);
+// makes the window the active one as the window manager does (a click on its title); empty when it is
+QString activate(QWidget *window);
+}
