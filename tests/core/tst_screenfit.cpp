@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -225,13 +226,15 @@ private Q_SLOTS:
         }
     }
 
-    // no window covers the main window's menu bar; a maximised one fills the client area below it
+    // no window covers the main window's menu bar; a maximised one fills the client area below it,
+    // whatever its kind
     void windowsLeaveTheMenuBar_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("maximised");
         QTest::newRow("list maximised") << u"list"_s << true;
         QTest::newRow("form maximised") << u"form"_s << true;
+        QTest::newRow("dialog maximised") << u"dialog"_s << true;   // of neither base: a print preview
         QTest::newRow("tall form") << u"form"_s << false;
     }
     void windowsLeaveTheMenuBar()
@@ -250,6 +253,9 @@ private Q_SLOTS:
             auto *f = new FunctionWindow(u"员工信息"_s);
             f->addGrid();
             w.reset(f);
+        } else if (kind == u"dialog"_s) {
+            w = std::make_unique<QDialog>();
+            w->setWindowTitle(u"打印预览"_s);
         } else {
             auto *f = new FormWindow(u"贵宾卡信息"_s);
             auto *tall = new QWidget;

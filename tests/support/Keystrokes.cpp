@@ -1,6 +1,7 @@
 #include "Keystrokes.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -36,6 +37,12 @@ public:
         return false;
     }
 };
+
+// a character as an input method gives it: a key event carrying the text
+void typeAsInputMethod(QWidget *w, QChar c)
+{
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
 }
 
 void type(QWidget *w, const QString &text, bool keypad)
@@ -45,7 +52,7 @@ void type(QWidget *w, const QString &text, bool keypad)
         if (!guard)
             return;
         if (c.unicode() >= 0x80) {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            typeAsInputMethod(w, c);
             continue;
         }
         Qt::KeyboardModifiers m = needsShift(c) ? Qt::ShiftModifier : Qt::NoModifier;
@@ -85,6 +92,44 @@ QString xdotool(QWidget *window, const QStringList &args, int presses)
     if (handle)
         handle->removeEventFilter(&counted);
     return fault;
+}
+
+QString typeOnX(QWidget *window, const QStringList &first, int firstPresses, const QString &text)
+{
+    QPointer<QWidget> guard(window);
+    QStringList args = first;
+    int presses = firstPresses;
+    QString run;   // what the keyboard types, up to a character it lacks
+    auto send = [&] {
+        if (!run.isEmpty())
+            args << u"type"_s << u"--delay"_s << u"4"_s << run;
+        const QString fault = args.isEmpty() ? QString() : xdotool(window, args, presses + int(run.size()));
+        args.clear();
+        presses = 0;
+        run.clear();
+        return fault;
+    };
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            run += c;
+            continue;
+        }
+        if (const QString fault = send(); !fault.isEmpty())
+            return fault;
+        if (!guard)
+            return u"the window closed"_s;
+        QWidget *focus = QApplication::focusWidget();
+        typeAsInputMethod(focus ? focus : window, c);
+    }
+    return send();
+}
+
+QStringList clickAt(const QPoint &global)
+{
+    QStringList move{u"mousemove"_s};
+    if (QCursor::pos() != global)
+        move << u"--sync"_s;   // which waits for a move (for ever where there is none)
+    return move + QStringList{QString::number(global.x()), QString::number(global.y()), u"click"_s, u"1"_s};
 }
 
 QString activate(QWidget *window)

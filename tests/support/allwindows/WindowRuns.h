@@ -69,10 +69,11 @@ QStringList layoutFaults(QWidget *window);
 // the period boxes of a window on the demo month (the first from its first day, the others to
 // its last), then the window's query tool pressed when it has one (a report's 统计)
 void queryDemoMonth(QWidget *window);
-// every date-time box of the window typed into with key presses as an operator types, over a
-// value of 12:34:56, and read back: the whole value over the selected text, after a click into its
-// first section, and the time typed into its hours; "<box>: typed .. shows .." for each that does not
-// keep what was typed (the boxes get back what they held)
+// every date-time box of the window typed into as an operator types (through the X server with
+// xdotool where the run has one, else with Qt key events, Shift pressed and released around a ":"),
+// over a value of 12:34:56, and read back: the whole value over the selected text, after a click into
+// its first section, and the time typed into its hours; "<box>: typed .. shows .." for each that
+// does not keep what was typed (the boxes get back what they held)
 QStringList typingFaults(QWidget *window, int *typedInto = nullptr);
 
 // opens each target over the main window (g().MainForm, shown, made active first), hands it to
