@@ -50,6 +50,17 @@ def start_window_manager(display, config_home):
     raise SystemExit('desktop: the window manager did not start')
 
 
+def stop(helpers):
+    """Ends the processes a run started, the last started first."""
+    for proc in reversed(helpers):
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+
+
 def main():
     if len(sys.argv) < 4:
         raise SystemExit(__doc__)
@@ -70,13 +81,7 @@ def main():
         env.pop('WAYLAND_DISPLAY', None)
         return subprocess.run([program] + test, env=env).returncode
     finally:
-        for proc in reversed(helpers):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
+        stop(helpers)
         scratch.cleanup()
 
 

@@ -15,7 +15,7 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True   # nothing written beside the sources
-from desktop import start_display   # an X server of its own (desktop.py beside this file)
+from desktop import start_display, stop   # an X server of its own (desktop.py beside this file)
 
 DEADLINE = 15 * 60          # the whole run
 WAIT = 60                   # one condition (the bus, the program, a window)
@@ -164,13 +164,7 @@ def main():
             print('screenreader: no window was read')
         return 1 if faults or status != 0 or windows == 0 else 0
     finally:
-        for proc in reversed(helpers):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
+        stop(helpers)
 
 
 if __name__ == '__main__':
