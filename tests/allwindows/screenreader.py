@@ -10,11 +10,13 @@ in the window's accessibility tree, under its name, with its shown text in the T
 """
 import glob
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.dont_write_bytecode = True   # nothing written beside the sources
+from desktop import start_display, stop   # an X server of its own (desktop.py beside this file)
 
 DEADLINE = 15 * 60          # the whole run
 WAIT = 60                   # one condition (the bus, the program, a window)
@@ -30,24 +32,6 @@ def wait_for(condition, what, timeout=WAIT):
             return value
         time.sleep(0.05)
     raise SystemExit('screenreader: timed out waiting for ' + what)
-
-
-def start_display(size):
-    """Xvfb on a display number it chooses itself (runs side by side never share one); answers the
-    display name and the process."""
-    xvfb = shutil.which('Xvfb')
-    if not xvfb:
-        raise SystemExit('screenreader: Xvfb is missing (scripts/setup installs it)')
-    read_end, write_end = os.pipe()
-    proc = subprocess.Popen([xvfb, '-displayfd', str(write_end), '-screen', '0', size + 'x24', '-nolisten', 'tcp'],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
-    os.close(write_end)
-    with os.fdopen(read_end) as answer:
-        number = answer.readline().strip()   # written once the server listens
-    if not number or proc.poll() is not None:
-        proc.kill()
-        raise SystemExit('screenreader: the virtual X server did not start')
-    return ':' + number, proc
 
 
 def start_session_bus():
@@ -110,7 +94,7 @@ def main():
     started = time.monotonic()
     helpers = []
     try:
-        display, xvfb = start_display(size)
+        display, xvfb = start_display(size, 'screenreader')
         helpers.append(xvfb)
         address, bus = start_session_bus()
         helpers.append(bus)
@@ -193,13 +177,7 @@ def main():
             print('screenreader: no window was read')
         return 1 if faults or status != 0 or windows == 0 else 0
     finally:
-        for proc in reversed(helpers):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
+        stop(helpers)
 
 
 if __name__ == '__main__':

@@ -3,18 +3,24 @@
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
 #include "core/data/Globals.h"
+#include "core/ui/DateTimeBox.h"
+#include "core/ui/FormWindow.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Windows.h"
 #include "clockstats/frmEmp_SumZS.h"
 #include "core/ui/DataGrid.h"
 #include "mainwindow/frmMain.h"
+#include "support/Keystrokes.h"
 #include "support/TestDb.h"
 
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
@@ -24,7 +30,9 @@
 
 using namespace Qt::StringLiterals;
 
-// Every menu window on the screen the run was started with (the ctest entries give four sizes).
+// Every menu window on the screen the run was started with (the ctest entries give four sizes
+// offscreen, and run the censuses on a desktop: an X server with a window manager, keys typed
+// through the X server).
 class tst_Screens : public QObject {
     Q_OBJECT
 
@@ -193,7 +201,8 @@ private slots:
     }
 
     // every date-time box of every window, and of the windows their buttons open, keeps what is
-    // typed into it; what the presses open shows whole (last: the presses change the month's rows)
+    // typed into it as a keyboard types it; what the presses open shows whole and leaves the main
+    // window's menu bar in view (last: the presses change the month's rows)
     void pressedWindowsTypedAndWhole()
     {
         if (screenSize() != QSize(1024, 768))
@@ -214,6 +223,44 @@ private slots:
         for (const QString &f : std::as_const(faults))
             qWarning("%s", qPrintable(f));
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
+    }
+
+    // on a desktop, a date-time box typed into through the X server as a keyboard types: at a
+    // typist's pace and slowly, the digits from the keypad, a whole value pasted
+    void typedThroughTheXServer_data()
+    {
+        QTest::addColumn<QStringList>("keys");   // xdotool's commands after a click into the hours
+        QTest::addColumn<QString>("shown");
+        const QStringList kp{u"key"_s, u"--delay"_s, u"12"_s, u"KP_0"_s, u"KP_8"_s, u"colon"_s, u"KP_3"_s, u"KP_0"_s,
+                             u"colon"_s, u"KP_1"_s, u"KP_5"_s};
+        QTest::newRow("typist") << QStringList{u"type"_s, u"08:30:15"_s} << u"2024-05-06 08:30:15"_s;
+        QTest::newRow("slowly") << QStringList{u"type"_s, u"--delay"_s, u"400"_s, u"08:30:15"_s} << u"2024-05-06 08:30:15"_s;
+        QTest::newRow("keypad") << kp << u"2024-05-06 08:30:15"_s;
+        QTest::newRow("pasted") << QStringList{u"key"_s, u"ctrl+v"_s} << u"2025-11-01 08:30:15"_s;
+    }
+    void typedThroughTheXServer()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, shown);
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        FormWindow w(u"时间"_s);
+        auto *box = w.addField(u"开始时间"_s, new DateTimeBox(QDateTime(QDate(2024, 5, 6), QTime(12, 34, 56))));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MenuWindows::settleFrame(&w);
+        QCOMPARE(Keystrokes::activate(&w), QString());
+        QGuiApplication::clipboard()->setText(u"2025-11-01 08:30:15"_s);
+        QLineEdit *line = box->findChild<QLineEdit *>();
+        box->setCurrentSection(QDateTimeEdit::HourSection);
+        const QPoint at = line->mapToGlobal(QPoint(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3,
+                                                    line->height() / 2));
+        const QStringList click = Keystrokes::clickAt(at);
+        const int presses = int(keys.filter(QRegularExpression(u"^(KP_|colon|ctrl)"_s)).size()
+                                + (keys.first() == u"type"_s ? keys.last().size() : 0));
+        QCOMPARE(Keystrokes::xdotool(&w, click + keys, presses), QString());
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(box->text(), shown);
     }
 
     // a window larger than the screen is listed; a design size larger than the screen is clipped

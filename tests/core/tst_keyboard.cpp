@@ -6,11 +6,13 @@
 #include "core/ui/Messages.h"
 #include "core/ui/WindowAccessible.h"
 #include "support/GridDriver.h"
+#include "support/Keystrokes.h"
 #include "support/WindowTest.h"
 
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -39,25 +41,39 @@ private Q_SLOTS:
     void calendarsAreChinese();
 };
 
+// typed as a keyboard types (":" between Shift's own press and release, the keypad's digits), or
+// pasted: a whole value pasted replaces what the box holds, whatever part of it is selected, and
+// anything else leaves the value
 void TstKeyboard::dateTimeTypedOverSelection_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("into");    // "all": over the selected text, else the section clicked
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keys");    // "keyboard", "keypad" (its digits) or "paste"
     QTest::addColumn<QString>("shown");
     const QString full = u"yyyy-MM-dd HH:mm:ss"_s;
-    QTest::newRow("separators") << full << "all" << "2020-03-02 23:59:59" << "2020-03-02 23:59:59";
-    QTest::newRow("digits only") << full << "all" << "20200302235959" << "2020-03-02 23:59:59";
-    QTest::newRow("short parts") << full << "all" << "2021-1-5 1:2:03" << "2021-01-05 01:02:03";
-    QTest::newRow("two-digit parts") << full << "all" << "2021-12-31 01:02:03" << "2021-12-31 01:02:03";
-    QTest::newRow("minutes") << "yyyy-MM-dd HH:mm" << "all" << "2020-3-2 3:05" << "2020-03-02 03:05";
+    QTest::newRow("separators") << full << "all" << "2020-03-02 23:59:59" << "keyboard" << "2020-03-02 23:59:59";
+    QTest::newRow("minutes after full hours") << full << "all" << "2025-11-01 08:30:00" << "keyboard" << "2025-11-01 08:30:00";
+    QTest::newRow("keypad") << full << "all" << "2025-11-01 08:30:00" << "keypad" << "2025-11-01 08:30:00";
+    QTest::newRow("digits only") << full << "all" << "20200302235959" << "keyboard" << "2020-03-02 23:59:59";
+    // a separator typed into a section not yet full moves on
+    QTest::newRow("short parts") << full << "all" << "2021-1-5 1:2:03" << "keyboard" << "2021-01-05 01:02:03";
+    QTest::newRow("two-digit parts") << full << "all" << "2021-12-31 01:02:03" << "keyboard" << "2021-12-31 01:02:03";
+    QTest::newRow("minutes") << "yyyy-MM-dd HH:mm" << "all" << "2020-3-2 3:05" << "keyboard" << "2020-03-02 03:05";
+    QTest::newRow("own separators") << "yyyy年MM月dd日" << "all" << "2025年11月1日" << "keyboard" << "2025年11月01日";
+    QTest::newRow("one-digit hour") << "H:mm" << "all" << "8:30" << "keyboard" << "8:30";
     // a click into a section, then the rest typed from there: the typed minutes stay
-    QTest::newRow("click, whole") << full << "yyyy" << "2025-11-01 08:00:00" << "2025-11-01 08:00:00";
-    QTest::newRow("click, hours") << full << "HH" << "08:00:00" << "2024-05-01 08:00:00";
-    QTest::newRow("click, end of day") << full << "HH" << "23:59:59" << "2024-05-01 23:59:59";
-    QTest::newRow("click, month") << full << "MM" << "11-30" << "2024-11-30 12:34:56";
-    QTest::newRow("time box") << "HH:mm:ss" << "HH" << "08:00:00" << "08:00:00";
-    QTest::newRow("date box") << "yyyy-MM-dd" << "all" << "2025-1-1" << "2025-01-01";
+    QTest::newRow("click, whole") << full << "yyyy" << "2025-11-01 08:00:00" << "keyboard" << "2025-11-01 08:00:00";
+    QTest::newRow("click, hours") << full << "HH" << "08:00:00" << "keyboard" << "2024-05-01 08:00:00";
+    QTest::newRow("click, hours and minutes") << full << "HH" << "08:30:00" << "keyboard" << "2024-05-01 08:30:00";
+    QTest::newRow("click, end of day") << full << "HH" << "23:59:59" << "keyboard" << "2024-05-01 23:59:59";
+    QTest::newRow("click, month") << full << "MM" << "11-30" << "keyboard" << "2024-11-30 12:34:56";
+    QTest::newRow("time box") << "HH:mm:ss" << "HH" << "08:30:00" << "keyboard" << "08:30:00";
+    QTest::newRow("date box") << "yyyy-MM-dd" << "all" << "2025-1-1" << "keyboard" << "2025-01-01";
+    QTest::newRow("pasted over the text") << full << "all" << "2025-11-01 08:30:00" << "paste" << "2025-11-01 08:30:00";
+    QTest::newRow("pasted into the minutes") << full << "mm" << " 2025-11-01 08:30:00\n" << "paste" << "2025-11-01 08:30:00";
+    QTest::newRow("pasted into a time box") << "HH:mm:ss" << "HH" << "08:30:00" << "paste" << "08:30:00";
+    QTest::newRow("pasted, not a value") << full << "mm" << "08:30" << "paste" << "2024-05-01 12:34:56";
 }
 
 void TstKeyboard::dateTimeTypedOverSelection()
@@ -65,6 +81,7 @@ void TstKeyboard::dateTimeTypedOverSelection()
     QFETCH(QString, format);
     QFETCH(QString, into);
     QFETCH(QString, typed);
+    QFETCH(QString, keys);
     QFETCH(QString, shown);
     FormWindow w(u"时间"_s);
     auto *box = w.addField(u"开始时间"_s, new DateTimeBox(QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56))));
@@ -82,7 +99,12 @@ void TstKeyboard::dateTimeTypedOverSelection()
         line->setCursorPosition(line->text().size());
         QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
     }
-    QTest::keyClicks(box, typed);
+    if (keys == u"paste"_s) {
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keySequence(box, QKeySequence::Paste);
+    } else {
+        Keystrokes::type(box, typed, keys == u"keypad"_s);
+    }
     QTest::keyClick(box, Qt::Key_Tab);
     QCOMPARE(box->text(), shown);
     QCOMPARE(box->dateTime().toString(format), shown);

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -145,8 +146,9 @@ private Q_SLOTS:
         QVERIFY(!inWindow(w.counterLabel()).intersects(inWindow(w.messageLabel())));
     }
 
-    // a query row wraps a label together with its box, and a box added on its own with what stands
-    // before it, at every width
+    // a query row wraps a label together with its box, a box added on its own with what stands
+    // before it, and a range's "至 [止]" with the box before it where the line holds the range, at
+    // every width
     void queryRowsKeepLabelsWithBoxes_data()
     {
         QTest::addColumn<int>("width");
@@ -168,14 +170,20 @@ private Q_SLOTS:
         flow->addGroup({new QLabel(u"卡号"_s), new QLineEdit});
         flow->addGroup({times, new QComboBox});
         lone(new QLineEdit);                      // the value beside the comparison
-        flow->addWidget(new QCheckBox(u"收款时间"_s));
-        lone(new QLineEdit);                      // the time the tick names
+        auto *tick = new QCheckBox(u"收款时间"_s);
+        flow->addWidget(tick);
+        QWidget *from = lone(new QLineEdit);      // the time the tick names
+        QWidget *to = flow->addGroup({new QLabel(u"至"_s), new QLineEdit});   // the range's end, a field of its own
         auto *label = new QLabel(u"收款方式"_s);
         flow->addWidget(label);                   // a label added on its own
         lone(new QComboBox);
         panel.resize(width, flow->heightForWidth(width));
         panel.show();
         flow->setGeometry(panel.rect());
+        const int range = tick->sizeHint().width() + from->sizeHint().width() + to->sizeHint().width() + 2 * 8;
+        const QMargins m = flow->contentsMargins();
+        if (range <= width - m.left() - m.right())
+            pairs << to;
         for (QWidget *w : std::as_const(pairs)) {
             const int i = flow->indexOf(w);
             const QRect before = flow->itemAt(i - 1)->geometry(), box = w->geometry();
@@ -225,13 +233,15 @@ private Q_SLOTS:
         }
     }
 
-    // no window covers the main window's menu bar; a maximised one fills the client area below it
+    // no window covers the main window's menu bar; a maximised one fills the client area below it,
+    // whatever its kind
     void windowsLeaveTheMenuBar_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("maximised");
         QTest::newRow("list maximised") << u"list"_s << true;
         QTest::newRow("form maximised") << u"form"_s << true;
+        QTest::newRow("dialog maximised") << u"dialog"_s << true;   // of neither base: a print preview
         QTest::newRow("tall form") << u"form"_s << false;
     }
     void windowsLeaveTheMenuBar()
@@ -250,6 +260,9 @@ private Q_SLOTS:
             auto *f = new FunctionWindow(u"员工信息"_s);
             f->addGrid();
             w.reset(f);
+        } else if (kind == u"dialog"_s) {
+            w = std::make_unique<QDialog>();
+            w->setWindowTitle(u"打印预览"_s);
         } else {
             auto *f = new FormWindow(u"贵宾卡信息"_s);
             auto *tall = new QWidget;

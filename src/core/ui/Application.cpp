@@ -4,6 +4,7 @@
 #include "core/data/DbError.h"
 #include "core/ui/FileBoxes.h"
 #include "core/ui/Messages.h"
+#include "core/ui/Placement.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -58,6 +59,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     holdLocalZone();
     installEventFilter(new WheelGuard(this));
     FileBoxes::install(this);
+    Placement::install(this);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

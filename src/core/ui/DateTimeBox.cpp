@@ -1,5 +1,7 @@
 #include "core/ui/DateTimeBox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -51,8 +53,50 @@ DateTimeBox::DateTimeBox(const QTime &value, QWidget *parent) : DateTimeBox(Time
     setTime(value);
 }
 
+namespace {
+// a key that types nothing itself: it changes what the next key types (Shift for a ":") or locks
+bool typesNothing(const QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+}
+
 void DateTimeBox::keyPressEvent(QKeyEvent *e)
 {
+    if (typesNothing(e)) {
+        QDateTimeEdit::keyPressEvent(e);
+        return;   // the section a digit moved out of is still the one left
+    }
+    // a whole value pasted takes the place of what the box holds, whatever part of it is selected
+    // (the line would insert it into the selected section and refuse the result)
+    if (e->matches(QKeySequence::Paste)) {
+        m_digitSection = -1;
+        QString pasted = QGuiApplication::clipboard()->text().trimmed();
+        int at = 0;
+        if (!pasted.isEmpty() && validate(pasted, at) == QValidator::Acceptable) {
+            e->accept();
+            setDateTime(dateTimeFromText(pasted));
+            selectAll();
+            return;
+        }
+    }
     // the section a digit was typed into, to see whether the digit moved on to the next one
     const int before = std::exchange(m_digitSection, -1);
     const QString t = e->text();

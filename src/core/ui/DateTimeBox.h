@@ -7,7 +7,9 @@
 //   "20251101080000", "2025-1-5 8:0:0");
 // - a click into a section selects it: what is typed replaces it;
 // - a separator typed after a section that moved on by itself (being full) is not a further move, so
-//   "08:00" typed into the hours keeps its minutes.
+//   "08:00" typed into the hours keeps its minutes, also where the separator needs Shift (a key of
+//   its own, pressed before it) or the digits come from the keypad;
+// - a whole value pasted replaces what the box holds, whatever part of it is selected.
 //
 //   auto *from = addQueryField(u"开始时间"_s, new DateTimeBox(QDateTime(day, QTime(0, 0))));
 //   auto *day = addField(u"日期"_s, new DateTimeBox(DateTimeBox::Date));

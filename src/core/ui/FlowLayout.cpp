@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent)
 {
     setSpacing(spacing);
@@ -90,17 +92,43 @@ bool isInputBox(const QWidget *w)
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
            || qobject_cast<const QAbstractSpinBox *>(w);
 }
+
+// the widgets of an item in their order on screen: the item's widget, or those of its group
+QList<const QWidget *> partsOf(const QWidget *w)
+{
+    QList<const QWidget *> out;
+    if (const QLayout *row = w && !isInputBox(w) ? w->layout() : nullptr) {
+        for (int i = 0; i < row->count(); ++i)
+            if (const QWidget *p = row->itemAt(i)->widget())
+                out << p;
+    } else if (w) {
+        out << w;
+    }
+    return out;
+}
+
+// the word between the two boxes of a range ("[起] 至 [止]")
+bool isRangeWord(const QWidget *w)
+{
+    const auto *l = qobject_cast<const QLabel *>(w);
+    static const QStringList words{u"至"_s, u"到"_s, u"-"_s, u"--"_s, u"~"_s, u"～"_s};
+    return l && words.contains(l->text().trimmed());
+}
 }
 
 bool FlowLayout::bound(int i) const
 {
     // item i stays on the line of item i - 1: a box without a label of its own belongs to what
-    // stands before it ("收款时间 [box]" after a tick), and a label is never parted from what follows it
+    // stands before it ("收款时间 [box]" after a tick), a label is never parted from what follows it,
+    // and a range is read whole: the word between its boxes ("至 [止]") stays with the box before it
     if (i <= 0 || i >= m_items.size() || m_breaks.contains(m_items.at(i)) || m_breaks.contains(m_items.at(i - 1)))
         return false;
     const QWidget *w = m_items.at(i)->widget();
     const QWidget *before = m_items.at(i - 1)->widget();
-    return (w && isInputBox(w)) || qobject_cast<const QLabel *>(before);
+    if ((w && isInputBox(w)) || qobject_cast<const QLabel *>(before))
+        return true;
+    const QList<const QWidget *> parts = partsOf(w), partsBefore = partsOf(before);
+    return !parts.isEmpty() && isRangeWord(parts.first()) && !partsBefore.isEmpty() && isInputBox(partsBefore.last());
 }
 
 int FlowLayout::place(const QRect &rect, bool apply) const

@@ -395,7 +395,7 @@ void FunctionWindow::fitToMainWindow()
         area.setLeft(qMin(area.right() - 100, area.left() + twipsToPixels(m_fitSpec.leftTwips)));
         Placement::setFrame(this, area);
     } else {
-        Placement::setFrame(this, frameGeometry());
+        Placement::setFrame(this, Placement::frameOf(this));
     }
     m_placing = false;
 }

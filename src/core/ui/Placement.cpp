@@ -16,17 +16,98 @@
 #include <QScrollBar>
 #include <QWindow>
 
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
 namespace Placement {
 
 namespace {
+// the frame the window manager put around the last window it framed in the normal state: the
+// frame a window not yet framed will get (the window manager frames windows of a kind alike)
+QMargins &lastFrame()
+{
+    static QMargins m;
+    return m;
+}
+
+bool framed(const QWidget *w)
+{
+    return !(w->windowFlags() & Qt::FramelessWindowHint) && w->windowType() != Qt::Popup
+           && w->windowType() != Qt::ToolTip && w->windowType() != Qt::SplashScreen;
+}
+
+// the window's frame: its own once the window manager has framed it (it is exposed; before, the
+// platform reports no frame or a passing one), else the one the last framed window got
 QMargins frameMargins(const QWidget *w)
 {
+    if (!framed(w))
+        return {};
     const QWindow *h = w->windowHandle();
-    return h ? h->frameMargins() : QMargins();
+    if (!h || !h->isExposed())
+        return lastFrame();
+    const QMargins own = h->frameMargins();
+    if (!own.isNull() && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        lastFrame() = own;
+    return own;
+}
+
+}
+
+QRect frameOf(const QWidget *w)
+{
+    return w->isWindow() ? w->geometry().marginsAdded(frameMargins(w)) : w->frameGeometry();
+}
+
+namespace {
+// A window placed before the window manager framed it is placed again once it is framed (as it
+// is first exposed) when its frame is not the one it was placed with.
+class FrameWatch : public QObject {
+public:
+    FrameWatch(QWidget *w, QWindow *h) : QObject(w), m_window(w)
+    {
+        setObjectName(u"placement-frame-watch"_s);
+        h->installEventFilter(this);
+    }
+    std::function<void()> again;
+    QMargins placedWith;
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Expose || !static_cast<QWindow *>(o)->isExposed())
+            return false;
+        o->removeEventFilter(this);
+        deleteLater();
+        // once the expose is through (the window's geometry as the window manager left it)
+        QMetaObject::invokeMethod(m_window, [w = m_window, again = again, used = placedWith] {
+            if (w && w->isVisible() && frameMargins(w) != used)
+                again();
+        }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// `again` runs once the window is framed when it is placed before (with the frame `used`)
+void placeAgainWhenFramed(QWidget *w, const QMargins &used, std::function<void()> again)
+{
+    QWindow *h = w->windowHandle();
+    if (!h || h->isExposed() || !framed(w))
+        return;
+    auto *watch = w->findChild<FrameWatch *>(u"placement-frame-watch"_s, Qt::FindDirectChildrenOnly);
+    if (!watch)
+        watch = new FrameWatch(w, h);
+    watch->placedWith = used;
+    watch->again = std::move(again);
 }
 }
 
 namespace {
+// set on a window of neither base asked to show maximised: it fills the main window's client area
+constexpr const char *kFillsClientArea = "placementFillsClientArea";
+
 class FirstShow : public QObject {
 public:
     using QObject::QObject;
@@ -36,11 +117,42 @@ public:
             auto *w = static_cast<QWidget *>(o);
             deleteLater();
             w->removeEventFilter(this);
-            centreOver(w, ownerOf(w));
+            if (!w->property(kFillsClientArea).toBool())
+                centreOver(w, ownerOf(w));
         }
         return false;
     }
 };
+
+// A window of neither base asked to show maximised (a print preview) fills the main window's
+// client area as theirs do: the window manager is never asked to maximise a window over the menu.
+class MaximiseGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if ((e->type() != QEvent::WindowStateChange && e->type() != QEvent::Show) || !o->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(o);
+        // (the main window, the one shown maximised, may be asked before it is known as the main one)
+        if (!w->isWindow() || w->inherits("FunctionWindow") || w->inherits("FormWindow") || w->inherits("QMainWindow"))
+            return false;
+        const bool fills = e->type() == QEvent::WindowStateChange
+                               ? takeMaximise(w, e)
+                               : !e->spontaneous() && w->property(kFillsClientArea).toBool();
+        if (fills) {
+            w->setProperty(kFillsClientArea, true);
+            if (w->isVisible())
+                setFrame(w, clientArea(w));
+        }
+        return false;
+    }
+};
+}
+
+void install(QApplication *app)
+{
+    app->installEventFilter(new MaximiseGuard(app));
 }
 
 void fitContent(QWidget *w, QScrollArea *scroll)
@@ -121,13 +233,10 @@ void growForRows(QWidget *w)
     const auto *f = qobject_cast<const FunctionWindow *>(w);
     if (!w->isVisible() || (f && f->fitsMainWindow()) || w->isMaximized() || w->isMinimized() || w->isFullScreen())
         return;
-    const QRect before = w->frameGeometry();
+    const QRect before = frameOf(w);
     showGrids(w);
-    if (w->frameGeometry().size() == before.size())
-        return;
-    QRect grown(QPoint(0, 0), w->frameGeometry().size());
-    grown.moveCenter(before.center());
-    setFrame(w, grown);
+    if (frameOf(w).size() != before.size())
+        centreOn(w, before.center(), windowArea(w).size());
 }
 
 void placeOnFirstShow(QWidget *w)
@@ -203,18 +312,45 @@ QWidget *ownerOf(const QWidget *w)
 }
 
 
-void setFrame(QWidget *w, const QRect &frame)
+namespace {
+QRect inArea(QWidget *w, const QRect &frame)
 {
     const QRect screen = windowArea(w);
     QRect f = frame;
     f.setSize(f.size().boundedTo(screen.size()));
     f.moveLeft(qBound(screen.left(), f.left(), screen.right() - f.width() + 1));
     f.moveTop(qBound(screen.top(), f.top(), screen.bottom() - f.height() + 1));
-    const QMargins m = frameMargins(w);
+    return f;
+}
+
+void putFrame(QWidget *w, const QRect &f, const QMargins &m)
+{
     const QRect inner = f.marginsRemoved(m);
     // a layout's minimum larger than the area would push the window off the screen
     w->setMinimumSize(w->minimumSize().boundedTo(inner.size()));
     w->setGeometry(inner);
+}
+}
+
+void setFrame(QWidget *w, const QRect &frame)
+{
+    const QMargins m = frameMargins(w);
+    putFrame(w, inArea(w, frame), m);
+    placeAgainWhenFramed(w, m, [w, frame] { setFrame(w, frame); });
+}
+
+void centreOn(QWidget *w, const QPoint &centre, const QSize &most)
+{
+    const QMargins m = frameMargins(w);
+    const QSize size = w->size();
+    QRect f(QPoint(0, 0), size.grownBy(m).boundedTo(most));
+    f.moveCenter(centre);
+    putFrame(w, inArea(w, f), m);   // moved inside the screen where the centre would cut it
+    // the size the window asked for, in the frame it gets
+    placeAgainWhenFramed(w, m, [w, centre, most, size] {
+        w->resize(size);
+        centreOn(w, centre, most);
+    });
 }
 
 bool takeMaximise(QWidget *w, QEvent *e)
@@ -229,10 +365,7 @@ bool takeMaximise(QWidget *w, QEvent *e)
 void centreOver(QWidget *w, const QWidget *owner)
 {
     const QRect area = clientArea(w);
-    const QMargins m = frameMargins(w);
-    QRect f(QPoint(0, 0), (w->size().grownBy(m)).boundedTo(area.size()));
-    f.moveCenter((owner ? owner->frameGeometry() : area).center());
-    setFrame(w, f);   // moved inside the screen where the owner's centre would cut it
+    centreOn(w, (owner ? frameOf(owner) : area).center(), area.size());
 }
 
 }
@@ -251,6 +384,12 @@ QSize ContentScroll::sizeHint() const
 
 bool ContentScroll::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == window() && e->type() == QEvent::Resize) {
+        const QSize size = static_cast<QResizeEvent *>(e)->size();
+        if (!e->spontaneous())
+            m_placedSize = size;
+        m_sizedBySystem = e->spontaneous() && size != m_placedSize;
+    }
     if (o == widget() && e->type() == QEvent::LayoutRequest) {
         updateGeometry();
         // the content is sized again once its layout has its new minimum (a scroll area sizes it
@@ -269,7 +408,9 @@ void ContentScroll::resizeEvent(QResizeEvent *e)
 
 void ContentScroll::growLater()
 {
-    if (m_growQueued || !isVisible())
+    // a size the window system gave the window (the operator's, or a window manager's answer to an
+    // earlier request while a later one is on its way) is kept as it is
+    if (m_growQueued || !isVisible() || m_sizedBySystem)
         return;
     m_growQueued = true;
     QMetaObject::invokeMethod(this, [this] {
@@ -281,10 +422,10 @@ void ContentScroll::growLater()
         QWidget *win = window();
         const int more = c ? qMin(c->height() - viewport()->height(), win->maximumHeight() - win->height()) : 0;
         const int wider = c ? qMin(c->width() - viewport()->width(), win->maximumWidth() - win->width()) : 0;
-        if ((more <= 0 && wider <= 0) || !isVisible() || win->isMaximized() || win->isFullScreen())
+        if ((more <= 0 && wider <= 0) || !isVisible() || m_sizedBySystem || win->isMaximized() || win->isFullScreen())
             return;
         const int h = qMax(0, more), w = qMax(0, wider);
-        const QRect frame = win->frameGeometry();
+        const QRect frame = Placement::frameOf(win);
         Placement::setFrame(win, frame.adjusted(-w / 2, -h / 2, w - w / 2, h - h / 2));   // about its centre
     }, Qt::QueuedConnection);
 }
@@ -292,6 +433,7 @@ void ContentScroll::growLater()
 void ContentScroll::showEvent(QShowEvent *e)
 {
     QScrollArea::showEvent(e);
+    window()->installEventFilter(this);
     QEvent request(QEvent::LayoutRequest);
     QScrollArea::event(&request);
     // laid out again at the size the content now has (it was laid out while still hidden)

@@ -2,6 +2,7 @@
 #include <QRect>
 #include <QScrollArea>
 
+class QApplication;
 class QWidget;
 
 // Where windows go: one rule for every window.
@@ -11,11 +12,16 @@ class QWidget;
 //   a window shown maximised fills the client area too.
 // - A dialog, or any window that does not fill the client area, opens centred over its owner (the
 //   window it was opened from), moved as little as needed to lie wholly inside the area.
+// - The window manager is never asked to maximise a window, and a window's frame counts: one placed
+//   before the window manager framed it is placed again in the frame it got.
 namespace Placement {
 // the screen's available area of the window (the primary screen's before it has one)
 QRect screenArea(const QWidget *w);
 // where a window may lie: the screen's available area below the main window's menu bar
 QRect windowArea(const QWidget *w);
+// the window's frame as the window manager has it (QWidget's own lags behind a frame the window
+// manager puts around the window after it is placed), before it is framed the one it will get
+QRect frameOf(const QWidget *w);
 // the inner size a window can have there (its frame taken off)
 QSize room(const QWidget *w);
 // the main window's client area in screen coordinates, inside the screen's available area; the
@@ -25,12 +31,19 @@ QRect clientArea(const QWidget *w);
 // window, else the active window, else the main window
 QWidget *ownerOf(const QWidget *w);
 void setOwner(QWidget *w, QWidget *owner);
-// puts the window's frame on `frame`, clipped to the area a window may lie in (windowArea)
+// puts the window's frame on `frame`, clipped to the area a window may lie in (windowArea); a
+// window not yet framed by the window manager takes the frame the last framed window got, and is
+// placed again once it is framed when its frame differs
 void setFrame(QWidget *w, const QRect &frame);
+// the window at its size, bounded by `most` with its frame, centred on `centre`, inside the area
+void centreOn(QWidget *w, const QPoint &centre, const QSize &most);
 // a window asked to show maximised (a state change `e`) fills the main window's client area
 // instead, so that the main window's menu stays in view: the maximised state is taken back and
-// true answered
+// true answered (the bases' windows call it; install() does it for every other window)
 bool takeMaximise(QWidget *w, QEvent *e);
+// the rules for windows of neither base, for the application's whole run: one asked to show
+// maximised fills the main window's client area
+void install(QApplication *app);
 // the window at its size clipped to the area, centred over `owner` (the area when none), inside the area
 void centreOver(QWidget *w, const QWidget *owner);
 // a window of neither base (they place themselves) is centred over its owner as it first shows
@@ -69,4 +82,6 @@ protected:
 private:
     void growLater();
     bool m_growQueued = false;
+    QSize m_placedSize;             // the window's size as the program last set it
+    bool m_sizedBySystem = false;   // the window system has given the window another size since
 };

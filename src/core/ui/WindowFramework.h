@@ -100,7 +100,8 @@
 //   available area, centred over the window it was opened from; setOwnerSize() opens it at that
 //   window's size. What cannot fit scrolls. No fixed sizes or minimum widths wider than 1024;
 //   a tree beside a grid: TreeBeside (core/ui/TreeUtil.h); a row of filters: FlowLayout.
-//   setWindowState(Qt::WindowMaximized) fills the main window's client area below its menu; a
+//   setWindowState(Qt::WindowMaximized) fills the main window's client area below its menu (a
+//   window of any kind, a print preview too: the window manager is never asked to maximise); a
 //   FormWindow taller than the screen puts its body() beside its fields, then its fields in two columns.
 // - Dates and times: DateTimeBox (Date, DateTime, Time), never a bare QDateTimeEdit: it keeps what
 //   is typed. Status texts: a QLabel added to statusBar() wraps when it is longer than the window;

@@ -2,6 +2,7 @@
 
 #include "core/ui/FormWindow.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/Placement.h"
 #include "core/ui/ShowFileDialog.h"
 #include "core/ui/Windows.h"
 
@@ -11,10 +12,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +87,26 @@ void settle()
     }
 }
 
+void settleFrame(QWidget *w)
+{
+    QPointer<QWidget> guard(w);
+    if (!w || QGuiApplication::platformName() == u"offscreen"_s)
+        return;   // placed as it shows
+    (void)QTest::qWaitForWindowExposed(w, 5000);
+    // the window manager's answers to the window's requests, the last one included
+    QRect before;
+    for (int round = 0; guard && guard->isVisible() && round < 25; ++round) {
+        settle();
+        QTest::qWait(20);
+        if (!guard)
+            return;
+        const QRect now = Placement::frameOf(guard);
+        if (now == before)
+            return;
+        before = now;
+    }
+}
+
 }
 
 // ---------------------------------------------------------------- DialogCatcher
@@ -135,15 +157,17 @@ bool DialogCatcher::eventFilter(QObject *o, QEvent *e)
     QTimer::singleShot(0, this, [this, guard] {
         if (!guard || !guard->isVisible())
             return;
+        MenuWindows::settleFrame(guard);
+        if (!guard || !guard->isVisible())
+            return;
         Seen s;
         s.name = (guard->objectName().isEmpty() ? QString::fromLatin1(guard->metaObject()->className())
                                                 : guard->objectName())
                  + u" \""_s + guard->windowTitle() + u'"';
-        s.frame = guard->frameGeometry();
+        s.frame = Placement::frameOf(guard);
         if (m_owner && m_owner != guard)
-            s.ownerFrame = m_owner->frameGeometry();
-        if (const QScreen *sc = guard->screen())
-            s.available = sc->availableGeometry();
+            s.ownerFrame = Placement::frameOf(m_owner);
+        s.available = Placement::windowArea(guard);
         const auto *f = qobject_cast<FunctionWindow *>(guard.data());
         s.dialog = !f || !f->fitsMainWindow();
         m_seen.append(s);

@@ -43,6 +43,9 @@ QList<QAbstractButton *> buttons(QWidget *window, bool body = false);
 QString captionOf(const QAbstractButton *button);
 // lets queued work run (deferred closes, timers due now)
 void settle();
+// a window just shown: waits until the window manager has framed it and its frame has stopped
+// moving (it is placed again in its frame); at once offscreen, where a window is placed as it shows
+void settleFrame(QWidget *w);
 
 }
 
@@ -57,7 +60,7 @@ public:
         QString name;        // object name or class name, and title
         QRect frame;         // as placed, when it had shown
         QRect ownerFrame;    // the window it opened over (setOwner), empty when none
-        QRect available;     // the screen's available area
+        QRect available;     // where a window may lie: the screen's available area below the main menu
         bool dialog = false; // a dialog or a window that is not a list filling the main window
     };
     DialogCatcher();

@@ -13,6 +13,7 @@
 #include "core/ui/Messages.h"
 #include "core/ui/Placement.h"
 #include "core/ui/Windows.h"
+#include "support/Keystrokes.h"
 #include "support/TestDb.h"
 
 #include <QAbstractButton>
@@ -39,6 +40,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -56,9 +58,11 @@ namespace {
 QWidget *openShown(const Target &t, DialogCatcher &catcher)
 {
     catcher.expectSubject();
-    QWidget *w = t.open();
+    QPointer<QWidget> w = t.open();
     MenuWindows::settle();
-    return w && w->isVisible() ? w : nullptr;
+    if (w && w->isVisible())
+        MenuWindows::settleFrame(w);
+    return w && w->isVisible() ? w.data() : nullptr;
 }
 
 // the offscreen platform's notes on what it cannot do, once per window, say nothing here
@@ -301,7 +305,7 @@ QStringList screenFaults(QWidget *window)
     if (!screen)
         return {name + u": no screen"_s};
     const QRect avail = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
+    const QRect frame = Placement::frameOf(window);
     if (!avail.contains(frame))
         out << u"%1: frame (%2,%3 %4x%5) outside the screen's available area %6x%7"_s.arg(name)
                    .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
@@ -352,7 +356,7 @@ QStringList gridFaults(QWidget *window)
     const QString name = window->windowTitle();
     // the room a window has: a window that fills the main window's client area has no more
     const auto *f = qobject_cast<FunctionWindow *>(window);
-    const QRect avail = f && f->fitsMainWindow() ? window->frameGeometry() : Placement::clientArea(window);
+    const QRect avail = f && f->fitsMainWindow() ? Placement::frameOf(window) : Placement::clientArea(window);
     for (DataGrid *grid : window->findChildren<DataGrid *>()) {
         QTableView *view = grid->view();
         if (!view->isVisibleTo(window) || grid->window() != window)
@@ -361,14 +365,14 @@ QStringList gridFaults(QWidget *window)
         const int rowHeight = view->verticalHeader()->defaultSectionSize();
         const int shown = view->viewport()->height() / qMax(1, rowHeight);
         // fewer than 15 rows in view though the window could have grown to show them
-        if (shown < 15 && window->frameGeometry().height() + (15 - shown) * rowHeight <= avail.height())
+        if (shown < 15 && Placement::frameOf(window).height() + (15 - shown) * rowHeight <= avail.height())
             out << u"%1: grid %2 shows %3 of %4 rows"_s.arg(name, view->accessibleName()).arg(shown).arg(rows);
         // scrolled sideways though the window could have grown to show every column
         int columns = 0;
         for (int c = 0; c < grid->columnCount(); ++c)
             columns += view->isColumnHidden(c) ? 0 : view->columnWidth(c);
         const int wider = columns - view->viewport()->width();
-        if (wider > 0 && window->frameGeometry().width() + wider <= avail.width())
+        if (wider > 0 && Placement::frameOf(window).width() + wider <= avail.width())
             out << u"%1: grid %2 scrolls sideways by %3 px"_s.arg(name, view->accessibleName()).arg(wider);
         const QFontMetrics body = view->fontMetrics();
         const QFontMetrics head = view->horizontalHeader()->fontMetrics();
@@ -419,6 +423,24 @@ const QWidget *flowPanelOf(const QWidget *w)
         if (dynamic_cast<const FlowLayout *>(p->layout()))
             return p;
     return nullptr;
+}
+
+// an item's widgets in their order on screen (a group's, or the item itself)
+QList<const QWidget *> partsOf(const QWidget *item)
+{
+    QList<const QWidget *> out;
+    if (const QLayout *row = item && !isBox(item) ? item->layout() : nullptr)
+        for (int i = 0; i < row->count(); ++i)
+            out << row->itemAt(i)->widget();
+    return out.isEmpty() ? QList<const QWidget *>{item} : out;
+}
+
+// the item continues a range ("[起]" then "至 [止]"): it leads with the word between the range's
+// boxes and follows a box
+bool continuesRange(const QWidget *before, const QWidget *item)
+{
+    const auto *word = qobject_cast<const QLabel *>(partsOf(item).constFirst());
+    return word && (word->text() == u"至"_s || word->text() == u"--"_s) && isBox(partsOf(before).constLast());
 }
 
 // an item of a query panel as the operator reads it: a group by its first caption
@@ -494,8 +516,10 @@ QStringList layoutFaults(QWidget *window)
             }
             if (!w->isVisibleTo(window))
                 continue;
-            // a box added on its own belongs to what stands before it; a label to what follows it
-            if (before && (isBox(w) || qobject_cast<const QLabel *>(before)) && !sameLine(inWindow(before), inWindow(w)))
+            // a box added on its own belongs to what stands before it, a label to what follows it,
+            // and a range's "至 [止]" to the box before it
+            if (before && (isBox(w) || qobject_cast<const QLabel *>(before) || continuesRange(before, w))
+                && !sameLine(inWindow(before), inWindow(w)))
                 out << u"%1: query row wraps between %2 and %3"_s.arg(name, itemName(before), itemName(w));
             before = w;
         }
@@ -504,17 +528,17 @@ QStringList layoutFaults(QWidget *window)
     auto *main = qobject_cast<QMainWindow *>(g().MainForm.data());
     if (main && main != window && main->isVisible() && main->menuBar()->isVisible()) {
         const QRect menu(main->menuBar()->mapToGlobal(QPoint(0, 0)), main->menuBar()->size());
-        if (window->frameGeometry().intersects(menu))
-            out << u"%1: over the main window's menu bar (%2,%3 %4x%5)"_s.arg(name).arg(window->frameGeometry().x())
-                       .arg(window->frameGeometry().y()).arg(window->frameGeometry().width())
-                       .arg(window->frameGeometry().height());
+        if (Placement::frameOf(window).intersects(menu))
+            out << u"%1: over the main window's menu bar (%2,%3 %4x%5)"_s.arg(name).arg(Placement::frameOf(window).x())
+                       .arg(Placement::frameOf(window).y()).arg(Placement::frameOf(window).width())
+                       .arg(Placement::frameOf(window).height());
     }
     // a form scrolls only where the screen has no room beside it
     for (ContentScroll *scroll : window->findChildren<ContentScroll *>()) {
         if (scroll->window() != window || !scroll->verticalScrollBar()->isVisible())
             continue;
-        const int free = Placement::clientArea(window).width() - window->frameGeometry().width();
-        if (free >= window->frameGeometry().width() / 2)
+        const int free = Placement::clientArea(window).width() - Placement::frameOf(window).width();
+        if (free >= Placement::frameOf(window).width() / 2)
             out << u"%1: scrolls by %2 px with %3 px free beside it"_s.arg(name)
                        .arg(scroll->verticalScrollBar()->maximum()).arg(free);
     }
@@ -609,13 +633,45 @@ bool holdsNoList(const QString &menuItem)
     return none.contains(menuItem);
 }
 
+namespace {
+// the keys typed into the box as an operator types them, through the X server where the run has
+// one: over its selected text, or after a click just inside the section's first character (the
+// first section "after a click", the hours "into the hours"); answers why it could not type
+QString typeInto(QDateTimeEdit *box, const QString &how, const QString &keys)
+{
+    const bool x = Keystrokes::onXServer();
+    if (x)
+        if (const QString fault = Keystrokes::activate(box); !fault.isEmpty())
+            return fault;
+    box->setFocus();
+    QLineEdit *line = box->findChild<QLineEdit *>();
+    const bool all = how == u"over the selected text"_s;
+    QPoint click;
+    if (!all) {
+        box->setCurrentSection(how == u"after a click"_s ? box->sectionAt(0) : QDateTimeEdit::HourSection);
+        click = QPoint(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3, line->height() / 2);
+    }
+    if (x) {
+        if (all)
+            return Keystrokes::typeOnX(box, {u"key"_s, u"ctrl+a"_s}, 1, keys);
+        return Keystrokes::typeOnX(box, Keystrokes::clickAt(line->mapToGlobal(click)), 0, keys);
+    }
+    if (all)
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    else
+        QTest::mouseClick(line, Qt::LeftButton, {}, click);
+    Keystrokes::type(box, keys);
+    return {};
+}
+}
+
 QStringList typingFaults(QWidget *window, int *typedInto)
 {
     QStringList out;
     const QString name = window->windowTitle();
     QPointer<QWidget> guard(window);
     const QDateTime over(QDate(2024, 5, 6), QTime(12, 34, 56));
-    const QDateTime typed(QDate(2025, 11, 1), QTime(8, 0, 0));
+    const QDateTime typed(QDate(2025, 11, 1), QTime(8, 30, 0));
     for (QPointer<QDateTimeEdit> box : window->findChildren<QDateTimeEdit *>()) {
         if (!guard)
             break;
@@ -647,22 +703,9 @@ QStringList typingFaults(QWidget *window, int *typedInto)
             if (!box)
                 break;
             box->setDateTime(over);
-            box->setFocus();
-            if (way.how == u"over the selected text"_s) {
-                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            } else {
-                // a click just inside the section's first character
-                box->setCurrentSection(way.how == u"after a click"_s ? box->sectionAt(0) : QDateTimeEdit::HourSection);
-                QLineEdit *line = box->findChild<QLineEdit *>();
-                QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3, line->height() / 2));
-            }
-            for (QChar ch : way.keys) {
-                if (!box)
-                    break;
-                if (ch.unicode() < 0x80)
-                    QTest::keyClick(box, char(ch.unicode()));
-                else   // a format's own character, as an input method gives it
-                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            if (const QString fault = typeInto(box.data(), way.how, way.keys); !fault.isEmpty()) {
+                out << u"%1: %2 could not be typed into %3: %4"_s.arg(name, boxName, way.how, fault);
+                continue;
             }
             if (!box)
                 break;
@@ -713,9 +756,9 @@ QStringList screenRun(const QList<Target> &targets)
         if (main) {
             DialogCatcher::Seen s;
             s.name = t.name;
-            s.frame = w->frameGeometry();
-            s.ownerFrame = main->frameGeometry();
-            s.available = w->screen()->availableGeometry();
+            s.frame = Placement::frameOf(w);
+            s.ownerFrame = Placement::frameOf(main);
+            s.available = Placement::windowArea(w);
             const auto *f = qobject_cast<FunctionWindow *>(w);
             s.dialog = !f || !f->fitsMainWindow();
             out << DialogCatcher::notCentred({s});

@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""Runs a test of the program on a desktop of its own: a virtual X server and a window manager.
+
+    desktop.py TESTS_EXECUTABLE WIDTHxHEIGHT TEST [TEST ARGUMENTS...]
+
+The X server picks a free display number (runs side by side never share one); openbox places and
+decorates the windows as on an operator's desktop, and the test sends keys through the X server
+(xdotool). Ends with 77 (a skip) where Xvfb, openbox or xdotool is missing.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+WAIT = 30   # the X server or the window manager to start
+
+
+def start_display(size, who):
+    """Xvfb on a display number it chooses itself; answers the display name and the process."""
+    xvfb = shutil.which('Xvfb')
+    if not xvfb:
+        raise SystemExit('%s: Xvfb is missing (scripts/setup installs it)' % who)
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen([xvfb, '-displayfd', str(write_end), '-screen', '0', size + 'x24', '-nolisten', 'tcp'],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    with os.fdopen(read_end) as answer:
+        number = answer.readline().strip()   # written once the server listens
+    if not number or proc.poll() is not None:
+        proc.kill()
+        raise SystemExit('%s: the virtual X server did not start' % who)
+    return ':' + number, proc
+
+
+def start_window_manager(display, config_home):
+    """openbox with its default settings on the display; answers once it manages the screen."""
+    env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=config_home)
+    proc = subprocess.Popen(['openbox', '--sm-disable'], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    end = time.monotonic() + WAIT
+    while time.monotonic() < end:
+        probe = subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], env=env, capture_output=True, text=True)
+        if 'window id' in probe.stdout:
+            return proc
+        if proc.poll() is not None:
+            break
+        time.sleep(0.05)
+    proc.kill()
+    raise SystemExit('desktop: the window manager did not start')
+
+
+def stop(helpers):
+    """Ends the processes a run started, the last started first."""
+    for proc in reversed(helpers):
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+
+
+def main():
+    if len(sys.argv) < 4:
+        raise SystemExit(__doc__)
+    program, size, test = sys.argv[1], sys.argv[2], sys.argv[3:]
+    missing = [p for p in ('Xvfb', 'openbox', 'xdotool', 'xprop') if not shutil.which(p)]
+    if missing:
+        print('desktop: %s missing (scripts/setup installs them); skipped' % ', '.join(missing))
+        return 77
+    helpers = []
+    scratch = tempfile.TemporaryDirectory(prefix='desktop-')
+    try:
+        display, xvfb = start_display(size, 'desktop')
+        helpers.append(xvfb)
+        helpers.append(start_window_manager(display, scratch.name))
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM='xcb', XDG_RUNTIME_DIR=scratch.name,
+                   XDG_CONFIG_HOME=scratch.name, NO_AT_BRIDGE='1')
+        env.pop('DBUS_SESSION_BUS_ADDRESS', None)
+        env.pop('WAYLAND_DISPLAY', None)
+        return subprocess.run([program] + test, env=env).returncode
+    finally:
+        stop(helpers)
+        scratch.cleanup()
+
+
+if __name__ == '__main__':
+    sys.exit(main())
