@@ -65,6 +65,9 @@ QStringList ServerReplay::judge(const QString &sql, const QVariantList &values, 
         return {u"not sent with the values it ran with: %1"_s.arg(why)};
     const SqlGuard::Shape &shape = SqlGuard::shape(sql);
     QStringList out;
+    // the send path judges a text by its parameter's place alone: one probe per place of its kind
+    // (the rows of a many-row insert share theirs once the reading ties each row to its columns)
+    QSet<QString> probed;
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QVariant &v = values.at(i);
         const QVariant sent = got.value(i);
@@ -80,6 +83,11 @@ QStringList ServerReplay::judge(const QString &sql, const QVariantList &values, 
         // or national characters
         if (sent.typeId() != QMetaType::QString || p.compared || (p.column && SqlGuard::codePageWidth(p.column->type) < 0))
             continue;
+        const QString place = p.column ? u"%1.%2 %3%4%5"_s.arg(p.table, p.column->name).arg(p.assigned).arg(p.textOperand).arg(p.check)
+                                       : u"unknown %1"_s.arg(p.check);
+        if (probed.contains(place))
+            continue;
+        probed.insert(place);
         QVariantList probe = values;
         probe[i] = kUncarried;
         if (tried)

@@ -1295,7 +1295,7 @@ PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode
     const SqlGuard::Shape &shape = SqlGuard::shape(sql);
     for (int i = 0; i < shape.params.size(); ++i) {
         const SqlGuard::Param &p = shape.params.at(i);
-        const int width = SqlGuard::textCheck(p);
+        const int width = p.check;
         if (width >= 0) {
             m_textParams.push_back({i, width});
             m_textColumns.push_back(p);

@@ -502,8 +502,12 @@ const Shape &shape(const QString &sql)
 {
     static thread_local QHash<QString, Shape> cache;
     auto it = cache.constFind(sql);
-    if (it == cache.constEnd())
-        it = cache.insert(sql, analyse(sql));
+    if (it == cache.constEnd()) {
+        Shape made = analyse(sql);
+        for (Param &p : made.params)
+            p.check = textCheck(p);
+        it = cache.insert(sql, std::move(made));
+    }
     return *it;
 }
 
@@ -565,7 +569,7 @@ int textCheck(const Param &p)
 
 void refuseUnfitText(const Param &p, const QString &s)
 {
-    const int width = textCheck(p);
+    const int width = p.check;
     if (width < 0)
         return;
     const QString column = p.column ? p.column->name : QString();
@@ -577,14 +581,14 @@ void refuseUnfitText(const Param &p, const QString &s)
 
 void refuseUnfitTexts(const QString &sql, const QVariantList &params)
 {
+    static const Param unknown;   // a parameter the reading does not reach: checked as one of unknown place
     const Shape *sh = nullptr;
     for (int i = 0; i < params.size(); ++i) {
         if (params.at(i).typeId() != QMetaType::QString)
             continue;
         if (!sh)
             sh = &shape(sql);
-        // a parameter the reading does not reach is checked as one of unknown place
-        refuseUnfitText(sh->params.value(i), params.at(i).toString());
+        refuseUnfitText(i < sh->params.size() ? sh->params.at(i) : unknown, params.at(i).toString());
     }
 }
 

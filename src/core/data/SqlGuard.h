@@ -25,6 +25,7 @@ struct Param {
     bool compared = false;                        // the right side of a comparison, LIKE, BETWEEN or IN
     bool textOperand = false;                     // compared with a text (a text column, the first
                                                   // characters of a date, a conversion to text)
+    int check = 0;                                // textCheck(), worked out with the statement's shape
 };
 
 struct Shape {
