@@ -7,6 +7,7 @@ The X server picks a free display number (runs side by side never share one); op
 decorates the windows as on an operator's desktop, and the test sends keys through the X server
 (xdotool). Ends with 77 (a skip) where Xvfb, openbox or xdotool is missing.
 """
+import glob
 import os
 import shutil
 import subprocess
@@ -15,6 +16,19 @@ import tempfile
 import time
 
 WAIT = 30   # the X server or the window manager to start
+
+
+def skipped(who, reason):
+    """Tells the census of the server's values that this run sent nothing, and why (its last record goes)."""
+    stem = os.environ.get('BACKOFFICE_BIND_RECORD')
+    if stem:
+        os.makedirs(os.path.dirname(stem), exist_ok=True)
+        for old in glob.glob(glob.escape(stem) + '.rec') + glob.glob(glob.escape(stem) + '.*.rec'):
+            os.remove(old)
+        with open(stem + '.skipped', 'w') as f:
+            f.write(reason + '\n')
+    print('%s: %s; skipped' % (who, reason))
+    return 77
 
 
 def start_display(size, who):
@@ -67,8 +81,7 @@ def main():
     program, size, test = sys.argv[1], sys.argv[2], sys.argv[3:]
     missing = [p for p in ('Xvfb', 'openbox', 'xdotool', 'xprop') if not shutil.which(p)]
     if missing:
-        print('desktop: %s missing (scripts/setup installs them); skipped' % ', '.join(missing))
-        return 77
+        return skipped('desktop', '%s missing (scripts/setup installs them)' % ', '.join(missing))
     helpers = []
     scratch = tempfile.TemporaryDirectory(prefix='desktop-')
     try:

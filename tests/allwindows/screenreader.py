@@ -8,7 +8,6 @@ run (`TESTS_EXECUTABLE tst_screenreader`), which opens every window over the dem
 writes what must be readable. Each drop-down, footer, total and value label it names must be found
 in the window's accessibility tree, under its name, with its shown text in the Text interface.
 """
-import glob
 import os
 import subprocess
 import sys
@@ -16,7 +15,7 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True   # nothing written beside the sources
-from desktop import start_display, stop   # an X server of its own (desktop.py beside this file)
+from desktop import skipped, start_display, stop   # an X server of its own (desktop.py beside this file)
 
 DEADLINE = 15 * 60          # the whole run
 WAIT = 60                   # one condition (the bus, the program, a window)
@@ -74,19 +73,6 @@ def tree_texts(window, wanted):
     return found
 
 
-def skipped(reason):
-    """Tells the census of the server's values that this run sent nothing, and why (its last record goes)."""
-    stem = os.environ.get('BACKOFFICE_BIND_RECORD')
-    if stem:
-        os.makedirs(os.path.dirname(stem), exist_ok=True)
-        for old in glob.glob(glob.escape(stem) + '.rec') + glob.glob(glob.escape(stem) + '.*.rec'):
-            os.remove(old)
-        with open(stem + '.skipped', 'w') as f:
-            f.write(reason + '\n')
-    print('screenreader: ' + reason)
-    return 77
-
-
 def main():
     if len(sys.argv) != 3:
         raise SystemExit(__doc__)
@@ -108,7 +94,7 @@ def main():
         try:
             import pyatspi   # reaches the accessibility bus through the session bus set above
         except ImportError:
-            return skipped('python3-pyatspi is missing (scripts/setup installs it)')
+            return skipped('screenreader', 'python3-pyatspi is missing (scripts/setup installs it)')
 
         env = dict(os.environ, QT_QPA_PLATFORM='xcb', QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1',
                    BACKOFFICE_SCREEN_READER='1', XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix='screenreader-'))
