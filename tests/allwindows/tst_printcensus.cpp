@@ -231,14 +231,7 @@ class tst_PrintCensus : public QObject {
     // the period pickers on the demo month, in pairs from its first day to its last (a window's
     // query and its summary panel each have theirs), and the choices its query needs
     static inline QDate s_first{2025, 3, 1};
-    static void demoPeriod(QWidget *w)
-    {
-        const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
-        for (int i = 0; i < pickers.size(); ++i)
-            pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(s_first, QTime(0, 0))
-                                                  : QDateTime(s_first.addMonths(1).addDays(-1), QTime(23, 59, 59)));
-        WindowRuns::demoChoices(w);
-    }
+    static void demoPeriod(QWidget *w) { WindowRuns::demoPeriod(w, s_first); }
 
     // a dialog a print or query opens: its period on the demo month, one combination of its choices a
     // press, and its first button that goes on; a list window a press opens is visited for its prints

@@ -547,12 +547,7 @@ QStringList layoutFaults(QWidget *window)
 
 void queryDemoMonth(QWidget *window)
 {
-    const QList<QDateTimeEdit *> pickers = window->findChildren<QDateTimeEdit *>();
-    for (int i = 0; i < pickers.size(); ++i)
-        if (pickers.at(i)->isVisibleTo(window) && pickers.at(i)->isEnabled())
-            pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
-                                              : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
-    demoChoices(window);
+    demoPeriod(window);
     auto *f = qobject_cast<FunctionWindow *>(window);
     QAction *query = f ? f->queryTool() : nullptr;
     // a report's query is its count
@@ -602,11 +597,7 @@ int showMonthRows(QWidget *window)
     static const QStringList queries{u"查询"_s,     u"统计"_s,     u"重新统计"_s, u"开始统计"_s,
                                      u"开始查询"_s, u"查询明细"_s, u"刷新"_s,     u"查找"_s};
     QPointer<QWidget> w = window;
-    const QList<QDateTimeEdit *> pickers = w->findChildren<QDateTimeEdit *>();
-    for (int i = 0; i < pickers.size(); ++i)
-        pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
-                                              : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
-    demoChoices(w);
+    demoPeriod(w);
     QSet<QAbstractButton *> pressed;
     for (bool more = true; more && w;) {
         more = false;
@@ -805,12 +796,12 @@ bool makeDemoMonth(const QString &path, Month month)
     return QFile::rename(part, path);
 }
 
-void demoPeriod(QWidget *window)
+void demoPeriod(QWidget *window, QDate first)
 {
     const QList<QDateTimeEdit *> pickers = window->findChildren<QDateTimeEdit *>();
     for (int i = 0; i < pickers.size(); ++i)
-        pickers.at(i)->setDateTime(i == 0 ? QDateTime(QDate(2025, 3, 1), QTime(0, 0))
-                                          : QDateTime(QDate(2025, 3, 31), QTime(23, 59, 59)));
+        pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(first, QTime(0, 0))
+                                              : QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59)));
     demoChoices(window);
 }
 

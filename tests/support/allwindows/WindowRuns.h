@@ -70,8 +70,8 @@ bool wholeInView(const QWidget *w);
 // a form that scrolls while the screen has room beside it
 QStringList layoutFaults(QWidget *window);
 
-// the period boxes of a window on the demo month (the first from its first day, the others to
-// its last), then the window's query tool pressed when it has one (a report's 统计)
+// the period boxes of a window on the demo month (demoPeriod), then the window's query tool
+// pressed when it has one (a report's 统计)
 void queryDemoMonth(QWidget *window);
 // what an operator does to see a window's rows of the demo month: its period pickers set to the
 // month and each of its query buttons pressed (and those a press shows); answers the rows its lists
@@ -96,9 +96,10 @@ void visitWindows(const QList<Target> &targets, const std::function<void(const T
 // query over the demo month (queryDemoMonth), what it shows cut or out of place (layoutFaults)
 QStringList screenRun(const QList<Target> &targets);
 
-// the window's period pickers on the demo month (the first from its first day, the others to its last),
-// so that its queries find the month's rows, and the choices its query needs (demoChoices)
-void demoPeriod(QWidget *window);
+// the window's period pickers on a month, in pairs from its first day to its last (a window's query
+// and its summary panel each have theirs), so that its queries find the month's rows, and the
+// choices its query needs (demoChoices); the small demo month unless told
+void demoPeriod(QWidget *window, QDate first = QDate(2025, 3, 1));
 // the choices a window's query needs to count the demo month: the month's clock-statistics template
 // counts the money received, which counts by checkout time only
 void demoChoices(QWidget *window);
