@@ -406,8 +406,8 @@ PageSource &ReportEngine::runToFirstPage()
 
 void ReportEngine::run()
 {
+    const auto ended = qScopeGuard([this] { m_laying.pages.reset(); });
     runToFirstPage().layOutAll();
-    m_laying.pages.reset();
 }
 
 ReportEngine::LayoutTask ReportEngine::layOut()
