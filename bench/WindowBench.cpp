@@ -37,6 +37,9 @@ const QStringList kAccept{u"确定"_s, u"统计"_s, u"开始统计"_s, u"重新�
 
 int g_reportRows = -1;
 
+// the boxes a manager ticks: every cashier; the leave register's period, which its summary asks for
+const QStringList kManagersTicks{u"全部收银"_s, u"考勤时间"_s};
+
 // where the press being measured showed its result in a window of its own
 struct Mark {
     bool measuring = false;
@@ -104,14 +107,25 @@ void setMonth(QWidget *w)
 
 void managersChoices(QWidget *w)
 {
+    bool ticked = false;
     for (QCheckBox *c : w->findChildren<QCheckBox *>())
-        if (c->accessibleName() == u"全部收银"_s && c->isVisible() && !c->isChecked())
+        if (kManagersTicks.contains(c->accessibleName()) && c->isVisible() && c->isEnabled() && !c->isChecked()) {
             QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->height() / 2, c->height() / 2));   // on its box
+            ticked = true;
+        }
+    // the period boxes a tick enabled take the month too
+    if (ticked)
+        setMonth(w);
     for (QComboBox *c : w->findChildren<QComboBox *>())
         if (c->accessibleName() == u"统计模板"_s && c->currentIndex() < 0 && c->count() > 0)
             c->setCurrentIndex(0);
         else if (c->accessibleName() == u"时间类别"_s && c->findText(u"结帐时间"_s, Qt::MatchContains) >= 0)
             c->setCurrentIndex(c->findText(u"结帐时间"_s, Qt::MatchContains));
+        else if (c->accessibleName() == u"月度:"_s && c->isEditable()) {
+            // a monthly report's month, typed as the list offers months
+            c->setEditText(BenchData::MonthStart.date().toString(u"yyyy年MM月"_s));
+            emit c->activated(c->currentIndex());
+        }
 }
 
 void noteReportRows(int rows)
@@ -130,7 +144,10 @@ int rowsShown(QWidget *w)
 
 void answerConditions(QWidget *conditions)
 {
+    if (!conditions)
+        return;
     setMonth(conditions);
+    managersChoices(conditions);
     const QList<QAbstractButton *> accept = buttonsCaptioned(conditions, kAccept);
     if (!accept.isEmpty())
         QTest::mouseClick(accept.first(), Qt::LeftButton);

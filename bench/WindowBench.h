@@ -33,8 +33,9 @@ QList<QDateTimeEdit *> pickers(QWidget *w);
 // the month in the period pickers, as a manager sets it: a range's first box its first day (its
 // business start where the box shows a time), its second box the last day (the next morning's end)
 void setMonth(QWidget *w);
-// what a manager sets beside the period for the month's figures: every cashier, the first statistics
-// template, counted by checkout time (which a template of amounts asks for)
+// what a manager sets beside the period for the month's figures: every cashier, the leave register
+// by its leave period (the month), the first statistics template, counted by checkout time (which a
+// template of amounts asks for)
 void managersChoices(QWidget *w);
 // the rows of the window's longest list, table or tree, or of the last report it laid out
 int rowsShown(QWidget *w);

@@ -12,14 +12,15 @@
 #include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTableView>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -194,10 +195,15 @@ void frmCardHis::printSummary()
         }
     });
     m_progress->hide();
+    // the closing wait handles the window's events; it waits for them rather than asking for them
+    // over and over
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() <= hisClosingWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (waited.elapsed() <= hisClosingWaitMs) {
+        QEventLoop closing;
+        QTimer::singleShot(int(hisClosingWaitMs + 1 - waited.elapsed()), Qt::PreciseTimer, &closing, &QEventLoop::quit);
+        closing.exec();
+    }
     setToolEnabled(u"print"_s, true);
     if (!built)
         return;   // a failed build prints nothing: its rows were not written

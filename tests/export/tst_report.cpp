@@ -5,17 +5,21 @@
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
 #include "core/report/ReportEngine.h"
+#include "core/report/PagePreview.h"
 #include "core/report/PrintColumns.h"
 #include "core/report/PrintPages.h"
 #include "core/data/Staging.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -85,6 +89,34 @@ QStringList faultsOf(const ReportEngine &r, const QString &dir)
     return PrintCheck::faults(PrintCheck::print(r.pages(), r.pageLayout(), QDir(dir).filePath(u"print.pdf"_s)), r.pageLayout());
 }
 
+// rows enough for dozens of pages, a template whose footer names the page count; wide: its columns
+// spread over pages across
+QByteArray longReport(bool wide)
+{
+    QList<Line> lines;
+    for (int i = 0; i < 1500; ++i)
+        lines.append({i % 3 ? "足疗部" : "按摩部", "足疗", "P1", "足浴", 1.0 * i, 1000.0 + i, 2000.0 + i});
+    stage(lines);
+    QJsonArray columns{QJsonObject{{u"caption"_s, u"部门"_s}, {u"value"_s, u"{RptAllSum.Group_Name}"_s}},
+                       QJsonObject{{u"caption"_s, u"数量"_s}, {u"value"_s, u"{RptAllSum.M1}"_s}, {u"format"_s, u"0"_s}}};
+    for (int k = 0; wide && k < 30; ++k)
+        columns.append(QJsonObject{{u"caption"_s, u"本期金额%1"_s.arg(k)}, {u"value"_s, u"{RptAllSum.M%1}"_s.arg(k % 2 + 2)},
+                                   {u"format"_s, u"#,##0.00"_s}, {u"total"_s, true}});
+    return QJsonDocument(QJsonObject{
+        {u"from"_s, u"RptAllSum"_s}, {u"columns"_s, columns}, {u"sort"_s, QJsonArray{u"+{RptAllSum.ID}"_s}},
+        {u"reportFooter"_s, QJsonArray{QJsonObject{{u"text"_s, u"合计"_s}, {u"totals"_s, true}}}},
+        {u"pageFooter"_s, QJsonArray{QJsonObject{{u"text"_s, u"第 {PageNumber} 页 共 {PageCount} 页"_s}}}}}).toJson();
+}
+
+// the print preview shown, once the event loop runs
+PagePreview *shownPreview()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<PagePreview *>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
 } // namespace
 
 class TstReport : public QObject {
@@ -115,6 +147,9 @@ private Q_SLOTS:
     void pagesAcrossRepeatLabelsAndSkipEmptyBands();
     void headerLineNamesEveryValue();
     void headingsSplitOnlyWhereThePageNeedsIt();
+    void previewLaysOutPagesAsShown_data();
+    void previewLaysOutPagesAsShown();
+    void failureAfterThePreviewShowsIsTold();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -732,6 +767,91 @@ void TstReport::headingsSplitOnlyWhereThePageNeedsIt()
         QVERIFY2(across.widths.at(c) >= 70 - 0.01, qPrintable(QString::number(c)));
     for (int b = 0; b < across.bands.size(); ++b)
         QVERIFY(across.bandWidth(b) <= width + 0.01);
+}
+
+// a long report's preview shows its first page before the others are laid out; they are laid out
+// while it shows, the page count and the footers that name it once they are, and the pages are
+// those of a whole run
+void TstReport::previewLaysOutPagesAsShown_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("down") << false;
+    QTest::newRow("across") << true;
+}
+
+void TstReport::previewLaysOutPagesAsShown()
+{
+    QFETCH(bool, wide);
+    OwnTemplate own(longReport(wide));
+    ReportEngine whole;
+    runOwn(whole);
+    const int count = int(whole.pages().size());
+    QVERIFY(count > 20);
+
+    ReportEngine::setPreviewHook({});
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+    // what the preview shows at first, after 下一页, and once it has counted the pages
+    bool countedAtFirst = true, countedAfterNext = true;
+    int shown = 0, counted = 0;
+    QString boxFirst, boxCounted, footer;
+    QTimer::singleShot(0, [&] {
+        PagePreview *dlg = shownPreview();
+        if (!dlg)
+            return;
+        auto *box = dlg->findChild<QSpinBox *>();
+        countedAtFirst = dlg->pageCount() == count;
+        boxFirst = box->suffix();
+        for (QPushButton *b : dlg->findChildren<QPushButton *>())
+            if (b->text() == u"下一页"_s)
+                b->click();
+        shown = dlg->currentPage();
+        countedAfterNext = dlg->pageCount() == count;
+        if (!QTest::qWaitFor([&] { return box->suffix() != u" / …"_s; }, 60000)) {
+            dlg->reject();
+            return;
+        }
+        counted = dlg->pageCount();
+        boxCounted = box->suffix();
+        for (const PrintText &t : r.pages().first().texts)
+            if (t.text.startsWith(u"第 "_s))
+                footer = t.text;
+        dlg->reject();
+    });
+    r.preview(nullptr);
+    QVERIFY(!countedAtFirst);
+    QCOMPARE(boxFirst, u" / …"_s);
+    QCOMPARE(shown, 2);
+    QVERIFY(!countedAfterNext);
+    QCOMPARE(counted, count);
+    QCOMPARE(boxCounted, u" / %1"_s.arg(count));
+    QCOMPARE(footer, u"第 1 页 共 %1 页"_s.arg(count));
+    QCOMPARE(r.text(), whole.text());
+}
+
+// a page that fails to lay out while the preview shows closes it, and the window tells the failure
+// as it tells any other of the print
+void TstReport::failureAfterThePreviewShowsIsTold()
+{
+    OwnTemplate own(longReport(false));
+    ReportEngine::setPreviewHook({});
+    ReportEngine::setCellHook([](const QString &value, const QString &, bool) {
+        if (value == u"1400"_s)
+            throw ReportError(u"a page failed"_s);
+    });
+    bool previewed = false;
+    QTimer::singleShot(0, [&] { previewed = shownPreview() != nullptr; });
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+    const bool printed = printReport(nullptr, r, ReportText::NotFoundNotDone, ReportText::PrintError, u"测试"_s);
+    ReportEngine::setCellHook({});
+    QVERIFY(previewed);
+    QVERIFY(!printed);
+    QVERIFY(!shownPreview());
+    QCOMPARE(Messages::shown().size(), 1);
+    QVERIFY2(Messages::shown().first().text.contains(u"a page failed"_s), qPrintable(Messages::shown().first().text));
 }
 
 #include "tst_report.moc"

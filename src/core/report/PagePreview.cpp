@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,16 +14,23 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int PaperGap = 12;   // grey around the paper, pixels
 const double ZoomSteps[] = {0, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+// the page box's top while the pages are being counted: any page may be asked for
+constexpr int Uncounted = 999999;
+// a moment of laying out between the operator's events, milliseconds
+constexpr int LayOutSlice = 30;
 }
 
 // the paper of the current page, drawn when it shows
@@ -56,13 +64,17 @@ protected:
         const double s = scale();
         const QSizeF paper = m_owner->m_layout.fullRectPoints().size() * s;
         p.fillRect(QRectF(PaperGap, PaperGap, paper.width(), paper.height()), Qt::white);
-        if (m_owner->m_pages.isEmpty())
+        // the pages still to lay out are laid out while the operator looks at this one
+        if (!m_owner->m_source->complete() && !m_owner->m_failure && !m_owner->m_layingOut->isActive())
+            m_owner->m_layingOut->start();
+        const QList<PrintPage> &pages = m_owner->m_source->pages();
+        if (pages.isEmpty())
             return;
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         const QPointF origin = m_owner->m_layout.paintRectPoints().topLeft() * s;
         p.translate(PaperGap + origin.x(), PaperGap + origin.y());
-        m_painter.paint(p, m_owner->m_pages.at(m_owner->m_page), s);
+        m_painter.paint(p, pages.at(m_owner->m_page), s);
         m_owner->m_drawn.insert(m_owner->m_page + 1);
     }
 
@@ -72,7 +84,17 @@ private:
 };
 
 PagePreview::PagePreview(const QList<PrintPage> &pages, const QPageLayout &layout, QWidget *parent)
-    : QDialog(parent), m_pages(pages), m_layout(layout)
+    : PagePreview(std::make_unique<LaidOutPages>(pages), nullptr, layout, parent)
+{
+}
+
+PagePreview::PagePreview(PageSource &source, const QPageLayout &layout, QWidget *parent)
+    : PagePreview(nullptr, &source, layout, parent)
+{
+}
+
+PagePreview::PagePreview(std::unique_ptr<PageSource> own, PageSource *source, const QPageLayout &layout, QWidget *parent)
+    : QDialog(parent), m_own(std::move(own)), m_source(source ? source : m_own.get()), m_layout(layout)
 {
     setWindowTitle(u"打印预览"_s);
     setAccessibleName(u"打印预览"_s);
@@ -91,13 +113,11 @@ PagePreview::PagePreview(const QList<PrintPage> &pages, const QPageLayout &layou
         bar->addWidget(b);
         return b;
     };
-    auto *print = button(u"打印"_s, QKeySequence::Print);
+    m_print = button(u"打印"_s, QKeySequence::Print);
     m_first = button(u"首页"_s, QKeySequence(Qt::CTRL | Qt::Key_Home));
     m_previous = button(u"上一页"_s, QKeySequence(Qt::Key_PageUp));
     m_pageBox = new QSpinBox(this);
     m_pageBox->setAccessibleName(u"页码"_s);
-    m_pageBox->setRange(1, std::max(1, pageCount()));
-    m_pageBox->setSuffix(u" / %1"_s.arg(pageCount()));
     m_pageBox->setKeyboardTracking(false);
     bar->addWidget(m_pageBox);
     m_next = button(u"下一页"_s, QKeySequence(Qt::Key_PageDown));
@@ -125,15 +145,18 @@ PagePreview::PagePreview(const QList<PrintPage> &pages, const QPageLayout &layou
     box->addWidget(m_scroll, 1);
     resize(900, 700);
 
-    connect(print, &QPushButton::clicked, this, &PagePreview::print);
+    m_layingOut = new QTimer(this);
+    m_layingOut->setInterval(0);
+    connect(m_layingOut, &QTimer::timeout, this, &PagePreview::layOutAWhile);
+
+    connect(m_print, &QPushButton::clicked, this, &PagePreview::print);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_first, &QPushButton::clicked, this, [this] { showPage(1); });
     connect(m_previous, &QPushButton::clicked, this, [this] { showPage(m_page); });
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_page + 2); });
-    connect(m_last, &QPushButton::clicked, this, [this] { showPage(pageCount()); });
+    connect(m_last, &QPushButton::clicked, this, [this] { showPage(std::numeric_limits<int>::max()); });
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int n) { showPage(n); });
     connect(m_zoomBox, &QComboBox::activated, this, &PagePreview::zoomChosen);
-    print->setEnabled(!m_pages.isEmpty());
     updatePage();
 }
 
@@ -159,23 +182,85 @@ void PagePreview::zoomChosen(int index)
 
 void PagePreview::showPage(int page)
 {
+    layOutTo(page);
     const int at = std::clamp(page, 1, std::max(1, pageCount())) - 1;
-    if (at == m_page)
+    if (at == m_page) {
+        updatePage(false);   // the box may have held a page past the last
         return;
+    }
     m_page = at;
     updatePage();
 }
 
-void PagePreview::updatePage()
+void PagePreview::updatePage(bool moved)
 {
+    const bool counted = pagesCounted();
+    const bool more = m_page + 1 < pageCount() || !counted;
     m_first->setEnabled(m_page > 0);
     m_previous->setEnabled(m_page > 0);
-    m_next->setEnabled(m_page + 1 < pageCount());
-    m_last->setEnabled(m_page + 1 < pageCount());
+    m_next->setEnabled(more);
+    m_last->setEnabled(more);
+    m_print->setEnabled(pageCount() > 0 || !counted);
     const QSignalBlocker quiet(m_pageBox);
+    m_pageBox->setRange(1, counted ? std::max(1, pageCount()) : Uncounted);
+    m_pageBox->setSuffix(counted ? u" / %1"_s.arg(pageCount()) : u" / …"_s);
     m_pageBox->setValue(m_page + 1);
+    if (!moved)
+        return;
     m_scroll->verticalScrollBar()->setValue(0);
     m_view->fit();
+}
+
+void PagePreview::layOutTo(int page)
+{
+    layingOut([&] {
+        if (page == std::numeric_limits<int>::max()) {
+            m_source->layOutAll();
+            return;
+        }
+        while (!m_source->complete() && pageCount() < page)
+            m_source->layOutMore();
+    });
+}
+
+void PagePreview::layOutAWhile()
+{
+    QElapsedTimer slice;
+    slice.start();
+    layingOut([&] {
+        while (!m_source->complete() && slice.elapsed() < LayOutSlice)
+            m_source->layOutMore();
+    });
+    if (!m_source->complete())
+        return;
+    // counted: the page count shows, and the footers that name it
+    updatePage(false);
+    m_view->update();
+}
+
+void PagePreview::layingOut(const std::function<void()> &layOut)
+{
+    // a layout that shows its progress lets events through: a page asked for meanwhile waits for it
+    if (m_busy || m_failure)
+        return;
+    {
+        const QScopedValueRollback busy(m_busy, true);
+        try {
+            layOut();
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+    }
+    if (m_source->complete() || m_failure)
+        m_layingOut->stop();
+    if (m_failure)
+        reject();
+}
+
+void PagePreview::printOn(QPrinter *printer) const
+{
+    m_source->layOutAll();
+    paintPages(printer, m_source->pages());
 }
 
 void PagePreview::resizeEvent(QResizeEvent *e)
@@ -187,6 +272,10 @@ void PagePreview::resizeEvent(QResizeEvent *e)
 
 void PagePreview::print()
 {
+    layOutTo(std::numeric_limits<int>::max());
+    if (!m_source->complete())
+        return;
+    updatePage(false);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_layout);
     printer.setFromTo(1, pageCount());

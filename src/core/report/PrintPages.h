@@ -59,6 +59,37 @@ private:
     std::unique_ptr<Measures> m;
 };
 
+// Pages laid out as they are asked for: a preview shows the first page of a long print while the
+// others are still to be laid out. A footer that names the page count is on every page once the
+// last page is laid out.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    // the pages laid out so far; every page once complete
+    virtual const QList<PrintPage> &pages() const = 0;
+    virtual bool complete() const = 0;
+    // lays out a page or more (nothing once complete)
+    virtual void layOutMore() = 0;
+    // lays out the rest while the caller waits
+    virtual void layOutAll()
+    {
+        while (!complete())
+            layOutMore();
+    }
+};
+
+// pages laid out already
+class LaidOutPages : public PageSource {
+public:
+    explicit LaidOutPages(const QList<PrintPage> &pages) : m_pages(pages) {}
+    const QList<PrintPage> &pages() const override { return m_pages; }
+    bool complete() const override { return true; }
+    void layOutMore() override {}
+
+private:
+    QList<PrintPage> m_pages;
+};
+
 // every page, or the printer's page range where one is set
 void paintPages(QPrinter *printer, const QList<PrintPage> &pages);
 // every text of the pages, one a line, page after page

@@ -4,7 +4,11 @@
 #include "core/report/ReportChart.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <algorithm>
+#include <coroutine>
+#include <exception>
 #include <optional>
 
 #include "core/data/Database.h"
@@ -329,10 +333,89 @@ void ReportEngine::setCellHook(std::function<void(const QString &, const QString
     cellHook() = std::move(hook);
 }
 
+// a layout that stops at each page it finishes and goes on when resumed; a failure comes out of the
+// resume that met it
+class ReportEngine::LayoutTask {
+public:
+    struct promise_type {
+        std::exception_ptr failure;
+        LayoutTask get_return_object() { return LayoutTask(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        std::suspend_always yield_value(bool) noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { failure = std::current_exception(); }
+    };
+    explicit LayoutTask(std::coroutine_handle<promise_type> h) : m_h(h) {}
+    LayoutTask(LayoutTask &&o) noexcept : m_h(std::exchange(o.m_h, {})) {}
+    LayoutTask(const LayoutTask &) = delete;
+    LayoutTask &operator=(const LayoutTask &) = delete;
+    ~LayoutTask()
+    {
+        if (m_h)
+            m_h.destroy();
+    }
+    bool done() const { return m_h.done(); }
+    void resume()
+    {
+        if (m_h.done())
+            return;
+        m_h.resume();
+        if (std::exception_ptr failure = std::exchange(m_h.promise().failure, nullptr))
+            std::rethrow_exception(failure);
+    }
+
+private:
+    std::coroutine_handle<promise_type> m_h;
+};
+
+// the pages of a run as they are laid out
+class ReportEngine::Pages : public PageSource {
+public:
+    explicit Pages(ReportEngine &report) : m_report(report), m_task(report.layOut()) {}
+    const QList<PrintPage> &pages() const override { return m_report.m_pages; }
+    bool complete() const override { return m_task.done(); }
+    void layOutMore() override { m_task.resume(); }
+    void layOutAll() override
+    {
+        const QScopedValueRollback waited(m_report.m_laying.waited, true);
+        PageSource::layOutAll();
+    }
+
+private:
+    ReportEngine &m_report;
+    LayoutTask m_task;
+};
+
+ReportEngine::Laying::Laying() = default;
+ReportEngine::Laying::Laying(const Laying &) {}
+ReportEngine::Laying &ReportEngine::Laying::operator=(const Laying &)
+{
+    pages.reset();
+    return *this;
+}
+ReportEngine::Laying::~Laying() = default;
+
+PageSource &ReportEngine::runToFirstPage()
+{
+    m_laying.pages.reset();   // a run before ends first
+    m_laying.pages = std::make_unique<Pages>(*this);
+    m_laying.pages->layOutMore();
+    return *m_laying.pages;
+}
+
 void ReportEngine::run()
 {
+    const auto ended = qScopeGuard([this] { m_laying.pages.reset(); });
+    runToFirstPage().layOutAll();
+}
+
+ReportEngine::LayoutTask ReportEngine::layOut()
+{
+    // the time spent laying out, not the time suspended between pages
     QElapsedTimer clock;
     clock.start();
+    qint64 spent = 0;
     m_pages.clear();
     m_rows = Recordset();
     m_formulaValues.clear();
@@ -815,18 +898,64 @@ void ReportEngine::run()
         footerH += l.second.value(u"size"_s).toInt(bodySize) * 1.8;
     const double bottom = area.height() - footerH;
 
-    // the pages laid out as if the page held every column; each text's column kept beside it (Full:
-    // across the page, Label: in the row-label columns) to part the pages across at the end. A
+    // the page laid out as if it held every column; each text's column kept beside it (Full: across
+    // the page, Label: in the row-label columns) to part the page across once it is finished. A
     // template of stubs parts nothing: each row stacks its pages' columns under each other instead
     constexpr int Full = -1, Label = -2;
     const bool across = plan.spread() && !stubs;
-    QList<QList<int>> textColumns;
+    PrintPage sheet;
+    QList<int> sheetColumns;
+    int sheets = 0;   // begun
     double y = 0;
     auto put = [&](PrintText t, int column) {
         if (column >= 0 && t.kind == PrintText::Other)
             t.kind = column < labelCount ? PrintText::RowLabel : PrintText::Value;
-        m_pages.last().texts.append(t);
-        textColumns.last().append(column);
+        sheet.texts.append(t);
+        sheetColumns.append(column);
+    };
+    // the finished page to the pages: across, each band's texts moved to their place on a page of its
+    // own, with the texts across the page and the footers' labels; the rules as wide as the band
+    auto finishPage = [&] {
+        if (!across) {
+            m_pages.append(std::move(sheet));
+            sheet = PrintPage();
+            sheetColumns.clear();
+            return;
+        }
+        for (int b = 0; b < plan.bands.size(); ++b) {
+            PrintPage to;
+            to.bodyBottom = sheet.bodyBottom;
+            QList<double> shift(ncols, 0.0);
+            QList<bool> inBand(ncols, false);
+            for (int c : plan.bands.at(b)) {
+                shift[c] = plan.left(b, c) - xs.at(c);
+                inBand[c] = true;
+            }
+            for (qsizetype t = 0; t < sheet.texts.size(); ++t) {
+                const int c = sheetColumns.at(t);
+                if (c == Full || c == Label) {
+                    to.texts.append(sheet.texts.at(t));
+                } else if (inBand.at(c)) {
+                    PrintText moved = sheet.texts.at(t);
+                    moved.rect.translate(shift.at(c), 0);
+                    to.texts.append(moved);
+                }
+            }
+            // a page across whose rows hold nothing in its columns is left out: it would show
+            // their labels alone
+            if (b > 0 && std::none_of(to.texts.begin(), to.texts.end(), [](const PrintText &t) {
+                    return t.kind == PrintText::Value && !t.text.isEmpty();
+                }))
+                continue;
+            const double w = plan.bandWidth(b);
+            for (const QLineF &l : std::as_const(sheet.lines))
+                to.lines.append(QLineF(0, l.y1(), w, l.y2()));
+            if (b == 0)
+                to.pictures = sheet.pictures;
+            m_pages.append(to);
+        }
+        sheet = PrintPage();
+        sheetColumns.clear();
     };
     auto textLine = [&](const QPair<TextTemplate, QJsonObject> &l, int row) {
         const QFont f = fontOf(l.second, bodySize);
@@ -858,18 +987,18 @@ void ReportEngine::run()
                 put({QRectF(xOf(band, i) + gap / 2, y, plan.widths.at(i) - gap, lineH * h.lines), h.shown.at(i), bold,
                      cols.at(i).align, PrintText::Heading}, band < 0 ? i : Full);
         y += lineH * h.lines;
-        m_pages.last().lines.append(QLineF(0, y, widthOf(band), y));
+        sheet.lines.append(QLineF(0, y, widthOf(band), y));
     };
     // the section whose rows are laid out: its headings repeat on each page it runs onto, its blank
     // headings leave their columns empty
     const Headings *inSection = nullptr;
     int sectionLevel = -1;
     auto newPage = [&](int row) {
-        m_pages.append(PrintPage());
-        m_pages.last().bodyBottom = bottom;
-        textColumns.append(QList<int>());
+        if (sheets++ > 0)
+            finishPage();
+        sheet.bodyBottom = bottom;
         y = 0;
-        if (m_pages.size() == 1 && shown(u"RH"_s))
+        if (sheets == 1 && shown(u"RH"_s))
             for (const auto &l : reportHeader)
                 textLine(l, row);
         if (shown(u"PH"_s)) {
@@ -1030,11 +1159,12 @@ void ReportEngine::run()
     };
 
     startPage(rowCount > 0 ? 0 : -1);
-    // a run that has taken over a second shows how far the rows are laid out
+    qsizetype finished = 0;
+    // a run that has taken over a second while its caller waits shows how far the rows are laid out
     std::optional<ProgressScope> progress;
     QList<const QString *> rowTexts(ncols, nullptr);
     for (int r = 0; r < rowCount; ++r) {
-        if (m_progress && !progress && clock.elapsed() > 1000) {
+        if (m_progress && !progress && m_laying.waited && spent + clock.elapsed() > 1000) {
             progress.emplace(m_progress);
             progress->begin(rowCount);
             progress->step(r);
@@ -1090,6 +1220,13 @@ void ReportEngine::run()
         }
         if (shown(u"D"_s))
             valuesLine(rowTexts, QString(), body, true);
+        // a page finished: it shows while the rest waits
+        if (m_pages.size() > finished) {
+            finished = m_pages.size();
+            spent += clock.elapsed();
+            co_yield true;
+            clock.start();
+        }
     }
     if (rowCount > 0)
         closeGroups(0, rowCount - 1);
@@ -1105,7 +1242,7 @@ void ReportEngine::run()
         const double h = std::min(chart.height, room);
         // the report's totals stay beside the chart when both fit on a page
         ensure(h + reportFooterH <= room ? h + reportFooterH : h, -1);
-        m_pages.last().pictures.append({QRectF(0, y, area.width(), h),
+        sheet.pictures.append({QRectF(0, y, area.width(), h),
                                         [bars, body, format = chart.format](QPainter &p, const QRectF &rect) {
                                             paintBarChart(p, rect, bars, body, format);
                                         }});
@@ -1117,53 +1254,14 @@ void ReportEngine::run()
             ensure(f.pixelSize() * 1.8, -1);
             if (l.second.value(u"totals"_s).toBool()) {
                 if (ncols > 0)
-                    m_pages.last().lines.append(QLineF(0, y, tableWidth, y));
+                    sheet.lines.append(QLineF(0, y, tableWidth, y));
                 totalsLine(levels, l.first.render(m_rows, rowCount - 1), f);
             } else {
                 textLine(l, rowCount - 1);
             }
         }
     }
-    // pages across: each page's texts of the band's columns, moved to their place on it, with the
-    // texts across the page and the footers' labels; the rules as wide as the band
-    if (across) {
-        QList<PrintPage> parted;
-        for (qsizetype p = 0; p < m_pages.size(); ++p)
-            for (int b = 0; b < plan.bands.size(); ++b) {
-                const PrintPage &from = m_pages.at(p);
-                PrintPage to;
-                to.bodyBottom = from.bodyBottom;
-                QList<double> shift(ncols, 0.0);
-                QList<bool> inBand(ncols, false);
-                for (int c : plan.bands.at(b)) {
-                    shift[c] = plan.left(b, c) - xs.at(c);
-                    inBand[c] = true;
-                }
-                for (qsizetype t = 0; t < from.texts.size(); ++t) {
-                    const int c = textColumns.at(p).at(t);
-                    if (c == Full || c == Label) {
-                        to.texts.append(from.texts.at(t));
-                    } else if (inBand.at(c)) {
-                        PrintText moved = from.texts.at(t);
-                        moved.rect.translate(shift.at(c), 0);
-                        to.texts.append(moved);
-                    }
-                }
-                // a page across whose rows hold nothing in its columns is left out: it would show
-                // their labels alone
-                if (b > 0 && std::none_of(to.texts.begin(), to.texts.end(), [](const PrintText &t) {
-                        return t.kind == PrintText::Value && !t.text.isEmpty();
-                    }))
-                    continue;
-                const double w = plan.bandWidth(b);
-                for (const QLineF &l : from.lines)
-                    to.lines.append(QLineF(0, l.y1(), w, l.y2()));
-                if (b == 0)
-                    to.pictures = from.pictures;
-                parted.append(to);
-            }
-        m_pages = parted;
-    }
+    finishPage();
     if (shown(u"PF"_s) && !pageFooter.isEmpty()) {
         const int count = int(m_pages.size());
         for (int p = 0; p < count; ++p) {
@@ -1181,16 +1279,26 @@ void ReportEngine::run()
 
 void ReportEngine::preview(QWidget *parent)
 {
-    run();
+    // a layout left unfinished ends with the preview, while the progress report it may show lives
+    const auto ended = qScopeGuard([this] { m_laying.pages.reset(); });
+    PageSource &pages = runToFirstPage();
     if (previewHook()) {
+        pages.layOutAll();
         previewHook()(*this);
         return;
     }
-    PagePreview dlg(m_pages, m_layout, parent);
-    if (!m_windowTitle.isEmpty())
-        dlg.setWindowTitle(m_windowTitle);
-    dlg.setWindowState(Qt::WindowMaximized);
-    dlg.exec();
+    std::exception_ptr failure;
+    {
+        PagePreview dlg(pages, m_layout, parent);
+        if (!m_windowTitle.isEmpty())
+            dlg.setWindowTitle(m_windowTitle);
+        dlg.setWindowState(Qt::WindowMaximized);
+        dlg.exec();
+        failure = dlg.failure();
+    }
+    // a page laid out while the preview showed failed: the caller tells it as a failure of the run
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ReportEngine::printToPdf(const QString &path)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include "core/data/Literals.h"
 
 class QPainter;
@@ -66,6 +67,10 @@ public:
 
     // reads the template, selects the rows and lays out the pages (throws ReportError, DbError)
     void run();
+    // the same as far as the first page (what can fail fails here); the source lays out the others
+    // as it is asked for them, while the engine and the progress report live
+    PageSource &runToFirstPage();
+    // the pages laid out
     const QList<PrintPage> &pages() const { return m_pages; }
     const Recordset &rows() const { return m_rows; }
     // a named formula's value as the report shows it (after run: the set value or the template's)
@@ -74,7 +79,8 @@ public:
     QString text() const;
     const QPageLayout &pageLayout() const { return m_layout; }
 
-    // runs and shows the print preview, from which the operator prints
+    // runs and shows the print preview of the first page, the others laid out as it shows them; the
+    // operator prints from it
     void preview(QWidget *parent);
     // runs and writes a PDF file
     void printToPdf(const QString &path);
@@ -88,6 +94,10 @@ public:
 private:
     struct Template;
     struct Layout;
+    class LayoutTask;
+    class Pages;
+    // the run: suspended at each page it finishes
+    LayoutTask layOut();
     QString m_template;
     QString m_selection;
     SqlPiece m_extra;
@@ -101,6 +111,16 @@ private:
     QMap<QString, QString> m_formulaValues;
     ProgressReport *m_progress = nullptr;
     QString m_windowTitle;
+    // the layout under way (a copy of the engine takes its settings and pages, not this)
+    struct Laying {
+        std::unique_ptr<Pages> pages;
+        bool waited = false;   // the caller waits for every page: a long layout shows its progress
+        Laying();
+        Laying(const Laying &);
+        Laying &operator=(const Laying &);
+        ~Laying();
+    };
+    Laying m_laying;
 };
 
 // The message texts of report printing.
