@@ -57,7 +57,10 @@ SqlPiece ToSql(const QString &formula, const Dialect &dialect, const std::functi
         const QString bracketed = u'[' + name + u']';
         if (amountFields().contains(bracketed)) {
             const QVariant v = amount ? amount(bracketed) : QVariant();
-            return {u"?"_s, {v.isNull() ? QVariant(0) : v}, false};
+            // bound as the server takes it: a whole number as one, an amount as a float
+            const QVariant bound = v.isNull() ? QVariant(0) : v;
+            const bool whole = bound.typeId() == QMetaType::Int || bound.typeId() == QMetaType::LongLong;
+            return {u"?"_s, {bound}, false, whole ? SqlPiece::Integer : SqlPiece::Untyped};
         }
         static const QStringList technician{u"工号"_s, u"性别"_s, u"工种代码"_s, u"部门"_s};
         if (!technician.contains(name))
@@ -65,7 +68,7 @@ SqlPiece ToSql(const QString &formula, const Dialect &dialect, const std::functi
         QString sql = ExpandTemplateFields(bracketed);
         // the server's IsNull is SQLite's operator: Coalesce takes two arguments on both
         sql.replace(u"IsNull("_s, u"COALESCE("_s);
-        return {u'(' + sql.trimmed() + u')', {}, true};
+        return {u'(' + sql.trimmed() + u')', {}, true, SqlPiece::Text};
     };
     try {
         return Expression::compile(formula, dialect, l);

@@ -1,5 +1,6 @@
 #include "salaries/SalaryCalc.h"
 
+#include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -115,12 +116,18 @@ SqlPiece render(const QString &formula, Form form, const Dialect &dialect)
     l.syntax.sqlPredicates = true;
     l.syntax.caseWhen = true;
     l.syntax.bindNumbers = false;   // as typed, so a whole number divides as the database divides it
+    l.syntax.moneyArithmetic = true;   // the items are money: a step keeps 4 decimals on both databases
     l.functions = {u"isnull/2"_s, u"round/2"_s, u"abs/1"_s};
     const QString table = form == Form::RowWise ? u"Q_Salary"_s : u"S_Salary"_s;
+    const BaseSchema::Table *declared = BaseSchema::find(table);
     l.name = [&](const QString &name) -> SqlPiece {
         if (!Database::isPlainIdentifier(name) || !DBConn().columnExists(table, name))
             throw Expression::Error(Expression::Error::UnknownName, name, -1, u"unknown column"_s);
-        return {name, {}, true};
+        SqlPiece p{name, {}, true};
+        for (const BaseSchema::Column &c : declared ? declared->columns : QList<BaseSchema::Column>())
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                p.type = Expression::columnType(c.type);
+        return p;
     };
     return Expression::compile(formula, dialect, l);
 }

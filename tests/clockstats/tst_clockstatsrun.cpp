@@ -294,6 +294,12 @@ void TstClockStatsRun::formulas_data()
     QTest::newRow("a third") << u"[M0]/3"_s << QStringList{u"012 0.3333"_s, u"013 0.6666"_s};
     QTest::newRow("a share in hundredths") << u"[M0]/[M1]*100"_s << QStringList{u"012 50"_s, u"013 66.66"_s};
     QTest::newRow("a share of a decimal") << u"[M0]/[M1]*100.0"_s << QStringList{u"012 50"_s, u"013 66.66"_s};
+    // IsNull and Case keep the money type for the next step
+    QTest::newRow("a guarded share") << u"IsNull([M0],0)/[M1]*100"_s << QStringList{u"012 50"_s, u"013 66.66"_s};
+    QTest::newRow("a share by case") << u"Case When [M1]>0 Then [M0] Else 0 End/[M1]*100"_s
+                                     << QStringList{u"012 50"_s, u"013 66.66"_s};
+    QTest::newRow("a whole number among money") << u"Case When [M1]>2 Then 7 Else [M1] End/2"_s
+                                                << QStringList{u"012 1"_s, u"013 3.5"_s};
 }
 
 void TstClockStatsRun::formulas()

@@ -30,6 +30,13 @@ void TstExpression::compile_data()
     QTest::newRow("allowed function") << u"isnull([Name])"_s << u"(T.Name IS NULL)"_s << QVariantList{} << none;
     QTest::newRow("case") << u"Case When [Code]>1 Then 'y' Else 'n' End"_s << u"(CASE WHEN (T.Code > 1) THEN ? ELSE ? END)"_s
                           << QVariantList{u"y"_s, u"n"_s} << none;
+    // a date is bound as the date-time it names, where no column tells the server to read it as one
+    QTest::newRow("a date") << u"Case When [Code] < '2026-03-05' Then '2026-03-05 08:30' End"_s
+                            << u"(CASE WHEN (T.Code < ?) THEN ? END)"_s
+                            << QVariantList{QDate(2026, 3, 5), QDateTime(QDate(2026, 3, 5), QTime(8, 30))} << none;
+    QTest::newRow("a date compared with a text") << u"[Name] >= '2026-03-05 08:30:00.5' Or '2026-03-05' = [Name]"_s
+                                                 << u"((T.Name >= ?) OR (? = T.Name))"_s
+                                                 << QVariantList{u"2026-03-05 08:30:00.500"_s, u"2026-03-05"_s} << none;
     QTest::newRow("unknown name") << u"[PassWord] = 'x'"_s << QString() << QVariantList{} << int(E::UnknownName);
     QTest::newRow("function outside the allow-list") << u"randomblob(9)"_s << QString() << QVariantList{} << int(E::UnknownWord);
     QTest::newRow("allowed name, other arguments") << u"isnull([Name], 1)"_s << QString() << QVariantList{} << int(E::UnknownWord);
@@ -55,7 +62,7 @@ void TstExpression::compile()
     l.name = [](const QString &name) -> SqlPiece {
         if (name != u"Code"_s && name != u"Name"_s)
             throw Expression::Error(Expression::Error::UnknownName, name, -1, u"unknown name"_s);
-        return {u"T."_s + name, {}, true};
+        return {u"T."_s + name, {}, true, name == u"Name"_s ? SqlPiece::Text : SqlPiece::Untyped};
     };
     const Dialect d(Dialect::SqlServer);
     try {

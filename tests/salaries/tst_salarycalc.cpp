@@ -3,7 +3,11 @@
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/Dialect.h"
+#include "core/data/SqlGuard.h"
 #include "support/SalaryFixture.h"
+#include "support/ServerReplay.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -20,6 +24,9 @@ private Q_SLOTS:
     void faultyItemKeepsTheSheet();
     void formulas_data();
     void formulas();
+    void moneySteps_data();
+    void moneySteps();
+    void datesInFormulas();
     void previousSheet();
     void totalsAndAddedStaff();
     void row();
@@ -125,6 +132,63 @@ void TstSalaryCalc::formulas()
         QCOMPARE(TestDb::rows(u"select S2 from S_Salary where year=2024"_s).join(u' '), u"5 5"_s);
     }
     QCOMPARE(TestDb::rows(u"select * from S_Salary"_s).size(), rows);
+}
+
+void TstSalaryCalc::moneySteps_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("values");   // S0, S1, S3 of 001
+    QTest::addColumn<QString>("result");   // S2 of 001 as SQL Server computes it
+    // money over a whole number is money, cut at 4 decimals: 173.0769 × 21
+    QTest::newRow("pro-rated") << u"S0/26*S1"_s << u"4500, 21, 0"_s << u"3634.6149"_s;
+    QTest::newRow("pro-rated, row-wise") << u"case when S1>0 then S0/26*S1 end"_s << u"4500, 21, 0"_s << u"3634.61"_s;
+    // 127.2727 / 8 = 15.909, then a decimal rate: 15.909 × 1.5 × 12.5
+    QTest::newRow("overtime") << u"S0/S1/8*1.5*S3"_s << u"2800, 22, 12.5"_s << u"298.2938"_s;
+    QTest::newRow("overtime, row-wise") << u"case when S1>0 then S0/S1/8*1.5*S3 end"_s << u"2800, 22, 12.5"_s << u"298.29"_s;
+    // isnull, case and round keep money for the next step; a whole number among money is money
+    QTest::newRow("a guarded share") << u"isnull(S0,0)/S1*100"_s << u"2, 3, 0"_s << u"66.66"_s;
+    QTest::newRow("a share by case") << u"case when S1>0 then S0 else 0 end/S1*100"_s << u"1, 18.4172, 0"_s << u"5.42"_s;
+    QTest::newRow("a rounded step") << u"round(S0/S1, 3)/S3"_s << u"2, 3, 7"_s << u"0.0952"_s;
+    QTest::newRow("a whole number among money") << u"case when S1>2 then 7 else S0 end/2"_s << u"0, 3, 0"_s << u"3.5"_s;
+}
+
+void TstSalaryCalc::moneySteps()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, values);
+    QFETCH(QString, result);
+    const QStringList v = values.split(u", "_s);
+    DBConn().exec(u"update S_Salary set S0=?, S1=?, S3=? where EMPCODE='001'"_s, {v.at(0).toDouble(), v.at(1).toDouble(), v.at(2).toDouble()});
+    DBConn().exec(u"update S_Item set S_Name=null where S_CODE<>'S2'"_s);
+    SalaryFixture::setItem(m_table, 2, u"应发"_s, formula);
+    SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+    QCOMPARE(TestDb::rows(u"select S2 from S_Salary where year=2024 and EMPCODE='001'"_s).join(u' '), result);
+}
+
+// A date in a formula reaches SQL Server as a date-time, whatever it is compared with or stands for;
+// a date text compared with a column of the salary view is tied to it as to a table's column.
+void TstSalaryCalc::datesInFormulas()
+{
+    ServerReplay server;
+    const Dialect sqlServer(Dialect::SqlServer);
+    for (const QString &formula : {u"case when Leave_Date<'2026-03-05' then S0/2 else S0 end"_s,
+                                   u"case when S0>0 then '2026-03-05 08:30' end"_s,
+                                   u"case when Prof_date between '2026-03-01' and '2026-03-31 23:59:59' then 1 end"_s}) {
+        const SqlPiece f = SalaryCalc::render(formula, SalaryCalc::Form::RowWise, sqlServer);
+        const QString sql = u"Select "_s + f.text + u" as v, id from Q_Salary where id=?"_s;
+        const QStringList found = server.judge(sql, f.params + QVariantList{1});
+        QVERIFY2(found.isEmpty(), qPrintable(formula + u": "_s + found.join(u"; "_s)));
+    }
+    const QString compared = u"select S0 from Q_Salary where Leave_Date<? and Prof_date>=? and year=?"_s;
+    QCOMPARE(SqlGuard::shape(compared).params.value(0).column ? SqlGuard::shape(compared).params.value(0).column->type : QString(),
+             u"datetime"_s);
+    QVERIFY2(server.judge(compared, {u"2026-03-05"_s, u"2026-03-05 08:30"_s, 2026}).isEmpty(),
+             qPrintable(server.judge(compared, {u"2026-03-05"_s, u"2026-03-05 08:30"_s, 2026}).join(u"; "_s)));
+    // and the embedded database takes the same formula as before
+    SalaryFixture::setItem(m_table, 2, u"应发"_s, u"case when EmpCode='001' and Prof_date<'2100-01-01' then S0/2 else S0 end"_s);
+    DBConn().exec(u"update S_Item set S_Name=null where S_CODE<>'S2'"_s);
+    SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+    QCOMPARE(values(u"S2"_s), (QStringList{u"001 1500"_s, u"002 2000"_s}));
 }
 
 void TstSalaryCalc::previousSheet()

@@ -113,6 +113,87 @@ void merge(QList<Table> &into, const QList<Table> &more)
 
 namespace {
 
+// the select list's items of a view and the tables its FROM and JOINs name
+void readSelect(const QString &select, QStringList &items, QStringList &tables)
+{
+    static const QRegularExpression head(u"^\\s*select\\s+(distinct\\s+)?"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression from(u"\\bfrom\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression named(u"\\b(?:from|join)\\s+(?:dbo\\.)?\\[?([^\\s\\]()]+)\\]?"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto h = head.match(select);
+    if (!h.hasMatch())
+        return;
+    int depth = 0;
+    qsizetype start = h.capturedEnd();
+    for (qsizetype i = start; i < select.size(); ++i) {
+        const QChar c = select.at(i);
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        else if (depth == 0 && c == u',') {
+            items << select.mid(start, i - start).trimmed();
+            start = i + 1;
+        } else if (depth == 0 && from.match(select, i, QRegularExpression::NormalMatch,
+                                            QRegularExpression::AnchorAtOffsetMatchOption).hasMatch()
+                   && select.at(i - 1).isSpace()) {
+            items << select.mid(start, i - start).trimmed();
+            for (auto it = named.globalMatch(select, i); it.hasNext();)
+                tables << it.next().captured(1);
+            return;
+        }
+    }
+}
+
+// The columns of a view whose type its tables tell: an item naming a column ("T.C", "C"), or the
+// least or greatest of one, under its own name or its alias. A column the view declares itself wins.
+void declareViewColumns(QList<Table> &all)
+{
+    static const QRegularExpression aliased(u"^(.*\\S)\\s+as\\s+\\[?([^\\s\\]]+)\\]?$"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression extreme(u"^(?:min|max)\\s*\\((.*)\\)$"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression column(u"^(?:([^\\s.()]+)\\.)?\\[?([^\\s.()\\[\\]]+)\\]?$"_s);
+    auto find = [&](const QString &name) -> const Table * {
+        for (const Table &t : std::as_const(all))
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &t;
+        return nullptr;
+    };
+    for (qsizetype v = 0; v < all.size(); ++v) {
+        if (!all.at(v).isView())
+            continue;
+        QStringList items, tables;
+        readSelect(all.at(v).select, items, tables);
+        QList<Column> derived;
+        for (const QString &item : std::as_const(items)) {
+            QString expr = item, name;
+            if (const auto a = aliased.match(item); a.hasMatch()) {
+                expr = a.captured(1).trimmed();
+                name = a.captured(2);
+            }
+            if (const auto e = extreme.match(expr); e.hasMatch())
+                expr = e.captured(1).trimmed();
+            const auto c = column.match(expr);
+            if (!c.hasMatch())
+                continue;
+            const QStringList from = c.captured(1).isEmpty() ? tables : QStringList{c.captured(1)};
+            const Column *found = nullptr;
+            for (const QString &tn : from)
+                if (const Table *t = find(tn); t && !found)
+                    for (const Column &x : t->columns)
+                        if (!found && x.name.compare(c.captured(2), Qt::CaseInsensitive) == 0)
+                            found = &x;
+            if (!found)
+                continue;
+            Column out;
+            out.name = name.isEmpty() ? found->name : name;
+            out.type = found->type;
+            derived << out;
+        }
+        merge(all, {Table{all.at(v).name, derived, all.at(v).select}});
+    }
+}
+
 struct Declared {
     QList<Table> tables;
     QList<Index> indexes;
@@ -130,6 +211,7 @@ const Declared &declaredSchema()
                 merge(d.tables, parse(QString::fromUtf8(file.readAll()), &d.indexes));
         }
         merge(d.tables, SchemaUpgrade::finalShape());
+        declareViewColumns(d.tables);
         return d;
     }();
     return all;

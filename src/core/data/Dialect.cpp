@@ -159,6 +159,16 @@ QString Dialect::moneyQuotient(const QString &expr) const
     return isSqlite() ? sqlite(u"(CAST(ROUND(%1*10000,6) AS INTEGER)/10000.0)"_s.arg(expr)) : expr;
 }
 
+QString Dialect::asMoney(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"CAST(%1 AS REAL)"_s.arg(expr)) : expr;
+}
+
+QString Dialect::whole(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"CAST(%1 AS INTEGER)"_s.arg(expr)) : expr;
+}
+
 QString Dialect::blank(const QString &expr) const
 {
     const QString b = u"COALESCE(%1,'')"_s.arg(expr);

@@ -46,10 +46,20 @@ public:
     QString length(const QString &expr) const;
     QString toText(const QString &expr) const;
     QString moneyRound(const QString &expr) const;
-    // a product and a quotient of money as the server's money type keeps them: the product rounded to 4
-    // decimals, the quotient cut there (a quotient by zero null here, as divisions are)
+    // The steps of the server's money arithmetic, which every formula language keeps on both databases
+    // (the server computes them itself; the embedded database is told to). Money with money or with a
+    // whole number is money, as the server's type precedence documents; a sum or a difference is exact.
+    // How the server ends a quotient or a product of money at its 4 decimals it does not document:
+    // these are the rules measured on it, a quotient cut toward zero (4500/26 is 173.0769, 2/3 is
+    // 0.6666) and a product rounded half away from zero (a product by a whole number is exact either
+    // way). A quotient by zero is null here, as divisions are.
     QString moneyProduct(const QString &expr) const;
     QString moneyQuotient(const QString &expr) const;
+    // a whole number taken as money, as the server converts one beside money (a Case's or Coalesce's
+    // results): here a REAL, so that a later quotient is not a whole division
+    QString asMoney(const QString &expr) const;
+    // a whole number the server keeps whole (the Round of an int) as a whole number here
+    QString whole(const QString &expr) const;
     // a text expression null-to-blank, compared and sorted with the shared database's collation
     QString blank(const QString &expr) const;
     // the statement with each "COALESCE(col,'')" in the form above

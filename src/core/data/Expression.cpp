@@ -1,6 +1,8 @@
 #include "core/data/Expression.h"
 
 #include "core/data/Dialect.h"
+#include "core/data/SqlGuard.h"
+#include "core/data/TextUtil.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -9,6 +11,21 @@
 using namespace Qt::StringLiterals;
 
 namespace Expression {
+
+SqlPiece::Type columnType(const QString &schemaType)
+{
+    const QString t = schemaType.trimmed().toLower();
+    if (t == u"money"_s || t == u"smallmoney"_s)
+        return SqlPiece::Money;
+    static const QStringList whole{u"id"_s, u"int"_s, u"smallint"_s, u"tinyint"_s, u"bigint"_s, u"bit"_s};
+    if (whole.contains(t))
+        return SqlPiece::Integer;
+    if (SqlGuard::isDateTimeType(t))
+        return SqlPiece::DateTime;
+    if (t.contains(u"char"_s) || t == u"text"_s || t == u"ntext"_s)
+        return SqlPiece::Text;
+    return SqlPiece::Untyped;
+}
 
 const QList<Function> &functions()
 {
@@ -93,6 +110,12 @@ private:
             head.params += r.params;
             head.rowDependent = head.rowDependent || r.rowDependent;
             head.type = SqlPiece::Untyped;
+        }
+        // the whole chain so far inside a conversion ("ROUND(" chain ",4)")
+        void wrapAll(const QString &pre, const QString &post)
+        {
+            fronts << pre;
+            rest += post;
         }
         SqlPiece done()
         {
@@ -244,7 +267,61 @@ private:
         p.text = before + p.text + after;
         return p;
     }
-    static SqlPiece value(const QVariant &v) { return {u"?"_s, {v}, false}; }
+    // a bound value, typed as the server takes it: a whole number as bigint, a double as float
+    static SqlPiece value(const QVariant &v)
+    {
+        SqlPiece p{u"?"_s, {v}, false};
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            p.type = SqlPiece::Integer;
+            break;
+        case QMetaType::QString:
+            p.type = SqlPiece::Text;
+            break;
+        default:
+            break;
+        }
+        return p;
+    }
+
+    // A date or date-time text as the date-time it names; the embedded database binds a date or a
+    // whole second as the same text, a time without seconds or with a fraction keeps its own text.
+    SqlPiece dateValue(const QString &text) const
+    {
+        QVariant v;
+        if (text.size() == 10)
+            v = QDate::fromString(text, u"yyyy-MM-dd"_s);
+        else if (m_d.isSqlServer() || text.size() == 19)
+            v = SqlGuard::dateTimeOf(text);
+        else
+            v = text;
+        SqlPiece p = value(v);
+        p.type = SqlPiece::DateTime;
+        return p;
+    }
+    SqlPiece literal(const QString &text) const
+    {
+        return TextUtil::isDateTimeText(text) ? dateValue(text) : value(text);
+    }
+    // a bare date literal compared with a text is compared as the text it was
+    static void compareAsText(SqlPiece &p, const SqlPiece &other)
+    {
+        if (other.type != SqlPiece::Text || p.type != SqlPiece::DateTime || p.text != u"?"_s || p.params.size() != 1)
+            return;
+        const QVariant v = p.params.at(0);
+        if (v.typeId() == QMetaType::QDate)
+            p.params[0] = v.toDate().toString(u"yyyy-MM-dd"_s);
+        else if (v.typeId() == QMetaType::QDateTime)
+            p.params[0] = v.toDateTime().toString(v.toDateTime().time().msec() ? u"yyyy-MM-dd hh:mm:ss.zzz"_s
+                                                                               : u"yyyy-MM-dd hh:mm:ss"_s);
+        p.type = SqlPiece::Text;
+    }
+    static SqlPiece predicate(SqlPiece p)
+    {
+        p.type = SqlPiece::Untyped;
+        return p;
+    }
 
     SqlPiece parseOr()
     {
@@ -271,9 +348,17 @@ private:
         if (isWord("not")) {
             ++m_pos;
             const Nest nest(this);
-            return wrapped(u"(NOT "_s, parseNot(), u")"_s);
+            return predicate(wrapped(u"(NOT "_s, parseNot(), u")"_s));
         }
         return parseCompare();
+    }
+
+    // an operand compared with `left` (of IN, BETWEEN, in .. to)
+    SqlPiece listItem(const SqlPiece &left)
+    {
+        SqlPiece p = parseAdd();
+        compareAsText(p, left);
+        return p;
     }
 
     SqlPiece parseCompare()
@@ -282,7 +367,10 @@ private:
         static const QStringList ops = {u"="_s, u"<>"_s, u"<"_s, u">"_s, u"<="_s, u">="_s};
         if (peek().kind == Token::Op && ops.contains(peek().text)) {
             const QString op = next().text;
-            return op2(left, u' ' + op + u' ', parseAdd());
+            SqlPiece right = parseAdd();
+            compareAsText(left, right);
+            compareAsText(right, left);
+            return op2(left, u' ' + op + u' ', right);
         }
         if (m_s.sqlPredicates) {
             if (isWord("is")) {
@@ -291,7 +379,7 @@ private:
                 if (negated)
                     ++m_pos;
                 expectWord("null");
-                return wrapped(u"("_s, left, negated ? u" IS NOT NULL)"_s : u" IS NULL)"_s);
+                return predicate(wrapped(u"("_s, left, negated ? u" IS NOT NULL)"_s : u" IS NULL)"_s));
             }
             const bool negated = isWord("not") && m_pos + 1 < m_tokens.size()
                 && m_tokens.at(m_pos + 1).kind == Token::Word
@@ -302,19 +390,19 @@ private:
             if (isWord("in")) {
                 ++m_pos;
                 expectOp("(");
-                SqlPiece list = parseAdd();
+                SqlPiece list = listItem(left);
                 while (isOp(",")) {
                     ++m_pos;
-                    list = join(list, u","_s, parseAdd());
+                    list = join(list, u","_s, listItem(left));
                 }
                 expectOp(")");
-                return wrapped(u"("_s, join(left, no + u" IN ("_s, list), u"))"_s);
+                return predicate(wrapped(u"("_s, join(left, no + u" IN ("_s, list), u"))"_s));
             }
             if (isWord("between")) {
                 ++m_pos;
-                const SqlPiece from = parseAdd();
+                const SqlPiece from = listItem(left);
                 expectWord("and");
-                return op2(join(left, no + u" BETWEEN "_s, from), u" AND "_s, parseAdd());
+                return op2(join(left, no + u" BETWEEN "_s, from), u" AND "_s, listItem(left));
             }
         }
         if (!m_s.matching)
@@ -339,7 +427,7 @@ private:
                 ++m_pos;
                 SqlPiece list;
                 for (;;) {
-                    const SqlPiece item = parseAdd();
+                    const SqlPiece item = listItem(left);
                     if (!list.text.isEmpty())
                         list.text += u',';
                     list.text += item.text;
@@ -352,11 +440,11 @@ private:
                     expectOp("]");
                     break;
                 }
-                return wrapped(u"("_s, join(left, u" IN ("_s, list), u"))"_s);
+                return predicate(wrapped(u"("_s, join(left, u" IN ("_s, list), u"))"_s));
             }
-            const SqlPiece from = parseAdd();
+            const SqlPiece from = listItem(left);
             expectWord("to");
-            const SqlPiece to = parseAdd();
+            const SqlPiece to = listItem(left);
             return op2(join(join(left, u" >= "_s, from), u" AND "_s, left), u" <= "_s, to);
         }
         return left;
@@ -366,45 +454,64 @@ private:
     // number is money, whole numbers stay whole, anything else is the server's other arithmetic
     static SqlPiece::Type typeOf(const SqlPiece &a, const SqlPiece &b)
     {
-        if (a.type == SqlPiece::Untyped || b.type == SqlPiece::Untyped)
+        const auto numeric = [](SqlPiece::Type t) { return t == SqlPiece::Integer || t == SqlPiece::Money; };
+        if (!numeric(a.type) || !numeric(b.type))
             return SqlPiece::Untyped;
         return a.type == SqlPiece::Money || b.type == SqlPiece::Money ? SqlPiece::Money : SqlPiece::Integer;
     }
 
+    // the dialect's conversion around an expression, as the text before and after it
+    QStringList aroundOf(QString (Dialect::*conversion)(const QString &) const) const
+    {
+        const QStringList parts = (m_d.*conversion)(QString(QChar(1))).split(QChar(1));
+        return {parts.value(0), parts.value(1)};
+    }
+
     // operands joined left to right, each step typed; a money product or quotient kept at 4 decimals
-    // as the server keeps it (the embedded database is told to)
+    // as the server keeps it (the embedded database is told to); "&" joins texts
     template <typename Operand>
     SqlPiece moneyChain(Operand operand, std::initializer_list<const char *> ops)
     {
-        SqlPiece acc = operand();
+        Chain c(operand());
+        SqlPiece::Type type = c.head.type;
         for (;;) {
             const auto op = std::find_if(ops.begin(), ops.end(), [&](const char *o) { return isOp(o); });
             if (op == ops.end())
-                return acc;
+                break;
             ++m_pos;
+            if (**op == '&') {
+                const QStringList wrap = aroundOf(&Dialect::toText);
+                c.addWrapped(wrap.at(0), wrap.at(1), m_d.concatOperator(), operand());
+                type = SqlPiece::Text;
+                continue;
+            }
             const SqlPiece r = operand();
-            const SqlPiece::Type type = typeOf(acc, r);
-            acc = op2(acc, u" %1 "_s.arg(QLatin1String(*op)), r);
-            if (type == SqlPiece::Money && **op == '*')
-                acc.text = m_d.moneyProduct(acc.text);
-            else if (type == SqlPiece::Money && **op == '/')
-                acc.text = m_d.moneyQuotient(acc.text);
-            acc.type = type;
+            SqlPiece left;
+            left.type = type;
+            type = typeOf(left, r);
+            c.add(u" %1 "_s.arg(QLatin1String(*op)), r);
+            if (type == SqlPiece::Money && (**op == '*' || **op == '/')) {
+                const QStringList wrap = aroundOf(**op == '*' ? &Dialect::moneyProduct : &Dialect::moneyQuotient);
+                c.wrapAll(wrap.at(0), wrap.at(1));
+            }
         }
+        SqlPiece out = c.done();
+        out.type = type;
+        return out;
     }
 
     SqlPiece parseAdd()
     {
         if (m_s.moneyArithmetic)
-            return moneyChain([this] { return parseMod(); }, {"+", "-"});
+            return m_s.textJoin ? moneyChain([this] { return parseMod(); }, {"+", "-", "&"})
+                                : moneyChain([this] { return parseMod(); }, {"+", "-"});
         Chain c(parseMod());
         while (isOp("+") || isOp("-") || isOp("&")) {
             const QString op = next().text;
             if (op == u"&"_s) {
                 // both sides as texts, numbers too: the dialect's conversion around each operand
-                const QString marker(QChar(1));
-                const QStringList wrap = m_d.toText(marker).split(marker);
-                c.addWrapped(wrap.value(0), wrap.value(1), m_d.concatOperator(), parseMod());
+                const QStringList wrap = aroundOf(&Dialect::toText);
+                c.addWrapped(wrap.at(0), wrap.at(1), m_d.concatOperator(), parseMod());
             } else {
                 c.add(u' ' + op + u' ', parseMod());
             }
@@ -468,8 +575,11 @@ private:
         static const QRegularExpression digits(u"^(\\d+(\\.\\d*)?|\\.\\d+)$"_s);
         if (!digits.match(t.text).hasMatch())
             fail(Error::BadNumber, t.text, t.pos, u"bad number '%1'"_s.arg(t.text));
-        if (!m_s.bindNumbers)   // digits and one point only
-            return {t.text, {}, false, t.text.contains(u'.') ? SqlPiece::Untyped : SqlPiece::Integer};
+        if (!m_s.bindNumbers) {   // digits and one point only; the server takes a whole number past int as a decimal
+            bool whole = false;
+            const bool small = !t.text.contains(u'.') && t.text.toLongLong(&whole) <= 2147483647 && whole;
+            return {t.text, {}, false, small ? SqlPiece::Integer : SqlPiece::Untyped};
+        }
         bool ok = false;
         const qlonglong i = t.text.toLongLong(&ok);
         if (ok)
@@ -517,25 +627,65 @@ private:
             const QDate d(parts[0], parts[1], parts[2]);
             if (!d.isValid())
                 fail(Error::BadDate, QString(), t.pos, u"invalid date"_s);
-            return value(d.toString(u"yyyy-MM-dd"_s));
+            return dateValue(d.toString(u"yyyy-MM-dd"_s));
         }
         const QList<SqlPiece> args = arguments();
         const QString key = t.text + u'/' + QString::number(args.size());
         if (!m_l.functions.contains(key))
             fail(Error::UnknownWord, t.text, t.pos, u"%1 does not take %2 arguments"_s.arg(t.text).arg(args.size()));
         if (t.text == u"isnull"_s && args.size() == 1)
-            return wrapped(u"("_s, args.at(0), u" IS NULL)"_s);
+            return predicate(wrapped(u"("_s, args.at(0), u" IS NULL)"_s));
         if (t.text == u"year"_s || t.text == u"month"_s || t.text == u"day"_s) {
             SqlPiece p = args.at(0);
             p.text = t.text == u"year"_s ? m_d.yearOf(p.text) : t.text == u"month"_s ? m_d.monthOf(p.text) : m_d.dayOf(p.text);
+            p.type = SqlPiece::Integer;
             return p;
         }
         if (t.text == u"abs"_s)
-            return wrapped(u"ABS("_s, args.at(0), u")"_s);
-        if (t.text == u"round"_s)
-            return wrapped(u"ROUND("_s, join(args.at(0), u","_s, args.at(1)), u")"_s);
-        // isnull(x, y)
-        return wrapped(u"COALESCE("_s, join(args.at(0), u","_s, args.at(1)), u")"_s);
+            return wrapped(u"ABS("_s, args.at(0), u")"_s);   // of the operand's type
+        if (t.text == u"round"_s) {
+            // of the operand's type: a whole number stays whole for the next step
+            SqlPiece p = wrapped(u"ROUND("_s, join(args.at(0), u","_s, args.at(1)), u")"_s);
+            p.type = args.at(0).type;
+            if (p.type == SqlPiece::Integer)
+                p.text = m_d.whole(p.text);
+            return p;
+        }
+        // isnull(x, y): the type of the two as Case takes it
+        QList<SqlPiece> results = args;
+        const SqlPiece::Type type = resultType(results);
+        return typed(wrapped(u"COALESCE("_s, join(results.at(0), u","_s, results.at(1)), u")"_s), type);
+    }
+
+    static SqlPiece typed(SqlPiece p, SqlPiece::Type type)
+    {
+        p.type = type;
+        return p;
+    }
+
+    // The type the server gives the results of a Case or Coalesce: whole numbers stay whole, money
+    // with whole numbers is money, texts are text (a Null takes any); a whole number among money is
+    // made money here too, so the next step divides it as money.
+    SqlPiece::Type resultType(QList<SqlPiece> &results) const
+    {
+        bool integer = false, money = false, text = false, other = false;
+        for (const SqlPiece &r : std::as_const(results)) {
+            if (r.text == u"NULL"_s && r.params.isEmpty())
+                continue;
+            integer = integer || r.type == SqlPiece::Integer;
+            money = money || r.type == SqlPiece::Money;
+            text = text || r.type == SqlPiece::Text;
+            other = other || (r.type != SqlPiece::Integer && r.type != SqlPiece::Money && r.type != SqlPiece::Text);
+        }
+        if (other || (text && (integer || money)))
+            return SqlPiece::Untyped;
+        if (text)
+            return SqlPiece::Text;
+        if (money)
+            for (SqlPiece &r : results)
+                if (r.type == SqlPiece::Integer)
+                    r.text = m_d.asMoney(r.text);
+        return money ? SqlPiece::Money : integer ? SqlPiece::Integer : SqlPiece::Untyped;
     }
 
     // the words a bare name cannot be
@@ -557,26 +707,37 @@ private:
     SqlPiece caseWhen()
     {
         const Nest nest(this);
-        SqlPiece p{u"(CASE"_s, {}, false};
-        const auto add = [&p](const QString &word, const SqlPiece &x) {
-            p = join(p, word, x);
-        };
+        // the words and pieces in order; the results (Then, Else) typed together once all are read
+        QList<std::pair<QString, SqlPiece>> parts;
+        QList<qsizetype> resultAt;
         if (m_s.sqlPredicates && !isWord("when"))
-            add(u" "_s, parseAdd());   // Case x When v Then ..
+            parts.append({u" "_s, parseAdd()});   // Case x When v Then ..
         if (!isWord("when"))
             fail(Error::Expected, u"When"_s, peek().pos, u"'when' expected"_s);
         while (isWord("when")) {
             ++m_pos;
-            add(u" WHEN "_s, parseOr());
+            parts.append({u" WHEN "_s, parseOr()});
             expectWord("then");
-            add(u" THEN "_s, parseOr());
+            resultAt << parts.size();
+            parts.append({u" THEN "_s, parseOr()});
         }
         if (isWord("else")) {
             ++m_pos;
-            add(u" ELSE "_s, parseOr());
+            resultAt << parts.size();
+            parts.append({u" ELSE "_s, parseOr()});
         }
         expectWord("end");
+        QList<SqlPiece> results;
+        for (const qsizetype at : std::as_const(resultAt))
+            results << parts.at(at).second;
+        const SqlPiece::Type type = resultType(results);
+        for (qsizetype k = 0; k < resultAt.size(); ++k)
+            parts[resultAt.at(k)].second = results.at(k);
+        SqlPiece p{u"(CASE"_s, {}, false};
+        for (const auto &[word, x] : std::as_const(parts))
+            p = join(p, word, x);
         p.text += u" END)"_s;
+        p.type = type;
         return p;
     }
 
@@ -593,7 +754,7 @@ private:
         case Token::Name:
             return m_l.name(t.text);
         case Token::String:
-            return value(t.text);
+            return literal(t.text);
         case Token::Number:
             return number(t);
         case Token::Word:

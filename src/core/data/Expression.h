@@ -12,8 +12,10 @@ struct SqlPiece {
     QString text;
     QVariantList params;
     bool rowDependent = false;   // reads a column of the row
-    // the server's type of the value, where the language keeps the server's money arithmetic
-    enum Type : unsigned char { Untyped, Integer, Money };
+    // the server's type of the value, where the language keeps the server's money arithmetic:
+    // a whole number (int, bigint), money, a text, a date-time; Untyped is any other (decimal, float,
+    // a truth value) or unknown
+    enum Type : unsigned char { Untyped, Integer, Money, Text, DateTime };
     Type type = Untyped;
 };
 
@@ -45,13 +47,17 @@ struct Syntax {
     bool sqlPredicates = false;     // x IS [NOT] NULL, x [NOT] IN (a, b), x [NOT] BETWEEN a AND b, NULL,
                                     // Case x When .. (the simple form)
     bool moneyArithmetic = false;   // + - * / of money (names typed Money) and whole numbers as the server's
-                                    // money type does them: each product and quotient kept at 4 decimals
+                                    // money type does them: each product and quotient kept at 4 decimals;
+                                    // isnull(), abs(), round() and Case keep their operands' type
 };
+
+// the piece type of a value of a base-schema column type (money, int, varchar(20), datetime, ...)
+SqlPiece::Type columnType(const QString &schemaType);
 
 // The allow-list: every function any language knows, by name and argument count.
 //   isnull(x)      x IS NULL
 //   isnull(x, y)   x, or y where x is null (COALESCE)
-//   date(y, m, d)  the day as a bound "yyyy-mm-dd" text
+//   date(y, m, d)  the day, bound as a date (as a date-time text is: see compile)
 //   round(x, n)    x rounded to n decimals
 //   abs(x)         x without its sign
 //   year(x)        the year of a date-time, a number
@@ -108,6 +114,9 @@ inline constexpr int MaxLength = 65536;
 inline constexpr int MaxDepth = 100;
 
 // The text parsed into SQL for `dialect`; throws Error (and whatever the resolvers throw).
+// A text in the form of a date or a date-time ("2026-03-05", "2026-03-05 08:30[:00[.5]]") is bound as
+// the date-time it names, so SQL Server never reads it by the login's date format; compared with a
+// piece typed Text (a text column, a date turned into text) it stays a text.
 SqlPiece compile(const QString &text, const Dialect &dialect, const Language &language);
 
 }

@@ -11,6 +11,7 @@
 #include <exception>
 #include <optional>
 
+#include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/TextUtil.h"
@@ -450,7 +451,12 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             throw ReportError(u"The report does not read table %1"_s.arg(table));
         if (!Database::isWordIdentifier(field) || !db.columnExists(t, field))
             throw ReportError(u"The field name is not known here: {%1.%2}"_s.arg(table, field));
-        return {t + u'.' + field, {}, true};
+        SqlPiece p{t + u'.' + field, {}, true};
+        if (const BaseSchema::Table *declared = BaseSchema::find(t))
+            for (const BaseSchema::Column &c : declared->columns)
+                if (c.name.compare(field, Qt::CaseInsensitive) == 0)
+                    p.type = Expression::columnType(c.type);
+        return p;
     };
     const FormulaCompiler *cp = nullptr;
     auto guarded = [&](const QString &key, const std::function<SqlPiece()> &f) {
@@ -478,6 +484,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                     p.text = db.dialect().dateOf(p.text);
                 else if (as == u"monthday"_s)
                     p.text = db.dialect().monthDay(p.text);
+                if (as == u"datetime"_s || as == u"date"_s || as == u"monthday"_s)
+                    p.type = SqlPiece::Text;   // a date compared with it is compared as a text
                 return p;
             });
         };
@@ -492,7 +500,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 } catch (const ReportError &) {
                     // a quoted value holding a quote of its own is taken as the text between the outer quotes
                     if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
-                        return SqlPiece{u"?"_s, {value.mid(1, value.size() - 2)}, false};
+                        return SqlPiece{u"?"_s, {value.mid(1, value.size() - 2)}, false, SqlPiece::Text};
                     throw;
                 }
             });
