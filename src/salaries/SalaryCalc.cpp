@@ -31,7 +31,7 @@ QString sheetWhere()
 void carryOver(Database &db, const Sheet &s, const SalaryItem &item)
 {
     const SqlPiece code = render(item.carryOver, Form::RowWise, db.dialect());
-    Recordset prev = db.query(u"Select "_s + code.text + u" as v, EMPCODE from Q_Salary"_s + sheetWhere(),
+    Recordset prev = db.query(u"Select "_s + db.dialect().moneyRound(code.text) + u" as v, EMPCODE from Q_Salary"_s + sheetWhere(),
                               code.params + QVariantList{s.previousYear, s.previousMonth, s.itemFlag});
     PreparedStatement set(db, u"update S_Salary set %1=? where year=? and month=? and ItemFlag=? and EMPCODE=?"_s.arg(item.code));
     for (; !prev.eof(); prev.moveNext())
@@ -50,7 +50,8 @@ void formula(Database &db, const Sheet &s, const SalaryItem &item, int rowId)
         db.exec(u"update S_Salary set %1=%2"_s.arg(item.code, db.dialect().moneyRound(f.text)) + where, f.params + keys);
         return;
     }
-    Recordset rows = db.query(u"Select "_s + f.text + u" as v, id from Q_Salary"_s + where, f.params + keys);
+    // read as the server's figure reaches the client: its 4th decimal rounded from the decimal it is
+    Recordset rows = db.query(u"Select "_s + db.dialect().moneyRound(f.text) + u" as v, id from Q_Salary"_s + where, f.params + keys);
     PreparedStatement set(db, u"update S_Salary set %1=? where id=?"_s.arg(item.code));
     for (; !rows.eof(); rows.moveNext())
         if (!rows.value(0).isNull())

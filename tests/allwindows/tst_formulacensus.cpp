@@ -1,0 +1,288 @@
+#include "main/TestMain.h"
+#include "allwindows/WindowRuns.h"
+#include "clockstats/StatFormula.h"
+#include "clockstats/StatTemplate.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Dialect.h"
+#include "core/data/Money.h"
+#include "salaries/SalaryCalc.h"
+#include "support/ServerArithmetic.h"
+#include "support/ServerReplay.h"
+#include "support/TestDb.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Every formula of the demo month's salary tables and clock-count templates, and a table of forms,
+// over a grid of values on both databases: the figure the embedded database stores and the figure SQL
+// Server's arithmetic gives for the statement rendered for it agree to the fen (to the fourth decimal
+// where the column keeps four), and each rendering replayed through SQL Server's bind path sends no
+// date as a text.
+class tst_FormulaCensus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_db = WindowRuns::demoMonth();
+        QVERIFY2(m_db, "the demo month could not be made");
+    }
+    void cleanupTestCase() { m_db.reset(); }
+    void salaryFormulas();
+    void statisticsFormulas();
+
+private:
+    // the rows of a query keyed by their first column, each value under its lower-case name
+    static QHash<qint64, QVariantHash> rowsById(const QString &sql, const QVariantList &params);
+    static QString figure(const QVariant &stored, int decimals)
+    {
+        return stored.isNull() ? u"null"_s : Money::fromVariant(stored).toText(decimals);
+    }
+    // the base-schema type of a name ("S0", "RptAllSum.M3") among the tables
+    static QString declaredType(const QStringList &tables, const QString &name);
+
+    std::unique_ptr<TestDb> m_db;
+    ServerReplay m_server;
+};
+
+QHash<qint64, QVariantHash> tst_FormulaCensus::rowsById(const QString &sql, const QVariantList &params)
+{
+    const Database::EmbeddedOnly stored;   // as held, not as a recordset rounds money on reading
+    Recordset r = DBConn().query(sql, params);
+    QHash<qint64, QVariantHash> out;
+    for (; !r.eof(); r.moveNext()) {
+        QVariantHash row;
+        for (int c = 0; c < r.fieldCount(); ++c)
+            row.insert(r.fieldName(c).toLower(), r.value(c));
+        out.insert(r.value(0).toLongLong(), row);
+    }
+    return out;
+}
+
+QString tst_FormulaCensus::declaredType(const QStringList &tables, const QString &name)
+{
+    const QString table = name.contains(u'.') ? name.section(u'.', 0, 0) : QString();
+    const QString column = name.section(u'.', -1);
+    for (const QString &t : tables) {
+        if (!table.isEmpty() && table.compare(t, Qt::CaseInsensitive) != 0)
+            continue;
+        if (const BaseSchema::Table *declared = BaseSchema::find(t))
+            for (const BaseSchema::Column &c : declared->columns)
+                if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                    return c.type;
+    }
+    throw ServerArithmetic::Refused(u"%1 is no column of %2"_s.arg(name, tables.join(u',')));
+}
+
+void tst_FormulaCensus::salaryFormulas()
+{
+    Database &db = DBConn();
+    QStringList formulas;
+    Recordset items = db.query(u"select distinct S_CAL from S_Item where S_CAL is not null"_s);
+    for (; !items.eof(); items.moveNext())
+        if (!items.value(0).toString().trimmed().isEmpty())
+            formulas << items.value(0).toString();
+    QVERIFY2(formulas.size() >= 10, qPrintable(u"the demo month holds %1 salary formulas"_s.arg(formulas.size())));
+    const int demo = int(formulas.size());
+    // the forms: ÷ a whole number, ÷ a column, chains of × and ÷, isnull, case, round, a date comparison
+    const QStringList forms = {
+        u"S0/26*S1"_s, u"S0/22*S1"_s, u"S0/30*S1"_s, u"S0/21.75*S1"_s, u"S0/S1"_s, u"S0/S1*S2"_s,
+        u"S0/S1/8*1.5*S2"_s, u"S0*S1/S2"_s, u"S0*0.08"_s, u"(S0+S3)*S2/100"_s, u"S3*S2*1.5"_s, u"S0*S3/7*3"_s,
+        u"isnull(S0,0)/S1*100"_s, u"isnull(S4,7)/2"_s, u"S0+isnull(S4,0)/3"_s, u"abs(S13-S0)/3"_s,
+        u"case when S1>0 then S0 else 0 end/S1*100"_s, u"case when S1>20 then 7 else S0 end/2"_s,
+        u"CASE WHEN S0>5000 THEN Round((S0-5000)*0.03, 2) ELSE 0 END"_s, u"case S38 when 0 then S0/S1 else S0/3 end*2"_s,
+        u"round(S0/S1, 2)*S2"_s, u"round(S0*0.08, 2)"_s, u"round(S0/7, 1)*3"_s, u"round(S1, 0)/2"_s,
+        u"case when Leave_Date<'2026-03-05' then S0/2 else S0 end"_s,
+        u"case when Prof_date>='2099-01-05 08:30' then S0/3 else S0/7 end"_s,
+        u"case when LevelB='经理' and S39 between 1 and 31 then S39*S3/8 end"_s,
+    };
+    for (const QString &f : forms) {
+        formulas << f;
+        if (SalaryCalc::formOf(f) == SalaryCalc::Form::OneStatement)
+            formulas << u"case when 1=1 then "_s + f + u" end"_s;   // the same computed row by row
+    }
+
+    // a sheet of its own: no rank takes part, no attendance results; staff leaving on either side of a day
+    const int flag = 77, year = 2099, month = 1;
+    const QStringList staff{u"Z01"_s, u"Z02"_s, u"Z03"_s, u"Z04"_s};
+    const QVariantList leave{u"2026-03-04 00:00:00"_s, u"2026-03-05 00:00:00"_s, u"2026-03-05 08:30:00"_s, QVariant()};
+    for (int k = 0; k < staff.size(); ++k)
+        db.exec(u"insert into S_Employee (CODE,Name,LevelB,Leave_Date) values (?,?,?,?)"_s,
+                {staff.at(k), u"普查%1"_s.arg(k), k % 2 ? u"员工"_s : u"经理"_s, leave.at(k)});
+    QStringList columns{u"year"_s, u"month"_s, u"EMPCODE"_s, u"ItemFlag"_s, u"Prof_date"_s};
+    for (int c = 0; c < 40; ++c)
+        columns << u"S%1"_s.arg(c);
+    QStringList marks(columns.size(), u"?"_s);
+    PreparedStatement add(db, u"insert into S_Salary (%1) values (%2)"_s.arg(columns.join(u','), marks.join(u',')));
+    int rows = 0;
+    {
+        Transaction tx;
+        // monthly pay 2,000 to 8,000 and every count of days; hours, rates, amounts beside them
+        for (int i = 0; i <= 48; ++i)
+            for (int j = 1; j <= 31; ++j) {
+                const double pay = i == 48 ? 8000 : 2000 + i * 123.45;
+                auto amount = [&](int c) { return double(qint64(i * 7919 + j * 104729 + c * 1299709) % 900000) / 100.0; };
+                QVariantList v{year, month, staff.at((i + j) % staff.size()), flag,
+                               (i + j) % 2 ? u"2099-01-05 08:30"_s : u"2099-01-05 08:29:59"_s, pay, j,
+                               ((i * 7 + j * 3) % 80) * 0.5 + 0.5, 10 + ((i + j) % 23) * 0.37,
+                               (i + j) % 5 == 0 ? QVariant() : QVariant((i * j) % 97 + 0.25)};
+                for (int c = 5; c < 40; ++c)
+                    v << (c == 13 ? amount(c) - 4000 : c == 38 ? QVariant((i + j) % 3) : c == 39 ? QVariant(j) : QVariant(amount(c)));
+                add.run(v);
+                ++rows;
+            }
+        tx.commit();
+    }
+    const QString sheetWhere = u" where year=? and month=? and ItemFlag=?"_s;
+    const QVariantList sheetKeys{year, month, flag};
+    const QHash<qint64, QVariantHash> viewRows = rowsById(u"select * from Q_Salary"_s + sheetWhere, sheetKeys);
+    QCOMPARE(viewRows.size(), rows);
+
+    const Dialect sqlServer(Dialect::SqlServer);
+    QStringList differ;
+    int figures = 0;
+    for (const QString &formula : std::as_const(formulas)) {
+        const SalaryCalc::Form form = SalaryCalc::formOf(formula);
+        const bool rowWise = form == SalaryCalc::Form::RowWise;
+        // the embedded figure: the calculation itself, into an item no formula reads
+        db.exec(u"update S_Salary set S57=null"_s + sheetWhere, sheetKeys);
+        SalaryCalc::Sheet sheet;
+        sheet.year = year;
+        sheet.month = month;
+        sheet.itemFlag = flag;
+        sheet.items = {{u"普查"_s, 63, formula, QString(), u"S57"_s}};
+        try {
+            SalaryCalc::RecalculateSheet(sheet, nullptr, QDate(year, month, 28));
+        } catch (const SalaryCalc::FaultyItem &) {
+            differ << formula + u": the embedded calculation refuses it"_s;
+            continue;
+        }
+        const QHash<qint64, QVariantHash> stored = rowsById(u"select id, S57 from S_Salary"_s + sheetWhere, sheetKeys);
+
+        // the server's figure for its own rendering
+        const SqlPiece server = SalaryCalc::render(formula, form, sqlServer);
+        const QStringList tables{rowWise ? u"Q_Salary"_s : u"S_Salary"_s};
+        try {
+            const ServerArithmetic::Expression e(server.text, server.params,
+                                                 [&](const QString &name) { return declaredType(tables, name); });
+            int shownDiffering = 0;
+            for (auto it = viewRows.cbegin(); it != viewRows.cend(); ++it) {
+                const ServerArithmetic::Value v = e.evaluate([&](const QString &name) {
+                    return it->value(name.section(u'.', -1).toLower());
+                });
+                // row by row the client rounds the figure to the fen; one statement stores it as money
+                const QString expected = v.null ? u"null"_s : v.money().toText(rowWise ? 2 : 4);
+                const QString got = figure(stored.value(it.key()).value(u"s57"_s), rowWise ? 2 : 4);
+                ++figures;
+                if (expected != got && shownDiffering++ < 3)
+                    differ << u"%1 with S0=%2 S1=%3 S2=%4 S3=%5 S4=%6: embedded %7, SQL Server %8 (%9)"_s.arg(
+                        formula, it->value(u"s0"_s).toString(), it->value(u"s1"_s).toString(), it->value(u"s2"_s).toString(),
+                        it->value(u"s3"_s).toString(), it->value(u"s4"_s).toString(), got, expected, v.shown());
+            }
+        } catch (const ServerArithmetic::Refused &r) {
+            differ << u"%1: %2"_s.arg(formula, QString::fromStdString(r.what()));
+        }
+        // the statement the calculation sends SQL Server, through its bind path
+        const QString sql = rowWise ? u"Select "_s + sqlServer.moneyRound(server.text) + u" as v, id from Q_Salary"_s + sheetWhere
+                                    : u"update S_Salary set S57=%1"_s.arg(sqlServer.moneyRound(server.text)) + sheetWhere;
+        for (const QString &found : m_server.judge(sql, server.params + sheetKeys))
+            differ << formula + u": "_s + found;
+    }
+    qInfo("%d salary formulas (%d of the demo month), %d figures", int(formulas.size()), demo, figures);
+    QVERIFY2(differ.isEmpty(), qPrintable(u"\n"_s + differ.join(u'\n')));
+}
+
+void tst_FormulaCensus::statisticsFormulas()
+{
+    Database &db = DBConn();
+    QStringList formulas;
+    Recordset names = db.query(u"select distinct Sub_Item from System_Setup where Main_Item=?"_s, {StatTemplate::kMainItem});
+    int templates = 0;
+    for (; !names.eof(); names.moveNext(), ++templates) {
+        StatTemplateModel model;
+        StatTemplate::LoadTemplate(names.value(0).toString(), model);
+        for (const StatColumn &c : model.columns)
+            if (!c.name.isEmpty() && c.isFormula() && !c.formula.trimmed().isEmpty())
+                formulas << c.formula;
+    }
+    QVERIFY2(templates > 0 && !formulas.isEmpty(), "the demo month holds no clock-count template with a formula");
+    const int demo = int(formulas.size());
+    formulas << QStringList{
+        u"[M0]/[M1]*100"_s, u"IsNull([M0],0)/[M1]*100"_s, u"Case When [M1]>0 Then [M0] Else 0 End/[M1]*100"_s,
+        u"[M0]/3"_s, u"[M8]/[M1]"_s, u"[M8]/[M1]/8*1.5*[M0]"_s, u"([M0]+[M1]*3)\\2"_s, u"[M8]*0.1"_s,
+        u"[M0]/[M1]*100.0"_s, u"Case When [性别]='男' Then [M8]/3 Else [M8]/7 End"_s, u"Case When [M1]>2 Then 7 Else [M1] End/2"_s,
+        u"[M8]*[M0]/[M1]"_s, u"-[M1]\\2 + 1"_s, u"[M1]*5\\2 MOD 4"_s, u"[M8]/([M0]+[M1])*[M9]"_s,
+    };
+
+    // the staging rows of an operator of its own, each of a technician of the month
+    QStringList technicians;
+    for (Recordset r = db.query(u"select EmpCode from Employee order by EmpCode"_s); !r.eof(); r.moveNext())
+        technicians << r.value(0).toString();
+    QVERIFY(!technicians.isEmpty());
+    const QString op = u"census"_s;
+    const QList<double> divisors{0.5, 1, 2, 3, 7, 11, 13.5, 18.4172};
+    int rows = 0;
+    {
+        Transaction tx;
+        PreparedStatement add(db, u"insert into RptAllSum (UserCode,PriceID,M0,M1,M2,M3,M4,M8,M9) values (?,?,?,?,?,?,?,?,?)"_s);
+        for (int i = 0; i <= 40; ++i)
+            for (qsizetype j = 0; j < divisors.size(); ++j, ++rows)
+                add.run({op, technicians.at(rows % technicians.size()), i * 0.5, divisors.at(j), int(j), (i + j) % 4 * 0.5, 1,
+                         double(qint64(i * 104729 + j * 7919) % 500000) / 100.0, double((i * 13 + j) % 7) + 0.125});
+        tx.commit();
+    }
+    const QHash<qint64, QVariantHash> staged = rowsById(
+        u"select RptAllSum.ID, RptAllSum.M0, RptAllSum.M1, RptAllSum.M2, RptAllSum.M3, RptAllSum.M4, RptAllSum.M8, "
+        "RptAllSum.M9, Employee.EmpCode, Employee.Sex, "
+        "Employee.JobCode, Employee.Depart_Name from RptAllSum left join Employee on RptAllSum.PriceID = Employee.EmpCode "
+        "where RptAllSum.UserCode=?"_s,
+        {op});
+    QCOMPARE(staged.size(), rows);
+
+    const Dialect &here = db.dialect();
+    const Dialect sqlServer(Dialect::SqlServer);
+    const QString join = u"RptAllSum.PriceID = Employee.EmpCode"_s;
+    QStringList differ;
+    int figures = 0;
+    for (const QString &formula : std::as_const(formulas)) {
+        // the embedded figure, as the run computes a formula column
+        const SqlPiece own = StatFormula::ToSql(formula, here);
+        db.exec(here.updateFromLeftJoin(u"RptAllSum"_s, u"M160"_s, here.moneyRound(own.text), u"Employee"_s, join,
+                                        u"RptAllSum.UserCode=?"_s),
+                own.params + QVariantList{op});
+        const QHash<qint64, QVariantHash> stored = rowsById(u"select ID, M160 from RptAllSum where UserCode=?"_s, {op});
+        const SqlPiece server = StatFormula::ToSql(formula, sqlServer);
+        try {
+            const ServerArithmetic::Expression e(server.text, server.params, [&](const QString &name) {
+                return declaredType({u"RptAllSum"_s, u"Employee"_s}, name);
+            });
+            int shownDiffering = 0;
+            for (auto it = staged.cbegin(); it != staged.cend(); ++it) {
+                const ServerArithmetic::Value v = e.evaluate([&](const QString &name) {
+                    return it->value(name.section(u'.', -1).toLower());
+                });
+                const QString expected = v.null ? u"null"_s : v.money().toText(4);
+                const QString got = figure(stored.value(it.key()).value(u"m160"_s), 4);
+                ++figures;
+                if (expected != got && shownDiffering++ < 3)
+                    differ << u"%1 with M0=%2 M1=%3 M8=%4 M9=%5: embedded %6, SQL Server %7 (%8)"_s.arg(
+                        formula, it->value(u"m0"_s).toString(), it->value(u"m1"_s).toString(), it->value(u"m8"_s).toString(),
+                        it->value(u"m9"_s).toString(), got, expected, v.shown());
+            }
+        } catch (const ServerArithmetic::Refused &r) {
+            differ << u"%1: %2"_s.arg(formula, QString::fromStdString(r.what()));
+        }
+        const QString sql = sqlServer.updateFromLeftJoin(u"RptAllSum"_s, u"M160"_s, sqlServer.moneyRound(server.text),
+                                                         u"Employee"_s, join, u"RptAllSum.UserCode=?"_s);
+        for (const QString &found : m_server.judge(sql, server.params + QVariantList{op}))
+            differ << formula + u": "_s + found;
+    }
+    qInfo("%d statistics formulas (%d of %d templates), %d figures", int(formulas.size()), demo, templates, figures);
+    QVERIFY2(differ.isEmpty(), qPrintable(u"\n"_s + differ.join(u'\n')));
+}
+
+QB_TEST_MAIN(tst_FormulaCensus)
+#include "tst_formulacensus.moc"
