@@ -194,9 +194,15 @@ void TstReport::formulas_data()
                                      << QVariantList{1};
     QTest::newRow("like wildcards") << "{T.A} LIKE '张*?'" << "(T.A LIKE ?)" << QVariantList{"张%_"};
     QTest::newRow("range") << "{%Sdate} in '2026-01-01' to '2026-01-31'" << "(X.S >= ? AND X.S <= ?)"
-                           << QVariantList{"2026-01-01", "2026-01-31"};
+                           << QVariantList{QDate(2026, 1, 1), QDate(2026, 1, 31)};
     QTest::newRow("list") << "{T.A} in ['a',\"b\"]" << "(T.A IN (?,?))" << QVariantList{"a", "b"};
-    QTest::newRow("date") << "{T.D}>=date(2026,3,9)" << "(T.D >= ?)" << QVariantList{"2026-03-09"};
+    QTest::newRow("date") << "{T.D}>=date(2026,3,9)" << "(T.D >= ?)" << QVariantList{QDate(2026, 3, 9)};
+    // a date is bound as one, but compared with a date made text as a text
+    QTest::newRow("date text") << "{T.D}<'2026-03-09 08:00:00' and {%Stext}>='2026-03-09'"
+                               << "((T.D < ?) AND (X.S >= ?))" << QVariantList{QDateTime(QDate(2026, 3, 9), QTime(8, 0)), "2026-03-09"};
+    // money columns as the server's money type computes them
+    QTest::newRow("money product") << "{T.M1}*{T.M2}+{T.M1}/3" << "(ROUND((T.M1 * T.M2),4) + (CAST(ROUND((T.M1 / ?)*10000,6) AS INTEGER)/10000.0))"
+                                   << QVariantList{3};
     QTest::newRow("arithmetic") << "{T.S0}-{T.S0}*2" << "(T.S0 - (T.S0 * ?))" << QVariantList{2};
     QTest::newRow("formula ref") << "{@GrpName}='a  b'" << "(? = ?)" << QVariantList{"G", "a  b"};
 }
@@ -207,15 +213,23 @@ void TstReport::formulas()
     QFETCH(QString, sql);
     QFETCH(QVariantList, params);
     FormulaCompiler::Resolver r;
-    r.field = [](const QString &t, const QString &f) { return SqlPiece{t + u'.' + f, {}, true}; };
-    r.expressionField = [](const QString &) { return SqlPiece{u"X.S"_s, {}, true}; };
+    r.field = [](const QString &t, const QString &f) {
+        return SqlPiece{t + u'.' + f, {}, true, f.startsWith(u'M') ? SqlPiece::Money : SqlPiece::Untyped};
+    };
+    r.expressionField = [](const QString &name) {
+        return SqlPiece{u"X.S"_s, {}, true, name == u"Stext"_s ? SqlPiece::Text : SqlPiece::Untyped};
+    };
     r.formula = [](const QString &) { return SqlPiece{u"?"_s, {u"G"_s}, false}; };
     const Dialect d(Dialect::Sqlite);
     const SqlPiece p = FormulaCompiler(d, r).compile(formula);
     QCOMPARE(p.text, sql);
     QCOMPARE(p.params.size(), params.size());
-    for (int i = 0; i < params.size(); ++i)
+    for (int i = 0; i < params.size(); ++i) {
         QCOMPARE(p.params.at(i).toString(), params.at(i).toString());
+        const int type = params.at(i).typeId();   // a date goes as a date, a text as a text
+        if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QString)
+            QCOMPARE(p.params.at(i).typeId(), type);
+    }
 }
 
 void TstReport::formulaErrors_data()
