@@ -93,7 +93,7 @@ int rank(Type::Kind k)
 Type asDecimal(const Type &t)
 {
     switch (t.kind) {
-    case Type::Int: return {Type::Decimal, 10, 0};
+    case Type::Int: return {Type::Decimal, t.precision, 0};   // an int constant: as many digits as it has
     case Type::BigInt: return {Type::Decimal, 19, 0};
     case Type::Money: return {Type::Decimal, 19, 4};
     default: return t;
@@ -799,7 +799,7 @@ private:
             for (QChar c : digits)
                 units = mul(units, 10) + (c.unicode() - '0');
             if (point < 0 && units <= 2147483647)
-                return literal(number({Type::Int, 10, 0}, units));
+                return literal(number({Type::Int, int(digits.size()), 0}, units));
             const int scale = point < 0 ? 0 : int(t.text.size() - point - 1);
             return literal(number({Type::Decimal, std::max<int>(int(digits.size()), scale), scale}, units));
         }

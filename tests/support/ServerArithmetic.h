@@ -21,7 +21,8 @@
 // 6), the value rounded half away from zero to the scale, a quotient cut toward zero. An int is
 // decimal(10,0), a bigint decimal(19,0), money decimal(19,4) beside a decimal. Money with money or a
 // whole number is money: a sum exact, a product rounded half away from zero and a quotient cut
-// toward zero at 4 decimals (the rules measured on the server, see Dialect::moneyProduct). Whole
+// toward zero at 4 decimals (the rules measured on the server, see Dialect::moneyProduct). An int
+// constant beside a decimal is a decimal of as many digits as it has (1.0/3 is 0.333333). Whole
 // numbers divide without a remainder; a float is a double. A text compared with a datetime is read
 // as the login's date format reads it: day-month-year (British English, French, German).
 //
