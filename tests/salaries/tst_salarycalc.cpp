@@ -180,8 +180,12 @@ void TstSalaryCalc::datesInFormulas()
         QVERIFY2(found.isEmpty(), qPrintable(formula + u": "_s + found.join(u"; "_s)));
     }
     const QString compared = u"select S0 from Q_Salary where Leave_Date<? and Prof_date>=? and year=?"_s;
-    QCOMPARE(SqlGuard::shape(compared).params.value(0).column ? SqlGuard::shape(compared).params.value(0).column->type : QString(),
-             u"datetime"_s);
+    // the views the calculation reads take their columns' types from the tables they name
+    for (const QString &sql : {compared, u"select year from Q_S_Procedure where Prof_date<?"_s,
+                               u"Select * from Q_ResultNamed where MonPeriod>=? and MonPeriod<?"_s}) {
+        const SqlGuard::Param p = SqlGuard::shape(sql).params.value(0);
+        QCOMPARE(p.column ? p.column->type : QString(), u"datetime"_s);
+    }
     QVERIFY2(server.judge(compared, {u"2026-03-05"_s, u"2026-03-05 08:30"_s, 2026}).isEmpty(),
              qPrintable(server.judge(compared, {u"2026-03-05"_s, u"2026-03-05 08:30"_s, 2026}).join(u"; "_s)));
     // and the embedded database takes the same formula as before
