@@ -478,6 +478,9 @@ void FunctionWindow::showEvent(QShowEvent *e)
         Placement::showGridsOver(this, owner);
     }
     fitToMainWindow();
+    // a list window that names no counter counts the rows of its first list
+    if (!m_counterGrid && !m_grids.isEmpty())
+        setRecordCounter(m_grids.first());
     updateRecordCounter();
 }
 
