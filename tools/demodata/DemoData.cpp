@@ -334,7 +334,8 @@ private:
     void serviceDesk();
     void attendance();
     void receipts();
-    void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
+    // bookingIndex: the group booking whose guests come in, -1 for none
+    void checkout(qint64 arrive, int day, const std::vector<int> &onLeave, int bookingIndex = -1);
     void exchangePoints(Card &card, qint64 at, const QString &cashier);
     void sharedCards();
     void remoteOperations(int day);
@@ -398,7 +399,6 @@ private:
         int arrived = 0;
     };
     std::vector<Booking> m_bookings;
-    std::vector<int> m_todayBookings;   // the bookings of the day being filled
     int m_contracts = 0;
 
     // statements of the month
@@ -865,18 +865,14 @@ void Generator::cards()
 }
 
 // one checkout of one arrival, settled after its last service ends
-void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave)
+void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave, int bookingIndex)
 {
     int guests = 1 + m_r.weighted({55, 30, 10, 5});
-    // a group's guests come in after its arrival on the day of its booking, until those booked are in
-    Booking *booked = nullptr;
-    if (!m_todayBookings.empty() && m_r.chance(150)) {
-        Booking &b = m_bookings[size_t(m_todayBookings[size_t(m_r.below(int(m_todayBookings.size())))])];
-        if (b.arrive <= arrive && b.arrived < b.coming) {
-            booked = &b;
-            guests = std::min(guests, b.coming - b.arrived);
-            b.arrived += guests;
-        }
+    // a group's guests come in a few at a time until those coming are in
+    Booking *booked = bookingIndex >= 0 ? &m_bookings[size_t(bookingIndex)] : nullptr;
+    if (booked) {
+        guests = std::min(guests, booked->coming - booked->arrived);
+        booked->arrived += guests;
     }
     const bool group = booked != nullptr;
     const bool useCard = !group && m_r.chance(200);
@@ -1863,10 +1859,6 @@ void Generator::month()
     const qint64 total = m_z.bills;
     m_settled.reserve(size_t(total) + size_t(days));
     for (int d = 0; d < days; ++d) {
-        m_todayBookings.clear();
-        for (size_t k = 0; k < m_bookings.size(); ++k)
-            if (m_bookings[k].day == d)
-                m_todayBookings.push_back(int(k));
         remoteOperations(d);
         std::vector<int> onLeave(m_techs.size(), 0);
         for (size_t k = 0; k < m_techs.size(); ++k) {
@@ -1877,15 +1869,23 @@ void Generator::month()
             punch.add({m_techs[k].code, stamp(in), stamp(qint64(d + 1) * 86400 + 2 * 3600 + m_r.between(0, 3600))});
         }
         const qint64 n = qint64(m_z.bills) * dayWeights[size_t(d)] / weightSum;
-        std::vector<qint64> arrivals;
+        // each arrival, and the booking its guests come with (-1 for none)
+        std::vector<std::pair<qint64, int>> arrivals;
         arrivals.reserve(size_t(n));
         for (qint64 k = 0; k < n; ++k) {
             const int h = 12 + m_r.weighted(hourWeights);
-            arrivals.push_back(qint64(d) * 86400 + qint64(h) * 3600 + m_r.below(3600));
+            arrivals.emplace_back(qint64(d) * 86400 + qint64(h) * 3600 + m_r.below(3600), -1);
         }
+        // the day's groups come at their booked time, a checkout for every few of their guests
+        for (size_t k = 0; k < m_bookings.size(); ++k)
+            if (m_bookings[k].day == d)
+                for (int j = 0; j < m_bookings[k].coming; ++j)
+                    arrivals.emplace_back(m_bookings[k].arrive + j * 60 + m_r.below(60), int(k));
         std::sort(arrivals.begin(), arrivals.end());
-        for (qint64 a : arrivals) {
-            checkout(a, d, onLeave);
+        for (const auto &[a, booking] : arrivals) {
+            if (booking >= 0 && m_bookings[size_t(booking)].arrived >= m_bookings[size_t(booking)].coming)
+                continue;
+            checkout(a, d, onLeave, booking);
             if (++done % 500 == 0)
                 progress(u"Bills, Orders"_s, done, total);
         }

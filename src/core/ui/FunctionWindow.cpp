@@ -479,8 +479,15 @@ void FunctionWindow::showEvent(QShowEvent *e)
     }
     fitToMainWindow();
     // a list window that names no counter counts the rows of its first list
-    if (!m_counterGrid && !m_grids.isEmpty())
-        setRecordCounter(m_grids.first());
+    if (!m_counterGrid) {
+        QList<DataGrid *> lists = m_grids;
+        if (lists.isEmpty())
+            for (DataGrid *g : findChildren<DataGrid *>())
+                if (!g->isHidden() && g->window() == this)
+                    lists << g;
+        if (!lists.isEmpty())
+            setRecordCounter(lists.first());
+    }
     updateRecordCounter();
 }
 
