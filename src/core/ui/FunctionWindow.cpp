@@ -478,8 +478,8 @@ void FunctionWindow::showEvent(QShowEvent *e)
         Placement::showGridsOver(this, owner);
     }
     fitToMainWindow();
-    // a list window that names no counter counts the rows of its first list
-    if (!m_counterGrid) {
+    // a list window that names no counter counts the rows of its first list (where it shows a status bar)
+    if (!m_counterGrid && !m_status->isHidden()) {
         QList<DataGrid *> lists = m_grids;
         if (lists.isEmpty())
             for (DataGrid *g : findChildren<DataGrid *>())
