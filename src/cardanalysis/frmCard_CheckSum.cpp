@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -115,6 +116,7 @@ void frmCard_CheckSum::runCheck()
     // the reports wait for a completed run
     m_report[0]->setEnabled(false);
     m_report[1]->setEnabled(false);
+    statusBar()->clearMessage();
     bool done = false, noCards = false;
     Progress bar(m_progress);
     bar.run([this, &f, &done, &noCards](ProgressReport &p) {
@@ -135,6 +137,8 @@ void frmCard_CheckSum::runCheck()
     m_title = CardCheck::title(f);
     m_report[0]->setEnabled(true);
     m_report[1]->setEnabled(true);
+    // the run writes only staging rows: say that it is done and what comes next
+    statusBar()->showMessage(u"统计完成，可打印明细报表或汇总报表"_s);
 }
 
 void frmCard_CheckSum::printReport(const QString &file)

@@ -119,7 +119,7 @@ QString totalsText(const QVariantList &row)
     auto zeroWhenNull = [](const QVariant &v) { return v.isNull() ? u"0"_s : plainNumber(v); };
     auto count = [](const QVariant &v) { return v.isNull() ? QString() : QString::number(qRound64(v.toDouble())); };
     return u"余额合计:"_s + moneyText(row.value(0)) + u";赠送金额合计:"_s + moneyText(row.value(1))
-        + u";积分合计:"_s + plainNumber(row.value(2)) + u"; 已消费次数:"_s + zeroWhenNull(row.value(3))
+        + u";积分合计:"_s + moneyText(row.value(2)) + u"; 已消费次数:"_s + zeroWhenNull(row.value(3))
         + u"; 已消费金额:"_s + moneyText(row.value(4), true) + u"; 已领卡:"_s + count(row.value(5))
         + u"; 已到期:"_s + count(row.value(6));
 }

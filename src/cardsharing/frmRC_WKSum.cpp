@@ -41,6 +41,7 @@ frmRC_WKSum::frmRC_WKSum(QWidget *parent) : FormWindow(u"工作站对帐单统�
     m_run = addButton(u"统 计"_s, [this] { runStatement(); }, u"Command1"_s);
     m_summary = addButton(u"汇总报表"_s, [this] { print(WorkstationStatement::SummaryTemplate); });
     m_detail = addButton(u"明细报表"_s, [this] { print(WorkstationStatement::DetailTemplate); });
+    addButton(u"退 出"_s, [this] { close(); });   // as its sibling statements have
     setReportsEnabled(false);
 }
 

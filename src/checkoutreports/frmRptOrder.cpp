@@ -263,7 +263,8 @@ void frmRptOrder::ShowLineTotals()
         const QString tag = rows.valueAt(r, hand).toString();
         return rows.valueAt(r, qty).toDouble() > 0 && std::any_of(tag.begin(), tag.end(), [](QChar c) { return c != u' '; });
     });
-    m_guests->setText(u"共有客人 "_s + QString::number(guests) + u" 位"_s);
+    // counted by hand tag, not the guests the cashier typed into the checkout (Bills.Cliens): it says so
+    m_guests->setText(u"共有客人 "_s + QString::number(guests) + u" 位(按手牌计)"_s);
 }
 
 void frmRptOrder::rowChanged()

@@ -21,15 +21,27 @@ namespace {
 
 constexpr int kDays = 31;
 
-// a row of the work table; its money values are empty where no amount came
+// a row of the work table; its money values are empty where no amount came. m holds the amounts in
+// the row's currency, base the same in the centre's own money, which the subtotals add
 struct WorkRow {
     int groupNo = 0;
     QString groupName, itemCode, itemName;
     std::array<std::optional<Money>, kDays + 1> m{};
-    void add(int day, Money amount)
+    std::array<Money, kDays + 1> base{};
+    void add(int day, Money amount, Money inBase)
     {
         m[size_t(day)] = m[size_t(day)].value_or(Money()) + amount;
         m[0] = m[0].value_or(Money()) + amount;
+        base[size_t(day)] += inBase;
+        base[0] += inBase;
+    }
+    bool foreign() const { return base != amounts(); }
+    std::array<Money, kDays + 1> amounts() const
+    {
+        std::array<Money, kDays + 1> a{};
+        for (size_t k = 0; k < a.size(); ++k)
+            a[k] = m[k].value_or(Money());
+        return a;
     }
 };
 
@@ -87,7 +99,7 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
     // each family read once over the period, grouped by business day (the day a time belongs to
     // is its date once moved back by WorkStart); a derived table keeps the day's parameter in one place
     auto byDay = [&](const QString &inner, const QString &keys, const QString &order) {
-        return db.query(u"Select x.D,Sum(x.M) As RecvMoney,"_s + keys + u" From ("_s + inner + u") x Group By x.D,"_s + keys
+        return db.query(u"Select x.D,Sum(x.M) As RecvMoney,Sum(x.B) As BaseMoney,"_s + keys + u" From ("_s + inner + u") x Group By x.D,"_s + keys
                             + u" Order By x.D"_s + order,
                         {shift, from, to});
     };
@@ -116,7 +128,7 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
                            + u") d Cross Join Prices p) x Group By x.D,x.K Having Sum(x.M) Is Not Null Order By x.D"_s,
                        dayParams);
     } else {
-        dep = byDay(u"Select "_s + d.dateBefore(u"o.RecvTime"_s) + u" As D,o.RecvMoney As M,"_s + d.blank(u"p.Depart_Name"_s)
+        dep = byDay(u"Select "_s + d.dateBefore(u"o.RecvTime"_s) + u" As D,o.RecvMoney As M,o.RecvMoney As B,"_s + d.blank(u"p.Depart_Name"_s)
                         + u" As K From Orders o Left Join Prices p On o.PriceID=p.PriceID Where o.RecvTime>=? And o.RecvTime<?"_s,
                     u"x.K"_s, QString());
     }
@@ -130,11 +142,12 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
             rows << WorkRow{1, u"消费项目"_s, QString(), name, {}};
             r = &rows.last();
         }
-        r->add(dayOf(dep.value(u"D"_s)), m);
+        r->add(dayOf(dep.value(u"D"_s)), m, m);
     }
 
     // checkout receipts by payment method; a code without a PayMents row is a row named by the code
-    Recordset pay = byDay(u"Select "_s + d.dateBefore(u"b.RecvTime"_s) + u" As D,bc.Cy_Money As M,bc.PayMentCode As K,"
+    Recordset pay = byDay(u"Select "_s + d.dateBefore(u"b.RecvTime"_s) + u" As D,bc.Cy_Money As M,COALESCE(bc.Left_Money,bc.Cy_Money) As B,"
+                                                                         "bc.PayMentCode As K,"
                                                                          "p.PayMentCode As C,p.PayMentName As N"
                                                                          " From Bills b Inner Join Bills_Currency bc On b.BillID=bc.BillID"
                                                                          " Left Join PayMents p On p.PayMentCode=bc.PayMentCode"
@@ -150,7 +163,7 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
             rows << WorkRow{2, u"收款"_s, code, pay.value(u"C"_s).isNull() ? code : pay.value(u"N"_s).toString(), {}};
             r = &rows.last();
         }
-        r->add(dayOf(pay.value(u"D"_s)), m);
+        r->add(dayOf(pay.value(u"D"_s)), m, Money::fromVariant(pay.value(u"BaseMoney"_s)));
     }
 
     // other receipts by type and payment method; a type gets its group number where first met
@@ -158,7 +171,8 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
     Recordset pm = db.query(u"Select PayMentCode,PayMentName From PayMents"_s);
     for (pm.moveFirst(); !pm.eof(); pm.moveNext())
         names.emplace(pm.value(0).toString(), pm.value(1).toString());
-    Recordset other = byDay(u"Select "_s + d.dateBefore(u"RecvTime"_s) + u" As D,Cy_Money As M,RecvType As T,PayMentCode As K"
+    Recordset other = byDay(u"Select "_s + d.dateBefore(u"RecvTime"_s) + u" As D,Cy_Money As M,COALESCE(Left_Money,Cy_Money) As B,"
+                                                                         "RecvType As T,PayMentCode As K"
                                                                          " From Other_RecvList Where RecvTime>=? And RecvTime<?"_s,
                             u"x.T,x.K"_s, u","_s + d.collated(u"x.T"_s) + u',' + d.collated(u"x.K"_s));
     int counter = 3;
@@ -181,7 +195,7 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
             rows << WorkRow{no, type, code, it != names.end() ? it->second : QString(), {}};
             r = &rows.last();
         }
-        r->add(b, m);
+        r->add(b, m, Money::fromVariant(other.value(u"BaseMoney"_s)));
     }
     for (; day < n; ++day)
         bar.step();
@@ -202,16 +216,20 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
         const WorkRow &first = rows.at(i);
         std::array<Money, kDays + 1> sums{};
         int tno = 0;
+        bool foreign = false;
         for (; i < rows.size() && rows.at(i).groupNo == first.groupNo; ++i) {
             const WorkRow &r = rows.at(i);
             QVariantList v{tno++, r.groupNo, r.groupName, r.itemName, input.stamp};
             for (int k = 0; k <= kDays; ++k) {
                 v << (r.m[size_t(k)] ? r.m[size_t(k)]->toVariant() : QVariant());
-                sums[size_t(k)] += r.m[size_t(k)].value_or(Money());
+                sums[size_t(k)] += r.base[size_t(k)];
             }
+            foreign = foreign || r.foreign();
             out << v;
         }
-        QVariantList v{9999, first.groupNo, first.groupName, first.groupName + u" 小计："_s, input.stamp};
+        // a row in a foreign currency keeps its own amount; the subtotal adds the centre's money and says so
+        QVariantList v{9999, first.groupNo, first.groupName,
+                       first.groupName + (foreign ? MonthReport::kBaseSubtotal : u" 小计："_s), input.stamp};
         for (int k = 0; k <= kDays; ++k)
             v << (sums[size_t(k)] == Money() ? QVariant() : sums[size_t(k)].toVariant());
         out << v;

@@ -11,6 +11,10 @@ class ProgressReport;
 // payment method and the other receipts by type, staged as the operator's RptAllSum rows.
 namespace MonthReport {
 
+// the subtotal's words after the group name where a row of the group is in a foreign currency: the
+// subtotal adds the rows' amounts in the centre's own money
+inline const QString kBaseSubtotal = QStringLiteral(" 小计(折本位币)：");
+
 struct Input {
     QDate start, end;
     QString stamp;        // ModiTime of the rows

@@ -6,6 +6,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/data/Money.h"
 #include "core/data/ServerTime.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/ConditionBox.h"
@@ -117,6 +118,27 @@ void frmRptSold::showCounter()
     m_grid->setFooter(u"开始日期"_s, RecordCounter::text(n ? m_grid->currentRow() + 1 : 0, n, RecordCounter::Prefixed));
 }
 
+// the totals line: the items' figures added up; the other receipts (card top-ups, each in the money it
+// was paid in) are no takings of the items and stand apart
+void frmRptSold::showTotals()
+{
+    static const QStringList figures{u"人数"_s, u"数量"_s, u"应收金额"_s, u"实收金额"_s, u"收本日数"_s, u"收本日金额"_s,
+                                     u"本日未收数"_s, u"本日未收金额"_s, u"上日未收数"_s, u"上日未收金额"_s, u"本日开单数"_s,
+                                     u"本日开单金额"_s};
+    QList<Money> sums(figures.size());
+    bool any = false;
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (m_grid->valueAt(r, u"部门"_s).toString().startsWith(u'<'))
+            continue;
+        any = true;
+        for (qsizetype k = 0; k < figures.size(); ++k)
+            sums[k] += Money::fromVariant(m_grid->valueAt(r, figures.at(k)));
+    }
+    m_grid->setFooter(u"部门"_s, any ? u"项目合计"_s : QString());
+    for (qsizetype k = 0; k < figures.size(); ++k)
+        m_grid->setFooter(figures.at(k), any ? sums.at(k).plainText() : QString());
+}
+
 void frmRptSold::query()
 {
     attempt(u"查询时出错，原因："_s, [this] {
@@ -125,6 +147,7 @@ void frmRptSold::query()
         m_grid->setRecordset(rows);
     });
     showCounter();
+    showTotals();
 }
 
 void frmRptSold::recalculate()

@@ -33,6 +33,7 @@ private:
     void preview();
     void columnSetup();
     void showCounter();
+    void showTotals();
 
     QDateTimeEdit *m_picker[2];
     ConditionBox *m_cashier, *m_department;

@@ -22,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -129,6 +131,29 @@ class tst_FileBoxCensus : public QObject {
             m_faults << name + u": the program no longer holds its lock once the box closed"_s;
     }
 
+    // the database file's modification date as the box's detail list shows it: in the program's form
+    // ("2025-12-14 20:28", no English month) and whole within its column
+    QString dateShown(QFileDialog *box) const
+    {
+        auto *tree = box->findChild<QTreeView *>(u"treeView"_s);
+        if (!tree || !tree->model())
+            return u"no detail list"_s;
+        QAbstractItemModel *m = tree->model();
+        const QString file = QFileInfo(m_path).fileName();
+        for (int r = 0; r < m->rowCount(tree->rootIndex()); ++r) {
+            if (m->index(r, 0, tree->rootIndex()).data().toString() != file)
+                continue;
+            const QString date = m->index(r, 3, tree->rootIndex()).data().toString();
+            static const QRegularExpression form(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"_s);
+            if (!form.match(date).hasMatch())
+                return u"the date \"%1\" not in the program's form"_s.arg(date);
+            if (tree->fontMetrics().horizontalAdvance(date) + 8 > tree->header()->sectionSize(3))
+                return u"the date \"%1\" cut in its column"_s.arg(date);
+            return QString();
+        }
+        return u"the database file is not in the detail list"_s;
+    }
+
     static QString classOf(const QWidget *w)
     {
         return w ? QString::fromLatin1(w->window()->metaObject()->className()) : u"?"_s;
@@ -142,7 +167,11 @@ class tst_FileBoxCensus : public QObject {
         const QString name = classOf(req.owner) + u" / file box \""_s + req.title + u'"';
         check(name, box.get(), [&] {
             const QList<QFileSystemModel *> models = box->findChildren<QFileSystemModel *>();
-            return !models.isEmpty() && listed(models.constFirst(), m_path);
+            if (models.isEmpty() || !listed(models.constFirst(), m_path))
+                return false;
+            if (const QString fault = dateShown(box.get()); !fault.isEmpty())
+                m_faults << name + u": "_s + fault;
+            return true;
         });
         m_reached << classOf(req.owner);
     }

@@ -154,10 +154,10 @@ QStringList textFaults(const QString &text)
     return out;
 }
 
-// what one column of a list shows out of form: its caption, its cells and (for a grid) its footer
-// listed: the list takes no edits (an editing grid shows money as it is typed)
+// what one column of a list shows out of form: its caption, its cells and (for a grid) its footer;
+// a list that takes edits shows money in two decimals as any other
 void checkColumn(const QString &where, const QString &caption, const QStringList &cells, const QString &footer,
-                 bool listed, QStringList &out)
+                 QStringList &out)
 {
     // a word or a code in Latin letters ("BillID", "D01"); a lone letter that stands for a number passes
     static const QRegularExpression latin(u"[A-Za-z]{2,}|[A-Za-z]\\d"_s);
@@ -192,7 +192,7 @@ void checkColumn(const QString &where, const QString &caption, const QStringList
             out << where + u": a count shown as money \"%1\""_s.arg(cell);
             return;
         }
-        if (listed && namesMoney(caption) && f.decimals != 2) {
+        if (namesMoney(caption) && f.decimals != 2) {
             out << where + u": money shown as \"%1\""_s.arg(cell);
             return;
         }
@@ -216,9 +216,84 @@ void checkColumn(const QString &where, const QString &caption, const QStringList
         out << where + u": a count shown as money in the footer \"%1\""_s.arg(footer);
     else if (!fixedCell.isEmpty() && foot.decimals != form.decimals)
         out << where + u": footer \"%1\" under cells \"%2\""_s.arg(footer, fixedCell);
-    else if (fixedCell.isEmpty() && foot.fixed
-             && std::any_of(cells.begin(), cells.end(), [](const QString &c) { return figureOf(c).number; }))
+    else if (fixedCell.isEmpty() && foot.fixed && std::any_of(cells.begin(), cells.end(), [&foot](const QString &c) {
+                 const Figure f = figureOf(c);
+                 return f.number && f.decimals != foot.decimals;   // "319.83" over "4128.50" is one form
+             }))
         out << where + u": footer \"%1\" under cells as held"_s.arg(footer);
+}
+
+// the names of the payment methods in a foreign currency (an exchange rate other than 1)
+QStringList foreignPayments;
+
+// a figure's value in ten-thousandths; none for a text that is not a figure
+std::optional<qint64> unitsOf(const QString &text)
+{
+    if (!figureOf(text).number)
+        return std::nullopt;
+    return qRound64(QString(text).remove(u',').trimmed().toDouble() * 10000.0);
+}
+
+// a total over rows of several currencies that adds them at face value: a row (or the footer) that names
+// a total (合计, 小计, 汇总) whose figure is the plain sum of the rows it closes, where one of those rows
+// is a foreign currency's (its label, the first column of words, names a payment in one) and another
+// is in some other money, both with a figure. A row that only mentions a foreign payment (a checkout
+// paid in it) keeps its amounts in the centre's money.
+QStringList mixedCurrencyTotals(const QString &where, QAbstractItemModel *m, const QList<int> &columns,
+                                const QStringList &footers)
+{
+    QStringList out;
+    static const QRegularExpression total(u"合计|小计|汇总|总计"_s);
+    const int rows = m->rowCount();
+    int label = -1;
+    for (int c : columns)
+        for (int r = 0; r < rows && label < 0; ++r)
+            if (const QString t = m->index(r, c).data().toString().trimmed(); !t.isEmpty() && !figureOf(t).number)
+                label = c;
+    QList<bool> isTotal(rows, false);
+    QList<QString> currency(rows);   // the foreign currency a row is in, "" for the centre's money
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (total.match(m->index(r, c).data().toString()).hasMatch())
+                isTotal[r] = true;
+        if (const QString text = label < 0 ? QString() : m->index(r, label).data().toString().trimmed();
+            !isTotal.at(r) && foreignPayments.contains(text))
+            currency[r] = text;
+    }
+    for (int ci = 0; ci < columns.size(); ++ci) {
+        const int c = columns.at(ci);
+        const QString caption = m->headerData(c, Qt::Horizontal).toString();
+        if (namesCount(caption))
+            continue;
+        auto check = [&](int from, int to, const QString &shown, const QString &label) {
+            const auto sum = unitsOf(shown);
+            if (!sum)
+                return;
+            qint64 face = 0;
+            QSet<QString> kinds;
+            QString foreign;
+            for (int r = from; r < to; ++r) {
+                const auto v = unitsOf(m->index(r, c).data().toString());
+                if (!v || *v == 0)
+                    continue;
+                face += *v;
+                kinds.insert(currency.at(r));
+                if (!currency.at(r).isEmpty())
+                    foreign = currency.at(r);
+            }
+            if (kinds.size() > 1 && !foreign.isEmpty() && face == *sum)
+                out << u"%1 / %2: %3 \"%4\" adds %5 at face value with other money"_s.arg(where, caption, label, shown, foreign);
+        };
+        int start = 0;
+        for (int r = 0; r < rows; ++r)
+            if (isTotal.at(r)) {
+                check(start, r, m->index(r, c).data().toString(), u"the total row"_s);
+                start = r + 1;
+            }
+        if (ci < footers.size())
+            check(0, rows, footers.at(ci), u"the footer"_s);
+    }
+    return out;
 }
 
 // what the window's lists, footers and status texts show out of form; read: the lists read, by name
@@ -227,6 +302,7 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
     QStringList out;
     const QString name = window->windowTitle();
     constexpr int kMostRows = 3000;
+    QHash<QString, int> columnForms;   // a shown column's caption and the decimals its cells show
     for (QAbstractItemView *v : window->findChildren<QAbstractItemView *>()) {
         if (!v->isVisible() || v->window() != window || !v->model() || qobject_cast<QHeaderView *>(v))
             continue;
@@ -243,6 +319,14 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
         const QString list = grid ? grid->caption() : v->accessibleName();
         if (m->rowCount() > 0)
             read->insert(name + u" / "_s + list);
+        QList<int> shownColumns;
+        QStringList footers;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!(head && head->isSectionHidden(c))) {
+                shownColumns << c;
+                footers << (grid && grid->footersVisible() ? grid->column(c).footerText : QString());
+            }
+        out << mixedCurrencyTotals(list.isEmpty() ? name : name + u" / "_s + list, m, shownColumns, footers);
         for (int c = 0; c < m->columnCount(); ++c) {
             if (head && head->isSectionHidden(c))
                 continue;
@@ -259,9 +343,15 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
                 }
             };
             collect(QModelIndex());
+            // the column's form: the decimals of its first cell that keeps its zeros
+            for (const QString &cell : std::as_const(cells))
+                if (const Figure f = figureOf(cell); f.number && f.fixed) {
+                    columnForms.insert(caption, f.decimals);
+                    break;
+                }
             const QString footer = grid && grid->footersVisible() ? grid->column(c).footerText : QString();
             checkColumn(u"%1 / %2%3"_s.arg(name, list.isEmpty() ? QString() : list + u" / "_s, caption), caption, cells,
-                        footer, !grid || !grid->allowChange(), out);
+                        footer, out);
         }
     }
     // the window's own words: captions of boxes, buttons, frames and tabs (a code they show passes)
@@ -283,6 +373,16 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
     for (const QString &word : std::as_const(words))
         if (latin.match(QString(word).remove(u"(&"_s).remove(u'&')).hasMatch())
             out << u"%1: \"%2\" in English"_s.arg(name, word);
+    // a list window with rows says something in its status bar (at least where it stands)
+    if (auto *f = qobject_cast<FunctionWindow *>(window); f && f->statusBar()->isVisible()) {
+        bool rows = false, said = !f->statusBar()->currentMessage().isEmpty();
+        for (DataGrid *g : f->findChildren<DataGrid *>())
+            rows = rows || (g->isVisible() && g->rowCount() > 0);
+        for (QLabel *l : f->statusBar()->findChildren<QLabel *>())
+            said = said || (l->isVisible() && !l->text().trimmed().isEmpty());
+        if (rows && !said)
+            out << name + u": the status bar says nothing under its rows"_s;
+    }
     // status texts and the labels that show a value
     QList<QLabel *> labels = window->findChildren<QLabel *>();
     if (auto *f = qobject_cast<FunctionWindow *>(window))
@@ -294,9 +394,19 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
     for (QPlainTextEdit *e : window->findChildren<QPlainTextEdit *>())   // a text the window writes
         if (e->isVisible() && e->window() == window && e->isReadOnly())
             texts << e->toPlainText();
-    for (const QString &text : std::as_const(texts))
+    // a total the status line gives of a column ("积分合计:99942.1") in the form of the column's cells
+    static const QRegularExpression columnTotal(u"([\\x{3400}-\\x{9fff}]+)合计[:：]\\s*(-?\\d[\\d,]*(\\.\\d+)?)(?![\\d.])"_s);
+    for (const QString &text : std::as_const(texts)) {
         for (const QString &fault : textFaults(text))
             out << u"%1 / \"%2\": %3"_s.arg(name, QString(text).simplified().left(60), fault);
+        for (auto it = columnTotal.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const auto form = columnForms.constFind(m.captured(1));
+            if (form != columnForms.constEnd() && figureOf(m.captured(2)).decimals != *form)
+                out << u"%1 / \"%2\": the total %3 not in the form of the column %4 (%5 decimals)"_s.arg(
+                    name, QString(text).simplified().left(60), m.captured(2), m.captured(1)).arg(*form);
+        }
+    }
     out.removeDuplicates();
     return out;
 }
@@ -359,8 +469,11 @@ private slots:
     // as money, money in other than two decimals, a footer in another form than its cells)
     void everyFigureAndWordInForm()
     {
-        auto db = WindowRuns::demoMonth();
+        const bool mid = qEnvironmentVariable("BACKOFFICE_CENSUS_MONTH") == u"mid"_s;
+        auto db = WindowRuns::demoMonth(mid ? WindowRuns::Month::Mid : WindowRuns::Month::Small);
         QVERIFY2(db, "the demo month could not be made");
+        FormCensus::foreignPayments = TestDb::rows(u"select PayMentName from PayMents where ExchangeRate<>1"_s);
+        QVERIFY2(!FormCensus::foreignPayments.isEmpty(), "the month holds no payment in a foreign currency");
         QStringList faults;
         QSet<QString> lists;
         QString item;   // the menu item whose window is open

@@ -84,6 +84,8 @@ void TstCardCheck::sections()
     openCheck();
     QVERIFY(!w->reportButton(0)->isEnabled() && !w->reportButton(1)->isEnabled());
     run();
+    QCOMPARE(w->messageLabel()->text(), u"统计完成，可打印明细报表或汇总报表"_s);   // a reply the manager sees
+    QVERIFY(w->messageLabel()->isVisible());
     QCOMPARE(section(10, u"Tno, PriceID, PriceName, ItemName, M0, M1, M2, M3, M4, M40, PayMentName, UserName"_s),
              QStringList{u"1 8001 张三 金卡 500 500 50 500 50 1 现金/刷卡 管理员"_s});
     QCOMPARE(section(11, u"Tno"_s), QStringList());

@@ -223,12 +223,12 @@ void TstCardList::totals()
 {
     QVERIFY(openList(u"Query"_s));
     QCOMPARE(w->totalsLabel()->text(),
-             u"余额合计:110.25;赠送金额合计:5.00;积分合计:3; 已消费次数:2; 已消费金额:3.50; 已领卡:4; 已到期:3"_s);
+             u"余额合计:110.25;赠送金额合计:5.00;积分合计:3.00; 已消费次数:2; 已消费金额:3.50; 已领卡:4; 已到期:3"_s);
     type(0, u"A001"_s);
     query();
     QCOMPARE(listed(), QStringList{u"A001"_s});
     QCOMPARE(w->totalsLabel()->text(),
-             u"余额合计:100.25;赠送金额合计:5.00;积分合计:2; 已消费次数:0; 已消费金额:0.00; 已领卡:1; 已到期:0"_s);
+             u"余额合计:100.25;赠送金额合计:5.00;积分合计:2.00; 已消费次数:0; 已消费金额:0.00; 已领卡:1; 已到期:0"_s);
     type(0, u"A00"_s);   // the number is exact
     query();
     QCOMPARE(w->totalsLabel()->text(), u"余额合计:;赠送金额合计:;积分合计:; 已消费次数:0; 已消费金额:0.00; 已领卡:; 已到期:"_s);

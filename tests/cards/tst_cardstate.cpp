@@ -82,9 +82,9 @@ void TstCardState::totalsLine_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("empty result") << QVariantList{QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}
                                   << u"余额合计:;赠送金额合计:;积分合计:; 已消费次数:0; 已消费金额:0.00; 已领卡:; 已到期:"_s;
-    // amounts in two decimals, points and counts as held
+    // amounts and points in two decimals as the list shows them, counts as held
     QTest::newRow("plain numbers") << QVariantList{u"1250.5000"_s, 30.0, 0, 7, u"99.9900"_s, 3, 2}
-                                   << u"余额合计:1250.50;赠送金额合计:30.00;积分合计:0; 已消费次数:7; 已消费金额:99.99; 已领卡:3; 已到期:2"_s;
+                                   << u"余额合计:1250.50;赠送金额合计:30.00;积分合计:0.00; 已消费次数:7; 已消费金额:99.99; 已领卡:3; 已到期:2"_s;
 }
 
 void TstCardState::totalsLine()

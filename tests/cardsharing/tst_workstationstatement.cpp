@@ -11,6 +11,7 @@
 
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -175,6 +176,16 @@ void TstWorkstationStatement::windowRunsAndPrints()
     win->runButton()->click();
     QCOMPARE(Messages::lastText(), u"没有找到数据"_s);
     QVERIFY(!win->summaryButton()->isEnabled());
+
+    // 退 出 closes it, as its sibling statements' button does
+    QPushButton *quit = nullptr;
+    for (QPushButton *b : win->findChildren<QPushButton *>())
+        if (b->text() == u"退 出"_s)
+            quit = b;
+    QVERIFY(quit && quit->isVisible());
+    const QPointer<QWidget> open = win;
+    quit->click();
+    QVERIFY(!open || !open->isVisible());
 }
 
 void TstWorkstationStatement::restagedElsewhereIsNotPrinted()

@@ -193,7 +193,7 @@ void TstBaseCodesTimes::priceRules()
     Messages::script({Messages::AnsNo});
     clickCell(prices, 0, "钟数");
     QTest::keyClick(prices->view(), Qt::Key_Delete);
-    QCOMPARE(Messages::lastText(), QString("你真的要删除钟数为：1；价格为：60；时间为：  之记录吗？"));
+    QCOMPARE(Messages::lastText(), QString("你真的要删除钟数为：1；价格为：60.00；时间为：  之记录吗？"));
     QCOMPARE(Messages::shown().last().title, QString("提示窗"));
     QCOMPARE(DBConn().scalar("select count(*) from MultiTime_Prices").toInt(), 3);
     // a band not yet written takes no prices

@@ -155,7 +155,7 @@ void TstPrice::newRowFieldRulesAndStamp()
     typeInto(0, "项目名称", "足疗");
     typeInto(0, "标准价", "80");
     for (const char *c : {"会员价", "团体价", "套票价"})
-        QCOMPARE(g->text(c), QString("80"));
+        QCOMPARE(g->text(c), QString("80.00"));   // money in two decimals, as typed once written
     // leaving the row writes it
     typeInto(1, "项目代码", "T02");
     const QDateTime stamp = QDateTime::fromString(field("T01", "ModiTime").toString(), "yyyy-MM-dd hh:mm:ss");
@@ -169,10 +169,10 @@ void TstPrice::newRowFieldRulesAndStamp()
     // a member price of 60 stays when the standard price comes after it
     const int r2 = rowOf("T02");
     typeInto(r2, "会员价", "60");
-    QCOMPARE(g->text("团体价"), QString("0"));
+    QCOMPARE(g->text("团体价"), QString("0.00"));
     typeInto(r2, "标准价", "80");
-    QCOMPARE(g->text("会员价"), QString("60"));
-    QCOMPARE(g->text("团体价"), QString("0"));
+    QCOMPARE(g->text("会员价"), QString("60.00"));
+    QCOMPARE(g->text("团体价"), QString("0.00"));
     clickCell(rowOf("T01"), "项目名称");
     QCOMPARE(field("T02", "CardPrice").toDouble(), 60.0);
     QCOMPARE(field("T02", "Price").toDouble(), 80.0);

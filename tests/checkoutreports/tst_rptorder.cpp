@@ -144,12 +144,12 @@ void TstRptOrder::treeTotalsAndGuests()
     QCOMPARE(w->grid()->rowCount(), 4);
     QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"360.00"_s);
     // 0001/H01, 0001/H02, 0002/H01; the line without a tag is no guest
-    QCOMPARE(w->guestPanel()->text(), u"共有客人 3 位"_s);
+    QCOMPARE(w->guestPanel()->text(), u"共有客人 3 位(按手牌计)"_s);
 
     t->choose(t->nodeOf(u"009"_s));
     QCOMPARE(lineIds(), (QStringList{u"11"_s}));
     QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"80.00"_s);
-    QCOMPARE(w->guestPanel()->text(), u"共有客人 1 位"_s);
+    QCOMPARE(w->guestPanel()->text(), u"共有客人 1 位(按手牌计)"_s);
     const QString formula = w->formulaText();
     t->choose(t->root());
     QCOMPARE(w->grid()->rowCount(), 4);
@@ -163,7 +163,7 @@ void TstRptOrder::treeTotalsAndGuests()
     w->toolButton(u"view"_s)->click();
     QCOMPARE(w->grid()->rowCount(), 0);
     QVERIFY(w->grid()->column(u"应收金额"_s).footerText.isEmpty());
-    QCOMPARE(w->guestPanel()->text(), u"共有客人 0 位"_s);
+    QCOMPARE(w->guestPanel()->text(), u"共有客人 0 位(按手牌计)"_s);
     QCOMPARE(t->root()->text(0), u"共有项目名称:0"_s);
     QVERIFY(!w->toolAction(u"PrintReport"_s)->isEnabled());
     QVERIFY(!w->toolAction(u"Other_Orders"_s)->isEnabled());

@@ -239,9 +239,9 @@ void TstSheetWindow::allowEditAndGridEdit()
              QStringList{u"2 15 30 007"_s});
     const QDateTime stamp = DBConn().scalar(u"select ModiTime from EmpGongZi_OrderList where ID=?"_s, {id}).toDateTime();
     QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 5);
-    QCOMPARE(footers(), QStringList({u"3"_s, u"3"_s, u"45"_s}));   // as typed, as its cells
+    QCOMPARE(footers(), QStringList({u"3"_s, u"3"_s, u"45.00"_s}));   // money in two decimals, as its cells
     w->filterButton()->click();
-    QCOMPARE(footers(), QStringList({u"3"_s, u"2"_s, u"30"_s}));
+    QCOMPARE(footers(), QStringList({u"3"_s, u"2"_s, u"30.00"_s}));
 
     // a rate that is no number counts 0
     QVERIFY(GridDriver::typeInto(w->grid(), 0, u"项目"_s, u"推拿'"_s));

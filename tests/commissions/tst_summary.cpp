@@ -129,7 +129,7 @@ void TstSummary::subTableThenSheet()
     w->allowEditBox()->click();
     const int r = rowOf(u"工号"_s, u"002"_s);
     QVERIFY(GridDriver::typeInto(w->grid(), r, u"金额"_s, u"30"_s));
-    QCOMPARE(w->grid()->textAt(r, u"金额"_s), u"30"_s);
+    QCOMPARE(w->grid()->textAt(r, u"金额"_s), u"30.00"_s);
     clickNode(0);
     runSum();
     QCOMPARE(summary(u"Sub_SourceID is null"_s), QStringList({u"001 足浴 3 20 60 足疗部"_s, u"002 按摩 1 - 30 按摩部"_s}));

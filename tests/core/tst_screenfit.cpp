@@ -69,7 +69,8 @@ private Q_SLOTS:
 
     // each kind of value in its one form: money two decimals in a list (by the field's type, or a
     // computed sum by its caption), a count as held (by its caption, or declared), a column's own
-    // format; a grid that takes edits shows what is stored; what is stored stays as it was. A number
+    // format; a grid that takes edits shows money so too, save an amount finer than a fen, which it
+    // shows as stored; what is stored stays as it was. A number
     // footer takes its column's form, given before or after the rows
     void figureForms_data()
     {
@@ -79,14 +80,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("footer");
         const QStringList held{u"2"_s, u"1"_s, u"3"_s};
         QTest::newRow("money field") << 1 << false << QStringList{u"514.80"_s, u"562.00"_s, u"136943.96"_s} << u"500.00"_s;
-        QTest::newRow("money field, editing") << 1 << true << QStringList{u"514.8"_s, u"562"_s, u"136943.9561"_s} << u"500"_s;
+        QTest::newRow("money field, editing") << 1 << true << QStringList{u"514.80"_s, u"562.00"_s, u"136943.9561"_s} << u"500.00"_s;
         QTest::newRow("money type") << 2 << false << QStringList{u"2.00"_s, u"1.00"_s, u"3.00"_s} << u"500.00"_s;
         QTest::newRow("count by caption") << 3 << false << held << u"500"_s;
         QTest::newRow("own format") << 4 << false << held << u"500"_s;
         QTest::newRow("declared count") << 5 << false << held << u"500"_s;
         QTest::newRow("rate") << 6 << false << QStringList{u"0.5"_s, u"0.25"_s, u"1"_s} << u"500"_s;
         QTest::newRow("computed sum") << 7 << false << QStringList{u"1.00"_s, u"0.50"_s, u"2.00"_s} << u"500.00"_s;
-        QTest::newRow("computed sum, editing") << 7 << true << QStringList{u"1"_s, u"0.5"_s, u"2"_s} << u"500"_s;
+        QTest::newRow("computed sum, editing") << 7 << true << QStringList{u"1.00"_s, u"0.50"_s, u"2.00"_s} << u"500.00"_s;
     }
     void figureForms()
     {
@@ -115,6 +116,16 @@ private Q_SLOTS:
         QCOMPARE(grid->column(column).footerText, footer);
         QCOMPARE(grid->valueAt(2, u"金额"_s).toDouble(), 136943.9561);
         QVERIFY(grid->view()->columnWidth(column) >= grid->view()->fontMetrics().horizontalAdvance(cells.last()) + 8);
+    }
+
+    // a list window that names no counter still says where it stands in its first list
+    void counterWithoutDeclaring()
+    {
+        FunctionWindow w(u"统计"_s);
+        DataGrid *grid = w.addGrid();
+        grid->setRecordset(DBConn().query(u"select * from Sums"_s));
+        verifyExposed(&w);
+        QCOMPARE(w.counterLabel()->text(), u"1/3"_s);
     }
 
     // a summary longer than the window wraps and shows whole; a message shows beside the counter

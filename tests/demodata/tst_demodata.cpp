@@ -188,6 +188,23 @@ private slots:
         QTest::newRow("group booking without its arrival")
             << u"update Group_Booking set BookingDate=null where ID=(select min(ID) from Group_Booking)"_s
             << u"group booking without its arrival or registered group, or a checkout before its arrival"_s;
+        QTest::newRow("arrived booking without its arrival time")
+            << u"update Group_Booking set ArriveTime=null where ID=(select min(ID) from Group_Booking where Arrive_GuestNum>0)"_s
+            << u"group booking whose guests arrived without its arrival time, or far from the number booked"_s;
+        QTest::newRow("booking with many more guests than booked")
+            << u"update Group_Booking set Arrive_GuestNum=Booking_GuestNum*5 where ID=(select min(ID) from Group_Booking"
+               " where Arrive_GuestNum>0)"_s
+            << u"group booking whose guests arrived without its arrival time, or far from the number booked"_s;
+        QTest::newRow("contract sold by a name of no staff member")
+            << u"update Contracts set SaleUser='S0001  销售1' where ID=(select min(ID) from Contracts where SaleUser<>'')"_s
+            << u"contract sold by nobody of the staff or technician lists"_s;
+        QTest::newRow("package holding goods")
+            << u"update Prices_PackSet set Free_PriceList=(select min(Free_PriceList) from Prices_TicketSet where SourceID is not null)"
+               " where ID=(select min(ID) from Prices_PackSet where SourceID is not null)"_s
+            << u"package holding an item of another kind than its own"_s;
+        QTest::newRow("balance carried from the pay")
+            << u"update S_Item set Last_Code='S19' where S_Name='上月结余' and ItemFlag=0"_s
+            << u"salary item carried over from last month that takes another item than its own"_s;
         QTest::newRow("card type without its discount")
             << u"update CardTypes set BrokeRate=null where CardType='01'"_s
             << u"card type without its rank, price, validity or discount"_s;

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void windowColumnsStylesAndPrint();
     void noSettledLineAndFailures();
     void sumsSideBySidePrintApart();
+    void foreignMoneySubtotalledInBase();
 
 private:
     static void line(const QString &price, double money, const QString &when)
@@ -53,6 +54,11 @@ private:
     {
         const qint64 id = DBConn().insertIdentity(u"Insert Into Bills (RecvTime) Values (?)"_s, {when});
         DBConn().exec(u"Insert Into Bills_Currency (BillID,PayMentCode,Cy_Money) Values (?,?,?)"_s, {id, code, money});
+    }
+    static void paidForeign(const QString &code, double money, double base, const QString &when)
+    {
+        const qint64 id = DBConn().insertIdentity(u"Insert Into Bills (RecvTime) Values (?)"_s, {when});
+        DBConn().exec(u"Insert Into Bills_Currency (BillID,PayMentCode,Cy_Money,Left_Money) Values (?,?,?,?)"_s, {id, code, money, base});
     }
     static void other(const QString &type, const QString &code, double money, const QString &when)
     {
@@ -290,6 +296,33 @@ void TstMonthReport::sumsSideBySidePrintApart()
     for (const QString &sum : {u"8176768.53"_s, u"8176828.53"_s, u"253480754.43"_s, u"3672094.37"_s})
         QVERIFY2(texts.contains(sum), qPrintable(sum));
     QVERIFY(!texts.contains(u"8176768.5301"_s));
+}
+
+// a payment in a foreign currency keeps its own amount on its row; the subtotal adds every row in the
+// centre's own money and says so, a group all in that money keeps its plain subtotal
+void TstMonthReport::foreignMoneySubtotalledInBase()
+{
+    DBConn().exec(u"Insert Into PayMents (PayMentCode,PayMentName,ExchangeRate) Values ('F','港币',0.92)"_s);
+    line(u"P1"_s, 200, u"2024-03-01 12:00:00"_s);
+    paid(u"A"_s, 30, u"2024-03-01 12:00:00"_s);
+    paidForeign(u"F"_s, 100, 92, u"2024-03-01 13:00:00"_s);
+    paidForeign(u"F"_s, 50, 46, u"2024-03-02 13:00:00"_s);
+    DBConn().exec(u"Insert Into Other_RecvList (RecvType,PayMentCode,Cy_Money,Left_Money,RecvTime) Values (?,?,?,?,?)"_s,
+                  {u"贵宾卡充值"_s, u"F"_s, 10, 9.2, u"2024-03-02 12:00:00"_s});
+    other(u"租柜"_s, u"A"_s, 4, u"2024-03-01 12:00:00"_s);
+    QVERIFY(MonthReport::CalcMonthReport(input(u"2024-03-01"_s, u"2024-03-02"_s)).message.isEmpty());
+    QCOMPARE(staged(u"PMode,Tno,ItemName,M0,M1,M2"_s),
+             (QStringList{
+                 u"1 0 足疗部 200 200 null"_s,
+                 u"1 9999 消费项目 小计： 200 200 null"_s,
+                 u"2 0 现金 30 30 null"_s,
+                 u"2 1 港币 150 100 50"_s,
+                 u"2 9999 收款 小计(折本位币)： 168 122 46"_s,
+                 u"4 0 现金 4 4 null"_s,
+                 u"4 9999 租柜 小计： 4 4 null"_s,
+                 u"5 0 港币 10 null 10"_s,
+                 u"5 9999 贵宾卡充值 小计(折本位币)： 9.2 null 9.2"_s,
+             }));
 }
 
 QB_TEST_MAIN(TstMonthReport)

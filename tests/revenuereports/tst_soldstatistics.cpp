@@ -163,6 +163,12 @@ void TstSoldStatistics::window()
     QCOMPARE(w->grid()->caption(), u"2024-05-04 08:00:00至2024-05-05 07:59:59结帐情况分项统计表"_s);
     QCOMPARE(w->grid()->rowCount(), 2);
     QCOMPARE(w->grid()->text(u"统计人"_s), u"操作员"_s);
+    // the totals line adds the items' figures; the card top-ups stand apart
+    QVERIFY(w->grid()->footersVisible());
+    QCOMPARE(w->grid()->column(u"部门"_s).footerText, u"项目合计"_s);
+    QCOMPARE(w->grid()->column(u"实收金额"_s).footerText, u"120.00"_s);
+    QCOMPARE(w->grid()->column(u"本日开单金额"_s).footerText, u"300.00"_s);
+    QCOMPARE(w->grid()->column(u"本日开单数"_s).footerText, u"3"_s);
     QCOMPARE(w->cashierBox()->currentText(), ConditionBox::AllEntry);   // the column set-up puts it back
     QString selection, slot0;
     ReportEngine::setPreviewHook([&](const ReportEngine &r) {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void nothingFound();
     void failedRunKeepsRows();
     void templatesRender();
+    void paymentTotalsInOwnMoney();
 
 private:
     ContractReports::Params period() const
@@ -209,6 +211,37 @@ void TstContractReports::templatesRender()
         QVERIFY(QFileInfo(pdf).size() > 0);
         QVERIFY2(r.text().contains(u"期间标题"_s), qPrintable(r.templateFile()));
         QVERIFY(r.rows().recordCount() > 0);
+    }
+}
+
+// a contract paying in two currencies: each payment method's amount in its own money, the totals
+// in the centre's own (本币金额) alone, never the amounts added at face value
+void TstContractReports::paymentTotalsInOwnMoney()
+{
+    DBConn().exec(u"insert into PayMents (PayMentCode, PayMentName, ExchangeRate) values ('F','港币',0.92)"_s);
+    DBConn().exec(u"insert into Bills_Currency (BillID, PayMentCode, CurrencyId, Cy_Money, Left_Money) values (11,'F',2,100,92)"_s);
+    for (const auto kind : {ContractReports::Payments, ContractReports::SalerPayments}) {
+        ContractReports::run(kind, period());
+        ReportEngine r;
+        r.setTemplate(ReportEngine::templatePath(ContractReports::templateName(kind)));
+        r.setSelectionFormula(u"{RptAllSum.UserCode}='007'"_s);
+        QTemporaryDir dir;
+        r.printToPdf(dir.filePath(u"p.pdf"_s));
+        // each total's figures: the cells printed after its label
+        const QStringList lines = r.text().split(u'\n');
+        QStringList totals;
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            if (lines.at(k) != u"小计"_s && lines.at(k) != u"合计"_s)
+                continue;
+            QStringList figures;
+            for (qsizetype f = k + 1; f < lines.size() && QRegularExpression(u"^[\\d,.]+$"_s).match(lines.at(f)).hasMatch(); ++f)
+                figures << lines.at(f);
+            totals << lines.at(k) + u' ' + figures.join(u' ');
+        }
+        QVERIFY2(totals.contains(u"小计 2 232.00"_s), qPrintable(totals.join(u'\n')));   // 140 + 92 in yuan
+        QVERIFY2(totals.last() == u"合计 4 322.00"_s || kind == ContractReports::SalerPayments, qPrintable(totals.join(u'\n')));
+        for (const QString &t : std::as_const(totals))
+            QVERIFY2(!t.contains(u"240.00"_s) && !t.contains(u"330.00"_s), qPrintable(t));   // 100 HKD added as yuan
     }
 }
 

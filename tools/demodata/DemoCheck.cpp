@@ -112,6 +112,24 @@ QList<RuleResult> check(Database &db)
          u"select (select count(*) from Group_Booking g where g.BookingDate is null"
          " or not exists (select 1 from Group_Guest r where r.GroupName=g.GroupName))"
          " + (select count(*) from Bills b inner join Group_Booking g on g.BookingNo=b.BookingNo where b.ArriveTime<g.BookingDate)"_s},
+        {u"group booking whose guests arrived without its arrival time, or far from the number booked"_s,
+         u"select count(*) from Group_Booking where Arrive_GuestNum>0 and (ArriveTime is null"
+         " or Arrive_GuestNum>COALESCE(Booking_GuestNum,0)+COALESCE(GuideNum,0) or Arrive_GuestNum*2<COALESCE(Booking_GuestNum,0))"_s},
+        {u"contract sold by nobody of the staff or technician lists"_s,
+         u"select count(*) from Contracts c where %1 and not exists (select 1 from S_Employee e where %2=c.SaleUser)"
+         " and not exists (select 1 from Employee t where %3=c.SaleUser)"_s
+             .arg(given(u"c.SaleUser"_s), d.concat({u"e.CODE"_s, u"'  '"_s, u"e.NAME"_s}),
+                  d.concat({u"t.EmpCode"_s, u"'  '"_s, u"t.EmpName"_s}))},
+        {u"package holding an item of another kind than its own"_s,
+         u"select count(*) from Prices_PackSet r inner join Prices_PackSet k on k.ID=r.SourceID"
+         " inner join Prices pk on pk.PriceID=k.PriceID inner join PricesType tk on tk.PriceType=pk.PriceType"
+         " inner join Prices pi on r.Free_PriceList like %1"
+         " inner join PricesType ti on ti.PriceType=pi.PriceType where SUBSTRING(ti.Layer,1,6)<>SUBSTRING(tk.Layer,1,6)"_s
+             .arg(d.concat({u"'%,'"_s, u"pi.PriceID"_s, u"',%'"_s}))},
+        {u"salary item carried over from last month that takes another item than its own"_s,
+         u"select count(*) from S_Item i where i.S_Name like '上月%' and not exists (select 1 from S_Item c"
+         " where c.ItemFlag=i.ItemFlag and c.S_CODE=i.Last_Code and (c.S_Name=SUBSTRING(i.S_Name,3,50)"
+         " or c.S_Name=%1))"_s.arg(d.concat({u"'本月'"_s, u"SUBSTRING(i.S_Name,3,50)"_s}))},
         {u"card type without its rank, price, validity or discount"_s,
          u"select count(*) from CardTypes where CardRank is null or Sell_Price is null or COALESCE(ValiMonth,0)<=0"
          " or COALESCE(BrokeRate,0)<=0 or BrokeRate>1"_s},

@@ -334,7 +334,8 @@ private:
     void serviceDesk();
     void attendance();
     void receipts();
-    void checkout(qint64 arrive, int day, const std::vector<int> &onLeave);
+    // bookingIndex: the group booking whose guests come in, -1 for none
+    void checkout(qint64 arrive, int day, const std::vector<int> &onLeave, int bookingIndex = -1);
     void exchangePoints(Card &card, qint64 at, const QString &cashier);
     void sharedCards();
     void remoteOperations(int day);
@@ -394,9 +395,10 @@ private:
         int group = 0;
         int day = 0;
         qint64 arrive = 0;
+        int coming = 0;    // the guests that come of those booked (one or two may not)
+        int arrived = 0;
     };
     std::vector<Booking> m_bookings;
-    std::vector<int> m_todayBookings;   // the bookings of the day being filled
     int m_contracts = 0;
 
     // statements of the month
@@ -634,12 +636,18 @@ void Generator::packages()
         ++id;
     }
     auto &pack = ins(u"Prices_PackSet"_s, {u"SourceID"_s, u"Tno"_s, u"PriceID"_s, u"Free_PriceList"_s, u"Free_HouseTypeList"_s, u"Free_Num"_s, u"UserCode"_s, u"ModiTime"_s});
+    int packId = 0;
     for (int k = 0; k < 3; ++k) {
         const Item *s = m_services[size_t(k * 3) % m_services.size()];
         pack.add({nullptr, k + 1, s->id, QString(), QString(), money(0), u"001"_s, when});
-        const int master = k * 3 + 1;
-        pack.add({master, 1, s->id, u","_s + m_goods[size_t(k)]->id + u',', QString(), money(1 * kYuan), u"001"_s, when});
-        pack.add({master, 2, s->id, u","_s + m_goods[size_t(k + 3)]->id + u',', QString(), money(2 * kYuan), u"001"_s, when});
+        const int master = ++packId;
+        // the package holds other items of its own kind: two services of its type, one of them twice
+        std::vector<const Item *> kin;
+        for (const Item *o : m_services)
+            if (o != s && o->leaf == s->leaf && kin.size() < 2)
+                kin.push_back(o);
+        for (size_t j = 0; j < kin.size(); ++j, ++packId)
+            pack.add({master, int(j) + 1, s->id, u","_s + kin[j]->id + u',', QString(), money(Money(j + 1) * kYuan), u"001"_s, when});
     }
     auto &svc = ins(u"Prices_ServiceSet"_s, {u"SourceID"_s, u"Tno"_s, u"PriceID"_s, u"Rate"_s, u"Calcu_Mode"_s, u"RecvType"_s,
                                            u"HandTypeList"_s, u"PriceRule"_s, u"MoneyRule"_s, u"MoneyRule_MinMoney"_s,
@@ -705,8 +713,10 @@ void Generator::people()
     auto &st = ins(u"S_Employee"_s, {u"CODE"_s, u"NAME"_s, u"SEX"_s, u"DEP_CODE"_s, u"POST"_s, u"InJob_Date"_s, u"Leave_Date"_s, u"Now_Tele"_s});
     const QStringList departs = u"前厅部 餐饮部 客房部 财务部 桑拿部"_s.split(u' ');
     const QStringList posts = u"服务员 领班 收银员 保洁 厨师 经理"_s.split(u' ');
+    QStringList staffNames;
     for (int k = 0; k < m_z.staff; ++k)
-        st.add({u"S"_s + code(k + 1, 4), personName(m_r), m_r.chance(500) ? u"男"_s : u"女"_s, departs.at(k % departs.size()),
+        st.add({u"S"_s + code(k + 1, 4), staffNames.emplace_back(personName(m_r)), m_r.chance(500) ? u"男"_s : u"女"_s,
+                departs.at(k % departs.size()),
                 posts.at(m_r.below(int(posts.size()))), stamp(-qint64(m_r.between(30, 2000)) * 86400), nullptr,
                 u"139%1"_s.arg(10000000 + m_r.below(89999999))});
     progress(u"S_Employee"_s, m_z.staff, m_z.staff);
@@ -718,8 +728,11 @@ void Generator::people()
         const QString name = firms.at(k % firms.size()) + kinds.at((k / firms.size() + k) % kinds.size());
         con.add({u"C"_s + code(k + 1, 5), name, u"市中心路%1号"_s.arg(k + 1), stamp(-200 * 86400).day(), stamp(-200 * 86400).day(),
                  stamp(200 * 86400).day(), personName(m_r), u"0755-%1"_s.arg(80000000 + k), money(50000 * kYuan), QString(),
-                 // one contract in four without a sales person
-                 k % 4 == 3 ? QString() : u"S%1  销售%2"_s.arg(code(k % 5 + 1, 4)).arg(k % 5 + 1)});
+                 // one contract in four without a sales person; the others sold by one of the first five staff
+                 // (the managers), code and name as the contract editor stores them
+                 k % 4 == 3 || staffNames.isEmpty()
+                     ? QString()
+                     : u"S%1  %2"_s.arg(code(k % 5 % int(staffNames.size()) + 1, 4), staffNames.at(k % 5 % staffNames.size()))});
     }
     // the groups the centre has registered, each coming a few times a month with its leader
     auto &guest = ins(u"Group_Guest"_s, {u"GroupCode"_s, u"GroupName"_s, u"Contact"_s, u"TelNo"_s, u"Addr"_s, u"UserCode"_s, u"ModiTime"_s});
@@ -748,6 +761,7 @@ void Generator::people()
         Booking &b = m_bookings[k];
         b.no = code(int(k) + 1, 6);
         const int guests = m_r.between(8, 30);
+        b.coming = guests - int(k % 3);
         const QString user = m_r.pick(m_users);
         grp.add({b.no, u"T"_s + code(b.group + 1, 3), groupNames.at(b.group), stamp(b.arrive), guests, 1, guests,
                  money(128 * kYuan), money(238 * kYuan), money(338 * kYuan), leaders.at(b.group), leaderTels.at(b.group), user,
@@ -851,15 +865,14 @@ void Generator::cards()
 }
 
 // one checkout of one arrival, settled after its last service ends
-void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave)
+void Generator::checkout(qint64 arrive, int day, const std::vector<int> &onLeave, int bookingIndex)
 {
-    const int guests = 1 + m_r.weighted({55, 30, 10, 5});
-    // a group's guests come in after its arrival on the day of its booking
-    const Booking *booked = nullptr;
-    if (!m_todayBookings.empty() && m_r.chance(150)) {
-        const Booking &b = m_bookings[size_t(m_todayBookings[size_t(m_r.below(int(m_todayBookings.size())))])];
-        if (b.arrive <= arrive)
-            booked = &b;
+    int guests = 1 + m_r.weighted({55, 30, 10, 5});
+    // a group's guests come in a few at a time until those coming are in
+    Booking *booked = bookingIndex >= 0 ? &m_bookings[size_t(bookingIndex)] : nullptr;
+    if (booked) {
+        guests = std::min(guests, booked->coming - booked->arrived);
+        booked->arrived += guests;
     }
     const bool group = booked != nullptr;
     const bool useCard = !group && m_r.chance(200);
@@ -1248,6 +1261,7 @@ void Generator::groupCommissions()
 {
     Database::EmbeddedOnly sqliteOnly;
     db().exec(u"update Group_Booking set Arrive_GuestNum=(select sum(Cliens) from Bills b where b.BookingNo=Group_Booking.BookingNo),"
+              "ArriveTime=(select min(ArriveTime) from Bills b where b.BookingNo=Group_Booking.BookingNo),"
               "RecvUser=(select max(RecvUser) from Bills b where b.BookingNo=Group_Booking.BookingNo),"
               "RecvTime=(select max(RecvTime) from Bills b where b.BookingNo=Group_Booking.BookingNo)"_s);
     db().exec(u"insert into Group_Booking_Price (BookingNo,PriceGroup,PriceID,Guide_Price,Guest_Price,UserCode,ModiTime) "
@@ -1312,7 +1326,7 @@ void Generator::salaries()
     // name, formula, carry-over code of the named items S0 …
     const QList<QStringList> named = {
         {u"基本工资"_s, u""_s, u""_s}, {u"岗位工资"_s, u""_s, u""_s}, {u"奖金"_s, u""_s, u""_s}, {u"补贴"_s, u"200"_s, u""_s},
-        {u"上月结余"_s, u""_s, u"S19"_s}, {u"上月奖金"_s, u""_s, u"S2"_s}, {u"上月补贴"_s, u""_s, u"S3"_s},
+        {u"上月结余"_s, u""_s, u"S20"_s}, {u"上月奖金"_s, u""_s, u"S2"_s}, {u"上月补贴"_s, u""_s, u"S3"_s},
         // what a rate makes is rounded to the fen
         {u"应发"_s, u"S0+S1+S2+S3"_s, u""_s}, {u"养老"_s, u"Round(S0*0.08, 2)"_s, u""_s}, {u"医疗"_s, u"Round(S0*0.02, 2)"_s, u""_s},
         {u"失业"_s, u"Round(S0*0.005, 2)"_s, u""_s}, {u"公积金"_s, u"round(S0*0.07, 2)"_s, u""_s}, {u"扣款合计"_s, u"S8+S9+S10+S11"_s, u""_s},
@@ -1321,7 +1335,9 @@ void Generator::salaries()
         {u"全勤"_s, u"CASE WHEN isnull(S38,0)=0 THEN 200 ELSE 0 END"_s, u""_s},
         {u"夜班"_s, u"case when S39 between 1 and 31 then S39*30 end"_s, u""_s},
         {u"税后"_s, u"CASE WHEN S14 IS NULL THEN S13 ELSE S13-S14 END"_s, u""_s},
-        {u"实发"_s, u"S18+S15+S16+isnull(S17,0)"_s, u""_s}, {u"结转"_s, u"S19-S4"_s, u""_s}};
+        // paid in whole yuan; what is under a yuan is the balance carried into the month after
+        {u"实发"_s, u"Round(S18+S15+S16+isnull(S17,0)+isnull(S4,0)-0.5, 0)"_s, u""_s},
+        {u"本月结余"_s, u"S18+S15+S16+isnull(S17,0)+isnull(S4,0)-S19"_s, u""_s}};
     for (int t = 0; t < 2; ++t) {
         const QString table = t == 0 ? u"管理人员工资"_s : u"员工工资"_s;
         for (int k = 0; k < 60; ++k) {
@@ -1843,10 +1859,6 @@ void Generator::month()
     const qint64 total = m_z.bills;
     m_settled.reserve(size_t(total) + size_t(days));
     for (int d = 0; d < days; ++d) {
-        m_todayBookings.clear();
-        for (size_t k = 0; k < m_bookings.size(); ++k)
-            if (m_bookings[k].day == d)
-                m_todayBookings.push_back(int(k));
         remoteOperations(d);
         std::vector<int> onLeave(m_techs.size(), 0);
         for (size_t k = 0; k < m_techs.size(); ++k) {
@@ -1857,15 +1869,23 @@ void Generator::month()
             punch.add({m_techs[k].code, stamp(in), stamp(qint64(d + 1) * 86400 + 2 * 3600 + m_r.between(0, 3600))});
         }
         const qint64 n = qint64(m_z.bills) * dayWeights[size_t(d)] / weightSum;
-        std::vector<qint64> arrivals;
+        // each arrival, and the booking its guests come with (-1 for none)
+        std::vector<std::pair<qint64, int>> arrivals;
         arrivals.reserve(size_t(n));
         for (qint64 k = 0; k < n; ++k) {
             const int h = 12 + m_r.weighted(hourWeights);
-            arrivals.push_back(qint64(d) * 86400 + qint64(h) * 3600 + m_r.below(3600));
+            arrivals.emplace_back(qint64(d) * 86400 + qint64(h) * 3600 + m_r.below(3600), -1);
         }
+        // the day's groups come at their booked time, a checkout for every few of their guests
+        for (size_t k = 0; k < m_bookings.size(); ++k)
+            if (m_bookings[k].day == d)
+                for (int j = 0; j < m_bookings[k].coming; ++j)
+                    arrivals.emplace_back(m_bookings[k].arrive + j * 60 + m_r.below(60), int(k));
         std::sort(arrivals.begin(), arrivals.end());
-        for (qint64 a : arrivals) {
-            checkout(a, d, onLeave);
+        for (const auto &[a, booking] : arrivals) {
+            if (booking >= 0 && m_bookings[size_t(booking)].arrived >= m_bookings[size_t(booking)].coming)
+                continue;
+            checkout(a, d, onLeave, booking);
             if (++done % 500 == 0)
                 progress(u"Bills, Orders"_s, done, total);
         }

@@ -706,7 +706,7 @@ void DataGrid::applyAllowFlags()
     m_allowDelete = m_declaredDelete && m_masterSaved;
     m_model->setNewRowLine(m_allowAdd);
     if (std::exchange(m_model->editable, m_allowChange) != m_allowChange && recordset().isOpen()) {
-        // money shows two decimals only where the grid takes no edits: the texts changed (footers too)
+        // an amount finer than a fen shows as stored only where the grid takes edits: the texts changed (footers too)
         fitColumnWidths();
         m_view->viewport()->update();
     }

@@ -3,10 +3,15 @@
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMimeDatabase>
+#include <QTreeView>
 #include <QWidget>
 
 namespace {
@@ -46,6 +51,38 @@ NameOnlyIcons &icons()
     return p;
 }
 
+// a file box's sizes and dates in the program's language (Qt writes them in the system's), the date
+// as every list shows one
+class LocalFigures : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    static constexpr int kSize = 1, kDate = 3;
+    static QString dateText(const QDateTime &t) { return QLocale().toString(t, QStringLiteral("yyyy-MM-dd hh:mm")); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role == Qt::DisplayRole && files && (index.column() == kSize || index.column() == kDate)) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == kDate)
+                return dateText(files->lastModified(source));
+            return files->isDir(source) ? QString() : QLocale().formattedDataSize(files->size(source));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+void localFigures(QFileDialog *box)
+{
+    if (box->proxyModel())
+        return;
+    box->setProxyModel(new LocalFigures(box));
+    // the date column as wide as a date, so that none is cut
+    if (auto *tree = box->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const int date = tree->fontMetrics().horizontalAdvance(LocalFigures::dateText(QDateTime(QDate(2000, 12, 28), QTime(20, 28))));
+        tree->header()->resizeSection(LocalFigures::kDate, qMax(tree->header()->sectionSize(LocalFigures::kDate), date + 24));
+    }
+}
+
 // a window about to show gets the provider on its folder models (a box Qt makes itself, as the print
 // dialog's own "browse" box)
 class BoxWatch : public QObject {
@@ -73,6 +110,8 @@ void install(QObject *application)
 
 void guard(QObject *root)
 {
+    if (auto *box = qobject_cast<QFileDialog *>(root))
+        localFigures(box);
     for (QFileSystemModel *m : root->findChildren<QFileSystemModel *>())
         if (m->iconProvider() != &icons())
             m->setIconProvider(&icons());

@@ -478,6 +478,16 @@ void FunctionWindow::showEvent(QShowEvent *e)
         Placement::showGridsOver(this, owner);
     }
     fitToMainWindow();
+    // a list window that names no counter counts the rows of its first list (where it shows a status bar)
+    if (!m_counterGrid && !m_status->isHidden()) {
+        QList<DataGrid *> lists = m_grids;
+        if (lists.isEmpty())
+            for (DataGrid *g : findChildren<DataGrid *>())
+                if (!g->isHidden() && g->window() == this)
+                    lists << g;
+        if (!lists.isEmpty())
+            setRecordCounter(lists.first());
+    }
     updateRecordCounter();
 }
 

@@ -136,12 +136,17 @@ QString RecordsetModel::shown(int row, int column) const
 
 namespace {
 const QString kMoneyFormat = u"0.00"_s;
+
+bool finerThanFen(const QVariant &v)
+{
+    const double cents = v.toDouble() * 100.0;
+    return std::fabs(cents - std::round(cents)) > 1e-6;
+}
 }
 
 bool RecordsetModel::showsMoney(int column) const
 {
-    // a grid that lists rows; one taking edits shows what is stored, as it is typed
-    return !editable && m_money.value(column, NoMoney) != NoMoney;
+    return m_money.value(column, NoMoney) != NoMoney;
 }
 
 QString RecordsetModel::formatOf(int column) const
@@ -161,7 +166,8 @@ QString RecordsetModel::textOf(int column, const QVariant &v, int row) const
         // a column money by its caption alone: numbers only, never a text that reads as one
         if (m_money.at(column) == MoneyCaption)
             number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
-        if (number)
+        // a grid taking edits shows an amount finer than a fen as stored, so that no typed digit hides
+        if (number && !(editable && finerThanFen(v)))
             return GridFormat::apply(v, kMoneyFormat);
     }
     return col.displayText(v);

@@ -796,8 +796,14 @@ bool makeDemoMonth(const QString &path, Month month)
     return QFile::rename(part, path);
 }
 
+namespace {
+QDate s_openedMonth(2025, 3, 1);   // the first day of the month demoMonth() opened last
+}
+
 void demoPeriod(QWidget *window, QDate first)
 {
+    if (!first.isValid())
+        first = s_openedMonth;
     const QList<QDateTimeEdit *> pickers = window->findChildren<QDateTimeEdit *>();
     for (int i = 0; i < pickers.size(); ++i)
         pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(first, QTime(0, 0))
@@ -826,6 +832,7 @@ std::unique_ptr<TestDb> demoMonth(Month month)
     Database::instance().openSqlite(copy);
     g().reset();
     g().LoginUserCode = u"007"_s;
+    s_openedMonth = firstDay(month);
     return db;
 }
 

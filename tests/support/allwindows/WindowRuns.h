@@ -98,8 +98,9 @@ QStringList screenRun(const QList<Target> &targets);
 
 // the window's period pickers on a month, in pairs from its first day to its last (a window's query
 // and its summary panel each have theirs), so that its queries find the month's rows, and the
-// choices its query needs (demoChoices); the small demo month unless told
-void demoPeriod(QWidget *window, QDate first = QDate(2025, 3, 1));
+// choices its query needs (demoChoices); the month demoMonth() opened last (the small one at first)
+// unless told
+void demoPeriod(QWidget *window, QDate first = QDate());
 // the choices a window's query needs to count the demo month: the month's clock-statistics template
 // counts the money received, which counts by checkout time only
 void demoChoices(QWidget *window);
