@@ -62,11 +62,16 @@ private slots:
         m_db.reset();
     }
 
+    // and every spin, date and number box as wide as its longest value (a window that does not
+    // open is listed)
     void everyWindowFits()
     {
-        const QStringList faults = WindowRuns::screenRun(WindowRuns::menuTargets());
+        int boxes = 0;
+        const QStringList faults = WindowRuns::screenRun(WindowRuns::menuTargets(), &boxes);
         for (const QString &f : faults)
             qWarning("%s", qPrintable(f));
+        qInfo("%d spin, date and number boxes held to their longest values", boxes);
+        QVERIFY(boxes > 100);
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
     }
 

@@ -1,0 +1,332 @@
+#include "core/ui/TableAccessible.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableView>
+
+namespace {
+
+class TableAccessible;
+
+// what the parts of a table share: the view, and the table they are read under
+class TablePart : public QAccessibleInterface {
+public:
+    explicit TablePart(QTableView *view) : m_view(view) {}
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+protected:
+    QAbstractItemModel *model() const { return m_view ? m_view->model() : nullptr; }
+    QPointer<QTableView> m_view;
+};
+
+// the corner button over the row headers
+class CornerAccessible : public TablePart {
+public:
+    using TablePart::TablePart;
+    bool isValid() const override { return m_view; }
+    QString text(QAccessible::Text) const override { return {}; }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Pane; }
+    QAccessible::State state() const override { return {}; }
+};
+
+// a column's or a row's header
+class HeaderAccessible : public TablePart {
+public:
+    HeaderAccessible(QTableView *view, int section, Qt::Orientation o) : TablePart(view), m_section(section), m_o(o) {}
+    int section() const { return m_section; }
+    Qt::Orientation orientation() const { return m_o; }
+    QHeaderView *header() const
+    {
+        return !m_view ? nullptr : m_o == Qt::Horizontal ? m_view->horizontalHeader() : m_view->verticalHeader();
+    }
+    bool isValid() const override
+    {
+        return model() && m_section >= 0
+               && m_section < (m_o == Qt::Horizontal ? model()->columnCount(m_view->rootIndex())
+                                                     : model()->rowCount(m_view->rootIndex()));
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        const int role = t == QAccessible::Description ? Qt::AccessibleDescriptionRole : Qt::DisplayRole;
+        return model()->headerData(m_section, m_o, role).toString();
+    }
+    QRect rect() const override
+    {
+        QHeaderView *h = header();
+        if (!h || !h->isVisible() || !isValid())
+            return {};
+        const QPoint zero = h->mapToGlobal(QPoint(0, 0));
+        const int at = h->sectionViewportPosition(m_section), size = h->sectionSize(m_section);
+        return m_o == Qt::Horizontal ? QRect(zero.x() + at, zero.y(), size, h->height())
+                                     : QRect(zero.x(), zero.y() + at, h->width(), size);
+    }
+    QAccessible::Role role() const override
+    {
+        return m_o == Qt::Horizontal ? QAccessible::ColumnHeader : QAccessible::RowHeader;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        QHeaderView *h = header();
+        s.invisible = !h || !h->isVisible() || h->isSectionHidden(m_section);
+        return s;
+    }
+
+private:
+    int m_section;
+    Qt::Orientation m_o;
+};
+
+// a cell: its row and column, read from the model as asked
+class CellAccessible : public TablePart, public QAccessibleTableCellInterface {
+public:
+    CellAccessible(QTableView *view, int row, int column) : TablePart(view), m_row(row), m_column(column) {}
+    QModelIndex index() const { return model() ? model()->index(m_row, m_column, m_view->rootIndex()) : QModelIndex(); }
+
+    bool isValid() const override { return index().isValid(); }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this) : nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const QModelIndex i = index();
+        if (!i.isValid())
+            return {};
+        if (t == QAccessible::Description)
+            return i.data(Qt::AccessibleDescriptionRole).toString();
+        if (t != QAccessible::Name)
+            return {};
+        const QString own = i.data(Qt::AccessibleTextRole).toString();
+        return own.isEmpty() ? i.data(Qt::DisplayRole).toString() : own;
+    }
+    QRect rect() const override
+    {
+        const QModelIndex i = index();
+        if (!i.isValid() || !m_view->isVisible())
+            return {};
+        const QRect r = m_view->visualRect(i);
+        return r.isEmpty() ? QRect() : QRect(m_view->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        const QModelIndex i = index();
+        if (!i.isValid())
+            return s;
+        const QRect shown = m_view->viewport()->rect();
+        const QRect r = m_view->visualRect(i);
+        s.invisible = r.isEmpty() || !shown.intersects(r) || m_view->isColumnHidden(m_column);
+        s.offscreen = s.invisible;
+        const Qt::ItemFlags f = i.flags();
+        s.selectable = f.testFlag(Qt::ItemIsSelectable);
+        s.selected = isSelected();
+        s.focusable = true;
+        s.focused = m_view->hasFocus() && m_view->currentIndex() == i;
+        s.editable = f.testFlag(Qt::ItemIsEditable);
+        if (f.testFlag(Qt::ItemIsUserCheckable)) {
+            s.checkable = true;
+            s.checked = i.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        }
+        return s;
+    }
+
+    bool isSelected() const override
+    {
+        return m_view && m_view->selectionModel() && m_view->selectionModel()->isSelected(index());
+    }
+    QList<QAccessibleInterface *> columnHeaderCells() const override;
+    QList<QAccessibleInterface *> rowHeaderCells() const override;
+    int columnIndex() const override { return m_column; }
+    int rowIndex() const override { return m_row; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface *table() const override { return parent(); }
+
+private:
+    int m_row, m_column;
+};
+
+class TableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit TableAccessible(QTableView *view) : QAccessibleWidget(view, QAccessible::Table) {}
+    ~TableAccessible() override { drop(); }
+
+    QTableView *view() const { return static_cast<QTableView *>(widget()); }
+    QAbstractItemModel *model() const { return view()->model(); }
+    int rows() const { return model() ? model()->rowCount(view()->rootIndex()) : 0; }
+    int columns() const { return model() ? model()->columnCount(view()->rootIndex()) : 0; }
+    // as Qt counts a table view's children: a header row and a header column before the cells
+    int logical(int row, int column) const { return (row + 1) * (columns() + 1) + column + 1; }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::TableInterface ? static_cast<QAccessibleTableInterface *>(this)
+                                                : QAccessibleWidget::interface_cast(t);
+    }
+    int childCount() const override { return model() ? (rows() + 1) * (columns() + 1) : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (!model() || index < 0 || index >= childCount())
+            return nullptr;
+        if (auto id = m_children.constFind(index); id != m_children.constEnd())
+            return QAccessible::accessibleInterface(*id);
+        const int row = index / (columns() + 1) - 1, column = index % (columns() + 1) - 1;
+        QAccessibleInterface *part = nullptr;
+        if (row < 0 && column < 0)
+            part = new CornerAccessible(view());
+        else if (row < 0)
+            part = new HeaderAccessible(view(), column, Qt::Horizontal);
+        else if (column < 0)
+            part = new HeaderAccessible(view(), row, Qt::Vertical);
+        else
+            part = new CellAccessible(view(), row, column);
+        m_children.insert(index, QAccessible::registerAccessibleInterface(part));
+        return part;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || child->parent() != this)
+            return -1;
+        switch (child->role()) {
+        case QAccessible::Cell: {
+            auto *cell = static_cast<const CellAccessible *>(child);
+            return logical(cell->rowIndex(), cell->columnIndex());
+        }
+        case QAccessible::ColumnHeader:
+            return static_cast<const HeaderAccessible *>(child)->section() + 1;
+        case QAccessible::RowHeader:
+            return (static_cast<const HeaderAccessible *>(child)->section() + 1) * (columns() + 1);
+        case QAccessible::Pane:
+            return 0;
+        default:
+            return -1;
+        }
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QModelIndex i = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return i.isValid() ? child(logical(i.row(), i.column())) : nullptr;
+    }
+
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        return row >= 0 && column >= 0 && row < rows() && column < columns() ? child(logical(row, column)) : nullptr;
+    }
+    int selectedCellCount() const override { return int(selected().size()); }
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> out;
+        for (const QModelIndex &i : selected())
+            out << child(logical(i.row(), i.column()));
+        return out;
+    }
+    QString columnDescription(int column) const override
+    {
+        return model() ? model()->headerData(column, Qt::Horizontal).toString() : QString();
+    }
+    QString rowDescription(int row) const override
+    {
+        return model() ? model()->headerData(row, Qt::Vertical).toString() : QString();
+    }
+    int selectedColumnCount() const override { return int(selectedColumns().size()); }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    int columnCount() const override { return columns(); }
+    int rowCount() const override { return rows(); }
+    QList<int> selectedColumns() const override
+    {
+        QList<int> out;
+        if (QItemSelectionModel *s = view()->selectionModel())
+            for (const QModelIndex &i : s->selectedColumns())
+                out << i.column();
+        return out;
+    }
+    QList<int> selectedRows() const override
+    {
+        QList<int> out;
+        if (QItemSelectionModel *s = view()->selectionModel())
+            for (const QModelIndex &i : s->selectedRows())
+                out << i.row();
+        return out;
+    }
+    bool isColumnSelected(int column) const override
+    {
+        return view()->selectionModel() && view()->selectionModel()->isColumnSelected(column, view()->rootIndex());
+    }
+    bool isRowSelected(int row) const override
+    {
+        return view()->selectionModel() && view()->selectionModel()->isRowSelected(row, view()->rootIndex());
+    }
+    bool selectRow(int row) override { return select(row, -1, QItemSelectionModel::Select); }
+    bool selectColumn(int column) override { return select(-1, column, QItemSelectionModel::Select); }
+    bool unselectRow(int row) override { return select(row, -1, QItemSelectionModel::Deselect); }
+    bool unselectColumn(int column) override { return select(-1, column, QItemSelectionModel::Deselect); }
+
+    // the cells are made again as they are asked for: what stood at a row and column may have moved
+    void modelChange(QAccessibleTableModelChangeEvent *e) override
+    {
+        if (e->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+            drop();
+    }
+
+private:
+    QModelIndexList selected() const
+    {
+        return view()->selectionModel() ? view()->selectionModel()->selectedIndexes() : QModelIndexList();
+    }
+    bool select(int row, int column, QItemSelectionModel::SelectionFlag how)
+    {
+        QItemSelectionModel *s = view()->selectionModel();
+        if (!s || view()->selectionMode() == QAbstractItemView::NoSelection)
+            return false;
+        const QModelIndex i = model()->index(qMax(0, row), qMax(0, column), view()->rootIndex());
+        if (!i.isValid())
+            return false;
+        s->select(i, how | (row >= 0 ? QItemSelectionModel::Rows : QItemSelectionModel::Columns));
+        return true;
+    }
+    void drop()
+    {
+        const QHash<int, QAccessible::Id> children = std::exchange(m_children, {});
+        for (QAccessible::Id id : children)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    mutable QHash<int, QAccessible::Id> m_children;
+};
+
+QList<QAccessibleInterface *> CellAccessible::columnHeaderCells() const
+{
+    QAccessibleInterface *t = table();
+    QAccessibleInterface *h = t ? t->child(m_column + 1) : nullptr;
+    return h ? QList<QAccessibleInterface *>{h} : QList<QAccessibleInterface *>();
+}
+
+QList<QAccessibleInterface *> CellAccessible::rowHeaderCells() const
+{
+    QAccessibleTableInterface *t = table() ? table()->tableInterface() : nullptr;
+    QAccessibleInterface *h = t ? table()->child((m_row + 1) * (t->columnCount() + 1)) : nullptr;
+    return h ? QList<QAccessibleInterface *>{h} : QList<QAccessibleInterface *>();
+}
+
+}
+
+QAccessibleInterface *tableAccessible(QTableView *view)
+{
+    return new TableAccessible(view);
+}
