@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QtTest>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +81,37 @@ private Q_SLOTS:
         const qint64 closed = clock.elapsed();
         qInfo("%d cells read in %lld ms, the window closed in %lld ms", cells, read, closed);
         QVERIFY2(read + closed < 1000, qPrintable(u"%1 ms"_s.arg(read + closed)));
+    }
+
+    // a cell read as a screen reader reads it: its text, place and header; after a new query the same
+    // places read the new rows
+    void cellsFollowTheList()
+    {
+        QAccessible::setActive(true);
+        std::unique_ptr<FunctionWindow> w(listWindow(3, 2));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        DataGrid *grid = w->findChild<DataGrid *>();
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid->view());
+        QCOMPARE(table->role(), QAccessible::Table);
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(2, 1);
+        QVERIFY(cell && cell->tableCellInterface());
+        QCOMPARE(cell->text(QAccessible::Name), u"列1 2-1"_s);
+        QCOMPARE(cell->tableCellInterface()->rowIndex(), 2);
+        QCOMPARE(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name), u"列1"_s);
+        QCOMPARE(cell->parent(), table);
+        QCOMPARE(table->child(table->indexOfChild(cell)), cell);
+        QVERIFY(!cell->rect().isEmpty());
+
+        grid->setRecordset(Recordset::fromColumns({u"F0"_s, u"F1"_s}, [] {
+            std::vector<ColumnData> data(2);
+            for (int r = 0; r < 4; ++r)
+                for (size_t c = 0; c < 2; ++c)
+                    data[c].appendText(u"新%1-%2"_s.arg(r).arg(c));
+            return data;
+        }()));
+        QCOMPARE(table->tableInterface()->rowCount(), 4);
+        QCOMPARE(table->tableInterface()->cellAt(2, 1)->text(QAccessible::Name), u"列1 新2-1"_s);
     }
 };
 

@@ -1,22 +1,23 @@
 #include "core/ui/TableAccessible.h"
 
 #include <QAccessibleWidget>
-#include <QHash>
+#include <memory>
+#include <vector>
 #include <QHeaderView>
-#include <QPointer>
 #include <QTableView>
 
 namespace {
 
 class TableAccessible;
 
-// what the parts of a table share: the view, and the table they are read under
+// what the parts of a table share: the view, and the table they are read under (the table drops its
+// parts when the view goes, so a plain pointer does)
 class TablePart : public QAccessibleInterface {
 public:
     explicit TablePart(QTableView *view) : m_view(view) {}
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
@@ -25,14 +26,14 @@ public:
 
 protected:
     QAbstractItemModel *model() const { return m_view ? m_view->model() : nullptr; }
-    QPointer<QTableView> m_view;
+    QTableView *m_view;
 };
 
 // the corner button over the row headers
 class CornerAccessible : public TablePart {
 public:
     using TablePart::TablePart;
-    bool isValid() const override { return m_view; }
+    bool isValid() const override { return m_view != nullptr; }
     QString text(QAccessible::Text) const override { return {}; }
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Pane; }
@@ -182,9 +183,22 @@ public:
     {
         if (!model() || index < 0 || index >= childCount())
             return nullptr;
-        if (auto id = m_children.constFind(index); id != m_children.constEnd())
-            return QAccessible::accessibleInterface(*id);
-        const int row = index / (columns() + 1) - 1, column = index % (columns() + 1) - 1;
+        const int width = columns() + 1, row = index / width - 1, column = index % width - 1;
+        if (m_rows.size() != size_t(rows() + 1) || m_width != width) {
+            drop();
+            m_rows.resize(size_t(rows() + 1));
+            m_width = width;
+        }
+        Row &at = m_rows[size_t(row + 1)];
+        at.used = ++m_clock;
+        if (!at.ids) {
+            at.ids = std::make_unique<QAccessible::Id[]>(size_t(width));
+            if (row >= 0)
+                keepRow(row + 1);
+        }
+        std::unique_ptr<QAccessible::Id[]> &ids = at.ids;
+        if (QAccessible::Id id = ids[size_t(column + 1)])
+            return QAccessible::accessibleInterface(id);
         QAccessibleInterface *part = nullptr;
         if (row < 0 && column < 0)
             part = new CornerAccessible(view());
@@ -194,7 +208,7 @@ public:
             part = new HeaderAccessible(view(), row, Qt::Vertical);
         else
             part = new CellAccessible(view(), row, column);
-        m_children.insert(index, QAccessible::registerAccessibleInterface(part));
+        ids[size_t(column + 1)] = QAccessible::registerAccessibleInterface(part);
         return part;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
@@ -300,14 +314,47 @@ private:
         s->select(i, how | (row >= 0 ? QItemSelectionModel::Rows : QItemSelectionModel::Columns));
         return true;
     }
-    void drop()
+    struct Row {
+        std::unique_ptr<QAccessible::Id[]> ids;
+        quint64 used = 0;   // when it was read last
+    };
+    void dropRow(Row &r) const
     {
-        const QHash<int, QAccessible::Id> children = std::exchange(m_children, {});
-        for (QAccessible::Id id : children)
-            QAccessible::deleteAccessibleInterface(id);
+        for (int c = 0; r.ids && c < m_width; ++c)
+            if (r.ids[size_t(c)])
+                QAccessible::deleteAccessibleInterface(r.ids[size_t(c)]);
+        r.ids.reset();
+    }
+    void drop() const
+    {
+        std::vector<Row> rows = std::exchange(m_rows, {});
+        for (Row &r : rows)
+            dropRow(r);
+        m_kept.clear();
+    }
+    // the cells of the rows read last are kept, those of a row read longest ago are dropped and made
+    // again when read again: a review of a long list holds a few screens of cells, not the list (Qt's
+    // cache of interfaces grows slow past some thousands)
+    void keepRow(int at) const
+    {
+        m_kept.push_back(at);
+        if (m_kept.size() <= kKeptRows)
+            return;
+        size_t oldest = 0;
+        for (size_t k = 1; k < m_kept.size(); ++k)
+            if (m_rows[size_t(m_kept[k])].used < m_rows[size_t(m_kept[oldest])].used)
+                oldest = k;
+        dropRow(m_rows[size_t(m_kept[oldest])]);
+        m_kept[oldest] = m_kept.back();
+        m_kept.pop_back();
     }
 
-    mutable QHash<int, QAccessible::Id> m_children;
+    static constexpr size_t kKeptRows = 200;
+    // the parts made, by row (the header row first) and column (the row's header first)
+    mutable std::vector<Row> m_rows;
+    mutable std::vector<int> m_kept;   // the rows of cells kept
+    mutable quint64 m_clock = 0;
+    mutable int m_width = 0;
 };
 
 QList<QAccessibleInterface *> CellAccessible::columnHeaderCells() const
