@@ -240,6 +240,31 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
     }
 
+    // every spin, date and number box of the windows the buttons open (editors, dialogs) as wide as
+    // its longest value; a window a press does not open is listed (last: the presses change the
+    // month's rows)
+    void pressedWindowsBoxesWide()
+    {
+        if (screenSize() != QSize(1024, 768) && screenSize() != QSize(800, 600))
+            QSKIP("on 1024x768 and 800x600");
+        QStringList faults;
+        int boxes = 0;
+        WindowRuns::PressHooks hooks;
+        hooks.caught = [&](QWidget *w, const QString &pressing) {
+            for (const QString &f : WindowRuns::boxWidthFaults(w, &boxes))
+                faults << pressing + u": "_s + f;
+        };
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
+        qInfo("%d presses, %d spin, date and number boxes of the windows they opened held to their longest values",
+              run.pressed, boxes);
+        QVERIFY(boxes > 20);
+        faults << run.failures;
+        faults.removeDuplicates();
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
+    }
+
     // on a desktop, a date-time box typed into through the X server as a keyboard types: at a
     // typist's pace and slowly, the digits from the keypad, a whole value pasted
     void typedThroughTheXServer_data()
