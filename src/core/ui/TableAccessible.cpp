@@ -246,8 +246,10 @@ public:
     QList<QAccessibleInterface *> selectedCells() const override
     {
         QList<QAccessibleInterface *> out;
+        ++m_pinned;   // every cell answered stays, however many rows they span
         for (const QModelIndex &i : selected())
             out << child(logical(i.row(), i.column()));
+        --m_pinned;
         return out;
     }
     QString columnDescription(int column) const override
@@ -338,15 +340,15 @@ private:
     void keepRow(int at) const
     {
         m_kept.push_back(at);
-        if (m_kept.size() <= kKeptRows)
-            return;
-        size_t oldest = 0;
-        for (size_t k = 1; k < m_kept.size(); ++k)
-            if (m_rows[size_t(m_kept[k])].used < m_rows[size_t(m_kept[oldest])].used)
-                oldest = k;
-        dropRow(m_rows[size_t(m_kept[oldest])]);
-        m_kept[oldest] = m_kept.back();
-        m_kept.pop_back();
+        while (m_kept.size() > kKeptRows && !m_pinned) {
+            size_t oldest = 0;
+            for (size_t k = 1; k < m_kept.size(); ++k)
+                if (m_rows[size_t(m_kept[k])].used < m_rows[size_t(m_kept[oldest])].used)
+                    oldest = k;
+            dropRow(m_rows[size_t(m_kept[oldest])]);
+            m_kept[oldest] = m_kept.back();
+            m_kept.pop_back();
+        }
     }
 
     static constexpr size_t kKeptRows = 200;
@@ -354,6 +356,7 @@ private:
     mutable std::vector<Row> m_rows;
     mutable std::vector<int> m_kept;   // the rows of cells kept
     mutable quint64 m_clock = 0;
+    mutable int m_pinned = 0;   // while answering a list of parts: none is dropped
     mutable int m_width = 0;
 };
 
