@@ -181,35 +181,10 @@ public:
     int childCount() const override { return model() ? (rows() + 1) * (columns() + 1) : 0; }
     QAccessibleInterface *child(int index) const override
     {
-        if (!model() || index < 0 || index >= childCount())
+        const int rowCount = rows(), width = columns() + 1;
+        if (!model() || index < 0 || index >= (rowCount + 1) * width)
             return nullptr;
-        const int width = columns() + 1, row = index / width - 1, column = index % width - 1;
-        if (m_rows.size() != size_t(rows() + 1) || m_width != width) {
-            drop();
-            m_rows.resize(size_t(rows() + 1));
-            m_width = width;
-        }
-        Row &at = m_rows[size_t(row + 1)];
-        at.used = ++m_clock;
-        if (!at.ids) {
-            at.ids = std::make_unique<QAccessible::Id[]>(size_t(width));
-            if (row >= 0)
-                keepRow(row + 1);
-        }
-        std::unique_ptr<QAccessible::Id[]> &ids = at.ids;
-        if (QAccessible::Id id = ids[size_t(column + 1)])
-            return QAccessible::accessibleInterface(id);
-        QAccessibleInterface *part = nullptr;
-        if (row < 0 && column < 0)
-            part = new CornerAccessible(view());
-        else if (row < 0)
-            part = new HeaderAccessible(view(), column, Qt::Horizontal);
-        else if (column < 0)
-            part = new HeaderAccessible(view(), row, Qt::Vertical);
-        else
-            part = new CellAccessible(view(), row, column);
-        ids[size_t(column + 1)] = QAccessible::registerAccessibleInterface(part);
-        return part;
+        return part(index / width - 1, index % width - 1, rowCount, width);
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
@@ -240,7 +215,9 @@ public:
     QAccessibleInterface *summary() const override { return nullptr; }
     QAccessibleInterface *cellAt(int row, int column) const override
     {
-        return row >= 0 && column >= 0 && row < rows() && column < columns() ? child(logical(row, column)) : nullptr;
+        const int rowCount = rows(), width = columns() + 1;
+        return row >= 0 && column >= 0 && row < rowCount && column < width - 1 ? part(row, column, rowCount, width)
+                                                                                : nullptr;
     }
     int selectedCellCount() const override { return int(selected().size()); }
     QList<QAccessibleInterface *> selectedCells() const override
@@ -316,6 +293,38 @@ private:
         s->select(i, how | (row >= 0 ? QItemSelectionModel::Rows : QItemSelectionModel::Columns));
         return true;
     }
+    // the part at a row and column (-1: the headers), made when it is not kept
+    QAccessibleInterface *part(int row, int column, int rowCount, int width) const
+    {
+        if (m_rows.size() != size_t(rowCount + 1) || m_width != width) {
+            drop();
+            m_rows.resize(size_t(rowCount + 1));
+            m_width = width;
+        }
+        Row &at = m_rows[size_t(row + 1)];
+        at.used = ++m_clock;
+        if (!at.ids) {
+            at.ids = std::make_unique<QAccessible::Id[]>(size_t(width));
+            if (row >= 0)
+                keepRow(row + 1);
+        }
+        QAccessible::Id &id = at.ids[size_t(column + 1)];
+        if (id)
+            return QAccessible::accessibleInterface(id);
+        QTableView *v = view();
+        QAccessibleInterface *made = nullptr;
+        if (row < 0 && column < 0)
+            made = new CornerAccessible(v);
+        else if (row < 0)
+            made = new HeaderAccessible(v, column, Qt::Horizontal);
+        else if (column < 0)
+            made = new HeaderAccessible(v, row, Qt::Vertical);
+        else
+            made = new CellAccessible(v, row, column);
+        id = QAccessible::registerAccessibleInterface(made);
+        return made;
+    }
+
     struct Row {
         std::unique_ptr<QAccessible::Id[]> ids;
         quint64 used = 0;   // when it was read last
