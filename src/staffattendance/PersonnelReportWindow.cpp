@@ -27,13 +27,6 @@
 using namespace Qt::StringLiterals;
 using namespace PersonnelReports;
 
-PeriodUpDown::PeriodUpDown(Step step, QWidget *parent) : QAbstractSpinBox(parent), m_step(std::move(step))
-{
-    setKeyboardTracking(true);
-}
-
-void PeriodUpDown::stepBy(int steps) { lineEdit()->setText(QString::number(m_step(text(), steps > 0 ? 1 : -1))); }
-
 namespace {
 const QString PersonnelAllDepartments = u"(全部)"_s;
 
@@ -76,8 +69,8 @@ PersonnelReportWindow::PersonnelReportWindow(PeriodKind kind, const QString &cla
         auto *row = new QHBoxLayout(period);
         row->setContentsMargins(0, 0, 0, 0);
         if (kind == Months) {
-            m_years[i] = new PeriodUpDown(stepYear);
-            m_months[i] = new PeriodUpDown(stepMonth);
+            m_years[i] = new PeriodUpDown(stepYear, u"2900"_s);
+            m_months[i] = new PeriodUpDown(stepMonth, u"12"_s);
             m_years[i]->setAccessibleName(names[i] + u"年份"_s);
             m_months[i]->setAccessibleName(names[i] + u"月份"_s);
             setRefusalFocus(names[i] + u"年份"_s, m_years[i]);

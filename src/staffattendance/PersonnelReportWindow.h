@@ -3,8 +3,8 @@
 
 #include "core/report/ReportEngine.h"
 #include "core/ui/FormWindow.h"
+#include "core/ui/UpDownBox.h"
 
-#include <QAbstractSpinBox>
 #include <QPair>
 #include <functional>
 #include <memory>
@@ -17,22 +17,8 @@ class QPushButton;
 class QRadioButton;
 class Progress;
 
-// A number box with up-down buttons whose arithmetic is given; typing into it is free.
-class PeriodUpDown : public QAbstractSpinBox {
-    Q_OBJECT
-public:
-    using Step = std::function<int(const QString &text, int steps)>;
-    explicit PeriodUpDown(Step step, QWidget *parent = nullptr);
-    void stepBy(int steps) override;
-    QLineEdit *edit() const { return lineEdit(); }
-
-protected:
-    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
-    QValidator::State validate(QString &, int &) const override { return QValidator::Acceptable; }
-
-private:
-    Step m_step;
-};
+// the year and month boxes: up-down boxes as wide as a year and a month
+using PeriodUpDown = UpDownBox;
 
 // The personnel monthly (RepEmp, a range of months) and daily (RepEmpday, a range of days) report
 // windows: the staff on the job, joined and left printed from S_Employee, and the change statistics

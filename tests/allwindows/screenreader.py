@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """Reads every menu window of the program as a screen reader does, through AT-SPI.
 
-    screenreader.py TESTS_EXECUTABLE WIDTHxHEIGHT
+    screenreader.py TESTS_EXECUTABLE WIDTHxHEIGHT [longlist]
 
 Starts a virtual X server, a session bus and the accessibility bus, then the program's side of the
 run (`TESTS_EXECUTABLE tst_screenreader`), which opens every window over the demo month in turn and
 writes what must be readable. Each drop-down, footer, total and value label it names must be found
 in the window's accessibility tree, under its name, with its shown text in the Text interface.
+
+With `longlist`, the program shows one long list instead; every cell of it is read through the
+Table interface as a screen reader's review of a list reads it, then the window is closed: the
+program must be done with it within a second.
 """
 import os
 import subprocess
@@ -74,9 +78,10 @@ def tree_texts(window, wanted):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] != 'longlist'):
         raise SystemExit(__doc__)
     program, size = sys.argv[1], sys.argv[2]
+    longlist = len(sys.argv) == 4
     started = time.monotonic()
     helpers = []
     try:
@@ -98,8 +103,10 @@ def main():
 
         env = dict(os.environ, QT_QPA_PLATFORM='xcb', QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1',
                    BACKOFFICE_SCREEN_READER='1', XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix='screenreader-'))
-        driver = subprocess.Popen([program, 'tst_screenreader'], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  env=env, text=True, bufsize=1)
+        if longlist:
+            env['BACKOFFICE_SCREEN_READER_LIST'] = '1'
+        driver = subprocess.Popen([program, 'tst_screenreader'] + (['longListRead'] if longlist else []),
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True, bufsize=1)
         helpers.append(driver)
 
         def application():
@@ -116,6 +123,15 @@ def main():
         faults, windows, reads = [], 0, 0
         app = None
         title, expected = None, []
+        closed = None
+
+        def window_named(name):
+            for i in range(app.childCount):
+                w = app.getChildAtIndex(i)
+                if w is not None and (w.name or '') == name:
+                    return w
+            return None
+
         for line in driver.stdout:
             if time.monotonic() - started > DEADLINE:
                 raise SystemExit('screenreader: over %d s' % DEADLINE)
@@ -148,12 +164,50 @@ def main():
                                       % (title, role, name, '"%s"' % shown[0] if shown else 'nothing', text))
                 driver.stdin.write('next\n')
                 driver.stdin.flush()
+            elif parts[0] == 'LIST' and len(parts) == 4:
+                # every cell of the list through the Table interface, then the window closed
+                windows += 1
+                if app is None:
+                    app = wait_for(application, 'the program on the accessibility bus')
+                window = wait_for(lambda: window_named(parts[1]), 'window "%s" on the bus' % parts[1])
+                stack, table = [window], None
+                while stack and table is None:
+                    node = stack.pop()
+                    if node.getRoleName() == 'table':
+                        table = node.queryTable()
+                        break
+                    stack.extend(c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None)
+                rows, columns = int(parts[2]), int(parts[3])
+                if table is None:
+                    faults.append('%s: no table on the bus' % parts[1])
+                elif (table.nRows, table.nColumns) != (rows, columns):
+                    faults.append('%s: a table of %dx%d, shows %dx%d'
+                                  % (parts[1], table.nRows, table.nColumns, rows, columns))
+                else:
+                    read_start = time.monotonic()
+                    for r in range(rows):
+                        for c in range(columns):
+                            name = table.getAccessibleAt(r, c).name
+                            reads += 1
+                            if name != '列%d %d-%d' % (c, r, c):
+                                faults.append('%s: cell %d,%d reads "%s"' % (parts[1], r, c, name))
+                    print('screenreader: %d cells read in %.1f s' % (reads, time.monotonic() - read_start))
+                driver.stdin.write('close\n')
+                driver.stdin.flush()
+            elif parts[0] == 'CLOSED' and len(parts) == 2:
+                closed = int(parts[1])
             elif parts[0] == 'DONE':
                 break
             elif line.startswith(('FAIL!', 'SKIP')):
                 sys.stdout.write(line)
         driver.stdin.close()
         status = driver.wait(timeout=WAIT)
+        if longlist and closed is None:
+            faults.append('the list\'s window did not close')
+        elif longlist:
+            print('screenreader: the list\'s window gone %d ms after it was closed' % closed)
+            if closed > 1000:
+                faults.append('the list\'s window closed only %d ms after it was closed' % closed)
         print('screenreader: %d windows, %d texts read, %.0f s' % (windows, reads, time.monotonic() - started))
         for f in faults:
             print(f)

@@ -2,16 +2,21 @@
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
+#include "core/data/RecordsetStorage_p.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/FunctionWindow.h"
 #include "core/ui/Windows.h"
 #include "mainwindow/frmMain.h"
 #include "support/TestDb.h"
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -110,6 +115,47 @@ private slots:
         Windows::unloadAll();
         delete m_main;
         m_db.reset();
+    }
+
+    // a long list read cell by cell through the bus as a screen reader reviews it, then its window
+    // closed (screenreader.py ... longlist):
+    //   LIST <title> <rows> <columns>  ... the reader reads every cell, then answers "close"
+    //   CLOSED <ms>                    the window gone that many ms after it was closed
+    void longListRead()
+    {
+        if (!qEnvironmentVariableIsSet("BACKOFFICE_SCREEN_READER_LIST"))
+            QSKIP("run by screenreader.py ... longlist");
+        const int rows = 1500, columns = 20;
+        QPointer<FunctionWindow> w = new FunctionWindow(u"长列表"_s);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        DataGrid *grid = w->addGrid();
+        QStringList names;
+        QList<GridColumn> gridColumns;
+        std::vector<ColumnData> data(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            names << u"F%1"_s.arg(c);
+            gridColumns << GridColumn(u"列%1"_s.arg(c), names.last());
+        }
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                data[size_t(c)].appendText(u"%1-%2"_s.arg(r).arg(c));
+        grid->setColumns(gridColumns);
+        grid->setRecordset(Recordset::fromColumns(names, std::move(data)));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        say({u"LIST"_s, w->windowTitle(), QString::number(rows), QString::number(columns)});
+        m_answered = false;
+        QEventLoop loop;
+        m_wake = &loop;
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_wake = nullptr;
+        QVERIFY2(m_answered, "the reader did not answer");
+        QElapsedTimer clock;
+        clock.start();
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 900000);
+        say({u"CLOSED"_s, QString::number(clock.elapsed())});
     }
 
     void everyWindowRead()

@@ -62,11 +62,16 @@ private slots:
         m_db.reset();
     }
 
+    // and every spin, date and number box as wide as its longest value (a window that does not
+    // open is listed)
     void everyWindowFits()
     {
-        const QStringList faults = WindowRuns::screenRun(WindowRuns::menuTargets());
+        int boxes = 0;
+        const QStringList faults = WindowRuns::screenRun(WindowRuns::menuTargets(), &boxes);
         for (const QString &f : faults)
             qWarning("%s", qPrintable(f));
+        qInfo("%d spin, date and number boxes held to their longest values", boxes);
+        QVERIFY(boxes > 100);
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
     }
 
@@ -229,6 +234,31 @@ private slots:
               int(targets.size()), run.pressed, typed);
         QVERIFY(typed > 50 / parts);
         faults << run.screenFaults;
+        faults.removeDuplicates();
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
+    }
+
+    // every spin, date and number box of the windows the buttons open (editors, dialogs) as wide as
+    // its longest value; a window a press does not open is listed (last: the presses change the
+    // month's rows)
+    void pressedWindowsBoxesWide()
+    {
+        if (screenSize() != QSize(1024, 768) && screenSize() != QSize(800, 600))
+            QSKIP("on 1024x768 and 800x600");
+        QStringList faults;
+        int boxes = 0;
+        WindowRuns::PressHooks hooks;
+        hooks.caught = [&](QWidget *w, const QString &pressing) {
+            for (const QString &f : WindowRuns::boxWidthFaults(w, &boxes))
+                faults << pressing + u": "_s + f;
+        };
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
+        qInfo("%d presses, %d spin, date and number boxes of the windows they opened held to their longest values",
+              run.pressed, boxes);
+        QVERIFY(boxes > 20);
+        faults << run.failures;
         faults.removeDuplicates();
         for (const QString &f : std::as_const(faults))
             qWarning("%s", qPrintable(f));

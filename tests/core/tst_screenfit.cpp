@@ -158,8 +158,8 @@ private Q_SLOTS:
     }
 
     // a query row wraps a label together with its box, a box added on its own with what stands
-    // before it, and a range's "至 [止]" with the box before it where the line holds the range, at
-    // every width
+    // before it, and a range's "至 [止]" with the box before it where the line holds the range, and a
+    // tick that names a range with the range, at every width
     void queryRowsKeepLabelsWithBoxes_data()
     {
         QTest::addColumn<int>("width");
@@ -188,6 +188,9 @@ private Q_SLOTS:
         auto *label = new QLabel(u"收款方式"_s);
         flow->addWidget(label);                   // a label added on its own
         lone(new QComboBox);
+        // a tick that names a range, then the range as one group
+        QWidget *arrivalTick = flow->addGroup({new QCheckBox(u"预到时间"_s)});
+        QWidget *arrival = flow->addGroup({new QLabel(u"从"_s), new QLineEdit, new QLabel(u"至"_s), new QLineEdit});
         panel.resize(width, flow->heightForWidth(width));
         panel.show();
         flow->setGeometry(panel.rect());
@@ -195,6 +198,8 @@ private Q_SLOTS:
         const QMargins m = flow->contentsMargins();
         if (range <= width - m.left() - m.right())
             pairs << to;
+        if (arrivalTick->sizeHint().width() + 8 + arrival->sizeHint().width() <= width - m.left() - m.right())
+            pairs << arrival;
         for (QWidget *w : std::as_const(pairs)) {
             const int i = flow->indexOf(w);
             const QRect before = flow->itemAt(i - 1)->geometry(), box = w->geometry();

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void defaultPeriods();
     void upDowns_data();
     void upDowns();
+    void periodBoxesShowTheirValues();
     void typedPeriodRefused_data();
     void typedPeriodRefused();
     void lists();
@@ -246,6 +247,31 @@ void TstPersonnelReports::upDowns()
     up ? box->stepUp() : box->stepDown();
     QTEST(box->text(), "result");
     QCOMPARE(x->yearBox(0)->text(), u"2024"_s);   // a wrapped month leaves the years alone
+}
+
+// the year and month boxes show the whole year and month, as opened and as typed
+void TstPersonnelReports::periodBoxesShowTheirValues()
+{
+    auto *x = open<PersonnelReportWindow>(u"RepEmp"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(x));
+    const auto shown = [](PeriodUpDown *box) {
+        const QLineEdit *line = box->edit();
+        const QMargins cm = line->contentsMargins(), tm = line->textMargins();
+        const int room = line->width() - cm.left() - cm.right() - tm.left() - tm.right() - 4;
+        return line->fontMetrics().horizontalAdvance(line->text()) <= room;
+    };
+    for (int i = 0; i < 2; ++i) {
+        for (PeriodUpDown *box : {x->yearBox(i), x->monthBox(i)})
+            QVERIFY2(shown(box), qPrintable(box->accessibleName() + u": "_s + box->text()));
+        x->yearBox(i)->edit()->selectAll();
+        QTest::keyClicks(x->yearBox(i)->edit(), u"2025"_s);
+        x->monthBox(i)->edit()->selectAll();
+        QTest::keyClicks(x->monthBox(i)->edit(), u"11"_s);
+        QCOMPARE(x->yearBox(i)->text(), u"2025"_s);
+        QCOMPARE(x->monthBox(i)->text(), u"11"_s);
+        for (PeriodUpDown *box : {x->yearBox(i), x->monthBox(i)})
+            QVERIFY2(shown(box), qPrintable(box->accessibleName() + u": "_s + box->text()));
+    }
 }
 
 void TstPersonnelReports::typedPeriodRefused_data()

@@ -1,6 +1,7 @@
 #include "core/ui/FlowLayout.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,13 +115,28 @@ bool isRangeWord(const QWidget *w)
     static const QStringList words{u"至"_s, u"到"_s, u"-"_s, u"--"_s, u"~"_s, u"～"_s};
     return l && words.contains(l->text().trimmed());
 }
+
+// a range's boxes: "从 [起] ...", or boxes with the word of a range between them ("[起] 至 [止]")
+bool isRange(const QList<const QWidget *> &parts)
+{
+    if (parts.size() < 2)
+        return false;
+    const auto *from = qobject_cast<const QLabel *>(parts.first());
+    if (from && (from->text().trimmed() == u"从"_s || from->text().trimmed() == u"自"_s) && isInputBox(parts.at(1)))
+        return true;
+    for (qsizetype i = 1; i + 1 < parts.size(); ++i)
+        if (isRangeWord(parts.at(i)) && isInputBox(parts.at(i - 1)) && isInputBox(parts.at(i + 1)))
+            return true;
+    return false;
+}
 }
 
 bool FlowLayout::bound(int i) const
 {
     // item i stays on the line of item i - 1: a box without a label of its own belongs to what
     // stands before it ("收款时间 [box]" after a tick), a label is never parted from what follows it,
-    // and a range is read whole: the word between its boxes ("至 [止]") stays with the box before it
+    // and a range is read whole: the word between its boxes ("至 [止]") stays with the box before it,
+    // and the range with the tick that names it ("[x] 预到时间 从 [起] 至 [止]")
     if (i <= 0 || i >= m_items.size() || m_breaks.contains(m_items.at(i)) || m_breaks.contains(m_items.at(i - 1)))
         return false;
     const QWidget *w = m_items.at(i)->widget();
@@ -128,6 +144,8 @@ bool FlowLayout::bound(int i) const
     if ((w && isInputBox(w)) || qobject_cast<const QLabel *>(before))
         return true;
     const QList<const QWidget *> parts = partsOf(w), partsBefore = partsOf(before);
+    if (!partsBefore.isEmpty() && qobject_cast<const QCheckBox *>(partsBefore.last()) && isRange(parts))
+        return true;
     return !parts.isEmpty() && isRangeWord(parts.first()) && !partsBefore.isEmpty() && isInputBox(partsBefore.last());
 }
 

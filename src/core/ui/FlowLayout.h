@@ -4,8 +4,9 @@
 
 // Items left to right, wrapping to a new line where the width ends (the query panels: each item
 // is a group that stays together, as "日期 [起] 至 [止]"). A label added on its own goes to a new
-// line with the item after it, a box added on its own with the item before it, and a range's word
-// between two boxes ("至 [止]", added as a field of its own) with the box before it.
+// line with the item after it, a box added on its own with the item before it, a range's word
+// between two boxes ("至 [止]", added as a field of its own) with the box before it, and a range
+// ("从 [起] 至 [止]") with the check box before it that names it.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int spacing = 6);

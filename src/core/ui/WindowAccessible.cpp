@@ -1,12 +1,14 @@
 #include "core/ui/WindowAccessible.h"
 
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/TableAccessible.h"
 
 #include <QAccessibleWidget>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTextDocumentFragment>
 
 using namespace Qt::StringLiterals;
@@ -229,6 +231,8 @@ QAccessibleInterface *factory(const QString &, QObject *o)
         return new GridAccessible(grid);
     if (auto *c = qobject_cast<QComboBox *>(o))
         return new ComboAccessible(c);
+    if (auto *t = qobject_cast<QTableView *>(o))
+        return tableAccessible(t);
     if (auto *w = qobject_cast<FunctionWindow *>(o))
         return new WindowAccessible(w);
     if (auto *l = qobject_cast<QLabel *>(o); l && !l->buddy() && l->pixmap().isNull())

@@ -104,7 +104,8 @@
 //   window of any kind, a print preview too: the window manager is never asked to maximise); a
 //   FormWindow taller than the screen puts its body() beside its fields, then its fields in two columns.
 // - Dates and times: DateTimeBox (Date, DateTime, Time), never a bare QDateTimeEdit: it keeps what
-//   is typed. Status texts: a QLabel added to statusBar() wraps when it is longer than the window;
+//   is typed. A number with up-down buttons of its own arithmetic: UpDownBox, given its longest value
+//   ("2900" of a year) so that it is as wide as that value. Status texts: a QLabel added to statusBar() wraps when it is longer than the window;
 //   statusBar()->showMessage(text) shows beside the counter (messageLabel()). A query whose rows may
 //   be none: grid->setNothingFoundText("没有找到数据") shows that word over the grid while it is empty.
 // - Money in a grid that takes no edits shows two decimals unless the column has a format; a rate or

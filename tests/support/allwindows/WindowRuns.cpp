@@ -12,6 +12,7 @@
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Placement.h"
+#include "core/ui/UpDownBox.h"
 #include "core/ui/Windows.h"
 #include "support/Keystrokes.h"
 #include "support/TestDb.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -36,6 +38,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -350,6 +353,52 @@ QStringList screenFaults(QWidget *window)
     return out;
 }
 
+QStringList boxWidthFaults(QWidget *window, int *measured)
+{
+    QStringList out;
+    const QString name = window->windowTitle();
+    for (QAbstractSpinBox *box : window->findChildren<QAbstractSpinBox *>()) {
+        if (box->window() != window || !box->isVisibleTo(window))
+            continue;
+        bool inList = false;
+        for (QWidget *p = box->parentWidget(); p && p != window; p = p->parentWidget())
+            inList = inList || qobject_cast<QAbstractItemView *>(p);
+        if (inList)
+            continue;   // a cell's editor, as wide as its cell
+        QStringList values{box->text()};
+        if (auto *d = qobject_cast<QDateTimeEdit *>(box)) {
+            values << d->maximumDateTime().toString(d->displayFormat());
+        } else if (auto *s = qobject_cast<QSpinBox *>(box)) {
+            for (int v : {s->minimum(), s->maximum()})
+                values << s->prefix() + QString::number(v) + s->suffix();
+        } else if (auto *s = qobject_cast<QDoubleSpinBox *>(box)) {
+            for (double v : {s->minimum(), s->maximum()})
+                values << s->prefix() + QString::number(v, 'f', s->decimals()) + s->suffix();
+        } else if (auto *u = qobject_cast<UpDownBox *>(box)) {
+            values << u->longestValue();
+        } else {
+            out << u"%1: %2 (%3) gives no longest value"_s.arg(name, nameOf(box),
+                                                                QString::fromLatin1(box->metaObject()->className()));
+        }
+        if (measured)
+            ++*measured;
+        const QLineEdit *line = box->findChild<QLineEdit *>();
+        if (!line)
+            continue;
+        // the line's text area: its width less its margins and the 2 px a line edit keeps each side
+        const QMargins cm = line->contentsMargins(), tm = line->textMargins();
+        const int room = line->width() - cm.left() - cm.right() - tm.left() - tm.right() - 4;
+        for (const QString &v : std::as_const(values)) {
+            const int need = line->fontMetrics().horizontalAdvance(v);
+            if (!v.isEmpty() && need > room) {
+                out << u"%1: %2 shows %3 px of \"%4\" (%5 px)"_s.arg(name, nameOf(box)).arg(room).arg(v).arg(need);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 QStringList gridFaults(QWidget *window)
 {
     QStringList out;
@@ -443,6 +492,22 @@ bool continuesRange(const QWidget *before, const QWidget *item)
     return word && (word->text() == u"至"_s || word->text() == u"--"_s) && isBox(partsOf(before).constLast());
 }
 
+// a check box that names a range before the range's boxes ("[x] 预到时间" then "从 [起] 至 [止]")
+bool namesRange(const QWidget *before, const QWidget *item)
+{
+    const QList<const QWidget *> parts = partsOf(item);
+    if (!qobject_cast<const QCheckBox *>(partsOf(before).constLast()) || parts.size() < 2)
+        return false;
+    const auto *from = qobject_cast<const QLabel *>(parts.constFirst());
+    if (from && (from->text() == u"从"_s || from->text() == u"自"_s) && isBox(parts.at(1)))
+        return true;
+    for (qsizetype i = 1; i + 1 < parts.size(); ++i)
+        if (const auto *word = qobject_cast<const QLabel *>(parts.at(i));
+            word && (word->text() == u"至"_s || word->text() == u"--"_s) && isBox(parts.at(i - 1)) && isBox(parts.at(i + 1)))
+            return true;
+    return false;
+}
+
 // an item of a query panel as the operator reads it: a group by its first caption
 QString itemName(const QWidget *w)
 {
@@ -517,8 +582,9 @@ QStringList layoutFaults(QWidget *window)
             if (!w->isVisibleTo(window))
                 continue;
             // a box added on its own belongs to what stands before it, a label to what follows it,
-            // and a range's "至 [止]" to the box before it
-            if (before && (isBox(w) || qobject_cast<const QLabel *>(before) || continuesRange(before, w))
+            // a range's "至 [止]" to the box before it, and a range to the check box that names it
+            if (before && (isBox(w) || qobject_cast<const QLabel *>(before) || continuesRange(before, w)
+                           || namesRange(before, w))
                 && !sameLine(inWindow(before), inWindow(w)))
                 out << u"%1: query row wraps between %2 and %3"_s.arg(name, itemName(before), itemName(w));
             before = w;
@@ -726,7 +792,7 @@ void visitWindows(const QList<Target> &targets, const std::function<void(const T
     }
 }
 
-QStringList screenRun(const QList<Target> &targets)
+QStringList screenRun(const QList<Target> &targets, int *boxes)
 {
     QStringList out;
     auto *main = qobject_cast<QWidget *>(g().MainForm.data());
@@ -735,13 +801,13 @@ QStringList screenRun(const QList<Target> &targets)
             out << t.name + u": does not open"_s;
             return;
         }
-        for (const QString &f : screenFaults(w))
+        for (const QString &f : screenFaults(w) + boxWidthFaults(w, boxes))
             out << t.name + u" ("_s + f + u')';
         QPointer<QWidget> guard(w);
         queryDemoMonth(w);
         if (!guard)
             return;
-        for (const QString &f : layoutFaults(w) + screenFaults(w))
+        for (const QString &f : layoutFaults(w) + screenFaults(w) + boxWidthFaults(w))
             out << t.name + u" (after its query: "_s + f + u')';
 
         if (main) {

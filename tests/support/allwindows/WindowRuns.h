@@ -62,6 +62,11 @@ QStringList screenFaults(QWidget *window);
 // what the window's grids break: fewer than 15 rows in view or a sideways scroll where the screen has
 // room for more, a column narrower than its caption or its widest loaded value (up to a third of the grid)
 QStringList gridFaults(QWidget *window);
+// every spin, date and number box of the window as wide as its longest value at its font: the value
+// it shows, and the longest it may show (a date box's latest date, a spin box's bounds, the longest
+// value an own up-down box is given); an own spin box that gives no longest value is listed too.
+// `measured` counts the boxes held to it
+QStringList boxWidthFaults(QWidget *window, int *measured = nullptr);
 // the widget shows whole: its window, its parents and the window's content area do not cut it
 bool wholeInView(const QWidget *w);
 // what the window shows cut or out of place: a grid footer narrower than its text, a status text
@@ -93,8 +98,9 @@ QStringList typingFaults(QWidget *window, int *typedInto = nullptr);
 void visitWindows(const QList<Target> &targets, const std::function<void(const Target &, QWidget *)> &visit);
 // opens each target over the main window (g().MainForm, shown) and lists what breaks the screen
 // rules (screenFaults), and every dialog not centred over the main window; then, after the window's
-// query over the demo month (queryDemoMonth), what it shows cut or out of place (layoutFaults)
-QStringList screenRun(const QList<Target> &targets);
+// query over the demo month (queryDemoMonth), what it shows cut or out of place (layoutFaults); the
+// boxes narrower than their values (boxWidthFaults) before and after the query, counted in `boxes`
+QStringList screenRun(const QList<Target> &targets, int *boxes = nullptr);
 
 // the window's period pickers on a month, in pairs from its first day to its last (a window's query
 // and its summary panel each have theirs), so that its queries find the month's rows, and the

@@ -1,0 +1,119 @@
+#include "main/TestMain.h"
+#include "core/data/RecordsetStorage_p.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/ui/WindowAccessible.h"
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPointer>
+#include <QtTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// A grid as a screen reader reads it: every cell through the accessibility interface.
+class TstGridAccessible : public QObject {
+    Q_OBJECT
+
+    // a window with a grid of rows x columns
+    static FunctionWindow *listWindow(int rows, int columns)
+    {
+        auto *w = new FunctionWindow(u"长列表"_s);
+        DataGrid *grid = w->addGrid();
+        QStringList names;
+        QList<GridColumn> gridColumns;
+        std::vector<ColumnData> data(static_cast<size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            names << u"F%1"_s.arg(c);
+            gridColumns << GridColumn(u"列%1"_s.arg(c), names.last());
+        }
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                data[size_t(c)].appendText(u"%1-%2"_s.arg(r).arg(c));
+        grid->setColumns(gridColumns);
+        grid->setRecordset(Recordset::fromColumns(names, std::move(data)));
+        return w;
+    }
+
+    // every cell's text as a screen reader's review of the list reads it: the table, then each cell
+    static int readEveryCell(QTableView *view, int *cells)
+    {
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+        QAccessibleTableInterface *t = table ? table->tableInterface() : nullptr;
+        if (!t)
+            return -1;
+        int read = 0;
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < t->columnCount(); ++c) {
+                QAccessibleInterface *cell = t->cellAt(r, c);
+                if (cell && cell->text(QAccessible::Name) == u"列%1 %2-%3"_s.arg(c).arg(r).arg(c))
+                    ++read;
+                ++*cells;
+            }
+        // and by the table's children, as the bridge walks them
+        for (int i = 0; i < table->childCount(); ++i)
+            if (QAccessibleInterface *child = table->child(i); child && table->indexOfChild(child) != i)
+                return -2;
+        return read;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { installWindowAccessibility(); }
+
+    // reading every cell of a 1,500-row list and closing the window returns within a second
+    void longListReadAndClosed()
+    {
+        QAccessible::setActive(true);
+        QPointer<FunctionWindow> w = listWindow(1500, 20);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTableView *view = w->findChild<DataGrid *>()->view();
+        QElapsedTimer clock;
+        clock.start();
+        int cells = 0;
+        QCOMPARE(readEveryCell(view, &cells), 1500 * 20);
+        const qint64 read = clock.restart();
+        w->close();
+        QTRY_VERIFY(!w);
+        const qint64 closed = clock.elapsed();
+        qInfo("%d cells read in %lld ms, the window closed in %lld ms", cells, read, closed);
+        QVERIFY2(read + closed < 1000, qPrintable(u"%1 ms"_s.arg(read + closed)));
+    }
+
+    // a cell read as a screen reader reads it: its text, place and header; after a new query the same
+    // places read the new rows
+    void cellsFollowTheList()
+    {
+        QAccessible::setActive(true);
+        std::unique_ptr<FunctionWindow> w(listWindow(3, 2));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        DataGrid *grid = w->findChild<DataGrid *>();
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid->view());
+        QCOMPARE(table->role(), QAccessible::Table);
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(2, 1);
+        QVERIFY(cell && cell->tableCellInterface());
+        QCOMPARE(cell->text(QAccessible::Name), u"列1 2-1"_s);
+        QCOMPARE(cell->tableCellInterface()->rowIndex(), 2);
+        QCOMPARE(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name), u"列1"_s);
+        QCOMPARE(cell->parent(), table);
+        QCOMPARE(table->child(table->indexOfChild(cell)), cell);
+        QVERIFY(!cell->rect().isEmpty());
+
+        grid->setRecordset(Recordset::fromColumns({u"F0"_s, u"F1"_s}, [] {
+            std::vector<ColumnData> data(2);
+            for (int r = 0; r < 4; ++r)
+                for (size_t c = 0; c < 2; ++c)
+                    data[c].appendText(u"新%1-%2"_s.arg(r).arg(c));
+            return data;
+        }()));
+        QCOMPARE(table->tableInterface()->rowCount(), 4);
+        QCOMPARE(table->tableInterface()->cellAt(2, 1)->text(QAccessible::Name), u"列1 新2-1"_s);
+    }
+};
+
+QB_TEST_MAIN(TstGridAccessible)
+#include "tst_gridaccessible.moc"
