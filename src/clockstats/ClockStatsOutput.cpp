@@ -5,6 +5,7 @@
 #include "core/data/Globals.h"
 #include "core/data/TextUtil.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/GridColumn.h"
 #include "core/ui/Messages.h"
 
 #include <QProgressBar>
@@ -80,8 +81,10 @@ QStringList RowEntries(const ClockStatsState &state, const std::function<double(
         if (state.captions[i].isEmpty() || !state.printed[i] || state.isFormula[i])
             continue;
         const double v = value(n);
+        // a clock count as held, an amount in two decimals, as the columns of the other prints show them
         if (v > 0)
-            out << state.captions[i] + u"("_s + TextUtil::numberText(v) + u")"_s;
+            out << state.captions[i] + u"("_s
+                       + (GridFormat::namesCount(state.captions[i]) ? TextUtil::numberText(v) : QString::number(v, 'f', 2)) + u")"_s;
     }
     return out;
 }

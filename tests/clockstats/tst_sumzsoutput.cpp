@@ -371,7 +371,7 @@ void TstSumZSOutput::exportAndGridPrint()
     QVERIFY(settings.header.isEmpty());
     bool pageOne = false;
     for (const auto &t : pages.first().texts)
-        pageOne = pageOne || t.text.trimmed() == u"Page: 1"_s;
+        pageOne = pageOne || t.text.trimmed() == u"第 1 页 共 1 页"_s;
     QVERIFY(pageOne);
     // a run without rows disables the three buttons
     DBConn().exec(u"Delete From Center_Orders"_s);

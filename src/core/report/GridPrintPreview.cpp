@@ -19,6 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString TotalsLabel = u"合计"_s;
+
 std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> &hook()
 {
     static std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> h;
@@ -36,15 +38,47 @@ QPageLayout layoutOf(const GridPrintSettings &s)
     return QPageLayout(QPageSize(QPageSize::A4), s.orientation, s.margins, QPageLayout::Point);
 }
 
-// a header or footer line: "\t" moves to the next third, "\p" is the page number
+// a footer line: "\t" moves to the next third, "\p" is the page's number in its one form (a
+// footer without one has it in a free third)
 void pageText(PrintPage &page, const QString &text, double y, double width, double height, const QFont &font,
               const QString &pageNo)
 {
-    const QStringList thirds = QString(text).replace(u"\\p"_s, pageNo).split(u"\\t"_s);
+    QString t = text;
+    t.replace(u"Page: \\p"_s, u"\\p"_s).replace(u"Page:\\p"_s, u"\\p"_s);
+    QStringList thirds = t.split(u"\\t"_s);
+    while (thirds.size() < 3)
+        thirds << QString();
+    if (!t.contains(u"\\p"_s)) {
+        for (int i : {1, 2})
+            if (thirds.at(i).trimmed().isEmpty()) {
+                thirds[i] = u"\\p"_s;
+                break;
+            }
+    }
     static const int aligns[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-    for (int i = 0; i < thirds.size() && i < 3; ++i)
-        if (!thirds.at(i).isEmpty())
-            page.texts.append({QRectF(0, y, width, height), thirds.at(i), font, aligns[i] | Qt::AlignVCenter});
+    for (int i = 0; i < 3; ++i)
+        if (const QString part = thirds.at(i).trimmed().replace(u"\\p"_s, pageNo); !part.isEmpty())
+            page.texts.append({QRectF(0, y, width, height), part, font, aligns[i] | Qt::AlignVCenter});
+}
+
+// the header's title and conditions: the header's first part, or the window's caption where it is
+// empty or names a period; the header's further parts and the window's conditions it does not name
+PrintSubject headerSubject(const QString &header, const PrintSubject &window)
+{
+    QStringList parts;
+    for (const QString &p : header.split(u"\\t"_s))
+        if (!p.trimmed().isEmpty())
+            parts << p.trimmed();
+    PrintSubject s;
+    s.title = parts.isEmpty() || !namedDates(parts.first()).isEmpty() ? window.title : parts.takeFirst();
+    if (s.title.isEmpty() && !parts.isEmpty())
+        s.title = parts.takeFirst();
+    // a header that names a period of its own says it as the window's query had it
+    const bool ownPeriod = std::any_of(parts.begin(), parts.end(), [](const QString &p) { return !namedDates(p).isEmpty(); });
+    if (!ownPeriod && !namesConditions(QStringList(parts) << s.title, window.conditions))
+        parts << window.conditions;
+    s.conditions = parts.join(u"    "_s);
+    return s;
 }
 
 // the program's grid whose view is printed, when it shows its footer
@@ -109,9 +143,10 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     const QFont body = printFont(9);
     QFont heading = body;
     heading.setBold(true);
-    QFont headerFont = printFont(12);
-    headerFont.setItalic(true);
-    const double lineH = 9 * 1.7, headerH = 12 * 2.0;
+    QFont titleFont = printFont(14);
+    titleFont.setBold(true);
+    const QFont conditionsFont = printFont(9);
+    const double lineH = 9 * 1.7, footerH = 12 * 2.0, titleH = 14 * 1.8;
     const double gap = columnGap(body);
 
     const QList<int> cols = m ? gridVisibleColumns(grid) : QList<int>();
@@ -126,6 +161,11 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
         footers << shownFooters.value(c);
         footerAligns << (owner ? owner->footerAlignment(c) & Qt::AlignHorizontal_Mask : Qt::AlignLeft);
         hasFooter = hasFooter || !footers.last().isEmpty();
+    }
+    // the totals line says what it is in its first column
+    if (hasFooter && !footers.first().trimmed().startsWith(TotalsLabel)) {
+        footers.first() = footers.first().trimmed().isEmpty() ? TotalsLabel : TotalsLabel + u" "_s + footers.first().trimmed();
+        footerAligns.first() = Qt::AlignLeft;
     }
     // the texts as the grid shows them, and each row's lines
     QList<QStringList> cells(rows);
@@ -183,6 +223,11 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     const ColumnPlan plan = planColumns(need, layoutOf(s), s.rowLabelColumns);
     s.orientation = plan.layout.orientation();
     const QSizeF area = layoutOf(s).paintRect(QPageLayout::Point).size();
+    // the title, and what the print covers in lines of its own under it
+    const PrintSubject subject = headerSubject(s.header, s.subject.isEmpty() ? printSubject(grid->window()) : s.subject);
+    const QString conditions = wrapText(subject.conditions, conditionsFont, area.width());
+    const double conditionsH = conditions.isEmpty() ? 0 : 9 * 1.8 * (conditions.count(u'\n') + 1);
+    const double headerH = (subject.title.isEmpty() ? 0 : titleH) + conditionsH + 4;
     int headingRows = 1;
     for (int i = 0; i < cols.size(); ++i) {
         if (plan.widths.at(i) + 0.01 < need.at(i).want)
@@ -200,7 +245,7 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     // than a page's body runs on over the next pages, split between its lines; the footer's line
     // after the last row
     const double headingH = lineH * headingRows;
-    const double bottom = area.height() - headerH;
+    const double bottom = area.height() - footerH;
     const double top = headerH + headingH;
     struct Piece {
         int row, from, to;   // row -1: the footer's line
@@ -232,9 +277,6 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     }
 
     const int count = int(down.size() * plan.bands.size());
-    auto numberOf = [&](int page) {
-        return plan.spread() ? u"%1/%2"_s.arg(page).arg(count) : QString::number(page);
-    };
     const int labels = std::clamp(s.rowLabelColumns, 0, int(cols.size()));
     const double linePad = std::max(0.0, (lineH - QFontMetricsF(body).height()) / 2);
     for (const QList<Piece> &pieces : std::as_const(down))
@@ -249,7 +291,11 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
                 x += plan.widths.at(i);
             }
             const double bandW = x;
-            pageText(p, s.header, 0, area.width(), headerH, headerFont, numberOf(int(pages.size())));
+            if (!subject.title.isEmpty())
+                p.texts.append({QRectF(0, 0, area.width(), titleH), subject.title, titleFont, Qt::AlignHCenter | Qt::AlignVCenter});
+            if (!conditions.isEmpty())
+                p.texts.append({QRectF(0, headerH - 4 - conditionsH, area.width(), conditionsH), conditions, conditionsFont,
+                                Qt::AlignLeft | Qt::AlignVCenter});
             double y = headerH;
             p.lines.append(QLineF(0, y, bandW, y));
             for (int k = 0; k < band.size(); ++k)
@@ -290,7 +336,7 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
             }
         }
     for (int i = 0; i < count; ++i)
-        pageText(pages[i], s.footer, bottom, area.width(), headerH, body, numberOf(i + 1));
+        pageText(pages[i], s.footer, bottom, area.width(), footerH, body, PrintFooter::pageOf(i + 1, count));
     return out;
 }
 
