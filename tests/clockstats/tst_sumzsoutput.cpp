@@ -79,6 +79,7 @@ private Q_SLOTS:
     void fold();
     void mergedPrint();
     void mergedPrintContinues();
+    void clockCountsPrintAsCounts();
 
 private:
     void column(int n, const QString &name, bool printed = true)
@@ -471,3 +472,17 @@ void TstSumZSOutput::mergedPrintContinues()
 
 QB_TEST_MAIN(TstSumZSOutput)
 #include "tst_sumzsoutput.moc"
+
+// a slot of clock counts prints its counts as counted ("1", "2"), never "1.00", whatever its caption
+void TstSumZSOutput::clockCountsPrintAsCounts()
+{
+    useReports(false);
+    column(0, u"足疗"_s);
+    order(u"012"_s, u"2024-05-01 11:00:00"_s, 3);
+    run();
+    print();
+    QCOMPARE(m_printed.size(), 1);
+    const QStringList lines = m_printed.first().text.split(u'\n');
+    QVERIFY2(lines.contains(u"2"_s) && lines.contains(u"1"_s) && lines.contains(u"3"_s), qPrintable(lines.join(u' ')));
+    QVERIFY2(!lines.contains(u"1.00"_s) && !lines.contains(u"2.00"_s) && !lines.contains(u"3.00"_s), qPrintable(lines.join(u' ')));
+}

@@ -81,10 +81,10 @@ int alignOf(const QJsonValue &v, int def = Qt::AlignLeft)
 
 // a count (its heading names one: guests, clocks, attendance, quantities) prints as held, its
 // decimals only where it has them, as the lists show it: "615", "805.5", never "615.00"
-QString countFormat(const QString &fmt, const QString &caption)
+QString countFormat(const QString &fmt, const QString &caption, bool count = false)
 {
     const qsizetype point = fmt.indexOf(u'.');
-    if (point < 0 || !GridFormat::namesCount(caption) || !GridFormat::isNumberFormat(fmt))
+    if (point < 0 || !(count || GridFormat::namesCount(caption)) || !GridFormat::isNumberFormat(fmt))
         return fmt;
     return fmt.left(point) + u".####"_s;
 }
@@ -621,7 +621,10 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         c.value = lay.column(compiler.compile(o.value(u"value"_s).toString()));
         c.width = o.value(u"width"_s).toDouble(1);
         c.align = alignOf(o.value(u"align"_s));
-        c.format = countFormat(o.value(u"format"_s).toString(), c.caption);
+        const QString value = o.value(u"value"_s).toString().trimmed();
+        const bool counted = value.startsWith(u"{@"_s) && value.endsWith(u'}')
+            && m_countFormulas.contains(value.mid(2, value.size() - 3), Qt::CaseInsensitive);
+        c.format = countFormat(o.value(u"format"_s).toString(), c.caption, counted);
         c.total = o.value(u"total"_s).toBool() && !c.caption.trimmed().isEmpty();   // a spare, unnamed slot has none
         c.wrap = o.value(u"wrap"_s).toBool();
         if (omitEmpty && c.caption.trimmed().isEmpty() && o.value(u"caption"_s).toString().contains(u'{'))

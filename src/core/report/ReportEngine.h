@@ -60,6 +60,9 @@ public:
     // values bound), for conditions the formula language cannot say
     void setExtraCondition(const SqlPiece &condition) { m_extra = condition; }
     SqlPiece extraCondition() const { return m_extra; }
+    // the named formulas whose columns hold counts (a clock count a window places in a slot): they
+    // print as counts, as a column whose heading names a count does
+    void setCountFormulas(const QStringList &names) { m_countFormulas = names; }
     void clearSettings();
     // the title of the preview window (the window's own when empty)
     void setWindowTitle(const QString &title) { m_windowTitle = title; }
@@ -115,6 +118,7 @@ private:
     QMap<int, QString> m_sorts;
     QMap<int, QString> m_groupConditions;
     QMap<int, QString> m_sectionFormats;
+    QStringList m_countFormulas;
     QList<PrintPage> m_pages;
     QPageLayout m_layout;
     Recordset m_rows;
