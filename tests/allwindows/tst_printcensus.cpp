@@ -97,19 +97,31 @@ class tst_PrintCensus : public QObject {
                 return w;
         return nullptr;
     }
-    // whether the window's query has period boxes (a date box shown, not in a list or an edit panel)
-    static bool hasPeriod(const QWidget *w)
+    // the text of the window's first period box (a date box shown, not in a list or an edit panel);
+    // empty where it has none
+    static QString periodBox(const QWidget *w)
     {
         for (const QDateTimeEdit *b : w ? w->findChildren<QDateTimeEdit *>() : QList<QDateTimeEdit *>()) {
             bool inList = false;
             for (const QWidget *p = b->parentWidget(); p && p != w && !inList; p = p->parentWidget())
                 inList = qobject_cast<const DataGrid *>(p) || p->inherits("OverlayPanel");
             if (!inList && b->window() == w && b->isVisibleTo(w) && b->isEnabled() && !b->isReadOnly())
-                return true;
+                return b->text().trimmed();
         }
-        return false;
+        return QString();
     }
-    // the first page names a day or the month of the demo month (the census set every period to it)
+    // the print of a window with a period names it on its first page: what its first period box shows,
+    // or a day or the month of the demo month (the census set every period box to it)
+    static bool periodShown(const QWidget *w, const QList<PrintPage> &pages)
+    {
+        const QString box = periodBox(w);
+        if (box.isEmpty())
+            return true;
+        for (const PrintText &t : pages.isEmpty() ? QList<PrintText>() : pages.first().texts)
+            if (t.text.contains(box))
+                return true;
+        return namesTheMonth(pages);
+    }
     static bool namesTheMonth(const QList<PrintPage> &pages)
     {
         static const QRegularExpression month(u"(\\d{4})\\s*年\\s*(\\d{1,2})\\s*月|(\\d{4})-(\\d{1,2})(?!\\d)"_s);
@@ -165,7 +177,7 @@ class tst_PrintCensus : public QObject {
     {
         const QString name = m_window + u" / 表格打印"_s;
         const QList<PrintPage> &pages = print.pages;
-        m_prints.append({name, pages, print.layout(), !hasPeriod(printedFor(v)) || namesTheMonth(pages)});
+        m_prints.append({name, pages, print.layout(), periodShown(printedFor(v), pages)});
         // a grid printed again the same (a choice it does not depend on) is looked at once
         if (!firstLook(QCryptographicHash::hash((u"grid"_s + name + pagesText(pages)).toUtf8(), QCryptographicHash::Sha1)))
             return;
@@ -230,7 +242,7 @@ class tst_PrintCensus : public QObject {
         });
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
             const QString name = m_window + u" / "_s + QFileInfo(r.templateFile()).fileName();
-            m_prints.append({name, r.pages(), r.pageLayout(), !hasPeriod(printedFor()) || namesTheMonth(r.pages())});
+            m_prints.append({name, r.pages(), r.pageLayout(), periodShown(printedFor(), r.pages())});
             cashiersNamed(name, r);
             m_broken.removeDuplicates();
             for (int i = 0; i < m_broken.size() && i < 5; ++i)

@@ -130,6 +130,7 @@ private Q_SLOTS:
     void gridPrintKeepsValuesWhole_data();
     void gridPrintKeepsValuesWhole();
     void gridPrintNamesWhatItCovers();
+    void gridPageAcrossShowsRowsWithFigures();
 
 private:
     void fill();
@@ -660,6 +661,28 @@ void TstExport::gridPrintNamesWhatItCovers()
     const GridPrint print = gridPrint(grid->view(), own);
     QCOMPARE(print.pages.first().texts.at(0).text, u"查询结帐撤消单据"_s);
     QCOMPARE(print.pages.first().texts.at(1).text, u"离开时间：2025-11-01 至 2025-11-30"_s);
+}
+
+// a grid's page across shows only the rows that carry a figure in its columns, and the totals line
+void TstExport::gridPageAcrossShowsRowsWithFigures()
+{
+    QStandardItemModel model(20, 34);
+    for (int c = 0; c < 34; ++c) {
+        model.setHeaderData(c, Qt::Horizontal, c == 0 ? u"项目"_s : u"12月%1日"_s.arg(c));
+        for (int r = 0; r < 20; ++r)
+            model.setItem(r, c, new QStandardItem(c == 0 ? u"项目名称%1"_s.arg(r) : c < 12 || r % 10 == 0 ? u"4954.00"_s : QString()));
+    }
+    QTableView view;
+    view.setModel(&model);
+    const GridPrint print = gridPrint(&view, GridPrintSettings());
+    QCOMPARE(print.pages.size(), 2);
+    QStringList labels;
+    for (const PrintText &t : print.pages.at(1).texts)
+        if (t.kind == PrintText::RowLabel)
+            labels << t.text;
+    QCOMPARE(labels, (QStringList{u"项目名称0"_s, u"项目名称10"_s}));
+    QVERIFY(PrintCheck::formFaults(print.pages).isEmpty());
+    QCOMPARE(print.pages.at(1).texts.last().text, u"第 2 页 共 2 页"_s);
 }
 
 QB_TEST_MAIN(TstExport)

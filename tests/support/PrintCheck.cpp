@@ -120,10 +120,10 @@ QStringList formFaults(const QList<PrintPage> &pages)
     QStringList out;
     for (int p = 0; p < pages.size(); ++p) {
         const QList<PrintText> &texts = pages.at(p).texts;
-        QList<const PrintText *> counts;   // the headings that name a count
+        QList<const PrintText *> headings;
         for (const PrintText &t : texts)
-            if (t.kind == PrintText::Heading && GridFormat::namesCount(QString(t.text).remove(u'\n')))
-                counts << &t;
+            if (t.kind == PrintText::Heading && !t.text.trimmed().isEmpty())
+                headings << &t;
         QStringList shown;
         QSet<int> labelRows;
         int figures = 0;
@@ -135,12 +135,14 @@ QStringList formFaults(const QList<PrintPage> &pages)
             ++figures;
             if (!decimals.match(t.text.trimmed()).hasMatch())
                 continue;
-            for (const PrintText *h : std::as_const(counts))
-                if (h->rect.bottom() <= t.rect.top() + 0.5
-                    && std::min(h->rect.right(), t.rect.right()) - std::max(h->rect.left(), t.rect.left()) > std::min(h->rect.width(), t.rect.width()) / 2) {
-                    shown << u"\"%1\" under %2"_s.arg(t.text, QString(h->text).remove(u'\n'));
-                    break;
-                }
+            // its heading: the nearest above it in its column (a stub has a line of headings each)
+            const PrintText *own = nullptr;
+            for (const PrintText *h : std::as_const(headings))
+                if (h->rect.bottom() <= t.rect.top() + 0.5 && (!own || h->rect.bottom() > own->rect.bottom())
+                    && std::min(h->rect.right(), t.rect.right()) - std::max(h->rect.left(), t.rect.left()) > std::min(h->rect.width(), t.rect.width()) / 2)
+                    own = h;
+            if (own && GridFormat::namesCount(QString(own->text).remove(u'\n')))
+                shown << u"\"%1\" under %2"_s.arg(t.text, QString(own->text).remove(u'\n'));
         }
         shown.removeDuplicates();
         if (!shown.isEmpty())

@@ -276,65 +276,87 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
             place(-1, 1);
     }
 
-    const int count = int(down.size() * plan.bands.size());
     const int labels = std::clamp(s.rowLabelColumns, 0, int(cols.size()));
-    const double linePad = std::max(0.0, (lineH - QFontMetricsF(body).height()) / 2);
+    // a page across after the first shows only the rows (and totals) that carry a figure in its
+    // columns, and is left out where none does: never a page of row labels for a few figures
+    struct Sheet {
+        QList<Piece> pieces;
+        int band;
+    };
+    QList<Sheet> sheets;
     for (const QList<Piece> &pieces : std::as_const(down))
-        for (const QList<int> &band : plan.bands) {
-            pages.append(PrintPage());
-            PrintPage &p = pages.last();
-            p.bodyBottom = bottom;
-            QList<double> xs;
-            double x = 0;
-            for (int i : band) {
-                xs << x;
-                x += plan.widths.at(i);
+        for (int b = 0; b < plan.bands.size(); ++b) {
+            QList<Piece> shown = pieces;
+            if (b > 0) {
+                shown.removeIf([&](const Piece &piece) {
+                    return std::none_of(plan.bands.at(b).begin(), plan.bands.at(b).end(), [&](int i) {
+                        return i >= labels && !(piece.row < 0 ? footers.at(i) : cells.at(piece.row).at(i)).trimmed().isEmpty();
+                    });
+                });
+                if (shown.isEmpty())
+                    continue;
             }
-            const double bandW = x;
-            if (!subject.title.isEmpty())
-                p.texts.append({QRectF(0, 0, area.width(), titleH), subject.title, titleFont, Qt::AlignHCenter | Qt::AlignVCenter});
-            if (!conditions.isEmpty())
-                p.texts.append({QRectF(0, headerH - 4 - conditionsH, area.width(), conditionsH), conditions, conditionsFont,
-                                Qt::AlignLeft | Qt::AlignVCenter});
-            double y = headerH;
-            p.lines.append(QLineF(0, y, bandW, y));
-            for (int k = 0; k < band.size(); ++k)
-                p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(band.at(k)) - gap, headingH),
-                                headings.at(band.at(k)), heading, Qt::AlignHCenter | Qt::AlignVCenter, PrintText::Heading});
-            y += headingH;
-            p.lines.append(QLineF(0, y, bandW, y));
-            for (const Piece &piece : pieces) {
-                const int n = piece.to - piece.from;
-                for (int k = 0; k < band.size(); ++k) {
-                    const int i = band.at(k);
-                    const PrintText::Kind kind = i < labels ? PrintText::RowLabel : PrintText::Value;
-                    if (piece.row < 0) {
-                        p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, lineH), footers.at(i), heading,
-                                        int(footerAligns.at(i)) | Qt::AlignVCenter, kind});
-                        continue;
-                    }
-                    const QString &text = cells.at(piece.row).at(i);
-                    const int own = int(text.count(u'\n')) + 1;
-                    // a row's continuation names its row again
-                    const bool again = piece.from > 0 && i < labels && own <= piece.from;
-                    const QString part = own == 1 && (piece.from == 0 || again) ? text
-                                                                               : textLines(text, again ? 0 : piece.from, again ? n : piece.to);
-                    if (part.isEmpty() && piece.from > 0)   // its lines ended on an earlier page
-                        continue;
-                    const QVariant a = m->data(m->index(piece.row, cols.at(i)), Qt::TextAlignmentRole);
-                    int align = a.isValid() ? a.toInt() : Qt::AlignLeft | Qt::AlignVCenter;
-                    QRectF rect(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, lineH);
-                    if (part.contains(u'\n')) {   // from the top of its first line, as one line beside it stands
-                        rect.setTop(y + linePad);
-                        rect.setHeight(lineH * (part.count(u'\n') + 1) - linePad);
-                        align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-                    }
-                    p.texts.append({rect, part, body, align, kind});
-                }
-                y += lineH * n;
-                p.lines.append(QLineF(0, y, bandW, y));
-            }
+            sheets.append({shown, b});
         }
+    const int count = int(sheets.size());
+    const double linePad = std::max(0.0, (lineH - QFontMetricsF(body).height()) / 2);
+    for (const Sheet &sheet : std::as_const(sheets)) {
+        const QList<Piece> &pieces = sheet.pieces;
+        const QList<int> &band = plan.bands.at(sheet.band);
+        pages.append(PrintPage());
+        PrintPage &p = pages.last();
+        p.bodyBottom = bottom;
+        QList<double> xs;
+        double x = 0;
+        for (int i : band) {
+            xs << x;
+            x += plan.widths.at(i);
+        }
+        const double bandW = x;
+        if (!subject.title.isEmpty())
+            p.texts.append({QRectF(0, 0, area.width(), titleH), subject.title, titleFont, Qt::AlignHCenter | Qt::AlignVCenter});
+        if (!conditions.isEmpty())
+            p.texts.append({QRectF(0, headerH - 4 - conditionsH, area.width(), conditionsH), conditions, conditionsFont,
+                            Qt::AlignLeft | Qt::AlignVCenter});
+        double y = headerH;
+        p.lines.append(QLineF(0, y, bandW, y));
+        for (int k = 0; k < band.size(); ++k)
+            p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(band.at(k)) - gap, headingH),
+                            headings.at(band.at(k)), heading, Qt::AlignHCenter | Qt::AlignVCenter, PrintText::Heading});
+        y += headingH;
+        p.lines.append(QLineF(0, y, bandW, y));
+        for (const Piece &piece : pieces) {
+            const int n = piece.to - piece.from;
+            for (int k = 0; k < band.size(); ++k) {
+                const int i = band.at(k);
+                const PrintText::Kind kind = i < labels ? PrintText::RowLabel : PrintText::Value;
+                if (piece.row < 0) {
+                    p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, lineH), footers.at(i), heading,
+                                    int(footerAligns.at(i)) | Qt::AlignVCenter, kind});
+                    continue;
+                }
+                const QString &text = cells.at(piece.row).at(i);
+                const int own = int(text.count(u'\n')) + 1;
+                // a row's continuation names its row again
+                const bool again = piece.from > 0 && i < labels && own <= piece.from;
+                const QString part = own == 1 && (piece.from == 0 || again) ? text
+                                                                           : textLines(text, again ? 0 : piece.from, again ? n : piece.to);
+                if (part.isEmpty() && piece.from > 0)   // its lines ended on an earlier page
+                    continue;
+                const QVariant a = m->data(m->index(piece.row, cols.at(i)), Qt::TextAlignmentRole);
+                int align = a.isValid() ? a.toInt() : Qt::AlignLeft | Qt::AlignVCenter;
+                QRectF rect(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, lineH);
+                if (part.contains(u'\n')) {   // from the top of its first line, as one line beside it stands
+                    rect.setTop(y + linePad);
+                    rect.setHeight(lineH * (part.count(u'\n') + 1) - linePad);
+                    align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+                }
+                p.texts.append({rect, part, body, align, kind});
+            }
+            y += lineH * n;
+            p.lines.append(QLineF(0, y, bandW, y));
+        }
+    }
     for (int i = 0; i < count; ++i)
         pageText(pages[i], s.footer, bottom, area.width(), footerH, body, PrintFooter::pageOf(i + 1, count));
     return out;
