@@ -272,8 +272,16 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
         };
         for (int r = 0; r < rows; ++r)
             place(r, rowLines.at(r));
-        if (hasFooter)
+        if (hasFooter) {
+            // the totals line never stands alone on a page: the last row goes over with it
+            if (y + lineH > bottom && y > top && down.last().size() > 1
+                && lineH * (down.last().last().to - down.last().last().from + 1) <= bottom - top) {
+                const Piece last = down.last().takeLast();
+                down.append({last});
+                y = top + lineH * (last.to - last.from);
+            }
             place(-1, 1);
+        }
     }
 
     const int labels = std::clamp(s.rowLabelColumns, 0, int(cols.size()));
@@ -287,15 +295,25 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     for (const QList<Piece> &pieces : std::as_const(down))
         for (int b = 0; b < plan.bands.size(); ++b) {
             QList<Piece> shown = pieces;
-            if (b > 0) {
-                shown.removeIf([&](const Piece &piece) {
-                    return std::none_of(plan.bands.at(b).begin(), plan.bands.at(b).end(), [&](int i) {
-                        return i >= labels && !(piece.row < 0 ? footers.at(i) : cells.at(piece.row).at(i)).trimmed().isEmpty();
-                    });
+            auto carries = [&](const Piece &piece, int band) {
+                return std::any_of(plan.bands.at(band).begin(), plan.bands.at(band).end(), [&](int i) {
+                    return i >= labels && !(piece.row < 0 ? footers.at(i) : cells.at(piece.row).at(i)).trimmed().isEmpty();
                 });
-                if (shown.isEmpty())
-                    continue;
-            }
+            };
+            // the first page across keeps its rows, and its totals line unless the figures of that
+            // stand on the other pages only
+            shown.removeIf([&](const Piece &piece) {
+                if (b > 0)
+                    return !carries(piece, b);
+                if (piece.row >= 0 || carries(piece, 0))
+                    return false;
+                bool elsewhere = false;
+                for (int o = 1; o < plan.bands.size() && !elsewhere; ++o)
+                    elsewhere = carries(piece, o);
+                return elsewhere;
+            });
+            if (shown.isEmpty() && !(b == 0 && pieces.isEmpty()))
+                continue;
             sheets.append({shown, b});
         }
     const int count = int(sheets.size());
