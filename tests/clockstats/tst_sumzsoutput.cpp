@@ -80,6 +80,7 @@ private Q_SLOTS:
     void mergedPrint();
     void mergedPrintContinues();
     void clockCountsPrintAsCounts();
+    void mergedEntriesInTheirForm();
 
 private:
     void column(int n, const QString &name, bool printed = true)
@@ -485,4 +486,17 @@ void TstSumZSOutput::clockCountsPrintAsCounts()
     const QStringList lines = m_printed.first().text.split(u'\n');
     QVERIFY2(lines.contains(u"2"_s) && lines.contains(u"1"_s) && lines.contains(u"3"_s), qPrintable(lines.join(u' ')));
     QVERIFY2(!lines.contains(u"1.00"_s) && !lines.contains(u"2.00"_s) && !lines.contains(u"3.00"_s), qPrintable(lines.join(u' ')));
+}
+
+// the merged print's entries: a clock count as counted, an amount in two decimals, as the columns show them
+void TstSumZSOutput::mergedEntriesInTheirForm()
+{
+    ClockStatsState state;
+    state.captions[0] = u"足疗"_s;
+    state.captions[1] = u"实收额"_s;
+    state.printed[0] = state.printed[1] = true;
+    state.counts[0] = true;
+    const QList<double> values{805.5, 78209.8};
+    QCOMPARE(ClockStatsOutput::RowEntries(state, [&](int n) { return values.value(n); }),
+             (QStringList{u"足疗(805.5)"_s, u"实收额(78209.80)"_s}));
 }
