@@ -156,6 +156,7 @@ private Q_SLOTS:
     void countsPrintAsCounts();
     void pageAcrossPrintsOnlyRowsWithFigures();
     void stubHeadingsWholeInTheirColumns();
+    void everyTemplateNumbersPagesAndTotalsAlike();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -1017,4 +1018,28 @@ void TstReport::stubHeadingsWholeInTheirColumns()
             QCOMPARE(t.text, u"4"_s);   // attendance is a count
     }
     QVERIFY(attendanceEnd > 0 && attendanceEnd <= page);
+}
+
+// every template of the report folder numbers its pages "第 n 页 共 m 页" and leads its totals line
+// with "合计"
+void TstReport::everyTemplateNumbersPagesAndTotalsAlike()
+{
+    const QDir folder(ReportEngine::reportFolder());
+    const QStringList files = folder.entryList({u"*.rpt"_s});
+    QVERIFY(files.size() > 50);
+    QStringList faults;
+    for (const QString &f : files) {
+        QFile file(folder.filePath(f));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject t = QJsonDocument::fromJson(file.readAll()).object();
+        bool numbered = false;
+        for (const QJsonValue &l : t.value(u"pageFooter"_s).toArray())
+            numbered = numbered || l.toObject().value(u"text"_s).toString().contains(u"第 {PageNumber} 页 共 {PageCount} 页"_s);
+        if (!numbered)
+            faults << f + u": pages not numbered in the one form"_s;
+        for (const QJsonValue &l : t.value(u"reportFooter"_s).toArray())
+            if (l.toObject().value(u"totals"_s).toBool() && !l.toObject().value(u"text"_s).toString().startsWith(u"合计"_s))
+                faults << f + u": totals led by \""_s + l.toObject().value(u"text"_s).toString() + u'"';
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
