@@ -91,7 +91,7 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
         GridColumn(u"房间"_s, u"HouseList"_s),
         GridColumn(u"技师"_s, u"EmpList"_s),
         GridColumn(u"卡号"_s, u"CardNo"_s),
-        GridColumn(u"卡类型"_s, u"CardType"_s),
+        GridColumn(u"卡类型"_s, u"CardType"_s).valuesFrom(u"select CardType,CardName from CardTypes"_s),
         GridColumn(u"合约单位"_s, u"ContractID"_s),
         GridColumn(u"结帐时间"_s, u"RecvTime"_s).format(time),
         GridColumn(u"结帐人"_s, u"RecvUser"_s),

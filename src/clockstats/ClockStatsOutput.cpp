@@ -26,14 +26,18 @@ int placeColumns(ReportEngine &report, const ClockStatsState &state, const std::
     report.setFormula(108, u"SumTitle="_s + formulaText(title));
     report.setFormula(109, u"SumTxt="_s + formulaText(state.summaryText));
     int jj = 0;
+    QStringList counts;   // the slots of clock counts: printed as counts, the amounts in two decimals
     for (int n = 0; n < ClockStatsState::kColumns && jj < kPrintSlots; ++n) {
         if (!placed(n))
             continue;
         const QString number = u"%1"_s.arg(jj, 2, 10, QChar(u'0'));
         report.setFormula(jj, u"T"_s + number + u"="_s + formulaText(state.captions[size_t(n)]));
         report.setFormula(60 + jj, u"F"_s + number + u"={RptAllSum.M%1}"_s.arg(n));
+        if (state.counts[size_t(n)])
+            counts << u"F"_s + number;
         ++jj;
     }
+    report.setCountFormulas(counts);
     for (int k = jj; k < kPrintSlots; ++k)
         report.setFormula(60 + k, u"F%1={RptAllSum.BillID}"_s.arg(k, 2, 10, QChar(u'0')));
     return jj;
@@ -80,8 +84,9 @@ QStringList RowEntries(const ClockStatsState &state, const std::function<double(
         if (state.captions[i].isEmpty() || !state.printed[i] || state.isFormula[i])
             continue;
         const double v = value(n);
+        // a clock count as held, an amount in two decimals, as the columns of the other prints show them
         if (v > 0)
-            out << state.captions[i] + u"("_s + TextUtil::numberText(v) + u")"_s;
+            out << state.captions[i] + u"("_s + (state.counts[i] ? TextUtil::numberText(v) : QString::number(v, 'f', 2)) + u")"_s;
     }
     return out;
 }

@@ -51,6 +51,11 @@ int stageRequestedClocks(const ClockFilter &f, ProgressReport *progress)
     Recordset users = DBConn().query(u"select usercode,ChineseName from users"_s);
     for (users.moveFirst(); !users.eof(); users.moveNext())
         names.insert(users.text(u"usercode"_s), users.text(u"ChineseName"_s));
+    // the technicians' too: the print names them as the lists do
+    QHash<QString, QString> techs;
+    Recordset emps = DBConn().query(u"select EmpCode,EmpName from Employee"_s);
+    for (emps.moveFirst(); !emps.eof(); emps.moveNext())
+        techs.insert(emps.text(u"EmpCode"_s), emps.text(u"EmpName"_s));
     const double limit = TextUtil::leadingNumber(f.count);
     QList<QVariantList> rows;
     if (progress)
@@ -66,7 +71,9 @@ int stageRequestedClocks(const ClockFilter &f, ProgressReport *progress)
         }
         const QString user = rs.text(u"RequestUser"_s);
         const QString name = names.value(user);
-        rows.append({rs.text(u"EmpCode"_s), user + u' ' + (name.isEmpty() ? user : name), n});
+        const QString emp = rs.text(u"EmpCode"_s);
+        const QString empName = techs.value(emp);
+        rows.append({empName.isEmpty() ? emp : emp + u' ' + empName, user + u' ' + (name.isEmpty() ? user : name), n});
     }
     Staging st(u"RptAllSum"_s);
     Transaction t;

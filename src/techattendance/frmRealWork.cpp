@@ -280,6 +280,8 @@ void frmRealWork::print()
                           + MonthGrid::ownerSuffix(s) + u"'"_s);
     r.setFormula(0, u"ycczym='"_s + loginUser() + u"'"_s);
     r.setFormula(1, u"MakeTitle='"_s + windowTitle() + u"'"_s);
+    // the month printed: the start picker names no year
+    r.setSubject({windowTitle(), u"月度："_s + s.monthText + u"  起始日："_s + m_start->text()});
     try {
         r.preview(this);
     } catch (const std::exception &e) {

@@ -6,6 +6,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Recordset.h"
 #include "core/report/GridPrintPreview.h"
+#include "core/report/PrintSubject.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
@@ -83,7 +84,62 @@ class tst_PrintCensus : public QObject {
         QString name;   // "<window> / <template or grid print>"
         QList<PrintPage> pages;
         QPageLayout layout;
+        bool periodShown = true;   // the window's query has a period (the month), the print names it
     };
+
+    // the window printed for: the grid's, or the shown window of the caption pressed
+    QWidget *printedFor(const QTableView *v = nullptr) const
+    {
+        if (v)
+            return v->window();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == m_window)
+                return w;
+        return nullptr;
+    }
+    // the text of the window's first period box (a date box shown, not in a list or an edit panel);
+    // empty where it has none
+    static QString periodBox(const QWidget *w)
+    {
+        for (const QDateTimeEdit *b : w ? w->findChildren<QDateTimeEdit *>() : QList<QDateTimeEdit *>()) {
+            bool inList = false;
+            for (const QWidget *p = b->parentWidget(); p && p != w && !inList; p = p->parentWidget())
+                inList = qobject_cast<const DataGrid *>(p) || p->inherits("OverlayPanel");
+            if (!inList && b->window() == w && b->isVisibleTo(w) && b->isEnabled() && !b->isReadOnly())
+                return b->text().trimmed();
+        }
+        return QString();
+    }
+    // the print of a window with a period names it on its first page: what its first period box shows,
+    // or a day or the month of the demo month (the census set every period box to it)
+    static bool periodShown(const QWidget *w, const QList<PrintPage> &pages)
+    {
+        const QString box = periodBox(w);
+        if (box.isEmpty())
+            return true;
+        for (const PrintText &t : pages.isEmpty() ? QList<PrintText>() : pages.first().texts)
+            if (t.text.contains(box))
+                return true;
+        return namesTheMonth(pages);
+    }
+    static bool namesTheMonth(const QList<PrintPage> &pages)
+    {
+        static const QRegularExpression month(u"(\\d{4})\\s*年\\s*(\\d{1,2})\\s*月|(\\d{4})-(\\d{1,2})(?!\\d)"_s);
+        const QDate last = s_first.addMonths(1).addDays(-1);
+        for (const PrintText &t : pages.isEmpty() ? QList<PrintText>() : pages.first().texts) {
+            for (const QString &d : namedDates(t.text))
+                if (const QDate day = QDate::fromString(d, u"yyyy-MM-dd"_s); day >= s_first && day <= last)
+                    return true;
+            for (auto it = month.globalMatch(t.text); it.hasNext();) {
+                const auto m = it.next();
+                const int y = (m.captured(1).isEmpty() ? m.captured(3) : m.captured(1)).toInt();
+                const int mo = (m.captured(2).isEmpty() ? m.captured(4) : m.captured(2)).toInt();
+                if (y == s_first.year() && mo == s_first.month())
+                    return true;
+            }
+        }
+        return false;
+    }
     QList<Print> m_prints;
     QStringList m_faults;
     QString m_window;          // the window pressed
@@ -121,7 +177,7 @@ class tst_PrintCensus : public QObject {
     {
         const QString name = m_window + u" / 表格打印"_s;
         const QList<PrintPage> &pages = print.pages;
-        m_prints.append({name, pages, print.layout()});
+        m_prints.append({name, pages, print.layout(), periodShown(printedFor(v), pages)});
         // a grid printed again the same (a choice it does not depend on) is looked at once
         if (!firstLook(QCryptographicHash::hash((u"grid"_s + name + pagesText(pages)).toUtf8(), QCryptographicHash::Sha1)))
             return;
@@ -136,7 +192,8 @@ class tst_PrintCensus : public QObject {
             }
         if (const auto *grid = qobject_cast<const DataGrid *>(v->parentWidget()); grid && grid->footersVisible())
             for (int c : gridVisibleColumns(v))
-                if (const QString f = grid->model()->columns().value(c).footerText; !f.isEmpty() && !totals.contains(f))
+                if (const QString f = grid->model()->columns().value(c).footerText;
+                    !f.isEmpty() && !totals.contains(f) && !totals.contains(u"合计 "_s + f.trimmed()))
                     m_faults << name + u": the grid's total \"%1\" of %2 not printed"_s.arg(f, grid->model()->columns().value(c).caption);
         for (int c : gridVisibleColumns(v))
             for (int r = 0; r < gridDataRows(v); ++r) {
@@ -185,7 +242,7 @@ class tst_PrintCensus : public QObject {
         });
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
             const QString name = m_window + u" / "_s + QFileInfo(r.templateFile()).fileName();
-            m_prints.append({name, r.pages(), r.pageLayout()});
+            m_prints.append({name, r.pages(), r.pageLayout(), periodShown(printedFor(), r.pages())});
             cashiersNamed(name, r);
             m_broken.removeDuplicates();
             for (int i = 0; i < m_broken.size() && i < 5; ++i)
@@ -216,7 +273,10 @@ class tst_PrintCensus : public QObject {
             }
             if (!firstLook(same.result()))
                 continue;
-            const QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout);
+            if (!p.periodShown)
+                m_faults << p.name + u": the print does not name its window's period"_s;
+            const QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout)
+                + PrintCheck::formFaults(p.pages);
             for (int i = 0; i < faults.size() && i < 5; ++i)
                 m_faults << p.name + u": "_s + faults.at(i);
             if (faults.size() > 5)

@@ -447,7 +447,7 @@ void TstPrice::printPreviewByGrouping()
     setGridPreviewHook({});
     QCOMPARE(seen, (QList<QPageLayout::Orientation>{QPageLayout::Landscape, QPageLayout::Portrait}));
     QVERIFY(text.contains("设置项目"));
-    QVERIFY(text.contains("Page: 1"));
+    QVERIFY(text.contains(u"第 1 页 共 "_s));
     // a heading may take two lines in a wide table
     QVERIFY(text.remove(u'\n').contains("项目代码"));
 }

@@ -197,7 +197,7 @@ void TstPaymentPanel::submissionLines()
             QVERIFY(!pages.isEmpty());
             bool footer = false;
             for (const auto &t : pages.first().texts)
-                footer = footer || t.text == u"Page: 1"_s;
+                footer = footer || t.text.startsWith(u"第 1 页 共 "_s);
             QVERIFY(footer);
         }
         delete lines;

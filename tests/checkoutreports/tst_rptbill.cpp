@@ -178,10 +178,11 @@ void TstRptBill::stagedPrint()
     Messages::script({Messages::AnsYes});
     w->toolButton(u"PrintReport"_s)->click();
     QCOMPARE(Messages::shown().first().text, u"是否要打印报表？"_s);
-    // a checkout without a contract customer prints none (its id 0 is no customer)
+    // a checkout without a contract customer prints none (its id 0 is no customer); the card type by
+    // its name, as the list shows it
     QCOMPARE(TestDb::rows(u"select UserCode,BillCode,M0,M1,M2,PriceID,PriceName,Group_Name,PayMentName,Remark from RptAllSum"
                           " order by UserCode,BillCode"_s),
-             (QStringList{u"U01 0001 2 400 400 V001 01 协议单位A U01 满100%"_s, u"U01 0002 1 150 150 null   U01 满100元"_s,
+             (QStringList{u"U01 0001 2 400 400 V001 金卡 协议单位A U01 满100%"_s, u"U01 0002 1 150 150 null   U01 满100元"_s,
                           u"U02 other null null null null null null null null"_s}));
     QCOMPARE(m_formula, u"{RptAllSum.UserCode}='U01'"_s);
     QCOMPARE(m_printed, 2);

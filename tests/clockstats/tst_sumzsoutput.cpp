@@ -79,6 +79,8 @@ private Q_SLOTS:
     void fold();
     void mergedPrint();
     void mergedPrintContinues();
+    void clockCountsPrintAsCounts();
+    void mergedEntriesInTheirForm();
 
 private:
     void column(int n, const QString &name, bool printed = true)
@@ -371,7 +373,7 @@ void TstSumZSOutput::exportAndGridPrint()
     QVERIFY(settings.header.isEmpty());
     bool pageOne = false;
     for (const auto &t : pages.first().texts)
-        pageOne = pageOne || t.text.trimmed() == u"Page: 1"_s;
+        pageOne = pageOne || t.text.trimmed() == u"第 1 页 共 1 页"_s;
     QVERIFY(pageOne);
     // a run without rows disables the three buttons
     DBConn().exec(u"Delete From Center_Orders"_s);
@@ -471,3 +473,30 @@ void TstSumZSOutput::mergedPrintContinues()
 
 QB_TEST_MAIN(TstSumZSOutput)
 #include "tst_sumzsoutput.moc"
+
+// a slot of clock counts prints its counts as counted ("1", "2"), never "1.00", whatever its caption
+void TstSumZSOutput::clockCountsPrintAsCounts()
+{
+    useReports(false);
+    column(0, u"足疗"_s);
+    order(u"012"_s, u"2024-05-01 11:00:00"_s, 3);
+    run();
+    print();
+    QCOMPARE(m_printed.size(), 1);
+    const QStringList lines = m_printed.first().text.split(u'\n');
+    QVERIFY2(lines.contains(u"2"_s) && lines.contains(u"1"_s) && lines.contains(u"3"_s), qPrintable(lines.join(u' ')));
+    QVERIFY2(!lines.contains(u"1.00"_s) && !lines.contains(u"2.00"_s) && !lines.contains(u"3.00"_s), qPrintable(lines.join(u' ')));
+}
+
+// the merged print's entries: a clock count as counted, an amount in two decimals, as the columns show them
+void TstSumZSOutput::mergedEntriesInTheirForm()
+{
+    ClockStatsState state;
+    state.captions[0] = u"足疗"_s;
+    state.captions[1] = u"实收额"_s;
+    state.printed[0] = state.printed[1] = true;
+    state.counts[0] = true;
+    const QList<double> values{805.5, 78209.8};
+    QCOMPARE(ClockStatsOutput::RowEntries(state, [&](int n) { return values.value(n); }),
+             (QStringList{u"足疗(805.5)"_s, u"实收额(78209.80)"_s}));
+}

@@ -5,6 +5,8 @@
 #include "core/data/TextUtil.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/DataGrid.h"
+#include "core/ui/DateTimeBox.h"
+#include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
 #include "core/ui/ShowFileDialog.h"
 #include "support/FileSizeLimit.h"
@@ -12,6 +14,7 @@
 #include "support/TestDb.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QTableView>
@@ -126,6 +129,8 @@ private Q_SLOTS:
     void gridPrintEndsWithFooterAndContinuesTallRows();
     void gridPrintKeepsValuesWhole_data();
     void gridPrintKeepsValuesWhole();
+    void gridPrintNamesWhatItCovers();
+    void gridPageAcrossShowsRowsWithFigures();
 
 private:
     void fill();
@@ -470,12 +475,12 @@ void TstExport::gridPrintPreview()
     int rowsPrinted = 0;
     for (int i = 0; i < pages.size(); ++i) {
         const QList<PrintText> &t = pages.at(i).texts;
-        // the italic header first, the headings of the visible columns, the footer in the centre last
+        // the title first (bold, centred), the headings of the visible columns, the footer in the centre last
         QCOMPARE(t.first().text, u"会员列表"_s);
-        QVERIFY(t.first().font.italic());
+        QVERIFY(t.first().font.bold() && (t.first().align & Qt::AlignHCenter));
         QCOMPARE(t.at(1).text, u"编号"_s);
         QCOMPARE(t.at(2).text, u"类别"_s);
-        QCOMPARE(t.last().text, u"Page: %1"_s.arg(i + 1));
+        QCOMPARE(t.last().text, u"第 %1 页 共 %2 页"_s.arg(i + 1).arg(pages.size()));
         QVERIFY(t.last().align & Qt::AlignHCenter);
         QVERIFY(t.last().rect.top() > t.at(t.size() - 2).rect.bottom() - 0.01);
         rowsPrinted += (t.size() - 4) / 2;
@@ -489,9 +494,11 @@ void TstExport::gridPrintPreview()
     QProcess p;
     p.start(u"pdftotext"_s, {pdf, u"-"_s});
     QVERIFY(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY(text.contains(u"Page: 1"_s));
-    QVERIFY(text.contains(u"Page: %1"_s.arg(pages.size())));
+    // the CJK font maps 页 to its radical form
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC)
+                             .remove(QRegularExpression(u"\\s"_s)).replace(u'⻚', u'页');
+    QVERIFY2(text.contains(u"第1页共%1页"_s.arg(pages.size())), qPrintable(text.left(300)));
+    QVERIFY(text.contains(u"第%1页共%1页"_s.arg(pages.size())));
 }
 
 // the grid's print ends with the footer line the grid shows; a row taller than a page runs on over
@@ -537,7 +544,7 @@ void TstExport::gridPrintEndsWithFooterAndContinuesTallRows()
     }
     const QString sum = grid.column(u"金额"_s).footerText;   // as the screen shows it
     QVERIFY(sum.startsWith(u"12.6"_s));
-    QCOMPARE(footer, (QStringList{u"3笔"_s, QString(), sum}));
+    QCOMPARE(footer, (QStringList{u"合计 3笔"_s, QString(), sum}));   // the totals line says what it is
     for (const PrintText &t : last)
         if (t.text == sum)
             QVERIFY(t.rect.top() >= rowsEnd - 0.01);
@@ -605,12 +612,77 @@ void TstExport::gridPrintKeepsValuesWhole()
     for (int c = 0; c < columns; ++c)
         QVERIFY2(printed.contains(c == 0 ? u"项目"_s : heading + QString::number(c)), qPrintable(QString::number(c)));
     QCOMPARE(whole, 3 * (columns - 1));
-    // the row labels head every page across; the footer numbers the pages "n/m" when there are several
+    // the row labels head every page across; the footer numbers the pages of all
     for (int p = 1; p <= across; ++p) {
         QVERIFY(printed.values(u"项目名称2"_s).contains(p));
-        const QString footer = across > 1 ? u"Page: %1/%2"_s.arg(p).arg(across) : u"Page: %1"_s.arg(p);
-        QCOMPARE(pages.at(p - 1).texts.last().text, footer);
+        QCOMPARE(pages.at(p - 1).texts.last().text, u"第 %1 页 共 %2 页"_s.arg(p).arg(across));
     }
+}
+
+// a grid's print is headed by its window's caption and the period of its query, its totals line
+// starts with "合计", its pages are numbered in one form; a window whose query was set in a dialog
+// names the conditions it set
+void TstExport::gridPrintNamesWhatItCovers()
+{
+    FunctionWindow w(u"查询结帐撤消单据"_s);
+    auto *from = new DateTimeBox(QDateTime(QDate(2025, 11, 1), QTime(8, 0)));
+    auto *to = new DateTimeBox(QDateTime(QDate(2025, 12, 1), QTime(7, 59, 59)));
+    w.addQueryRange(u"结帐时间"_s, from, to);
+    DataGrid *grid = w.addGrid();
+    grid->setColumns({GridColumn(u"编号"_s, u"ID"_s), GridColumn(u"金额"_s, u"Amount"_s)});
+    grid->setRecordset(DBConn().query(u"select ID,Amount from ExpT order by ID"_s));
+    grid->setFootersVisible(true);
+    grid->setFooter(u"金额"_s, u"12.60"_s);
+    w.show();
+    auto header = [&] {
+        QStringList texts;
+        const GridPrint print = gridPrint(grid->view(), GridPrintSettings());
+        for (const PrintText &t : print.pages.first().texts)
+            if (t.kind == PrintText::Other)
+                texts << t.text;
+        for (const PrintText &t : print.pages.first().texts)
+            if (t.font.bold() && t.kind == PrintText::RowLabel)
+                texts << t.text;
+        return texts;
+    };
+    QCOMPARE(header(), (QStringList{u"查询结帐撤消单据"_s, u"结帐时间：%1至%2"_s.arg(from->text(), to->text()),
+                                    u"第 1 页 共 1 页"_s, u"合计"_s}));
+    QVERIFY(from->text().startsWith(u"2025-11-01"_s));
+    // the period the caption names is not named again
+    w.setWindowTitle(u"结帐情况 2025-11-01 08:00:00至2025-12-01 07:59:59"_s);
+    QCOMPARE(header().mid(0, 2), (QStringList{u"结帐情况 2025-11-01 08:00:00至2025-12-01 07:59:59"_s, u"第 1 页 共 1 页"_s}));
+    w.setWindowTitle(u"查询结帐撤消单据"_s);
+    setPrintConditions(&w, u"手牌：A01"_s);
+    QCOMPARE(header().mid(0, 2), (QStringList{u"查询结帐撤消单据"_s, u"手牌：A01"_s}));
+    // a header that names its period itself keeps it, under the window's caption
+    GridPrintSettings own;
+    own.header = u"离开时间：2025-11-01 至 2025-11-30"_s;
+    setPrintConditions(&w, QString());
+    const GridPrint print = gridPrint(grid->view(), own);
+    QCOMPARE(print.pages.first().texts.at(0).text, u"查询结帐撤消单据"_s);
+    QCOMPARE(print.pages.first().texts.at(1).text, u"离开时间：2025-11-01 至 2025-11-30"_s);
+}
+
+// a grid's page across shows only the rows that carry a figure in its columns, and the totals line
+void TstExport::gridPageAcrossShowsRowsWithFigures()
+{
+    QStandardItemModel model(20, 34);
+    for (int c = 0; c < 34; ++c) {
+        model.setHeaderData(c, Qt::Horizontal, c == 0 ? u"项目"_s : u"12月%1日"_s.arg(c));
+        for (int r = 0; r < 20; ++r)
+            model.setItem(r, c, new QStandardItem(c == 0 ? u"项目名称%1"_s.arg(r) : c < 12 || r % 10 == 0 ? u"4954.00"_s : QString()));
+    }
+    QTableView view;
+    view.setModel(&model);
+    const GridPrint print = gridPrint(&view, GridPrintSettings());
+    QCOMPARE(print.pages.size(), 2);
+    QStringList labels;
+    for (const PrintText &t : print.pages.at(1).texts)
+        if (t.kind == PrintText::RowLabel)
+            labels << t.text;
+    QCOMPARE(labels, (QStringList{u"项目名称0"_s, u"项目名称10"_s}));
+    QVERIFY(PrintCheck::formFaults(print.pages).isEmpty());
+    QCOMPARE(print.pages.at(1).texts.last().text, u"第 2 页 共 2 页"_s);
 }
 
 QB_TEST_MAIN(TstExport)

@@ -1,5 +1,7 @@
 #include "main/TestMain.h"
 #include "core/report/PagePreview.h"
+#include "core/data/ProgressReport.h"
+#include "core/ui/Messages.h"
 
 #include <QComboBox>
 #include <QPrinter>
@@ -7,7 +9,9 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +44,8 @@ private slots:
     void drawsOnlyThePagesShown();
     void everyControlNamed();
     void printsThePageRange();
+    void writesAFileAsideShowingItsPages();
+    void printTellsWhatItPrinted();
 };
 
 // a long report shows its first page without drawing the others; keys and mouse move through it
@@ -112,6 +118,97 @@ void TstPagePreview::printsThePageRange()
                             .replace(u'⻚', u'页');
     QVERIFY2(out.contains(u"第2页共5页"_s) && out.contains(u"第3页共5页"_s), qPrintable(out));
     QVERIFY(!out.contains(u"第1页"_s) && !out.contains(u"第4页"_s));
+}
+
+namespace {
+// what a print shows of its progress, and where its file stands at each page
+struct PageSteps : ProgressReport {
+    QString file;
+    int total = -1, done = 0;
+    QStringList seen;   // at each page written: which of the final and the aside name exist
+    bool stop = false;
+    void begin(int t) override { total = t; }
+    void step(int steps) override
+    {
+        done += steps;
+        seen << u"%1%2"_s.arg(QFile::exists(file) ? u"file"_s : u"-"_s, QFile::exists(file + u".part"_s) ? u"+part"_s : QString());
+    }
+    void end() override {}
+    bool stopRequested() const override { return stop && done >= 2; }
+};
+}
+
+// a print to a file counts its pages as it writes them, under a name of its own beside the file: the
+// file is there only when whole (an older one stays until then), and a print stopped leaves none
+void TstPagePreview::writesAFileAsideShowingItsPages()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"long.pdf"_s);
+    {
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    PageSteps steps;
+    steps.file = pdf;
+    QVERIFY(paintPages(&printer, numberedPages(4), &steps));
+    QCOMPARE(steps.total, 4);
+    QCOMPARE(steps.done, 4);
+    QCOMPARE(steps.seen, QStringList(4, u"file+part"_s));   // the old file kept while the new one is written aside
+    QVERIFY(QFileInfo(pdf).size() > 100);
+    QVERIFY(!QFile::exists(pdf + u".part"_s));
+    QCOMPARE(printer.outputFileName(), pdf);
+
+    QFile::remove(pdf);
+    PageSteps stopped;
+    stopped.file = pdf;
+    stopped.stop = true;
+    QVERIFY(!paintPages(&printer, numberedPages(4), &stopped));
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(!QFile::exists(pdf + u".part"_s));
+}
+
+// the operator's print shows "已打印 n 页，共 m 页" while it writes and says in the program's words what
+// it printed where
+void TstPagePreview::printTellsWhatItPrinted()
+{
+    Messages::setScripted(true);
+    Messages::clear();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"done.pdf"_s);
+    PagePreview dlg(numberedPages(3), printLayout(QPageLayout::Portrait, 36));
+    dlg.setWindowTitle(u"结帐情况明细表"_s);
+    dlg.show();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QStringList labels;   // the progress as the modal shows it
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<QProgressDialog *>(w); p && p->isVisible())
+                labels << p->labelText();
+    });
+    watch.start(0);
+    QVERIFY(dlg.printShowingProgress(&printer));
+    watch.stop();
+    QVERIFY(QFileInfo(pdf).size() > 100);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().at(0).text, u"报表已打印到文件 %1，共 3 页。"_s.arg(pdf));
+    QCOMPARE(Messages::shown().at(0).title, u"结帐情况明细表"_s);
+    static const QRegularExpression pages(u"^正在打印到文件 .*done.pdf\\n已打印 [0-3] 页，共 3 页$"_s);
+    QVERIFY2(!labels.isEmpty() && pages.match(labels.first()).hasMatch(), qPrintable(labels.join(u" | "_s)));
+
+    // a file that cannot be written: the program says so, nothing is left
+    Messages::clear();
+    printer.setOutputFileName(dir.filePath(u"no/such/folder/x.pdf"_s));
+    QVERIFY(!dlg.printShowingProgress(&printer));
+    QCOMPARE(Messages::shown().size(), 1);
+    QVERIFY(Messages::shown().at(0).text.startsWith(u"未能写入文件"_s));
+    Messages::setScripted(false);
 }
 
 QB_TEST_MAIN(TstPagePreview)

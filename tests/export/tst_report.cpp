@@ -3,6 +3,8 @@
 #include "core/data/DbError.h"
 #include "core/data/Dialect.h"
 #include "core/data/Globals.h"
+#include "core/ui/DateTimeBox.h"
+#include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/PagePreview.h"
@@ -150,6 +152,11 @@ private Q_SLOTS:
     void previewLaysOutPagesAsShown_data();
     void previewLaysOutPagesAsShown();
     void failureAfterThePreviewShowsIsTold();
+    void everyPageNamesWhatItCovers();
+    void countsPrintAsCounts();
+    void pageAcrossPrintsOnlyRowsWithFigures();
+    void stubHeadingsWholeInTheirColumns();
+    void everyTemplateNumbersPagesAndTotalsAlike();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -605,7 +612,7 @@ void TstReport::headingLessEmptyColumnsLeftOut()
         (t.kind == PrintText::Heading ? headings : values) << t.text;
     // the unused slot is gone; the named column of zeros and the unnamed one of figures stay
     QCOMPARE(headings, (QStringList{u"项目"_s, u"应收"_s, u"数量"_s, QString()}));
-    QCOMPARE(values.count(u"0.00"_s), 3);   // 数量 of both rows and its total
+    QCOMPARE(values.count(u"0"_s), 3);   // 数量 of both rows and its total, as counts
     QVERIFY(values.contains(u"1000.00"_s));
 }
 
@@ -651,7 +658,7 @@ void TstReport::tallRowContinuesOnNextPages()
             QVERIFY2(texts.contains(u"E02"_s) && texts.contains(u"乙"_s), qPrintable(texts.join(u' ')));
     }
     QCOMPARE(printed, items);
-    QCOMPARE(r.text().count(u"130.00"_s), 1);   // the row's own figure once
+    QCOMPARE(r.text().split(u'\n').count(u"130"_s), 1);   // the row's own figure once, a count
 }
 
 // a template of stubs: each row's headings over its values, the columns the page cannot hold across
@@ -871,3 +878,182 @@ void TstReport::failureAfterThePreviewShowsIsTold()
 #include "tst_report.moc"
 
 using namespace Qt::StringLiterals;
+
+// each page names what the print covers under the template's own lines: the conditions the window's
+// query had (its period boxes unless it set them), not again where the template's header names them,
+// and the window's caption where the template has no header line
+void TstReport::everyPageNamesWhatItCovers()
+{
+    QList<Line> lines;
+    for (int i = 0; i < 120; ++i)
+        lines.append({"足疗部", "足疗", "P1", "足浴", 1, 2, 3});
+    stage(lines);
+    const QByteArray columns = R"("columns": [{"caption": "项目", "value": "{RptAllSum.PriceName}"}], "sort": ["+{RptAllSum.ID}"])";
+    OwnTemplate own("{\"from\": \"RptAllSum\", \"reportHeader\": [{\"text\": \"结帐情况明细表\"}], " + columns + "}");
+    FunctionWindow w(u"结帐情况"_s);
+    auto *from = new DateTimeBox(QDateTime(QDate(2025, 11, 1), QTime(8, 0)));
+    auto *to = new DateTimeBox(QDateTime(QDate(2025, 12, 1), QTime(7, 59, 59)));
+    w.addQueryRange(u"结帐时间"_s, from, to);
+    w.show();
+    const QString period = u"结帐时间：%1至%2"_s.arg(from->text(), to->text());
+    QList<QList<PrintPage>> printed;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) { printed << r.pages(); });
+    auto print = [&] {
+        ReportEngine r;
+        r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+        r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+        printReport(&w, r);
+        QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+    };
+    auto heads = [&](int page) {
+        QStringList out;
+        for (const PrintText &t : printed.last().at(page).texts)
+            if (t.kind == PrintText::Other)
+                out << t.text;
+        return out;
+    };
+    print();
+    QVERIFY(printed.last().size() > 1);
+    QCOMPARE(heads(0), (QStringList{u"结帐情况明细表"_s, period}));
+    QCOMPARE(heads(1), QStringList{period});
+    // the conditions a dialog set
+    setPrintConditions(&w, u"卡类型：金卡"_s);
+    print();
+    QCOMPARE(heads(1), QStringList{u"卡类型：金卡"_s});
+    setPrintConditions(&w, QString());
+    // a header naming the period names it once
+    {
+        OwnTemplate named("{\"from\": \"RptAllSum\", \"pageHeader\": [{\"text\": \"统计时段: 2025-11-01 08:00 至 2025-12-01 07:59\"}], "
+                          + columns + "}");
+        print();
+        QCOMPARE(heads(1), QStringList{u"统计时段: 2025-11-01 08:00 至 2025-12-01 07:59"_s});
+    }
+    // a template without a header line: the window's caption
+    {
+        OwnTemplate bare("{\"from\": \"RptAllSum\", " + columns + "}");
+        print();
+        QCOMPARE(heads(0), (QStringList{u"结帐情况"_s, period}));
+    }
+    ReportEngine::setPreviewHook({});
+}
+
+// a figure whose heading names a count prints as held ("615", "805.5"), an amount in its format
+void TstReport::countsPrintAsCounts()
+{
+    stage({{"贵宾", "", "P1", "足浴", 615, 805.5, 78209.8}, {"男宾", "", "P2", "修脚", 4, 0, 12}});
+    OwnTemplate own(R"({"from": "RptAllSum", "columns": [
+        {"caption": "类别", "value": "{RptAllSum.Group_Name}"},
+        {"caption": "本期人数", "value": "{RptAllSum.M1}", "format": "#,##0.00", "total": true},
+        {"caption": "{@T00}", "value": "{RptAllSum.M2}", "format": "0.00", "total": true},
+        {"caption": "实收额", "value": "{RptAllSum.M3}", "format": "0.00", "total": true}],
+        "formulas": {"T00": "'1钟'"}, "sort": ["+{RptAllSum.ID}"],
+        "reportFooter": [{"text": "合计", "totals": true}]})");
+    ReportEngine r;
+    runOwn(r);
+    const QStringList texts = r.text().split(u'\n');
+    for (const QString &shown : {u"615"_s, u"805.5"_s, u"78209.80"_s, u"4"_s, u"0"_s, u"12.00"_s, u"619"_s, u"78221.80"_s})
+        QVERIFY2(texts.contains(shown), qPrintable(shown + u": "_s + texts.join(u' ')));
+    const QStringList faults = PrintCheck::formFaults(r.pages());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// a page across shows only the rows that carry a figure in its columns, closed up: not a page of 36
+// labelled rows for 3 figures
+void TstReport::pageAcrossPrintsOnlyRowsWithFigures()
+{
+    QList<Line> lines;
+    for (int i = 0; i < 30; ++i)
+        lines.append({i < 27 ? "收款" : "人数", "足疗部", "P1", "足浴", 1.0 * i, 1234567.0 + i, 7654321.0 + i});
+    stage(lines);
+    QJsonArray columns{QJsonObject{{u"caption"_s, u"类别"_s}, {u"value"_s, u"{RptAllSum.ItemName}"_s}},
+                       QJsonObject{{u"caption"_s, u"项目"_s}, {u"value"_s, u"{RptAllSum.PriceName}"_s}},
+                       QJsonObject{{u"caption"_s, u"方式"_s}, {u"value"_s, u"{RptAllSum.Group_Name}"_s}}};
+    for (int k = 0; k < 10; ++k)
+        columns.append(QJsonObject{{u"caption"_s, u"本期金额%1"_s.arg(k)}, {u"value"_s, u"{RptAllSum.M%1}"_s.arg(k % 2 + 2)},
+                                   {u"format"_s, u"#,##0.00"_s}, {u"total"_s, true}});
+    for (int k = 0; k < 3; ++k)
+        columns.append(QJsonObject{{u"caption"_s, u"本年人数%1"_s.arg(k)}, {u"value"_s, u"{RptAllSum.M1}"_s}, {u"format"_s, u"0"_s}});
+    OwnTemplate own(QJsonDocument(QJsonObject{
+        {u"page"_s, QJsonObject{{u"orientation"_s, u"landscape"_s}, {u"fontSize"_s, 8}}}, {u"from"_s, u"RptAllSum"_s},
+        {u"rowLabels"_s, 3}, {u"columns"_s, columns}, {u"sort"_s, QJsonArray{u"+{RptAllSum.ID}"_s}},
+        {u"reportFooter"_s, QJsonArray{QJsonObject{{u"text"_s, u"合计"_s}, {u"totals"_s, true}}}},
+        {u"pageFooter"_s, QJsonArray{QJsonObject{{u"text"_s, u"第 {PageNumber} 页"_s}}}}}).toJson());
+    Database::instance().exec(u"update RptAllSum set M1=NULL where Group_Name='收款'"_s);
+    ReportEngine r;
+    runOwn(r);
+    QCOMPARE(r.pages().size(), 2);
+    const QStringList faults = faultsOf(r, m_db->dir()) + PrintCheck::formFaults(r.pages());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    // the second page: its headings, the three rows of 人数 right under them, its footer
+    QStringList labels;
+    double headingsEnd = 0, firstRow = 1e9;
+    for (const PrintText &t : r.pages().at(1).texts) {
+        if (t.kind == PrintText::Heading)
+            headingsEnd = std::max(headingsEnd, t.rect.bottom());
+        if (t.kind == PrintText::RowLabel && t.text == u"人数"_s) {
+            labels << t.text;
+            firstRow = std::min(firstRow, t.rect.top());
+        }
+        QVERIFY2(t.text != u"收款"_s, "a row without a figure on the page across");
+    }
+    QCOMPARE(labels.size(), 3);
+    QVERIFY(firstRow - headingsEnd < 1);
+}
+
+// a stub's headings stand whole in their columns, and its later lines take the columns as wide as
+// they need, not spread over the page
+void TstReport::stubHeadingsWholeInTheirColumns()
+{
+    stage({{"", "", "E0", "员工甲", 4, 2000, 3000}});
+    QJsonArray columns{QJsonObject{{u"caption"_s, u"员工编号"_s}, {u"value"_s, u"{RptAllSum.PriceID}"_s}, {u"width"_s, 2}},
+                       QJsonObject{{u"caption"_s, u"姓名"_s}, {u"value"_s, u"{RptAllSum.PriceName}"_s}, {u"width"_s, 2}}};
+    for (int k = 0; k < 22; ++k)
+        columns.append(QJsonObject{{u"caption"_s, k < 18 ? u"薪资项目%1"_s.arg(k) : u"考勤%1"_s.arg(k - 17)},
+                                   {u"value"_s, k < 18 ? u"{RptAllSum.M2}"_s : u"{RptAllSum.M1}"_s},
+                                   {u"format"_s, u"0.00"_s}, {u"width"_s, 1.5}});
+    OwnTemplate own(QJsonDocument(QJsonObject{
+        {u"page"_s, QJsonObject{{u"orientation"_s, u"portrait"_s}, {u"fontSize"_s, 8}, {u"margin"_s, 24}}},
+        {u"from"_s, u"RptAllSum"_s}, {u"stubs"_s, true}, {u"columns"_s, columns}}).toJson());
+    ReportEngine r;
+    runOwn(r);
+    QCOMPARE(int(r.pageLayout().orientation()), int(QPageLayout::Portrait));
+    const QStringList faults = faultsOf(r, m_db->dir()) + PrintCheck::formFaults(r.pages());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    const double page = r.pageLayout().paintRect(QPageLayout::Point).width();
+    double attendanceEnd = 0;
+    for (const PrintText &t : r.pages().first().texts) {
+        if (t.kind == PrintText::Heading)
+            QVERIFY2(!t.text.contains(u'\n'), qPrintable(t.text));
+        if (t.kind == PrintText::Heading && t.text.startsWith(u"考勤"_s)) {
+            attendanceEnd = std::max(attendanceEnd, t.rect.right());
+            QVERIFY2(t.rect.width() < 1.5 * textWidth(t.text, t.font), qPrintable(t.text));   // not spread over the line
+        }
+        if (t.kind == PrintText::Value && t.text.startsWith(u"4"_s))
+            QCOMPARE(t.text, u"4"_s);   // attendance is a count
+    }
+    QVERIFY(attendanceEnd > 0 && attendanceEnd <= page);
+}
+
+// every template of the report folder numbers its pages "第 n 页 共 m 页" and leads its totals line
+// with "合计"
+void TstReport::everyTemplateNumbersPagesAndTotalsAlike()
+{
+    const QDir folder(ReportEngine::reportFolder());
+    const QStringList files = folder.entryList({u"*.rpt"_s});
+    QVERIFY(files.size() > 50);
+    QStringList faults;
+    for (const QString &f : files) {
+        QFile file(folder.filePath(f));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject t = QJsonDocument::fromJson(file.readAll()).object();
+        bool numbered = false;
+        for (const QJsonValue &l : t.value(u"pageFooter"_s).toArray())
+            numbered = numbered || l.toObject().value(u"text"_s).toString().contains(u"第 {PageNumber} 页 共 {PageCount} 页"_s);
+        if (!numbered)
+            faults << f + u": pages not numbered in the one form"_s;
+        for (const QJsonValue &l : t.value(u"reportFooter"_s).toArray())
+            if (l.toObject().value(u"totals"_s).toBool() && !l.toObject().value(u"text"_s).toString().startsWith(u"合计"_s))
+                faults << f + u": totals led by \""_s + l.toObject().value(u"text"_s).toString() + u'"';
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}

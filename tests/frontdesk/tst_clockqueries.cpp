@@ -61,6 +61,7 @@ void TstClockQueries::init()
     });
     auto &c = DBConn();
     c.exec(u"insert into Users (UserCode,ChineseName) values ('001','张三'),('002','李四')"_s);
+    c.exec(u"insert into Employee (EmpCode,EmpName) values ('T01','王芳')"_s);
     const QString log = u"insert into Lock_OptLog (OptType,HouseCode,EmpCode,UserCode,ModiTime,RequestUser,RequestTime) "
                         "values (?,?,?,?,?,?,?)"_s;
     const QVariant null;
@@ -154,7 +155,7 @@ void TstClockQueries::requestedClocks()
     setPeriod(x->picker(0), x->picker(1));
     x->runButton()->click();
     QCOMPARE(staged(u"PayMentName,PriceName,M0"_s),
-             QStringList({u"T01|001 张三|2"_s, u"T02| |1"_s, u"T02|002 李四|1"_s}));
+             QStringList({u"T01 王芳|001 张三|2"_s, u"T02| |1"_s, u"T02|002 李四|1"_s}));   // technicians named as the lists name them
     QVERIFY(m_template.endsWith(u"DianZhong_Analyse_SumUser.rpt"_s));
 
     x->compareBox()->setCurrentIndex(2);

@@ -200,8 +200,8 @@ void TstGroupQuery::print()
     QCOMPARE(m_rows, rows);
     if (rows >= 0)
         QCOMPARE(m_printUser, u"PrintUser='001  张三'"_s);
-    if (rows > 0)   // a booking's subtotal: the quantity and the commission
-        QVERIFY2(m_printed.contains(u"小计\n1.00\n40.00"_s), qPrintable(m_printed));
+    if (rows > 0)   // a booking's subtotal: the quantity (a count) and the commission
+        QVERIFY2(m_printed.contains(u"小计\n1\n40.00"_s), qPrintable(m_printed));
     if (answer == Messages::AnsYes && rows < 0)
         QCOMPARE(Messages::lastText(), u"当前记录并没有统计提成，请统计后再打印"_s);
 }

@@ -236,6 +236,17 @@ void TstMonthReport::windowColumnsStylesAndPrint()
     QTest::mouseClick(w->toolButton(u"Print"_s), Qt::LeftButton);
     QCOMPARE(printed.header, u"营业情况月报表\\t\\t2024-02-20 至 2024-03-19"_s);
     QCOMPARE(printed.footer, u"\\tPage: \\p"_s);
+    // printed as every print is: the title bold over the middle, the period under it, the pages in one form
+    GridPrint print;
+    setGridPrintHook([&](const QTableView *, const GridPrint &p) { print = p; });
+    QTest::mouseClick(w->toolButton(u"Print"_s), Qt::LeftButton);
+    setGridPrintHook({});
+    QVERIFY(!print.pages.isEmpty());
+    const QList<PrintText> &first = print.pages.first().texts;
+    QCOMPARE(first.at(0).text, u"营业情况月报表"_s);
+    QVERIFY(first.at(0).font.bold() && !first.at(0).font.italic() && (first.at(0).align & Qt::AlignHCenter));
+    QCOMPARE(first.at(1).text, u"2024-02-20 至 2024-03-19"_s);
+    QCOMPARE(first.last().text, u"第 1 页 共 %1 页"_s.arg(print.pages.size()));
 }
 
 void TstMonthReport::noSettledLineAndFailures()

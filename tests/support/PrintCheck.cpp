@@ -1,7 +1,11 @@
 #include "support/PrintCheck.h"
 #include "core/report/PagePreview.h"
 
+#include "core/ui/GridColumn.h"
+
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +110,45 @@ QStringList faults(const QList<Drawn> &drawn, const QPageLayout &layout)
                        .arg(headless.mid(0, 3).join(u", "_s));
         if (anyValue && labels && !values)
             out << u"page %1: no value but its row labels"_s.arg(p + 1);
+    }
+    return out;
+}
+
+QStringList formFaults(const QList<PrintPage> &pages)
+{
+    static const QRegularExpression decimals(u"^-?[\\d,]+\\.\\d*0$"_s);
+    QStringList out;
+    for (int p = 0; p < pages.size(); ++p) {
+        const QList<PrintText> &texts = pages.at(p).texts;
+        QList<const PrintText *> headings;
+        for (const PrintText &t : texts)
+            if (t.kind == PrintText::Heading && !t.text.trimmed().isEmpty())
+                headings << &t;
+        QStringList shown;
+        QSet<int> labelRows;
+        int figures = 0;
+        for (const PrintText &t : texts) {
+            if (t.kind == PrintText::RowLabel && !t.text.trimmed().isEmpty())
+                labelRows.insert(qRound(t.rect.top()));
+            if (t.kind != PrintText::Value || t.text.trimmed().isEmpty())
+                continue;
+            ++figures;
+            if (!decimals.match(t.text.trimmed()).hasMatch())
+                continue;
+            // its heading: the nearest above it in its column (a stub has a line of headings each)
+            const PrintText *own = nullptr;
+            for (const PrintText *h : std::as_const(headings))
+                if (h->rect.bottom() <= t.rect.top() + 0.5 && (!own || h->rect.bottom() > own->rect.bottom())
+                    && std::min(h->rect.right(), t.rect.right()) - std::max(h->rect.left(), t.rect.left()) > std::min(h->rect.width(), t.rect.width()) / 2)
+                    own = h;
+            if (own && GridFormat::namesCount(QString(own->text).remove(u'\n')))
+                shown << u"\"%1\" under %2"_s.arg(t.text, QString(own->text).remove(u'\n'));
+        }
+        shown.removeDuplicates();
+        if (!shown.isEmpty())
+            out << u"page %1: %2 counts printed with decimals (%3)"_s.arg(p + 1).arg(shown.size()).arg(shown.mid(0, 3).join(u", "_s));
+        if (figures > 0 && figures < labelRows.size())
+            out << u"page %1: %2 labelled rows for %3 figures"_s.arg(p + 1).arg(labelRows.size()).arg(figures);
     }
     return out;
 }

@@ -24,6 +24,10 @@ struct Drawn {
 QList<Drawn> print(const QList<PrintPage> &pages, const QPageLayout &layout, const QString &pdf);
 // "page n: <what>" for every fault of the texts drawn
 QStringList faults(const QList<Drawn> &drawn, const QPageLayout &layout);
+// "page n: <what>" for what the pages print in the wrong form: a count (its heading names one) printed
+// with decimals it does not have ("615.00", "805.50"), and a page whose row labels outnumber its
+// figures (a page across that repeats its rows' labels for a few figures)
+QStringList formFaults(const QList<PrintPage> &pages);
 // whether a value printed as `printed` is whole: as it is (line breaks "\r\n" taken as "\n"), or,
 // as free text, broken into lines only between its words and beside its Chinese characters
 bool printedWhole(const QString &value, const QString &printed, bool freeText);

@@ -19,6 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString TotalsLabel = u"合计"_s;
+
 std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> &hook()
 {
     static std::function<void(const QList<PrintPage> &, const GridPrintSettings &)> h;
@@ -36,15 +38,47 @@ QPageLayout layoutOf(const GridPrintSettings &s)
     return QPageLayout(QPageSize(QPageSize::A4), s.orientation, s.margins, QPageLayout::Point);
 }
 
-// a header or footer line: "\t" moves to the next third, "\p" is the page number
+// a footer line: "\t" moves to the next third, "\p" is the page's number in its one form (a
+// footer without one has it in a free third)
 void pageText(PrintPage &page, const QString &text, double y, double width, double height, const QFont &font,
               const QString &pageNo)
 {
-    const QStringList thirds = QString(text).replace(u"\\p"_s, pageNo).split(u"\\t"_s);
+    QString t = text;
+    t.replace(u"Page: \\p"_s, u"\\p"_s).replace(u"Page:\\p"_s, u"\\p"_s);
+    QStringList thirds = t.split(u"\\t"_s);
+    while (thirds.size() < 3)
+        thirds << QString();
+    if (!t.contains(u"\\p"_s)) {
+        for (int i : {1, 2})
+            if (thirds.at(i).trimmed().isEmpty()) {
+                thirds[i] = u"\\p"_s;
+                break;
+            }
+    }
     static const int aligns[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-    for (int i = 0; i < thirds.size() && i < 3; ++i)
-        if (!thirds.at(i).isEmpty())
-            page.texts.append({QRectF(0, y, width, height), thirds.at(i), font, aligns[i] | Qt::AlignVCenter});
+    for (int i = 0; i < 3; ++i)
+        if (const QString part = thirds.at(i).trimmed().replace(u"\\p"_s, pageNo); !part.isEmpty())
+            page.texts.append({QRectF(0, y, width, height), part, font, aligns[i] | Qt::AlignVCenter});
+}
+
+// the header's title and conditions: the header's first part, or the window's caption where it is
+// empty or names a period; the header's further parts and the window's conditions it does not name
+PrintSubject headerSubject(const QString &header, const PrintSubject &window)
+{
+    QStringList parts;
+    for (const QString &p : header.split(u"\\t"_s))
+        if (!p.trimmed().isEmpty())
+            parts << p.trimmed();
+    PrintSubject s;
+    s.title = parts.isEmpty() || !namedDates(parts.first()).isEmpty() ? window.title : parts.takeFirst();
+    if (s.title.isEmpty() && !parts.isEmpty())
+        s.title = parts.takeFirst();
+    // a header that names a period of its own says it as the window's query had it
+    const bool ownPeriod = std::any_of(parts.begin(), parts.end(), [](const QString &p) { return !namedDates(p).isEmpty(); });
+    if (!ownPeriod && !namesConditions(QStringList(parts) << s.title, window.conditions))
+        parts << window.conditions;
+    s.conditions = parts.join(u"    "_s);
+    return s;
 }
 
 // the program's grid whose view is printed, when it shows its footer
@@ -109,9 +143,10 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     const QFont body = printFont(9);
     QFont heading = body;
     heading.setBold(true);
-    QFont headerFont = printFont(12);
-    headerFont.setItalic(true);
-    const double lineH = 9 * 1.7, headerH = 12 * 2.0;
+    QFont titleFont = printFont(14);
+    titleFont.setBold(true);
+    const QFont conditionsFont = printFont(9);
+    const double lineH = 9 * 1.7, footerH = 12 * 2.0, titleH = 14 * 1.8;
     const double gap = columnGap(body);
 
     const QList<int> cols = m ? gridVisibleColumns(grid) : QList<int>();
@@ -126,6 +161,11 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
         footers << shownFooters.value(c);
         footerAligns << (owner ? owner->footerAlignment(c) & Qt::AlignHorizontal_Mask : Qt::AlignLeft);
         hasFooter = hasFooter || !footers.last().isEmpty();
+    }
+    // the totals line says what it is in its first column
+    if (hasFooter && !footers.first().trimmed().startsWith(TotalsLabel)) {
+        footers.first() = footers.first().trimmed().isEmpty() ? TotalsLabel : TotalsLabel + u" "_s + footers.first().trimmed();
+        footerAligns.first() = Qt::AlignLeft;
     }
     // the texts as the grid shows them, and each row's lines
     QList<QStringList> cells(rows);
@@ -183,6 +223,11 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     const ColumnPlan plan = planColumns(need, layoutOf(s), s.rowLabelColumns);
     s.orientation = plan.layout.orientation();
     const QSizeF area = layoutOf(s).paintRect(QPageLayout::Point).size();
+    // the title, and what the print covers in lines of its own under it
+    const PrintSubject subject = headerSubject(s.header, s.subject.isEmpty() ? printSubject(grid->window()) : s.subject);
+    const QString conditions = wrapText(subject.conditions, conditionsFont, area.width());
+    const double conditionsH = conditions.isEmpty() ? 0 : 9 * 1.8 * (conditions.count(u'\n') + 1);
+    const double headerH = (subject.title.isEmpty() ? 0 : titleH) + conditionsH + 4;
     int headingRows = 1;
     for (int i = 0; i < cols.size(); ++i) {
         if (plan.widths.at(i) + 0.01 < need.at(i).want)
@@ -200,7 +245,7 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     // than a page's body runs on over the next pages, split between its lines; the footer's line
     // after the last row
     const double headingH = lineH * headingRows;
-    const double bottom = area.height() - headerH;
+    const double bottom = area.height() - footerH;
     const double top = headerH + headingH;
     struct Piece {
         int row, from, to;   // row -1: the footer's line
@@ -227,70 +272,111 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
         };
         for (int r = 0; r < rows; ++r)
             place(r, rowLines.at(r));
-        if (hasFooter)
+        if (hasFooter) {
+            // the totals line never stands alone on a page: the last row goes over with it
+            if (y + lineH > bottom && y > top && down.last().size() > 1
+                && lineH * (down.last().last().to - down.last().last().from + 1) <= bottom - top) {
+                const Piece last = down.last().takeLast();
+                down.append({last});
+                y = top + lineH * (last.to - last.from);
+            }
             place(-1, 1);
+        }
     }
 
-    const int count = int(down.size() * plan.bands.size());
-    auto numberOf = [&](int page) {
-        return plan.spread() ? u"%1/%2"_s.arg(page).arg(count) : QString::number(page);
-    };
     const int labels = std::clamp(s.rowLabelColumns, 0, int(cols.size()));
-    const double linePad = std::max(0.0, (lineH - QFontMetricsF(body).height()) / 2);
+    // a page across after the first shows only the rows (and totals) that carry a figure in its
+    // columns, and is left out where none does: never a page of row labels for a few figures
+    struct Sheet {
+        QList<Piece> pieces;
+        int band;
+    };
+    QList<Sheet> sheets;
     for (const QList<Piece> &pieces : std::as_const(down))
-        for (const QList<int> &band : plan.bands) {
-            pages.append(PrintPage());
-            PrintPage &p = pages.last();
-            p.bodyBottom = bottom;
-            QList<double> xs;
-            double x = 0;
-            for (int i : band) {
-                xs << x;
-                x += plan.widths.at(i);
-            }
-            const double bandW = x;
-            pageText(p, s.header, 0, area.width(), headerH, headerFont, numberOf(int(pages.size())));
-            double y = headerH;
-            p.lines.append(QLineF(0, y, bandW, y));
-            for (int k = 0; k < band.size(); ++k)
-                p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(band.at(k)) - gap, headingH),
-                                headings.at(band.at(k)), heading, Qt::AlignHCenter | Qt::AlignVCenter, PrintText::Heading});
-            y += headingH;
-            p.lines.append(QLineF(0, y, bandW, y));
-            for (const Piece &piece : pieces) {
-                const int n = piece.to - piece.from;
-                for (int k = 0; k < band.size(); ++k) {
-                    const int i = band.at(k);
-                    const PrintText::Kind kind = i < labels ? PrintText::RowLabel : PrintText::Value;
-                    if (piece.row < 0) {
-                        p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, lineH), footers.at(i), heading,
-                                        int(footerAligns.at(i)) | Qt::AlignVCenter, kind});
-                        continue;
-                    }
-                    const QString &text = cells.at(piece.row).at(i);
-                    const int own = int(text.count(u'\n')) + 1;
-                    // a row's continuation names its row again
-                    const bool again = piece.from > 0 && i < labels && own <= piece.from;
-                    const QString part = own == 1 && (piece.from == 0 || again) ? text
-                                                                               : textLines(text, again ? 0 : piece.from, again ? n : piece.to);
-                    if (part.isEmpty() && piece.from > 0)   // its lines ended on an earlier page
-                        continue;
-                    const QVariant a = m->data(m->index(piece.row, cols.at(i)), Qt::TextAlignmentRole);
-                    int align = a.isValid() ? a.toInt() : Qt::AlignLeft | Qt::AlignVCenter;
-                    QRectF rect(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, lineH);
-                    if (part.contains(u'\n')) {   // from the top of its first line, as one line beside it stands
-                        rect.setTop(y + linePad);
-                        rect.setHeight(lineH * (part.count(u'\n') + 1) - linePad);
-                        align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-                    }
-                    p.texts.append({rect, part, body, align, kind});
-                }
-                y += lineH * n;
-                p.lines.append(QLineF(0, y, bandW, y));
-            }
+        for (int b = 0; b < plan.bands.size(); ++b) {
+            QList<Piece> shown = pieces;
+            auto carries = [&](const Piece &piece, int band) {
+                return std::any_of(plan.bands.at(band).begin(), plan.bands.at(band).end(), [&](int i) {
+                    return i >= labels && !(piece.row < 0 ? footers.at(i) : cells.at(piece.row).at(i)).trimmed().isEmpty();
+                });
+            };
+            // the first page across keeps its rows, and its totals line unless the figures of that
+            // stand on the other pages only
+            shown.removeIf([&](const Piece &piece) {
+                if (b > 0)
+                    return !carries(piece, b);
+                if (piece.row >= 0 || carries(piece, 0))
+                    return false;
+                bool elsewhere = false;
+                for (int o = 1; o < plan.bands.size() && !elsewhere; ++o)
+                    elsewhere = carries(piece, o);
+                return elsewhere;
+            });
+            if (shown.isEmpty() && !(b == 0 && pieces.isEmpty()))
+                continue;
+            sheets.append({shown, b});
         }
+    const int count = int(sheets.size());
+    const double linePad = std::max(0.0, (lineH - QFontMetricsF(body).height()) / 2);
+    for (const Sheet &sheet : std::as_const(sheets)) {
+        const QList<Piece> &pieces = sheet.pieces;
+        const QList<int> &band = plan.bands.at(sheet.band);
+        pages.append(PrintPage());
+        PrintPage &p = pages.last();
+        p.bodyBottom = bottom;
+        QList<double> xs;
+        double x = 0;
+        for (int i : band) {
+            xs << x;
+            x += plan.widths.at(i);
+        }
+        const double bandW = x;
+        if (!subject.title.isEmpty())
+            p.texts.append({QRectF(0, 0, area.width(), titleH), subject.title, titleFont, Qt::AlignHCenter | Qt::AlignVCenter});
+        if (!conditions.isEmpty())
+            p.texts.append({QRectF(0, headerH - 4 - conditionsH, area.width(), conditionsH), conditions, conditionsFont,
+                            Qt::AlignLeft | Qt::AlignVCenter});
+        double y = headerH;
+        p.lines.append(QLineF(0, y, bandW, y));
+        for (int k = 0; k < band.size(); ++k)
+            p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(band.at(k)) - gap, headingH),
+                            headings.at(band.at(k)), heading, Qt::AlignHCenter | Qt::AlignVCenter, PrintText::Heading});
+        y += headingH;
+        p.lines.append(QLineF(0, y, bandW, y));
+        for (const Piece &piece : pieces) {
+            const int n = piece.to - piece.from;
+            for (int k = 0; k < band.size(); ++k) {
+                const int i = band.at(k);
+                const PrintText::Kind kind = i < labels ? PrintText::RowLabel : PrintText::Value;
+                if (piece.row < 0) {
+                    p.texts.append({QRectF(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, lineH), footers.at(i), heading,
+                                    int(footerAligns.at(i)) | Qt::AlignVCenter, kind});
+                    continue;
+                }
+                const QString &text = cells.at(piece.row).at(i);
+                const int own = int(text.count(u'\n')) + 1;
+                // a row's continuation names its row again
+                const bool again = piece.from > 0 && i < labels && own <= piece.from;
+                const QString part = own == 1 && (piece.from == 0 || again) ? text
+                                                                           : textLines(text, again ? 0 : piece.from, again ? n : piece.to);
+                if (part.isEmpty() && piece.from > 0)   // its lines ended on an earlier page
+                    continue;
+                const QVariant a = m->data(m->index(piece.row, cols.at(i)), Qt::TextAlignmentRole);
+                int align = a.isValid() ? a.toInt() : Qt::AlignLeft | Qt::AlignVCenter;
+                QRectF rect(xs.at(k) + gap / 2, y, plan.widths.at(i) - gap, lineH);
+                if (part.contains(u'\n')) {   // from the top of its first line, as one line beside it stands
+                    rect.setTop(y + linePad);
+                    rect.setHeight(lineH * (part.count(u'\n') + 1) - linePad);
+                    align = (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+                }
+                p.texts.append({rect, part, body, align, kind});
+            }
+            y += lineH * n;
+            p.lines.append(QLineF(0, y, bandW, y));
+        }
+    }
     for (int i = 0; i < count; ++i)
-        pageText(pages[i], s.footer, bottom, area.width(), headerH, body, numberOf(i + 1));
+        pageText(pages[i], s.footer, bottom, area.width(), footerH, body, PrintFooter::pageOf(i + 1, count));
     return out;
 }
 

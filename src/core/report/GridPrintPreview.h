@@ -1,5 +1,6 @@
 #pragma once
 #include "core/report/PrintPages.h"
+#include "core/report/PrintSubject.h"
 
 #include <QMarginsF>
 #include <QPageLayout>
@@ -11,10 +12,13 @@ class QAbstractItemModel;
 class QTableView;
 class QWidget;
 
-// The grid's own print preview: the page header (italic), the column headings on every page, the
-// rows as the grid shows them, and the page footer. In header and footer texts "\t" moves to the
-// next third of the line (left, centre, right) and "\p" stands for the page number ("n/m" when the
-// columns spread over several pages across).
+// The grid's own print preview: the title and what the print covers (its window's period or
+// conditions, PrintSubject), the column headings on every page, the rows as the grid shows them, the
+// totals line led by "合计", and the page footer. The header's first part is the title (the window's
+// caption when empty, or when it names a period: then it goes with the conditions); its further parts
+// ("\t" before each) are conditions. In the footer "\t" moves to the next third of the line (left,
+// centre, right) and "\p" stands for the page's number, "第 n 页 共 m 页" (put in a free third when the
+// footer has none).
 // The columns are laid out as a report template's are (planColumns): each as wide as its widest value
 // and its heading (which may take two lines); a table wider than a portrait page prints landscape, and
 // one wider still spreads over pages across, the row labels repeated on each. No value is ever cut.
@@ -22,7 +26,8 @@ class QWidget;
 // labels repeated; the last row is followed by the grid's footer line as the screen shows it.
 struct GridPrintSettings {
     QString header;                                        // as a rule the grid's or the window's caption
-    QString footer = u"\\tPage: \\p"_s;       // "Page: n" in the centre
+    QString footer = u"\\tPage: \\p"_s;                 // the page's number in the centre
+    PrintSubject subject;                                  // empty: the printed grid's window's
     QPageLayout::Orientation orientation = QPageLayout::Landscape;
     QMarginsF margins = QMarginsF(24, 24, 24, 24);         // points
     int zoom = 100;                                        // percent

@@ -1,5 +1,7 @@
 #include "core/report/PagePreview.h"
 #include "core/ui/FileBoxes.h"
+#include "core/ui/Messages.h"
+#include "core/ui/Progress.h"
 #include "core/ui/ShowFileDialog.h"
 
 #include <QComboBox>
@@ -284,7 +286,35 @@ void PagePreview::print()
     dlg->setOption(QAbstractPrintDialog::PrintPageRange);
     // the dialog refused the database file already; this guards the write itself
     if (dlg->exec() == QDialog::Accepted && !refusedAsDatabaseFile(this, printer.outputFileName()))
-        printOn(&printer);
+        printShowingProgress(&printer);
+}
+
+bool PagePreview::printShowingProgress(QPrinter *printer)
+{
+    layOutTo(std::numeric_limits<int>::max());
+    if (!m_source->complete())
+        return false;
+    const int all = pageCount();
+    int first = 1, last = all;
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        first = printer->fromPage();
+        last = std::min(all, printer->toPage() > 0 ? printer->toPage() : all);
+    }
+    const QString file = printer->outputFileName();
+    Progress progress(this, Progress::ModalWithCancel, file.isEmpty() ? u"正在打印报表"_s : u"正在打印到文件 "_s + file);
+    progress.setStepsText(u"已打印 %1 页，共 %2 页"_s);
+    bool done = false;
+    progress.run([&](ProgressReport &report) { done = paintPages(printer, m_source->pages(), &report); });
+    const int printed = std::max(0, last - first + 1);
+    if (done)
+        Messages::info(this, file.isEmpty() ? u"报表已送往打印机“%1”，共 %2 页。"_s.arg(printer->printerName()).arg(printed)
+                                            : u"报表已打印到文件 %1，共 %2 页。"_s.arg(file).arg(printed), windowTitle());
+    else if (progress.stopRequested())
+        Messages::info(this, u"打印已取消，没有留下未打印完的文件。"_s, windowTitle());
+    else
+        Messages::warning(this, file.isEmpty() ? u"未能完成打印，请检查打印机“%1”。"_s.arg(printer->printerName())
+                                               : u"未能写入文件 %1，请检查文件夹是否可写。"_s.arg(file), windowTitle());
+    return done;
 }
 
 namespace {

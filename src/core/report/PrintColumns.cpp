@@ -86,8 +86,14 @@ double ColumnPlan::bandWidth(int band) const
     return w;
 }
 
-ColumnPlan planColumns(const QList<PrintColumn> &columns, const QPageLayout &asked, int rowLabels)
+ColumnPlan planColumns(const QList<PrintColumn> &asGiven, const QPageLayout &asked, int rowLabels, bool stubs)
 {
+    QList<PrintColumn> columns = asGiven;
+    if (stubs)   // whole, and no share of the free width
+        for (PrintColumn &c : columns) {
+            c.need = std::max({c.least, c.need, c.want});
+            c.share = 0;
+        }
     ColumnPlan plan;
     plan.layout = asked;
     QList<double> need, whole;
@@ -99,7 +105,7 @@ ColumnPlan planColumns(const QList<PrintColumn> &columns, const QPageLayout &ask
     std::iota(all.begin(), all.end(), 0);
     // on the page asked for, else landscape
     QList<QPageLayout::Orientation> turns{asked.orientation()};
-    if (asked.orientation() == QPageLayout::Portrait)
+    if (asked.orientation() == QPageLayout::Portrait && !stubs)
         turns << QPageLayout::Landscape;
     for (QPageLayout::Orientation o : std::as_const(turns)) {
         QPageLayout l = asked;
@@ -112,7 +118,8 @@ ColumnPlan planColumns(const QList<PrintColumn> &columns, const QPageLayout &ask
         }
     }
     // over pages across: the row labels, then as many other columns as the page holds
-    plan.layout.setOrientation(QPageLayout::Landscape);
+    if (!stubs)
+        plan.layout.setOrientation(QPageLayout::Landscape);
     const double page = plan.layout.paintRect(QPageLayout::Point).width();
     plan.widths = need;
     const int labels = std::clamp(rowLabels, 0, int(columns.size()));

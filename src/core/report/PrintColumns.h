@@ -27,7 +27,10 @@ struct ColumnPlan {
     double bandWidth(int band) const;
 };
 
-ColumnPlan planColumns(const QList<PrintColumn> &columns, const QPageLayout &asked, int rowLabels);
+// stubs (a pay slip's lines of headings and values): the page keeps its orientation, each column is as
+// wide as its heading and values whole, no wider, and the lines after the first take the columns the
+// page cannot hold across
+ColumnPlan planColumns(const QList<PrintColumn> &columns, const QPageLayout &asked, int rowLabels, bool stubs = false);
 
 // the room between two columns' texts: never less than half the font's size
 double columnGap(const QFont &font);

@@ -1,4 +1,8 @@
 #include "core/report/PrintPages.h"
+#include "core/data/ProgressReport.h"
+
+#include <QFile>
+#include <QScopeGuard>
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -132,7 +136,7 @@ void PagePainter::setTextHook(std::function<void(const PrintText &, const QRectF
     textHook() = std::move(hook);
 }
 
-void paintPages(QPrinter *printer, const QList<PrintPage> &pages)
+bool paintPages(QPrinter *printer, const QList<PrintPage> &pages, ProgressReport *progress)
 {
 #ifdef __GLIBC__
     // The PDF writer takes a 10 MB buffer per page to compress it: kept by the allocator rather than
@@ -149,17 +153,52 @@ void paintPages(QPrinter *printer, const QList<PrintPage> &pages)
         first = printer->fromPage() - 1;
         last = std::min(last, printer->toPage() > 0 ? printer->toPage() - 1 : last);
     }
+    if (first > last)
+        return false;
+    // a file half written is never there under its name: it is written aside and renamed when whole
+    const QString file = printer->outputFileName();
+    const QString part = file.isEmpty() ? QString() : file + u".part"_s;
+    if (!part.isEmpty()) {
+        QFile::remove(part);
+        printer->setOutputFileName(part);
+    }
+    const auto named = qScopeGuard([&] {
+        if (!part.isEmpty())
+            printer->setOutputFileName(file);
+    });
     QPainter p;
-    if (first > last || !p.begin(printer))
-        return;
+    if (!p.begin(printer)) {
+        QFile::remove(part);
+        return false;
+    }
+    ProgressScope shown(progress);
+    shown.begin(last - first + 1);
     PagePainter painter(printer);
     const double scale = printer->resolution() / 72.0;
     for (int i = first; i <= last; ++i) {
+        if (shown.stopRequested()) {
+            printer->abort();
+            p.end();
+            QFile::remove(part);
+            return false;
+        }
         if (i > first)
             printer->newPage();
         painter.paint(p, pages.at(i), scale);
+        shown.step();
     }
-    p.end();
+    if (!p.end()) {
+        QFile::remove(part);
+        return false;
+    }
+    if (!part.isEmpty()) {
+        QFile::remove(file);
+        if (!QFile::rename(part, file)) {
+            QFile::remove(part);
+            return false;
+        }
+    }
+    return true;
 }
 
 QFont printFont(int pixelSize)

@@ -11,6 +11,7 @@
 class QPainter;
 class QPaintDevice;
 class QPrinter;
+class ProgressReport;
 
 // Pages laid out in points from the printable area's top left, drawn on any printer (preview, PDF).
 // Reports and the grid's own print preview share them.
@@ -90,8 +91,11 @@ private:
     QList<PrintPage> m_pages;
 };
 
-// every page, or the printer's page range where one is set
-void paintPages(QPrinter *printer, const QList<PrintPage> &pages);
+// every page, or the printer's page range where one is set, each page a step of the progress; a
+// file is written under a name of its own beside it ("<name>.part") and takes its name when whole.
+// Answers whether every page was written (not when the printer failed or the progress was stopped:
+// then no file is left)
+bool paintPages(QPrinter *printer, const QList<PrintPage> &pages, ProgressReport *progress = nullptr);
 // every text of the pages, one a line, page after page
 QString pagesText(const QList<PrintPage> &pages);
 // The font of every printed text: one family with Chinese glyphs (fonts-noto-cjk), so that the digits

@@ -1,4 +1,5 @@
 #include "core/report/ReportEngine.h"
+#include "core/ui/GridColumn.h"
 #include "core/report/PagePreview.h"
 #include "core/report/PrintColumns.h"
 #include "core/report/ReportChart.h"
@@ -79,6 +80,16 @@ int alignOf(const QJsonValue &v, int def = Qt::AlignLeft)
     return h | Qt::AlignVCenter;
 }
 
+// a count (its heading names one: guests, clocks, attendance, quantities) prints as held, its
+// decimals only where it has them, as the lists show it: "615", "805.5", never "615.00"
+QString countFormat(const QString &fmt, const QString &caption, bool count = false)
+{
+    const qsizetype point = fmt.indexOf(u'.');
+    if (point < 0 || !(count || GridFormat::namesCount(caption)) || !GridFormat::isNumberFormat(fmt))
+        return fmt;
+    return fmt.left(point) + u".####"_s;
+}
+
 QString formatValue(const QVariant &v, const QString &fmt)
 {
     if (v.isNull())
@@ -101,7 +112,7 @@ QString formatValue(const QVariant &v, const QString &fmt)
     const QStringView whole = QStringView(fmt).left(point < 0 ? fmt.size() : point);
     const QStringView places = point < 0 ? QStringView() : QStringView(fmt).mid(point + 1);
     const bool isNumber = !whole.isEmpty() && std::all_of(whole.begin(), whole.end(), [](QChar c) { return c == u'#' || c == u',' || c == u'0'; })
-        && (point < 0 || (!places.isEmpty() && std::all_of(places.begin(), places.end(), [](QChar c) { return c == u'0'; })));
+        && (point < 0 || (!places.isEmpty() && std::all_of(places.begin(), places.end(), [](QChar c) { return c == u'0' || c == u'#'; })));
     if (isNumber) {
         bool ok = false;
         const double d = v.toDouble(&ok);
@@ -110,6 +121,15 @@ QString formatValue(const QVariant &v, const QString &fmt)
         const int dot = int(fmt.indexOf(u'.'));
         const int decimals = dot < 0 ? 0 : int(fmt.size()) - dot - 1;
         QString s = QString::number(d, 'f', decimals);
+        // "#" places only where the figure needs them ("0.##": 805.5, 4)
+        if (const qsizetype fixed = places.count(u'0'); fixed < decimals) {
+            qsizetype n = s.size();
+            for (qsizetype k = decimals; k > fixed && s.at(n - 1) == u'0'; --k)
+                --n;
+            if (s.at(n - 1) == u'.')
+                --n;
+            s.truncate(n);
+        }
         if (fmt.contains(u',')) {
             const int sign = s.startsWith(u'-') ? 1 : 0;
             int i = int(s.indexOf(u'.'));
@@ -609,7 +629,10 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         c.value = lay.column(compiler.compile(o.value(u"value"_s).toString()));
         c.width = o.value(u"width"_s).toDouble(1);
         c.align = alignOf(o.value(u"align"_s));
-        c.format = o.value(u"format"_s).toString();
+        const QString value = o.value(u"value"_s).toString().trimmed();
+        const bool counted = value.startsWith(u"{@"_s) && value.endsWith(u'}')
+            && m_countFormulas.contains(value.mid(2, value.size() - 3), Qt::CaseInsensitive);
+        c.format = countFormat(o.value(u"format"_s).toString(), c.caption, counted);
         c.total = o.value(u"total"_s).toBool() && !c.caption.trimmed().isEmpty();   // a spare, unnamed slot has none
         c.wrap = o.value(u"wrap"_s).toBool();
         if (omitEmpty && c.caption.trimmed().isEmpty() && o.value(u"caption"_s).toString().contains(u'{'))
@@ -877,7 +900,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         need << pc;
     }
     const int rowLabels = tpl.json.value(u"rowLabels"_s).toInt(1);
-    const ColumnPlan plan = planColumns(need, asked, rowLabels);
+    const ColumnPlan plan = planColumns(need, asked, rowLabels, tpl.json.value(u"stubs"_s).toBool());
     m_layout = plan.layout;
     const QRectF area(QPointF(0, 0), m_layout.paintRect(QPageLayout::Point).size());
     QList<double> xs;   // each column's left edge on a page as wide as every column together
@@ -913,6 +936,13 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     const bool across = plan.spread() && !stubs;
     PrintPage sheet;
     QList<int> sheetColumns;
+    // the lines of values on the sheet (rows and totals): a page across shows only those that carry
+    // a figure in its columns, closed up, rather than a page of labels for a few figures
+    struct Span {
+        double top, bottom;
+        qsizetype from, to;   // their texts
+    };
+    QList<Span> spans;
     int sheets = 0;   // begun
     double y = 0;
     auto put = [&](PrintText t, int column) {
@@ -928,6 +958,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             m_pages.append(std::move(sheet));
             sheet = PrintPage();
             sheetColumns.clear();
+            spans.clear();
             return;
         }
         for (int b = 0; b < plan.bands.size(); ++b) {
@@ -939,15 +970,44 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 shift[c] = plan.left(b, c) - xs.at(c);
                 inBand[c] = true;
             }
-            for (qsizetype t = 0; t < sheet.texts.size(); ++t) {
-                const int c = sheetColumns.at(t);
-                if (c == Full || c == Label) {
-                    to.texts.append(sheet.texts.at(t));
-                } else if (inBand.at(c)) {
-                    PrintText moved = sheet.texts.at(t);
-                    moved.rect.translate(shift.at(c), 0);
-                    to.texts.append(moved);
+            // beyond the first page across, the lines without a figure in the band are left out
+            QList<bool> dropped(sheet.texts.size(), false);
+            QList<std::pair<double, double>> closed;
+            for (const Span &sp : std::as_const(spans)) {
+                if (b == 0)
+                    break;
+                bool figure = false;
+                for (qsizetype t = sp.from; t < sp.to && !figure; ++t) {
+                    const int c = sheetColumns.at(t);
+                    figure = c >= 0 && inBand.at(c) && sheet.texts.at(t).kind == PrintText::Value
+                        && !sheet.texts.at(t).text.trimmed().isEmpty();
                 }
+                if (figure)
+                    continue;
+                for (qsizetype t = sp.from; t < sp.to; ++t)
+                    dropped[t] = true;
+                closed.append({sp.top, sp.bottom});
+            }
+            auto up = [&](double at) {
+                double by = 0;
+                for (const auto &[top, end] : std::as_const(closed))
+                    if (end <= at + 0.01)
+                        by += end - top;
+                return by;
+            };
+            for (qsizetype t = 0; t < sheet.texts.size(); ++t) {
+                if (dropped.at(t))
+                    continue;
+                const int c = sheetColumns.at(t);
+                PrintText moved = sheet.texts.at(t);
+                if (c == Full || c == Label) {
+                } else if (inBand.at(c)) {
+                    moved.rect.translate(shift.at(c), 0);
+                } else {
+                    continue;
+                }
+                moved.rect.translate(0, -up(moved.rect.top()));
+                to.texts.append(moved);
             }
             // a page across whose rows hold nothing in its columns is left out: it would show
             // their labels alone
@@ -957,13 +1017,15 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 continue;
             const double w = plan.bandWidth(b);
             for (const QLineF &l : std::as_const(sheet.lines))
-                to.lines.append(QLineF(0, l.y1(), w, l.y2()));
+                if (std::none_of(closed.begin(), closed.end(), [&](const auto &c) { return l.y1() > c.first + 0.01 && l.y1() < c.second - 0.01; }))
+                    to.lines.append(QLineF(0, l.y1() - up(l.y1()), w, l.y2() - up(l.y1())));
             if (b == 0)
                 to.pictures = sheet.pictures;
             m_pages.append(to);
         }
         sheet = PrintPage();
         sheetColumns.clear();
+        spans.clear();
     };
     auto textLine = [&](const QPair<TextTemplate, QJsonObject> &l, int row) {
         const QFont f = fontOf(l.second, bodySize);
@@ -997,6 +1059,28 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         y += lineH * h.lines;
         sheet.lines.append(QLineF(0, y, widthOf(band), y));
     };
+    // what the print covers under the template's header lines: its title on the first page where the
+    // template names none, its conditions on each page that does not name them yet
+    auto subjectLines = [&] {
+        QStringList said;
+        for (const PrintText &t : std::as_const(sheet.texts))
+            said << t.text;
+        if (sheets == 1 && said.isEmpty() && !m_subject.title.isEmpty()) {
+            QFont f = printFont(14);
+            f.setBold(true);
+            const QString title = wrapText(m_subject.title, f, area.width());
+            const double h = 14 * 1.8 * (title.count(u'\n') + 1);
+            put({QRectF(0, y, area.width(), h), title, f, Qt::AlignHCenter | Qt::AlignVCenter}, Full);
+            y += h;
+        }
+        if (namesConditions(said, m_subject.conditions))
+            return;
+        const QFont f = printFont(std::min(bodySize, 9));
+        const QString text = wrapText(m_subject.conditions, f, area.width());
+        const double h = f.pixelSize() * 1.8 * (text.count(u'\n') + 1);
+        put({QRectF(0, y, area.width(), h), text, f, Qt::AlignLeft | Qt::AlignVCenter}, Full);
+        y += h;
+    };
     // the section whose rows are laid out: its headings repeat on each page it runs onto, its blank
     // headings leave their columns empty
     const Headings *inSection = nullptr;
@@ -1009,12 +1093,12 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         if (sheets == 1 && shown(u"RH"_s))
             for (const auto &l : reportHeader)
                 textLine(l, row);
-        if (shown(u"PH"_s)) {
+        if (shown(u"PH"_s))
             for (const auto &l : pageHeader)
                 textLine(l, row);
-            if (!stubs)   // each stub has its own
-                headingLine(pageHeadings);
-        }
+        subjectLines();
+        if (shown(u"PH"_s) && !stubs)   // each stub has its own
+            headingLine(pageHeadings);
         if (inSection)
             headingLine(*inSection);
     };
@@ -1103,6 +1187,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             ensure(ownLine ? h + lineH : h, -1);
         else
             ensure(ownLine ? 2 * lineH : lineH, -1);
+        double spanTop = y;
+        qsizetype spanFrom = sheet.texts.size();
         if (ownLine) {
             const QString l = wrapText(label, f, area.width() - 4);
             const double lh = lineH * (l.count(u'\n') + 1);
@@ -1131,8 +1217,12 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 }
             y += lineH * (to - from);
             from = to;
-            if (from < lines)
+            spans.append({spanTop, y, spanFrom, sheet.texts.size()});
+            if (from < lines) {
                 startPage(-1);
+                spanTop = y;
+                spanFrom = sheet.texts.size();
+            }
         }
     };
 
@@ -1289,6 +1379,8 @@ void ReportEngine::preview(QWidget *parent)
 {
     // a layout left unfinished ends with the preview, while the progress report it may show lives
     const auto ended = qScopeGuard([this] { m_laying.pages.reset(); });
+    if (!m_ownSubject)
+        m_subject = printSubject(parent);
     PageSource &pages = runToFirstPage();
     if (previewHook()) {
         pages.layOutAll();

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/report/PrintPages.h"
 #include "core/report/ReportFormula.h"
+#include "core/report/PrintSubject.h"
 #include "core/data/ProgressReport.h"
 #include "core/data/Recordset.h"
 #include "core/data/Staging.h"
@@ -59,9 +60,21 @@ public:
     // values bound), for conditions the formula language cannot say
     void setExtraCondition(const SqlPiece &condition) { m_extra = condition; }
     SqlPiece extraCondition() const { return m_extra; }
+    // the named formulas whose columns hold counts (a clock count a window places in a slot): they
+    // print as counts, as a column whose heading names a count does
+    void setCountFormulas(const QStringList &names) { m_countFormulas = names; }
     void clearSettings();
     // the title of the preview window (the window's own when empty)
     void setWindowTitle(const QString &title) { m_windowTitle = title; }
+    // what the print covers (the title of its window, its query's period or conditions); preview()
+    // takes its window's where none is set. Each page names the conditions under the template's own
+    // header lines unless they name them already; a template without a header line gets the title
+    void setSubject(const PrintSubject &subject)
+    {
+        m_subject = subject;
+        m_ownSubject = true;
+    }
+    PrintSubject subject() const { return m_subject; }
     // a run that has taken over a second reports the rows laid out to it (null: nobody watches)
     void setProgress(ProgressReport *progress) { m_progress = progress; }
 
@@ -105,12 +118,15 @@ private:
     QMap<int, QString> m_sorts;
     QMap<int, QString> m_groupConditions;
     QMap<int, QString> m_sectionFormats;
+    QStringList m_countFormulas;
     QList<PrintPage> m_pages;
     QPageLayout m_layout;
     Recordset m_rows;
     QMap<QString, QString> m_formulaValues;
     ProgressReport *m_progress = nullptr;
     QString m_windowTitle;
+    PrintSubject m_subject;
+    bool m_ownSubject = false;   // set, not taken from the window at each preview
     // the layout under way (a copy of the engine takes its settings and pages, not this)
     struct Laying {
         std::unique_ptr<Pages> pages;

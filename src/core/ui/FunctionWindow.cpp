@@ -243,6 +243,7 @@ QWidget *FunctionWindow::queryPanel()
 {
     if (!m_query) {
         m_query = new QFrame(this);
+        m_query->setObjectName(u"queryPanel"_s);   // where a print finds the period of the query
         m_queryLayout = new FlowLayout(m_query, 8);
         m_queryLayout->setContentsMargins(4, 2, 4, 2);
         m_body->insertWidget(0, m_query);

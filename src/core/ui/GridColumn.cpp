@@ -32,7 +32,7 @@ bool GridFormat::isFigure(const QString &text)
 bool GridFormat::namesCount(const QString &caption)
 {
     // counts of things, guests, times and clocks (minutes too); never an amount, a price or a rate
-    static const QRegularExpression count(u"(数|钟)$|数量|钟数"_s);
+    static const QRegularExpression count(u"(数|钟)$|数量|钟数|^(考勤|出勤)\\d*$"_s);
     static const QRegularExpression amount(u"额$|金|价|费|率|积分"_s);
     const QString c = caption.trimmed();
     return count.match(c).hasMatch() && !amount.match(c).hasMatch();

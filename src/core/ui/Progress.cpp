@@ -94,6 +94,7 @@ void Progress::begin(int total)
         m_dialog->setValue(0);
         m_dialog->show();
     }
+    showSteps();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -107,9 +108,26 @@ void Progress::step(int steps)
         m_bar->setValue(m_done);
     else if (shown && m_dialog && m_dialog->isVisible())
         m_dialog->setValue(m_done);
-    if (shown)
+    if (shown) {
         m_shownDone = m_done;
+        showSteps();
+    }
     keepResponsive();
+}
+
+void Progress::showSteps()
+{
+    if (m_stepsText.isEmpty())
+        return;
+    const QString text = QString(m_stepsText).arg(m_done).arg(m_total);
+    if (m_bar) {
+        m_bar->setFormat(text);
+        m_bar->setTextVisible(true);
+    } else if (m_dialog) {
+        const QString label = m_label.isEmpty() ? text : m_label + u"\n"_s + text;
+        m_dialog->setLabelText(label);
+        m_dialog->setAccessibleName(label);
+    }
 }
 
 void Progress::end()

@@ -32,6 +32,9 @@ public:
     // runs fn with this progress and ends it afterwards, also by an exception; false (fn not run)
     // while a run of this progress still goes
     bool run(const std::function<void(ProgressReport &)> &fn);
+    // the steps shown as words ("已打印 %1 页，共 %2 页": %1 the steps done, %2 of all) on the bar or
+    // under the modal's label
+    void setStepsText(const QString &text) { m_stepsText = text; }
     bool isRunning() const { return m_running; }
 
     void begin(int total) override;
@@ -45,10 +48,12 @@ public:
 
 private:
     void keepResponsive();
+    void showSteps();
 
     QPointer<QWidget> m_window;
     Kind m_kind = StatusBar;
     QString m_label;
+    QString m_stepsText;
     QPointer<QProgressBar> m_bar;
     QPointer<QProgressDialog> m_dialog;
     QElapsedTimer m_clock;

@@ -1,0 +1,120 @@
+#include "core/report/PrintSubject.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/OptionalDateEdit.h"
+#include "core/ui/OverlayPanel.h"
+
+#include <QDateTimeEdit>
+#include <QRegularExpression>
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const char *const ConditionsProperty = "printConditions";
+
+// a period box of the window's query: shown, enabled, not in a list or an edit panel, not empty
+bool queryBox(const QDateTimeEdit *box, const QWidget *window, const QWidget *panel)
+{
+    if (box->window() != window || !box->isVisibleTo(window) || !box->isEnabled() || box->isReadOnly())
+        return false;
+    if (panel && !panel->isAncestorOf(box))
+        return false;
+    if (const auto *optional = qobject_cast<const OptionalDateEdit *>(box); optional && optional->isEmpty())
+        return false;
+    for (const QWidget *p = box->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const DataGrid *>(p) || qobject_cast<const OverlayPanel *>(p))
+            return false;
+    return true;
+}
+
+// a range's label from its first box's name ("结帐时间 从": "结帐时间")
+QString rangeLabel(const QDateTimeEdit *from)
+{
+    QString name = from->accessibleName().trimmed();
+    for (const QString &end : {u"从"_s, u"至"_s, u"起"_s, u"开始"_s})
+        if (name.endsWith(end))
+            name.chop(end.size());
+    name = name.trimmed();
+    static const QRegularExpression plain(u"^(从|由|时间从|日期从)?$"_s);
+    return plain.match(name).hasMatch() ? QString() : name;
+}
+
+QString periodOf(const QWidget *window)
+{
+    const QWidget *panel = window->findChild<QWidget *>(u"queryPanel"_s);
+    QList<const QDateTimeEdit *> boxes;
+    for (const QDateTimeEdit *b : window->findChildren<QDateTimeEdit *>())
+        if (queryBox(b, window, panel))
+            boxes << b;
+    // a query panel without period boxes: the window's own elsewhere
+    if (boxes.isEmpty() && panel)
+        for (const QDateTimeEdit *b : window->findChildren<QDateTimeEdit *>())
+            if (queryBox(b, window, nullptr))
+                boxes << b;
+    QStringList parts;
+    for (qsizetype i = 0; i < boxes.size(); i += 2) {
+        const QString label = rangeLabel(boxes.at(i));
+        QString range = boxes.at(i)->text().trimmed();
+        if (i + 1 < boxes.size())
+            range += u"至"_s + boxes.at(i + 1)->text().trimmed();
+        parts << (label.isEmpty() ? range : label + u"："_s + range);
+    }
+    return parts.join(u"  "_s);
+}
+}
+
+PrintSubject printSubject(const QWidget *window)
+{
+    PrintSubject s;
+    if (!window)
+        return s;
+    window = window->window();
+    s.title = window->windowTitle().trimmed();
+    if (const QVariant set = window->property(ConditionsProperty); set.isValid() && !set.toString().isEmpty()) {
+        s.conditions = set.toString();
+        return s;
+    }
+    s.conditions = periodOf(window);
+    // the caption names its period itself
+    if (!s.conditions.isEmpty() && namesConditions({s.title}, s.conditions))
+        s.conditions.clear();
+    return s;
+}
+
+void setPrintConditions(QWidget *window, const QString &conditions)
+{
+    if (window)
+        window->window()->setProperty(ConditionsProperty, conditions);
+}
+
+QStringList namedDates(const QString &text)
+{
+    static const QRegularExpression date(u"(\\d{4})-(\\d{1,2})-(\\d{1,2})"_s);
+    QStringList out;
+    for (auto it = date.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out << u"%1-%2-%3"_s.arg(m.captured(1)).arg(m.captured(2).toInt(), 2, 10, QChar(u'0')).arg(m.captured(3).toInt(), 2, 10, QChar(u'0'));
+    }
+    return out;
+}
+
+bool namesConditions(const QStringList &texts, const QString &conditions)
+{
+    if (conditions.isEmpty())
+        return true;
+    const QString all = texts.join(u'\n');
+    if (all.contains(conditions))
+        return true;
+    const QStringList dates = namedDates(conditions);
+    if (dates.isEmpty())
+        return false;
+    const QStringList shown = namedDates(all);
+    return std::all_of(dates.begin(), dates.end(), [&](const QString &d) { return shown.contains(d); });
+}
+
+QString PrintFooter::pageOf(int page, int count)
+{
+    return u"第 %1 页 共 %2 页"_s.arg(page).arg(count);
+}

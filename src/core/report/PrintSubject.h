@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// What a print covers, as its header names it: the title of its window and the period or conditions
+// of the query its rows come from. Reports and grid prints take it from the window they print for.
+struct PrintSubject {
+    QString title;
+    QString conditions;   // "结帐时间：2025-11-01 08:00:00至2025-12-01 07:59:59"; empty: none to name
+    bool isEmpty() const { return title.isEmpty() && conditions.isEmpty(); }
+};
+
+// The window's: its caption, and its conditions as it set them (setPrintConditions), else the
+// period of its query's date boxes (in pairs "from至to", named by their range's label), else none
+// (its caption names its period itself)
+PrintSubject printSubject(const QWidget *window);
+// the conditions of the window's last query, for a window whose query is set in a dialog that has
+// closed by the time it prints; an empty text: the window's date boxes again
+void setPrintConditions(QWidget *window, const QString &conditions);
+// the dates ("yyyy-MM-dd") a text names
+QStringList namedDates(const QString &text);
+// whether the texts already name the conditions: every date of them, or the whole text
+bool namesConditions(const QStringList &texts, const QString &conditions);
+
+namespace PrintFooter {
+// the one form of a page's number: "第 3 页 共 3 页"
+QString pageOf(int page, int count);
+}
