@@ -98,6 +98,39 @@ QVariant asColumnType(const BaseSchema::Column *c, const QVariant &v)
     return v;
 }
 
+// whether a value set is the one the cell holds, as stored: numbers by value, texts exactly (a change
+// of case or of blanks is a change), Null only as Null
+bool sameAsStored(const QVariant &stored, const QVariant &v)
+{
+    if (stored.isNull() || v.isNull())
+        return stored.isNull() && v.isNull();
+    const auto isNumber = [](const QVariant &x) {
+        switch (x.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (isNumber(stored) && isNumber(v))
+        return stored.toDouble() == v.toDouble();
+    if (isNumber(stored) != isNumber(v) || stored.typeId() == QMetaType::QByteArray || v.typeId() == QMetaType::QByteArray)
+        return stored.typeId() == v.typeId() && stored == v;
+    return stored.toString() == v.toString();
+}
+
+// the changed cells of a row written to take back the values read
+void restoreRead(RecordsetData &d, int row)
+{
+    const auto was = d.original.constFind(row);
+    if (was == d.original.cend())
+        return;
+    for (auto cell = was->cbegin(); cell != was->cend(); ++cell)
+        d.cols[size_t(cell.key())].set(row, cell.value());
+    ++d.version;
+}
+
 bool isInexact(const QString &type)
 {
     return type == u"money"_s || type == u"float"_s || type == u"real"_s;
@@ -187,9 +220,25 @@ void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
         d->originalKey.insert(row, cd.get(row));
     if (!d->isNew[size_t(row)] && !d->original[row].contains(col))
         d->original[row].insert(col, cd.get(row));
-    cd.set(row, d->table.isEmpty() ? v : asColumnType(schemaColumn(d->table, d->names.at(col)), v));
-    d->dirty[row].insert(col);
+    const QVariant typed = d->table.isEmpty() ? v : asColumnType(schemaColumn(d->table, d->names.at(col)), v);
+    cd.set(row, typed);
     ++d->version;
+    // a value set back to what was read is no change: it is neither written nor checked, so a change
+    // another station made there meanwhile stands
+    if (!d->table.isEmpty() && !d->isNew[size_t(row)] && sameAsStored(d->original[row].value(col), typed)) {
+        d->original[row].remove(col);
+        if (d->original[row].isEmpty())
+            d->original.remove(row);
+        if (col == d->fieldIndex(d->key))
+            d->originalKey.remove(row);
+        if (const auto it = d->dirty.find(row); it != d->dirty.end()) {
+            it->remove(col);
+            if (it->isEmpty())
+                d->dirty.erase(it);
+        }
+        return;
+    }
+    d->dirty[row].insert(col);
 }
 
 void Recordset::addNew()
@@ -406,15 +455,20 @@ void Recordset::cancelUpdate()
         if (m_pos >= int(m_view.size()))
             m_pos = int(m_view.size()) - 1;
     }
-    // changes of an existing row are not kept apart; a requery restores them
+    // an existing row holds what was read again
+    restoreRead(*d, row);
     d->dirty.remove(row);
     d->original.remove(row);
+    d->originalKey.remove(row);
 }
 
 void Recordset::discardChanges()
 {
     if (!d)
         return;
+    // the changed cells take back the values read, so that the next write is judged against them
+    for (const int row : d->original.keys())
+        restoreRead(*d, row);
     d->dirty.clear();
     d->original.clear();
     d->originalKey.clear();
