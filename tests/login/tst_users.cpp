@@ -329,7 +329,7 @@ void TstUsers::takenInTheOrderAnotherStationMade()
     press(u"Add"_s);
     box(0)->setText(u"AB9"_s);
     box(1)->setText(u"乙"_s);
-    combo(0)->setCurrentIndex(3);
+    combo(0)->setCurrentIndex(combo(0)->findText(u"主管"_s));
     savePanel();
     QCOMPARE(Messages::lastText(), u"该工号已存在"_s);
     QCOMPARE(c.scalar(u"select count(*) from Users where ChineseName='乙'"_s).toInt(), 0);
