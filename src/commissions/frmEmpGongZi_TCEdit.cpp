@@ -108,6 +108,9 @@ void frmEmpGongZi_TCEdit::confirm()
             m_record->write(
                 rs,
                 [&] {
+                    // the amount is worked out from the quantity and the rate as read
+                    rs.checkRead(u"ChangeItemNum"_s);
+                    rs.checkRead(u"EmpSumPrice"_s);
                     rs.setValue(u"PriceName"_s, item);
                     rs.setValue(u"ChangeItemNum"_s, qty->toVariant());
                     rs.setValue(u"EmpSumPrice"_s, rate->toVariant());

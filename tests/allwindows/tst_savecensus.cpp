@@ -1,6 +1,8 @@
 #include "main/TestMain.h"
 #include "app/AllWindows.h"
 #include "cards/frmCard_Edit.h"
+#include "commissions/frmEmpGongZi_List.h"
+#include "commissions/frmEmpGongZi_TCEdit.h"
 #include "catalogue/frmSet_PriceSortAdd.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -13,6 +15,7 @@
 #include "salesreports/frmSet_Contract_Edit.h"
 #include "staff/A_EmpEnter.h"
 #include "staff/StaffRecord.h"
+#include "sysparams/Sys_Setup.h"
 #include "support/OtherStation.h"
 #include "support/SalaryFixture.h"
 #include "support/TestDb.h"
@@ -20,6 +23,7 @@
 #include "technicians/frmEmp_Edit.h"
 
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -43,11 +47,14 @@ struct SaveCase {
     std::function<QWidget *(QWidget *)> box;                 // the box typed into
     QString field;                                           // its column
     QString shownField;                                      // a field the window shows, changed meanwhile
+                                                             // (none where the record is one value)
     QVariant shownValue = u"O1"_s;
     QString hiddenField;                                     // a field it does not show, changed meanwhile
                                                              // (none where it shows every field)
     QVariant hiddenValue;
     QStringList stamps;                                      // fields every save writes (operator, time, derived)
+    QStringList typed{u"T1"_s, u"T2"_s};                     // what the operator types, the first time and then
+    QVariant theirs = u"O2"_s;                               // what the other station writes where the operator types
     std::function<void(QWidget *)> save;                     // presses the save, answering its questions
 };
 
@@ -368,6 +375,75 @@ SaveCase priceTypeEditor()
     return c;
 }
 
+SaveCase parameters()
+{
+    SaveCase c;
+    c.table = u"System_Setup"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value) values ('Ticket','TickCode','000001')"_s);
+        return DBConn().scalar(u"select max(ID) from System_Setup"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * { return shown(new Sys_Setup); };
+    c.box = [](QWidget *w) { return w->findChild<QLineEdit *>(u"Text1(3)"_s); };
+    c.field = u"Item_Value"_s;
+    c.hiddenField = u"Item_Remark"_s;
+    c.hiddenValue = u"R9"_s;
+    c.save = [](QWidget *w) {
+        static_cast<Sys_Setup *>(w)->tabs()->setCurrentIndex(0);
+        Messages::script({Messages::AnsYes});
+        QTest::mouseClick(button(w, u"保存(&S)"_s), Qt::LeftButton);
+    };
+    return c;
+}
+
+SaveCase commissionRow()
+{
+    SaveCase c;
+    c.table = u"EmpGongZi_OrderList"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        Database &db = DBConn();
+        db.exec(u"insert into Employee (EmpCode, EmpName) values ('002', '乙')"_s);
+        const int sheet = int(db.insertIdentity(u"insert into EmpGongZi_Bills (ItemName, ItemType) values ('五月', 0)"_s));
+        const int sub = int(db.insertIdentity(u"insert into EmpGongZi_Bills (SourceID, ItemName, WorkStartTime, WorkEndTime) "
+                                              "values (?, 'S1', '2024-05-01 08:00:00', '2024-05-02 07:59:59')"_s,
+                                              {sheet}));
+        g().FormParam = sheet;
+        g().FormParam2 = u"五月"_s;
+        return QVariant(db.insertIdentity(
+            u"insert into EmpGongZi_OrderList (SourceID, EmpCode, PriceName, ItemNum, ChangeItemNum, EmpSumPrice, "
+            "EmpSumMoney, UserCode, ModiTime) values (?, '002', '足浴', 3, 3, 15, 45, 'X1', '2024-01-01 10:00:00')"_s,
+            {sub}));
+    };
+    c.open = [](const QVariant &) -> QWidget * {
+        auto *list = qobject_cast<frmEmpGongZi_List *>(Windows::instance(u"frmEmpGongZi_List"_s));
+        if (!list) {
+            list = qobject_cast<frmEmpGongZi_List *>(Windows::load(u"frmEmpGongZi_List"_s));
+            list->resize(1100, 600);
+            WindowTestBase::verifyExposed(list);
+            QTreeWidget *t = list->tree();
+            QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->topLevelItem(1)).center());
+        }
+        list->grid()->setCurrentRow(0);
+        return shown(new frmEmpGongZi_TCEdit);
+    };
+    c.box = [](QWidget *w) { return static_cast<frmEmpGongZi_TCEdit *>(w)->quantityBox(); };
+    c.field = u"ChangeItemNum"_s;
+    c.shownField = u"EmpSumPrice"_s;
+    c.shownValue = 20;
+    c.hiddenField = u"ItemNum"_s;
+    c.hiddenValue = 9;
+    c.typed = {u"4"_s, u"5"_s};
+    c.theirs = 6;
+    c.stamps = {u"EmpSumMoney"_s};   // the rate times the quantity
+    c.save = [](QWidget *w) {
+        Messages::script({Messages::AnsYes});
+        QTest::mouseClick(button(w, u"确认"_s), Qt::LeftButton);
+    };
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {
@@ -379,13 +455,13 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"用户表维护 (frmUsers)"_s, operators},
         {u"合约单位编辑 (frmSet_Contract_Edit)"_s, contractEditor},
         {u"项目类别编辑 (frmSet_PriceSortAdd)"_s, priceTypeEditor},
+        {u"参数设置 (Sys_Setup)"_s, parameters},
+        {u"更改提成记录 (frmEmpGongZi_TCEdit)"_s, commissionRow},
         // not reached yet: each fails the census with its name
-        {u"更改提成记录 (frmEmpGongZi_TCEdit)"_s, nullptr},
         {u"技师提成规则按同一次上钟数明细定义 (frmEmpGongZi_PriceTC_NSet)"_s, nullptr},
         {u"登记团体预约信息 (frmGroup_Booking_Add)"_s, nullptr},
         {u"定义床位费 (frmHouseType_Bed_Price)"_s, nullptr},
         {u"设置计时规则 (frmSet_HTSet)"_s, nullptr},
-        {u"参数设置 (Sys_Setup)"_s, nullptr},
         {u"设置薪资表名称 (B_Set_Salary)"_s, nullptr},
         {u"定义班别 (FrmARoll)"_s, nullptr},
         {u"贵宾卡类型设置 (frmCard_Type)"_s, nullptr},
@@ -449,42 +525,50 @@ void TstSaveCensus::everySaveUnderAnotherStation()
 
     // another station changes a field shown and one not shown; the operator types another field
     OtherStation other(db->path());
-    const int written = c.hiddenField.isEmpty()
-        ? other.exec(u"update %1 set %2=? where %3=?"_s.arg(c.table, c.shownField, c.key), {c.shownValue, key})
-        : other.exec(u"update %1 set %2=?, %3=? where %4=?"_s.arg(c.table, c.shownField, c.hiddenField, c.key),
-                     {c.shownValue, c.hiddenValue, key});
+    QStringList sets;
+    QVariantList values;
+    if (!c.shownField.isEmpty()) {
+        sets << c.shownField + u"=?"_s;
+        values << c.shownValue;
+    }
+    if (!c.hiddenField.isEmpty()) {
+        sets << c.hiddenField + u"=?"_s;
+        values << c.hiddenValue;
+    }
+    const int written = other.exec(u"update %1 set %2 where %3=?"_s.arg(c.table, sets.join(u','), c.key), values << key);
     QVERIFY2(written == 1, qPrintable(other.error()));
     const QHash<QString, QString> theirs = storedRow(c, key);
-    typeInto(box, u"T1"_s);
+    const QString t1 = asShown(c.typed.at(0)), t2 = asShown(c.typed.at(1));
+    typeInto(box, c.typed.at(0));
     save();
     QHash<QString, QString> now = storedRow(c, key);
-    if (now.value(c.field.toLower()) != u"T1"_s) {
+    if (now.value(c.field.toLower()) != t1) {
         QVERIFY2(refusedAsChanged(), qPrintable(u"not saved and not refused as changed: "_s + messages()));
         QVERIFY2(changedBeyond(theirs, now, {}).isEmpty(), qPrintable(changedBeyond(theirs, now, {}).join(u"; "_s)));
         prepare();
-        QCOMPARE(boxText(c.box(win)), u"T1"_s);   // the typing kept: it does not collide
+        QCOMPARE(asShown(boxText(c.box(win))), t1);   // the typing kept: it does not collide
         save();
         now = storedRow(c, key);
-        QVERIFY2(now.value(c.field.toLower()) == u"T1"_s, qPrintable(u"the save after the refusal: "_s + messages()));
+        QVERIFY2(now.value(c.field.toLower()) == t1, qPrintable(u"the save after the refusal: "_s + messages()));
     }
     QVERIFY2(changedBeyond(theirs, now, mayWrite).isEmpty(), qPrintable(changedBeyond(theirs, now, mayWrite).join(u"; "_s)));
 
     // another station changes the very field the operator types: refused, then saved after the refusal
     prepare();
-    QVERIFY2(other.exec(u"update %1 set %2=? where %3=?"_s.arg(c.table, c.field, c.key), {u"O2"_s, key}) == 1,
+    QVERIFY2(other.exec(u"update %1 set %2=? where %3=?"_s.arg(c.table, c.field, c.key), {c.theirs, key}) == 1,
              qPrintable(other.error()));
     const QHash<QString, QString> before = storedRow(c, key);
-    typeInto(c.box(win), u"T2"_s);
+    typeInto(c.box(win), c.typed.at(1));
     save();
     now = storedRow(c, key);
     QVERIFY2(refusedAsChanged(), qPrintable(u"a change of another station overwritten: "_s + messages()));
     QVERIFY2(changedBeyond(before, now, {}).isEmpty(), qPrintable(changedBeyond(before, now, {}).join(u"; "_s)));
     prepare();
-    QCOMPARE(boxText(c.box(win)), u"O2"_s);   // what is stored now, where the typing collided
-    typeInto(c.box(win), u"T2"_s);
+    QCOMPARE(asShown(boxText(c.box(win))), asShown(c.theirs));   // what is stored now, where the typing collided
+    typeInto(c.box(win), c.typed.at(1));
     save();
     now = storedRow(c, key);
-    QVERIFY2(now.value(c.field.toLower()) == u"T2"_s, qPrintable(u"the save after the refusal: "_s + messages()));
+    QVERIFY2(now.value(c.field.toLower()) == t2, qPrintable(u"the save after the refusal: "_s + messages()));
     QVERIFY2(changedBeyond(before, now, mayWrite).isEmpty(), qPrintable(changedBeyond(before, now, mayWrite).join(u"; "_s)));
 }
 

@@ -394,6 +394,22 @@ void Recordset::writeRow(int row)
                 sameVals << old;
             }
         }
+        // fields the written values were worked out from: unchanged, but still as read
+        const QHash<int, QVariant> kept = d->checked.value(row);
+        for (auto it = kept.cbegin(); it != kept.cend() && !sets.isEmpty(); ++it) {
+            const int c = it.key();
+            if (changed.contains(c) || keyCols.contains(c) || !inTable(c))
+                continue;
+            if (it.value().isNull()) {
+                same << d->names.at(c) + u" IS NULL"_s;
+            } else if (const BaseSchema::Column *sc = schemaColumn(d->table, d->names.at(c)); sc && isInexact(sc->type)) {
+                same << db.moneyRound(d->names.at(c)) + u"=?"_s;
+                sameVals << std::round(it.value().toDouble() * 10000.0) / 10000.0;
+            } else {
+                same << d->names.at(c) + u"=?"_s;
+                sameVals << it.value();
+            }
+        }
         if (!sets.isEmpty()) {
             const QVariantList key = storedKey(*d, row);
             vals += key;
@@ -409,6 +425,7 @@ void Recordset::writeRow(int row)
     d->dirty.remove(row);
     d->original.remove(row);
     d->originalKey.remove(row);
+    d->checked.remove(row);
 }
 
 QString Recordset::conflictText()
@@ -432,6 +449,7 @@ void Recordset::reloadRow(int row, RecordSource &db, const QVariantList &key)
     d->dirty.remove(row);
     d->original.remove(row);
     d->originalKey.remove(row);
+    d->checked.remove(row);
     if (names.isEmpty())
         return;
     const Recordset now = db.reread(u"SELECT %1 FROM %2 WHERE %3"_s.arg(names.join(u','), d->table, keyWhere(*d)), key);
@@ -460,6 +478,7 @@ void Recordset::cancelUpdate()
     d->dirty.remove(row);
     d->original.remove(row);
     d->originalKey.remove(row);
+    d->checked.remove(row);
 }
 
 void Recordset::discardChanges()
@@ -472,6 +491,17 @@ void Recordset::discardChanges()
     d->dirty.clear();
     d->original.clear();
     d->originalKey.clear();
+    d->checked.clear();
+}
+
+void Recordset::checkRead(const QString &field)
+{
+    const int c = fieldIndex(field);
+    if (c < 0)
+        throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
+    const int row = currentRow();
+    if (!d->isNew[size_t(row)] && !d->original.value(row).contains(c))
+        d->checked[row].insert(c, d->cols[size_t(c)].get(row));
 }
 
 void Recordset::deleteCurrent()

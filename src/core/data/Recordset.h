@@ -72,6 +72,9 @@ public:
     // forgets every unwritten change: the rows hold what was read again (a refused write leaves them
     // as read, and the next write is judged against that)
     void discardChanges();
+    // the current row's next write goes through only while the field, left as it is, still holds what
+    // was read (a value written was worked out from it)
+    void checkRead(const QString &field);
     void deleteCurrent();               // deletes in the database when editable, then from the rows
     void deleteAt(int viewRow);
 
