@@ -15,6 +15,7 @@
 #include "salesreports/frmSet_Contract_Edit.h"
 #include "staff/A_EmpEnter.h"
 #include "staff/StaffRecord.h"
+#include "staffattendance/FrmARoll.h"
 #include "sysparams/Sys_Setup.h"
 #include "support/OtherStation.h"
 #include "support/SalaryFixture.h"
@@ -22,6 +23,7 @@
 #include "support/WindowTest.h"
 #include "technicians/frmEmp_Edit.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QPlainTextEdit>
@@ -444,6 +446,40 @@ SaveCase commissionRow()
     return c;
 }
 
+SaveCase shiftTypes()
+{
+    SaveCase c;
+    c.table = u"C_RollType_K"_s;
+    c.key = u"TypeId"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into C_RollType_K (TypeId,TypeName,WorkStart,WorkEnd,ValidTime,AllDayRest,WorkEndIsNext,"
+                      "CheckEnd,CheckRest,RestStart,RestStartIsNext,RestEnd,RestEndIsNext) values "
+                      "(1,'全天休息','9:00','18:00','8:00',1,0,0,0,'0:00',0,'0:00',0),"
+                      "(2,'班2','9:00','18:00','8:00',0,0,0,0,'0:00',0,'0:00',0)"_s);
+        return QVariant(2);
+    };
+    c.open = [](const QVariant &) -> QWidget * { return shown(new FrmARoll); };
+    c.edit = [](QWidget *w) {
+        auto *f = static_cast<FrmARoll *>(w);
+        if (f->frame()->isEnabled())
+            return;
+        f->grid()->setCurrentRow(WindowTestBase::rowOf(f->grid(), u"代码"_s, u"2"_s));
+        QTest::mouseClick(f->toolButton(u"Edit"_s), Qt::LeftButton);
+    };
+    c.box = [](QWidget *w) { return static_cast<FrmARoll *>(w)->nameBox(); };
+    c.field = u"TypeName"_s;
+    c.shownField = u"WorkEnd"_s;
+    c.shownValue = u"19:00"_s;
+    c.hiddenField = u"AllDayRest"_s;
+    c.hiddenValue = 2;
+    c.stamps = {u"Modi_Name"_s, u"Modi_Date"_s};
+    c.save = [](QWidget *w) {
+        Messages::script({Messages::AnsYes});
+        QTest::mouseClick(static_cast<FrmARoll *>(w)->toolButton(u"Ok"_s), Qt::LeftButton);
+    };
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {
@@ -457,13 +493,13 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"项目类别编辑 (frmSet_PriceSortAdd)"_s, priceTypeEditor},
         {u"参数设置 (Sys_Setup)"_s, parameters},
         {u"更改提成记录 (frmEmpGongZi_TCEdit)"_s, commissionRow},
+        {u"定义班别 (FrmARoll)"_s, shiftTypes},
         // not reached yet: each fails the census with its name
         {u"技师提成规则按同一次上钟数明细定义 (frmEmpGongZi_PriceTC_NSet)"_s, nullptr},
         {u"登记团体预约信息 (frmGroup_Booking_Add)"_s, nullptr},
         {u"定义床位费 (frmHouseType_Bed_Price)"_s, nullptr},
         {u"设置计时规则 (frmSet_HTSet)"_s, nullptr},
         {u"设置薪资表名称 (B_Set_Salary)"_s, nullptr},
-        {u"定义班别 (FrmARoll)"_s, nullptr},
         {u"贵宾卡类型设置 (frmCard_Type)"_s, nullptr},
         {u"贵宾卡类型明细定义 (frmCard_Type_Detail)"_s, nullptr},
         {u"积分兑换模板项目 (frmCard_AC_Template_Price)"_s, nullptr},
