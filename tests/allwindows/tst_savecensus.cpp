@@ -11,6 +11,7 @@
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
 #include "login/frmUsers.h"
+#include "rooms/frmHouseType_Bed_Price.h"
 #include "salaries/B_S_Item.h"
 #include "salesreports/frmSet_Contract_Edit.h"
 #include "staff/A_EmpEnter.h"
@@ -23,6 +24,7 @@
 #include "support/WindowTest.h"
 #include "technicians/frmEmp_Edit.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -66,6 +68,8 @@ QString boxText(QWidget *box)
         return e->text();
     if (auto *e = qobject_cast<QPlainTextEdit *>(box))
         return e->toPlainText();
+    if (auto *c = qobject_cast<QComboBox *>(box))   // a list of "code  name" lines: the code
+        return c->currentText().section(u"  "_s, 0, 0);
     return QString();
 }
 
@@ -80,6 +84,10 @@ void typeInto(QWidget *box, const QString &text)
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClicks(e, text);
+    } else if (auto *c = qobject_cast<QComboBox *>(box)) {   // the line of that code chosen
+        for (int i = 0; i < c->count(); ++i)
+            if (c->itemText(i).section(u"  "_s, 0, 0) == text)
+                c->setCurrentIndex(i);
     }
 }
 
@@ -480,6 +488,31 @@ SaveCase shiftTypes()
     return c;
 }
 
+SaveCase bedFee()
+{
+    SaveCase c;
+    c.table = u"HouseType_Bed_Prices"_s;
+    c.key = u"HouseType"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into Prices (PriceID,PriceName) values ('P01','足浴'),('P02','推拿'),('P03','按摩'),('P04','刮痧')"_s);
+        DBConn().exec(u"insert into HouseType_Bed_Prices (HouseType,PriceID) values ('H1','P01')"_s);
+        return QVariant(u"H1"_s);
+    };
+    c.open = [](const QVariant &key) -> QWidget * {
+        g().FormParam = key;
+        g().FormParam2 = u"大房"_s;
+        return shown(new frmHouseType_Bed_Price);
+    };
+    c.box = [](QWidget *w) { return static_cast<frmHouseType_Bed_Price *>(w)->itemList(); };
+    c.field = u"PriceID"_s;
+    c.typed = {u"P02"_s, u"P03"_s};
+    c.theirs = u"P04"_s;
+    c.save = [](QWidget *w) {
+        QTest::mouseClick(static_cast<frmHouseType_Bed_Price *>(w)->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {
@@ -494,10 +527,10 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"参数设置 (Sys_Setup)"_s, parameters},
         {u"更改提成记录 (frmEmpGongZi_TCEdit)"_s, commissionRow},
         {u"定义班别 (FrmARoll)"_s, shiftTypes},
+        {u"定义床位费 (frmHouseType_Bed_Price)"_s, bedFee},
         // not reached yet: each fails the census with its name
         {u"技师提成规则按同一次上钟数明细定义 (frmEmpGongZi_PriceTC_NSet)"_s, nullptr},
         {u"登记团体预约信息 (frmGroup_Booking_Add)"_s, nullptr},
-        {u"定义床位费 (frmHouseType_Bed_Price)"_s, nullptr},
         {u"设置计时规则 (frmSet_HTSet)"_s, nullptr},
         {u"设置薪资表名称 (B_Set_Salary)"_s, nullptr},
         {u"贵宾卡类型设置 (frmCard_Type)"_s, nullptr},
@@ -571,8 +604,10 @@ void TstSaveCensus::everySaveUnderAnotherStation()
         sets << c.hiddenField + u"=?"_s;
         values << c.hiddenValue;
     }
-    const int written = other.exec(u"update %1 set %2 where %3=?"_s.arg(c.table, sets.join(u','), c.key), values << key);
-    QVERIFY2(written == 1, qPrintable(other.error()));
+    if (!sets.isEmpty()) {   // a record of one value: only the operator's field, below
+        const int written = other.exec(u"update %1 set %2 where %3=?"_s.arg(c.table, sets.join(u','), c.key), values << key);
+        QVERIFY2(written == 1, qPrintable(other.error()));
+    }
     const QHash<QString, QString> theirs = storedRow(c, key);
     const QString t1 = asShown(c.typed.at(0)), t2 = asShown(c.typed.at(1));
     typeInto(box, c.typed.at(0));
