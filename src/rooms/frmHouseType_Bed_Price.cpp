@@ -47,10 +47,10 @@ void frmHouseType_Bed_Price::confirm()
     const bool saved = attempt(u"保存床位费项目出错:"_s, [&] {
         Database &db = DBConn();
         Transaction tx;
-        // written only while the room type holds the item read: another station's choice stands
+        // another station's choice of an item stands (one it removed is set again: the row is added)
         const QString now = db.scalar(u"Select PriceID From %1 Where HouseType=?"_s.arg(db.dialect().lockedTable(u"HouseType_Bed_Prices"_s)),
                                       {m_houseType}).toString();
-        if (now != m_stored) {
+        if (!now.isEmpty() && now != m_stored) {
             changedMeanwhile = true;
             throw DbConflict(Recordset::conflictText());
         }
