@@ -15,6 +15,7 @@
 #include "salaries/B_S_Item.h"
 #include "salesreports/frmSet_Contract_Edit.h"
 #include "staff/A_EmpEnter.h"
+#include "staff/CodeTree.h"
 #include "staff/StaffRecord.h"
 #include "staffattendance/FrmARoll.h"
 #include "sysparams/Sys_Setup.h"
@@ -513,6 +514,27 @@ SaveCase bedFee()
     return c;
 }
 
+SaveCase departmentCodes()
+{
+    SaveCase c;
+    c.table = u"S_Depart"_s;
+    c.key = u"Code"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into S_Depart (Kind,Code,Name,CodeLevel) values ('01','','前厅','0'),('01','0101','收银','01')"_s);
+        return QVariant(u"0101"_s);
+    };
+    c.open = [](const QVariant &key) -> QWidget * {
+        g().FindFormula = u"01"_s + key.toString();
+        g().FindFilter = u"修改"_s;
+        g().SelItemIndex = -1;
+        return shown(new CodeTreeDialog(departmentTable(), nullptr));
+    };
+    c.box = [](QWidget *w) { return static_cast<CodeTreeDialog *>(w)->nameBox(); };
+    c.field = u"Name"_s;
+    c.save = [](QWidget *w) { QTest::mouseClick(static_cast<CodeTreeDialog *>(w)->okButton(), Qt::LeftButton); };
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {
@@ -528,6 +550,7 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"更改提成记录 (frmEmpGongZi_TCEdit)"_s, commissionRow},
         {u"定义班别 (FrmARoll)"_s, shiftTypes},
         {u"定义床位费 (frmHouseType_Bed_Price)"_s, bedFee},
+        {u"部门代码 (CodeTree)"_s, departmentCodes},
         // not reached yet: each fails the census with its name
         {u"技师提成规则按同一次上钟数明细定义 (frmEmpGongZi_PriceTC_NSet)"_s, nullptr},
         {u"登记团体预约信息 (frmGroup_Booking_Add)"_s, nullptr},
@@ -539,7 +562,6 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"按房间类型定义计时的计费项目 (frmSet_HouseType_Time)"_s, nullptr},
         {u"设置上钟附加牌类别 (Sys_Setup_PaiType)"_s, nullptr},
         {u"贵宾卡资料修正 (frmCard_CMEdit)"_s, nullptr},
-        {u"员工代码 (CodeTree)"_s, nullptr},
     };
 }
 
