@@ -558,10 +558,10 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"设置薪资表名称 (B_Set_Salary)"_s, nullptr},
         {u"贵宾卡类型设置 (frmCard_Type)"_s, nullptr},
         {u"贵宾卡类型明细定义 (frmCard_Type_Detail)"_s, nullptr},
-        {u"积分兑换模板项目 (frmCard_AC_Template_Price)"_s, nullptr},
+        {u"定义充值模板赠送项目 / 贵宾卡积分兑换划卡/赠送项目 (frmCard_AC_Template_Price)"_s, nullptr},
         {u"按房间类型定义计时的计费项目 (frmSet_HouseType_Time)"_s, nullptr},
         {u"设置上钟附加牌类别 (Sys_Setup_PaiType)"_s, nullptr},
-        {u"贵宾卡资料修正 (frmCard_CMEdit)"_s, nullptr},
+        {u"贵宾卡金额与项目更改 (frmCard_CMEdit)"_s, nullptr},
     };
 }
 
