@@ -166,6 +166,7 @@ frmCard_Edit::frmCard_Edit(QWidget *parent) : FormWindow(EditTitle, parent)
     for (const char *fixed : {"卡号", "发卡金额", "卡余额", "已消费次数", "已消费金额"})
         m_boxes.value(QString::fromUtf8(fixed))->setEnabled(false);
     m_type->setEnabled(false);
+    m_record = std::make_unique<RecordSave>(this);
     showCard();
 }
 
@@ -221,6 +222,7 @@ void frmCard_Edit::showCard()
                                                                  : QString());
     showPhoto();
     m_position->setText(u"%1/%2"_s.arg(rs.absolutePosition()).arg(rs.recordCount()));
+    m_record->shown();
 }
 
 void frmCard_Edit::showPhoto()
@@ -427,11 +429,15 @@ void frmCard_Edit::saveCard()
         {u"UserCode"_s, g().LoginUserCode},
     };
     try {
-        for (const auto &v : values)
-            rs.setValue(v.first, v.second);
-        rs.update();
+        m_record->write(
+            rs,
+            [&] {
+                for (const auto &v : values)
+                    rs.setValue(v.first, v.second);
+                rs.update();
+            },
+            [this] { showCard(); });
     } catch (const DbError &e) {
-        rs.discardChanges();
         Messages::show(this, u"保存出错，原因：\n\n"_s + e.text(), QString(), Messages::Critical);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
 
 #include <QHash>
 
@@ -58,4 +59,5 @@ private:
     CardReadRequest *m_request;
     QString m_mode;
     bool m_noTypes = false;
+    std::unique_ptr<RecordSave> m_record;
 };

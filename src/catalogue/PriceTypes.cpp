@@ -3,6 +3,7 @@
 #include "core/data/Codes.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/data/ServerTime.h"
 #include "core/data/TextUtil.h"
 
 #include <QHash>
@@ -151,7 +152,19 @@ Checked<int> add(const QString &name, int tno, const QString &parentCode)
     return {id, std::nullopt};
 }
 
-Check move(int id, const QString &name, int tno, const QString &newParentCode)
+namespace {
+// the type's own fields and the stamp, written through the row as read
+void writeRead(Recordset &read, const QList<QPair<QString, QVariant>> &values)
+{
+    for (const auto &v : values)
+        read.setValue(v.first, v.second);
+    read.setValue(u"UserCode"_s, loginUser());
+    read.setValue(u"ModiTime"_s, GetServerTime());
+    read.update();
+}
+}
+
+Check move(int id, const QString &name, int tno, const QString &newParentCode, Recordset *read)
 {
     Database &db = DBConn();
     Transaction tx;
@@ -177,15 +190,23 @@ Check move(int id, const QString &name, int tno, const QString &newParentCode)
     for (sub.moveFirst(); !sub.eof(); sub.moveNext())
         db.exec(u"update PricesType set Layer=? where PriceType=?"_s,
                 {code + sub.text(u"Layer"_s).mid(old.size()), sub.value(u"PriceType"_s)});
-    db.exec(u"update PricesType set PriceTypeName=?, Layer=?, TNo=?, UserCode=?, ModiTime=%1 where PriceType=?"_s
-                .arg(db.dialect().nowDateTime()),
-            {name, code, tno, loginUser(), id});
+    if (read) {
+        writeRead(*read, {{u"PriceTypeName"_s, name}, {u"Layer"_s, code}, {u"TNo"_s, tno}});
+    } else {
+        db.exec(u"update PricesType set PriceTypeName=?, Layer=?, TNo=?, UserCode=?, ModiTime=%1 where PriceType=?"_s
+                    .arg(db.dialect().nowDateTime()),
+                {name, code, tno, loginUser(), id});
+    }
     tx.commit();
     return std::nullopt;
 }
 
-void rename(int id, const QString &name, int tno)
+void rename(int id, const QString &name, int tno, Recordset *read)
 {
+    if (read) {
+        writeRead(*read, {{u"PriceTypeName"_s, name}, {u"TNo"_s, tno}});
+        return;
+    }
     Database &db = DBConn();
     db.exec(u"update PricesType set PriceTypeName=?, TNo=?, UserCode=?, ModiTime=%1 where PriceType=?"_s
                 .arg(db.dialect().nowDateTime()),

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/Recordset.h"
 #include "core/data/Refusal.h"
 
 #include <QList>
@@ -52,10 +53,12 @@ Checked<int> add(const QString &name, int tno, const QString &parentCode);
 // Moves the type and its subtree under newParentCode (empty for the root level), giving it the
 // next free code there; every descendant keeps its own tail behind the new code. Name, sort
 // number and stamp are written with it. One transaction; items keep their type ids.
-Check move(int id, const QString &name, int tno, const QString &newParentCode);
+// `read`, when given, is the type's row as the editor read it: the type's own fields are written
+// through it (only those that differ, and only while the row still holds what was read of them).
+Check move(int id, const QString &name, int tno, const QString &newParentCode, Recordset *read = nullptr);
 
-// Writes name, sort number and stamp, leaving the code as it is.
-void rename(int id, const QString &name, int tno);
+// Writes name, sort number and stamp, leaving the code as it is (through `read` as above).
+void rename(int id, const QString &name, int tno, Recordset *read = nullptr);
 
 // delete guards
 bool hasChildren(int id, const QString &layer);

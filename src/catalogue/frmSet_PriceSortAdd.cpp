@@ -52,23 +52,35 @@ frmSet_PriceSortAdd::frmSet_PriceSortAdd(QWidget *parent) : FormWindow(u"项目�
     });
 
     m_id = g().PriceTypeEditID;
+    m_record = std::make_unique<RecordSave>(this);
     if (m_id > 0) {
-        Recordset r = DBConn().query(u"select * from PricesType where PriceType=?"_s, {m_id});
-        if (r.isEmpty()) {
-            info(u"系统出错，未知原因"_s);
-            m_ok->setEnabled(false);
+        if (!load())
             return;
-        }
-        m_name->setText(r.text(u"PriceTypeName"_s));
-        const QVariant tno = r.value(u"TNo"_s);
-        m_sortNo->setText(tno.isNull() ? u"0"_s : tno.toString());
-        m_layer = r.text(u"Layer"_s);
         m_changeParent->setChecked(false);
     } else {
         m_changeParent->setChecked(true);
     }
     m_tree->setEnabled(true);
     buildParentTree();
+    m_record->shown();
+}
+
+// the type being edited, read into the boxes; false when it is gone
+bool frmSet_PriceSortAdd::load()
+{
+    Recordset r = DBConn().query(u"select * from PricesType where PriceType=?"_s, {m_id});
+    if (r.isEmpty()) {
+        info(u"系统出错，未知原因"_s);
+        m_ok->setEnabled(false);
+        return false;
+    }
+    r.setEditable(u"PricesType"_s, u"PriceType"_s);
+    m_row = r;
+    m_name->setText(r.text(u"PriceTypeName"_s));
+    const QVariant tno = r.value(u"TNo"_s);
+    m_sortNo->setText(tno.isNull() ? u"0"_s : tno.toString());
+    m_layer = r.text(u"Layer"_s);
+    return true;
 }
 
 QTreeWidgetItem *frmSet_PriceSortAdd::nodeByKey(const QString &key) const
@@ -187,13 +199,18 @@ void frmSet_PriceSortAdd::store()
             refuse(PriceTypes::refusal(PriceTypes::CodeError::UnderOwnDescendant));
             return;
         }
-        if (parent == PriceTypes::parentCode(m_layer)) {
-            PriceTypes::rename(m_id, name, tno);
-        } else {
-            if (!ask(u"是否要改变该类的父类？"_s, true))
-                return;
-            refused = PriceTypes::move(m_id, name, tno, parent);
-        }
+        const bool sameParent = parent == PriceTypes::parentCode(m_layer);
+        if (!sameParent && !ask(u"是否要改变该类的父类？"_s, true))
+            return;
+        m_record->write(
+            m_row,
+            [&] {
+                if (sameParent)
+                    PriceTypes::rename(m_id, name, tno, &m_row);
+                else
+                    refused = PriceTypes::move(m_id, name, tno, parent, &m_row);
+            },
+            [this] { load(); });
     } else {
         const Checked<int> added = PriceTypes::add(name, tno, parent);
         answer = added.value;

@@ -1,5 +1,7 @@
 #pragma once
+#include "core/data/Recordset.h"
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +30,7 @@ protected:
 private:
     void save();
     void store();
+    bool load();
     void buildParentTree();
     QTreeWidgetItem *nodeByKey(const QString &key) const;
     QLineEdit *m_name;
@@ -38,4 +41,6 @@ private:
     QPushButton *m_ok;
     int m_id = 0;
     QString m_layer;
+    Recordset m_row;   // the type as read, written back through
+    std::unique_ptr<RecordSave> m_record;
 };

@@ -35,14 +35,28 @@ frmEmpGongZi_TCEdit::frmEmpGongZi_TCEdit(QWidget *parent) : FormWindow(u"更改�
     for (const QString &piece : value.split(u','))
         if (!piece.isEmpty())
             m_item->addItem(piece);
+    m_record = std::make_unique<RecordSave>(this);
     if (auto *sheet = qobject_cast<frmEmpGongZi_List *>(Windows::instance(u"frmEmpGongZi_List"_s))) {
-        DataGrid *grid = sheet->grid();
-        m_item->setEditText(grid->text(u"项目"_s));
-        m_qty->setText(grid->text(u"改后数量"_s));
-        m_rate->setText(grid->text(u"提成单价"_s));
-        m_row = grid->value(u"ID"_s).toInt();
+        m_sheet = sheet->grid();
+        m_row = m_sheet->value(u"ID"_s).toInt();
         m_subTable = sheet->selectedSubTable();
+        showRow();
     }
+}
+
+void frmEmpGongZi_TCEdit::showRow()
+{
+    if (!m_sheet)
+        return;
+    for (int r = 0; r < m_sheet->rowCount(); ++r)
+        if (m_sheet->valueAt(r, u"ID"_s).toInt() == m_row) {
+            m_sheet->setCurrentRow(r);
+            break;
+        }
+    m_item->setEditText(m_sheet->text(u"项目"_s));
+    m_qty->setText(m_sheet->text(u"改后数量"_s));
+    m_rate->setText(m_sheet->text(u"提成单价"_s));
+    m_record->shown();
 }
 
 void frmEmpGongZi_TCEdit::confirm()
@@ -81,9 +95,32 @@ void frmEmpGongZi_TCEdit::confirm()
     if (!ask(u"是否确认当前的保存？"_s))
         return;
     if (!attempt(u"保存提成记录出错"_s, [&] {
-            DBConn().exec(u"update EmpGongZi_OrderList set PriceName=?, ChangeItemNum=?, EmpSumPrice=?, EmpSumMoney=? "
-                          "where ID=?"_s,
-                          {item, qty->toVariant(), rate->toVariant(), rate->times(*qty).toVariant(), m_row});
+            if (!m_sheet) {
+                DBConn().exec(u"update EmpGongZi_OrderList set PriceName=?, ChangeItemNum=?, EmpSumPrice=?, EmpSumMoney=? "
+                              "where ID=?"_s,
+                              {item, qty->toVariant(), rate->toVariant(), rate->times(*qty).toVariant(), m_row});
+                return;
+            }
+            // through the sheet's row as read: only what changed, and only while it holds what was read
+            Recordset &rs = m_sheet->recordset();
+            if (!rs.find(u"ID=%1"_s.arg(m_row)))
+                throw DbConflict(Recordset::conflictText());
+            m_record->write(
+                rs,
+                [&] {
+                    // the amount is worked out from the quantity and the rate as read
+                    rs.checkRead(u"ChangeItemNum"_s);
+                    rs.checkRead(u"EmpSumPrice"_s);
+                    rs.setValue(u"PriceName"_s, item);
+                    rs.setValue(u"ChangeItemNum"_s, qty->toVariant());
+                    rs.setValue(u"EmpSumPrice"_s, rate->toVariant());
+                    rs.setValue(u"EmpSumMoney"_s, rate->times(*qty).toVariant());
+                    rs.update();
+                },
+                [this] {
+                    m_sheet->refresh();
+                    showRow();
+                });
         }))
         return;
     close();

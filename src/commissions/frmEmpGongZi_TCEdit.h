@@ -1,6 +1,10 @@
 #pragma once
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
 
+#include <QPointer>
+
+class DataGrid;
 class QComboBox;
 class QLineEdit;
 
@@ -16,10 +20,13 @@ public:
 
 private:
     void confirm();
+    void showRow();
 
     QComboBox *m_item;
     QLineEdit *m_qty;
     QLineEdit *m_rate;
     int m_row = 0;
     int m_subTable = 0;
+    QPointer<DataGrid> m_sheet;   // the sheet's rows as read: the row is written back through them
+    std::unique_ptr<RecordSave> m_record;
 };

@@ -314,21 +314,27 @@ bool frmUsers::save()
         if (!ownSameRole && !CheckRoleLevel(roleId))
             return false;
 
-        if (adding)
-            rs.addNew();
-        else
-            rs.setAbsolutePosition(tdbgrdUsers->currentRow() + 1);
-        rs.setValue(u"UserCode"_s, code);
-        rs.setValue(u"ChineseName"_s, Text1[1]->text());
-        rs.setValue(u"RoleID"_s, roleId);
-        rs.setValue(u"Depart_Name"_s, Combo1[1]->currentText());
-        rs.setValue(u"Availability"_s, Combo1[2]->currentIndex());
-        rs.setValue(u"PassWord"_s, Text1[2]->text());
-        rs.setValue(u"CardNo"_s, card);
-        try {
+        const auto write = [&] {
+            rs.setValue(u"UserCode"_s, code);
+            rs.setValue(u"ChineseName"_s, Text1[1]->text());
+            rs.setValue(u"RoleID"_s, roleId);
+            rs.setValue(u"Depart_Name"_s, Combo1[1]->currentText());
+            rs.setValue(u"Availability"_s, Combo1[2]->currentIndex());
+            rs.setValue(u"PassWord"_s, Text1[2]->text());
+            rs.setValue(u"CardNo"_s, card);
             rs.update();
+        };
+        try {
+            if (adding) {
+                rs.addNew();
+                write();
+            } else {
+                rs.setAbsolutePosition(tdbgrdUsers->currentRow() + 1);
+                Picture2->writeRecord(rs, write);
+            }
         } catch (const DbError &) {
-            rs.cancelUpdate();
+            if (adding)
+                rs.cancelUpdate();
             tdbgrdUsers->refresh();
             throw;
         }

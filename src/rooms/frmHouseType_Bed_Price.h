@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
 
 #include <QStringList>
 
@@ -19,6 +20,7 @@ public:
 
 private:
     void confirm();
+    void showStored();
     QString m_houseType;
     QString m_stored;          // the bed-fee item found on opening, empty when none
     QStringList m_ids;         // item id of each line (line 0: none)
@@ -26,4 +28,5 @@ private:
     QComboBox *m_combo;
     QPushButton *m_ok;
     QPushButton *m_cancel;
+    std::unique_ptr<RecordSave> m_record;
 };

@@ -65,6 +65,7 @@ B_S_Item::B_S_Item(QWidget *parent) : FunctionWindow(u"设置薪资项目"_s, pa
     m_save->setEnabled(false);
     form->addWidget(m_save, 1, 7);
     body()->addWidget(frame);
+    m_record = std::make_unique<RecordSave>(frame);
     setRefusalFocus(Salaries::kOrderBox, m_order);
 
     const auto edited = [this] {
@@ -80,7 +81,9 @@ B_S_Item::B_S_Item(QWidget *parent) : FunctionWindow(u"设置薪资项目"_s, pa
     setRecordCounter(m_grid);
     g().DialogOK = 0;
     try {
-        m_grid->setRecordset(DBConn().query(u"select * from S_Item order by ItemFlag,S_Ord"_s));
+        Recordset items = DBConn().query(u"select * from S_Item order by ItemFlag,S_Ord"_s);
+        items.setEditable(u"S_Item"_s, u"id"_s);   // the item's save: only what was typed, over what was read
+        m_grid->setRecordset(items);
     } catch (const DbError &e) {
         errorBox(u"读取薪资项目出错"_s, e.text());
     }
@@ -167,6 +170,7 @@ void B_S_Item::showItem()
         m_itemId = m_grid->value(u"id"_s).toInt();
     }
     m_save->setEnabled(false);
+    m_record->shown();
     m_showing = false;
 }
 
@@ -181,10 +185,29 @@ void B_S_Item::saveItem()
     if (!Messages::question(this, u"一定要保存刚才的修改？"_s, u"保存"_s))
         return;
     const int id = m_itemId;
-    if (!attempt(u"保存薪资项目出错"_s, [&] {
-            Salaries::SaveItem(id, m_name->text(), formula, m_carry->text(), order.value, m_print->isChecked());
-        }))
+    Recordset &rs = m_grid->recordset();
+    const bool saved = attempt(u"保存薪资项目出错"_s, [&] {
+        if (!rs.find(u"id=%1"_s.arg(id)))
+            throw DbConflict(Recordset::conflictText());
+        m_record->write(
+            rs,
+            [&] {
+                rs.setValue(u"S_DISP"_s, m_print->isChecked() ? 1 : 0);
+                rs.setValue(u"Last_Code"_s, m_carry->text());
+                rs.setValue(u"S_Name"_s, m_name->text());
+                rs.setValue(u"S_Ord"_s, order.value);
+                rs.setValue(u"S_CAL"_s, formula);
+                rs.update();
+            },
+            [&] {
+                m_grid->refresh();
+                showItem();
+            });
+    });
+    if (!saved) {
+        m_save->setEnabled(!m_record->typedBoxes().isEmpty());
         return;
+    }
     attempt(u"读取薪资项目出错"_s, [&] { m_grid->requery(u"id=%1"_s.arg(id)); });
     BindItemGrid();
     showItem();

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/RecordSave.h"
 #include "salaries/SalaryTables.h"
 
 class QCheckBox;
@@ -51,6 +52,7 @@ private:
     QCheckBox *m_print = nullptr;
     QPushButton *m_save = nullptr;
     QList<Salaries::SalaryTable> m_entries;
+    std::unique_ptr<RecordSave> m_record;
     int m_itemId = 0;
     bool m_showing = false;
 };

@@ -71,12 +71,6 @@ Checked<int> CheckItem(const QString &name, const QString &formula, const QStrin
     return {int(v), std::nullopt};
 }
 
-void SaveItem(int id, const QString &name, const QString &formula, const QString &carryOver, int order, bool printed)
-{
-    DBConn().exec(u"update S_Item set S_DISP=?, Last_Code=?, S_Name=?, S_Ord=?, S_CAL=? where id=?"_s,
-                  {printed ? 1 : 0, carryOver, name, order, formula, id});
-}
-
 // ---- monthly sheets
 
 SheetMonth ProposedSheetMonth(int itemFlag, const QDate &today)

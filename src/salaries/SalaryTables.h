@@ -36,8 +36,6 @@ int SaveSalaryTable(int editId, const QString &name, const QStringList &ranks);
 // the calculation's own grammar); the order as the number it stores
 Checked<int> CheckItem(const QString &name, const QString &formula, const QString &carryOver, const QString &order);
 inline const QString kOrderBox = u"顺序"_s;
-void SaveItem(int id, const QString &name, const QString &formula, const QString &carryOver, int order,
-              bool printed);
 
 // ---- monthly sheets
 struct SheetMonth {

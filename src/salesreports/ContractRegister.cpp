@@ -49,7 +49,7 @@ QString nextContractNo()
     return max.isNull() ? u"C00001"_s : NextCode(max.toString());
 }
 
-Saved save(int id, Contract c)
+Saved save(int id, Contract c, Recordset *read)
 {
     Saved out;
     out.id = id;
@@ -106,6 +106,14 @@ Saved save(int id, Contract c)
         for (int i = 0; i < cols.size(); ++i)
             marks << u"?"_s;
         out.id = int(db.insertIdentity(u"INSERT INTO Contracts (%1) VALUES (%2)"_s.arg(cols.join(u','), marks.join(u',')), values));
+    } else if (read) {
+        if (db.scalar(u"SELECT COUNT(*) FROM Contracts WHERE ID=?"_s, {id}).toInt() == 0) {
+            out.refusal = Refusal{notFoundText(), QString()};
+            return out;
+        }
+        for (int i = 0; i < cols.size(); ++i)
+            read->setValue(cols.at(i), values.at(i));
+        read->update();
     } else {
         QStringList sets;
         for (const QString &col : cols)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/Recordset.h"
 #include "core/data/Refusal.h"
 
 #include <QDate>
@@ -32,7 +33,9 @@ struct Saved {
 // Trims the number and the sales person, checks the contract and writes it with the operator's
 // stamp in one transaction: the number may not be another contract's (a renumbering included),
 // no text may exceed its column's width. id 0 adds a contract.
-Saved save(int id, Contract c);
+// Editing, `read` is the contract's row as the window read it: only the fields that differ from it are
+// written, and only while the row still holds what was read of them (DbConflict otherwise).
+Saved save(int id, Contract c, Recordset *read = nullptr);
 
 // the refusal of a contract that is no longer in the register
 const QString &notFoundText();

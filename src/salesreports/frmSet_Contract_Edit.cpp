@@ -103,6 +103,7 @@ frmSet_Contract_Edit::frmSet_Contract_Edit(QWidget *parent) : FormWindow(u"合�
     m_fields << m_remark;
 
     m_id = g().ContractEditID;
+    m_record = std::make_unique<RecordSave>(this);
     LoadContract();
 }
 
@@ -146,7 +147,9 @@ void frmSet_Contract_Edit::LoadContract()
             setMode(New);
         } else {
             Recordset r = DBConn().query(u"SELECT * FROM Contracts WHERE ID=?"_s, {m_id});
+            r.setEditable(u"Contracts"_s, u"ID"_s);
             r.moveFirst();
+            m_row = r;
             if (r.eof()) {
                 m_loading = false;
                 info(u"系统出错，未能找到该合约，可能是已被删除。"_s);
@@ -165,6 +168,7 @@ void frmSet_Contract_Edit::LoadContract()
         errorBox(u"加载时出错，原因："_s, e.text());
     }
     m_loading = false;
+    m_record->shown();
 }
 
 void frmSet_Contract_Edit::fillSaleUsers(int option)
@@ -203,8 +207,23 @@ void frmSet_Contract_Edit::SaveContract()
     c.startDate = m_date[1]->date();
     c.endDate = m_date[2]->date();
     ContractRegister::Saved saved;
-    if (!attempt(u"保存时出错，原因："_s, [&] { saved = ContractRegister::save(m_id, c); }))
+    const bool editing = m_id != 0 && m_row.isOpen() && !m_row.eof();
+    const bool written = attempt(u"保存时出错，原因："_s, [&] {
+        if (!editing) {
+            saved = ContractRegister::save(m_id, c);
+            return;
+        }
+        m_record->write(
+            m_row, [&] { saved = ContractRegister::save(m_id, c, &m_row); },
+            [this] {
+                LoadContract();
+                setMode(Edit);
+            });
+    });
+    if (!written) {
+        m_tools[u"Save"_s]->setEnabled(dirty);
         return;
+    }
     if (saved.refusal) {
         m_tools[u"Save"_s]->setEnabled(dirty);
         refuse(*saved.refusal);

@@ -1,5 +1,7 @@
 #pragma once
+#include "core/data/Recordset.h"
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
 
 #include <QHash>
 
@@ -54,4 +56,6 @@ private:
     QComboBox *m_saleUser;
     QPlainTextEdit *m_remark;
     QList<QWidget *> m_fields;
+    Recordset m_row;   // the contract as read, written back through
+    std::unique_ptr<RecordSave> m_record;
 };

@@ -285,6 +285,7 @@ A_EmpEnter::A_EmpEnter(QWidget *parent) : FormWindow(Caption, parent)
         m_seed = rs.text(u"CODE"_s);
     }
     fillLists();
+    m_record = std::make_unique<RecordSave>(this);
     applyMode();
     writePosition();
 }
@@ -476,7 +477,7 @@ void A_EmpEnter::loadRecord()
     if (rs.value(u"FINGER_NUM"_s).toInt() > 0)
         text(u"编号"_s)->setEnabled(false);
     m_person->setEnabled(!(combo(u"部门名称"_s)->currentText().isEmpty()
-                           && !text(u"姓名"_s)->text().trimmed().isEmpty()));
+                           && !text(u"姓名"_s)->text().trimmed().isEmpty()));    m_record->shown();
 }
 
 void A_EmpEnter::prepareNew(const QString &seed)
@@ -562,16 +563,16 @@ void A_EmpEnter::saveLeaving()
     }
     Recordset &rs = navigator().recordset();
     const bool written = attempt(u"保存离职信息出错"_s, [&] {
-        try {
-            if (!rs.isEditable())
-                rs.setEditable(u"S_Employee"_s, u"ID"_s);
-            rs.setValue(u"Leave_Date"_s, day);
-            rs.setValue(u"Leave_Reason"_s, reason.isEmpty() ? QVariant() : QVariant(reason));
-            rs.update();
-        } catch (const DbError &) {
-            rs.discardChanges();
-            throw;
-        }
+        m_record->write(
+            rs,
+            [&] {
+                if (!rs.isEditable())
+                    rs.setEditable(u"S_Employee"_s, u"ID"_s);
+                rs.setValue(u"Leave_Date"_s, day);
+                rs.setValue(u"Leave_Reason"_s, reason.isEmpty() ? QVariant() : QVariant(reason));
+                rs.update();
+            },
+            [this] { loadRecord(); });
     });
     if (!written)
         return;
@@ -603,7 +604,9 @@ void A_EmpEnter::storeColumns(bool personal, bool adding)
     if (personal) {
         rs.setValue(u"photo"_s, m_photoPath->text());
         rs.setValue(u"CardNo"_s, m_card->text());
-        rs.setValue(u"FREE_ARR"_s, m_free->isChecked() ? 1 : 0);
+        // a flag not ticked shows a Null as read: written only when ticked or cleared
+        if (adding || m_free->isChecked() != (rs.value(u"FREE_ARR"_s).toInt() != 0))
+            rs.setValue(u"FREE_ARR"_s, m_free->isChecked() ? 1 : 0);
     } else {
         rs.setValue(u"Other"_s, m_other->toPlainText());
     }
@@ -643,25 +646,29 @@ void A_EmpEnter::saveEntry()
     }
     Recordset &rs = navigator().recordset();
     const bool written = attempt(u"保存员工信息出错"_s, [&] {
-        try {
-            if (!rs.isEditable())
-                rs.setEditable(u"S_Employee"_s, u"ID"_s);
-            Transaction tx;
-            if (adding)
+        if (!rs.isEditable())
+            rs.setEditable(u"S_Employee"_s, u"ID"_s);
+        if (adding) {
+            try {
                 rs.addNew();
-            storeColumns(true, adding);
-            if (!adding)
+                storeColumns(true, adding);
+                storeColumns(false, adding);
                 rs.update();
-            storeColumns(false, adding);
-            rs.update();
-            tx.commit();
-        } catch (const DbError &) {
-            if (adding)
+            } catch (const DbError &) {
                 rs.cancelUpdate();
-            else
-                rs.discardChanges();
-            throw;
+                throw;
+            }
+            return;
         }
+        // one write of the row: a refusal leaves it wholly as read
+        m_record->write(
+            rs,
+            [&] {
+                storeColumns(true, adding);
+                storeColumns(false, adding);
+                rs.update();
+            },
+            [this] { loadRecord(); });
     });
     if (!written)
         return;

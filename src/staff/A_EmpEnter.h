@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
 
 #include <QHash>
 
@@ -108,4 +109,5 @@ private:
     QString m_seed;
     bool m_closeOnShow = false;
     bool m_replied = false;
+    std::unique_ptr<RecordSave> m_record;
 };

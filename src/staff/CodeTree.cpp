@@ -5,6 +5,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/data/Recordset.h"
 #include "core/report/ReportEngine.h"
 #include "core/ui/GroupingTree.h"
 #include "core/ui/Messages.h"
@@ -317,6 +318,7 @@ CodeTreeDialog::CodeTreeDialog(const CodeTreeTable &table, CodeTreeWindow *owner
     setRefusalFocus(u"code"_s, m_code);
     setRefusalFocus(u"name"_s, m_name);
     connect(m_name, &QLineEdit::textChanged, this, [this] { m_ok->setEnabled(true); });
+    m_record = std::make_unique<RecordSave>(this);
     load();
 }
 
@@ -370,6 +372,7 @@ void CodeTreeDialog::load()
         // an unreadable row leaves the boxes empty, which the check below refuses
     }
     m_codeAtLoad = m_code->text();
+    m_record->shown();
     if (m_code->text().trimmed().isEmpty() || m_parent->text().trimmed().isEmpty()) {
         Messages::info(this, u"不能增加或修改类别为空的信息代码！"_s, u"错误"_s);
         m_closeOnShow = true;
@@ -414,7 +417,8 @@ void CodeTreeDialog::confirm()
         return;
     }
     const QString t = m_table.table;
-    attempt(u"保存出错"_s, [&] {
+    bool changedMeanwhile = false;
+    const bool done = attempt(u"保存出错"_s, [&] {
         Database &db = DBConn();
         if (m_adding) {
             const int same = root ? db.scalar(u"select count(*) from %1 where Kind=?"_s.arg(t), {code}).toInt()
@@ -464,13 +468,19 @@ void CodeTreeDialog::confirm()
         }
         {
             Transaction tx;
+            // the row is written only while it holds the name read: another station's change stands
+            const int written = top
+                ? db.exec(u"update %1 set Name=? where Kind=? and CodeLevel='0' and Name=?"_s.arg(t),
+                          {nameTyped, m_parentKind, m_oldName})
+                : db.exec(u"update %1 set Code=?, Name=? where Code=? and Kind=? and Name=?"_s.arg(t),
+                          {codeTyped, nameTyped, m_oldCode, m_parentKind, m_oldName});
+            if (written == 0) {
+                changedMeanwhile = true;
+                throw DbConflict(Recordset::conflictText());
+            }
             if (top) {
-                db.exec(u"update %1 set Name=? where Kind=? and CodeLevel='0'"_s.arg(t), {nameTyped, m_parentKind});
                 db.exec(u"update %1 set CodeLevel=? where Kind=? and CodeLevel<>'0'"_s.arg(t), {codeTyped, m_parentKind});
                 db.exec(u"update %1 set Kind=? where Kind=?"_s.arg(t), {codeTyped, m_parentKind});
-            } else {
-                db.exec(u"update %1 set Code=?, Name=? where Code=? and Kind=?"_s.arg(t),
-                        {codeTyped, nameTyped, m_oldCode, m_parentKind});
             }
             for (const CodeTreeTable::StaffUse &use : m_table.staffUse)
                 if (use.kind.isEmpty() || use.kind == m_kind)
@@ -488,4 +498,6 @@ void CodeTreeDialog::confirm()
             m_owner->addCodeNode(m_parentKind, code, name);
         accept();
     });
+    if (!done && changedMeanwhile)
+        m_record->showAgain([this] { load(); });
 }

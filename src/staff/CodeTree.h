@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
 
 #include <QList>
 #include <QString>
@@ -120,4 +121,5 @@ private:
     QString m_codeAtLoad;
     int m_nodeIndex = -1;
     bool m_closeOnShow = false;
+    std::unique_ptr<RecordSave> m_record;
 };

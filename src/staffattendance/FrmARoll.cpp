@@ -46,6 +46,7 @@ FrmARoll::FrmARoll(QWidget *parent) : FunctionWindow(u"定义班别"_s, parent)
     m_editTools << addTool(u"Undo"_s, u"取消"_s, [this] { undo(); });
 
     m_frame = new QGroupBox(this);
+    m_record = std::make_unique<RecordSave>(m_frame);
     m_frame->setObjectName(u"Frame1"_s);
     auto *form = new QGridLayout(m_frame);
     const auto label = [this, form](const QString &text, QWidget *box, int row, int col) {
@@ -108,7 +109,11 @@ FrmARoll::FrmARoll(QWidget *parent) : FunctionWindow(u"定义班别"_s, parent)
 
     g().DialogOK = 0;
     attempt(u"读取班别时出错，原因："_s,
-            [this] { m_grid->setRecordset(DBConn().query(u"select * from C_RollType_K order by TypeId"_s)); });
+            [this] {
+                Recordset types = DBConn().query(u"select * from C_RollType_K order by TypeId"_s);
+                types.setEditable(u"C_RollType_K"_s, u"TypeId"_s);   // a type's save: over what was read
+                m_grid->setRecordset(types);
+            });
     setBrowseMode(true);
 }
 
@@ -154,6 +159,7 @@ void FrmARoll::ShowShiftRow()
         for (int i = 0; i < 5; ++i)
             m_flags[i]->setChecked(m_grid->value(QString::fromLatin1(flags[i])).toInt() != 0);
     }
+    m_record->shown();
     updateRecordCounter();
 }
 
@@ -252,8 +258,19 @@ void FrmARoll::SaveShiftType()
     std::optional<Refusal> duplicate;
     qint64 saved = 0;
     const bool ok = attempt(u"保存班别时出错，原因："_s, [&] {
-        duplicate = ShiftTypes::save(e, adding, m_currentId, m_shownCode, m_shownName, loginUser(),
-                                     ServerTime::localNow(), saved);
+        const auto write = [&](Recordset *read) {
+            duplicate = ShiftTypes::save(e, adding, m_currentId, m_shownCode, m_shownName, loginUser(),
+                                         ServerTime::localNow(), saved, read);
+        };
+        Recordset &rs = m_grid->recordset();
+        if (adding || !rs.find(u"TypeId = %1"_s.arg(m_currentId))) {
+            write(nullptr);
+            return;
+        }
+        m_record->write(rs, [&] { write(&rs); }, [this] {
+            m_grid->refresh();
+            ShowShiftRow();
+        });
     });
     if (!ok)
         return;

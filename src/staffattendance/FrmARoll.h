@@ -42,6 +42,7 @@ private:
 
     DataGrid *m_grid;
     QGroupBox *m_frame;
+    std::unique_ptr<RecordSave> m_record;
     QLineEdit *m_code, *m_name;
     QDateTimeEdit *m_pickers[5];
     QCheckBox *m_flags[5];

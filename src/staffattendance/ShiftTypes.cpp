@@ -81,7 +81,7 @@ qint64 prepareAdd()
 }
 
 std::optional<Refusal> save(const Entry &e, bool adding, qint64 id, const QString &shownCode, const QString &shownName,
-                            const QString &op, const QDateTime &now, qint64 &savedId)
+                            const QString &op, const QDateTime &now, qint64 &savedId, Recordset *read)
 {
     Database &db = DBConn();
     const QVariant code = shiftCodeValue(e.code);
@@ -107,6 +107,21 @@ std::optional<Refusal> save(const Entry &e, bool adding, qint64 id, const QStrin
             return shiftRefusal(u"新改的班别名称不能与原有班别名称相同！"_s, NameBox);
     }
     const QDateTime stamp(now.date(), QTime(now.time().hour(), now.time().minute()));
+    if (read && !adding) {
+        // through the type's row as read: only what changed, and only while it holds what was read
+        const QList<std::pair<const char *, QVariant>> values{
+            {"WorkStart", timeText(e.workStart)}, {"WorkEnd", timeText(e.workEnd)}, {"RestStart", timeText(e.restStart)},
+            {"RestEnd", timeText(e.restEnd)}, {"ValidTime", timeText(e.validTime)}, {"CheckEnd", shiftFlag(e.checkEnd)},
+            {"TypeId", code}, {"TypeName", e.name}, {"WorkEndIsNext", shiftFlag(e.workEndIsNext)},
+            {"RestStartIsNext", shiftFlag(e.restStartIsNext)}, {"RestEndIsNext", shiftFlag(e.restEndIsNext)},
+            {"CheckRest", shiftFlag(e.checkRest)}, {"Modi_Name", op}, {"Modi_Date", stamp}};
+        for (const auto &[column, value] : values)
+            read->setValue(QString::fromLatin1(column), value);
+        read->update();
+        tx.commit();
+        savedId = code.toLongLong();
+        return std::nullopt;
+    }
     const int changed = db.exec(u"update C_RollType_K set WorkStart=?,WorkEnd=?,RestStart=?,RestEnd=?,ValidTime=?,CheckEnd=?,"
                           "TypeId=?,TypeName=?,WorkEndIsNext=?,RestStartIsNext=?,RestEndIsNext=?,CheckRest=?,"
                           "Modi_Name=?,Modi_Date=? where TypeId=?"_s,

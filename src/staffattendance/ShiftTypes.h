@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/Recordset.h"
 #include "core/data/Refusal.h"
 
 #include <QDateTime>
@@ -44,6 +45,6 @@ qint64 prepareAdd();
 // fields showed. Answers the refusal, or none with `savedId` the type's code now. Throws DbError
 // (nothing written), also when the row to change is gone.
 std::optional<Refusal> save(const Entry &e, bool adding, qint64 id, const QString &shownCode, const QString &shownName,
-                            const QString &op, const QDateTime &now, qint64 &savedId);
+                            const QString &op, const QDateTime &now, qint64 &savedId, Recordset *read = nullptr);
 
 }

@@ -6,6 +6,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/data/Recordset.h"
 #include "core/data/RuleTexts.h"
 #include "core/data/ServerTime.h"
 #include "core/data/Settings.h"
@@ -48,6 +49,9 @@ Sys_Setup::Sys_Setup() : FormWindow(u"参数设置"_s)
 {
     for (QStringList &row : m_loaded)
         row = QStringList(17, QString());
+    for (QStringList &row : m_stored)
+        row = QStringList(17, QString());
+    m_record = std::make_unique<RecordSave>(this);
     m_tabWidget = new QTabWidget(this);
     m_tabWidget->setAccessibleName(u"参数设置"_s);
     body()->addWidget(m_tabWidget, 1);
@@ -238,6 +242,7 @@ void Sys_Setup::LoadTab(int tab)
                 if (m_readError[tab].isEmpty())
                     m_readError[tab] = e.text();
             }
+            m_stored[tab][s.number] = value;
             if (s.fromGlobal)
                 value = s.fromGlobal();
             m_loaded[tab][s.number] = s.show(value);
@@ -245,6 +250,7 @@ void Sys_Setup::LoadTab(int tab)
     }
     if (t.afterLoad)
         t.afterLoad();
+    m_record->shown();
     if (!m_readError[tab].isEmpty())
         errorBox(u"“%1”的参数读取失败，该页不能保存："_s.arg(t.caption.trimmed()), m_readError[tab]);
 }
@@ -285,8 +291,15 @@ bool Sys_Setup::SaveCurrentTab()
             s.control->setFocus();
             return false;
         }
+        bool changedMeanwhile = false;
         const bool written = attempt(u"“%1”未能保存："_s.arg(s.label), [&] {
             Transaction tx;
+            // written only while the database holds what was read: another station's setting stands
+            const QString stored = ReadSysSetup(s.mainItem, s.subItem, s.defaultValue, s.remark).toString();
+            if (stored != m_stored[tab][s.number]) {
+                changedMeanwhile = true;
+                throw DbConflict(Recordset::conflictText());
+            }
             SaveSysSetup(s.mainItem, s.subItem, value);
             DBConn().exec(u"insert into Setup_Log(Main_Item,SubItem,New_Value,Old_Value,ModiTime,UserCode) "
                           "values (?,?,?,?,?,?)"_s,
@@ -294,8 +307,12 @@ bool Sys_Setup::SaveCurrentTab()
                            QDateTime::fromString(saveText, ServerTime::kFormat), loginUser()});
             tx.commit();
         });
-        if (!written)
+        if (!written) {
+            if (changedMeanwhile)
+                m_record->showAgain([&] { LoadTab(tab); });
             return false;
+        }
+        m_stored[tab][s.number] = value;
         if (s.setGlobal)
             s.setGlobal(value);
     }

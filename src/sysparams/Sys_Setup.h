@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
 #include "core/ui/Messages.h"
 
 #include <QList>
@@ -126,6 +127,8 @@ private:
     QTabWidget *m_tabWidget = nullptr;
     std::array<SysSettingsTab, kTabs> m_tabs;
     std::array<QStringList, 8> m_loaded;              // LoadedValues: 8 tabs by 17 setting numbers
+    std::array<QStringList, 8> m_stored;              // as the database held them when read
+    std::unique_ptr<RecordSave> m_record;
     std::array<QString, kTabs> m_readError;           // why a tab's settings could not be read
     QList<QPair<QComboBox *, QStringList>> m_optionLists;
     QList<QLineEdit *> m_numberBoxes;

@@ -194,6 +194,7 @@ frmEmp_Edit::frmEmp_Edit(QWidget *parent) : FormWindow(Caption, parent)
     }
     loadLists();
     m_mode = g().FormParam.toString();
+    m_saving = std::make_unique<RecordSave>(this);
     applyMode();
 }
 
@@ -376,6 +377,7 @@ void frmEmp_Edit::showRecord()
         m_leave->setText(QDate::currentDate().toString(u"yyyy-MM-dd"_s));
     m_reason->setEditText(text("OutReason"));
     showPhoto(box(u"工号"_s)->text());
+    m_saving->shown();
 }
 
 void frmEmp_Edit::storeRecord()
@@ -661,17 +663,21 @@ void frmEmp_Edit::saveRecord(bool adding)
         if (!rs.isEditable())
             rs.setEditable(u"Employee"_s, u"ID"_s);
         // the photo follows a changed code in the same transaction as the row
-        Transaction tx;
+        const auto write = [&] {
+            Transaction tx;
+            if (adding)
+                rs.addNew();
+            storeRecord();
+            rs.update();
+            tx.commit();
+        };
         if (adding)
-            rs.addNew();
-        storeRecord();
-        rs.update();
-        tx.commit();
+            write();
+        else
+            m_saving->write(rs, write, [this] { showRecord(); });
     } catch (const DbError &e) {
         if (adding)
             rs.cancelUpdate();
-        else
-            rs.discardChanges();
         return saveFailed(e.text());
     }
     Globals &G = g();
@@ -751,15 +757,24 @@ void frmEmp_Edit::saveReEntry()
                 values);
         if (!rs.isEditable())
             rs.setEditable(u"Employee"_s, u"ID"_s);
-        storeRecord();
-        rs.update();
+        m_saving->write(
+            rs,
+            [&] {
+                storeRecord();
+                rs.update();
+            },
+            [this] {
+                showRecord();
+                m_leave->clear();
+                m_reason->setEditText(QString());
+            });
         db.exec(u"update Orders set EmpCode=?,Empname=? where EmpCode=? and RecvTime is not null"_s, {archive, m_loadedName, code});
         db.exec(u"update XiaoFei set EmpCode=? where EmpCode=? and RecvTime is not null"_s, {archive, code});
         db.exec(u"update Center_Orders set EmpCode=? where EmpCode=?"_s, {archive, code});
         db.exec(u"update Emp_Penalty set EmpCode=? where EmpCode=?"_s, {archive, code});
         tx.commit();
     } catch (const DbError &e) {
-        rs.discardChanges();
+        rs.discardChanges();   // what the row held before the transaction
         return saveFailed(e.text());
     }
     Messages::warning(this, u"技师入职成功！"_s, Caption);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
 
 #include "core/ui/OptionalDateEdit.h"
 
@@ -111,4 +112,5 @@ private:
     QString m_mode;
     QString m_loadedName;
     bool m_activated = false;
+    std::unique_ptr<RecordSave> m_saving;
 };

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void sexAndType();
     void refusedWrite();
     void lostCardRefused();
+    void correctedSaveAfterRefusal();
 
 private:
     frmCard_Edit *openOn(const QString &mode, const QString &cardNo)
@@ -154,6 +155,26 @@ void TstCardEdit::lostCardRefused()
     QCOMPARE(Messages::lastText(), u"此卡已挂失，不能作任何修改"_s);
     click(w->navButton(u"Next"_s));
     QCOMPARE(w->box(u"挂失日期"_s)->text(), QString());   // not the previous card's
+}
+
+// a save refused for a character the database cannot hold leaves the card as read: the corrected
+// save goes through, judged against what was read
+void TstCardEdit::correctedSaveAfterRefusal()
+{
+    openOn(u"Edit"_s, u"K1"_s);
+    w->box(u"领卡日期"_s)->setText(u"2024-03-01"_s);
+    w->box(u"客户名称"_s)->setText(u"\U0001F600王"_s);
+    Messages::script({Messages::AnsYes});
+    click(w->saveButton());
+    QVERIFY2(Messages::lastText().endsWith(u"不能存入数据库，请修改！"_s), qPrintable(Messages::lastText()));
+    QCOMPARE(one(u"select COALESCE(ClientName,'-') from Cards where CardNo='K1'"_s), u"-"_s);
+    QCOMPARE(w->box(u"卡号"_s)->text(), u"K1"_s);
+    Messages::clear();
+    w->box(u"客户名称"_s)->setText(u"王"_s);
+    Messages::script({Messages::AnsYes});
+    click(w->saveButton());
+    QCOMPARE(Messages::lastText(), u"已成功保存所修改的内容！"_s);
+    QCOMPARE(one(u"select ClientName from Cards where CardNo='K1'"_s), u"王"_s);
 }
 
 QB_TEST_MAIN(TstCardEdit)

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void addWritesRow();
     void changeOwnCode();
     void changeOnlyCaseIsTaken();
+    void takenInTheOrderAnotherStationMade();
     void deleteAndClear();
     void cardRead();
     void rolesWriteAtOnce();
@@ -304,6 +306,33 @@ void TstUsers::changeOnlyCaseIsTaken()
     box(0)->setText(u"SUP"_s);
     savePanel();
     QCOMPARE(Messages::lastText(), u"该工号已存在"_s);
+}
+
+// The file's indexes were made in the older text order, where width counted; another station's start-up
+// makes them again in today's, where a code differing only in width is the same code. The duplicate
+// check reads in the file's order, so the operator reads the program's words, not SQLite's.
+void TstUsers::takenInTheOrderAnotherStationMade()
+{
+    auto &c = DBConn();
+    {
+        const Database::EmbeddedOnly own;
+        c.exec(u"PRAGMA user_version=0"_s);
+        db->reopen();
+        c.exec(u"REINDEX CNCI"_s);
+    }
+    c.exec(u"insert into Users (UserCode,ChineseName,RoleID,Availability) values ('ＡＢ9','甲',4,1)"_s);
+    db->reopen();
+    QProcess other;
+    other.start(QStringLiteral(DBSTART_EXE), {db->path()});
+    QVERIFY2(other.waitForFinished(20000) && other.exitCode() == 0, other.readAllStandardError().constData());
+    open(u"boss"_s);
+    press(u"Add"_s);
+    box(0)->setText(u"AB9"_s);
+    box(1)->setText(u"乙"_s);
+    combo(0)->setCurrentIndex(combo(0)->findText(u"主管"_s));
+    savePanel();
+    QCOMPARE(Messages::lastText(), u"该工号已存在"_s);
+    QCOMPARE(c.scalar(u"select count(*) from Users where ChineseName='乙'"_s).toInt(), 0);
 }
 
 void TstUsers::deleteAndClear()

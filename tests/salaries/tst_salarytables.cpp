@@ -5,6 +5,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "support/OtherStation.h"
 #include "support/SalaryFixture.h"
 #include "support/WindowTest.h"
 
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void itemSave();
     void itemTextTheDatabaseCannotHold_data();
     void itemTextTheDatabaseCannotHold();
+    void itemSaveUnderAnotherStation();
 
 private:
     // the dialog for table `edit` (-1: new) with the ranks ticked and the name typed, confirmed
@@ -198,6 +200,35 @@ void TstSalaryTables::itemTextTheDatabaseCannotHold()
     QCOMPARE(Messages::lastText(), message);
     QCOMPARE(TestDb::rows(u"select count(*) from S_Item where ItemFlag=? and S_Name is not null"_s, {n}),
              QStringList{u"0"_s});
+}
+
+// Another station gives the item a formula while it is shown: the order typed here is saved, the
+// formula stays, and nothing the operator did not type or the window did not read is written.
+void TstSalaryTables::itemSaveUnderAnotherStation()
+{
+    const int n = SalaryFixture::addTable();
+    SalaryFixture::setItem(n, 1, u"基本工资"_s);
+    auto *win = open<B_S_Item>();
+    win->grid()->setCurrentRow(1);
+    QCOMPARE(win->nameBox()->text(), u"基本工资"_s);
+    const QVariant id = win->grid()->value(u"id"_s);
+    OtherStation other(db->path());
+    QCOMPARE(other.exec(u"update S_Item set S_CAL='100*2' where id=?"_s, {id}), 1);
+    win->orderBox()->setText(u"7"_s);
+    Messages::clear();
+    Messages::script({Messages::AnsYes, Messages::AnsYes});
+    win->saveButton()->click();
+    const QStringList stored{u"100*2 7 基本工资"_s};
+    if (TestDb::rows(u"select S_CAL, S_Ord, S_Name from S_Item where id=?"_s, {id}) != stored) {
+        // refused: the row read again, the typing kept, and the next save goes through
+        QVERIFY2(Messages::lastText().contains(Recordset::conflictText()), qPrintable(Messages::lastText()));
+        QCOMPARE(win->formulaBox()->toPlainText(), u"100*2"_s);
+        QCOMPARE(win->orderBox()->text(), u"7"_s);
+        Messages::clear();
+        Messages::script({Messages::AnsYes});
+        win->saveButton()->click();
+    }
+    QCOMPARE(TestDb::rows(u"select S_CAL, S_Ord, S_Name from S_Item where id=?"_s, {id}), stored);
 }
 
 QB_TEST_MAIN(TstSalaryTables)

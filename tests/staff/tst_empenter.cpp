@@ -43,6 +43,7 @@ private Q_SLOTS:
     void saveChecks();
     void addAndContinue();
     void leaving();
+    void correctedSaveAfterRefusal();
     void noDepartmentsCloses();
 
 private:
@@ -363,6 +364,25 @@ void TstEmpEnter::noDepartmentsCloses()
     w->show();
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), kLongWait);
     QCOMPARE(g().StaffListRowID, 0);
+}
+
+// a save refused for a character the database cannot hold leaves the row as read: the corrected save
+// goes through, judged against what was read
+void TstEmpEnter::correctedSaveAfterRefusal()
+{
+    const int id = staff(u"001"_s, u"甲"_s, u"前厅"_s);
+    openOn(u"Edit"_s, u"001"_s);
+    w->text(u"姓名"_s)->setText(u"\U0001F600王"_s);
+    Messages::script({Messages::AnsYes});
+    w->saveButton()->click();
+    QVERIFY2(Messages::lastText().endsWith(u"不能存入数据库，请修改！"_s), qPrintable(Messages::lastText()));
+    QCOMPARE(DBConn().scalar(u"select Name from S_Employee where ID=?"_s, {id}).toString(), u"甲"_s);
+    Messages::clear();
+    w->text(u"姓名"_s)->setText(u"王"_s);
+    Messages::script({Messages::AnsYes});
+    w->saveButton()->click();
+    QCOMPARE(Messages::lastText(), u"员工信息保存完毕，是否继续编辑？"_s);
+    QCOMPARE(DBConn().scalar(u"select Name from S_Employee where ID=?"_s, {id}).toString(), u"王"_s);
 }
 
 QB_TEST_MAIN(TstEmpEnter)

@@ -2,6 +2,8 @@
 #include "SysSetupTest.h"
 
 #include "core/data/Globals.h"
+#include "core/data/Recordset.h"
+#include "support/OtherStation.h"
 #include "core/data/ServerTime.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/OverlayPanel.h"
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void uncarriedCharacterRefused();
     void unreadableSettingsBlockSave();
     void roundingFallbacks();
+    void anotherStationsSettingStands();
 };
 
 void TstParamsEditor::numberText_data()
@@ -263,6 +266,35 @@ void TstParamsEditor::roundingFallbacks()
     control<QRadioButton>(w, u"Option7(99)"_s)->click();
     save(w, 0);
     QCOMPARE(stored(u"cz"_s, u"czOrder"_s), u"99"_s);
+}
+
+// Another station changes settings while the tab is shown: a setting the operator left stands, and
+// one the operator changed too is refused (the tab shows the stored one, the other typing kept); the
+// save after the refusal goes through.
+void TstParamsEditor::anotherStationsSettingStands()
+{
+    open();
+    OtherStation other(db->path());
+    const auto set = [&](const QString &sub, const QString &value) {
+        QCOMPARE(other.exec(u"update System_Setup set Item_Value=? where Sub_Item=?"_s, {value, sub}), 1);
+    };
+    set(u"WorkEnd"_s, u"06:59:59"_s);
+    control<QLineEdit>(w, u"Text1(3)"_s)->setText(u"A1"_s);
+    save(w, 0);
+    QCOMPARE(stored(u"Ticket"_s, u"TickCode"_s), u"A1"_s);
+    QCOMPARE(stored(u"WorkTime"_s, u"WorkEnd"_s), u"06:59:59"_s);
+
+    set(u"TickCode"_s, u"B2"_s);
+    control<QLineEdit>(w, u"Text1(3)"_s)->setText(u"A2"_s);
+    control<QDateTimeEdit>(w, u"DTPicker1"_s)->setTime(QTime(9, 0));
+    save(w, 0);
+    QVERIFY2(Messages::lastText().contains(Recordset::conflictText()), qPrintable(Messages::lastText()));
+    QCOMPARE(stored(u"Ticket"_s, u"TickCode"_s), u"B2"_s);
+    QCOMPARE(control<QLineEdit>(w, u"Text1(3)"_s)->text(), u"B2"_s);
+    QCOMPARE(control<QDateTimeEdit>(w, u"DTPicker1"_s)->time(), QTime(9, 0));
+    control<QLineEdit>(w, u"Text1(3)"_s)->setText(u"A2"_s);
+    save(w, 0);
+    QCOMPARE(stored(u"Ticket"_s, u"TickCode"_s), u"A2"_s);
 }
 
 QB_TEST_MAIN(TstParamsEditor)

@@ -865,6 +865,7 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
     const QVariantList values = sent(sql, params, at);
     flushRows();
     if (m_sqlite) {
+        followTextOrderToRead();
         const StatementLease s(m_cache, sql);
         bindAll(s.st, sql, values);
         // the columns are named after the first step: SQLite prepares the statement again inside it

@@ -252,6 +252,8 @@ private:
     // outside a transaction in one of its own, that holds the write lock
     void writeInFileOrder(const std::function<void()> &write);
     bool writesInOlderOrder(sqlite3_stmt *st, const QString &sql) const;
+    // before a read: a check that a write depends on reads in the order the write will use
+    void followTextOrderToRead();
     void openServer(QSqlDatabase db, const QString &connText);
     void guard(const QString &sql, const QVariantList &params, const Where &at);
     QVariantList bindable(const QString &sql, const QVariantList &params) const;

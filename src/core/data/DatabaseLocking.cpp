@@ -179,6 +179,17 @@ void Database::followTextOrder()
     m_olderOrder = false;
 }
 
+void Database::followTextOrderToRead()
+{
+    if (!m_olderOrder || !m_sqlite)
+        return;
+    try {
+        followTextOrder();
+    } catch (const DbError &) {
+        // a statement of its own still runs: this read stays in the older order, the write is refused
+    }
+}
+
 void Database::setTextOrder(bool widthBlind)
 {
     if (!m_sqlite)

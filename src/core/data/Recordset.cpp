@@ -98,6 +98,39 @@ QVariant asColumnType(const BaseSchema::Column *c, const QVariant &v)
     return v;
 }
 
+// whether a value set is the one the cell holds, as stored: numbers by value, texts exactly (a change
+// of case or of blanks is a change), Null only as Null
+bool sameAsStored(const QVariant &stored, const QVariant &v)
+{
+    if (stored.isNull() || v.isNull())
+        return stored.isNull() && v.isNull();
+    const auto isNumber = [](const QVariant &x) {
+        switch (x.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (isNumber(stored) && isNumber(v))
+        return stored.toDouble() == v.toDouble();
+    if (isNumber(stored) != isNumber(v) || stored.typeId() == QMetaType::QByteArray || v.typeId() == QMetaType::QByteArray)
+        return stored.typeId() == v.typeId() && stored == v;
+    return stored.toString() == v.toString();
+}
+
+// the changed cells of a row written to take back the values read
+void restoreRead(RecordsetData &d, int row)
+{
+    const auto was = d.original.constFind(row);
+    if (was == d.original.cend())
+        return;
+    for (auto cell = was->cbegin(); cell != was->cend(); ++cell)
+        d.cols[size_t(cell.key())].set(row, cell.value());
+    ++d.version;
+}
+
 bool isInexact(const QString &type)
 {
     return type == u"money"_s || type == u"float"_s || type == u"real"_s;
@@ -187,9 +220,25 @@ void Recordset::setValueAt(int viewRow, int col, const QVariant &v)
         d->originalKey.insert(row, cd.get(row));
     if (!d->isNew[size_t(row)] && !d->original[row].contains(col))
         d->original[row].insert(col, cd.get(row));
-    cd.set(row, d->table.isEmpty() ? v : asColumnType(schemaColumn(d->table, d->names.at(col)), v));
-    d->dirty[row].insert(col);
+    const QVariant typed = d->table.isEmpty() ? v : asColumnType(schemaColumn(d->table, d->names.at(col)), v);
+    cd.set(row, typed);
     ++d->version;
+    // a value set back to what was read is no change: it is neither written nor checked, so a change
+    // another station made there meanwhile stands
+    if (!d->table.isEmpty() && !d->isNew[size_t(row)] && sameAsStored(d->original[row].value(col), typed)) {
+        d->original[row].remove(col);
+        if (d->original[row].isEmpty())
+            d->original.remove(row);
+        if (col == d->fieldIndex(d->key))
+            d->originalKey.remove(row);
+        if (const auto it = d->dirty.find(row); it != d->dirty.end()) {
+            it->remove(col);
+            if (it->isEmpty())
+                d->dirty.erase(it);
+        }
+        return;
+    }
+    d->dirty[row].insert(col);
 }
 
 void Recordset::addNew()
@@ -345,6 +394,22 @@ void Recordset::writeRow(int row)
                 sameVals << old;
             }
         }
+        // fields the written values were worked out from: unchanged, but still as read
+        const QHash<int, QVariant> kept = d->checked.value(row);
+        for (auto it = kept.cbegin(); it != kept.cend() && !sets.isEmpty(); ++it) {
+            const int c = it.key();
+            if (changed.contains(c) || keyCols.contains(c) || !inTable(c))
+                continue;
+            if (it.value().isNull()) {
+                same << d->names.at(c) + u" IS NULL"_s;
+            } else if (const BaseSchema::Column *sc = schemaColumn(d->table, d->names.at(c)); sc && isInexact(sc->type)) {
+                same << db.moneyRound(d->names.at(c)) + u"=?"_s;
+                sameVals << std::round(it.value().toDouble() * 10000.0) / 10000.0;
+            } else {
+                same << d->names.at(c) + u"=?"_s;
+                sameVals << it.value();
+            }
+        }
         if (!sets.isEmpty()) {
             const QVariantList key = storedKey(*d, row);
             vals += key;
@@ -360,6 +425,7 @@ void Recordset::writeRow(int row)
     d->dirty.remove(row);
     d->original.remove(row);
     d->originalKey.remove(row);
+    d->checked.remove(row);
 }
 
 QString Recordset::conflictText()
@@ -383,6 +449,7 @@ void Recordset::reloadRow(int row, RecordSource &db, const QVariantList &key)
     d->dirty.remove(row);
     d->original.remove(row);
     d->originalKey.remove(row);
+    d->checked.remove(row);
     if (names.isEmpty())
         return;
     const Recordset now = db.reread(u"SELECT %1 FROM %2 WHERE %3"_s.arg(names.join(u','), d->table, keyWhere(*d)), key);
@@ -406,18 +473,35 @@ void Recordset::cancelUpdate()
         if (m_pos >= int(m_view.size()))
             m_pos = int(m_view.size()) - 1;
     }
-    // changes of an existing row are not kept apart; a requery restores them
+    // an existing row holds what was read again
+    restoreRead(*d, row);
     d->dirty.remove(row);
     d->original.remove(row);
+    d->originalKey.remove(row);
+    d->checked.remove(row);
 }
 
 void Recordset::discardChanges()
 {
     if (!d)
         return;
+    // the changed cells take back the values read, so that the next write is judged against them
+    for (const int row : d->original.keys())
+        restoreRead(*d, row);
     d->dirty.clear();
     d->original.clear();
     d->originalKey.clear();
+    d->checked.clear();
+}
+
+void Recordset::checkRead(const QString &field)
+{
+    const int c = fieldIndex(field);
+    if (c < 0)
+        throw DbError(u"Item cannot be found in the collection: %1"_s.arg(field));
+    const int row = currentRow();
+    if (!d->isNew[size_t(row)] && !d->original.value(row).contains(c))
+        d->checked[row].insert(c, d->cols[size_t(c)].get(row));
 }
 
 void Recordset::deleteCurrent()

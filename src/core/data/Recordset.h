@@ -53,7 +53,7 @@ public:
     // whether two view rows hold the same value in the column, compared as stored (no value made)
     bool sameAt(int viewRowA, int viewRowB, int col) const;
 
-    // editing
+    // editing; on an editable recordset a value set back to what was read is no change
     void setValue(const QString &field, const QVariant &v);
     void setValue(int col, const QVariant &v);
     void setValueAt(int viewRow, int col, const QVariant &v);
@@ -69,7 +69,12 @@ public:
     void update();                      // writes the current row (throws DbError); the row stays as it was
     void updateAt(int viewRow);
     void cancelUpdate();
-    void discardChanges();              // forgets every unwritten change (a requery then shows what is stored)
+    // forgets every unwritten change: the rows hold what was read again (a refused write leaves them
+    // as read, and the next write is judged against that)
+    void discardChanges();
+    // the current row's next write goes through only while the field, left as it is, still holds what
+    // was read (a value written was worked out from it)
+    void checkRead(const QString &field);
     void deleteCurrent();               // deletes in the database when editable, then from the rows
     void deleteAt(int viewRow);
 

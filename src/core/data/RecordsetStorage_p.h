@@ -218,6 +218,8 @@ struct RecordsetData {
     QHash<int, QVariant> originalKey;
     // values as read of the changed cells of rows not yet written: row -> column -> value
     QHash<int, QHash<int, QVariant>> original;
+    // unchanged cells a write of the row still checks (what its values were worked out from), as read
+    QHash<int, QHash<int, QVariant>> checked;
     RecordSource *db = nullptr;   // where the rows came from and are written back to
     QString sql;
     QVariantList params;

@@ -67,6 +67,7 @@ EditPanel::EditPanel(QWidget *window, const QString &okText, const QString &canc
     const OkCancel b = addOkCancelRow(this, frame, okText, cancelText);
     m_ok = b.ok;
     m_cancel = b.cancel;
+    m_record = std::make_unique<RecordSave>(this);
     hide();
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (!m_onAccept || m_onAccept())
@@ -92,7 +93,16 @@ void EditPanel::open(bool adding)
     m_adding = adding;
     if (m_onOpen)
         m_onOpen(adding);
+    m_record->shown();
     openPanel();   // the focus goes to the first enabled box
+}
+
+void EditPanel::writeRecord(Recordset &rs, const std::function<void()> &write)
+{
+    m_record->write(rs, write, [this] {
+        if (m_onOpen)
+            m_onOpen(m_adding);
+    });
 }
 
 void EditPanel::close()

@@ -2,6 +2,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
 #include "core/ui/OverlayPanel.h"
+#include "core/ui/RecordSave.h"
 #include "core/ui/Refusals.h"
 
 #include <QHash>
@@ -68,6 +69,11 @@ public:
     void open(bool adding);
     void close();
     bool isAdding() const { return m_adding; }
+    // The save of the row it opened on (RecordSave): `write` sets the boxes' values on the row and writes
+    // it; a refusal leaves the row as read, and a change of another station meanwhile shows the row again
+    // through the open handler, keeping the typing that does not collide. Throws the refusal on.
+    void writeRecord(Recordset &rs, const std::function<void()> &write);
+    RecordSave &record() { return *m_record; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
     QFormLayout *form() const { return m_form; }
@@ -81,6 +87,7 @@ private:
     std::function<void(bool)> m_onOpen;
     std::function<bool()> m_onAccept;
     std::function<void()> m_onCancel;
+    std::unique_ptr<RecordSave> m_record;
 };
 
 // The function window: toolbar, optional query panel, grids, status bar (record counter first).

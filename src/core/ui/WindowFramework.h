@@ -125,6 +125,11 @@
 //   Windows::FormParam2Set) hands the list over and finds the edited row again; the edit window
 //   keeps an EditNavigator and calls navigate(key) for "First", "Previous", "Next", "Last".
 // - Editing panels: addEditPanel(ok, cancel), addField(label, box), onOpen / onAccept, open(adding).
+// - Saving a record read earlier (an editor, a detail dialog, an edit panel): write it through an
+//   editable Recordset of the row as read (setValue of a value as read is no change), inside
+//   RecordSave::write(rs, write, show) (core/ui/RecordSave.h; an edit panel's writeRecord(rs, write)):
+//   a refusal leaves the row as read, and a change of another station meanwhile shows the row again
+//   with the operator's typing kept where it does not collide. Call shown() once the boxes show a row.
 // - Pick lists of codes in a cell: PickListPanel (SingleListPanel, SelectAllListPanel, ItemRulePanel).
 // - Card reader: CardReadRequest(type, OneShot or Rearm, this), onAnswer(handler), post(), stop().
 // - Messages: info(text), ask(text[, defaultNo]), errorBox(fixed, description); all through Messages.

@@ -1,0 +1,120 @@
+#include "core/ui/RecordSave.h"
+
+#include "core/data/DbError.h"
+#include "core/data/Recordset.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+
+RecordSave::RecordSave(QWidget *form) : m_form(form) {}
+
+QVariant RecordSave::stateOf(QWidget *box)
+{
+    if (qobject_cast<QComboBox *>(box->parentWidget()) || qobject_cast<QAbstractSpinBox *>(box->parentWidget()))
+        return {};   // a drop-down's or a spin box's own line edit: its owner holds the state
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        return e->text();
+    if (auto *e = qobject_cast<QPlainTextEdit *>(box))
+        return e->toPlainText();
+    if (auto *e = qobject_cast<QTextEdit *>(box))
+        return e->toPlainText();
+    if (auto *c = qobject_cast<QComboBox *>(box))
+        return QVariantList{c->currentIndex(), c->currentText()};
+    if (auto *b = qobject_cast<QAbstractButton *>(box); b && b->isCheckable())
+        return b->isChecked();
+    if (auto *d = qobject_cast<QDateTimeEdit *>(box))
+        return d->dateTime();
+    if (auto *s = qobject_cast<QSpinBox *>(box))
+        return s->value();
+    if (auto *s = qobject_cast<QDoubleSpinBox *>(box))
+        return s->value();
+    return {};
+}
+
+void RecordSave::restore(QWidget *box, const QVariant &value)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        e->setText(value.toString());
+    else if (auto *e = qobject_cast<QPlainTextEdit *>(box))
+        e->setPlainText(value.toString());
+    else if (auto *e = qobject_cast<QTextEdit *>(box))
+        e->setPlainText(value.toString());
+    else if (auto *c = qobject_cast<QComboBox *>(box)) {
+        const QVariantList v = value.toList();
+        c->setCurrentIndex(v.value(0).toInt());
+        if (c->isEditable())
+            c->setEditText(v.value(1).toString());
+    } else if (auto *b = qobject_cast<QAbstractButton *>(box))
+        b->setChecked(value.toBool());
+    else if (auto *d = qobject_cast<QDateTimeEdit *>(box))
+        d->setDateTime(value.toDateTime());
+    else if (auto *s = qobject_cast<QSpinBox *>(box))
+        s->setValue(value.toInt());
+    else if (auto *s = qobject_cast<QDoubleSpinBox *>(box))
+        s->setValue(value.toDouble());
+}
+
+QHash<QWidget *, QVariant> RecordSave::state() const
+{
+    QHash<QWidget *, QVariant> out;
+    if (!m_form)
+        return out;
+    const QList<QWidget *> all = m_form->findChildren<QWidget *>();
+    for (QWidget *w : all)
+        if (const QVariant s = stateOf(w); s.isValid())
+            out.insert(w, s);
+    return out;
+}
+
+void RecordSave::shown()
+{
+    m_shown = state();
+}
+
+QList<QWidget *> RecordSave::typedBoxes() const
+{
+    QList<QWidget *> out;
+    const QHash<QWidget *, QVariant> now = state();
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (m_shown.contains(it.key()) && m_shown.value(it.key()) != it.value())
+            out << it.key();
+    return out;
+}
+
+void RecordSave::showAgain(const std::function<void()> &show)
+{
+    const QHash<QWidget *, QVariant> before = m_shown;
+    const QHash<QWidget *, QVariant> typed = state();
+    show();
+    const QHash<QWidget *, QVariant> after = state();
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+        QWidget *box = it.key();
+        // typed here, and the record shows there what it showed before: the typing does not collide
+        if (before.contains(box) && before.value(box) != it.value() && after.value(box) == before.value(box))
+            restore(box, it.value());
+    }
+    m_shown = after;
+}
+
+void RecordSave::write(Recordset &rs, const std::function<void()> &write, const std::function<void()> &show)
+{
+    try {
+        write();
+    } catch (const DbConflict &) {
+        rs.discardChanges();   // read again already: nothing is left to put back
+        showAgain(show);
+        throw;
+    } catch (const DbError &) {
+        rs.discardChanges();
+        throw;
+    }
+}
