@@ -635,7 +635,7 @@ struct Lead {
     QDateTimeEdit::Section click = QDateTimeEdit::NoSection;
     QStringList keys;
     bool fromNext = false;
-    bool clickNumber = false;   // a click after a number's first digit
+    bool clickNumber = false;   // a click into the middle of a number box
 };
 
 struct Way {
@@ -703,9 +703,9 @@ QString typeInto(QAbstractSpinBox *box, const Lead &lead, const QString &keys)
     if ((dates && lead.click != QDateTimeEdit::NoSection) || lead.clickNumber) {
         if (dates)
             dates->setCurrentSection(lead.click);
-        else
-            line->setCursorPosition(0);
-        const QPoint click(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3, line->height() / 2);
+        const QPoint click = dates ? QPoint(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3,
+                                            line->height() / 2)
+                                   : line->rect().center();
         if (x)
             first = Keystrokes::clickAt(line->mapToGlobal(click));
         else
