@@ -134,6 +134,8 @@ void TstKeyboard::dateTimeCaretPlacedByKeys_data()
                                            << "2024-07-01 12:34:56";
     QTest::newRow("Home, Right x7, month's end") << full << keys({u"click yyyy"_s, u"Home"_s, u"Right 7"_s, u"type 07"_s})
                                                  << "2024-07-01 12:34:56";
+    QTest::newRow("own separators, Right x5, month") << "yyyy年MM月dd日" << keys({u"click yyyy"_s, u"Home"_s, u"Right 5"_s, u"type 11"_s})
+                                                     << "2024年11月01日";
     QTest::newRow("End, seconds") << full << keys({u"click yyyy"_s, u"End"_s, u"type 07"_s}) << "2024-05-01 12:34:07";
     QTest::newRow("End, Left x3, minutes") << full << keys({u"click yyyy"_s, u"End"_s, u"Left 3"_s, u"type 07"_s})
                                            << "2024-05-01 12:07:56";

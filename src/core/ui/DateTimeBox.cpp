@@ -123,12 +123,12 @@ void DateTimeBox::keyPressEvent(QKeyEvent *e)
     const int section = currentSectionIndex();
     QDateTimeEdit::keyPressEvent(e);
     // the keys moved the caret into another section: it is selected, as a click selects it, the
-    // caret staying at the end the keys put it (so that the arrows go on from there)
+    // caret at the end of it nearer where the keys put it (so that the arrows go on from there)
     if (hasFocus() && !line->hasSelectedText() && currentSectionIndex() != section && currentSection() != NoSection) {
         const int caret = line->cursorPosition();
         setSelectedSection(currentSection());
         const int from = line->selectionStart();
-        if (const int size = int(line->selectedText().size()); size > 0 && caret != from)
+        if (const int size = int(line->selectedText().size()); size > 0 && caret - from > from + size - caret)
             line->setSelection(from, size);
     }
 }

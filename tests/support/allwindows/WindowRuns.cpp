@@ -33,6 +33,7 @@
 #include <QLockFile>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -41,6 +42,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -678,6 +680,11 @@ QString typeInto(QAbstractSpinBox *box, const Lead &lead, const QString &keys)
         QWidget *next = nextInTabs(box);
         if (!next)
             return u"Tab leads nowhere from it"_s;
+        if (!x && QApplication::activeWindow() != box->window()) {
+            box->window()->activateWindow();   // for the focus events of the move
+            if (!QTest::qWaitForWindowActive(box->window(), 2000))
+                return u"its window does not become active"_s;
+        }
         next->setFocus(Qt::OtherFocusReason);
         if (x) {
             if (const QString fault = Keystrokes::xdotool(box, {u"key"_s, u"shift+Tab"_s}, 1); !fault.isEmpty())
@@ -687,10 +694,8 @@ QString typeInto(QAbstractSpinBox *box, const Lead &lead, const QString &keys)
         }
         if (!guard)
             return u"the window closed"_s;
-        if (QApplication::focusWidget() != box)
-            return u"Shift+Tab from %1 goes to %2"_s.arg(nameOf(next), QApplication::focusWidget()
-                                                                          ? nameOf(QApplication::focusWidget())
-                                                                          : u"nothing"_s);
+        if (QWidget *focus = box->window()->focusWidget(); focus != box)
+            return u"Shift+Tab from %1 goes to %2"_s.arg(nameOf(next), focus ? nameOf(focus) : u"nothing"_s);
         if (x)
             return Keystrokes::typeOnX(box, {}, 0, keys);
         Keystrokes::type(box, keys);
@@ -752,8 +757,13 @@ QStringList typingFaults(QWidget *window, int *typedInto)
         QList<Way> ways{{u"over the selected text"_s, {QDateTimeEdit::NoSection, {u"ctrl+a"_s}}, whole, typed},
                         {u"after a click"_s, {first, {}}, whole, typed},
                         {u"after Home"_s, {last, {u"Home"_s}}, whole, typed},
-                        {u"after End then Home"_s, {first, {u"End"_s, u"Home"_s}}, whole, typed},
-                        {u"after Shift+Tab from the next box"_s, {QDateTimeEdit::NoSection, {}, true}, whole, typed}};
+                        {u"after End then Home"_s, {first, {u"End"_s, u"Home"_s}}, whole, typed}};
+        // back from the control after it, unless that is a note box, which keeps Tab as text
+        const QWidget *next = nextInTabs(box);
+        const auto *note = qobject_cast<const QPlainTextEdit *>(next);
+        const auto *richNote = qobject_cast<const QTextEdit *>(next);
+        if (!(note && !note->tabChangesFocus()) && !(richNote && !richNote->tabChangesFocus()))
+            ways.append({u"after Shift+Tab from the next box"_s, {QDateTimeEdit::NoSection, {}, true}, whole, typed});
         if (const qsizetype hour = format.indexOf(u'H'); hour >= 0 && hour < format.size()) {
             // the time typed into the hours: the date stays
             const QString tail = format.mid(hour);

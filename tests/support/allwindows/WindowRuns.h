@@ -85,7 +85,7 @@ bool holdsNoList(const QString &menuItem);
 // xdotool where the run has one, else with Qt key events, Shift pressed and released around a ":"),
 // over a value of 12:34:56, and read back: the whole value over the selected text, after a click into
 // its first section, after Home (from its last section), after End then Home, after Shift+Tab from
-// the control after it; the time typed into its hours; the month (a time's minutes) after Home and
+// the control after it (unless that is a note box, which keeps Tab as text); the time typed into its hours; the month (a time's minutes) after Home and
 // the arrow keys into it; "<box>: typed .. shows .." for each that does not keep what was typed (the
 // boxes get back what they held)
 QStringList typingFaults(QWidget *window, int *typedInto = nullptr);
