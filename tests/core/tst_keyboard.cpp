@@ -121,7 +121,7 @@ void TstKeyboard::dateTimeTypedOverSelection()
 void TstKeyboard::dateTimeCaretPlacedByKeys_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::addColumn<QStringList>("keys");   // "click SECTION", key names, "type TEXT" (typed as a keyboard types)
+    QTest::addColumn<QStringList>("keys");   // "click SECTION", "all" (selected), key names, "type TEXT" (as a keyboard types)
     QTest::addColumn<QString>("shown");
     const QString full = u"yyyy-MM-dd HH:mm:ss"_s;
     const QString whole = u"type 2025-11-01 08:30:00"_s;
@@ -136,6 +136,8 @@ void TstKeyboard::dateTimeCaretPlacedByKeys_data()
                                                  << "2024-07-01 12:34:56";
     QTest::newRow("own separators, Right x5, month") << "yyyy年MM月dd日" << keys({u"click yyyy"_s, u"Home"_s, u"Right 5"_s, u"type 11"_s})
                                                      << "2024年11月01日";
+    QTest::newRow("all selected, Home, Right x5, month") << full << keys({u"all"_s, u"Home"_s, u"Right 5"_s, u"type 07"_s})
+                                                         << "2024-07-01 12:34:56";
     QTest::newRow("End, seconds") << full << keys({u"click yyyy"_s, u"End"_s, u"type 07"_s}) << "2024-05-01 12:34:07";
     QTest::newRow("End, Left x3, minutes") << full << keys({u"click yyyy"_s, u"End"_s, u"Left 3"_s, u"type 07"_s})
                                            << "2024-05-01 12:07:56";
@@ -191,6 +193,9 @@ void TstKeyboard::dateTimeCaretPlacedByKeys()
             before->setFocus();
             QTest::keyClick(before, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), box);
+        } else if (what == u"all"_s) {
+            box->setFocus();
+            box->selectAll();
         } else if (what == u"type"_s) {
             Keystrokes::type(box, rest);
         } else {

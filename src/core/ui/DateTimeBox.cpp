@@ -31,7 +31,7 @@ DateTimeBox::DateTimeBox(Kind kind, QWidget *parent) : QDateTimeEdit(parent), m_
 bool DateTimeBox::eventFilter(QObject *o, QEvent *e)
 {
     if (o == lineEdit() && e->type() == QEvent::MouseButtonPress)
-        m_caretTyped = false;
+        m_caretTyped = m_keySelected = false;
     // a click into a section selects it, so that what is typed then takes its place (the box would
     // put the digits in front of what it holds and refuse them)
     if (o == lineEdit() && e->type() == QEvent::MouseButtonRelease
@@ -45,7 +45,7 @@ bool DateTimeBox::eventFilter(QObject *o, QEvent *e)
 
 void DateTimeBox::focusInEvent(QFocusEvent *e)
 {
-    m_caretTyped = false;
+    m_caretTyped = m_keySelected = false;
     m_digitSection = -1;
     QDateTimeEdit::focusInEvent(e);
     // back from the box after it as from the one before: the value is typed from its start (the
@@ -93,6 +93,7 @@ void DateTimeBox::keyPressEvent(QKeyEvent *e)
     // the section a digit was typed into, to see whether the digit moved on to the next one
     const int before = std::exchange(m_digitSection, -1);
     const bool typing = std::exchange(m_caretTyped, false);
+    const bool keySelected = std::exchange(m_keySelected, false);
     const QString t = e->text();
     QLineEdit *line = lineEdit();
     if (t.size() == 1 && t.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -120,6 +121,11 @@ void DateTimeBox::keyPressEvent(QKeyEvent *e)
         m_caretTyped = line->text() != was;
         return;
     }
+    // in a section the keys selected, the arrows go on a character at a time from the caret (the
+    // line would jump to the selection's end)
+    if (keySelected && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right)
+        && !(e->modifiers() & ~Qt::KeypadModifier) && line->hasSelectedText())
+        line->setCursorPosition(line->cursorPosition());
     const int section = currentSectionIndex();
     QDateTimeEdit::keyPressEvent(e);
     // the keys moved the caret into another section: it is selected, as a click selects it, the
@@ -130,5 +136,6 @@ void DateTimeBox::keyPressEvent(QKeyEvent *e)
         const int from = line->selectionStart();
         if (const int size = int(line->selectedText().size()); size > 0 && caret - from > from + size - caret)
             line->setSelection(from, size);
+        m_keySelected = line->hasSelectedText();
     }
 }

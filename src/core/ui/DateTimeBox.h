@@ -41,4 +41,5 @@ private:
     Kind m_kind;
     int m_digitSection = -1;   // the section the last key typed a digit into
     bool m_caretTyped = false;  // the caret stands where the last key typed or deleted a character
+    bool m_keySelected = false; // the selection is the section the last key moved the caret into
 };

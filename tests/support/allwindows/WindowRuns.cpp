@@ -703,7 +703,7 @@ QString typeInto(QAbstractSpinBox *box, const Lead &lead, const QString &keys)
     }
     box->setFocus();
     QLineEdit *line = box->findChild<QLineEdit *>();
-    QStringList first;
+    QStringList first;   // the click through the X server
     auto *dates = qobject_cast<QDateTimeEdit *>(box);
     if ((dates && lead.click != QDateTimeEdit::NoSection) || lead.clickNumber) {
         if (dates)
@@ -717,9 +717,18 @@ QString typeInto(QAbstractSpinBox *box, const Lead &lead, const QString &keys)
             QTest::mouseClick(line, Qt::LeftButton, {}, click);
     }
     if (x) {
-        if (!lead.keys.isEmpty())
-            first << u"key"_s << lead.keys;
-        return Keystrokes::typeOnX(box, first, int(lead.keys.size()), keys);
+        if (!first.isEmpty()) {
+            // the keys once the click has reached the box (its section selected), as a hand moves
+            // from the mouse to the keys
+            if (const QString fault = Keystrokes::xdotool(box, first, 0); !fault.isEmpty())
+                return fault;
+            if (!QTest::qWaitFor([&] { return !guard || (box->hasFocus() && (!dates || line->hasSelectedText())); }, 3000))
+                return u"the click did not reach it"_s;
+            if (!guard)
+                return u"the window closed"_s;
+        }
+        return Keystrokes::typeOnX(box, lead.keys.isEmpty() ? QStringList() : QStringList(u"key"_s) + lead.keys,
+                                   int(lead.keys.size()), keys);
     }
     for (const QString &k : lead.keys)
         if (guard)
