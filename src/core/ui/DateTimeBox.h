@@ -7,8 +7,9 @@
 //   "20251101080000", "2025-1-5 8:0:0");
 // - every digit counts wherever the caret was put (a click, Home, End, the arrows, Tab, Shift+Tab):
 //   a click into a section selects it, the keys that move the caret into another section select
-//   that one, and a digit typed where the caret stands without a selection types the section over
-//   from its start; what is typed replaces the section and goes on into the next ones;
+//   that one (the arrows still go on a character at a time), and a digit typed where the caret
+//   stands without a selection types the section over from its start; what is typed replaces the
+//   section and goes on into the next ones;
 // - coming in by Tab or by Shift+Tab (from the box after it) selects the first section;
 // - a character deleted (Backspace, Delete) leaves the caret where it was deleted, and the digits
 //   typed next fill the section from there; Up and Down step the section the caret stands in;
