@@ -206,9 +206,10 @@ private slots:
         Windows::unloadAll();
     }
 
-    // every date-time box of every window, and of the windows their buttons open, keeps what is
-    // typed into it as a keyboard types it; what the presses open shows whole and leaves the main
-    // window's menu bar in view (last: the presses change the month's rows)
+    // every date-time and number box of every window, and of the windows their buttons open, keeps
+    // what is typed into it as a keyboard types it, wherever the keys or a click put the caret; what
+    // the presses open shows whole and leaves the main window's menu bar in view (last: the presses
+    // change the month's rows)
     void pressedWindowsTypedAndWhole()
     {
         if (screenSize() != QSize(1024, 768))
@@ -230,7 +231,7 @@ private slots:
         for (qsizetype i = k; i < all.size(); i += parts)
             targets << all.at(i);
         const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
-        qInfo("part %d of %d: %d windows, %d presses, %d date-time boxes typed into", k + 1, parts,
+        qInfo("part %d of %d: %d windows, %d presses, %d date-time and number boxes typed into", k + 1, parts,
               int(targets.size()), run.pressed, typed);
         QVERIFY(typed > 50 / parts);
         faults << run.screenFaults;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -31,6 +32,10 @@ private Q_SLOTS:
     void cleanup() { WindowTestBase::cleanup(); }
     void dateTimeTypedOverSelection_data();
     void dateTimeTypedOverSelection();
+    void dateTimeCaretPlacedByKeys_data();
+    void dateTimeCaretPlacedByKeys();
+    void numberBoxCaretPlacedByKeys_data();
+    void numberBoxCaretPlacedByKeys();
     void enterInQueryFieldRunsTheQuery();
     void dialogFocusTabAndEnter();
     void gridFooterTicksAndTitleAreRead();
@@ -108,6 +113,146 @@ void TstKeyboard::dateTimeTypedOverSelection()
     QTest::keyClick(box, Qt::Key_Tab);
     QCOMPARE(box->text(), shown);
     QCOMPARE(box->dateTime().toString(format), shown);
+}
+
+// every digit typed counts wherever the caret was put: a section the caret stands in without a
+// selection is typed over from its start, a section the keys move into is selected, Up and Down
+// step the section, a character deleted leaves the caret where typing goes on
+void TstKeyboard::dateTimeCaretPlacedByKeys_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("keys");   // "click SECTION", "all" (selected), key names, "type TEXT" (as a keyboard types)
+    QTest::addColumn<QString>("shown");
+    const QString full = u"yyyy-MM-dd HH:mm:ss"_s;
+    const QString whole = u"type 2025-11-01 08:30:00"_s;
+    const auto keys = [](std::initializer_list<QString> k) { return QStringList(k); };
+    QTest::newRow("Home, whole value") << full << keys({u"click yyyy"_s, u"Home"_s, whole}) << "2025-11-01 08:30:00";
+    QTest::newRow("Home, year") << full << keys({u"click yyyy"_s, u"Home"_s, u"type 2025"_s}) << "2025-05-01 12:34:56";
+    QTest::newRow("End, Home, whole value") << full << keys({u"click HH"_s, u"End"_s, u"Home"_s, whole})
+                                            << "2025-11-01 08:30:00";
+    QTest::newRow("Home, Right x5, month") << full << keys({u"click yyyy"_s, u"Home"_s, u"Right 5"_s, u"type 07"_s})
+                                           << "2024-07-01 12:34:56";
+    QTest::newRow("Home, Right x7, month's end") << full << keys({u"click yyyy"_s, u"Home"_s, u"Right 7"_s, u"type 07"_s})
+                                                 << "2024-07-01 12:34:56";
+    QTest::newRow("own separators, Right x5, month") << "yyyy年MM月dd日" << keys({u"click yyyy"_s, u"Home"_s, u"Right 5"_s, u"type 11"_s})
+                                                     << "2024年11月01日";
+    QTest::newRow("all selected, Home, Right x5, month") << full << keys({u"all"_s, u"Home"_s, u"Right 5"_s, u"type 07"_s})
+                                                         << "2024-07-01 12:34:56";
+    QTest::newRow("End, seconds") << full << keys({u"click yyyy"_s, u"End"_s, u"type 07"_s}) << "2024-05-01 12:34:07";
+    QTest::newRow("End, Left x3, minutes") << full << keys({u"click yyyy"_s, u"End"_s, u"Left 3"_s, u"type 07"_s})
+                                           << "2024-05-01 12:07:56";
+    QTest::newRow("Shift+Tab in, whole value") << full << keys({u"Backtab"_s, whole}) << "2025-11-01 08:30:00";
+    QTest::newRow("Shift+Tab in, year") << full << keys({u"Backtab"_s, u"type 2025"_s}) << "2025-05-01 12:34:56";
+    QTest::newRow("Tab in, whole value") << full << keys({u"Tab"_s, whole}) << "2025-11-01 08:30:00";
+    QTest::newRow("click, Home, time box") << "HH:mm:ss" << keys({u"click mm"_s, u"Home"_s, u"type 08:30:00"_s})
+                                           << "08:30:00";
+    QTest::newRow("date box, End, Home") << "yyyy-MM-dd" << keys({u"click dd"_s, u"End"_s, u"Home"_s, u"type 2025-1-1"_s})
+                                         << "2025-01-01";
+    // Up and Down step the section the keys moved into
+    QTest::newRow("Right x5, Up") << full << keys({u"click yyyy"_s, u"Home"_s, u"Right 5"_s, u"Up"_s}) << "2024-06-01 12:34:56";
+    QTest::newRow("End, Down") << full << keys({u"click yyyy"_s, u"End"_s, u"Down"_s}) << "2024-05-01 12:34:55";
+    // a character deleted: typing goes on where it was
+    QTest::newRow("Backspace in the year") << full << keys({u"click yyyy"_s, u"Home"_s, u"Right 4"_s, u"Backspace"_s, u"type 5"_s})
+                                           << "2025-05-01 12:34:56";
+    QTest::newRow("Backspace over the year") << full << keys({u"click yyyy"_s, u"Backspace"_s, u"type 2025"_s})
+                                             << "2025-05-01 12:34:56";
+    QTest::newRow("Delete over the month") << full << keys({u"click MM"_s, u"Delete"_s, u"type 11"_s}) << "2024-11-01 12:34:56";
+}
+
+void TstKeyboard::dateTimeCaretPlacedByKeys()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, shown);
+    FormWindow w(u"时间"_s);
+    auto *before = w.addField(u"之前"_s, new QLineEdit);
+    auto *box = w.addField(u"开始时间"_s, new DateTimeBox(QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56))));
+    auto *after = w.addField(u"之后"_s, new QLineEdit);
+    box->setDisplayFormat(format);
+    verifyExposed(&w);
+    QLineEdit *line = box->findChild<QLineEdit *>();
+    const QHash<QString, Qt::Key> named{{u"Home"_s, Qt::Key_Home},         {u"End"_s, Qt::Key_End},
+                                        {u"Left"_s, Qt::Key_Left},         {u"Right"_s, Qt::Key_Right},
+                                        {u"Up"_s, Qt::Key_Up},             {u"Down"_s, Qt::Key_Down},
+                                        {u"Backspace"_s, Qt::Key_Backspace}, {u"Delete"_s, Qt::Key_Delete}};
+    for (const QString &step : std::as_const(keys)) {
+        const QString what = step.section(u' ', 0, 0);
+        const QString rest = step.section(u' ', 1);
+        if (what == u"click"_s) {
+            // the click lands just inside the section's first character
+            box->setFocus();
+            line->setCursorPosition(int(format.indexOf(rest)));
+            const int x = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3;
+            line->setCursorPosition(line->text().size());
+            QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+        } else if (what == u"Backtab"_s) {
+            after->setFocus();
+            QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), box);
+        } else if (what == u"Tab"_s) {
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), box);
+        } else if (what == u"all"_s) {
+            box->setFocus();
+            box->selectAll();
+        } else if (what == u"type"_s) {
+            Keystrokes::type(box, rest);
+        } else {
+            QVERIFY2(named.contains(what), qPrintable(step));
+            for (int i = 0, n = rest.isEmpty() ? 1 : rest.toInt(); i < n; ++i)
+                QTest::keyClick(box, named.value(what));
+        }
+    }
+    box->interpretText();
+    QCOMPARE(box->dateTime().toString(format), shown);
+}
+
+// a number box (a spin box that is not a date-time box) takes every digit wherever the caret was
+// put: the number is typed over from its start
+void TstKeyboard::numberBoxCaretPlacedByKeys_data()
+{
+    QTest::addColumn<QStringList>("keys");   // "click", key names, "type TEXT"
+    QTest::addColumn<int>("shown");
+    const auto keys = [](std::initializer_list<QString> k) { return QStringList(k); };
+    QTest::newRow("Home") << keys({u"Home"_s, u"type 2025"_s}) << 2025;
+    QTest::newRow("End") << keys({u"End"_s, u"type 2025"_s}) << 2025;
+    QTest::newRow("click") << keys({u"click"_s, u"type 2025"_s}) << 2025;
+    QTest::newRow("Tab in") << keys({u"Tab"_s, u"type 2025"_s}) << 2025;
+    QTest::newRow("End, Backspace") << keys({u"End"_s, u"Backspace"_s, u"type 5"_s}) << 2025;
+    QTest::newRow("Home, Delete") << keys({u"Home"_s, u"Delete"_s, u"type 1"_s}) << 1026;
+    QTest::newRow("Up") << keys({u"Home"_s, u"Up"_s}) << 2027;
+}
+
+void TstKeyboard::numberBoxCaretPlacedByKeys()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, shown);
+    FormWindow w(u"页"_s);
+    auto *before = w.addField(u"之前"_s, new QLineEdit);
+    auto *box = w.addField(u"年份"_s, new QSpinBox);
+    box->setRange(1, 2100);
+    box->setValue(2026);
+    verifyExposed(&w);
+    box->setFocus();
+    QLineEdit *line = box->findChild<QLineEdit *>();
+    const QHash<QString, Qt::Key> named{{u"Home"_s, Qt::Key_Home}, {u"End"_s, Qt::Key_End}, {u"Up"_s, Qt::Key_Up},
+                                        {u"Backspace"_s, Qt::Key_Backspace}, {u"Delete"_s, Qt::Key_Delete}};
+    for (const QString &step : std::as_const(keys)) {
+        if (step == u"click"_s) {
+            QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 4, line->height() / 2));
+        } else if (step == u"Tab"_s) {
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), box);
+        } else if (step.startsWith(u"type "_s)) {
+            QTest::keyClicks(box, step.mid(5));
+        } else {
+            QTest::keyClick(box, named.value(step));
+        }
+    }
+    box->interpretText();
+    QCOMPARE(box->value(), shown);
 }
 
 void TstKeyboard::enterInQueryFieldRunsTheQuery()

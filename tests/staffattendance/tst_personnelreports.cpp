@@ -49,6 +49,8 @@ private Q_SLOTS:
     void periodBoxesShowTheirValues();
     void typedPeriodRefused_data();
     void typedPeriodRefused();
+    void periodTypedWhereTheCaretWasPut_data();
+    void periodTypedWhereTheCaretWasPut();
     void lists();
     void dailyListFormula();
     void noDepartmentCloses();
@@ -296,6 +298,43 @@ void TstPersonnelReports::typedPeriodRefused()
     QCOMPARE(Messages::lastText(), u"年份必须是1900至2900之间的整数，月份必须是1至12之间的整数！"_s);
     QVERIFY(printed.isEmpty());
     QCOMPARE(TestDb::rows(u"select count(*) from B_CrossTmp"_s), QStringList{u"0"_s});
+}
+
+// every digit typed into a period box counts wherever the caret was put: the number is typed over
+// from its start, and typing goes on after the first digit and after a character deleted
+void TstPersonnelReports::periodTypedWhereTheCaretWasPut_data()
+{
+    QTest::addColumn<bool>("year");
+    QTest::addColumn<QString>("before");   // a key (Home, End, Backspace, Left, Up) or "click"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("Home, year") << true << u"Home"_s << u"2025"_s << u"2025"_s;
+    QTest::newRow("End, year") << true << u"End"_s << u"2025"_s << u"2025"_s;
+    QTest::newRow("click, year") << true << u"click"_s << u"2025"_s << u"2025"_s;
+    QTest::newRow("Left, month") << false << u"Left"_s << u"11"_s << u"11"_s;
+    QTest::newRow("End, Backspace, year") << true << u"End Backspace"_s << u"5"_s << u"2025"_s;
+    QTest::newRow("Up, month") << false << u"Up"_s << u""_s << u"4"_s;
+}
+
+void TstPersonnelReports::periodTypedWhereTheCaretWasPut()
+{
+    QFETCH(bool, year);
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    auto *x = open<PersonnelReportWindow>(u"RepEmp"_s);
+    PeriodUpDown *box = year ? x->yearBox(0) : x->monthBox(0);
+    box->edit()->setText(year ? u"2026"_s : u"3"_s);
+    box->setFocus();
+    const QHash<QString, Qt::Key> keys{{u"Home"_s, Qt::Key_Home}, {u"End"_s, Qt::Key_End}, {u"Left"_s, Qt::Key_Left},
+                                       {u"Backspace"_s, Qt::Key_Backspace}, {u"Up"_s, Qt::Key_Up}};
+    for (const QString &k : before.split(u' ')) {
+        if (k == u"click"_s)
+            QTest::mouseClick(box->edit(), Qt::LeftButton, {}, QPoint(box->edit()->width() / 3, box->edit()->height() / 2));
+        else
+            QTest::keyClick(box, keys.value(k));
+    }
+    QTest::keyClicks(box, typed);
+    QTEST(box->text(), "result");
 }
 
 void TstPersonnelReports::lists()

@@ -3,6 +3,7 @@
 
 #include "core/data/DbError.h"
 #include "core/ui/FileBoxes.h"
+#include "core/ui/NumberBoxes.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Placement.h"
 
@@ -59,6 +60,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     holdLocalZone();
     installEventFilter(new WheelGuard(this));
     FileBoxes::install(this);
+    NumberBoxes::install(this);
     Placement::install(this);
 }
 

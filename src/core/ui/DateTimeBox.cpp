@@ -1,6 +1,9 @@
 #include "core/ui/DateTimeBox.h"
 
+#include "core/ui/Keyboard.h"
+
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +30,8 @@ DateTimeBox::DateTimeBox(Kind kind, QWidget *parent) : QDateTimeEdit(parent), m_
 
 bool DateTimeBox::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == lineEdit() && e->type() == QEvent::MouseButtonPress)
+        m_caretTyped = m_keySelected = false;
     // a click into a section selects it, so that what is typed then takes its place (the box would
     // put the digits in front of what it holds and refuse them)
     if (o == lineEdit() && e->type() == QEvent::MouseButtonRelease
@@ -36,6 +41,19 @@ bool DateTimeBox::eventFilter(QObject *o, QEvent *e)
         setSelectedSection(currentSection());
     }
     return QDateTimeEdit::eventFilter(o, e);
+}
+
+void DateTimeBox::focusInEvent(QFocusEvent *e)
+{
+    m_caretTyped = m_keySelected = false;
+    m_digitSection = -1;
+    QDateTimeEdit::focusInEvent(e);
+    // back from the box after it as from the one before: the value is typed from its start (the
+    // box would select its last section)
+    if (e->reason() == Qt::BacktabFocusReason && sectionCount() > 0) {
+        setCurrentSectionIndex(0);
+        setSelectedSection(sectionAt(0));
+    }
 }
 
 DateTimeBox::DateTimeBox(const QDateTime &value, QWidget *parent) : DateTimeBox(DateTime, parent)
@@ -53,34 +71,9 @@ DateTimeBox::DateTimeBox(const QTime &value, QWidget *parent) : DateTimeBox(Time
     setTime(value);
 }
 
-namespace {
-// a key that types nothing itself: it changes what the next key types (Shift for a ":") or locks
-bool typesNothing(const QKeyEvent *e)
-{
-    switch (e->key()) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_Mode_switch:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
-    }
-}
-}
-
 void DateTimeBox::keyPressEvent(QKeyEvent *e)
 {
-    if (typesNothing(e)) {
+    if (Keyboard::typesNothing(e)) {
         QDateTimeEdit::keyPressEvent(e);
         return;   // the section a digit moved out of is still the one left
     }
@@ -99,17 +92,50 @@ void DateTimeBox::keyPressEvent(QKeyEvent *e)
     }
     // the section a digit was typed into, to see whether the digit moved on to the next one
     const int before = std::exchange(m_digitSection, -1);
+    const bool typing = std::exchange(m_caretTyped, false);
+    const bool keySelected = std::exchange(m_keySelected, false);
     const QString t = e->text();
+    QLineEdit *line = lineEdit();
     if (t.size() == 1 && t.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        const QLineEdit *line = lineEdit();
         if (!line->text().trimmed().isEmpty() && line->selectedText() == line->text()) {
             setSelectedSection(sectionAt(0));   // typed over the whole text: from the first section
+        } else if (t.at(0).isDigit() && !typing && !line->hasSelectedText() && currentSection() != NoSection) {
+            // a caret put into a section: the digit types it over from its start (the box would
+            // put it in front of what the section holds and refuse it)
+            setSelectedSection(currentSection());
         } else if (!t.at(0).isDigit() && before >= 0 && currentSectionIndex() != before) {
             e->accept();
+            m_caretTyped = true;
             return;   // the separator of a section already left
         }
         if (t.at(0).isDigit())
             m_digitSection = currentSectionIndex();
+        QDateTimeEdit::keyPressEvent(e);
+        m_caretTyped = true;
+        return;
     }
+    if ((e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        // typing goes on where a character was deleted; a key that only moved the caret placed it
+        const QString was = line->text();
+        QDateTimeEdit::keyPressEvent(e);
+        m_caretTyped = line->text() != was;
+        return;
+    }
+    // in a section the keys selected, the arrows go on a character at a time from the caret (the
+    // line would jump to the selection's end)
+    if (keySelected && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right)
+        && !(e->modifiers() & ~Qt::KeypadModifier) && line->hasSelectedText())
+        line->setCursorPosition(line->cursorPosition());
+    const int section = currentSectionIndex();
     QDateTimeEdit::keyPressEvent(e);
+    // the keys moved the caret into another section: it is selected, as a click selects it, the
+    // caret at the end of it nearer where the keys put it (so that the arrows go on from there)
+    if (hasFocus() && !line->hasSelectedText() && currentSectionIndex() != section && currentSection() != NoSection) {
+        const int caret = line->cursorPosition();
+        setSelectedSection(currentSection());
+        const int from = line->selectionStart();
+        if (const int size = int(line->selectedText().size()); size > 0 && caret - from > from + size - caret)
+            line->setSelection(from, size);
+        m_keySelected = line->hasSelectedText();
+    }
 }

@@ -20,4 +20,6 @@ bool pressFocusedButton(QWidget *window, QKeyEvent *e);
 bool isInputBox(const QWidget *w);
 // Whether the key is Enter or Return without modifiers other than the keypad's.
 bool isEnter(const QKeyEvent *e);
+// Whether the key types nothing itself: a modifier (Shift for a ":") or a lock.
+bool typesNothing(const QKeyEvent *e);
 }

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -27,12 +28,14 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -41,6 +44,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -691,33 +695,111 @@ bool holdsNoList(const QString &menuItem)
 }
 
 namespace {
+// how the caret is put before the value is typed: a click just inside a section's first character
+// (NoSection: none), keys by xdotool's names ("ctrl+a", "Home", "End", "Right"), or Shift+Tab
+// from the box after it
+struct Lead {
+    QDateTimeEdit::Section click = QDateTimeEdit::NoSection;
+    QStringList keys;
+    bool fromNext = false;
+    bool clickNumber = false;   // a click into the middle of a number box
+};
+
+struct Way {
+    QString how;
+    Lead lead;
+    QString keys;
+    QDateTime expect;
+};
+
+// the control Tab goes to from the box (skipping the box's own parts)
+QWidget *nextInTabs(QWidget *box)
+{
+    for (QWidget *n = box->nextInFocusChain(); n && n != box; n = n->nextInFocusChain())
+        if (!box->isAncestorOf(n) && n->window() == box->window() && n->isVisible() && n->isEnabled()
+            && (n->focusPolicy() & Qt::TabFocus) && !n->focusProxy())
+            return n;
+    return nullptr;
+}
+
+void pressKey(QWidget *w, const QString &name)
+{
+    static const QHash<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys{
+        {u"ctrl+a"_s, {Qt::Key_A, Qt::ControlModifier}}, {u"shift+Tab"_s, {Qt::Key_Tab, Qt::ShiftModifier}},
+        {u"Home"_s, {Qt::Key_Home, Qt::NoModifier}},     {u"End"_s, {Qt::Key_End, Qt::NoModifier}},
+        {u"Right"_s, {Qt::Key_Right, Qt::NoModifier}},   {u"Left"_s, {Qt::Key_Left, Qt::NoModifier}}};
+    const auto key = keys.value(name);
+    QTest::keyClick(w, key.first, key.second);
+}
+
 // the keys typed into the box as an operator types them, through the X server where the run has
-// one: over its selected text, or after a click just inside the section's first character (the
-// first section "after a click", the hours "into the hours"); answers why it could not type
-QString typeInto(QDateTimeEdit *box, const QString &how, const QString &keys)
+// one, after the caret is put as the way leads; answers why it could not type
+QString typeInto(QAbstractSpinBox *box, const Lead &lead, const QString &keys)
 {
     const bool x = Keystrokes::onXServer();
     if (x)
         if (const QString fault = Keystrokes::activate(box); !fault.isEmpty())
             return fault;
+    QPointer<QAbstractSpinBox> guard(box);
+    if (lead.fromNext) {
+        QWidget *next = nextInTabs(box);
+        if (!next)
+            return u"Tab leads nowhere from it"_s;
+        if (!x && QApplication::activeWindow() != box->window()) {
+            box->window()->activateWindow();   // for the focus events of the move
+            if (!QTest::qWaitForWindowActive(box->window(), 2000))
+                return u"its window does not become active"_s;
+        }
+        next->setFocus(Qt::OtherFocusReason);
+        if (x) {
+            if (const QString fault = Keystrokes::xdotool(box, {u"key"_s, u"shift+Tab"_s}, 1); !fault.isEmpty())
+                return fault;
+        } else {
+            pressKey(next, u"shift+Tab"_s);
+        }
+        if (!guard)
+            return u"the window closed"_s;
+        if (QWidget *focus = box->window()->focusWidget(); focus != box)
+            return u"Shift+Tab from %1 goes to %2"_s.arg(nameOf(next), focus ? nameOf(focus) : u"nothing"_s);
+        if (x)
+            return Keystrokes::typeOnX(box, {}, 0, keys);
+        Keystrokes::type(box, keys);
+        return {};
+    }
     box->setFocus();
     QLineEdit *line = box->findChild<QLineEdit *>();
-    const bool all = how == u"over the selected text"_s;
-    QPoint click;
-    if (!all) {
-        box->setCurrentSection(how == u"after a click"_s ? box->sectionAt(0) : QDateTimeEdit::HourSection);
-        click = QPoint(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3, line->height() / 2);
+    QStringList first;   // the click through the X server
+    auto *dates = qobject_cast<QDateTimeEdit *>(box);
+    if ((dates && lead.click != QDateTimeEdit::NoSection) || lead.clickNumber) {
+        if (dates)
+            dates->setCurrentSection(lead.click);
+        const QPoint click = dates ? QPoint(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3,
+                                            line->height() / 2)
+                                   : line->rect().center();
+        if (x)
+            first = Keystrokes::clickAt(line->mapToGlobal(click));
+        else
+            QTest::mouseClick(line, Qt::LeftButton, {}, click);
     }
     if (x) {
-        if (all)
-            return Keystrokes::typeOnX(box, {u"key"_s, u"ctrl+a"_s}, 1, keys);
-        return Keystrokes::typeOnX(box, Keystrokes::clickAt(line->mapToGlobal(click)), 0, keys);
+        if (!first.isEmpty()) {
+            // the keys once the click has reached the box (its section selected), as a hand moves
+            // from the mouse to the keys
+            if (const QString fault = Keystrokes::xdotool(box, first, 0); !fault.isEmpty())
+                return fault;
+            if (!QTest::qWaitFor([&] { return !guard || (box->hasFocus() && (!dates || line->hasSelectedText())); }, 3000))
+                return u"the click did not reach it"_s;
+            if (!guard)
+                return u"the window closed"_s;
+        }
+        return Keystrokes::typeOnX(box, lead.keys.isEmpty() ? QStringList() : QStringList(u"key"_s) + lead.keys,
+                                   int(lead.keys.size()), keys);
     }
-    if (all)
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    else
-        QTest::mouseClick(line, Qt::LeftButton, {}, click);
-    Keystrokes::type(box, keys);
+    for (const QString &k : lead.keys)
+        if (guard)
+            pressKey(box, k);
+    if (guard)
+        Keystrokes::type(box, keys);
     return {};
 }
 }
@@ -743,24 +825,43 @@ QStringList typingFaults(QWidget *window, int *typedInto)
         const QDateTime held = box->dateTime();
         if (typedInto)
             ++*typedInto;
-        struct Way {
-            QString how;
-            QString keys;
-            QDateTime expect;
-        };
-        QList<Way> ways{{u"over the selected text"_s, typed.toString(format), typed},
-                        {u"after a click"_s, typed.toString(format), typed}};
+        const QString whole = typed.toString(format);
+        const QDateTimeEdit::Section first = box->sectionAt(0);
+        const QDateTimeEdit::Section last = box->sectionAt(box->sectionCount() - 1);
+        QList<Way> ways{{u"over the selected text"_s, {QDateTimeEdit::NoSection, {u"ctrl+a"_s}}, whole, typed},
+                        {u"after a click"_s, {first, {}}, whole, typed},
+                        {u"after Home"_s, {last, {u"Home"_s}}, whole, typed},
+                        {u"after End then Home"_s, {first, {u"End"_s, u"Home"_s}}, whole, typed}};
+        // back from the control after it, unless that is a note box, which keeps Tab as text
+        const QWidget *next = nextInTabs(box);
+        const auto *note = qobject_cast<const QPlainTextEdit *>(next);
+        const auto *richNote = qobject_cast<const QTextEdit *>(next);
+        if (!(note && !note->tabChangesFocus()) && !(richNote && !richNote->tabChangesFocus()))
+            ways.append({u"after Shift+Tab from the next box"_s, {QDateTimeEdit::NoSection, {}, true}, whole, typed});
         if (const qsizetype hour = format.indexOf(u'H'); hour >= 0 && hour < format.size()) {
             // the time typed into the hours: the date stays
             const QString tail = format.mid(hour);
-            ways.append({u"into the hours"_s, QTime(23, 59, 59).toString(tail),
+            ways.append({u"into the hours"_s, {QDateTimeEdit::HourSection, {}}, QTime(23, 59, 59).toString(tail),
                          QDateTime::fromString(over.toString(format.left(hour)) + QTime(23, 59, 59).toString(tail), format)});
+        }
+        // the month (or a time's minutes) reached from the first section by the arrow keys
+        const bool month = format.contains(u"MM"_s);
+        if (const qsizetype at = format.indexOf(month ? u"MM"_s : u"mm"_s); at > 0) {
+            const int rights = int(over.toString(format.left(at)).size());
+            QDateTime expect = over;
+            if (month)
+                expect.setDate(QDate(over.date().year(), 11, over.date().day()));
+            else
+                expect.setTime(QTime(over.time().hour(), 30, over.time().second()));
+            ways.append({month ? u"into the month by the arrow keys"_s : u"into the minutes by the arrow keys"_s,
+                         {first, QStringList(u"Home"_s) + QStringList(rights, u"Right"_s)}, month ? u"11"_s : u"30"_s,
+                         expect});
         }
         for (const Way &way : std::as_const(ways)) {
             if (!box)
                 break;
             box->setDateTime(over);
-            if (const QString fault = typeInto(box.data(), way.how, way.keys); !fault.isEmpty()) {
+            if (const QString fault = typeInto(box.data(), way.lead, way.keys); !fault.isEmpty()) {
                 out << u"%1: %2 could not be typed into %3: %4"_s.arg(name, boxName, way.how, fault);
                 continue;
             }
@@ -773,6 +874,55 @@ QStringList typingFaults(QWidget *window, int *typedInto)
         }
         if (box)
             box->setDateTime(held);
+    }
+    // the number boxes: a number of its own typed over what it holds after a click, Home and End
+    for (QPointer<QAbstractSpinBox> box : window->findChildren<QAbstractSpinBox *>()) {
+        if (!guard)
+            break;
+        if (qobject_cast<QDateTimeEdit *>(box.data()) || box->window() != window || !box->isVisible()
+            || !box->isEnabled() || box->isReadOnly())
+            continue;
+        const QString boxName = nameOf(box);
+        auto shown = [&] {
+            const auto *spin = qobject_cast<QSpinBox *>(box.data());
+            return spin ? spin->cleanText() : box->text();
+        };
+        const QString held = shown();
+        // another number the box holds: a step from what it holds, and the step back
+        if (const auto *spin = qobject_cast<QSpinBox *>(box.data()); spin && spin->minimum() == spin->maximum())
+            continue;   // one number only (a preview of one page)
+        int step = 1;
+        box->stepBy(step);
+        if (shown() == held)
+            box->stepBy(step = -1);
+        const QString other = shown();
+        box->stepBy(-step);
+        if (other == held || shown() != held || other.isEmpty()) {
+            out << u"%1: %2 holds no other number to type (%3)"_s.arg(name, boxName, held);
+            continue;
+        }
+        if (typedInto)
+            ++*typedInto;
+        const QList<Way> ways{{u"after a click"_s, {QDateTimeEdit::NoSection, {}, false, true}, other, {}},
+                              {u"after Home"_s, {QDateTimeEdit::NoSection, {u"Home"_s}}, other, {}},
+                              {u"after End"_s, {QDateTimeEdit::NoSection, {u"End"_s}}, other, {}}};
+        for (const Way &way : ways) {
+            if (!box)
+                break;
+            if (shown() != held)
+                box->stepBy(-step);
+            if (const QString fault = typeInto(box.data(), way.lead, way.keys); !fault.isEmpty()) {
+                out << u"%1: %2 could not be typed into %3: %4"_s.arg(name, boxName, way.how, fault);
+                continue;
+            }
+            if (!box)
+                break;
+            box->interpretText();
+            if (shown() != other)
+                out << u"%1: %2 typed \"%3\" %4 shows \"%5\""_s.arg(name, boxName, way.keys, way.how, shown());
+        }
+        if (box && shown() != held)
+            box->stepBy(-step);
     }
     return out;
 }

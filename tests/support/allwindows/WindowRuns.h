@@ -89,8 +89,12 @@ bool holdsNoList(const QString &menuItem);
 // every date-time box of the window typed into as an operator types (through the X server with
 // xdotool where the run has one, else with Qt key events, Shift pressed and released around a ":"),
 // over a value of 12:34:56, and read back: the whole value over the selected text, after a click into
-// its first section, and the time typed into its hours; "<box>: typed .. shows .." for each that
-// does not keep what was typed (the boxes get back what they held)
+// its first section, after Home (from its last section), after End then Home, after Shift+Tab from
+// the control after it (unless that is a note box, which keeps Tab as text); the time typed into its
+// hours; the month (a time's minutes) after Home and the arrow keys into it. Every number box (a
+// spin box of another kind) typed over with a number it may hold after a click, Home and End.
+// "<box>: typed .. shows .." for each that does not keep what was typed (the boxes get back what
+// they held)
 QStringList typingFaults(QWidget *window, int *typedInto = nullptr);
 
 // opens each target over the main window (g().MainForm, shown, made active first), hands it to
