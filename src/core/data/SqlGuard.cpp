@@ -600,7 +600,8 @@ void refuseUnfitNumber(const Param &p, const QVariant &v)
     if (!p.number || v.isNull())
         return;
     const NumberRule::Fit f = NumberRule::fit(p.column->type, v);
-    if (!f)
+    // a text that is no number is the database's to refuse (an older file may hold such a column as text)
+    if (!f && f.problem != NumberRule::Problem::NotNumber)
         throw NumberRefused(p.table, p.column->name, p.column->type, v.toString(), f);
 }
 
@@ -629,7 +630,7 @@ QStringList check(const QString &sql, const QVariantList &params)
         if (isNumberType(type)) {
             if (isText)
                 out << u"parameter %1: text '%2' bound to the number column %3"_s.arg(i + 1).arg(v.toString(), where);
-            else if (p.number && !NumberRule::fit(type, v))
+            else if (p.number && NumberRule::fit(type, v).problem != NumberRule::Problem::None)
                 out << u"parameter %1: number %2 outside the column %3"_s.arg(i + 1).arg(v.toString(), where);
         } else if (isDateTimeType(type)) {
             if (isText && !isDateTimeText(v.toString()))

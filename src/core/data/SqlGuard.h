@@ -61,8 +61,9 @@ void refuseUnfitTexts(const QString &sql, const QVariantList &params);
 // the same for one text bound to a parameter of the statement's shape
 void refuseUnfitText(const Param &param, const QString &text);
 
-// The one check of the numbers a statement writes: throws NumberRefused for the first value written
-// into a number column that the column cannot hold (NumberRule), on either database.
+// The one check of the numbers a statement writes: throws NumberRefused for the first number (or text
+// of one) written into a number column that the column cannot hold (NumberRule), on either database;
+// a text that is no number is left to the database.
 void refuseUnfitNumbers(const QString &sql, const QVariantList &params);
 // the same for one value bound to a parameter of the statement's shape (one with `number` set)
 void refuseUnfitNumber(const Param &param, const QVariant &value);
