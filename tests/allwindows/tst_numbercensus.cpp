@@ -9,9 +9,12 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
 #include "support/GridDriver.h"
+#include "support/Keystrokes.h"
 #include "support/TestDb.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractSpinBox>
+#include <QTableView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -128,11 +131,12 @@ QStringList storedBeyondColumns()
             if (c.type == u"id"_s || !NumberRule::applies(c.type))
                 continue;
             const QString hi = NumberRule::largest(c.type), lo = NumberRule::smallest(c.type);
-            QString test = u"(%1>1e308 or %1<-1e308 or %1<>%1)"_s.arg(c.name);   // infinite, not a number
+            const QString name = u'"' + c.name + u'"';
+            QString test = u"(%1>1e308 or %1<-1e308 or %1<>%1)"_s.arg(name);   // infinite, not a number
             if (!hi.isEmpty())
-                test += u" or %1>%2 or %1<%3"_s.arg(c.name, hi, lo);
+                test += u" or %1>%2 or %1<%3"_s.arg(name, hi, lo);
             const int n = DBConn().scalar(u"select count(*) from %1 where typeof(%2) in ('real','integer') and (%3)"_s
-                                              .arg(t.name, c.name, test))
+                                              .arg(t.name, name, test))
                               .toInt();
             if (n > 0)
                 out << u"%1.%2 (%3): %4 rows outside the column"_s.arg(t.name, c.name, c.type).arg(n);
@@ -171,6 +175,33 @@ QList<QPushButton *> saveButtons(QWidget *window)
 
 QString g_typed;
 
+// the value typed into the cell of the grid's first row as a keyboard types it: through the X server
+// (xdotool) on a desktop, else with Qt key events; answers why it could not type
+QString typeCell(DataGrid *grid, int column, const QString &caption, const QString &value)
+{
+    if (!Keystrokes::onXServer())
+        return GridDriver::typeInto(grid, 0, caption, value) ? QString() : u"no editor opens"_s;
+    GridDriver::clickCell(grid, 0, caption);
+    GridDriver::doubleClickCell(grid, 0, caption);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewOf(column)->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;   // closed editors linger until they are deleted later
+    if (!editor)
+        return u"no editor opens"_s;
+    if (const QString fault = Keystrokes::activate(editor); !fault.isEmpty())
+        return fault;
+    editor->setFocus();
+    if (const QString fault = Keystrokes::typeOnX(editor, {u"key"_s, u"ctrl+a"_s}, 1, value); !fault.isEmpty())
+        return fault;
+    if (editor)
+        if (const QString fault = Keystrokes::xdotool(editor, {u"key"_s, u"Return"_s}, 1); !fault.isEmpty())
+            return fault;
+    QCoreApplication::processEvents();   // the view commits a finished editor through a queued call
+    QCoreApplication::processEvents();
+    return {};
+}
+
 } // namespace NumberCensus
 
 using namespace NumberCensus;
@@ -205,7 +236,13 @@ private slots:
                 for (int c = 0; c < grid->columnCount(); ++c) {
                     const QString type = grid->numberType(c);
                     const GridColumn &col = grid->column(c);
-                    if (type.isEmpty() || col.readOnly || !col.visible || col.style == GridColumn::CheckBox)
+                    // a check box or a drop-down takes only its own values
+                    if (type.isEmpty() || col.readOnly || !col.visible || col.style == GridColumn::CheckBox
+                        || col.style == GridColumn::DropDown)
+                        continue;
+                    // a list the operator only reads (its cells take no typing)
+                    const QAbstractItemModel *model = grid->view()->model();
+                    if (grid->rowCount() > 0 && !(model->flags(model->index(0, c)) & Qt::ItemIsEditable))
                         continue;
                     const QString where = t.name + u" / "_s + col.caption;
                     if (grid->rowCount() == 0) {
@@ -219,8 +256,8 @@ private slots:
                         bool known = false;
                         const QVariant before = storedAt(grid, 0, col.field, &known);
                         Messages::clear();
-                        if (!GridDriver::typeInto(grid, 0, col.caption, value)) {
-                            unreached << where + u": no editor opens"_s;
+                        if (const QString fault = typeCell(grid, c, col.caption, value); !fault.isEmpty()) {
+                            unreached << where + u" = "_s + value + u": "_s + fault;
                             break;
                         }
                         ++typed;
