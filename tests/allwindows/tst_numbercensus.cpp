@@ -192,7 +192,10 @@ QString typeCell(DataGrid *grid, int column, const QString &caption, const QStri
     if (const QString fault = Keystrokes::activate(editor); !fault.isEmpty())
         return fault;
     editor->setFocus();
-    if (const QString fault = Keystrokes::typeOnX(editor, {u"key"_s, u"ctrl+a"_s}, 1, value); !fault.isEmpty())
+    // a leading minus as its key (xdotool would read "-5" as an option of its own)
+    const bool minus = value.startsWith(u'-');
+    const QStringList first = minus ? QStringList{u"key"_s, u"ctrl+a"_s, u"minus"_s} : QStringList{u"key"_s, u"ctrl+a"_s};
+    if (const QString fault = Keystrokes::typeOnX(editor, first, minus ? 2 : 1, minus ? value.mid(1) : value); !fault.isEmpty())
         return fault;
     if (editor)
         if (const QString fault = Keystrokes::xdotool(editor, {u"key"_s, u"Return"_s}, 1); !fault.isEmpty())
@@ -245,8 +248,14 @@ private slots:
                     if (grid->rowCount() > 0 && !(model->flags(model->index(0, c)) & Qt::ItemIsEditable))
                         continue;
                     const QString where = t.name + u" / "_s + col.caption;
+                    if (grid->rowCount() == 0 && grid->allowAdd()) {
+                        // an empty list that takes new rows: a first row made with an ordinary value
+                        typeCell(grid, c, col.caption, u"12"_s);
+                        grid->writeRow();
+                        Messages::clear();
+                    }
                     if (grid->rowCount() == 0) {
-                        unreached << where + u": the grid shows no written row to type into"_s;
+                        unreached << where + u": the grid shows no written row to type into, and takes none"_s;
                         continue;
                     }
                     ++columns;
@@ -330,12 +339,7 @@ private slots:
                 ++boxes;
             }
         };
-        WindowRuns::PressHooks hooks;
-        hooks.before = [&](QWidget *w) { typeAll(w); };
-        hooks.after = [&](QWidget *w, const QString &pressing) {
-            collect(pressing);
-            if (!w)
-                return;
+        auto save = [&](QWidget *w, const QString &pressing) {
             QPointer<QWidget> window(w);
             for (QPushButton *b : saveButtons(w)) {
                 if (!window)
@@ -349,6 +353,18 @@ private slots:
                 MenuWindows::settle();
                 collect(pressing + u" / "_s + caption);
             }
+        };
+        WindowRuns::PressHooks hooks;
+        hooks.before = [&](QWidget *w) { typeAll(w); };
+        // a form a press opens: its number boxes typed into and taken with its save buttons
+        hooks.caught = [&](QWidget *w, const QString &pressing) {
+            typeAll(w);
+            save(w, pressing);
+        };
+        hooks.after = [&](QWidget *w, const QString &pressing) {
+            collect(pressing);
+            if (w)
+                save(w, pressing);
         };
         const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
         qInfo("%d presses, %d number boxes typed into", run.pressed, boxes);

@@ -1149,6 +1149,8 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         m_model->setStored(row, column, e.oldValue);
         recordset().setAbsolutePosition(row + 1);
     }
+    // a number its column cannot hold is refused in this cell before the window's handler reads or
+    // copies it (the row keeps its other edits); a text that is no number meets the handler's check first
     const QString type = numberType(column);
     if (!type.isEmpty()) {
         const NumberRule::Fit f = NumberRule::typed(type, e.newValue);
@@ -1184,9 +1186,8 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
             return false;
         }
     }
-    // a number its column cannot hold is refused in this cell (the row keeps its other edits); a
-    // text that is no number goes to the window's own check first
-    if (const QString type = numberType(column); !type.isEmpty()) {
+    // what the handler let through, as the column keeps it
+    if (!type.isEmpty()) {
         const NumberRule::Fit f = NumberRule::typed(type, e.newValue);
         if (!f)
             return refuseCell(row, newLine, NumberRule::message(col.caption, f));
