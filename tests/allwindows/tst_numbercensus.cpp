@@ -248,6 +248,18 @@ private slots:
                     if (grid->rowCount() > 0 && !(model->flags(model->index(0, c)) & Qt::ItemIsEditable))
                         continue;
                     const QString where = t.name + u" / "_s + col.caption;
+                    // a detail list empty for its master's row: the master's other rows, until one has details
+                    for (DataGrid *master : w->findChildren<DataGrid *>()) {
+                        if (grid->rowCount() > 0)
+                            break;
+                        if (master == grid || !master->isVisible())
+                            continue;
+                        for (int r = 0; r < std::min(master->rowCount(), 30) && grid->rowCount() == 0; ++r) {
+                            master->setCurrentRow(r);
+                            QCoreApplication::processEvents();
+                        }
+                    }
+                    Messages::clear();
                     if (grid->rowCount() == 0 && grid->allowAdd()) {
                         // an empty list that takes new rows: a first row made with an ordinary value
                         typeCell(grid, c, col.caption, u"12"_s);
