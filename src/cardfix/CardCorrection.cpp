@@ -1,6 +1,7 @@
 #include "CardCorrection.h"
 
 #include "core/data/Database.h"
+#include "core/data/NumberRule.h"
 #include "core/data/TextUtil.h"
 
 using namespace Qt::StringLiterals;
@@ -28,9 +29,16 @@ Money used(Money before, Money after) { return after < before ? before - after :
 Money gained(Money before, Money after) { return after > before ? after - before : Money(); }
 }
 
-Money textValue(const QString &text)
+std::optional<Money> textValue(const QString &text)
 {
-    return Money::fromDouble(TextUtil::leadingNumber(text));
+    return NumberRule::amount(QString(), text).value;
+}
+
+std::optional<Refusal> amountCheck(const QString &field, const QString &text)
+{
+    if (const NumberRule::Amount a = NumberRule::amount(field, text); !a.value)
+        return Refusal{a.refusal, field};
+    return std::nullopt;
 }
 
 Check checkTexts(const QString &typeText, const QString &money, const QString &gift, const QString &points)
@@ -43,11 +51,14 @@ Check checkTexts(const QString &typeText, const QString &money, const QString &g
         return Refusal{u"赠送金额应为数字！"_s, u"赠送金额"_s};
     if (!TextUtil::isNumeric(points))
         return Refusal{u"积分应为数字！"_s, u"积分"_s};
-    if (textValue(money) < Money())
+    for (const auto &[field, text] : {std::pair{u"金额"_s, money}, {u"赠送金额"_s, gift}, {u"积分"_s, points}})
+        if (const auto r = amountCheck(field, text))
+            return r;
+    if (*textValue(money) < Money())
         return Refusal{u"金额应为大于等于零的数字！"_s, u"金额"_s};
-    if (textValue(gift) < Money())
+    if (*textValue(gift) < Money())
         return Refusal{u"赠送金额应为大于等于零的数字！"_s, u"赠送金额"_s};
-    if (textValue(points) < Money())
+    if (*textValue(points) < Money())
         return Refusal{u"积分应为大于等于零的数字！"_s, u"积分"_s};
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // The hand correction of one card's type, money, gift money, points and validity, booked with one
 // "后台更改" ledger row in the same transaction.
@@ -21,8 +22,11 @@ struct Values {
 
 // the entered texts checked in order (type name, money, gift money, points)
 Check checkTexts(const QString &typeText, const QString &money, const QString &gift, const QString &points);
-// the value of a number text (0 when it does not start with a number)
-Money textValue(const QString &text);
+// the amount a number text holds, rounded to 4 decimals as the money columns keep it; empty for a text
+// that is no number or beyond the money columns and the program's amounts
+std::optional<Money> textValue(const QString &text);
+// an amount box's text against the money column's range: the refusal naming the box
+std::optional<Refusal> amountCheck(const QString &field, const QString &text);
 
 // the card row's values now; false when there is no such row
 bool read(const QString &cardNo, Values &out);

@@ -201,9 +201,9 @@ void frmCard_CMEdit::save()
     Values entered;
     const int k = m_type->currentIndex();
     entered.typeCode = k >= 0 && k < m_typeCodes.size() ? m_typeCodes.at(k) : QString();
-    entered.money = textValue(m_money->text());
-    entered.gift = textValue(m_gift->text());
-    entered.points = textValue(m_points->text());
+    entered.money = *textValue(m_money->text());
+    entered.gift = *textValue(m_gift->text());
+    entered.points = *textValue(m_points->text());
     entered.startDay = pickerDay(0);
     entered.endDay = pickerDay(1);
     const std::pair<bool, const char *> questions[] = {

@@ -42,7 +42,8 @@ const char *const Boxes[][2] = {
 std::optional<QDate> dateText(const QString &text)
 {
     const auto dt = TextUtil::parseDateTime(text);
-    if (!dt || dt->date() == TextUtil::kBaseDay)
+    // the shared database's datetime holds no day before 1753
+    if (!dt || dt->date() == TextUtil::kBaseDay || dt->date() < QDate(1753, 1, 1))
         return std::nullopt;
     return dt->date();
 }

@@ -332,6 +332,12 @@ bool frmSet_Price::eventFilter(QObject *o, QEvent *e)
 
 void frmSet_Price::beforeCellUpdate(GridCellUpdate &e)
 {
+    // the rules below copy the price into the other prices: a number its column cannot hold stops first
+    if (const auto refusal = m_grid->numberRefusal(e)) {
+        e.cancel = true;
+        refuse({*refusal, QString()});
+        return;
+    }
     GridCells cells(m_grid, e);
     PriceRules::Context ctx{loginUser(), [] { return GetServerTime(); },
                             [](const QString &name) { return GetPinyinInitials(name); }};

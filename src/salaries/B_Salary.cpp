@@ -4,6 +4,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
+#include "core/data/NumberRule.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/ReportFormula.h"
 #include "core/ui/FillCombo.h"
@@ -339,14 +340,21 @@ void B_Salary::saveRow()
         if (!m_boxes[i]->isEnabled() || m_boxes[i]->isHidden() || k >= m_sheet.items.size())
             continue;
         const QString text = m_boxes[i]->text().trimmed();
-        const std::optional<Money> v = text.isEmpty() ? std::optional<Money>(Money()) : Money::fromText(text);
-        if (!v) {
+        if (NumberRule::fit(u"money"_s, text).problem == NumberRule::Problem::NotNumber) {
             refuse({m_sheet.items.at(k).name + u"的数值“"_s + m_boxes[i]->text() + u"”不是数字，请重输！"_s, QString()},
                    Messages::Information, u"错误"_s);
             m_boxes[i]->setFocus();
             return;
         }
-        values.append({m_sheet.items.at(k).code, v->toVariant()});
+        // salary amounts are kept to the fen
+        const NumberRule::Amount a = text.isEmpty() ? NumberRule::Amount{Money(), QString()}
+                                                    : NumberRule::amount(m_sheet.items.at(k).name, text, 2);
+        if (!a.value) {
+            refuse({a.refusal, QString()}, Messages::Information, u"错误"_s);
+            m_boxes[i]->setFocus();
+            return;
+        }
+        values.append({m_sheet.items.at(k).code, a.value->toVariant()});
     }
     const int id = m_itemId;
     const bool done = runCalculation([&] {

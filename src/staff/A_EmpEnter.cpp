@@ -1,5 +1,7 @@
 #include "A_EmpEnter.h"
 
+#include "core/data/NumberRule.h"
+
 #include "StaffRecord.h"
 #include "cards/HolderPhoto.h"
 
@@ -625,6 +627,16 @@ void A_EmpEnter::saveEntry()
             t.toDouble(&ok);
         if (!ok)
             return refused({label(l) + u" 不是有效的数字，请重新输入！"_s, {}});
+        // a height and a weight are measures above zero, held by their decimal(18,2) columns
+        const QString field = QString::fromUtf8(l);
+        if (const NumberRule::Fit f = NumberRule::typed(u"decimal(18,2)"_s, t); !f) {
+            text(label(l))->setFocus();
+            return refused({NumberRule::message(field, f), {}});
+        }
+        if (!t.isEmpty() && t.toDouble() <= 0) {
+            text(label(l))->setFocus();
+            return refused({field + u"应为大于零的数字，请重输！"_s, {}});
+        }
     }
     if (StaffRecord::ageAsks(m_age->text().toInt())
         && !Messages::question(this, u"该员工小于16岁或大于等于65岁，是否一定要保存该员工信息？"_s, u"保存"_s))

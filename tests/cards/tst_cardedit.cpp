@@ -106,6 +106,13 @@ void TstCardEdit::receiverAndClient()
     w->box(u"职业"_s)->setFocus();
     QTRY_COMPARE_WITH_TIMEOUT(Messages::lastText(), u"领卡日期格式错误！"_s, kLongWait);
     QTRY_VERIFY_WITH_TIMEOUT(day->hasFocus(), kLongWait);
+    // a day the shared database's datetime cannot hold is refused in the window's words
+    Messages::clear();
+    day->setText(u"1752-12-31"_s);
+    Messages::script({Messages::AnsYes, Messages::AnsYes});
+    click(w->saveButton());
+    QCOMPARE(Messages::lastText(), u"领卡日期格式错误！"_s);
+    QCOMPARE(TestDb::rows(u"select COALESCE(ReplDay,'none') from Cards where CardNo='K2'"_s), QStringList{u"none"_s});
 }
 
 void TstCardEdit::sexAndType()

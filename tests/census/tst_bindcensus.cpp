@@ -13,7 +13,8 @@ using namespace Qt::StringLiterals;
 // The census of what SQL Server is sent. Every statement the other tests ran (their records, kept by
 // SqlGuard::record under ctest) runs again through the server's bind path into the recording
 // driver (ServerReplay): with the values it ran with, and with a text the server cannot hold, or one
-// wider than its column, in the place of each text. No date may reach the server as a text the
+// wider than its column, in the place of each text, and with a number beyond its column in the place
+// of each number written. No date may reach the server as a text the
 // login's date format reads, and no such text where it could be stored.
 struct CensusStatement {
     QString sql;
@@ -49,6 +50,10 @@ void TstBindCensus::judgesWhatTheServerIsSent_data()
         << "parameter 1: the date 2026-03-04 is compared with a text but goes as QDateTime";
     QTest::newRow("a text of a second row") << "insert into Cards (CardNo,ClientName) values (?,?),(?,?)"
                                              << QVariantList{"C1", "甲", "C2", "乙"} << "";
+    QTest::newRow("a money amount written") << "update Cards set RemainNum=? where CardNo=?" << QVariantList{12.5, "C1"} << "";
+    QTest::newRow("a money amount beyond its column")
+        << "update Cards set RemainNum=? where CardNo=?" << QVariantList{1e20, "C1"}
+        << "not sent with the values it ran with: refused";
 }
 
 // the census's own judgement, on statements whose right answer is known

@@ -164,9 +164,10 @@ void TstFidelity::gridBindsTheColumnsType()
     QVERIFY(grid->writeRow());
     Database::EmbeddedOnly deliberate;   // the guard would name the wrong value before the database refuses it
     QCOMPARE(DBConn().scalar("select typeof(Price) from Prices").toString(), QString("real"));
+    // a text that is no number is refused in its cell, in the program's words
     QVERIFY(GridDriver::typeInto(grid, 0, "价格", "abc"));
-    QVERIFY(!grid->writeRow());
-    QVERIFY2(Messages::lastText().contains("Prices.Price"), qPrintable(Messages::lastText()));
+    QCOMPARE(Messages::lastText(), QString("价格应为数字，请重输！"));
+    QVERIFY(grid->writeRow());
     QCOMPARE(DBConn().scalar("select Price from Prices").toDouble(), 30.0);
     // an emptied number cell is NULL
     QVERIFY(GridDriver::typeInto(grid, 0, "价格", ""));

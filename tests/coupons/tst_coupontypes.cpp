@@ -55,16 +55,14 @@ void TstCouponTypes::newTypeTakesDefaults()
     QVERIFY(grid->writeRow());
     QCOMPARE(TestDb::rows("select TypeName, ValidMonth, ValueMoney, SellPrice, ValidType, UserCode from CouponTypes"),
              QStringList{"周末券 12 0 0 0 op7"});
-    // a value the column cannot hold is refused by the database; the row stays edited
-    QVERIFY(typeInto(grid, 0, "面值", "abc"));
+    // a value the column cannot hold is refused in its cell, in the program's words; nothing reaches the database
     Messages::clear();
-    QStringList found;   // the guard sees what the server would refuse; the embedded database refuses it too
-    Database::setGuardReporter([&](const QString &f, const SourceWhere &) { found << f; });
-    QVERIFY(!grid->writeRow());
-    TestDb::installGuardReporter();
-    QCOMPARE(found.size(), 1);
-    QVERIFY(!Messages::shown().isEmpty());
-    QCOMPARE(grid->value("面值").toString(), u"abc"_s);
+    QVERIFY(typeInto(grid, 0, "面值", "abc"));
+    QCOMPARE(Messages::lastText(), u"面值应为数字，请重输！"_s);
+    QVERIFY(typeInto(grid, 0, "面值", "1e308"));
+    QCOMPARE(Messages::lastText(), u"面值的数值超出范围（最大 922337203685477.5807），请重输！"_s);
+    QCOMPARE(grid->value("面值").toInt(), 0);
+    QVERIFY(grid->writeRow());
     QCOMPARE(DBConn().scalar("select ValueMoney from CouponTypes").toInt(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "main/TestMain.h"
 #include "DemoData.h"
 #include "Rows.h"
+#include "cardfix/CardCorrection.h"
 #include "commissions/CommissionSummary.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -279,6 +280,30 @@ private slots:
         Transaction tx;   // rolled back: the next case sees the month whole
         QCOMPARE(DBConn().exec(change), 1);
         QCOMPARE(broken(), QStringList{u"%1: 1"_s.arg(rule)});
+    }
+
+    // a hand correction of a card's money books a ledger row that is no use of the card: the month
+    // keeps every rule, lowered or raised
+    void cardCorrectionKeepsEveryRule_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("lowered") << u"-1"_s;
+        QTest::newRow("raised") << u"1"_s;
+    }
+    void cardCorrectionKeepsEveryRule()
+    {
+        QFETCH(QString, change);
+        DBConn().openSqlite(m_small);
+        Transaction tx;   // rolled back: the next case sees the month whole
+        const QString card = DBConn().scalar(u"select min(CardNo) from Cards where RemainNum>10 and UseTimes>0"_s).toString();
+        QVERIFY(!card.isEmpty());
+        CardCorrection::Values loaded;
+        QVERIFY(CardCorrection::read(card, loaded));
+        CardCorrection::Values entered = loaded;
+        entered.money = loaded.money + Money::fromText(change).value() * 5;
+        const auto result = CardCorrection::save(card, loaded, entered, u"001"_s, u"2030-01-01 10:00:00"_s);
+        QCOMPARE(int(result.outcome), int(CardCorrection::Outcome::Saved));
+        QCOMPARE(broken(), QStringList());
     }
 
     void sameSeedSameRowsOtherSeedOtherRows()

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void pages_data();
     void pages();
     void saveOnPage();
+    void amountsToTheFen_data();
+    void amountsToTheFen();
     void viewModeAndDelete();
     void leaveDateInBlue();
     void findAndPrint();
@@ -134,6 +136,41 @@ void TstSalaryWindow::saveOnPage()
     QCOMPARE(TestDb::rows(u"select EMPCODE, S0, S24, S26, S28 from S_Salary order by EMPCODE"_s),
              (QStringList{u"001 null null null null"_s, u"002 41 12.5 42 0"_s}));
     QCOMPARE(w->grid()->value(u"EmpCode"_s).toString(), u"002"_s);
+}
+
+// a salary sheet keeps its amounts to the fen and within the money column: anything else is refused
+// with the item's name, and nothing of the row is saved
+void TstSalaryWindow::amountsToTheFen_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("finer than a fen") << u"7283.123"_s << u"项0最多只能有2位小数，请重输！"_s;
+    QTest::newRow("negative finer") << u"-0.001"_s << u"项0最多只能有2位小数，请重输！"_s;
+    QTest::newRow("beyond money") << u"1e20"_s << u"项0的数值超出范围（最大 922337203685477.5807），请重输！"_s;
+}
+
+void TstSalaryWindow::amountsToTheFen()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    nameItems(3, 2);   // S4 has the formula S0+1
+    openSheet();
+    w->grid()->setCurrentRow(rowOf(u"员工编号"_s, u"002"_s));
+    for (const auto &[box, text] : {std::pair{0, typed}, {1, u"5"_s}}) {
+        w->itemBox(box)->selectAll();
+        QTest::keyClicks(w->itemBox(box), text);
+    }
+    QVERIFY(w->saveButton()->isEnabled());
+    Messages::script({Messages::AnsYes});
+    w->saveButton()->click();
+    QCOMPARE(Messages::lastText(), message);
+    QCOMPARE(TestDb::rows(u"select count(*) from S_Salary where S0 is not null or S2 is not null or S4 is not null"_s),
+             QStringList{u"0"_s});
+    w->itemBox(0)->selectAll();
+    QTest::keyClicks(w->itemBox(0), u"7283.12"_s);
+    Messages::script({Messages::AnsYes});
+    w->saveButton()->click();
+    QCOMPARE(TestDb::rows(u"select S0, S2, S4 from S_Salary where EMPCODE='002'"_s), QStringList{u"7283.12 5 7284.12"_s});
 }
 
 void TstSalaryWindow::viewModeAndDelete()

@@ -48,6 +48,8 @@ QString ServerReplay::send(const QString &sql, const QVariantList &values, QVari
         m_db.exec(sql, values);
     } catch (const TextRefused &) {
         return u"refused"_s;
+    } catch (const NumberRefused &) {
+        return u"refused"_s;
     } catch (const DbError &e) {
         return e.text();
     }
@@ -75,6 +77,16 @@ QStringList ServerReplay::judge(const QString &sql, const QVariantList &values, 
         const bool text = p.textOperand || (p.column && isTextType(p.column->type));
         const QString n = QString::number(i + 1);
         const QLatin1StringView sentType(sent.typeName());
+        // a number beyond the column it is written into is refused before anything is sent
+        if (p.number && !probed.contains(u"number "_s + p.table + u'.' + p.column->name)) {
+            probed.insert(u"number "_s + p.table + u'.' + p.column->name);
+            QVariantList probe = values;
+            probe[i] = 1e308;
+            if (tried)
+                ++*tried;
+            if (send(sql, probe).isEmpty())
+                out << u"parameter %1: a number beyond %2.%3 (%4) reaches the server"_s.arg(n, p.table, p.column->name, p.column->type);
+        }
         if (isDate(v) && !text && sent.typeId() != QMetaType::QDateTime)
             out << u"parameter %1: the date %2 goes as %3, read by the login's date format"_s.arg(n, v.toString(), sentType);
         if (isDate(v) && text && sent.typeId() != QMetaType::QString)

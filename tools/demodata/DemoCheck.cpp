@@ -137,8 +137,10 @@ QList<RuleResult> check(Database &db)
          u"select count(*) from Card_UseList u inner join Cards c on c.CardNo=u.CardNo where u.BillID>0"
          " and (%1<%2 or %1>%3)"_s.arg(d.dateOf(u"u.RecvTime"_s), d.dateOf(u"c.StartDay"_s), d.dateOf(u"c.EndDay"_s))},
         {u"card use count or amount spent differs from its ledger"_s,
+         // a back-office correction (后台更改) books money used or gained, but is no use of the card
          u"select count(*) from Cards c left join (select CardNo,count(*) n,SUM(Use_CardMoney) m from Card_UseList"
-         " where BillID>0 or Use_CardMoney>0 group by CardNo) u on u.CardNo=c.CardNo"
+         " where (BillID>0 or Use_CardMoney>0) and (BillCode is null or BillCode not like '后台更改%') group by CardNo) u"
+         " on u.CardNo=c.CardNo"
          " where COALESCE(c.UseTimes,0)<>COALESCE(u.n,0) or "_s
              + differs(u"c.UseMoney"_s, u"u.m"_s)},
         {u"card points or gift money differ from its ledger"_s,

@@ -631,6 +631,7 @@ QVariantList Database::bindable(const QString &sql, const QVariantList &params) 
 QVariantList Database::sent(const QString &sql, const QVariantList &params, const Where &at)
 {
     SqlGuard::refuseUnfitTexts(sql, params);
+    SqlGuard::refuseUnfitNumbers(sql, params);
     guard(sql, params, at);
     return m_sqlite ? params : bindable(sql, params);
 }
@@ -1301,6 +1302,10 @@ PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode
             m_textParams.push_back({i, width});
             m_textColumns.push_back(p);
         }
+        if (p.number) {
+            m_numberParams.push_back(i);
+            m_numberColumns.push_back(p);
+        }
     }
     if (m_db) {
         m_cache = db.m_cache;
@@ -1406,6 +1411,9 @@ void PreparedStatement::run(const QVariantList &params)
 {
     if (m_db) {   // as sent() does, without finding the statement's shape again for every row
         refuseUnfitTexts(params);
+        for (size_t k = 0; k < m_numberParams.size(); ++k)
+            if (m_numberParams[k] < params.size())
+                SqlGuard::refuseUnfitNumber(m_numberColumns[k], params.at(m_numberParams[k]));
         if (g_guard || (g_log && !std::exchange(m_logged, true)))
             m_owner->guard(m_sql, params, m_at);
         runEmbedded(params, params.size());
@@ -1484,6 +1492,32 @@ void PreparedStatement::refuseUnfitTexts(std::initializer_list<SqlValue> values)
     }
 }
 
+// the numbers checked as Database::exec checks them; a plain integer or a money amount well inside its
+// column is passed without a QVariant made for it
+void PreparedStatement::refuseUnfitNumbers(std::initializer_list<SqlValue> values) const
+{
+    for (size_t k = 0; k < m_numberParams.size(); ++k) {
+        if (m_numberParams[k] >= qsizetype(values.size()))
+            break;
+        const SqlValue &v = values.begin()[m_numberParams[k]];
+        const SqlGuard::Param &param = m_numberColumns[k];
+        switch (v.kind()) {
+        case SqlValue::Null:
+            break;
+        case SqlValue::Integer:
+            SqlGuard::refuseUnfitNumber(param, QVariant(qlonglong(v.integer())));
+            break;
+        case SqlValue::Real:
+            if (!(std::abs(v.real()) < 1e9 && param.column->type == u"money"_s))
+                SqlGuard::refuseUnfitNumber(param, QVariant(v.real()));
+            break;
+        default:
+            SqlGuard::refuseUnfitNumber(param, asVariant(v));
+            break;
+        }
+    }
+}
+
 void PreparedStatement::guard(std::initializer_list<SqlValue> values) const
 {
     // the log takes a statement once: without the check, a second run has nothing to add
@@ -1499,6 +1533,7 @@ void PreparedStatement::runValues(std::initializer_list<SqlValue> values)
 {
     if (m_db) {
         refuseUnfitTexts(values);
+        refuseUnfitNumbers(values);
         guard(values);
         runEmbedded(values, qsizetype(values.size()));
         return;

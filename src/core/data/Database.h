@@ -305,6 +305,7 @@ private:
     void runEmbedded(const Values &values, qsizetype count);
     void refuseUnfitTexts(std::initializer_list<SqlValue> values) const;
     void refuseUnfitTexts(const QVariantList &values) const;
+    void refuseUnfitNumbers(std::initializer_list<SqlValue> values) const;
     void guard(std::initializer_list<SqlValue> values) const;
     QString m_sql;
     Database::Where m_at;
@@ -315,6 +316,9 @@ private:
     };
     std::vector<TextParam> m_textParams;
     std::vector<SqlGuard::Param> m_textColumns;   // the same parameters' columns
+    // the parameters written into number columns (SqlGuard::refuseUnfitNumber)
+    std::vector<int> m_numberParams;
+    std::vector<SqlGuard::Param> m_numberColumns;   // the same parameters' columns
     Database *m_owner = nullptr;
     mutable bool m_logged = false;   // handed to the statement log (benchmarks' plan check)
     std::shared_ptr<RowBatch> m_batch;

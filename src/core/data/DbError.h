@@ -2,6 +2,7 @@
 #include <QString>
 #include <stdexcept>
 #include "core/data/Literals.h"
+#include "core/data/NumberRule.h"
 
 // A database failure, carrying the server's own text.
 class DbError : public std::runtime_error {
@@ -62,4 +63,35 @@ private:
     int m_width;
     QString m_character;
     QString m_value;
+};
+
+// A number that its number column cannot hold (beyond the type's range, a fraction in a whole-number
+// column, a text that is no number), refused by the program before the statement is sent.
+class NumberRefused : public DbError {
+public:
+    NumberRefused(const QString &table, const QString &column, const QString &type, const QString &value,
+                  const NumberRule::Fit &fit)
+        : DbError(NumberRule::message(place(table, column, value), fit)), m_table(table), m_column(column), m_type(type),
+          m_value(value), m_fit(fit) {}
+    // the refusal naming the box the number was typed into (the column when no box is known)
+    QString message(const QString &box) const
+    {
+        return NumberRule::message(box.isEmpty() ? place(m_table, m_column, m_value) : box, m_fit);
+    }
+    const QString &table() const { return m_table; }
+    const QString &column() const { return m_column; }
+    const QString &type() const { return m_type; }
+    const QString &value() const { return m_value; }
+    const NumberRule::Fit &fit() const { return m_fit; }
+
+private:
+    static QString place(const QString &table, const QString &column, const QString &value)
+    {
+        return column.isEmpty() ? value : table + u'.' + column;
+    }
+    QString m_table;
+    QString m_column;
+    QString m_type;
+    QString m_value;
+    NumberRule::Fit m_fit;
 };

@@ -34,6 +34,9 @@ constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 4;
 
 }
 
+Money Money::highest() { return Money(kLimit); }
+Money Money::lowest() { return Money(-kLimit); }
+
 std::optional<Money> Money::fromText(QStringView text)
 {
     return parse(text, 0);

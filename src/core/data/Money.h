@@ -13,6 +13,10 @@ public:
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { return Money(units); }
     static constexpr qint64 unitsPerYuan = 10000;
+    // the largest and smallest amounts the program holds (a quarter of the money columns' range, so
+    // that sums of a few stay exact)
+    static Money highest();
+    static Money lowest();
 
     // a double from the embedded database, read as the decimal it prints as (1.00005 is 1.0001);
     // not a number or infinite: zero

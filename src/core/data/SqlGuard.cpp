@@ -1,4 +1,5 @@
 #include "core/data/SqlGuard.h"
+#include "core/data/NumberRule.h"
 
 #include "core/data/BaseSchema.h"
 #include "core/data/DbError.h"
@@ -504,8 +505,10 @@ const Shape &shape(const QString &sql)
     auto it = cache.constFind(sql);
     if (it == cache.constEnd()) {
         Shape made = analyse(sql);
-        for (Param &p : made.params)
+        for (Param &p : made.params) {
             p.check = textCheck(p);
+            p.number = p.assigned && p.column && p.column->type != u"id"_s && NumberRule::applies(p.column->type);
+        }
         it = cache.insert(sql, std::move(made));
     }
     return *it;
@@ -592,6 +595,25 @@ void refuseUnfitTexts(const QString &sql, const QVariantList &params)
     }
 }
 
+void refuseUnfitNumber(const Param &p, const QVariant &v)
+{
+    if (!p.number || v.isNull())
+        return;
+    const NumberRule::Fit f = NumberRule::fit(p.column->type, v);
+    // a text that is no number is the database's to refuse (an older file may hold such a column as text)
+    if (!f && f.problem != NumberRule::Problem::NotNumber)
+        throw NumberRefused(p.table, p.column->name, p.column->type, v.toString(), f);
+}
+
+void refuseUnfitNumbers(const QString &sql, const QVariantList &params)
+{
+    if (params.isEmpty())
+        return;
+    const Shape &sh = shape(sql);
+    for (int i = 0; i < params.size() && i < sh.params.size(); ++i)
+        refuseUnfitNumber(sh.params.at(i), params.at(i));
+}
+
 QStringList check(const QString &sql, const QVariantList &params)
 {
     const Shape &sh = shape(sql);
@@ -608,6 +630,8 @@ QStringList check(const QString &sql, const QVariantList &params)
         if (isNumberType(type)) {
             if (isText)
                 out << u"parameter %1: text '%2' bound to the number column %3"_s.arg(i + 1).arg(v.toString(), where);
+            else if (p.number && NumberRule::fit(type, v).problem != NumberRule::Problem::None)
+                out << u"parameter %1: number %2 outside the column %3"_s.arg(i + 1).arg(v.toString(), where);
         } else if (isDateTimeType(type)) {
             if (isText && !isDateTimeText(v.toString()))
                 out << u"parameter %1: text '%2' bound to the datetime column %3"_s.arg(i + 1).arg(v.toString(), where);

@@ -26,6 +26,7 @@ struct Param {
     bool textOperand = false;                     // compared with a text (a text column, the first
                                                   // characters of a date, a conversion to text)
     int check = 0;                                // textCheck(), worked out with the statement's shape
+    bool number = false;                          // written into a number column: NumberRule checks it
 };
 
 struct Shape {
@@ -59,6 +60,13 @@ int textCheck(const Param &param);
 void refuseUnfitTexts(const QString &sql, const QVariantList &params);
 // the same for one text bound to a parameter of the statement's shape
 void refuseUnfitText(const Param &param, const QString &text);
+
+// The one check of the numbers a statement writes: throws NumberRefused for the first number (or text
+// of one) written into a number column that the column cannot hold (NumberRule), on either database;
+// a text that is no number is left to the database.
+void refuseUnfitNumbers(const QString &sql, const QVariantList &params);
+// the same for one value bound to a parameter of the statement's shape (one with `number` set)
+void refuseUnfitNumber(const Param &param, const QVariant &value);
 
 // on when the environment asks for it (the test registration sets BACKOFFICE_SQL_GUARD=1)
 bool wanted();

@@ -1,6 +1,8 @@
 #include "core/ui/DataGrid.h"
 
 #include "core/data/DbError.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/NumberRule.h"
 #include "core/data/ClockText.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
@@ -1079,6 +1081,47 @@ void DataGrid::setValue(const QString &captionOrField, const QVariant &v)
         m_model->setStored(row, c, v);
 }
 
+std::optional<QString> DataGrid::numberRefusal(const GridCellUpdate &e) const
+{
+    const QString type = numberType(e.column);
+    if (type.isEmpty())
+        return std::nullopt;
+    const NumberRule::Fit f = NumberRule::typed(type, e.newValue);
+    if (f)
+        return std::nullopt;
+    return NumberRule::message(e.caption, f);
+}
+
+bool DataGrid::refuseCell(int row, bool newLine, const QString &message)
+{
+    if (newLine) {
+        // as a refusal of the window's own check: the new record goes once the editor has closed
+        QMetaObject::invokeMethod(this, [this, row] {
+            m_guard = true;
+            m_model->dropNewRecord(row);
+            m_guard = false;
+            Q_EMIT positionChanged();
+        }, Qt::QueuedConnection);
+    } else {
+        m_model->refreshRow(row);
+    }
+    Messages::show(this, message, QString(), Messages::Information);
+    return false;
+}
+
+QString DataGrid::numberType(int column) const
+{
+    const Recordset &rs = m_model->recordset();
+    const QString field = m_model->column(column).field;
+    if (field.isEmpty() || !rs.isEditable())
+        return QString();
+    if (const BaseSchema::Table *t = BaseSchema::find(rs.baseTable()))
+        for (const BaseSchema::Column &c : t->columns)
+            if (c.name.compare(field, Qt::CaseInsensitive) == 0)
+                return c.type != u"id"_s && NumberRule::applies(c.type) ? c.type : QString();
+    return QString();
+}
+
 bool DataGrid::commitCell(int row, int column, const QVariant &v)
 {
     // an editor that loses the focus to a handler's message box commits again: that commit is
@@ -1105,6 +1148,14 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         // the record exists from its first edit on
         m_model->setStored(row, column, e.oldValue);
         recordset().setAbsolutePosition(row + 1);
+    }
+    // a number its column cannot hold is refused in this cell before the window's handler reads or
+    // copies it (the row keeps its other edits); a text that is no number meets the handler's check first
+    const QString type = numberType(column);
+    if (!type.isEmpty()) {
+        const NumberRule::Fit f = NumberRule::typed(type, e.newValue);
+        if (!f && f.problem != NumberRule::Problem::NotNumber)
+            return refuseCell(row, newLine, NumberRule::message(col.caption, f));
     }
     if (m_beforeUpdate) {
         m_pendingRow = row;
@@ -1134,6 +1185,13 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
                 m_model->refreshRow(row);
             return false;
         }
+    }
+    // what the handler let through, as the column keeps it
+    if (!type.isEmpty()) {
+        const NumberRule::Fit f = NumberRule::typed(type, e.newValue);
+        if (!f)
+            return refuseCell(row, newLine, NumberRule::message(col.caption, f));
+        e.newValue = f.value;
     }
     m_model->setStored(row, column, e.newValue);
     if (m_afterUpdate)
@@ -1189,6 +1247,9 @@ bool DataGrid::writeRowAt(int row)
         m_model->refreshRow(row);
         return reportWriteError(row, e.text());
     } catch (const TextRefused &e) {
+        const int c = columnIndex(e.column());
+        return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
+    } catch (const NumberRefused &e) {
         const int c = columnIndex(e.column());
         return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
     } catch (const DbError &e) {

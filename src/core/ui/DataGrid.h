@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "core/ui/GridColumn.h"
 #include "core/data/Recordset.h"
 #include "core/ui/RecordsetModel.h"
@@ -195,6 +196,12 @@ public:
     }
     void onRowChange(std::function<void(int previousRow)> f) { m_rowChange = std::move(f); }
     void onBeforeCellUpdate(std::function<void(GridCellUpdate &)> f) { m_beforeUpdate = std::move(f); }
+    // The refusal of the cell's new value by its number column's rule (NumberRule::typed), for a window
+    // whose before-update handler copies or reads the value and so checks it first; the grid checks it
+    // anyway after the handler.
+    std::optional<QString> numberRefusal(const GridCellUpdate &e) const;
+    // the schema type of a number column the grid writes to its base table; empty for any other
+    QString numberType(int column) const;
     void onAfterCellUpdate(std::function<void(GridCellUpdate &)> f) { m_afterUpdate = std::move(f); }
     void onBeforeDelete(std::function<void(GridDelete &)> f) { m_beforeDelete = std::move(f); }
     // replaces the sort toggle
@@ -243,6 +250,8 @@ private:
     friend class GridView;
     friend class GridDelegate;
     bool commitCell(int row, int column, const QVariant &v);
+    // a cell refused: the message shown, the cell back to what it held
+    bool refuseCell(int row, bool newLine, const QString &message);
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void headerClicked(int column);
     bool beforeEdit(const QModelIndex &index);

@@ -114,6 +114,28 @@ bool showTextRefused(QWidget *window, const TextRefused &e)
     return false;
 }
 
+bool showNumberRefused(QWidget *window, const NumberRefused &e)
+{
+    QWidget *box = boxHolding(window, e.value());
+    if (!box) {   // a box's text bound as the number it reads as
+        bool isNumber = false;
+        const double n = e.value().toDouble(&isNumber);
+        const QList<QLineEdit *> boxes = window->findChildren<QLineEdit *>();
+        for (QLineEdit *b : boxes) {
+            bool read = false;
+            if (isNumber && !qobject_cast<QComboBox *>(b->parentWidget()) && b->text().trimmed().toDouble(&read) == n && read) {
+                box = b;
+                break;
+            }
+        }
+    }
+    const QString name = box ? boxCaption(box) : Messages::promptAnswered(e.value());
+    Messages::show(window, e.message(name), QString(), Messages::Information);
+    if (box)
+        box->setFocus();
+    return false;
+}
+
 bool attempt(QWidget *window, const QString &fixedText, const std::function<void()> &action)
 {
     try {
@@ -121,6 +143,8 @@ bool attempt(QWidget *window, const QString &fixedText, const std::function<void
         return true;
     } catch (const TextRefused &e) {
         return showTextRefused(window, e);
+    } catch (const NumberRefused &e) {
+        return showNumberRefused(window, e);
     } catch (const DbError &e) {
         Messages::error(window, fixedText, e.text());
         return false;

@@ -9,12 +9,15 @@
 class DataGrid;
 class QWidget;
 class TextRefused;
+class NumberRefused;
 
 // A text the database cannot hold (TextRefused) is told in the program's own words, naming the box
 // that holds it (found by its text; the column when none does), and the cursor goes there.
 QWidget *boxHolding(QWidget *window, const QString &value);
 QString boxCaption(QWidget *box);
 bool showTextRefused(QWidget *window, const TextRefused &e);
+// the same for a number its column cannot hold (NumberRefused)
+bool showNumberRefused(QWidget *window, const NumberRefused &e);
 
 // Runs a database action; on a database error shows "<fixedText>\n<the database's text>" over
 // `window` and answers false. For windows on neither FunctionWindow nor FormWindow.

@@ -1,0 +1,394 @@
+#include "main/TestMain.h"
+#include "allwindows/MenuWindows.h"
+#include "allwindows/WindowRuns.h"
+#include "app/AllWindows.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/Database.h"
+#include "core/data/NumberRule.h"
+#include "core/data/SqlGuard.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/Messages.h"
+#include "support/GridDriver.h"
+#include "support/Keystrokes.h"
+#include "support/TestDb.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractSpinBox>
+#include <QTableView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+// named: the folder's files are compiled together (unity build)
+namespace NumberCensus {
+
+// the magnitude of a number text one step further from zero in its last digit ("2147483647" ->
+// "2147483648", "-922337203685477.5808" -> "-922337203685477.5809")
+QString beyond(const QString &limit)
+{
+    QString s = limit;
+    int i = int(s.size()) - 1;
+    for (; i >= 0; --i) {
+        if (s.at(i) == u'.')
+            continue;
+        if (!s.at(i).isDigit())
+            break;
+        if (s.at(i) != u'9') {
+            s[i] = QChar(s.at(i).unicode() + 1);
+            return s;
+        }
+        s[i] = u'0';
+    }
+    return s.insert(i + 1, u'1');
+}
+
+// the census's values for a column type: an ordinary one, 0, the largest and smallest, one beyond
+// each, 1e308, inf, -0.001, a fraction finer than the column, a text
+QStringList valuesFor(const QString &type)
+{
+    QStringList v{u"12"_s, u"0"_s};
+    const QString hi = NumberRule::largest(type), lo = NumberRule::smallest(type);
+    if (!hi.isEmpty())
+        v << hi << beyond(hi);
+    if (!lo.isEmpty())
+        v << lo << (lo == u"0"_s ? u"-1"_s : beyond(lo));
+    v << u"1e308"_s << u"inf"_s << u"-0.001"_s;
+    static const QRegularExpression scale(u"\\(\\s*\\d+\\s*,\\s*(\\d+)\\s*\\)"_s);
+    const auto m = scale.match(type);
+    const int places = type.endsWith(u"money"_s) ? 4 : m.hasMatch() ? m.captured(1).toInt() : 0;
+    v << u"0."_s + QString(places, u'0') + u'1' << u"abc"_s;
+    v.removeDuplicates();
+    return v;
+}
+
+// a refusal in the program's words: Chinese, and none of the database's own
+bool isOwnRefusal(const QString &text)
+{
+    static const QStringList raw{u"Conversion failed"_s, u"CHECK constraint"_s, u"constraint failed"_s, u"overflow"_s,
+                                 u"Arithmetic"_s, u"takes a number"_s, u"out of range"_s};
+    for (const QString &r : raw)
+        if (text.contains(r, Qt::CaseInsensitive))
+            return false;
+    for (QChar c : text)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    return false;
+}
+
+// the value stored at the grid's row for the column, read from its table by the row's key
+QVariant storedAt(DataGrid *grid, int row, const QString &field, bool *known)
+{
+    Recordset &rs = grid->recordset();
+    const QString key = rs.keyField();
+    *known = false;
+    if (key.isEmpty() || rs.fieldIndex(key) < 0 || row >= rs.recordCount())
+        return QVariant();
+    const QVariant k = rs.valueAt(row, rs.fieldIndex(key));
+    if (k.isNull())
+        return QVariant();
+    Recordset r = DBConn().query(u"select %1 from %2 where %3=?"_s.arg(field, rs.baseTable(), key), {k});
+    if (r.eof())
+        return QVariant();
+    *known = true;
+    return r.value(0);
+}
+
+// the same amount: two numbers equal at the column's 4 decimals
+bool sameNumber(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    bool okA = false, okB = false;
+    const double x = a.toString().trimmed().toDouble(&okA), y = b.toString().trimmed().toDouble(&okB);
+    if (!okA || !okB)
+        return a.toString().trimmed() == b.toString().trimmed();
+    return std::isfinite(x) && std::isfinite(y) && std::abs(x - y) <= 0.00005 * std::max(1.0, std::abs(x) * 1e-12);
+}
+
+// the measures that cannot be negative or zero
+bool isMeasure(const QString &caption)
+{
+    for (const char *m : {"每钟分钟数", "默认钟数", "身高", "体重"})
+        if (caption.startsWith(QString::fromUtf8(m)))
+            return true;
+    return false;
+}
+
+// every number stored outside the type of its column, table by table
+QStringList storedBeyondColumns()
+{
+    QStringList out;
+    const Database::EmbeddedOnly own;
+    for (const BaseSchema::Table &t : BaseSchema::tables()) {
+        if (t.isView() || !DBConn().tableExists(t.name))
+            continue;
+        for (const BaseSchema::Column &c : t.columns) {
+            if (c.type == u"id"_s || !NumberRule::applies(c.type))
+                continue;
+            const QString hi = NumberRule::largest(c.type), lo = NumberRule::smallest(c.type);
+            const QString name = u'"' + c.name + u'"';
+            QString test = u"(%1>1e308 or %1<-1e308 or %1<>%1)"_s.arg(name);   // infinite, not a number
+            if (!hi.isEmpty())
+                test += u" or %1>%2 or %1<%3"_s.arg(name, hi, lo);
+            const int n = DBConn().scalar(u"select count(*) from %1 where typeof(%2) in ('real','integer') and (%3)"_s
+                                              .arg(t.name, name, test))
+                              .toInt();
+            if (n > 0)
+                out << u"%1.%2 (%3): %4 rows outside the column"_s.arg(t.name, c.name, c.type).arg(n);
+        }
+    }
+    return out;
+}
+
+// the boxes of a window that hold a number and take typing (a form's number fields)
+QList<QLineEdit *> numberBoxes(QWidget *window)
+{
+    QList<QLineEdit *> out;
+    for (QLineEdit *le : window->findChildren<QLineEdit *>()) {
+        if (!le->isVisible() || !le->isEnabled() || le->isReadOnly() || qobject_cast<QAbstractSpinBox *>(le->parentWidget())
+            || qobject_cast<QComboBox *>(le->parentWidget()))
+            continue;
+        if (le->parent() && le->parent()->objectName() == u"qt_scrollarea_viewport"_s)
+            continue;   // a grid's cell editor
+        bool number = false;
+        le->text().trimmed().toDouble(&number);
+        if (number)
+            out << le;
+    }
+    return out;
+}
+
+QList<QPushButton *> saveButtons(QWidget *window)
+{
+    static const QStringList captions{u"保存"_s, u"确定"_s, u"确认"_s, u"存盘"_s};
+    QList<QPushButton *> out;
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->isVisible() && b->isEnabled() && captions.contains(b->text().remove(u' ').remove(u'&')))
+            out << b;
+    return out;
+}
+
+QString g_typed;
+
+// the value typed into the cell of the grid's first row as a keyboard types it: through the X server
+// (xdotool) on a desktop, else with Qt key events; answers why it could not type
+QString typeCell(DataGrid *grid, int column, const QString &caption, const QString &value)
+{
+    if (!Keystrokes::onXServer())
+        return GridDriver::typeInto(grid, 0, caption, value) ? QString() : u"no editor opens"_s;
+    GridDriver::clickCell(grid, 0, caption);
+    GridDriver::doubleClickCell(grid, 0, caption);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewOf(column)->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;   // closed editors linger until they are deleted later
+    if (!editor)
+        return u"no editor opens"_s;
+    if (const QString fault = Keystrokes::activate(editor); !fault.isEmpty())
+        return fault;
+    editor->setFocus();
+    // a leading minus as its key (xdotool would read "-5" as an option of its own)
+    const bool minus = value.startsWith(u'-');
+    const QStringList first = minus ? QStringList{u"key"_s, u"ctrl+a"_s, u"minus"_s} : QStringList{u"key"_s, u"ctrl+a"_s};
+    if (const QString fault = Keystrokes::typeOnX(editor, first, minus ? 2 : 1, minus ? value.mid(1) : value); !fault.isEmpty())
+        return fault;
+    if (editor)
+        if (const QString fault = Keystrokes::xdotool(editor, {u"key"_s, u"Return"_s}, 1); !fault.isEmpty())
+            return fault;
+    QCoreApplication::processEvents();   // the view commits a finished editor through a queued call
+    QCoreApplication::processEvents();
+    return {};
+}
+
+} // namespace NumberCensus
+
+using namespace NumberCensus;
+
+// Every menu window over the demo month, on a desktop of its own: each editable number column of its
+// grids takes the census's values for its type (typed into a written row, the row then written), and
+// each box holding a number in it and in what its buttons open takes the values before each press and
+// save. Each value is either saved as the cell showed it or refused with a message in the program's own
+// (Chinese) words; a refused value leaves the row as it was; nothing stored lies outside its column.
+class tst_NumberCensus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerAllWindows(); }
+
+    void gridColumnsTakeTheirValues()
+    {
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        QStringList faults, unreached;
+        int columns = 0, typed = 0;
+        WindowRuns::visitWindows(WindowRuns::menuTargets(), [&](const WindowRuns::Target &t, QWidget *w) {
+            if (!w) {
+                unreached << t.name + u": did not open"_s;
+                return;
+            }
+            WindowRuns::showMonthRows(w);
+            Messages::clear();
+            for (DataGrid *grid : w->findChildren<DataGrid *>()) {
+                if (!grid->isVisible() || !grid->recordset().isEditable())
+                    continue;
+                for (int c = 0; c < grid->columnCount(); ++c) {
+                    const QString type = grid->numberType(c);
+                    const GridColumn &col = grid->column(c);
+                    // a check box or a drop-down takes only its own values
+                    if (type.isEmpty() || col.readOnly || !col.visible || col.style == GridColumn::CheckBox
+                        || col.style == GridColumn::DropDown)
+                        continue;
+                    // a list the operator only reads (its cells take no typing)
+                    const QAbstractItemModel *model = grid->view()->model();
+                    if (grid->rowCount() > 0 && !(model->flags(model->index(0, c)) & Qt::ItemIsEditable))
+                        continue;
+                    const QString where = t.name + u" / "_s + col.caption;
+                    // a detail list empty for its master's row: the master's other rows, until one has details
+                    for (DataGrid *master : w->findChildren<DataGrid *>()) {
+                        if (grid->rowCount() > 0)
+                            break;
+                        if (master == grid || !master->isVisible())
+                            continue;
+                        for (int r = 0; r < std::min(master->rowCount(), 30) && grid->rowCount() == 0; ++r) {
+                            master->setCurrentRow(r);
+                            QCoreApplication::processEvents();
+                        }
+                    }
+                    Messages::clear();
+                    if (grid->rowCount() == 0 && grid->allowAdd()) {
+                        // an empty list that takes new rows: a first row made with an ordinary value
+                        typeCell(grid, c, col.caption, u"12"_s);
+                        grid->writeRow();
+                        Messages::clear();
+                    }
+                    if (grid->rowCount() == 0) {
+                        unreached << where + u": the grid shows no written row to type into, and takes none"_s;
+                        continue;
+                    }
+                    ++columns;
+                    for (const QString &value : valuesFor(type)) {
+                        if (!grid || !w->isVisible())
+                            break;
+                        bool known = false;
+                        const QVariant before = storedAt(grid, 0, col.field, &known);
+                        Messages::clear();
+                        if (const QString fault = typeCell(grid, c, col.caption, value); !fault.isEmpty()) {
+                            unreached << where + u" = "_s + value + u": "_s + fault;
+                            break;
+                        }
+                        ++typed;
+                        grid->writeRow();
+                        const QList<Messages::Shown> shown = Messages::shown();
+                        Messages::clear();
+                        const QVariant after = storedAt(grid, 0, col.field, &known);
+                        const QString label = where + u" = "_s + value + u": "_s;
+                        if (!shown.isEmpty()) {
+                            for (const Messages::Shown &m : shown)
+                                if (m.icon != Messages::Question && !isOwnRefusal(m.text))
+                                    faults << label + u"refused in the database's words: "_s + m.text;
+                            if (known && !sameNumber(before, after) && !sameNumber(after, grid->textAt(0, col.caption)))
+                                faults << label + u"refused, yet stored as "_s + after.toString();
+                            continue;
+                        }
+                        if (!known)
+                            continue;
+                        const QString cell = grid->textAt(0, col.caption);
+                        if (!sameNumber(after, cell))
+                            faults << label + u"the cell shows "_s + cell + u", stored "_s + after.toString();
+                        const NumberRule::Fit f = NumberRule::fit(type, value);
+                        if (!f || !sameNumber(f.value, after))
+                            faults << label + u"saved as another number: "_s + after.toString();
+                        if (isMeasure(col.caption) && !after.isNull() && after.toDouble() <= 0 && value.startsWith(u'-'))
+                            faults << label + u"a measure stored below zero"_s;
+                    }
+                }
+            }
+        });
+        qInfo("%d number columns, %d values typed", columns, typed);
+        QVERIFY(columns > 20);
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        unreached.removeDuplicates();
+        for (const QString &u : std::as_const(unreached))
+            qWarning("not reached: %s", qPrintable(u));
+        const QStringList stored = storedBeyondColumns();
+        QVERIFY2(stored.isEmpty(), qPrintable(stored.join(u'\n')));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
+        QVERIFY2(unreached.isEmpty(), qPrintable(u"%1 columns or windows not reached, listed above"_s.arg(unreached.size())));
+    }
+
+    void formBoxesTakeTheirValues_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const char *v : {"99999999999999999999", "-99999999999999999999", "1e308", "inf", "-0.001", "0.00001", "abc"})
+            QTest::newRow(v) << QString::fromLatin1(v);
+    }
+
+    void formBoxesTakeTheirValues()
+    {
+        QFETCH(QString, typed);
+        g_typed = typed;
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        QStringList raw;
+        int boxes = 0;
+        auto collect = [&](const QString &where) {
+            for (const Messages::Shown &m : Messages::shown())
+                if (m.icon != Messages::Question && !m.text.isEmpty() && !isOwnRefusal(m.text) && m.text.contains(u"Conversion"_s))
+                    raw << where + u": "_s + m.text;
+            Messages::clear();
+        };
+        auto typeAll = [&](QWidget *w) {
+            for (QLineEdit *le : numberBoxes(w)) {
+                le->setFocus();
+                QTest::keyClick(le, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(le, g_typed);
+                ++boxes;
+            }
+        };
+        auto save = [&](QWidget *w, const QString &pressing) {
+            QPointer<QWidget> window(w);
+            for (QPushButton *b : saveButtons(w)) {
+                if (!window)
+                    break;
+                QPointer<QPushButton> button(b);
+                typeAll(window);
+                if (!button)
+                    continue;
+                const QString caption = button->text();
+                QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+                MenuWindows::settle();
+                collect(pressing + u" / "_s + caption);
+            }
+        };
+        WindowRuns::PressHooks hooks;
+        hooks.before = [&](QWidget *w) { typeAll(w); };
+        // a form a press opens: its number boxes typed into and taken with its save buttons
+        hooks.caught = [&](QWidget *w, const QString &pressing) {
+            typeAll(w);
+            save(w, pressing);
+        };
+        hooks.after = [&](QWidget *w, const QString &pressing) {
+            collect(pressing);
+            if (w)
+                save(w, pressing);
+        };
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
+        qInfo("%d presses, %d number boxes typed into", run.pressed, boxes);
+        raw.removeDuplicates();
+        QVERIFY2(raw.isEmpty(), qPrintable(u"\n"_s + raw.join(u'\n')));
+        QStringList failures = run.failures;
+        failures.removeDuplicates();
+        QVERIFY2(failures.isEmpty(), qPrintable(u"\n"_s + failures.join(u'\n')));
+        const QStringList stored = storedBeyondColumns();
+        QVERIFY2(stored.isEmpty(), qPrintable(stored.join(u'\n')));
+    }
+};
+
+QB_TEST_MAIN(tst_NumberCensus)
+#include "tst_numbercensus.moc"
