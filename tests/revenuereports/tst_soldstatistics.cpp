@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include "support/PlanCheck.h"
+#include "support/PrintCheck.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
@@ -238,7 +239,9 @@ void TstSoldStatistics::foreignReceiptTotalledInBase()
 
     // each printed line: its texts left to right
     QMap<double, QStringList> lines;
+    QList<PrintPage> pages;
     ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        pages = r.pages();
         QList<PrintText> texts;
         for (const PrintText &t : r.pages().first().texts)
             texts << t;
@@ -260,6 +263,8 @@ void TstSoldStatistics::foreignReceiptTotalledInBase()
     QCOMPARE(line(u"小计"_s), (QStringList{u"小计 1 1 120.00 120.00 1 120.00 2 200.00 1 100.00 3 300.00"_s,
                                           u"小计 0 4 1,092.00 1,092.00 4 1,092.00 0 0.00 0 0.00 0 0.00"_s}));
     QCOMPARE(line(u"合计"_s), QStringList{u"合计 1 5 1,212.00 1,212.00 5 1,212.00 2 200.00 1 100.00 3 300.00"_s});
+    const QStringList mixed = PrintCheck::mixedCurrencyTotals(pages, {u"港币"_s});
+    QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join(u'\n')));
 }
 
 QB_TEST_MAIN(TstSoldStatistics)
