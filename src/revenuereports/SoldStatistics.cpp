@@ -102,7 +102,7 @@ int run(const Input &in, ProgressReport *progress)
     const QStringList columns{u"GrpNum"_s, u"OrdNum"_s, u"StartDate"_s, u"EndDate"_s, u"GrpName"_s, u"SaleItem"_s, u"ModiTime"_s,
                               u"PeopleNum"_s, u"SaleNum"_s, u"SaleMoney"_s, u"RecvMoney"_s, u"TodayRecvNum"_s, u"TodayRecvMoney"_s,
                               u"TodayNotRecvNum"_s, u"TodayNotRecvMoney"_s, u"BeforeNotRecvNum"_s, u"BeforeNotRecvMoney"_s,
-                              u"TodayOrderNum"_s, u"TodayOrderMoney"_s};
+                              u"TodayOrderNum"_s, u"TodayOrderMoney"_s, u"Left_Money"_s};
     QList<QVariantList> rows;
     int number = 0;
     bar.begin(items.recordCount());
@@ -112,14 +112,16 @@ int run(const Input &in, ProgressReport *progress)
         if (s[0] > Money() || t[0] > Money() || o[0] > Money() || o[2] > Money() || o[4] > Money()) {
             QVariantList r{0, ++number, in.start, in.end, u' ' + items.value(2).toString(), items.value(1).toString(), stamp,
                            of(guests, price)[0].toVariant()};
-            for (const Money m : {s[0], s[1], s[2], t[0], t[1], o[0], o[1], o[2], o[3], o[4], o[5]})
+            // the items are received in the centre's own money
+            for (const Money m : {s[0], s[1], s[2], t[0], t[1], o[0], o[1], o[2], o[3], o[4], o[5], s[2]})
                 r << m.toVariant();
             rows << r;
         }
         bar.step();
     }
 
-    // the other receipts per cashier, type and payment method, numbered on from the items plus 100
+    // the other receipts per cashier, type and payment method, numbered on from the items plus 100; each
+    // keeps the amount in the money it was paid in, and the same in the centre's own money beside it
     QString rc = u" Where RecvTime>=? And RecvTime<=?"_s;
     QVariantList rp{in.start, in.end};
     if (!in.cashier.isEmpty()) {
@@ -130,8 +132,8 @@ int run(const Input &in, ProgressReport *progress)
     Recordset pm = db.query(u"Select PayMentCode,PayMentName From PayMents"_s);
     for (pm.moveFirst(); !pm.eof(); pm.moveNext())
         names.emplace(pm.value(0).toString(), pm.value(1).toString());
-    Recordset rec = db.query(u"Select RecvUser,RecvType,PayMentCode,Sum(Cy_Money) As RecvMoney,Count(Cy_Money) As RecvCount"
-                             " From Other_RecvList"_s
+    Recordset rec = db.query(u"Select RecvUser,RecvType,PayMentCode,Sum(Cy_Money) As RecvMoney,Count(Cy_Money) As RecvCount,"
+                             "Sum(COALESCE(Left_Money,Cy_Money)) As BaseMoney From Other_RecvList"_s
                                  + rc + u" Group By RecvUser,RecvType,PayMentCode Order By "_s + d.collated(u"RecvType"_s) + u','
                                  + d.collated(u"PayMentCode"_s),
                              rp);
@@ -145,7 +147,8 @@ int run(const Input &in, ProgressReport *progress)
         const QVariant count = rec.value(4).isNull() ? QVariant(0) : rec.value(4);
         QVariantList r{0, number++, in.start, in.end, u'<' + rec.value(1).toString() + u'>',
                        rec.value(0).toString() + u"(-"_s + (it != names.end() ? it->second : code) + u')', stamp, 0, count,
-                       sum.toVariant(), sum.toVariant(), count, sum.toVariant(), 0, 0, 0, 0, 0, 0};
+                       sum.toVariant(), sum.toVariant(), count, sum.toVariant(), 0, 0, 0, 0, 0, 0,
+                       Money::fromVariant(rec.value(5)).toVariant()};
         rows << r;
     }
 

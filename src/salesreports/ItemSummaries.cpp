@@ -7,6 +7,8 @@
 #include "core/data/ProgressReport.h"
 #include "core/data/ServerTime.h"
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace ItemSummaries {
@@ -74,13 +76,14 @@ Result runGroup(const Params &p, ProgressReport *progress)
         result.mark = staging.runMark(stamp);
         return result;
     }
+    // M5: what the print's totals add of M1, a payment in a foreign currency in the centre's own money
     const QStringList cols{u"ItemName"_s, u"Group_Name"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"M4"_s, u"Tno"_s,
-                           u"PMode"_s, u"Depart_Name"_s, u"ModiTime"_s};
+                           u"PMode"_s, u"Depart_Name"_s, u"ModiTime"_s, u"M5"_s};
     QList<QVariantList> rows;
     auto add = [&](const QString &name, const QString &group, Money m1, Money m2, Money m3, Money m4, int tno,
-                   int mode, const QString &depart) {
+                   int mode, const QString &depart, std::optional<Money> base = std::nullopt) {
         rows << QVariantList{name, group, m1.toVariant(), m2.toVariant(), m3.toVariant(), m4.toVariant(), tno, mode,
-                             depart, stamp};
+                             depart, stamp, base.value_or(m1).toVariant()};
     };
     int tno = 0;
     begin(progress, result.items);
@@ -104,7 +107,7 @@ Result runGroup(const Params &p, ProgressReport *progress)
     }
     Recordset pays = db.query(
         u"SELECT bc.PayMentCode, pm.PayMentName, pm.PayMentCode, bc.CurrencyId, c.CurrencyName, c.CurrencyId,"
-        " SUM(bc.Cy_Money) FROM Bills b JOIN Bills_Currency bc ON bc.BillID=b.BillID"
+        " SUM(bc.Cy_Money), SUM(COALESCE(bc.Left_Money,bc.Cy_Money)) FROM Bills b JOIN Bills_Currency bc ON bc.BillID=b.BillID"
         " LEFT JOIN PayMents pm ON pm.PayMentCode=bc.PayMentCode LEFT JOIN Currencies c ON c.CurrencyId=bc.CurrencyId"
         " WHERE %1 GROUP BY bc.PayMentCode, pm.PayMentName, pm.PayMentCode, bc.CurrencyId, c.CurrencyName, c.CurrencyId"
         " ORDER BY bc.PayMentCode, bc.CurrencyId"_s.arg(billWhere),
@@ -115,7 +118,7 @@ Result runGroup(const Params &p, ProgressReport *progress)
         const QString method = pays.value(2).isNull() ? pays.value(0).toString() : pays.value(1).toString();
         const QString currency = pays.value(5).isNull() ? pays.value(3).toString() : pays.value(4).toString();
         add(method + u'(' + currency + u')', kPayments, Money::fromVariant(pays.value(6)), {}, {}, {}, nextTno(tno), 1,
-            QString());
+            QString(), Money::fromVariant(pays.value(7)));
         step(progress);
     }
 

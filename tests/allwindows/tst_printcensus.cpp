@@ -45,7 +45,8 @@ using namespace Qt::StringLiterals;
 // template of the report folder, no value cut, broken over lines, elided or clipped, no text outside
 // the page or below its body, no two texts over each other or run together, no column without a
 // heading, no page of row labels alone, no grid print without the grid's totals, no header that names
-// fewer cashiers than the print shows. The run presses every button of every window (a query panel's
+// fewer cashiers than the print shows, no total that adds a foreign currency at face value with other
+// money. The run presses every button of every window (a query panel's
 // too), answers the condition and print dialogs of a print or query as an operator who goes on (each
 // choice of a print dialog in turn), takes each choice of a window in turn, visits the list windows a
 // press opens (a row picked in their trees) for their prints, and adds the rows a template needs that
@@ -142,6 +143,7 @@ class tst_PrintCensus : public QObject {
     }
     QList<Print> m_prints;
     QStringList m_faults;
+    QStringList m_foreign;   // the payment names in a foreign currency
     QString m_window;          // the window pressed
     QStringList m_broken;      // values the report being laid out printed broken
     QStringList m_refusals;    // what the presses of prints and queries were told
@@ -276,7 +278,7 @@ class tst_PrintCensus : public QObject {
             if (!p.periodShown)
                 m_faults << p.name + u": the print does not name its window's period"_s;
             const QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout)
-                + PrintCheck::formFaults(p.pages);
+                + PrintCheck::formFaults(p.pages) + PrintCheck::mixedCurrencyTotals(p.pages, m_foreign);
             for (int i = 0; i < faults.size() && i < 5; ++i)
                 m_faults << p.name + u": "_s + faults.at(i);
             if (faults.size() > 5)
@@ -509,6 +511,8 @@ private slots:
             QFile::remove(printedList);
         auto db = WindowRuns::demoMonth(m_month);
         QVERIFY2(db, "the demo month could not be made");
+        m_foreign = TestDb::rows(u"select PayMentName from PayMents where ExchangeRate<>1"_s);
+        QVERIFY2(!m_foreign.isEmpty(), "the month holds no payment in a foreign currency");
         // the claims of this run: the month made for it names them (an earlier run's are thrown away)
         if (!partsDir().isEmpty()) {
             const QString stamp = u"%1-claims-%2"_s.arg(monthName()).arg(

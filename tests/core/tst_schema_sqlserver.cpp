@@ -404,7 +404,7 @@ void TstSchemaSqlServer::numbering()
         else
             numbers << s.number;
     }
-    QCOMPARE(numbers.size(), 238);   // the last: the program's own wider columns and staging columns
+    QCOMPARE(numbers.size(), 239);   // the last: the program's own wider columns and staging columns
     for (int k = 0; k < numbers.size(); ++k)
         QCOMPARE(numbers.at(k), k + 1);
     QCOMPARE(migrateAfter, 17);

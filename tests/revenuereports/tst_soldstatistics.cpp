@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include "support/PlanCheck.h"
+#include "support/PrintCheck.h"
 #include "support/TestDb.h"
 #include "support/WindowTest.h"
 
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void periodWithoutActivity();
     void windowSaysNothingFound();
     void linesReadGroupedByItem();
+    void foreignReceiptTotalledInBase();
 
 private:
     static SoldStatistics::Input input()
@@ -215,6 +217,54 @@ void TstSoldStatistics::windowSaysNothingFound()
     QCOMPARE(w->grid()->caption(), u"结帐情况分项统计表"_s);
     QCOMPARE(shownWords(w->grid()), QStringList{u"没有找到数据"_s});
     QVERIFY(Messages::shown().isEmpty());
+}
+
+// a receipt in a foreign currency keeps its own amount on its row; the print's subtotals and totals add
+// it in the centre's own money, and the screen's totals line still leaves the receipts out
+void TstSoldStatistics::foreignReceiptTotalledInBase()
+{
+    Database &d = DBConn();
+    d.exec(u"Insert Into PayMents (PayMentCode,PayMentName,ExchangeRate) Values ('F','港币',0.92)"_s);
+    d.exec(u"Insert Into Other_RecvList (RecvUser,RecvType,PayMentCode,Cy_Money,Left_Money,RecvTime) Values "
+           "('001','贵宾卡充值','F',60,55.2,'2024-05-04 13:00:00'),('001','贵宾卡充值','F',40,36.8,'2024-05-04 14:00:00')"_s);
+    auto *w = open<frmRptSold>(u"frmRptSold"_s);
+    QVERIFY(w);
+    w->picker(0)->setDateTime(QDateTime::fromString(input().start, u"yyyy-MM-dd HH:mm:ss"_s));
+    w->picker(1)->setDateTime(QDateTime::fromString(input().end, u"yyyy-MM-dd HH:mm:ss"_s));
+    QTest::mouseClick(w->recalcButton(), Qt::LeftButton);
+    QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+    QCOMPARE(w->grid()->rowCount(), 3);
+    QCOMPARE(w->grid()->column(u"实收金额"_s).footerText, u"120.00"_s);
+    QCOMPARE(w->grid()->column(u"收本日金额"_s).footerText, u"120.00"_s);
+
+    // each printed line: its texts left to right
+    QMap<double, QStringList> lines;
+    QList<PrintPage> pages;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) {
+        pages = r.pages();
+        QList<PrintText> texts;
+        for (const PrintText &t : r.pages().first().texts)
+            texts << t;
+        std::sort(texts.begin(), texts.end(), [](const PrintText &a, const PrintText &b) { return a.rect.left() < b.rect.left(); });
+        for (const PrintText &t : std::as_const(texts))
+            lines[t.rect.center().y()] << t.text;
+    });
+    QTest::mouseClick(w->printButton(), Qt::LeftButton);
+    QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+    auto line = [&](const QString &first) {
+        QStringList found;
+        for (const QStringList &l : std::as_const(lines))
+            if (!l.isEmpty() && l.first() == first)
+                found << l.join(u' ');
+        return found;
+    };
+    QCOMPARE(line(u"101"_s), QStringList{u"101 001(-港币) 0 2 100.00 100.00 2 100.00 0 0.00 0 0.00 0 0.00"_s});
+    // the top-ups: 1,000.00 in yuan and 100.00 港币, 92.00 in yuan; with the items' 120.00
+    QCOMPARE(line(u"小计"_s), (QStringList{u"小计 1 1 120.00 120.00 1 120.00 2 200.00 1 100.00 3 300.00"_s,
+                                          u"小计 0 4 1,092.00 1,092.00 4 1,092.00 0 0.00 0 0.00 0 0.00"_s}));
+    QCOMPARE(line(u"合计"_s), QStringList{u"合计 1 5 1,212.00 1,212.00 5 1,212.00 2 200.00 1 100.00 3 300.00"_s});
+    const QStringList mixed = PrintCheck::mixedCurrencyTotals(pages, {u"港币"_s});
+    QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join(u'\n')));
 }
 
 QB_TEST_MAIN(TstSoldStatistics)

@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "support/PrintCheck.h"
 #include "support/WindowTest.h"
 
 #include "salesreports/SalesReportsWindows.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void groupRun();
     void groupNothingFound();
     void groupPrintKeepsItsRun();
+    void groupPrintTotalsForeignPaymentInBase();
     void failedRunKeepsPreviousRows();
     void departments();
     void departmentConditions_data();
@@ -162,6 +164,35 @@ void TstItemSummaries::groupPrintKeepsItsRun()
     QCOMPARE(m_prints.size(), 2);
     QVERIFY(m_prints.at(1).value(u"SumTitle"_s).startsWith(u"时间:2016-09-01 08:00:00 至 2016-09-02 07:59:59"_s));
     dep->close();
+}
+
+// a payment in a foreign currency prints its own amount; the payments' subtotal adds it in the centre's money
+void TstItemSummaries::groupPrintTotalsForeignPaymentInBase()
+{
+    DBConn().exec(u"update Bills_Currency set Left_Money=case when CurrencyId=2 then 92 else Cy_Money end"_s);
+    auto *x = openSum<frmRptSumPrice_Group>(u"frmRptSumPrice_Group"_s);
+    QVERIFY(x);
+    QTest::mouseClick(x->runButton(), Qt::LeftButton);
+    QList<PrintPage> pages;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) { pages = r.pages(); });
+    QTest::mouseClick(x->printButton(), Qt::LeftButton);
+    QVERIFY(!pages.isEmpty());
+    // each line's texts left to right
+    QMap<double, QList<const PrintText *>> lines;
+    for (const PrintText &t : pages.first().texts)
+        lines[t.rect.center().y()] << &t;
+    QStringList printed;
+    for (auto &l : lines) {
+        std::sort(l.begin(), l.end(), [](const PrintText *a, const PrintText *b) { return a->rect.left() < b->rect.left(); });
+        QStringList texts;
+        for (const PrintText *t : std::as_const(l))
+            texts << t->text;
+        printed << texts.join(u' ');
+    }
+    QVERIFY2(printed.contains(u"现金(港币) 100.00 0.00 0 0.00"_s), qPrintable(printed.join(u'\n')));
+    QVERIFY2(printed.contains(u"小计 492.00 0.00 0 0.00"_s), qPrintable(printed.join(u'\n')));   // 430 + 92 - 30
+    const QStringList mixed = PrintCheck::mixedCurrencyTotals(pages, {u"港币"_s});
+    QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join(u'\n')));
 }
 
 void TstItemSummaries::failedRunKeepsPreviousRows()

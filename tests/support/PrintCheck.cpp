@@ -153,6 +153,87 @@ QStringList formFaults(const QList<PrintPage> &pages)
     return out;
 }
 
+QStringList mixedCurrencyTotals(const QList<PrintPage> &pages, const QStringList &foreign)
+{
+    static const QRegularExpression figure(u"^-?[\\d,]+(\\.\\d+)?$"_s), total(u"合计|小计|汇总|总计"_s),
+        words(u"[^\\p{L}\\p{N}]+"_s);
+    auto units = [](const QString &text) { return qRound64(QString(text).remove(u',').toDouble() * 10000.0); };
+    auto across = [](const QRectF &a, const QRectF &b) {
+        return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) > std::min(a.width(), b.width()) / 2;
+    };
+    struct Line {
+        int page = 0;
+        QList<const PrintText *> texts;   // left to right
+        bool isTotal = false;
+        QString currency;   // the foreign currency its label names
+    };
+    QStringList out;
+    QList<const PrintText *> headings;
+    QList<Line> lines;
+    for (int p = 0; p < pages.size(); ++p) {
+        QMap<qint64, Line> byY;
+        for (const PrintText &t : pages.at(p).texts) {
+            if (t.text.trimmed().isEmpty())
+                continue;
+            if (t.kind == PrintText::Heading)
+                headings << &t;
+            else
+                byY[qRound64(t.rect.center().y() * 10)].texts << &t;
+        }
+        for (Line &l : byY) {
+            l.page = p;
+            std::sort(l.texts.begin(), l.texts.end(), [](const PrintText *a, const PrintText *b) { return a->rect.left() < b->rect.left(); });
+            for (const PrintText *t : std::as_const(l.texts))
+                l.isTotal = l.isTotal || total.match(t->text).hasMatch();
+            for (const PrintText *t : std::as_const(l.texts))
+                if (!figure.match(t->text.trimmed()).hasMatch()) {
+                    if (!l.isTotal)
+                        for (const QString &w : t->text.split(words, Qt::SkipEmptyParts))
+                            if (foreign.contains(w))
+                                l.currency = w;
+                    break;
+                }
+            lines << l;
+        }
+    }
+    // a figure's column counts: the heading nearest above it in its column names a count
+    auto counts = [&](const PrintText &t) {
+        const PrintText *own = nullptr;
+        for (const PrintText *h : std::as_const(headings))
+            if (h->rect.bottom() <= t.rect.top() + 0.5 && across(h->rect, t.rect) && (!own || h->rect.bottom() > own->rect.bottom()))
+                own = h;
+        return own && GridFormat::namesCount(QString(own->text).remove(u'\n'));
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines.at(i).isTotal)
+            continue;
+        for (const PrintText *t : std::as_const(lines.at(i).texts)) {
+            if (t->kind != PrintText::Value || !figure.match(t->text.trimmed()).hasMatch() || counts(*t))
+                continue;
+            qint64 face = 0;
+            QSet<QString> kinds;
+            QString currency;
+            for (qsizetype r = start; r < i; ++r)
+                for (const PrintText *v : std::as_const(lines.at(r).texts))
+                    if (v->kind == PrintText::Value && across(v->rect, t->rect) && figure.match(v->text.trimmed()).hasMatch()) {
+                        if (const qint64 u = units(v->text.trimmed()); u != 0) {
+                            face += u;
+                            kinds.insert(lines.at(r).currency);
+                            if (!lines.at(r).currency.isEmpty())
+                                currency = lines.at(r).currency;
+                        }
+                    }
+            if (kinds.size() > 1 && !currency.isEmpty() && face == units(t->text.trimmed()))
+                out << u"page %1: the total \"%2\" adds %3 at face value with other money"_s.arg(lines.at(i).page + 1)
+                           .arg(t->text.trimmed(), currency);
+        }
+        start = i + 1;
+    }
+    out.removeDuplicates();
+    return out;
+}
+
 namespace {
 bool isIdeograph(QChar c)
 {

@@ -28,6 +28,11 @@ QStringList faults(const QList<Drawn> &drawn, const QPageLayout &layout);
 // with decimals it does not have ("615.00", "805.50"), and a page whose row labels outnumber its
 // figures (a page across that repeats its rows' labels for a few figures)
 QStringList formFaults(const QList<PrintPage> &pages);
+// "page n: <what>" for a total (合计, 小计, 汇总, 总计) that adds rows of several currencies at face value:
+// its figure is the plain sum of the rows printed since the last total, one of which is in a foreign
+// currency (its label, the row's first text of words, names one of `foreign`, the payment names in a
+// currency other than the centre's) and another in other money, both with a figure; counts are left alone
+QStringList mixedCurrencyTotals(const QList<PrintPage> &pages, const QStringList &foreign);
 // whether a value printed as `printed` is whole: as it is (line breaks "\r\n" taken as "\n"), or,
 // as free text, broken into lines only between its words and beside its Chinese characters
 bool printedWhole(const QString &value, const QString &printed, bool freeText);

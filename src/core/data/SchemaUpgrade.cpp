@@ -323,6 +323,8 @@ QList<Step> makeSteps()
     // the staging rows of the request statistics and the personnel reports told apart, and the item code
     // as the catalogue holds it
     b.add("B_CrossTmp", "Row_Kind varchar(12)").add("B_CrossTmp", "PriceID varchar(8)");
+    // the received amount of a per-item checkout row in the centre's own money, which its print totals
+    b.add("RepSold", "Left_Money money");
     return b.steps;
 }
 

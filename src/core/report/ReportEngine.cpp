@@ -617,6 +617,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         int align = Qt::AlignLeft | Qt::AlignVCenter;
         QString format;
         bool total = false;
+        int totalValue = -1;   // what the totals add in place of the value (amounts in the centre's own money)
         bool wrap = false;   // free text: wraps between words and beside Chinese characters
     };
     QList<Column> cols;
@@ -634,11 +635,22 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             && m_countFormulas.contains(value.mid(2, value.size() - 3), Qt::CaseInsensitive);
         c.format = countFormat(o.value(u"format"_s).toString(), c.caption, counted);
         c.total = o.value(u"total"_s).toBool() && !c.caption.trimmed().isEmpty();   // a spare, unnamed slot has none
+        if (c.total && o.contains(u"totalOf"_s))
+            c.totalValue = lay.column(compiler.compile(o.value(u"totalOf"_s).toString()));
         c.wrap = o.value(u"wrap"_s).toBool();
         if (omitEmpty && c.caption.trimmed().isEmpty() && o.value(u"caption"_s).toString().contains(u'{'))
             continue;
         cols << c;
     }
+    // what a row adds to a column's totals: its value, or the column's total value where the row has one
+    auto totalled = [&](const Column &c, int r) {
+        if (c.totalValue >= 0) {
+            const QVariant t = m_rows.valueAt(r, c.totalValue);
+            if (!t.isNull())
+                return t.toDouble();
+        }
+        return m_rows.valueAt(r, c.value).toDouble();
+    };
     // the chart: one bar per row, its value by its label
     struct Chart {
         int label = -1, value = -1;
@@ -818,7 +830,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 if (text.contains(u'\r'))
                     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
                 if (c.total) {
-                    const double d = v.toDouble();
+                    const double d = totalled(c, r);
                     magnitude[i] += std::abs(d);
                     negative[i] = negative.at(i) || d < 0;
                 }
@@ -1311,7 +1323,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         }
         for (int i = 0; i < ncols; ++i) {
             if (cols.at(i).total) {
-                const double v = m_rows.valueAt(r, cols.at(i).value).toDouble();
+                const double v = totalled(cols.at(i), r);
                 for (int l = 0; l <= levels; ++l)
                     sums[l][i] += v;
             }
