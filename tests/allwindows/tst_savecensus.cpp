@@ -11,14 +11,18 @@
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
 #include "login/frmUsers.h"
+#include "rooms/RoundingRules.h"
 #include "rooms/frmHouseType_Bed_Price.h"
+#include "rooms/frmSet_HTSet.h"
 #include "salaries/B_S_Item.h"
+#include "salaries/B_Set_Salary.h"
 #include "salesreports/frmSet_Contract_Edit.h"
 #include "staff/A_EmpEnter.h"
 #include "staff/CodeTree.h"
 #include "staff/StaffRecord.h"
 #include "staffattendance/FrmARoll.h"
 #include "sysparams/Sys_Setup.h"
+#include "sysparams/Sys_Setup_PaiType.h"
 #include "support/OtherStation.h"
 #include "support/SalaryFixture.h"
 #include "support/TestDb.h"
@@ -31,6 +35,7 @@
 #include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -535,6 +540,81 @@ SaveCase departmentCodes()
     return c;
 }
 
+SaveCase roundingRules()
+{
+    SaveCase c;
+    c.table = u"System_Setup"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values (?,?,'15','')"_s,
+                      {RoundingRules::Main, RoundingRules::HalfClockKey});
+        return DBConn().scalar(u"select max(ID) from System_Setup"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * { return shown(new frmSet_HTSet); };
+    c.box = [](QWidget *w) { return static_cast<frmSet_HTSet *>(w)->box(0); };
+    c.field = u"Item_Value"_s;
+    c.hiddenField = u"Item_Remark"_s;
+    c.hiddenValue = u"R9"_s;
+    c.typed = {u"20"_s, u"25"_s};
+    c.theirs = u"30"_s;
+    c.save = [](QWidget *w) { QTest::mouseClick(static_cast<frmSet_HTSet *>(w)->saveButton(), Qt::LeftButton); };
+    return c;
+}
+
+SaveCase tagCategories()
+{
+    SaveCase c;
+    c.table = u"QzPaiType"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into QzPaiType (TypeIndex,TypeName,SpecialList,PriceList) values (1,'甲','推拿','')"_s);
+        return DBConn().scalar(u"select max(ID) from QzPaiType"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * { return shown(new Sys_Setup_PaiType); };
+    c.edit = [](QWidget *w) {
+        auto *p = static_cast<Sys_Setup_PaiType *>(w);
+        if (p->editPanel()->isVisible())
+            return;
+        p->grid()->setCurrentRow(WindowTestBase::rowOf(p->grid(), u"编号"_s, u"1"_s));
+        p->toolBar()->actions().at(0)->trigger();
+    };
+    c.box = [](QWidget *w) { return named(static_cast<Sys_Setup_PaiType *>(w)->editPanel(), u"类别名称"_s); };
+    c.field = u"TypeName"_s;
+    c.shownField = u"SpecialList"_s;
+    c.stamps = {u"UserCode"_s, u"ModiTime"_s};
+    c.save = [](QWidget *w) {
+        QTest::mouseClick(static_cast<Sys_Setup_PaiType *>(w)->editPanel()->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
+SaveCase salaryTableName()
+{
+    SaveCase c;
+    c.table = u"S_Item"_s;
+    c.key = u"id"_s;
+    c.rows = [] {
+        SalaryFixture::addStaff();
+        const int n = SalaryFixture::addTable();
+        g().EditRecordID = n;
+        return DBConn().scalar(u"select min(id) from S_Item where ItemFlag=?"_s, {n});
+    };
+    c.open = [](const QVariant &key) -> QWidget * {
+        // the caller hands over the table's name as its list shows it
+        g().FindFormula = DBConn().scalar(u"select S_RepName from S_Item where id=?"_s, {key}).toString();
+        return shown(new B_Set_Salary);
+    };
+    c.box = [](QWidget *w) { return static_cast<B_Set_Salary *>(w)->nameBox(); };
+    c.field = u"S_RepName"_s;
+    c.hiddenField = u"S_CAL"_s;
+    c.hiddenValue = u"[基本工资]*2"_s;
+    c.save = [](QWidget *w) {
+        Messages::script({Messages::AnsYes});
+        QTest::mouseClick(static_cast<B_Set_Salary *>(w)->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {
@@ -554,13 +634,13 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         // not reached yet: each fails the census with its name
         {u"技师提成规则按同一次上钟数明细定义 (frmEmpGongZi_PriceTC_NSet)"_s, nullptr},
         {u"登记团体预约信息 (frmGroup_Booking_Add)"_s, nullptr},
-        {u"设置计时规则 (frmSet_HTSet)"_s, nullptr},
-        {u"设置薪资表名称 (B_Set_Salary)"_s, nullptr},
+        {u"设置计时规则 (frmSet_HTSet)"_s, roundingRules},
+        {u"设置薪资表名称 (B_Set_Salary)"_s, salaryTableName},
         {u"贵宾卡类型设置 (frmCard_Type)"_s, nullptr},
         {u"贵宾卡类型明细定义 (frmCard_Type_Detail)"_s, nullptr},
         {u"定义充值模板赠送项目 / 贵宾卡积分兑换划卡/赠送项目 (frmCard_AC_Template_Price)"_s, nullptr},
         {u"按房间类型定义计时的计费项目 (frmSet_HouseType_Time)"_s, nullptr},
-        {u"设置上钟附加牌类别 (Sys_Setup_PaiType)"_s, nullptr},
+        {u"设置上钟附加牌类别 (Sys_Setup_PaiType)"_s, tagCategories},
         {u"贵宾卡金额与项目更改 (frmCard_CMEdit)"_s, nullptr},
     };
 }
