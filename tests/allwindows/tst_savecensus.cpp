@@ -2,6 +2,7 @@
 #include "app/AllWindows.h"
 #include "cards/frmCard_Edit.h"
 #include "cardfix/frmCard_CMEdit.h"
+#include "cardtypes/frmCard_Type_Detail.h"
 #include "commissions/Ladder.h"
 #include "commissions/frmEmpGongZi_List.h"
 #include "commissions/frmEmpGongZi_PriceTC.h"
@@ -733,6 +734,40 @@ SaveCase cardCorrection()
     return c;
 }
 
+SaveCase cardTypeRebate()
+{
+    SaveCase c;
+    c.table = u"CardTypes_Item_Rebate"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into CardTypes (CardType, CardName) values ('01','金卡')"_s);
+        DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01','足浴'),('P02','推拿')"_s);
+        DBConn().exec(u"insert into CardTypes_Item_Rebate (CardType,PriceType,Rebate_Rate,PriceList,HouseType_List,"
+                      "HandType_List) values ('01','保健',0.9,',P01,','','')"_s);
+        return DBConn().scalar(u"select max(ID) from CardTypes_Item_Rebate"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * {
+        g().FormParam = u"01"_s;
+        return shown(new frmCard_Type_Detail);
+    };
+    c.edit = [](QWidget *w) {
+        auto *d = static_cast<frmCard_Type_Detail *>(w);
+        if (d->rulePanel()->isVisible())
+            return;
+        d->ruleTool(u"Edit"_s)->trigger();
+    };
+    c.box = [](QWidget *w) { return static_cast<frmCard_Type_Detail *>(w)->rateBox(); };
+    c.field = u"Rebate_Rate"_s;
+    c.shownField = u"PriceList"_s;   // shown by name
+    c.shownValue = u",P02,"_s;
+    c.typed = {u"0.8"_s, u"0.7"_s};
+    c.theirs = 0.6;
+    c.save = [](QWidget *w) {
+        QTest::mouseClick(static_cast<frmCard_Type_Detail *>(w)->rulePanel()->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {
@@ -755,7 +790,7 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"设置计时规则 (frmSet_HTSet)"_s, roundingRules},
         {u"设置薪资表名称 (B_Set_Salary)"_s, salaryTableName},
         {u"贵宾卡类型设置 (frmCard_Type)"_s, nullptr},
-        {u"贵宾卡类型明细定义 (frmCard_Type_Detail)"_s, nullptr},
+        {u"贵宾卡类型明细定义 (frmCard_Type_Detail)"_s, cardTypeRebate},
         {u"定义充值模板赠送项目 / 贵宾卡积分兑换划卡/赠送项目 (frmCard_AC_Template_Price)"_s, nullptr},
         {u"按房间类型定义计时的计费项目 (frmSet_HouseType_Time)"_s, timedRoomRule},
         {u"设置上钟附加牌类别 (Sys_Setup_PaiType)"_s, tagCategories},
