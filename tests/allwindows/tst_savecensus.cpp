@@ -2,6 +2,7 @@
 #include "app/AllWindows.h"
 #include "cards/frmCard_Edit.h"
 #include "cardfix/frmCard_CMEdit.h"
+#include "cardtypes/frmCard_AC_Template_Price.h"
 #include "cardtypes/frmCard_Type_Detail.h"
 #include "commissions/Ladder.h"
 #include "commissions/frmEmpGongZi_List.h"
@@ -768,6 +769,40 @@ SaveCase cardTypeRebate()
     return c;
 }
 
+SaveCase templateItems()
+{
+    SaveCase c;
+    c.table = u"Card_AC_Template_Prices"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01','足浴')"_s);
+        DBConn().exec(u"insert into Card_AC_Template_Prices (SourceID,PriceType,PriceID,FreeBL,ItemNum,ItemMoney,"
+                      "AccountMoney,ExpireDate,TimesLimit) values (1,'保健','P01',0,2,50,0,'','')"_s);
+        return DBConn().scalar(u"select max(ID) from Card_AC_Template_Prices"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * {
+        g().FormParam = 1;
+        return shown(new frmCard_AC_Template_Price);
+    };
+    c.edit = [](QWidget *w) {
+        auto *t = static_cast<frmCard_AC_Template_Price *>(w);
+        if (t->panel()->isVisible())
+            return;
+        t->grid()->setCurrentRow(0);
+        t->toolAction(u"Edit"_s)->trigger();
+    };
+    c.box = [](QWidget *w) { return static_cast<frmCard_AC_Template_Price *>(w)->quantityBox(); };
+    c.field = u"ItemNum"_s;
+    c.shownField = u"ItemMoney"_s;
+    c.shownValue = 60;
+    c.typed = {u"3"_s, u"4"_s};
+    c.theirs = 5;
+    c.save = [](QWidget *w) {
+        QTest::mouseClick(static_cast<frmCard_AC_Template_Price *>(w)->panel()->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {
@@ -791,7 +826,7 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"设置薪资表名称 (B_Set_Salary)"_s, salaryTableName},
         {u"贵宾卡类型设置 (frmCard_Type)"_s, nullptr},
         {u"贵宾卡类型明细定义 (frmCard_Type_Detail)"_s, cardTypeRebate},
-        {u"定义充值模板赠送项目 / 贵宾卡积分兑换划卡/赠送项目 (frmCard_AC_Template_Price)"_s, nullptr},
+        {u"定义充值模板赠送项目 / 贵宾卡积分兑换划卡/赠送项目 (frmCard_AC_Template_Price)"_s, templateItems},
         {u"按房间类型定义计时的计费项目 (frmSet_HouseType_Time)"_s, timedRoomRule},
         {u"设置上钟附加牌类别 (Sys_Setup_PaiType)"_s, tagCategories},
         {u"贵宾卡金额与项目更改 (frmCard_CMEdit)"_s, cardCorrection},
