@@ -2,7 +2,9 @@
 #include "app/AllWindows.h"
 #include "cards/frmCard_Edit.h"
 #include "cardfix/frmCard_CMEdit.h"
+#include "cardtypes/CardTypeTexts.h"
 #include "cardtypes/frmCard_AC_Template_Price.h"
+#include "cardtypes/frmCard_Type.h"
 #include "cardtypes/frmCard_Type_Detail.h"
 #include "commissions/Ladder.h"
 #include "commissions/frmEmpGongZi_List.h"
@@ -803,6 +805,37 @@ SaveCase templateItems()
     return c;
 }
 
+SaveCase cardTypeLimit()
+{
+    SaveCase c;
+    c.table = u"CardTypes"_s;
+    c.key = u"CardType"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into CardTypes (CardType, CardName, TimesLimit) values ('01','金卡',?)"_s,
+                      {CardTypeTexts::writeTimesLimit(CardTypeTexts::PerDay, 2)});
+        return QVariant(u"01"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * { return shown(new frmCard_Type); };
+    c.edit = [](QWidget *w) {
+        auto *t = static_cast<frmCard_Type *>(w);
+        if (!t->limitPanel()->isVisible())
+            GridDriver::clickCellButton(t->grid(), WindowTestBase::rowOf(t->grid(), u"编号"_s, u"01"_s), u"消费次数限制"_s);
+    };
+    c.box = [](QWidget *w) { return static_cast<frmCard_Type *>(w)->countBox(); };
+    c.field = u"TimesLimit"_s;
+    c.shownField = u"CardName"_s;
+    c.typed = {u"3"_s, u"4"_s};
+    c.theirs = u"5"_s;
+    c.storedAs = [](const QVariant &v) {   // so many times a day
+        return QVariant(CardTypeTexts::writeTimesLimit(CardTypeTexts::PerDay, v.toLongLong()));
+    };
+    c.stamps = {u"UserCode"_s, u"ModiTime"_s};
+    c.save = [](QWidget *w) {
+        QTest::mouseClick(static_cast<frmCard_Type *>(w)->limitPanel()->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {
@@ -824,7 +857,7 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"登记团体预约信息 (frmGroup_Booking_Add)"_s, nullptr},
         {u"设置计时规则 (frmSet_HTSet)"_s, roundingRules},
         {u"设置薪资表名称 (B_Set_Salary)"_s, salaryTableName},
-        {u"贵宾卡类型设置 (frmCard_Type)"_s, nullptr},
+        {u"贵宾卡类型设置 (frmCard_Type)"_s, cardTypeLimit},
         {u"贵宾卡类型明细定义 (frmCard_Type_Detail)"_s, cardTypeRebate},
         {u"定义充值模板赠送项目 / 贵宾卡积分兑换划卡/赠送项目 (frmCard_AC_Template_Price)"_s, templateItems},
         {u"按房间类型定义计时的计费项目 (frmSet_HouseType_Time)"_s, timedRoomRule},
