@@ -19,6 +19,7 @@
 #include "core/ui/EditNavigation.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
+#include "groups/frmGroup_Booking_Add.h"
 #include "login/frmUsers.h"
 #include "rooms/RoomTiming.h"
 #include "rooms/RoundingRules.h"
@@ -836,6 +837,34 @@ SaveCase cardTypeLimit()
     return c;
 }
 
+SaveCase groupBooking()
+{
+    SaveCase c;
+    c.table = u"Group_Booking"_s;
+    c.key = u"BookingNo"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into Group_Booking (BookingNo,GroupName,BookingDate,Booking_GuestNum,GuideNum,Booking_SZNum,"
+                      "Hint_Money_One,Hint_Money_Two,Hint_Money_Three,GuideName,TelNo,Remark,Guide_Tele) values "
+                      "('000001','甲团','2030-06-01 10:00:00',10,1,0,0,0,0,'张','','','')"_s);
+        return QVariant(u"000001"_s);
+    };
+    c.open = [](const QVariant &key) -> QWidget * {
+        g().FormParam = key;
+        return shown(new frmGroup_Booking_Add);
+    };
+    c.box = [](QWidget *w) { return named(w, u"联系人"_s); };
+    c.field = u"GuideName"_s;
+    c.shownField = u"TelNo"_s;
+    c.hiddenField = u"Guide_Tele"_s;
+    c.hiddenValue = u"555"_s;
+    c.stamps = {u"UserCode"_s, u"ModiTime"_s};
+    c.save = [](QWidget *w) {
+        Messages::script({Messages::AnsYes});
+        QTest::mouseClick(static_cast<frmGroup_Booking_Add *>(w)->saveButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {
@@ -852,9 +881,8 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"定义班别 (FrmARoll)"_s, shiftTypes},
         {u"定义床位费 (frmHouseType_Bed_Price)"_s, bedFee},
         {u"部门代码 (CodeTree)"_s, departmentCodes},
-        // not reached yet: each fails the census with its name
         {u"技师提成规则按同一次上钟数明细定义 (frmEmpGongZi_PriceTC_NSet)"_s, commissionLadder},
-        {u"登记团体预约信息 (frmGroup_Booking_Add)"_s, nullptr},
+        {u"登记团体预约信息 (frmGroup_Booking_Add)"_s, groupBooking},
         {u"设置计时规则 (frmSet_HTSet)"_s, roundingRules},
         {u"设置薪资表名称 (B_Set_Salary)"_s, salaryTableName},
         {u"贵宾卡类型设置 (frmCard_Type)"_s, cardTypeLimit},
