@@ -865,6 +865,24 @@ SaveCase groupBooking()
     return c;
 }
 
+SaveCase exchangeItems()
+{
+    SaveCase c = templateItems();
+    c.table = u"Card_JFExchange_Template_Prices"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01','足浴')"_s);
+        DBConn().exec(u"insert into Card_JFExchange_Template_Prices (SourceID,PriceType,PriceID,FreeBL,ItemNum,ItemMoney,"
+                      "AccountMoney) values (1,'保健','P01',0,2,50,0)"_s);
+        return DBConn().scalar(u"select max(ID) from Card_JFExchange_Template_Prices"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * {
+        g().FormParam = 1;
+        return shown(new frmCard_JFExchange_Template_Price);
+    };
+    c.stamps = {u"UserCode"_s, u"ModiTime"_s};
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {
@@ -887,7 +905,8 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"设置薪资表名称 (B_Set_Salary)"_s, salaryTableName},
         {u"贵宾卡类型设置 (frmCard_Type)"_s, cardTypeLimit},
         {u"贵宾卡类型明细定义 (frmCard_Type_Detail)"_s, cardTypeRebate},
-        {u"定义充值模板赠送项目 / 贵宾卡积分兑换划卡/赠送项目 (frmCard_AC_Template_Price)"_s, templateItems},
+        {u"定义充值模板赠送项目 (frmCard_AC_Template_Price)"_s, templateItems},
+        {u"贵宾卡积分兑换划卡/赠送项目 (frmCard_JFExchange_Template_Price)"_s, exchangeItems},
         {u"按房间类型定义计时的计费项目 (frmSet_HouseType_Time)"_s, timedRoomRule},
         {u"设置上钟附加牌类别 (Sys_Setup_PaiType)"_s, tagCategories},
         {u"贵宾卡金额与项目更改 (frmCard_CMEdit)"_s, cardCorrection},
