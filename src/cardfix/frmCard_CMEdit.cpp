@@ -119,6 +119,7 @@ frmCard_CMEdit::frmCard_CMEdit(QWidget *parent) : FunctionWindow(CorrectionTitle
     db.execEach(db.dialect().addColumns(u"Card_Item_Prices"_s, {u"AccountMoney money NULL"_s}));
     db.execEach(db.dialect().addColumns(u"Card_Item_UseList"_s,
                                         {u"OrderID int NULL"_s, u"UseMoney money NULL"_s, u"CardItem_ID int NULL"_s}));
+    m_record = std::make_unique<RecordSave>(m_frame);
     if (!loadCard()) {
         m_save->setEnabled(false);
         return;
@@ -164,6 +165,7 @@ bool frmCard_CMEdit::loadCard()
     setPickerDay(0, m_loaded.startDay);
     setPickerDay(1, m_loaded.endDay);
     m_cardLine->setText(u"贵宾卡号 --- "_s + m_cardNo);
+    m_record->shown();
     return true;
 }
 
@@ -235,7 +237,8 @@ void frmCard_CMEdit::save()
         break;
     case Outcome::Stale:
         info(u"该卡的资料已被其他操作更改，本次未保存任何内容，请核对重新读取的数值后再更改！"_s);
-        loadCard();
+        // read again; what the operator typed stays where the card shows what it showed
+        m_record->showAgain([this] { loadCard(); });
         break;
     case Outcome::Vanished:
         break;

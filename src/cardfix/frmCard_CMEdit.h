@@ -3,6 +3,7 @@
 #include "CardItemFix.h"
 
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/RecordSave.h"
 
 class QCheckBox;
 class QDateTimeEdit;
@@ -63,4 +64,5 @@ private:
     CardCorrection::Values m_loaded;
     int m_editedId = 0;
     CardItemFix::Loaded m_itemLoaded;
+    std::unique_ptr<RecordSave> m_record;   // the card's boxes
 };

@@ -176,13 +176,17 @@ void frmCard_AC_Template_Price::loadCategory()
             m_grid->setRecordset(db.queryEditable(
                 u"SELECT * FROM Card_AC_Template_Prices Where SourceID=? and PriceType=? Order By PriceID"_s,
                 u"Card_AC_Template_Prices"_s, u"ID"_s, {m_template, category()}));
-        else
-            m_grid->setRecordset(db.query(
+        else {
+            Recordset items = db.query(
                 u"SELECT Card_JFExchange_Template_Prices.*, Prices.PriceName FROM Card_JFExchange_Template_Prices "
                 "LEFT OUTER JOIN Prices ON Card_JFExchange_Template_Prices.PriceID = Prices.PriceID "
                 "Where Card_JFExchange_Template_Prices.SourceID=? And Card_JFExchange_Template_Prices.PriceType=? "
                 "Order By Card_JFExchange_Template_Prices.PriceID"_s,
-                {m_template, kTemplateBaoJian}));
+                {m_template, kTemplateBaoJian});
+            // an item's save: over what was read of it
+            items.setEditable(u"Card_JFExchange_Template_Prices"_s, u"ID"_s);
+            m_grid->setRecordset(items);
+        }
     } catch (const DbError &e) {
         errorBox(u"读取项目出错:"_s, e.text());
     }
@@ -216,41 +220,43 @@ void frmCard_AC_Template_Price::openPanel(bool adding)
     if (!adding && (m_grid->currentRow() < 0 || m_grid->value(u"ID"_s).isNull()))
         return;
     m_editing = adding ? 0 : m_grid->value(u"ID"_s).toLongLong();
-    m_item->setCurrentIndex(-1);
-    m_gift->setChecked(false);
-    m_qty->clear();
-    m_price->clear();
-    m_book->clear();
-    if (topUp()) {
-        m_expiry->clear();
-        m_expiryUnit->setCurrentIndex(-1);
-        m_period[0]->setChecked(true);
-        m_periodCount->clear();
-    }
-    if (!adding) {
-        const Recordset &rs = m_grid->recordset();
-        const int row = m_grid->currentRow();
-        auto field = [&](const QString &f) { return rs.valueAt(row, rs.fieldIndex(f)); };
-        m_item->setCurrentIndex(int(m_itemCodes.indexOf(field(u"PriceID"_s).toString())));
-        m_qty->setText(TextUtil::numberBoxText(field(u"ItemNum"_s)));
-        m_price->setText(TextUtil::numberBoxText(field(u"ItemMoney"_s)));
-        m_book->setText(TextUtil::numberBoxText(field(u"AccountMoney"_s)));
-        m_gift->setChecked(field(u"FreeBL"_s).toBool());
+    // locks the category list with the toolbar and the grid
+    m_panel->open(adding, [this, adding] {
+        m_item->setCurrentIndex(-1);
+        m_gift->setChecked(false);
+        m_qty->clear();
+        m_price->clear();
+        m_book->clear();
         if (topUp()) {
-            const QStringList ex = field(u"ExpireDate"_s).toString().split(u',');
-            if (ex.size() == 2) {
-                const int unit = int(TextUtil::leadingNumber(ex.at(0)));
-                m_expiryUnit->setCurrentIndex(unit == 2 ? 1 : unit == 3 ? 2 : 0);
-                m_expiry->setText(QString::number(qint64(TextUtil::leadingNumber(ex.at(1)))));
-            }
-            const CardTypeTexts::TimesLimit t = CardTypeTexts::readTimesLimit(field(u"TimesLimit"_s).toString());
-            if (t.period != CardTypeTexts::NoLimit) {
-                m_period[int(t.period)]->setChecked(true);
-                m_periodCount->setText(QString::number(t.count));
+            m_expiry->clear();
+            m_expiryUnit->setCurrentIndex(-1);
+            m_period[0]->setChecked(true);
+            m_periodCount->clear();
+        }
+        if (!adding) {
+            const Recordset &rs = m_grid->recordset();
+            const int row = m_grid->currentRow();
+            auto field = [&](const QString &f) { return rs.valueAt(row, rs.fieldIndex(f)); };
+            m_item->setCurrentIndex(int(m_itemCodes.indexOf(field(u"PriceID"_s).toString())));
+            m_qty->setText(TextUtil::numberBoxText(field(u"ItemNum"_s)));
+            m_price->setText(TextUtil::numberBoxText(field(u"ItemMoney"_s)));
+            m_book->setText(TextUtil::numberBoxText(field(u"AccountMoney"_s)));
+            m_gift->setChecked(field(u"FreeBL"_s).toBool());
+            if (topUp()) {
+                const QStringList ex = field(u"ExpireDate"_s).toString().split(u',');
+                if (ex.size() == 2) {
+                    const int unit = int(TextUtil::leadingNumber(ex.at(0)));
+                    m_expiryUnit->setCurrentIndex(unit == 2 ? 1 : unit == 3 ? 2 : 0);
+                    m_expiry->setText(QString::number(qint64(TextUtil::leadingNumber(ex.at(1)))));
+                }
+                const CardTypeTexts::TimesLimit t = CardTypeTexts::readTimesLimit(field(u"TimesLimit"_s).toString());
+                if (t.period != CardTypeTexts::NoLimit) {
+                    m_period[int(t.period)]->setChecked(true);
+                    m_periodCount->setText(QString::number(t.count));
+                }
             }
         }
-    }
-    m_panel->open(adding);   // locks the category list with the toolbar and the grid
+    });
 }
 
 bool frmCard_AC_Template_Price::save()
@@ -280,14 +286,7 @@ bool frmCard_AC_Template_Price::saveTopUp(const TemplateItems::Input &in, const 
 {
     Recordset &rs = m_grid->recordset();
     const bool adding = m_editing == 0;
-    try {
-        if (adding) {
-            rs.addNew();
-            rs.setValue(u"SourceID"_s, m_template);
-            rs.setValue(u"PriceType"_s, category());
-        } else {
-            rs.setAbsolutePosition(m_grid->currentRow() + 1);
-        }
+    const auto write = [&] {
         rs.setValue(u"PriceID"_s, code);
         rs.setValue(u"ItemNum"_s, TextUtil::leadingNumber(in.quantity));
         rs.setValue(u"ItemMoney"_s, TextUtil::leadingNumber(in.price));
@@ -296,13 +295,24 @@ bool frmCard_AC_Template_Price::saveTopUp(const TemplateItems::Input &in, const 
         rs.setValue(u"ExpireDate"_s, TemplateItems::expiryText(in));
         rs.setValue(u"TimesLimit"_s, TemplateItems::periodText(in));
         rs.update();
+    };
+    try {
+        if (adding) {
+            rs.addNew();
+            rs.setValue(u"SourceID"_s, m_template);
+            rs.setValue(u"PriceType"_s, category());
+            write();
+        } else {
+            rs.setAbsolutePosition(m_grid->currentRow() + 1);
+            // over the row as read: a refusal leaves it so, and another station's change shows in the panel
+            m_panel->writeRecord(rs, write);
+        }
     } catch (const DbError &e) {
-        // nothing half written stays behind: a new row goes, an edited one shows what is stored
-        rs.cancelUpdate();
+        // nothing half written stays behind: a new row goes, an edited one shows what was read
         if (adding)
-            m_grid->refresh();
-        else
-            m_grid->requery(u"ID="_s + QString::number(m_editing));
+            rs.cancelUpdate();
+        m_grid->refresh();
+        buildPeriodTexts();
         errorBox(u"保存出错:"_s, e.text());
         return false;
     }
@@ -331,16 +341,31 @@ bool frmCard_AC_Template_Price::savePointsExchange(const TemplateItems::Input &i
     }
     const QVariant qty = TextUtil::leadingNumber(in.quantity), price = TextUtil::leadingNumber(in.price);
     const QVariant book = TemplateItems::bookValue(in.book);
+    Recordset &rs = m_grid->recordset();
     const bool written = attempt(u"保存出错:"_s, [&] {
-        if (m_editing == 0)
+        if (m_editing != 0) {
+            // over the row as read: a refusal leaves it so, and another station's change shows in the panel
+            rs.setAbsolutePosition(m_grid->currentRow() + 1);
+            try {
+                m_panel->writeRecord(rs, [&] {
+                    rs.setValue(u"PriceID"_s, code);
+                    rs.setValue(u"FreeBL"_s, gift);
+                    rs.setValue(u"ItemNum"_s, qty);
+                    rs.setValue(u"ItemMoney"_s, price);
+                    rs.setValue(u"AccountMoney"_s, book);
+                    m_grid->operatorStamp(true);
+                    rs.update();
+                });
+            } catch (const DbError &) {
+                m_grid->refresh();
+                throw;
+            }
+        } else {
             db.exec(u"Insert Into Card_JFExchange_Template_Prices (SourceID,PriceID,FreeBL,ItemNum,ItemMoney,"
                     "AccountMoney,PriceType,UserCode,ModiTime) Values (?,?,?,?,?,?,?,?,%1)"_s
                         .arg(db.dialect().nowDateTime()),
                     {m_template, code, gift, qty, price, book, kTemplateBaoJian, loginUser()});
-        else
-            db.exec(u"Update Card_JFExchange_Template_Prices Set PriceID=?,FreeBL=?,ItemNum=?,ItemMoney=?,"
-                    "AccountMoney=?,UserCode=?,ModiTime=%1 Where ID=?"_s.arg(db.dialect().nowDateTime()),
-                    {code, gift, qty, price, book, loginUser(), m_editing});
+        }
     });
     if (!written)
         return false;

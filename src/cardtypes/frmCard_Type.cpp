@@ -321,9 +321,11 @@ void frmCard_Type::openDetail()
     Windows::open(u"frmCard_Type_Detail"_s, Windows::Modal, this);
 }
 
-bool frmCard_Type::writePanelValue(const QString &column, const QString &text)
+bool frmCard_Type::writePanelValue(const QString &column, const QString &text, const std::function<void()> &showAgain)
 {
+    QVariant read;
     try {
+        read = m_grid->value(column);
         m_grid->setValue(column, text);
         m_grid->operatorStamp();
     } catch (const DbError &e) {
@@ -331,8 +333,15 @@ bool frmCard_Type::writePanelValue(const QString &column, const QString &text)
         return false;
     }
     // a failed write is shown with the database's text; the panel stays open
-    if (!m_grid->writeRow())
+    if (!m_grid->writeRow()) {
+        if (m_grid->lastWriteChangedMeanwhile()) {
+            showAgain();   // the panel shows the row as stored now
+        } else {
+            // the cell holds what was read again: a later write of the row does not carry the refused value
+            m_grid->setValue(column, read);
+        }
         return false;
+    }
     if (column == kLimit)
         FillTimesLimitList();
     else if (column == kLimitRole)
@@ -346,10 +355,14 @@ void frmCard_Type::openLimitPanel()
 {
     if (currentCode().isEmpty())
         return;
+    m_limitPanel->open(false, [this] { showLimit(); });
+}
+
+void frmCard_Type::showLimit()
+{
     const CardTypeTexts::TimesLimit t = CardTypeTexts::readTimesLimit(m_grid->value(kLimit).toString());
     m_period[int(t.period)]->setChecked(true);
     m_count->setText(QString::number(t.period == CardTypeTexts::NoLimit ? 1 : t.count));
-    m_limitPanel->open(false);
 }
 
 bool frmCard_Type::confirmLimit()
@@ -367,7 +380,7 @@ bool frmCard_Type::confirmLimit()
         }
         text = CardTypeTexts::writeTimesLimit(CardTypeTexts::Period(period), count);
     }
-    return writePanelValue(kLimit, text);
+    return writePanelValue(kLimit, text, [this] { m_limitPanel->record().showAgain([this] { showLimit(); }); });
 }
 
 void frmCard_Type::openRolePanel()
@@ -381,7 +394,9 @@ void frmCard_Type::openRolePanel()
 
 bool frmCard_Type::confirmRoles()
 {
-    return writePanelValue(kLimitRole, m_rolePanel->joinedText(kLimitRole, m_grid->value(kLimitRole).toString()));
+    // another station's roles meanwhile: the list shows them anew
+    return writePanelValue(kLimitRole, m_rolePanel->joinedText(kLimitRole, m_grid->value(kLimitRole).toString()),
+                           [this] { openRolePanel(); });
 }
 
 void frmCard_Type::openInputPanel()
@@ -408,5 +423,5 @@ bool frmCard_Type::confirmInput()
     // role ids the list cannot show are kept after the ticked ones
     v.roles = CodeLists::keepUnoffered(m_inputPanel->selectedCodes(0), CardTypeTexts::inputRoles(stored),
                                        m_inputPanel->codes(0));
-    return writePanelValue(kInputRole, CardTypeTexts::writeInputCardNo(v));
+    return writePanelValue(kInputRole, CardTypeTexts::writeInputCardNo(v), [this] { openInputPanel(); });
 }

@@ -49,7 +49,8 @@ private:
     void openInputPanel();
     bool confirmInput();
     // sets the panel's column, stamps and writes the row at once; false when the write failed
-    bool writePanelValue(const QString &column, const QString &text);
+    bool writePanelValue(const QString &column, const QString &text, const std::function<void()> &showAgain);
+    void showLimit();
 
     DataGrid *m_grid;
     EditPanel *m_limitPanel;

@@ -241,25 +241,29 @@ int frmCard_Type_Detail::rowOfId(DataGrid *grid, qint64 id) const
     return -1;
 }
 
-bool frmCard_Type_Detail::writeThrough(DataGrid *grid, bool adding, const QList<QPair<QString, QVariant>> &values)
+bool frmCard_Type_Detail::writeThrough(DataGrid *grid, EditPanel *panel, bool adding,
+                                       const QList<QPair<QString, QVariant>> &values)
 {
     Recordset &rs = grid->recordset();
-    try {
-        if (adding)
-            rs.addNew();
-        else
-            rs.setAbsolutePosition(grid->currentRow() + 1);
+    const auto write = [&] {
         for (const auto &[field, value] : values)
             rs.setValue(field, value);
         rs.update();
+    };
+    try {
+        if (adding) {
+            rs.addNew();
+            write();
+        } else {
+            rs.setAbsolutePosition(grid->currentRow() + 1);
+            // over the row as read: a refusal leaves it so, and another station's change shows in the panel
+            panel->writeRecord(rs, write);
+        }
     } catch (const DbError &e) {
-        // nothing half written stays behind: a new row goes, an edited one shows what is stored
-        const QVariant id = adding ? QVariant() : rs.value(u"ID"_s);
-        rs.cancelUpdate();
+        // nothing half written stays behind: a new row goes, an edited one shows what was read
         if (adding)
-            grid->refresh();
-        else
-            grid->requery(u"ID="_s + QString::number(id.toLongLong()));
+            rs.cancelUpdate();
+        grid->refresh();
         errorBox(u"保存出错:"_s, e.text());
         return false;
     }
@@ -475,15 +479,16 @@ void frmCard_Type_Detail::ruleToolClicked(const QString &key)
         if (m_ruleGrid->currentRow() < 0 || m_ruleGrid->value(u"ID"_s).toString().isEmpty())
             return;
         m_ruleKey = m_ruleGrid->value(u"ID"_s).toLongLong();
-        const Recordset &rs = m_ruleGrid->recordset();
-        const int row = m_ruleGrid->currentRow();
-        const QString fields[3] = {u"PriceList"_s, u"HouseType_List"_s, u"HandType_List"_s};
-        for (int i = 0; i < 3; ++i) {
-            m_ruleLists[i] = rs.valueAt(row, rs.fieldIndex(fields[i])).toString();
-            m_ruleNames[i]->setText(nameListOf(CodeTarget(i), m_ruleLists[i]));
-        }
-        m_rate->setText(TextUtil::numberBoxText(m_ruleGrid->value(u"折扣率"_s)));
-        m_rulePanel->open(false);
+        m_rulePanel->open(false, [this] {
+            const Recordset &rs = m_ruleGrid->recordset();
+            const int row = m_ruleGrid->currentRow();
+            const QString fields[3] = {u"PriceList"_s, u"HouseType_List"_s, u"HandType_List"_s};
+            for (int i = 0; i < 3; ++i) {
+                m_ruleLists[i] = rs.valueAt(row, rs.fieldIndex(fields[i])).toString();
+                m_ruleNames[i]->setText(nameListOf(CodeTarget(i), m_ruleLists[i]));
+            }
+            m_rate->setText(TextUtil::numberBoxText(m_ruleGrid->value(u"折扣率"_s)));
+        });
     } else if (key == u"Del") {
         if (deleteRow(m_ruleGrid, u"CardTypes_Item_Rebate"_s))
             buildRuleTexts();
@@ -524,7 +529,7 @@ bool frmCard_Type_Detail::saveRule()
     values << qMakePair(u"Rebate_Rate"_s, QVariant(TextUtil::leadingNumber(m_rate->text())));
     for (int i = 0; i < 3; ++i)
         values << qMakePair(fields[i], QVariant(m_ruleLists[i]));
-    if (!writeThrough(m_ruleGrid, adding, values))
+    if (!writeThrough(m_ruleGrid, m_rulePanel, adding, values))
         return false;
     buildRuleTexts();
     return true;
@@ -612,11 +617,12 @@ void frmCard_Type_Detail::ratioToolClicked(const QString &key)
         if (m_ratioGrid->currentRow() < 0 || m_ratioGrid->value(u"ID"_s).toString().isEmpty())
             return;
         m_ratioKey = m_ratioGrid->value(u"ID"_s).toLongLong();
-        m_ratioList = m_ratioGrid->recordset().valueAt(m_ratioGrid->currentRow(),
-                                                       m_ratioGrid->recordset().fieldIndex(u"PriceList"_s)).toString();
-        m_ratio->setText(TextUtil::numberBoxText(m_ratioGrid->value(u"自动支付比率"_s)));
-        m_ratioNames->setText(nameListOf(CodeTarget::RatioItems, m_ratioList));
-        m_ratioPanel->open(false);
+        m_ratioPanel->open(false, [this] {
+            m_ratioList = m_ratioGrid->recordset().valueAt(m_ratioGrid->currentRow(),
+                                                           m_ratioGrid->recordset().fieldIndex(u"PriceList"_s)).toString();
+            m_ratio->setText(TextUtil::numberBoxText(m_ratioGrid->value(u"自动支付比率"_s)));
+            m_ratioNames->setText(nameListOf(CodeTarget::RatioItems, m_ratioList));
+        });
     } else if (key == u"Del") {
         if (deleteRow(m_ratioGrid, u"CardTypes_Item_GiftPayRate"_s))
             buildRatioTexts();
@@ -654,7 +660,7 @@ bool frmCard_Type_Detail::saveRatio()
         values << qMakePair(u"CardType"_s, QVariant(m_code));
     values << qMakePair(u"PayRate"_s, QVariant(TextUtil::leadingNumber(m_ratio->text())))
            << qMakePair(u"PriceList"_s, QVariant(m_ratioList));
-    if (!writeThrough(m_ratioGrid, adding, values))
+    if (!writeThrough(m_ratioGrid, m_ratioPanel, adding, values))
         return false;
     buildRatioTexts();
     return true;
@@ -726,11 +732,12 @@ void frmCard_Type_Detail::pointsToolClicked(const QString &key)
         if (m_pointsGrid->currentRow() < 0 || m_pointsGrid->value(u"ID"_s).toString().isEmpty())
             return;
         m_pointsKey = m_pointsGrid->value(u"ID"_s).toLongLong();
-        const QVariant rate = m_pointsGrid->value(u"积分倍率"_s);
-        m_multiplier->setText(rate.isNull() ? u"0"_s : TextUtil::numberBoxText(rate));
-        const QString code = m_pointsGrid->value(u"付款方式"_s).toString();
-        m_payment->setCurrentIndex(code.isEmpty() ? -1 : int(m_paymentCodes.indexOf(code)));
-        m_pointsPanel->open(false);
+        m_pointsPanel->open(false, [this] {
+            const QVariant rate = m_pointsGrid->value(u"积分倍率"_s);
+            m_multiplier->setText(rate.isNull() ? u"0"_s : TextUtil::numberBoxText(rate));
+            const QString code = m_pointsGrid->value(u"付款方式"_s).toString();
+            m_payment->setCurrentIndex(code.isEmpty() ? -1 : int(m_paymentCodes.indexOf(code)));
+        });
     } else if (key == u"Del") {
         deleteRow(m_pointsGrid, u"CardTypes_JFPaymentRate"_s);
     }
@@ -774,5 +781,5 @@ bool frmCard_Type_Detail::savePoints()
         values << qMakePair(u"CardType"_s, QVariant(m_code));
     values << qMakePair(u"JFRate"_s, QVariant(TextUtil::leadingNumber(m_multiplier->text())))
            << qMakePair(u"PayMentCode"_s, QVariant(code));
-    return writeThrough(m_pointsGrid, adding, values);
+    return writeThrough(m_pointsGrid, m_pointsPanel, adding, values);
 }

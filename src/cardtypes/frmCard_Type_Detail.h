@@ -80,7 +80,7 @@ private:
     QString nameListOf(CodeTarget target, const QString &codes) const;
     // writes one row of a tab's grid through its recordset (a new row when adding); a failure is
     // shown with the database's text and leaves the recordset as it was
-    bool writeThrough(DataGrid *grid, bool adding, const QList<QPair<QString, QVariant>> &values);
+    bool writeThrough(DataGrid *grid, EditPanel *panel, bool adding, const QList<QPair<QString, QVariant>> &values);
     bool deleteRow(DataGrid *grid, const QString &table);
     int rowOfId(DataGrid *grid, qint64 id) const;
 

@@ -72,6 +72,7 @@ frmEmpGongZi_PriceTC_NSet::frmEmpGongZi_PriceTC_NSet(QWidget *parent)
     m_save = addButton(u"保 存"_s, [this] { save(); });
     m_exit = addButton(u"退 出"_s, [this] { exitClicked(); });
     m_save->setEnabled(false);
+    m_record = std::make_unique<RecordSave>(this);
     m_kinds.at(0)->setChecked(true);
     selectKind(0);
 }
@@ -103,17 +104,47 @@ void frmEmpGongZi_PriceTC_NSet::selectKind(int k)
     for (QLineEdit *b : m_boxes)
         b->clear();
     try {
-        const QVariant text = DBConn().scalar(
-            u"select %1 from EmpGongZi_PriceTC where ID=?"_s.arg(QLatin1String(Rules::rateKinds()[k].ladder)), {m_row});
-        if (text.isNull())
-            return;
-        for (const Ladder::Entry &en : Ladder::read(text.toString()))
-            for (int i = 0; i < Ladder::Levels; ++i)
-                if (Ladder::levelClocks(i) == en.clocks)
-                    m_boxes.at(i)->setText(en.amount.plainText());
+        m_read = DBConn().queryEditable(u"select * from EmpGongZi_PriceTC where ID=?"_s, u"EmpGongZi_PriceTC"_s,
+                                        u"ID"_s, {m_row});
+        const QVariant text = m_read.isEmpty() ? QVariant() : m_read.value(QLatin1String(Rules::rateKinds()[k].ladder));
+        if (!text.isNull())
+            for (const Ladder::Entry &en : Ladder::read(text.toString()))
+                for (int i = 0; i < Ladder::Levels; ++i)
+                    if (Ladder::levelClocks(i) == en.clocks)
+                        m_boxes.at(i)->setText(en.amount.plainText());
     } catch (const DbError &e) {
         errorBox(u"读取提成明细出错"_s, e.text());
     }
+    m_record->shown();
+}
+
+void frmEmpGongZi_PriceTC_NSet::write(const QString &column, const QVariant &text)
+{
+    if (m_read.isEmpty())
+        throw DbConflict(Recordset::conflictText());
+    // a ladder another station changed since it was shown is not overwritten: the row is shown anew
+    m_record->write(m_read, [&] {
+        Transaction tx;
+        m_read.setValue(column, text);
+        m_read.update();
+        if (m_kind == 0 && !text.isNull()) {
+            QStringList sets;
+            QVariantList params;
+            for (int k = 1; k < 8; ++k) {
+                const QString c = QLatin1String(Rules::rateKinds()[k].ladder);
+                sets << u"%1=case when COALESCE(%1,'')='' then ? else %1 end"_s.arg(c);
+                params << text;
+            }
+            params << m_row;
+            DBConn().exec(DBConn().dialect().blanks(u"update EmpGongZi_PriceTC set "_s + sets.join(u","_s) + u" where ID=?"_s),
+                          params);
+        }
+        tx.commit();
+    }, [this] { selectKind(m_kind); });
+    // the boxes show what was written: the next save is judged against it
+    m_read = DBConn().queryEditable(u"select * from EmpGongZi_PriceTC where ID=?"_s, u"EmpGongZi_PriceTC"_s, u"ID"_s,
+                                    {m_row});
+    m_record->shown();
 }
 
 void frmEmpGongZi_PriceTC_NSet::save()
@@ -123,9 +154,7 @@ void frmEmpGongZi_PriceTC_NSet::save()
     const QString column = QLatin1String(Rules::rateKinds()[m_kind].ladder);
     if (amountOf(m_boxes.at(0)).isZero()) {
         if (ask(u"是否要清除当前的设置（0.5个钟提成=0）？"_s))
-            attempt(u"保存提成明细出错"_s, [&] {
-                DBConn().exec(u"update EmpGongZi_PriceTC set %1=null where ID=?"_s.arg(column), {m_row});
-            });
+            attempt(u"保存提成明细出错"_s, [&] { write(column, QVariant()); });
         m_save->setEnabled(false);
         return;
     }
@@ -154,23 +183,7 @@ void frmEmpGongZi_PriceTC_NSet::save()
     for (const QLineEdit *b : m_boxes)
         amounts.append(amountOf(b));
     const QString text = Ladder::write(amounts);
-    const bool saved = attempt(u"保存提成明细出错"_s, [&] {
-        Transaction tx;
-        DBConn().exec(u"update EmpGongZi_PriceTC set %1=? where ID=?"_s.arg(column), {text, m_row});
-        if (m_kind == 0) {
-            QStringList sets;
-            QVariantList params;
-            for (int k = 1; k < 8; ++k) {
-                const QString c = QLatin1String(Rules::rateKinds()[k].ladder);
-                sets << u"%1=case when COALESCE(%1,'')='' then ? else %1 end"_s.arg(c);
-                params << text;
-            }
-            params << m_row;
-            DBConn().exec(DBConn().dialect().blanks(u"update EmpGongZi_PriceTC set "_s + sets.join(u","_s) + u" where ID=?"_s),
-                          params);
-        }
-        tx.commit();
-    });
+    const bool saved = attempt(u"保存提成明细出错"_s, [&] { write(column, text); });
     if (!saved)
         return;
     info(u"保存成功!"_s);

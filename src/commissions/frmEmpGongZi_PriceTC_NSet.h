@@ -1,5 +1,7 @@
 #pragma once
+#include "core/data/Recordset.h"
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
 
 #include <QList>
 
@@ -26,10 +28,14 @@ protected:
 private:
     void selectKind(int k);
     void save();
+    // writes the kind's ladder over what was read of it (null clears it)
+    void write(const QString &column, const QVariant &text);
     void exitClicked();
 
     int m_row = 0;
     int m_kind = -1;
+    Recordset m_read;   // the rate row as read with the kind shown
+    std::unique_ptr<RecordSave> m_record;
     QList<QRadioButton *> m_kinds;
     QList<QLabel *> m_labels;
     QList<QLineEdit *> m_boxes;

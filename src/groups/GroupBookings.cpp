@@ -49,6 +49,24 @@ QString nextBookingNo()
     return NextCode(max.toString());
 }
 
+namespace {
+const QStringList kColumns{u"GroupName"_s,     u"BookingDate"_s,    u"Booking_GuestNum"_s, u"GuideNum"_s,
+                           u"Booking_SZNum"_s, u"Hint_Money_One"_s, u"Hint_Money_Two"_s,   u"Hint_Money_Three"_s,
+                           u"GuideName"_s,     u"TelNo"_s,          u"Remark"_s,           u"UserCode"_s,
+                           u"ModiTime"_s};
+}
+
+void saveOver(Recordset &read, const Header &h)
+{
+    const QVariantList values{h.groupName, h.bookingDate.isEmpty() ? QVariant() : QVariant(h.bookingDate),
+                              numberOrNull(h.guestNum), numberOrNull(h.guideNum), numberOrNull(h.szNum),
+                              hint(h.hintOne), hint(h.hintTwo), hint(h.hintThree), h.guideName, h.telNo, h.remark,
+                              loginUser(), GetServerTime()};
+    for (int k = 0; k < kColumns.size(); ++k)
+        read.setValue(kColumns.at(k), values.at(k));
+    read.update();
+}
+
 QString save(const QString &bookingNo, const Header &h)
 {
     Database &db = DBConn();

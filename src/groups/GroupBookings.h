@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/Recordset.h"
 #include "core/data/Refusal.h"
 
 #include <QString>
@@ -36,6 +37,10 @@ QString nextBookingNo();
 // inserts a new booking under the next free number (taken again when another station took it
 // first) or updates the booking `bookingNo`; answers the number. Throws DbError.
 QString save(const QString &bookingNo, const Header &h);
+// the booking read earlier (an editable recordset of its row): the fields whose value differs from
+// what was read, with the operator and the time, only while the row still holds what was read of
+// them (DbConflict otherwise). Throws DbError.
+void saveOver(Recordset &read, const Header &h);
 
 // copies the item rows and clock-count rows of the template of that name (the lowest TemplateID
 // of equal names) into the booking, in one transaction; answers the item rows copied (0: the

@@ -152,6 +152,7 @@ frmGroup_Booking_Add::frmGroup_Booking_Add(QWidget *parent) : FormWindow(u"登�
     m_arrival->setDateTime(arrival);
     m_fromTemplate->setEnabled(false);
     m_clearAll->setEnabled(false);
+    m_record = std::make_unique<RecordSave>(this);
     loadBooking(g().FormParam.toString());
 }
 
@@ -165,13 +166,14 @@ void frmGroup_Booking_Add::loadBooking(const QString &no)
     m_no->setText(no);
     if (no.isEmpty())
         return;
-    Recordset rs;
     if (!attempt(u"读取团体预约出错"_s, [&] {
-            rs = DBConn().query(u"Select * From Group_Booking Where BookingNo=?"_s, {no});
-        }) || rs.isEmpty()) {
+            m_read = DBConn().queryEditable(u"Select * From Group_Booking Where BookingNo=?"_s, u"Group_Booking"_s,
+                                            u"ID"_s, {no});
+        }) || m_read.isEmpty()) {
         m_no->clear();
         return;
     }
+    const Recordset &rs = m_read;
     m_group->setCurrentText(rs.value(u"GroupName"_s).toString());
     const QDateTime date = rs.value(u"BookingDate"_s).toDateTime();
     if (date.isValid())
@@ -185,6 +187,7 @@ void frmGroup_Booking_Add::loadBooking(const QString &no)
     m_guideName->setText(rs.value(u"GuideName"_s).toString());
     m_tel->setText(rs.value(u"TelNo"_s).toString());
     m_remark->setText(rs.value(u"Remark"_s).toString());
+    m_record->shown();
     LoadBookingDetails();
 }
 
@@ -207,9 +210,22 @@ void frmGroup_Booking_Add::save()
     }
     if (!ask(u"是保存当前的修改"_s))
         return;
-    QString no;
-    if (!attempt(u"保存团体预约出错"_s, [&] { no = GroupBookings::save(bookingNo(), h); }))
+    QString no = bookingNo();
+    const bool saved = attempt(u"保存团体预约出错"_s, [&] {
+        if (no.isEmpty()) {
+            no = GroupBookings::save(no, h);
+            return;
+        }
+        // over the booking as read: another station's change stands, or the booking shows anew
+        m_record->write(m_read, [&] { GroupBookings::saveOver(m_read, h); }, [this, no] { loadBooking(no); });
+    });
+    if (!saved)
         return;
+    attempt(u"读取团体预约出错"_s, [&] {
+        m_read = DBConn().queryEditable(u"Select * From Group_Booking Where BookingNo=?"_s, u"Group_Booking"_s,
+                                        u"ID"_s, {no});
+    });
+    m_record->shown();
     g().FormParam = no;
     m_no->setText(no);
     info(u"保存成功"_s);

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/data/Recordset.h"
+#include "core/ui/RecordSave.h"
 #include "core/ui/FormWindow.h"
 
 class CardReadRequest;
@@ -48,6 +50,8 @@ private:
 
     QLineEdit *m_no;
     QComboBox *m_group;
+    Recordset m_read;                        // the booking as read
+    std::unique_ptr<RecordSave> m_record;
     QDateTimeEdit *m_arrival;
     QLineEdit *m_guestNum, *m_guideNum, *m_szNum, *m_hint[3], *m_guideName, *m_tel, *m_remark;
     QPushButton *m_save;

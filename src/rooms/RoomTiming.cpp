@@ -1,4 +1,5 @@
 #include "RoomTiming.h"
+#include "core/data/DbError.h"
 
 #include "core/data/Database.h"
 #include "core/data/Money.h"
@@ -164,10 +165,19 @@ QString timedItem(const QString &houseType)
     return v.isNull() ? QString() : v.toString();
 }
 
-void setTimedItem(const QString &houseType, const QString &priceId)
+void setTimedItem(const QString &houseType, const QString &priceId, const QString *read)
 {
     // one transaction, so that no station reads the room type between the delete and the insert
     Transaction tx;
+    if (read) {
+        Database &db = DBConn();
+        const QVariant now = db.scalar(
+            db.dialect().blanks(u"Select Item_Value From %1 Where Main_Item=? And Sub_Item=? "
+                                "And COALESCE(Item_Value,'')<>'' Order By ID"_s.arg(db.dialect().lockedTable(u"System_Setup"_s))),
+            {TimedItemMain, houseType});
+        if (now.toString() != *read)
+            throw DbConflict(Recordset::conflictText());
+    }
     DBConn().exec(u"Delete From System_Setup Where Main_Item=? And Sub_Item=?"_s,
                   {TimedItemMain, houseType});
     if (!priceId.isEmpty())

@@ -1,5 +1,6 @@
 #include "RoundingRules.h"
 
+#include "core/data/Database.h"
 #include "core/data/Settings.h"
 #include "core/data/TextUtil.h"
 
@@ -34,11 +35,23 @@ QString numeric(const QString &text) { return numberText(leadingNumber(text)); }
 Values load()
 {
     Values v;
-    v.halfClock = numeric(read(kSettings[0]));
-    v.wholeClock = numeric(read(kSettings[1]));
-    v.minUnit = numeric(read(kSettings[2]));
-    v.byMinute = leadingNumber(read(kSettings[3])) != 0;
+    for (int k = 0; k < 4; ++k)
+        v.stored[size_t(k)] = read(kSettings[k]);
+    v.halfClock = numeric(v.stored[0]);
+    v.wholeClock = numeric(v.stored[1]);
+    v.minUnit = numeric(v.stored[2]);
+    v.byMinute = leadingNumber(v.stored[3]) != 0;
     return v;
+}
+
+void saveOver(const Values &read, const Values &v)
+{
+    const std::array<QString, 4> now{numeric(v.halfClock), numeric(v.wholeClock), numeric(v.minUnit),
+                                     v.byMinute ? u"1"_s : u"0"_s};
+    Transaction tx;
+    for (size_t k = 0; k < 4; ++k)
+        SaveSysSetupOver(Main, kSettings[k].sub, QString::fromUtf8(kSettings[k].defaultValue), read.stored[k], now[k]);
+    tx.commit();
 }
 
 void save(const Values &v)

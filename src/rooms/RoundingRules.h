@@ -1,6 +1,7 @@
 #pragma once
 #include "core/data/Refusal.h"
 #include <QString>
+#include <array>
 #include <optional>
 #include "core/data/Literals.h"
 
@@ -20,6 +21,7 @@ struct Values {
     QString wholeClock;    // minutes
     QString minUnit;       // clocks
     bool byMinute = false;
+    std::array<QString, 4> stored;   // the four settings as read (load)
 };
 
 // Reads the four settings, creating any missing one with its default and remark.
@@ -28,5 +30,8 @@ Values load();
 std::optional<Refusal> check(const Values &v);
 // Writes the four settings (numbers as the shortest text of their value).
 void save(const Values &v);
+// Writes the four settings as save() does, in one transaction, each only while the database still holds
+// what `read` (load) read of it; another station's change throws DbConflict.
+void saveOver(const Values &read, const Values &v);
 
 }

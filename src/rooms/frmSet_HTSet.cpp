@@ -2,6 +2,7 @@
 
 #include "RoundingRules.h"
 
+#include "core/data/DbError.h"
 #include "core/ui/SelectOnFocus.h"
 
 #include <QEvent>
@@ -41,12 +42,19 @@ frmSet_HTSet::frmSet_HTSet(QWidget *parent) : FormWindow(u"设置计时规则"_s
     connect(m_byHour, &QRadioButton::clicked, this, &frmSet_HTSet::applyOption);
     connect(m_byMinute, &QRadioButton::clicked, this, &frmSet_HTSet::applyOption);
 
-    const RoundingRules::Values v = RoundingRules::load();
-    m_box[0]->setText(v.halfClock);
-    m_box[1]->setText(v.wholeClock);
-    m_box[2]->setText(v.minUnit);
-    (v.byMinute ? m_byMinute : m_byHour)->setChecked(true);
+    m_record = std::make_unique<RecordSave>(this);
+    showStored();
+}
+
+void frmSet_HTSet::showStored()
+{
+    m_read = RoundingRules::load();
+    m_box[0]->setText(m_read.halfClock);
+    m_box[1]->setText(m_read.wholeClock);
+    m_box[2]->setText(m_read.minUnit);
+    (m_read.byMinute ? m_byMinute : m_byHour)->setChecked(true);
     applyOption();
+    m_record->shown();
 }
 
 void frmSet_HTSet::applyOption()
@@ -66,8 +74,23 @@ void frmSet_HTSet::save()
         refuse(*refusal);
         return;
     }
-    if (attempt(u"保存出错:"_s, [&] { RoundingRules::save(v); }))
-        info(u"保存成功!"_s);
+    // only what the operator changed, over what was read: another station's setting stands
+    bool changedMeanwhile = false;
+    const bool saved = attempt(u"保存出错:"_s, [&] {
+        try {
+            RoundingRules::saveOver(m_read, v);
+        } catch (const DbConflict &) {
+            changedMeanwhile = true;
+            throw;
+        }
+    });
+    if (!saved) {
+        if (changedMeanwhile)
+            m_record->showAgain([this] { showStored(); });
+        return;
+    }
+    showStored();
+    info(u"保存成功!"_s);
 }
 
 bool frmSet_HTSet::event(QEvent *e)

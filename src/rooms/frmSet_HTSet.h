@@ -1,5 +1,7 @@
 #pragma once
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
+#include "RoundingRules.h"
 
 class QLineEdit;
 class QPushButton;
@@ -21,7 +23,10 @@ protected:
 
 private:
     void applyOption();
+    void showStored();
     void save();
+    RoundingRules::Values m_read;
+    std::unique_ptr<RecordSave> m_record;
     QLineEdit *m_box[3];
     QRadioButton *m_byHour;
     QRadioButton *m_byMinute;

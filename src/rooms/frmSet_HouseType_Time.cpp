@@ -1,5 +1,7 @@
 #include "frmSet_HouseType_Time.h"
 
+#include "core/data/DbError.h"
+
 #include "RoomTiming.h"
 
 #include "core/data/Database.h"
@@ -152,19 +154,22 @@ void frmSet_HouseType_Time::buildRuleTexts()
 
 void frmSet_HouseType_Time::openItemPanel()
 {
-    const QString type = currentHouseType();
-    if (type.isEmpty())
+    if (currentHouseType().isEmpty())
         return;
-    const QString stored = RoomTiming::timedItem(type);
-    if (stored.isEmpty()) {
+    m_itemPanel->open(false, [this] { showItem(); });
+}
+
+void frmSet_HouseType_Time::showItem()
+{
+    m_shownItem = RoomTiming::timedItem(currentHouseType());
+    if (m_shownItem.isEmpty()) {
         m_combo->setCurrentIndex(0);
     } else {
         // an item no longer offered leaves the list as it was
-        const int at = offeredIndex(stored);
+        const int at = offeredIndex(m_shownItem);
         if (at > 0)
             m_combo->setCurrentIndex(at);
     }
-    m_itemPanel->open(false);
 }
 
 bool frmSet_HouseType_Time::storeItem()
@@ -173,13 +178,29 @@ bool frmSet_HouseType_Time::storeItem()
     if (type.isEmpty())
         return true;
     const QString item = m_offered.value(m_combo->currentIndex()).value.toString();
-    if (!attempt(u"保存计时项目出错:"_s, [&] { RoomTiming::setTimedItem(type, item); }))
+    bool changedMeanwhile = false;
+    if (!attempt(u"保存计时项目出错:"_s, [&] {
+            try {
+                RoomTiming::setTimedItem(type, item, &m_shownItem);
+            } catch (const DbConflict &) {
+                changedMeanwhile = true;
+                throw;
+            }
+        })) {
+        if (changedMeanwhile)
+            m_itemPanel->record().showAgain([this] { showItem(); });
         return false;
+    }
     m_house->reloadValueLists();
     return true;
 }
 
 void frmSet_HouseType_Time::openRulePanel()
+{
+    m_rulePanel->open(m_rules->currentRow() < 0, [this] { showRule(); });
+}
+
+void frmSet_HouseType_Time::showRule()
 {
     m_days->clearSelection();
     m_thisFirst->setChecked(true);
@@ -203,7 +224,6 @@ void frmSet_HouseType_Time::openRulePanel()
         if (r.halfPrice)
             m_half->setText(TextUtil::numberText(*r.halfPrice));
     }
-    m_rulePanel->open(m_rules->currentRow() < 0);
 }
 
 bool frmSet_HouseType_Time::storeRule()
@@ -223,9 +243,25 @@ bool frmSet_HouseType_Time::storeRule()
     const QString text = RoomTiming::encode(RoomTiming::fromPanel(days, start, end, m_otherFirst->isChecked(),
                                                                   m_price->text(), m_half->text(),
                                                                   m_nextDay->isChecked()));
-    const QVariant id = m_rules->currentRow() >= 0 ? m_rules->value(u"ID"_s) : QVariant();
-    if (!attempt(u"保存计费规则出错:"_s, [&] { RoomTiming::saveRule(id, type, text); }))
-        return false;
+    const int row = m_rules->currentRow();
+    const QVariant id = row >= 0 ? m_rules->value(u"ID"_s) : QVariant();
+    if (id.isNull()) {
+        if (!attempt(u"保存计费规则出错:"_s, [&] { RoomTiming::saveRule(id, type, text); }))
+            return false;
+    } else {
+        // the rule row as read: another station's change of it is not overwritten, the panel shows it anew
+        Recordset &rs = m_rules->recordset();
+        const bool saved = attempt(u"保存计费规则出错:"_s, [&] {
+            m_rulePanel->writeRecord(rs, [&] {
+                rs.setValueAt(row, rs.fieldIndex(u"Item_Value"_s), text);
+                rs.updateAt(row);
+            });
+        });
+        if (!saved) {
+            m_rules->refresh();
+            return false;
+        }
+    }
     m_rules->reloadDetails();
     return true;
 }

@@ -37,10 +37,13 @@ private:
     void buildRuleTexts();
     int offeredIndex(const QString &priceId) const;
     void openItemPanel();
+    void showItem();
     bool storeItem();
     void openRulePanel();
+    void showRule();
     bool storeRule();
     QString currentHouseType() const;
+    QString m_shownItem;   // the room type's timed item as the item panel read it
 
     QList<GridValueItem> m_offered;   // PriceID and name by position in the item list (0: "(无)")
     DataGrid *m_house;

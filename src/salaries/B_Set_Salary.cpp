@@ -29,12 +29,23 @@ B_Set_Salary::B_Set_Salary(QWidget *parent) : FormWindow(u"设置薪资表名称
     connect(m_name, &QLineEdit::textChanged, this, [this] { m_ok->setEnabled(true); });
     connect(m_ranks, &QListWidget::itemChanged, this, [this] { m_ok->setEnabled(true); });
 
+    m_record = std::make_unique<RecordSave>(this);
     const int edit = g().EditRecordID;
+    showRanks(edit);
+    m_name->setText(g().FindFormula);
+    m_number->setText(QString::number(edit >= 0 ? edit : Salaries::ProposedTableNumber()));
+    m_record->shown();
+}
+
+void B_Set_Salary::showRanks(int edit)
+{
+    m_ranks->clear();
     try {
         Database &db = DBConn();
         Recordset ranks = db.query(u"select * from Vw_B1_Rank "_s);
         QStringList own;
         if (edit >= 0) {
+            m_read = Salaries::TableAsRead(edit);
             Recordset r = db.query(u"select Rank from S_Item_Rank where ItemFlag=?"_s, {edit});
             for (; !r.eof(); r.moveNext())
                 own << r.text(u"Rank"_s);
@@ -50,8 +61,6 @@ B_Set_Salary::B_Set_Salary(QWidget *parent) : FormWindow(u"设置薪资表名称
                 }))
                 item->setCheckState(Qt::Checked);
         }
-        m_name->setText(g().FindFormula);
-        m_number->setText(QString::number(edit >= 0 ? edit : Salaries::ProposedTableNumber()));
     } catch (const DbError &e) {
         errorBox(u"读取员工级别出错"_s, e.text());
     }
@@ -71,8 +80,24 @@ void B_Set_Salary::confirm()
         != Messages::AnsYes)
         return;
     int n = -1;
-    if (!attempt(u"保存薪资表出错"_s, [&] { n = Salaries::SaveSalaryTable(g().EditRecordID, m_name->text(), ranks); }))
+    bool changedMeanwhile = false;
+    // a table another station renamed or gave other ranks since it was shown is not written
+    if (!attempt(u"保存薪资表出错"_s, [&] {
+            try {
+                n = Salaries::SaveSalaryTable(g().EditRecordID, m_name->text(), ranks, &m_read);
+            } catch (const DbConflict &) {
+                changedMeanwhile = true;
+                throw;
+            }
+        })) {
+        if (changedMeanwhile)
+            m_record->showAgain([this] {
+                const int edit = g().EditRecordID;
+                showRanks(edit);
+                m_name->setText(Salaries::StoredTableName(edit));
+            });
         return;
+    }
     g().EditRecordID = n;
     m_number->setText(QString::number(n));
     replyDialogOK();

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/FormWindow.h"
+#include "core/ui/RecordSave.h"
 
 class QLineEdit;
 class QListWidget;
@@ -19,7 +20,10 @@ public:
 
 private:
     void confirm();
+    void showRanks(int edit);
 
+    QString m_read;   // the table as read (Salaries::TableAsRead)
+    std::unique_ptr<RecordSave> m_record;
     QLineEdit *m_number = nullptr;
     QLineEdit *m_name = nullptr;
     QListWidget *m_ranks = nullptr;

@@ -1,6 +1,7 @@
 #include "salaries/SalaryTables.h"
 
 #include "core/data/Database.h"
+#include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "salaries/SalaryCalc.h"
 
@@ -30,10 +31,36 @@ int ProposedTableNumber()
     return top.isNull() ? 0 : top.toInt() + 1;
 }
 
-int SaveSalaryTable(int editId, const QString &name, const QStringList &ranks)
+QString TableAsRead(int n)
+{
+    Database &db = DBConn();
+    QStringList out;
+    Recordset items = db.query(u"select id, S_RepName from %1 where ItemFlag=? order by id"_s
+                                   .arg(db.dialect().lockedTable(u"S_Item"_s)), {n});
+    for (; !items.eof(); items.moveNext())
+        out << items.text(u"id"_s) + u'=' + items.text(u"S_RepName"_s);
+    Recordset ranks = db.query(u"select Rank, S_Name from S_Item_Rank where ItemFlag=? order by Rank, S_Name"_s, {n});
+    for (; !ranks.eof(); ranks.moveNext())
+        out << ranks.text(u"Rank"_s) + u'|' + ranks.text(u"S_Name"_s);
+    return out.join(u'\n');
+}
+
+QString StoredTableName(int n)
+{
+    Database &db = DBConn();
+    Recordset items = db.query(u"select S_RepName from S_Item where ItemFlag=? order by id"_s, {n});
+    if (!items.eof())
+        return items.text(u"S_RepName"_s);
+    const QList<SalaryTable> t = ReadSalaryTables(n);
+    return t.isEmpty() ? QString() : t.first().name;
+}
+
+int SaveSalaryTable(int editId, const QString &name, const QStringList &ranks, const QString *read)
 {
     Database &db = DBConn();
     Transaction tx;
+    if (editId >= 0 && read && TableAsRead(editId) != *read)
+        throw DbConflict(Recordset::conflictText());
     int n = editId;
     if (editId < 0) {
         // taken under the lock, so two stations never make the same number

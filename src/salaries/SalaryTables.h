@@ -30,7 +30,13 @@ int ProposedTableNumber();
 // A new table (editId < 0) with its 60 items, S38 onward named after the Q_CheckTotal captions, or
 // the new name of table editId; the rank rows rewritten. One transaction; answers the table's
 // number. Throws DbError.
-int SaveSalaryTable(int editId, const QString &name, const QStringList &ranks);
+// With `read` (TableAsRead when the table was shown), a table another station renamed or gave other
+// ranks meanwhile is not written: DbConflict.
+int SaveSalaryTable(int editId, const QString &name, const QStringList &ranks, const QString *read = nullptr);
+// What a save of table n is judged against: its items' table names and its ranks, as stored now.
+QString TableAsRead(int n);
+// The table's name as stored: that of its first item, else that of its ranks.
+QString StoredTableName(int n);
 
 // the item editor's checks, before anything is written (the formula and the carry-over code through
 // the calculation's own grammar); the order as the number it stores

@@ -6,6 +6,7 @@
 #include "core/data/DbError.h"
 #include "core/data/RuleTexts.h"
 #include "core/ui/DataGrid.h"
+#include "core/ui/Messages.h"
 #include "core/ui/PickListPanel.h"
 
 #include <QComboBox>
@@ -156,37 +157,53 @@ void Sys_Setup_PaiType::edit()
 {
     if (!m_grid->hasCurrentRow() || m_grid->value(u"ID"_s).toString().isEmpty())
         return;
+    m_edit->open(false, [this] { showCategory(); });
+}
+
+void Sys_Setup_PaiType::showCategory()
+{
     m_name->setText(m_grid->text(kPaiTypeName));
     m_skills->setText(m_grid->text(u"包含技能"_s));
     m_items->setText(m_grid->text(kPaiTypeItems));
     m_editPriceList = m_grid->value(kPaiTypeItems).toString();
     m_rule->setCurrentIndex(paiTypeRulePosition(m_grid->value(u"PaiRule"_s)));
     m_moves->setCurrentIndex(paiTypeRulePosition(m_grid->value(u"DianZhongLast"_s)));
-    m_edit->open(false);
 }
 
 bool Sys_Setup_PaiType::saveEdit()
 {
     m_name->setText(m_name->text().trimmed());
-    if (!m_name->text().isEmpty()) {
-        m_grid->setValue(kPaiTypeName, m_name->text());
-        m_grid->setValue(u"包含技能"_s, m_skills->text());
-        m_grid->setValue(kPaiTypeItems, m_editPriceList);
-        m_grid->setValue(u"排钟规则"_s, paiTypeRuleValue(m_rule->currentIndex()));
-        m_grid->setValue(u"点钟动牌"_s, paiTypeRuleValue(m_moves->currentIndex()));
-    } else {
-        if (!ask(u"类别名称为空时，该类别将会无效并且设置会清空，是否继续？"_s))
-            return false;
-        m_grid->setValue(kPaiTypeName, QString());
-        m_grid->setValue(u"包含技能"_s, QString());
-        m_grid->setValue(kPaiTypeItems, QString());
-        m_grid->setValue(u"排钟规则"_s, QVariant());
-        m_grid->setValue(u"点钟动牌"_s, QVariant());
-    }
-    m_grid->operatorStamp(true);
-    // a failed write has been shown with the database's text: the panel stays open
-    if (!m_grid->writeRow())
+    if (m_name->text().isEmpty() && !ask(u"类别名称为空时，该类别将会无效并且设置会清空，是否继续？"_s))
         return false;
+    Recordset &rs = m_grid->recordset();
+    const int row = m_grid->currentRow();
+    const QString pickedList = m_editPriceList, pickedNames = m_items->text();
+    const bool picked = pickedList != m_grid->value(kPaiTypeItems).toString();
+    try {
+        // the row's save over what was read: a refusal leaves it as read, the panel as typed
+        m_edit->writeRecord(rs, [&] {
+            const bool named = !m_name->text().isEmpty();
+            m_grid->setValue(kPaiTypeName, m_name->text());
+            m_grid->setValue(u"包含技能"_s, named ? m_skills->text() : QString());
+            m_grid->setValue(kPaiTypeItems, named ? m_editPriceList : QString());
+            m_grid->setValue(u"排钟规则"_s, named ? paiTypeRuleValue(m_rule->currentIndex()) : QVariant());
+            m_grid->setValue(u"点钟动牌"_s, named ? paiTypeRuleValue(m_moves->currentIndex()) : QVariant());
+            m_grid->operatorStamp(true);
+            rs.updateAt(row);
+        });
+    } catch (const DbError &e) {
+        m_grid->refresh();
+        // the items picked stay picked where the row shows again what it showed
+        if (picked && m_items->text() == pickedNames)
+            m_editPriceList = pickedList;
+        const auto *refused = dynamic_cast<const TextRefused *>(&e);
+        const QString box = refused && refused->column().compare(u"TypeName"_s, Qt::CaseInsensitive) == 0 ? kPaiTypeName
+            : refused && refused->column().compare(u"SpecialList"_s, Qt::CaseInsensitive) == 0         ? u"技师技能"_s
+                                                                                                        : QString();
+        Messages::critical(this, refused ? refused->message(box) : e.text());
+        return false;
+    }
+    m_grid->refresh();
     RefreshItemNames();
     return true;
 }

@@ -33,6 +33,7 @@ public:
 private:
     void addMissingCategories();
     void edit();
+    void showCategory();
     bool saveEdit();
     void pickSkills();
     void pickItems();

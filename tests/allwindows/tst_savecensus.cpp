@@ -1,7 +1,16 @@
 #include "main/TestMain.h"
 #include "app/AllWindows.h"
 #include "cards/frmCard_Edit.h"
+#include "cardfix/frmCard_CMEdit.h"
+#include "cardtypes/CardTypeTexts.h"
+#include "cardtypes/frmCard_AC_Template_Price.h"
+#include "cardtypes/frmCard_Type.h"
+#include "cardtypes/frmCard_Type_Detail.h"
+#include "commissions/Ladder.h"
 #include "commissions/frmEmpGongZi_List.h"
+#include "commissions/frmEmpGongZi_PriceTC.h"
+#include "commissions/frmEmpGongZi_PriceTC_List.h"
+#include "commissions/frmEmpGongZi_PriceTC_NSet.h"
 #include "commissions/frmEmpGongZi_TCEdit.h"
 #include "catalogue/frmSet_PriceSortAdd.h"
 #include "core/data/Database.h"
@@ -10,15 +19,23 @@
 #include "core/ui/EditNavigation.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
+#include "groups/frmGroup_Booking_Add.h"
 #include "login/frmUsers.h"
+#include "rooms/RoomTiming.h"
+#include "rooms/RoundingRules.h"
+#include "rooms/frmSet_HouseType_Time.h"
 #include "rooms/frmHouseType_Bed_Price.h"
+#include "rooms/frmSet_HTSet.h"
 #include "salaries/B_S_Item.h"
+#include "salaries/B_Set_Salary.h"
 #include "salesreports/frmSet_Contract_Edit.h"
 #include "staff/A_EmpEnter.h"
 #include "staff/CodeTree.h"
 #include "staff/StaffRecord.h"
 #include "staffattendance/FrmARoll.h"
 #include "sysparams/Sys_Setup.h"
+#include "sysparams/Sys_Setup_PaiType.h"
+#include "support/GridDriver.h"
 #include "support/OtherStation.h"
 #include "support/SalaryFixture.h"
 #include "support/TestDb.h"
@@ -31,6 +48,7 @@
 #include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -60,7 +78,9 @@ struct SaveCase {
     QStringList stamps;                                      // fields every save writes (operator, time, derived)
     QStringList typed{u"T1"_s, u"T2"_s};                     // what the operator types, the first time and then
     QVariant theirs = u"O2"_s;                               // what the other station writes where the operator types
+    std::function<QVariant(const QVariant &)> storedAs;      // a typed value as the field stores it (none: as typed)
     std::function<void(QWidget *)> save;                     // presses the save, answering its questions
+    QString refusal = Recordset::conflictText();             // the window's words for a row changed meanwhile
 };
 
 QString boxText(QWidget *box)
@@ -151,10 +171,10 @@ QStringList changedBeyond(const QHash<QString, QString> &before, const QHash<QSt
     return out;
 }
 
-bool refusedAsChanged()
+bool refusedAsChanged(const QString &refusal)
 {
     for (const Messages::Shown &m : Messages::shown())
-        if (m.text.contains(Recordset::conflictText()))
+        if (m.text.contains(refusal))
             return true;
     return false;
 }
@@ -535,6 +555,334 @@ SaveCase departmentCodes()
     return c;
 }
 
+SaveCase roundingRules()
+{
+    SaveCase c;
+    c.table = u"System_Setup"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values (?,?,'15','')"_s,
+                      {RoundingRules::Main, RoundingRules::HalfClockKey});
+        return DBConn().scalar(u"select max(ID) from System_Setup"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * { return shown(new frmSet_HTSet); };
+    c.box = [](QWidget *w) { return static_cast<frmSet_HTSet *>(w)->box(0); };
+    c.field = u"Item_Value"_s;
+    c.hiddenField = u"Item_Remark"_s;
+    c.hiddenValue = u"R9"_s;
+    c.typed = {u"20"_s, u"25"_s};
+    c.theirs = u"30"_s;
+    c.save = [](QWidget *w) { QTest::mouseClick(static_cast<frmSet_HTSet *>(w)->saveButton(), Qt::LeftButton); };
+    return c;
+}
+
+SaveCase tagCategories()
+{
+    SaveCase c;
+    c.table = u"QzPaiType"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into QzPaiType (TypeIndex,TypeName,SpecialList,PriceList) values (1,'甲','推拿','')"_s);
+        return DBConn().scalar(u"select max(ID) from QzPaiType"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * { return shown(new Sys_Setup_PaiType); };
+    c.edit = [](QWidget *w) {
+        auto *p = static_cast<Sys_Setup_PaiType *>(w);
+        if (p->editPanel()->isVisible())
+            return;
+        p->grid()->setCurrentRow(WindowTestBase::rowOf(p->grid(), u"编号"_s, u"1"_s));
+        p->toolBar()->actions().at(0)->trigger();
+    };
+    c.box = [](QWidget *w) { return named(static_cast<Sys_Setup_PaiType *>(w)->editPanel(), u"类别名称"_s); };
+    c.field = u"TypeName"_s;
+    c.shownField = u"SpecialList"_s;
+    c.stamps = {u"UserCode"_s, u"ModiTime"_s};
+    c.save = [](QWidget *w) {
+        QTest::mouseClick(static_cast<Sys_Setup_PaiType *>(w)->editPanel()->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
+SaveCase salaryTableName()
+{
+    SaveCase c;
+    c.table = u"S_Item"_s;
+    c.key = u"id"_s;
+    c.rows = [] {
+        SalaryFixture::addStaff();
+        const int n = SalaryFixture::addTable();
+        g().EditRecordID = n;
+        return DBConn().scalar(u"select min(id) from S_Item where ItemFlag=?"_s, {n});
+    };
+    c.open = [](const QVariant &key) -> QWidget * {
+        // the caller hands over the table's name as its list shows it
+        g().FindFormula = DBConn().scalar(u"select S_RepName from S_Item where id=?"_s, {key}).toString();
+        return shown(new B_Set_Salary);
+    };
+    c.box = [](QWidget *w) { return static_cast<B_Set_Salary *>(w)->nameBox(); };
+    c.field = u"S_RepName"_s;
+    c.hiddenField = u"S_CAL"_s;
+    c.hiddenValue = u"[基本工资]*2"_s;
+    c.save = [](QWidget *w) {
+        Messages::script({Messages::AnsYes});
+        QTest::mouseClick(static_cast<B_Set_Salary *>(w)->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
+SaveCase commissionLadder()
+{
+    SaveCase c;
+    c.table = u"EmpGongZi_PriceTC"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        Database &db = DBConn();
+        db.exec(u"insert into Prices (PriceID, PriceName) values ('P01', '足浴')"_s);
+        const QVariant rule = db.insertIdentity(u"insert into EmpGongZi_PriceTC (ItemName) values ('A')"_s);
+        return QVariant(db.insertIdentity(u"insert into EmpGongZi_PriceTC (SourceID, PriceID, PaiZhongTC_List) "
+                                          "values (?, 'P01', ',0.5-10,')"_s,
+                                          {rule}));
+    };
+    c.open = [](const QVariant &key) -> QWidget * {
+        auto *rules = qobject_cast<frmEmpGongZi_PriceTC *>(Windows::load(u"frmEmpGongZi_PriceTC"_s));
+        rules->grid()->setCurrentRow(WindowTestBase::rowOf(rules->grid(), u"规则名称"_s, u"A"_s));
+        auto *rates = qobject_cast<frmEmpGongZi_PriceTC_List *>(Windows::load(u"frmEmpGongZi_PriceTC_List"_s));
+        rates->resize(1000, 450);
+        WindowTestBase::verifyExposed(rates);
+        rates->grid()->setCurrentRow(WindowTestBase::rowOf(rates->grid(), u"ID"_s, key.toString()));
+        return shown(new frmEmpGongZi_PriceTC_NSet);
+    };
+    c.box = [](QWidget *w) { return static_cast<frmEmpGongZi_PriceTC_NSet *>(w)->amountBox(0); };
+    c.field = u"PaiZhongTC_List"_s;
+    c.shownField = u"DianZhongTC_List"_s;   // shown with its kind
+    c.shownValue = u",0.5-3,"_s;
+    c.hiddenField = u"PaiZhongTC"_s;
+    c.hiddenValue = 9;
+    c.typed = {u"5"_s, u"6"_s};
+    c.theirs = u"7"_s;
+    c.storedAs = [](const QVariant &v) { return QVariant(Ladder::write({*Money::fromText(v.toString())})); };
+    // the kind's ladder is the first of every other kind without one
+    c.stamps = {u"CallZhongTC_List"_s, u"CardPrice_EmpTC_List"_s, u"GroupPrice_EmpTC_List"_s,
+                u"FeePrice_EmpTC_List"_s, u"Card_PriceMoneyTC_List"_s, u"Card_FreePriceMoneyTC_List"_s};
+    c.save = [](QWidget *w) {
+        Messages::script({Messages::AnsYes});
+        QTest::mouseClick(static_cast<frmEmpGongZi_PriceTC_NSet *>(w)->saveButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
+SaveCase timedRoomRule()
+{
+    static const QString rule = u"/,2,/09:00:00/10:00:00/0/50/25/"_s;
+    SaveCase c;
+    c.table = u"System_Setup"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into HouseTypes (HouseType, TypeName) values ('01','豪华房')"_s);
+        DBConn().exec(u"insert into System_Setup (Main_Item, Sub_Item, Item_Value, Item_Remark) values (?,'01',?,'')"_s,
+                      {RoomTiming::RuleMain, rule});
+        return DBConn().scalar(u"select max(ID) from System_Setup"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * { return shown(new frmSet_HouseType_Time); };
+    c.edit = [](QWidget *w) {
+        auto *t = static_cast<frmSet_HouseType_Time *>(w);
+        if (!t->rulePanel()->isVisible())
+            GridDriver::clickCellButton(t->ruleGrid(), 0, u"分时间段计费规则"_s);
+    };
+    c.box = [](QWidget *w) { return static_cast<frmSet_HouseType_Time *>(w)->priceBox(); };
+    c.field = u"Item_Value"_s;
+    c.hiddenField = u"Item_Remark"_s;
+    c.hiddenValue = u"R9"_s;
+    c.typed = {u"60"_s, u"65"_s};
+    c.theirs = u"70"_s;
+    c.storedAs = [](const QVariant &v) {   // the rule with that price per clock
+        RoomTiming::Rule r = RoomTiming::decode(rule);
+        r.price = v.toDouble();
+        return QVariant(RoomTiming::encode(r));
+    };
+    c.save = [](QWidget *w) {
+        QTest::mouseClick(static_cast<frmSet_HouseType_Time *>(w)->rulePanel()->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
+SaveCase cardCorrection()
+{
+    SaveCase c;
+    c.table = u"Cards"_s;
+    c.key = u"Id"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into CardTypes (CardType, CardName) values ('01','金卡')"_s);
+        DBConn().exec(u"insert into Cards (CardNo,CardType,ClientSex,StartDay,EndDay,ClientName,RemainNum,GiftMoney,JiFen) "
+                      "values ('K1','01',1,'2024-01-01',?,'甲',100,0,0)"_s,
+                      {QDate::currentDate().addYears(1).toString(u"yyyy-MM-dd"_s)});
+        return DBConn().scalar(u"select Id from Cards where CardNo='K1'"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * {
+        g().FormParam = u"K1"_s;
+        return shown(new frmCard_CMEdit);
+    };
+    c.box = [](QWidget *w) { return static_cast<frmCard_CMEdit *>(w)->moneyBox(); };
+    c.field = u"RemainNum"_s;
+    c.shownField = u"GiftMoney"_s;
+    c.shownValue = 5;
+    c.hiddenField = u"Tele"_s;
+    c.hiddenValue = u"555"_s;
+    c.typed = {u"120"_s, u"130"_s};
+    c.theirs = 140;
+    c.refusal = u"该卡的资料已被其他操作更改"_s;
+    c.save = [](QWidget *w) {
+        Messages::script({Messages::AnsYes, Messages::AnsYes});   // the money changed; confirmed
+        QTest::mouseClick(static_cast<frmCard_CMEdit *>(w)->saveButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
+SaveCase cardTypeRebate()
+{
+    SaveCase c;
+    c.table = u"CardTypes_Item_Rebate"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into CardTypes (CardType, CardName) values ('01','金卡')"_s);
+        DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01','足浴'),('P02','推拿')"_s);
+        DBConn().exec(u"insert into CardTypes_Item_Rebate (CardType,PriceType,Rebate_Rate,PriceList,HouseType_List,"
+                      "HandType_List) values ('01','保健',0.9,',P01,','','')"_s);
+        return DBConn().scalar(u"select max(ID) from CardTypes_Item_Rebate"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * {
+        g().FormParam = u"01"_s;
+        return shown(new frmCard_Type_Detail);
+    };
+    c.edit = [](QWidget *w) {
+        auto *d = static_cast<frmCard_Type_Detail *>(w);
+        if (d->rulePanel()->isVisible())
+            return;
+        d->ruleTool(u"Edit"_s)->trigger();
+    };
+    c.box = [](QWidget *w) { return static_cast<frmCard_Type_Detail *>(w)->rateBox(); };
+    c.field = u"Rebate_Rate"_s;
+    c.shownField = u"PriceList"_s;   // shown by name
+    c.shownValue = u",P02,"_s;
+    c.typed = {u"0.8"_s, u"0.7"_s};
+    c.theirs = 0.6;
+    c.save = [](QWidget *w) {
+        QTest::mouseClick(static_cast<frmCard_Type_Detail *>(w)->rulePanel()->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
+SaveCase templateItems()
+{
+    SaveCase c;
+    c.table = u"Card_AC_Template_Prices"_s;
+    c.key = u"ID"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01','足浴')"_s);
+        DBConn().exec(u"insert into Card_AC_Template_Prices (SourceID,PriceType,PriceID,FreeBL,ItemNum,ItemMoney,"
+                      "AccountMoney,ExpireDate,TimesLimit) values (1,'保健','P01',0,2,50,0,'','')"_s);
+        return DBConn().scalar(u"select max(ID) from Card_AC_Template_Prices"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * {
+        g().FormParam = 1;
+        return shown(new frmCard_AC_Template_Price);
+    };
+    c.edit = [](QWidget *w) {
+        auto *t = static_cast<frmCard_AC_Template_Price *>(w);
+        if (t->panel()->isVisible())
+            return;
+        t->grid()->setCurrentRow(0);
+        t->toolAction(u"Edit"_s)->trigger();
+    };
+    c.box = [](QWidget *w) { return static_cast<frmCard_AC_Template_Price *>(w)->quantityBox(); };
+    c.field = u"ItemNum"_s;
+    c.shownField = u"ItemMoney"_s;
+    c.shownValue = 60;
+    c.typed = {u"3"_s, u"4"_s};
+    c.theirs = 5;
+    c.save = [](QWidget *w) {
+        QTest::mouseClick(static_cast<frmCard_AC_Template_Price *>(w)->panel()->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
+SaveCase cardTypeLimit()
+{
+    SaveCase c;
+    c.table = u"CardTypes"_s;
+    c.key = u"CardType"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into CardTypes (CardType, CardName, TimesLimit) values ('01','金卡',?)"_s,
+                      {CardTypeTexts::writeTimesLimit(CardTypeTexts::PerDay, 2)});
+        return QVariant(u"01"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * { return shown(new frmCard_Type); };
+    c.edit = [](QWidget *w) {
+        auto *t = static_cast<frmCard_Type *>(w);
+        if (!t->limitPanel()->isVisible())
+            GridDriver::clickCellButton(t->grid(), WindowTestBase::rowOf(t->grid(), u"编号"_s, u"01"_s), u"消费次数限制"_s);
+    };
+    c.box = [](QWidget *w) { return static_cast<frmCard_Type *>(w)->countBox(); };
+    c.field = u"TimesLimit"_s;
+    c.shownField = u"CardName"_s;
+    c.typed = {u"3"_s, u"4"_s};
+    c.theirs = u"5"_s;
+    c.storedAs = [](const QVariant &v) {   // so many times a day
+        return QVariant(CardTypeTexts::writeTimesLimit(CardTypeTexts::PerDay, v.toLongLong()));
+    };
+    c.stamps = {u"UserCode"_s, u"ModiTime"_s};
+    c.save = [](QWidget *w) {
+        QTest::mouseClick(static_cast<frmCard_Type *>(w)->limitPanel()->okButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
+SaveCase groupBooking()
+{
+    SaveCase c;
+    c.table = u"Group_Booking"_s;
+    c.key = u"BookingNo"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into Group_Booking (BookingNo,GroupName,BookingDate,Booking_GuestNum,GuideNum,Booking_SZNum,"
+                      "Hint_Money_One,Hint_Money_Two,Hint_Money_Three,GuideName,TelNo,Remark,Guide_Tele) values "
+                      "('000001','甲团','2030-06-01 10:00:00',10,1,0,0,0,0,'张','','','')"_s);
+        return QVariant(u"000001"_s);
+    };
+    c.open = [](const QVariant &key) -> QWidget * {
+        g().FormParam = key;
+        return shown(new frmGroup_Booking_Add);
+    };
+    c.box = [](QWidget *w) { return named(w, u"联系人"_s); };
+    c.field = u"GuideName"_s;
+    c.shownField = u"TelNo"_s;
+    c.hiddenField = u"Guide_Tele"_s;
+    c.hiddenValue = u"555"_s;
+    c.stamps = {u"UserCode"_s, u"ModiTime"_s};
+    c.save = [](QWidget *w) {
+        Messages::script({Messages::AnsYes});
+        QTest::mouseClick(static_cast<frmGroup_Booking_Add *>(w)->saveButton(), Qt::LeftButton);
+    };
+    return c;
+}
+
+SaveCase exchangeItems()
+{
+    SaveCase c = templateItems();
+    c.table = u"Card_JFExchange_Template_Prices"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01','足浴')"_s);
+        DBConn().exec(u"insert into Card_JFExchange_Template_Prices (SourceID,PriceType,PriceID,FreeBL,ItemNum,ItemMoney,"
+                      "AccountMoney) values (1,'保健','P01',0,2,50,0)"_s);
+        return DBConn().scalar(u"select max(ID) from Card_JFExchange_Template_Prices"_s);
+    };
+    c.open = [](const QVariant &) -> QWidget * {
+        g().FormParam = 1;
+        return shown(new frmCard_JFExchange_Template_Price);
+    };
+    c.stamps = {u"UserCode"_s, u"ModiTime"_s};
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {
@@ -551,17 +899,17 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
         {u"定义班别 (FrmARoll)"_s, shiftTypes},
         {u"定义床位费 (frmHouseType_Bed_Price)"_s, bedFee},
         {u"部门代码 (CodeTree)"_s, departmentCodes},
-        // not reached yet: each fails the census with its name
-        {u"技师提成规则按同一次上钟数明细定义 (frmEmpGongZi_PriceTC_NSet)"_s, nullptr},
-        {u"登记团体预约信息 (frmGroup_Booking_Add)"_s, nullptr},
-        {u"设置计时规则 (frmSet_HTSet)"_s, nullptr},
-        {u"设置薪资表名称 (B_Set_Salary)"_s, nullptr},
-        {u"贵宾卡类型设置 (frmCard_Type)"_s, nullptr},
-        {u"贵宾卡类型明细定义 (frmCard_Type_Detail)"_s, nullptr},
-        {u"定义充值模板赠送项目 / 贵宾卡积分兑换划卡/赠送项目 (frmCard_AC_Template_Price)"_s, nullptr},
-        {u"按房间类型定义计时的计费项目 (frmSet_HouseType_Time)"_s, nullptr},
-        {u"设置上钟附加牌类别 (Sys_Setup_PaiType)"_s, nullptr},
-        {u"贵宾卡金额与项目更改 (frmCard_CMEdit)"_s, nullptr},
+        {u"技师提成规则按同一次上钟数明细定义 (frmEmpGongZi_PriceTC_NSet)"_s, commissionLadder},
+        {u"登记团体预约信息 (frmGroup_Booking_Add)"_s, groupBooking},
+        {u"设置计时规则 (frmSet_HTSet)"_s, roundingRules},
+        {u"设置薪资表名称 (B_Set_Salary)"_s, salaryTableName},
+        {u"贵宾卡类型设置 (frmCard_Type)"_s, cardTypeLimit},
+        {u"贵宾卡类型明细定义 (frmCard_Type_Detail)"_s, cardTypeRebate},
+        {u"定义充值模板赠送项目 (frmCard_AC_Template_Price)"_s, templateItems},
+        {u"贵宾卡积分兑换划卡/赠送项目 (frmCard_JFExchange_Template_Price)"_s, exchangeItems},
+        {u"按房间类型定义计时的计费项目 (frmSet_HouseType_Time)"_s, timedRoomRule},
+        {u"设置上钟附加牌类别 (Sys_Setup_PaiType)"_s, tagCategories},
+        {u"贵宾卡金额与项目更改 (frmCard_CMEdit)"_s, cardCorrection},
     };
 }
 
@@ -631,15 +979,16 @@ void TstSaveCensus::everySaveUnderAnotherStation()
         QVERIFY2(written == 1, qPrintable(other.error()));
     }
     const QHash<QString, QString> theirs = storedRow(c, key);
-    const QString t1 = asShown(c.typed.at(0)), t2 = asShown(c.typed.at(1));
+    const auto stored = [&](const QVariant &v) { return c.storedAs ? c.storedAs(v) : v; };
+    const QString t1 = asShown(stored(c.typed.at(0))), t2 = asShown(stored(c.typed.at(1)));
     typeInto(box, c.typed.at(0));
     save();
     QHash<QString, QString> now = storedRow(c, key);
     if (now.value(c.field.toLower()) != t1) {
-        QVERIFY2(refusedAsChanged(), qPrintable(u"not saved and not refused as changed: "_s + messages()));
+        QVERIFY2(refusedAsChanged(c.refusal), qPrintable(u"not saved and not refused as changed: "_s + messages()));
         QVERIFY2(changedBeyond(theirs, now, {}).isEmpty(), qPrintable(changedBeyond(theirs, now, {}).join(u"; "_s)));
         prepare();
-        QCOMPARE(asShown(boxText(c.box(win))), t1);   // the typing kept: it does not collide
+        QCOMPARE(asShown(boxText(c.box(win))), asShown(c.typed.at(0)));   // the typing kept: it does not collide
         save();
         now = storedRow(c, key);
         QVERIFY2(now.value(c.field.toLower()) == t1, qPrintable(u"the save after the refusal: "_s + messages()));
@@ -648,13 +997,13 @@ void TstSaveCensus::everySaveUnderAnotherStation()
 
     // another station changes the very field the operator types: refused, then saved after the refusal
     prepare();
-    QVERIFY2(other.exec(u"update %1 set %2=? where %3=?"_s.arg(c.table, c.field, c.key), {c.theirs, key}) == 1,
+    QVERIFY2(other.exec(u"update %1 set %2=? where %3=?"_s.arg(c.table, c.field, c.key), {stored(c.theirs), key}) == 1,
              qPrintable(other.error()));
     const QHash<QString, QString> before = storedRow(c, key);
     typeInto(c.box(win), c.typed.at(1));
     save();
     now = storedRow(c, key);
-    QVERIFY2(refusedAsChanged(), qPrintable(u"a change of another station overwritten: "_s + messages()));
+    QVERIFY2(refusedAsChanged(c.refusal), qPrintable(u"a change of another station overwritten: "_s + messages()));
     QVERIFY2(changedBeyond(before, now, {}).isEmpty(), qPrintable(changedBeyond(before, now, {}).join(u"; "_s)));
     prepare();
     QCOMPARE(asShown(boxText(c.box(win))), asShown(c.theirs));   // what is stored now, where the typing collided

@@ -1,5 +1,7 @@
 #include "main/TestMain.h"
 #include "support/GridDriver.h"
+#include "support/OtherStation.h"
+#include "support/TestDb.h"
 #include "support/WindowTest.h"
 
 #include "core/data/Database.h"
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void blankNameClears();
     void skillsPicker();
     void failedWriteKeepsPanel();
+    void refusedSaveKeepsTheRowAsRead();
     void rulesAndLines();
     void noLinesUnderAnUnwrittenRule();
     void deleteRuleWithLines();
@@ -191,6 +194,47 @@ void TstClockRules::failedWriteKeepsPanel()
     QVERIFY(Messages::lastText().contains(u"categories locked"_s));
     QVERIFY(x->editPanel()->isVisible());
     QCOMPARE(rows("select TypeName from QzPaiType where TypeIndex=1"), QStringList{QString()});
+}
+
+// a save refused because another station changed the category shows it anew: the next save keeps the
+// other station's skills and writes only what the operator typed; a save refused by the database
+// leaves the row as read
+void TstClockRules::refusedSaveKeepsTheRowAsRead()
+{
+    DBConn().exec(u"insert into QzPaiType(TypeIndex,TypeName,SpecialList,PriceList) values (1,'甲','推拿','')"_s);
+    auto *x = openPaiType();
+    x->grid()->setCurrentRow(0);
+    x->toolBar()->actions().at(0)->trigger();
+    QLineEdit *name = x->editPanel()->findChildren<QLineEdit *>().at(0);
+    QLineEdit *skills = x->editPanel()->findChildren<QLineEdit *>().at(1);
+    QCOMPARE(skills->text(), u"推拿"_s);
+    OtherStation other(db->path());
+    QCOMPARE(other.exec(u"update QzPaiType set TypeName='乙', SpecialList='足疗' where TypeIndex=1"_s), 1);
+    name->setText(u"丙"_s);
+    x->editPanel()->okButton()->click();
+    QVERIFY(Messages::lastText().contains(Recordset::conflictText()));
+    QVERIFY(x->editPanel()->isVisible());
+    QCOMPARE(skills->text(), u"足疗"_s);
+    QCOMPARE(name->text(), u"乙"_s);   // the typing collided: the stored name shows
+    name->setText(u"丙"_s);
+    x->editPanel()->okButton()->click();
+    QVERIFY(!x->editPanel()->isVisible());
+    QCOMPARE(rows("select TypeName, SpecialList from QzPaiType where TypeIndex=1"), QStringList{u"丙 足疗"_s});
+
+    // refused by the database, then left: the row holds what was read, and no later save writes the refusal
+    {
+        Database::EmbeddedOnly own;
+        DBConn().exec(u"create trigger refuse_pai before update on QzPaiType when new.TypeName='丁' "
+                      "begin select raise(abort,'categories locked'); end"_s);
+    }
+    x->toolBar()->actions().at(0)->trigger();
+    name->setText(u"丁"_s);
+    x->editPanel()->okButton()->click();
+    QVERIFY(Messages::lastText().contains(u"categories locked"_s));
+    QCOMPARE(x->grid()->textAt(0, u"类别名称"_s), u"丙"_s);
+    name->setText(u"戊"_s);
+    x->editPanel()->okButton()->click();
+    QCOMPARE(rows("select TypeName, SpecialList from QzPaiType where TypeIndex=1"), QStringList{u"戊 足疗"_s});
 }
 
 void TstClockRules::rulesAndLines()

@@ -58,6 +58,23 @@ void SaveSysSetup(const QString &mainItem, const QString &subItem, const QString
     r.update();
 }
 
+void SaveSysSetupOver(const QString &mainItem, const QString &subItem, const QString &defaultValue,
+                      const QString &read, const QString &value)
+{
+    Recordset r = openSetting(mainItem, subItem);
+    const QString now = r.isEmpty() || r.isNull(u"Item_Value"_s) ? defaultValue : r.value(u"Item_Value"_s).toString();
+    if (now != read)
+        throw DbConflict(Recordset::conflictText());
+    if (r.isEmpty()) {
+        r.addNew();
+        r.setValue(u"Main_Item"_s, mainItem);
+        r.setValue(u"Sub_Item"_s, subItem);
+    }
+    // the write checks the value read just now: a change between the two is refused as well
+    r.setValue(u"Item_Value"_s, value);
+    r.update();
+}
+
 void LoadSysParams()
 {
     Globals &G = g();

@@ -14,5 +14,10 @@ QVariant ReadSysSetup(const QString &mainItem, const QString &subItem, const QSt
                       const QString &remark = QString());
 // Writes one setting, inserting the row (without a remark) when it is missing. Throws DbError.
 void SaveSysSetup(const QString &mainItem, const QString &subItem, const QString &value);
+// Writes one setting a window read earlier as `read` (ReadSysSetup with `defaultValue`), only while
+// the database still holds what was read, else throws DbConflict
+// (another station's setting stands). Throws DbError.
+void SaveSysSetupOver(const QString &mainItem, const QString &subItem, const QString &defaultValue,
+                      const QString &read, const QString &value);
 // Reads the start-up settings into the Cfg* globals.
 void LoadSysParams();

@@ -1233,6 +1233,7 @@ bool DataGrid::writeRowAt(int row)
     Recordset &rs = recordset();
     if (row < 0 || row >= rs.recordCount() || !rs.isRowDirty(row))
         return true;
+    m_changedMeanwhile = false;
     try {
         if (m_withWrite) {
             Transaction tx;
@@ -1244,6 +1245,7 @@ bool DataGrid::writeRowAt(int row)
         }
     } catch (const DbConflict &e) {
         // another station changed the row: nothing was written, the row shows what is stored now
+        m_changedMeanwhile = true;
         m_model->refreshRow(row);
         return reportWriteError(row, e.text());
     } catch (const TextRefused &e) {

@@ -166,6 +166,9 @@ public:
     // reported (database text) and the row stays edited; answers whether every row is clean now
     bool writeRow();
     bool writeRowAt(int row);
+    // whether the last refused write was refused because another station changed the row meanwhile
+    // (the row then shows what is stored now)
+    bool lastWriteChangedMeanwhile() const { return m_changedMeanwhile; }
     // OperatorStamp on the current row: "操作员"/UserCode := LoginUserCode, "操作时间"/"修改日期"/ModiTime
     // := now (server clock unless serverClock is false); columns the row lacks are skipped
     void operatorStamp(bool serverClock = true);
@@ -315,6 +318,7 @@ private:
     std::function<void(GridDelete &)> m_beforeDelete;
     std::function<void(int)> m_headerClick;
     std::function<void(GridDataError &)> m_dataError;
+    bool m_changedMeanwhile = false;
     std::function<void(int)> m_withWrite;
     std::function<void(int)> m_cellButton;
     std::function<void()> m_dblClick;

@@ -90,7 +90,15 @@ void EditPanel::addRow(const QString &label, QWidget *box)
 
 void EditPanel::open(bool adding)
 {
+    open(adding, {});
+}
+
+void EditPanel::open(bool adding, const std::function<void()> &fill)
+{
     m_adding = adding;
+    m_fill = fill;
+    if (m_fill)
+        m_fill();
     if (m_onOpen)
         m_onOpen(adding);
     m_record->shown();
@@ -100,6 +108,8 @@ void EditPanel::open(bool adding)
 void EditPanel::writeRecord(Recordset &rs, const std::function<void()> &write)
 {
     m_record->write(rs, write, [this] {
+        if (m_fill)
+            m_fill();
         if (m_onOpen)
             m_onOpen(m_adding);
     });

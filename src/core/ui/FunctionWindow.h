@@ -67,11 +67,14 @@ public:
     void onAccept(std::function<bool()> f) { m_onAccept = std::move(f); }
     void onCancel(std::function<void()> f) { m_onCancel = std::move(f); }
     void open(bool adding);
+    // opens on a row the window fills the boxes with itself: `fill` runs now, and again when the row is
+    // shown anew after another station changed it
+    void open(bool adding, const std::function<void()> &fill);
     void close();
     bool isAdding() const { return m_adding; }
     // The save of the row it opened on (RecordSave): `write` sets the boxes' values on the row and writes
     // it; a refusal leaves the row as read, and a change of another station meanwhile shows the row again
-    // through the open handler, keeping the typing that does not collide. Throws the refusal on.
+    // through the open handler (or the fill it opened with), keeping the typing that does not collide. Throws the refusal on.
     void writeRecord(Recordset &rs, const std::function<void()> &write);
     RecordSave &record() { return *m_record; }
     QPushButton *okButton() const { return m_ok; }
@@ -87,6 +90,7 @@ private:
     std::function<void(bool)> m_onOpen;
     std::function<bool()> m_onAccept;
     std::function<void()> m_onCancel;
+    std::function<void()> m_fill;
     std::unique_ptr<RecordSave> m_record;
 };
 

@@ -9,6 +9,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -37,6 +38,15 @@ QVariant RecordSave::stateOf(QWidget *box)
         return s->value();
     if (auto *s = qobject_cast<QDoubleSpinBox *>(box))
         return s->value();
+    if (auto *l = qobject_cast<QListWidget *>(box)) {   // the entries checked, or chosen
+        QStringList on;
+        for (int i = 0; i < l->count(); ++i) {
+            const QListWidgetItem *item = l->item(i);
+            if ((item->flags() & Qt::ItemIsUserCheckable) ? item->checkState() == Qt::Checked : item->isSelected())
+                on << item->text();
+        }
+        return on;
+    }
     return {};
 }
 
@@ -61,6 +71,16 @@ void RecordSave::restore(QWidget *box, const QVariant &value)
         s->setValue(value.toInt());
     else if (auto *s = qobject_cast<QDoubleSpinBox *>(box))
         s->setValue(value.toDouble());
+    else if (auto *l = qobject_cast<QListWidget *>(box)) {
+        const QStringList on = value.toStringList();
+        for (int i = 0; i < l->count(); ++i) {
+            QListWidgetItem *item = l->item(i);
+            if (item->flags() & Qt::ItemIsUserCheckable)
+                item->setCheckState(on.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+            else
+                item->setSelected(on.contains(item->text()));
+        }
+    }
 }
 
 QHash<QWidget *, QVariant> RecordSave::state() const

@@ -130,6 +130,8 @@
 //   RecordSave::write(rs, write, show) (core/ui/RecordSave.h; an edit panel's writeRecord(rs, write)):
 //   a refusal leaves the row as read, and a change of another station meanwhile shows the row again
 //   with the operator's typing kept where it does not collide. Call shown() once the boxes show a row.
+//   A panel the window fills itself opens with open(adding, fill): the fill shows the row again.
+//   A grid's panel that writes through writeRow() asks lastWriteChangedMeanwhile() after a refusal.
 // - Pick lists of codes in a cell: PickListPanel (SingleListPanel, SelectAllListPanel, ItemRulePanel).
 // - Card reader: CardReadRequest(type, OneShot or Rearm, this), onAnswer(handler), post(), stop().
 // - Messages: info(text), ask(text[, defaultNo]), errorBox(fixed, description); all through Messages.
