@@ -341,7 +341,7 @@ private slots:
     void formBoxesTakeTheirValues_data()
     {
         QTest::addColumn<QString>("typed");
-        for (const char *v : {"99999999999999999999", "-99999999999999999999", "1e308", "inf", "-0.001", "0.00001", "abc"})
+        for (const char *v : {"12", "99999999999999999999", "-99999999999999999999", "1e308", "inf", "-0.001", "0.00001", "abc"})
             QTest::newRow(v) << QString::fromLatin1(v);
     }
 
@@ -390,31 +390,40 @@ private slots:
                 if (!button)
                     continue;
                 const QString caption = button->text();
+                // what each box shows at the press (a form that saves may close)
+                QList<QPair<QString, QString>> showing;
+                for (const QPointer<QLineEdit> &le : std::as_const(typedBoxes))
+                    showing.append({le->accessibleName().isEmpty() ? le->objectName() : le->accessibleName(), le->text()});
                 written.clear();
                 QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
                 MenuWindows::settle();
                 const QString where = pressing + u" / "_s + caption;
                 bool refused = false;
-                for (const Messages::Shown &m : Messages::shown())
+                QString asked;
+                for (const Messages::Shown &m : Messages::shown()) {
                     refused = refused || (m.icon != Messages::Question && isOwnRefusal(m.text));
+                    if (m.icon == Messages::Question)
+                        asked = m.text;
+                }
                 // a save that wrote numbers took each box as it showed it (what the box shows
                 // now: the program may round it there visibly)
-                for (const QPointer<QLineEdit> &le : std::as_const(typedBoxes)) {
-                    if (!le)
-                        continue;
+                for (qsizetype k = 0; k < typedBoxes.size(); ++k) {
+                    const QPointer<QLineEdit> &le = typedBoxes.at(k);
+                    const QString box = showing.at(k).first;
+                    const QString text = (le ? le->text() : showing.at(k).second).trimmed();
                     bool number = false;
-                    const double shown = le->text().trimmed().toDouble(&number);
-                    const QString box = le->accessibleName().isEmpty() ? le->objectName() : le->accessibleName();
+                    const double shown = text.toDouble(&number);
                     if (!number || !std::isfinite(shown))
                         continue;
                     if (written.isEmpty()) {
                         if (!refused)
-                            untied << where + u" / "_s + box + u": the save wrote no number column"_s;
+                            untied << where + u" / "_s + box + u": the save wrote no number column"_s
+                                          + (asked.isEmpty() ? QString() : u" (after the question \""_s + asked + u"\")"_s);
                         continue;
                     }
                     bool found = false;
                     for (const QVariant &v : std::as_const(written))
-                        found = found || sameNumber(v, le->text().trimmed());
+                        found = found || sameNumber(v, text);
                     if (found) {
                         ++tied;
                         continue;
@@ -423,7 +432,7 @@ private slots:
                     for (const QVariant &v : std::as_const(written))
                         values << v.toString();
                     values.removeDuplicates();
-                    notAsShown << where + u" / "_s + box + u": the box showed "_s + le->text()
+                    notAsShown << where + u" / "_s + box + u": the box showed "_s + text
                                       + u", the save wrote "_s + values.join(u", "_s);
                 }
                 collect(where);
