@@ -1,6 +1,7 @@
 #include "CardItemFix.h"
 
 #include "core/data/Database.h"
+#include "core/data/NumberRule.h"
 #include "core/data/TextUtil.h"
 
 using namespace Qt::StringLiterals;
@@ -25,14 +26,20 @@ Check checkEntry(const Entry &e)
         return Refusal{u"必须选择项目"_s, {}};
     if (!TextUtil::isNumeric(e.count))
         return Refusal{u"数量应为数字！"_s, u"数量"_s};
+    if (const QString r = NumberRule::amount(u"数量"_s, e.count).refusal; !r.isEmpty())
+        return Refusal{r, u"数量"_s};
     if (value(e.count) < Money())
         return Refusal{u"数量应大于或等于零！"_s, u"数量"_s};
     if (!TextUtil::isNumeric(e.price))
         return Refusal{u"标准单价应为数字！"_s, u"标准单价"_s};
+    if (const QString r = NumberRule::amount(u"标准单价"_s, e.price).refusal; !r.isEmpty())
+        return Refusal{r, u"标准单价"_s};
     if (e.price.isEmpty() || value(e.price) <= Money())
         return Refusal{u"标准单价不可以为空或小于等于零！"_s, u"标准单价"_s};
     if (!e.book.isEmpty() && !TextUtil::isNumeric(e.book))
         return Refusal{u"帐面金额应为数字！"_s, u"帐面金额"_s};
+    if (const QString r = e.book.isEmpty() ? QString() : NumberRule::amount(u"帐面金额"_s, e.book).refusal; !r.isEmpty())
+        return Refusal{r, u"帐面金额"_s};
     if (value(e.book) < Money())
         return Refusal{u"标帐面金额不能小于零！"_s, u"帐面金额"_s};
     return std::nullopt;

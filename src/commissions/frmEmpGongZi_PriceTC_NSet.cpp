@@ -6,6 +6,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/NumberRule.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/Windows.h"
@@ -152,6 +153,17 @@ void frmEmpGongZi_PriceTC_NSet::save()
     if (m_kind < 0)
         return;
     const QString column = QLatin1String(Rules::rateKinds()[m_kind].ladder);
+    // an amount that is no number or cannot be held is refused, never taken as 0
+    for (int i = 0; i < Ladder::Levels; ++i) {
+        const QString text = m_boxes.at(i)->text().trimmed();
+        if (text.isEmpty() || Money::fromText(text))
+            continue;
+        const QString field = u"钟数级别（"_s + m_labels.at(i)->text() + u"）的提成金额"_s;
+        const QString why = NumberRule::amount(field, text).refusal;
+        info(why.isEmpty() ? u"%1应为数字，请重输！"_s.arg(field) : why);
+        m_boxes.at(i)->setFocus();
+        return;
+    }
     if (amountOf(m_boxes.at(0)).isZero()) {
         if (ask(u"是否要清除当前的设置（0.5个钟提成=0）？"_s))
             attempt(u"保存提成明细出错"_s, [&] { write(column, QVariant()); });

@@ -7,6 +7,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
+#include "core/data/NumberRule.h"
 #include "core/data/Staging.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
@@ -119,6 +120,7 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
     m_grid->setAllowDelete(false);
     m_grid->setAllowChange(false);
     m_grid->onHeaderClick([this](int column) { m_grid->toggleSort(column); });
+    m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeCellUpdate(e); });
     m_grid->onAfterCellUpdate([this](GridCellUpdate &e) { afterCellUpdate(e); });
     setRecordCounter(m_grid);
 
@@ -276,6 +278,19 @@ void frmEmpGongZi_Sum::runSummary()
     }
 }
 
+void frmEmpGongZi_Sum::beforeCellUpdate(GridCellUpdate &e)
+{
+    // the amount that follows quantity and rate is refused when a money column cannot hold it
+    if (e.caption != u"数量"_s && e.caption != u"单价"_s)
+        return;
+    const QVariant qty = e.caption == u"数量"_s ? e.newValue : m_grid->value(u"数量"_s);
+    const QVariant price = e.caption == u"单价"_s ? e.newValue : m_grid->value(u"单价"_s);
+    if (price.isNull() || Money::fromNumber(price.toDouble() * qty.toDouble()))
+        return;
+    info(NumberRule::message(u"金额"_s, {NumberRule::Problem::TooLarge, {}, Money::highest().toText(4)}));
+    e.cancel = true;
+}
+
 void frmEmpGongZi_Sum::afterCellUpdate(const GridCellUpdate &e)
 {
     // the amount follows quantity and rate only when one of them was edited and a rate is there;
@@ -285,7 +300,7 @@ void frmEmpGongZi_Sum::afterCellUpdate(const GridCellUpdate &e)
         const std::optional<Money> rate = price.isNull() ? std::nullopt : Money::fromText(price.toString().trimmed());
         if (rate) {
             const Money qty = Money::fromText(m_grid->value(u"数量"_s).toString().trimmed()).value_or(Money());
-            m_grid->setValue(u"金额"_s, Money::fromDouble(rate->toDouble() * qty.toDouble()).toVariant());
+            m_grid->setValue(u"金额"_s, Money::fromNumber(rate->toDouble() * qty.toDouble()).value_or(Money()).toVariant());
         }
     }
     m_grid->operatorStamp();

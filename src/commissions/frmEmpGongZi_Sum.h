@@ -51,6 +51,7 @@ private:
     void filterSummaryRows();
     void showSummarySums();
     void itemChoiceToggled(bool on);
+    void beforeCellUpdate(GridCellUpdate &e);
     void afterCellUpdate(const GridCellUpdate &e);
     void printTable();
 

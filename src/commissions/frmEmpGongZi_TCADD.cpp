@@ -4,6 +4,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
+#include "core/data/NumberRule.h"
 #include "core/data/ServerTime.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/FillCombo.h"
@@ -52,10 +53,19 @@ void frmEmpGongZi_TCADD::confirm()
 {
     const QString code = m_emp->currentText();
     const QString item = m_item->currentText();
-    const Money qty = Money::fromDouble(TextUtil::leadingNumber(m_qty->text()));
-    const Money rate = Money::fromDouble(TextUtil::leadingNumber(m_rate->text()));
+    // the number each box begins with; one that cannot be held is refused, never taken as 0
+    const std::optional<Money> typedQty = Money::fromNumber(TextUtil::leadingNumber(m_qty->text()));
+    const std::optional<Money> typedRate = Money::fromNumber(TextUtil::leadingNumber(m_rate->text()));
+    const Money qty = typedQty.value_or(Money());
+    const Money rate = typedRate.value_or(Money());
     QString refusal;
-    if (code.isEmpty())
+    if (!typedQty)
+        refusal = NumberRule::amount(u"数量"_s, m_qty->text()).refusal;
+    else if (!typedRate)
+        refusal = NumberRule::amount(u"单价"_s, m_rate->text()).refusal;
+    else if (!Money::fromNumber(qty.toDouble() * rate.toDouble()))
+        refusal = NumberRule::message(u"金额"_s, {NumberRule::Problem::TooLarge, {}, Money::highest().toText(4)});
+    else if (code.isEmpty())
         refusal = u"技师号不能为空"_s;
     else if (item.isEmpty())
         refusal = u"项目不能为空"_s;

@@ -5,13 +5,14 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/data/NumberRule.h"
 #include "core/data/ServerTime.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/DateTimeBox.h"
 #include "core/ui/FillCombo.h"
 #include "core/ui/PickListPanel.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/TreeUtil.h"
-#include "core/ui/DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -446,8 +447,21 @@ void frmrepEmpZh::save()
         refuse({u"必须至少选定一名员工!"_s, QString::fromUtf8(TechLedger::DebitBox)}, Messages::Warning, Tip);
         return;
     }
-    const Money debit = TechLedger::amount(m_box[DebitBox]->text()).value_or(Money());
-    const Money credit = TechLedger::amount(m_box[CreditBox]->text()).value_or(Money());
+    // a typed amount that is no plain number or beyond a money column is refused, never taken as 0
+    std::optional<Money> amounts[2];
+    const int boxes[2] = {DebitBox, CreditBox};
+    for (int k = 0; k < 2; ++k) {
+        const QString text = m_box[boxes[k]]->text();
+        amounts[k] = TechLedger::amount(text);
+        if (!amounts[k]) {
+            const QString field = k == 0 ? u"借方金额"_s : u"贷方金额"_s;
+            const QString why = NumberRule::amount(field, text).refusal;
+            refuse({why.isEmpty() ? u"%1应为数字，请重输！"_s.arg(field) : why, field}, Messages::Warning, Tip);
+            return;
+        }
+    }
+    const Money debit = *amounts[0];
+    const Money credit = *amounts[1];
     if (auto r = TechLedger::checkAmounts(debit, credit)) {
         refuse(*r, Messages::Information, Tip);
         return;

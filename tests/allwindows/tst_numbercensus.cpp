@@ -2,6 +2,7 @@
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
+#include "catalogue/BaseCodes.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/NumberRule.h"
@@ -217,6 +218,20 @@ using namespace NumberCensus;
 class tst_NumberCensus : public QObject {
     Q_OBJECT
 
+    // what a manager sets up before pricing items by time of day, which the demo month has not: a
+    // time band and two items priced by band (the price list opens on the second), so that the
+    // band's price list takes rows
+    static void setUpTimeBands()
+    {
+        Database &db = DBConn();
+        Recordset items = db.query(u"select PriceID from Prices where not PriceID is null order by PriceID"_s);
+        for (int k = 0; k < 2 && !items.eof(); ++k, items.moveNext())
+            db.exec(u"update Prices set MTPriceEnable=1 where PriceID=?"_s, {items.value(u"PriceID"_s)});
+        const bool everyDay[7] = {true, true, true, true, true, true, true};
+        db.exec(u"insert into Multi_Times (Tno,StartTime,EndTime,WeekDay) values (1,'10:00:00','18:00:00',?)"_s,
+                {BaseCodes::weekDayList(everyDay)});
+    }
+
 private slots:
     void initTestCase() { registerAllWindows(); }
 
@@ -224,6 +239,7 @@ private slots:
     {
         auto db = WindowRuns::demoMonth();
         QVERIFY2(db, "the demo month could not be made");
+        setUpTimeBands();
         QStringList faults, unreached;
         int columns = 0, typed = 0;
         WindowRuns::visitWindows(WindowRuns::menuTargets(), [&](const WindowRuns::Target &t, QWidget *w) {
@@ -325,7 +341,7 @@ private slots:
     void formBoxesTakeTheirValues_data()
     {
         QTest::addColumn<QString>("typed");
-        for (const char *v : {"99999999999999999999", "-99999999999999999999", "1e308", "inf", "-0.001", "0.00001", "abc"})
+        for (const char *v : {"12", "99999999999999999999", "-99999999999999999999", "1e308", "inf", "-0.001", "0.00001", "abc"})
             QTest::newRow(v) << QString::fromLatin1(v);
     }
 
@@ -343,27 +359,83 @@ private slots:
                     raw << where + u": "_s + m.text;
             Messages::clear();
         };
+        QList<QPointer<QLineEdit>> typedBoxes;
         auto typeAll = [&](QWidget *w) {
             for (QLineEdit *le : numberBoxes(w)) {
                 le->setFocus();
                 QTest::keyClick(le, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(le, g_typed);
+                typedBoxes << le;
                 ++boxes;
             }
         };
+        // the numbers each save writes into number columns, to tie the boxes to what was stored
+        QStringList notAsShown, untied;
+        int tied = 0;
+        QList<QVariant> written;
+        Database::setStatementWatch([&](const QString &sql, const QVariantList &params) {
+            const SqlGuard::Shape &sh = SqlGuard::shape(sql);
+            for (int i = 0; i < params.size() && i < sh.params.size(); ++i)
+                if (sh.params.at(i).assigned && sh.params.at(i).number)
+                    written << params.at(i);
+        });
         auto save = [&](QWidget *w, const QString &pressing) {
             QPointer<QWidget> window(w);
             for (QPushButton *b : saveButtons(w)) {
                 if (!window)
                     break;
                 QPointer<QPushButton> button(b);
+                typedBoxes.clear();
                 typeAll(window);
                 if (!button)
                     continue;
                 const QString caption = button->text();
+                // what each box shows at the press (a form that saves may close)
+                QList<QPair<QString, QString>> showing;
+                for (const QPointer<QLineEdit> &le : std::as_const(typedBoxes))
+                    showing.append({le->accessibleName().isEmpty() ? le->objectName() : le->accessibleName(), le->text()});
+                written.clear();
                 QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
                 MenuWindows::settle();
-                collect(pressing + u" / "_s + caption);
+                const QString where = pressing + u" / "_s + caption;
+                bool refused = false;
+                QString asked;
+                for (const Messages::Shown &m : Messages::shown()) {
+                    refused = refused || (m.icon != Messages::Question && isOwnRefusal(m.text));
+                    if (m.icon == Messages::Question)
+                        asked = m.text;
+                }
+                // a save that wrote numbers took each box as it showed it (what the box shows
+                // now: the program may round it there visibly)
+                for (qsizetype k = 0; k < typedBoxes.size(); ++k) {
+                    const QPointer<QLineEdit> &le = typedBoxes.at(k);
+                    const QString box = showing.at(k).first;
+                    const QString text = (le ? le->text() : showing.at(k).second).trimmed();
+                    bool number = false;
+                    const double shown = text.toDouble(&number);
+                    if (!number || !std::isfinite(shown))
+                        continue;
+                    if (written.isEmpty()) {
+                        if (!refused)
+                            untied << where + u" / "_s + box + u": the save wrote no number column"_s
+                                          + (asked.isEmpty() ? QString() : u" (after the question \""_s + asked + u"\")"_s);
+                        continue;
+                    }
+                    bool found = false;
+                    for (const QVariant &v : std::as_const(written))
+                        found = found || sameNumber(v, text);
+                    if (found) {
+                        ++tied;
+                        continue;
+                    }
+                    QStringList values;
+                    for (const QVariant &v : std::as_const(written))
+                        values << v.toString();
+                    values.removeDuplicates();
+                    notAsShown << where + u" / "_s + box + u": the box showed "_s + text
+                                      + u", the save wrote "_s + values.join(u", "_s);
+                }
+                collect(where);
             }
         };
         WindowRuns::PressHooks hooks;
@@ -379,7 +451,13 @@ private slots:
                 save(w, pressing);
         };
         const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
-        qInfo("%d presses, %d number boxes typed into", run.pressed, boxes);
+        Database::setStatementWatch({});
+        qInfo("%d presses, %d number boxes typed into, %d saved as shown", run.pressed, boxes, tied);
+        untied.removeDuplicates();
+        for (const QString &u : std::as_const(untied))
+            qWarning("not tied to a column: %s", qPrintable(u));
+        notAsShown.removeDuplicates();
+        QVERIFY2(notAsShown.isEmpty(), qPrintable(u"\nnot saved as shown:\n"_s + notAsShown.join(u'\n')));
         raw.removeDuplicates();
         QVERIFY2(raw.isEmpty(), qPrintable(u"\n"_s + raw.join(u'\n')));
         QStringList failures = run.failures;

@@ -87,8 +87,15 @@ void TstMoney::doubleAsItsDecimal()
         values << double(units) / Money::unitsPerYuan << double(units) / Money::unitsPerYuan * 1.0000001
                << rnd.generateDouble() * 1e6;
     }
-    for (double v : values)
+    for (double v : values) {
         QVERIFY2(Money::fromDouble(v) == byText(v), qPrintable(QString::number(v, 'g', 17)));
+        QVERIFY2(Money::fromNumber(v) == Money::fromText(QString::number(v, 'g', 15)), qPrintable(QString::number(v, 'g', 17)));
+    }
+    // a number money cannot hold is none as a typed or computed value, zero only as a stored one
+    for (double v : {qInf(), -qInf(), qQNaN(), 1e20, -1e20, 1e308}) {
+        QVERIFY2(!Money::fromNumber(v), qPrintable(QString::number(v, 'g', 17)));
+        QCOMPARE(Money::fromDouble(v), Money());
+    }
 }
 
 void TstMoney::sums()

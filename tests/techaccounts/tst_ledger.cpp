@@ -103,10 +103,18 @@ void TstLedger::saveRules_data()
     QTest::addColumn<QString>("debit");
     QTest::addColumn<QString>("credit");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("both 0") << u"0"_s << u"0"_s << false;
-    QTest::newRow("both set") << u"100"_s << u"50"_s << false;
-    QTest::newRow("debit only") << u"100"_s << u"0"_s << true;
-    QTest::newRow("negative credit") << u""_s << u"-5.5"_s << true;
+    QTest::addColumn<QString>("refusal");
+    const QString both = u"借方金额和贷方金额不能同时等于0，也不能同时不等于0"_s;
+    QTest::newRow("both 0") << u"0"_s << u"0"_s << false << both;
+    QTest::newRow("both set") << u"100"_s << u"50"_s << false << both;
+    QTest::newRow("debit only") << u"100"_s << u"0"_s << true << QString();
+    QTest::newRow("negative credit") << u""_s << u"-5.5"_s << true << QString();
+    // a typed amount that cannot be held is refused, not booked as 0 beside the other one
+    QTest::newRow("debit no number") << u"abc"_s << u"5"_s << false << u"借方金额应为数字，请重输！"_s;
+    QTest::newRow("debit beyond") << u"99999999999999999999"_s << u"5"_s << false
+                                  << u"借方金额的数值超出范围（最大 922337203685477.5807），请重输！"_s;
+    QTest::newRow("credit beyond") << u"5"_s << u"-99999999999999999999"_s << false
+                                   << u"贷方金额的数值超出范围（最小 -922337203685477.5808），请重输！"_s;
 }
 
 void TstLedger::saveRules()
@@ -114,6 +122,7 @@ void TstLedger::saveRules()
     QFETCH(QString, debit);
     QFETCH(QString, credit);
     QFETCH(bool, saved);
+    QFETCH(QString, refusal);
     open();
     click(u"add"_s);
     QCOMPARE(w->editMode(), u"add"_s);
@@ -123,7 +132,8 @@ void TstLedger::saveRules()
     w->box(frmrepEmpZh::CreditBox)->setText(credit);
     click(u"ok"_s);
     if (!saved) {
-        QCOMPARE(Messages::lastText(), u"借方金额和贷方金额不能同时等于0，也不能同时不等于0"_s);
+        QCOMPARE(Messages::lastText(), refusal);
+        QCOMPARE(TestDb::rows(u"select count(*) from EmpMoney where Discrible is not null"_s), QStringList{u"0"_s});
         QCOMPARE(w->editMode(), u"add"_s);
         QVERIFY(w->toolAction(u"ok"_s)->isVisible());
         return;

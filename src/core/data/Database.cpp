@@ -557,6 +557,19 @@ void Database::setGuardReporter(GuardReporter reporter)
     guardReporter() = std::move(reporter);
 }
 
+namespace {
+Database::StatementWatch &statementWatch()
+{
+    static Database::StatementWatch w;
+    return w;
+}
+}
+
+void Database::setStatementWatch(StatementWatch watch)
+{
+    statementWatch() = std::move(watch);
+}
+
 Database::EmbeddedOnly::EmbeddedOnly() { ++t_unchecked; }
 Database::EmbeddedOnly::~EmbeddedOnly() { --t_unchecked; }
 
@@ -580,6 +593,8 @@ void Database::guard(const QString &sql, const QVariantList &params, const Where
 {
     if (t_unchecked == 0)
         SqlGuard::record(sql, params);
+    if (t_unchecked == 0 && statementWatch())
+        statementWatch()(sql, params);
     if (g_log && t_unchecked == 0) {
         StatementLog &l = statementLog();
         QMutexLocker lock(&l.lock);

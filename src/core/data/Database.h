@@ -219,6 +219,9 @@ public:
     static void setGuard(bool on);
     static bool guardOn();
     static void setGuardReporter(GuardReporter reporter);
+    // a test's watch on every statement sent (checked ones, with their values); none when empty
+    using StatementWatch = std::function<void(const QString &sql, const QVariantList &params)>;
+    static void setStatementWatch(StatementWatch watch);
     // The statement log (the plan check): every distinct statement sent while it is on, with the
     // values of its first run, in the order first sent; the upkeep below is not logged.
     static void setStatementLog(bool on);

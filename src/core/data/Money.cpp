@@ -101,15 +101,20 @@ std::optional<Money> Money::parse(QStringView text, int extraExponent)
 
 Money Money::fromDouble(double value)
 {
+    return fromNumber(value).value_or(Money());
+}
+
+std::optional<Money> Money::fromNumber(double value)
+{
     if (!std::isfinite(value))
-        return Money();
+        return std::nullopt;
     // a double that is the nearest one to a whole number of units (every amount read back from a
     // money column): those units, as the text below would give them, without making the text
     const double scaled = value * unitsPerYuan;
     if (std::abs(scaled) < 1e15 && scaled == std::trunc(scaled) && double(qint64(scaled)) / unitsPerYuan == value)
         return Money(qint64(scaled));
     // 15 significant digits give back the decimal the double was made from
-    return fromText(QString::number(value, 'g', 15)).value_or(Money());
+    return fromText(QString::number(value, 'g', 15));
 }
 
 Money Money::fromVariant(const QVariant &value)

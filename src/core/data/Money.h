@@ -19,8 +19,12 @@ public:
     static Money lowest();
 
     // a double from the embedded database, read as the decimal it prints as (1.00005 is 1.0001);
-    // not a number or infinite: zero
+    // not a number, infinite or beyond the program's amounts: zero (a stored value only; a typed or
+    // computed number goes through fromNumber)
     static Money fromDouble(double value);
+    // a typed or computed number read as fromDouble reads it; none when not finite or beyond the
+    // program's amounts, so that it is refused rather than taken as zero
+    static std::optional<Money> fromNumber(double value);
     // "12.5", "-0.30", "1e3": the decimal text of a money column; empty for anything else or out of range
     static std::optional<Money> fromText(QStringView text);
     // the value of a money column: null is zero, numbers and decimal texts as above
