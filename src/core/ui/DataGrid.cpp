@@ -1095,7 +1095,8 @@ std::optional<QString> DataGrid::numberRefusal(const GridCellUpdate &e) const
 bool DataGrid::refuseCell(int row, bool newLine, const QString &message)
 {
     if (newLine) {
-        // as a refusal of the window's own check: the new record goes once the editor has closed
+        // the refused record goes once the editor has closed (removing its row now would
+        // pull the editor away under the view), and without being written as a row left
         QMetaObject::invokeMethod(this, [this, row] {
             m_guard = true;
             m_model->dropNewRecord(row);
@@ -1105,7 +1106,8 @@ bool DataGrid::refuseCell(int row, bool newLine, const QString &message)
     } else {
         m_model->refreshRow(row);
     }
-    Messages::show(this, message, QString(), Messages::Information);
+    if (!message.isEmpty())
+        Messages::show(this, message, QString(), Messages::Information);
     return false;
 }
 
@@ -1170,21 +1172,8 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         if (!e.cancel)
             e.newValue = m_pendingValue;
         m_pendingRow = m_pendingCol = -1;
-        if (e.cancel) {
-            if (newLine) {
-                // the refused record goes once the editor has closed (removing its row now would
-                // pull the editor away under the view), and without being written as a row left
-                QMetaObject::invokeMethod(this, [this, row] {
-                    m_guard = true;
-                    m_model->dropNewRecord(row);
-                    m_guard = false;
-                    Q_EMIT positionChanged();
-                }, Qt::QueuedConnection);
-            }
-            else
-                m_model->refreshRow(row);
-            return false;
-        }
+        if (e.cancel)
+            return refuseCell(row, newLine, QString());   // the handler has told its own refusal
     }
     // what the handler let through, as the column keeps it
     if (!type.isEmpty()) {

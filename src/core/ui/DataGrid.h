@@ -253,7 +253,7 @@ private:
     friend class GridView;
     friend class GridDelegate;
     bool commitCell(int row, int column, const QVariant &v);
-    // a cell refused: the message shown, the cell back to what it held
+    // a cell refused: the cell back to what it held (a new record dropped), the message shown if any
     bool refuseCell(int row, bool newLine, const QString &message);
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void headerClicked(int column);
