@@ -1,5 +1,7 @@
 #include "ServerReplay.h"
 
+#include <limits>
+
 #include "RecordingDriver.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/DbError.h"
@@ -81,7 +83,9 @@ QStringList ServerReplay::judge(const QString &sql, const QVariantList &values, 
         if (p.number && !probed.contains(u"number "_s + p.table + u'.' + p.column->name)) {
             probed.insert(u"number "_s + p.table + u'.' + p.column->name);
             QVariantList probe = values;
-            probe[i] = 1e308;
+            // float holds 1e308; nothing holds infinity
+            probe[i] = p.column->type.startsWith(u"float"_s, Qt::CaseInsensitive)
+                           ? std::numeric_limits<double>::infinity() : 1e308;
             if (tried)
                 ++*tried;
             if (send(sql, probe).isEmpty())
