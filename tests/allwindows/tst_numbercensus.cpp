@@ -372,6 +372,7 @@ private slots:
         // the numbers each save writes into number columns, to tie the boxes to what was stored
         QStringList notAsShown, untied;
         int tied = 0;
+        int ordinarySaves = 0;
         QList<QVariant> written;
         Database::setStatementWatch([&](const QString &sql, const QVariantList &params) {
             const SqlGuard::Shape &sh = SqlGuard::shape(sql);
@@ -386,6 +387,10 @@ private slots:
                     break;
                 QPointer<QPushButton> button(b);
                 typedBoxes.clear();
+                // an ordinary value new at each save, so that a save that writes nothing has kept what
+                // was already stored instead of taking the box as shown
+                if (typed == u"12"_s)
+                    g_typed = QString::number(12 + ++ordinarySaves);
                 typeAll(window);
                 if (!button)
                     continue;
@@ -395,6 +400,9 @@ private slots:
                 for (const QPointer<QLineEdit> &le : std::as_const(typedBoxes))
                     showing.append({le->accessibleName().isEmpty() ? le->objectName() : le->accessibleName(), le->text()});
                 written.clear();
+                // the save's own question ("一定要保存…？") answered Yes, as the operator who typed would;
+                // what is left of the queue goes with the messages collected below
+                Messages::script({Messages::AnsYes, Messages::AnsYes, Messages::AnsYes});
                 QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
                 MenuWindows::settle();
                 const QString where = pressing + u" / "_s + caption;
@@ -454,8 +462,7 @@ private slots:
         Database::setStatementWatch({});
         qInfo("%d presses, %d number boxes typed into, %d saved as shown", run.pressed, boxes, tied);
         untied.removeDuplicates();
-        for (const QString &u : std::as_const(untied))
-            qWarning("not tied to a column: %s", qPrintable(u));
+        QVERIFY2(untied.isEmpty(), qPrintable(u"\nnot tied to a column:\n"_s + untied.join(u'\n')));
         notAsShown.removeDuplicates();
         QVERIFY2(notAsShown.isEmpty(), qPrintable(u"\nnot saved as shown:\n"_s + notAsShown.join(u'\n')));
         raw.removeDuplicates();
