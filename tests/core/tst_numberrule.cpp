@@ -58,6 +58,9 @@ void TstNumberRule::fit_data()
     QTest::newRow("int from 1e9") << u"int"_s << QVariant(u"1e9"_s) << u"1000000000"_s;
     QTest::newRow("smallint below") << u"smallint"_s << QVariant(-32769) << u"价的数值超出范围（最小 -32768），请重输！"_s;
     QTest::newRow("tinyint negative") << u"tinyint"_s << QVariant(-1) << u"价的数值超出范围（最小 0），请重输！"_s;
+    QTest::newRow("tinyint negative double") << u"tinyint"_s << QVariant(-1.0) << u"价的数值超出范围（最小 0），请重输！"_s;
+    QTest::newRow("int past as double") << u"int"_s << QVariant(3e9) << u"价的数值超出范围（最大 2147483647），请重输！"_s;
+    QTest::newRow("smallint past as double") << u"smallint"_s << QVariant(40000.0) << u"价的数值超出范围（最大 32767），请重输！"_s;
     QTest::newRow("bit 2") << u"bit"_s << QVariant(2) << u"2"_s;   // kept by the server as 1
     QTest::newRow("bit fraction") << u"bit"_s << QVariant(u"0.5"_s) << u"价应为整数，请重输！"_s;
     QTest::newRow("bigint past") << u"bigint"_s << QVariant(u"9223372036854775808"_s)

@@ -1,5 +1,6 @@
 #include "core/data/NumberRule.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -31,7 +32,7 @@ Wide power10(int n)
     return p;
 }
 
-Range rangeOf(const QString &type)
+Range readRange(const QString &type)
 {
     const QString t = type.trimmed().toLower();
     const auto exact = [](int scale, Wide min, Wide max) {
@@ -79,6 +80,15 @@ Range rangeOf(const QString &type)
         r.inexactMax = double(std::numeric_limits<float>::max());
     }
     return r;
+}
+
+// every value written asks for its column's range: each type is read once
+Range rangeOf(const QString &type)
+{
+    thread_local QHash<QString, Range> known;
+    if (const auto it = known.constFind(type); it != known.constEnd())
+        return *it;
+    return *known.insert(type, readRange(type));
 }
 
 QString unitsText(Wide units, int scale)
@@ -239,10 +249,16 @@ Fit fit(const QString &type, const QVariant &value)
             return refused(Problem::NotNumber);
         if (std::isinf(d))
             return d > 0 ? refused(Problem::TooLarge, largest(type)) : refused(Problem::TooSmall, smallest(type));
-        // the common case, well inside money and decimal(18,…): nothing to round that the column would
-        if (r.kind == Kind::Exact && r.scale == 4 && std::abs(d) < 1e13 && std::abs(d) * 1e4 < double(r.max) * 0.999
-            && std::round(d * 1e4) / 1e4 == d)
+        if (r.kind == Kind::Inexact && std::abs(d) <= r.inexactMax)
             return ok;
+        // the common case, well inside the column and exact at its scale: nothing the column would round
+        if (r.kind == Kind::Exact && r.scale <= 8) {
+            const double p = double(power10(r.scale));
+            const double units = d * p;
+            if (std::abs(units) < 1e15 && units <= double(r.max) * 0.999 && units >= double(r.min) * 0.999
+                && std::round(units) / p == d)
+                return ok;
+        }
     }
     if (r.kind == Kind::Exact && (id == QMetaType::Int || id == QMetaType::LongLong)) {
         const Wide n = Wide(value.toLongLong()) * power10(r.scale);
