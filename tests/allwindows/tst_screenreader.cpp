@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "GridDriver.h"
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
@@ -126,21 +127,8 @@ private slots:
         if (!qEnvironmentVariableIsSet("BACKOFFICE_SCREEN_READER_LIST"))
             QSKIP("run by screenreader.py ... longlist");
         const int rows = 1500, columns = 20;
-        QPointer<FunctionWindow> w = new FunctionWindow(u"长列表"_s);
+        QPointer<FunctionWindow> w = GridDriver::longListWindow(rows, columns);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        DataGrid *grid = w->addGrid();
-        QStringList names;
-        QList<GridColumn> gridColumns;
-        std::vector<ColumnData> data(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-            names << u"F%1"_s.arg(c);
-            gridColumns << GridColumn(u"列%1"_s.arg(c), names.last());
-        }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                data[size_t(c)].appendText(u"%1-%2"_s.arg(r).arg(c));
-        grid->setColumns(gridColumns);
-        grid->setRecordset(Recordset::fromColumns(names, std::move(data)));
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         say({u"LIST"_s, w->windowTitle(), QString::number(rows), QString::number(columns)});

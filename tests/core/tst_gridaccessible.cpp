@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "GridDriver.h"
 #include "core/data/RecordsetStorage_p.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
@@ -18,24 +19,7 @@ class TstGridAccessible : public QObject {
     Q_OBJECT
 
     // a window with a grid of rows x columns
-    static FunctionWindow *listWindow(int rows, int columns)
-    {
-        auto *w = new FunctionWindow(u"长列表"_s);
-        DataGrid *grid = w->addGrid();
-        QStringList names;
-        QList<GridColumn> gridColumns;
-        std::vector<ColumnData> data(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-            names << u"F%1"_s.arg(c);
-            gridColumns << GridColumn(u"列%1"_s.arg(c), names.last());
-        }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                data[size_t(c)].appendText(u"%1-%2"_s.arg(r).arg(c));
-        grid->setColumns(gridColumns);
-        grid->setRecordset(Recordset::fromColumns(names, std::move(data)));
-        return w;
-    }
+    static FunctionWindow *listWindow(int rows, int columns) { return GridDriver::longListWindow(rows, columns); }
 
     // every cell's text as a screen reader's review of the list reads it: the table, then each cell
     static int readEveryCell(QTableView *view, int *cells)

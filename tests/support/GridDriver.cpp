@@ -1,12 +1,16 @@
 #include "GridDriver.h"
 
+#include "core/data/RecordsetStorage_p.h"
 #include "core/ui/DataGrid.h"
+#include "core/ui/FunctionWindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
 
 namespace GridDriver {
 
@@ -97,6 +101,26 @@ bool chooseIn(DataGrid *grid, int row, const QString &captionOrField, const QStr
     cb->setCurrentIndex(at);
     finish(cb);
     return true;
+}
+
+
+FunctionWindow *longListWindow(int rows, int columns)
+{
+    auto *w = new FunctionWindow(u"长列表"_s);
+    DataGrid *grid = w->addGrid();
+    QStringList names;
+    QList<GridColumn> gridColumns;
+    std::vector<ColumnData> data(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        names << u"F%1"_s.arg(c);
+        gridColumns << GridColumn(u"列%1"_s.arg(c), names.last());
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            data[size_t(c)].appendText(u"%1-%2"_s.arg(r).arg(c));
+    grid->setColumns(gridColumns);
+    grid->setRecordset(Recordset::fromColumns(names, std::move(data)));
+    return w;
 }
 
 }

@@ -5,6 +5,7 @@
 class QWidget;
 
 class DataGrid;
+class FunctionWindow;
 
 // Drives a DataGrid through its real view as an operator does: clicks on cells, cell buttons and
 // headers, types into a cell's editor and finishes it with Enter.
@@ -21,4 +22,6 @@ void keys(QWidget *window, const QString &text);
 void key(QWidget *window, Qt::Key k);
 // opens the drop-down editor, chooses the entry with that text and presses Enter; false when none
 bool chooseIn(DataGrid *grid, int row, const QString &captionOrField, const QString &entry);
+// a list window of rows x columns of texts "row-column", as a screen reader's review of a long list meets it
+FunctionWindow *longListWindow(int rows, int columns);
 }
