@@ -13,6 +13,7 @@ namespace ServerArithmetic {
 namespace {
 
 using Wide = __int128;
+using K = Type::Kind;
 
 Wide pow10(int n)
 {
@@ -22,19 +23,41 @@ Wide pow10(int n)
     return p;
 }
 
-const Wide kLimit = pow10(38);
-
-void inRange(Wide v)
+QString typeName(const Type &t)
 {
-    if (v >= kLimit || v <= -kLimit)
-        throw Refused(u"arithmetic overflow"_s);
+    switch (t.kind) {
+    case K::Bit: return u"bit"_s;
+    case K::TinyInt: return u"tinyint"_s;
+    case K::SmallInt: return u"smallint"_s;
+    case K::Int: return u"int"_s;
+    case K::BigInt: return u"bigint"_s;
+    case K::SmallMoney: return u"smallmoney"_s;
+    case K::Money: return u"money"_s;
+    case K::Decimal: return u"numeric"_s;
+    case K::Real: return u"real"_s;
+    case K::Float: return u"float"_s;
+    case K::Text: return u"varchar"_s;
+    case K::DateTime: return u"datetime"_s;
+    case K::Bool: return u"a truth value"_s;
+    }
+    return QString();
+}
+
+[[noreturn]] void overflow(const Type &t)
+{
+    throw Refused(u"Arithmetic overflow error converting expression to data type %1."_s.arg(typeName(t)), 8115);
+}
+
+[[noreturn]] void divideByZero()
+{
+    throw Refused(u"Divide by zero error encountered."_s, 8134);
 }
 
 Wide mul(Wide a, Wide b)
 {
     Wide r = 0;
     if (__builtin_mul_overflow(a, b, &r))
-        throw Refused(u"arithmetic overflow"_s);
+        throw Refused(u"Arithmetic overflow error converting expression to data type numeric."_s, 8115);
     return r;
 }
 
@@ -42,7 +65,7 @@ Wide mul(Wide a, Wide b)
 Wide divide(Wide a, Wide b, bool round)
 {
     if (b == 0)
-        throw Refused(u"Divide by zero error encountered."_s);
+        divideByZero();
     Wide q = a / b;
     const Wide r = a % b;
     if (round && r != 0 && (r < 0 ? -r : r) * 2 >= (b < 0 ? -b : b))
@@ -55,6 +78,8 @@ Wide rescale(Wide units, int from, int to, bool round = true)
 {
     if (to >= from)
         return mul(units, pow10(to - from));
+    if (from - to > 38)
+        return 0;
     return divide(units, pow10(from - to), round);
 }
 
@@ -74,70 +99,359 @@ QString decimalText(Wide units, int scale)
     return negative ? u'-' + digits : digits;
 }
 
-int rank(Type::Kind k)
+// the order of data type precedence, lowest first
+int rank(K k)
 {
     switch (k) {
-    case Type::Bool: return 0;
-    case Type::Text: return 1;
-    case Type::Int: return 2;
-    case Type::BigInt: return 3;
-    case Type::Money: return 4;
-    case Type::Decimal: return 5;
-    case Type::Float: return 6;
-    case Type::DateTime: return 7;
+    case K::Bool: return 0;
+    case K::Text: return 1;
+    case K::Bit: return 2;
+    case K::TinyInt: return 3;
+    case K::SmallInt: return 4;
+    case K::Int: return 5;
+    case K::BigInt: return 6;
+    case K::SmallMoney: return 7;
+    case K::Money: return 8;
+    case K::Decimal: return 9;
+    case K::Real: return 10;
+    case K::Float: return 11;
+    case K::DateTime: return 12;
     }
     return 0;
 }
 
-// precision and scale of a number type beside a decimal
+K higher(K a, K b)
+{
+    return rank(a) >= rank(b) ? a : b;
+}
+
+bool isWhole(K k)
+{
+    return k == K::Bit || k == K::TinyInt || k == K::SmallInt || k == K::Int || k == K::BigInt;
+}
+
+bool isExact(K k)
+{
+    return isWhole(k) || k == K::SmallMoney || k == K::Money || k == K::Decimal;
+}
+
+bool isApproximate(K k)
+{
+    return k == K::Real || k == K::Float;
+}
+
+bool isNumber(K k)
+{
+    return isExact(k) || isApproximate(k);
+}
+
+// the precision and scale a type always has
+Type fixed(K k)
+{
+    switch (k) {
+    case K::Bit: return {k, 1, 0};
+    case K::TinyInt: return {k, 3, 0};
+    case K::SmallInt: return {k, 5, 0};
+    case K::Int: return {k, 10, 0};
+    case K::BigInt: return {k, 19, 0};
+    case K::SmallMoney: return {k, 10, 4};
+    case K::Money: return {k, 19, 4};
+    case K::Decimal: return {k, 18, 0};
+    case K::Real: return {k, 24, 0};
+    case K::Float: return {k, 53, 0};
+    case K::DateTime: return {k, 23, 3};
+    case K::Text: return {k, 0, 0};
+    case K::Bool: return {k, 1, 0};
+    }
+    return {};
+}
+
+// an expression's type that is no longer a constant: an int of ten digits
+Type computed(Type t)
+{
+    return t.kind == K::Int ? fixed(K::Int) : t;
+}
+
+// precision and scale of an exact type beside a decimal (an int constant: its digits)
 Type asDecimal(const Type &t)
 {
+    return isExact(t.kind) ? Type{K::Decimal, t.precision, t.scale} : t;
+}
+
+bool fits(const Type &t, Wide u)
+{
+    constexpr Wide i32 = Wide(1) << 31, i64 = Wide(1) << 63;
     switch (t.kind) {
-    case Type::Int: return {Type::Decimal, t.precision, 0};   // an int constant: as many digits as it has
-    case Type::BigInt: return {Type::Decimal, 19, 0};
-    case Type::Money: return {Type::Decimal, 19, 4};
-    default: return t;
+    case K::Bit: return u == 0 || u == 1;
+    case K::TinyInt: return u >= 0 && u <= 255;
+    case K::SmallInt: return u >= -32768 && u <= 32767;
+    case K::Int:
+    case K::SmallMoney: return u >= -i32 && u < i32;
+    case K::BigInt:
+    case K::Money: return u >= -i64 && u < i64;
+    case K::Decimal: return u < pow10(t.precision) && u > -pow10(t.precision);
+    default: return true;
     }
 }
 
-bool isNumber(Type::Kind k)
+Value nullOf(const Type &t)
 {
-    return k == Type::Int || k == Type::BigInt || k == Type::Money || k == Type::Decimal || k == Type::Float;
+    Value v;
+    v.type = t;
+    return v;
+}
+
+// a value of an exact type, held in the type's range
+Value number(const Type &t, Wide units)
+{
+    if (!fits(t, units))
+        overflow(t);
+    Value v;
+    v.type = t;
+    v.null = false;
+    v.units = units;
+    return v;
+}
+
+// a real is kept as a single, a float as a double
+Value floating(const Type &t, double d)
+{
+    if (!std::isfinite(d))
+        overflow(t);
+    if (t.kind == K::Real) {
+        const float f = float(d);
+        if (!std::isfinite(f))
+            overflow(t);
+        d = f;
+    }
+    Value v;
+    v.type = t;
+    v.null = false;
+    v.real = d;
+    return v;
+}
+
+Value truth(bool b)
+{
+    Value v;
+    v.type = fixed(K::Bool);
+    v.null = false;
+    v.units = b ? 1 : 0;
+    return v;
+}
+
+double toDouble(const Value &v)
+{
+    if (isApproximate(v.type.kind))
+        return v.real;
+    return double(v.units) / double(pow10(v.type.scale));
+}
+
+// "12", "-0.5", "1.5e3" (with exponent) at the scale, rounded half away from zero; none when it is
+// no such number or has more than 38 digits at that scale
+std::optional<Wide> parseDecimal(const QString &text, int scale, bool exponent)
+{
+    static const QRegularExpression plain(u"^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"_s);
+    static const QRegularExpression withExponent(u"^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d{1,3}))?\\s*$"_s);
+    const auto m = (exponent ? withExponent : plain).match(text);
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return std::nullopt;
+    QString digits = m.captured(2) + m.captured(3);
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    // value = digits * 10^(e - decimals); units = value * 10^scale
+    const int shift = scale + m.captured(4).toInt() - int(m.captured(3).size());
+    if (digits == u"0"_s)
+        return Wide(0);
+    if (digits.size() + std::max(shift, -int(digits.size())) > 38)
+        return std::nullopt;
+    Wide u = 0;
+    for (QChar c : std::as_const(digits))
+        u = u * 10 + (c.unicode() - '0');
+    u = shift >= 0 ? u * pow10(shift) : rescale(u, -shift, 0);
+    return m.captured(1) == u"-"_s ? -u : u;
+}
+
+// a datetime moved by a number of days; datetime keeps three hundredths of a second
+Value plusDays(const QDateTime &from, const Value &days, int sign)
+{
+    constexpr Wide ticksPerDay = Wide(86400) * 300;
+    Wide ticks = 0;
+    if (isApproximate(days.type.kind))
+        ticks = Wide(std::llround(days.real * 86400.0 * 300.0));
+    else if (isExact(days.type.kind))
+        ticks = rescale(mul(days.units, ticksPerDay), days.type.scale, 0);
+    else
+        throw Refused(u"days of a %1"_s.arg(typeName(days.type)));
+    const Wide start = Wide(from.date().toJulianDay()) * ticksPerDay + divide(Wide(from.time().msecsSinceStartOfDay()) * 3, 10, true);
+    const Wide total = start + sign * ticks;
+    Wide day = total / ticksPerDay;
+    if (total % ticksPerDay < 0)
+        --day;
+    const Wide rest = total - day * ticksPerDay;
+    const QDate date = QDate::fromJulianDay(qint64(day));
+    if (!date.isValid() || date.year() < 1753 || date.year() > 9999)
+        throw Refused(u"Adding a value to a 'datetime' column caused an overflow."_s, 517);
+    Value out = nullOf(fixed(K::DateTime));
+    out.null = false;
+    out.dateTime = QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(divide(rest * 10, 3, true))), from.timeSpec());
+    return out;
+}
+
+// a float to an exact type: to a whole number cut, to money or a decimal rounded (as the decimal
+// the float prints as)
+Value exactOfDouble(double d, const Type &to)
+{
+    if (!std::isfinite(d))
+        overflow(to);
+    if (isWhole(to.kind)) {
+        const double cut = std::trunc(d);
+        if (std::abs(cut) >= 1e19)
+            overflow(to);
+        return number(to, to.kind == K::Bit ? Wide(cut != 0) : Wide(qint64(cut)));
+    }
+    const auto u = parseDecimal(QString::number(d, 'g', 15), to.scale, true);
+    if (!u)
+        overflow(to);
+    return number(to, *u);
+}
+
+// the value converted to a type as CAST and CONVERT do
+Value converted(const Value &v, const Type &to)
+{
+    if (v.null)
+        return nullOf(to);
+    const K from = v.type.kind;
+    if (from == to.kind && v.type.scale == to.scale && v.type.precision == to.precision)
+        return v;
+    if (from == K::Bool || to.kind == K::Bool)
+        throw Refused(u"a truth value converted"_s);
+    if (isApproximate(to.kind)) {
+        if (from == K::Text) {
+            bool ok = false;
+            const double d = v.text.trimmed().toDouble(&ok);
+            if (!ok)
+                throw Refused(u"Error converting data type varchar to float."_s, 8114);
+            return floating(to, d);
+        }
+        if (from == K::DateTime)
+            throw Refused(u"a datetime as a number"_s);
+        return floating(to, toDouble(v));
+    }
+    if (to.kind == K::DateTime) {
+        if (isNumber(from))   // days from 1900-01-01
+            return plusDays(QDateTime(QDate(1900, 1, 1), QTime(0, 0)), v, 1);
+        if (from != K::Text)
+            throw Refused(u"a %1 as a datetime"_s.arg(typeName(v.type)));
+        // the login's date format: "yyyy-mm-dd" read as year, day, month
+        static const QRegularExpression ydm(u"^(\\d{4})-(\\d{2})-(\\d{2})(.*)$"_s);
+        const auto m = ydm.match(v.text);
+        QDateTime dt;
+        if (m.hasMatch())
+            dt = SqlGuard::dateTimeOf(u"%1-%2-%3%4"_s.arg(m.captured(1), m.captured(3), m.captured(2), m.captured(4)));
+        if (!dt.isValid())
+            throw Refused(u"The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."_s, 242);
+        Value out = nullOf(to);
+        out.null = false;
+        out.dateTime = dt;
+        return out;
+    }
+    if (to.kind == K::Text) {
+        Value out = nullOf(to);
+        out.null = false;
+        out.text = from == K::DateTime ? v.dateTime.toString(u"MMM d yyyy h:mmAP"_s) : v.shown();
+        return out;
+    }
+    // to an exact type
+    if (from == K::Text) {
+        static const QRegularExpression whole(u"^\\s*[+-]?\\d+\\s*$"_s);
+        if (isWhole(to.kind) && !whole.match(v.text).hasMatch())
+            throw Refused(u"Conversion failed when converting the varchar value '%1' to data type %2."_s.arg(v.text, typeName(to)), 245);
+        const auto u = parseDecimal(v.text, to.scale, false);
+        if (!u && to.kind == K::Decimal)
+            throw Refused(u"Error converting data type varchar to numeric."_s, 8114);
+        if (!u)
+            throw Refused(u"Cannot convert a char value to money. The char value has incorrect syntax."_s, 235);
+        return number(to, to.kind == K::Bit ? Wide(*u != 0) : *u);
+    }
+    if (isApproximate(from))
+        return exactOfDouble(v.real, to);
+    if (from == K::DateTime)
+        throw Refused(u"a datetime as a number"_s);
+    if (to.kind == K::Bit)
+        return number(to, v.units != 0);
+    // to a whole number a decimal is cut and money rounded; to money or a decimal all is rounded
+    const bool round = !isWhole(to.kind) || from == K::Money || from == K::SmallMoney;
+    return number(to, rescale(v.units, v.type.scale, to.scale, round));
 }
 
 Type columnType(const QString &declared)
 {
-    const QString t = declared.trimmed().toLower();
-    static const QRegularExpression dec(u"^(?:decimal|numeric)\\((\\d+),(\\d+)\\)$"_s);
-    if (const auto m = dec.match(t); m.hasMatch())
-        return {Type::Decimal, m.captured(1).toInt(), m.captured(2).toInt()};
-    if (t == u"money"_s || t == u"smallmoney"_s)
-        return {Type::Money, 19, 4};
-    if (t == u"int"_s || t == u"smallint"_s || t == u"tinyint"_s || t == u"bit"_s || t == u"id"_s)
-        return {Type::Int, 10, 0};
-    if (t == u"bigint"_s)
-        return {Type::BigInt, 19, 0};
-    if (t == u"float"_s || t == u"real"_s)
-        return {Type::Float, 53, 0};
+    const QString t = declared.trimmed().toLower().remove(u' ');
+    static const QRegularExpression dec(u"^(?:decimal|numeric|dec)(?:\\((\\d+)(?:,(\\d+))?\\))?$"_s);
+    if (const auto m = dec.match(t); m.hasMatch()) {
+        const int p = m.captured(1).isEmpty() ? 18 : m.captured(1).toInt();
+        const int s = m.captured(2).toInt();
+        if (p < 1 || p > 38 || s > p)
+            throw Refused(u"no type %1"_s.arg(declared));
+        return {K::Decimal, p, s};
+    }
+    static const QRegularExpression floatN(u"^float(?:\\((\\d+)\\))?$"_s);
+    if (const auto m = floatN.match(t); m.hasMatch())
+        return fixed(!m.captured(1).isEmpty() && m.captured(1).toInt() <= 24 ? K::Real : K::Float);
+    static const QHash<QString, K> plain{
+        {u"bit"_s, K::Bit},           {u"tinyint"_s, K::TinyInt}, {u"smallint"_s, K::SmallInt}, {u"int"_s, K::Int},
+        {u"integer"_s, K::Int},       {u"id"_s, K::Int},          {u"bigint"_s, K::BigInt},     {u"smallmoney"_s, K::SmallMoney},
+        {u"money"_s, K::Money},       {u"real"_s, K::Real},       {u"doubleprecision"_s, K::Float}};
+    if (const auto it = plain.constFind(t); it != plain.constEnd())
+        return fixed(*it);
     if (SqlGuard::isDateTimeType(t))
-        return {Type::DateTime, 23, 3};
+        return fixed(K::DateTime);
     if (t.contains(u"char"_s) || t.contains(u"text"_s))
-        return {Type::Text, 0, 0};
+        return fixed(K::Text);
     throw Refused(u"no type for the column type '%1'"_s.arg(declared));
 }
 
-// the type of a sum, product or quotient of two numbers
-Type arithmeticType(QChar op, const Type &a, const Type &b)
+QString operatorName(QChar op)
 {
+    switch (op.unicode()) {
+    case u'+': return u"add"_s;
+    case u'-': return u"subtract"_s;
+    case u'*': return u"multiply"_s;
+    case u'/': return u"divide"_s;
+    default: return u"modulo"_s;
+    }
+}
+
+// the type a text beside a number takes: the number's own (a decimal's precision and scale too)
+Type textBeside(const Type &number, const Type &result)
+{
+    return number.kind == K::Decimal ? number : result;
+}
+
+// the type of a sum, difference, product, quotient or remainder
+Type arithmeticType(QChar op, Type a, Type b)
+{
+    if (a.kind == K::DateTime || b.kind == K::DateTime) {
+        // a number of days added to a datetime, or taken from it
+        const Type &other = a.kind == K::DateTime ? b : a;
+        if (isNumber(other.kind) && (op == u'+' || (op == u'-' && a.kind == K::DateTime)))
+            return fixed(K::DateTime);
+        throw Refused(u"%1 of a %2 and a %3"_s.arg(operatorName(op), typeName(a), typeName(b)));
+    }
+    if (a.kind == K::Text && isNumber(b.kind))
+        a = b;
+    else if (b.kind == K::Text && isNumber(a.kind))
+        b = a;
     if (!isNumber(a.kind) || !isNumber(b.kind))
-        throw Refused(u"arithmetic of a %1 and a %2"_s.arg(int(a.kind)).arg(int(b.kind)));
-    const Type::Kind k = rank(a.kind) >= rank(b.kind) ? a.kind : b.kind;
-    if (k == Type::Float)
-        return {Type::Float, 53, 0};
-    if (k == Type::Money)
-        return {Type::Money, 19, 4};
-    if (k != Type::Decimal)
-        return {k, k == Type::Int ? 10 : 19, 0};
+        throw Refused(u"%1 of a %2 and a %3"_s.arg(operatorName(op), typeName(a), typeName(b)));
+    if (a.kind == K::Bit && b.kind == K::Bit)
+        throw Refused(u"Operand data type bit is invalid for %1 operator."_s.arg(operatorName(op)), 8117);
+    if (op == u'%' && (isApproximate(a.kind) || isApproximate(b.kind)))
+        throw Refused(u"The data types %1 and %2 are incompatible in the modulo operator."_s.arg(typeName(a), typeName(b)), 402);
+    const K k = higher(a.kind, b.kind);
+    if (k != K::Decimal)
+        return fixed(k);
     const Type x = asDecimal(a), y = asDecimal(b);
     int p = 0, s = 0;
     if (op == u'+' || op == u'-') {
@@ -148,7 +462,7 @@ Type arithmeticType(QChar op, const Type &a, const Type &b)
             s = std::max(0, 38 - integral);
             p = 38;
         }
-        return {Type::Decimal, p, s};
+        return {K::Decimal, p, s};
     }
     if (op == u'*') {
         p = x.precision + y.precision + 1;
@@ -168,127 +482,41 @@ Type arithmeticType(QChar op, const Type &a, const Type &b)
             s = 6;
         p = 38;
     }
-    return {Type::Decimal, p, s};
-}
-
-Value nullOf(const Type &t)
-{
-    Value v;
-    v.type = t;
-    return v;
-}
-
-Value number(const Type &t, Wide units)
-{
-    inRange(units);
-    Value v;
-    v.type = t;
-    v.null = false;
-    v.units = units;
-    return v;
-}
-
-Value floating(double d)
-{
-    Value v;
-    v.type = {Type::Float, 53, 0};
-    v.null = false;
-    v.real = d;
-    return v;
-}
-
-Value truth(bool b)
-{
-    Value v;
-    v.type = {Type::Bool, 1, 0};
-    v.null = false;
-    v.units = b ? 1 : 0;
-    return v;
-}
-
-double toDouble(const Value &v)
-{
-    if (v.type.kind == Type::Float)
-        return v.real;
-    return double(v.units) / double(pow10(v.type.scale));
-}
-
-// the value converted to a type (a number to a number, a text to a datetime or a number)
-Value converted(const Value &v, const Type &to)
-{
-    if (v.null)
-        return nullOf(to);
-    if (v.type.kind == to.kind && v.type.scale == to.scale && v.type.precision == to.precision)
-        return v;
-    if (to.kind == Type::Float)
-        return floating(v.type.kind == Type::Text ? v.text.toDouble() : toDouble(v));
-    if (to.kind == Type::DateTime) {
-        if (v.type.kind != Type::Text)
-            throw Refused(u"a number compared with a datetime"_s);
-        // the login's date format: "yyyy-mm-dd" read as year, day, month
-        static const QRegularExpression ydm(u"^(\\d{4})-(\\d{2})-(\\d{2})(.*)$"_s);
-        const auto m = ydm.match(v.text);
-        QDateTime dt;
-        if (m.hasMatch())
-            dt = SqlGuard::dateTimeOf(u"%1-%2-%3%4"_s.arg(m.captured(1), m.captured(3), m.captured(2), m.captured(4)));
-        if (!dt.isValid())
-            throw Refused(u"The conversion of a varchar data type to a datetime data type resulted in an out-of-range value."_s);
-        Value out = nullOf(to);
-        out.null = false;
-        out.dateTime = dt;
-        return out;
-    }
-    if (to.kind == Type::Text) {
-        Value out = nullOf(to);
-        out.null = false;
-        out.text = v.type.kind == Type::DateTime ? v.dateTime.toString(u"MMM d yyyy h:mmAP"_s) : v.shown();
-        return out;
-    }
-    if (v.type.kind == Type::Text) {
-        const auto m = ::Money::fromText(v.text);
-        if (!m)
-            throw Refused(u"the text '%1' is no number"_s.arg(v.text));
-        return converted(number({Type::Money, 19, 4}, m->units()), to);
-    }
-    if (v.type.kind == Type::Float)   // as the decimal the float prints as, at 4 decimals
-        return converted(number({Type::Money, 19, 4}, ::Money::fromDouble(v.real).units()), to);
-    // a number to a number: to a whole number cut, to money or a decimal rounded
-    const bool whole = to.kind == Type::Int || to.kind == Type::BigInt;
-    return number(to, rescale(v.units, v.type.scale, whole ? 0 : to.scale, !whole));
+    return {K::Decimal, p, s};
 }
 
 Value arithmetic(QChar op, const Value &a, const Value &b, const Type &t)
 {
     if (a.null || b.null)
         return nullOf(t);
-    if (t.kind == Type::Float) {
-        const double x = toDouble(converted(a, t)), y = toDouble(converted(b, t));
-        if ((op == u'/' || op == u'%') && y == 0)
-            throw Refused(u"Divide by zero error encountered."_s);
-        return floating(op == u'+' ? x + y : op == u'-' ? x - y : op == u'*' ? x * y : op == u'/' ? x / y : std::fmod(x, y));
+    if (t.kind == K::DateTime) {
+        const bool first = a.type.kind == K::DateTime;
+        return plusDays((first ? a : b).dateTime, first ? b : a, op == u'-' ? -1 : 1);
     }
-    // both at the operation's own scale
-    Type da = a.type, db = b.type;
-    if (t.kind == Type::Money) {
-        da = db = {Type::Money, 19, 4};
-    } else if (t.kind == Type::Decimal) {
-        da = asDecimal(a.type);
-        db = asDecimal(b.type);
+    // a text takes the type of the number beside it
+    const Value a1 = a.type.kind == K::Text ? converted(a, textBeside(b.type, t)) : a;
+    const Value b1 = b.type.kind == K::Text ? converted(b, textBeside(a.type, t)) : b;
+    if (isApproximate(t.kind)) {
+        const double x = converted(a1, t).real, y = converted(b1, t).real;
+        if (op == u'/' && y == 0)
+            divideByZero();
+        return floating(t, op == u'+' ? x + y : op == u'-' ? x - y : op == u'*' ? x * y : x / y);
     }
-    const Value x = converted(a, da), y = converted(b, db);
+    // both at the operation's own scale: a decimal's operands as decimals, others in the result's type
+    const Value x = converted(a1, t.kind == K::Decimal ? asDecimal(a1.type) : t);
+    const Value y = converted(b1, t.kind == K::Decimal ? asDecimal(b1.type) : t);
     switch (op.unicode()) {
     case u'+':
     case u'-': {
         const int s = std::max(x.type.scale, y.type.scale);
-        const Wide sum = op == u'+' ? rescale(x.units, x.type.scale, s) + rescale(y.units, y.type.scale, s)
-                                    : rescale(x.units, x.type.scale, s) - rescale(y.units, y.type.scale, s);
-        return number(t, rescale(sum, s, t.scale));
+        const Wide p = rescale(x.units, x.type.scale, s), q = rescale(y.units, y.type.scale, s);
+        return number(t, rescale(op == u'+' ? p + q : p - q, s, t.scale));
     }
     case u'*':
         return number(t, rescale(mul(x.units, y.units), x.type.scale + y.type.scale, t.scale));
     case u'/': {
         if (y.units == 0)
-            throw Refused(u"Divide by zero error encountered."_s);
+            divideByZero();
         // x / y at scale t.scale, cut toward zero
         const int shift = t.scale - x.type.scale + y.type.scale;
         const Wide n = shift >= 0 ? mul(x.units, pow10(shift)) : x.units;
@@ -297,7 +525,7 @@ Value arithmetic(QChar op, const Value &a, const Value &b, const Type &t)
     }
     case u'%': {
         if (y.units == 0)
-            throw Refused(u"Divide by zero error encountered."_s);
+            divideByZero();
         const int s = std::max(x.type.scale, y.type.scale);
         return number(t, rescale(rescale(x.units, x.type.scale, s) % rescale(y.units, y.type.scale, s), s, t.scale));
     }
@@ -305,24 +533,36 @@ Value arithmetic(QChar op, const Value &a, const Value &b, const Type &t)
     throw Refused(u"operator %1"_s.arg(op));
 }
 
+// a text as compared: without its trailing blanks (leading ones count)
+QStringView padded(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    return QStringView(s).left(n);
+}
+
 // -1, 0, 1; the two not null
 int compared(const Value &a, const Value &b)
 {
-    const Type::Kind k = rank(a.type.kind) >= rank(b.type.kind) ? a.type.kind : b.type.kind;
-    if (k == Type::Text) {
-        const int c = QString::compare(a.text.trimmed(), b.text.trimmed(), Qt::CaseInsensitive);
+    const K k = higher(a.type.kind, b.type.kind);
+    if (k == K::Bool)
+        throw Refused(u"a truth value compared"_s);
+    if (k == K::Text) {
+        const int c = padded(a.text).compare(padded(b.text), Qt::CaseInsensitive);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    if (k == Type::DateTime) {
-        const QDateTime x = converted(a, {Type::DateTime, 23, 3}).dateTime, y = converted(b, {Type::DateTime, 23, 3}).dateTime;
+    if (k == K::DateTime) {
+        const QDateTime x = converted(a, fixed(k)).dateTime, y = converted(b, fixed(k)).dateTime;
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    if (k == Type::Float) {
-        const double x = toDouble(converted(a, {Type::Float, 53, 0})), y = toDouble(converted(b, {Type::Float, 53, 0}));
+    if (isApproximate(k)) {
+        const double x = converted(a, fixed(k)).real, y = converted(b, fixed(k)).real;
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    const Value x = a.type.kind == Type::Text ? converted(a, {Type::Money, 19, 4}) : a;
-    const Value y = b.type.kind == Type::Text ? converted(b, {Type::Money, 19, 4}) : b;
+    // a text takes the type of the number it is compared with
+    const Value x = a.type.kind == K::Text ? converted(a, b.type) : a;
+    const Value y = b.type.kind == K::Text ? converted(b, a.type) : b;
     const int s = std::max(x.type.scale, y.type.scale);
     const Wide p = rescale(x.units, x.type.scale, s), q = rescale(y.units, y.type.scale, s);
     return p < q ? -1 : p > q ? 1 : 0;
@@ -335,17 +575,73 @@ Type commonType(const QList<Type> &types)
     for (const Type &t : types)
         if (rank(t.kind) > rank(out.kind))
             out = t;
-    if (out.kind != Type::Decimal)
-        return out;
+    if (out.kind != K::Decimal)
+        return computed(out);
     int integral = 0, scale = 0;
     for (const Type &t : types) {
-        if (!isNumber(t.kind) || t.kind == Type::Float)
+        if (!isExact(t.kind))
             continue;
-        const Type d = asDecimal(t);
+        const Type d = asDecimal(computed(t));
         integral = std::max(integral, d.precision - d.scale);
         scale = std::max(scale, d.scale);
     }
-    return {Type::Decimal, std::min(38, integral + scale), scale};
+    return {K::Decimal, std::min(38, integral + scale), scale};
+}
+
+// a value of the row as its column holds it: exactly, or refused when the column cannot hold it
+Value fromRow(const QVariant &v, const Type &type)
+{
+    if (v.isNull())
+        return nullOf(type);
+    Value out = nullOf(type);
+    out.null = false;
+    switch (type.kind) {
+    case K::Text:
+        out.text = v.toString();
+        return out;
+    case K::DateTime:
+        out.dateTime = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : SqlGuard::dateTimeOf(v.toString().left(23));
+        if (!out.dateTime.isValid())
+            throw Refused(u"the value '%1' is no datetime"_s.arg(v.toString()));
+        return out;
+    case K::Real:
+    case K::Float: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            throw Refused(u"the value '%1' is no number"_s.arg(v.toString()));
+        return floating(type, d);
+    }
+    case K::Bool:
+        throw Refused(u"a truth value in a row"_s);
+    default:
+        break;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return number(type, mul(v.toLongLong(), pow10(type.scale)));
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return number(type, mul(Wide(v.toULongLong()), pow10(type.scale)));
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (isWhole(type.kind) && d != std::trunc(d))
+            throw Refused(u"the value %1 is not whole in a %2 column"_s.arg(d).arg(typeName(type)));
+        return exactOfDouble(d, type);
+    }
+    default:
+        if (v.canConvert<::Money>() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray)
+            return number(type, rescale(v.value<::Money>().units(), 4, type.scale));
+        break;
+    }
+    const auto u = parseDecimal(v.toString(), type.scale, true);
+    if (!u)
+        throw Refused(u"the value '%1' does not fit a %2 column"_s.arg(v.toString(), typeName(type)));
+    return number(type, *u);
 }
 
 } // namespace
@@ -354,11 +650,23 @@ Type commonType(const QList<Type> &types)
 {
     if (null)
         return {};
-    if (type.kind == Type::Float)
-        return ::Money::fromDouble(real);
-    if (type.kind == Type::Text)
-        return ::Money::fromText(text).value_or(::Money());
-    return ::Money::fromText(decimalText(units, type.scale)).value_or(::Money());
+    const auto beyond = [this] { return Refused(u"%1 is beyond the program's amounts"_s.arg(shown())); };
+    if (isApproximate(type.kind)) {
+        if (const auto m = ::Money::fromNumber(real))
+            return *m;
+        throw beyond();
+    }
+    if (type.kind == K::Text) {
+        if (const auto m = ::Money::fromText(text))
+            return *m;
+        throw Refused(u"'%1' is no amount"_s.arg(text));
+    }
+    if (!isExact(type.kind))
+        throw Refused(u"a %1 is no amount"_s.arg(typeName(type)));
+    const Wide u = rescale(units, type.scale, 4);
+    if (u > ::Money::highest().units() || u < ::Money::lowest().units())
+        throw beyond();
+    return ::Money::fromUnits(qint64(u));
 }
 
 QString Value::shown() const
@@ -366,10 +674,11 @@ QString Value::shown() const
     if (null)
         return u"NULL"_s;
     switch (type.kind) {
-    case Type::Float: return QString::number(real, 'g', 17);
-    case Type::Text: return text;
-    case Type::DateTime: return dateTime.toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s);
-    case Type::Bool: return units ? u"true"_s : u"false"_s;
+    case K::Float: return QString::number(real, 'g', 17);
+    case K::Real: return QString::number(real, 'g', 9);
+    case K::Text: return text;
+    case K::DateTime: return dateTime.toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s);
+    case K::Bool: return units ? u"true"_s : u"false"_s;
     default: return decimalText(units, type.scale);
     }
 }
@@ -388,27 +697,17 @@ struct Expression::Node {
         switch (kind) {
         case Literal:
             return literal;
-        case Name: {
-            const QVariant v = row(op);
-            if (v.isNull())
-                return nullOf(type);
-            Value out = nullOf(type);
-            out.null = false;
-            if (type.kind == Type::Text)
-                out.text = v.toString();
-            else if (type.kind == Type::DateTime)
-                out.dateTime = SqlGuard::dateTimeOf(v.toString().left(23));
-            else if (type.kind == Type::Float)
-                out.real = v.toDouble();
-            else
-                out = converted(number({Type::Money, 19, 4}, ::Money::fromVariant(v).units()), type);
-            return out;
-        }
+        case Name:
+            return fromRow(row(op), type);
         case Negate: {
-            Value v = args[0]->eval(row);
-            v.units = -v.units;
-            v.real = -v.real;
-            return v;
+            const Value v = args[0]->eval(row);
+            if (v.null)
+                return v;
+            if (isApproximate(v.type.kind))
+                return floating(v.type, -v.real);
+            if (!isExact(v.type.kind))
+                throw Refused(u"the negative of a %1"_s.arg(typeName(v.type)));
+            return number(v.type, -v.units);
         }
         case Binary:
             return arithmetic(op.at(0), args[0]->eval(row), args[1]->eval(row), type);
@@ -481,22 +780,30 @@ struct Expression::Node {
             if (a.null)
                 return nullOf(type);
             if (op == u"abs"_s) {
-                Value v = a;
-                v.units = v.units < 0 ? -v.units : v.units;
-                v.real = std::abs(v.real);
-                return v;
+                if (isApproximate(a.type.kind))
+                    return floating(a.type, std::abs(a.real));
+                return number(type, a.units < 0 ? -a.units : a.units);
             }
             if (op == u"round"_s) {
                 const Value n = args[1]->eval(row);
+                const Value f = args.size() > 2 ? args[2]->eval(row) : number(fixed(K::Int), 0);
+                if (n.null || f.null)
+                    return nullOf(type);
                 const int places = int(n.units / pow10(n.type.scale));
-                if (a.type.kind == Type::Float) {
-                    const double f = std::pow(10.0, places);
-                    return floating(std::round(a.real * f) / f);
+                const bool cut = f.units != 0;
+                const Value x = converted(a, type);
+                if (isApproximate(type.kind)) {
+                    const double scaled = x.real * std::pow(10.0, places);
+                    return floating(type, (cut ? std::trunc(scaled) : std::round(scaled)) / std::pow(10.0, places));
                 }
-                if (places >= a.type.scale)
-                    return a;
-                const Wide unit = pow10(a.type.scale - places);
-                return number(type, mul(divide(a.units, unit, true), unit));
+                if (places >= x.type.scale)
+                    return x;
+                // the digits dropped left of the point too; the result must still fit the type
+                const int dropped = x.type.scale - places;
+                if (dropped > 38)
+                    return number(type, 0);
+                const Wide unit = pow10(dropped);
+                return number(type, mul(divide(x.units, unit, !cut), unit));
             }
             if (op == u"year"_s || op == u"month"_s || op == u"day"_s) {
                 const QDate d = converted(a, {Type::DateTime, 23, 3}).dateTime.date();
@@ -767,8 +1074,10 @@ private:
             return literal(number({Type::Int, 10, 0}, v.toLongLong()));
         case QMetaType::LongLong:
             return literal(number({Type::BigInt, 19, 0}, v.toLongLong()));
+        case QMetaType::Bool:
+            return literal(number(fixed(K::Bit), v.toBool()));
         case QMetaType::Double:
-            return literal(floating(v.toDouble()));
+            return literal(floating(fixed(K::Float), v.toDouble()));
         case QMetaType::QString: {
             Value t = nullOf({Type::Text, 0, 0});
             t.null = false;
@@ -798,10 +1107,17 @@ private:
             Wide units = 0;
             for (QChar c : digits)
                 units = mul(units, 10) + (c.unicode() - '0');
-            if (point < 0 && units <= 2147483647)
-                return literal(number({Type::Int, int(digits.size()), 0}, units));
+            // a constant's precision: its digits, the leading zeros of the whole part left out
+            QString whole = point < 0 ? t.text : t.text.left(point);
+            while (whole.startsWith(u'0'))
+                whole.remove(0, 1);
             const int scale = point < 0 ? 0 : int(t.text.size() - point - 1);
-            return literal(number({Type::Decimal, std::max<int>(int(digits.size()), scale), scale}, units));
+            const int precision = std::max(1, int(whole.size()) + scale);
+            if (point < 0 && units <= 2147483647)
+                return literal(number({K::Int, precision, 0}, units));
+            if (precision > 38)
+                throw Refused(u"The number '%1' is out of the range for numeric representation (maximum precision 38)."_s.arg(t.text), 1007);
+            return literal(number({K::Decimal, precision, scale}, units));
         }
         case Token::Param:
             if (m_param >= m_params.size())
@@ -830,8 +1146,14 @@ private:
                 expectOp("(");
                 NodeP inner = orExpr();
                 expectWord("as");
-                const QString to = peek().text.toLower();
+                QString to = peek().text;
                 ++m_pos;
+                if (isOp("(")) {   // decimal(6,2), float(24)
+                    while (peek().kind != Token::End && !isOp(")"))
+                        to += peek().text, ++m_pos;
+                    expectOp(")");
+                    to += u')';
+                }
                 expectOp(")");
                 auto n = node(Expression::Node::Cast, columnType(to));
                 n->args.push_back(std::move(inner));
@@ -860,17 +1182,28 @@ private:
             n->args.push_back(orExpr());
         }
         expectOp(")");
+        const qsizetype count = qsizetype(n->args.size());
+        const Type first = n->args.at(0)->type;
         if (name == u"coalesce"_s || name == u"isnull"_s) {
             QList<Type> types;
             for (const auto &a : n->args)
                 types << a->type;
-            n->type = name == u"isnull"_s ? types.first() : commonType(types);
-        } else if (name == u"abs"_s || name == u"round"_s) {
-            n->type = n->args.at(0)->type;
-        } else if (name == u"year"_s || name == u"month"_s || name == u"day"_s) {
-            n->type = {Type::Int, 10, 0};
+            n->type = name == u"isnull"_s ? computed(first) : commonType(types);
+        } else if (name == u"abs"_s && count == 1 && isNumber(first.kind)) {
+            n->type = computed(first);
+        } else if (name == u"round"_s && (count == 2 || count == 3) && isNumber(first.kind) && first.kind != K::Bit) {
+            // small whole numbers round as int, smallmoney as money, real as float
+            n->type = isWhole(first.kind) && first.kind != K::BigInt ? fixed(K::Int)
+                : first.kind == K::SmallMoney                     ? fixed(K::Money)
+                : first.kind == K::Real                           ? fixed(K::Float)
+                                                                  : computed(first);
+            for (qsizetype k = 1; k < count; ++k)
+                if (!isWhole(n->args.at(size_t(k))->type.kind))
+                    throw Refused(u"round's %1 argument is a %2"_s.arg(k + 1).arg(typeName(n->args.at(size_t(k))->type)));
+        } else if ((name == u"year"_s || name == u"month"_s || name == u"day"_s) && count == 1) {
+            n->type = fixed(K::Int);
         } else {
-            throw Refused(u"function %1"_s.arg(name));
+            throw Refused(u"function %1 of %2 arguments"_s.arg(name).arg(count));
         }
         return n;
     }
