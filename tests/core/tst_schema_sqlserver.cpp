@@ -374,7 +374,7 @@ private Q_SLOTS:
     void builtRptAllSumColumns();
     void probeText_data();
     void probeText();
-    void atLevelRunsOnlyUnprobedChanges();
+    void atLevelSendsOnlyTheFixedChanges();
     void probedSteps_data();
     void probedSteps();
     void m51WithoutDefault();
@@ -491,28 +491,30 @@ void TstSchemaSqlServer::probeText()
     QCOMPARE(probeParams(probes().at(probe)), params);
 }
 
-void TstSchemaSqlServer::atLevelRunsOnlyUnprobedChanges()
+// At level the catalogue shows every change in place: nothing is sent but the three column changes
+// made at every start, which the server takes again
+void TstSchemaSqlServer::atLevelSendsOnlyTheFixedChanges()
 {
     RecordingServer server;
     QCOMPARE(UpgradeSchema(server), Result::Completed);
     QCOMPARE(m_ended, 0);
     QVERIFY(Messages::shown().isEmpty());
-    QCOMPARE(server.refused, QStringList());   // every failure was a change in place
-    // width changes: only the three without a probe
-    QCOMPARE(server.ranMatching("ALTER COLUMN"),
-             (QStringList{"ALTER TABLE dbo.RolesControl ALTER COLUMN usercode varchar(8)",
-                          "ALTER TABLE dbo.EmpBillSum ALTER COLUMN Depart_Name varchar(100)",
-                          "ALTER TABLE dbo.Card_PauseList ALTER COLUMN CardNo varchar(20)"}));
-    // M51 has its default: the defaults of M51..M80 are not attempted, the others are
-    QCOMPARE(server.ranMatching("DEFAULT (0)").size(), 10 + 81);
-    QCOMPARE(server.ranMatching("CREATE TABLE").size(), 20);
-    QCOMPARE(server.ranMatching("FOREIGN KEY").size(), 2);
-    // every statement of the run, in order: fixed steps as rendered
-    QStringList expected;
-    for (const Step &s : steps())
-        if (s.probe < 0)
-            expected << render(s, server.d);
-    QCOMPARE(server.ran, expected);
+    QCOMPARE(server.refused, QStringList());
+    QCOMPARE(server.ran, (QStringList{"ALTER TABLE dbo.RolesControl ALTER COLUMN usercode varchar(8)",
+                                      "ALTER TABLE dbo.EmpBillSum ALTER COLUMN Depart_Name varchar(100)",
+                                      "ALTER TABLE dbo.Card_PauseList ALTER COLUMN CardNo varchar(20)"}));
+
+    // a step's statement sends only the columns its table lacks; a table the database lacks is not altered
+    RecordingServer partly;
+    partly.accept = true;
+    partly.widths["multi_times"].remove("bg");
+    partly.widths.remove("photos");
+    partly.widths.remove("orders");
+    QCOMPARE(UpgradeSchema(partly), Result::Completed);
+    QCOMPARE(partly.refused, QStringList());
+    QVERIFY(partly.ran.contains("ALTER TABLE dbo.Multi_Times ADD BG varchar(40) NULL"));
+    QVERIFY(partly.ranMatching("CREATE TABLE dbo.Photos").size() == 1);
+    QVERIFY(partly.ranMatching("dbo.Orders ").isEmpty());
 }
 
 void TstSchemaSqlServer::probedSteps_data()
@@ -584,13 +586,15 @@ void TstSchemaSqlServer::guardOnServer()
 {
     RecordingServer server;
     server.widths["card_ac_template"].clear();
+    server.widths["house_otherstatus"].remove("starttime");   // the last step before the guard has work
     QCOMPARE(UpgradeSchema(server), Result::Stopped);
     QCOMPARE(m_ended, 1);
     QCOMPARE(Messages::shown().size(), 1);
     QCOMPARE(Messages::shown().first().text, guardText());
     QCOMPARE(Messages::shown().first().title, QString("提示"));
     QCOMPARE(Messages::shown().first().icon, Messages::Information);
-    QVERIFY(server.ran.last().startsWith("ALTER TABLE dbo.House_OtherStatus ADD StartTime datetime NULL"));
+    QCOMPARE(server.ran.last(), "ALTER TABLE dbo.House_OtherStatus ADD StartTime datetime NULL");
+    QVERIFY(server.ranMatching("Card_PauseList ALTER COLUMN").isEmpty());   // after the guard
 
     // a catalogue that cannot be read stops the same way
     RecordingServer unreadable;

@@ -823,6 +823,46 @@ const ProbeRow *rowOf(const QList<ProbeRow> &rows, const QString &column)
     return nullptr;
 }
 
+// What of a step the catalogue shows still to be done: nothing for a table or a column that is there,
+// a default already bound or a key of that name; nothing either where the statement could only fail
+// (its table, column or referenced table missing). Of several added columns only the missing ones are
+// added. The whole step when the catalogue cannot be read.
+QStringList stillNeeded(Target &db, const Step &s, const QStringList &rendered, Catalogue &cat)
+{
+    try {
+        switch (s.kind) {
+        case Kind::CreateTable:
+            return cat.columns(s.table, false).isEmpty() ? rendered : QStringList();
+        case Kind::AddColumns: {
+            const QList<ProbeRow> &present = cat.columns(s.table, false);
+            Step missing = s;
+            missing.columns.clear();
+            for (const BaseSchema::Column &c : s.columns)
+                if (!rowOf(present, c.name))
+                    missing.columns << c;
+            if (present.isEmpty() || missing.columns.isEmpty())
+                return {};
+            return missing.columns.size() == s.columns.size() ? rendered : render(missing, db.dialect());
+        }
+        case Kind::AlterColumn:
+            return rowOf(cat.columns(s.table, false), s.columns.value(0).name) ? rendered : QStringList();
+        case Kind::AddDefault:
+            return rowOf(cat.columns(s.table, true), s.columns.value(0).name) ? rendered : QStringList();
+        case Kind::AddForeignKey:
+            if (!rowOf(cat.columns(s.table, false), s.columns.value(0).name) || cat.columns(s.refTable, false).isEmpty())
+                return {};
+            return db.query(db.dialect().objectProbe(), {s.constraint}).isEmpty() ? rendered : QStringList();
+        case Kind::WidenColumns:
+        case Kind::MigratePriceType:
+        case Kind::VersionGuard:
+            break;
+        }
+    } catch (const DbError &) {
+        // the catalogue cannot be read: the step is tried as it stands
+    }
+    return rendered;
+}
+
 // A step that failed was refused when its change is not in place although its table is there (a
 // table of an older or optional part of the suite may be missing). Unknown when the catalogue
 // cannot be read: then nothing is told.
@@ -925,7 +965,7 @@ Result UpgradeSchema(Target &db)
             continue;
         }
         QString firstFailure;
-        for (const QString &one : sql) {
+        for (const QString &one : stillNeeded(db, s, sql, catalogue)) {
             try {
                 db.exec(one);
                 catalogue.changed(s.table);

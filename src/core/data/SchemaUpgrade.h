@@ -12,9 +12,11 @@ class Database;
 class Dialect;
 
 // The start-up upgrade of the shared database: an ordered list of schema steps rendered by the
-// dialect. No version is stored; every step is attempted at every start, and a step whose change is
-// in place fails harmlessly (a few width changes run only when a catalogue probe shows they are
-// still needed). A step that fails while its change is not in place (its table there) was refused:
+// dialect. No version is stored; every step is looked at at every start, and each sends only what
+// the catalogue shows is not yet in place (a table, a column, a default, a key; a few width changes
+// run only when a catalogue probe shows they are still needed), so that a start on an up-to-date
+// database sends nothing that fails. A step that fails while its change is not in place (its table
+// there) was refused:
 // a unit of several statements is rolled back whole, and the refusals of a run are told once (the
 // start-up log, and the operator the start-up names).
 namespace SchemaUpgrade {
