@@ -410,7 +410,7 @@ void runIgnoringErrors(Target &db, const QStringList &statements)
         try {
             db.exec(sql);
         } catch (const DbError &) {
-            // a step whose change is in place fails harmlessly
+            // a savepoint the failure already ended
         }
     }
 }
