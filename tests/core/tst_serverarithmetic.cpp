@@ -72,6 +72,7 @@ void TstServerArithmetic::evaluate_data()
     // a date sent as a text, read by a day-month-year login: 5 May
     QTest::newRow("a date sent as text") << u"CASE WHEN D < ? THEN 1 ELSE 0 END"_s << QVariantList{u"2026-03-05"_s} << u"1"_s;
 
+    // the examples of SQL Server's documentation, page by page
     // ROUND: 748.58 is decimal(5,2), which cannot hold 1000.00
     QTest::newRow("round to tens") << u"ROUND(748.58, -1)"_s << QVariantList{} << u"750.00"_s;
     QTest::newRow("round to hundreds") << u"ROUND(748.58, -2)"_s << QVariantList{} << u"700.00"_s;
@@ -81,7 +82,7 @@ void TstServerArithmetic::evaluate_data()
     QTest::newRow("round to truncate") << u"ROUND(150.75, 0, 1)"_s << QVariantList{} << u"150.00"_s;
     QTest::newRow("round an int past its range") << u"ROUND(2147483647, -1)"_s << QVariantList{} << u"error 8115"_s;
 
-    // each whole type and money in its own range
+    // int, bigint, smallint, and tinyint; money and smallmoney: each in its own range
     QTest::newRow("int overflow") << u"2147483647 + 1"_s << QVariantList{} << u"error 8115"_s;
     QTest::newRow("int constant divided") << u"2147483647 / 2"_s << QVariantList{} << u"1073741823"_s;
     QTest::newRow("constant past int is a decimal") << u"2147483649 / 2"_s << QVariantList{} << u"1073741824.500000"_s;
@@ -99,8 +100,8 @@ void TstServerArithmetic::evaluate_data()
     QTest::newRow("smallmoney beside an int") << u"SM + 1"_s << QVariantList{} << u"error 8115"_s;
     QTest::newRow("smallmoney beside money") << u"SM + N"_s << QVariantList{} << u"214751.3647"_s;
 
-    // beside a decimal: bit (1,0), tinyint (3,0), smallint (5,0), int (10,0), bigint (19,0); the
-    // quotient's scale is max(6, s1 + p2 + 1)
+    // Precision, scale, and length: beside a decimal bit is (1,0), tinyint (3,0), smallint (5,0), int
+    // (10,0), bigint (19,0); a quotient's scale is max(6, s1 + p2 + 1)
     QTest::newRow("decimal over tinyint") << u"1.0 / T"_s << QVariantList{} << u"0.333333"_s;
     QTest::newRow("decimal over smallint") << u"2.0 / S"_s << QVariantList{} << u"0.6666666"_s;
     QTest::newRow("decimal over int") << u"2.0 / I"_s << QVariantList{} << u"0.666666666666"_s;
@@ -113,12 +114,13 @@ void TstServerArithmetic::evaluate_data()
     QTest::newRow("product cut to six places")
         << u"CAST(0.0000009000 AS decimal(30,10)) * CAST(1.0000000000 AS decimal(30,10))"_s << QVariantList{} << u"0.000001"_s;
 
-    // real is float(24): a single, not a double
+    // float and real: real is float(24), a single, not a double
     QTest::newRow("real") << u"R * 3"_s << QVariantList{} << u"0.300000012"_s;
     QTest::newRow("float") << u"F * 3"_s << QVariantList{} << u"0.30000000000000004"_s;
     QTest::newRow("real beside float") << u"R + F"_s << QVariantList{} << u"0.20000000149011612"_s;
 
-    // to int: a decimal and a float are cut, money rounded; to numeric or money everything is rounded
+    // CAST and CONVERT: to int a decimal and a float are cut, money rounded; to numeric or money all is
+    // rounded
     QTest::newRow("decimal to int") << u"CAST(10.6496 AS int)"_s << QVariantList{} << u"10"_s;
     QTest::newRow("negative decimal to int") << u"CAST(-10.6496 AS int)"_s << QVariantList{} << u"-10"_s;
     QTest::newRow("decimal to numeric") << u"CAST(10.6496 AS numeric)"_s << QVariantList{} << u"11"_s;
@@ -129,29 +131,30 @@ void TstServerArithmetic::evaluate_data()
     QTest::newRow("decimal to money") << u"CAST(10.3496847 AS money)"_s << QVariantList{} << u"10.3497"_s;
     QTest::newRow("decimal past int") << u"CAST(3000000000.0 AS int)"_s << QVariantList{} << u"error 8115"_s;
 
-    // % takes whole numbers, money and decimals
+    // % (Modulus) takes whole numbers, money and decimals
     QTest::newRow("remainder") << u"38 % 5"_s << QVariantList{} << u"3"_s;
     QTest::newRow("remainder of money") << u"M % 7"_s << QVariantList{} << u"6.0000"_s;
     QTest::newRow("remainder of a float") << u"F % 2"_s << QVariantList{} << u"error 402"_s;
 
-    // texts compare padded with blanks at the end: 'abc' = 'abc ', not ' abc'
+    // = (String comparison): texts compare padded with blanks at the end, 'abc' = 'abc ', not ' abc'
     QTest::newRow("trailing blanks") << u"CASE WHEN V = 'ABC  ' THEN 1 ELSE 0 END"_s << QVariantList{} << u"1"_s;
     QTest::newRow("leading blanks") << u"CASE WHEN V = ' abc' THEN 1 ELSE 0 END"_s << QVariantList{} << u"0"_s;
     QTest::newRow("ordered with blanks") << u"CASE WHEN V < 'abd ' THEN 1 ELSE 0 END"_s << QVariantList{} << u"1"_s;
 
-    // a text beside an int becomes an int
+    // + (Addition), Data type precedence: a text beside an int becomes an int
     QTest::newRow("text plus int") << u"'125127' + ?"_s << QVariantList{15} << u"125142"_s;
     QTest::newRow("decimal text plus int") << u"'1.5' + 15"_s << QVariantList{} << u"error 245"_s;
     QTest::newRow("text compared with int") << u"CASE WHEN '10' > I THEN 1 ELSE 0 END"_s << QVariantList{} << u"1"_s;
     QTest::newRow("text beside money") << u"'1.5' + N"_s << QVariantList{} << u"4.5000"_s;
 
-    // a number added to a datetime is days
+    // + (Addition): a number added to a datetime is days
     QTest::newRow("datetime plus days") << u"? + 1.25"_s << QVariantList{QDateTime(QDate(1900, 1, 10), QTime(0, 0))}
                                         << u"1900-01-11 06:00:00.000"_s;
     QTest::newRow("datetime plus int") << u"? + ?"_s << QVariantList{QDateTime(QDate(1900, 1, 10), QTime(0, 0)), 5}
                                        << u"1900-01-15 00:00:00.000"_s;
     QTest::newRow("datetime minus days") << u"D - 35"_s << QVariantList{} << u"2026-02-28 00:00:00.000"_s;
 
+    // SET ARITHABORT: with ANSI_WARNINGS on (as ODBC connects) a division by zero ends the query, error 8134
     QTest::newRow("money over zero") << u"N / 0"_s << QVariantList{} << u"error 8134"_s;
     QTest::newRow("int over zero") << u"1 / (I - 3)"_s << QVariantList{} << u"error 8134"_s;
     QTest::newRow("float over zero") << u"F / 0"_s << QVariantList{} << u"error 8134"_s;

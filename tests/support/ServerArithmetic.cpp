@@ -306,7 +306,7 @@ Value exactOfDouble(double d, const Type &to)
         overflow(to);
     if (isWhole(to.kind)) {
         const double cut = std::trunc(d);
-        if (std::abs(cut) >= 1e19)
+        if (std::abs(cut) >= 9.2e18)   // past bigint, whichever type it goes to
             overflow(to);
         return number(to, to.kind == K::Bit ? Wide(cut != 0) : Wide(qint64(cut)));
     }
