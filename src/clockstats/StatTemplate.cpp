@@ -319,8 +319,7 @@ bool SaveTemplate(QWidget *parent, const QString &title, QString &name, const QS
             }
         }
         if (oldName.isEmpty() || !model.stored.isOpen())   // a new template: no rows read
-            model.stored = db.queryEditable(u"Select * From System_Setup Where Main_Item=? And Sub_Item=? Order By ID"_s,
-                                            u"System_Setup"_s, u"ID"_s, {kMainItem, oldName});
+            model.stored = db.queryEditable(u"Select * From System_Setup Where ID Is Null"_s, u"System_Setup"_s, u"ID"_s);
         // each column over the first row read for it; the other rows read go
         QHash<QString, QVariant> rowOf;
         QList<LineSave::Line> lines;

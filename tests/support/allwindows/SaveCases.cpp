@@ -391,6 +391,7 @@ SaveCase priceTypeEditor()
     };
     c.box = [](QWidget *w) { return named(w, u"类别名称"_s); };
     c.field = u"PriceTypeName"_s;
+    c.vanished = u"该类别已被删除！"_s;
     c.shownField = u"TNo"_s;
     c.shownValue = 9;
     c.stamps = {u"UserCode"_s, u"ModiTime"_s};
