@@ -241,6 +241,8 @@ void frmCard_CMEdit::save()
         m_record->showAgain([this] { loadCard(); });
         break;
     case Outcome::Vanished:
+        info(u"该卡已被其他操作删除，本次未保存任何内容！"_s);
+        m_save->setEnabled(false);
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
+#include "core/data/LineSave.h"
 #include "core/data/TextUtil.h"
 
 #include <QRegularExpression>
@@ -43,24 +44,34 @@ Check checkItems(const QList<ItemRow> &rows)
     return std::nullopt;
 }
 
-QList<qint64> saveItems(const QString &cardType, const QList<qint64> &shownIds, const QList<ItemRow> &rows)
+Recordset readItems(const QString &cardType)
 {
-    Database &db = DBConn();
-    QList<qint64> ids;
-    Transaction tx;
-    for (qint64 id : shownIds)
-        db.exec(u"Delete From CardTypes_Item_Prices Where ID=? And PriceType=?"_s, {id, u"保健"_s});
-    for (const ItemRow &r : rows) {
-        if (r.priceId.isEmpty())
-            continue;
-        const QVariant book = r.book.trimmed().isEmpty() ? QVariant() : QVariant(number(r.book));
-        ids << db.insertIdentity(u"Insert Into CardTypes_Item_Prices (CardType,PriceID,FreeBL,ItemNum,ItemMoney,"
-                                 "AccountMoney,PriceType) Values (?,?,?,?,?,?,?)"_s,
-                                 {cardType, r.priceId, r.gift ? 1 : 0, number(r.quantity), number(r.price), book,
-                                  u"保健"_s});
+    return DBConn().queryEditable(
+        u"SELECT CardTypes_Item_Prices.*, Prices.PriceName FROM CardTypes_Item_Prices INNER JOIN Prices ON "
+        "CardTypes_Item_Prices.PriceID = Prices.PriceID Where CardType=? and CardTypes_Item_Prices.PriceType=? "
+        "Order By Prices.PriceID"_s,
+        u"CardTypes_Item_Prices"_s, u"ID"_s, {cardType, u"保健"_s});
+}
+
+QList<QVariant> saveItems(Recordset &lines, const QString &cardType, const QList<QVariant> &lineIds,
+                          const QList<ItemRow> &rows)
+{
+    QList<LineSave::Line> out;
+    for (int k = 0; k < rows.size(); ++k) {
+        const ItemRow &r = rows.at(k);
+        LineSave::Line line{lineIds.value(k), {}};
+        if (!r.priceId.isEmpty()) {
+            if (line.row.isNull())
+                line.values = {{u"CardType"_s, cardType}, {u"PriceType"_s, u"保健"_s}};
+            line.values += {{u"PriceID"_s, r.priceId},
+                            {u"FreeBL"_s, r.gift ? 1 : 0},
+                            {u"ItemNum"_s, number(r.quantity)},
+                            {u"ItemMoney"_s, number(r.price)},
+                            {u"AccountMoney"_s, r.book.trimmed().isEmpty() ? QVariant() : QVariant(number(r.book))}};
+        }
+        out << line;
     }
-    tx.commit();
-    return ids;
+    return LineSave::write(lines, out);
 }
 
 QString nameList(const QString &codeList, const QList<GridValueItem> &names)

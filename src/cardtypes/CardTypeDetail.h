@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/Recordset.h"
 #include "core/data/Refusal.h"
 #include "core/ui/GridColumn.h"
 
@@ -23,9 +24,15 @@ struct ItemRow {
 };
 // the checks of a save, rows 1 to 12 in order; the focus names "数量n", "标准单价n" or "帐面金额n"
 Check checkItems(const QList<ItemRow> &rows);
-// replaces the rows shown (their ids) by the rows that take part, in one transaction; answers the
-// ids of the rows inserted (shown from now on). Rows of the type that were not shown stay.
-QList<qint64> saveItems(const QString &cardType, const QList<qint64> &shownIds, const QList<ItemRow> &rows);
+// the type's rows of the items tab as read, in screen order (editable, by ID)
+Recordset readItems(const QString &cardType);
+// Writes the screen rows over the rows read, in one transaction: row k over the stored row lineIds[k]
+// (Null: none). A changed row is written over what was read of it, a row set to "(无)" is deleted, a
+// new one added; a row left as read is not written, so another station's change of it stands. A row
+// another station changed or removed meanwhile refuses the save (DbConflict), and nothing is written.
+// Answers the stored row each screen row shows from now on. Rows of the type that were not shown stay.
+QList<QVariant> saveItems(Recordset &lines, const QString &cardType, const QList<QVariant> &lineIds,
+                          const QList<ItemRow> &rows);
 
 // the name list of a code list: names of the known codes in list order, joined by ","; a text
 // without commas is one code

@@ -394,9 +394,9 @@ void frmCard_Type::openRolePanel()
 
 bool frmCard_Type::confirmRoles()
 {
-    // another station's roles meanwhile: the list shows them anew
+    // another station's roles meanwhile: the list shows them anew, with the operator's other ticks
     return writePanelValue(kLimitRole, m_rolePanel->joinedText(kLimitRole, m_grid->value(kLimitRole).toString()),
-                           [this] { openRolePanel(); });
+                           [this] { m_rolePanel->record().showAgain([this] { m_rolePanel->showCell(); }); });
 }
 
 void frmCard_Type::openInputPanel()
@@ -404,12 +404,17 @@ void frmCard_Type::openInputPanel()
     if (currentCode().isEmpty())
         return;
     m_inputPanel->fill(0, kRolesSql, u"RoleId"_s, u"RoleName"_s, {}, PickListPanel::CodeTwoBlanks);
+    showInputChecks();
+    m_inputPanel->open(m_grid, kInputRole, PickListPanel::Centred);
+}
+
+void frmCard_Type::showInputChecks()
+{
     const CardTypeTexts::InputCardNo v = CardTypeTexts::readInputCardNo(m_grid->value(kInputRole).toString());
     m_sms->setChecked(v.sms);
     m_inputChecks[0]->setChecked(v.noPay);
     m_inputChecks[1]->setChecked(v.noJiFen);
     m_inputChecks[2]->setChecked(v.noBroke);
-    m_inputPanel->open(m_grid, kInputRole, PickListPanel::Centred);
 }
 
 bool frmCard_Type::confirmInput()
@@ -423,5 +428,10 @@ bool frmCard_Type::confirmInput()
     // role ids the list cannot show are kept after the ticked ones
     v.roles = CodeLists::keepUnoffered(m_inputPanel->selectedCodes(0), CardTypeTexts::inputRoles(stored),
                                        m_inputPanel->codes(0));
-    return writePanelValue(kInputRole, CardTypeTexts::writeInputCardNo(v), [this] { openInputPanel(); });
+    return writePanelValue(kInputRole, CardTypeTexts::writeInputCardNo(v), [this] {
+        m_inputPanel->record().showAgain([this] {
+            m_inputPanel->showCell();
+            showInputChecks();
+        });
+    });
 }

@@ -47,6 +47,7 @@ private:
     void openRolePanel();
     bool confirmRoles();
     void openInputPanel();
+    void showInputChecks();   // the input panel's boxes from the current row
     bool confirmInput();
     // sets the panel's column, stamps and writes the row at once; false when the write failed
     bool writePanelValue(const QString &column, const QString &text, const std::function<void()> &showAgain);

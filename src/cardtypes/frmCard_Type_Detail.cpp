@@ -157,6 +157,7 @@ QWidget *frmCard_Type_Detail::buildItemsTab()
     connect(m_saveItems, &QPushButton::clicked, this, [this] { saveItems(); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     lay->addLayout(buttons);
+    m_itemsRecord = std::make_unique<RecordSave>(page);
     return page;
 }
 
@@ -164,7 +165,7 @@ void frmCard_Type_Detail::loadItems()
 {
     m_itemCodes = {QString()};
     QStringList entries{u"(无)"_s};
-    m_shownIds.clear();
+    m_lineIds = QList<QVariant>(CardTypeDetail::kItemRows);
     try {
         Recordset prices = DBConn().query(u"select * From Prices Order By PriceID"_s);
         for (prices.moveFirst(); !prices.eof(); prices.moveNext()) {
@@ -184,11 +185,8 @@ void frmCard_Type_Detail::loadItems()
         m_gift[i]->setChecked(false);
     }
     try {
-        Recordset rs = DBConn().query(
-            u"SELECT CardTypes_Item_Prices.*, Prices.PriceName FROM CardTypes_Item_Prices INNER JOIN Prices ON "
-            "CardTypes_Item_Prices.PriceID = Prices.PriceID Where CardType=? and CardTypes_Item_Prices.PriceType=? "
-            "Order By Prices.PriceID"_s,
-            {m_code, kDetailBaoJian});
+        m_items = CardTypeDetail::readItems(m_code);
+        Recordset &rs = m_items;
         int i = 0;
         for (rs.moveFirst(); !rs.eof() && i < CardTypeDetail::kItemRows; rs.moveNext(), ++i) {
             m_item[i]->setCurrentIndex(int(qMax<qsizetype>(0, m_itemCodes.indexOf(rs.text(u"PriceID"_s)))));
@@ -196,11 +194,12 @@ void frmCard_Type_Detail::loadItems()
             m_price[i]->setText(TextUtil::numberBoxText(rs.value(u"ItemMoney"_s)));
             m_book[i]->setText(TextUtil::numberBoxText(rs.value(u"AccountMoney"_s)));
             m_gift[i]->setChecked(rs.value(u"FreeBL"_s).toBool());
-            m_shownIds << rs.value(u"ID"_s).toLongLong();
+            m_lineIds[i] = rs.value(u"ID"_s);
         }
     } catch (const DbError &e) {
         errorBox(u"读取赠送项目出错:"_s, e.text());
     }
+    m_itemsRecord->shown();
 }
 
 void frmCard_Type_Detail::saveItems()
@@ -224,10 +223,16 @@ void frmCard_Type_Detail::saveItems()
     }
     if (!ask(u"是否确认对此类型贵宾卡赠送项目的更改？"_s))
         return;
-    QList<qint64> ids;
-    if (!attempt(u"保存赠送项目出错:"_s, [&] { ids = CardTypeDetail::saveItems(m_code, m_shownIds, rows); }))
+    // over the rows as read: a row another station changed or removed meanwhile refuses the save, and
+    // the rows are shown anew with the operator's typing kept where it does not collide
+    QList<QVariant> ids;
+    if (!attempt(u"保存赠送项目出错:"_s, [&] {
+            m_itemsRecord->write(m_items, [&] { ids = CardTypeDetail::saveItems(m_items, m_code, m_lineIds, rows); },
+                                 [this] { loadItems(); });
+        }))
         return;
-    m_shownIds = ids;
+    m_lineIds = ids;
+    m_itemsRecord->shown();
     info(u"赠送项目保存完成"_s);
 }
 

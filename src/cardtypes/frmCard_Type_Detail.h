@@ -89,7 +89,9 @@ private:
     QTabWidget *m_tabs;
 
     QList<QString> m_itemCodes;   // by entry position; entry 0 "(无)"
-    QList<qint64> m_shownIds;     // the stored rows the items tab shows
+    Recordset m_items;            // the type's rows as read
+    QList<QVariant> m_lineIds;    // the stored row each screen row shows (Null: none)
+    std::unique_ptr<RecordSave> m_itemsRecord;
     QComboBox *m_item[12];
     QLineEdit *m_qty[12];
     QLineEdit *m_price[12];

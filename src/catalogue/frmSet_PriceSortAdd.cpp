@@ -53,6 +53,7 @@ frmSet_PriceSortAdd::frmSet_PriceSortAdd(QWidget *parent) : FormWindow(u"项目�
 
     m_id = g().PriceTypeEditID;
     m_record = std::make_unique<RecordSave>(this);
+    m_record->setVanishedText(PriceTypes::message(PriceTypes::CodeError::TypeMissing));
     if (m_id > 0) {
         if (!load())
             return;

@@ -2,6 +2,7 @@
 
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
+#include "core/data/LineSave.h"
 #include "core/data/DbError.h"
 #include "core/data/Settings.h"
 #include "core/data/TextUtil.h"
@@ -245,15 +246,14 @@ void LoadTemplate(const QString &name, StatTemplateModel &model)
     if (name.isEmpty())
         return;
     model.columns = {};
-    const Dialect &d = DBConn().dialect();
-    Recordset r = DBConn().query(
-        u"Select Item_Value,Item_Remark From System_Setup Where Main_Item=? And Sub_Item=? And %1<>'' And %2<>''"_s
-            .arg(d.blank(u"Item_Value"_s), d.blank(u"Item_Remark"_s)),
-        {kMainItem, name});
+    // every row of the template, in the order written: the save writes over them
+    model.stored = DBConn().queryEditable(u"Select * From System_Setup Where Main_Item=? And Sub_Item=? Order By ID"_s,
+                                          u"System_Setup"_s, u"ID"_s, {kMainItem, name});
+    Recordset r = model.stored.clone();
     QHash<QString, QString> byValue;
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         const QString value = r.text(u"Item_Value"_s);
-        if (!byValue.contains(value))
+        if (!byValue.contains(value) && !value.trimmed().isEmpty() && !r.text(u"Item_Remark"_s).trimmed().isEmpty())
             byValue.insert(value, r.text(u"Item_Remark"_s));
     }
     QStringList countable;
@@ -282,7 +282,7 @@ void LoadTemplate(const QString &name, StatTemplateModel &model)
 }
 
 bool SaveTemplate(QWidget *parent, const QString &title, QString &name, const QString &oldName,
-                  const StatTemplateModel &model)
+                  StatTemplateModel &model)
 {
     name = trimBlanks(name);
     if (name.isEmpty()) {
@@ -318,22 +318,41 @@ bool SaveTemplate(QWidget *parent, const QString &title, QString &name, const QS
                 return false;
             }
         }
-        Transaction tx;
-        if (!oldName.isEmpty())
-            db.exec(u"Delete From System_Setup Where Main_Item=? And Sub_Item=?"_s, {kMainItem, oldName});
+        if (oldName.isEmpty() || !model.stored.isOpen())   // a new template: no rows read
+            model.stored = db.queryEditable(u"Select * From System_Setup Where ID Is Null"_s, u"System_Setup"_s, u"ID"_s);
+        // each column over the first row read for it; the other rows read go
+        QHash<QString, QVariant> rowOf;
+        QList<LineSave::Line> lines;
+        const int idField = model.stored.fieldIndex(u"ID"_s), valueField = model.stored.fieldIndex(u"Item_Value"_s);
+        for (int v = 0; v < model.stored.recordCount(); ++v) {
+            const QString value = model.stored.valueAt(v, valueField).toString();
+            if (rowOf.contains(value))
+                lines << LineSave::Line{model.stored.valueAt(v, idField), {}};
+            else
+                rowOf.insert(value, model.stored.valueAt(v, idField));
+        }
         for (int n = 0; n < StatTemplateModel::kColumns; ++n) {
             const QString definition = SerializeColumnDefinition(model.columns[size_t(n)]);
-            if (definition.isEmpty())
+            const QVariant row = rowOf.take(itemValueText(n));
+            if (definition.isEmpty()) {
+                if (!row.isNull())
+                    lines << LineSave::Line{row, {}};
                 continue;
-            db.exec(u"Insert Into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) Values (?,?,?,?)"_s,
-                    {kMainItem, name, itemValueText(n), definition});
+            }
+            LineSave::Line line{row, {{u"Sub_Item"_s, name}, {u"Item_Remark"_s, definition}}};
+            if (row.isNull())
+                line.values += {{u"Main_Item"_s, kMainItem}, {u"Item_Value"_s, itemValueText(n)}};
+            lines << line;
         }
-        if (renamed)
-            db.exec(u"Delete From System_Setup Where Main_Item=?"_s, {kOptionPrefix + oldName});
-        SaveSysSetup(kOptionPrefix + name, kHandGroupOption, model.handGroup ? u"是"_s : u"否"_s);
-        SaveSysSetup(kOptionPrefix + name, kMinutesOption,
-                     TextUtil::numberText(TextUtil::leadingNumber(model.minutes)));
-        tx.commit();
+        for (const QVariant &row : std::as_const(rowOf))
+            lines << LineSave::Line{row, {}};
+        LineSave::write(model.stored, lines, [&] {
+            if (renamed)
+                db.exec(u"Delete From System_Setup Where Main_Item=?"_s, {kOptionPrefix + oldName});
+            SaveSysSetup(kOptionPrefix + name, kHandGroupOption, model.handGroup ? u"是"_s : u"否"_s);
+            SaveSysSetup(kOptionPrefix + name, kMinutesOption,
+                         TextUtil::numberText(TextUtil::leadingNumber(model.minutes)));
+        });
     } catch (const DbError &e) {
         Messages::show(parent, u"未能完成保存操作,原因:\r\n"_s + e.text(), title, Messages::Critical);
         return false;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/data/Recordset.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -21,12 +23,13 @@ struct StatColumn {
     bool isFormula() const;
 };
 
-// A template: its 162 columns and its two options.
+// A template: its 162 columns and its two options, and the stored rows it was loaded from.
 struct StatTemplateModel {
     static constexpr int kColumns = 162;
     std::array<StatColumn, kColumns> columns;
     bool handGroup = true;   // clocks counted apart per hand tag within one bill
     QString minutes = QStringLiteral("0");   // the minutes box's text
+    Recordset stored;        // the template's rows as read (none for a new template)
 };
 
 // A definition string that cannot be read (no "/" after the name).
@@ -111,7 +114,9 @@ void LoadTemplate(const QString &name, StatTemplateModel &model);
 
 // The save of the editor: checks, questions and the one transaction. name is the name box's text
 // (trimmed here and handed back through it); oldName is the stored name ("" for a new template).
-// Messages carry title. Answers true when the template was stored.
+// The columns are written over the rows as loaded: a column changed (or renamed with the template) over
+// what was read of its row, a column added as a row, the rows of columns cleared deleted; a row another
+// station changed meanwhile refuses the save. Messages carry title. Answers true when the template was stored.
 bool SaveTemplate(QWidget *parent, const QString &title, QString &name, const QString &oldName,
-                  const StatTemplateModel &model);
+                  StatTemplateModel &model);
 }

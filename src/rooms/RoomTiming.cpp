@@ -167,22 +167,25 @@ QString timedItem(const QString &houseType)
 
 void setTimedItem(const QString &houseType, const QString &priceId, const QString *read)
 {
-    // one transaction, so that no station reads the room type between the delete and the insert
+    Database &db = DBConn();
+    // read under the write lock, so that no station writes the room type between the test and the write
     Transaction tx;
-    if (read) {
-        Database &db = DBConn();
-        const QVariant now = db.scalar(
-            db.dialect().blanks(u"Select Item_Value From %1 Where Main_Item=? And Sub_Item=? "
-                                "And COALESCE(Item_Value,'')<>'' Order By ID"_s.arg(db.dialect().lockedTable(u"System_Setup"_s))),
-            {TimedItemMain, houseType});
-        if (now.toString() != *read)
-            throw DbConflict(Recordset::conflictText());
-    }
-    DBConn().exec(u"Delete From System_Setup Where Main_Item=? And Sub_Item=?"_s,
-                  {TimedItemMain, houseType});
-    if (!priceId.isEmpty())
-        DBConn().exec(u"Insert Into System_Setup (Main_Item,Sub_Item,Item_Value) Values (?,?,?)"_s,
-                      {TimedItemMain, houseType, priceId});
+    const Recordset row = db.query(
+        db.dialect().blanks(u"Select ID, Item_Value From %1 Where Main_Item=? And Sub_Item=? "
+                            "And COALESCE(Item_Value,'')<>'' Order By ID"_s.arg(db.dialect().lockedTable(u"System_Setup"_s))),
+        {TimedItemMain, houseType});
+    const QString stored = row.isEmpty() ? QString() : row.text(u"Item_Value"_s);
+    if (read && stored != *read)
+        throw DbConflict(Recordset::conflictText());
+    if (stored == priceId)
+        return;   // nothing changed: nothing written
+    if (priceId.isEmpty())
+        db.exec(u"Delete From System_Setup Where Main_Item=? And Sub_Item=?"_s, {TimedItemMain, houseType});
+    else if (row.isEmpty())
+        db.exec(u"Insert Into System_Setup (Main_Item,Sub_Item,Item_Value) Values (?,?,?)"_s,
+                {TimedItemMain, houseType, priceId});
+    else   // the row itself: what another station keeps on it stays
+        db.exec(u"Update System_Setup Set Item_Value=? Where ID=?"_s, {priceId, row.value(u"ID"_s)});
     tx.commit();
 }
 

@@ -48,8 +48,9 @@ Rule fromPanel(const QList<int> &days, const QTime &start, const QTime &end, boo
 
 // The room type's timed item (Item_Value of its first row; empty when none).
 QString timedItem(const QString &houseType);
-// Replaces the room type's timed item in one transaction; an empty id only removes it. With `read`
-// (timedItem when it was shown), an item another station set meanwhile stands: DbConflict.
+// Sets the room type's timed item in one transaction: its row changed in place, added when there is
+// none; an empty id removes it. With `read` (timedItem when it was shown), an item another station set
+// or removed meanwhile stands: DbConflict.
 void setTimedItem(const QString &houseType, const QString &priceId, const QString *read = nullptr);
 // Updates the rule row with this id, or adds a rule to the room type when id is null.
 void saveRule(const QVariant &id, const QString &houseType, const QString &ruleText);

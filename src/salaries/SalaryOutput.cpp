@@ -1,6 +1,7 @@
 #include "salaries/SalaryOutput.h"
 
 #include "core/data/Database.h"
+#include "core/data/LineSave.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
 
@@ -49,15 +50,37 @@ QList<Item> SelectionItems(int itemFlag, const QString &selection)
     return out;
 }
 
-void SaveSelection(int itemFlag, const QString &selection, const QStringList &codes)
+Recordset ReadSelection(int itemFlag, const QString &selection)
 {
-    Database &db = DBConn();
-    Transaction tx;
-    db.exec(u"delete from Self_Item where ItemFlag=? and SelRepName=?"_s, {itemFlag, selection});
-    for (int p = 0; p < codes.size(); ++p)
-        db.exec(u"insert into Self_Item (ItemFlag,S_Ord,S_CODE,SelRepName) values (?,?,?,?)"_s,
-                {itemFlag, p, codes.at(p), selection});
-    tx.commit();
+    return DBConn().queryEditable(
+        u"select id as ID, ItemFlag, SelRepName, S_Ord, S_Code as S_CODE, S_Name from Q_Self where ItemFlag=? and "
+        "SelRepName=? order by S_Ord,id"_s,
+        u"Self_Item"_s, u"ID"_s, {itemFlag, selection});
+}
+
+QList<QVariant> SaveSelection(Recordset &read, int itemFlag, const QString &selection, const QList<Line> &lines)
+{
+    // saved under another name: the rows stored under that name are the ones the lines replace
+    const bool same = read.isOpen() && read.recordCount() > 0 ? read.valueAt(0, read.fieldIndex(u"ItemFlag"_s)).toInt() == itemFlag
+                                                                    && read.valueAt(0, read.fieldIndex(u"SelRepName"_s)).toString() == selection
+                                                              : false;
+    if (!same)
+        read = ReadSelection(itemFlag, selection);
+    QList<LineSave::Line> out;
+    QList<QVariant> named;
+    for (int p = 0; p < lines.size(); ++p) {
+        const QVariant row = same ? lines.at(p).row : QVariant();
+        LineSave::Line line{row, {{u"S_Ord"_s, p}, {u"S_CODE"_s, lines.at(p).code}}};
+        if (row.isNull())
+            line.values += {{u"ItemFlag"_s, itemFlag}, {u"SelRepName"_s, selection}};
+        out << line;
+        named << row;
+    }
+    const int id = read.fieldIndex(u"ID"_s);
+    for (int v = 0; v < read.recordCount(); ++v)
+        if (!named.contains(read.valueAt(v, id)))
+            out << LineSave::Line{read.valueAt(v, id), {}};
+    return LineSave::write(read, out).mid(0, lines.size());
 }
 
 void DeleteSelection(int itemFlag, const QString &selection)

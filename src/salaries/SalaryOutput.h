@@ -1,10 +1,12 @@
 #pragma once
 #include "core/data/Literals.h"
+#include "core/data/Recordset.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // Output selections (Self_Item): named, ordered lists of a salary table's items; and what a sheet
 // is written out with one: the comma-separated text file and the bank-transfer list.
@@ -23,8 +25,19 @@ QList<Item> TableItems(int itemFlag);
 QStringList SelectionNames(int itemFlag);
 // the selection's items in its order (S_Ord, id), at most 61
 QList<Item> SelectionItems(int itemFlag, const QString &selection);
-// the selection replaced by the codes at positions 0 … n−1, in one transaction (no codes: deleted)
-void SaveSelection(int itemFlag, const QString &selection, const QStringList &codes);
+// the selection's rows as read, in its order (Self_Item, editable by ID), each with its item's S_Name
+Recordset ReadSelection(int itemFlag, const QString &selection);
+// one line of a selection as saved: the row it shows (Null: a line added) and its item's code
+struct Line {
+    QVariant row;
+    QString code;
+};
+// The selection made the lines at positions 0 … n−1, over its rows as read (`read`, of the same table and
+// name; of another name, the rows stored under this name now stand for them), in one transaction: a line
+// whose code or position changed is written over what was read of its row, a line added adds a row, a
+// row no line shows any more is deleted (no lines: the selection is deleted). Another station's change of
+// a row written meanwhile refuses the save (DbConflict). Answers each line's row from now on.
+QList<QVariant> SaveSelection(Recordset &read, int itemFlag, const QString &selection, const QList<Line> &lines);
 void DeleteSelection(int itemFlag, const QString &selection);
 
 // ---- the text file and the bank list of one sheet

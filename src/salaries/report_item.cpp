@@ -117,11 +117,16 @@ void report_item::chooseTable()
 void report_item::chooseSelection()
 {
     m_chosen->clear();
+    m_read = Recordset();
     const int flag = selectedFlag();
     if (flag >= 0)
         attempt(u"读取报表项目出错"_s, [&] {
-            for (const SalaryOutput::Item &it : SalaryOutput::SelectionItems(flag, m_selection->currentText()))
-                m_chosen->addItem(SalaryOutput::lineOf(it));
+            m_read = SalaryOutput::ReadSelection(flag, m_selection->currentText());
+            for (m_read.moveFirst(); !m_read.eof(); m_read.moveNext()) {
+                auto *line = new QListWidgetItem(
+                    SalaryOutput::lineOf({m_read.text(u"S_CODE"_s), m_read.text(u"S_Name"_s)}), m_chosen);
+                line->setData(Qt::UserRole, m_read.value(u"ID"_s));
+            }
         });
     if (m_chosen->count() > 0)
         m_chosen->setCurrentRow(0);
@@ -157,12 +162,28 @@ void report_item::save()
     const int flag = selectedFlag();
     if (flag < 0)
         return;
-    QStringList codes;
+    QList<SalaryOutput::Line> lines;
     for (int i = 0; i < m_chosen->count(); ++i)
-        codes << SalaryOutput::codeOfLine(m_chosen->item(i)->text());
+        lines.append({m_chosen->item(i)->data(Qt::UserRole), SalaryOutput::codeOfLine(m_chosen->item(i)->text())});
     const QString name = m_selection->currentText();
-    if (!attempt(u"保存报表项目出错"_s, [&] { SalaryOutput::SaveSelection(flag, name, codes); }))
+    // over the rows as read: another station's change meanwhile refuses the save, and the selection is
+    // shown as it is stored now
+    bool changedMeanwhile = false;
+    QList<QVariant> rows;
+    if (!attempt(u"保存报表项目出错"_s, [&] {
+            try {
+                rows = SalaryOutput::SaveSelection(m_read, flag, name, lines);
+            } catch (const DbConflict &) {
+                changedMeanwhile = true;
+                throw;
+            }
+        })) {
+        if (changedMeanwhile)
+            chooseSelection();
         return;
+    }
+    for (int i = 0; i < m_chosen->count() && i < rows.size(); ++i)
+        m_chosen->item(i)->setData(Qt::UserRole, rows.at(i));
     m_save->setEnabled(false);
     info(u"保存成功"_s);
 }

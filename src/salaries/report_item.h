@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ui/FormWindow.h"
 #include "salaries/SalaryTables.h"
+#include "core/data/Recordset.h"
 
 class QAction;
 class QComboBox;
@@ -42,4 +43,5 @@ private:
     QPushButton *m_save = nullptr;
     QList<Salaries::SalaryTable> m_entries;
     QList<QAction *> m_menu;
+    Recordset m_read;   // the selection's rows as shown; each line of m_chosen keeps its row's ID
 };

@@ -475,6 +475,12 @@ void CodeTreeDialog::confirm()
                 : db.exec(u"update %1 set Code=?, Name=? where Code=? and Kind=? and Name=?"_s.arg(t),
                           {codeTyped, nameTyped, m_oldCode, m_parentKind, m_oldName});
             if (written == 0) {
+                const bool gone = db.scalar(top ? u"select count(*) from %1 where Kind=? and CodeLevel='0'"_s.arg(t)
+                                                : u"select count(*) from %1 where Code=? and Kind=?"_s.arg(t),
+                                            top ? QVariantList{m_parentKind} : QVariantList{m_oldCode, m_parentKind})
+                                      .toInt() == 0;
+                if (gone)
+                    throw DbVanished(Recordset::vanishedText());
                 changedMeanwhile = true;
                 throw DbConflict(Recordset::conflictText());
             }

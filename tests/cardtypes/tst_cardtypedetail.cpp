@@ -41,6 +41,7 @@ private Q_SLOTS:
     void itemsSaveAsksWhenCardsExist();
     void refusedItemsThroughTheWindow();
     void failedItemsSaveChangesNothing();
+    void itemsSavedOverWhatWasRead();
     void unknownType();
     void discountRule();
     void ruleRefusals();
@@ -246,6 +247,48 @@ void TstCardTypeDetail::failedItemsSaveChangesNothing()
     QTest::mouseClick(w->saveItemsButton(), Qt::LeftButton);
     QVERIFY(Messages::lastText().contains(u"item 3 refused"_s));
     QCOMPARE(rows("select PriceID, ItemMoney from CardTypes_Item_Prices"), QStringList{u"001 10"_s});
+}
+
+// Only the rows the operator changed are written, over what was read of them: another station's change of
+// a row left alone stands, a row it removed is not written back, and a row it changed that the operator
+// changed too refuses the save and is shown anew.
+void TstCardTypeDetail::itemsSavedOverWhatWasRead()
+{
+    auto &c = DBConn();
+    c.exec("insert into CardTypes_Item_Prices (CardType, PriceID, FreeBL, ItemNum, ItemMoney, PriceType) "
+           "values ('01','001',0,2,50,'保健'),('01','002',0,1,80,'保健')");
+    const QString items = u"select PriceID, ItemNum, ItemMoney from CardTypes_Item_Prices order by PriceID"_s;
+    auto *w = openFor(u"01"_s);
+    const auto save = [&] {
+        Messages::clear();
+        Messages::script({Messages::AnsYes});
+        QTest::mouseClick(w->saveItemsButton(), Qt::LeftButton);
+    };
+    c.exec("update CardTypes_Item_Prices set ItemNum=9 where PriceID='002'");   // another station
+    type(w->priceBox(0), u"55"_s);
+    save();
+    QCOMPARE(Messages::lastText(), u"赠送项目保存完成"_s);
+    QCOMPARE(rows(items), (QStringList{u"001 2 55"_s, u"002 9 80"_s}));
+
+    c.exec("delete from CardTypes_Item_Prices where PriceID='002'");
+    type(w->priceBox(0), u"60"_s);
+    save();
+    QCOMPARE(Messages::lastText(), u"赠送项目保存完成"_s);
+    QCOMPARE(rows(items), QStringList{u"001 2 60"_s});
+
+    c.exec("update CardTypes_Item_Prices set ItemMoney=70 where PriceID='001'");
+    type(w->priceBox(0), u"65"_s);
+    type(w->quantityBox(0), u"3"_s);
+    save();
+    QVERIFY2(Messages::lastText().contains(Recordset::conflictText()), qPrintable(Messages::lastText()));
+    QCOMPARE(rows(items), QStringList{u"001 2 70"_s});
+    // shown anew: the price as stored now, the quantity as typed, the removed row gone
+    QCOMPARE(w->priceBox(0)->text(), u"70"_s);
+    QCOMPARE(w->quantityBox(0)->text(), u"3"_s);
+    QCOMPARE(w->itemBox(1)->currentText(), u"(无)"_s);
+    save();
+    QCOMPARE(Messages::lastText(), u"赠送项目保存完成"_s);
+    QCOMPARE(rows(items), QStringList{u"001 3 70"_s});
 }
 
 void TstCardTypeDetail::unknownType()

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void validate_data();
     void validate();
     void saveAndLoad();
+    void savedOverWhatWasLoaded();
     void columnNumbersStored();
     void missingOptionsCreated();
     void refusalsWriteNothing();
@@ -203,6 +204,36 @@ void TstStatTemplate::saveAndLoad()
     QCOMPARE(loaded.columns[0].items, QString());
     QVERIFY(!StatTemplate::SaveTemplate(nullptr, kTitle, name, name, loaded));
     QCOMPARE(Messages::lastText(), u"项目0的统计项目列表不可以为空"_s);
+}
+
+// Only the columns changed are written, over their rows as loaded: another station's change of a column
+// left alone stands; its change of a column changed here refuses the save, and nothing is written.
+void TstStatTemplate::savedOverWhatWasLoaded()
+{
+    StatTemplateModel m;
+    m.columns[0] = counting(u"头钟"_s, u",001,"_s);
+    m.columns[1] = formula(u"合计"_s, u"[M0]/2"_s);
+    QString name = u"足疗统计"_s;
+    Messages::script({Messages::AnsYes});
+    QVERIFY(StatTemplate::SaveTemplate(nullptr, kTitle, name, QString(), m));
+    StatTemplateModel loaded;
+    StatTemplate::LoadTemplate(name, loaded);
+    const QString column = u"Select Item_Remark From System_Setup Where Sub_Item=? And Item_Value=?"_s;
+    DBConn().exec(u"Update System_Setup Set Item_Remark='B/合计/N/[M0]/3' Where Item_Value='01'"_s);   // another station
+    loaded.columns[0].name = u"首钟"_s;
+    Messages::script({Messages::AnsYes});
+    QVERIFY(StatTemplate::SaveTemplate(nullptr, kTitle, name, name, loaded));
+    QCOMPARE(TestDb::rows(column, {name, u"00"_s}), QStringList{u"A/首钟/Y/,001,/Null/Null/0/0"_s});
+    QCOMPARE(TestDb::rows(column, {name, u"01"_s}), QStringList{u"B/合计/N/[M0]/3"_s});
+
+    DBConn().exec(u"Update System_Setup Set Item_Remark='A/尾钟/Y/,001,/Null/Null/0/0' Where Item_Value='00'"_s);
+    loaded.columns[0].name = u"头钟"_s;
+    loaded.columns[1] = StatColumn{};
+    Messages::script({Messages::AnsYes});
+    QVERIFY(!StatTemplate::SaveTemplate(nullptr, kTitle, name, name, loaded));
+    QVERIFY2(Messages::lastText().contains(Recordset::conflictText()), qPrintable(Messages::lastText()));
+    QCOMPARE(TestDb::rows(column, {name, u"00"_s}), QStringList{u"A/尾钟/Y/,001,/Null/Null/0/0"_s});
+    QCOMPARE(TestDb::rows(column, {name, u"01"_s}), QStringList{u"B/合计/N/[M0]/3"_s});
 }
 
 void TstStatTemplate::columnNumbersStored()

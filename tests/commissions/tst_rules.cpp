@@ -49,6 +49,7 @@ private Q_SLOTS:
     void ladderText_data();
     void ladderText();
     void ladderSave();
+    void ladderSaveAfterFault();
     void ladderChecks_data();
     void ladderChecks();
     void ladderKeys();
@@ -327,6 +328,32 @@ void TstRules::ladderSave()
     d->exitButton()->click();
     QCOMPARE(Messages::lastText(), u"是否不保存所作的修改而退出？"_s);
     QVERIFY(d->isVisible());
+}
+
+// The copy of the ladder to the kinds without one fails after the kind's own ladder was written (a
+// deadlock on the server): nothing stays, and the next save writes the ladder typed and its copies.
+void TstRules::ladderSaveAfterFault()
+{
+    const int r = rule(u"A"_s);
+    const int row = int(DBConn().insertIdentity(
+        u"insert into EmpGongZi_PriceTC (SourceID, PriceID, PaiZhongTC_List) values (?, 'P01', ',0.5-10,')"_s, {r}));
+    DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01', '足浴')"_s);
+    DBConn().execScript(u"create trigger NoCopy before update of CardPrice_EmpTC_List on EmpGongZi_PriceTC "
+                        "begin select raise(abort, 'deadlock'); end"_s);
+    auto *d = openLadders(r, row);
+    d->amountBox(0)->clear();
+    QTest::keyClicks(d->amountBox(0), u"25"_s);
+    const QString ladders = u"select PaiZhongTC_List, CardPrice_EmpTC_List from EmpGongZi_PriceTC where ID=?"_s;
+    Messages::script({Messages::AnsYes});
+    d->saveButton()->click();
+    QVERIFY2(Messages::lastText().contains(u"deadlock"_s), qPrintable(Messages::lastText()));
+    QCOMPARE(TestDb::rows(ladders, {row}), QStringList{u",0.5-10, null"_s});
+
+    DBConn().execScript(u"drop trigger NoCopy"_s);
+    Messages::script({Messages::AnsYes});
+    d->saveButton()->click();
+    QCOMPARE(Messages::lastText(), u"保存成功!"_s);
+    QCOMPARE(TestDb::rows(ladders, {row}), QStringList{u",0.5-25, ,0.5-25,"_s});
 }
 
 void TstRules::ladderChecks_data()

@@ -51,6 +51,9 @@ private Q_SLOTS:
     void recordsetFiguresAsTheDatabase();
     void recordsetWriteBack();
     void recordsetWriteBackOnTwoKeyFields();
+    void rolledBackWriteStaysToWrite_data();
+    void rolledBackWriteStaysToWrite();
+    void lockNotHadBeginsNoTransaction();
     void cloneHasOwnPosition();
     void nameLookupsKeepNoMissingName();
     void odbcConnectionText();
@@ -982,6 +985,123 @@ void TstDatabase::recordsetWriteBackOnTwoKeyFields()
     r.deleteCurrent();
     QCOMPARE(TestDb::rows("select WKID,CardType from CardShare_Client_CardType order by WKID,CardType"),
              QStringList({"1 03", "2 01"}));
+}
+
+// A save whose later statement fails (a lock timeout or a deadlock on the server, here a trigger) or
+// whose commit fails rolls back whole: the recordset is again as before the save, so the next save
+// writes the whole change, judged against what was read.
+void TstDatabase::rolledBackWriteStaysToWrite_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("atCommit");
+    for (const char *w : {"change", "new", "delete"}) {
+        QTest::newRow(qPrintable(QString::fromLatin1(w) + u" / later statement"_s)) << QString::fromLatin1(w) << false;
+        QTest::newRow(qPrintable(QString::fromLatin1(w) + u" / commit"_s)) << QString::fromLatin1(w) << true;
+    }
+}
+
+void TstDatabase::rolledBackWriteStaysToWrite()
+{
+    QFETCH(QString, write);
+    QFETCH(bool, atCommit);
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table P (ID integer primary key autoincrement, Code varchar(10) COLLATE CNCI, Price REAL)");
+    c.exec("create table L (ID integer primary key, Note varchar(10) COLLATE CNCI)");
+    c.exec("insert into P (Code, Price) values ('A', 1.5), ('B', 2)");
+    {
+        const Database::EmbeddedOnly own;
+        // the commit fails on a row pointing nowhere, checked only then
+        c.execScript("PRAGMA foreign_keys=ON; create table F (PID integer references P(ID) deferrable initially deferred)");
+        c.execScript(atCommit ? "create trigger Fault after insert on L begin insert into F values (99); end"
+                              : "create trigger Fault before insert on L begin select raise(abort, 'lock timeout'); end");
+    }
+    Recordset r = c.queryEditable("select * from P order by ID", "P", "ID");
+    const auto change = [&] {
+        if (write == u"change") {
+            r.moveFirst();
+            r.setValue("Price", 3);
+            r.setValue("Code", "A2");
+        } else if (write == u"new") {
+            if (!r.isNewRow()) {
+                r.moveLast();
+                if (r.isEmpty() || !r.isNewRow())
+                    r.addNew();
+            }
+            r.setValue("Code", "C");
+            r.setValue("Price", 4);
+        } else {
+            r.moveFirst();
+        }
+    };
+    const auto save = [&] {
+        Transaction tx;
+        if (write == u"delete")
+            r.deleteCurrent();
+        else
+            r.update();
+        c.exec("insert into L (Note) values ('x')");
+        tx.commit();
+    };
+    change();
+    const QStringList before = TestDb::rows("select * from P order by ID");
+    QVERIFY_THROWS_EXCEPTION(DbError, save());
+    QVERIFY(!c.inTransaction());
+    QCOMPARE(TestDb::rows("select * from P order by ID"), before);
+    QCOMPARE(TestDb::rows("select count(*) from L"), QStringList{"0"});
+    if (write == u"delete") {
+        QCOMPARE(r.recordCount(), 2);   // back in the view, where it stood
+        QCOMPARE(r.value("Code").toString(), u"A"_s);
+    } else {
+        QVERIFY(r.hasDirtyRows());
+    }
+
+    // the fault gone, the next save writes the whole change
+    {
+        const Database::EmbeddedOnly own;
+        c.execScript("drop trigger Fault");
+    }
+    change();
+    save();
+    const QStringList expected = write == u"change" ? QStringList{"1 A2 3", "2 B 2"}
+                                 : write == u"new"  ? QStringList{"1 A 1.5", "2 B 2", "3 C 4"}
+                                                    : QStringList{"2 B 2"};
+    QCOMPARE(TestDb::rows("select * from P order by ID"), expected);
+    QVERIFY(!r.hasDirtyRows());
+
+    if (write != u"change")
+        return;
+    // and judged against what was read: another station's change meanwhile refuses a rolled-back change
+    c.execScript("create trigger Fault before insert on L begin select raise(abort, 'lock timeout'); end");
+    r.moveFirst();
+    r.setValue("Price", 5);
+    QVERIFY_THROWS_EXCEPTION(DbError, save());
+    c.exec("update P set Price=7 where ID=1");   // another station
+    c.execScript("drop trigger Fault");
+    QVERIFY_THROWS_EXCEPTION(DbConflict, save());
+    QCOMPARE(TestDb::rows("select Price from P where ID=1"), QStringList{"7"});
+}
+
+// A transaction that cannot take the write lock is not begun: the next one is a transaction of its own.
+void TstDatabase::lockNotHadBeginsNoTransaction()
+{
+    TestDb db;
+    auto &c = DBConn();
+    c.exec("create table T (ID integer primary key)");
+    Database::setBusyWait({{}, {}, 50});
+    Database other(u"other"_s);
+    other.openSqlite(db.path());
+    other.begin();
+    other.exec("insert into T (ID) values (1)");
+    QVERIFY_THROWS_EXCEPTION(DbError, Transaction());
+    QVERIFY(!c.inTransaction());
+    other.rollback();
+    Database::setBusyWait({});
+    {
+        Transaction tx;
+        c.exec("insert into T (ID) values (2)");
+    }   // rolled back: it was a transaction
+    QCOMPARE(c.scalar("select count(*) from T").toInt(), 0);
 }
 
 void TstDatabase::cloneHasOwnPosition()

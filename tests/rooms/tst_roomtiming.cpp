@@ -125,8 +125,8 @@ void TstRoomTiming::timedItemReplacedAtomically()
     setTimedItem("01", "P2");
     QCOMPARE(timedItem("01"), QString("P2"));
     QCOMPARE(DBConn().scalar("select count(*) from System_Setup where Sub_Item='01'").toInt(), 1);
-    // a failing insert leaves the old item in place
-    DBConn().exec("create trigger NoP3 before insert on System_Setup when new.Item_Value='P3' "
+    // a failing write leaves the old item in place
+    DBConn().exec("create trigger NoP3 before update on System_Setup when new.Item_Value='P3' "
                   "begin select raise(abort,'refused'); end");
     QVERIFY_THROWS_EXCEPTION(std::exception, setTimedItem("01", "P3"));
     QCOMPARE(timedItem("01"), QString("P2"));

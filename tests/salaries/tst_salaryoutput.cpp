@@ -55,6 +55,7 @@ private Q_SLOTS:
         WindowTest::cleanup();
     }
     void saveSelections();
+    void selectionSavedOverWhatWasRead();
     void presetsAndDelete();
     void outputList();
     void nothingSelected();
@@ -133,6 +134,34 @@ void TstSalaryOutput::saveSelections()
     again->saveButton()->click();
     QCOMPARE(TestDb::rows(u"select S_Ord, S_CODE from Self_Item where SelRepName='五项' order by S_Ord"_s),
              (QStringList{u"0 S0"_s, u"1 S3"_s, u"2 S4"_s}));
+}
+
+// The lines moved or changed are written over what was read of their rows: another station's change of a
+// line left alone stands, and its change of a line moved refuses the save; the selection is shown anew.
+void TstSalaryOutput::selectionSavedOverWhatWasRead()
+{
+    selection(m_table, u"五项"_s, {u"S0"_s, u"S1"_s, u"S2"_s, u"S3"_s, u"S4"_s});
+    auto *r = open<report_item>();
+    r->selectionBox()->setCurrentIndex(r->selectionBox()->findText(u"五项"_s));
+    r->chooseSelection();
+    const QString lines = u"select S_Ord, S_CODE from Self_Item order by S_Ord"_s;
+    DBConn().exec(u"update Self_Item set S_CODE='S5' where S_Ord=0"_s);   // another station
+    r->selectionItems()->setCurrentRow(2);
+    r->removeButton()->click();
+    Messages::clear();
+    r->saveButton()->click();
+    QCOMPARE(Messages::lastText(), u"保存成功"_s);
+    QCOMPARE(TestDb::rows(lines), (QStringList{u"0 S5"_s, u"1 S1"_s, u"2 S3"_s, u"3 S4"_s}));
+
+    DBConn().exec(u"update Self_Item set S_Ord=9 where S_CODE='S3'"_s);
+    r->selectionItems()->setCurrentRow(0);
+    r->removeButton()->click();
+    Messages::clear();
+    r->saveButton()->click();
+    QVERIFY2(Messages::lastText().contains(Recordset::conflictText()), qPrintable(Messages::lastText()));
+    QCOMPARE(TestDb::rows(lines), (QStringList{u"0 S5"_s, u"1 S1"_s, u"3 S4"_s, u"9 S3"_s}));
+    QCOMPARE(r->selectionItems()->count(), 4);
+    QVERIFY(r->selectionItems()->item(0)->text().startsWith(u"S5  "_s));   // shown as stored now
 }
 
 void TstSalaryOutput::presetsAndDelete()

@@ -186,10 +186,8 @@ void TstTechSave::reEntryBlockedByOpenOrders()
 void TstTechSave::reEntryRollsBackWhole()
 {
     seedFormerPerson();
-    // the penalty register refuses the archive code
-    DBConn().exec(u"drop table Emp_Penalty"_s);
-    DBConn().exec(u"create table Emp_Penalty (ID integer primary key, EmpCode varchar(30) check (EmpCode<>'001-11'))"_s);
-    DBConn().exec(u"insert into Emp_Penalty (EmpCode) values ('001')"_s);
+    // the penalties' move, after the technician's row is written, fails (a lock timeout on the server)
+    DBConn().execScript(u"create trigger NoMove before update on Emp_Penalty begin select raise(abort, 'lock timeout'); end"_s);
     openOn(u"InJob"_s, u"001"_s);
     w->box(u"姓名"_s)->setText(u"李四"_s);
     Messages::clear();
@@ -202,6 +200,17 @@ void TstTechSave::reEntryRollsBackWhole()
     QCOMPARE(rows(u"select EmpCode from Center_Orders"_s), u"001"_s);
     QVERIFY(w->isVisible());
     QCOMPARE(w->box(u"姓名"_s)->text(), u"李四"_s);
+
+    // the fault gone, the same save again writes the whole re-entry
+    DBConn().execScript(u"drop trigger NoMove"_s);
+    Messages::clear();
+    Messages::script({Messages::AnsYes});
+    QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+    QCOMPARE(Messages::lastText(), u"技师入职成功！"_s);
+    QCOMPARE(rows(u"select EmpCode, EmpName from EmpLoyee_OutJob_List where EmpCode='001-11'"_s), u"001-11 张三"_s);
+    QCOMPARE(rows(u"select EmpName, OutJobDate, OutReason from Employee"_s), u"李四 null "_s);
+    QCOMPARE(rows(u"select EmpCode from Emp_Penalty"_s), u"001-11"_s);
+    QCOMPARE(rows(u"select EmpCode from Center_Orders"_s), u"001-11"_s);
 }
 
 void TstTechSave::reEntrySameNameUndoesLeaving()

@@ -780,6 +780,8 @@ void Database::close()
     m_cache.reset();
     m_writerChecks.clear();
     m_columns.clear();
+    if (m_txDepth > 0)
+        undoWrites();   // the open transaction ends with the connection
     m_txDepth = 0;
     m_readDepth = 0;
     m_readOpen = false;
@@ -1099,15 +1101,20 @@ void Database::begin()
     if (m_txDepth++ > 0)
         return;
     EmbeddedOnly own;
-    if (m_readOpen) {
-        // a write inside reads that belong together: the reads end, the write takes its lock as always
-        m_readOpen = false;
-        exec(u"COMMIT"_s);
+    try {
+        if (m_readOpen) {
+            // a write inside reads that belong together: the reads end, the write takes its lock as always
+            m_readOpen = false;
+            exec(u"COMMIT"_s);
+        }
+        if (m_sqlite)
+            exec(u"BEGIN IMMEDIATE"_s);
+        else if (!handle().transaction())
+            throw DbError(handle().lastError().text());
+    } catch (const DbError &) {
+        m_txDepth = 0;   // not begun (the write lock not had): no transaction to commit or roll back
+        throw;
     }
-    if (m_sqlite)
-        exec(u"BEGIN IMMEDIATE"_s);
-    else if (!handle().transaction())
-        throw DbError(handle().lastError().text());
 }
 
 void Database::commit()
@@ -1118,10 +1125,31 @@ void Database::commit()
     if (--m_txDepth > 0)
         return;
     EmbeddedOnly own;
-    if (m_sqlite)
-        exec(u"COMMIT"_s);
-    else if (!handle().commit())
-        throw DbError(handle().lastError().text());
+    try {
+        if (m_sqlite)
+            exec(u"COMMIT"_s);
+        else if (!handle().commit())
+            throw DbError(handle().lastError().text());
+    } catch (const DbError &) {
+        // not committed: the transaction stays open for its rollback, which puts the recordsets back
+        m_txDepth = 1;
+        throw;
+    }
+    m_undo.clear();
+}
+
+void Database::afterWrite(std::function<void()> undo)
+{
+    if (m_txDepth > 0)
+        m_undo.push_back(std::move(undo));
+}
+
+void Database::undoWrites()
+{
+    std::vector<std::function<void()>> undo;
+    undo.swap(m_undo);
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+        (*it)();
 }
 
 void Database::rollback()
@@ -1129,6 +1157,7 @@ void Database::rollback()
     if (m_txDepth == 0)
         return;
     m_txDepth = 0;
+    undoWrites();
     if (m_batch)
         m_batch->clear();   // kept rows are never written
     m_batch.reset();

@@ -249,6 +249,9 @@ private:
     }
     QStringList columnsOf(const QString &table) override { return tableColumns(table); }
     QString moneyRound(const QString &expr) const override { return dialect().moneyRound(expr); }
+    void afterWrite(std::function<void()> undo) override;
+    // puts back the recordsets written inside the transaction, the last write first
+    void undoWrites();
     Database() = default;
     static void installBusyHandler(sqlite3 *db);
     // a write of a connection still in the file's older text order, after it has followed the order;
@@ -271,6 +274,7 @@ private:
     bool m_readOpen = false;   // a deferred transaction of beginRead() is open
     bool m_olderOrder = false; // the file's indexes were of the older text order when last looked at
     QHash<QString, QStringList> m_columns;
+    std::vector<std::function<void()>> m_undo;   // the recordsets' writes inside the open transaction
     std::shared_ptr<RowBatch> m_batch;   // the rows kept, of one statement
     std::shared_ptr<StatementCache> m_cache;
     QHash<QString, std::shared_ptr<const WriterChecks>> m_writerChecks;   // by insert text

@@ -24,6 +24,12 @@ public:
     using DbError::DbError;
 };
 
+// The row written is gone: another station deleted it after it was read. Nothing was written.
+class DbVanished : public DbConflict {
+public:
+    using DbConflict::DbConflict;
+};
+
 // A text that a text column of the shared database cannot hold, refused by the program before the
 // statement is sent: a character code page 936 lacks (character set), or more bytes than the
 // column's width.

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class Recordset;
 
@@ -16,6 +17,9 @@ public:
     virtual QStringList columnsOf(const QString &table) = 0;
     // the SQL that rounds a money expression as the database stores it
     virtual QString moneyRound(const QString &expr) const = 0;
+    // a write just made: inside a transaction, `undo` puts the rows back as they were before it when the
+    // transaction rolls back (outside one the write stands, and nothing is kept)
+    virtual void afterWrite(std::function<void()> undo) { (void)undo; }
 
     // the source itself, or the program's database for rows built by hand (throws DbError when
     // there is none)

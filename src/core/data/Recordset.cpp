@@ -136,10 +136,125 @@ bool isInexact(const QString &type)
     return type == u"money"_s || type == u"float"_s || type == u"real"_s;
 }
 
+// what a write took of a row's changes, to put back when its transaction rolls back
+struct WrittenRow {
+    int row = 0;
+    bool wasNew = false;
+    bool identity = false;                  // the key was the identity the insert read back
+    QSet<int> dirty;
+    QHash<int, QVariant> original;
+    std::optional<QVariant> originalKey;
+    QHash<int, QVariant> checked;
+};
+
+WrittenRow takenFrom(const RecordsetData &d, int row)
+{
+    WrittenRow w;
+    w.row = row;
+    w.wasNew = d.isNew[size_t(row)];
+    w.dirty = d.dirty.value(row);
+    w.original = d.original.value(row);
+    if (d.originalKey.contains(row))
+        w.originalKey = d.originalKey.value(row);
+    w.checked = d.checked.value(row);
+    return w;
+}
+
+// The row as before the write, with what changed since kept: a new row is new again, the cells written
+// are changes again over the values read (unless they hold those values now)
+void putBack(RecordsetData &d, const WrittenRow &w)
+{
+    const int row = w.row;
+    if (w.wasNew) {
+        d.isNew[size_t(row)] = 1;
+        if (w.identity) {
+            const int keyCol = d.fieldIndex(d.key);
+            if (keyCol >= 0)
+                d.cols[size_t(keyCol)].set(row, QVariant());
+        }
+        d.dirty[row].unite(w.dirty);
+        d.original.remove(row);
+        d.originalKey.remove(row);
+        d.checked.remove(row);
+        ++d.version;
+        return;
+    }
+    for (const int c : w.dirty) {
+        const QVariant read = w.original.value(c);
+        if (sameAsStored(read, d.cols[size_t(c)].get(row))) {
+            if (const auto it = d.original.find(row); it != d.original.end())
+                it->remove(c);
+            if (const auto it = d.dirty.find(row); it != d.dirty.end())
+                it->remove(c);
+            continue;
+        }
+        d.original[row].insert(c, read);
+        d.dirty[row].insert(c);
+    }
+    if (const auto it = d.original.find(row); it != d.original.end() && it->isEmpty())
+        d.original.erase(it);
+    if (const auto it = d.dirty.find(row); it != d.dirty.end() && it->isEmpty())
+        d.dirty.erase(it);
+    if (w.originalKey)
+        d.originalKey.insert(row, *w.originalKey);
+    for (auto it = w.checked.cbegin(); it != w.checked.cend(); ++it)
+        if (!d.checked.value(row).contains(it.key()))
+            d.checked[row].insert(it.key(), it.value());
+    ++d.version;
+}
+
 } // namespace
 
 
 Recordset::Recordset() = default;
+
+Recordset::Recordset(const Recordset &o)
+    : d(o.d), m_view(o.m_view), m_pos(o.m_pos), m_filter(o.m_filter), m_filterFn(o.m_filterFn), m_sort(o.m_sort)
+{
+}
+
+Recordset::Recordset(Recordset &&o) noexcept
+    : d(std::move(o.d)), m_self(std::move(o.m_self)), m_view(std::move(o.m_view)), m_pos(o.m_pos),
+      m_filter(std::move(o.m_filter)), m_filterFn(std::move(o.m_filterFn)), m_sort(std::move(o.m_sort))
+{
+    if (m_self)
+        *m_self = this;
+}
+
+Recordset &Recordset::operator=(const Recordset &o)
+{
+    if (this != &o) {
+        d = o.d;
+        m_view = o.m_view;
+        m_pos = o.m_pos;
+        m_filter = o.m_filter;
+        m_filterFn = o.m_filterFn;
+        m_sort = o.m_sort;
+    }
+    return *this;
+}
+
+Recordset &Recordset::operator=(Recordset &&o) noexcept
+{
+    if (this != &o) {
+        d = std::move(o.d);
+        m_self = std::move(o.m_self);
+        if (m_self)
+            *m_self = this;
+        m_view = std::move(o.m_view);
+        m_pos = o.m_pos;
+        m_filter = std::move(o.m_filter);
+        m_filterFn = std::move(o.m_filterFn);
+        m_sort = std::move(o.m_sort);
+    }
+    return *this;
+}
+
+Recordset::~Recordset()
+{
+    if (m_self)
+        *m_self = nullptr;
+}
 
 bool Recordset::isOpen() const { return bool(d); }
 int Recordset::fieldCount() const { return d ? int(d->names.size()) : 0; }
@@ -342,6 +457,8 @@ void Recordset::writeRow(int row)
         return asColumnType(sc, v);
     };
     const int keyCol = d->fieldIndex(d->key);
+    WrittenRow written = takenFrom(*d, row);
+    bool wrote = false;
     QStringList cols;
     QVariantList vals;
     if (d->isNew[size_t(row)]) {
@@ -359,10 +476,12 @@ void Recordset::writeRow(int row)
             : u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(d->table, cols.join(u','), marks.join(u','));
         if (keyCol >= 0 && d->cols[size_t(keyCol)].isNull(row)) {
             d->cols[size_t(keyCol)].set(row, db.writeIdentity(sql, vals));
+            written.identity = true;
             ++d->version;
         } else {
             db.write(sql, vals);
         }
+        wrote = true;
         d->isNew[size_t(row)] = 0;
     } else {
         // Optimistic write: the row is changed only while the changed columns still hold what was
@@ -417,15 +536,19 @@ void Recordset::writeRow(int row)
             same.prepend(keyWhere(*d));
             const QString sql = u"UPDATE %1 SET %2 WHERE %3"_s.arg(d->table, sets.join(u','), same.join(u" AND "_s));
             if (db.write(sql, vals) == 0) {
-                reloadRow(row, db, key);
+                if (!reloadRow(row, db, key))
+                    throw DbVanished(vanishedText(), sql);
                 throw DbConflict(conflictText(), sql);
             }
+            wrote = true;
         }
     }
     d->dirty.remove(row);
     d->original.remove(row);
     d->originalKey.remove(row);
     d->checked.remove(row);
+    if (wrote)
+        db.afterWrite([data = d, written] { putBack(*data, written); });
 }
 
 QString Recordset::conflictText()
@@ -433,8 +556,13 @@ QString Recordset::conflictText()
     return u"这一行已被其他工作站修改或删除，您的修改没有保存。\n已重新读取这一行，请重新修改。"_s;
 }
 
+QString Recordset::vanishedText()
+{
+    return u"这一行已被其他工作站删除，您的修改没有保存。"_s;
+}
+
 // Reads the row again after a refused write; its changes are dropped.
-void Recordset::reloadRow(int row, RecordSource &db, const QVariantList &key)
+bool Recordset::reloadRow(int row, RecordSource &db, const QVariantList &key)
 {
     const QStringList tableCols = db.columnsOf(d->table);
     QList<int> mine;
@@ -446,18 +574,20 @@ void Recordset::reloadRow(int row, RecordSource &db, const QVariantList &key)
                 names << t;
                 break;
             }
+    restoreRead(*d, row);   // what a row deleted meanwhile keeps showing
     d->dirty.remove(row);
     d->original.remove(row);
     d->originalKey.remove(row);
     d->checked.remove(row);
     if (names.isEmpty())
-        return;
+        return true;
     const Recordset now = db.reread(u"SELECT %1 FROM %2 WHERE %3"_s.arg(names.join(u','), d->table, keyWhere(*d)), key);
     if (now.isEmpty())
-        return;   // deleted meanwhile: the row shows what was read
+        return false;   // deleted meanwhile: the row shows what was read
     for (int k = 0; k < mine.size(); ++k)
         d->cols[size_t(mine.at(k))].set(row, now.value(k));
     ++d->version;
+    return true;
 }
 
 void Recordset::cancelUpdate()
@@ -515,7 +645,24 @@ void Recordset::deleteAt(int viewRow)
         throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
     const int row = m_view[size_t(viewRow)];
     if (!d->table.isEmpty() && !d->isNew[size_t(row)]) {
-        RecordSource::of(d->db).write(u"DELETE FROM %1 WHERE %2"_s.arg(d->table, keyWhere(*d)), storedKey(*d, row));
+        RecordSource &db = RecordSource::of(d->db);
+        db.write(u"DELETE FROM %1 WHERE %2"_s.arg(d->table, keyWhere(*d)), storedKey(*d, row));
+        if (!m_self)
+            m_self = std::make_shared<Recordset *>(this);
+        // a rollback brings the row back, into this view where it stood
+        db.afterWrite([data = d, self = std::weak_ptr<Recordset *>(m_self), row, viewRow, pos = m_pos,
+                       dirty = d->dirty.value(row)] {
+            data->deleted[size_t(row)] = 0;
+            if (!dirty.isEmpty())
+                data->dirty.insert(row, dirty);
+            ++data->version;
+            const std::shared_ptr<Recordset *> at = self.lock();
+            Recordset *rs = at ? *at : nullptr;
+            if (!rs || rs->d != data || std::find(rs->m_view.begin(), rs->m_view.end(), row) != rs->m_view.end())
+                return;
+            rs->m_view.insert(rs->m_view.begin() + std::min<qsizetype>(viewRow, qsizetype(rs->m_view.size())), row);
+            rs->m_pos = qBound(-1, pos, int(rs->m_view.size()));
+        });
     }
     d->deleted[size_t(row)] = 1;
     ++d->version;

@@ -18,6 +18,11 @@ class RecordSource;
 class Recordset {
 public:
     Recordset();
+    Recordset(const Recordset &other);
+    Recordset(Recordset &&other) noexcept;
+    Recordset &operator=(const Recordset &other);
+    Recordset &operator=(Recordset &&other) noexcept;
+    ~Recordset();
     bool isOpen() const;
 
     // fields
@@ -66,7 +71,10 @@ public:
     // the row's key as the database holds it (before an unwritten change of the key); Null for a
     // row not yet written
     QVariant storedKeyAt(int viewRow) const;
-    void update();                      // writes the current row (throws DbError); the row stays as it was
+    // writes the current row (throws DbError); the row stays as it was. Inside a transaction that then
+    // rolls back, the row is again as before the write: its changes still to write, judged against what
+    // was read (a new row new again); so is a row deleted inside it.
+    void update();
     void updateAt(int viewRow);
     void cancelUpdate();
     // forgets every unwritten change: the rows hold what was read again (a refused write leaves them
@@ -119,11 +127,16 @@ public:
     void setFieldTypes(const QStringList &types);
     // the connection the rows came from and are written back to (DBConn when not set)
     void setSource(RecordSource *source);
-    // the text the operator reads when another station changed the row meanwhile
+    // the text the operator reads when another station changed the row meanwhile (DbConflict), and when
+    // it deleted the row (DbVanished)
     static QString conflictText();
+    static QString vanishedText();
 
 private:
     std::shared_ptr<RecordsetData> d;
+    // where this object is now, for a rollback that puts a deleted row back into its view (made on
+    // the first delete; a copy has none of its own until then)
+    std::shared_ptr<Recordset *> m_self;
     std::vector<int> m_view;
     int m_pos = -1;     // index into m_view; -1 before the first, size() after the last
     QString m_filter;
@@ -135,6 +148,6 @@ private:
     const std::vector<int> &sortedRows() const;
     int currentRow() const;
     void writeRow(int row);
-    void reloadRow(int row, RecordSource &db, const QVariantList &key);
+    bool reloadRow(int row, RecordSource &db, const QVariantList &key);   // false: the row is gone
     friend class RecordsetModel;
 };

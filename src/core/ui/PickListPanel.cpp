@@ -4,6 +4,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/RecordSave.h"
 #include "core/data/RuleTexts.h"
 
 #include <QCheckBox>
@@ -32,7 +33,10 @@ PickListPanel::PickListPanel(QWidget *window, const QString &okText, const QStri
     m_cancel = b.cancel;
     connect(m_ok, &QPushButton::clicked, this, &PickListPanel::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &PickListPanel::cancel);
+    m_record = std::make_unique<RecordSave>(this);
 }
+
+PickListPanel::~PickListPanel() = default;
 
 int PickListPanel::addList(const QString &label, QChar separator, bool selectAll, const QString &column)
 {
@@ -240,23 +244,30 @@ QString PickListPanel::appendCodes(QString text, const QStringList &codes, QChar
     return CodeLists::append(std::move(text), codes, separator);
 }
 
-void PickListPanel::open(DataGrid *grid, const QString &column, Placement placement)
+void PickListPanel::showCell()
 {
-    m_grid = grid;
-    m_column = column;
     for (int i = 0; i < m_lists.size(); ++i) {
         const ListPart &p = m_lists.at(i);
         QString cell;
         try {
-            if (grid->currentRow() >= 0)
-                cell = grid->value(p.column.isEmpty() ? column : p.column).toString();
+            if (m_grid && m_grid->currentRow() >= 0)
+                cell = m_grid->value(p.column.isEmpty() ? m_column : p.column).toString();
         } catch (const DbError &) {
             // an unreadable cell selects nothing in the list
         }
         selectFrom(i, cell);
+    }
+}
+
+void PickListPanel::open(DataGrid *grid, const QString &column, Placement placement)
+{
+    m_grid = grid;
+    m_column = column;
+    showCell();
+    for (const ListPart &p : std::as_const(m_lists))
         if (p.all && !m_stickyAll)
             p.all->setChecked(false);
-    }
+    m_record->shown();
     adjustSize();
     if (placement == OverGrid && parentWidget()) {
         const QPoint gridPos = grid->mapTo(parentWidget(), QPoint(0, 0));
@@ -310,7 +321,10 @@ void PickListPanel::confirm()
         } catch (const DbError &) {
             // writing the row below reports what the database refuses
         }
-        m_grid->writeRow();
+        if (!m_grid->writeRow() && m_grid->lastWriteChangedMeanwhile()) {
+            m_record->showAgain([this] { showCell(); });
+            return;
+        }
         if (m_confirmed)
             m_confirmed();
     }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include "core/data/Literals.h"
 
 class DataGrid;
@@ -15,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QVBoxLayout;
+class RecordSave;
 
 // The hidden panel through which the operator edits a code list held in a grid cell. Its lists are
 // filled from code tables (names shown, codes kept); the codes that stand in the cell are selected
@@ -35,6 +37,9 @@ class QVBoxLayout;
 // The rule windows use the three kinds below (SingleListPanel, SelectAllListPanel, ItemRulePanel):
 // they keep the stored codes their lists do not offer and may complete a row begun on the new-row
 // line (onBeforeWrite sets its link fields). While open, the panel locks its window (OverlayPanel).
+// When another station changed the row meanwhile, OK's write is refused and the panel stays open on the
+// row as stored now, keeping each tick of the operator's that the other station's change left alone
+// (record(), RecordSave).
 class PickListPanel : public OverlayPanel {
     Q_OBJECT
 public:
@@ -53,6 +58,7 @@ public:
 
     explicit PickListPanel(QWidget *window, const QString &okText = u"确 定"_s,
                            const QString &cancelText = u"取 消"_s);
+    ~PickListPanel() override;
 
     // adds a list (at most two) with its label, its code separator and whether a "全选" box goes with it;
     // `column` names the grid column it writes when it has one of its own (else the column of open())
@@ -76,6 +82,11 @@ public:
     void openOver(QWidget *over, const QString &mode);
     void confirm();   // OK
     void cancel();    // Cancel
+    // selects in each list the codes of the grid's current cell (as open() does)
+    void showCell();
+    // the save of the row the panel opened on: a window whose onAccept writes the row shows it anew
+    // through record().showAgain(fill) after another station changed it
+    RecordSave &record() { return *m_record; }
     // the column (mode word) of the open panel
     QString column() const { return m_column; }
     DataGrid *grid() const { return m_grid; }
@@ -147,6 +158,7 @@ private:
     std::function<void()> m_beforeWrite;
     std::function<bool()> m_accept;
     std::function<void()> m_confirmed;
+    std::unique_ptr<RecordSave> m_record;
 };
 
 // One list of codes for one or more code-list columns (the column is the mode word of open()).

@@ -16,6 +16,14 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// an entry with a check box of its own (every entry may be checked, but only one given a state shows one)
+bool ticked(const QListWidgetItem *item)
+{
+    return (item->flags() & Qt::ItemIsUserCheckable) && item->data(Qt::CheckStateRole).isValid();
+}
+}
+
 RecordSave::RecordSave(QWidget *form) : m_form(form) {}
 
 QVariant RecordSave::stateOf(QWidget *box)
@@ -42,7 +50,7 @@ QVariant RecordSave::stateOf(QWidget *box)
         QStringList on;
         for (int i = 0; i < l->count(); ++i) {
             const QListWidgetItem *item = l->item(i);
-            if ((item->flags() & Qt::ItemIsUserCheckable) ? item->checkState() == Qt::Checked : item->isSelected())
+            if (ticked(item) ? item->checkState() == Qt::Checked : item->isSelected())
                 on << item->text();
         }
         return on;
@@ -75,7 +83,7 @@ void RecordSave::restore(QWidget *box, const QVariant &value)
         const QStringList on = value.toStringList();
         for (int i = 0; i < l->count(); ++i) {
             QListWidgetItem *item = l->item(i);
-            if (item->flags() & Qt::ItemIsUserCheckable)
+            if (ticked(item))
                 item->setCheckState(on.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
             else
                 item->setSelected(on.contains(item->text()));
@@ -118,9 +126,29 @@ void RecordSave::showAgain(const std::function<void()> &show)
     const QHash<QWidget *, QVariant> after = state();
     for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
         QWidget *box = it.key();
+        if (!before.contains(box) || before.value(box) == it.value())
+            continue;
         // typed here, and the record shows there what it showed before: the typing does not collide
-        if (before.contains(box) && before.value(box) != it.value() && after.value(box) == before.value(box))
+        if (after.value(box) == before.value(box)) {
             restore(box, it.value());
+        } else if (qobject_cast<QListWidget *>(box)) {
+            // a list: each entry the operator ticked or cleared that the record left as it was keeps the tick
+            const QStringList was = before.value(box).toStringList(), mine = it.value().toStringList();
+            QStringList now = after.value(box).toStringList();
+            bool kept = false;
+            for (const QString &entry : mine + was) {
+                const bool on = mine.contains(entry);
+                if (on == was.contains(entry) || now.contains(entry) != was.contains(entry) || now.contains(entry) == on)
+                    continue;
+                if (on)
+                    now << entry;
+                else
+                    now.removeAll(entry);
+                kept = true;
+            }
+            if (kept)
+                restore(box, now);
+        }
     }
     m_shown = after;
 }
@@ -129,6 +157,11 @@ void RecordSave::write(Recordset &rs, const std::function<void()> &write, const 
 {
     try {
         write();
+    } catch (const DbVanished &e) {
+        rs.discardChanges();   // nothing to show anew: the boxes keep the typing
+        if (!m_vanished.isEmpty())
+            throw DbVanished(m_vanished, e.sql());
+        throw;
     } catch (const DbConflict &) {
         rs.discardChanges();   // read again already: nothing is left to put back
         showAgain(show);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QPointer>
+#include <QString>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -20,10 +21,14 @@ class Recordset;
 // still holds what was read of them (Recordset). A refused write, whatever refused it, leaves the row as
 // read and the boxes as typed, so the corrected save is judged against what was read. When another
 // station changed the row meanwhile, the row is read again and shown anew; what the operator typed stays
-// in every box whose record value the other station left as it was.
+// in every box whose record value the other station left as it was (in a list, every entry). When
+// another station deleted the row, the refusal (DbVanished) says so in the window's words, where it has
+// its own, and the boxes keep the typing.
 class RecordSave {
 public:
     explicit RecordSave(QWidget *form);
+    // the window's words for a row deleted meanwhile (Recordset::vanishedText() when none)
+    void setVanishedText(const QString &text) { m_vanished = text; }
     // the boxes now show the record as read
     void shown();
     // runs `write`; on a refusal puts the row back as read (and shows it anew through `show` when another
@@ -40,4 +45,5 @@ private:
     static void restore(QWidget *box, const QVariant &value);
     QPointer<QWidget> m_form;
     QHash<QWidget *, QVariant> m_shown;
+    QString m_vanished;
 };

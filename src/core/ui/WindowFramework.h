@@ -131,6 +131,10 @@
 //   a refusal leaves the row as read, and a change of another station meanwhile shows the row again
 //   with the operator's typing kept where it does not collide. Call shown() once the boxes show a row.
 //   A panel the window fills itself opens with open(adding, fill): the fill shows the row again.
+//   A list shown line by line and saved whole (fixed rows of a tab, an ordered selection, a template's
+//   columns) is saved over its rows as read with LineSave::write (core/data/LineSave.h), never by
+//   deleting and inserting them: only the lines changed are written. A write inside a Transaction that
+//   rolls back leaves the recordset's changes still to write, so a save refused late is saved whole next time.
 //   A grid's panel that writes through writeRow() asks lastWriteChangedMeanwhile() after a refusal.
 // - Pick lists of codes in a cell: PickListPanel (SingleListPanel, SelectAllListPanel, ItemRulePanel).
 // - Card reader: CardReadRequest(type, OneShot or Rearm, this), onAnswer(handler), post(), stop().
