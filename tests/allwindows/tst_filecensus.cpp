@@ -125,8 +125,8 @@ public:
     QString reason() const { return m_fault == Fault::FullDisk ? u"磁盘已满"_s : u"文件夹不可写"_s; }
     bool holds(const QString &file) const { return QFileInfo(file).absolutePath() == m_path; }
     int injected(const QString &file) const { return holds(file) ? m_inject : 0; }
-    // what changed since the older files were placed: "" when nothing
-    QString changed() const
+    // what changed since the older files were placed (or since the last change told): "" when nothing
+    QString changed()
     {
         const QMap<QString, QByteArray> now = filesIn(m_path);
         QStringList out;
@@ -138,6 +138,7 @@ public:
         for (auto it = now.begin(); it != now.end(); ++it)
             if (!m_older.contains(it.key()))
                 out << it.key() + u" is left behind"_s;
+        m_older = now;   // told once
         return out.join(u", "_s);
     }
 
@@ -371,6 +372,10 @@ class tst_FileCensus : public QObject {
     {
         const QList<Messages::Shown> shown = Messages::shown();
         static const QStringList done{u"报表已打印到文件"_s, u"导出成功至"_s, u"已成功导出到"_s, u"报表输出完毕"_s};
+        for (const Messages::Shown &m : shown)
+            for (const QString &word : done)
+                if (m.text.contains(word) && (m.text.contains(m_folder->path()) || !m_attempts.isEmpty()))
+                    m_faults << u"%1: says \"%2\" of a file it could not write"_s.arg(what, m.text);
         for (const Attempt &a : std::as_const(m_attempts)) {
             const QString name = QFileInfo(a.file).fileName();
             bool told = false;
@@ -379,9 +384,6 @@ class tst_FileCensus : public QObject {
                 const QString &text = shown.at(i).text;
                 said << text;
                 told = told || (text.contains(name) && text.contains(m_folder->reason()));
-                for (const QString &word : done)
-                    if (text.contains(word))
-                        m_faults << u"%1: says \"%2\" of a file it could not write"_s.arg(what, text);
             }
             if (!told)
                 m_faults << u"%1: %2 was not written and the manager was not told which file and why (%3)"_s.arg(
@@ -715,7 +717,9 @@ class tst_FileCensus : public QObject {
         }
         qInfo("%lld windows wrote into the folder; %d grid prints and %d report prints", qlonglong(m_reached.size()),
               m_prints[0], m_prints[1]);
-        QVERIFY2(m_faults.isEmpty(), qPrintable(u"\n"_s + m_faults.join(u'\n')));
+        for (const QString &f : std::as_const(m_faults))
+            qInfo("%s", qPrintable(f));
+        QVERIFY2(m_faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(m_faults.size())));
     }
 
 private slots:
@@ -738,10 +742,17 @@ private slots:
         QTemporaryDir out;
         QSet<QString> compared;
         QString answer;
-        setFileDialogHook([&](const FileDialogRequest &r) { return r.title == u"导出文件"_s ? answer : QString(); });
         WindowRuns::visitWindows(WindowRuns::menuTargets(), [&](const WindowRuns::Target &t, QWidget *w) {
-            if (!w || WindowRuns::showMonthRows(w) == 0)
+            if (!w)
                 return;
+            // what a manager ticks to see the month: every cashier, the leave register's period
+            for (QCheckBox *tick : w->findChildren<QCheckBox *>())
+                if ((tick->text() == u"全部收银"_s || tick->text() == u"考勤时间"_s) && !tick->isChecked())
+                    tick->click();
+            if (WindowRuns::showMonthRows(w) == 0)
+                return;
+            // after the run's catcher, which cancels file boxes
+            setFileDialogHook([&](const FileDialogRequest &r) { return r.title == u"导出文件"_s ? answer : QString(); });
             for (QAbstractButton *b : MenuWindows::buttons(w, true)) {
                 if (!MenuWindows::captionOf(b).contains(u"导"_s) || !b->isEnabled())
                     continue;
@@ -769,6 +780,7 @@ private slots:
                 const QList<QStringList> screen = screenOf(grid);
                 if (sheet.cells.size() != screen.size())
                     m_faults << u"%1: %2 rows exported of %3 shown"_s.arg(name).arg(sheet.cells.size() - 1).arg(screen.size() - 1);
+                int differ = 0;   // cells; the first few named
                 for (qsizetype r = 1; r < std::min(sheet.cells.size(), screen.size()); ++r)
                     for (qsizetype c = 0; c < screen.at(r).size(); ++c) {
                         const QString shown = screen.at(r).at(c), cell = sheet.cells.at(r).value(c);
@@ -778,10 +790,12 @@ private slots:
                             const double figure = QString(shown).remove(u',').toDouble(&ok);
                             same = ok && qAbs(figure - cell.toDouble()) <= 1e-9 * std::max(1.0, qAbs(figure));
                         }
-                        if (!same)
+                        if (!same && ++differ <= 5)
                             m_faults << u"%1: row %2, %3: \"%4\" exported where the screen shows \"%5\""_s.arg(
                                 name).arg(r).arg(screen.at(0).at(c), cell, shown);
                     }
+                if (differ > 5)
+                    m_faults << u"%1: %2 cells in all differ from the screen"_s.arg(name).arg(differ);
                 // the same as a text file: the screen's texts
                 answer = csv;
                 b->click();
@@ -805,7 +819,9 @@ private slots:
             if (!compared.contains(e))
                 m_faults << e + u": exports a grid that the census did not export with rows of the month"_s;
         qInfo("%lld windows' exports compared with their screens", qlonglong(compared.size()));
-        QVERIFY2(m_faults.isEmpty(), qPrintable(u"\n"_s + m_faults.join(u'\n')));
+        for (const QString &f : std::as_const(m_faults))
+            qInfo("%s", qPrintable(f));
+        QVERIFY2(m_faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(m_faults.size())));
     }
 };
 
