@@ -411,6 +411,7 @@ class tst_FileCensus : public QObject {
     void watch(bool on)
     {
         if (!on) {
+            qApp->removeEventFilter(this);
             SafeFile::setWriteHook({});
             setFileDialogHook({});
             setGridPrintHook({});
@@ -439,9 +440,9 @@ class tst_FileCensus : public QObject {
             if (r.title == u"导出文件"_s) {
                 name = m_csv ? u"export.csv"_s : u"export.xls"_s;
                 ++m_exportBoxes;
-            }
-            else if (classOf(r.owner) == u"frmEmp_SumZS_Template_List"_s)
+            } else if (classOf(r.owner) == u"frmEmp_SumZS_Template_List"_s) {
                 name = u"template.txt"_s;
+            }
             return QDir(m_folder->path()).filePath(name);
         });
     }
