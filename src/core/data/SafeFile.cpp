@@ -125,14 +125,13 @@ bool Writer::open(OpenMode)
     d->injected = writeHook() ? writeHook()(d->path) : 0;
     if (d->injected && !isFull(d->injected))
         return d->fail(d->injected);
-    d->injected = isFull(d->injected) ? d->injected : 0;
     errno = 0;
     // unbuffered: a failing write is seen at the write, not in a flush that closing would hide
     if (!d->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int e = errno;
         // the older file read-only in a folder that is writable: the file's own refusal
-        if (QFileInfo(d->path).exists() && !QFileInfo(d->path).isWritable() && e != EISDIR)
-            return d->fail(EACCES);
+        if (QFileInfo(d->path).isFile() && !QFileInfo(d->path).isWritable())
+            return d->fail(0, u"文件不可写"_s);
         return d->fail(e, d->file.errorString());
     }
     return QIODevice::open(WriteOnly | Unbuffered);

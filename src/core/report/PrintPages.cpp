@@ -140,8 +140,9 @@ void PagePainter::setTextHook(std::function<void(const PrintText &, const QRectF
 namespace {
 // the pages from first to last on a device begun by p, one step of the progress each; false when the
 // progress was stopped or the device failed (failed() tells after each page)
-bool paintRange(QPainter &p, QPaintDevice *device, double scale, const QList<PrintPage> &pages, int first, int last,
-                ProgressReport *progress, const std::function<void()> &newPage, const std::function<bool()> &failed)
+bool paintRange(QPainter &p, QPaintDevice *device, double scale, const QList<PrintPage> &pages, int first,
+                int last, ProgressReport *progress, const std::function<void()> &newPage,
+                const std::function<bool()> &failed)
 {
     ProgressScope shown(progress);
     shown.begin(last - first + 1);
@@ -182,8 +183,8 @@ bool paintPages(QPrinter *printer, const QList<PrintPage> &pages, ProgressReport
         QPainter p;
         if (!p.begin(printer))
             return false;
-        const bool done = paintRange(p, printer, printer->resolution() / 72.0, pages, first, last, progress, [printer] { printer->newPage(); },
-                                     [] { return false; });
+        const bool done = paintRange(p, printer, printer->resolution() / 72.0, pages, first, last, progress,
+                                     [printer] { printer->newPage(); }, [] { return false; });
         if (!done) {
             printer->abort();
             p.end();
@@ -212,8 +213,8 @@ bool paintPages(QPrinter *printer, const QList<PrintPage> &pages, ProgressReport
         out.discard();
         return out.failed() ? told() : false;
     }
-    const bool done = paintRange(p, &pdf, pdf.resolution() / 72.0, pages, first, last, progress, [&pdf] { pdf.newPage(); },
-                                 [&out] { return out.failed(); });
+    const bool done = paintRange(p, &pdf, pdf.resolution() / 72.0, pages, first, last, progress,
+                                 [&pdf] { pdf.newPage(); }, [&out] { return out.failed(); });
     p.end();
     if (!done || out.failed()) {
         out.discard();
