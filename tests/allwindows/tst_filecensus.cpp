@@ -9,6 +9,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/data/SafeFile.h"
+#include "core/report/ExportGrid.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/report/PagePreview.h"
 #include "core/report/ReportEngine.h"
@@ -779,6 +780,14 @@ private slots:
                 }
                 compared << classOf(w);
                 const QList<QStringList> screen = screenOf(grid);
+                // the columns of figures: a field of a number type shown as it stands (no value list)
+                QList<bool> figures;
+                const auto *info = dynamic_cast<const GridModelInfo *>(grid->model());
+                for (int c : gridVisibleColumns(grid)) {
+                    const Recordset *rs = info ? info->gridRecordset() : nullptr;
+                    const int f = rs && !info->columnTranslates(c) ? rs->fieldIndex(info->columnDataField(c)) : -1;
+                    figures << (f >= 0 && isNumberFieldType(rs->fieldType(f)));
+                }
                 if (sheet.cells.size() != screen.size())
                     m_faults << u"%1: %2 rows exported of %3 shown"_s.arg(name).arg(sheet.cells.size() - 1).arg(screen.size() - 1);
                 int differ = 0;   // cells; the first few named
@@ -786,11 +795,12 @@ private slots:
                     for (qsizetype c = 0; c < screen.at(r).size(); ++c) {
                         const QString shown = screen.at(r).at(c), cell = sheet.cells.at(r).value(c);
                         bool same = cell == shown || cell == CutByteLen(shown, 255);   // a workbook's text cell
-                        if (sheet.numbers.at(r).value(c)) {
-                            bool ok = false;
-                            const double figure = QString(shown).remove(u',').toDouble(&ok);
+                        bool ok = false;
+                        const double figure = QString(shown).remove(u',').toDouble(&ok);
+                        if (sheet.numbers.at(r).value(c))
                             same = ok && qAbs(figure - cell.toDouble()) <= 1e-9 * std::max(1.0, qAbs(figure));
-                        }
+                        else if (ok && figures.value(c))
+                            same = false;   // a figure stored as a text
                         if (!same && ++differ <= 5)
                             m_faults << u"%1: row %2, %3: \"%4\" exported where the screen shows \"%5\""_s.arg(
                                 name).arg(r).arg(screen.at(0).at(c), cell, shown);
