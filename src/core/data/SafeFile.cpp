@@ -130,8 +130,9 @@ bool Writer::open(OpenMode)
     if (!d->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int e = errno;
         // the older file read-only in a folder that is writable: the file's own refusal
-        if (QFileInfo(d->path).isFile() && !QFileInfo(d->path).isWritable())
-            return d->fail(0, u"文件不可写"_s);
+        const QFileInfo older(d->path);
+        if (older.isFile() && !older.isWritable())
+            return QFileInfo(older.absolutePath()).isWritable() ? d->fail(0, u"文件不可写"_s) : d->fail(e ? e : EACCES);
         return d->fail(e, d->file.errorString());
     }
     return QIODevice::open(WriteOnly | Unbuffered);
