@@ -607,7 +607,9 @@ void frmEmpGongZi_List::runCommission()
             Messages::warning(this, ctx.iniError);
     });
     try {
-        m_progress->run([&](ProgressReport &report) { done = Commission::RunCommission(id, m_sheetKind, &report, ctx); });
+        m_progress->run([&](ProgressReport &report) {
+            done = Commission::RunCommission(id, m_sheetKind, &report, ctx);
+        });
     } catch (const DbError &e) {
         setToolEnabled(u"SumTC"_s, true);
         errorBox(u"统计提成出错，本次统计的结果已全部撤消。"_s, e.text());
