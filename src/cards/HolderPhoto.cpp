@@ -1,8 +1,9 @@
 #include "HolderPhoto.h"
 
 #include "core/data/Database.h"
+#include "core/data/SafeFile.h"
 
-#include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -23,7 +24,7 @@ double side(double v)
 
 QString programFile(const QString &name)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return QDir(programFolder()).filePath(name);
 }
 }
 
@@ -65,19 +66,20 @@ QByteArray stored(const QString &kind, const QString &code)
 QString tempPath() { return programFile(u"PhotoTemp.bak"_s); }
 QString tempSavePath() { return programFile(u"PhotoTempSave.bak"_s); }
 
-bool encodeJpeg(const QString &picturePath, const QString &jpegPath)
+bool encodeJpeg(const QString &picturePath, const QString &jpegPath, QString *error)
 {
-    QFile::remove(jpegPath);
     QImageReader reader(picturePath);
     const QImage image = reader.read();
-    if (image.isNull())
-        return false;
-    QImageWriter writer(jpegPath, "jpeg");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(100);
-    if (writer.write(image))
-        return true;
-    QFile::remove(jpegPath);
-    return false;
+    if (image.isNull() || !writer.write(image)) {
+        QFile::remove(jpegPath);   // no earlier result is taken for this one
+        return false;
+    }
+    return SafeFile::write(jpegPath, bytes, error);
 }
 
 }
@@ -100,22 +102,17 @@ bool PhotoView::showImage(const QImage &image)
     return !m_image.isNull();
 }
 
-bool PhotoView::showStored(const QString &kind, const QString &code)
+bool PhotoView::showStored(const QString &kind, const QString &code, QString *error)
 {
     clear();
     const QByteArray bytes = HolderPhoto::stored(kind, code);
     if (bytes.isEmpty())
         return false;
-    // the working file is written afresh, so a shorter photo keeps nothing of an older one
+    // the working file holds the photo's bytes and nothing else, or is the older one still
     const QString path = HolderPhoto::tempPath();
-    QFile::remove(path);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(bytes);
-        f.close();
+    if (SafeFile::write(path, bytes, error))
         return showImage(QImage(path));
-    }
-    return showBytes(bytes);   // no working file (a read-only folder): shown from memory
+    return showBytes(bytes);   // no working file (a full disk, a read-only folder): shown from memory
 }
 
 bool PhotoView::showFile(const QString &path)

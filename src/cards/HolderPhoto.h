@@ -22,9 +22,10 @@ QByteArray stored(const QString &kind, const QString &code);
 QString tempPath();       // "PhotoTemp.bak": a stored photo written out, the bitmap before encoding
 QString tempSavePath();   // "PhotoTempSave.bak": the encoded JPEG that is stored
 
-// Encodes the picture file as a JPEG of quality 100 into `jpegPath`, removed first so that a failed
-// encoding never leaves an earlier result; false when the picture cannot be read or written.
-bool encodeJpeg(const QString &picturePath, const QString &jpegPath);
+// Encodes the picture file as a JPEG of quality 100 into `jpegPath`; false when the picture cannot be
+// read or encoded (`jpegPath` is then removed, so that no earlier result is taken for it) or the file
+// cannot be written (*error names it and why; the older file stays).
+bool encodeJpeg(const QString &picturePath, const QString &jpegPath, QString *error = nullptr);
 
 }
 
@@ -37,8 +38,9 @@ public:
     bool showBytes(const QByteArray &bytes);
     bool showImage(const QImage &image);
     // the stored photo of the owner, written out to the working file and shown from it; false when
-    // the owner has none or it is no picture (the box is then empty). Throws DbError.
-    bool showStored(const QString &kind, const QString &code);
+    // the owner has none or it is no picture (the box is then empty). A working file that cannot be
+    // written sets *error (naming it and why) and the photo is shown from memory. Throws DbError.
+    bool showStored(const QString &kind, const QString &code, QString *error = nullptr);
     // the picture of a file; a file that is no readable picture leaves the box empty
     bool showFile(const QString &path);
     void clear();

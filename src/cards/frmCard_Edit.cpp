@@ -228,11 +228,14 @@ void frmCard_Edit::showCard()
 
 void frmCard_Edit::showPhoto()
 {
+    QString error;
     try {
-        m_photo->showStored(u"Card"_s, m_boxes.value(u"卡号"_s)->text());
+        m_photo->showStored(u"Card"_s, m_boxes.value(u"卡号"_s)->text(), &error);
     } catch (const DbError &) {
         m_photo->clear();   // the box stays empty, as for a photo that is no picture
     }
+    if (!error.isEmpty())
+        Messages::warning(this, error);
 }
 
 void frmCard_Edit::navigate(const QString &key)

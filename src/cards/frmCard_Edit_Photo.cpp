@@ -5,10 +5,12 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/data/SafeFile.h"
 #include "core/data/ServerTime.h"
 #include "core/ui/ShowFileDialog.h"
 #include "core/ui/Windows.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -72,12 +74,15 @@ void frmCard_Edit_Photo::showEvent(QShowEvent *e)
         return;
     m_firstShow = false;
     m_canvas = QImage();
+    QString error;
     try {
-        if (m_photo->showStored(m_kind, m_code))
+        if (m_photo->showStored(m_kind, m_code, &error))
             showPicture(m_photo->image());
     } catch (const DbError &ex) {
         errorBox(u"读取照片出错"_s, ex.text());
     }
+    if (!error.isEmpty())
+        warning(error);
 }
 
 // the shown picture, fitted, becomes what a save stores
@@ -148,17 +153,27 @@ void frmCard_Edit_Photo::save()
         info(u"照片太小或无设置照片，无法保存!"_s);
         return;
     }
-    QImageWriter bitmap(HolderPhoto::tempPath(), "bmp");
+    QByteArray bitmapBytes;
+    QBuffer buffer(&bitmapBytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter bitmap(&buffer, "bmp");
     if (!bitmap.write(m_canvas)) {
         Messages::show(this, u"出错，原因：\n"_s + bitmap.errorString(), QString(), Messages::Critical);
         return;
     }
+    // both working files whole or not at all: a file that cannot be written stores nothing
+    QString error;
     const QString jpeg = HolderPhoto::tempSavePath();
     QByteArray bytes;
-    if (HolderPhoto::encodeJpeg(HolderPhoto::tempPath(), jpeg)) {
+    if (SafeFile::write(HolderPhoto::tempPath(), bitmapBytes, &error)
+        && HolderPhoto::encodeJpeg(HolderPhoto::tempPath(), jpeg, &error)) {
         QFile f(jpeg);
         if (f.open(QIODevice::ReadOnly))
             bytes = f.readAll();
+    }
+    if (!error.isEmpty()) {
+        Messages::show(this, u"出错，原因：\n"_s + error, QString(), Messages::Critical);
+        return;
     }
     if (bytes.isEmpty()) {
         info(u"未找到临时文件，操作没有成功！"_s);

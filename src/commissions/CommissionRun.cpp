@@ -300,11 +300,16 @@ void rateGroup(RunContext &ctx, const QString &emp, const QString &priceKind, QL
 
 bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunContext &ctx)
 {
-    // the key patterns of the quantity keys, for whoever edits sys.ini; an unwritable file is passed over
-    PrivateProfile::writeString(u"美容TC"_s, u"M0.TC"_s, QString(), ctx.iniFile);
-    PrivateProfile::writeString(u"美容TC"_s, u"M0.Name"_s, QString(), ctx.iniFile);
-    PrivateProfile::writeString(u"项目数量统计为金额"_s, u"项目名称(金额).Money"_s, QString(), ctx.iniFile);
-    PrivateProfile::writeString(u"项目数量统计为金额"_s, u"项目名称(提成).TC"_s, QString(), ctx.iniFile);
+    // the key patterns of the quantity keys, for whoever edits sys.ini; a file that cannot be written
+    // is told after the run, which goes on without them
+    const QPair<QString, QString> samples[] = {{u"美容TC"_s, u"M0.TC"_s},
+                                               {u"美容TC"_s, u"M0.Name"_s},
+                                               {u"项目数量统计为金额"_s, u"项目名称(金额).Money"_s},
+                                               {u"项目数量统计为金额"_s, u"项目名称(提成).TC"_s}};
+    ctx.iniError.clear();
+    for (const auto &[section, key] : samples)
+        if (!PrivateProfile::writeString(section, key, QString(), ctx.iniFile, &ctx.iniError))
+            break;
 
     Database &db = DBConn();
     Recordset sub = db.query(u"select WorkStartTime, WorkEndTime from EmpGongZi_Bills where ID=?"_s, {subTableId});

@@ -11,8 +11,10 @@
 #include "CommissionRun.h"
 #include "core/data/ServerTime.h"
 #include "core/report/GridPrintPreview.h"
+#include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QApplication>
 #include <QCheckBox>
@@ -599,9 +601,13 @@ void frmEmpGongZi_List::runCommission()
     bool done = false;
     const int id = m_subId;
     setToolEnabled(u"SumTC"_s, false);
+    Commission::RunContext ctx;
+    const auto iniTold = qScopeGuard([&] {
+        if (!ctx.iniError.isEmpty())
+            Messages::warning(this, ctx.iniError);
+    });
     try {
         m_progress->run([&](ProgressReport &report) {
-            Commission::RunContext ctx;
             done = Commission::RunCommission(id, m_sheetKind, &report, ctx);
         });
     } catch (const DbError &e) {

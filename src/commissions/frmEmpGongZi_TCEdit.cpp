@@ -29,9 +29,11 @@ frmEmpGongZi_TCEdit::frmEmpGongZi_TCEdit(QWidget *parent) : FormWindow(u"更改�
     addButton(u"退 出"_s, [this] { close(); });
 
     const QString value = TrimNullStr(CutByteLen(PrivateProfile::getString(kList, kList, QString()), 299));
-    // the key stands in the file for the operator to fill; an unwritable file only leaves the list empty
-    if (value.isEmpty())
-        PrivateProfile::writeString(kList, kList, QString());
+    // the key stands in the file for the operator to fill; an unwritable file is told and leaves the
+    // list empty
+    QString error;
+    if (value.isEmpty() && !PrivateProfile::writeString(kList, kList, QString(), PrivateProfile::sysIniPath(), &error))
+        warning(error);
     for (const QString &piece : value.split(u','))
         if (!piece.isEmpty())
             m_item->addItem(piece);

@@ -187,6 +187,9 @@ void frmRptPayRecv::printCrossTab()
 
 void frmRptPayRecv::closeEvent(QCloseEvent *e)
 {
-    PrivateProfile::writeString(kIniSection, kIniKey, m_byCardType->isChecked() ? u"1"_s : u"0"_s);
+    QString error;
+    if (!PrivateProfile::writeString(kIniSection, kIniKey, m_byCardType->isChecked() ? u"1"_s : u"0"_s,
+                                     PrivateProfile::sysIniPath(), &error))
+        warning(error);   // told; the window still closes
     FormWindow::closeEvent(e);
 }

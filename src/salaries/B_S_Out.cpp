@@ -182,7 +182,7 @@ void B_S_Out::output()
         return;
     QString error;
     if (!SafeFile::write(QDir::current().filePath(file), bytes, &error)) {
-        errorBox(u"不能写入文件 "_s + file, error);
+        Messages::show(this, error, u"错误"_s, Messages::Critical);   // names the file and why
         return;
     }
     Messages::info(this, u"报表输出完毕！请查阅:"_s + file, u"完成"_s);

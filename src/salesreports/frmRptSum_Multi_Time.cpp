@@ -211,13 +211,16 @@ void frmRptSum_Multi_Time::runChart()
 void frmRptSum_Multi_Time::closeEvent(QCloseEvent *e)
 {
     // every point's tick, written only when the operator changed one; a file that cannot be
-    // written keeps the window closable
+    // written is told and keeps the window closable
     if (m_ticksChanged) {
         for (int i = 0; i < m_points->count(); ++i) {
             const QListWidgetItem *item = m_points->item(i);
-            if (!PrivateProfile::writeString(IniSection, item->text(),
-                                             item->checkState() == Qt::Checked ? u"1"_s : u"0"_s))
+            QString error;
+            if (!PrivateProfile::writeString(IniSection, item->text(), item->checkState() == Qt::Checked ? u"1"_s : u"0"_s,
+                                             PrivateProfile::sysIniPath(), &error)) {
+                warning(error);
                 break;
+            }
         }
         m_ticksChanged = false;
     }

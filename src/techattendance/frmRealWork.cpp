@@ -133,7 +133,9 @@ frmRealWork::frmRealWork(const Book &book, QWidget *parent)
     m_code->installEventFilter(this);
     connect(m_code, &QLineEdit::returnPressed, this, [this] { find(); });
     connect(m_birthdays, &QCheckBox::clicked, this, [this](bool on) {
-        PrivateProfile::writeString(kSection, m_book.birthdayKey, on ? u"1"_s : u"0"_s, iniFile());
+        QString error;
+        if (!PrivateProfile::writeString(kSection, m_book.birthdayKey, on ? u"1"_s : u"0"_s, iniFile(), &error))
+            Messages::warning(this, error);
     });
     m_grid->onHeaderClick([this](int column) { m_grid->toggleSort(column); });
 
@@ -293,8 +295,10 @@ void frmRealWork::writeStart()
 {
     if (!m_startChanged)
         return;
-    // a file that cannot be written is passed over
-    PrivateProfile::writeString(kSection, startKey(), m_start->dateTime().toString(kPickerFormat), iniFile());
+    // a file that cannot be written is told; the start stays as chosen for this window
+    QString error;
+    if (!PrivateProfile::writeString(kSection, startKey(), m_start->dateTime().toString(kPickerFormat), iniFile(), &error))
+        Messages::warning(this, error);
     m_startChanged = false;
     m_storedDay = m_start->date().day();
     m_storedTime = m_start->time();

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -516,8 +517,13 @@ void frmEmp_Edit::clearCard()
 bool frmEmp_Edit::showPhoto(const QString &code)
 {
     m_photo->clear();
+    QString error;
+    const auto told = qScopeGuard([&] {
+        if (!error.isEmpty())
+            Messages::warning(this, error, Caption);
+    });
     try {
-        return m_photo->showStored(u"Employee"_s, code);
+        return m_photo->showStored(u"Employee"_s, code, &error);
     } catch (const DbError &e) {
         errorBox(u"读取照片出错"_s, e.text());
     }

@@ -166,7 +166,7 @@ void TstReliability::profileOnFullDisk()
         const FileSizeLimit disk(512);
         QVERIFY(!PrivateProfile::writeString("Login", "Memo", QString(1000, 'x'), ini, &error));
     }
-    QCOMPARE(error, "File too large");
+    QCOMPARE(error, QString::fromUtf8("不能写入文件 %1：磁盘已满，原有的文件未改动。").arg(QDir::toNativeSeparators(ini)));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"sys.ini"});

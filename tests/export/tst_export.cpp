@@ -113,8 +113,7 @@ class TstExport : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
-    void sheetNames_data();
-    void sheetNames();
+    void xlsAsTheScreen();
     void leadingNumbers_data();
     void leadingNumbers();
     void xlsRoundTrip();
@@ -124,7 +123,6 @@ private Q_SLOTS:
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void noRecords();
-    void duplicateSheetNamesFail();
     void gridPrintPreview();
     void gridPrintEndsWithFooterAndContinuesTallRows();
     void gridPrintKeepsValuesWhole_data();
@@ -206,22 +204,37 @@ QString TstExport::chooseFile(const QString &name)
     return m_answer;
 }
 
-void TstExport::sheetNames_data()
+// a workbook holds what the grid shows: headings as captioned (a day "11-01", brackets and blanks,
+// two alike), figures as rounded on the screen and stored as numbers, dates in the screen's form
+void TstExport::xlsAsTheScreen()
 {
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("blanks and brackets") << "实际时间  (分钟)" << "实际时间分钟";
-    QTest::newRow("hyphen") << "E-Mail" << "EMail";
-    QTest::newRow("only punctuation") << "()-/ ." << " ";
-    QTest::newRow("full-width bracket kept") << "金额（元）" << "金额（元）";
-    QTest::newRow("digits") << "M1/2" << "M12";
-}
-
-void TstExport::sheetNames()
-{
-    QFETCH(QString, caption);
-    QFETCH(QString, name);
-    QCOMPARE(sheetColumnName(caption), name);
+    DBConn().exec(u"update ExpT set Amount=4514.5652, Memo='2025-11-01 08:00:00' where ID=1"_s);
+    DBConn().exec(u"update ExpT set Amount=1234567.125 where ID=2"_s);
+    DataGrid grid;
+    grid.setColumns({GridColumn(u"项目"_s, u"Kind"_s), GridColumn(u"11-01"_s, u"Amount"_s),
+                     GridColumn(u"实际时间  (分钟)"_s, u"Qty"_s), GridColumn(u"金额(元)"_s, u"Rate"_s),
+                     GridColumn(u"金额元"_s, u"Memo"_s).format(u"yyyy-MM-dd hh:mm"_s)});
+    grid.setReadOnly();
+    grid.setRecordset(DBConn().query(u"select Kind, Amount, Qty, Rate, Memo from ExpT order by ID"_s));
+    const QString path = chooseFile(u"month.xls"_s);
+    ExportGrid(nullptr, grid.view());
+    QCOMPARE(Messages::lastText(), u"导出成功至 "_s + path);
+    const Sheet s = readXls(path);
+    QCOMPARE(s.cells.at(0), (QStringList{"项目", "11-01", "实际时间  (分钟)", "金额(元)", "金额元"}));
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 0; c < 5; ++c) {
+            const QString screen = grid.view()->model()->index(r - 1, c).data().toString();
+            const QString cell = s.cells.at(r).at(c);
+            if (isNumberCell(s.types.at(r).at(c)))
+                QVERIFY2(qAbs(cell.toDouble() - QString(screen).remove(u',').toDouble()) < 1e-9,
+                         qPrintable(u"%1/%2: %3 beside %4"_s.arg(r).arg(c).arg(cell, screen)));
+            else
+                QCOMPARE(cell, screen);
+        }
+    QCOMPARE(s.cells.at(1).at(1), u"4514.57"_s);
+    QVERIFY(isNumberCell(s.types.at(1).at(1)) && isNumberCell(s.types.at(2).at(1)));
+    QCOMPARE(s.cells.at(1).at(4), u"2025-11-01 08:00"_s);
+    QCOMPARE(s.types.at(3).at(1), FREEXL_CELL_NULL);
 }
 
 void TstExport::leadingNumbers_data()
@@ -255,7 +268,7 @@ void TstExport::xlsRoundTrip()
     QCOMPARE(s.name, u"Sheet1"_s);
     QCOMPARE(s.rows, 4u);
     QCOMPARE(s.cols, (unsigned short)8);
-    QCOMPARE(s.cells.at(0), (QStringList{"编号", "姓名全称", "金额", "数量", "比率", "标志", "类别", "EMail"}));
+    QCOMPARE(s.cells.at(0), (QStringList{"编号", "姓名 (全称)", "金额", "数量", "比率", "标志", "类别", "E-Mail"}));
     // numbers: ID, money, int; numeric and bit are texts; the translated column exports shown texts
     QCOMPARE(s.cells.at(1), (QStringList{"1", "张三, \"老\"张", "12.5", "3", "1.25", "1", "会员", "row1"}));
     for (int c : {0, 2, 3})
@@ -410,7 +423,8 @@ void TstExport::fullDiskKeepsOldFile()
     }
     QCOMPARE(Messages::shown().size(), 2);
     QCOMPARE(Messages::shown().at(1).icon, Messages::Critical);
-    QCOMPARE(Messages::shown().at(1).text, u"出错:\nFile too large"_s);
+    QCOMPARE(Messages::shown().at(1).text,
+             u"出错:\n不能写入文件 %1：磁盘已满，原有的文件未改动。"_s.arg(QDir::toNativeSeparators(path)));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);
@@ -433,20 +447,6 @@ void TstExport::noRecords()
     ExportGrid(nullptr, m_view.get());
     QCOMPARE(Messages::lastText(), u"没有记录！"_s);
     QCOMPARE(Messages::shown().last().title, u"导出"_s);
-    QVERIFY(!QFile::exists(path));
-}
-
-void TstExport::duplicateSheetNamesFail()
-{
-    GridFixture model(&m_rs, {{u"金额(元)"_s, u"Amount"_s, {}, {}},
-                              {u"金额元"_s, u"Qty"_s, {}, {}}});
-    QTableView v;
-    v.setModel(&model);
-    const QString path = chooseFile(u"dup.xls"_s);
-    ExportGrid(nullptr, &v);
-    QCOMPARE(Messages::shown().size(), 1);
-    QCOMPARE(Messages::shown().at(0).icon, Messages::Critical);
-    QVERIFY(Messages::shown().at(0).text.startsWith(u"出错:\n"_s));
     QVERIFY(!QFile::exists(path));
 }
 

@@ -2,6 +2,7 @@
 #include "core/report/PagePreview.h"
 #include "core/data/ProgressReport.h"
 #include "core/ui/Messages.h"
+#include "support/FileSizeLimit.h"
 
 #include <QComboBox>
 #include <QPrinter>
@@ -45,6 +46,7 @@ private slots:
     void everyControlNamed();
     void printsThePageRange();
     void writesAFileAsideShowingItsPages();
+    void fullDiskKeepsTheOlderFile();
     void printTellsWhatItPrinted();
 };
 
@@ -121,54 +123,99 @@ void TstPagePreview::printsThePageRange()
 }
 
 namespace {
-// what a print shows of its progress, and where its file stands at each page
+// a folder's files and their contents
+QMap<QString, QByteArray> filesOf(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(QDir(folder).filePath(name));
+        out.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return out;
+}
+
+// what a print shows of its progress, and what its folder holds at each page
 struct PageSteps : ProgressReport {
-    QString file;
+    QString folder;
     int total = -1, done = 0;
-    QStringList seen;   // at each page written: which of the final and the aside name exist
+    QList<QMap<QString, QByteArray>> seen;   // the folder at each page written
     bool stop = false;
     void begin(int t) override { total = t; }
     void step(int steps) override
     {
         done += steps;
-        seen << u"%1%2"_s.arg(QFile::exists(file) ? u"file"_s : u"-"_s, QFile::exists(file + u".part"_s) ? u"+part"_s : QString());
+        seen << filesOf(folder);
     }
     void end() override {}
     bool stopRequested() const override { return stop && done >= 2; }
 };
 }
 
-// a print to a file counts its pages as it writes them, under a name of its own beside the file: the
-// file is there only when whole (an older one stays until then), and a print stopped leaves none
+// a print to a file counts its pages as it writes them into a file of its own that has no name in
+// the folder: the older file stays as it was until the new one is whole, a user's file named like a
+// file aside is left alone, and a print stopped (or killed) leaves nothing
 void TstPagePreview::writesAFileAsideShowingItsPages()
 {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"long.pdf"_s);
-    {
-        QFile old(pdf);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
+    const QMap<QString, QByteArray> before{{u"long.pdf"_s, "old"}, {u"long.pdf.part"_s, "mine"}};
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        QFile f(dir.filePath(it.key()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(it.value());
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     PageSteps steps;
-    steps.file = pdf;
+    steps.folder = dir.path();
     QVERIFY(paintPages(&printer, numberedPages(4), &steps));
     QCOMPARE(steps.total, 4);
     QCOMPARE(steps.done, 4);
-    QCOMPARE(steps.seen, QStringList(4, u"file+part"_s));   // the old file kept while the new one is written aside
+    using Folder = QMap<QString, QByteArray>;
+    QCOMPARE(steps.seen, QList<Folder>(4, before));
     QVERIFY(QFileInfo(pdf).size() > 100);
-    QVERIFY(!QFile::exists(pdf + u".part"_s));
+    QCOMPARE(filesOf(dir.path()).value(u"long.pdf.part"_s), QByteArray("mine"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QCOMPARE(printer.outputFileName(), pdf);
 
     QFile::remove(pdf);
     PageSteps stopped;
-    stopped.file = pdf;
+    stopped.folder = dir.path();
     stopped.stop = true;
     QVERIFY(!paintPages(&printer, numberedPages(4), &stopped));
-    QVERIFY(!QFile::exists(pdf));
-    QVERIFY(!QFile::exists(pdf + u".part"_s));
+    const QMap<QString, QByteArray> mine{{u"long.pdf.part"_s, "mine"}};
+    QCOMPARE(filesOf(dir.path()), mine);
+}
+
+void TstPagePreview::fullDiskKeepsTheOlderFile()
+{
+    Messages::setScripted(true);
+    Messages::clear();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"c.pdf"_s);
+    {
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(2000, 'o'));
+    }
+    PagePreview dlg(numberedPages(300), printLayout(QPageLayout::Portrait, 36));
+    dlg.setWindowTitle(u"设置房间"_s);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    bool printed = true;
+    {
+        const FileSizeLimit disk(12 * 1024);
+        printed = dlg.printShowingProgress(&printer);
+    }
+    QVERIFY(!printed);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().at(0).text, u"不能写入文件 %1：磁盘已满，原有的文件未改动。"_s.arg(pdf));
+    QCOMPARE(Messages::shown().at(0).icon, Messages::Warning);
+    const QMap<QString, QByteArray> older{{u"c.pdf"_s, QByteArray(2000, 'o')}};
+    QCOMPARE(filesOf(dir.path()), older);
+    Messages::setScripted(false);
 }
 
 // the operator's print shows "已打印 n 页，共 m 页" while it writes and says in the program's words what
@@ -207,7 +254,7 @@ void TstPagePreview::printTellsWhatItPrinted()
     printer.setOutputFileName(dir.filePath(u"no/such/folder/x.pdf"_s));
     QVERIFY(!dlg.printShowingProgress(&printer));
     QCOMPARE(Messages::shown().size(), 1);
-    QVERIFY(Messages::shown().at(0).text.startsWith(u"未能写入文件"_s));
+    QCOMPARE(Messages::shown().at(0).text, u"不能写入文件 %1：文件夹不存在。"_s.arg(dir.filePath(u"no/such/folder/x.pdf"_s)));
     Messages::setScripted(false);
 }
 

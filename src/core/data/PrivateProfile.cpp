@@ -2,7 +2,6 @@
 
 #include "core/data/SafeFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -80,7 +79,7 @@ namespace PrivateProfile {
 
 QString sysIniPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(u"sys.ini"_s);
+    return QDir(programFolder()).filePath(u"sys.ini"_s);
 }
 
 Snapshot::Snapshot(const QString &file)

@@ -1,12 +1,72 @@
 #pragma once
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+#include <functional>
+#include <memory>
 
-// Replaces a file's contents only once the new contents are wholly on disk: they are written to a
-// file beside it, flushed and synced, and renamed over it. Every step is checked; on any failure the
-// old file stays as it was and *error holds the system's reason (for example "No space left on device").
+// Every file the program writes replaces the older one whole or not at all. The new contents go to a
+// file of their own in the same folder (without a name where the file system allows it, so a process
+// killed meanwhile leaves nothing, and never under a name a user's file may have); every write is
+// checked, the size on disk is held to what was written and the data are synced before the file takes
+// the older one's place. On any failure the older file stays as it was, nothing new is left, and the
+// error names the file and the reason in the manager's words ("磁盘已满", "文件夹不可写").
 namespace SafeFile {
 
+// The file as a stream, for a writer that writes as it goes (the PDF writer of a print):
+//
+//   SafeFile::Writer out(path);
+//   if (!out.open(QIODevice::WriteOnly)) ... out.error()
+//   ... write to &out; out.failed() says early that nothing will come of it ...
+//   if (!out.commit()) ... out.error()
+//
+// Destroyed before commit(), it leaves the older file as it was.
+class Writer : public QIODevice {
+public:
+    explicit Writer(const QString &path);
+    ~Writer() override;
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // opens the file aside for writing (any mode is taken as WriteOnly)
+    bool open(OpenMode mode = WriteOnly) override;
+    // everything written is on disk: the file takes its name
+    bool commit();
+    // the file aside removed, the older file left as it was
+    void discard();
+    // a write failed already: commit() will fail
+    bool failed() const;
+    // why the file was not written, naming it (empty while nothing failed)
+    QString error() const;
+    // the file to be replaced
+    QString path() const;
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// the bytes as the file's whole contents; false with *error set (naming the file) when they could
+// not be written
 bool write(const QString &path, const QByteArray &bytes, QString *error);
 
+// what a system error number means to a manager writing a file ("磁盘已满", "文件夹不可写", ...)
+QString reason(int systemError);
+
+// Tests: called with the path of every file about to be written. A system error number it answers
+// (ENOSPC, EACCES, ...) makes the write fail as the disk or the folder would: a full disk after
+// part of the contents, a folder as the file is opened; 0 lets it go on.
+void setWriteHook(std::function<int(const QString &path)> hook);
+
 }
+
+// The folder of the files the program keeps beside itself (sys.ini, the photo working files): the
+// program's own folder, unless a test moved them.
+QString programFolder();
+// Tests: another folder for them (empty: the program's own again)
+void setProgramFolder(const QString &folder);

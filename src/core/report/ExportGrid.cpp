@@ -10,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTableView>
 
@@ -21,11 +20,8 @@ namespace {
 const QString Title = u"导出"_s;
 
 struct PlanEntry {
-    QString name;
     int column = 0;         // model column
-    int field = -1;         // recordset field, -1 for the displayed text
-    bool number = false;
-    bool formatted = false;
+    bool number = false;    // a number column: its figures as numbers
 };
 
 QString caption(const QTableView *grid, int column)
@@ -54,27 +50,18 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
         return true;
     }
 
+    // headings and values as the screen shows them: a figure rounded as shown, stored as a number
     QList<PlanEntry> plan;
-    QStringList names;
+    QStringList headings;
     for (int c : gridVisibleColumns(grid)) {
         PlanEntry e;
-        e.name = sheetColumnName(caption(grid, c));
         e.column = c;
         if (!info->columnTranslates(c)) {
             const QString field = info->columnDataField(c);
             const int f = field.isEmpty() ? -1 : rs->fieldIndex(field);
-            if (f >= 0) {
-                e.field = f;
-                e.number = isNumberFieldType(rs->fieldType(f));
-                e.formatted = !info->columnNumberFormat(c).isEmpty();
-            }
+            e.number = f >= 0 && isNumberFieldType(rs->fieldType(f));
         }
-        for (const QString &other : names)
-            if (other.compare(e.name, Qt::CaseInsensitive) == 0) {
-                *error = u"Field '%1' already exists in the sheet."_s.arg(e.name);
-                return false;
-            }
-        names << e.name;
+        headings << caption(grid, c);
         plan << e;
     }
     if (plan.isEmpty()) {
@@ -83,38 +70,27 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
     }
 
     XlsWriter xls(u"Sheet1"_s);
-    xls.setHeadings(names);
+    xls.setHeadings(headings);
     const int rows = rs->recordCount();
     for (int r = 0; r < rows; ++r) {
         QVector<XlsWriter::Cell> cells;
         cells.reserve(plan.size());
         for (const PlanEntry &e : plan) {
-            QString value;
-            if (e.field >= 0) {
-                const QVariant v = rs->valueAt(r, e.field);
-                value = v.isNull() ? QString() : v.toString();
-            } else {
-                value = shown(grid, r, e.column);
-            }
+            const QString value = shown(grid, r, e.column);
             if (value.isEmpty()) {
                 cells << XlsWriter::Cell();
                 continue;
             }
             if (e.number) {
-                double n = TextUtil::leadingNumber(value);
-                // the grid shows the value in the column's format; a format that gives no number keeps the value
-                if (e.formatted) {
-                    QString f = shown(grid, r, e.column).remove(u',').trimmed();
-                    static const QRegularExpression num(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"_s);
-                    if (num.match(f).hasMatch())
-                        n = f.toDouble();
+                // "1,234.50" is the number 1234.5; a text the column shows instead of a figure stays text
+                bool ok = false;
+                const double n = QString(value).remove(u',').trimmed().toDouble(&ok);
+                if (ok) {
+                    cells << XlsWriter::Cell::fromNumber(n);
+                    continue;
                 }
-                cells << XlsWriter::Cell::fromNumber(n);
-            } else {
-                if (e.formatted)
-                    value = shown(grid, r, e.column);
-                cells << XlsWriter::Cell::fromText(CutByteLen(value, 255));
             }
+            cells << XlsWriter::Cell::fromText(CutByteLen(value, 255));
         }
         xls.addRow(cells);
     }
@@ -129,25 +105,6 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
 }
 
 } // namespace
-
-QString sheetColumnName(const QString &caption)
-{
-    QString out;
-    for (int i = 0; i < caption.size(); ++i) {
-        const QChar c = caption.at(i);
-        if (c.unicode() < 0x80) {
-            if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
-                out += c;
-            continue;
-        }
-        const int len = (c.isHighSurrogate() && i + 1 < caption.size()) ? 2 : 1;
-        const QStringView ch = QStringView(caption).mid(i, len);
-        if (ByteLen(ch.toString()) == 2)
-            out += ch;
-        i += len - 1;
-    }
-    return out.isEmpty() ? u" "_s : out;
-}
 
 bool isNumberFieldType(const QString &type)
 {

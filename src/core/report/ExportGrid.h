@@ -8,7 +8,9 @@ class QWidget;
 
 // The export command of a list window: asks for a file name, then writes the grid's rows into an
 // Excel 97-2003 workbook (a name ending in ".xls", any case) or into a delimited text file (any other
-// name). Messages are titled "导出". An existing file is replaced only once the new one is complete.
+// name). Both hold what the screen shows: the headings as captioned, every value as displayed; in a
+// workbook a figure of a number column is a number, as rounded on the screen. Messages are titled
+// "导出". An existing file is replaced only once the new one is complete.
 void ExportGrid(QWidget *owner, QTableView *grid);
 
 // The grid's delimited-text export: the visible columns in their shown order, an optional heading
@@ -20,7 +22,5 @@ bool exportDelimited(const QTableView *grid, const QString &path, QString *error
                      const QString &separator = u","_s, const QString &before = QString(),
                      const QString &after = QString(), bool headingLine = true);
 
-// A caption reduced to ASCII digits, ASCII letters and double-byte characters; " " when nothing is left.
-QString sheetColumnName(const QString &caption);
 // Whether a field type (Recordset::fieldType) is exported as a number column.
 bool isNumberFieldType(const QString &type);

@@ -413,12 +413,12 @@ void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSe
     dlg.exec();
 }
 
-void gridToPdf(const QTableView *grid, const GridPrintSettings &settings, const QString &path)
+bool gridToPdf(const QTableView *grid, const GridPrintSettings &settings, const QString &path, QString *error)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     const GridPrint print = gridPrint(grid, settings);
     printer.setPageLayout(print.layout());
-    paintPages(&printer, print.pages);
+    return paintPages(&printer, print.pages, nullptr, error);
 }

@@ -51,7 +51,8 @@ QStringList gridFooters(const QTableView *grid);
 QList<PrintPage> gridPages(const QTableView *grid, const GridPrintSettings &settings);
 // shows the preview, from which the operator prints
 void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSettings &settings);
-void gridToPdf(const QTableView *grid, const GridPrintSettings &settings, const QString &path);
+// writes the print as a PDF file; false as paintPages answers
+bool gridToPdf(const QTableView *grid, const GridPrintSettings &settings, const QString &path, QString *error = nullptr);
 
 // Tests: when set, GridPrintPreview hands the pages and the settings asked for to the hook instead of
 // showing a dialog (gridPrint tells the orientation printed).

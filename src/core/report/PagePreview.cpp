@@ -259,10 +259,10 @@ void PagePreview::layingOut(const std::function<void()> &layOut)
         reject();
 }
 
-void PagePreview::printOn(QPrinter *printer) const
+bool PagePreview::printOn(QPrinter *printer, QString *error) const
 {
     m_source->layOutAll();
-    paintPages(printer, m_source->pages());
+    return paintPages(printer, m_source->pages(), nullptr, error);
 }
 
 void PagePreview::resizeEvent(QResizeEvent *e)
@@ -304,16 +304,18 @@ bool PagePreview::printShowingProgress(QPrinter *printer)
     Progress progress(this, Progress::ModalWithCancel, file.isEmpty() ? u"正在打印报表"_s : u"正在打印到文件 "_s + file);
     progress.setStepsText(u"已打印 %1 页，共 %2 页"_s);
     bool done = false;
-    progress.run([&](ProgressReport &report) { done = paintPages(printer, m_source->pages(), &report); });
+    QString error;
+    progress.run([&](ProgressReport &report) { done = paintPages(printer, m_source->pages(), &report, &error); });
     const int printed = std::max(0, last - first + 1);
     if (done)
         Messages::info(this, file.isEmpty() ? u"报表已送往打印机“%1”，共 %2 页。"_s.arg(printer->printerName()).arg(printed)
                                             : u"报表已打印到文件 %1，共 %2 页。"_s.arg(file).arg(printed), windowTitle());
     else if (progress.stopRequested())
         Messages::info(this, u"打印已取消，没有留下未打印完的文件。"_s, windowTitle());
+    else if (file.isEmpty())
+        Messages::warning(this, u"未能完成打印，请检查打印机“%1”。"_s.arg(printer->printerName()), windowTitle());
     else
-        Messages::warning(this, file.isEmpty() ? u"未能完成打印，请检查打印机“%1”。"_s.arg(printer->printerName())
-                                               : u"未能写入文件 %1，请检查文件夹是否可写。"_s.arg(file), windowTitle());
+        Messages::warning(this, error.isEmpty() ? u"未能写入文件 %1。"_s.arg(file) : error, windowTitle());
     return done;
 }
 

@@ -40,11 +40,12 @@ public:
     bool pagesCounted() const { return m_source->complete(); }
     // the pages drawn so far, from 1
     QSet<int> pagesDrawn() const { return m_drawn; }
-    // prints on the printer as set: the pages of its range, or all
-    void printOn(QPrinter *printer) const;
+    // prints on the printer as set: the pages of its range, or all; false as paintPages answers
+    bool printOn(QPrinter *printer, QString *error = nullptr) const;
     // the same as the operator's print goes: the pages written of all shown while they are written
-    // (the run may be cancelled), a file written aside and renamed when whole, then the program's
-    // words of what was printed where, or why not. Answers whether every page was printed
+    // (the run may be cancelled), a file written whole or not at all, then the program's words of
+    // what was printed where, or why not (the file and the reason it was not written). Answers
+    // whether every page was printed
     bool printShowingProgress(QPrinter *printer);
     // what laying out a page failed with, the preview closed by it (null: nothing failed)
     std::exception_ptr failure() const { return m_failure; }

@@ -1,8 +1,9 @@
 #include "core/report/PrintPages.h"
 #include "core/data/ProgressReport.h"
 
-#include <QFile>
-#include <QScopeGuard>
+#include "core/data/SafeFile.h"
+
+#include <QPdfWriter>
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -136,7 +137,29 @@ void PagePainter::setTextHook(std::function<void(const PrintText &, const QRectF
     textHook() = std::move(hook);
 }
 
-bool paintPages(QPrinter *printer, const QList<PrintPage> &pages, ProgressReport *progress)
+namespace {
+// the pages from first to last on a device begun by p, one step of the progress each; false when the
+// progress was stopped or the device failed (failed() tells after each page)
+bool paintRange(QPainter &p, QPaintDevice *device, double scale, const QList<PrintPage> &pages, int first,
+                int last, ProgressReport *progress, const std::function<void()> &newPage,
+                const std::function<bool()> &failed)
+{
+    ProgressScope shown(progress);
+    shown.begin(last - first + 1);
+    PagePainter painter(device);
+    for (int i = first; i <= last; ++i) {
+        if (shown.stopRequested() || failed())
+            return false;
+        if (i > first)
+            newPage();
+        painter.paint(p, pages.at(i), scale);
+        shown.step();
+    }
+    return !failed();
+}
+}
+
+bool paintPages(QPrinter *printer, const QList<PrintPage> &pages, ProgressReport *progress, QString *error)
 {
 #ifdef __GLIBC__
     // The PDF writer takes a 10 MB buffer per page to compress it: kept by the allocator rather than
@@ -155,50 +178,49 @@ bool paintPages(QPrinter *printer, const QList<PrintPage> &pages, ProgressReport
     }
     if (first > last)
         return false;
-    // a file half written is never there under its name: it is written aside and renamed when whole
     const QString file = printer->outputFileName();
-    const QString part = file.isEmpty() ? QString() : file + u".part"_s;
-    if (!part.isEmpty()) {
-        QFile::remove(part);
-        printer->setOutputFileName(part);
-    }
-    const auto named = qScopeGuard([&] {
-        if (!part.isEmpty())
-            printer->setOutputFileName(file);
-    });
-    QPainter p;
-    if (!p.begin(printer)) {
-        QFile::remove(part);
-        return false;
-    }
-    ProgressScope shown(progress);
-    shown.begin(last - first + 1);
-    PagePainter painter(printer);
-    const double scale = printer->resolution() / 72.0;
-    for (int i = first; i <= last; ++i) {
-        if (shown.stopRequested()) {
+    if (file.isEmpty()) {
+        QPainter p;
+        if (!p.begin(printer))
+            return false;
+        const bool done = paintRange(p, printer, printer->resolution() / 72.0, pages, first, last, progress,
+                                     [printer] { printer->newPage(); }, [] { return false; });
+        if (!done) {
             printer->abort();
             p.end();
-            QFile::remove(part);
             return false;
         }
-        if (i > first)
-            printer->newPage();
-        painter.paint(p, pages.at(i), scale);
-        shown.step();
+        return p.end();
     }
-    if (!p.end()) {
-        QFile::remove(part);
+    // a file: the PDF written through the one writer of whole files, which the printer's own engine
+    // is not (it answers true although its writes failed)
+    SafeFile::Writer out(file);
+    const auto told = [&] {
+        if (error)
+            *error = out.error();
         return false;
+    };
+    if (!out.open())
+        return told();
+    QPdfWriter pdf(&out);
+    pdf.setPageLayout(printer->pageLayout());
+    pdf.setResolution(printer->resolution());
+    pdf.setPdfVersion(printer->pdfVersion());
+    pdf.setTitle(printer->docName());
+    pdf.setCreator(printer->creator());
+    QPainter p;
+    if (!p.begin(&pdf)) {
+        out.discard();
+        return out.failed() ? told() : false;
     }
-    if (!part.isEmpty()) {
-        QFile::remove(file);
-        if (!QFile::rename(part, file)) {
-            QFile::remove(part);
-            return false;
-        }
+    const bool done = paintRange(p, &pdf, pdf.resolution() / 72.0, pages, first, last, progress,
+                                 [&pdf] { pdf.newPage(); }, [&out] { return out.failed(); });
+    p.end();
+    if (!done || out.failed()) {
+        out.discard();
+        return out.failed() ? told() : false;
     }
-    return true;
+    return out.commit() || told();
 }
 
 QFont printFont(int pixelSize)

@@ -92,10 +92,11 @@ private:
 };
 
 // every page, or the printer's page range where one is set, each page a step of the progress; a
-// file is written under a name of its own beside it ("<name>.part") and takes its name when whole.
-// Answers whether every page was written (not when the printer failed or the progress was stopped:
-// then no file is left)
-bool paintPages(QPrinter *printer, const QList<PrintPage> &pages, ProgressReport *progress = nullptr);
+// file (the printer's output file) is written as SafeFile writes a file: the older one is replaced
+// only by a whole new one. Answers whether every page was written: not when the printer failed, the
+// progress was stopped or the file could not be written (*error then names the file and why)
+bool paintPages(QPrinter *printer, const QList<PrintPage> &pages, ProgressReport *progress = nullptr,
+                QString *error = nullptr);
 // every text of the pages, one a line, page after page
 QString pagesText(const QList<PrintPage> &pages);
 // The font of every printed text: one family with Chinese glyphs (fonts-noto-cjk), so that the digits

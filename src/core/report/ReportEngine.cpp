@@ -1413,14 +1413,14 @@ void ReportEngine::preview(QWidget *parent)
         std::rethrow_exception(failure);
 }
 
-void ReportEngine::printToPdf(const QString &path)
+bool ReportEngine::printToPdf(const QString &path, QString *error)
 {
     run();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageLayout(m_layout);
-    paintPages(&printer, m_pages);
+    return paintPages(&printer, m_pages, nullptr, error);
 }
 
 QString ReportText::missingTemplate(Missing kind, const QString &path)

@@ -95,8 +95,8 @@ public:
     // runs and shows the print preview of the first page, the others laid out as it shows them; the
     // operator prints from it
     void preview(QWidget *parent);
-    // runs and writes a PDF file
-    void printToPdf(const QString &path);
+    // runs and writes a PDF file; false as paintPages answers
+    bool printToPdf(const QString &path, QString *error = nullptr);
 
     // Tests: when set, preview() hands the run report to the hook instead of showing a dialog.
     static void setPreviewHook(std::function<void(const ReportEngine &)> hook);
