@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -934,6 +935,24 @@ void TstReport::everyPageNamesWhatItCovers()
         print();
         QCOMPARE(heads(0), (QStringList{u"结帐情况"_s, period}));
     }
+    // the part of the period the window shows (a sub-table chosen in its tree) before the period, on
+    // every page
+    auto *tree = new QTreeWidget;
+    tree->setAccessibleName(u"子表"_s);
+    w.body()->addWidget(tree);
+    tree->show();
+    auto *half = new QTreeWidgetItem(tree, {u"上半月   11-01 08:00至11-16 07:59"_s});
+    half->setData(0, PrintSubject::PartRole, u"上半月 2025-11-01 08:00:00至2025-11-16 07:59:59"_s);
+    tree->setCurrentItem(half);
+    print();
+    const QString part = u"子表：上半月 2025-11-01 08:00:00至2025-11-16 07:59:59"_s;
+    QCOMPARE(heads(0), (QStringList{u"结帐情况明细表"_s, part + u"  "_s + period}));
+    QCOMPARE(heads(1), QStringList{part + u"  "_s + period});
+    {
+        OwnTemplate bare("{\"from\": \"RptAllSum\", " + columns + "}");
+        print();
+        QCOMPARE(heads(0), (QStringList{u"结帐情况  "_s + part, period}));
+    }
     ReportEngine::setPreviewHook({});
 }
 
@@ -1034,8 +1053,8 @@ void TstReport::stubHeadingsWholeInTheirColumns()
     QVERIFY(attendanceEnd > 0 && attendanceEnd <= page);
 }
 
-// every template of the report folder numbers its pages "第 n 页 共 m 页" and leads its totals line
-// with "合计"
+// every template of the report folder numbers its pages "第 n 页 共 m 页"; one that totals its columns
+// ends with one totals line, led by "合计" once
 void TstReport::everyTemplateNumbersPagesAndTotalsAlike()
 {
     const QDir folder(ReportEngine::reportFolder());
@@ -1051,9 +1070,20 @@ void TstReport::everyTemplateNumbersPagesAndTotalsAlike()
             numbered = numbered || l.toObject().value(u"text"_s).toString().contains(u"第 {PageNumber} 页 共 {PageCount} 页"_s);
         if (!numbered)
             faults << f + u": pages not numbered in the one form"_s;
+        int totalsLines = 0;
         for (const QJsonValue &l : t.value(u"reportFooter"_s).toArray())
-            if (l.toObject().value(u"totals"_s).toBool() && !l.toObject().value(u"text"_s).toString().startsWith(u"合计"_s))
-                faults << f + u": totals led by \""_s + l.toObject().value(u"text"_s).toString() + u'"';
+            if (l.toObject().value(u"totals"_s).toBool()) {
+                ++totalsLines;
+                const QString text = l.toObject().value(u"text"_s).toString();
+                if (!text.startsWith(u"合计"_s) || text.count(u"合计"_s) > 1)
+                    faults << f + u": totals led by \""_s + text + u'"';
+            }
+        // a template that totals its columns ends its figures with one totals line
+        bool totals = false;
+        for (const QJsonValue &c : t.value(u"columns"_s).toArray())
+            totals = totals || c.toObject().value(u"total"_s).toBool();
+        if (totals && totalsLines != 1)
+            faults << f + u": %1 totals lines"_s.arg(totalsLines);
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
