@@ -256,6 +256,12 @@ bool namesTotal(const QString &text)
     static const QRegularExpression total(u"合计|小计|总计"_s);
     return total.match(text).hasMatch();
 }
+// a total's label as a print sets it: a template's beside or over its figures, a grid's footer in
+// bold; a row's own text naming a total ("扣款合计", a staged "储值小计:") is none
+bool totalLabel(const PrintText &t)
+{
+    return namesTotal(t.text) && (t.kind == PrintText::Other || (t.font.bold() && t.kind != PrintText::Heading));
+}
 
 // the texts of a print line by line, each line's left to right
 struct PrintLine {
@@ -268,9 +274,14 @@ struct PrintLine {
             return (t->kind == PrintText::Value || t->kind == PrintText::RowLabel) && isFigure(t->text);
         });
     }
+    // figures only: the figures of a total whose label stands on the line above
+    bool onlyFigures() const
+    {
+        return std::all_of(texts.begin(), texts.end(), [](const PrintText *t) { return isFigure(t->text); });
+    }
     bool isTotal() const
     {
-        return hasFigure() && std::any_of(texts.begin(), texts.end(), [](const PrintText *t) { return namesTotal(t->text); });
+        return hasFigure() && std::any_of(texts.begin(), texts.end(), [](const PrintText *t) { return totalLabel(*t); });
     }
 };
 QList<PrintLine> linesOf(const QList<PrintPage> &pages)
@@ -390,7 +401,7 @@ QStringList mixedKindTotals(const QList<PrintPage> &pages, const QStringList &ap
         }
         const bool figures = l.hasFigure();
         if (!figures) {
-            const bool label = std::any_of(l.texts.begin(), l.texts.end(), [](const PrintText *t) { return namesTotal(t->text); });
+            const bool label = std::any_of(l.texts.begin(), l.texts.end(), [](const PrintText *t) { return totalLabel(*t); });
             labelAbove = label && l.texts.size() == 1;
             // a group's heading
             if (!label && l.texts.size() == 1 && l.texts.first()->kind == PrintText::Other && l.texts.first()->font.bold()
@@ -398,7 +409,7 @@ QStringList mixedKindTotals(const QList<PrintPage> &pages, const QStringList &ap
                 apartGroup = namesWord(l.texts.first()->text, apart);
             continue;
         }
-        const bool total = l.isTotal() || std::exchange(labelAbove, false);
+        const bool total = l.isTotal() || (std::exchange(labelAbove, false) && l.onlyFigures());
         if (!total) {
             bool own = false;
             for (const PrintText *t : l.texts)
@@ -441,12 +452,12 @@ QStringList unnamedConversions(const QList<PrintPage> &pages, const QStringList 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const PrintLine &l = lines.at(i);
         if (!l.hasFigure()) {
-            labelAbove = l.texts.size() == 1 && namesTotal(l.texts.first()->text) ? l.texts.first()->text : QString();
+            labelAbove = l.texts.size() == 1 && totalLabel(*l.texts.first()) ? l.texts.first()->text : QString();
             continue;
         }
-        if (!l.isTotal() && labelAbove.isEmpty())
-            continue;
         QString label = std::exchange(labelAbove, QString());
+        if (!l.isTotal() && (label.isEmpty() || !l.onlyFigures()))
+            continue;
         for (const PrintText *t : l.texts)
             if (!isFigure(t->text))
                 label += t->text;
