@@ -302,7 +302,7 @@ void TstSheetWindow::print()
     w->toolButton(u"Print"_s)->click();
     QCOMPARE(header, w->windowTitle());
     QVERIFY(!pages.isEmpty());
-    QCOMPARE(pages.first().texts.first().text, w->windowTitle().trimmed() + u"  子表：全部子表"_s);
+    QCOMPARE(pages.first().texts.first().text, w->windowTitle().trimmed());   // all of the sheet
     clickNode(2);
     w->toolButton(u"Print"_s)->click();
     QCOMPARE(pages.first().texts.first().text.simplified(),

@@ -65,8 +65,8 @@ QString periodOf(const QWidget *window)
     return parts.join(u"  "_s);
 }
 
-// the nodes chosen in the window's trees shown (a sub-table, a group of the list), each after its
-// tree's name
+// the parts chosen in the window's trees shown (a sub-table), each after its tree's name: a node
+// names a part of what the window prints where the window gave it its PartRole text
 QString partOf(const QWidget *window)
 {
     QStringList parts;
@@ -74,9 +74,7 @@ QString partOf(const QWidget *window)
         const QTreeWidgetItem *node = tree->currentItem();
         if (!node || tree->window() != window || !tree->isVisibleTo(window))
             continue;
-        QString text = node->data(0, PrintSubject::PartRole).toString().simplified();
-        if (text.isEmpty())
-            text = node->text(0).simplified();
+        const QString text = node->data(0, PrintSubject::PartRole).toString().simplified();
         if (text.isEmpty())
             continue;
         const QString name = tree->accessibleName().trimmed();

@@ -18,14 +18,16 @@ struct PrintSubject {
     // the part of what the window shows that it prints, named after the title: the node chosen in
     // its tree ("子表：上半月 2025-11-01 08:00:00至2025-11-16 07:59:59"); empty: all of it
     QString part;
-    // a tree node's data in this role names its part where its text says less (its period whole)
+    // a tree node's data in this role: the part of what the window prints that the node stands for,
+    // as a print names it (a sub-table with its period whole); a node without it is no part
     static constexpr int PartRole = Qt::UserRole + 0x5f50;
     bool isEmpty() const { return title.isEmpty() && conditions.isEmpty() && part.isEmpty(); }
     // the title line: the title and the part printed
     QString heading() const;
 };
 
-// The window's: its caption; the node chosen in each of its trees shown, after the tree's name; and
+// The window's: its caption; the part chosen in each of its trees shown (a node's PartRole text),
+// after the tree's name; and
 // its conditions as it set them (setPrintConditions), else the period of its query's date boxes (in
 // pairs "from至to", named by their range's label), else none (its caption names its period itself)
 PrintSubject printSubject(const QWidget *window);
