@@ -1420,8 +1420,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                     continue;
                 const double v = totalled(c, r);
                 converts = converts || (c.totalValue >= 0 && std::abs(v - m_rows.valueAt(r, c.value).toDouble()) > 0.00005);
-                const quint8 form = v == 0 ? 0 : (rowFormats.at(r) ? rowFormats.at(r)->at(i) == c.countFormat : c.format == c.countFormat)
-                                                     && c.countFormat != c.rawFormat ? 1 : 2;
+                const bool count = c.countFormat != c.rawFormat && formatOf(r, i) == c.countFormat;
+                const quint8 form = v == 0 ? 0 : count ? 1 : 2;
                 for (Sums *sum : std::as_const(into)) {
                     sum->value[i] += v;
                     sum->forms[i] |= form;
