@@ -9,6 +9,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
 #include "CommissionRun.h"
+#include "SubTableTree.h"
 #include "core/data/ServerTime.h"
 #include "core/report/GridPrintPreview.h"
 #include "core/ui/Messages.h"
@@ -190,6 +191,8 @@ void frmEmpGongZi_List::loadSubTableTree()
             const QString pic = r.isNull(u"LockUserCode"_s) ? u"open"_s : u"locked"_s;
             node->setData(0, Qt::UserRole, r.value(u"ID"_s).toInt());
             node->setData(0, PictureRole, pic);
+            node->setData(0, PrintSubject::PartRole,
+                          subTablePart(r.text(u"ItemName"_s), r.value(u"WorkStartTime"_s), r.value(u"WorkEndTime"_s)));
             node->setIcon(0, picture(pic));
         }
     } catch (const DbError &e) {

@@ -171,17 +171,22 @@ Recordset rows()
         {g().LoginUserCode});
 }
 
-QString caption(const Recordset &rows)
+QString period(const Recordset &rows)
 {
     if (rows.isEmpty())
-        return kTitle;
+        return QString();
     Recordset r = rows;
     r.moveFirst();
     auto text = [](const QVariant &v) {
         const auto t = TextUtil::parseDateTime(v.toString());
         return t ? t->toString(u"yyyy-MM-dd HH:mm:ss"_s) : v.toString();
     };
-    return text(r.value(u"开始日期"_s)) + u"至"_s + text(r.value(u"结束日期"_s)) + kTitle;
+    return text(r.value(u"开始日期"_s)) + u"至"_s + text(r.value(u"结束日期"_s));
+}
+
+QString caption(const Recordset &rows)
+{
+    return period(rows) + kTitle;
 }
 
 }

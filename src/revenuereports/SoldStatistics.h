@@ -20,6 +20,8 @@ int run(const Input &input, ProgressReport *progress = nullptr);
 // the operator's rows under the grid's captions, by group and number
 Recordset rows();
 
+// "start至end" of the first row, the period the rows were counted for; empty without rows
+QString period(const Recordset &rows);
 // "start至end结帐情况分项统计表" from the first row's period, the bare title without rows
 QString caption(const Recordset &rows);
 

@@ -59,9 +59,10 @@ frmRptSold::frmRptSold(QWidget *parent) : FunctionWindow(u"结帐情况表"_s, p
 
     m_grid = addGrid();
     const int w = twipsToPixels(960);
+    // the period stands once, in the grid's caption, not on every row
     m_grid->setColumns({
-        GridColumn(u"开始日期"_s, u"开始日期"_s).width(w),
-        GridColumn(u"结束日期"_s, u"结束日期"_s).width(w),
+        GridColumn(u"开始日期"_s, u"开始日期"_s).width(w).hidden(),
+        GridColumn(u"结束日期"_s, u"结束日期"_s).width(w).hidden(),
         GridColumn(u"部门"_s, u"部门"_s).width(twipsToPixels(1200)),
         GridColumn(u"序号"_s, u"序号"_s).width(twipsToPixels(570)),
         GridColumn(u"项目名称"_s, u"项目名称"_s).width(twipsToPixels(1290)),
@@ -115,7 +116,7 @@ void frmRptSold::columnSetup()
 void frmRptSold::showCounter()
 {
     const int n = m_grid->rowCount();
-    m_grid->setFooter(u"开始日期"_s, RecordCounter::text(n ? m_grid->currentRow() + 1 : 0, n, RecordCounter::Prefixed));
+    m_grid->setFooter(u"部门"_s, RecordCounter::text(n ? m_grid->currentRow() + 1 : 0, n, RecordCounter::Prefixed));
 }
 
 // the totals line: the items' figures added up; the other receipts (card top-ups, each in the money it
@@ -134,7 +135,7 @@ void frmRptSold::showTotals()
         for (qsizetype k = 0; k < figures.size(); ++k)
             sums[k] += Money::fromVariant(m_grid->valueAt(r, figures.at(k)));
     }
-    m_grid->setFooter(u"部门"_s, any ? u"项目合计"_s : QString());
+    m_grid->setFooter(u"项目名称"_s, any ? u"项目合计"_s : QString());
     for (qsizetype k = 0; k < figures.size(); ++k)
         m_grid->setFooter(figures.at(k), any ? sums.at(k).plainText() : QString());
 }
@@ -145,6 +146,9 @@ void frmRptSold::query()
         const Recordset rows = SoldStatistics::rows();
         m_grid->setCaption(SoldStatistics::caption(rows));
         m_grid->setRecordset(rows);
+        // the rows are those of the last run, whatever period the pickers show now
+        const QString period = SoldStatistics::period(rows);
+        setPrintConditions(this, period.isEmpty() ? QString() : u"统计时段："_s + period);
     });
     showCounter();
     showTotals();

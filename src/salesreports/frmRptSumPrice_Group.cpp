@@ -7,6 +7,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
 #include "core/ui/ConditionBox.h"
+#include "core/report/PrintSubject.h"
 #include "core/ui/Progress.h"
 
 #include <QDateTimeEdit>
@@ -58,6 +59,12 @@ void frmRptSumPrice_Group::runStatistics()
     if (failed)
         return;
     setLastRun(r.mark, title);
+    // the print names the run's period as the pickers showed it, and its cashier
+    setPrintConditions(this, QString());
+    QString conditions = printSubject(this).conditions;
+    if (m_cashier->isChosen())
+        conditions += u"  收银员："_s + m_cashier->chosenText();
+    setPrintConditions(this, conditions);
     showRows(r.mark.stamp);
     if (r.items == 0)
         info(u"未找到符合条件的数据！"_s);

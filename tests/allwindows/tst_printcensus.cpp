@@ -86,6 +86,7 @@ class tst_PrintCensus : public QObject {
         QList<PrintPage> pages;
         QPageLayout layout;
         bool periodShown = true;   // the window's query has a period (the month), the print names it
+        QString part;   // the part of a period the window shows (a sub-table), which the print names
     };
 
     // the window printed for: the grid's, or the shown window of the caption pressed
@@ -141,8 +142,37 @@ class tst_PrintCensus : public QObject {
         }
         return false;
     }
+    // the part of a period a window shows: the current node of a tree of its that names a period (a
+    // sub-table "上半月 11-01 08:00至11-16 07:59"), as a print names it
+    static QString partShown(const QWidget *w)
+    {
+        static const QRegularExpression period(u"\\d{1,2}[-/]\\d{1,2}|\\d{1,2}:\\d{2}"_s);
+        for (const QTreeWidget *tree : w ? w->findChildren<QTreeWidget *>() : QList<QTreeWidget *>())
+            if (const QTreeWidgetItem *node = tree->currentItem(); node && tree->isVisibleTo(w) && period.match(node->text(0)).hasMatch()) {
+                const QString named = node->data(0, PrintSubject::PartRole).toString();
+                return (named.isEmpty() ? node->text(0) : named).simplified();
+            }
+        return QString();
+    }
+    // what a print's figures say wrongly: money in two forms, a totals line holding what is no figure
+    // or label, a total that adds rows of two kinds or converts foreign money unsaid, a part of the
+    // period the window shows that the print does not name
+    QStringList figureFaults(const Print &p) const
+    {
+        QStringList out = PrintCheck::moneyForms(p.pages) + PrintCheck::totalsLineFaults(p.pages)
+            + PrintCheck::mixedKindTotals(p.pages, m_apart) + PrintCheck::unnamedConversions(p.pages, m_foreign);
+        if (!p.part.isEmpty()) {
+            QString first;
+            for (const PrintText &t : p.pages.isEmpty() ? QList<PrintText>() : p.pages.first().texts)
+                first += t.text.simplified() + u'\n';
+            if (!first.contains(p.part))
+                out << u"the print does not name the part of the period it prints, \"%1\""_s.arg(p.part);
+        }
+        return out;
+    }
     QList<Print> m_prints;
     QStringList m_faults;
+    QStringList m_apart;   // the receipts' types: rows of another kind than sales
     QStringList m_foreign;   // the payment names in a foreign currency
     QString m_window;          // the window pressed
     QStringList m_broken;      // values the report being laid out printed broken
@@ -179,7 +209,7 @@ class tst_PrintCensus : public QObject {
     {
         const QString name = m_window + u" / 表格打印"_s;
         const QList<PrintPage> &pages = print.pages;
-        m_prints.append({name, pages, print.layout(), periodShown(printedFor(v), pages)});
+        m_prints.append({name, pages, print.layout(), periodShown(printedFor(v), pages), partShown(printedFor(v))});
         // a grid printed again the same (a choice it does not depend on) is looked at once
         if (!firstLook(QCryptographicHash::hash((u"grid"_s + name + pagesText(pages)).toUtf8(), QCryptographicHash::Sha1)))
             return;
@@ -192,10 +222,13 @@ class tst_PrintCensus : public QObject {
                 if (t.font.bold() && (t.kind == PrintText::Value || t.kind == PrintText::RowLabel))
                     totals.insert(t.text);
             }
+        // each figure of the footer (a labelled one too), alone or after the line's lead
+        static const QRegularExpression figure(u"^(\\D*[^\\d\\s:：][:：]?\\s*)?-?[\\d,]*\\d(\\.\\d+)?(%|[^\\d\\s,.:：/]{1,2})?$"_s);
         if (const auto *grid = qobject_cast<const DataGrid *>(v->parentWidget()); grid && grid->footersVisible())
             for (int c : gridVisibleColumns(v))
-                if (const QString f = grid->model()->columns().value(c).footerText;
-                    !f.isEmpty() && !totals.contains(f) && !totals.contains(u"合计 "_s + f.trimmed()))
+                if (const QString f = grid->model()->columns().value(c).footerText.trimmed();
+                    figure.match(f).hasMatch() && !totals.contains(f)
+                    && std::none_of(totals.begin(), totals.end(), [&](const QString &t) { return t.endsWith(u' ' + f); }))
                     m_faults << name + u": the grid's total \"%1\" of %2 not printed"_s.arg(f, grid->model()->columns().value(c).caption);
         for (int c : gridVisibleColumns(v))
             for (int r = 0; r < gridDataRows(v); ++r) {
@@ -244,7 +277,7 @@ class tst_PrintCensus : public QObject {
         });
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
             const QString name = m_window + u" / "_s + QFileInfo(r.templateFile()).fileName();
-            m_prints.append({name, r.pages(), r.pageLayout(), periodShown(printedFor(), r.pages())});
+            m_prints.append({name, r.pages(), r.pageLayout(), periodShown(printedFor(), r.pages()), partShown(printedFor())});
             cashiersNamed(name, r);
             m_broken.removeDuplicates();
             for (int i = 0; i < m_broken.size() && i < 5; ++i)
@@ -278,7 +311,7 @@ class tst_PrintCensus : public QObject {
             if (!p.periodShown)
                 m_faults << p.name + u": the print does not name its window's period"_s;
             const QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout)
-                + PrintCheck::formFaults(p.pages) + PrintCheck::mixedCurrencyTotals(p.pages, m_foreign);
+                + PrintCheck::formFaults(p.pages) + PrintCheck::mixedCurrencyTotals(p.pages, m_foreign) + figureFaults(p);
             for (int i = 0; i < faults.size() && i < 5; ++i)
                 m_faults << p.name + u": "_s + faults.at(i);
             if (faults.size() > 5)
@@ -513,6 +546,7 @@ private slots:
         QVERIFY2(db, "the demo month could not be made");
         m_foreign = TestDb::rows(u"select PayMentName from PayMents where ExchangeRate<>1"_s);
         QVERIFY2(!m_foreign.isEmpty(), "the month holds no payment in a foreign currency");
+        m_apart = TestDb::rows(u"select distinct RecvType from Other_RecvList"_s);
         // the claims of this run: the month made for it names them (an earlier run's are thrown away)
         if (!partsDir().isEmpty()) {
             const QString stamp = u"%1-claims-%2"_s.arg(monthName()).arg(

@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "support/PrintCheck.h"
 #include "support/GridDriver.h"
 #include "support/WindowTest.h"
 
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void exchangesAndSummary();
+    void exchangeSummaryTotalsItsTemplates();
     void exchangeConditions();
     void itemUse_data();
     void itemUse();
@@ -120,6 +122,39 @@ void TstCardItemUse::exchangesAndSummary()
     click(x, u"Query"_s);
     QCOMPARE(g->rowCount(), 0);
     QCOMPARE(g->column(u"兑换数"_s).footerText, u"0"_s);
+}
+
+// the summary's print ends with a 合计 of the exchange templates; the items the exchanges granted, a
+// count of another kind, stand apart with their subtotal
+void TstCardItemUse::exchangeSummaryTotalsItsTemplates()
+{
+    DBConn().exec(u"insert into Card_JFExchangeList (CardNo, TemplateName, ExchangeNum, UseJiFen, GainMoney, GainGiftMoney,"
+                  " UserCode, ModiTime) values ('8003','T200',1,200,0,0,'U01','2024-05-01 12:00:00')"_s);
+    auto *x = open<frmCard_JFExchange_QueryList>(u"frmCard_JFExchange_QueryList"_s);
+    QVERIFY(x);
+    setPeriod(x);
+    QList<PrintPage> pages;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) { pages = r.pages(); });
+    click(x, u"Sum"_s);
+    QCOMPARE(pages.size(), 1);
+    QMap<double, QList<const PrintText *>> lines;
+    for (const PrintText &t : pages.first().texts)
+        lines[t.rect.center().y()] << &t;
+    QStringList printed;
+    for (auto &l : lines) {
+        std::sort(l.begin(), l.end(), [](const PrintText *a, const PrintText *b) { return a->rect.left() < b->rect.left(); });
+        QStringList texts;
+        for (const PrintText *t : std::as_const(l))
+            texts << t->text;
+        printed << texts.join(u' ').trimmed();
+    }
+    const qsizetype from = printed.indexOf(u"赠送项目汇总"_s);
+    QVERIFY2(from > 0, qPrintable(printed.join(u'\n')));
+    QCOMPARE(printed.mid(from), (QStringList{u"赠送项目汇总"_s, u"赠送项目 数量"_s, u"足浴 2"_s, u"小计 2"_s, u"兑换模板汇总"_s,
+                                             u"兑换模板 兑换数 使用积分 获取金额 赠送金额"_s, u"T100 3 300.00 50.00 20.00"_s,
+                                             u"T200 1 200.00 0.00 0.00"_s, u"合计 4 500.00 50.00 20.00"_s, u"第 1 页 共 1 页"_s}));
+    const QStringList faults = PrintCheck::mixedKindTotals(pages, {}) + PrintCheck::totalsLineFaults(pages) + PrintCheck::formFaults(pages);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void TstCardItemUse::exchangeConditions()

@@ -34,6 +34,7 @@ private:
     static void choose(QComboBox *box, const QString &text) { box->setCurrentIndex(box->findText(text)); }
     QString m_formula;
     int m_printed = -1;
+    QStringList m_texts;
 };
 
 void TstRptBill::init()
@@ -43,6 +44,7 @@ void TstRptBill::init()
     ReportEngine::setPreviewHook([this](const ReportEngine &r) {
         m_formula = r.selectionFormula();
         m_printed = r.rows().recordCount();
+        m_texts = r.text().split(u'\n');
     });
     auto &c = DBConn();
     c.exec(u"insert into Users (UserCode,ChineseName) values ('U01','张三')"_s);
@@ -186,6 +188,9 @@ void TstRptBill::stagedPrint()
                           u"U02 other null null null null null null null null"_s}));
     QCOMPARE(m_formula, u"{RptAllSum.UserCode}='U01'"_s);
     QCOMPARE(m_printed, 2);
+    // the checkout operator by code and name, as the list shows him
+    QCOMPARE(m_texts.count(u"U01"_s), 2);
+    QCOMPARE(m_texts.count(u"张三"_s), 2);
 }
 
 QB_TEST_MAIN(TstRptBill)

@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "support/PrintCheck.h"
 #include "commissions/CommissionsWindows.h"
 #include "commissions/frmEmpGongZi_List.h"
 
@@ -286,19 +287,32 @@ void TstSheetWindow::deletedSubTableNode()
     QVERIFY(w->isVisible());
 }
 
+// the print of a sub-table names it and its period after the window's title; its totals line is
+// led once by the label that names it
 void TstSheetWindow::print()
 {
     QString header;
-    int pages = 0;
+    QList<PrintPage> pages;
     setGridPreviewHook([&](const QList<PrintPage> &p, const GridPrintSettings &s) {
         header = s.header;
-        pages = int(p.size());
+        pages = p;
     });
     open();
     clickNode(0);
     w->toolButton(u"Print"_s)->click();
     QCOMPARE(header, w->windowTitle());
-    QVERIFY(pages >= 1);
+    QVERIFY(!pages.isEmpty());
+    QCOMPARE(pages.first().texts.first().text, w->windowTitle().trimmed());   // all of the sheet
+    clickNode(2);
+    w->toolButton(u"Print"_s)->click();
+    QCOMPARE(pages.first().texts.first().text.simplified(),
+             (w->windowTitle() + u"  子表：S2 2024-05-02 08:00:00至2024-05-03 07:59:59"_s).simplified());
+    QStringList totals;
+    for (const PrintText &t : pages.last().texts)
+        if (t.font.bold() && t.kind != PrintText::Heading && t.kind != PrintText::Other && !t.text.isEmpty())
+            totals << t.text;
+    QCOMPARE(totals, (QStringList{u"合计数："_s, u"3"_s, u"3"_s, u"45.00"_s}));
+    QVERIFY2(PrintCheck::totalsLineFaults(pages).isEmpty(), qPrintable(PrintCheck::totalsLineFaults(pages).join(u'\n')));
 }
 
 QB_TEST_MAIN(TstSheetWindow)

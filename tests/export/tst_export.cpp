@@ -125,6 +125,8 @@ private Q_SLOTS:
     void noRecords();
     void gridPrintPreview();
     void gridPrintEndsWithFooterAndContinuesTallRows();
+    void gridPrintTotalsHoldFigures_data();
+    void gridPrintTotalsHoldFigures();
     void gridPrintKeepsValuesWhole_data();
     void gridPrintKeepsValuesWhole();
     void gridPrintNamesWhatItCovers();
@@ -548,6 +550,43 @@ void TstExport::gridPrintEndsWithFooterAndContinuesTallRows()
     for (const PrintText &t : last)
         if (t.text == sum)
             QVERIFY(t.rect.top() >= rowsEnd - 0.01);
+}
+
+// the totals line holds the footer's figures led once by what it totals: not the screen's record
+// counter, nor a label of the total in a column of its own after the lead "合计"
+void TstExport::gridPrintTotalsHoldFigures_data()
+{
+    QTest::addColumn<QStringList>("footers");   // 编号, 姓名, 金额 as the screen shows them
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("record counter") << QStringList{u"记录: 1/155"_s, QString(), u"12.60"_s}
+                                    << QStringList{u"合计"_s, QString(), u"12.60"_s};
+    QTest::newRow("label of its own") << QStringList{QString(), u"合计数："_s, u"12.60"_s}
+                                      << QStringList{u"合计数："_s, QString(), u"12.60"_s};
+    QTest::newRow("label of what it adds") << QStringList{u"记录: 3/3"_s, u"项目合计"_s, u"12.60"_s}
+                                           << QStringList{u"项目合计"_s, QString(), u"12.60"_s};
+    QTest::newRow("led already") << QStringList{u"合计："_s, QString(), u"12.60"_s} << QStringList{u"合计："_s, QString(), u"12.60"_s};
+    QTest::newRow("figures with unit and label") << QStringList{u"3笔"_s, u"手牌总数: 32"_s, u"-4"_s}
+                                                 << QStringList{u"合计 3笔"_s, u"手牌总数: 32"_s, u"-4.00"_s};
+    QTest::newRow("counter alone") << QStringList{u"记录: 0/0"_s, QString(), QString()} << QStringList();
+}
+
+void TstExport::gridPrintTotalsHoldFigures()
+{
+    QFETCH(QStringList, footers);
+    QFETCH(QStringList, printed);
+    DataGrid grid;
+    grid.setColumns({GridColumn(u"编号"_s, u"ID"_s), GridColumn(u"姓名"_s, u"Name"_s), GridColumn(u"金额"_s, u"Amount"_s)});
+    grid.setRecordset(DBConn().query(u"select ID,Name,Amount from ExpT order by ID"_s));
+    grid.setFootersVisible(true);
+    for (int i = 0; i < 3; ++i)
+        grid.setFooter(grid.model()->columns().at(i).caption, footers.at(i));
+    const GridPrint print = gridPrint(grid.view(), GridPrintSettings());
+    QStringList line;
+    for (const PrintText &t : print.pages.last().texts)
+        if (t.font.bold() && (t.kind == PrintText::Value || t.kind == PrintText::RowLabel))
+            line << t.text;
+    QCOMPARE(line, printed);
+    QVERIFY2(PrintCheck::totalsLineFaults(print.pages).isEmpty(), qPrintable(PrintCheck::totalsLineFaults(print.pages).join(u'\n')));
 }
 
 void TstExport::gridPrintKeepsValuesWhole_data()

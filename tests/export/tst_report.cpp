@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,6 +92,33 @@ QStringList faultsOf(const ReportEngine &r, const QString &dir)
     return PrintCheck::faults(PrintCheck::print(r.pages(), r.pageLayout(), QDir(dir).filePath(u"print.pdf"_s)), r.pageLayout());
 }
 
+// A page from lines of cells, each cell in a column 100 pt wide: "#text" a heading, "=text" a text of
+// the line's own (a group's heading, a total's label; bold), "*text" a bold figure (a grid's totals
+// line), an empty cell nothing, else a value (the first column's a row label).
+PrintPage pageOf(const QList<QStringList> &lines)
+{
+    PrintPage page;
+    page.bodyBottom = 800;
+    QFont bold = printFont(9);
+    bold.setBold(true);
+    for (qsizetype y = 0; y < lines.size(); ++y)
+        for (qsizetype x = 0; x < lines.at(y).size(); ++x) {
+            const QString cell = lines.at(y).at(x);
+            if (cell.isEmpty())
+                continue;
+            const QChar mark = cell.at(0);
+            PrintText t{QRectF(100.0 * x, 20.0 * y, 90, 16), cell, printFont(9)};
+            t.kind = x == 0 ? PrintText::RowLabel : PrintText::Value;
+            if (mark == u'#' || mark == u'=' || mark == u'*') {
+                t.text = cell.mid(1);
+                t.font = bold;
+                t.kind = mark == u'#' ? PrintText::Heading : mark == u'=' ? PrintText::Other : t.kind;
+            }
+            page.texts.append(t);
+        }
+    return page;
+}
+
 // rows enough for dozens of pages, a template whose footer names the page count; wide: its columns
 // spread over pages across
 QByteArray longReport(bool wide)
@@ -157,6 +185,8 @@ private Q_SLOTS:
     void pageAcrossPrintsOnlyRowsWithFigures();
     void stubHeadingsWholeInTheirColumns();
     void everyTemplateNumbersPagesAndTotalsAlike();
+    void printChecksOfFigures_data();
+    void printChecksOfFigures();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -508,6 +538,40 @@ void TstReport::groupStartsPage()
                 QCOMPARE(texts.at(2), (QStringList{u"按摩部"_s, u"客房部"_s, u"足疗部"_s}.at(p)));
             }
     }
+}
+
+// the census's checks of what a print's figures say: each fault a manager met, and its mended form
+void TstReport::printChecksOfFigures_data()
+{
+    QTest::addColumn<QList<QStringList>>("lines");
+    QTest::addColumn<bool>("faulty");
+    const QStringList heads{u"#部门"_s, u"#数量"_s, u"#金额"_s};
+    // a grid's totals line: the screen's record counter, 合计 twice
+    QTest::newRow("counter") << QList<QStringList>{heads, {u"足疗"_s, u"2"_s, u"12.60"_s}, {u"*合计 记录: 1/155"_s, u"*2"_s, u"*12.60"_s}} << true;
+    QTest::newRow("合计 twice") << QList<QStringList>{heads, {u"足疗"_s, u"2"_s, u"12.60"_s}, {u"*合计"_s, u"*合计数："_s, u"*12.60"_s}} << true;
+    QTest::newRow("figures") << QList<QStringList>{heads, {u"足疗"_s, u"2"_s, u"12.60"_s}, {u"*合计数："_s, u"*2"_s, u"*12.60"_s}} << false;
+    // money with and without its thousands parted
+    QTest::newRow("money in two forms") << QList<QStringList>{heads, {u"足疗"_s, u"2"_s, u"3,137,653.45"_s}, {u"按摩"_s, u"3"_s, u"3187273.93"_s}}
+                                        << true;
+    QTest::newRow("counts apart") << QList<QStringList>{heads, {u"足疗"_s, u"1234.50"_s, u"3,137,653.45"_s}} << false;
+    // a 合计 of the items and the receipts beside them
+    const QList<QStringList> sold{heads, {u"=足疗部"_s}, {u"足浴"_s, u"2"_s, u"100.00"_s}, {u"=<贵宾卡充值>"_s}, {u"001(-现金)"_s, u"3"_s, u"500.00"_s}};
+    QTest::newRow("two kinds") << (QList<QStringList>(sold) << QStringList{u"=合计"_s, u"*5"_s, u"*600.00"_s}) << true;
+    QTest::newRow("items alone") << (QList<QStringList>(sold) << QStringList{u"=合计"_s, u"*2"_s, u"*100.00"_s}) << false;
+    // a subtotal of a payment in 港币 in the centre's money
+    const QList<QStringList> paid{heads, {u"现金(人民币)"_s, QString(), u"430.00"_s}, {u"现金(港币)"_s, QString(), u"100.00"_s}};
+    QTest::newRow("converted unsaid") << (QList<QStringList>(paid) << QStringList{u"=小计"_s, QString(), u"*522.00"_s}) << true;
+    QTest::newRow("converted said") << (QList<QStringList>(paid) << QStringList{u"=小计(折本位币)"_s, QString(), u"*522.00"_s}) << false;
+}
+
+void TstReport::printChecksOfFigures()
+{
+    QFETCH(QList<QStringList>, lines);
+    QFETCH(bool, faulty);
+    const QList<PrintPage> pages{pageOf(lines)};
+    const QStringList faults = PrintCheck::totalsLineFaults(pages) + PrintCheck::moneyForms(pages)
+        + PrintCheck::mixedKindTotals(pages, {u"贵宾卡充值"_s}) + PrintCheck::unnamedConversions(pages, {u"港币"_s});
+    QVERIFY2(faults.isEmpty() != faulty, qPrintable(faults.join(u'\n')));
 }
 
 QB_TEST_MAIN(TstReport)
@@ -934,6 +998,24 @@ void TstReport::everyPageNamesWhatItCovers()
         print();
         QCOMPARE(heads(0), (QStringList{u"结帐情况"_s, period}));
     }
+    // the part of the period the window shows (a sub-table chosen in its tree) before the period, on
+    // every page
+    auto *tree = new QTreeWidget;
+    tree->setAccessibleName(u"子表"_s);
+    w.body()->addWidget(tree);
+    tree->show();
+    auto *half = new QTreeWidgetItem(tree, {u"上半月   11-01 08:00至11-16 07:59"_s});
+    half->setData(0, PrintSubject::PartRole, u"上半月 2025-11-01 08:00:00至2025-11-16 07:59:59"_s);
+    tree->setCurrentItem(half);
+    print();
+    const QString part = u"子表：上半月 2025-11-01 08:00:00至2025-11-16 07:59:59"_s;
+    QCOMPARE(heads(0), (QStringList{u"结帐情况明细表"_s, part + u"  "_s + period}));
+    QCOMPARE(heads(1), QStringList{part + u"  "_s + period});
+    {
+        OwnTemplate bare("{\"from\": \"RptAllSum\", " + columns + "}");
+        print();
+        QCOMPARE(heads(0), (QStringList{u"结帐情况  "_s + part, period}));
+    }
     ReportEngine::setPreviewHook({});
 }
 
@@ -1034,8 +1116,8 @@ void TstReport::stubHeadingsWholeInTheirColumns()
     QVERIFY(attendanceEnd > 0 && attendanceEnd <= page);
 }
 
-// every template of the report folder numbers its pages "第 n 页 共 m 页" and leads its totals line
-// with "合计"
+// every template of the report folder numbers its pages "第 n 页 共 m 页"; one that totals its columns
+// ends with one totals line, led by "合计" once
 void TstReport::everyTemplateNumbersPagesAndTotalsAlike()
 {
     const QDir folder(ReportEngine::reportFolder());
@@ -1051,9 +1133,20 @@ void TstReport::everyTemplateNumbersPagesAndTotalsAlike()
             numbered = numbered || l.toObject().value(u"text"_s).toString().contains(u"第 {PageNumber} 页 共 {PageCount} 页"_s);
         if (!numbered)
             faults << f + u": pages not numbered in the one form"_s;
+        int totalsLines = 0;
         for (const QJsonValue &l : t.value(u"reportFooter"_s).toArray())
-            if (l.toObject().value(u"totals"_s).toBool() && !l.toObject().value(u"text"_s).toString().startsWith(u"合计"_s))
-                faults << f + u": totals led by \""_s + l.toObject().value(u"text"_s).toString() + u'"';
+            if (l.toObject().value(u"totals"_s).toBool()) {
+                ++totalsLines;
+                const QString text = l.toObject().value(u"text"_s).toString();
+                if (!text.startsWith(u"合计"_s) || text.count(u"合计"_s) > 1)
+                    faults << f + u": totals led by \""_s + text + u'"';
+            }
+        // a template that totals its columns ends its figures with one totals line
+        bool totals = false;
+        for (const QJsonValue &c : t.value(u"columns"_s).toArray())
+            totals = totals || c.toObject().value(u"total"_s).toBool();
+        if (totals && totalsLines != 1)
+            faults << f + u": %1 totals lines"_s.arg(totalsLines);
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }

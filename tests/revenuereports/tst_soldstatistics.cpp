@@ -165,9 +165,14 @@ void TstSoldStatistics::window()
     QCOMPARE(w->grid()->caption(), u"2024-05-04 08:00:00至2024-05-05 07:59:59结帐情况分项统计表"_s);
     QCOMPARE(w->grid()->rowCount(), 2);
     QCOMPARE(w->grid()->text(u"统计人"_s), u"操作员"_s);
-    // the totals line adds the items' figures; the card top-ups stand apart
+    // the period stands once, in the caption, not on every row
+    QVERIFY(!w->grid()->column(u"开始日期"_s).visible);
+    QVERIFY(!w->grid()->column(u"结束日期"_s).visible);
+    // the totals line adds the items' figures; the card top-ups stand apart; the first column shown
+    // counts the rows
     QVERIFY(w->grid()->footersVisible());
-    QCOMPARE(w->grid()->column(u"部门"_s).footerText, u"项目合计"_s);
+    QCOMPARE(w->grid()->column(u"部门"_s).footerText, u"记录: 1/2"_s);
+    QCOMPARE(w->grid()->column(u"项目名称"_s).footerText, u"项目合计"_s);
     QCOMPARE(w->grid()->column(u"实收金额"_s).footerText, u"120.00"_s);
     QCOMPARE(w->grid()->column(u"本日开单金额"_s).footerText, u"300.00"_s);
     QCOMPARE(w->grid()->column(u"本日开单数"_s).footerText, u"3"_s);
@@ -182,10 +187,26 @@ void TstSoldStatistics::window()
     QCOMPARE(selection, u"{RepSold.UserCode}='op'"_s);
     QCOMPARE(slot0, u"czyxm='操作员'"_s);
     GridPrintSettings printed;
-    setGridPreviewHook([&](const QList<PrintPage> &, const GridPrintSettings &st) { printed = st; });
+    QList<PrintPage> pages;
+    setGridPreviewHook([&](const QList<PrintPage> &p, const GridPrintSettings &st) {
+        printed = st;
+        pages = p;
+    });
     QTest::mouseClick(w->previewButton(), Qt::LeftButton);
     QCOMPARE(printed.footer, u"            \\tPage: \\p"_s);
     QVERIFY(printed.header.isEmpty());
+    // the grid's print: the period of the rows, its totals line led once by what it totals, figures only
+    QStringList header, totals;
+    for (const PrintText &t : pages.first().texts) {
+        if (t.kind == PrintText::Other)
+            header << t.text;
+        else if (t.font.bold() && t.kind != PrintText::Heading && !t.text.isEmpty())
+            totals << t.text;
+    }
+    QCOMPARE(header.mid(0, 2), (QStringList{u"结帐情况表"_s, u"统计时段：2024-05-04 08:00:00至2024-05-05 07:59:59"_s}));
+    QCOMPARE(totals, (QStringList{u"项目合计"_s, u"1"_s, u"1"_s, u"120.00"_s, u"120.00"_s, u"1"_s, u"120.00"_s, u"2"_s,
+                                  u"200.00"_s, u"1"_s, u"100.00"_s, u"3"_s, u"300.00"_s}));
+    QVERIFY2(PrintCheck::totalsLineFaults(pages).isEmpty(), qPrintable(PrintCheck::totalsLineFaults(pages).join(u'\n')));
 }
 
 // what the operator reads over the grid: a word when the rows are none, nothing over rows
@@ -219,8 +240,9 @@ void TstSoldStatistics::windowSaysNothingFound()
     QVERIFY(Messages::shown().isEmpty());
 }
 
-// a receipt in a foreign currency keeps its own amount on its row; the print's subtotals and totals add
-// it in the centre's own money, and the screen's totals line still leaves the receipts out
+// a receipt in a foreign currency keeps its own amount on its row; its subtotal adds it in the centre's
+// own money and says so; the print's 合计, as the screen's totals line, adds the items alone, the
+// receipts (a top-up spent on items again) apart
 void TstSoldStatistics::foreignReceiptTotalledInBase()
 {
     Database &d = DBConn();
@@ -259,12 +281,13 @@ void TstSoldStatistics::foreignReceiptTotalledInBase()
         return found;
     };
     QCOMPARE(line(u"101"_s), QStringList{u"101 001(-港币) 0 2 100.00 100.00 2 100.00 0 0.00 0 0.00 0 0.00"_s});
-    // the top-ups: 1,000.00 in yuan and 100.00 港币, 92.00 in yuan; with the items' 120.00
-    QCOMPARE(line(u"小计"_s), (QStringList{u"小计 1 1 120.00 120.00 1 120.00 2 200.00 1 100.00 3 300.00"_s,
-                                          u"小计 0 4 1,092.00 1,092.00 4 1,092.00 0 0.00 0 0.00 0 0.00"_s}));
-    QCOMPARE(line(u"合计"_s), QStringList{u"合计 1 5 1,212.00 1,212.00 5 1,212.00 2 200.00 1 100.00 3 300.00"_s});
-    const QStringList mixed = PrintCheck::mixedCurrencyTotals(pages, {u"港币"_s});
-    QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join(u'\n')));
+    // the top-ups: 1,000.00 in yuan and 100.00 港币, 92.00 in yuan; the items' 120.00
+    QCOMPARE(line(u"小计"_s), QStringList{u"小计 1 1 120.00 120.00 1 120.00 2 200.00 1 100.00 3 300.00"_s});
+    QCOMPARE(line(u"小计(折本位币)"_s), QStringList{u"小计(折本位币) 0 4 1,092.00 1,092.00 4 1,092.00 0 0.00 0 0.00 0 0.00"_s});
+    QCOMPARE(line(u"合计"_s), QStringList{u"合计 1 1 120.00 120.00 1 120.00 2 200.00 1 100.00 3 300.00"_s});
+    const QStringList faults = PrintCheck::mixedCurrencyTotals(pages, {u"港币"_s}) + PrintCheck::unnamedConversions(pages, {u"港币"_s})
+        + PrintCheck::mixedKindTotals(pages, {u"贵宾卡充值"_s}) + PrintCheck::moneyForms(pages) + PrintCheck::totalsLineFaults(pages);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QB_TEST_MAIN(TstSoldStatistics)

@@ -166,17 +166,21 @@ void TstItemSummaries::groupPrintKeepsItsRun()
     dep->close();
 }
 
-// a payment in a foreign currency prints its own amount; the payments' subtotal adds it in the centre's money
+// The print in the form a manager reads: clocks as counts, money in one form, a payment in a foreign
+// currency at its own amount and the payments' subtotal in the centre's money saying so, the period
+// once with its whole year, and a 合计 of the items alone after the other sections
 void TstItemSummaries::groupPrintTotalsForeignPaymentInBase()
 {
+    DBConn().exec(u"update Bills_Currency set Cy_Money=Cy_Money*10 where CurrencyId=1"_s);
     DBConn().exec(u"update Bills_Currency set Left_Money=case when CurrencyId=2 then 92 else Cy_Money end"_s);
+    DBConn().exec(u"update Orders set ItemNum=2.5, RecvMoney=2000 where PriceID='101' and BookingNo is null"_s);
     auto *x = openSum<frmRptSumPrice_Group>(u"frmRptSumPrice_Group"_s);
     QVERIFY(x);
     QTest::mouseClick(x->runButton(), Qt::LeftButton);
     QList<PrintPage> pages;
     ReportEngine::setPreviewHook([&](const ReportEngine &r) { pages = r.pages(); });
     QTest::mouseClick(x->printButton(), Qt::LeftButton);
-    QVERIFY(!pages.isEmpty());
+    QCOMPARE(pages.size(), 1);
     // each line's texts left to right
     QMap<double, QList<const PrintText *>> lines;
     for (const PrintText &t : pages.first().texts)
@@ -187,12 +191,20 @@ void TstItemSummaries::groupPrintTotalsForeignPaymentInBase()
         QStringList texts;
         for (const PrintText *t : std::as_const(l))
             texts << t->text;
-        printed << texts.join(u' ');
+        printed << texts.join(u' ').trimmed();
     }
-    QVERIFY2(printed.contains(u"现金(港币) 100.00 0.00 0 0.00"_s), qPrintable(printed.join(u'\n')));
-    QVERIFY2(printed.contains(u"小计 492.00 0.00 0 0.00"_s), qPrintable(printed.join(u'\n')));   // 430 + 92 - 30
-    const QStringList mixed = PrintCheck::mixedCurrencyTotals(pages, {u"港币"_s});
-    QVERIFY2(mixed.isEmpty(), qPrintable(mixed.join(u'\n')));
+    QCOMPARE(printed, (QStringList{u"项目明细统计表(团体)"_s, u"开始日期：2016-09-01 08:00:00至2016-09-02 07:59:59"_s,
+                                   u"付款明细及团体提成"_s, u"付款方式 收款金额"_s, u"现金(人民币) 4,300.00"_s,
+                                   u"现金(港币) 100.00"_s, u"团体提成金额 -30.00"_s,
+                                   u"小计(折本位币) 4,362.00"_s,   // 4300 + 92 - 30
+                                   u"贵宾卡充值与发行"_s, u"付款方式 收款金额"_s, u"现金 500.00"_s, u"小计 500.00"_s,
+                                   u"项目明细"_s, u"项目名称 散客钟数 散客金额 团体钟数 团体金额"_s,
+                                   u"足浴 2.5 2,000.00 1 120.00"_s, u"按摩 1 100.00 0 0.00"_s,
+                                   u"合计 3.5 2,100.00 1 120.00"_s, u"第 1 页 共 1 页"_s}));
+    const QStringList faults = PrintCheck::mixedCurrencyTotals(pages, {u"港币"_s}) + PrintCheck::moneyForms(pages)
+        + PrintCheck::formFaults(pages) + PrintCheck::unnamedConversions(pages, {u"港币"_s})
+        + PrintCheck::mixedKindTotals(pages, {}) + PrintCheck::totalsLineFaults(pages);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void TstItemSummaries::failedRunKeepsPreviousRows()

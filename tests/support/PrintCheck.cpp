@@ -235,6 +235,261 @@ QStringList mixedCurrencyTotals(const QList<PrintPage> &pages, const QStringList
 }
 
 namespace {
+
+// a figure as prints show one: "1,234.50", "-3", "805.5", "12%"
+bool isFigure(const QString &text)
+{
+    static const QRegularExpression figure(u"^-?[\\d,]*\\d(\\.\\d+)?%?$"_s);
+    return figure.match(text.trimmed()).hasMatch();
+}
+qint64 unitsOf(const QString &text)
+{
+    return qRound64(QString(text).remove(u',').remove(u'%').trimmed().toDouble() * 10000.0);
+}
+bool across(const QRectF &a, const QRectF &b)
+{
+    return std::min(a.right(), b.right()) - std::max(a.left(), b.left()) > std::min(a.width(), b.width()) / 2;
+}
+// a text naming a total (合计 合计： 合计数 小计 总计 项目合计)
+bool namesTotal(const QString &text)
+{
+    static const QRegularExpression total(u"合计|小计|总计"_s);
+    return total.match(text).hasMatch();
+}
+// a total's label as a print sets it: a template's beside or over its figures, a grid's footer in
+// bold; a row's own text naming a total ("扣款合计", a staged "储值小计:") is none
+bool totalLabel(const PrintText &t)
+{
+    return namesTotal(t.text) && (t.kind == PrintText::Other || (t.font.bold() && t.kind != PrintText::Heading));
+}
+
+// the texts of a print line by line, each line's left to right
+struct PrintLine {
+    int page = 0;
+    QList<const PrintText *> texts;
+    bool headings = false;   // a line of column headings
+    bool hasFigure() const
+    {
+        return std::any_of(texts.begin(), texts.end(), [](const PrintText *t) {
+            return (t->kind == PrintText::Value || t->kind == PrintText::RowLabel) && isFigure(t->text);
+        });
+    }
+    // figures only: the figures of a total whose label stands on the line above
+    bool onlyFigures() const
+    {
+        return std::all_of(texts.begin(), texts.end(), [](const PrintText *t) { return isFigure(t->text); });
+    }
+    bool isTotal() const
+    {
+        return hasFigure() && std::any_of(texts.begin(), texts.end(), [](const PrintText *t) { return totalLabel(*t); });
+    }
+};
+QList<PrintLine> linesOf(const QList<PrintPage> &pages)
+{
+    QList<PrintLine> out;
+    for (int p = 0; p < pages.size(); ++p) {
+        QMap<qint64, PrintLine> byY;
+        for (const PrintText &t : pages.at(p).texts)
+            if (!t.text.trimmed().isEmpty())
+                byY[qRound64(t.rect.center().y() * 10)].texts << &t;
+        for (PrintLine &l : byY) {
+            l.page = p;
+            std::sort(l.texts.begin(), l.texts.end(), [](const PrintText *a, const PrintText *b) { return a->rect.left() < b->rect.left(); });
+            l.headings = std::all_of(l.texts.begin(), l.texts.end(), [](const PrintText *t) { return t->kind == PrintText::Heading; });
+            out << l;
+        }
+    }
+    return out;
+}
+// whether the figure stands under a heading that names a count: the nearest heading above it in its
+// column on its page
+bool underCount(const QList<PrintLine> &lines, qsizetype line, const PrintText &t)
+{
+    for (qsizetype i = line - 1; i >= 0 && lines.at(i).page == lines.at(line).page; --i)
+        if (lines.at(i).headings)
+            for (const PrintText *h : lines.at(i).texts)
+                if (across(h->rect, t.rect))
+                    return GridFormat::namesCount(QString(h->text).remove(u'\n'));
+    return false;
+}
+// whether a text names one of the words (whole, between its other characters)
+bool namesWord(const QString &text, const QStringList &words)
+{
+    static const QRegularExpression apart(u"[^\\p{L}\\p{N}]+"_s);
+    const QStringList own = text.split(apart, Qt::SkipEmptyParts);
+    return std::any_of(own.begin(), own.end(), [&](const QString &w) { return words.contains(w); });
+}
+QString lineText(const PrintLine &l)
+{
+    QStringList out;
+    for (const PrintText *t : l.texts)
+        out << t->text;
+    return out.join(u' ');
+}
+
+}
+
+QStringList moneyForms(const QList<PrintPage> &pages)
+{
+    static const QRegularExpression grouped(u"^-?\\d{1,3}(,\\d{3})+\\.\\d\\d$"_s), plain(u"^-?\\d{4,}\\.\\d\\d$"_s);
+    const QList<PrintLine> lines = linesOf(pages);
+    QString withCommas, without;
+    int pageWith = 0, pageWithout = 0;
+    for (qsizetype i = 0; i < lines.size() && (withCommas.isEmpty() || without.isEmpty()); ++i)
+        for (const PrintText *t : lines.at(i).texts) {
+            if (t->kind != PrintText::Value && t->kind != PrintText::RowLabel)
+                continue;
+            const QString v = t->text.trimmed();
+            const bool g = grouped.match(v).hasMatch(), p = !g && plain.match(v).hasMatch();
+            if ((!g || !withCommas.isEmpty()) && (!p || !without.isEmpty()))
+                continue;
+            if (underCount(lines, i, *t))
+                continue;
+            (g ? withCommas : without) = v;
+            (g ? pageWith : pageWithout) = lines.at(i).page + 1;
+        }
+    if (withCommas.isEmpty() || without.isEmpty())
+        return {};
+    return {u"page %1: money in two forms, \"%2\" and \"%3\" (page %4)"_s.arg(pageWith).arg(withCommas, without).arg(pageWithout)};
+}
+
+QStringList totalsLineFaults(const QList<PrintPage> &pages)
+{
+    // a figure with its unit ("3笔"), after its label ("手牌总数: 32", "合计 5")
+    static const QRegularExpression labelled(u"^(\\D*[^\\d\\s:：][:：]?\\s*)?-?[\\d,]*\\d(\\.\\d+)?(%|[^\\d\\s,.:：/]{1,2})?$"_s);
+    QStringList out;
+    for (const PrintLine &l : linesOf(pages)) {
+        if (l.headings || !l.isTotal())
+            continue;
+        const QString where = u"page %1: the totals line \"%2\""_s.arg(l.page + 1).arg(lineText(l));
+        if (lineText(l).count(u"合计"_s) > 1)
+            out << where + u" names 合计 more than once"_s;
+        for (const PrintText *t : l.texts) {
+            const QString v = t->text.trimmed();
+            if ((t->kind == PrintText::Value || t->kind == PrintText::RowLabel) && !isFigure(v)
+                && std::any_of(v.begin(), v.end(), [](QChar c) { return c.isDigit(); }) && !labelled.match(v).hasMatch())
+                out << where + u" holds \"%1\", no figure or label"_s.arg(v);
+        }
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+QStringList mixedKindTotals(const QList<PrintPage> &pages, const QStringList &apart)
+{
+    const QList<PrintLine> lines = linesOf(pages);
+    // the texts every page repeats (headers, conditions) are no group's heading
+    QHash<QString, QSet<int>> pagesOf;
+    for (const PrintLine &l : lines)
+        for (const PrintText *t : l.texts)
+            if (t->kind == PrintText::Other)
+                pagesOf[t->text].insert(l.page);
+    struct Row {
+        qsizetype line;
+        QString kind;
+    };
+    QList<Row> rows;
+    QString headings;   // the column headings the rows stand under
+    bool apartGroup = false;
+    bool labelAbove = false;   // a total's label on a line of its own, its figures on the next
+    QStringList out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const PrintLine &l = lines.at(i);
+        if (l.headings) {
+            headings = lineText(l);
+            continue;
+        }
+        const bool figures = l.hasFigure();
+        if (!figures) {
+            const bool label = std::any_of(l.texts.begin(), l.texts.end(), [](const PrintText *t) { return totalLabel(*t); });
+            labelAbove = label && l.texts.size() == 1;
+            // a group's heading
+            if (!label && l.texts.size() == 1 && l.texts.first()->kind == PrintText::Other && l.texts.first()->font.bold()
+                && pagesOf.value(l.texts.first()->text).size() < 2)
+                apartGroup = namesWord(l.texts.first()->text, apart);
+            continue;
+        }
+        const bool total = l.isTotal() || (std::exchange(labelAbove, false) && l.onlyFigures());
+        if (!total) {
+            bool own = false;
+            for (const PrintText *t : l.texts)
+                own = own || (!isFigure(t->text) && namesWord(t->text, apart));
+            rows.append({i, ((apartGroup || own) ? u"apart|"_s : u"|"_s) + headings});
+            continue;
+        }
+        const bool grand = !l.texts.isEmpty() && (l.texts.first()->text.trimmed().startsWith(u"合计"_s)
+                                                 || (i > 0 && lines.at(i - 1).texts.size() == 1
+                                                     && lines.at(i - 1).texts.first()->text.trimmed().startsWith(u"合计"_s)));
+        if (!grand)
+            continue;
+        for (const PrintText *t : l.texts) {
+            if (t->kind != PrintText::Value || !isFigure(t->text))
+                continue;
+            qint64 face = 0;
+            QSet<QString> kinds;
+            for (const Row &r : std::as_const(rows))
+                for (const PrintText *v : lines.at(r.line).texts)
+                    if (v->kind == PrintText::Value && across(v->rect, t->rect) && isFigure(v->text))
+                        if (const qint64 u = unitsOf(v->text); u != 0) {
+                            face += u;
+                            kinds.insert(r.kind);
+                        }
+            if (kinds.size() > 1 && face == unitsOf(t->text))
+                out << u"page %1: the total \"%2\" adds rows of %3 kinds"_s.arg(l.page + 1).arg(t->text.trimmed()).arg(kinds.size());
+        }
+        rows.clear();
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+QStringList unnamedConversions(const QList<PrintPage> &pages, const QStringList &foreign)
+{
+    const QList<PrintLine> lines = linesOf(pages);
+    QStringList out;
+    qsizetype start = 0;
+    QString labelAbove;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const PrintLine &l = lines.at(i);
+        if (!l.hasFigure()) {
+            labelAbove = l.texts.size() == 1 && totalLabel(*l.texts.first()) ? l.texts.first()->text : QString();
+            continue;
+        }
+        QString label = std::exchange(labelAbove, QString());
+        if (!l.isTotal() && (label.isEmpty() || !l.onlyFigures()))
+            continue;
+        for (const PrintText *t : l.texts)
+            if (!isFigure(t->text))
+                label += t->text;
+        const qsizetype from = std::exchange(start, i + 1);
+        if (label.contains(u"本位币"_s))
+            continue;
+        for (const PrintText *t : l.texts) {
+            if (t->kind != PrintText::Value || !isFigure(t->text) || underCount(lines, i, *t))
+                continue;
+            qint64 face = 0;
+            bool converts = false;
+            for (qsizetype r = from; r < i; ++r) {
+                const PrintLine &row = lines.at(r);
+                if (row.headings || row.isTotal())
+                    continue;
+                for (const PrintText *v : row.texts)
+                    if (v->kind == PrintText::Value && across(v->rect, t->rect) && isFigure(v->text) && unitsOf(v->text) != 0) {
+                        face += unitsOf(v->text);
+                        for (const PrintText *w : row.texts)
+                            converts = converts || (!isFigure(w->text) && namesWord(w->text, foreign));
+                    }
+            }
+            if (converts && face != unitsOf(t->text))
+                out << u"page %1: the total \"%2\" converts foreign money without saying so (its rows add up to %3)"_s
+                           .arg(l.page + 1).arg(t->text.trimmed()).arg(double(face) / 10000.0, 0, 'f', 2);
+        }
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+namespace {
 bool isIdeograph(QChar c)
 {
     const char16_t u = c.unicode();

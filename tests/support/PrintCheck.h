@@ -33,6 +33,23 @@ QStringList formFaults(const QList<PrintPage> &pages);
 // currency (its label, the row's first text of words, names one of `foreign`, the payment names in a
 // currency other than the centre's) and another in other money, both with a figure; counts are left alone
 QStringList mixedCurrencyTotals(const QList<PrintPage> &pages, const QStringList &foreign);
+// "page n: <what>" for money printed in two forms in one print: amounts of a thousand and more with two
+// decimals, some with their thousands parted by "," ("3,137,653.45") and some without ("3187273.93");
+// figures under a heading that names a count are left alone
+QStringList moneyForms(const QList<PrintPage> &pages);
+// "page n: <what>" for a totals line (a line of figures with a text naming 合计, 小计 or 总计) holding a
+// text that is no figure or label (a record counter "记录: 1/155"), or naming 合计 more than once
+// ("合计 合计：")
+QStringList totalsLineFaults(const QList<PrintPage> &pages);
+// "page n: <what>" for a total led by 合计 that adds rows of two kinds: its figure is the plain sum of
+// the rows printed before it in its column, and among them are rows of a kind apart (a row or its
+// group's heading names one of `apart`, the receipts' types) beside other rows, or rows under
+// different column headings (sections of another sort of row), each with a figure
+QStringList mixedKindTotals(const QList<PrintPage> &pages, const QStringList &apart);
+// "page n: <what>" for a total that converts foreign money without saying so: rows in a foreign
+// currency (`foreign`, as for mixedCurrencyTotals) printed since the last total, its figure other than
+// their plain sum, and its label not naming the centre's money (本位币)
+QStringList unnamedConversions(const QList<PrintPage> &pages, const QStringList &foreign);
 // whether a value printed as `printed` is whole: as it is (line breaks "\r\n" taken as "\n"), or,
 // as free text, broken into lines only between its words and beside its Chinese characters
 bool printedWhole(const QString &value, const QString &printed, bool freeText);

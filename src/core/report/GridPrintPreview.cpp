@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QPageSize>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include <algorithm>
@@ -78,7 +79,40 @@ PrintSubject headerSubject(const QString &header, const PrintSubject &window)
     if (!ownPeriod && !namesConditions(QStringList(parts) << s.title, window.conditions))
         parts << window.conditions;
     s.conditions = parts.join(u"    "_s);
+    if (!s.title.contains(window.part))
+        s.part = window.part;
     return s;
+}
+
+// The totals line as it prints: figures, led by the label that names the total once. The screen's
+// footer may hold more (a record counter "记录: 1/155"), and a label naming the total in a column of
+// its own ("合计：", "项目合计") which leads the line in place of the bare "合计".
+QStringList totalsLine(const QStringList &footers)
+{
+    // a figure, maybe with its unit ("3笔", "12%"), maybe after its label ("手牌总数: 32")
+    static const QRegularExpression figure(u"^(\\D*[^\\d\\s:：][:：]?\\s*)?-?[\\d,]*\\d(\\.\\d+)?(%|[^\\d\\s,.:：/]{1,2})?$"_s),
+        total(u"合计|小计|总计"_s);
+    QStringList out;
+    QString lead;
+    for (const QString &f : footers) {
+        const QString t = f.trimmed();
+        const bool digits = std::any_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+        if (t.isEmpty() || (digits && !figure.match(t).hasMatch())) {
+            out << QString();   // no figure: a counter, a state
+        } else if (!digits && total.match(t).hasMatch()) {
+            if (lead.isEmpty())
+                lead = t;
+            out << QString();
+        } else {
+            out << t;
+        }
+    }
+    if (out.isEmpty() || std::all_of(out.begin(), out.end(), [](const QString &t) { return t.isEmpty(); }))
+        return out;
+    if (lead.isEmpty())
+        lead = TotalsLabel;
+    out.first() = out.first().isEmpty() ? lead : lead + u" "_s + out.first();
+    return out;
 }
 
 // the program's grid whose view is printed, when it shows its footer
@@ -151,22 +185,19 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
 
     const QList<int> cols = m ? gridVisibleColumns(grid) : QList<int>();
     const int rows = gridDataRows(grid);
-    // the footer's line as the grid shows it under its columns
+    // the footer's line as the grid shows it under its columns, its figures led by what it totals
     const QStringList shownFooters = gridFooters(grid);
     const DataGrid *owner = footedGrid(grid);
     QStringList footers;
     QList<Qt::Alignment> footerAligns;
-    bool hasFooter = false;
     for (int c : cols) {
         footers << shownFooters.value(c);
         footerAligns << (owner ? owner->footerAlignment(c) & Qt::AlignHorizontal_Mask : Qt::AlignLeft);
-        hasFooter = hasFooter || !footers.last().isEmpty();
     }
-    // the totals line says what it is in its first column
-    if (hasFooter && !footers.first().trimmed().startsWith(TotalsLabel)) {
-        footers.first() = footers.first().trimmed().isEmpty() ? TotalsLabel : TotalsLabel + u" "_s + footers.first().trimmed();
+    footers = totalsLine(footers);
+    const bool hasFooter = std::any_of(footers.begin(), footers.end(), [](const QString &f) { return !f.isEmpty(); });
+    if (hasFooter)
         footerAligns.first() = Qt::AlignLeft;
-    }
     // the texts as the grid shows them, and each row's lines
     QList<QStringList> cells(rows);
     QList<int> rowLines(rows, 1);
@@ -225,9 +256,11 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     const QSizeF area = layoutOf(s).paintRect(QPageLayout::Point).size();
     // the title, and what the print covers in lines of its own under it
     const PrintSubject subject = headerSubject(s.header, s.subject.isEmpty() ? printSubject(grid->window()) : s.subject);
+    const QString title = wrapText(subject.heading(), titleFont, area.width());
+    const double titleBlock = title.isEmpty() ? 0 : titleH * (title.count(u'\n') + 1);
     const QString conditions = wrapText(subject.conditions, conditionsFont, area.width());
     const double conditionsH = conditions.isEmpty() ? 0 : 9 * 1.8 * (conditions.count(u'\n') + 1);
-    const double headerH = (subject.title.isEmpty() ? 0 : titleH) + conditionsH + 4;
+    const double headerH = titleBlock + conditionsH + 4;
     int headingRows = 1;
     for (int i = 0; i < cols.size(); ++i) {
         if (plan.widths.at(i) + 0.01 < need.at(i).want)
@@ -331,8 +364,8 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
             x += plan.widths.at(i);
         }
         const double bandW = x;
-        if (!subject.title.isEmpty())
-            p.texts.append({QRectF(0, 0, area.width(), titleH), subject.title, titleFont, Qt::AlignHCenter | Qt::AlignVCenter});
+        if (!title.isEmpty())
+            p.texts.append({QRectF(0, 0, area.width(), titleBlock), title, titleFont, Qt::AlignHCenter | Qt::AlignVCenter});
         if (!conditions.isEmpty())
             p.texts.append({QRectF(0, headerH - 4 - conditionsH, area.width(), conditionsH), conditions, conditionsFont,
                             Qt::AlignLeft | Qt::AlignVCenter});

@@ -5,6 +5,7 @@
 
 #include <QDateTimeEdit>
 #include <QRegularExpression>
+#include <QTreeWidget>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -63,6 +64,29 @@ QString periodOf(const QWidget *window)
     }
     return parts.join(u"  "_s);
 }
+
+// the parts chosen in the window's trees shown (a sub-table), each after its tree's name: a node
+// names a part of what the window prints where the window gave it its PartRole text
+QString partOf(const QWidget *window)
+{
+    QStringList parts;
+    for (const QTreeWidget *tree : window->findChildren<QTreeWidget *>()) {
+        const QTreeWidgetItem *node = tree->currentItem();
+        if (!node || tree->window() != window || !tree->isVisibleTo(window))
+            continue;
+        const QString text = node->data(0, PrintSubject::PartRole).toString().simplified();
+        if (text.isEmpty())
+            continue;
+        const QString name = tree->accessibleName().trimmed();
+        parts << (name.isEmpty() ? text : name + u"："_s + text);
+    }
+    return parts.join(u"  "_s);
+}
+}
+
+QString PrintSubject::heading() const
+{
+    return part.isEmpty() || title.isEmpty() ? title + part : title + u"  "_s + part;
 }
 
 PrintSubject printSubject(const QWidget *window)
@@ -72,6 +96,7 @@ PrintSubject printSubject(const QWidget *window)
         return s;
     window = window->window();
     s.title = window->windowTitle().trimmed();
+    s.part = partOf(window);
     if (const QVariant set = window->property(ConditionsProperty); set.isValid() && !set.toString().isEmpty()) {
         s.conditions = set.toString();
         return s;

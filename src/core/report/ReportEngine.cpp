@@ -616,7 +616,9 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         double width = 1;
         int align = Qt::AlignLeft | Qt::AlignVCenter;
         QString format;
+        QString rawFormat, countFormat;   // the template's, and the same as a count prints
         bool total = false;
+        bool totalAsked = false;   // the template totals it (a column named only by its sections' headings too)
         int totalValue = -1;   // what the totals add in place of the value (amounts in the centre's own money)
         bool wrap = false;   // free text: wraps between words and beside Chinese characters
     };
@@ -633,9 +635,12 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         const QString value = o.value(u"value"_s).toString().trimmed();
         const bool counted = value.startsWith(u"{@"_s) && value.endsWith(u'}')
             && m_countFormulas.contains(value.mid(2, value.size() - 3), Qt::CaseInsensitive);
-        c.format = countFormat(o.value(u"format"_s).toString(), c.caption, counted);
-        c.total = o.value(u"total"_s).toBool() && !c.caption.trimmed().isEmpty();   // a spare, unnamed slot has none
-        if (c.total && o.contains(u"totalOf"_s))
+        c.rawFormat = o.value(u"format"_s).toString();
+        c.countFormat = countFormat(c.rawFormat, QString(), true);
+        c.format = countFormat(c.rawFormat, c.caption, counted);
+        c.totalAsked = o.value(u"total"_s).toBool();
+        c.total = c.totalAsked && !c.caption.trimmed().isEmpty();   // a spare, unnamed slot has none
+        if (c.totalAsked && o.contains(u"totalOf"_s))
             c.totalValue = lay.column(compiler.compile(o.value(u"totalOf"_s).toString()));
         c.wrap = o.value(u"wrap"_s).toBool();
         if (omitEmpty && c.caption.trimmed().isEmpty() && o.value(u"caption"_s).toString().contains(u'{'))
@@ -670,9 +675,11 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         TextTemplate header;
         QHash<QString, TextTemplate> headerOf;   // a heading per value of the group's key
         TextTemplate footer;
+        QHash<QString, TextTemplate> footerOf;   // a footer per value of the group's key (none for a value not named)
         bool totals = false;
         bool newPage = false;
         QHash<QString, QStringList> headingsOf;   // the columns' headings of the rows of a value of its key
+        QHash<QString, QStringList> formatsOf;    // their figures' formats (a count where its heading names one)
     };
     QList<Group> groups;
     QStringList orderBy;
@@ -690,14 +697,30 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         } else {
             g.header = textTemplate(header.toString());
         }
-        g.footer = textTemplate(o.value(u"footer"_s).toString());
+        const QJsonValue footer = o.value(u"footer"_s);
+        if (footer.isObject()) {
+            const QJsonObject byKey = footer.toObject();
+            for (auto it = byKey.begin(); it != byKey.end(); ++it)
+                g.footerOf.insert(it.key(), textTemplate(it.value().toString()));
+        } else {
+            g.footer = textTemplate(footer.toString());
+        }
         const QJsonObject heads = o.value(u"headings"_s).toObject();
         for (auto it = heads.begin(); it != heads.end(); ++it) {
             QStringList captions;
             for (const QJsonValue &c : it.value().toArray())
                 captions << c.toString();
             captions.resize(cols.size());
+            QStringList formats;
+            for (qsizetype i = 0; i < cols.size(); ++i) {
+                formats << (captions.at(i).trimmed().isEmpty() ? cols.at(i).format
+                                                              : countFormat(cols.at(i).rawFormat, captions.at(i)));
+                // a column the page leaves unnamed is totalled where its sections name it
+                if (!captions.at(i).trimmed().isEmpty() && cols.at(i).totalAsked)
+                    cols[i].total = true;
+            }
             g.headingsOf.insert(it.key(), captions);
+            g.formatsOf.insert(it.key(), formats);
         }
         g.totals = o.value(u"totals"_s).toBool(true);
         g.newPage = o.value(u"newPage"_s).toBool();
@@ -730,6 +753,14 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     const auto pageHeader = section("pageHeader");
     const auto reportFooter = section("reportFooter");
     const auto pageFooter = section("pageFooter");
+    // a totals line of some of the rows ("of": a formula of the rows it adds; the others, of another
+    // kind, stand apart with their groups' subtotals): a column telling each row whether it counts
+    QList<int> footerRows(reportFooter.size(), -1);
+    for (qsizetype k = 0; k < reportFooter.size(); ++k)
+        if (const QString of = reportFooter.at(k).second.value(u"of"_s).toString(); !of.trimmed().isEmpty()) {
+            const SqlPiece p = compiler.compile(of);
+            footerRows[k] = lay.column({u"CASE WHEN ("_s + p.text + u") THEN 1 ELSE 0 END"_s, p.params, true});
+        }
 
     // the one query: every expression the layout needs, the selection, the order
     const auto andOf = [](const SqlPiece &a, const SqlPiece &b) {
@@ -790,13 +821,20 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             for (int i : std::as_const(keep))
                 kept << cols.at(i);
             cols = kept;
-            for (Group &g : groups)
+            for (Group &g : groups) {
                 for (QStringList &h : g.headingsOf) {
                     QStringList k;
                     for (int i : std::as_const(keep))
                         k << h.value(i);
                     h = k;
                 }
+                for (QStringList &f : g.formatsOf) {
+                    QStringList k;
+                    for (int i : std::as_const(keep))
+                        k << f.value(i);
+                    f = k;
+                }
+            }
         }
     }
 
@@ -814,6 +852,17 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     const int rowCount = m_rows.recordCount();
     const int ncols = int(cols.size());
 
+    // the formats of each row's figures: its section's (its headings name a count or an amount), else
+    // its column's
+    QList<const QStringList *> rowFormats(rowCount, nullptr);
+    for (const Group &g : std::as_const(groups))
+        if (!g.formatsOf.isEmpty())
+            for (int r = 0; r < rowCount; ++r)
+                if (const auto it = g.formatsOf.constFind(formatValue(m_rows.valueAt(r, g.key), QString())); it != g.formatsOf.constEnd())
+                    rowFormats[r] = &*it;
+    auto formatOf = [&](int r, int i) -> const QString & {
+        return rowFormats.at(r) ? rowFormats.at(r)->at(i) : cols.at(i).format;
+    };
     // every value as it prints, and each column's widest: what may not wrap, and free text whole
     QList<QString> cells(qsizetype(rowCount) * ncols);
     QList<double> widest(ncols, 0.0), whole(ncols, 0.0), magnitude(ncols, 0.0);
@@ -826,7 +875,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 const Column &c = cols.at(i);
                 const QVariant v = m_rows.valueAt(r, c.value);
                 QString &text = cells[qsizetype(r) * ncols + i];
-                text = formatValue(v, c.format);
+                text = formatValue(v, formatOf(r, i));
                 if (text.contains(u'\r'))
                     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
                 if (c.total) {
@@ -858,9 +907,11 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             totalFonts << fontOf(l.second, bodySize);
     for (int i = 0; i < ncols; ++i)
         if (cols.at(i).total) {
-            const QString most = formatValue(negative.at(i) ? -magnitude.at(i) : magnitude.at(i), cols.at(i).format);
-            for (const QFont &f : std::as_const(totalFonts))
-                widest[i] = std::max(widest.at(i), textWidth(most, f));
+            for (const QString &format : {cols.at(i).format, cols.at(i).rawFormat, cols.at(i).countFormat}) {
+                const QString most = formatValue(negative.at(i) ? -magnitude.at(i) : magnitude.at(i), format);
+                for (const QFont &f : std::as_const(totalFonts))
+                    widest[i] = std::max(widest.at(i), textWidth(most, f));
+            }
             whole[i] = std::max(whole.at(i), widest.at(i));
         }
 
@@ -1077,18 +1128,26 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         QStringList said;
         for (const PrintText &t : std::as_const(sheet.texts))
             said << t.text;
+        bool partSaid = m_subject.part.isEmpty() || said.join(u'\n').contains(m_subject.part);
         if (sheets == 1 && said.isEmpty() && !m_subject.title.isEmpty()) {
             QFont f = printFont(14);
             f.setBold(true);
-            const QString title = wrapText(m_subject.title, f, area.width());
+            const QString title = wrapText(m_subject.heading(), f, area.width());
             const double h = 14 * 1.8 * (title.count(u'\n') + 1);
             put({QRectF(0, y, area.width(), h), title, f, Qt::AlignHCenter | Qt::AlignVCenter}, Full);
             y += h;
+            partSaid = true;
         }
-        if (namesConditions(said, m_subject.conditions))
+        // the part printed, then the conditions, under the template's own header lines
+        QStringList lines;
+        if (!partSaid)
+            lines << m_subject.part;
+        if (!namesConditions(said, m_subject.conditions))
+            lines << m_subject.conditions;
+        if (lines.isEmpty())
             return;
         const QFont f = printFont(std::min(bodySize, 9));
-        const QString text = wrapText(m_subject.conditions, f, area.width());
+        const QString text = wrapText(lines.join(u"  "_s), f, area.width());
         const double h = f.pixelSize() * 1.8 * (text.count(u'\n') + 1);
         put({QRectF(0, y, area.width(), h), text, f, Qt::AlignLeft | Qt::AlignVCenter}, Full);
         y += h;
@@ -1239,29 +1298,54 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     };
 
     const int levels = int(groups.size());
-    QList<QList<double>> sums(levels + 1, QList<double>(ncols, 0.0));   // per group level, then the report
-    auto totalsLine = [&](int level, const QString &label, const QFont &f) {
+    // what a totals line adds: per column its sum, and whether counts or other figures went into it
+    // (a total of counts prints as a count); whether a row's amount was added in the centre's own
+    // money in place of the amount it shows (a foreign currency), which its label then says
+    struct Sums {
+        QList<double> value;
+        QList<quint8> forms;   // 1: a count added, 2: another figure
+        bool converted = false;
+        explicit Sums(int n = 0) : value(n, 0.0), forms(n, 0) {}
+        void clear()
+        {
+            value.fill(0.0);
+            forms.fill(0);
+            converted = false;
+        }
+    };
+    // per group level, then the report's, then each report footer line's of some of the rows
+    QList<Sums> sums(levels + 1 + reportFooter.size(), Sums(ncols));
+    auto totalsLine = [&](const Sums &s, QString label, const QFont &f) {
         QStringList texts(ncols);
         QList<const QString *> refs(ncols, nullptr);
         for (int i = 0; i < ncols; ++i)
             if (cols.at(i).total) {
-                texts[i] = formatValue(sums[level][i], cols.at(i).format);
+                const Column &c = cols.at(i);
+                const QString &format = s.forms.at(i) == 1 ? c.countFormat : s.forms.at(i) == 0 ? c.format : c.rawFormat;
+                texts[i] = formatValue(s.value.at(i), format);
                 refs[i] = &texts.at(i);
             }
+        if (s.converted && !label.trimmed().isEmpty() && !label.contains(u"本位币"_s))
+            label = label.trimmed() + u"(折本位币)"_s;
         valuesLine(refs, label, f, false);
     };
+    const Headings *lastSection = nullptr;   // the headings of the section closed last
     auto closeGroups = [&](int from, int lastRow) {
         for (int g = levels - 1; g >= from; --g) {
-            if (shown(u"GF%1"_s.arg(g + 1))) {
-                const QString label = groups.at(g).footer.render(m_rows, lastRow);
-                const bool anyTotal = groups.at(g).totals && std::any_of(cols.begin(), cols.end(), [](const Column &c) { return c.total; });
+            const Group &gr = groups.at(g);
+            const auto own = gr.footerOf.constFind(formatValue(m_rows.valueAt(lastRow, gr.key), QString()));
+            // a group whose footers are named per value has none for a value not named
+            if (shown(u"GF%1"_s.arg(g + 1)) && (gr.footerOf.isEmpty() || own != gr.footerOf.constEnd())) {
+                const QString label = (gr.footerOf.isEmpty() ? gr.footer : *own).render(m_rows, lastRow);
+                const bool anyTotal = gr.totals && std::any_of(cols.begin(), cols.end(), [](const Column &c) { return c.total; });
                 if (anyTotal)
-                    totalsLine(g, label, bold);
+                    totalsLine(sums.at(g), label, bold);
                 else if (!label.isEmpty())
                     valuesLine(QList<const QString *>(ncols, nullptr), label, bold, false);
             }
-            sums[g].fill(0.0);
+            sums[g].clear();
             if (sectionLevel == g) {
+                lastSection = inSection;
                 inSection = nullptr;
                 sectionLevel = -1;
             }
@@ -1269,6 +1353,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     };
 
     startPage(rowCount > 0 ? 0 : -1);
+    QList<Sums *> into;
     qsizetype finished = 0;
     // a run that has taken over a second while its caller waits shows how far the rows are laid out
     std::optional<ProgressScope> progress;
@@ -1321,12 +1406,30 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 }
             }
         }
-        for (int i = 0; i < ncols; ++i) {
-            if (cols.at(i).total) {
-                const double v = totalled(cols.at(i), r);
-                for (int l = 0; l <= levels; ++l)
-                    sums[l][i] += v;
+        {
+            // the sums the row goes into: every group's and the report's, and those of the report
+            // footer lines of some rows that take it
+            into.clear();
+            for (qsizetype l = 0; l < sums.size(); ++l)
+                if (l <= levels || (footerRows.at(l - levels - 1) >= 0 && m_rows.valueAt(r, footerRows.at(l - levels - 1)).toInt() == 1))
+                    into << &sums[l];
+            bool converts = false;
+            for (int i = 0; i < ncols; ++i) {
+                const Column &c = cols.at(i);
+                if (!c.total)
+                    continue;
+                const double v = totalled(c, r);
+                converts = converts || (c.totalValue >= 0 && std::abs(v - m_rows.valueAt(r, c.value).toDouble()) > 0.00005);
+                const bool count = c.countFormat != c.rawFormat && formatOf(r, i) == c.countFormat;
+                const quint8 form = v == 0 ? 0 : count ? 1 : 2;
+                for (Sums *sum : std::as_const(into)) {
+                    sum->value[i] += v;
+                    sum->forms[i] |= form;
+                }
             }
+            if (converts)
+                for (Sums *sum : std::as_const(into))
+                    sum->converted = true;
         }
         if (shown(u"D"_s))
             valuesLine(rowTexts, QString(), body, true);
@@ -1359,13 +1462,17 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         y += h;
     }
     if (shown(u"RF"_s)) {
-        for (const auto &l : reportFooter) {
+        // the report's totals stand under the headings of the rows they add where the page has none
+        if (pageHeadings.lines == 0 && lastSection)
+            inSection = lastSection;
+        for (qsizetype k = 0; k < reportFooter.size(); ++k) {
+            const auto &l = reportFooter.at(k);
             const QFont f = fontOf(l.second, bodySize);
             ensure(f.pixelSize() * 1.8, -1);
             if (l.second.value(u"totals"_s).toBool()) {
                 if (ncols > 0)
                     sheet.lines.append(QLineF(0, y, tableWidth, y));
-                totalsLine(levels, l.first.render(m_rows, rowCount - 1), f);
+                totalsLine(sums.at(footerRows.at(k) >= 0 ? levels + 1 + k : levels), l.first.render(m_rows, rowCount - 1), f);
             } else {
                 textLine(l, rowCount - 1);
             }
