@@ -62,7 +62,4 @@ struct Totals {
 // the totals of the rows in view (the node's rows of the query's rows)
 Totals ShowOrderTotals(const Recordset &rows);
 
-// a picker's value as the grid caption shows it: the date, and the time unless it is midnight
-QString captionDate(const QDateTime &at);
-
 }

@@ -14,6 +14,7 @@
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 #include "revenuereports/frmRptRecvMonth.h"
+#include "support/DateCheck.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
@@ -283,6 +284,10 @@ class tst_PrintCensus : public QObject {
                 m_faults << p.name + u": "_s + faults.at(i);
             if (faults.size() > 5)
                 m_faults << p.name + u": and %1 more"_s.arg(faults.size() - 5);
+            // every date in the program's one form
+            const QStringList dates = DateCheck::printFaults(p.pages);
+            for (int i = 0; i < dates.size() && i < 3; ++i)
+                m_faults << p.name + u": "_s + dates.at(i);
         }
         m_faults.removeDuplicates();
         for (const QString &f : std::as_const(m_faults))
