@@ -300,10 +300,10 @@ QStringList mixedCurrencyTotals(const QString &where, QAbstractItemModel *m, con
 }
 
 // the texts a window shows without their year where its part of the specification has them so, by the
-// window's class: a list or caption of it, or "" for its date boxes
+// window's class: a list of it, "*" for every text it shows, or "" for its date boxes
 const QList<std::pair<QString, QString>> YearlessTexts{
     // the sub-tables of a commission sheet, named with their period's month, day and time
-    {u"frmEmpGongZi_List"_s, u"提成子表"_s},
+    {u"frmEmpGongZi_List"_s, u"子表"_s},
     // the request lists' captions name their period by month and day ("11月01日 08:00:00")
     {u"frmSumRequest"_s, u"*"_s},
     // the day and time the attendance and penalty months start on
@@ -375,9 +375,9 @@ QStringList datesInForm(QWidget *window)
         labels << f->statusBar()->findChildren<QLabel *>();
     for (QLabel *l : std::as_const(labels))
         if (l->isVisible() && l->window() == window)
-            check(name, l->text(), false);
+            check(name, l->text(), yearlessKept(window, u"*"_s));
     if (auto *f = qobject_cast<FunctionWindow *>(window); f && f->statusBar()->isVisible())
-        check(name, f->statusBar()->currentMessage(), false);
+        check(name, f->statusBar()->currentMessage(), yearlessKept(window, u"*"_s));
     for (QDateTimeEdit *b : window->findChildren<QDateTimeEdit *>())
         if (b->isVisible() && b->window() == window)
             check(name + u" / "_s + b->accessibleName(), b->text(), yearlessKept(window, QString()));

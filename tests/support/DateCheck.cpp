@@ -25,14 +25,15 @@ QStringList otherForms(const QString &text, bool yearless)
     return out;
 }
 
-QStringList printFaults(const QList<PrintPage> &pages)
+QStringList printFaults(const QList<PrintPage> &pages, bool yearlessTitles)
 {
     QStringList out;
     QSet<QString> seen;
     for (int p = 0; p < pages.size(); ++p)
         for (const PrintText &t : pages.at(p).texts) {
             const bool cell = t.kind == PrintText::Value || t.kind == PrintText::RowLabel;
-            for (const QString &d : otherForms(t.text, cell))
+            const bool yearless = cell || (yearlessTitles && t.kind != PrintText::Heading);
+            for (const QString &d : otherForms(t.text, yearless))
                 if (!seen.contains(d)) {
                     seen.insert(d);
                     out << u"page %1: the date \"%2\" in another form (\"%3\")"_s.arg(p + 1).arg(d, t.text.simplified().left(60));

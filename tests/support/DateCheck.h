@@ -15,7 +15,8 @@ namespace DateCheck {
 // ("11-01 18:03", "11月01日 08:00:00")
 QStringList otherForms(const QString &text, bool yearless = false);
 // "page n: <what>" for every date a print names in another form; a value of a table may leave out its
-// year (a column whose window keeps a time of day with its month and day), a title or heading may not
-QStringList printFaults(const QList<PrintPage> &pages);
+// year (a column whose window keeps a time of day with its month and day), a title or heading only where
+// `yearlessTitles` allows it (a print that names a date box its window shows without a year)
+QStringList printFaults(const QList<PrintPage> &pages, bool yearlessTitles = false);
 
 }
