@@ -142,26 +142,26 @@ class tst_FileBoxCensus : public QObject {
             return u"no detail list"_s;
         QAbstractItemModel *m = tree->model();
         const QString file = QFileInfo(m_path).fileName(), folder = QFileInfo(m_subfolder).fileName();
-        QString fault = u"the database file is not in the detail list"_s;
-        bool folderListed = false;
+        std::optional<QString> date, type;
         for (int r = 0; r < m->rowCount(tree->rootIndex()); ++r) {
             const QString name = m->index(r, 0, tree->rootIndex()).data().toString();
-            if (name == folder) {
-                folderListed = true;
-                if (const QString type = m->index(r, 2, tree->rootIndex()).data().toString(); type != u"文件夹"_s)
-                    return u"a folder's type shown as \"%1\""_s.arg(type);
-            }
-            if (name != file)
-                continue;
-            const QString date = m->index(r, 3, tree->rootIndex()).data().toString();
-            static const QRegularExpression form(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"_s);
-            if (!form.match(date).hasMatch())
-                return u"the date \"%1\" not in the program's form"_s.arg(date);
-            if (tree->fontMetrics().horizontalAdvance(date) + 8 > tree->header()->sectionSize(3))
-                return u"the date \"%1\" cut in its column"_s.arg(date);
-            fault.clear();
+            if (name == folder)
+                type = m->index(r, 2, tree->rootIndex()).data().toString();
+            else if (name == file)
+                date = m->index(r, 3, tree->rootIndex()).data().toString();
         }
-        return !fault.isEmpty() || folderListed ? fault : u"the folder beside the database is not in the detail list"_s;
+        if (!type)
+            return u"the folder beside the database is not in the detail list"_s;
+        if (*type != u"文件夹"_s)
+            return u"a folder's type shown as \"%1\""_s.arg(*type);
+        if (!date)
+            return u"the database file is not in the detail list"_s;
+        static const QRegularExpression form(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"_s);
+        if (!form.match(*date).hasMatch())
+            return u"the date \"%1\" not in the program's form"_s.arg(*date);
+        if (tree->fontMetrics().horizontalAdvance(*date) + 8 > tree->header()->sectionSize(3))
+            return u"the date \"%1\" cut in its column"_s.arg(*date);
+        return QString();
     }
 
     static QString classOf(const QWidget *w)
@@ -179,7 +179,9 @@ class tst_FileBoxCensus : public QObject {
             const QList<QFileSystemModel *> models = box->findChildren<QFileSystemModel *>();
             if (models.isEmpty() || !listed(models.constFirst(), m_path))
                 return false;
-            if (const QString fault = detailsShown(box.get()); !fault.isEmpty())
+            if (!listed(models.constFirst(), m_subfolder))
+                m_faults << name + u": the folder beside the database is not listed"_s;
+            else if (const QString fault = detailsShown(box.get()); !fault.isEmpty())
                 m_faults << name + u": "_s + fault;
             return true;
         });
