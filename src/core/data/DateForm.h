@@ -8,14 +8,14 @@ class QVariant;
 
 // The one form of a date and of a date-time wherever the program shows, prints or exports one: a
 // four-digit year, "2025-11-01" and "2025-11-01 08:00:00". Grid columns, the captions and titles that
-// name a period and the report templates take their form from here, and so do the few forms kept for
-// a narrow column of one business day's times.
+// name a period and the report templates take their form from here, and so do the few lists that show
+// a time with its month and day only.
 namespace DateForm {
 
 // the patterns, as QDateTime::toString takes them
 QString dateTime();   // "yyyy-MM-dd hh:mm:ss"
 QString date();       // "yyyy-MM-dd"
-// a time of one business day in a narrow column, its year and month read from the period it lies in
+// a time with its month and day, without the year, for the lists that keep this form
 QString monthDayMinute();   // "MM-dd hh:mm"
 QString monthDaySecond();   // "MM-dd hh:mm:ss"
 // the forms above that leave out the year: a column declared in one of them shows no year

@@ -22,8 +22,8 @@ struct GridValueItem {
 //   GridColumn("初始密码", "PassWord").masked()          // "******", never printed or exported
 //
 // Display formats: date and time patterns applied to stored date texts (a date or a date-time in the
-// one form of DateForm through dateTime() and date(), a time of one business day through monthDay(),
-// a time of day "hh:mm"), and number patterns ("0", "0.00", "#,##0.00", "0%"). Money without a format
+// one form of DateForm through dateTime() and date(), a month, day and time through monthDay(), a
+// time of day "hh:mm"), and number patterns ("0", "0.00", "#,##0.00", "0%"). Money without a format
 // of its own shows two decimals in a grid that takes no edits (RecordsetModel); a count (a column
 // whose caption names one, or plainNumber()) shows as held. A number footer takes its column's form.
 struct GridColumn {
@@ -63,7 +63,7 @@ struct GridColumn {
     // a date-time or a date in the program's one form ("2025-11-01 08:00:00", "2025-11-01")
     GridColumn &dateTime();
     GridColumn &date();
-    // a time of one business day in a narrow column: month, day and time without the year
+    // a time with its month and day but no year, where a list keeps that form ("11-01 18:03")
     GridColumn &monthDay(bool seconds = false);
     GridColumn &showNullAs(const QString &t) { nullText = t; return *this; }
     GridColumn &hidden(bool h = true) { visible = !h; return *this; }
