@@ -3,7 +3,6 @@
 #include "core/data/Recordset.h"
 #include "core/report/ReportFormula.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
