@@ -16,9 +16,9 @@ QStringList withoutYear() { return {monthDayMinute(), monthDaySecond()}; }
 
 QString pattern(const QString &format)
 {
-    if (format.compare(u"datetime"_s, Qt::CaseInsensitive) == 0)
+    if (format.size() == 8 && format.compare(u"datetime"_s, Qt::CaseInsensitive) == 0)
         return dateTime();
-    if (format.compare(u"date"_s, Qt::CaseInsensitive) == 0)
+    if (format.size() == 4 && format.compare(u"date"_s, Qt::CaseInsensitive) == 0)
         return date();
     return format;
 }

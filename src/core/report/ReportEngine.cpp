@@ -106,7 +106,8 @@ QString formatValue(const QVariant &v, const QString &fmt)
             s.truncate(n);
             return s;
         }
-        return DateForm::apply(v, fmt);
+        // a server's date-time in the one form; a stored text as it is
+        return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate ? DateForm::apply(v, fmt) : v.toString();
     }
     // "#,##0", "0.00": digits, separators and fixed decimals
     const qsizetype point = fmt.indexOf(u'.');

@@ -85,7 +85,8 @@ QString GridFormat::apply(const QVariant &v, const QString &format)
                 s.chop(1);
             return s == u"-0"_s ? u"0"_s : s;
         }
-        return DateForm::apply(v, format);
+        // a server's date-time in the one form; a stored text as it is
+        return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate ? DateForm::apply(v, format) : v.toString();
     }
     if (GridFormat::isNumberFormat(format)) {
         bool ok = false;
