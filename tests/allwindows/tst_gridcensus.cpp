@@ -556,7 +556,8 @@ private slots:
     // every list, footer and status text of every menu window once its query over the demo month has
     // run, then of the window after each of its presses and of each window a press opens: no English
     // caption, no Yes/No/True/False cell, no code where a name belongs, no figure out of form (a count
-    // as money, money in other than two decimals, a footer in another form than its cells)
+    // as money, money in other than two decimals, a footer in another form than its cells), no date in
+    // another form than the program's one (a two-digit year, slashes, a month and day without the year)
     void everyFigureAndWordInForm()
     {
         const bool mid = qEnvironmentVariable("BACKOFFICE_CENSUS_MONTH") == u"mid"_s;
