@@ -63,7 +63,7 @@ frmCard_SumUseTimes::frmCard_SumUseTimes(QWidget *parent) : CardAnalysisWindow(U
         GridColumn(u"卡号"_s, u"CardNo"_s),
         GridColumn(u"卡类别"_s, u"CardType"_s).values(cardTypeItems()),
         GridColumn(u"持卡人"_s, u"ClientName"_s),
-        GridColumn(u"有效期"_s, u"EndDay"_s).format(u"yyyy-MM-dd"_s),
+        GridColumn(u"有效期"_s, u"EndDay"_s).date(),
         GridColumn(u"结余"_s, u"RemainNum"_s),
         GridColumn(u"赠送金额"_s, u"GiftMoney"_s),
         GridColumn(u"积分"_s, u"JiFen"_s),

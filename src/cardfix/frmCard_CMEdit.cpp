@@ -92,7 +92,7 @@ frmCard_CMEdit::frmCard_CMEdit(QWidget *parent) : FunctionWindow(CorrectionTitle
         GridColumn(u"数量"_s, u"RemainNum"_s).plainNumber(),
         GridColumn(u"标准单价"_s, u"ItemMoney"_s),
         GridColumn(u"帐面金额"_s, u"AccountMoney"_s),
-        GridColumn(u"有效期"_s, u"ExpireDate"_s).format(u"yyyy-MM-dd"_s),
+        GridColumn(u"有效期"_s, u"ExpireDate"_s).date(),
     });
     m_grid->setReadOnly();
 

@@ -52,17 +52,16 @@ frmCard_ChangeMoney::frmCard_ChangeMoney(QWidget *parent) : FunctionWindow(Chang
 
     m_grid = addGrid();
     m_grid->setCaption(u"贵宾卡发卡信息"_s);
-    const QString day = u"yyyy-MM-dd"_s;
     m_grid->setColumns({
         GridColumn(u"Id"_s, u"Id"_s).hidden(),
         GridColumn(u"卡号"_s, u"CardNo"_s),
         GridColumn(u"标识码"_s, u"IDCardNO"_s),
         GridColumn(u"卡类型"_s, u"CardType"_s).dropDown(),
         GridColumn(u"客户名称"_s, u"ClientName"_s),
-        GridColumn(u"有效开始日期"_s, u"StartDay"_s).format(day),
-        GridColumn(u"有效结束日期"_s, u"EndDay"_s).format(day),
+        GridColumn(u"有效开始日期"_s, u"StartDay"_s).date(),
+        GridColumn(u"有效结束日期"_s, u"EndDay"_s).date(),
         GridColumn(u"领卡人"_s, u"ReplName"_s),
-        GridColumn(u"领卡日期"_s, u"ReplDay"_s).format(day),
+        GridColumn(u"领卡日期"_s, u"ReplDay"_s).date(),
         GridColumn(u"面值"_s, u"ValiNum"_s),
         GridColumn(u"余额"_s, u"RemainNum"_s),
         GridColumn(u"赠送金额"_s, u"GiftMoney"_s),

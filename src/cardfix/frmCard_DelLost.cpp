@@ -78,7 +78,6 @@ frmCard_DelLost::frmCard_DelLost(QWidget *parent) : FunctionWindow(DelLostTitle,
     connect(m_all, &QCheckBox::clicked, this, [this](bool on) { selectAll(on); });
 
     m_grid = addGrid();
-    const QString day = u"yyyy-MM-dd"_s;
     QList<GridColumn> columns{
         GridColumn(u"Id"_s, u"Id"_s).hidden(),
         GridColumn(u"选择"_s, u"SelCard"_s).checkBox(),
@@ -95,7 +94,7 @@ frmCard_DelLost::frmCard_DelLost(QWidget *parent) : FunctionWindow(DelLostTitle,
         GridColumn col = GridColumn(QString::fromUtf8(c.first), QString::fromLatin1(c.second)).locked();
         const QString field = QString::fromLatin1(c.second);
         if (field == u"StartDay"_s || field == u"EndDay"_s || field == u"ReplDay"_s)
-            col = col.format(day);
+            col = col.date();
         if (field == u"CardType"_s)
             col = col.dropDown();
         columns << col;

@@ -25,7 +25,7 @@ frmPayRead_Card::frmPayRead_Card(QWidget *parent) : FunctionWindow(ReadAnswerTit
     m_grid->setColumns({
         GridColumn(u"确认"_s).onButton([this] { answer(); }),
         GridColumn(u"读卡说明"_s, u"RequestType"_s).locked(),
-        GridColumn(u"请求时间"_s, u"SendTime"_s).format(u"MM-dd hh:mm:ss"_s).locked(),
+        GridColumn(u"请求时间"_s, u"SendTime"_s).monthDay(true).locked(),
         GridColumn(u"操作计算机名"_s, u"Computer_Name"_s).locked(),
         GridColumn(u"编号"_s, u"ID"_s).locked(),
     });

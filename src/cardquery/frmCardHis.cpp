@@ -92,7 +92,6 @@ frmCardHis::frmCardHis(QWidget *parent) : FunctionWindow(HisTitle, parent)
     m_grid = addGrid();
     m_grid->setCaption(HisGridCaption);
     m_grid->view()->setAccessibleName(HisGridCaption);
-    const QString time = u"yy-MM-dd HH:mm"_s;
     m_grid->setColumns({
         GridColumn(u"卡号"_s, u"CardNo"_s),
         GridColumn(u"客户名称"_s, u"ClientName"_s),
@@ -112,7 +111,7 @@ frmCardHis::frmCardHis(QWidget *parent) : FunctionWindow(HisTitle, parent)
         GridColumn(u"赠送金额结余"_s, u"Cu_GiftMoney"_s),
         GridColumn(u"积分结余"_s, u"Cu_JiFen"_s),
         GridColumn(u"操作员"_s, u"RecvUser"_s),
-        GridColumn(u"操作时间"_s, u"RecvTime"_s).format(time),
+        GridColumn(u"操作时间"_s, u"RecvTime"_s).dateTime(),
         GridColumn(u"备注"_s, u"ReMark"_s),
         GridColumn(u"ID"_s, u"ID"_s).hidden(),
         GridColumn(u"BillID"_s, u"BillID"_s).hidden(),

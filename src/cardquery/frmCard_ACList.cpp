@@ -57,7 +57,6 @@ frmCard_ACList::frmCard_ACList(QWidget *parent) : FunctionWindow(AcListTitle, pa
     m_grid = addGrid();
     m_grid->setCaption(u"贵宾卡发行与充值记录"_s);
     m_grid->view()->setAccessibleName(m_grid->caption());
-    const QString time = u"yyyy-MM-dd HH:mm:ss"_s;
     m_grid->setColumns({
         GridColumn(u"卡号"_s, u"CardNo"_s),
         GridColumn(u"卡类型"_s, u"CardTypeCode"_s).valuesFrom(DBConn().dialect().blanks(AcListTypes)),
@@ -69,9 +68,9 @@ frmCard_ACList::frmCard_ACList(QWidget *parent) : FunctionWindow(AcListTitle, pa
         GridColumn(u"销售人"_s, u"SaleUser"_s),
         GridColumn(u"备注"_s, u"Remark"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(time),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime(),
         GridColumn(u"撤消操作员"_s, u"Cancel_UserCode"_s),
-        GridColumn(u"撤消时间"_s, u"Cancel_Time"_s).format(time),
+        GridColumn(u"撤消时间"_s, u"Cancel_Time"_s).dateTime(),
         GridColumn(u"撤消确认人"_s, u"Cancel_AffirmUser"_s),
         GridColumn(u"ID"_s, u"ID"_s).hidden(),
     });

@@ -90,7 +90,7 @@ frmCard_Item_UseList::frmCard_Item_UseList(QWidget *parent) : FunctionWindow(Ite
         GridColumn(u"使用前余额数"_s, u"Last_RemainNum"_s).plainNumber(),
         GridColumn(u"操作类别或流水号"_s, u"BillCode"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd HH:mm"_s),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime(),
         GridColumn(u"ID"_s, u"ID"_s).hidden(),
         GridColumn(u"BillID"_s, u"BillID"_s).hidden(),
     });

@@ -62,7 +62,6 @@ frmCard_JFExchange_QueryList::frmCard_JFExchange_QueryList(QWidget *parent) : Fu
 
     m_grid = addGrid();
     m_grid->view()->setAccessibleName(u"积分兑换记录"_s);
-    const QString time = u"yyyy-MM-dd hh:mm:ss"_s;
     m_grid->setColumns({
         GridColumn(u"卡号"_s, u"CardNo"_s),
         GridColumn(u"兑换模板"_s, u"TemplateName"_s),
@@ -74,9 +73,9 @@ frmCard_JFExchange_QueryList::frmCard_JFExchange_QueryList(QWidget *parent) : Fu
         GridColumn(u"备注"_s, u"Remark"_s).hidden(),
         GridColumn(u"授权人"_s, u"AuthorizeUser"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(time),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime(),
         GridColumn(u"撤消人"_s, u"CancelUser"_s),
-        GridColumn(u"撤消时间"_s, u"CancelTime"_s).format(time),
+        GridColumn(u"撤消时间"_s, u"CancelTime"_s).dateTime(),
         GridColumn(u"撤消授权人"_s, u"CancelAuthorizeUser"_s),
         GridColumn(u"ID"_s, u"ID"_s).hidden(),
     });

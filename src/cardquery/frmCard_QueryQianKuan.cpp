@@ -73,7 +73,6 @@ frmCard_QueryQianKuan::frmCard_QueryQianKuan(QWidget *parent) : FunctionWindow(A
 
     m_grid = addGrid();
     m_grid->view()->setAccessibleName(u"欠款记录"_s);
-    const QString time = u"yyyy-MM-dd HH:mm:ss"_s;
     m_grid->setColumns({
         GridColumn(u"卡号"_s, u"CardNo"_s),
         GridColumn(u"卡类型"_s, u"CardTypeCode"_s).valuesFrom(DBConn().dialect().blanks(ArrearsTypes)),
@@ -86,10 +85,10 @@ frmCard_QueryQianKuan::frmCard_QueryQianKuan(QWidget *parent) : FunctionWindow(A
         GridColumn(u"欠款已收款金额"_s, u"QKRecvMoney"_s),
         GridColumn(u"欠款未收款金额"_s, u"QKNotRecvMoney"_s),
         GridColumn(u"欠款收款人"_s, u"QKRecvUser"_s),
-        GridColumn(u"欠款收款时间"_s, u"QKRecvTime"_s).format(time),
+        GridColumn(u"欠款收款时间"_s, u"QKRecvTime"_s).dateTime(),
         GridColumn(u"备注"_s, u"Remark"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(time),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime(),
         GridColumn(u"ID"_s, u"ID"_s).hidden(),
     });
     m_grid->setReadOnly();

@@ -46,7 +46,7 @@ CardItemsView::CardItemsView(QWidget *parent) : QWidget(parent)
         GridColumn(u"获取数"_s, u"GainNum"_s).plainNumber(),
         GridColumn(u"流水号"_s, u"BillCode"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s),
-        GridColumn(u"操作日期"_s, u"ModiTime"_s).format(u"yy-MM-dd HH:mm"_s),
+        GridColumn(u"操作日期"_s, u"ModiTime"_s).dateTime(),
     });
     m_log->setReadOnly();
     m_log->hide();

@@ -109,7 +109,6 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
 
     m_grid = addGrid();
     m_grid->setCaption(u"贵宾卡发卡信息"_s);
-    const QString day = u"yyyy-MM-dd"_s;
     m_grid->setColumns({
         GridColumn(u"Id"_s, u"Id"_s).hidden(),
         GridColumn(u"卡号"_s, u"CardNo"_s),
@@ -117,8 +116,8 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
         GridColumn(u"卡类型"_s, u"CardType"_s).dropDown(),
         GridColumn(u"隶属主卡"_s, u"BossCardNo"_s),
         GridColumn(u"客户名称"_s, u"ClientName"_s),
-        GridColumn(u"有效开始日期"_s, u"StartDay"_s).format(day),
-        GridColumn(u"有效结束日期"_s, u"EndDay"_s).format(day),
+        GridColumn(u"有效开始日期"_s, u"StartDay"_s).date(),
+        GridColumn(u"有效结束日期"_s, u"EndDay"_s).date(),
         GridColumn(u"面值"_s, u"ValiNum"_s),
         GridColumn(u"余额"_s, u"RemainNum"_s),
         GridColumn(u"赠送金额"_s, u"GiftMoney"_s),
@@ -126,7 +125,7 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
         GridColumn(u"消费次数"_s, u"UseTimes"_s),
         GridColumn(u"已消费金额"_s, u"UseMoney"_s),
         GridColumn(u"领卡人"_s, u"ReplName"_s),
-        GridColumn(u"领卡日期"_s, u"ReplDay"_s).format(day),
+        GridColumn(u"领卡日期"_s, u"ReplDay"_s).date(),
         GridColumn(u"已领月数"_s, u"ReplMonth"_s),
         GridColumn(u"证件号码"_s, u"ClientIDNo"_s),
         GridColumn(u"客户生日"_s, u"Birthday"_s),

@@ -91,7 +91,7 @@ frmCard_Info::frmCard_Info(QWidget *parent) : FormWindow(InfoTitle, parent)
         GridColumn(u"赠送金额结余"_s, u"Cu_GiftMoney"_s),
         GridColumn(u"积分结余"_s, u"Cu_JiFen"_s),
         GridColumn(u"操作员"_s, u"RecvUser"_s),
-        GridColumn(u"操作时间"_s, u"RecvTime"_s).format(u"yy-MM-dd HH:mm"_s),
+        GridColumn(u"操作时间"_s, u"RecvTime"_s).dateTime(),
         GridColumn(u"备注"_s, u"ReMark"_s),
         GridColumn(u"编号"_s, u"ID"_s),
         GridColumn(u"结帐编号"_s, u"BillID"_s),

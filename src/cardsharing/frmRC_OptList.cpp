@@ -23,7 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kNote = u"双击可以查看全部说明"_s;
-const QString kTimeFormat = u"yyyy-MM-dd hh:mm:ss"_s;
 const QStringList kMoneyColumns{u"充值收款额"_s, u"消费金额"_s, u"消费赠送金额"_s};
 }
 
@@ -88,14 +87,14 @@ frmRC_OptList::frmRC_OptList(Side side, QWidget *parent)
         cols << GridColumn(u"消费结帐流水号"_s, u"RecvBillCode"_s);
     cols << GridColumn(u"消费金额"_s, u"UseMoney"_s) << GridColumn(u"消费赠送金额"_s, u"UseGiftMoney"_s);
     if (side == Local) {
-        cols << GridColumn(u"本地工作站执行时间"_s, u"SourceRunTime"_s).format(kTimeFormat)
-             << GridColumn(u"结帐/确认时间"_s, u"RecvTime"_s).format(kTimeFormat)
+        cols << GridColumn(u"本地工作站执行时间"_s, u"SourceRunTime"_s).dateTime()
+             << GridColumn(u"结帐/确认时间"_s, u"RecvTime"_s).dateTime()
              << GridColumn(u"操作员"_s, u"UserCode"_s)
-             << GridColumn(u"远程工作站执行时间"_s, u"TagRunTime"_s).format(kTimeFormat)
+             << GridColumn(u"远程工作站执行时间"_s, u"TagRunTime"_s).dateTime()
              << GridColumn(u"RecvBillID"_s, u"RecvBillID"_s).hidden();
     } else {
-        cols << GridColumn(u"本地执行时间"_s, u"TagRunTime"_s).format(kTimeFormat)
-             << GridColumn(u"远程工作站执行时间"_s, u"SourceRunTime"_s).format(kTimeFormat);
+        cols << GridColumn(u"本地执行时间"_s, u"TagRunTime"_s).dateTime()
+             << GridColumn(u"远程工作站执行时间"_s, u"SourceRunTime"_s).dateTime();
     }
     m_grid->setColumns(cols);
     m_grid->setReadOnly();

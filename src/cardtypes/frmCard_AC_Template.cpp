@@ -51,7 +51,7 @@ QList<GridColumn> frmCard_AC_Template::columns()
     cols << GridColumn(kApply).locked().onButton([this] { openPicker(); })
          << GridColumn(kItems).locked().onButton([this] { openItems(); })
          << GridColumn(u"操作员"_s, u"UserCode"_s).locked()
-         << GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked()
+         << GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime().locked()
          << GridColumn(m_setup.applyField, m_setup.applyField).hidden().locked();
     return cols;
 }

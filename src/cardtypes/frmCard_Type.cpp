@@ -64,7 +64,7 @@ frmCard_Type::frmCard_Type(QWidget *parent) : FunctionWindow(u"贵宾卡类型�
         GridColumn(u"充值获取赠送金额使用时间限制(小时)"_s, u"GiftMoneyACLimit"_s),
         GridColumn(u"发行时自动设置有效期"_s, u"AutoSetValidity"_s).checkBox(),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime().locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);

@@ -50,8 +50,8 @@ frmMulti_Time::frmMulti_Time(QWidget *parent) : FunctionWindow(u"分时段价格
     m_bands->setColumns({
         GridColumn(u"明细定义"_s).locked().button(),
         GridColumn(u"排序号"_s, u"Tno"_s),
-        GridColumn(kStartDate, u"StartDate"_s).format(u"yyyy-MM-dd"_s),
-        GridColumn(kEndDate, u"EndDate"_s).format(u"yyyy-MM-dd"_s),
+        GridColumn(kStartDate, u"StartDate"_s).date(),
+        GridColumn(kEndDate, u"EndDate"_s).date(),
         GridColumn(kStartTime, u"StartTime"_s).format(u"HH:mm:ss"_s),
         GridColumn(kEndTime, u"EndTime"_s).format(u"HH:mm:ss"_s),
         GridColumn(kWeekDays, u"WeekDay"_s).locked(),

@@ -41,7 +41,7 @@ frmSet_Price_Method::frmSet_Price_Method(QWidget *parent) : FunctionWindow(u"定
         GridColumn(kName, u"MethodName"_s),
         GridColumn(u"助记码"_s, u"HelpTxt"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"修改时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"修改时间"_s, u"ModiTime"_s).dateTime().locked(),
     });
     m_methods->onBeforeCellUpdate([this](GridCellUpdate &e) { methodCellUpdate(e); });
     // a method goes only after the question

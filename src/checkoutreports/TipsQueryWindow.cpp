@@ -45,7 +45,7 @@ TipsQueryWindow::TipsQueryWindow(const Setup &setup, QWidget *parent) : Function
         columns << GridColumn(u"技师号"_s, u"EmpCode"_s);
     columns << GridColumn(u"付款方式"_s, u"PayMentCode"_s) << GridColumn(u"币种"_s, u"CurrencyID"_s)
             << GridColumn(u"收款金额"_s, u"XiaoFei"_s) << GridColumn(u"兑换本位币金额"_s, u"Exchange_Money"_s)
-            << GridColumn(u"收款人"_s, u"RecvUser"_s) << GridColumn(u"收款时间"_s, u"RecvTime"_s).format(u"yy-MM-dd hh:mm"_s);
+            << GridColumn(u"收款人"_s, u"RecvUser"_s) << GridColumn(u"收款时间"_s, u"RecvTime"_s).dateTime();
     if (setup.technician)
         columns << GridColumn(u"备注"_s, u"BG"_s);
     columns << GridColumn(u"结帐编号"_s, u"BillID"_s);

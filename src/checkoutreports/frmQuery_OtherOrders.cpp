@@ -85,17 +85,16 @@ frmQuery_OtherOrders::frmQuery_OtherOrders(QWidget *parent) : FunctionWindow(Sub
 
     m_grid = addGrid();
     m_grid->view()->setAccessibleName(u"提交记录"_s);
-    const QString time = u"yy-MM-dd hh:mm:ss"_s;
     m_grid->setColumns({
         GridColumn(u"子系统"_s, u"SendType"_s),
         GridColumn(u"手牌号"_s, u"HandCode"_s),
         GridColumn(u"金额"_s, u"RecvMoney"_s),
         GridColumn(u"开单流水号"_s, u"SendBillCode"_s),
         GridColumn(u"提交人"_s, u"SendUser"_s),
-        GridColumn(u"提交时间"_s, u"SendTime"_s).format(time),
+        GridColumn(u"提交时间"_s, u"SendTime"_s).dateTime(),
         GridColumn(u"收款流水号"_s, u"RecvBillCode"_s),
         GridColumn(u"收款人"_s, u"RecvUser"_s),
-        GridColumn(u"收款时间"_s, u"RecvTime"_s).format(time),
+        GridColumn(u"收款时间"_s, u"RecvTime"_s).dateTime(),
         GridColumn(u"状态"_s, u"BLSY"_s).values(states()),
         GridColumn(u"备注"_s, u"BG"_s),
         GridColumn(u"SendBillID"_s, u"SendBillID"_s).hidden(),

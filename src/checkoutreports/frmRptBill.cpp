@@ -76,7 +76,6 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
     m_grid = addGrid();
     m_grid->setCaption(BillsTitle);
     m_grid->view()->setAccessibleName(BillsTitle);
-    const QString time = u"yy-MM-dd hh:mm:ss"_s;
     m_grid->setColumns({
         GridColumn(u"流水号"_s, u"BillCode"_s),
         GridColumn(u"人数"_s, u"Cliens"_s),
@@ -86,14 +85,14 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
         GridColumn(u"实收金额"_s, u"recvmoney"_s),
         // the checkout's payment methods, each code shown as its name
         GridColumn(u"付款方式"_s, u"PaymentList"_s).valuesFrom(u"select PayMentCode,PayMentName from PayMents"_s),
-        GridColumn(u"抵店时间"_s, u"ArriveTime"_s).format(time),
+        GridColumn(u"抵店时间"_s, u"ArriveTime"_s).dateTime(),
         GridColumn(u"手牌"_s, u"HandList"_s),
         GridColumn(u"房间"_s, u"HouseList"_s),
         GridColumn(u"技师"_s, u"EmpList"_s),
         GridColumn(u"卡号"_s, u"CardNo"_s),
         GridColumn(u"卡类型"_s, u"CardType"_s).valuesFrom(u"select CardType,CardName from CardTypes"_s),
         GridColumn(u"合约单位"_s, u"ContractID"_s),
-        GridColumn(u"结帐时间"_s, u"RecvTime"_s).format(time),
+        GridColumn(u"结帐时间"_s, u"RecvTime"_s).dateTime(),
         GridColumn(u"结帐人"_s, u"RecvUser"_s),
         GridColumn(u"入帐部门"_s, u"Depart_Name"_s),
         GridColumn(u"备注"_s, u"Remark"_s),

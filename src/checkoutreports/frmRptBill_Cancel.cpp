@@ -67,7 +67,6 @@ frmRptBill_Cancel::frmRptBill_Cancel(QWidget *parent) : FunctionWindow(CancelCap
 
     m_grid = addGrid();
     m_grid->view()->setAccessibleName(u"结帐撤消单据"_s);
-    const QString clock = u"MM-dd hh:mm"_s;
     m_grid->setColumns({
         GridColumn(u"原结帐编号"_s, u"BillID"_s),
         GridColumn(u"流水号"_s, u"BillCode"_s),
@@ -79,8 +78,8 @@ frmRptBill_Cancel::frmRptBill_Cancel(QWidget *parent) : FunctionWindow(CancelCap
         GridColumn(u"应收金额"_s, u"ShouldMoney"_s),
         GridColumn(u"实收金额"_s, u"RecvMoney"_s),
         GridColumn(u"上钟类别"_s, u"WorkSele"_s),
-        GridColumn(u"上钟时间"_s, u"WorkStartTime"_s).format(clock),
-        GridColumn(u"下钟时间"_s, u"WorkEndTime"_s).format(clock),
+        GridColumn(u"上钟时间"_s, u"WorkStartTime"_s).monthDay(),
+        GridColumn(u"下钟时间"_s, u"WorkEndTime"_s).monthDay(),
         GridColumn(u"结帐人"_s, u"RecvUser"_s),
         GridColumn(u"结帐时间"_s, u"RecvTime"_s),
         GridColumn(u"撤消时间"_s, u"RepTime"_s),

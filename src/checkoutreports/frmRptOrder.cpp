@@ -105,7 +105,6 @@ frmRptOrder::frmRptOrder(QWidget *parent) : FunctionWindow(LinesCaption, parent)
 
     m_grid->setCaption(LinesTitle);
     m_grid->view()->setAccessibleName(LinesTitle);
-    const QString clock = u"MM-dd hh:mm"_s;
     m_grid->setColumns({
         GridColumn(u"流水号"_s, u"BillCode"_s),
         GridColumn(u"手牌号"_s, u"HandCode"_s),
@@ -120,10 +119,10 @@ frmRptOrder::frmRptOrder(QWidget *parent) : FunctionWindow(LinesCaption, parent)
         GridColumn(u"团体结帐方式"_s, u"Group_PayMode"_s).values({{1, u"领队结帐"_s}, {2, u"客人结帐"_s}}),
         GridColumn(u"团体提成"_s, u"Group_TcMoney"_s),
         GridColumn(u"上钟类别"_s, u"WorkSele"_s),
-        GridColumn(u"上钟时间"_s, u"WorkStartTime"_s).format(clock),
-        GridColumn(u"下钟时间"_s, u"WorkEndTime"_s).format(clock),
+        GridColumn(u"上钟时间"_s, u"WorkStartTime"_s).monthDay(),
+        GridColumn(u"下钟时间"_s, u"WorkEndTime"_s).monthDay(),
         GridColumn(u"结帐人"_s, u"RecvUser"_s),
-        GridColumn(u"结帐时间"_s, u"RecvTime"_s).format(u"yy-MM-dd hh:mm"_s),
+        GridColumn(u"结帐时间"_s, u"RecvTime"_s).dateTime(),
         GridColumn(u"结帐编号"_s, u"BillID"_s),
         GridColumn(u"开单编号"_s, u"OrderID"_s),
         GridColumn(u"其它开单编号"_s, u"Other_OrdersID"_s),

@@ -33,7 +33,7 @@ frmEmpGongZi::frmEmpGongZi(QWidget *parent) : FunctionWindow(u"技师提成管�
             .values({{0, u"按开单时间统计"_s}, {1, u"按结帐时间统计"_s}})
             .dropDown(),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yyyy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime().locked(),
     });
     m_grid->onBeforeCellUpdate([this](GridCellUpdate &e) { beforeKindChange(e); });
     m_grid->onAfterCellUpdate([this](GridCellUpdate &) { writeAtOnce(true); });

@@ -5,6 +5,7 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/TreeUtil.h"
 #include "core/data/Database.h"
+#include "core/data/DateForm.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
@@ -134,10 +135,10 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
         GridColumn(kChangeNum, u"ChangeItemNum"_s).footer(u"0"_s),
         GridColumn(kPrice, u"EmpSumPrice"_s),
         GridColumn(kMoney, u"EmpSumMoney"_s).locked().footer(u"0"_s),
-        GridColumn(u"上钟时间"_s, u"WorkStartTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
-        GridColumn(u"下钟时间"_s, u"WorkEndTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"上钟时间"_s, u"WorkStartTime"_s).dateTime().locked(),
+        GridColumn(u"下钟时间"_s, u"WorkEndTime"_s).dateTime().locked(),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime().locked(),
         GridColumn(u"SourceID"_s, u"SourceID"_s).hidden().locked(),
         GridColumn(u"ID"_s, u"ID"_s).hidden().locked(),
     });
@@ -420,8 +421,8 @@ void frmEmpGongZi_List::openModal(const QString &className)
 
 QString frmEmpGongZi_List::nodeText(const QString &name, const QVariant &start, const QVariant &end)
 {
-    return name + u"   "_s + start.toDateTime().toString(u"MM-dd hh:mm"_s) + u"至"_s
-           + end.toDateTime().toString(u"MM-dd hh:mm"_s);
+    return name + u"   "_s + DateForm::apply(start, DateForm::monthDayMinute()) + u"至"_s
+           + DateForm::apply(end, DateForm::monthDayMinute());
 }
 
 QTreeWidgetItem *frmEmpGongZi_List::selectedNode() const

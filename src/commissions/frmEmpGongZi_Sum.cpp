@@ -113,7 +113,7 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
         GridColumn(u"金额"_s, u"ItemMoney"_s).footer(u"0"_s),
         GridColumn(u"部门"_s, u"Depart_Name"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime().locked(),
     });
     m_grid->setFootersVisible(true);
     m_grid->setAllowAdd(false);

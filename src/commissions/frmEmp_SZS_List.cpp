@@ -77,7 +77,7 @@ frmEmp_SZS_List::frmEmp_SZS_List(QWidget *parent) : FunctionWindow(QString(), pa
         GridColumn(u"工号"_s, u"EmpCode"_s).locked(),
         GridColumn(u"数量"_s, u"ItemNum"_s).locked().footer(u"0"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime().locked(),
     });
     m_grid->setReadOnly(true);
     m_grid->setFootersVisible(true);

@@ -49,13 +49,12 @@ frmCoupon::frmCoupon(QWidget *parent) : FunctionWindow(u"登记发行优惠券"_
     }
 
     m_grid = addGrid();
-    const QString day = u"yyyy-MM-dd"_s;
     m_grid->setColumns({
         GridColumn("Id", "ID").hidden(),
         GridColumn("号码", "CouponNo"),
         GridColumn("类型", "CouponType").valuesFrom(kTypesSql),
-        GridColumn("有效开始日期", "StartDate").format(day),
-        GridColumn("有效结束日期", "EndDate").format(day),
+        GridColumn("有效开始日期", "StartDate").date(),
+        GridColumn("有效结束日期", "EndDate").date(),
         GridColumn("客户名称", "GuestName"),
         GridColumn("联系电话", "GuestTel"),
         GridColumn("出售人", "SellUser"),

@@ -25,7 +25,7 @@ frmCoupon_Type::frmCoupon_Type() : FunctionWindow(u"优惠券类型设置"_s)
         GridColumn("有效月数", "ValidMonth"),
         GridColumn("有效期标准", "ValidType").values({{0, u"以发行时间为准"_s}, {1, u"以出售时间为准"_s}}).dropDown(),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm"),
+        GridColumn("操作时间", "ModiTime").locked().dateTime(),
     });
     m_types->setAllowAdd(true);
     m_types->setAllowDelete(true);
@@ -39,7 +39,7 @@ frmCoupon_Type::frmCoupon_Type() : FunctionWindow(u"优惠券类型设置"_s)
         GridColumn("数量", "ItemNum"),
         GridColumn("适用房间类型", "HouseTypeList").locked().button(),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm"),
+        GridColumn("操作时间", "ModiTime").locked().dateTime(),
         GridColumn("ID", "ID").hidden().locked(),
         GridColumn("CouponType", "CouponType").hidden().locked(),
     });

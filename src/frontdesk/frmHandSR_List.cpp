@@ -93,20 +93,19 @@ frmHandSR_List::frmHandSR_List(QWidget *parent) : FunctionWindow(u"查询手牌�
     body()->addLayout(row, 1);
     m_grid->setCaption(u"手牌号发放一览表"_s);
     m_grid->view()->setAccessibleName(u"手牌号发放一览表"_s);
-    const QString full = u"yyyy-MM-dd hh:mm:ss"_s;
     m_grid->setColumns({
         GridColumn(u"登记号"_s, u"ArriveCode"_s),
         GridColumn(u"手牌号"_s, u"HandCode"_s),
         GridColumn(u"顾客名称"_s, u"GuestName"_s),
         GridColumn(u"接待人"_s, u"ReceptionUser"_s),
         GridColumn(u"发放操作员"_s, u"SendUser"_s),
-        GridColumn(u"发放时间"_s, u"SendTime"_s).format(full),
+        GridColumn(u"发放时间"_s, u"SendTime"_s).dateTime(),
         GridColumn(u"收款人"_s, u"RecvUser"_s),
-        GridColumn(u"收款时间"_s, u"RecvTime"_s).format(full),
+        GridColumn(u"收款时间"_s, u"RecvTime"_s).dateTime(),
         GridColumn(u"离场操作员"_s, u"LeaveUser"_s),
-        GridColumn(u"离场时间"_s, u"LeaveTime"_s).format(full),
+        GridColumn(u"离场时间"_s, u"LeaveTime"_s).dateTime(),
         GridColumn(u"回收操作员"_s, u"BackUser"_s),
-        GridColumn(u"回收时间"_s, u"BackTime"_s).format(u"yy-MM-dd hh:mm:ss"_s),
+        GridColumn(u"回收时间"_s, u"BackTime"_s).dateTime(),
     });
     m_grid->setReadOnly();
     m_tree->setFilterTarget(m_grid, QString::fromLatin1(TagGroupFields[0]));

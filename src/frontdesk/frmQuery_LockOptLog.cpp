@@ -44,9 +44,9 @@ frmQuery_LockOptLog::frmQuery_LockOptLog(QWidget *parent) : FunctionWindow(u"查
         GridColumn(u"备注"_s, u"Remark"_s),
         GridColumn(u"控制器操作"_s, u"MachineOpt"_s).checkBox(),
         GridColumn(u"操作员"_s, u"UserCode"_s),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(ServerTime::kFormat),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime(),
         GridColumn(u"请求人"_s, u"RequestUser"_s),
-        GridColumn(u"请求时间"_s, u"RequestTime"_s).format(ServerTime::kFormat),
+        GridColumn(u"请求时间"_s, u"RequestTime"_s).dateTime(),
     });
     m_grid->setReadOnly();
     setRecordCounter(m_grid, RecordCounter::CurrentPrefix);

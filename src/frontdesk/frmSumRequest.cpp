@@ -80,9 +80,9 @@ frmSumRequest::frmSumRequest(QWidget *parent) : FunctionWindow(u"请求服务项
         GridColumn(u"金额"_s, u"ItemMoney"_s).hidden(),
         GridColumn(u"请求事项"_s, u"ReMark"_s),
         GridColumn(u"请求人"_s, u"Request_UserCode"_s),
-        GridColumn(u"请求时间"_s, u"Request_ModiTime"_s).format(u"yy-MM-dd hh:mm:ss"_s),
+        GridColumn(u"请求时间"_s, u"Request_ModiTime"_s).dateTime(),
         GridColumn(u"确认人"_s, u"Affirm_UserCode"_s),
-        GridColumn(u"确认时间"_s, u"Affirm_ModiTime"_s).format(u"yy-MM-dd hh:mm:ss"_s),
+        GridColumn(u"确认时间"_s, u"Affirm_ModiTime"_s).dateTime(),
     });
     m_detail->setReadOnly();
     m_detail->onColumnSetup([this] { attempt(QString(), [this] { loadNames(); }); });

@@ -83,7 +83,7 @@ frmGroup_Booking::frmGroup_Booking(QWidget *parent) : FunctionWindow(u"团体预
     m_grid->setColumns({
         GridColumn(u"预约号"_s, u"BookingNo"_s),
         GridColumn(u"团体名称"_s, u"GroupName"_s).valuesFrom(DBConn().dialect().blanks(kGroupValues)),
-        GridColumn(u"预到时间"_s, u"BookingDate"_s).format(u"yyyy-MM-dd hh:mm"_s),
+        GridColumn(u"预到时间"_s, u"BookingDate"_s).dateTime(),
         GridColumn(u"预到客人数"_s, u"Booking_GuestNum"_s),
         GridColumn(u"实到客人数"_s, u"Arrive_GuestNum"_s),
         GridColumn(u"领队人数"_s, u"GuideNum"_s),

@@ -20,7 +20,7 @@ frmGroup_Guest::frmGroup_Guest(QWidget *parent) : FunctionWindow(u"登记团体�
         GridColumn(u"联系电话"_s, u"TelNo"_s),
         GridColumn(u"联系地址"_s, u"Addr"_s).width(200),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime().locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);

@@ -51,7 +51,7 @@ frmGroup_Query::frmGroup_Query(QWidget *parent) : FunctionWindow(u"查询团体�
     m_grid->setColumns({
         GridColumn(u"预约号"_s, u"BookingNo"_s),
         GridColumn(u"团体名称"_s, u"GroupName"_s).valuesFrom(DBConn().dialect().blanks(kQueryGroupNames)).dropDown(),
-        GridColumn(u"预到时间"_s, u"BookingDate"_s).format(u"yyyy-MM-dd hh:mm"_s).footer(u"合计："_s),
+        GridColumn(u"预到时间"_s, u"BookingDate"_s).dateTime().footer(u"合计："_s),
         GridColumn(u"应付提成金额"_s, u"ShouldTC_Money"_s),
         GridColumn(u"实付提成金额"_s, u"TC_Money"_s),
         GridColumn(u"已付提成金额"_s, u"Pay_Money"_s),

@@ -84,11 +84,11 @@ frmGroup_QueryPay::frmGroup_QueryPay(QWidget *parent) : FunctionWindow(u"查询�
         GridColumn(u"数量"_s, u"ItemNum"_s),
         GridColumn(u"实收金额"_s, u"RecvMoney"_s),
         GridColumn(u"上钟类别"_s, u"WorkSele"_s),
-        GridColumn(u"开始时间"_s, u"WorkStartTime"_s).format(u"MM-dd hh:mm"_s),
-        GridColumn(u"结束时间"_s, u"WorkEndTime"_s).format(u"MM-dd hh:mm"_s),
+        GridColumn(u"开始时间"_s, u"WorkStartTime"_s).monthDay(),
+        GridColumn(u"结束时间"_s, u"WorkEndTime"_s).monthDay(),
         GridColumn(u"收款对象"_s, u"Group_PayMode"_s).values({{1, u"领队"_s}, {2, u"客人"_s}}),
         GridColumn(u"收款人"_s, u"RecvUser"_s),
-        GridColumn(u"收款时间"_s, u"RecvTime"_s).format(u"MM-dd hh:mm:ss"_s),
+        GridColumn(u"收款时间"_s, u"RecvTime"_s).monthDay(true),
     });
     m_grid->setReadOnly();
     // the clock kinds, read once: every query sets the grid's rows again

@@ -87,7 +87,7 @@ frmGroup_TCPay::frmGroup_TCPay(QWidget *parent) : FormWindow(u"支付团体提�
         GridColumn(u"支付方式"_s, u"PayMentCode"_s).valuesFrom(u"Select PayMentCode,PayMentName From PayMents"_s),
         GridColumn(u"币种"_s, u"CurrencyID"_s).valuesFrom(u"Select CurrencyId,CurrencyName From Currencies"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime(),
     });
     m_grid->setReadOnly();
     body()->addWidget(m_grid, 1);

@@ -51,7 +51,7 @@ frmGroup_TCPay_List::frmGroup_TCPay_List(QWidget *parent) : FunctionWindow(u"查
     m_grid->setColumns({
         GridColumn(u"预约号"_s, u"BookingNo"_s),
         GridColumn(u"团体名称"_s, u"GroupName"_s).valuesFrom(DBConn().dialect().blanks(kPayListGroups)).dropDown(),
-        GridColumn(u"预到时间"_s, u"BookingDate"_s).format(u"yyyy-MM-dd hh:mm"_s),
+        GridColumn(u"预到时间"_s, u"BookingDate"_s).dateTime(),
         GridColumn(u"客人数"_s, u"Booking_GuestNum"_s),
         GridColumn(u"联系人"_s, u"GuideName"_s),
         GridColumn(u"取款人"_s, u"Payee"_s).footer(u"合计："_s),

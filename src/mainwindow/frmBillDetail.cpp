@@ -38,10 +38,10 @@ frmBillDetail::frmBillDetail(QWidget *parent)
         GridColumn(u"团体结帐方式"_s, u"Group_PayMode"_s),
         GridColumn(u"团体提成"_s, u"Group_TcMoney"_s),
         GridColumn(u"上钟类别"_s, u"WorkSele"_s),
-        GridColumn(u"上钟时间"_s, u"WorkStartTime"_s).format(u"MM-dd HH:mm"_s),
-        GridColumn(u"下钟时间"_s, u"WorkEndTime"_s).format(u"MM-dd HH:mm"_s),
+        GridColumn(u"上钟时间"_s, u"WorkStartTime"_s).monthDay(),
+        GridColumn(u"下钟时间"_s, u"WorkEndTime"_s).monthDay(),
         GridColumn(u"结帐人"_s, u"RecvUser"_s),
-        GridColumn(u"结帐时间"_s, u"RecvTime"_s).format(u"yy-MM-dd HH:mm"_s),
+        GridColumn(u"结帐时间"_s, u"RecvTime"_s).dateTime(),
     });
     m_grid->setReadOnly();
     m_grid->setFootersVisible(true);

@@ -38,14 +38,14 @@ frmRptCenter_Order::frmRptCenter_Order(QWidget *parent) : FunctionWindow(u"原�
         GridColumn(u"服务项目"_s, u"PriceName"_s),
         GridColumn(u"数量"_s, u"ItemNum"_s),
         GridColumn(u"类别"_s, u"WorkSele"_s),
-        GridColumn(u"开始时间"_s, u"WorkStartTime"_s).format(u"MM-dd HH:mm"_s),
-        GridColumn(u"结束时间"_s, u"WorkEndTime"_s).format(u"MM-dd HH:mm"_s),
+        GridColumn(u"开始时间"_s, u"WorkStartTime"_s).monthDay(),
+        GridColumn(u"结束时间"_s, u"WorkEndTime"_s).monthDay(),
         GridColumn(u"开单编号"_s, u"OrderId"_s),
         GridColumn(u"编号"_s, u"id"_s),
         GridColumn(u"提前下钟时间"_s, u"DZ_Diff_Time"_s),
         GridColumn(u"开单人"_s, u"UserCode"_s),
-        GridColumn(u"首开单时间"_s, u"ModiTime"_s).format(u"MM-dd HH:mm"_s),
-        GridColumn(u"操作时间"_s, u"OperateTime"_s).format(u"MM-dd HH:mm:ss"_s),
+        GridColumn(u"首开单时间"_s, u"ModiTime"_s).monthDay(),
+        GridColumn(u"操作时间"_s, u"OperateTime"_s).monthDay(true),
     });
     m_grid->setReadOnly();
     m_grid->setCaption(u"原始开单明细查询"_s);

@@ -90,10 +90,10 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
     m_history->setCaption(u"用户登录信息"_s);
     m_history->setColumns({
         GridColumn(u"用户代码"_s, u"UserCode"_s),
-        GridColumn(u"登录系统时间"_s, u"LoginTime"_s).format(StampFormat),
+        GridColumn(u"登录系统时间"_s, u"LoginTime"_s).dateTime(),
         GridColumn(u"登录模块"_s, u"Operate"_s),
         GridColumn(u"计算机名"_s, u"CmptName"_s),
-        GridColumn(u"退出系统时间"_s, u"LogOutTime"_s).format(StampFormat),
+        GridColumn(u"退出系统时间"_s, u"LogOutTime"_s).dateTime(),
     });
     m_history->setReadOnly();
     right->addWidget(m_history, 1);

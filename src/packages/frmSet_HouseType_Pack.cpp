@@ -40,7 +40,7 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(u"定义房间�
                 showRulePanel();
         }),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").locked().format("MM-dd hh:mm"),
+        GridColumn("操作时间", "ModiTime").locked().monthDay(),
         GridColumn("规则", "PriceRule").hidden().locked(),
     });
     m_packs->setAllowAdd(true);
@@ -54,7 +54,7 @@ frmSet_HouseType_Pack::frmSet_HouseType_Pack() : FunctionWindow(u"定义房间�
         GridColumn("赠送项目列表", "Free_PriceList").locked().button(),
         GridColumn("数量", "Free_Num"),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm:ss"),
+        GridColumn("操作时间", "ModiTime").locked().dateTime(),
         GridColumn("TNo", "Tno").hidden().locked(),
         GridColumn("HouseType", "HouseType").hidden().locked(),
         GridColumn("PriceID", "PriceID").hidden().locked(),

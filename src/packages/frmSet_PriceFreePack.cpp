@@ -55,7 +55,7 @@ frmSet_PriceFreePack::frmSet_PriceFreePack() : FunctionWindow(u"设置减免项�
         GridColumn("手牌分组模式", "HandMode").values({{0, "单一手牌计算"}, {1, "所有手牌计算"}}).dropDown(),
         GridColumn("附加项目", "AddPriceID").dropDown(),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").locked().format("MM-dd hh:mm"),
+        GridColumn("操作时间", "ModiTime").locked().monthDay(),
         GridColumn("PriceRule", "PriceRule").hidden().locked(),
         GridColumn("MoneyRule", "MoneyRule").hidden().locked(),
         GridColumn("MoneyRule_MinMoney", "MoneyRule_MinMoney").hidden().locked(),

@@ -25,7 +25,7 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(u"定义套餐项目"_s)
         GridColumn("序号", "Tno"),
         GridColumn("套餐项目名称", "PriceID").dropDown(),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm:ss"),
+        GridColumn("操作时间", "ModiTime").locked().dateTime(),
     });
     TDBGrid1->setAllowAdd(true);
     TDBGrid1->setAllowDelete(true);
@@ -39,7 +39,7 @@ frmSet_PricePack::frmSet_PricePack() : FunctionWindow(u"定义套餐项目"_s)
         GridColumn("适用房间类型", "Free_HouseTypeList").locked().button(),
         GridColumn("数量", "Free_Num"),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm:ss"),
+        GridColumn("操作时间", "ModiTime").locked().dateTime(),
         GridColumn("TNo", "Tno").hidden().locked(),
     });
     FreeItemRows::Config config;

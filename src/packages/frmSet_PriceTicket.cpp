@@ -32,7 +32,7 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(u"设置门票项目"_
         GridColumn("收取方式", "RecvType").values({{0, "收银自动收取"}, {1, "发手牌时收取"}}).dropDown(),
         GridColumn("减免规则").locked().button(),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm:ss"),
+        GridColumn("操作时间", "ModiTime").locked().dateTime(),
         GridColumn("规则", "PriceRule").hidden().locked(),
     });
     TDBGrid1->setAllowAdd(true);
@@ -47,7 +47,7 @@ frmSet_PriceTicket::frmSet_PriceTicket() : FunctionWindow(u"设置门票项目"_
         GridColumn("适用房间类型", "Free_HouseTypeList").locked().button(),
         GridColumn("数量", "Free_Num"),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm:ss"),
+        GridColumn("操作时间", "ModiTime").locked().dateTime(),
     });
     FreeItemRows::Config config;
     config.table = kTicketTable;

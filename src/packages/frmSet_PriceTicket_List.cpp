@@ -24,7 +24,7 @@ frmSet_PriceTicket_List::frmSet_PriceTicket_List() : FunctionWindow(u"门票赠�
         GridColumn("适用房间类型", "Free_HouseTypeList").locked().button(),
         GridColumn("赠送数量", "Free_Num"),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").locked().format("yy-MM-dd hh:mm:ss"),
+        GridColumn("操作时间", "ModiTime").locked().dateTime(),
     });
     FreeItemRows::Config config;
     config.table = u"Prices_TicketSet"_s;

@@ -79,7 +79,7 @@ frmRptSold::frmRptSold(QWidget *parent) : FunctionWindow(u"结帐情况表"_s, p
         GridColumn(u"本日开单数"_s, u"本日开单数"_s).width(w),
         GridColumn(u"本日开单金额"_s, u"本日开单金额"_s).width(w),
         GridColumn(u"统计人"_s, u"统计人"_s).width(w),
-        GridColumn(u"统计时间"_s, u"统计时间"_s).format(u"yyyy-MM-dd hh:mm"_s),
+        GridColumn(u"统计时间"_s, u"统计时间"_s).dateTime(),
     });
     m_grid->setReadOnly();
     m_grid->setNothingFoundText(u"没有找到数据"_s);

@@ -21,7 +21,7 @@ frmSet_HandKeyType::frmSet_HandKeyType(QWidget *parent) : FunctionWindow(u"设�
             .values({{0, u"禁止操作"_s}, {1, u"提示收银"_s}})
             .dropDown(),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"修改日期"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"修改日期"_s, u"ModiTime"_s).dateTime().locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);

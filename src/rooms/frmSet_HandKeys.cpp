@@ -53,7 +53,7 @@ frmSet_HandKeys::frmSet_HandKeys(QWidget *parent) : FunctionWindow(u"设置手�
         GridColumn(kReadOther).locked().button(),
         GridColumn(kOther, u"Other"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"修改日期"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"修改日期"_s, u"ModiTime"_s).dateTime().locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);

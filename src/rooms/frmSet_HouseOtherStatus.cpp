@@ -32,7 +32,7 @@ frmSet_HouseOtherStatus::frmSet_HouseOtherStatus(QWidget *parent)
         // an empty translated drop-down: the cell's button opens the colour dialog
         GridColumn(kStatusColor, u"ShowColor"_s).values({}).dropDown().locked().button(),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yyyy-MM-dd hh:mm:ss"_s).locked(),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime().locked(),
         GridColumn(kStatusDelete).locked().button(),
     });
     TDBGrid1->setAllowAdd(true);

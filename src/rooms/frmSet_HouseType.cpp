@@ -29,7 +29,7 @@ frmSet_HouseType::frmSet_HouseType(QWidget *parent) : FunctionWindow(u"设置房
         GridColumn(kFees).locked().button(),
         GridColumn(kBedFee).locked().button(),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"修改日期"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"修改日期"_s, u"ModiTime"_s).dateTime().locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);

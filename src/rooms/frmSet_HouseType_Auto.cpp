@@ -45,7 +45,7 @@ frmSet_HouseType_Auto::frmSet_HouseType_Auto(QWidget *parent)
         GridColumn(kAdded, u"PriceId1"_s).values({}).dropDown(),
         GridColumn(kAutoDelete).locked().button(),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm:ss"_s).locked(),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime().locked(),
     });
     TDBGrid1->setAllowAdd(true);
     TDBGrid1->setAllowDelete(false);

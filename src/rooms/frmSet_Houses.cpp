@@ -42,7 +42,7 @@ frmSet_Houses::frmSet_Houses(QWidget *parent) : FunctionWindow(u"设置房间"_s
         GridColumn(u"控制器号"_s, u"ControlerCode"_s),
         GridColumn(kMnemonic, u"HelpTxt"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"修改日期"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm"_s).locked(),
+        GridColumn(u"修改日期"_s, u"ModiTime"_s).dateTime().locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);

@@ -8,7 +8,7 @@ QList<Band> calendarBands(const QDateTime &start, const QDateTime &end, Unit uni
 {
     QList<Band> bands;
     const QTime at = start.time();
-    const QString labelFormat = unit == Unit::Month ? u"yy-MM"_s : u"MM-dd"_s;
+    const QString labelFormat = unit == Unit::Month ? u"yyyy-MM"_s : u"MM-dd"_s;
     QDateTime s = start;
     while (s <= end) {
         // each boundary from the previous one: a month run from the 31st goes on from the day it was cut to

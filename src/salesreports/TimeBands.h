@@ -17,7 +17,7 @@ struct Band {
 };
 // days or months from the start, each boundary the previous one plus a day (a calendar month, a day
 // the month lacks giving its last day) at the start's time of day; the last band ends at the end.
-// Labels "mm-dd至mm-dd" (days), "yy-mm至yy-mm" (months)
+// Labels "mm-dd至mm-dd" (days), "yyyy-mm至yyyy-mm" (months)
 QList<Band> calendarBands(const QDateTime &start, const QDateTime &end, Unit unit);
 // whether a day run is refused: the end's date more than 31 days after the start's
 bool dayRunTooLong(const QDate &start, const QDate &end);

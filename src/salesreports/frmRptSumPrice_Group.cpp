@@ -3,6 +3,7 @@
 #include "ItemSummaries.h"
 
 #include "core/data/Database.h"
+#include "core/data/DateForm.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
@@ -42,8 +43,7 @@ void frmRptSumPrice_Group::runStatistics()
     p.start = pickerText(0);
     p.end = pickerText(1);
     p.cashier = m_cashier->code();
-    QString title = picker(0)->dateTime().toString(u"yy-MM-dd HH:mm:ss"_s) + u" 至 "_s
-                  + picker(1)->dateTime().toString(u"yy-MM-dd HH:mm:ss"_s);
+    QString title = DateForm::period(picker(0)->dateTime(), picker(1)->dateTime());
     if (m_cashier->isChosen())
         title += u"  收银:"_s + m_cashier->chosenText();
     ItemSummaries::Result r;

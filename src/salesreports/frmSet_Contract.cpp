@@ -31,12 +31,11 @@ frmSet_Contract::frmSet_Contract(QWidget *parent) : FunctionWindow(u"合约单�
     m_grid = addGrid();
     m_grid->view()->setAccessibleName(u"合约单位"_s);
     m_grid->setCaption(u"合约单位"_s);
-    const QString date = u"yyyy-MM-dd"_s;
     m_grid->setColumns({GridColumn(u"编号"_s, u"ID"_s), GridColumn(u"合约号"_s, u"ContractNo"_s),
                         GridColumn(u"合约单位"_s, u"ContractName"_s),
-                        GridColumn(u"签订日期"_s, u"ContractDate"_s).format(date),
-                        GridColumn(u"有效开始日期"_s, u"StartDate"_s).format(date),
-                        GridColumn(u"有效结束日期"_s, u"EndDate"_s).format(date), GridColumn(u"销售人"_s, u"SaleUser"_s),
+                        GridColumn(u"签订日期"_s, u"ContractDate"_s).date(),
+                        GridColumn(u"有效开始日期"_s, u"StartDate"_s).date(),
+                        GridColumn(u"有效结束日期"_s, u"EndDate"_s).date(), GridColumn(u"销售人"_s, u"SaleUser"_s),
                         GridColumn(u"信用额"_s, u"ARCredit"_s), GridColumn(u"应收帐额"_s, u"ARMoney"_s),
                         GridColumn(u"银行名称"_s, u"BankName"_s), GridColumn(u"银行帐号"_s, u"BankCode"_s),
                         GridColumn(u"联系人"_s, u"Contact"_s), GridColumn(u"联系电话"_s, u"Tel"_s),

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <algorithm>
 #include <memory>
-#include <QLocale>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -280,12 +279,6 @@ Totals ShowOrderTotals(const Recordset &rows)
         }
     }
     return t;
-}
-
-QString captionDate(const QDateTime &at)
-{
-    const QString date = QLocale().toString(at.date(), QLocale::ShortFormat);
-    return at.time() == QTime(0, 0) ? date : date + u' ' + at.time().toString(u"H:mm:ss"_s);
 }
 
 }

@@ -3,7 +3,6 @@
 #include "core/data/Recordset.h"
 #include "core/report/ReportFormula.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -61,8 +60,5 @@ struct Totals {
 };
 // the totals of the rows in view (the node's rows of the query's rows)
 Totals ShowOrderTotals(const Recordset &rows);
-
-// a picker's value as the grid caption shows it: the date, and the time unless it is midnight
-QString captionDate(const QDateTime &at);
 
 }

@@ -105,7 +105,6 @@ frmQuery_Cancel_CO::frmQuery_Cancel_CO(QWidget *parent) : FunctionWindow(kCancel
     body()->addLayout(row, 1);
     m_grid->setCaption(kCancelGrid);
     m_grid->view()->setAccessibleName(kCancelGrid);
-    const QString minutes = u"MM-dd HH:mm"_s;
     m_grid->setColumns({
         GridColumn(u"开单序号"_s, u"SourceId"_s),
         GridColumn(u"团体预约号"_s, u"BookingNo"_s),
@@ -117,12 +116,12 @@ frmQuery_Cancel_CO::frmQuery_Cancel_CO(QWidget *parent) : FunctionWindow(kCancel
         GridColumn(u"减钟数量"_s, u"ItemNum"_s),
         GridColumn(u"减钟后数量"_s, u"AfterNum"_s),
         GridColumn(u"类别"_s, u"WorkSele"_s),
-        GridColumn(u"开始时间"_s, u"WorkStartTime"_s).format(minutes),
-        GridColumn(u"结束时间"_s, u"WorkEndTime"_s).format(minutes),
+        GridColumn(u"开始时间"_s, u"WorkStartTime"_s).monthDay(),
+        GridColumn(u"结束时间"_s, u"WorkEndTime"_s).monthDay(),
         GridColumn(u"备注"_s, u"Cancel_Remark"_s),
         GridColumn(u"开单人"_s, u"ModiUser"_s),
-        GridColumn(u"首开单时间"_s, u"ModiTime"_s).format(u"yy-MM-dd HH:mm"_s),
-        GridColumn(u"操作时间"_s, u"OperateTime"_s).format(u"MM-dd HH:mm:ss"_s),
+        GridColumn(u"首开单时间"_s, u"ModiTime"_s).dateTime(),
+        GridColumn(u"操作时间"_s, u"OperateTime"_s).monthDay(true),
         GridColumn(u"结帐编号"_s, u"BillID"_s),
         GridColumn(u"开单编号"_s, u"OrderID"_s),
         GridColumn(u"原始单编号"_s, u"SourceId"_s),

@@ -4,6 +4,7 @@
 #include "OrderWindowParts.h"
 
 #include "core/data/Database.h"
+#include "core/data/DateForm.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/Lookups.h"
@@ -126,7 +127,6 @@ frmQuery_Center_Orders::frmQuery_Center_Orders(QWidget *parent) : FunctionWindow
 
 void frmQuery_Center_Orders::setupColumns()
 {
-    const QString time = u"yy-MM-dd HH:mm"_s;
     m_grid->setColumns({
         GridColumn(u"状态"_s, u"BillStatus"_s),
         GridColumn(u"单号"_s, u"SourceId"_s),
@@ -136,8 +136,8 @@ void frmQuery_Center_Orders::setupColumns()
         GridColumn(u"项目"_s, u"PriceName"_s),
         GridColumn(u"数量"_s, u"ItemNum"_s),
         GridColumn(u"类别"_s, u"WorkSele"_s),
-        GridColumn(u"开始时间"_s, u"WorkStartTime"_s).format(time),
-        GridColumn(u"结束时间"_s, u"WorkEndTime"_s).format(time),
+        GridColumn(u"开始时间"_s, u"WorkStartTime"_s).dateTime(),
+        GridColumn(u"结束时间"_s, u"WorkEndTime"_s).dateTime(),
         GridColumn(u"OrderId"_s, u"OrderId"_s).hidden(),
         GridColumn(u"id"_s, u"id"_s).hidden(),
         GridColumn(u"提前下钟时间"_s, u"DZ_Diff_Time"_s),
@@ -227,9 +227,8 @@ void frmQuery_Center_Orders::RunOrderQuery()
         errorBox(QString(), e.text());
         return;
     }
-    const QString shown = u"yyyy-MM-dd hh:mm"_s;
-    m_grid->setCaption(m_period[0]->dateTime().toString(shown) + u"至"_s + m_period[1]->dateTime().toString(shown)
-                       + u"开单明细查询("_s + OrderQuery::groupCaption(m_groupMode) + u")"_s);
+    m_grid->setCaption(DateForm::period(m_period[0]->dateTime(), m_period[1]->dateTime(), u"至"_s) + u"开单明细查询("_s
+                       + OrderQuery::groupCaption(m_groupMode) + u")"_s);
     rowChanged();
     buildTree();
 }
@@ -266,8 +265,7 @@ void frmQuery_Center_Orders::nodeChosen(QTreeWidgetItem *node)
 void frmQuery_Center_Orders::showTotals()
 {
     m_totals->setText(OrderTree::ShowOrderTotals(m_grid->recordset()).text());
-    m_grid->setCaption(OrderTree::captionDate(m_period[0]->dateTime()) + u"至"_s
-                       + OrderTree::captionDate(m_period[1]->dateTime()) + u"开单明细查询("_s
+    m_grid->setCaption(DateForm::period(m_period[0]->dateTime(), m_period[1]->dateTime(), u"至"_s) + u"开单明细查询("_s
                        + OrderQuery::groupCaption(m_groupMode) + u")"_s);
 }
 

@@ -101,7 +101,7 @@ FrmARoll::FrmARoll(QWidget *parent) : FunctionWindow(u"定义班别"_s, parent)
         GridColumn(u"休息结束为次日"_s, u"RestEndIsNext"_s).checkBox(),
         GridColumn(u"日有效工作时间"_s, u"ValidTime"_s).format(u"HH:mm"_s),
         GridColumn(u"登录人"_s, u"Modi_Name"_s).valuesFrom(u"select UserCode, ChineseName from C_Users"_s),
-        GridColumn(u"登录日期"_s, u"Modi_Date"_s).format(u"MM-dd hh:mm"_s),
+        GridColumn(u"登录日期"_s, u"Modi_Date"_s).monthDay(),
     });
     m_grid->onRowChange([this](int) { ShowShiftRow(); });
     setRecordCounter(m_grid, RecordCounter::Prefixed);

@@ -3,6 +3,7 @@
 #include "staffattendance/PersonnelReports.h"
 
 #include "core/data/Database.h"
+#include "core/data/DateForm.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -189,9 +189,7 @@ QString PersonnelReportWindow::periodTitle() const
     if (m_kind == Months)
         return m_years[0]->text().trimmed() + u"年"_s + m_months[0]->text().trimmed() + u"月 至 "_s
                + m_years[1]->text().trimmed() + u"年"_s + m_months[1]->text().trimmed() + u"月 "_s;
-    const QLocale l;
-    return l.toString(m_begin->date(), QLocale::ShortFormat) + u" 至 "_s + l.toString(m_end->date(), QLocale::ShortFormat)
-           + u' ';
+    return DateForm::period(m_begin->date(), m_end->date()) + u' ';
 }
 
 void PersonnelReportWindow::emptySlots()

@@ -29,7 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kHolidayFailed = u"系统出现错误，未能完成操作！原因："_s;
 const QString kHolidayPeriodFormat = u"yyyy-MM-dd HH:mm:ss"_s;
-const QString kHolidayCellFormat = u"MM-dd HH:mm"_s;
 const QString kHolidayKinds[] = {u"请假"_s, u"休息"_s, u"旷工"_s};
 
 QComboBox *holidayCombo(QWidget *parent)
@@ -196,18 +195,18 @@ frm_SEmp_Holiday::frm_SEmp_Holiday(QWidget *parent) : FunctionWindow(u"员工考
         GridColumn(u"销假"_s).onButton([this] { returnRecord(); }),
         GridColumn(u"工号"_s, u"EmpCode"_s),
         GridColumn(u"姓名"_s, u"EmpName"_s),
-        GridColumn(u"开始时间"_s, u"StartTime"_s).format(kHolidayCellFormat),
-        GridColumn(u"结束时间"_s, u"EndTime"_s).format(kHolidayCellFormat),
+        GridColumn(u"开始时间"_s, u"StartTime"_s).monthDay(),
+        GridColumn(u"结束时间"_s, u"EndTime"_s).monthDay(),
         GridColumn(u"实算天数"_s, u"Holiday_Days"_s),
         GridColumn(u"原因"_s, u"KindType"_s),
         GridColumn(u"状态"_s, u"Status"_s).values({{1, u"作废"_s}, {-1, u"作废"_s}, {0, QString()}}),
         GridColumn(u"备注"_s, u"ExPlain"_s),
         GridColumn(u"销假人"_s, u"ReturnUser"_s),
-        GridColumn(u"销假时间"_s, u"ReturnTime"_s).format(kHolidayCellFormat),
+        GridColumn(u"销假时间"_s, u"ReturnTime"_s).monthDay(),
         GridColumn(u"作废人"_s, u"CancelUser"_s),
-        GridColumn(u"作废时间"_s, u"CancelTime"_s).format(kHolidayCellFormat),
+        GridColumn(u"作废时间"_s, u"CancelTime"_s).monthDay(),
         GridColumn(u"登录人"_s, u"UserCode"_s),
-        GridColumn(u"登录时间"_s, u"ModiTime"_s).format(kHolidayCellFormat),
+        GridColumn(u"登录时间"_s, u"ModiTime"_s).monthDay(),
     });
     // only the return button acts
     for (int c = 0; c < m_grid->columnCount(); ++c)

@@ -37,7 +37,7 @@ frmSet_HouseType_LeastMoney::frmSet_HouseType_LeastMoney() : FunctionWindow(u"�
         GridColumn(kRoomLeastExclude, "NotInclude_PriceList").locked().button(),
         GridColumn("生效规则").button(),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
+        GridColumn("操作时间", "ModiTime").dateTime().locked(),
         GridColumn("PriceRule", "PriceRule").hidden().locked(),
     });
     m_grid->setAllowAdd(true);

@@ -30,7 +30,7 @@ frmSet_PriceLeast::frmSet_PriceLeast() : FunctionWindow(u"设置最低消费"_s)
         GridColumn(kLeastInclude, "Include_PriceList").locked().button(),
         GridColumn(kLeastExclude, "NotInclude_PriceList").locked().button(),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
+        GridColumn("操作时间", "ModiTime").dateTime().locked(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);

@@ -55,7 +55,7 @@ frmSet_PriceService::frmSet_PriceService() : FunctionWindow(u"设置服务费及
         GridColumn("金额规则").button(),
         GridColumn("特定项目计算比率").button(),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
+        GridColumn("操作时间", "ModiTime").dateTime().locked(),
         GridColumn(kServiceRule, "PriceRule").hidden().locked(),
         GridColumn("MoneyRule", "MoneyRule").hidden(),
         GridColumn("MoneyRule_MinMoney", "MoneyRule_MinMoney").hidden(),

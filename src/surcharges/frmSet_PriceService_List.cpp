@@ -23,7 +23,7 @@ frmSet_PriceService_List::frmSet_PriceService_List()
         GridColumn("特定项目名称", "PriceID").dropDown(),
         GridColumn("计算比率", "Rate"),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
+        GridColumn("操作时间", "ModiTime").dateTime().locked(),
         GridColumn("规则", "PriceRule").hidden().locked(),
     });
     m_grid->setAllowAdd(true);

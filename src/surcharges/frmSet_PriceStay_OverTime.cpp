@@ -41,7 +41,7 @@ frmSet_PriceStay_OverTime::frmSet_PriceStay_OverTime()
         GridColumn(kInterval, "MaxNum"),
         GridColumn("减免规则定义").button(),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
+        GridColumn("操作时间", "ModiTime").dateTime().locked(),
         GridColumn(kOverTimeRule, "PriceRule").hidden().locked(),
     });
     m_grid->setAllowAdd(true);

@@ -113,7 +113,7 @@ frmSet_PriceXiuXiFei::frmSet_PriceXiuXiFei() : FunctionWindow(u"设置休息费"
         GridColumn(kRuleButton).button(),
         GridColumn(kAfterButton).button(),
         GridColumn("操作员", "UserCode").locked(),
-        GridColumn("操作时间", "ModiTime").format("yy-MM-dd hh:mm:ss").locked(),
+        GridColumn("操作时间", "ModiTime").dateTime().locked(),
     };
     for (const char *f : kHidden)
         cols << GridColumn(F(f), F(f)).hidden();

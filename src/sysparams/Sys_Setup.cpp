@@ -343,7 +343,7 @@ void Sys_Setup::buildHistoryPanel()
         GridColumn(u"参数名称"_s, u"SubItem"_s),
         GridColumn(u"修改后"_s, u"New_Value"_s),
         GridColumn(u"上次值"_s, u"Old_Value"_s),
-        GridColumn(u"修改时间"_s, u"ModiTime"_s).format(u"yy-MM-dd hh:mm:ss"_s),
+        GridColumn(u"修改时间"_s, u"ModiTime"_s).dateTime(),
         GridColumn(u"修改人"_s, u"UserCode"_s),
     });
     m_historyGrid->setAllowAdd(true);

@@ -54,7 +54,7 @@ Sys_Setup_PaiType::Sys_Setup_PaiType() : FunctionWindow(u"设置上钟附加牌�
         GridColumn(u"排钟规则"_s, u"PaiRule"_s).values({{0, u"上钟点排数"_s}, {1, u"大轮排"_s}}),
         GridColumn(u"点钟动牌"_s, u"DianZhongLast"_s).values({{0, u"不动牌"_s}, {1, u"动牌"_s}}),
         GridColumn(u"操作员"_s, u"UserCode"_s),
-        GridColumn(u"操作时间"_s, u"ModiTime"_s).format(u"yyyy-MM-dd hh:mm:ss"_s),
+        GridColumn(u"操作时间"_s, u"ModiTime"_s).dateTime(),
     });
     m_grid->setReadOnly();
     m_grid->onColumnSetup([this] { RefreshItemNames(); }, DataGrid::SetupRuns::EveryLoad);

@@ -133,15 +133,15 @@ frmrepEmpZh::frmrepEmpZh(QWidget *parent) : FunctionWindow(LedgerCaption, parent
         GridColumn(u"编号"_s, u"id"_s),
         GridColumn(u"员工号"_s, u"EmpCode"_s),
         GridColumn(u"员工姓名"_s, u"EmpName"_s),
-        GridColumn(u"记帐日期"_s, u"InTime"_s).format(u"yyyy-MM-dd"_s),
+        GridColumn(u"记帐日期"_s, u"InTime"_s).date(),
         GridColumn(u"项目类别"_s, u"ItemKind"_s),
         GridColumn(u"摘    要"_s, u"Discrible"_s),
         GridColumn(u"借方金额"_s, u"AddMoney"_s),
         GridColumn(u"贷方金额"_s, u"DecMoney"_s),
         GridColumn(u"记帐人"_s, u"UserCode"_s),
-        GridColumn(u"记帐时间"_s, u"ModiTime"_s).format(u"MM-dd hh:mm:ss"_s),
+        GridColumn(u"记帐时间"_s, u"ModiTime"_s).monthDay(true),
         GridColumn(u"经手人"_s, u"AppName"_s),
-        GridColumn(u"经手日期"_s, u"AppTime"_s).format(u"yyyy-MM-dd"_s),
+        GridColumn(u"经手日期"_s, u"AppTime"_s).date(),
     });
     m_grid->setReadOnly();
     m_grid->view()->setAccessibleName(u"帐户明细"_s);

@@ -24,7 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kPenaltyPickerFormat = u"yyyy-MM-dd HH:mm"_s;
-const QString kStampFormat = u"yy-MM-dd HH:mm"_s;
 
 QDateTimeEdit *picker(QWidget *parent, const QString &name, const QString &at)
 {
@@ -88,13 +87,13 @@ frmEMP_Penalty::frmEMP_Penalty(const PenaltyRules::Book &book, QWidget *parent)
         GridColumn(reward ? u"奖励原因"_s : u"罚款原因"_s, u"Penalty_Reason"_s),
         GridColumn(u"经手人"_s, u"Sanction_User"_s),
         GridColumn(u"处理结果"_s, u"DisposeTxt"_s),
-        GridColumn(periodCaption, u"Penalty_Date"_s).format(u"yy-MM-dd HH:mm:ss"_s),
+        GridColumn(periodCaption, u"Penalty_Date"_s).dateTime(),
         GridColumn(u"审核人"_s, u"Affirm_UserCode"_s),
-        GridColumn(u"审核时间"_s, u"Affirm_ModiTime"_s).format(kStampFormat),
+        GridColumn(u"审核时间"_s, u"Affirm_ModiTime"_s).dateTime(),
         GridColumn(u"登记人"_s, u"UserCode"_s),
-        GridColumn(u"登记时间"_s, u"ModiTime"_s).format(kStampFormat),
+        GridColumn(u"登记时间"_s, u"ModiTime"_s).dateTime(),
         GridColumn(u"作废人"_s, u"Cancel_UserCode"_s),
-        GridColumn(u"作废时间"_s, u"Cancel_ModiTime"_s).format(kStampFormat),
+        GridColumn(u"作废时间"_s, u"Cancel_ModiTime"_s).dateTime(),
         GridColumn(u"编号"_s, u"ID"_s),
     });
     m_grid->setReadOnly();

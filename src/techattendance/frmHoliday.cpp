@@ -32,7 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kLeavePickerFormat = u"yyyy-MM-dd HH:mm:ss"_s;
-const QString kCellFormat = u"yy-MM-dd HH:mm"_s;
 const QString kRootKey = u"root"_s;
 constexpr int TreeKeyRole = Qt::UserRole;
 
@@ -151,19 +150,19 @@ frmHoliday::frmHoliday(QWidget *parent) : FunctionWindow(u"技师考勤管理"_s
         GridColumn(u"销假"_s).onButton([this] { returnRecord(); }),
         GridColumn(u"工号"_s, u"EmpCode"_s),
         GridColumn(u"姓名"_s, u"EmpName"_s),
-        GridColumn(u"开始时间"_s, u"StartTime"_s).format(kCellFormat),
-        GridColumn(u"结束时间"_s, u"EndTime"_s).format(kCellFormat),
+        GridColumn(u"开始时间"_s, u"StartTime"_s).dateTime(),
+        GridColumn(u"结束时间"_s, u"EndTime"_s).dateTime(),
         GridColumn(u"实算天数"_s, u"Holiday_Days"_s),
         GridColumn(u"原因"_s, u"KindType"_s),
         GridColumn(u"状态"_s, u"Status"_s).values({{1, u"作废"_s}, {-1, u"作废"_s}, {0, QString()}}),
         GridColumn(u"经手人"_s, u"Sanction_User"_s),
         GridColumn(u"备注"_s, u"ExPlain"_s),
         GridColumn(u"销假人"_s, u"ReturnUser"_s),
-        GridColumn(u"销假时间"_s, u"ReturnTime"_s).format(kCellFormat),
+        GridColumn(u"销假时间"_s, u"ReturnTime"_s).dateTime(),
         GridColumn(u"作废人"_s, u"CancelUser"_s),
-        GridColumn(u"作废时间"_s, u"CancelTime"_s).format(kCellFormat),
+        GridColumn(u"作废时间"_s, u"CancelTime"_s).dateTime(),
         GridColumn(u"登录人"_s, u"UserCode"_s),
-        GridColumn(u"登录时间"_s, u"ModiTime"_s).format(kCellFormat),
+        GridColumn(u"登录时间"_s, u"ModiTime"_s).dateTime(),
     });
     // only the return button acts: edits of period or state would bypass the lock check and the stamps
     for (int c = 0; c < m_grid->columnCount(); ++c)

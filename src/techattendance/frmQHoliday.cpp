@@ -178,7 +178,7 @@ void frmQHoliday::setUpColumns()
     switch (m_kind) {
     case 0:
         for (const QString &c : {u"开始时间"_s, u"结束时间"_s}) {
-            m_grid->column(c).format(u"yyyy-MM-dd hh:mm:ss"_s);
+            m_grid->column(c).dateTime();
             width(m_grid->columnIndex(c), 1800);
         }
         m_grid->setValueItems(u"类型"_s, {{u"0"_s, u"病假"_s}, {u"1"_s, u"事假"_s}, {u"2"_s, u"其它假"_s},
@@ -186,14 +186,14 @@ void frmQHoliday::setUpColumns()
         break;
     case 1:
     case 2:
-        m_grid->column(2).format(u"yyyy-MM-dd"_s);
-        m_grid->column(3).format(u"yyyy-MM-dd"_s);
+        m_grid->column(2).date();
+        m_grid->column(3).date();
         break;
     default:
-        m_grid->column(2).format(u"yyyy-MM-dd"_s);
+        m_grid->column(2).date();
         break;
     }
-    m_grid->column(n - 1).format(u"yyyy-MM-dd hh:mm:ss"_s);
+    m_grid->column(n - 1).dateTime();
     try {
         m_grid->setValueItems(m_grid->column(n - 2).caption, GridValues::fromQuery(u"select UserCode, ChineseName from Users"_s));
     } catch (const DbError &e) {

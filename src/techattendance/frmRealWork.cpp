@@ -94,8 +94,8 @@ frmRealWork::frmRealWork(const Book &book, QWidget *parent)
     m_grid = addGrid();
     m_grid->setReadOnly();
     QList<GridColumn> cols{GridColumn(u"ID"_s, u"ID"_s).hidden(),
-                           GridColumn(u"开始日期"_s, u"StartDay"_s).width(kDateWidthPx).format(u"yyyy年M月d日"_s),
-                           GridColumn(u"结束日期"_s, u"EndDay"_s).width(kDateWidthPx).format(u"yyyy年M月d日"_s),
+                           GridColumn(u"开始日期"_s, u"StartDay"_s).width(kDateWidthPx).date(),
+                           GridColumn(u"结束日期"_s, u"EndDay"_s).width(kDateWidthPx).date(),
                            GridColumn(u"员工姓名"_s, u"EmpName"_s),
                            GridColumn(u"部门名称"_s, u"Depart_Name"_s),
                            GridColumn(u"UserCode"_s, u"UserCode"_s).hidden()};

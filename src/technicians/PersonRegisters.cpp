@@ -94,7 +94,7 @@ bool PersonRegisters::loadRegister()
     for (const auto &[caption, field] : r.columns)
         cols << GridColumn(QString::fromUtf8(caption), QString::fromLatin1(field)).width(108);
     cols << GridColumn(u"操作员"_s, u"UserCode"_s).locked().width(60)
-         << GridColumn(u"修改时间"_s, u"ModiTime"_s).format(u"yyyy-MM-dd hh:mm:ss"_s);
+         << GridColumn(u"修改时间"_s, u"ModiTime"_s).dateTime();
     const QString code = m_code ? m_code() : QString();
     const QString name = m_name ? m_name() : QString();
     try {
@@ -121,15 +121,14 @@ bool PersonRegisters::loadRegister()
 void PersonRegisters::formatGrid()
 {
     if (m_index <= 2) {
-        const QString format = m_index == 0 ? u"yyyy-MM-dd hh:mm:ss"_s : u"yyyy-MM-dd"_s;
-        m_grid->column(2).format(format);
-        m_grid->column(3).format(format);
+        for (int c : {2, 3})
+            m_index == 0 ? m_grid->column(c).dateTime() : m_grid->column(c).date();
         if (m_index == 0) {
             m_grid->column(2).width(140);
             m_grid->column(3).width(140);
         }
     } else {
-        m_grid->column(2).format(u"yyyy-MM-dd"_s);
+        m_grid->column(2).date();
     }
     QList<GridValueItem> users;
     try {

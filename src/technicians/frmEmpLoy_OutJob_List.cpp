@@ -45,7 +45,7 @@ frmEmpLoy_OutJob_List::frmEmpLoy_OutJob_List(QWidget *parent) : FunctionWindow(u
         GridColumn(u"部门"_s, u"Depart_Name"_s).align(Qt::AlignCenter),
         GridColumn(u"性别"_s, u"sex"_s).values({{0, u"女"_s}, {1, u"男"_s}}),
         GridColumn(u"盲人技师"_s, u"BlindMan"_s).checkBox(),
-        GridColumn(u"出生日期"_s, u"BirthDay"_s).format(u"yyyy-MM-dd"_s),
+        GridColumn(u"出生日期"_s, u"BirthDay"_s).date(),
         GridColumn(u"年龄"_s, u"EmpOld"_s),
         GridColumn(u"工种名称"_s, u"JobCode"_s).valuesFrom(u"select JobCode, JobName from JobKind"_s),
         GridColumn(u"籍贯"_s, u"FromPlace"_s),
@@ -54,11 +54,11 @@ frmEmpLoy_OutJob_List::frmEmpLoy_OutJob_List(QWidget *parent) : FunctionWindow(u
         GridColumn(u"联系地址"_s, u"Addr"_s),
         GridColumn(u"技能评述"_s, u"Special"_s),
         GridColumn(u"备注"_s, u"Explain"_s),
-        GridColumn(u"入职日期"_s, u"InJobDate"_s).format(u"yyyy-MM-dd"_s),
-        GridColumn(u"离职日期"_s, u"OutJobDate"_s).format(u"yyyy-MM-dd"_s),
+        GridColumn(u"入职日期"_s, u"InJobDate"_s).date(),
+        GridColumn(u"离职日期"_s, u"OutJobDate"_s).date(),
         GridColumn(u"离职原因"_s, u"OutReason"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s).valuesFrom(u"select UserCode, ChineseName from Users"_s),
-        GridColumn(u"修改日期"_s, u"ModiDate"_s).format(u"yyyy-MM-dd"_s),
+        GridColumn(u"修改日期"_s, u"ModiDate"_s).date(),
     });
     m_grid->setReadOnly();
     setRecordCounter(m_grid, RecordCounter::Prefixed);

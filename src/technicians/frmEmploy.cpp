@@ -77,7 +77,7 @@ frmEmploy::frmEmploy(QWidget *parent) : FunctionWindow(Title, parent)
         GridColumn(u"技能评述"_s, u"Special"_s),
         GridColumn(ItemsColumn, u"PriceList"_s).locked().onButton([this] { openItems(); }),
         GridColumn(u"证件号码"_s, u"IdCode"_s),
-        GridColumn(u"出生日期"_s, u"BirthDay"_s).format(u"yyyy-MM-dd"_s),
+        GridColumn(u"出生日期"_s, u"BirthDay"_s).date(),
         GridColumn(u"年龄"_s, u"EmpOld"_s).locked(),
         GridColumn(u"籍贯"_s, u"FromPlace"_s),
         GridColumn(u"联系电话"_s, u"Tele"_s),
@@ -85,11 +85,11 @@ frmEmploy::frmEmploy(QWidget *parent) : FunctionWindow(Title, parent)
         GridColumn(u"相片"_s, u"PhotoFile"_s).hidden(),
         GridColumn(u"备注"_s, u"Explain"_s),
         GridColumn(u"入职日期"_s, u"InJobDate"_s),
-        GridColumn(u"离职日期"_s, u"OutJobDate"_s).locked().format(u"yyyy-MM-dd"_s),
+        GridColumn(u"离职日期"_s, u"OutJobDate"_s).locked().date(),
         GridColumn(u"离职原因"_s, u"OutReason"_s),
         GridColumn(u"工号助记码"_s, u"HelpTxt"_s),
         GridColumn(u"操作员"_s, u"UserCode"_s).locked(),
-        GridColumn(u"修改时间"_s, u"ModiDate"_s).locked().format(u"yyyy-MM-dd hh:mm:ss"_s),
+        GridColumn(u"修改时间"_s, u"ModiDate"_s).locked().dateTime(),
     });
     m_grid->setAllowAdd(true);
     m_grid->setAllowDelete(true);

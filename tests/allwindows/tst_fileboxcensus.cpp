@@ -50,6 +50,7 @@ class tst_FileBoxCensus : public QObject {
 
     QString m_path;     // the open database file
     QString m_folder;   // its folder, which every box lists
+    QString m_subfolder;   // a folder in it
     QStringList m_faults;
     QSet<QString> m_reached;   // window classes whose file box was opened
     QSet<QString> m_printed;   // windows whose print dialog was opened
@@ -131,27 +132,36 @@ class tst_FileBoxCensus : public QObject {
             m_faults << name + u": the program no longer holds its lock once the box closed"_s;
     }
 
-    // the database file's modification date as the box's detail list shows it: in the program's form
-    // ("2025-12-14 20:28", no English month) and whole within its column
-    QString dateShown(QFileDialog *box) const
+    // the detail list in the program's words and forms: the database file's modification date in the one
+    // date-time form ("2025-12-14 20:28:05", no English month) and whole within its column, and a
+    // folder's type in Chinese
+    QString detailsShown(QFileDialog *box) const
     {
         auto *tree = box->findChild<QTreeView *>(u"treeView"_s);
         if (!tree || !tree->model())
             return u"no detail list"_s;
         QAbstractItemModel *m = tree->model();
-        const QString file = QFileInfo(m_path).fileName();
+        const QString file = QFileInfo(m_path).fileName(), folder = QFileInfo(m_subfolder).fileName();
+        std::optional<QString> date, type;
         for (int r = 0; r < m->rowCount(tree->rootIndex()); ++r) {
-            if (m->index(r, 0, tree->rootIndex()).data().toString() != file)
-                continue;
-            const QString date = m->index(r, 3, tree->rootIndex()).data().toString();
-            static const QRegularExpression form(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"_s);
-            if (!form.match(date).hasMatch())
-                return u"the date \"%1\" not in the program's form"_s.arg(date);
-            if (tree->fontMetrics().horizontalAdvance(date) + 8 > tree->header()->sectionSize(3))
-                return u"the date \"%1\" cut in its column"_s.arg(date);
-            return QString();
+            const QString name = m->index(r, 0, tree->rootIndex()).data().toString();
+            if (name == folder)
+                type = m->index(r, 2, tree->rootIndex()).data().toString();
+            else if (name == file)
+                date = m->index(r, 3, tree->rootIndex()).data().toString();
         }
-        return u"the database file is not in the detail list"_s;
+        if (!type)
+            return u"the folder beside the database is not in the detail list"_s;
+        if (*type != u"文件夹"_s)
+            return u"a folder's type shown as \"%1\""_s.arg(*type);
+        if (!date)
+            return u"the database file is not in the detail list"_s;
+        static const QRegularExpression form(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"_s);
+        if (!form.match(*date).hasMatch())
+            return u"the date \"%1\" not in the program's form"_s.arg(*date);
+        if (tree->fontMetrics().horizontalAdvance(*date) + 8 > tree->header()->sectionSize(3))
+            return u"the date \"%1\" cut in its column"_s.arg(*date);
+        return QString();
     }
 
     static QString classOf(const QWidget *w)
@@ -169,7 +179,9 @@ class tst_FileBoxCensus : public QObject {
             const QList<QFileSystemModel *> models = box->findChildren<QFileSystemModel *>();
             if (models.isEmpty() || !listed(models.constFirst(), m_path))
                 return false;
-            if (const QString fault = dateShown(box.get()); !fault.isEmpty())
+            if (!listed(models.constFirst(), m_subfolder))
+                m_faults << name + u": the folder beside the database is not listed"_s;
+            else if (const QString fault = detailsShown(box.get()); !fault.isEmpty())
                 m_faults << name + u": "_s + fault;
             return true;
         });
@@ -274,6 +286,8 @@ private slots:
         QVERIFY2(db, "the demo month could not be made");
         m_path = QString::fromUtf8(sqlite3_db_filename(DBConn().sqliteHandle(), "main"));
         m_folder = QFileInfo(m_path).absolutePath();
+        m_subfolder = QDir(m_folder).filePath(u"photos"_s);
+        QVERIFY(QDir().mkpath(m_subfolder));
         QVERIFY2(holdsLock(), "the program's lock on the database is not in /proc/locks");
         {
             const Database::EmbeddedOnly own;

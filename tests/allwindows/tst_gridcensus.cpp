@@ -3,8 +3,10 @@
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
 #include "core/data/Database.h"
+#include "core/data/DateForm.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
+#include "support/DateCheck.h"
 #include "support/GridDriver.h"
 #include "support/TestDb.h"
 
@@ -12,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -296,6 +299,92 @@ QStringList mixedCurrencyTotals(const QString &where, QAbstractItemModel *m, con
     return out;
 }
 
+// the texts a window shows without their year where its part of the specification has them so, by the
+// window's class: a list of it, "*" for every text it shows, or "" for its date boxes
+const QList<std::pair<QString, QString>> YearlessTexts{
+    // the sub-tables of a commission sheet, named with their period's month, day and time
+    {u"frmEmpGongZi_List"_s, u"子表"_s},
+    // the request lists' captions name their period by month and day ("11月01日 08:00:00")
+    {u"frmSumRequest"_s, u"*"_s},
+    // the day and time the attendance and penalty months start on
+    {u"frmRealWork"_s, QString()},
+    {u"frmEMP_Penalty_Print"_s, QString()},
+};
+
+bool yearlessKept(const QWidget *window, const QString &list)
+{
+    const QString cls = QString::fromLatin1(window->metaObject()->className());
+    return std::any_of(YearlessTexts.begin(), YearlessTexts.end(), [&](const auto &k) {
+        return k.first == cls && (k.second == u"*"_s || k.second == list);
+    });
+}
+
+// the dates the window shows in another form than the program's one: in its lists and their captions
+// and footers (a column declared to keep a time with its month and day may leave out the year), its
+// title, its labels and status texts, and its date boxes
+QStringList datesInForm(QWidget *window)
+{
+    QStringList out;
+    const QString name = window->windowTitle();
+    auto check = [&](const QString &where, const QString &text, bool yearless) {
+        const QStringList found = DateCheck::otherForms(text, yearless);
+        if (!found.isEmpty())
+            out << u"%1: the date \"%2\" in another form (\"%3\")"_s.arg(where, found.first(), text.simplified().left(60));
+        return !found.isEmpty();
+    };
+    check(name, name, false);
+    constexpr int kMostRows = 3000;
+    for (QAbstractItemView *v : window->findChildren<QAbstractItemView *>()) {
+        if (!v->isVisible() || v->window() != window || !v->model() || qobject_cast<QHeaderView *>(v))
+            continue;
+        bool inBox = false;
+        for (QWidget *p = v->parentWidget(); p && !inBox; p = p->parentWidget())
+            inBox = qobject_cast<QComboBox *>(p);
+        if (inBox)
+            continue;
+        auto *grid = qobject_cast<DataGrid *>(v->parentWidget());
+        const QHeaderView *head = qobject_cast<QTableView *>(v) ? static_cast<QTableView *>(v)->horizontalHeader()
+                                  : qobject_cast<QTreeView *>(v) ? static_cast<QTreeView *>(v)->header()
+                                                                 : nullptr;
+        QAbstractItemModel *m = v->model();
+        const QString list = grid ? grid->caption() : v->accessibleName();
+        const bool keptList = yearlessKept(window, list);
+        const QString where = list.isEmpty() ? name : name + u" / "_s + list;
+        check(where, list, keptList);
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (head && head->isSectionHidden(c))
+                continue;
+            const bool yearless = keptList || (grid && DateForm::withoutYear().contains(grid->column(c).displayFormat));
+            const QString column = where + u" / "_s + m->headerData(c, Qt::Horizontal).toString();
+            int read = 0;
+            bool found = false;
+            const std::function<void(const QModelIndex &)> cells = [&](const QModelIndex &parent) {
+                for (int r = 0; r < m->rowCount(parent) && read < kMostRows && !found; ++r, ++read) {
+                    found = check(column, m->index(r, c, parent).data().toString(), yearless);
+                    if (c == 0 && m->hasChildren(m->index(r, 0, parent)))
+                        cells(m->index(r, 0, parent));
+                }
+            };
+            cells(QModelIndex());
+            if (!found && grid && grid->footersVisible())
+                check(column, grid->column(c).footerText, yearless);
+        }
+    }
+    QList<QLabel *> labels = window->findChildren<QLabel *>();
+    if (auto *f = qobject_cast<FunctionWindow *>(window))
+        labels << f->statusBar()->findChildren<QLabel *>();
+    for (QLabel *l : std::as_const(labels))
+        if (l->isVisible() && l->window() == window)
+            check(name, l->text(), yearlessKept(window, u"*"_s));
+    if (auto *f = qobject_cast<FunctionWindow *>(window); f && f->statusBar()->isVisible())
+        check(name, f->statusBar()->currentMessage(), yearlessKept(window, u"*"_s));
+    for (QDateTimeEdit *b : window->findChildren<QDateTimeEdit *>())
+        if (b->isVisible() && b->window() == window)
+            check(name + u" / "_s + b->accessibleName(), b->text(), yearlessKept(window, QString()));
+    out.removeDuplicates();
+    return out;
+}
+
 // what the window's lists, footers and status texts show out of form; read: the lists read, by name
 QStringList formFaults(QWidget *window, QSet<QString> *read)
 {
@@ -407,6 +496,7 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
                     name, QString(text).simplified().left(60), m.captured(2), m.captured(1)).arg(*form);
         }
     }
+    out << datesInForm(window);
     out.removeDuplicates();
     return out;
 }
@@ -466,7 +556,8 @@ private slots:
     // every list, footer and status text of every menu window once its query over the demo month has
     // run, then of the window after each of its presses and of each window a press opens: no English
     // caption, no Yes/No/True/False cell, no code where a name belongs, no figure out of form (a count
-    // as money, money in other than two decimals, a footer in another form than its cells)
+    // as money, money in other than two decimals, a footer in another form than its cells), no date in
+    // another form than the program's one (a two-digit year, slashes, a month and day without the year)
     void everyFigureAndWordInForm()
     {
         const bool mid = qEnvironmentVariable("BACKOFFICE_CENSUS_MONTH") == u"mid"_s;

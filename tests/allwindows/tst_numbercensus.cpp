@@ -218,8 +218,8 @@ using namespace NumberCensus;
 class tst_NumberCensus : public QObject {
     Q_OBJECT
 
-    // what a manager sets up before pricing items by time of day, which the demo month has not: a
-    // time band and two items priced by band (the price list opens on the second), so that the
+    // what a manager sets up before pricing items by time of day, beside the demo month's own band:
+    // a time band and two items priced by band (the price list opens on the second), so that the
     // band's price list takes rows
     static void setUpTimeBands()
     {

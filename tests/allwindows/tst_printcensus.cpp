@@ -14,6 +14,7 @@
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 #include "revenuereports/frmRptRecvMonth.h"
+#include "support/DateCheck.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
@@ -316,6 +317,11 @@ class tst_PrintCensus : public QObject {
                 m_faults << p.name + u": "_s + faults.at(i);
             if (faults.size() > 5)
                 m_faults << p.name + u": and %1 more"_s.arg(faults.size() - 5);
+            // every date in the program's one form; the technicians' and staff's month summaries name the
+            // day and time their month starts on as their window's box shows it, without a year
+            const QStringList dates = DateCheck::printFaults(p.pages, p.name.endsWith(u"/ c_diag.rpt"_s));
+            for (int i = 0; i < dates.size() && i < 3; ++i)
+                m_faults << p.name + u": "_s + dates.at(i);
         }
         m_faults.removeDuplicates();
         for (const QString &f : std::as_const(m_faults))

@@ -179,7 +179,7 @@ void TstCardCheck::reportsCaptionEachSection()
     QTest::mouseClick(w->reportButton(0), Qt::LeftButton);
     const QString detail = printed.takeFirst().filter(QRegularExpression(u"\\S"_s)).join(u' ');
     QVERIFY2(detail.contains(u"贵宾卡发行 序号 卡号 持卡人 卡类型 操作类别 付款方式 操作员 时间 收款金额 获取金额 获取赠送金额 卡余额 赠送余额 有效"
-                             " 1 8001 张三 金卡 发行 现金/刷卡 U01 2024-05-01 10:00 500.00 500.00 50.00 500.00 50.00 1"_s),
+                             " 1 8001 张三 金卡 发行 现金/刷卡 U01 2024-05-01 10:00:00 500.00 500.00 50.00 500.00 50.00 1"_s),
              qPrintable(detail));
     QVERIFY2(detail.contains(u"消费明细 序号 卡号 持卡人 卡类型 流水号 收款人 时间 获取金额 获取赠送金额 获取积分 使用金额"_s), qPrintable(detail));
     QVERIFY(!detail.contains(u"积分 0.00 0.00 0.00 0.00"_s));   // the balances are the summary's

@@ -261,7 +261,7 @@ void TstCardHistory::emptyPeriodAndCheckouts()
     QCOMPARE(w->grid()->column(u"使用金额"_s).footerText, u"80.00"_s);
     QCOMPARE(w->grid()->column(u"获取积分"_s).footerText, u"12.00"_s);
     QCOMPARE(w->grid()->column(u"金额结余"_s).footerText, QString());
-    QCOMPARE(w->grid()->textAt(0, u"操作时间"_s), u"24-05-01 09:15"_s);
+    QCOMPARE(w->grid()->textAt(0, u"操作时间"_s), u"2024-05-01 09:15:00"_s);
 
     QVariantList opened;
     intercept([&opened](const QString &cls, Windows::Mode) {

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void realInput_data();
     void realInput();
     void chineseButtons();
+    void wideEnoughForTheTitle_data();
+    void wideEnoughForTheTitle();
 };
 
 void TstMessageBoxes::scriptedInput()
@@ -111,6 +113,36 @@ void TstMessageBoxes::chineseButtons()
     // the other standard buttons, as a file dialog shows them
     QDialogButtonBox row(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QVERIFY(row.button(QDialogButtonBox::Cancel)->text().contains(u"取消"_s));
+}
+
+void TstMessageBoxes::wideEnoughForTheTitle_data()
+{
+    QTest::addColumn<bool>("input");
+    QTest::newRow("message") << false;
+    QTest::newRow("input") << true;
+}
+
+// a short text under a long title: the box leaves the window manager room for the whole title in
+// bold beside the box's icon and three buttons (at least five squares of the title's height)
+void TstMessageBoxes::wideEnoughForTheTitle()
+{
+    QFETCH(bool, input);
+    Messages::setScripted(false);
+    const QString title = u"结帐情况分项目统计表(营业部门及收银员交班对帐管理)"_s;
+    int width = 0;
+    whenModalOpens([&](QWidget *box) {
+        width = box->width();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    if (input)
+        Messages::input(nullptr, u"数量："_s, title);
+    else
+        Messages::info(nullptr, u"已保存"_s, title);
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics m(bold);
+    const int needed = m.horizontalAdvance(title) + 5 * m.height();
+    QVERIFY2(width >= needed, qPrintable(u"%1 px for a title that needs %2"_s.arg(width).arg(needed)));
 }
 
 QB_TEST_MAIN(TstMessageBoxes)

@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "core/data/DateForm.h"
 #include "core/data/TextUtil.h"
 #include "core/data/Workstation.h"
 #include "core/ui/TreeUtil.h"
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void codePageLengthOfUtf8();
     void stampsAsQtReadsAndWritesThem_data();
     void stampsAsQtReadsAndWritesThem();
+    void dateForms_data();
+    void dateForms();
     void expandTemplateFields();
     void trimNullStr_data();
     void trimNullStr();
@@ -171,6 +174,34 @@ void TstText::stampsAsQtReadsAndWritesThem()
         QCOMPARE(QDateTime(day, time), expected);
         QCOMPARE(TextUtil::formatStamp(day, time, pattern), expected.toString(pattern));
     }
+}
+
+void TstText::dateForms_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shown");
+    const QDateTime at(QDate(2025, 11, 1), QTime(8, 5, 9));
+    QTest::newRow("stored stamp, the one form") << QVariant(u"2025-11-01 08:05:09"_s) << u"datetime"_s << u"2025-11-01 08:05:09"_s;
+    QTest::newRow("stored minutes get seconds") << QVariant(u"2025-11-01 08:05"_s) << u"datetime"_s << u"2025-11-01 08:05:00"_s;
+    QTest::newRow("stored day as a date") << QVariant(u"2025-11-01 00:00:00"_s) << u"date"_s << u"2025-11-01"_s;
+    QTest::newRow("more decimals than kept") << QVariant(u"2025-11-01 08:05:09.1234567"_s) << u"datetime"_s << u"2025-11-01 08:05:09"_s;
+    QTest::newRow("a server's date-time") << QVariant(at) << u"datetime"_s << u"2025-11-01 08:05:09"_s;
+    QTest::newRow("a server's date-time, no format") << QVariant(at) << QString() << u"2025-11-01 08:05:09"_s;
+    QTest::newRow("a date, no format") << QVariant(at.date()) << QString() << u"2025-11-01"_s;
+    QTest::newRow("month and day kept") << QVariant(u"2025-11-01 08:05:09"_s) << DateForm::monthDayMinute() << u"11-01 08:05"_s;
+    QTest::newRow("a time of day alone") << QVariant(u"08:05:09"_s) << u"hh:mm"_s << u"08:05"_s;
+    QTest::newRow("no date, as it is") << QVariant(u"明天"_s) << u"datetime"_s << u"明天"_s;
+    QTest::newRow("null") << QVariant() << u"datetime"_s << QString();
+}
+
+// every date shown takes its form from one place: "datetime" and "date" name the one forms
+void TstText::dateForms()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, shown);
+    QCOMPARE(DateForm::apply(value, format), shown);
 }
 
 void TstText::expandTemplateFields()

@@ -142,6 +142,11 @@ private slots:
         QVERIFY(DBConn().scalar(u"select count(*) from Card_Item_UseList where GainNum>0"_s).toInt() > 0);
         QCOMPARE(DBConn().scalar(u"select count(distinct SourceWKID) from CardShare_Client_OptList where TagWKID=1"_s).toInt(), 2);
         QVERIFY(DBConn().scalar(u"select count(*) from CardShare_Client_OptList where SourceWKID=1 and RecvBillID>0"_s).toInt() > 0);
+        // every price band prices items, each an item that takes band prices (分时段优惠价目设置 lists them)
+        QCOMPARE(DBConn().scalar(u"select count(*) from Multi_Times t where not exists (select 1 from MultiTime_Prices m"
+                                 " inner join Prices p on p.PriceID=m.PriceID where m.Multi_Time_ID=t.ID)"_s).toInt(), 0);
+        QCOMPARE(DBConn().scalar(u"select count(*) from MultiTime_Prices m inner join Prices p on p.PriceID=m.PriceID"
+                                 " where COALESCE(p.MTPriceEnable,0)=0"_s).toInt(), 0);
         // the commission run's rows in each half of the month, and a clock-count template
         QCOMPARE(DBConn().scalar(u"select count(distinct SourceID) from EmpGongZi_OrderList"_s).toInt(), 2);
         QVERIFY(DBConn().scalar(u"select count(*) from System_Setup where Main_Item='技师钟数统计模板'"_s).toInt() > 5);

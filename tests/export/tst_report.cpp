@@ -615,8 +615,8 @@ void TstReport::narrowColumnKeepsValuesWhole_data()
     QTest::newRow("grouped amount") << u"M2"_s << u"#,##0.00"_s << QVariant(1050209.82) << u"1,050,209.82"_s;
     QTest::newRow("telephone") << u"PriceID"_s << QString() << QVariant(u"13910527246"_s) << u"13910527246"_s;
     QTest::newRow("date") << u"BillCode"_s << QString() << QVariant(u"2023-05-27"_s) << u"2023-05-27"_s;
-    QTest::newRow("date and time") << u"ModiTime"_s << u"yyyy-MM-dd hh:mm"_s << QVariant(u"2025-03-01 10:15:00"_s)
-                                   << u"2025-03-01 10:15"_s;
+    QTest::newRow("date and time") << u"ModiTime"_s << u"datetime"_s << QVariant(u"2025-03-01 10:15:00"_s)
+                                   << u"2025-03-01 10:15:00"_s;
     QTest::newRow("name") << u"PriceName"_s << QString() << QVariant(u"姚玲莉"_s) << u"姚玲莉"_s;
     QTest::newRow("code") << u"Group_Name"_s << QString() << QVariant(u"VIP-000123"_s) << u"VIP-000123"_s;
 }

@@ -118,7 +118,7 @@ void TstGroupTCPay::loading()
     QCOMPARE(w->grid()->rowCount(), 1);
     QCOMPARE(w->grid()->textAt(0, u"支付方式"_s), u"旧卡"_s);   // disabled since: still its name
     QCOMPARE(w->grid()->textAt(0, u"币种"_s), u"人民币"_s);
-    QCOMPARE(w->grid()->textAt(0, u"操作时间"_s), u"25-01-01 10:00"_s);
+    QCOMPARE(w->grid()->textAt(0, u"操作时间"_s), u"2025-01-01 10:00:00"_s);
     QVERIFY(w->confirmButton()->isEnabled());
     w->close();
     QCOMPARE(g().FormParam.toString(), u"000001"_s);

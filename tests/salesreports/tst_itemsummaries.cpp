@@ -150,7 +150,7 @@ void TstItemSummaries::groupPrintKeepsItsRun()
     x->picker(1)->setDateTime(QDateTime(QDate(2017, 1, 1), QTime(0, 0)));
     QTest::mouseClick(x->printButton(), Qt::LeftButton);
     QCOMPARE(m_prints.size(), 1);
-    QCOMPARE(m_prints.at(0).value(u"StrTitle"_s), u"16-09-01 08:00:00 至 16-09-02 07:59:59  收银:001  张三"_s);
+    QCOMPARE(m_prints.at(0).value(u"StrTitle"_s), u"2016-09-01 08:00:00 至 2016-09-02 07:59:59  收银:001  张三"_s);
     QCOMPARE(m_printedRows.at(0), 5);   // 足浴, two payments, the commission, the card sale
 
     // another report window of the same operator replaces the rows: this title prints none of them

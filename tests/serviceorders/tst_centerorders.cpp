@@ -120,10 +120,8 @@ void TstCenterOrders::itemConditionInThreeForms()
     QVERIFY(w->panelFormula().contains(u" And {Prices.PriceID}='0101'"_s));
     QVERIFY(w->panelFormula().contains(u" and {Center_Orders.HandCode}='A12'"_s));
     QCOMPARE(w->printTitle(), u"2024-05-01 08:00:00 至 2024-05-02 07:59:59、项目:0101 足疗、消费牌:  A12 "_s);
-    // the picker values as the workstation shows a date and time
-    QCOMPARE(w->grid()->caption(), QLocale().toString(QDate(2024, 5, 1), QLocale::ShortFormat) + u" 8:00:00至"_s
-                                       + QLocale().toString(QDate(2024, 5, 2), QLocale::ShortFormat)
-                                       + u" 7:59:59开单明细查询(手牌)"_s);
+    // the picker values in the program's one date-time form
+    QCOMPARE(w->grid()->caption(), u"2024-05-01 08:00:00至2024-05-02 07:59:59开单明细查询(手牌)"_s);
 }
 
 void TstCenterOrders::quoteRefusalLeavesGrid()

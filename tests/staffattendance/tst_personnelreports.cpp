@@ -379,7 +379,8 @@ void TstPersonnelReports::dailyListFormula()
     QTest::mouseClick(x->printButton(0), Qt::LeftButton);
     QCOMPARE(printed.at(0).selection,
              u"{S_Employee.InJob_Date}>=date(2024,2,1) and {S_Employee.InJob_Date}<= date(2024,2,3)"_s);
-    QVERIFY(printed.at(0).title.endsWith(u" 入职员工基本情况一览表"_s));
+    // the days in the program's one date form
+    QCOMPARE(printed.at(0).title, u"2024-02-01 至 2024-02-03 入职员工基本情况一览表"_s);
     QCOMPARE(printed.at(0).rows.size(), 1);   // D
 }
 

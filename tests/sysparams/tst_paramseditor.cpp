@@ -160,7 +160,7 @@ void TstParamsEditor::historyOfTheTab()
     QCOMPARE(grid->textAt(0, u"参数名称"_s), u"营业结束时间"_s);
     QCOMPARE(grid->textAt(1, u"修改后"_s), u"3"_s);
     QCOMPARE(grid->textAt(2, u"修改后"_s), u"2"_s);
-    QCOMPARE(grid->textAt(1, u"修改时间"_s), u"26-01-05 10:00:00"_s);
+    QCOMPARE(grid->textAt(1, u"修改时间"_s), u"2026-01-05 10:00:00"_s);
     button(w->historyPanel(), u"关闭"_s)->click();
     QVERIFY(!w->historyPanel()->isVisible());
 }

@@ -79,6 +79,8 @@ private:
 // money in ten-thousandths of a yuan; sums never go through double
 using Money = qint64;
 constexpr Money kYuan = 10000;
+// the services the afternoon price band prices, the first of the list
+constexpr size_t kBandItems = 6;
 double money(Money m) { return double(m) / 10000.0; }
 // a share of an amount in per-mille, rounded to whole fen
 Money perMille(Money m, int pm) { return (m * pm / 1000 + 50) / 100 * 100; }
@@ -559,17 +561,19 @@ void Generator::catalogue()
                                 u"CardPrice"_s, u"GroupPrice"_s, u"FeePrice"_s, u"HourNum"_s, u"WorkHour"_s, u"TcEnable"_s,
                                 u"BrokeEnable"_s, u"Use_Disabled"_s, u"EmpSumPrice"_s, u"CardPrice_Emp"_s, u"GroupPrice_Emp"_s,
                                 u"FeePrice_Emp"_s, u"JiFen"_s, u"RA08_FitEmpList"_s,
-                                u"MaxNum"_s, u"HelpTxt"_s, u"UserCode"_s, u"ModiTime"_s});
+                                u"MaxNum"_s, u"HelpTxt"_s, u"MTPriceEnable"_s, u"UserCode"_s, u"ModiTime"_s});
     for (size_t k = 0; k < m_items.size(); ++k) {
         Item &it = m_items[k];
         const bool tech = !it.job.isEmpty();
+        // the first services take the afternoon band's prices (settings)
+        const bool banded = tech && leaves[it.leaf].depart != 3 && leaves[it.leaf].depart != 4 && m_services.size() < kBandItems;
         pr.add({it.id, it.name, int(k) + 1, leafType[size_t(it.leaf)], it.depart, money(it.price), money(it.cardPrice),
                 // minutes a clock, and one clock by default
                 money(it.groupPrice), money(it.price), money(Money(it.minutes) * kYuan), money(1 * kYuan),
                 // the technician's commission: 40% of the price the guest paid
                 tech ? 1 : 0, 1, 0, money(tech ? perMille(it.price, 400) : 0), money(tech ? perMille(it.cardPrice, 400) : 0),
                 money(tech ? perMille(it.groupPrice, 400) : 0), money(tech ? perMille(it.price, 400) : 0), money(0),
-                tech ? u"/"_s + it.job + u'/' : QString(), money(0), GetPinyinInitials(it.name), u"001"_s, when});
+                tech ? u"/"_s + it.job + u'/' : QString(), money(0), GetPinyinInitials(it.name), banded ? 1 : 0, u"001"_s, when});
         if (leaves[it.leaf].depart == 3)
             m_roomFee = &it;
         else if (leaves[it.leaf].depart == 4)
@@ -1398,7 +1402,7 @@ void Generator::settings()
     band.add({1, stamp(-45 * 86400), nullptr, u"12:00:00"_s, u"17:00:00"_s, u",1,2,3,4,5,"_s, u"工作日午间特惠"_s, u"001"_s, when});
     auto &bandPrice = ins(u"MultiTime_Prices"_s, {u"Multi_Time_ID"_s, u"PriceID"_s, u"ItemNum"_s, u"ItemPrice"_s, u"TimeLen"_s,
                                                   u"UserCode"_s, u"ModiTime"_s});
-    for (size_t k = 0; k < m_services.size() && k < 6; ++k)
+    for (size_t k = 0; k < m_services.size() && k < kBandItems; ++k)
         bandPrice.add({1, m_services[k]->id, money(kYuan), money(perMille(m_services[k]->price, 800)), m_services[k]->minutes, u"001"_s,
                        when});
     auto &status = ins(u"House_OtherStatus_Type"_s, {u"SortCode"_s, u"StatusType"_s, u"DefaultTime"_s, u"ShowColor"_s, u"UserCode"_s,

@@ -1,4 +1,5 @@
 #include "core/report/PrintSubject.h"
+#include "core/data/DateForm.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/OptionalDateEdit.h"
 #include "core/ui/OverlayPanel.h"
@@ -42,6 +43,20 @@ QString rangeLabel(const QDateTimeEdit *from)
     return plain.match(name).hasMatch() ? QString() : name;
 }
 
+// a period box's value: a day, or a day and its time to the second, in the program's one form; a box
+// that shows less (no year, minutes, a time alone) as it shows it
+QString boxValue(const QDateTimeEdit *box)
+{
+    const QDateTimeEdit::Sections shown = box->displayedSections();
+    if (!(shown & QDateTimeEdit::YearSection))
+        return box->text().trimmed();
+    if (!(shown & QDateTimeEdit::TimeSections_Mask))
+        return DateForm::of(box->date());
+    if (shown & QDateTimeEdit::SecondSection)
+        return DateForm::of(box->dateTime());
+    return box->text().trimmed();
+}
+
 QString periodOf(const QWidget *window)
 {
     const QWidget *panel = window->findChild<QWidget *>(u"queryPanel"_s);
@@ -57,9 +72,9 @@ QString periodOf(const QWidget *window)
     QStringList parts;
     for (qsizetype i = 0; i < boxes.size(); i += 2) {
         const QString label = rangeLabel(boxes.at(i));
-        QString range = boxes.at(i)->text().trimmed();
+        QString range = boxValue(boxes.at(i));
         if (i + 1 < boxes.size())
-            range += u"至"_s + boxes.at(i + 1)->text().trimmed();
+            range += u"至"_s + boxValue(boxes.at(i + 1));
         parts << (label.isEmpty() ? range : label + u"："_s + range);
     }
     return parts.join(u"  "_s);

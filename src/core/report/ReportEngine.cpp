@@ -1,4 +1,5 @@
 #include "core/report/ReportEngine.h"
+#include "core/data/DateForm.h"
 #include "core/ui/GridColumn.h"
 #include "core/report/PagePreview.h"
 #include "core/report/PrintColumns.h"
@@ -105,7 +106,8 @@ QString formatValue(const QVariant &v, const QString &fmt)
             s.truncate(n);
             return s;
         }
-        return v.toString();
+        // a server's date-time in the one form; a stored text as it is
+        return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate ? DateForm::apply(v, fmt) : v.toString();
     }
     // "#,##0", "0.00": digits, separators and fixed decimals
     const qsizetype point = fmt.indexOf(u'.');
@@ -140,24 +142,8 @@ QString formatValue(const QVariant &v, const QString &fmt)
         }
         return s;
     }
-    // stored stamps are read and written without the locale's parser; an empty text stays empty
-    QDate day;
-    QTime time;
-    if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString();
-        if (t.trimmed().isEmpty())
-            return t;
-        if (TextUtil::readStamp(t, day, time))
-            return TextUtil::formatStamp(day, time, fmt);
-    }
-    QDateTime dt = v.toDateTime();
-    if (!dt.isValid()) {
-        const QString t = v.toString().trimmed();
-        dt = QDateTime::fromString(t.left(19), u"yyyy-MM-dd hh:mm:ss"_s);
-        if (!dt.isValid())
-            dt = QDateTime(QDate::fromString(t.left(10), u"yyyy-MM-dd"_s), QTime(0, 0));
-    }
-    return dt.isValid() ? dt.toString(fmt) : v.toString();
+    // dates in the program's one form, stored stamps read without the locale's parser
+    return DateForm::apply(v, fmt);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/ui/FileBoxes.h"
+#include "core/data/DateForm.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
@@ -27,8 +28,13 @@ public:
         const QMimeType mime = byName(info);
         return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), m_plain.icon(File)));
     }
+    // Qt names folders and drives in English whatever the locale
     QString type(const QFileInfo &info) const override
     {
+        if (info.isRoot())
+            return QStringLiteral("驱动器");
+        if (info.isDir())
+            return QStringLiteral("文件夹");
         if (!info.isFile())
             return QAbstractFileIconProvider::type(info);
         const QMimeType mime = byName(info);
@@ -57,7 +63,7 @@ class LocalFigures : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     static constexpr int kSize = 1, kDate = 3;
-    static QString dateText(const QDateTime &t) { return QLocale().toString(t, QStringLiteral("yyyy-MM-dd hh:mm")); }
+    static QString dateText(const QDateTime &t) { return DateForm::of(t); }
     QVariant data(const QModelIndex &index, int role) const override
     {
         auto *files = qobject_cast<QFileSystemModel *>(sourceModel());

@@ -1,7 +1,7 @@
 #include "core/ui/GridColumn.h"
 
 #include "core/data/Database.h"
-
+#include "core/data/DateForm.h"
 #include "core/data/TextUtil.h"
 #include "core/data/ValueCompare.h"
 
@@ -69,16 +69,6 @@ QString formatNumber(double v, const QString &f)
     return percent ? s + u'%' : s;
 }
 
-// a stored stamp, or a time alone on the base day
-bool parseStamp(const QString &t, QDate &date, QTime &time)
-{
-    if (TextUtil::readStamp(t, date, time))
-        return true;
-    time = QTime::fromString(t.trimmed(), u"hh:mm:ss"_s);
-    date = TextUtil::kBaseDay;
-    return time.isValid();
-}
-
 }
 
 QString GridFormat::apply(const QVariant &v, const QString &format)
@@ -95,23 +85,20 @@ QString GridFormat::apply(const QVariant &v, const QString &format)
                 s.chop(1);
             return s == u"-0"_s ? u"0"_s : s;
         }
-        return v.toString();
+        // a server's date-time in the one form; a stored text as it is
+        return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate ? DateForm::apply(v, format) : v.toString();
     }
     if (GridFormat::isNumberFormat(format)) {
         bool ok = false;
         const double d = v.toDouble(&ok);
         return ok ? formatNumber(d, format) : v.toString();
     }
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime d = v.toDateTime();
-        return d.isValid() ? d.toString(format) : v.toString();
-    }
-    QDate date;
-    QTime time;
-    if (!parseStamp(v.toString(), date, time))
-        return v.toString();
-    return TextUtil::formatStamp(date, time, format);
+    return DateForm::apply(v, format);
 }
+
+GridColumn &GridColumn::dateTime() { return format(DateForm::dateTime()); }
+GridColumn &GridColumn::date() { return format(DateForm::date()); }
+GridColumn &GridColumn::monthDay(bool seconds) { return format(seconds ? DateForm::monthDaySecond() : DateForm::monthDayMinute()); }
 
 GridColumn &GridColumn::footer(const QString &t)
 {

@@ -13,7 +13,7 @@ struct GridValueItem {
 // A grid column, declared in the grid's fixed column order:
 //
 //   GridColumn("类别", "PayMentType").values({{0, "现金"}, {1, "非现金"}}).dropDown()
-//   GridColumn("操作时间", "ModiTime").format("yyyy-MM-dd hh:mm:ss").locked()
+//   GridColumn("操作时间", "ModiTime").dateTime().locked()   // the one date-time form
 //   GridColumn("允许", "Allowed").checkBox()            // 1 checked, 0 unchecked
 //   GridColumn("适用角色", "RoleList").locked().button()  // cell button -> GridCellButton
 //   GridColumn("类别", "Kind").values(...).dropDown().allowEmpty()   // may be emptied (Null)
@@ -21,8 +21,9 @@ struct GridValueItem {
 //   GridColumn("适用角色", "RoleList").locked().onButton([this] { ... })   // its own button handler
 //   GridColumn("初始密码", "PassWord").masked()          // "******", never printed or exported
 //
-// Display formats: date/time patterns ("yyyy-MM-dd hh:mm:ss", "MM-dd HH:mm", "hh:mm") applied to
-// stored date texts, and number patterns ("0", "0.00", "#,##0.00", "0%"). Money without a format
+// Display formats: date and time patterns applied to stored date texts (a date or a date-time in the
+// one form of DateForm through dateTime() and date(), a month, day and time through monthDay(), a
+// time of day "hh:mm"), and number patterns ("0", "0.00", "#,##0.00", "0%"). Money without a format
 // of its own shows two decimals in a grid that takes no edits (RecordsetModel); a count (a column
 // whose caption names one, or plainNumber()) shows as held. A number footer takes its column's form.
 struct GridColumn {
@@ -59,6 +60,11 @@ struct GridColumn {
 
     // builders
     GridColumn &format(const QString &f) { displayFormat = f; return *this; }
+    // a date-time or a date in the program's one form ("2025-11-01 08:00:00", "2025-11-01")
+    GridColumn &dateTime();
+    GridColumn &date();
+    // a time with its month and day but no year, where a list keeps that form ("11-01 18:03")
+    GridColumn &monthDay(bool seconds = false);
     GridColumn &showNullAs(const QString &t) { nullText = t; return *this; }
     GridColumn &hidden(bool h = true) { visible = !h; return *this; }
     GridColumn &locked(bool l = true) { readOnly = l; return *this; }

@@ -3,9 +3,12 @@
 #include "core/data/Notify.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +36,32 @@ QString iconKind(Messages::Icon icon)
     case Messages::NoIcon: return QString();
     }
     return QString();
+}
+
+// The width a box's title bar needs for the whole title: the window manager draws it in bold beside the
+// box's icon and its buttons. Qt sizes a message box by its text (and the title in a plain font with
+// little room), so the manager cut a long title short ("结帐情… 管理)").
+int titleBarWidth(const QWidget &box, const QString &title)
+{
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics m(bold);
+    // the icon, three buttons and the margins: about seven squares of the title's height
+    const int width = m.horizontalAdvance(title) + 7 * m.height();
+    return box.screen() ? qMin(width, box.screen()->availableGeometry().width()) : width;
+}
+
+// the box sets its own size from its layout as it shows: a spacer across the layout holds it to the width
+// its title needs
+void holdToTitle(QWidget &box, const QString &title)
+{
+    auto *spacer = new QSpacerItem(titleBarWidth(box, title), 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (box.layout())
+        box.layout()->addItem(spacer);
+    else
+        delete spacer;
 }
 
 QString defaultTitle(QWidget *parent, const QString &title)
@@ -84,6 +113,7 @@ Messages::Answer Messages::show(QWidget *parent, const QString &text, const QStr
                                                                    : QMessageBox::Ok;
     if (sb & def)
         box.setDefaultButton(def);
+    holdToTitle(box, t);
     switch (box.exec()) {
     case QMessageBox::Yes: return AnsYes;
     case QMessageBox::No: return AnsNo;
@@ -154,6 +184,7 @@ std::optional<QString> Messages::input(QWidget *parent, const QString &prompt, c
         box.setAccessibleName(t);
         if (QLineEdit *edit = box.findChild<QLineEdit *>())
             edit->setAccessibleName(prompt);
+        holdToTitle(box, t);
         if (box.exec() == QDialog::Accepted)
             answer = box.textValue();
     }

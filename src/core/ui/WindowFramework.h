@@ -24,7 +24,7 @@
 //                   m_roles->open(m_grid, "适用角色", PickListPanel::Centred);
 //               }),
 //               GridColumn("操作员", "UserCode").locked(),
-//               GridColumn("操作时间", "ModiTime").format("yyyy-MM-dd hh:mm:ss").locked(),
+//               GridColumn("操作时间", "ModiTime").dateTime().locked(),
 //           });
 //           m_grid->setAllowAdd(true);
 //           m_grid->setAllowDelete(true);
