@@ -164,15 +164,6 @@ QList<QLineEdit *> numberBoxes(QWidget *window)
     return out;
 }
 
-QList<QPushButton *> saveButtons(QWidget *window)
-{
-    static const QStringList captions{u"保存"_s, u"确定"_s, u"确认"_s, u"存盘"_s};
-    QList<QPushButton *> out;
-    for (QPushButton *b : window->findChildren<QPushButton *>())
-        if (b->isVisible() && b->isEnabled() && captions.contains(b->text().remove(u' ').remove(u'&')))
-            out << b;
-    return out;
-}
 
 QString g_typed;
 
@@ -382,7 +373,7 @@ private slots:
         });
         auto save = [&](QWidget *w, const QString &pressing) {
             QPointer<QWidget> window(w);
-            for (QPushButton *b : saveButtons(w)) {
+            for (QPushButton *b : MenuWindows::saveButtons(w)) {
                 if (!window)
                     break;
                 QPointer<QPushButton> button(b);

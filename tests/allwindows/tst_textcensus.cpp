@@ -87,16 +87,6 @@ void typeHostile(QWidget *window)
     QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, g_hostile, Qt::NoModifier);
 }
 
-// the buttons that take what an edit panel or dialog inside the window holds
-QList<QPushButton *> saveButtons(QWidget *window)
-{
-    static const QStringList captions{u"保存"_s, u"确定"_s, u"确认"_s, u"存盘"_s};
-    QList<QPushButton *> out;
-    for (QPushButton *b : window->findChildren<QPushButton *>())
-        if (b->isVisible() && b->isEnabled() && captions.contains(b->text().remove(u' ').remove(u'&')))
-            out << b;
-    return out;
-}
 
 } // namespace TextCensus
 
@@ -139,7 +129,7 @@ private slots:
             if (!w)
                 return;
             QPointer<QWidget> window(w);
-            for (QPushButton *b : saveButtons(w)) {
+            for (QPushButton *b : MenuWindows::saveButtons(w)) {
                 if (!window)
                     break;
                 QPointer<QPushButton> button(b);

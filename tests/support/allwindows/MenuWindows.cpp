@@ -79,6 +79,16 @@ QString captionOf(const QAbstractButton *button)
     return button->text().isEmpty() ? button->accessibleName() : button->text();
 }
 
+QList<QPushButton *> saveButtons(QWidget *window)
+{
+    static const QStringList captions{u"保存"_s, u"确定"_s, u"确认"_s, u"存盘"_s};
+    QList<QPushButton *> out;
+    for (QPushButton *b : window->findChildren<QPushButton *>())
+        if (b->isVisible() && b->isEnabled() && captions.contains(b->text().remove(u' ').remove(u'&')))
+            out << b;
+    return out;
+}
+
 void settle()
 {
     for (int i = 0; i < 3; ++i) {

@@ -23,6 +23,8 @@
 class QAbstractButton;
 class QWidget;
 
+class QPushButton;
+
 namespace MenuWindows {
 
 struct Item {
@@ -41,6 +43,9 @@ QWidget *open(const Item &item);
 QList<QAbstractButton *> buttons(QWidget *window, bool body = false);
 // a button's caption as the operator reads it
 QString captionOf(const QAbstractButton *button);
+// the visible, enabled buttons that take what an edit panel or dialog inside the window holds
+// (保存, 确定, 确认, 存盘)
+QList<QPushButton *> saveButtons(QWidget *window);
 // lets queued work run (deferred closes, timers due now)
 void settle();
 // a window just shown: waits until the window manager has framed it and its frame has stopped
