@@ -109,6 +109,16 @@ void TstCardTemplates::itemChecks_data()
     QTest::newRow("exchange book negative") << P << "1" << "10" << "-1" << "" << -1 << 0 << "" << "帐面金额不可以小于零！";
     QTest::newRow("exchange book text") << P << "1" << "10" << "abc" << "" << -1 << 0 << "" << "帐面金额必须为数字格式！";
     QTest::newRow("exchange book 0") << P << "1" << "10" << "0" << "" << -1 << 0 << "" << "";
+    // the amounts as their columns hold them, named by their boxes
+    QTest::newRow("quantity finer than its column") << T << "0.00001" << "10" << "" << "" << -1 << 0 << ""
+                                                    << "数量最多只能有4位小数，请重输！";
+    QTest::newRow("exchange quantity finer") << P << "0.00001" << "10" << "" << "" << -1 << 0 << ""
+                                             << "数量最多只能有4位小数，请重输！";
+    QTest::newRow("exchange quantity 1e308") << P << "1e308" << "10" << "" << "" << -1 << 0 << "" << "数量的数值过大，请重输！";
+    QTest::newRow("price beyond its column") << T << "1" << "99999999999999999999" << "" << "" << -1 << 0 << ""
+                                             << "标准单价的数值过大，请重输！";
+    QTest::newRow("exchange book beyond its column") << P << "1" << "10" << "99999999999999999999" << "" << -1 << 0 << ""
+                                                     << "帐面金额的数值过大，请重输！";
 }
 
 void TstCardTemplates::itemChecks()

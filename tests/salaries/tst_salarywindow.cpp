@@ -146,7 +146,7 @@ void TstSalaryWindow::amountsToTheFen_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("finer than a fen") << u"7283.123"_s << u"项0最多只能有2位小数，请重输！"_s;
     QTest::newRow("negative finer") << u"-0.001"_s << u"项0最多只能有2位小数，请重输！"_s;
-    QTest::newRow("beyond money") << u"1e20"_s << u"项0的数值超出范围（最大 922337203685477.5807），请重输！"_s;
+    QTest::newRow("beyond money") << u"1e20"_s << u"项0的数值过大，请重输！"_s;
 }
 
 void TstSalaryWindow::amountsToTheFen()
