@@ -126,12 +126,13 @@ QString listText(const QString &text)
 namespace {
 
 // a price of the panel as the item's price column keeps it: the refusal naming the box, or its exact text
+// (a text holds every digit the column does)
 Checked<QString> priceKept(const QString &box, const QString &column, const QString &text, const QString &focus)
 {
-    const Checked<QVariant> c = NumberRule::typedInto(box, column, TextUtil::leadingNumberText(text));
-    if (!c.passed())
-        return {QString(), Refusal{c.refusal->message, focus}};
-    return {c.value.typeId() == QMetaType::QString ? c.value.toString() : numberText(c.value.toDouble()), std::nullopt};
+    const NumberRule::Fit f = NumberRule::typedFor(column, TextUtil::leadingNumberText(text));
+    if (!f)
+        return {QString(), Refusal{NumberRule::message(box, f), focus}};
+    return {f.value.typeId() == QMetaType::QString ? f.value.toString() : numberText(f.value.toDouble()), std::nullopt};
 }
 
 const QString kPriceColumn = u"Prices.Price"_s;

@@ -402,6 +402,18 @@ Fit typed(const QString &type, const QVariant &value, const Domain &domain)
     return f;
 }
 
+Fit throughDouble(const QString &type, const Fit &checked)
+{
+    if (!checked || checked.value.typeId() != QMetaType::QString)
+        return checked;
+    const Fit written = fit(type, checked.value.toString().toDouble());
+    if (!written)
+        return written;
+    Fit out = checked;
+    out.value = written.value;
+    return out;
+}
+
 namespace {
 
 const BaseSchema::Column *schemaColumn(const QString &column)
@@ -432,7 +444,7 @@ Fit typedFor(const QString &column, const QVariant &value)
 
 Checked<QVariant> typedInto(const QString &field, const QString &column, const QString &text)
 {
-    const Fit f = typedFor(column, text);
+    const Fit f = throughDouble(schemaColumn(column)->type, typedFor(column, text));
     if (!f)
         return {QVariant(), Refusal{message(field, f), field}};
     return {f.value, std::nullopt};

@@ -42,10 +42,14 @@ Fit fit(const QString &type, const QVariant &value);
 Fit typed(const QString &type, const QVariant &value, int decimals = -1);
 // the same, and refused where the domain does not take it (below zero, zero, a fraction)
 Fit typed(const QString &type, const QVariant &value, const Domain &domain);
+// A checked value as a write through a double keeps it (recordsets and bound parameters carry numbers
+// as doubles): the double, or the refusal when the double no longer fits the column (a decimal at the
+// column's edge that no double holds).
+Fit throughDouble(const QString &type, const Fit &checked);
 // a value typed for a column of the schema, "Table.Column": its type and domain
 Fit typedFor(const QString &column, const QVariant &value);
-// A text typed into the box `field` for the schema column "Table.Column": what the column keeps (exact),
-// or the refusal naming the box, its focus on the box.
+// A text typed into the box `field` for the schema column "Table.Column": what the column keeps, as it is
+// written (throughDouble), or the refusal naming the box, its focus on the box.
 Checked<QVariant> typedInto(const QString &field, const QString &column, const QString &text);
 // the domain of a column of the schema ("Table.Column"); a column without one takes any value it holds
 Domain domainOf(const QString &column);

@@ -1184,7 +1184,7 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
     // what the handler let through, as the column keeps it and its domain takes it (after the handler,
     // whose own check of a sign or a zero speaks first)
     if (number) {
-        const NumberRule::Fit f = NumberRule::typed(number->type, e.newValue, number->domain);
+        const NumberRule::Fit f = NumberRule::throughDouble(number->type, NumberRule::typed(number->type, e.newValue, number->domain));
         if (!f)
             return refuseCell(row, newLine, NumberRule::message(col.caption, f));
         e.newValue = f.value;
