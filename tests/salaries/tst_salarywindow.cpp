@@ -161,11 +161,14 @@ void TstSalaryWindow::amountsToTheFen()
         QTest::keyClicks(w->itemBox(box), text);
     }
     QVERIFY(w->saveButton()->isEnabled());
+    Messages::clear();
     Messages::script({Messages::AnsYes});
     w->saveButton()->click();
     QCOMPARE(Messages::lastText(), message);
+    QCOMPARE(Messages::shown().size(), 1);   // refused before the question, never after it is answered
     QCOMPARE(TestDb::rows(u"select count(*) from S_Salary where S0 is not null or S2 is not null or S4 is not null"_s),
              QStringList{u"0"_s});
+    Messages::clear();
     w->itemBox(0)->selectAll();
     QTest::keyClicks(w->itemBox(0), u"7283.12"_s);
     Messages::script({Messages::AnsYes});
