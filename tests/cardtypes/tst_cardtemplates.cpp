@@ -9,6 +9,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include <tuple>
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -220,6 +221,16 @@ void TstCardTemplates::fillsAndUpgradeType()
     QCOMPARE(rows("select Tno, Sell_Price, Gain_Money, Gain_GiftMoney, Gain_JF, SetValidity, UserCode, "
                   "ModiTime is not null from Card_AC_Template where TempLate_Name='空模板'"),
              QStringList{u"5 0 0 0 0 0 007 1"_s});
+    // a top-up sold below nothing, or a fraction of a month, is refused in the column's name, nothing stored
+    for (const auto &[column, typed, told] : {std::tuple{u"售价"_s, u"-50"_s, u"售价不能为负数，请重输！"_s},
+                                             {u"有效期延长月数"_s, u"1.5"_s, u"有效期延长月数应为整数，请重输！"_s}}) {
+        Messages::clear();
+        typeInto(grid, empty, column, typed);
+        QCOMPARE(Messages::lastText(), told);
+        clickCell(grid, row, u"模板名称"_s);
+        QCOMPARE(rows("select Sell_Price, SetValidity from Card_AC_Template where TempLate_Name='空模板'"),
+                 QStringList{u"0 0"_s});
+    }
     // an apostrophe in a name
     QVERIFY(typeInto(grid, empty, u"模板名称"_s, u"O'Neil"_s));
     clickCell(grid, row, u"模板名称"_s);
