@@ -370,9 +370,9 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("told");
         const QString outside = u"cannot be filled: its rows would fall outside the dates the database holds; "
-                                "choose a month from 1758-07 to 9996-12"_s;
+                                "choose a month from 1758-07 to 9997-01"_s;
         QTest::newRow("9999-12") << QStringList{u"--month"_s, u"9999-12"_s} << u"the month 9999-12 "_s + outside;
-        QTest::newRow("after the last") << QStringList{u"--month"_s, u"9997-01"_s} << u"the month 9997-01 "_s + outside;
+        QTest::newRow("after the last") << QStringList{u"--month"_s, u"9997-02"_s} << u"the month 9997-02 "_s + outside;
         QTest::newRow("before the first") << QStringList{u"--month"_s, u"1758-06"_s} << u"the month 1758-06 "_s + outside;
         QTest::newRow("no month") << QStringList{u"--month"_s, u"2025-13"_s}
                                   << u"2025-13 is not a month: write it as YYYY-MM, as 2025-03"_s;

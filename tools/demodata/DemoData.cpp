@@ -2073,7 +2073,7 @@ QDate firstMonth()
 
 QDate lastMonth()
 {
-    return {9996, 12, 1};   // a card issued before it and valid 36 months ends by 9999-12-01
+    return {9997, 1, 1};   // a card issued the day before it and valid 36 months ends on 9999-12-31
 }
 
 QString monthRefusal(const Options &options)
