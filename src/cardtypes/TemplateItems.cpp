@@ -90,7 +90,7 @@ QVariant amount(Kind kind, const QString &box, const QString &text)
 {
     if (box == u"帐面金额"_s && text.trimmed().isEmpty())
         return QVariant();
-    return NumberRule::typedFor(columnOf(kind, box), TextUtil::leadingNumberText(text)).value;
+    return NumberRule::typedInto(box, columnOf(kind, box), TextUtil::leadingNumberText(text)).value;
 }
 
 } // namespace TemplateItems

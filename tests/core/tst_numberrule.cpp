@@ -204,6 +204,10 @@ void TstNumberRule::guardFinding()
     QVERIFY(SqlGuard::check(u"update S_Employee set Height=? where ID=?"_s, {1.75, 1}).isEmpty());
     // a comparison stores nothing: any number may be compared
     QVERIFY(SqlGuard::check(u"select ID from S_Employee where Height<?"_s, {1e30}).isEmpty());
+    // every spelling of a number type is one
+    for (const char *type : {"dec(5,2)", "numeric(18,4)", "float(24)", "float(53)", "smallmoney"})
+        QVERIFY2(SqlGuard::isNumberType(QString::fromLatin1(type)), type);
+    QVERIFY(!SqlGuard::isNumberType(u"varchar(10)"_s));
 }
 
 QB_TEST_MAIN(TstNumberRule)
