@@ -2,6 +2,7 @@
 
 #include "CardTypeTexts.h"
 
+#include "core/data/NumberRule.h"
 #include "core/data/TextUtil.h"
 
 #include <QVariant>
@@ -13,6 +14,18 @@ namespace TemplateItems {
 
 namespace {
 double number(const QString &text) { return TextUtil::leadingNumber(text); }
+
+// the column an amount box of the panel fills
+QString columnOf(Kind kind, const QString &box)
+{
+    const QString table = kind == Kind::TopUp ? u"Card_AC_Template_Prices."_s : u"Card_JFExchange_Template_Prices."_s;
+    return table + (box == u"数量"_s ? u"ItemNum"_s : box == u"标准单价"_s ? u"ItemMoney"_s : u"AccountMoney"_s);
+}
+
+Check typedAmount(Kind kind, const QString &box, const QString &text)
+{
+    return NumberRule::typedInto(box, columnOf(kind, box), TextUtil::leadingNumberText(text)).refusal;
+}
 }
 
 Check check(Kind kind, const Input &in)
@@ -30,6 +43,11 @@ Check check(Kind kind, const Input &in)
         if (number(in.book) < 0)
             return Refusal{kind == Kind::TopUp ? u"帐面金额必须大于0！"_s : u"帐面金额不可以小于零！"_s, u"帐面金额"_s};
     }
+    // the amounts as the columns keep them: a number finer or larger than its column is not stored as another
+    for (const auto &[box, text] : {std::pair{u"数量"_s, in.quantity}, {u"标准单价"_s, in.price}, {u"帐面金额"_s, in.book}})
+        if (box != u"帐面金额"_s || !text.trimmed().isEmpty())
+            if (const Check r = typedAmount(kind, box, text))
+                return r;
     if (kind == Kind::PointsExchange)
         return std::nullopt;
     if (!in.expiryCount.trimmed().isEmpty()) {
@@ -68,9 +86,11 @@ QString periodText(const Input &in)
     return CardTypeTexts::writeTimesLimit(CardTypeTexts::Period(in.period), count);
 }
 
-QVariant bookValue(const QString &book)
+QVariant amount(Kind kind, const QString &box, const QString &text)
 {
-    return book.trimmed().isEmpty() ? QVariant() : QVariant(number(book));
+    if (box == u"帐面金额"_s && text.trimmed().isEmpty())
+        return QVariant();
+    return NumberRule::typedInto(box, columnOf(kind, box), TextUtil::leadingNumberText(text)).value;
 }
 
 } // namespace TemplateItems

@@ -20,13 +20,14 @@ struct Input {
     QString periodCount;
 };
 
-// the checks of a save in their order; the focus names the panel box ("项目", "数量", "标准单价",
-// "帐面金额", "有效期", "有效期单位", "次数")
+// the checks of a save in their order, then what the columns take of the amounts; the focus names the
+// panel box ("项目", "数量", "标准单价", "帐面金额", "有效期", "有效期单位", "次数")
 Check check(Kind kind, const Input &in);
+// an amount of the panel ("数量", "标准单价" or "帐面金额") as its column keeps it: the number at the
+// text's start, as it is written; Null for a blank book amount (call check() first)
+QVariant amount(Kind kind, const QString &box, const QString &text);
 // the stored expiry ("2,3" for three months; "" without a count) and use period ("2,2"; "" for none)
 QString expiryText(const Input &in);
 QString periodText(const Input &in);
-// the book amount as stored: Null when blank
-QVariant bookValue(const QString &book);
 
 } // namespace TemplateItems

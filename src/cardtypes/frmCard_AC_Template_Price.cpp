@@ -288,9 +288,9 @@ bool frmCard_AC_Template_Price::saveTopUp(const TemplateItems::Input &in, const 
     const bool adding = m_editing == 0;
     const auto write = [&] {
         rs.setValue(u"PriceID"_s, code);
-        rs.setValue(u"ItemNum"_s, TextUtil::leadingNumber(in.quantity));
-        rs.setValue(u"ItemMoney"_s, TextUtil::leadingNumber(in.price));
-        rs.setValue(u"AccountMoney"_s, TemplateItems::bookValue(in.book));
+        rs.setValue(u"ItemNum"_s, TemplateItems::amount(m_kind, u"数量"_s, in.quantity));
+        rs.setValue(u"ItemMoney"_s, TemplateItems::amount(m_kind, u"标准单价"_s, in.price));
+        rs.setValue(u"AccountMoney"_s, TemplateItems::amount(m_kind, u"帐面金额"_s, in.book));
         rs.setValue(u"FreeBL"_s, m_gift->isChecked() ? 1 : 0);
         rs.setValue(u"ExpireDate"_s, TemplateItems::expiryText(in));
         rs.setValue(u"TimesLimit"_s, TemplateItems::periodText(in));
@@ -339,8 +339,9 @@ bool frmCard_AC_Template_Price::savePointsExchange(const TemplateItems::Input &i
         refuse({u"已存在相同项目的记录，不允许重复！"_s, u"项目"_s});
         return false;
     }
-    const QVariant qty = TextUtil::leadingNumber(in.quantity), price = TextUtil::leadingNumber(in.price);
-    const QVariant book = TemplateItems::bookValue(in.book);
+    const QVariant qty = TemplateItems::amount(m_kind, u"数量"_s, in.quantity);
+    const QVariant price = TemplateItems::amount(m_kind, u"标准单价"_s, in.price);
+    const QVariant book = TemplateItems::amount(m_kind, u"帐面金额"_s, in.book);
     Recordset &rs = m_grid->recordset();
     const bool written = attempt(u"保存出错:"_s, [&] {
         if (m_editing != 0) {

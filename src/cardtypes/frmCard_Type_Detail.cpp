@@ -7,6 +7,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/RuleTexts.h"
+#include "core/data/NumberRule.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/SelectOnFocus.h"
 
@@ -244,6 +245,15 @@ int frmCard_Type_Detail::rowOfId(DataGrid *grid, qint64 id) const
         if (grid->valueAt(r, u"ID"_s).toLongLong() == id)
             return r;
     return -1;
+}
+
+Checked<QVariant> frmCard_Type_Detail::typedNumber(const QString &box, const QString &column, const QString &text)
+{
+    // a panel's number as its column keeps it: finer or larger than the column, or outside its domain, is refused
+    Checked<QVariant> c = NumberRule::typedInto(box, column, TextUtil::leadingNumberText(text));
+    if (!c.passed())
+        refuse(*c.refusal);
+    return c;
 }
 
 bool frmCard_Type_Detail::writeThrough(DataGrid *grid, EditPanel *panel, bool adding,
@@ -514,6 +524,9 @@ bool frmCard_Type_Detail::saveRule()
         refuse({u"项目不可以为空"_s, QString()});
         return false;
     }
+    const Checked<QVariant> rate = typedNumber(u"折扣率"_s, u"CardTypes_Item_Rebate.Rebate_Rate"_s, m_rate->text());
+    if (!rate.passed())
+        return false;
     const QString fields[3] = {u"PriceList"_s, u"HouseType_List"_s, u"HandType_List"_s};
     const QString captions[3] = {u"指定折扣项目"_s, u"指定折扣房间类型"_s, u"指定折扣手牌类型"_s};
     for (int i = 0; i < 3; ++i)
@@ -531,7 +544,7 @@ bool frmCard_Type_Detail::saveRule()
     QList<QPair<QString, QVariant>> values;
     if (adding)
         values << qMakePair(u"CardType"_s, QVariant(m_code)) << qMakePair(u"PriceType"_s, QVariant(kDetailBaoJian));
-    values << qMakePair(u"Rebate_Rate"_s, QVariant(TextUtil::leadingNumber(m_rate->text())));
+    values << qMakePair(u"Rebate_Rate"_s, rate.value);
     for (int i = 0; i < 3; ++i)
         values << qMakePair(fields[i], QVariant(m_ruleLists[i]));
     if (!writeThrough(m_ruleGrid, m_rulePanel, adding, values))
@@ -653,6 +666,9 @@ bool frmCard_Type_Detail::saveRatio()
         refuse({r->message, QString()});
         return false;
     }
+    const Checked<QVariant> ratio = typedNumber(u"自动支付比率"_s, u"CardTypes_Item_GiftPayRate.PayRate"_s, m_ratio->text());
+    if (!ratio.passed())
+        return false;
     const bool adding = m_ratioKey == 0;
     if (!adding) {
         const int row = rowOfId(m_ratioGrid, m_ratioKey);
@@ -663,7 +679,7 @@ bool frmCard_Type_Detail::saveRatio()
     QList<QPair<QString, QVariant>> values;
     if (adding)
         values << qMakePair(u"CardType"_s, QVariant(m_code));
-    values << qMakePair(u"PayRate"_s, QVariant(TextUtil::leadingNumber(m_ratio->text())))
+    values << qMakePair(u"PayRate"_s, ratio.value)
            << qMakePair(u"PriceList"_s, QVariant(m_ratioList));
     if (!writeThrough(m_ratioGrid, m_ratioPanel, adding, values))
         return false;
@@ -763,6 +779,9 @@ bool frmCard_Type_Detail::savePoints()
         refuse({u"积分倍率应为数字格式！"_s, u"积分倍率"_s});
         return false;
     }
+    const Checked<QVariant> multiplier = typedNumber(u"积分倍率"_s, u"CardTypes_JFPaymentRate.JFRate"_s, m_multiplier->text());
+    if (!multiplier.passed())
+        return false;
     const QString code = m_paymentCodes.at(at);
     int taken = 0;
     if (!attempt(u"检查付款方式出错:"_s, [&] {
@@ -784,7 +803,7 @@ bool frmCard_Type_Detail::savePoints()
     QList<QPair<QString, QVariant>> values;
     if (adding)
         values << qMakePair(u"CardType"_s, QVariant(m_code));
-    values << qMakePair(u"JFRate"_s, QVariant(TextUtil::leadingNumber(m_multiplier->text())))
+    values << qMakePair(u"JFRate"_s, multiplier.value)
            << qMakePair(u"PayMentCode"_s, QVariant(code));
     return writeThrough(m_pointsGrid, m_pointsPanel, adding, values);
 }

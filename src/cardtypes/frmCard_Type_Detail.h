@@ -81,6 +81,8 @@ private:
     // writes one row of a tab's grid through its recordset (a new row when adding); a failure is
     // shown with the database's text and leaves the recordset as it was
     bool writeThrough(DataGrid *grid, EditPanel *panel, bool adding, const QList<QPair<QString, QVariant>> &values);
+    // a panel box's number checked for its column (refused in the box's name), and what the column keeps
+    Checked<QVariant> typedNumber(const QString &box, const QString &column, const QString &text);
     bool deleteRow(DataGrid *grid, const QString &table);
     int rowOfId(DataGrid *grid, qint64 id) const;
 

@@ -67,13 +67,6 @@ Outcome beforeCellUpdate(Cells &row, int editedColumn, const Context &ctx)
     if (row.text(u"项目代码"_s).trimmed().isEmpty())
         return Outcome{Refusal{u"项目代码不能为空！"_s, QString()}, QString()};
 
-    // a clock's minutes and the clocks an order takes are measures: never below zero, the clocks
-    // never zero (an empty box takes the defaults below)
-    if (editedColumn == columnIndex(u"每钟分钟数"_s) && !empty("每钟分钟数") && num("每钟分钟数") < 0)
-        return Outcome{Refusal{u"每钟分钟数不能小于零，请重输！"_s, QString()}, QString()};
-    if (editedColumn == columnIndex(u"默认钟数"_s) && !empty("默认钟数") && num("默认钟数") <= 0)
-        return Outcome{Refusal{u"默认钟数应为大于零的数字，请重输！"_s, QString()}, QString()};
-
     if (empty("默认钟数"))
         set("默认钟数", u"1"_s);
 

@@ -5,6 +5,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/data/NumberRule.h"
 #include "core/data/TextUtil.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <cmath>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -192,7 +194,13 @@ void frmSet_PriceSortAdd::store()
         }
         parent = layer.toString();
     }
-    const int tno = int(TextUtil::leadingNumber(m_sortNo->text()));
+    // the whole part of the number typed, held by its column before anything is asked or written
+    const double typedNo = std::trunc(TextUtil::leadingNumber(m_sortNo->text()));
+    if (const NumberRule::Fit f = NumberRule::typedFor(u"PricesType.TNo"_s, typedNo); !f) {
+        refuse({NumberRule::message(u"排列序号"_s, f), m_sortNo->accessibleName()});
+        return;
+    }
+    const int tno = int(typedNo);
     int answer = m_id;
     Check refused;
     if (m_id > 0) {

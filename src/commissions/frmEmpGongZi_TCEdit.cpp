@@ -5,6 +5,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Money.h"
+#include "core/data/NumberRule.h"
 #include "core/data/PrivateProfile.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/Windows.h"
@@ -77,6 +78,8 @@ void frmEmpGongZi_TCEdit::confirm()
         refusal = u"数量应大于零！"_s;
     else if (!(*rate > Money()))
         refusal = u"提成单价应大于零！"_s;
+    else if (!Money::fromNumber(qty->toDouble() * rate->toDouble()))
+        refusal = NumberRule::message(u"金额"_s, {NumberRule::Problem::TooLarge, {}, {}});   // before the question
     else if (item.contains(u'\''))
         refusal = u"技师号或项目名不能包括  ' 号"_s;
     if (!refusal.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
+#include "core/data/NumberRule.h"
 #include "core/data/TextUtil.h"
 
 using namespace Qt::StringLiterals;
@@ -35,6 +36,18 @@ Check checkHeader(const Header &h)
     // the column takes numbers only
     if (!h.szNum.trimmed().isEmpty() && !TextUtil::isNumeric(h.szNum))
         return Refusal{u"预约上钟数应为数字"_s, SzNumBox};
+    // what the columns take, before the save's question
+    const struct {
+        QString box, column, text;
+    } numbers[] = {{GuestNumBox, u"Group_Booking.Booking_GuestNum"_s, h.guestNum},
+                   {GuideNumBox, u"Group_Booking.GuideNum"_s, h.guideNum},
+                   {SzNumBox, u"Group_Booking.Booking_SZNum"_s, h.szNum},
+                   {u"一个钟指导价格"_s, u"Group_Booking.Hint_Money_One"_s, TextUtil::leadingNumberText(h.hintOne)},
+                   {u"二个钟指导价格"_s, u"Group_Booking.Hint_Money_Two"_s, TextUtil::leadingNumberText(h.hintTwo)},
+                   {u"三个钟指导价格"_s, u"Group_Booking.Hint_Money_Three"_s, TextUtil::leadingNumberText(h.hintThree)}};
+    for (const auto &n : numbers)
+        if (const Check r = NumberRule::typedInto(n.box, n.column, n.text.trimmed()).refusal)
+            return r;
     return std::nullopt;
 }
 

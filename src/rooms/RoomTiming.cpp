@@ -3,6 +3,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/Money.h"
+#include "core/data/NumberRule.h"
 #include "core/data/TextUtil.h"
 
 #include <QLocale>
@@ -77,8 +78,9 @@ QString encode(const Rule &r)
 
     QString s = u'/' + dayList + u'/' + clock(r.start) + u'/' + clock(r.end) + u'/'
                 + (r.otherRulesFirst ? u'1' : u'0') + u'/'
-                + (r.price ? numberText(*r.price) : u"Null"_s) + u'/'
-                + (r.halfPrice ? numberText(*r.halfPrice) : u"Null"_s) + u'/';
+                + (!r.priceText.isEmpty() ? r.priceText : r.price ? numberText(*r.price) : u"Null"_s) + u'/'
+                + (!r.halfPriceText.isEmpty() ? r.halfPriceText : r.halfPrice ? numberText(*r.halfPrice) : u"Null"_s)
+                + u'/';
     if (r.nextDay)
         s += NextDayMarker;
     return s;
@@ -121,6 +123,23 @@ QString listText(const QString &text)
     return s;
 }
 
+namespace {
+
+// a price of the panel as the item's price column keeps it: the refusal naming the box, or its exact text
+// (a text holds every digit the column does)
+Checked<QString> priceKept(const QString &box, const QString &column, const QString &text, const QString &focus)
+{
+    const NumberRule::Fit f = NumberRule::typedFor(column, TextUtil::leadingNumberText(text));
+    if (!f)
+        return {QString(), Refusal{NumberRule::message(box, f), focus}};
+    return {f.value.typeId() == QMetaType::QString ? f.value.toString() : numberText(f.value.toDouble()), std::nullopt};
+}
+
+const QString kPriceColumn = u"Prices.Price"_s;
+const QString kHalfPriceColumn = u"Prices.HalfItem_Price"_s;
+
+}
+
 std::optional<Refusal> check(const QString &price, const QString &halfPrice, const QTime &start,
                              const QTime &end)
 {
@@ -130,11 +149,15 @@ std::optional<Refusal> check(const QString &price, const QString &halfPrice, con
         return Refusal{u"一个钟价必须为数字！"_s, PriceBox};
     if (leadingNumber(price) <= 0)
         return Refusal{u"一个钟价必须大于零"_s, PriceBox};
+    if (const Check r = priceKept(u"一个钟价"_s, kPriceColumn, price, PriceBox).refusal)
+        return r;
     if (!halfPrice.isEmpty()) {
         if (!isNumeric(halfPrice))
             return Refusal{u"半个钟价必须为数字！"_s, HalfPriceBox};
         if (leadingNumber(halfPrice) <= 0)
             return Refusal{u"半个钟价必须大于零！"_s, HalfPriceBox};
+        if (const Check r = priceKept(u"半个钟价"_s, kHalfPriceColumn, halfPrice, HalfPriceBox).refusal)
+            return r;
     }
     if (start == end)
         return Refusal{u"开始时间与结束时间不能相同"_s, EndBox};
@@ -150,8 +173,11 @@ Rule fromPanel(const QList<int> &days, const QTime &start, const QTime &end, boo
     r.end = end;
     r.otherRulesFirst = otherRulesFirst;
     r.price = leadingNumber(price);
-    if (!halfPrice.isEmpty())
+    r.priceText = priceKept(QString(), kPriceColumn, price, PriceBox).value;
+    if (!halfPrice.isEmpty()) {
         r.halfPrice = leadingNumber(halfPrice);
+        r.halfPriceText = priceKept(QString(), kHalfPriceColumn, halfPrice, HalfPriceBox).value;
+    }
     r.nextDay = nextDay;
     return r;
 }

@@ -25,6 +25,8 @@ struct Rule {
     std::optional<double> price;     // one clock
     std::optional<double> halfPrice; // half a clock
     bool nextDay = false;
+    // the prices as the panel's check kept them, exactly (fromPanel); encode writes them in place of the numbers
+    QString priceText, halfPriceText;
 };
 
 QString encode(const Rule &r);
@@ -35,8 +37,9 @@ QString listText(const QString &text);
 // "周日" for 1, "周1" for Monday ... "周6" for Saturday
 QString dayName(int day);
 
-// The rule panel's checks, in order; nothing when the input passes. The refusal's focus is one of
-// the panel's box names below.
+// The rule panel's checks, in order, each price then checked as the item's prices are (its column's
+// type and domain); nothing when the input passes. The refusal's focus is one of the panel's box names
+// below.
 inline const QString PriceBox = u"price"_s;
 inline const QString HalfPriceBox = u"halfPrice"_s;
 inline const QString EndBox = u"end"_s;

@@ -331,8 +331,7 @@ bool B_Salary::runCalculation(const std::function<void()> &run)
 
 void B_Salary::saveRow()
 {
-    if (!Messages::question(this, u"一定要保存刚才的修改？"_s, u"保存"_s))
-        return;
+    // every box is checked before the question: a confirmed save is not then refused
     const int first = (g().EditRecordPos - 1) * kBoxes;
     QList<QPair<QString, QVariant>> values;
     for (int i = 0; i < kBoxes; ++i) {
@@ -356,6 +355,8 @@ void B_Salary::saveRow()
         }
         values.append({m_sheet.items.at(k).code, a.value->toVariant()});
     }
+    if (!Messages::question(this, u"一定要保存刚才的修改？"_s, u"保存"_s))
+        return;
     const int id = m_itemId;
     const bool done = runCalculation([&] {
         Transaction tx;

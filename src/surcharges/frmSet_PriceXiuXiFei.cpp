@@ -5,6 +5,7 @@
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/NumberRule.h"
 #include "core/ui/PickListPanel.h"
 #include "core/ui/DateTimeBox.h"
 #include "core/data/TextUtil.h"
@@ -55,6 +56,12 @@ const char *const kWindowCols[3][2][2] = {
 QString F(const char *s) { return QString::fromLatin1(s); }
 
 QString numberBox(const QVariant &v) { return TextUtil::numberText(numberOf(v)); }
+
+// minutes are whole numbers: the number a box begins with, a fraction rounded, as a text
+QString wholeText(const QString &text)
+{
+    return QString::number(std::round(TextUtil::leadingNumber(text)), 'f', 0);
+}
 
 // a time of day in a datetime column, as SQL Server stores a time-only text (on 1900-01-01)
 QString timeValue(const QTime &t)
@@ -297,19 +304,37 @@ void frmSet_PriceXiuXiFei::ShowConditionPanel()
     openOverGrid(m_cond);
 }
 
+bool frmSet_PriceXiuXiFei::typedFor(QLineEdit *box, const QString &column, const QString &typed, QVariant &kept)
+{
+    // any number as entered, only not one its column cannot hold, which would be stored as another
+    const Checked<QVariant> c = NumberRule::typedInto(boxCaption(box), u"Prices_XiuXiFei."_s + column, typed);
+    if (!c.passed()) {
+        refuse({c.refusal->message, QString()});
+        box->setFocus();
+        return false;
+    }
+    kept = c.value;
+    return true;
+}
+
 void frmSet_PriceXiuXiFei::acceptCondition()
 {
+    // minutes are whole numbers: a fraction is rounded
+    QVariant timeOut, from, to;
+    if (!typedFor(m_timeOut, u"TimeOut"_s, wholeText(m_timeOut->text()), timeOut)
+        || !typedFor(m_range[0], u"StartMoney"_s, TextUtil::leadingNumberText(m_range[0]->text()), from)
+        || !typedFor(m_range[1], u"EndMoney"_s, TextUtil::leadingNumberText(m_range[1]->text()), to))
+        return;
     try {
-        // minutes are whole numbers: a fraction is rounded
-        m_grid->setValue(u"TimeOut"_s, qRound(TextUtil::leadingNumber(m_timeOut->text())));
+        m_grid->setValue(u"TimeOut"_s, timeOut);
         for (int w = 0; w < 3; ++w)
             for (int end = 0; end < 2; ++end) {
                 m_grid->setValue(F(kWindowCols[w][end][0]), m_day[w][end]->currentIndex());
                 m_grid->setValue(F(kWindowCols[w][end][1]), timeValue(m_time[w][end]->time()));
             }
         m_grid->setValue(u"MoneyType"_s, m_byAmount->isChecked() ? 0 : 1);
-        m_grid->setValue(u"StartMoney"_s, TextUtil::leadingNumber(m_range[0]->text()));
-        m_grid->setValue(u"EndMoney"_s, TextUtil::leadingNumber(m_range[1]->text()));
+        m_grid->setValue(u"StartMoney"_s, from);
+        m_grid->setValue(u"EndMoney"_s, to);
         m_grid->operatorStamp();
     } catch (const DbError &) {
         // writing the row reports what the database refuses
@@ -390,11 +415,14 @@ void frmSet_PriceXiuXiFei::ShowAfterRulePanel()
 
 void frmSet_PriceXiuXiFei::acceptAfter()
 {
+    QVariant minutes;
+    if (!typedFor(m_afterMinute, u"AfterMinute"_s, wholeText(m_afterMinute->text()), minutes))
+        return;
     try {
         const int chosen = m_afterGroup->checkedId();
         m_grid->setValue(u"AfterTimeType"_s, chosen < 0 ? QVariant() : QVariant(chosen == 0 ? 0 : 1));
         m_grid->setValue(u"AfterTimeSet"_s, timeValue(m_afterTime->time()));
-        m_grid->setValue(u"AfterMinute"_s, qRound(TextUtil::leadingNumber(m_afterMinute->text())));
+        m_grid->setValue(u"AfterMinute"_s, minutes);
         const int pos = m_afterItem->currentIndex();
         if (pos == 0)
             m_grid->setValue(u"AfterPriceID"_s, QVariant());

@@ -58,6 +58,8 @@ private:
     void openOverGrid(OverlayPanel *panel);
     void ShowConditionPanel();
     void acceptCondition();
+    // a panel box's number as its column keeps it; false, the refusal shown, when the column cannot hold it
+    bool typedFor(QLineEdit *box, const QString &column, const QString &typed, QVariant &kept);
     void ShowAfterRulePanel();
     void acceptAfter();
     void setRangeLabel();

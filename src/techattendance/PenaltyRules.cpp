@@ -1,4 +1,5 @@
 #include "PenaltyRules.h"
+#include "core/data/NumberRule.h"
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -209,6 +210,11 @@ std::optional<Refusal> checkEntry(const EntryInput &in, const Book &book)
         return Refusal{u"金额与分数不能同时为0!"_s, {}};
     if (in.reason.isEmpty())
         return Refusal{book.reasonRequired, u"reason"_s};
+    // what the columns hold, before the question that confirms the entry
+    if (const auto c = NumberRule::typedInto(u"金额"_s, book.table + u".Penalty_Money"_s, in.money); !c.passed())
+        return Refusal{c.refusal->message, u"money"_s};
+    if (const auto c = NumberRule::typedInto(in.scoreBox, book.table + u".Penalty_Score"_s, in.score); !c.passed())
+        return Refusal{c.refusal->message, u"score"_s};
     return std::nullopt;
 }
 

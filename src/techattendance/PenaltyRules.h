@@ -1,5 +1,6 @@
 #pragma once
 #include "core/data/QueryConditions.h"
+#include "core/data/Literals.h"
 #include "core/data/Refusal.h"
 
 #include <QDateTime>
@@ -70,8 +71,10 @@ std::optional<Refusal> cancel(qint64 id, bool sawAudited, const Book &book = tec
 // ---- the entry dialog
 struct EntryInput {
     QString code, money, score, reason;
+    QString scoreBox = u"扣分数"_s;   // the score box as the dialog calls it ("奖励分数" for a reward)
 };
-// the six checks in their order; the focus names "code", "money", "score", "reason". Throws DbError.
+// the six checks in their order, then what the money and score columns take; the focus names "code",
+// "money", "score", "reason". Throws DbError.
 std::optional<Refusal> checkEntry(const EntryInput &in, const Book &book = technicianBook());
 struct NewEntry {
     int mode = 0;

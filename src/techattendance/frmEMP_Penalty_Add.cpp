@@ -177,7 +177,8 @@ bool frmEMP_Penalty_Add::eventFilter(QObject *o, QEvent *e)
 
 void frmEMP_Penalty_Add::confirm()
 {
-    PenaltyRules::EntryInput in{m_code->text(), m_money->text(), m_score->text(), m_reason->currentText()};
+    PenaltyRules::EntryInput in{m_code->text(), m_money->text(), m_score->text(), m_reason->currentText(),
+                                m_mode == 1 ? u"奖励分数"_s : u"扣分数"_s};
     std::optional<Refusal> r;
     if (!attempt(u"系统出现错误，未能完成操作！原因："_s, [&] { r = PenaltyRules::checkEntry(in, m_book); }))
         return;

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <cmath>
 
@@ -48,11 +50,12 @@ QString beyond(const QString &limit)
     return s.insert(i + 1, u'1');
 }
 
-// the census's values for a column type: an ordinary one, 0, the largest and smallest, one beyond
-// each, 1e308, inf, -0.001, a fraction finer than the column, a text
-QStringList valuesFor(const QString &type)
+// the census's values for a column type and domain: an ordinary one, 0, -50, the largest and smallest,
+// one beyond each, 1e308, inf, -0.001, a fraction finer than the column and one finer than the domain's
+// scale, a text
+QStringList valuesFor(const QString &type, const NumberRule::Domain &domain = {})
 {
-    QStringList v{u"12"_s, u"0"_s};
+    QStringList v{u"12"_s, u"0"_s, u"-50"_s};
     const QString hi = NumberRule::largest(type), lo = NumberRule::smallest(type);
     if (!hi.isEmpty())
         v << hi << beyond(hi);
@@ -62,9 +65,52 @@ QStringList valuesFor(const QString &type)
     static const QRegularExpression scale(u"\\(\\s*\\d+\\s*,\\s*(\\d+)\\s*\\)"_s);
     const auto m = scale.match(type);
     const int places = type.endsWith(u"money"_s) ? 4 : m.hasMatch() ? m.captured(1).toInt() : 0;
-    v << u"0."_s + QString(places, u'0') + u'1' << u"abc"_s;
+    v << u"0."_s + QString(places, u'0') + u'1';
+    if (domain.scale >= 0 && domain.scale < places)
+        v << u"0."_s + QString(domain.scale, u'0') + u'1';
+    v << u"abc"_s;
     v.removeDuplicates();
     return v;
+}
+
+// whether a refusal names the box: its caption, blanks aside, or the words a window's own check uses for it
+bool namesBox(const QString &text, const QString &caption)
+{
+    static const QHash<QString, QString> ownWords{{u"隔n小时计费一次"_s, u"计费小时间隔"_s}};
+    const QString box = QString(caption).remove(u' ');
+    const QString said = QString(text).remove(u' ');
+    return said.contains(box) || (ownWords.contains(box) && said.contains(ownWords.value(box)));
+}
+
+// The faults of a refusal a manager reads: a table's or a column's name, or a limit of more than twelve
+// digits (the number typed itself may be quoted); empty when none.
+QString refusalFault(const QString &text, const QString &typed)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> n;
+        for (const BaseSchema::Table &t : BaseSchema::tables()) {
+            n.insert(t.name.toLower());
+            for (const BaseSchema::Column &c : t.columns)
+                if (c.name.size() >= 4)
+                    n.insert(c.name.toLower());
+        }
+        return n;
+    }();
+    static const QRegularExpression word(u"[A-Za-z_][A-Za-z0-9_]*"_s);
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString w = it.next().captured(0);
+        if (names.contains(w.toLower()))
+            return u"names the table or column "_s + w;
+    }
+    static const QRegularExpression number(u"\\d[\\d.]*"_s);
+    const QString typedDigits = QString(typed).remove(QRegularExpression(u"[^0-9]"_s));
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        const QString n = it.next().captured(0);
+        const QString digits = QString(n).remove(u'.');
+        if (digits.size() > 12 && digits != typedDigits)
+            return u"quotes the limit "_s + n;
+    }
+    return QString();
 }
 
 // a refusal in the program's words: Chinese, and none of the database's own
@@ -109,15 +155,6 @@ bool sameNumber(const QVariant &a, const QVariant &b)
     if (!okA || !okB)
         return a.toString().trimmed() == b.toString().trimmed();
     return std::isfinite(x) && std::isfinite(y) && std::abs(x - y) <= 0.00005 * std::max(1.0, std::abs(x) * 1e-12);
-}
-
-// the measures that cannot be negative or zero
-bool isMeasure(const QString &caption)
-{
-    for (const char *m : {"每钟分钟数", "默认钟数", "身高", "体重"})
-        if (caption.startsWith(QString::fromUtf8(m)))
-            return true;
-    return false;
 }
 
 // every number stored outside the type of its column, table by table
@@ -245,6 +282,7 @@ private slots:
                     continue;
                 for (int c = 0; c < grid->columnCount(); ++c) {
                     const QString type = grid->numberType(c);
+                    const NumberRule::Domain domain = type.isEmpty() ? NumberRule::Domain() : grid->numberColumn(c)->domain;
                     const GridColumn &col = grid->column(c);
                     // a check box or a drop-down takes only its own values
                     if (type.isEmpty() || col.readOnly || !col.visible || col.style == GridColumn::CheckBox
@@ -278,7 +316,7 @@ private slots:
                         continue;
                     }
                     ++columns;
-                    for (const QString &value : valuesFor(type)) {
+                    for (const QString &value : valuesFor(type, domain)) {
                         if (!grid || !w->isVisible())
                             break;
                         bool known = false;
@@ -295,9 +333,16 @@ private slots:
                         const QVariant after = storedAt(grid, 0, col.field, &known);
                         const QString label = where + u" = "_s + value + u": "_s;
                         if (!shown.isEmpty()) {
-                            for (const Messages::Shown &m : shown)
-                                if (m.icon != Messages::Question && !isOwnRefusal(m.text))
+                            for (const Messages::Shown &m : shown) {
+                                if (m.icon == Messages::Question)
+                                    continue;
+                                if (!isOwnRefusal(m.text))
                                     faults << label + u"refused in the database's words: "_s + m.text;
+                                else if (const QString why = refusalFault(m.text, value); !why.isEmpty())
+                                    faults << label + u"the refusal "_s + why + u": "_s + m.text;
+                                else if (!namesBox(m.text, col.caption))
+                                    faults << label + u"the refusal does not name the box: "_s + m.text;
+                            }
                             if (known && !sameNumber(before, after) && !sameNumber(after, grid->textAt(0, col.caption)))
                                 faults << label + u"refused, yet stored as "_s + after.toString();
                             continue;
@@ -310,8 +355,9 @@ private slots:
                         const NumberRule::Fit f = NumberRule::fit(type, value);
                         if (!f || !sameNumber(f.value, after))
                             faults << label + u"saved as another number: "_s + after.toString();
-                        if (isMeasure(col.caption) && !after.isNull() && after.toDouble() <= 0 && value.startsWith(u'-'))
-                            faults << label + u"a measure stored below zero"_s;
+                        else if (const NumberRule::Fit d = NumberRule::typed(type, value, domain); !d)
+                            faults << label + u"saved, though its domain refuses it: "_s
+                                          + NumberRule::message(col.caption, d);
                     }
                 }
             }
@@ -332,7 +378,8 @@ private slots:
     void formBoxesTakeTheirValues_data()
     {
         QTest::addColumn<QString>("typed");
-        for (const char *v : {"12", "99999999999999999999", "-99999999999999999999", "1e308", "inf", "-0.001", "0.00001", "abc"})
+        for (const char *v : {"12", "0", "-50", "99999999999999999999", "-99999999999999999999", "1e308", "inf", "-0.001",
+                              "0.001", "0.00001", "abc"})
             QTest::newRow(v) << QString::fromLatin1(v);
     }
 
@@ -365,11 +412,15 @@ private slots:
         int tied = 0;
         int ordinarySaves = 0;
         QList<QVariant> written;
+        QList<SqlGuard::Param> writtenInto;
+        QStringList refusals;
         Database::setStatementWatch([&](const QString &sql, const QVariantList &params) {
             const SqlGuard::Shape &sh = SqlGuard::shape(sql);
             for (int i = 0; i < params.size() && i < sh.params.size(); ++i)
-                if (sh.params.at(i).assigned && sh.params.at(i).number)
+                if (sh.params.at(i).assigned && sh.params.at(i).number) {
                     written << params.at(i);
+                    writtenInto << sh.params.at(i);
+                }
         });
         auto save = [&](QWidget *w, const QString &pressing) {
             QPointer<QWidget> window(w);
@@ -382,6 +433,8 @@ private slots:
                 // was already stored instead of taking the box as shown
                 if (typed == u"12"_s)
                     g_typed = QString::number(12 + ++ordinarySaves);
+                else if (typed == u"-50"_s)
+                    g_typed = QString::number(-50 - ++ordinarySaves);
                 typeAll(window);
                 if (!button)
                     continue;
@@ -391,6 +444,7 @@ private slots:
                 for (const QPointer<QLineEdit> &le : std::as_const(typedBoxes))
                     showing.append({le->accessibleName().isEmpty() ? le->objectName() : le->accessibleName(), le->text()});
                 written.clear();
+                writtenInto.clear();
                 // the save's own question ("一定要保存…？") answered Yes, as the operator who typed would;
                 // what is left of the queue goes with the messages collected below
                 Messages::script({Messages::AnsYes, Messages::AnsYes, Messages::AnsYes});
@@ -403,6 +457,16 @@ private slots:
                     refused = refused || (m.icon != Messages::Question && isOwnRefusal(m.text));
                     if (m.icon == Messages::Question)
                         asked = m.text;
+                    else if (const QString why = refusalFault(m.text, g_typed); !why.isEmpty())
+                        refusals << where + u": the refusal "_s + why + u": "_s + m.text;
+                    else if (m.text.endsWith(u"请重输！"_s)) {
+                        // the number rule's refusal names a box that was typed into
+                        bool named = false;
+                        for (const auto &[box, text] : std::as_const(showing))
+                            named = named || (!box.isEmpty() && m.text.startsWith(box));
+                        if (!named)
+                            refusals << where + u": the refusal names no box typed into: "_s + m.text;
+                    }
                 }
                 // a save that wrote numbers took each box as it showed it (what the box shows
                 // now: the program may round it there visibly)
@@ -415,14 +479,23 @@ private slots:
                     if (!number || !std::isfinite(shown))
                         continue;
                     if (written.isEmpty()) {
-                        if (!refused)
+                        // zero cannot be new at each save: a save after one that stored it writes nothing
+                        if (!refused && typed != u"0"_s)
                             untied << where + u" / "_s + box + u": the save wrote no number column"_s
                                           + (asked.isEmpty() ? QString() : u" (after the question \""_s + asked + u"\")"_s);
                         continue;
                     }
                     bool found = false;
-                    for (const QVariant &v : std::as_const(written))
-                        found = found || sameNumber(v, text);
+                    for (qsizetype w = 0; w < written.size(); ++w) {
+                        if (!sameNumber(written.at(w), text))
+                            continue;
+                        found = true;
+                        // taken as shown: only where the domain of the column it went into takes it
+                        const BaseSchema::Column *c = writtenInto.at(w).column;
+                        if (const NumberRule::Fit d = NumberRule::typed(c->type, text, c->domain); !d)
+                            notAsShown << where + u" / "_s + box + u": saved into "_s + writtenInto.at(w).table + u'.'
+                                              + c->name + u" though its domain refuses it: "_s + NumberRule::message(box, d);
+                    }
                     if (found) {
                         ++tied;
                         continue;
@@ -458,6 +531,8 @@ private slots:
         QVERIFY2(notAsShown.isEmpty(), qPrintable(u"\nnot saved as shown:\n"_s + notAsShown.join(u'\n')));
         raw.removeDuplicates();
         QVERIFY2(raw.isEmpty(), qPrintable(u"\n"_s + raw.join(u'\n')));
+        refusals.removeDuplicates();
+        QVERIFY2(refusals.isEmpty(), qPrintable(u"\n"_s + refusals.join(u'\n')));
         QStringList failures = run.failures;
         failures.removeDuplicates();
         QVERIFY2(failures.isEmpty(), qPrintable(u"\n"_s + failures.join(u'\n')));

@@ -121,13 +121,13 @@ void TstCardCorrection::refusedTexts_data()
     QTest::newRow("negative points") << u"1"_s << u"0"_s << u"-3"_s << u"积分应为大于等于零的数字！"_s;
     // beyond what a money column (and an amount of the program) holds: refused, never saved as 0
     QTest::newRow("money beyond") << u"99999999999999999999"_s << u"0"_s << u"0"_s
-                                  << u"金额的数值超出范围（最大 922337203685477.5807），请重输！"_s;
+                                  << u"金额的数值过大，请重输！"_s;
     QTest::newRow("gift beyond") << u"1"_s << u"100000000000000000000000"_s << u"0"_s
-                                 << u"赠送金额的数值超出范围（最大 922337203685477.5807），请重输！"_s;
+                                 << u"赠送金额的数值过大，请重输！"_s;
     QTest::newRow("points beyond") << u"1"_s << u"0"_s << u"99999999999999999999"_s
-                                   << u"积分的数值超出范围（最大 922337203685477.5807），请重输！"_s;
+                                   << u"积分的数值过大，请重输！"_s;
     QTest::newRow("money past the program's amounts") << u"300000000000000"_s << u"0"_s << u"0"_s
-                                                      << u"金额的数值超出范围（最大 230584300921369.3951），请重输！"_s;
+                                                      << u"金额的数值过大，请重输！"_s;
 }
 
 void TstCardCorrection::refusedTexts()

@@ -26,11 +26,11 @@ void TstItemFixNumbers::typedNumbers_data()
     QTest::newRow("ordinary") << u"3"_s << u"98.5"_s << u"295.5"_s << QString() << QString();
     QTest::newRow("no book") << u"3"_s << u"98.5"_s << QString() << QString() << QString();
     QTest::newRow("count beyond") << huge << u"98.5"_s << u"0"_s
-                                  << u"数量的数值超出范围（最大 922337203685477.5807），请重输！"_s << u"数量"_s;
+                                  << u"数量的数值过大，请重输！"_s << u"数量"_s;
     QTest::newRow("price beyond") << u"3"_s << huge << u"0"_s
-                                  << u"标准单价的数值超出范围（最大 922337203685477.5807），请重输！"_s << u"标准单价"_s;
+                                  << u"标准单价的数值过大，请重输！"_s << u"标准单价"_s;
     QTest::newRow("book beyond") << u"3"_s << u"98.5"_s << huge
-                                 << u"帐面金额的数值超出范围（最大 922337203685477.5807），请重输！"_s << u"帐面金额"_s;
+                                 << u"帐面金额的数值过大，请重输！"_s << u"帐面金额"_s;
     QTest::newRow("book finer") << u"3"_s << u"98.5"_s << u"0.00001"_s
                                 << u"帐面金额最多只能有4位小数，请重输！"_s << u"帐面金额"_s;
 }

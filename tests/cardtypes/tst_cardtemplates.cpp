@@ -9,6 +9,7 @@
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
+#include <tuple>
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -109,6 +110,16 @@ void TstCardTemplates::itemChecks_data()
     QTest::newRow("exchange book negative") << P << "1" << "10" << "-1" << "" << -1 << 0 << "" << "帐面金额不可以小于零！";
     QTest::newRow("exchange book text") << P << "1" << "10" << "abc" << "" << -1 << 0 << "" << "帐面金额必须为数字格式！";
     QTest::newRow("exchange book 0") << P << "1" << "10" << "0" << "" << -1 << 0 << "" << "";
+    // the amounts as their columns hold them, named by their boxes
+    QTest::newRow("quantity finer than its column") << T << "0.00001" << "10" << "" << "" << -1 << 0 << ""
+                                                    << "数量最多只能有4位小数，请重输！";
+    QTest::newRow("exchange quantity finer") << P << "0.00001" << "10" << "" << "" << -1 << 0 << ""
+                                             << "数量最多只能有4位小数，请重输！";
+    QTest::newRow("exchange quantity 1e308") << P << "1e308" << "10" << "" << "" << -1 << 0 << "" << "数量的数值过大，请重输！";
+    QTest::newRow("price beyond its column") << T << "1" << "99999999999999999999" << "" << "" << -1 << 0 << ""
+                                             << "标准单价的数值过大，请重输！";
+    QTest::newRow("exchange book beyond its column") << P << "1" << "10" << "99999999999999999999" << "" << -1 << 0 << ""
+                                                     << "帐面金额的数值过大，请重输！";
 }
 
 void TstCardTemplates::itemChecks()
@@ -210,6 +221,16 @@ void TstCardTemplates::fillsAndUpgradeType()
     QCOMPARE(rows("select Tno, Sell_Price, Gain_Money, Gain_GiftMoney, Gain_JF, SetValidity, UserCode, "
                   "ModiTime is not null from Card_AC_Template where TempLate_Name='空模板'"),
              QStringList{u"5 0 0 0 0 0 007 1"_s});
+    // a top-up sold below nothing, or a fraction of a month, is refused in the column's name, nothing stored
+    for (const auto &[column, typed, told] : {std::tuple{u"售价"_s, u"-50"_s, u"售价不能为负数，请重输！"_s},
+                                             {u"有效期延长月数"_s, u"1.5"_s, u"有效期延长月数应为整数，请重输！"_s}}) {
+        Messages::clear();
+        typeInto(grid, empty, column, typed);
+        QCOMPARE(Messages::lastText(), told);
+        clickCell(grid, row, u"模板名称"_s);
+        QCOMPARE(rows("select Sell_Price, SetValidity from Card_AC_Template where TempLate_Name='空模板'"),
+                 QStringList{u"0 0"_s});
+    }
     // an apostrophe in a name
     QVERIFY(typeInto(grid, empty, u"模板名称"_s, u"O'Neil"_s));
     clickCell(grid, row, u"模板名称"_s);

@@ -133,6 +133,12 @@ void TstCardType::spaceAndFills()
     QCOMPARE(grid->textAt(row, u"有效月数"_s), u"360"_s);
     leaveRow(w, 0);
     QCOMPARE(one("select ValiMonth, UserCode from CardTypes where CardType='02'"), u"360 007"_s);
+    // a card sold below nothing would be a refund: refused in the column's name, nothing stored
+    Messages::clear();
+    typeInto(grid, row, u"售价"_s, u"-50"_s);
+    QCOMPARE(Messages::lastText(), u"售价不能为负数，请重输！"_s);
+    leaveRow(w, 0);
+    QVERIFY(one("select Sell_Price from CardTypes where CardType='02'") != u"-50"_s);
 }
 
 void TstCardType::renameCarriesTheTypesRows()

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void selectionPanelOrder();
     void pointsMultipliers();
     void payRatios();
+    void panelNumbers_data();
+    void panelNumbers();
 
 private:
     frmCard_Type_Detail *openFor(const QString &code)
@@ -421,6 +423,68 @@ void TstCardTypeDetail::selectionPanelOrder()
              (QStringList{u",003,"_s, u",001,"_s}));
 }
 
+// The numbers of the three panels as their columns and domains take them: refused in the box's name
+// (never a table's or column's), nothing stored; a discount rate keeps its sign, as typed.
+void TstCardTypeDetail::panelNumbers_data()
+{
+    QTest::addColumn<int>("tab");   // 1 discount rules, 2 pay ratios, 3 points multipliers
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("outcome");   // the refusal, or the value stored
+    QTest::newRow("rate beyond its column") << 1 << u"99999999999999999999"_s << u"折扣率的数值过大，请重输！"_s;
+    QTest::newRow("rate finer than its column") << 1 << u"0.00001"_s << u"折扣率最多只能有4位小数，请重输！"_s;
+    QTest::newRow("rate below zero, as typed") << 1 << u"-0.5"_s << u"-0.5"_s;
+    QTest::newRow("ratio beyond its column") << 2 << u"99999999999999999999"_s << u"自动支付比率的数值过大，请重输！"_s;
+    QTest::newRow("ratio below zero") << 2 << u"-5"_s << u"自动支付比率不能为负数，请重输！"_s;
+    QTest::newRow("multiplier finer than its column") << 3 << u"-0.0000001"_s << u"积分倍率最多只能有4位小数，请重输！"_s;
+    QTest::newRow("multiplier below zero") << 3 << u"-1"_s << u"积分倍率不能为负数，请重输！"_s;
+    QTest::newRow("multiplier") << 3 << u"1.25"_s << u"1.25"_s;
+}
+
+void TstCardTypeDetail::panelNumbers()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, typed);
+    QFETCH(QString, outcome);
+    auto *w = openFor(u"01"_s);
+    w->tabs()->setCurrentIndex(tab);
+    QString stored;
+    auto save = [&](QAbstractButton *ok) {
+        Messages::clear();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    };
+    if (tab == 1) {
+        press(w->ruleTool(u"Add"_s));
+        type(w->rateBox(), typed);
+        QTest::mouseClick(w->ruleChoose(0), Qt::LeftButton);
+        tick(w->selectionPanel()->list(0), {u"001"_s});
+        QTest::mouseClick(w->selectionPanel()->okButton(), Qt::LeftButton);
+        save(w->rulePanel()->okButton());
+        stored = u"select Rebate_Rate from CardTypes_Item_Rebate"_s;
+    } else if (tab == 2) {
+        press(w->ratioTool(u"Add"_s));
+        type(w->ratioBox(), typed);
+        QTest::mouseClick(w->ratioChoose(), Qt::LeftButton);
+        tick(w->selectionPanel()->list(0), {u"003"_s});
+        QTest::mouseClick(w->selectionPanel()->okButton(), Qt::LeftButton);
+        save(w->ratioPanel()->okButton());
+        stored = u"select PayRate from CardTypes_Item_GiftPayRate"_s;
+    } else {
+        press(w->pointsTool(u"Add"_s));
+        choose(w->paymentBox(), 0);
+        type(w->multiplierBox(), typed);
+        save(w->pointsPanel()->okButton());
+        stored = u"select JFRate from CardTypes_JFPaymentRate"_s;
+    }
+    if (outcome.contains(u"请重输"_s)) {
+        QCOMPARE(Messages::shown().size(), 1);
+        QCOMPARE(Messages::lastText(), outcome);
+        QCOMPARE(rows(stored), QStringList());
+    } else {
+        QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+        QCOMPARE(rows(stored), QStringList{outcome});
+    }
+}
+
 void TstCardTypeDetail::pointsMultipliers()
 {
     DBConn().exec("insert into CardTypes_JFPaymentRate (CardType, JFRate, PayMentCode) values ('01',2,'01')");
@@ -491,9 +555,15 @@ void TstCardTypeDetail::payRatios()
     QTest::mouseClick(w->ratioChoose(), Qt::LeftButton);
     tick(w->selectionPanel()->list(0), {u"003"_s});
     QTest::mouseClick(w->selectionPanel()->okButton(), Qt::LeftButton);
+    // a negative ratio would pay the bill with negative gift money: refused in the box's name, nothing stored
+    QTest::mouseClick(w->ratioPanel()->okButton(), Qt::LeftButton);
+    QCOMPARE(Messages::lastText(), u"自动支付比率不能为负数，请重输！"_s);
+    QVERIFY(w->ratioPanel()->isVisible());
+    QCOMPARE(rows("select count(*) from CardTypes_Item_GiftPayRate"), QStringList{u"1"_s});
+    type(w->ratioBox(), u"0.25"_s);
     QTest::mouseClick(w->ratioPanel()->okButton(), Qt::LeftButton);
     QCOMPARE(rows("select CardType, PayRate, PriceList from CardTypes_Item_GiftPayRate order by ID"),
-             (QStringList{u"01 1.5 ,002,001,"_s, u"01 -1 ,003,"_s}));
+             (QStringList{u"01 1.5 ,002,001,"_s, u"01 0.25 ,003,"_s}));
     QCOMPARE(grid->rowCount(), 2);
 
     // a failed write: the database's text, the panel stays open, no half-added row

@@ -119,6 +119,16 @@ void TstBaseCodes::paymentCellRules()
     DBConn().exec("insert into PayMents (PayMentCode, PayMentName, PayMentType, ExchangeRate) values ('B','美元',0,7.1)");
     auto *w = open<frmSet_Payment>("frmSet_Payment");
     DataGrid *grid = w->grid();
+    // a rate at or below zero would make every payment in the currency nothing or negative takings:
+    // refused in the box's name, nothing stored
+    for (const char *rate : {"-50", "0"}) {
+        Messages::clear();
+        typeInto(grid, 0, "兑换率", rate);
+        QCOMPARE(Messages::lastText(), QString("兑换率必须大于零，请重输！"));
+        QCOMPARE(TestDb::rows("select ExchangeRate, UserCode from PayMents"), QStringList{"7.1 null"});
+        QCOMPARE(grid->textAt(0, "兑换率"), QString("7.10"));
+    }
+    Messages::clear();
     // an emptied rate becomes 1, written at once with the stamp
     QVERIFY(typeInto(grid, 0, "兑换率", ""));
     QCOMPARE(TestDb::rows("select ExchangeRate, UserCode, ModiTime is not null from PayMents"), QStringList{"1 007 1"});
@@ -208,6 +218,10 @@ void TstBaseCodes::jobKindTipAndStamp()
     QCOMPARE(w->counterLabel()->text(), QString("1/1"));
     QVERIFY(typeInto(w->grid(), 0, "默认小费", ""));
     QCOMPARE(TestDb::rows("select DefaultXiaoFei is null, UserCode from JobKind"), QStringList{"1 007"});
+    // a tip below zero is refused, nothing stored
+    typeInto(w->grid(), 0, "默认小费", "-50");
+    QCOMPARE(Messages::lastText(), QString("默认小费不能为负数，请重输！"));
+    QCOMPARE(TestDb::rows("select DefaultXiaoFei is null from JobKind"), QStringList{"1"});
     g().LoginUserCode = u"008"_s;
     QVERIFY(typeInto(w->grid(), 0, "默认小费", "30"));
     QCOMPARE(TestDb::rows("select DefaultXiaoFei, UserCode from JobKind"), QStringList{"30 008"});

@@ -181,23 +181,27 @@ void TstPrice::newRowFieldRulesAndStamp()
     QCOMPARE(field("T02", "GroupPrice").toDouble(), 0.0);
 }
 
-// A typed number its column cannot hold is refused in its cell with the column's caption and range;
-// the row's other cells are still taken and the row is written.
+// A typed number its column cannot hold, or its domain does not take, is refused in its cell in the
+// column's caption; the row's other cells are still taken and the row is written.
 void TstPrice::numbersBeyondTheirColumn_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    const QString money = u"的数值超出范围（最大 922337203685477.5807），请重输！"_s;
+    const QString money = u"的数值过大，请重输！"_s;
     QTest::newRow("price 1e308") << u"标准价"_s << u"1e308"_s << u"标准价"_s + money;
     QTest::newRow("price inf") << u"标准价"_s << u"inf"_s << u"标准价"_s + money;
     QTest::newRow("price 1e300") << u"标准价"_s << u"1e300"_s << u"标准价"_s + money;
     QTest::newRow("price past money") << u"标准价"_s << u"922337203685478"_s << u"标准价"_s + money;
     QTest::newRow("price letters") << u"标准价"_s << u"abc"_s << u"标准价应为数字，请重输！"_s;
-    QTest::newRow("sort number past int") << u"排序号"_s << u"99999999999"_s << u"排序号的数值超出范围（最大 2147483647），请重输！"_s;
-    QTest::newRow("minutes negative") << u"每钟分钟数"_s << u"-5"_s << u"每钟分钟数不能小于零，请重输！"_s;
-    QTest::newRow("clocks zero") << u"默认钟数"_s << u"0"_s << u"默认钟数应为大于零的数字，请重输！"_s;
+    QTest::newRow("sort number past int") << u"排序号"_s << u"99999999999"_s << u"排序号的数值过大，请重输！"_s;
+    QTest::newRow("minutes negative") << u"每钟分钟数"_s << u"-5"_s << u"每钟分钟数不能为负数，请重输！"_s;
+    QTest::newRow("clocks zero") << u"默认钟数"_s << u"0"_s << u"默认钟数必须大于零，请重输！"_s;
     QTest::newRow("group price finer") << u"团体价"_s << u"0.00001"_s << u"团体价最多只能有4位小数，请重输！"_s;
+    // a price, a tip or a commission is never below zero: refused before it is copied into the other prices
+    QTest::newRow("price negative") << u"标准价"_s << u"-50"_s << u"标准价不能为负数，请重输！"_s;
+    QTest::newRow("tip negative") << u"固定小费"_s << u"-50"_s << u"固定小费不能为负数，请重输！"_s;
+    QTest::newRow("commission negative") << u"标准价提成"_s << u"-0.01"_s << u"标准价提成不能为负数，请重输！"_s;
 }
 
 void TstPrice::numbersBeyondTheirColumn()
@@ -213,11 +217,12 @@ void TstPrice::numbersBeyondTheirColumn()
     // the other cells of the row are taken and written with it
     Messages::clear();
     typeInto(0, u"项目名称"_s, u"乙"_s);
-    typeInto(0, u"会员价"_s, u"-0.5"_s);   // a price keeps its sign
+    typeInto(0, u"会员价"_s, u"0.5"_s);
     w->grid()->writeRow();
     QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
-    QCOMPARE(TestDb::rows(u"select PriceName, SortNO, Price, CardPrice, GroupPrice, HourNum, WorkHour from Prices"_s),
-             QStringList{u"乙 5 80 -0.5 60 45 1"_s});
+    QCOMPARE(TestDb::rows(u"select PriceName, SortNO, Price, CardPrice, GroupPrice, HourNum, WorkHour, XFMoney, EmpSumPrice "
+                          "from Prices"_s),
+             QStringList{u"乙 5 80 0.5 60 45 1 0 0"_s});
 }
 
 void TstPrice::emptiedSortNumberWritesNullAtOnce()

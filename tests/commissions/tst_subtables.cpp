@@ -322,6 +322,12 @@ void TstSubTables::editDialog()
     d.rateBox()->setText(u"2x"_s);
     press(&d, u"确 认"_s);
     QCOMPARE(Messages::lastText(), u"提成单价应为数字"_s);
+    // an amount money cannot hold is refused before the question, not after it is answered
+    d.rateBox()->setText(u"100000000000000"_s);
+    Messages::clear();
+    press(&d, u"确 认"_s);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::lastText(), u"金额的数值过大，请重输！"_s);
 
     // locked meanwhile: refused
     DBConn().exec(u"update EmpGongZi_Bills set LockUserCode='U7' where ID=?"_s, {m_s2});

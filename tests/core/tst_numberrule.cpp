@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/NumberRule.h"
@@ -17,6 +18,8 @@ class TstNumberRule : public QObject {
 private Q_SLOTS:
     void fit_data();
     void fit();
+    void typedDomain_data();
+    void typedDomain();
     void writePaths_data();
     void writePaths();
     void guardFinding();
@@ -26,21 +29,18 @@ void TstNumberRule::fit_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QVariant>("value");
-    QTest::addColumn<QString>("outcome");   // the kept value, or the message for the field 价
+    QTest::addColumn<QString>("outcome");   // the kept value as its exact decimal, or the message for the field 价
     const double inf = std::numeric_limits<double>::infinity();
+    const QString large = u"价的数值过大，请重输！"_s, small = u"价的数值过小，请重输！"_s;
     QTest::newRow("money plain") << u"money"_s << QVariant(u"12.5"_s) << u"12.5"_s;
     QTest::newRow("money largest") << u"money"_s << QVariant(u"922337203685477.5807"_s) << u"922337203685477.5807"_s;
-    QTest::newRow("money one past") << u"money"_s << QVariant(u"922337203685477.5808"_s)
-                                    << u"价的数值超出范围（最大 922337203685477.5807），请重输！"_s;
+    QTest::newRow("money one past") << u"money"_s << QVariant(u"922337203685477.5808"_s) << large;
     QTest::newRow("money smallest") << u"money"_s << QVariant(u"-922337203685477.5808"_s) << u"-922337203685477.5808"_s;
-    QTest::newRow("money below") << u"money"_s << QVariant(u"-922337203685477.5809"_s)
-                                 << u"价的数值超出范围（最小 -922337203685477.5808），请重输！"_s;
-    QTest::newRow("money whole past") << u"money"_s << QVariant(u"922337203685478"_s)
-                                      << u"价的数值超出范围（最大 922337203685477.5807），请重输！"_s;
-    QTest::newRow("money 1e308 as number") << u"money"_s << QVariant(1e308)
-                                           << u"价的数值超出范围（最大 922337203685477.5807），请重输！"_s;
-    QTest::newRow("money inf") << u"money"_s << QVariant(inf) << u"价的数值超出范围（最大 922337203685477.5807），请重输！"_s;
-    QTest::newRow("money -inf") << u"money"_s << QVariant(-inf) << u"价的数值超出范围（最小 -922337203685477.5808），请重输！"_s;
+    QTest::newRow("money below") << u"money"_s << QVariant(u"-922337203685477.5809"_s) << small;
+    QTest::newRow("money whole past") << u"money"_s << QVariant(u"922337203685478"_s) << large;
+    QTest::newRow("money 1e308 as number") << u"money"_s << QVariant(1e308) << large;
+    QTest::newRow("money inf") << u"money"_s << QVariant(inf) << large;
+    QTest::newRow("money -inf") << u"money"_s << QVariant(-inf) << small;
     QTest::newRow("money nan") << u"money"_s << QVariant(std::nan("")) << u"价应为数字，请重输！"_s;
     QTest::newRow("money rounded as the server") << u"money"_s << QVariant(u"0.00005"_s) << u"0.0001"_s;
     QTest::newRow("money finer rounds to 0") << u"money"_s << QVariant(u"0.00001"_s) << u"0"_s;
@@ -49,29 +49,35 @@ void TstNumberRule::fit_data()
     QTest::newRow("money text") << u"money"_s << QVariant(u"abc"_s) << u"价应为数字，请重输！"_s;
     QTest::newRow("money inf text") << u"money"_s << QVariant(u"inf"_s) << u"价应为数字，请重输！"_s;
     QTest::newRow("empty is null") << u"money"_s << QVariant(u" "_s) << u"null"_s;
-    QTest::newRow("smallmoney past") << u"smallmoney"_s << QVariant(214748.3648)
-                                     << u"价的数值超出范围（最大 214748.3647），请重输！"_s;
+    QTest::newRow("smallmoney past") << u"smallmoney"_s << QVariant(214748.3648) << large;
     QTest::newRow("int largest") << u"int"_s << QVariant(2147483647LL) << u"2147483647"_s;
-    QTest::newRow("int past") << u"int"_s << QVariant(u"99999999999"_s) << u"价的数值超出范围（最大 2147483647），请重输！"_s;
+    QTest::newRow("int past") << u"int"_s << QVariant(u"99999999999"_s) << large;
     QTest::newRow("int fraction") << u"int"_s << QVariant(u"1.5"_s) << u"价应为整数，请重输！"_s;
     QTest::newRow("int written whole") << u"int"_s << QVariant(u"7.0"_s) << u"7"_s;
     QTest::newRow("int from 1e9") << u"int"_s << QVariant(u"1e9"_s) << u"1000000000"_s;
-    QTest::newRow("smallint below") << u"smallint"_s << QVariant(-32769) << u"价的数值超出范围（最小 -32768），请重输！"_s;
-    QTest::newRow("tinyint negative") << u"tinyint"_s << QVariant(-1) << u"价的数值超出范围（最小 0），请重输！"_s;
-    QTest::newRow("tinyint negative double") << u"tinyint"_s << QVariant(-1.0) << u"价的数值超出范围（最小 0），请重输！"_s;
-    QTest::newRow("int past as double") << u"int"_s << QVariant(3e9) << u"价的数值超出范围（最大 2147483647），请重输！"_s;
-    QTest::newRow("smallint past as double") << u"smallint"_s << QVariant(40000.0) << u"价的数值超出范围（最大 32767），请重输！"_s;
+    QTest::newRow("smallint below") << u"smallint"_s << QVariant(-32769) << small;
+    QTest::newRow("tinyint negative") << u"tinyint"_s << QVariant(-1) << u"价不能为负数，请重输！"_s;
+    QTest::newRow("tinyint negative double") << u"tinyint"_s << QVariant(-1.0) << u"价不能为负数，请重输！"_s;
+    QTest::newRow("int past as double") << u"int"_s << QVariant(3e9) << large;
+    QTest::newRow("smallint past as double") << u"smallint"_s << QVariant(40000.0) << large;
     QTest::newRow("bit 2") << u"bit"_s << QVariant(2) << u"2"_s;   // kept by the server as 1
     QTest::newRow("bit fraction") << u"bit"_s << QVariant(u"0.5"_s) << u"价应为整数，请重输！"_s;
-    QTest::newRow("bigint past") << u"bigint"_s << QVariant(u"9223372036854775808"_s)
-                                 << u"价的数值超出范围（最大 9223372036854775807），请重输！"_s;
-    QTest::newRow("decimal(18,2) 1e30") << u"decimal(18,2)"_s << QVariant(u"1e30"_s)
-                                        << u"价的数值超出范围（最大 9999999999999999.99），请重输！"_s;
+    QTest::newRow("bigint past") << u"bigint"_s << QVariant(u"9223372036854775808"_s) << large;
+    QTest::newRow("decimal(18,2) 1e30") << u"decimal(18,2)"_s << QVariant(u"1e30"_s) << large;
     QTest::newRow("decimal(18,2) rounds") << u"decimal(18,2)"_s << QVariant(7283.125) << u"7283.13"_s;
     QTest::newRow("decimal(18,4) largest") << u"decimal(18,4)"_s << QVariant(u"99999999999999.9999"_s) << u"99999999999999.9999"_s;
+    QTest::newRow("numeric(18,4) smallest") << u"numeric(18,4)"_s << QVariant(u"-99999999999999.9999"_s) << u"-99999999999999.9999"_s;
+    QTest::newRow("decimal(38,0) past a long") << u"decimal(38,0)"_s << QVariant(u"123456789012345678901234567890"_s)
+                                               << u"123456789012345678901234567890"_s;
+    QTest::newRow("decimal(38,0) past a long, negative") << u"decimal(38,0)"_s << QVariant(u"-1e20"_s) << u"-100000000000000000000"_s;
+    QTest::newRow("decimal(20,0) past") << u"decimal(20,0)"_s << QVariant(u"1e20"_s) << large;
+    QTest::newRow("dec(5,2) past") << u"dec(5,2)"_s << QVariant(u"1000"_s) << large;
+    QTest::newRow("dec(5,2) kept") << u"dec(5,2)"_s << QVariant(u"999.994"_s) << u"999.99"_s;
     QTest::newRow("float 1e308") << u"float"_s << QVariant(u"1e308"_s) << u"1e+308"_s;
-    QTest::newRow("float beyond") << u"float"_s << QVariant(u"1e309"_s) << u"价的数值超出范围，请重输！"_s;
-    QTest::newRow("real beyond") << u"real"_s << QVariant(1e39) << u"价的数值超出范围，请重输！"_s;
+    QTest::newRow("float beyond") << u"float"_s << QVariant(u"1e309"_s) << large;
+    QTest::newRow("float(53) 1e308") << u"float(53)"_s << QVariant(u"1e308"_s) << u"1e+308"_s;
+    QTest::newRow("float(24) beyond a real") << u"float(24)"_s << QVariant(1e39) << large;
+    QTest::newRow("real beyond") << u"real"_s << QVariant(1e39) << large;
 }
 
 void TstNumberRule::fit()
@@ -84,13 +90,50 @@ void TstNumberRule::fit()
         QCOMPARE(NumberRule::message(u"价"_s, f), outcome);
         return;
     }
+    // what is kept, exactly: a double by its shortest text, a text (a decimal no double holds) as it is
     const QString kept = f.value.isNull() ? u"null"_s
-        : f.value.typeId() == QMetaType::QString ? f.value.toString()
-                                                  : QString::number(f.value.toDouble(), 'g', 19);
-    if (f.value.typeId() == QMetaType::QString)   // exact texts pass as typed
-        QCOMPARE(kept, outcome);
-    else
-        QCOMPARE(f.value.toDouble(), outcome.toDouble());
+        : f.value.typeId() == QMetaType::Double ? QString::number(f.value.toDouble(), 'g', 15)
+                                                 : f.value.toString();
+    QCOMPARE(kept, outcome);
+}
+
+// A typed number against its column's domain, declared beside the column's type: a sign, a zero, a
+// fraction or decimals the domain does not take are refused in a manager's words.
+void TstNumberRule::typedDomain_data()
+{
+    QTest::addColumn<QString>("declared");   // the column's declaration after its name
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("outcome");    // the kept value, or the message for the box 兑换率
+    QTest::newRow("above 0: negative") << u"money >0"_s << u"-50"_s << u"兑换率必须大于零，请重输！"_s;
+    QTest::newRow("above 0: zero") << u"money >0"_s << u"0"_s << u"兑换率必须大于零，请重输！"_s;
+    QTest::newRow("above 0: minus zero") << u"money >0"_s << u"-0.00"_s << u"兑换率必须大于零，请重输！"_s;
+    QTest::newRow("above 0: finest") << u"money >0"_s << u"0.0001"_s << u"0.0001"_s;
+    QTest::newRow("not below 0: negative") << u"money >=0"_s << u"-0.5"_s << u"兑换率不能为负数，请重输！"_s;
+    QTest::newRow("not below 0: zero") << u"money >=0"_s << u"0"_s << u"0"_s;
+    QTest::newRow("not below 0: whole column") << u"int >=0"_s << u"-50"_s << u"兑换率不能为负数，请重输！"_s;
+    QTest::newRow("not below 0: too large") << u"money >=0"_s << u"99999999999999999999"_s << u"兑换率的数值过大，请重输！"_s;
+    QTest::newRow("no domain: negative") << u"money"_s << u"-50"_s << u"-50"_s;
+    QTest::newRow("no domain: finer than the column") << u"money"_s << u"0.00001"_s << u"兑换率最多只能有4位小数，请重输！"_s;
+    QTest::newRow("whole in a money column") << u"money >=0 whole"_s << u"1.5"_s << u"兑换率应为整数，请重输！"_s;
+    QTest::newRow("whole in a money column, whole") << u"money >=0 whole"_s << u"2.000"_s << u"2"_s;
+    QTest::newRow("fen") << u"money >=0 scale 2"_s << u"0.001"_s << u"兑换率最多只能有2位小数，请重输！"_s;
+    QTest::newRow("fen, kept") << u"money >=0 scale 2"_s << u"12.50"_s << u"12.5"_s;
+    QTest::newRow("empty") << u"money >0"_s << u""_s << u"null"_s;
+}
+
+void TstNumberRule::typedDomain()
+{
+    QFETCH(QString, declared);
+    QFETCH(QString, typed);
+    QFETCH(QString, outcome);
+    const QList<BaseSchema::Table> t = BaseSchema::parse(u"table T\n  C  "_s + declared + u'\n');
+    const BaseSchema::Column &c = t.first().columns.first();
+    const NumberRule::Fit f = NumberRule::typed(c.type, typed, c.domain);
+    if (!f) {
+        QCOMPARE(NumberRule::message(u"兑换率"_s, f), outcome);
+        return;
+    }
+    QCOMPARE(f.value.isNull() ? u"null"_s : QString::number(f.value.toDouble(), 'g', 15), outcome);
 }
 
 // Every way a value reaches a number column refuses the same values, before anything is written.
@@ -141,7 +184,9 @@ void TstNumberRule::writePaths()
             QFAIL(qPrintable(u"%1 was written"_s.arg(v.toString())));
         } catch (const NumberRefused &e) {
             QCOMPARE(e.column(), u"Price"_s);
-            QVERIFY2(e.message(u"标准价"_s).startsWith(u"标准价的数值超出范围（最大 922337203685477.5807）"_s), qPrintable(e.message(u"标准价"_s)));
+            QCOMPARE(e.message(u"标准价"_s), u"标准价的数值过大，请重输！"_s);
+            // told without a box, the number names itself, never its table or column
+            QVERIFY2(!e.text().contains(u"Price"_s) && e.text().endsWith(u"的数值过大，请重输！"_s), qPrintable(e.text()));
         }
         QCOMPARE(TestDb::rows(u"select PriceID, Price from Prices"_s), QStringList{u"P0 1"_s});
     }
@@ -159,6 +204,10 @@ void TstNumberRule::guardFinding()
     QVERIFY(SqlGuard::check(u"update S_Employee set Height=? where ID=?"_s, {1.75, 1}).isEmpty());
     // a comparison stores nothing: any number may be compared
     QVERIFY(SqlGuard::check(u"select ID from S_Employee where Height<?"_s, {1e30}).isEmpty());
+    // every spelling of a number type is one
+    for (const char *type : {"dec(5,2)", "numeric(18,4)", "float(24)", "float(53)", "smallmoney"})
+        QVERIFY2(SqlGuard::isNumberType(QString::fromLatin1(type)), type);
+    QVERIFY(!SqlGuard::isNumberType(u"varchar(10)"_s));
 }
 
 QB_TEST_MAIN(TstNumberRule)

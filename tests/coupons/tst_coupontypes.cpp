@@ -60,7 +60,7 @@ void TstCouponTypes::newTypeTakesDefaults()
     QVERIFY(typeInto(grid, 0, "面值", "abc"));
     QCOMPARE(Messages::lastText(), u"面值应为数字，请重输！"_s);
     QVERIFY(typeInto(grid, 0, "面值", "1e308"));
-    QCOMPARE(Messages::lastText(), u"面值的数值超出范围（最大 922337203685477.5807），请重输！"_s);
+    QCOMPARE(Messages::lastText(), u"面值的数值过大，请重输！"_s);
     QCOMPARE(grid->value("面值").toInt(), 0);
     QVERIFY(grid->writeRow());
     QCOMPARE(DBConn().scalar("select ValueMoney from CouponTypes").toInt(), 0);

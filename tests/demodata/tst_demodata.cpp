@@ -368,6 +368,62 @@ private slots:
         DBConn().close();
     }
 
+    // a month or a size the tool cannot fill is refused in its own words, before the file is touched;
+    // the first and last months it can fill hold every rule
+    void monthOrSizeItCannotFillIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("told");
+        const QString outside = u"cannot be filled: its rows would fall outside the dates the database holds; "
+                                "choose a month from 1758-07 to 9997-01"_s;
+        QTest::newRow("9999-12") << QStringList{u"--month"_s, u"9999-12"_s} << u"the month 9999-12 "_s + outside;
+        QTest::newRow("after the last") << QStringList{u"--month"_s, u"9997-02"_s} << u"the month 9997-02 "_s + outside;
+        QTest::newRow("before the first") << QStringList{u"--month"_s, u"1758-06"_s} << u"the month 1758-06 "_s + outside;
+        QTest::newRow("no month") << QStringList{u"--month"_s, u"2025-13"_s}
+                                  << u"2025-13 is not a month: write it as YYYY-MM, as 2025-03"_s;
+        QTest::newRow("no size") << QStringList{u"--size"_s, u"huge"_s} << u"there is no size huge: small, mid or busy"_s;
+    }
+
+    void monthOrSizeItCannotFillIsRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, told);
+        const QString path = m_dir.filePath(u"refused.db"_s);
+        if (!QFile::exists(path))
+            DbInit::create(path);
+        DBConn().close();
+        const QByteArray before = fileBytes(path);
+        QProcess run;
+        run.start(QStringLiteral(DEMODATA_EXE), QStringList{path} + arguments);
+        QVERIFY(run.waitForFinished(60000));
+        QVERIFY(run.exitCode() != 0);
+        QCOMPARE(QString::fromUtf8(run.readAllStandardError()).trimmed(), u"demodata: "_s + told);
+        QCOMPARE(fileBytes(path), before);
+        // the library refuses such a month as well, the file untouched
+        if (arguments.first() == u"--month"_s && !told.contains(u"not a month"_s)) {
+            DemoData::Options o;
+            o.month = QDate::fromString(arguments.at(1) + u"-01"_s, u"yyyy-MM-dd"_s);
+            QVERIFY_THROWS_EXCEPTION(DbError, DemoData::generateFile(path, o));
+            QCOMPARE(fileBytes(path), before);
+        }
+    }
+
+    void firstAndLastMonthsHoldEveryRule_data()
+    {
+        QTest::addColumn<QDate>("month");
+        QTest::newRow("first") << DemoData::firstMonth();
+        QTest::newRow("last") << DemoData::lastMonth();
+    }
+
+    void firstAndLastMonthsHoldEveryRule()
+    {
+        QFETCH(QDate, month);
+        make(u"edge.db"_s + month.toString(u"yyyyMM"_s), DemoData::Size::Small, 1, nullptr, month);
+        for (const DemoData::RuleResult &r : DemoData::check(DBConn()))
+            QVERIFY2(r.broken == 0, qPrintable(r.rule));
+        DBConn().close();
+    }
+
     // the tool killed while it writes leaves the file as it was, whole, and nothing beside it but what
     // SQLite itself takes back at the next open
     void killedRunLeavesTheFileAsItWas()

@@ -81,6 +81,11 @@ void TstGroupBookings::headerChecks_data()
     QTest::newRow("guides letters") << "A" << "3" << "x" << "" << "领队人数应为数字";
     QTest::newRow("clocks letters") << "A" << "3" << "1" << "两" << "预约上钟数应为数字";
     QTest::newRow("guides zero") << "A" << "3" << "0" << "" << "";
+    // what the count columns hold, checked before the save's question
+    QTest::newRow("guests a fraction") << "A" << "1.5" << "1" << "" << "预到客人数应为整数，请重输！";
+    QTest::newRow("guests past their column") << "A" << "99999999999999999999" << "1" << "" << "预到客人数的数值过大，请重输！";
+    QTest::newRow("guides negative") << "A" << "3" << "-1" << "" << "领队人数不能为负数，请重输！";
+    QTest::newRow("clocks negative") << "A" << "3" << "1" << "-2" << "预约上钟数不能为负数，请重输！";
 }
 
 void TstGroupBookings::headerChecks()

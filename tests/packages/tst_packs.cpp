@@ -214,6 +214,11 @@ void TstPacks::freePackAmountRule_data()
     QTest::newRow("lower only") << "100" << "" << "1" << "金额范围不能为空";
     QTest::newRow("not a number") << "1o0" << "500" << "1" << "金额格式非法";
     QTest::newRow("empty base") << "" << "" << "" << "减免数量的基数格式非法";
+    QTest::newRow("negative kept") << "-100" << "500" << "1" << ",005, -100 500 1";
+    // an amount its money column cannot hold is refused, not stored as another
+    QTest::newRow("range finer than money") << "0.00001" << "500" << "1" << "金额范围最多只能有4位小数，请重输！";
+    QTest::newRow("range past money") << "100" << "99999999999999999999" << "1" << "金额范围的数值过大，请重输！";
+    QTest::newRow("base finer than money") << "" << "" << "0.00001" << "减免数量的基数最多只能有4位小数，请重输！";
 }
 
 void TstPacks::freePackAmountRule()

@@ -104,7 +104,13 @@ void TstRoomsRegister::editingFillsBedsMnemonicAndStamp()
     QVERIFY(typeInto(grid, 1, "房间描述", "x"));
     QCOMPARE(grid->text("床位数"), QString("2"));
     QCOMPARE(grid->text("房号助记码"), QString("A01"));
+    // a bed count below zero is refused in the column's name and never stored
+    Messages::clear();
+    typeInto(grid, 1, "床位数", "-50");
+    QCOMPARE(Messages::lastText(), QString("床位数不能为负数，请重输！"));
+    QCOMPARE(grid->text("床位数"), QString("2"));
     clickCell(grid, 0, "房号");
+    QCOMPARE(DBConn().scalar("select BedNum from Houses where HouseCode='A01'").toInt(), 2);
     QCOMPARE(DBConn().scalar("select Depart_Name from Houses where HouseCode='A01'").toString(), QString("桑拿部"));
     // a new room: type 1 by default, one bed
     const int newLine = grid->rowCount();

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void listTexts();
     void panelChecks_data();
     void panelChecks();
+    void pricesKeptExactly();
     void timedItemReplacedAtomically();
 };
 
@@ -103,6 +104,11 @@ void TstRoomTiming::panelChecks_data()
     QTest::newRow("equal times") << "60" << "" << a << a << "开始时间与结束时间不能相同" << EndBox;
     QTest::newRow("price first") << "" << "0" << a << a << "一个钟价不能为空！" << PriceBox;
     QTest::newRow("passes") << "12.5" << "" << b << a << "" << "";
+    // kept in the rule text, a price is checked as the item's price column holds it
+    QTest::newRow("beyond a price") << "99999999999999999999" << "" << a << b << "一个钟价的数值过大，请重输！" << PriceBox;
+    QTest::newRow("finer than a price") << "0.00001" << "" << a << b << "一个钟价最多只能有4位小数，请重输！" << PriceBox;
+    QTest::newRow("half beyond a price") << "60" << "99999999999999999999" << a << b << "半个钟价的数值过大，请重输！"
+                                         << HalfPriceBox;
 }
 
 void TstRoomTiming::panelChecks()
@@ -116,6 +122,13 @@ void TstRoomTiming::panelChecks()
     const auto r = check(price, half, start, end);
     QCOMPARE(r ? r->message : QString(), message);
     QCOMPARE(r ? r->focus : QString(), focus);
+}
+
+// the rule text keeps the price the panel's check passed, to its last digit
+void TstRoomTiming::pricesKeptExactly()
+{
+    const Rule r = fromPanel({}, t("00:00:00"), t("01:00:00"), false, u"922337203685477.5807"_s, u"0.0001"_s, false);
+    QCOMPARE(encode(r), u"/Null/00:00:00/01:00:00/0/922337203685477.5807/0.0001/"_s);
 }
 
 void TstRoomTiming::timedItemReplacedAtomically()

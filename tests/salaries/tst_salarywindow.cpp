@@ -146,7 +146,7 @@ void TstSalaryWindow::amountsToTheFen_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("finer than a fen") << u"7283.123"_s << u"项0最多只能有2位小数，请重输！"_s;
     QTest::newRow("negative finer") << u"-0.001"_s << u"项0最多只能有2位小数，请重输！"_s;
-    QTest::newRow("beyond money") << u"1e20"_s << u"项0的数值超出范围（最大 922337203685477.5807），请重输！"_s;
+    QTest::newRow("beyond money") << u"1e20"_s << u"项0的数值过大，请重输！"_s;
 }
 
 void TstSalaryWindow::amountsToTheFen()
@@ -161,11 +161,14 @@ void TstSalaryWindow::amountsToTheFen()
         QTest::keyClicks(w->itemBox(box), text);
     }
     QVERIFY(w->saveButton()->isEnabled());
+    Messages::clear();
     Messages::script({Messages::AnsYes});
     w->saveButton()->click();
     QCOMPARE(Messages::lastText(), message);
+    QCOMPARE(Messages::shown().size(), 1);   // refused before the question, never after it is answered
     QCOMPARE(TestDb::rows(u"select count(*) from S_Salary where S0 is not null or S2 is not null or S4 is not null"_s),
              QStringList{u"0"_s});
+    Messages::clear();
     w->itemBox(0)->selectAll();
     QTest::keyClicks(w->itemBox(0), u"7283.12"_s);
     Messages::script({Messages::AnsYes});

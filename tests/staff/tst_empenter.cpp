@@ -272,7 +272,7 @@ void TstEmpEnter::saveChecks_data()
     QTest::newRow("name with a quote") << u"姓名"_s << u"O'Neil"_s << QString();
     QTest::newRow("lone point") << u"身高(米)"_s << u"."_s << u"身高(米) 不是有效的数字，请重新输入！"_s;
     // measures above zero, held by their decimal(18,2) columns
-    QTest::newRow("height 1e30") << u"身高(米)"_s << u"1e30"_s << u"身高(米)的数值超出范围（最大 9999999999999999.99），请重输！"_s;
+    QTest::newRow("height 1e30") << u"身高(米)"_s << u"1e30"_s << u"身高(米)的数值过大，请重输！"_s;
     QTest::newRow("height zero") << u"身高(米)"_s << u"0"_s << u"身高(米)应为大于零的数字，请重输！"_s;
     QTest::newRow("weight negative") << u"体重(公斤)"_s << u"-5"_s << u"体重(公斤)应为大于零的数字，请重输！"_s;
     QTest::newRow("empty name") << u"姓名"_s << QString() << u"必须输入员工编号、员工姓名、部门名称、员工级别、工种名称！"_s;

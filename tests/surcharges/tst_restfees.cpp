@@ -10,6 +10,7 @@
 
 #include "core/ui/DataGrid.h"
 #include "core/ui/PickListPanel.h"
+#include <tuple>
 #include "core/ui/Windows.h"
 
 #include <QCheckBox>
@@ -149,6 +150,19 @@ void TstRestFees::conditionPanel()
     w->timeOutBox()->setText("99");
     w->conditionCancel()->click();
     QCOMPARE(TestDb::rows("select TimeOut from Prices_XiuXiFei"), QStringList{"12"});
+    // minutes or an amount their column cannot hold: refused in the box's name, the panel open, nothing
+    // stored as another number
+    for (const auto &[box, text, told] : {std::tuple{w->timeOutBox(), "99999999999999999999", "逗留(下钟至买单)超过的数值过大，请重输！"},
+                                         {w->rangeBox(0), "0.00001", "范围下限最多只能有4位小数，请重输！"}}) {
+        GridDriver::clickCellButton(grid, 0, u"时间及金额规则"_s);
+        box->setText(QString::fromUtf8(text));
+        Messages::clear();
+        w->conditionOk()->click();
+        QCOMPARE(Messages::lastText(), QString::fromUtf8(told));
+        QVERIFY(w->conditionPanel()->isVisible());
+        QCOMPARE(TestDb::rows("select TimeOut, StartMoney from Prices_XiuXiFei"), QStringList{"12 100"});
+        w->conditionCancel()->click();
+    }
 }
 
 void TstRestFees::afterPanel()

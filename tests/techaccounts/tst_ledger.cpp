@@ -112,9 +112,9 @@ void TstLedger::saveRules_data()
     // a typed amount that cannot be held is refused, not booked as 0 beside the other one
     QTest::newRow("debit no number") << u"abc"_s << u"5"_s << false << u"借方金额应为数字，请重输！"_s;
     QTest::newRow("debit beyond") << u"99999999999999999999"_s << u"5"_s << false
-                                  << u"借方金额的数值超出范围（最大 922337203685477.5807），请重输！"_s;
+                                  << u"借方金额的数值过大，请重输！"_s;
     QTest::newRow("credit beyond") << u"5"_s << u"-99999999999999999999"_s << false
-                                   << u"贷方金额的数值超出范围（最小 -922337203685477.5808），请重输！"_s;
+                                   << u"贷方金额的数值过小，请重输！"_s;
 }
 
 void TstLedger::saveRules()

@@ -136,33 +136,44 @@ void TstPenaltyEntry::newEntry()
 void TstPenaltyEntry::refusals_data()
 {
     QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("money");
     QTest::addColumn<QString>("score");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("left") << "009" << "1" << "迟到" << "此工号不存在或已离职，请重新输入！" << "code";
-    QTest::newRow("unknown") << "x'y" << "1" << "迟到" << "此工号不存在或已离职，请重新输入！" << "code";
-    QTest::newRow("score letters") << "001" << "ab" << "迟到" << "输入的分数非法，请重新输入!" << "score";
-    QTest::newRow("score negative") << "001" << "-1" << "迟到" << "输入的金额或分数不能为负数!" << "";
-    QTest::newRow("both empty") << "001" << "" << "迟到" << "金额与分数不能同时为0!" << "";
-    QTest::newRow("both zero") << "001" << "0" << "迟到" << "金额与分数不能同时为0!" << "";
-    QTest::newRow("no reason") << "001" << "1" << "" << "原因不能为空!" << "reason";
+    QTest::newRow("left") << "009" << "" << "1" << "迟到" << "此工号不存在或已离职，请重新输入！" << "code";
+    QTest::newRow("unknown") << "x'y" << "" << "1" << "迟到" << "此工号不存在或已离职，请重新输入！" << "code";
+    QTest::newRow("score letters") << "001" << "" << "ab" << "迟到" << "输入的分数非法，请重新输入!" << "score";
+    QTest::newRow("score negative") << "001" << "" << "-1" << "迟到" << "输入的金额或分数不能为负数!" << "";
+    QTest::newRow("both empty") << "001" << "" << "" << "迟到" << "金额与分数不能同时为0!" << "";
+    QTest::newRow("both zero") << "001" << "" << "0" << "迟到" << "金额与分数不能同时为0!" << "";
+    QTest::newRow("no reason") << "001" << "" << "1" << "" << "原因不能为空!" << "reason";
+    // what the columns cannot hold is refused before the question, never after it is answered
+    QTest::newRow("money past its column") << "001" << "99999999999999999999" << "" << "迟到"
+                                           << "金额的数值过大，请重输！" << "money";
+    QTest::newRow("score finer than its column") << "001" << "" << "0.00001" << "迟到"
+                                                 << "扣分数最多只能有4位小数，请重输！" << "score";
 }
 
 void TstPenaltyEntry::refusals()
 {
     QFETCH(QString, code);
+    QFETCH(QString, money);
     QFETCH(QString, score);
     QFETCH(QString, reason);
     QFETCH(QString, message);
     QFETCH(QString, focus);
     openDialog(0, QString());
-    fill(code, QString(), score, reason);
+    fill(code, money, score, reason);
+    Messages::script({Messages::AnsYes});
     confirm();
+    QCOMPARE(Messages::shown().size(), 1);   // the refusal alone: no question asked before it
     QCOMPARE(Messages::lastText(), message);
     QCOMPARE(Messages::shown().last().icon, Messages::Information);
     if (focus == u"code"_s)
         QVERIFY(w->codeBox()->hasFocus());
+    else if (focus == u"money"_s)
+        QVERIFY(w->moneyBox()->hasFocus());
     else if (focus == u"score"_s)
         QVERIFY(w->scoreBox()->hasFocus());
     else if (focus == u"reason"_s)

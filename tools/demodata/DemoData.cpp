@@ -2070,8 +2070,30 @@ QString sizeName(Size s)
     return u"small"_s;
 }
 
+QDate firstMonth()
+{
+    return {1758, 7, 1};   // 2000 days before it is the database's first day
+}
+
+QDate lastMonth()
+{
+    return {9997, 1, 1};   // a card issued the day before it and valid 36 months ends on 9999-12-31
+}
+
+QString monthRefusal(const Options &options)
+{
+    const QDate m = options.month;
+    if (m.isValid() && m.day() == 1 && m >= firstMonth() && m <= lastMonth())
+        return QString();
+    return u"the month %1 cannot be filled: its rows would fall outside the dates the database holds; "
+           "choose a month from %2 to %3"_s
+        .arg(m.toString(u"yyyy-MM"_s), firstMonth().toString(u"yyyy-MM"_s), lastMonth().toString(u"yyyy-MM"_s));
+}
+
 Counts generate(Database &db, const Options &options)
 {
+    if (const QString why = monthRefusal(options); !why.isEmpty())
+        throw DbError(why);
     Generator g(db, options);
     return g.run();
 }
@@ -2142,6 +2164,9 @@ Counts generateFile(const QString &path, const Options &options)
 {
     if (!QFileInfo::exists(path))
         throw DbError(u"%1 does not exist; make it with dbinit create first."_s.arg(path));
+    // refused before the file is touched
+    if (const QString why = monthRefusal(options); !why.isEmpty())
+        throw DbError(why);
     removeStaleCopies(path);
     Database &db = DBConn();
     Options o = options;

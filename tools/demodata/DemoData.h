@@ -32,11 +32,19 @@ using Counts = QList<QPair<QString, qint64>>;
 std::optional<Size> sizeByName(const QString &name);
 QString sizeName(Size s);
 
+// The months a run can fill: its rows reach back to staff taken on five years and more before the
+// month and forward to cards valid three years after it, all within the dates the database holds
+// (1753-01-01 to 9999-12-31).
+QDate firstMonth();
+QDate lastMonth();
+// why a run cannot fill the options' month, in the tool's words; empty when it can
+QString monthRefusal(const Options &options);
+
 // the password a demo operator logs in with
 QString operatorPassword(const QString &code);
 
 // Fills the open database (made by dbinit create, with or without its first operator). Throws
-// DbError. Refuses a database that has checkouts already.
+// DbError. Refuses a database that has checkouts already, and a month it cannot fill.
 Counts generate(Database &db, const Options &options);
 
 // Fills the database file made by dbinit create in one transaction, holding the file alone meanwhile:

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -25,6 +26,13 @@ int usage()
     QTextStream(stderr) << "usage: demodata FILE [--size small|mid|busy] [--seed N] [--month YYYY-MM]\n"
                            "       demodata --check FILE\n"
                            "       demodata --grant-all CODE FILE\n";
+    return 2;
+}
+
+// an argument the tool cannot run with, told in its words
+int refused(const QString &why)
+{
+    QTextStream(stderr) << "demodata: " << why << '\n';
     return 2;
 }
 
@@ -90,17 +98,20 @@ int generate(const QStringList &a)
         if (w == u"--size"_s && k + 1 < a.size()) {
             const auto s = DemoData::sizeByName(a.at(++k));
             if (!s)
-                return usage();
+                return refused(u"there is no size %1: small, mid or busy"_s.arg(a.at(k)));
             o.size = *s;
         } else if (w == u"--seed"_s && k + 1 < a.size()) {
             bool ok = false;
             o.seed = a.at(++k).toULongLong(&ok);
             if (!ok)
-                return usage();
+                return refused(u"the seed %1 is not a whole number from 0 up"_s.arg(a.at(k)));
         } else if (w == u"--month"_s && k + 1 < a.size()) {
-            o.month = QDate::fromString(a.at(++k) + u"-01"_s, u"yyyy-MM-dd"_s);
+            static const QRegularExpression form(u"^\\d{4}-\\d{2}$"_s);
+            o.month = form.match(a.at(++k)).hasMatch() ? QDate::fromString(a.at(k) + u"-01"_s, u"yyyy-MM-dd"_s) : QDate();
             if (!o.month.isValid())
-                return usage();
+                return refused(u"%1 is not a month: write it as YYYY-MM, as 2025-03"_s.arg(a.at(k)));
+            if (const QString why = DemoData::monthRefusal(o); !why.isEmpty())
+                return refused(why);
         } else if (!w.startsWith(u"--"_s) && path.isEmpty()) {
             path = w;
         } else {

@@ -17,7 +17,28 @@ using namespace Qt::StringLiterals;
 // time (the embedded one's checks, collation and rebuilds have no SQL Server form), not portable SQL.
 namespace BaseSchema {
 
-QList<Table> parse(const QString &text, QList<Index> *indexes)
+namespace {
+
+// one word of a domain (">=0", ">0", "whole", "scale N") into `d`; false for any other word
+bool domainWord(const QStringList &w, int &k, NumberRule::Domain &d)
+{
+    const QString t = w.at(k).toLower();
+    if (t == u">=0"_s || t == u">0"_s) {
+        d.negative = false;
+        d.zero = t == u">=0"_s;
+    } else if (t == u"whole"_s) {
+        d.whole = true;
+    } else if (t == u"scale"_s && k + 1 < w.size() && w.at(k + 1).toInt() > 0) {
+        d.scale = w.at(++k).toInt();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<Table> parse(const QString &text, QList<Index> *indexes, QList<DomainOf> *domains)
 {
     QList<Table> out;
     static const QRegularExpression ws(u"\\s+"_s);
@@ -46,6 +67,20 @@ QList<Table> parse(const QString &text, QList<Index> *indexes)
                 throw DbError(u"schema: bad line %1: %2"_s.arg(n + 1).arg(lines.at(n)));
             if (indexes)
                 indexes->append(i);
+            continue;
+        }
+        if (w.first() == u"domain"_s) {
+            DomainOf d;
+            const QString name = w.value(1);
+            d.table = name.section(u'.', 0, 0);
+            d.column = name.section(u'.', 1, 1);
+            bool ok = name.count(u'.') == 1 && !d.column.isEmpty() && w.size() > 2;
+            for (int k = 2; ok && k < w.size(); ++k)
+                ok = domainWord(w, k, d.domain);
+            if (!ok)
+                throw DbError(u"schema: bad line %1: %2"_s.arg(n + 1).arg(lines.at(n)));
+            if (domains)
+                domains->append(d);
             continue;
         }
         if (w.first() == u"table"_s) {
@@ -84,7 +119,7 @@ QList<Table> parse(const QString &text, QList<Index> *indexes)
                 c.refTable = w.at(k + 1).section(u'.', 0, 0);
                 c.refColumn = w.at(++k).section(u'.', 1, 1);
             }
-            else
+            else if (!NumberRule::applies(c.type) || !domainWord(w, k, c.domain))
                 throw DbError(u"schema: bad word %1 on line %2"_s.arg(w.at(k)).arg(n + 1));
         }
         out.last().columns.append(c);
@@ -102,11 +137,13 @@ void merge(QList<Table> &into, const QList<Table> &more)
             continue;
         }
         for (const Column &c : decl.columns) {
-            const bool known = std::any_of(it->columns.begin(), it->columns.end(), [&](const Column &x) {
+            const auto known = std::find_if(it->columns.begin(), it->columns.end(), [&](const Column &x) {
                 return x.name.compare(c.name, Qt::CaseInsensitive) == 0;
             });
-            if (!known)
+            if (known == it->columns.end())
                 it->columns.append(c);
+            else if (known->domain == NumberRule::Domain())
+                known->domain = c.domain;   // the domain is declared once, in whichever declaration
         }
     }
 }
@@ -194,6 +231,22 @@ void declareViewColumns(QList<Table> &all)
     }
 }
 
+QString applyDomains(QList<Table> &tables, const QList<DomainOf> &domains)
+{
+    for (const DomainOf &d : domains) {
+        Column *found = nullptr;
+        for (Table &t : tables)
+            if (t.name.compare(d.table, Qt::CaseInsensitive) == 0)
+                for (Column &c : t.columns)
+                    if (c.name.compare(d.column, Qt::CaseInsensitive) == 0)
+                        found = &c;
+        if (!found || !NumberRule::applies(found->type))
+            return u"the domain of %1.%2 names no number column"_s.arg(d.table, d.column);
+        found->domain = d.domain;
+    }
+    return QString();
+}
+
 struct Declared {
     QList<Table> tables;
     QList<Index> indexes;
@@ -205,12 +258,15 @@ const Declared &declaredSchema()
         Declared d;
         QDir dir(u":/schema"_s);
         const QStringList files = dir.entryList({u"*.tables"_s}, QDir::Files, QDir::Name);
+        QList<DomainOf> domains;
         for (const QString &f : files) {
             QFile file(dir.filePath(f));
             if (file.open(QIODevice::ReadOnly))
-                merge(d.tables, parse(QString::fromUtf8(file.readAll()), &d.indexes));
+                merge(d.tables, parse(QString::fromUtf8(file.readAll()), &d.indexes, &domains));
         }
         merge(d.tables, SchemaUpgrade::finalShape());
+        if (const QString wrong = applyDomains(d.tables, domains); !wrong.isEmpty())
+            qFatal("schema: %s", qPrintable(wrong));
         declareViewColumns(d.tables);
         return d;
     }();

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/data/NumberRule.h"
+
 class Database;
 class Dialect;
 
@@ -11,6 +13,7 @@ class Dialect;
 //
 //   table Name
 //     Column   type [default VALUE] [not null] [key] [unique] [collate] [references Table.Column]
+//              [>=0 | >0] [whole] [scale N]
 //
 // "unique" keeps a column's values apart where the primary key is another column (an id).
 // "collate" names the shared database's collation explicitly on SQL Server (on SQLite every text
@@ -24,6 +27,13 @@ class Dialect;
 // "Table.Column type", so the refusal names the column.
 // types: id (identity key), int, smallint, tinyint, bigint, bit, float, real, money, datetime,
 // varchar(n), nvarchar(n), char(n), text, ntext, image, decimal(p,s)
+//
+// The last words are the domain of a number a manager types into the column (NumberRule::Domain): ">=0"
+// not below zero, ">0" above zero, "whole" no fraction, "scale N" at most N decimals. A column without
+// them takes any number it holds. A column whose type the start-up upgrade declares gets its domain
+// from a line of its own:
+//
+//   domain Table.Column >=0
 //
 // A view is one line, created after every table:
 //
@@ -51,6 +61,7 @@ struct Column {
     bool collate = false;
     QString refTable;      // foreign key, empty for none
     QString refColumn;
+    NumberRule::Domain domain;   // what a typed number may be
 };
 
 struct Table {
@@ -67,8 +78,16 @@ struct Index {
     bool unique = false;
 };
 
-// the tables and views of a file; its indexes go to `indexes` (ignored when null)
-QList<Table> parse(const QString &text, QList<Index> *indexes = nullptr);
+// the domain a "domain Table.Column ..." line gives a column declared elsewhere
+struct DomainOf {
+    QString table;
+    QString column;
+    NumberRule::Domain domain;
+};
+
+// the tables and views of a file; its indexes and domain lines go to `indexes` and `domains` (ignored
+// when null)
+QList<Table> parse(const QString &text, QList<Index> *indexes = nullptr, QList<DomainOf> *domains = nullptr);
 // merges the declarations of `more` into `into` (new tables appended, new columns appended)
 void merge(QList<Table> &into, const QList<Table> &more);
 const QList<Table> &tables();                 // every declared table and view

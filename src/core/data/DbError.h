@@ -79,7 +79,7 @@ public:
                   const NumberRule::Fit &fit)
         : DbError(NumberRule::message(place(table, column, value), fit)), m_table(table), m_column(column), m_type(type),
           m_value(value), m_fit(fit) {}
-    // the refusal naming the box the number was typed into (the column when no box is known)
+    // the refusal naming the box the number was typed into (the number itself when no box is known)
     QString message(const QString &box) const
     {
         return NumberRule::message(box.isEmpty() ? place(m_table, m_column, m_value) : box, m_fit);
@@ -91,9 +91,10 @@ public:
     const NumberRule::Fit &fit() const { return m_fit; }
 
 private:
-    static QString place(const QString &table, const QString &column, const QString &value)
+    // without a box, the number is named by itself: a manager never reads a table's or column's name
+    static QString place(const QString &, const QString &, const QString &value)
     {
-        return column.isEmpty() ? value : table + u'.' + column;
+        return u"“"_s + value + u"”"_s;
     }
     QString m_table;
     QString m_column;

@@ -1,5 +1,7 @@
 #include "core/data/NumberRule.h"
 
+#include "core/data/BaseSchema.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <cmath>
@@ -23,6 +25,9 @@ struct Range {
     double inexactMax = 0;
     bool money = false;
 };
+
+// counts of units below this read back from a double as the same decimal (15 significant digits)
+constexpr Wide kExactDouble = Wide(1000000000000000LL);
 
 Wide power10(int n)
 {
@@ -65,16 +70,19 @@ Range readRange(const QString &type)
         // the server keeps any number but 0 as 1: no range of its own
         return exact(0, Wide(std::numeric_limits<qint64>::min()), Wide(std::numeric_limits<qint64>::max()));
     }
-    static const QRegularExpression dec(u"^(?:decimal|numeric)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?$"_s);
+    static const QRegularExpression dec(u"^(?:decimal|dec|numeric)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?$"_s);
     if (const auto m = dec.match(t); m.hasMatch()) {
         const int p = m.captured(1).isEmpty() ? 18 : std::clamp(m.captured(1).toInt(), 1, 38);
         const int s = std::clamp(m.captured(2).toInt(), 0, p);
         return exact(s, -(power10(p) - 1), power10(p) - 1);
     }
+    // float(n): 1 to 24 bits of mantissa is the server's real, 25 to 53 its float
+    static const QRegularExpression binary(u"^float\\s*(?:\\(\\s*(\\d+)\\s*\\))?$"_s);
     Range r;
-    if (t == u"float"_s) {
+    if (const auto m = binary.match(t); m.hasMatch()) {
         r.kind = Kind::Inexact;
-        r.inexactMax = std::numeric_limits<double>::max();
+        const bool single = !m.captured(1).isEmpty() && m.captured(1).toInt() <= 24;
+        r.inexactMax = single ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
     } else if (t == u"real"_s) {
         r.kind = Kind::Inexact;
         r.inexactMax = double(std::numeric_limits<float>::max());
@@ -210,6 +218,13 @@ Fit refused(Problem p, QString limit = QString())
     return f;
 }
 
+// below the column's smallest value: for a column that holds nothing below zero, a negative number
+Fit below(const Range &r, const QString &type)
+{
+    return r.kind == Kind::Exact && r.min == 0 ? refused(Problem::Negative, smallest(type))
+                                               : refused(Problem::TooSmall, smallest(type));
+}
+
 } // namespace
 
 bool applies(const QString &type)
@@ -248,7 +263,7 @@ Fit fit(const QString &type, const QVariant &value)
         if (std::isnan(d))
             return refused(Problem::NotNumber);
         if (std::isinf(d))
-            return d > 0 ? refused(Problem::TooLarge, largest(type)) : refused(Problem::TooSmall, smallest(type));
+            return d > 0 ? refused(Problem::TooLarge, largest(type)) : below(r, type);
         if (r.kind == Kind::Inexact && std::abs(d) <= r.inexactMax)
             return ok;
         // the common case, well inside the column and exact at its scale: nothing the column would round
@@ -265,7 +280,7 @@ Fit fit(const QString &type, const QVariant &value)
         if (n > r.max)
             return refused(Problem::TooLarge, largest(type));
         if (n < r.min)
-            return refused(Problem::TooSmall, smallest(type));
+            return below(r, type);
         return ok;
     }
     Decimal d;
@@ -289,7 +304,7 @@ Fit fit(const QString &type, const QVariant &value)
     const int shift = d.exponent + r.scale;
     const int wholeDigits = int(d.digits.size()) + shift;
     if (wholeDigits > 38)
-        return d.negative ? refused(Problem::TooSmall, smallest(type)) : refused(Problem::TooLarge, largest(type));
+        return d.negative ? below(r, type) : refused(Problem::TooLarge, largest(type));
     Wide units = 0;
     bool dropped = false;
     if (shift >= 0) {
@@ -311,7 +326,7 @@ Fit fit(const QString &type, const QVariant &value)
     if (units > r.max)
         return refused(Problem::TooLarge, largest(type));
     if (units < r.min)
-        return refused(Problem::TooSmall, smallest(type));
+        return below(r, type);
     if (r.scale == 0 && dropped && !r.money) {
         // a fraction in a whole-number column: only a text says it was typed so (a double near a
         // whole number is the number's binary form)
@@ -323,8 +338,10 @@ Fit fit(const QString &type, const QVariant &value)
         if (fraction)
             return refused(Problem::NotWhole);
     }
-    if (r.scale == 0)
+    if (r.scale == 0 && units >= Wide(std::numeric_limits<qint64>::min()) && units <= Wide(std::numeric_limits<qint64>::max()))
         ok.value = qlonglong(units);
+    else if (r.scale == 0 || ((isText || dropped) && (units >= kExactDouble || units <= -kExactDouble)))
+        ok.value = unitsText(units, r.scale);   // more digits than a double keeps: the decimal as a text
     else if (isText || dropped)
         ok.value = double(units) / double(power10(r.scale));
     return ok;
@@ -354,6 +371,85 @@ Fit typed(const QString &type, const QVariant &value, int decimals)
     return f;
 }
 
+namespace {
+
+// -1, 0 or 1 as the kept value lies below, at or above zero
+int signOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        Decimal d;
+        if (!parse(*static_cast<const QString *>(v.constData()), d) || d.digits.isEmpty())
+            return 0;
+        return d.negative ? -1 : 1;
+    }
+    const double x = v.toDouble();
+    return (x > 0) - (x < 0);
+}
+
+} // namespace
+
+Fit typed(const QString &type, const QVariant &value, const Domain &domain)
+{
+    const int decimals = domain.whole ? 0 : domain.scale;
+    Fit f = typed(type, value, decimals);
+    if (!f && f.problem == Problem::TooFine && decimals == 0)
+        return refused(Problem::NotWhole);
+    if (!f || f.value.isNull())
+        return f;
+    const int sign = signOf(f.value);
+    if ((sign < 0 && !domain.negative) || (sign == 0 && !domain.zero))
+        return refused(domain.zero ? Problem::Negative : Problem::NotAboveZero);
+    return f;
+}
+
+Fit throughDouble(const QString &type, const Fit &checked)
+{
+    if (!checked || checked.value.typeId() != QMetaType::QString)
+        return checked;
+    const Fit written = fit(type, checked.value.toString().toDouble());
+    if (!written)
+        return written;
+    Fit out = checked;
+    out.value = written.value;
+    return out;
+}
+
+namespace {
+
+const BaseSchema::Column *schemaColumn(const QString &column)
+{
+    const qsizetype dot = column.indexOf(u'.');
+    const BaseSchema::Table *t = dot > 0 ? BaseSchema::find(column.left(dot)) : nullptr;
+    if (t)
+        for (const BaseSchema::Column &c : t->columns)
+            if (c.name.compare(QStringView(column).mid(dot + 1), Qt::CaseInsensitive) == 0)
+                return &c;
+    // a column the program names itself: a misspelt name is the program's fault, not the operator's
+    qFatal("NumberRule: no column %s in the schema", qPrintable(column));
+    return nullptr;
+}
+
+} // namespace
+
+Domain domainOf(const QString &column)
+{
+    return schemaColumn(column)->domain;
+}
+
+Fit typedFor(const QString &column, const QVariant &value)
+{
+    const BaseSchema::Column *c = schemaColumn(column);
+    return typed(c->type, value, c->domain);
+}
+
+Checked<QVariant> typedInto(const QString &field, const QString &column, const QString &text)
+{
+    const Fit f = throughDouble(schemaColumn(column)->type, typedFor(column, text));
+    if (!f)
+        return {QVariant(), Refusal{message(field, f), field}};
+    return {f.value, std::nullopt};
+}
+
 Amount amount(const QString &field, const QString &text, int decimals)
 {
     const Fit f = typed(u"money"_s, text, decimals);
@@ -363,9 +459,7 @@ Amount amount(const QString &field, const QString &text, int decimals)
         return {m, QString()};
     // within the column, beyond what an amount of the program holds (sums of a few stay exact)
     Fit beyond;
-    const bool below = text.trimmed().startsWith(u'-');
-    beyond.problem = below ? Problem::TooSmall : Problem::TooLarge;
-    beyond.limit = (below ? Money::lowest() : Money::highest()).toText(4);
+    beyond.problem = text.trimmed().startsWith(u'-') ? Problem::TooSmall : Problem::TooLarge;
     return {std::nullopt, message(field, beyond)};
 }
 
@@ -381,11 +475,13 @@ QString message(const QString &field, const Fit &f)
     case Problem::TooFine:
         return u"%1最多只能有%2位小数，请重输！"_s.arg(field, f.limit);
     case Problem::TooLarge:
-        return f.limit.isEmpty() ? u"%1的数值超出范围，请重输！"_s.arg(field)
-                                 : u"%1的数值超出范围（最大 %2），请重输！"_s.arg(field, f.limit);
+        return u"%1的数值过大，请重输！"_s.arg(field);
     case Problem::TooSmall:
-        return f.limit.isEmpty() ? u"%1的数值超出范围，请重输！"_s.arg(field)
-                                 : u"%1的数值超出范围（最小 %2），请重输！"_s.arg(field, f.limit);
+        return u"%1的数值过小，请重输！"_s.arg(field);
+    case Problem::Negative:
+        return u"%1不能为负数，请重输！"_s.arg(field);
+    case Problem::NotAboveZero:
+        return u"%1必须大于零，请重输！"_s.arg(field);
     }
     return QString();
 }

@@ -1,4 +1,5 @@
 #include "core/data/RuleTexts.h"
+#include "core/data/NumberRule.h"
 
 #include "core/ui/GridColumn.h"
 #include "core/data/TextUtil.h"
@@ -101,14 +102,24 @@ QString check(const QString &lower, const QString &upper, const QString &base, b
             return u"金额范围不能为空"_s;
         if (!TextUtil::isNumeric(lo) || !TextUtil::isNumeric(hi))
             return u"金额格式非法"_s;
-        out.minMoney = lo.toDouble();
-        out.maxMoney = hi.toDouble();
     }
-    if (withBase) {
-        if (!TextUtil::isNumeric(base))
-            return u"减免数量的基数格式非法"_s;
-        out.baseMoney = base.trimmed().toDouble();
+    if (withBase && !TextUtil::isNumeric(base))
+        return u"减免数量的基数格式非法"_s;
+    // the amounts as their money columns keep them: finer or larger than a column is refused, not stored
+    // as another (any sign, as entered)
+    const auto kept = [](const QString &box, const QString &text, QVariant &into) {
+        const NumberRule::Fit f = NumberRule::throughDouble(u"money"_s, NumberRule::typed(u"money"_s, text.trimmed()));
+        into = f.value;
+        return NumberRule::message(box, f);
+    };
+    if (!lo.isEmpty()) {
+        for (const auto &[text, into] : {std::pair{lo, &out.minMoney}, {hi, &out.maxMoney}})
+            if (const QString why = kept(u"金额范围"_s, text, *into); !why.isEmpty())
+                return why;
     }
+    if (withBase)
+        if (const QString why = kept(u"减免数量的基数"_s, base, out.baseMoney); !why.isEmpty())
+            return why;
     return QString();
 }
 

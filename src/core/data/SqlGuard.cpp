@@ -516,10 +516,8 @@ const Shape &shape(const QString &sql)
 
 bool isNumberType(const QString &type)
 {
-    static const QSet<QString> n{u"id"_s, u"int"_s, u"smallint"_s,
-                                 u"tinyint"_s, u"bigint"_s, u"bit"_s,
-                                 u"float"_s, u"real"_s, u"money"_s};
-    return n.contains(type) || type.startsWith(u"decimal"_s) || type.startsWith(u"numeric"_s);
+    // every spelling the number rule reads (decimal, dec, numeric, float(n), smallmoney ...), and identities
+    return type == u"id"_s || NumberRule::applies(type);
 }
 
 bool isDateTimeType(const QString &type)

@@ -187,7 +187,7 @@ QString ansiChar(int code)
     return dec.decode(b);
 }
 
-double leadingNumber(const QString &text)
+QString leadingNumberText(const QString &text)
 {
     QString s;
     for (QChar c : text)
@@ -195,7 +195,12 @@ double leadingNumber(const QString &text)
             s += c;
     static const QRegularExpression re(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"_s);
     const auto m = re.match(s);
-    return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
+    return m.hasMatch() ? m.captured(0) : u"0"_s;
+}
+
+double leadingNumber(const QString &text)
+{
+    return leadingNumberText(text).toDouble();
 }
 
 bool isNumeric(const QString &text)

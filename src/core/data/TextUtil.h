@@ -28,6 +28,8 @@ bool isDateTimeText(QStringView text);
 
 // the leading number of a text, blanks ignored; 0 when it does not begin with a number
 double leadingNumber(const QString &text);
+// the same as written ("12.50" of "12.50元"), for the number rule to check exactly; "0" for none
+QString leadingNumberText(const QString &text);
 // digits with an optional sign and decimal point, blanks around allowed
 bool isNumeric(const QString &text);
 // the shortest text of a number (no leading zeros, decimals only when there are any)

@@ -1083,10 +1083,10 @@ void DataGrid::setValue(const QString &captionOrField, const QVariant &v)
 
 std::optional<QString> DataGrid::numberRefusal(const GridCellUpdate &e) const
 {
-    const QString type = numberType(e.column);
-    if (type.isEmpty())
+    const BaseSchema::Column *c = numberColumn(e.column);
+    if (!c)
         return std::nullopt;
-    const NumberRule::Fit f = NumberRule::typed(type, e.newValue);
+    const NumberRule::Fit f = NumberRule::typed(c->type, e.newValue, c->domain);
     if (f)
         return std::nullopt;
     return NumberRule::message(e.caption, f);
@@ -1111,17 +1111,23 @@ bool DataGrid::refuseCell(int row, bool newLine, const QString &message)
     return false;
 }
 
-QString DataGrid::numberType(int column) const
+const BaseSchema::Column *DataGrid::numberColumn(int column) const
 {
     const Recordset &rs = m_model->recordset();
     const QString field = m_model->column(column).field;
     if (field.isEmpty() || !rs.isEditable())
-        return QString();
+        return nullptr;
     if (const BaseSchema::Table *t = BaseSchema::find(rs.baseTable()))
         for (const BaseSchema::Column &c : t->columns)
             if (c.name.compare(field, Qt::CaseInsensitive) == 0)
-                return c.type != u"id"_s && NumberRule::applies(c.type) ? c.type : QString();
-    return QString();
+                return c.type != u"id"_s && NumberRule::applies(c.type) ? &c : nullptr;
+    return nullptr;
+}
+
+QString DataGrid::numberType(int column) const
+{
+    const BaseSchema::Column *c = numberColumn(column);
+    return c ? c->type : QString();
 }
 
 bool DataGrid::commitCell(int row, int column, const QVariant &v)
@@ -1153,9 +1159,9 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
     }
     // a number its column cannot hold is refused in this cell before the window's handler reads or
     // copies it (the row keeps its other edits); a text that is no number meets the handler's check first
-    const QString type = numberType(column);
-    if (!type.isEmpty()) {
-        const NumberRule::Fit f = NumberRule::typed(type, e.newValue);
+    const BaseSchema::Column *number = numberColumn(column);
+    if (number) {
+        const NumberRule::Fit f = NumberRule::typed(number->type, e.newValue);
         if (!f && f.problem != NumberRule::Problem::NotNumber)
             return refuseCell(row, newLine, NumberRule::message(col.caption, f));
     }
@@ -1175,9 +1181,10 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         if (e.cancel)
             return refuseCell(row, newLine, QString());   // the handler has told its own refusal
     }
-    // what the handler let through, as the column keeps it
-    if (!type.isEmpty()) {
-        const NumberRule::Fit f = NumberRule::typed(type, e.newValue);
+    // what the handler let through, as the column keeps it and its domain takes it (after the handler,
+    // whose own check of a sign or a zero speaks first)
+    if (number) {
+        const NumberRule::Fit f = NumberRule::throughDouble(number->type, NumberRule::typed(number->type, e.newValue, number->domain));
         if (!f)
             return refuseCell(row, newLine, NumberRule::message(col.caption, f));
         e.newValue = f.value;

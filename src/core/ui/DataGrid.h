@@ -12,6 +12,9 @@
 
 class QLabel;
 class GridFooter;
+namespace BaseSchema {
+struct Column;
+}
 class DataGrid;
 
 // Arguments of the grid events (named by role). Handlers set `cancel` to refuse.
@@ -199,11 +202,13 @@ public:
     }
     void onRowChange(std::function<void(int previousRow)> f) { m_rowChange = std::move(f); }
     void onBeforeCellUpdate(std::function<void(GridCellUpdate &)> f) { m_beforeUpdate = std::move(f); }
-    // The refusal of the cell's new value by its number column's rule (NumberRule::typed), for a window
-    // whose before-update handler copies or reads the value and so checks it first; the grid checks it
-    // anyway after the handler.
+    // The refusal of the cell's new value by its number column's rule and domain (NumberRule::typed),
+    // for a window whose before-update handler copies or reads the value and so checks it first; the grid
+    // checks it anyway after the handler.
     std::optional<QString> numberRefusal(const GridCellUpdate &e) const;
-    // the schema type of a number column the grid writes to its base table; empty for any other
+    // the schema column (type and domain) of a number column the grid writes to its base table; null
+    // for any other
+    const BaseSchema::Column *numberColumn(int column) const;
     QString numberType(int column) const;
     void onAfterCellUpdate(std::function<void(GridCellUpdate &)> f) { m_afterUpdate = std::move(f); }
     void onBeforeDelete(std::function<void(GridDelete &)> f) { m_beforeDelete = std::move(f); }
