@@ -31,6 +31,20 @@ void ClockStatsState::clearColumns()
     formulas = {};
 }
 
+QStringList ClockStatsState::zeroDivisorNotes() const
+{
+    QStringList out;
+    for (auto it = zeroDivisors.cbegin(); it != zeroDivisors.cend(); ++it) {
+        const int shown = 10;
+        out << u"“%1”（M%2）：%3 名技师的除数为零，已按 0 计算（%4）"_s
+                   .arg(captions[size_t(it.key())])
+                   .arg(it.key())
+                   .arg(it->size())
+                   .arg(it->mid(0, shown).join(u"、"_s) + (it->size() > shown ? u" 等"_s : QString()));
+    }
+    return out;
+}
+
 namespace {
 
 constexpr qint64 kNone = -999 * Money::unitsPerYuan;   // no start position
@@ -198,8 +212,57 @@ QHash<QString, Money> placeholderSums(Database &db, const QString &name, const Q
     return sums;
 }
 
-// One formula column over the operator's rows. Throws DbError or StatDefinitionError.
-void computeFormula(int n, const QString &formula, const QString &start, const QString &end, bool placeholdersZero = false)
+// the technician of a staging row as a message names him
+QString technicianText(const QVariant &code, const QVariant &name)
+{
+    const QString n = name.toString().trimmed();
+    return n.isEmpty() ? code.toString() : code.toString() + u' ' + n;
+}
+
+QString technicianList(const QStringList &technicians)
+{
+    constexpr int shown = 10;
+    return technicians.mid(0, shown).join(u"、"_s) + (technicians.size() > shown ? u" 等"_s : QString());
+}
+
+// Before a formula column's statement over the operator's rows `where` picks: refused when a figure is
+// past what a money column holds (the server would fail the statement on it, the embedded file keep
+// it); the technicians whose figure met a zero divisor are added to `zero`.
+void checkFigures(Database &db, const QString &caption, const SqlPiece &f, const SqlPiece &wide, const QString &where,
+                  const QVariantList &keys, QStringList &zero)
+{
+    const QString tooLarge = u"ABS("_s + wide.text + u")>922337203685477.5807"_s;
+    QString sql = u"Select RptAllSum.PriceID,RptAllSum.PriceName,Case When "_s + tooLarge + u" Then 1 Else 0 End As O"_s;
+    QVariantList params = wide.params;
+    QString picked = tooLarge;
+    QVariantList pickedParams = wide.params;
+    if (!f.zeroDivisor.isEmpty()) {
+        sql += u",Case When "_s + f.zeroDivisor + u" Then 1 Else 0 End As Z"_s;
+        params += f.zeroParams;
+        picked = u"("_s + f.zeroDivisor + u") Or "_s + picked;
+        pickedParams = f.zeroParams + pickedParams;
+    }
+    Recordset r = db.query(sql + u" From RptAllSum LEFT OUTER JOIN Employee ON RptAllSum.PriceID = Employee.EmpCode Where "_s
+                               + where + u" And ("_s + picked + u") Order By RptAllSum.PriceID"_s,
+                           params + keys + pickedParams);
+    QStringList large;
+    for (; !r.eof(); r.moveNext()) {
+        const QString who = technicianText(r.value(0), r.value(1));
+        if (r.value(2).toInt() != 0)
+            large << who;
+        else if (r.fieldCount() > 3 && r.value(3).toInt() != 0 && !zero.contains(who))
+            zero << who;
+    }
+    if (!large.isEmpty())
+        throw StatDefinitionError(u"“%1”的计算结果过大，超出金额能存放的范围（技师 %2），本次统计的结果已全部撤消。"_s
+                                      .arg(caption, technicianList(large)));
+}
+
+// One formula column over the operator's rows; the technicians whose figure met a zero divisor (taken
+// as 0) are added to `zero`. Throws DbError or StatDefinitionError (a figure past money's range too,
+// before anything of the column is written).
+void computeFormula(int n, const QString &caption, const QString &formula, const QString &start, const QString &end,
+                    QStringList &zero, bool placeholdersZero = false)
 {
     Database &db = DBConn();
     const Dialect &d = db.dialect();
@@ -212,6 +275,7 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
         if (!placeholdersZero && formula.contains(ph))
             named << ph;
     if (named.isEmpty()) {
+        checkFigures(db, caption, whole, StatFormula::ToSql(formula, d, {}, true), u"RptAllSum.UserCode=?"_s, {op}, zero);
         // the figure is kept as the server's money column keeps it: 4 decimals a row
         db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, d.moneyRound(whole.text), u"Employee"_s, join, u"RptAllSum.UserCode=?"_s),
                 whole.params + QVariantList{op});
@@ -222,7 +286,7 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
         Recordset rows = db.query(u"Select PriceID,PriceName From RptAllSum Where UserCode=?"_s, {op});
         for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
             const QString code = rows.text(u"PriceID"_s);
-            const SqlPiece e = StatFormula::ToSql(formula, d, [&](const QString &field) -> QVariant {
+            const auto amount = [&](const QString &field) -> QVariant {
                 const qsizetype i = named.indexOf(field);
                 if (i < 0)
                     return {};
@@ -230,16 +294,14 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
                 const QString key = byCode ? code : code + u"  "_s + rows.text(u"PriceName"_s);
                 const auto it = sums.at(i).constFind(key);
                 return it == sums.at(i).cend() ? QVariant(0) : it->toVariant();
-            });
-            db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, d.moneyRound(e.text), u"Employee"_s, join,
-                                         u"RptAllSum.UserCode=? And RptAllSum.PriceID=?"_s),
+            };
+            const SqlPiece e = StatFormula::ToSql(formula, d, amount);
+            const QString where = u"RptAllSum.UserCode=? And RptAllSum.PriceID=?"_s;
+            checkFigures(db, caption, e, StatFormula::ToSql(formula, d, amount, true), where, {op, code}, zero);
+            db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, d.moneyRound(e.text), u"Employee"_s, join, where),
                     e.params + QVariantList{op, code});
         }
     }
-    // where a division by zero answers Null instead of failing, a Null figure is taken as one
-    if (d.divisionByZeroGivesNull()
-        && db.scalar(u"Select Count(*) From RptAllSum Where UserCode=? And %1 Is Null"_s.arg(column), {op}).toLongLong() > 0)
-        throw DbError(u"遇到以零作除数错误。"_s);
 }
 
 void failRun(const ClockStatsParams &p, int current, const QString &text)
@@ -715,7 +777,10 @@ bool Run::exec()
         const std::vector<int> formulas = formulaOrder(state);
         for (size_t i = 0; i < formulas.size(); ++i) {
             current = formulas[i];
-            computeFormula(current, state.formulas[size_t(current)], start, end, grouped);
+            QStringList zero = state.zeroDivisors.value(current);
+            computeFormula(current, state.captions[size_t(current)], state.formulas[size_t(current)], start, end, zero, grouped);
+            if (!zero.isEmpty())
+                state.zeroDivisors.insert(current, zero);
             if (p.progress)
                 p.progress(QString(), int(i + 1), int(formulas.size()));
         }
@@ -731,14 +796,17 @@ bool Run::exec()
 } // namespace
 
 bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start, const QString &end,
-                           const ClockStatsState &state)
+                           ClockStatsState &state)
 {
     int current = -1;
     try {
         const std::vector<int> formulas = formulaOrder(state);
         for (size_t i = 0; i < formulas.size(); ++i) {
             current = formulas[i];
-            computeFormula(current, state.formulas[size_t(current)], start, end);
+            QStringList zero = state.zeroDivisors.value(current);
+            computeFormula(current, state.captions[size_t(current)], state.formulas[size_t(current)], start, end, zero);
+            if (!zero.isEmpty())
+                state.zeroDivisors.insert(current, zero);
             if (params.progress)
                 params.progress(QString(), int(i + 1), int(formulas.size()));
         }

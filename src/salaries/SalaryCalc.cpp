@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace SalaryCalc {
 
 namespace {
@@ -16,10 +18,67 @@ namespace {
 constexpr int kTotalItem[22] = {59, 58, 41, 57, 56, 55, 54, 53, 52, 51, 50,
                                 49, 48, 47, 46, 45, 44, 43, 42, 40, 39, 38};
 
-// a value computed row by row, as the sheet keeps it: 0.00, half away from zero
+// a value computed row by row, as the sheet keeps it: 0.00, half away from zero; null stays null
 QVariant rounded(const QVariant &v)
 {
-    return Money::fromText(Money::fromVariant(v).toText(2)).value_or(Money()).toVariant();
+    if (v.isNull())
+        return QVariant();
+    const Money m = Money::fromVariant(v);
+    // past the program's amounts, yet inside the money column's range: the number itself, to the fen
+    if (m.isZero() && v.toDouble() != 0)
+        return std::round(v.toDouble() * 100) / 100;
+    return Money::fromText(m.toText(2)).value_or(Money()).toVariant();
+}
+
+// the largest amount a money column holds
+const QString kMoneyLimit = u"922337203685477.5807"_s;
+
+QString staffText(const QVariant &code, const QVariant &name)
+{
+    const QString n = name.toString().trimmed();
+    return n.isEmpty() ? code.toString() : code.toString() + u' ' + n;
+}
+
+QString staffList(const QStringList &staff)
+{
+    constexpr int shown = 10;
+    return staff.mid(0, shown).join(u"、"_s) + (staff.size() > shown ? u" 等"_s : QString());
+}
+
+// Before an item's statement over the rows `where` picks: a refusal when a figure is past what a money
+// column holds (the server would fail the statement on it, the embedded file would keep it), and the
+// staff whose figure met a zero divisor (a note line, or empty)
+QString checkFigures(Database &db, const SalaryItem &item, Form form, const SqlPiece &f, const QString &where,
+                     const QVariantList &keys)
+{
+    const SqlPiece wide = render(item.formula, form, db.dialect(), true);
+    const QString tooLarge = u"ABS("_s + wide.text + u")>"_s + kMoneyLimit;
+    QString sql = u"select EmpCode, name, CASE WHEN "_s + tooLarge + u" THEN 1 ELSE 0 END as o"_s;
+    QVariantList params = wide.params;
+    QString picked = tooLarge;
+    QVariantList pickedParams = wide.params;
+    if (!f.zeroDivisor.isEmpty()) {
+        sql += u", CASE WHEN "_s + f.zeroDivisor + u" THEN 1 ELSE 0 END as z"_s;
+        params += f.zeroParams;
+        picked = u"("_s + f.zeroDivisor + u") OR "_s + picked;
+        pickedParams = f.zeroParams + pickedParams;
+    }
+    Recordset r = db.query(sql + u" from Q_Salary"_s + where + u" and ("_s + picked + u") order by EmpCode"_s,
+                           params + keys + pickedParams);
+    QStringList zero, large;
+    for (; !r.eof(); r.moveNext()) {
+        const QString who = staffText(r.value(0), r.value(1));
+        if (r.value(2).toInt() != 0)
+            large << who;
+        else if (r.fieldCount() > 3 && r.value(3).toInt() != 0)
+            zero << who;
+    }
+    if (!large.isEmpty())
+        throw FaultyItem(item.name, u"%1的计算结果过大，超出金额能存放的范围（%2），本次计算已全部撤消，请修改公式或数据！"_s
+                                        .arg(item.name, staffList(large)));
+    if (zero.isEmpty())
+        return QString();
+    return u"%1：%2 名员工的除数为零，已按 0 计算（%3）"_s.arg(item.name).arg(zero.size()).arg(staffList(zero));
 }
 
 QString sheetWhere()
@@ -39,35 +98,39 @@ void carryOver(Database &db, const Sheet &s, const SalaryItem &item)
             set.run({rounded(prev.value(0)), s.year, s.month, s.itemFlag, prev.value(1)});
 }
 
-void formula(Database &db, const Sheet &s, const SalaryItem &item, int rowId)
+// the item's formula over the sheet (or one row); the zero-divisor note, or empty
+QString formula(Database &db, const Sheet &s, const SalaryItem &item, int rowId)
 {
     const Form form = formOf(item.formula);
     const SqlPiece f = render(item.formula, form, db.dialect());
     const QString where = rowId > 0 ? u" where id=?"_s : sheetWhere();
     const QVariantList keys = rowId > 0 ? QVariantList{rowId} : QVariantList{s.year, s.month, s.itemFlag};
+    const QString note = checkFigures(db, item, form, f, where, keys);
     if (form == Form::OneStatement) {
         // kept as the server's money column keeps it: 4 decimals a row
         db.exec(u"update S_Salary set %1=%2"_s.arg(item.code, db.dialect().moneyRound(f.text)) + where, f.params + keys);
-        return;
+        return note;
     }
-    // read as the server's figure reaches the client: its 4th decimal rounded from the decimal it is
+    // read as the server's figure reaches the client: its 4th decimal rounded from the decimal it is;
+    // an empty figure is written too, so that no row keeps one of an earlier run
     Recordset rows = db.query(u"Select "_s + db.dialect().moneyRound(f.text) + u" as v, id from Q_Salary"_s + where, f.params + keys);
     PreparedStatement set(db, u"update S_Salary set %1=? where id=?"_s.arg(item.code));
     for (; !rows.eof(); rows.moveNext())
-        if (!rows.value(0).isNull())
-            set.run({rounded(rows.value(0)), rows.value(1)});
+        set.run({rounded(rows.value(0)), rows.value(1)});
+    return note;
 }
 
-void runItem(Database &db, const Sheet &s, const SalaryItem &item, int rowId)
+void runItem(Database &db, const Sheet &s, const SalaryItem &item, int rowId, ZeroDivisorNotes &notes)
 {
     try {
         if (rowId <= 0 && !item.carryOver.isEmpty())
             carryOver(db, s, item);
         if (!item.formula.isEmpty())
-            formula(db, s, item, rowId);
+            if (const QString note = formula(db, s, item, rowId); !note.isEmpty())
+                notes << note;
     } catch (const Expression::Error &) {
         throw FaultyItem(item.name);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         throw FaultyItem(item.name);
     }
 }
@@ -106,7 +169,7 @@ Form formOf(const QString &formula)
     return formula.toLower().contains(u"case"_s) ? Form::RowWise : Form::OneStatement;
 }
 
-SqlPiece render(const QString &formula, Form form, const Dialect &dialect)
+SqlPiece render(const QString &formula, Form form, const Dialect &dialect, bool unbounded)
 {
     // a comment marker is never part of a value
     for (const QString &marker : {u"--"_s, u"/*"_s})
@@ -118,6 +181,8 @@ SqlPiece render(const QString &formula, Form form, const Dialect &dialect)
     l.syntax.caseWhen = true;
     l.syntax.bindNumbers = false;   // as typed, so a whole number divides as the database divides it
     l.syntax.moneyArithmetic = true;   // the items are money: a step keeps 4 decimals on both databases
+    l.syntax.zeroDivisorIsZero = true;
+    l.syntax.moneyLiterals = true;
     l.functions = {u"isnull/2"_s, u"round/2"_s, u"abs/1"_s};
     const QString table = form == Form::RowWise ? u"Q_Salary"_s : u"S_Salary"_s;
     const BaseSchema::Table *declared = BaseSchema::find(table);
@@ -128,6 +193,8 @@ SqlPiece render(const QString &formula, Form form, const Dialect &dialect)
         for (const BaseSchema::Column &c : declared ? declared->columns : QList<BaseSchema::Column>())
             if (c.name.compare(name, Qt::CaseInsensitive) == 0)
                 p.type = Expression::columnType(c.type);
+        if (unbounded && p.type == SqlPiece::Money)
+            p = {u"CAST("_s + name + u" AS float)"_s, {}, true};
         return p;
     };
     return Expression::compile(formula, dialect, l);
@@ -182,7 +249,7 @@ void AddMissingStaff(const Sheet &s, const QDate &today)
              today.addDays(-30).toString(u"yyyy-MM-dd"_s), s.itemFlag});
 }
 
-void RecalculateSheet(const Sheet &s, ProgressReport *progress, const QDate &today)
+ZeroDivisorNotes RecalculateSheet(const Sheet &s, ProgressReport *progress, const QDate &today)
 {
     Database &db = DBConn();
     ProgressScope bar(progress);
@@ -192,19 +259,23 @@ void RecalculateSheet(const Sheet &s, ProgressReport *progress, const QDate &tod
     bar.step();
     AddMissingStaff(s, today);
     bar.step();
+    ZeroDivisorNotes notes;
     for (const SalaryItem &item : s.items) {
-        runItem(db, s, item, 0);
+        runItem(db, s, item, 0, notes);
         bar.step();
     }
     tx.commit();
+    return notes;
 }
 
-void RecalculateRow(const Sheet &s, int rowId)
+ZeroDivisorNotes RecalculateRow(const Sheet &s, int rowId)
 {
     Database &db = DBConn();
+    ZeroDivisorNotes notes;
     for (const SalaryItem &item : s.items)
         if (!item.formula.isEmpty())
-            runItem(db, s, item, rowId);
+            runItem(db, s, item, rowId, notes);
+    return notes;
 }
 
 }

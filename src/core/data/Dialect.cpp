@@ -169,6 +169,20 @@ QString Dialect::whole(const QString &expr) const
     return isSqlite() ? sqlite(u"CAST(%1 AS INTEGER)"_s.arg(expr)) : expr;
 }
 
+QString Dialect::roundLeft(const QString &expr, int tens) const
+{
+    if (isSqlServer())
+        return u"ROUND(%1,-%2)"_s.arg(expr, QString::number(tens));
+    return sqlite(u"(ROUND((%1)/1e%2,0)*1e%2)"_s.arg(expr, QString::number(tens)));
+}
+
+QString Dialect::roundBy(const QString &expr, const QString &places) const
+{
+    if (isSqlServer())
+        return u"ROUND(%1,%2)"_s.arg(expr, places);
+    return sqlite(u"(CASE WHEN (%2)>=0 THEN ROUND(%1,%2) ELSE ROUND((%1)/POWER(10.0,-(%2)),0)*POWER(10.0,-(%2)) END)"_s.arg(expr, places));
+}
+
 QString Dialect::blank(const QString &expr) const
 {
     const QString b = u"COALESCE(%1,'')"_s.arg(expr);

@@ -60,6 +60,11 @@ public:
     QString asMoney(const QString &expr) const;
     // a whole number the server keeps whole (the Round of an int) as a whole number here
     QString whole(const QString &expr) const;
+    // ROUND(expr, -tens): rounded half away from zero to tens (1), hundreds (2) ... as the server
+    // rounds; SQLite takes a negative number of places as 0, so it is told how
+    QString roundLeft(const QString &expr, int tens) const;
+    // ROUND(expr, places) for places that are not a number written in the statement
+    QString roundBy(const QString &expr, const QString &places) const;
     // a text expression null-to-blank, compared and sorted with the shared database's collation
     QString blank(const QString &expr) const;
     // the statement with each "COALESCE(col,'')" in the form above
