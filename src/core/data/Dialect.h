@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -60,10 +61,11 @@ public:
     QString asMoney(const QString &expr) const;
     // a whole number the server keeps whole (the Round of an int) as a whole number here
     QString whole(const QString &expr) const;
-    // ROUND(expr, -tens): rounded half away from zero to tens (1), hundreds (2) ... as the server
-    // rounds; SQLite takes a negative number of places as 0, so it is told how
-    QString roundLeft(const QString &expr, int tens) const;
-    // ROUND(expr, places) for places that are not a number written in the statement
+    // ROUND(expr, places) as the server rounds the decimal the value is: half away from zero, a
+    // negative number of places to tens, hundreds ... SQLite rounds the binary double (557.95 to
+    // 557.9) and takes negative places as 0, so it is told how
+    QString roundPlaces(const QString &expr, int places) const;
+    // the same for places that are not a number written in the statement
     QString roundBy(const QString &expr, const QString &places) const;
     // a text expression null-to-blank, compared and sorted with the shared database's collation
     QString blank(const QString &expr) const;
@@ -73,6 +75,11 @@ public:
     QString collated(const QString &expr) const;
     // a datetime expression as "yyyy-mm-dd hh:mm:ss" text
     QString dateTimeText(const QString &expr) const;
+    // a datetime expression in the one spelling the embedded file compares by ("yyyy-mm-dd hh:mm:ss.fff":
+    // it keeps a date as "yyyy-mm-dd", a time with or without seconds as written), as the server
+    // compares datetimes; the server's own expression unchanged
+    QString dateTimeKey(const QString &expr) const;
+    static QString dateTimeKeyText(const QDateTime &value);
     // the first 19 characters of a datetime's text, "yyyy-mm-dd hh:mm:ss": compared as text to the second
     QString secondsText(const QString &expr) const;
     // the time of day of a datetime as the 8-character text "hh:mm:ss"

@@ -391,8 +391,9 @@ private:
         orZero(d, p);
         p = d;
     }
-    // "yyyy-MM-dd[ hh:mm:ss[.zzz]]" of a date typed as 2026-3-5, 2026/03/05, 2026.3.5 or 20260305,
-    // with a time of h:m[:s[.f]] after it; empty when the text names no day from 1753 on
+    // the date typed as 2026-3-5, 2026/03/05, 2026.3.5 or 20260305, with a time of h:m[:s[.f]] after
+    // it, in the spelling of a date literal to the same precision ("yyyy-MM-dd[ hh:mm[:ss[.f]]]");
+    // empty when the text names no day from 1753 on
     static QString dateSpelling(const QString &text)
     {
         static const QRegularExpression form(
@@ -408,17 +409,45 @@ private:
         QString out = day.toString(u"yyyy-MM-dd"_s);
         if (m.capturedLength(7) == 0)
             return out;
-        const QTime time(m.captured(7).toInt(), m.captured(8).toInt(), m.captured(9).toInt(),
-                         m.captured(10).leftJustified(3, u'0').toInt());
+        const QTime time(m.captured(7).toInt(), m.captured(8).toInt(), m.captured(9).toInt());
         if (!time.isValid())
             return QString();
-        return out + time.toString(time.msec() ? u" hh:mm:ss.zzz"_s : u" hh:mm:ss"_s);
+        out += time.toString(m.capturedLength(9) ? u" hh:mm:ss"_s : u" hh:mm"_s);
+        return m.capturedLength(10) ? out + u'.' + m.captured(10) : out;
     }
-    // the conversions of a compared pair
-    void compared(SqlPiece &p, const SqlPiece &other) const
+    // the conversions of a compared pair, either side
+    void compared(SqlPiece &a, SqlPiece &b) const
     {
-        compareAsText(p, other);
-        compareAsDate(p, other);
+        compareAsText(a, b);
+        compareAsText(b, a);
+        compareAsDate(a, b);
+        compareAsDate(b, a);
+        if (a.type == SqlPiece::DateTime && b.type == SqlPiece::DateTime && m_d.isSqlite()) {
+            keyDate(a);
+            keyDate(b);
+        }
+    }
+    // A date-time compared here in the one spelling the embedded file compares by: it keeps dates,
+    // times without seconds and times with them as they were written, which compare apart as texts.
+    // Taken twice, it changes nothing more.
+    void keyDate(SqlPiece &p) const
+    {
+        if (p.text == u"?"_s && p.params.size() == 1) {
+            const QVariant v = p.params.at(0);
+            QDateTime at;
+            if (v.typeId() == QMetaType::QDate)
+                at = QDateTime(v.toDate(), QTime(0, 0));
+            else if (v.typeId() == QMetaType::QDateTime)
+                at = v.toDateTime();
+            else if (v.typeId() == QMetaType::QString && TextUtil::isDateTimeText(v.toString()))
+                at = SqlGuard::dateTimeOf(v.toString());
+            if (at.isValid())
+                p.params[0] = Dialect::dateTimeKeyText(at);
+            return;
+        }
+        const QString keyed = m_d.dateTimeKey(QString());
+        if (!p.text.startsWith(keyed.left(keyed.size() - 1)))
+            p.text = m_d.dateTimeKey(p.text);
     }
     static SqlPiece predicate(SqlPiece p)
     {
@@ -456,8 +485,8 @@ private:
         return parseCompare();
     }
 
-    // an operand compared with `left` (of IN, BETWEEN, in .. to)
-    SqlPiece listItem(const SqlPiece &left)
+    // an operand compared with `left` (of IN, BETWEEN, in .. to), which may take a conversion too
+    SqlPiece listItem(SqlPiece &left)
     {
         SqlPiece p = parseAdd();
         compared(p, left);
@@ -472,7 +501,6 @@ private:
             const QString op = next().text;
             SqlPiece right = parseAdd();
             compared(left, right);
-            compared(right, left);
             return op2(left, u' ' + op + u' ', right);
         }
         if (m_s.sqlPredicates) {
@@ -505,7 +533,8 @@ private:
                 ++m_pos;
                 const SqlPiece from = listItem(left);
                 expectWord("and");
-                return op2(join(left, no + u" BETWEEN "_s, from), u" AND "_s, listItem(left));
+                const SqlPiece to = listItem(left);
+                return op2(join(left, no + u" BETWEEN "_s, from), u" AND "_s, to);
             }
         }
         if (!m_s.matching)
@@ -796,10 +825,10 @@ private:
             // point (tens, hundreds) the embedded database is told to take as the server does
             const std::optional<qint64> places = constantWhole(args.at(1));
             SqlPiece p;
-            if (m_d.isSqlServer() || (places && *places >= 0))
+            if (m_d.isSqlServer())
                 p = wrapped(u"ROUND("_s, join(args.at(0), u","_s, args.at(1)), u")"_s);
             else if (places)
-                p = filled(m_d.roundLeft(QString(QChar(1)), int(std::min<qint64>(-*places, 99))), args);
+                p = filled(m_d.roundPlaces(QString(QChar(1)), int(std::clamp<qint64>(*places, -99, 99))), args);
             else
                 p = filled(m_d.roundBy(QString(QChar(1)), QString(QChar(2))), args);
             p.type = args.at(0).type;
@@ -853,16 +882,19 @@ private:
                     compareAsDate(other, date);
                 break;
             }
-        bool integer = false, money = false, text = false, other = false;
+        bool integer = false, money = false, text = false, date = false, other = false;
         for (const SqlPiece &r : std::as_const(results)) {
             if (r.text == u"NULL"_s && r.params.isEmpty())
                 continue;
             integer = integer || r.type == SqlPiece::Integer;
             money = money || r.type == SqlPiece::Money;
             text = text || r.type == SqlPiece::Text;
-            other = other || (r.type != SqlPiece::Integer && r.type != SqlPiece::Money && r.type != SqlPiece::Text);
+            date = date || r.type == SqlPiece::DateTime;
+            other = other || r.type == SqlPiece::Untyped;
         }
-        if (other || (text && (integer || money)))
+        if (date && !integer && !money && !text && !other)
+            return SqlPiece::DateTime;
+        if (other || date || (text && (integer || money)))
             return SqlPiece::Untyped;
         if (text)
             return SqlPiece::Text;
