@@ -168,6 +168,9 @@ void TstSalaryCalc::moneySteps_data()
     QTest::newRow("round to tens, row-wise") << u"case when S1>0 then round(S0/S1*S3,-1) end"_s << u"2800, 26, 26.6"_s
                                              << u"2860"_s;
     QTest::newRow("round a negative to tens") << u"round(S0-S1,-1)"_s << u"5, 20, 0"_s << u"-20"_s;
+    // the decimal's half, not the double's (192.45 is a little less than that as a double)
+    QTest::newRow("round a half to tenths") << u"round(S0,1)"_s << u"192.45, 0, 0"_s << u"192.5"_s;
+    QTest::newRow("round a negative half") << u"round(S0-S1,1)"_s << u"0, 557.95, 0"_s << u"-558"_s;
     // a whole number past int is a decimal: it divides with a fraction
     QTest::newRow("a literal past int") << u"3000000000/7+S0"_s << u"3000, 0, 0"_s << u"428574428.5714"_s;
     QTest::newRow("a literal past int, row-wise") << u"case when S0>0 then 3000000000/7+S0 end"_s << u"3000, 0, 0"_s
@@ -221,27 +224,33 @@ void TstSalaryCalc::datesInFormulas()
 // a text that names no date there makes the item faulty.
 void TstSalaryCalc::dateTexts_data()
 {
-    QTest::addColumn<QString>("date");     // compared with Leave_Date: 001 leaves 2026-03-04, 002 2026-03-06
-    QTest::addColumn<QString>("result");   // S2 of 001 and 002, or empty for a faulty item
-    QTest::newRow("unpadded") << u"2026-3-5"_s << u"1 0"_s;
-    QTest::newRow("slashed") << u"2026/03/05"_s << u"1 0"_s;
-    QTest::newRow("slashed, unpadded, a time") << u"2026/3/5 8:30"_s << u"1 0"_s;
-    QTest::newRow("digits only") << u"20260305"_s << u"1 0"_s;
-    QTest::newRow("no such day") << u"2026-2-30"_s << QString();
-    QTest::newRow("day first") << u"5/3/2026"_s << QString();
-    QTest::newRow("no date") << u"离职"_s << QString();
+    QTest::addColumn<QString>("condition");   // 001 leaves 2026-03-04, 002 at the start of 2026-03-06
+    QTest::addColumn<QString>("result");      // S2 of 001 and 002, or empty for a faulty item
+    QTest::newRow("unpadded") << u"Leave_Date<'2026-3-5'"_s << u"1 0"_s;
+    QTest::newRow("slashed") << u"Leave_Date<'2026/03/05'"_s << u"1 0"_s;
+    QTest::newRow("slashed, unpadded, a time") << u"Leave_Date<'2026/3/5 8:30'"_s << u"1 0"_s;
+    QTest::newRow("digits only") << u"Leave_Date<'20260305'"_s << u"1 0"_s;
+    QTest::newRow("the text first") << u"'2026-3-5'>Leave_Date"_s << u"1 0"_s;
+    QTest::newRow("between") << u"Leave_Date between '2026-3-4' and '2026/3/5'"_s << u"1 0"_s;
+    // the day itself: a date is the midnight that starts it, on both databases
+    QTest::newRow("up to the day") << u"Leave_Date<='2026-03-06'"_s << u"1 1"_s;
+    QTest::newRow("after the day before") << u"Leave_Date>'2026-3-5 23:59'"_s << u"0 1"_s;
+    QTest::newRow("on the day") << u"Leave_Date in ('2026/3/6', '2026-03-01')"_s << u"0 1"_s;
+    QTest::newRow("no such day") << u"Leave_Date<'2026-2-30'"_s << QString();
+    QTest::newRow("day first") << u"Leave_Date<'5/3/2026'"_s << QString();
+    QTest::newRow("no date") << u"Leave_Date<>'离职'"_s << QString();
 }
 
 void TstSalaryCalc::dateTexts()
 {
-    QFETCH(QString, date);
+    QFETCH(QString, condition);
     QFETCH(QString, result);
     Database &db = DBConn();
     db.exec(u"update S_Employee set Leave_Date=? where CODE='001'"_s, {u"2026-03-04 00:00:00"_s});
     db.exec(u"update S_Employee set Leave_Date=? where CODE='002'"_s, {u"2026-03-06 00:00:00"_s});
     db.exec(u"update S_Salary set S2=5"_s);
     db.exec(u"update S_Item set S_Name=null where S_CODE<>'S2'"_s);
-    const QString formula = u"case when Leave_Date<'%1' then 1 else 0 end"_s.arg(date);
+    const QString formula = u"case when %1 then 1 else 0 end"_s.arg(condition);
     SalaryFixture::setItem(m_table, 2, u"应发"_s, formula);
     try {
         SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
@@ -249,9 +258,8 @@ void TstSalaryCalc::dateTexts()
         QCOMPARE(TestDb::rows(u"select S2 from S_Salary where year=2024 order by EMPCODE"_s).join(u' '), result);
         // SQL Server gets a date-time, not a text its login's date format would read
         const SqlPiece server = SalaryCalc::render(formula, SalaryCalc::Form::RowWise, Dialect(Dialect::SqlServer));
-        QCOMPARE(server.params.size(), 1);
-        QVERIFY2(server.params.at(0).typeId() == QMetaType::QDate || server.params.at(0).typeId() == QMetaType::QDateTime,
-                 server.params.at(0).typeName());
+        for (const QVariant &p : server.params)
+            QVERIFY2(p.typeId() == QMetaType::QDate || p.typeId() == QMetaType::QDateTime, p.typeName());
         const QStringList found = ServerReplay().judge(u"Select "_s + server.text + u" as v, id from Q_Salary where id=?"_s,
                                                        server.params + QVariantList{1});
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u"; "_s)));
