@@ -168,9 +168,9 @@ void TstSalaryCalc::moneySteps_data()
     QTest::newRow("round to tens, row-wise") << u"case when S1>0 then round(S0/S1*S3,-1) end"_s << u"2800, 26, 26.6"_s
                                              << u"2860"_s;
     QTest::newRow("round a negative to tens") << u"round(S0-S1,-1)"_s << u"5, 20, 0"_s << u"-20"_s;
-    // the decimal's half, not the double's (192.45 is a little less than that as a double)
+    // the decimal's half, not the double's (3442.05 - 4000 is a little less than -557.95 as a double)
     QTest::newRow("round a half to tenths") << u"round(S0,1)"_s << u"192.45, 0, 0"_s << u"192.5"_s;
-    QTest::newRow("round a negative half") << u"round(S0-S1,1)"_s << u"0, 557.95, 0"_s << u"-558"_s;
+    QTest::newRow("round a difference's half") << u"round(S0-S1,1)"_s << u"3442.05, 4000, 0"_s << u"-558"_s;
     // a whole number past int is a decimal: it divides with a fraction
     QTest::newRow("a literal past int") << u"3000000000/7+S0"_s << u"3000, 0, 0"_s << u"428574428.5714"_s;
     QTest::newRow("a literal past int, row-wise") << u"case when S0>0 then 3000000000/7+S0 end"_s << u"3000, 0, 0"_s
