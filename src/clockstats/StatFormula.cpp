@@ -51,6 +51,7 @@ SqlPiece ToSql(const QString &formula, const Dialect &dialect, const std::functi
     l.syntax.bindNumbers = false;   // written as their digits, so a whole number divides as one
     l.syntax.moneyArithmetic = true;   // the figures are money: a step keeps 4 decimals on both databases
     l.syntax.zeroDivisorIsZero = true;
+    l.syntax.typedDates = true;
     l.functions = {u"isnull/2"_s};
     l.name = [&](const QString &name) -> SqlPiece {
         static const QRegularExpression column(u"^[Mm](0|[1-9][0-9]{0,2})$"_s);

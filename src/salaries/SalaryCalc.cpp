@@ -183,6 +183,7 @@ SqlPiece render(const QString &formula, Form form, const Dialect &dialect, bool 
     l.syntax.moneyArithmetic = true;   // the items are money: a step keeps 4 decimals on both databases
     l.syntax.zeroDivisorIsZero = true;
     l.syntax.moneyLiterals = true;
+    l.syntax.typedDates = true;
     l.functions = {u"isnull/2"_s, u"round/2"_s, u"abs/1"_s};
     const QString table = form == Form::RowWise ? u"Q_Salary"_s : u"S_Salary"_s;
     const BaseSchema::Table *declared = BaseSchema::find(table);

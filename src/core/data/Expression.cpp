@@ -380,7 +380,7 @@ private:
     // by the login's date format on the server and compared as a text here.
     void compareAsDate(SqlPiece &p, const SqlPiece &other) const
     {
-        if (other.type != SqlPiece::DateTime || p.type != SqlPiece::Text || p.text != u"?"_s || p.params.size() != 1
+        if (!m_s.typedDates || other.type != SqlPiece::DateTime || p.type != SqlPiece::Text || p.text != u"?"_s || p.params.size() != 1
             || p.params.at(0).typeId() != QMetaType::QString)
             return;
         const QString text = p.params.at(0).toString();
@@ -422,7 +422,7 @@ private:
         compareAsText(b, a);
         compareAsDate(a, b);
         compareAsDate(b, a);
-        if (a.type == SqlPiece::DateTime && b.type == SqlPiece::DateTime && m_d.isSqlite()) {
+        if (m_s.typedDates && a.type == SqlPiece::DateTime && b.type == SqlPiece::DateTime && m_d.isSqlite()) {
             keyDate(a);
             keyDate(b);
         }

@@ -56,6 +56,8 @@ struct Syntax {
     bool zeroDivisorIsZero = false; // a / b, a \ b and a MOD b by a zero b are 0 on both databases (the server
                                     // meets no division error), and the piece tells where (zeroDivisor)
     bool moneyLiterals = false;     // a number no money column can hold is refused
+    bool typedDates = false;        // a text compared with a date-time names one as managers type dates, or
+                                    // is refused; the embedded file compares both in one spelling
 };
 
 // the piece type of a value of a base-schema column type (money, int, varchar(20), datetime, ...)
@@ -124,10 +126,11 @@ inline constexpr int MaxDepth = 100;
 // The text parsed into SQL for `dialect`; throws Error (and whatever the resolvers throw).
 // A text in the form of a date or a date-time ("2026-03-05", "2026-03-05 08:30[:00[.5]]") is bound as
 // the date-time it names, so SQL Server never reads it by the login's date format; compared with a
-// piece typed Text (a text column, a date turned into text) it stays a text. A text compared with a
-// piece typed DateTime (or beside one among a Case's or Coalesce's results) is bound as a date-time
-// too when it names one in another spelling ("2026-3-5", "2026/03/05 8:30", "20260305"); any other
-// text there is refused (BadDate), as the server could only read it by the login's date format.
+// piece typed Text (a text column, a date turned into text) it stays a text. Where the language takes
+// typedDates, a text compared with a piece typed DateTime (or beside one among a Case's or Coalesce's
+// results) is bound as a date-time too when it names one in another spelling ("2026-3-5",
+// "2026/03/05 8:30", "20260305"); any other text there is refused (BadDate), as the server could only
+// read it by the login's date format.
 // Round's places may be negative (tens, hundreds), on both databases; a whole number written past
 // int is a decimal, as the server takes it, and one of more than 38 digits is refused.
 SqlPiece compile(const QString &text, const Dialect &dialect, const Language &language);
