@@ -6,6 +6,7 @@
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/FormulaFigures.h"
 #include "core/data/Globals.h"
 #include "core/data/Settings.h"
 #include "core/data/Staging.h"
@@ -34,14 +35,11 @@ void ClockStatsState::clearColumns()
 QStringList ClockStatsState::zeroDivisorNotes() const
 {
     QStringList out;
-    for (auto it = zeroDivisors.cbegin(); it != zeroDivisors.cend(); ++it) {
-        const int shown = 10;
-        out << u"“%1”（M%2）：%3 名技师的除数为零，已按 0 计算（%4）"_s
-                   .arg(captions[size_t(it.key())])
+    for (auto it = zeroDivisors.cbegin(); it != zeroDivisors.cend(); ++it)
+        out << u"“%1”（M%2）：%3 名技师的除数为零，已按 0 计算（%4）"_s.arg(captions[size_t(it.key())])
                    .arg(it.key())
                    .arg(it->size())
-                   .arg(it->mid(0, shown).join(u"、"_s) + (it->size() > shown ? u" 等"_s : QString()));
-    }
+                   .arg(FormulaFigures::listed(*it));
     return out;
 }
 
@@ -212,50 +210,20 @@ QHash<QString, Money> placeholderSums(Database &db, const QString &name, const Q
     return sums;
 }
 
-// the technician of a staging row as a message names him
-QString technicianText(const QVariant &code, const QVariant &name)
-{
-    const QString n = name.toString().trimmed();
-    return n.isEmpty() ? code.toString() : code.toString() + u' ' + n;
-}
-
-QString technicianList(const QStringList &technicians)
-{
-    constexpr int shown = 10;
-    return technicians.mid(0, shown).join(u"、"_s) + (technicians.size() > shown ? u" 等"_s : QString());
-}
-
 // Before a formula column's statement over the operator's rows `where` picks: refused when a figure is
-// past what a money column holds (the server would fail the statement on it, the embedded file keep
-// it); the technicians whose figure met a zero divisor are added to `zero`.
+// past what a money column holds; the technicians whose figure met a zero divisor are added to `zero`.
 void checkFigures(Database &db, const QString &caption, const SqlPiece &f, const SqlPiece &wide, const QString &where,
                   const QVariantList &keys, QStringList &zero)
 {
-    const QString tooLarge = u"ABS("_s + wide.text + u")>922337203685477.5807"_s;
-    QString sql = u"Select RptAllSum.PriceID,RptAllSum.PriceName,Case When "_s + tooLarge + u" Then 1 Else 0 End As O"_s;
-    QVariantList params = wide.params;
-    QString picked = tooLarge;
-    QVariantList pickedParams = wide.params;
-    if (!f.zeroDivisor.isEmpty()) {
-        sql += u",Case When "_s + f.zeroDivisor + u" Then 1 Else 0 End As Z"_s;
-        params += f.zeroParams;
-        picked = u"("_s + f.zeroDivisor + u") Or "_s + picked;
-        pickedParams = f.zeroParams + pickedParams;
-    }
-    Recordset r = db.query(sql + u" From RptAllSum LEFT OUTER JOIN Employee ON RptAllSum.PriceID = Employee.EmpCode Where "_s
-                               + where + u" And ("_s + picked + u") Order By RptAllSum.PriceID"_s,
-                           params + keys + pickedParams);
-    QStringList large;
-    for (; !r.eof(); r.moveNext()) {
-        const QString who = technicianText(r.value(0), r.value(1));
-        if (r.value(2).toInt() != 0)
-            large << who;
-        else if (r.fieldCount() > 3 && r.value(3).toInt() != 0 && !zero.contains(who))
-            zero << who;
-    }
-    if (!large.isEmpty())
+    const FormulaFigures::Rows rows = FormulaFigures::check(
+        db, u"RptAllSum.PriceID,RptAllSum.PriceName"_s,
+        u" From RptAllSum LEFT OUTER JOIN Employee ON RptAllSum.PriceID = Employee.EmpCode Where "_s + where, keys, f, wide);
+    if (!rows.pastMoney.isEmpty())
         throw StatDefinitionError(u"“%1”的计算结果过大，超出金额能存放的范围（技师 %2），本次统计的结果已全部撤消。"_s
-                                      .arg(caption, technicianList(large)));
+                                      .arg(caption, FormulaFigures::listed(rows.pastMoney)));
+    for (const QString &who : rows.zeroDivisor)
+        if (!zero.contains(who))
+            zero << who;
 }
 
 // One formula column over the operator's rows; the technicians whose figure met a zero divisor (taken

@@ -2,6 +2,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/FormulaFigures.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
 #include "core/data/ProgressReport.h"
@@ -25,12 +26,11 @@ const QString SummaryDepart = u"COALESCE((select min(E.Depart_Name) from Employe
 void refuseSumsPastMoney(Database &db, const QString &from, const QString &keys, const QStringList &sums,
                          const std::pair<QString, QString> &product, const QVariantList &params)
 {
-    const QString limit = u"922337203685477.5807"_s;
     QStringList past;
     for (const QString &c : sums)
-        past << u"ABS(sum(CAST(%1 AS float)))>%2"_s.arg(c, limit);
+        past << FormulaFigures::pastMoney(u"sum(CAST(%1 AS float))"_s.arg(c));
     if (!product.first.isEmpty())
-        past << u"ABS(sum(CAST(%1 AS float))*CAST(%2 AS float))>%3"_s.arg(product.first, product.second, limit);
+        past << FormulaFigures::pastMoney(u"sum(CAST(%1 AS float))*CAST(%2 AS float)"_s.arg(product.first, product.second));
     Recordset r = db.query(u"select %1 %2 group by %1 having %3"_s.arg(keys, from, past.join(u" or "_s)), params);
     if (!r.eof())
         throw DbError(u"技师 %1 %2 的项目“%3”汇总金额过大，超出金额能存放的范围。"_s

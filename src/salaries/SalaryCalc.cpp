@@ -3,6 +3,7 @@
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/FormulaFigures.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
 
@@ -30,55 +31,21 @@ QVariant rounded(const QVariant &v)
     return Money::fromText(m.toText(2)).value_or(Money()).toVariant();
 }
 
-// the largest amount a money column holds
-const QString kMoneyLimit = u"922337203685477.5807"_s;
-
-QString staffText(const QVariant &code, const QVariant &name)
-{
-    const QString n = name.toString().trimmed();
-    return n.isEmpty() ? code.toString() : code.toString() + u' ' + n;
-}
-
-QString staffList(const QStringList &staff)
-{
-    constexpr int shown = 10;
-    return staff.mid(0, shown).join(u"、"_s) + (staff.size() > shown ? u" 等"_s : QString());
-}
-
 // Before an item's statement over the rows `where` picks: a refusal when a figure is past what a money
-// column holds (the server would fail the statement on it, the embedded file would keep it), and the
-// staff whose figure met a zero divisor (a note line, or empty)
+// column holds, and the staff whose figure met a zero divisor (a note line, or empty)
 QString checkFigures(Database &db, const SalaryItem &item, Form form, const SqlPiece &f, const QString &where,
                      const QVariantList &keys)
 {
-    const SqlPiece wide = render(item.formula, form, db.dialect(), true);
-    const QString tooLarge = u"ABS("_s + wide.text + u")>"_s + kMoneyLimit;
-    QString sql = u"select EmpCode, name, CASE WHEN "_s + tooLarge + u" THEN 1 ELSE 0 END as o"_s;
-    QVariantList params = wide.params;
-    QString picked = tooLarge;
-    QVariantList pickedParams = wide.params;
-    if (!f.zeroDivisor.isEmpty()) {
-        sql += u", CASE WHEN "_s + f.zeroDivisor + u" THEN 1 ELSE 0 END as z"_s;
-        params += f.zeroParams;
-        picked = u"("_s + f.zeroDivisor + u") OR "_s + picked;
-        pickedParams = f.zeroParams + pickedParams;
-    }
-    Recordset r = db.query(sql + u" from Q_Salary"_s + where + u" and ("_s + picked + u") order by EmpCode"_s,
-                           params + keys + pickedParams);
-    QStringList zero, large;
-    for (; !r.eof(); r.moveNext()) {
-        const QString who = staffText(r.value(0), r.value(1));
-        if (r.value(2).toInt() != 0)
-            large << who;
-        else if (r.fieldCount() > 3 && r.value(3).toInt() != 0)
-            zero << who;
-    }
-    if (!large.isEmpty())
+    const FormulaFigures::Rows rows = FormulaFigures::check(db, u"EmpCode,name"_s, u" from Q_Salary"_s + where, keys, f,
+                                                            render(item.formula, form, db.dialect(), true));
+    if (!rows.pastMoney.isEmpty())
         throw FaultyItem(item.name, u"%1的计算结果过大，超出金额能存放的范围（%2），本次计算已全部撤消，请修改公式或数据！"_s
-                                        .arg(item.name, staffList(large)));
-    if (zero.isEmpty())
+                                        .arg(item.name, FormulaFigures::listed(rows.pastMoney)));
+    if (rows.zeroDivisor.isEmpty())
         return QString();
-    return u"%1：%2 名员工的除数为零，已按 0 计算（%3）"_s.arg(item.name).arg(zero.size()).arg(staffList(zero));
+    return u"%1：%2 名员工的除数为零，已按 0 计算（%3）"_s.arg(item.name)
+        .arg(rows.zeroDivisor.size())
+        .arg(FormulaFigures::listed(rows.zeroDivisor));
 }
 
 QString sheetWhere()

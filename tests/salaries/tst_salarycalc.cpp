@@ -289,6 +289,11 @@ void TstSalaryCalc::zeroDivisors_data()
     QTest::newRow("row-wise") << u"case when S0>0 then S0/S1 end"_s << u"001 6 6|002 0 0"_s
                               << u"应发：1 名员工的除数为零，已按 0 计算（002 李四）"_s;
     QTest::newRow("a branch not taken") << u"case when S1>0 then S0/S1 else 7 end"_s << u"001 6 6|002 7 7"_s << QString();
+    QTest::newRow("a guard before it") << u"case when S1>0 and S0/S1>1 then 5 else 7 end"_s << u"001 5 5|002 7 7"_s << QString();
+    QTest::newRow("a guard that decides") << u"case when S1=0 or S0/S1>1 then 5 else 7 end"_s << u"001 5 5|002 5 5"_s
+                                          << QString();
+    QTest::newRow("no guard") << u"case when S0/S1>1 and S1>0 then 5 else 7 end"_s << u"001 5 5|002 7 7"_s
+                              << u"应发：1 名员工的除数为零，已按 0 计算（002 李四）"_s;
     QTest::newRow("isnull over it") << u"isnull(S0/S1, 9)"_s << u"001 6 6|002 0 0"_s
                                     << u"应发：1 名员工的除数为零，已按 0 计算（002 李四）"_s;
     QTest::newRow("a null divisor is no zero") << u"S0/S4"_s << u"001 null null|002 0 0"_s

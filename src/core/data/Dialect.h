@@ -25,8 +25,6 @@ public:
     // the "yyyy-mm-dd" day of a datetime expression taken `seconds` earlier: the business day of a time
     // when the day starts that long after midnight
     QString dateOfEarlier(const QString &expr, int seconds) const;
-    // a division by zero answers null here instead of failing the statement (the caller fails it)
-    bool divisionByZeroGivesNull() const { return isSqlite(); }
     // calendar-year boundaries between two date expressions (the later year less the earlier)
     QString yearsBetween(const QString &fromExpr, const QString &toExpr) const;
     // calendar-month boundaries between two date expressions (null when either is null)

@@ -455,24 +455,45 @@ private:
         return p;
     }
 
-    SqlPiece parseOr()
-    {
-        Chain c(parseAnd());
-        while (isWord("or")) {
-            ++m_pos;
-            c.add(u" OR "_s, parseAnd());
-        }
-        return c.done();
-    }
+    SqlPiece parseOr() { return logical("or", u" OR "_s, [this] { return parseAnd(); }); }
 
-    SqlPiece parseAnd()
+    SqlPiece parseAnd() { return logical("and", u" AND "_s, [this] { return parseNot(); }); }
+
+    // Operands joined by AND (OR). A zero divisor of an operand counts where the operands before it
+    // leave the outcome open: none of them false (true).
+    template <typename Operand>
+    SqlPiece logical(const char *word, const QString &op, Operand operand)
     {
-        Chain c(parseNot());
-        while (isWord("and")) {
+        QList<SqlPiece> operands{operand()};
+        while (isWord(word)) {
             ++m_pos;
-            c.add(u" AND "_s, parseNot());
+            operands << operand();
         }
-        return c.done();
+        Chain c(operands.first());
+        bool laterDivide = false;
+        for (qsizetype k = 1; k < operands.size(); ++k) {
+            c.add(op, operands.at(k));
+            laterDivide = laterDivide || !operands.at(k).zeroDivisor.isEmpty();
+        }
+        SqlPiece out = c.done();
+        if (!laterDivide)
+            return out;
+        out.zeroDivisor.clear();
+        out.zeroParams.clear();
+        const bool conjunction = op == u" AND "_s;
+        QString open;
+        QVariantList openParams;
+        for (const SqlPiece &x : std::as_const(operands)) {
+            if (!x.zeroDivisor.isEmpty())
+                orZero(out, open.isEmpty() ? x
+                                           : SqlPiece{QString(), {}, false, SqlPiece::Untyped,
+                                                      u"("_s + open + u" AND ("_s + x.zeroDivisor + u"))"_s, openParams + x.zeroParams});
+            if (!open.isEmpty())
+                open += u" AND "_s;
+            open += (conjunction ? u"(CASE WHEN NOT ("_s : u"(CASE WHEN ("_s) + x.text + u") THEN 0 ELSE 1 END)=1"_s;
+            openParams += x.params;
+        }
+        return out;
     }
 
     SqlPiece parseNot()
@@ -727,7 +748,7 @@ private:
         significant.remove(u'.');
         while (significant.size() > 1 && significant.startsWith(u'0'))
             significant.remove(0, 1);
-        if (significant.size() > 38)   // past the server's decimal precision: it refuses the number
+        if (!m_s.bindNumbers && significant.size() > 38)   // written past the server's decimal precision: refused there
             fail(Error::TooLarge, t.text, t.pos, u"'%1' has more than 38 digits"_s.arg(t.text));
         if (m_s.moneyLiterals && beyondMoney(t.text))
             fail(Error::TooLarge, t.text, t.pos, u"no money column holds %1"_s.arg(t.text));

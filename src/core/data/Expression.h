@@ -132,7 +132,8 @@ inline constexpr int MaxDepth = 100;
 // "2026/03/05 8:30", "20260305"); any other text there is refused (BadDate), as the server could only
 // read it by the login's date format.
 // Round's places may be negative (tens, hundreds), on both databases; a whole number written past
-// int is a decimal, as the server takes it, and one of more than 38 digits is refused.
+// int is a decimal, as the server takes it, and one of more than 38 digits written into the statement
+// is refused.
 SqlPiece compile(const QString &text, const Dialect &dialect, const Language &language);
 
 }
