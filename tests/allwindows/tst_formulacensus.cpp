@@ -1,12 +1,15 @@
 #include "main/TestMain.h"
 #include "allwindows/WindowRuns.h"
+#include "clockstats/ClockStatsRun.h"
 #include "clockstats/StatFormula.h"
 #include "clockstats/StatTemplate.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Dialect.h"
+#include "core/data/Globals.h"
 #include "core/data/Money.h"
+#include "core/ui/Messages.h"
 #include "salaries/SalaryCalc.h"
 #include "support/ServerArithmetic.h"
 #include "support/ServerReplay.h"
@@ -32,6 +35,7 @@ private slots:
     {
         m_db = WindowRuns::demoMonth();
         QVERIFY2(m_db, "the demo month could not be made");
+        Messages::setScripted(true);
     }
     void cleanupTestCase() { m_db.reset(); }
     void salaryFormulas();
@@ -171,6 +175,14 @@ void tst_FormulaCensus::salaryFormulas()
             }
         tx.commit();
     }
+    // and the demo month's own rows, as its calculation left them
+    QStringList sheetItems;
+    for (int c = 0; c < 60; ++c)
+        sheetItems << u"S%1"_s.arg(c);
+    const QDate first = WindowRuns::firstDay(WindowRuns::Month::Small);
+    rows += db.exec(u"insert into S_Salary (year,month,EMPCODE,ItemFlag,Prof_date,%1) select ?,?,EMPCODE,?,Prof_date,%1 "
+                    "from S_Salary where year=? and month=? and ItemFlag<>?"_s.arg(sheetItems.join(u',')),
+                    {year, month, flag, first.year(), first.month(), flag});
     const QString sheetWhere = u" where year=? and month=? and ItemFlag=?"_s;
     const QVariantList sheetKeys{year, month, flag};
     const QHash<qint64, QVariantHash> viewRows = rowsById(u"select * from Q_Salary"_s + sheetWhere, sheetKeys);
@@ -238,8 +250,10 @@ void tst_FormulaCensus::statisticsFormulas()
     Database &db = DBConn();
     QStringList formulas;
     Recordset names = db.query(u"select distinct Sub_Item from System_Setup where Main_Item=?"_s, {StatTemplate::kMainItem});
+    QStringList templateNames;
     int templates = 0;
     for (; !names.eof(); names.moveNext(), ++templates) {
+        templateNames << names.value(0).toString();
         StatTemplateModel model;
         StatTemplate::LoadTemplate(names.value(0).toString(), model);
         for (const StatColumn &c : model.columns)
@@ -271,14 +285,33 @@ void tst_FormulaCensus::statisticsFormulas()
         technicians << r.value(0).toString();
     QVERIFY(!technicians.isEmpty());
     const QString op = u"census"_s;
+    // the demo month's own figures: each template run over the month by the census's operator
+    const QVariant operatorBefore = g().LoginUserCode;
+    g().LoginUserCode = op;
+    const QDate first = WindowRuns::firstDay(WindowRuns::Month::Small);
+    const QDateTime from(first, QTime(0, 0)), to(first.addMonths(1).addDays(-1), QTime(23, 59, 59));
+    for (const QString &name : std::as_const(templateNames)) {
+        ClockStatsParams p;
+        p.templateName = name;
+        p.basis = 1;   // by checkout time, as a template counting amounts takes it
+        p.title = u"技师钟数统计表"_s;
+        p.periodStart = from;
+        p.periodEnd = to;
+        ClockStatsState state;
+        const QString format = u"yyyy-MM-dd hh:mm:ss"_s;
+        QVERIFY2(RunClockStats(p, from.toString(format), to.toString(format), from.toString(format), state),
+                 qPrintable(Messages::lastText()));
+    }
+    g().LoginUserCode = operatorBefore;
+    int rows = int(db.scalar(u"select count(*) from RptAllSum where UserCode=?"_s, {op}).toLongLong());
+    QVERIFY2(rows > 0, "the demo month's statistics staged no row");
     const QList<double> divisors{0.5, 1, 2, 3, 7, 11, 13.5, 18.4172};
-    int rows = 0;
     {
         Transaction tx;
         PreparedStatement add(db, u"insert into RptAllSum (UserCode,PriceID,M0,M1,M2,M3,M4,M8,M9) values (?,?,?,?,?,?,?,?,?)"_s);
-        for (int i = 0; i <= 40; ++i)
-            for (qsizetype j = 0; j < divisors.size(); ++j, ++rows)
-                add.run({op, technicians.at(rows % technicians.size()), i * 0.5, divisors.at(j), int(j), (i + j) % 4 * 0.5, 1,
+        for (int i = 0, k = 0; i <= 40; ++i)
+            for (qsizetype j = 0; j < divisors.size(); ++j, ++rows, ++k)
+                add.run({op, technicians.at(k % technicians.size()), i * 0.5, divisors.at(j), int(j), (i + j) % 4 * 0.5, 1,
                          double(qint64(i * 104729 + j * 7919) % 500000) / 100.0, double((i * 13 + j) % 7) + 0.125});
         tx.commit();
     }
