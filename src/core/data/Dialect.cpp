@@ -222,12 +222,7 @@ QString Dialect::dateTimeText(const QString &expr) const
 
 QString Dialect::dateTimeKey(const QString &expr) const
 {
-    return isSqlite() ? sqlite(u"strftime('%Y-%m-%d %H:%M:%f',%1)"_s.arg(expr)) : expr;
-}
-
-QString Dialect::dateTimeKeyText(const QDateTime &value)
-{
-    return value.toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s);
+    return isSqlite() ? sqlite(u"strftime('%Y-%m-%d %H:%M:%S',%1)"_s.arg(expr)) : expr;
 }
 
 QString Dialect::secondsText(const QString &expr) const

@@ -427,9 +427,9 @@ private:
             keyDate(b);
         }
     }
-    // A date-time compared here in the one spelling the embedded file compares by: it keeps dates,
-    // times without seconds and times with them as they were written, which compare apart as texts.
-    // Taken twice, it changes nothing more.
+    // A date-time compared here in the one spelling the embedded file compares by (a bound date-time's,
+    // to the second): it keeps dates, times without seconds and times with them as they were written,
+    // which compare apart as texts. Taken twice, it changes nothing more.
     void keyDate(SqlPiece &p) const
     {
         if (p.text == u"?"_s && p.params.size() == 1) {
@@ -442,7 +442,7 @@ private:
             else if (v.typeId() == QMetaType::QString && TextUtil::isDateTimeText(v.toString()))
                 at = SqlGuard::dateTimeOf(v.toString());
             if (at.isValid())
-                p.params[0] = Dialect::dateTimeKeyText(at);
+                p.params[0] = at;
             return;
         }
         const QString keyed = m_d.dateTimeKey(QString());
