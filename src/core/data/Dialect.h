@@ -72,10 +72,10 @@ public:
     QString collated(const QString &expr) const;
     // a datetime expression as "yyyy-mm-dd hh:mm:ss" text
     QString dateTimeText(const QString &expr) const;
-    // a datetime expression in the one spelling the embedded file compares by, to the second
-    // ("yyyy-mm-dd hh:mm:ss", as a bound date-time goes there; it keeps a date as "yyyy-mm-dd", a time
-    // with or without seconds as written), as the server compares datetimes; the server's own
-    // expression unchanged
+    // a datetime expression (a column, a bound value) in the one spelling the embedded file compares
+    // by, to the second ("yyyy-mm-dd hh:mm:ss"; it keeps a date as "yyyy-mm-dd", a time with or
+    // without seconds as written), as the server compares datetimes; the server's own expression
+    // unchanged
     QString dateTimeKey(const QString &expr) const;
     // the first 19 characters of a datetime's text, "yyyy-mm-dd hh:mm:ss": compared as text to the second
     QString secondsText(const QString &expr) const;

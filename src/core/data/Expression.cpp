@@ -427,27 +427,23 @@ private:
             keyDate(b);
         }
     }
-    // A date-time compared here in the one spelling the embedded file compares by (a bound date-time's,
-    // to the second): it keeps dates, times without seconds and times with them as they were written,
-    // which compare apart as texts. Taken twice, it changes nothing more.
+    // A date-time compared here in the one spelling the embedded file compares by, to the second, the
+    // value's side as the column's: the file keeps dates, times without seconds and times with them
+    // as they were written, which compare apart as texts. Taken twice, it changes nothing more.
     void keyDate(SqlPiece &p) const
     {
-        if (p.text == u"?"_s && p.params.size() == 1) {
-            const QVariant v = p.params.at(0);
-            QDateTime at;
-            if (v.typeId() == QMetaType::QDate)
-                at = QDateTime(v.toDate(), QTime(0, 0));
-            else if (v.typeId() == QMetaType::QDateTime)
-                at = v.toDateTime();
-            else if (v.typeId() == QMetaType::QString && TextUtil::isDateTimeText(v.toString()))
-                at = SqlGuard::dateTimeOf(v.toString());
-            if (at.isValid())
-                p.params[0] = at;
-            return;
-        }
         const QString keyed = m_d.dateTimeKey(QString());
-        if (!p.text.startsWith(keyed.left(keyed.size() - 1)))
-            p.text = m_d.dateTimeKey(p.text);
+        if (p.text.startsWith(keyed.left(keyed.size() - 1)))
+            return;
+        if (p.text == u"?"_s && p.params.size() == 1) {
+            // the value a date-time still, as the server is sent one
+            const QVariant v = p.params.at(0);
+            if (v.typeId() == QMetaType::QDate)
+                p.params[0] = QDateTime(v.toDate(), QTime(0, 0));
+            else if (v.typeId() == QMetaType::QString && TextUtil::isDateTimeText(v.toString()))
+                p.params[0] = SqlGuard::dateTimeOf(v.toString());
+        }
+        p.text = m_d.dateTimeKey(p.text);
     }
     static SqlPiece predicate(SqlPiece p)
     {
