@@ -21,11 +21,26 @@ const QString SummaryDepart = u"COALESCE((select min(E.Depart_Name) from Employe
 
 // A sum the summary would write that no money column holds stops it, naming the technician and the
 // item (the server would fail the insert on it, the embedded file keep it). `sums` are the summed
-// columns, `product` a summed column and the column it is multiplied by, over `from` grouped by `keys`
+// columns, `product` one of them and the column it is multiplied by, over `from` grouped by `keys`
 // (code, name, item first).
 void refuseSumsPastMoney(Database &db, const QString &from, const QString &keys, const QStringList &sums,
                          const std::pair<QString, QString> &product, const QVariantList &params)
 {
+    // the whole scope's sizes first: below the limit, no group's sum can pass it
+    QStringList sizes;
+    for (const QString &c : sums)
+        sizes << u"sum(ABS(CAST(%1 AS float)))"_s.arg(c);
+    if (!product.first.isEmpty())
+        sizes << u"max(ABS(CAST(%1 AS float)))"_s.arg(product.second);
+    Recordset total = db.query(u"select %1 %2"_s.arg(sizes.join(u','), from), params);
+    const double limit = 922337203685477.5807;
+    bool within = true;
+    for (qsizetype k = 0; k < sums.size(); ++k)
+        within = within && total.value(int(k)).toDouble() <= limit;
+    if (!product.first.isEmpty())   // the summed column of the product is among the sums
+        within = within && total.value(int(sums.indexOf(product.first))).toDouble() * total.value(int(sums.size())).toDouble() <= limit;
+    if (within)
+        return;
     QStringList past;
     for (const QString &c : sums)
         past << FormulaFigures::pastMoney(u"sum(CAST(%1 AS float))"_s.arg(c));
