@@ -6,6 +6,7 @@
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/FormulaFigures.h"
 #include "core/data/Globals.h"
 #include "core/data/Settings.h"
 #include "core/data/Staging.h"
@@ -29,6 +30,17 @@ void ClockStatsState::clearColumns()
     counts = {};
     conditions = {};
     formulas = {};
+}
+
+QStringList ClockStatsState::zeroDivisorNotes() const
+{
+    QStringList out;
+    for (auto it = zeroDivisors.cbegin(); it != zeroDivisors.cend(); ++it)
+        out << u"“%1”（M%2）：%3 名技师的除数为零，已按 0 计算（%4）"_s.arg(captions[size_t(it.key())])
+                   .arg(it.key())
+                   .arg(it->size())
+                   .arg(FormulaFigures::listed(*it));
+    return out;
 }
 
 namespace {
@@ -198,8 +210,27 @@ QHash<QString, Money> placeholderSums(Database &db, const QString &name, const Q
     return sums;
 }
 
-// One formula column over the operator's rows. Throws DbError or StatDefinitionError.
-void computeFormula(int n, const QString &formula, const QString &start, const QString &end, bool placeholdersZero = false)
+// Before a formula column's statement over the operator's rows `where` picks: refused when a figure is
+// past what a money column holds; the technicians whose figure met a zero divisor are added to `zero`.
+void checkFigures(Database &db, const QString &caption, const SqlPiece &f, const SqlPiece &wide, const QString &where,
+                  const QVariantList &keys, QStringList &zero)
+{
+    const FormulaFigures::Rows rows = FormulaFigures::check(
+        db, u"RptAllSum.PriceID,RptAllSum.PriceName"_s,
+        u" From RptAllSum LEFT OUTER JOIN Employee ON RptAllSum.PriceID = Employee.EmpCode Where "_s + where, keys, f, wide);
+    if (!rows.pastMoney.isEmpty())
+        throw StatDefinitionError(u"“%1”的计算结果过大，超出金额能存放的范围（技师 %2），本次统计的结果已全部撤消。"_s
+                                      .arg(caption, FormulaFigures::listed(rows.pastMoney)));
+    for (const QString &who : rows.zeroDivisor)
+        if (!zero.contains(who))
+            zero << who;
+}
+
+// One formula column over the operator's rows; the technicians whose figure met a zero divisor (taken
+// as 0) are added to `zero`. Throws DbError or StatDefinitionError (a figure past money's range too,
+// before anything of the column is written).
+void computeFormula(int n, const QString &caption, const QString &formula, const QString &start, const QString &end,
+                    QStringList &zero, bool placeholdersZero = false)
 {
     Database &db = DBConn();
     const Dialect &d = db.dialect();
@@ -212,6 +243,7 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
         if (!placeholdersZero && formula.contains(ph))
             named << ph;
     if (named.isEmpty()) {
+        checkFigures(db, caption, whole, StatFormula::ToSql(formula, d, {}, true), u"RptAllSum.UserCode=?"_s, {op}, zero);
         // the figure is kept as the server's money column keeps it: 4 decimals a row
         db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, d.moneyRound(whole.text), u"Employee"_s, join, u"RptAllSum.UserCode=?"_s),
                 whole.params + QVariantList{op});
@@ -222,7 +254,7 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
         Recordset rows = db.query(u"Select PriceID,PriceName From RptAllSum Where UserCode=?"_s, {op});
         for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
             const QString code = rows.text(u"PriceID"_s);
-            const SqlPiece e = StatFormula::ToSql(formula, d, [&](const QString &field) -> QVariant {
+            const auto amount = [&](const QString &field) -> QVariant {
                 const qsizetype i = named.indexOf(field);
                 if (i < 0)
                     return {};
@@ -230,16 +262,14 @@ void computeFormula(int n, const QString &formula, const QString &start, const Q
                 const QString key = byCode ? code : code + u"  "_s + rows.text(u"PriceName"_s);
                 const auto it = sums.at(i).constFind(key);
                 return it == sums.at(i).cend() ? QVariant(0) : it->toVariant();
-            });
-            db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, d.moneyRound(e.text), u"Employee"_s, join,
-                                         u"RptAllSum.UserCode=? And RptAllSum.PriceID=?"_s),
+            };
+            const SqlPiece e = StatFormula::ToSql(formula, d, amount);
+            const QString where = u"RptAllSum.UserCode=? And RptAllSum.PriceID=?"_s;
+            checkFigures(db, caption, e, StatFormula::ToSql(formula, d, amount, true), where, {op, code}, zero);
+            db.exec(d.updateFromLeftJoin(u"RptAllSum"_s, column, d.moneyRound(e.text), u"Employee"_s, join, where),
                     e.params + QVariantList{op, code});
         }
     }
-    // where a division by zero answers Null instead of failing, a Null figure is taken as one
-    if (d.divisionByZeroGivesNull()
-        && db.scalar(u"Select Count(*) From RptAllSum Where UserCode=? And %1 Is Null"_s.arg(column), {op}).toLongLong() > 0)
-        throw DbError(u"遇到以零作除数错误。"_s);
 }
 
 void failRun(const ClockStatsParams &p, int current, const QString &text)
@@ -715,7 +745,10 @@ bool Run::exec()
         const std::vector<int> formulas = formulaOrder(state);
         for (size_t i = 0; i < formulas.size(); ++i) {
             current = formulas[i];
-            computeFormula(current, state.formulas[size_t(current)], start, end, grouped);
+            QStringList zero = state.zeroDivisors.value(current);
+            computeFormula(current, state.captions[size_t(current)], state.formulas[size_t(current)], start, end, zero, grouped);
+            if (!zero.isEmpty())
+                state.zeroDivisors.insert(current, zero);
             if (p.progress)
                 p.progress(QString(), int(i + 1), int(formulas.size()));
         }
@@ -731,14 +764,17 @@ bool Run::exec()
 } // namespace
 
 bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start, const QString &end,
-                           const ClockStatsState &state)
+                           ClockStatsState &state)
 {
     int current = -1;
     try {
         const std::vector<int> formulas = formulaOrder(state);
         for (size_t i = 0; i < formulas.size(); ++i) {
             current = formulas[i];
-            computeFormula(current, state.formulas[size_t(current)], start, end);
+            QStringList zero = state.zeroDivisors.value(current);
+            computeFormula(current, state.captions[size_t(current)], state.formulas[size_t(current)], start, end, zero);
+            if (!zero.isEmpty())
+                state.zeroDivisors.insert(current, zero);
             if (params.progress)
                 params.progress(QString(), int(i + 1), int(formulas.size()));
         }

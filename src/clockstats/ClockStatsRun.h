@@ -3,6 +3,7 @@
 #include "core/report/ReportFormula.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -24,7 +25,12 @@ struct ClockStatsState {
     QString title;                              // the template name
     bool dayMode = false;
     QStringList jobCodes;                       // the job kinds behind the window's job box
+    // by formula column, the technicians whose figure met a zero divisor (taken as 0), gathered over
+    // the runs until the window clears them
+    QMap<int, QStringList> zeroDivisors;
     void clearColumns();
+    // one line per formula column of zeroDivisors: "“平均”（M5）：3 名技师的除数为零，已按 0 计算（…）"
+    QStringList zeroDivisorNotes() const;
 };
 
 // The window's choices for a run.
@@ -62,7 +68,7 @@ bool RunClockStatsGrouped(const ClockStatsParams &params, const QString &start, 
 // the period (the run's second phase; the day-by-day run calls it once more over the whole period).
 // On an error: the message, the operator's rows deleted, false.
 bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start, const QString &end,
-                           const ClockStatsState &state);
+                           ClockStatsState &state);
 
 // The money columns a new staging row writes as 0 itself: the shared database gives M0 to M40 no
 // default ("M0", ..., "M40")

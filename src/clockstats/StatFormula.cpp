@@ -31,16 +31,18 @@ QString described(const Expression::Error &e)
     case E::Expected: return u"第 %1 个字符处缺少“%2”"_s.arg(at).arg(e.detail());
     case E::Unterminated: return u"第 %1 个字符起的“%2”没有结束"_s.arg(at).arg(e.detail());
     case E::BadNumber: return u"“%1”不是数字"_s.arg(e.detail());
+    case E::TooLarge: return u"数字“%1”超出可计算的范围"_s.arg(e.detail());
     case E::UnknownWord: return u"“%1”不是公式可用的运算符或函数"_s.arg(e.detail());
     case E::UnknownName: return u"[%1]不是统计模板的项目"_s.arg(e.detail());
-    case E::BadDate: break;
+    case E::BadDate: return u"“%1”不是日期，不能与日期比较"_s.arg(e.detail());
     }
     return e.why();
 }
 
 }
 
-SqlPiece ToSql(const QString &formula, const Dialect &dialect, const std::function<QVariant(const QString &)> &amount)
+SqlPiece ToSql(const QString &formula, const Dialect &dialect, const std::function<QVariant(const QString &)> &amount,
+               bool unbounded)
 {
     Expression::Language l;
     l.syntax.bracketNames = true;
@@ -48,12 +50,15 @@ SqlPiece ToSql(const QString &formula, const Dialect &dialect, const std::functi
     l.syntax.caseWhen = true;
     l.syntax.bindNumbers = false;   // written as their digits, so a whole number divides as one
     l.syntax.moneyArithmetic = true;   // the figures are money: a step keeps 4 decimals on both databases
+    l.syntax.zeroDivisorIsZero = true;
+    l.syntax.typedDates = true;
     l.functions = {u"isnull/2"_s};
     l.name = [&](const QString &name) -> SqlPiece {
         static const QRegularExpression column(u"^[Mm](0|[1-9][0-9]{0,2})$"_s);
         const QRegularExpressionMatch m = column.match(name);
         if (m.hasMatch() && m.captured(1).toInt() < StatTemplateModel::kColumns)
-            return {u"RptAllSum.M"_s + m.captured(1), {}, true, SqlPiece::Money};
+            return unbounded ? SqlPiece{u"CAST(RptAllSum.M%1 AS float)"_s.arg(m.captured(1)), {}, true}
+                             : SqlPiece{u"RptAllSum.M"_s + m.captured(1), {}, true, SqlPiece::Money};
         const QString bracketed = u'[' + name + u']';
         if (amountFields().contains(bracketed)) {
             const QVariant v = amount ? amount(bracketed) : QVariant();

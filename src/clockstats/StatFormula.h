@@ -17,9 +17,10 @@ namespace StatFormula {
 const QStringList &amountFields();
 
 // The formula as SQL over a staging row (RptAllSum) joined with its technician (Employee); an amount
-// field takes the value `amount` answers for it (0 when there is none). Throws StatDefinitionError
-// whose text says what is wrong.
+// field takes the value `amount` answers for it (0 when there is none). A division by zero is 0 (the
+// piece's zeroDivisor tells where). Throws StatDefinitionError whose text says what is wrong.
+// `unbounded`: the columns read as floats, so that a figure past money's range is computed, not refused.
 SqlPiece ToSql(const QString &formula, const Dialect &dialect,
-               const std::function<QVariant(const QString &field)> &amount = {});
+               const std::function<QVariant(const QString &field)> &amount = {}, bool unbounded = false);
 
 }

@@ -248,6 +248,7 @@ void frmEmp_SumZS::runStatistics()
         }
         m_state.title = m_template->currentText();
         m_state.dayMode = dayMode;
+        m_state.zeroDivisors.clear();
         mine.clear();
         days.clear();
     } catch (const DbError &ex) {
@@ -296,8 +297,9 @@ void frmEmp_SumZS::runStatistics()
             errorBox(u"统计时出错，原因："_s, ex.text());
         }
     }
+    // the zero divisors met are told with the end of the run
     if (result)
-        info(u"统计完成！"_s);
+        info((QStringList{u"统计完成！"_s} + m_state.zeroDivisorNotes()).join(u'\n'));
     try {
         ShowClockStatsRows();
         m_stamp = stamp;

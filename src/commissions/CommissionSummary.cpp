@@ -1,6 +1,8 @@
 #include "CommissionSummary.h"
 
 #include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/FormulaFigures.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
 #include "core/data/ProgressReport.h"
@@ -16,6 +18,39 @@ namespace Commission {
 namespace {
 // the technician's department, empty when none
 const QString SummaryDepart = u"COALESCE((select min(E.Depart_Name) from Employee E where E.EmpCode=%1),'')"_s;
+
+// A sum the summary would write that no money column holds stops it, naming the technician and the
+// item (the server would fail the insert on it, the embedded file keep it). `sums` are the summed
+// columns, `product` one of them and the column it is multiplied by, over `from` grouped by `keys`
+// (code, name, item first).
+void refuseSumsPastMoney(Database &db, const QString &from, const QString &keys, const QStringList &sums,
+                         const std::pair<QString, QString> &product, const QVariantList &params)
+{
+    // the whole scope's sizes first: below the limit, no group's sum can pass it
+    QStringList sizes;
+    for (const QString &c : sums)
+        sizes << u"sum(ABS(CAST(%1 AS float)))"_s.arg(c);
+    if (!product.first.isEmpty())
+        sizes << u"max(ABS(CAST(%1 AS float)))"_s.arg(product.second);
+    Recordset total = db.query(u"select %1 %2"_s.arg(sizes.join(u','), from), params);
+    const double limit = 922337203685477.5807;
+    bool within = true;
+    for (qsizetype k = 0; k < sums.size(); ++k)
+        within = within && total.value(int(k)).toDouble() <= limit;
+    if (!product.first.isEmpty())   // the summed column of the product is among the sums
+        within = within && total.value(int(sums.indexOf(product.first))).toDouble() * total.value(int(sums.size())).toDouble() <= limit;
+    if (within)
+        return;
+    QStringList past;
+    for (const QString &c : sums)
+        past << FormulaFigures::pastMoney(u"sum(CAST(%1 AS float))"_s.arg(c));
+    if (!product.first.isEmpty())
+        past << FormulaFigures::pastMoney(u"sum(CAST(%1 AS float))*CAST(%2 AS float)"_s.arg(product.first, product.second));
+    Recordset r = db.query(u"select %1 %2 group by %1 having %3"_s.arg(keys, from, past.join(u" or "_s)), params);
+    if (!r.eof())
+        throw DbError(u"技师 %1 %2 的项目“%3”汇总金额过大，超出金额能存放的范围。"_s
+                          .arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString()));
+}
 }
 
 int BuildCommissionSummary(int sheetId, int subTableId, ProgressReport *progress)
@@ -28,6 +63,9 @@ int BuildCommissionSummary(int sheetId, int subTableId, ProgressReport *progress
     Transaction tx;
     int written = 0;
     if (subTableId != 0) {
+        refuseSumsPastMoney(db, u"from EmpGongZi_OrderList O where O.SourceID=?"_s,
+                            u"O.EmpCode, O.EmpName, O.PriceName, O.EmpSumPrice"_s, {u"O.ChangeItemNum"_s, u"O.EmpSumMoney"_s},
+                            {u"O.ChangeItemNum"_s, u"O.EmpSumPrice"_s}, {subTableId});
         db.exec(u"delete from EmpGongZi_Sum where Bill_SourceID=? and Sub_SourceID=?"_s, {sheetId, subTableId});
         written = db.exec(
             u"insert into EmpGongZi_Sum (Bill_SourceID, Sub_SourceID, EmpCode, EmpName, ItemName, ItemNum, ItemPrice, "
@@ -40,6 +78,9 @@ int BuildCommissionSummary(int sheetId, int subTableId, ProgressReport *progress
                   "group by O.EmpCode, O.EmpName, O.PriceName, O.EmpSumPrice"_s,
             {sheetId, subTableId, g().LoginUserCode, time, subTableId});
     } else {
+        refuseSumsPastMoney(db, u"from EmpGongZi_Sum S where S.Bill_SourceID=? and S.Sub_SourceID is not null"_s,
+                            u"S.EmpCode, S.EmpName, S.ItemName, S.ItemPrice"_s, {u"S.ItemNum"_s, u"S.ItemMoney"_s}, {},
+                            {sheetId});
         db.exec(u"delete from EmpGongZi_Sum where Bill_SourceID=? and Sub_SourceID is null"_s, {sheetId});
         written = db.exec(u"insert into EmpGongZi_Sum (Bill_SourceID, EmpCode, EmpName, ItemName, ItemNum, ItemPrice, "
                           "ItemMoney, Depart_Name, UserCode, ModiTime) select ?, S.EmpCode, S.EmpName, S.ItemName, "_s

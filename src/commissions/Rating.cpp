@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace Commission {
@@ -25,6 +27,17 @@ Money moneyOf(const QVariant &v)
 Money iniNumber(const QString &text)
 {
     return Money::fromDouble(TextUtil::leadingNumber(text.trimmed()));
+}
+
+// a product past what a money column holds (the program's amount would wrap)
+struct FigureTooLarge {};
+
+Money times(Money a, Money b)
+{
+    const __int128 units = __int128(a.units()) * b.units() / Money::unitsPerYuan;
+    if (units >= std::numeric_limits<qint64>::max() || units <= -std::numeric_limits<qint64>::max())
+        throw FigureTooLarge{};
+    return a.times(b);
 }
 
 // quantity as money: two places, a half away from zero
@@ -208,7 +221,7 @@ Money GetClockWeight(const RunContext &ctx, const QString &priceId, Money clocks
     const auto w = ctx.weights.constFind(priceId);
     if (w == ctx.weights.constEnd() || *w < Money())
         return clocks;
-    return clocks.times(*w);
+    return times(clocks, *w);
 }
 
 Money GetRunClockCount(RunContext &ctx, const QString &empCode)
@@ -265,14 +278,15 @@ Rate GetCommissionRate(const RunContext &ctx, const QString &priceId, Money cloc
             ladder = row->ladders[col];
         }
     }
-    Money amount = rate.times(clocks);
+    Money amount = times(rate, clocks);
     if (!ladder.isEmpty())
         if (const auto fixed = Ladder::amountFor(ladder, clocks))
             amount = *fixed;
     return {amount, rate};
 }
 
-QList<Row> RateLine(RunContext &ctx, const QString &empCode, const QString &priceId, Money quantity,
+namespace {
+QList<Row> rateLine(RunContext &ctx, const QString &empCode, const QString &priceId, Money quantity,
                     const QString &priceKind, const QString &itemName)
 {
     if (quantity.isZero())
@@ -292,8 +306,8 @@ QList<Row> RateLine(RunContext &ctx, const QString &empCode, const QString &pric
         rows.append({name.isEmpty() ? itemName : name, q, Money::fromUnits(Money::unitsPerYuan), fixed, fixed});
     } else if (perUnit > Money()) {
         const Money t = iniNumber(ctx.iniValue(u"项目数量统计为金额"_s, itemName + u".TC"_s));
-        const Money asMoney = q.times(perUnit);
-        const Money amount = t < Money::fromUnits(Money::unitsPerYuan) ? toCents(t.times(asMoney)) : toCents(t.times(q));
+        const Money asMoney = times(q, perUnit);
+        const Money amount = t < Money::fromUnits(Money::unitsPerYuan) ? toCents(times(t, asMoney)) : toCents(times(t, q));
         rows.append({itemName, q, asMoney, t, amount});
     } else if (negative) {
         // a net reduction takes its clocks back and is rated whole under the group rule
@@ -346,6 +360,19 @@ QList<Row> RateLine(RunContext &ctx, const QString &empCode, const QString &pric
             row.money = -row.money;
         }
     return rows;
+}
+}
+
+QList<Row> RateLine(RunContext &ctx, const QString &empCode, const QString &priceId, Money quantity,
+                    const QString &priceKind, const QString &itemName)
+{
+    try {
+        return rateLine(ctx, empCode, priceId, quantity, priceKind, itemName);
+    } catch (const FigureTooLarge &) {
+        // the run's transaction takes back every row written before
+        throw DbError(u"技师 %1 %2 的项目“%3”提成金额过大，超出金额能存放的范围。"_s
+                          .arg(empCode, QString::fromUtf8(ctx.empName), itemName));
+    }
 }
 
 QList<Row> AddCommissionRow(RunContext &ctx, const QString &empCode, const QString &priceId, Money quantity,

@@ -123,7 +123,8 @@ struct Row {
     Money price;
     Money money;
 };
-// the rows of one line, in writing order (old rule first); the running count moves as the line says
+// the rows of one line, in writing order (old rule first); the running count moves as the line says.
+// Throws DbError naming the technician and the item when an amount is past what a money column holds.
 QList<Row> RateLine(RunContext &ctx, const QString &empCode, const QString &priceId, Money quantity,
                     const QString &priceKind, const QString &itemName);
 // rates the line and writes its rows (bound values, the workstation's clock as ModiTime); the times

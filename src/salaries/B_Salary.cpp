@@ -358,13 +358,16 @@ void B_Salary::saveRow()
     if (!Messages::question(this, u"一定要保存刚才的修改？"_s, u"保存"_s))
         return;
     const int id = m_itemId;
+    SalaryCalc::ZeroDivisorNotes notes;
     const bool done = runCalculation([&] {
         Transaction tx;
         for (const auto &[code, value] : std::as_const(values))
             DBConn().exec(u"update S_Salary set %1=? where id=?"_s.arg(code), {value, id});
-        SalaryCalc::RecalculateRow(m_sheet, id);
+        notes = SalaryCalc::RecalculateRow(m_sheet, id);
         tx.commit();
     });
+    if (done && !notes.isEmpty())
+        Messages::info(this, notes.join(u'\n'), u"计算"_s);
     if (done)
         reread(true);
 }
@@ -380,12 +383,14 @@ void B_Salary::recalculate()
     bool done = false;
     // the window is locked while the run goes; the bar moves per item
     setEnabled(false);
+    SalaryCalc::ZeroDivisorNotes notes;
     m_progress->run([&](ProgressReport &p) {
-        done = runCalculation([&] { SalaryCalc::RecalculateSheet(m_sheet, &p, QDate::currentDate()); });
+        done = runCalculation([&] { notes = SalaryCalc::RecalculateSheet(m_sheet, &p, QDate::currentDate()); });
     });
     setEnabled(true);
+    // the zero divisors met are told with the end of the run
     if (done)
-        Messages::info(this, u"当前薪资数据重新计算完成！"_s, u"计算完成"_s);
+        Messages::info(this, (QStringList{u"当前薪资数据重新计算完成！"_s} + notes).join(u'\n'), u"计算完成"_s);
     reread(true);
 }
 

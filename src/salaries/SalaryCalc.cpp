@@ -3,10 +3,13 @@
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/FormulaFigures.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
 
 #include <QDateTime>
+
+#include <cmath>
 
 namespace SalaryCalc {
 
@@ -16,10 +19,33 @@ namespace {
 constexpr int kTotalItem[22] = {59, 58, 41, 57, 56, 55, 54, 53, 52, 51, 50,
                                 49, 48, 47, 46, 45, 44, 43, 42, 40, 39, 38};
 
-// a value computed row by row, as the sheet keeps it: 0.00, half away from zero
+// a value computed row by row, as the sheet keeps it: 0.00, half away from zero; null stays null
 QVariant rounded(const QVariant &v)
 {
-    return Money::fromText(Money::fromVariant(v).toText(2)).value_or(Money()).toVariant();
+    if (v.isNull())
+        return QVariant();
+    const Money m = Money::fromVariant(v);
+    // past the program's amounts, yet inside the money column's range: the number itself, to the fen
+    if (m.isZero() && v.toDouble() != 0)
+        return std::round(v.toDouble() * 100) / 100;
+    return Money::fromText(m.toText(2)).value_or(Money()).toVariant();
+}
+
+// Before an item's statement over the rows `where` picks: a refusal when a figure is past what a money
+// column holds, and the staff whose figure met a zero divisor (a note line, or empty)
+QString checkFigures(Database &db, const SalaryItem &item, Form form, const SqlPiece &f, const QString &where,
+                     const QVariantList &keys)
+{
+    const FormulaFigures::Rows rows = FormulaFigures::check(db, u"EmpCode,name"_s, u" from Q_Salary"_s + where, keys, f,
+                                                            render(item.formula, form, db.dialect(), true));
+    if (!rows.pastMoney.isEmpty())
+        throw FaultyItem(item.name, u"%1的计算结果过大，超出金额能存放的范围（%2），本次计算已全部撤消，请修改公式或数据！"_s
+                                        .arg(item.name, FormulaFigures::listed(rows.pastMoney)));
+    if (rows.zeroDivisor.isEmpty())
+        return QString();
+    return u"%1：%2 名员工的除数为零，已按 0 计算（%3）"_s.arg(item.name)
+        .arg(rows.zeroDivisor.size())
+        .arg(FormulaFigures::listed(rows.zeroDivisor));
 }
 
 QString sheetWhere()
@@ -39,35 +65,39 @@ void carryOver(Database &db, const Sheet &s, const SalaryItem &item)
             set.run({rounded(prev.value(0)), s.year, s.month, s.itemFlag, prev.value(1)});
 }
 
-void formula(Database &db, const Sheet &s, const SalaryItem &item, int rowId)
+// the item's formula over the sheet (or one row); the zero-divisor note, or empty
+QString formula(Database &db, const Sheet &s, const SalaryItem &item, int rowId)
 {
     const Form form = formOf(item.formula);
     const SqlPiece f = render(item.formula, form, db.dialect());
     const QString where = rowId > 0 ? u" where id=?"_s : sheetWhere();
     const QVariantList keys = rowId > 0 ? QVariantList{rowId} : QVariantList{s.year, s.month, s.itemFlag};
+    const QString note = checkFigures(db, item, form, f, where, keys);
     if (form == Form::OneStatement) {
         // kept as the server's money column keeps it: 4 decimals a row
         db.exec(u"update S_Salary set %1=%2"_s.arg(item.code, db.dialect().moneyRound(f.text)) + where, f.params + keys);
-        return;
+        return note;
     }
-    // read as the server's figure reaches the client: its 4th decimal rounded from the decimal it is
+    // read as the server's figure reaches the client: its 4th decimal rounded from the decimal it is;
+    // an empty figure is written too, so that no row keeps one of an earlier run
     Recordset rows = db.query(u"Select "_s + db.dialect().moneyRound(f.text) + u" as v, id from Q_Salary"_s + where, f.params + keys);
     PreparedStatement set(db, u"update S_Salary set %1=? where id=?"_s.arg(item.code));
     for (; !rows.eof(); rows.moveNext())
-        if (!rows.value(0).isNull())
-            set.run({rounded(rows.value(0)), rows.value(1)});
+        set.run({rounded(rows.value(0)), rows.value(1)});
+    return note;
 }
 
-void runItem(Database &db, const Sheet &s, const SalaryItem &item, int rowId)
+void runItem(Database &db, const Sheet &s, const SalaryItem &item, int rowId, ZeroDivisorNotes &notes)
 {
     try {
         if (rowId <= 0 && !item.carryOver.isEmpty())
             carryOver(db, s, item);
         if (!item.formula.isEmpty())
-            formula(db, s, item, rowId);
+            if (const QString note = formula(db, s, item, rowId); !note.isEmpty())
+                notes << note;
     } catch (const Expression::Error &) {
         throw FaultyItem(item.name);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         throw FaultyItem(item.name);
     }
 }
@@ -106,7 +136,7 @@ Form formOf(const QString &formula)
     return formula.toLower().contains(u"case"_s) ? Form::RowWise : Form::OneStatement;
 }
 
-SqlPiece render(const QString &formula, Form form, const Dialect &dialect)
+SqlPiece render(const QString &formula, Form form, const Dialect &dialect, bool unbounded)
 {
     // a comment marker is never part of a value
     for (const QString &marker : {u"--"_s, u"/*"_s})
@@ -118,6 +148,9 @@ SqlPiece render(const QString &formula, Form form, const Dialect &dialect)
     l.syntax.caseWhen = true;
     l.syntax.bindNumbers = false;   // as typed, so a whole number divides as the database divides it
     l.syntax.moneyArithmetic = true;   // the items are money: a step keeps 4 decimals on both databases
+    l.syntax.zeroDivisorIsZero = true;
+    l.syntax.moneyLiterals = true;
+    l.syntax.typedDates = true;
     l.functions = {u"isnull/2"_s, u"round/2"_s, u"abs/1"_s};
     const QString table = form == Form::RowWise ? u"Q_Salary"_s : u"S_Salary"_s;
     const BaseSchema::Table *declared = BaseSchema::find(table);
@@ -128,6 +161,8 @@ SqlPiece render(const QString &formula, Form form, const Dialect &dialect)
         for (const BaseSchema::Column &c : declared ? declared->columns : QList<BaseSchema::Column>())
             if (c.name.compare(name, Qt::CaseInsensitive) == 0)
                 p.type = Expression::columnType(c.type);
+        if (unbounded && p.type == SqlPiece::Money)
+            p = {u"CAST("_s + name + u" AS float)"_s, {}, true};
         return p;
     };
     return Expression::compile(formula, dialect, l);
@@ -182,7 +217,7 @@ void AddMissingStaff(const Sheet &s, const QDate &today)
              today.addDays(-30).toString(u"yyyy-MM-dd"_s), s.itemFlag});
 }
 
-void RecalculateSheet(const Sheet &s, ProgressReport *progress, const QDate &today)
+ZeroDivisorNotes RecalculateSheet(const Sheet &s, ProgressReport *progress, const QDate &today)
 {
     Database &db = DBConn();
     ProgressScope bar(progress);
@@ -192,19 +227,23 @@ void RecalculateSheet(const Sheet &s, ProgressReport *progress, const QDate &tod
     bar.step();
     AddMissingStaff(s, today);
     bar.step();
+    ZeroDivisorNotes notes;
     for (const SalaryItem &item : s.items) {
-        runItem(db, s, item, 0);
+        runItem(db, s, item, 0, notes);
         bar.step();
     }
     tx.commit();
+    return notes;
 }
 
-void RecalculateRow(const Sheet &s, int rowId)
+ZeroDivisorNotes RecalculateRow(const Sheet &s, int rowId)
 {
     Database &db = DBConn();
+    ZeroDivisorNotes notes;
     for (const SalaryItem &item : s.items)
         if (!item.formula.isEmpty())
-            runItem(db, s, item, rowId);
+            runItem(db, s, item, rowId, notes);
+    return notes;
 }
 
 }

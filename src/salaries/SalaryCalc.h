@@ -43,21 +43,32 @@ enum class Form { RowWise, OneStatement };
 Form formOf(const QString &formula);
 // The formula as SQL over Q_Salary's or S_Salary's columns, through the one formula grammar: numbers,
 // 'text', the tables' columns, + - * /, comparisons, Case .. End, And Or Not, Is [Not] Null, In,
-// Between, IsNull(x, y), Round(x, n), Abs(x). Throws Expression::Error for anything else.
-SqlPiece render(const QString &formula, Form form, const Dialect &dialect);
+// Between, IsNull(x, y), Round(x, n), Abs(x). Throws Expression::Error for anything else, and for a
+// number no money column holds. A division by zero is 0 (the piece's zeroDivisor tells where).
+// `unbounded`: the items read as floats, so that a figure past money's range is computed, not refused.
+SqlPiece render(const QString &formula, Form form, const Dialect &dialect, bool unbounded = false);
 // whether the calculation takes the item's formula and carry-over code (blanks: none, as it reads them)
 bool itemTextsAccepted(const QString &formula, const QString &carryOver);
 
-// An item whose formula or code the database (or the grammar) refused; the run was rolled back.
+// An item whose formula or code the database (or the grammar) refused, or whose figure no money column
+// holds (`why` says so); the run was rolled back.
 class FaultyItem : public std::runtime_error {
 public:
-    explicit FaultyItem(const QString &item) : std::runtime_error("faulty salary item"), m_item(item) {}
-    QString message() const { return m_item + u"的公式设置有误，请立即修改！"_s; }
+    explicit FaultyItem(const QString &item, const QString &why = QString())
+        : std::runtime_error("faulty salary item"), m_item(item), m_why(why)
+    {
+    }
+    QString message() const { return m_why.isEmpty() ? m_item + u"的公式设置有误，请立即修改！"_s : m_why; }
     const QString &item() const { return m_item; }
 
 private:
     QString m_item;
+    QString m_why;
 };
+
+// The staff whose figure of an item met a zero divisor (taken as 0), one line per item:
+// "补贴：3 名员工的除数为零，已按 0 计算（S0001 张三、…）"
+using ZeroDivisorNotes = QStringList;
 
 // the month's attendance totals into S38 … S59 of the sheet's rows (nothing without Q_ResultNamed)
 void ImportAttendanceTotals(const Sheet &sheet);
@@ -66,8 +77,8 @@ void ImportAttendanceTotals(const Sheet &sheet);
 void AddMissingStaff(const Sheet &sheet, const QDate &today);
 // The whole sheet in one transaction: totals, added staff, then each item's carry-over and formula;
 // the progress steps per item. Throws FaultyItem (an item) or DbError (elsewhere); nothing stays.
-void RecalculateSheet(const Sheet &sheet, ProgressReport *progress, const QDate &today);
+ZeroDivisorNotes RecalculateSheet(const Sheet &sheet, ProgressReport *progress, const QDate &today);
 // The formula items of one row, inside the caller's transaction. Throws FaultyItem.
-void RecalculateRow(const Sheet &sheet, int rowId);
+ZeroDivisorNotes RecalculateRow(const Sheet &sheet, int rowId);
 
 }

@@ -1,26 +1,32 @@
 #include "main/TestMain.h"
 #include "allwindows/WindowRuns.h"
+#include "clockstats/ClockStatsRun.h"
 #include "clockstats/StatFormula.h"
 #include "clockstats/StatTemplate.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Dialect.h"
+#include "core/data/Globals.h"
 #include "core/data/Money.h"
+#include "core/ui/Messages.h"
 #include "salaries/SalaryCalc.h"
 #include "support/ServerArithmetic.h"
 #include "support/ServerReplay.h"
 #include "support/TestDb.h"
 
 #include <QTest>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
 // Every formula of the demo month's salary tables and clock-count templates, and a table of forms,
 // over a grid of values on both databases: the figure the embedded database stores and the figure SQL
 // Server's arithmetic gives for the statement rendered for it agree to the fen (to the fourth decimal
-// where the column keeps four), and each rendering replayed through SQL Server's bind path sends no
-// date as a text.
+// where the column keeps four) wherever it is below 10^11, and each rendering replayed through SQL
+// Server's bind path sends no date as a text. The forms cross each way of dividing and rounding with
+// operands that hold 0, Null, negative amounts, decimals and whole numbers past int, and compare date
+// columns with dates spelled as managers type them.
 class tst_FormulaCensus : public QObject {
     Q_OBJECT
 
@@ -29,6 +35,7 @@ private slots:
     {
         m_db = WindowRuns::demoMonth();
         QVERIFY2(m_db, "the demo month could not be made");
+        Messages::setScripted(true);
     }
     void cleanupTestCase() { m_db.reset(); }
     void salaryFormulas();
@@ -43,6 +50,21 @@ private:
     }
     // the base-schema type of a name ("S0", "RptAllSum.M3") among the tables
     static QString declaredType(const QStringList &tables, const QString &name);
+    // every template ("%1" the dividend, "%2" the divisor) over every pair of operands
+    static QStringList crossed(const QStringList &templates, const QStringList &dividends, const QStringList &divisors)
+    {
+        QStringList out;
+        for (const QString &t : templates)
+            for (const QString &a : dividends)
+                for (const QString &d : divisors)
+                    out << t.arg(a, d);
+        return out;
+    }
+    // figures from 10^11 on are beyond what the two databases' arithmetic is held to agree on
+    static bool compared(const ServerArithmetic::Value &v)
+    {
+        return v.null || std::abs(v.money().toDouble()) < 1e11;
+    }
 
     std::unique_ptr<TestDb> m_db;
     ServerReplay m_server;
@@ -88,7 +110,7 @@ void tst_FormulaCensus::salaryFormulas()
     QVERIFY2(formulas.size() >= 10, qPrintable(u"the demo month holds %1 salary formulas"_s.arg(formulas.size())));
     const int demo = int(formulas.size());
     // the forms: ÷ a whole number, ÷ a column, chains of × and ÷, isnull, case, round, a date comparison
-    const QStringList forms = {
+    QStringList forms = {
         u"S0/26*S1"_s, u"S0/22*S1"_s, u"S0/30*S1"_s, u"S0/21.75*S1"_s, u"S0/S1"_s, u"S0/S1*S2"_s,
         u"S0/S1/8*1.5*S2"_s, u"S0*S1/S2"_s, u"S0*0.08"_s, u"(S0+S3)*S2/100"_s, u"S3*S2*1.5"_s, u"S0*S3/7*3"_s,
         u"isnull(S0,0)/S1*100"_s, u"isnull(S4,7)/2"_s, u"S0+isnull(S4,0)/3"_s, u"abs(S13-S0)/3"_s,
@@ -98,7 +120,24 @@ void tst_FormulaCensus::salaryFormulas()
         u"case when Leave_Date<'2026-03-05' then S0/2 else S0 end"_s,
         u"case when Prof_date>='2099-01-05 08:30' then S0/3 else S0/7 end"_s,
         u"case when LevelB='经理' and S39 between 1 and 31 then S39*S3/8 end"_s,
+        // dates spelled unpadded, slashed, with a time or as digits
+        u"case when Leave_Date<'2026-3-5' then S0/2 else S0 end"_s,
+        u"case when Leave_Date<'2026/3/5' then S0/2 else S0 end"_s,
+        u"case when Leave_Date>='2026/03/05 8:30' then 1 else 0 end"_s,
+        u"case when Leave_Date between '2026-3-4' and '2026/3/5 8:29' then S3 else 0 end"_s,
+        u"case when Prof_date>='2099/1/5 8:30' then S0/3 else S0/7 end"_s,
+        u"case when Leave_Date in ('2026/3/4 0:00:00', '2026-3-5 8:30:00') then S0 end"_s,
+        u"case when isnull(Leave_Date, '2099-1-1')>'2026/3/5' then S0 else 0 end"_s,
+        // whole numbers past int divide as decimals
+        u"3000000000/7+S0"_s, u"S0+2147483648/3"_s, u"4294967296*S1/7000000"_s, u"S0*S1/2147483648*1000000"_s,
     };
+    // every way of dividing and rounding over dividends with negative amounts and Nulls and divisors
+    // holding 0 (S38 on a third of the rows), Null (S4 on a fifth), decimals and a 0 written or computed
+    forms += crossed({u"%1/%2"_s, u"%1/%2*S2"_s, u"round(%1/%2*S2,-1)"_s, u"round(%1/%2,-2)"_s, u"round(%1/%2,2)"_s,
+                      u"isnull(%1,0)/%2*100"_s, u"100+%1/%2"_s, u"case when %2>0 then %1/%2 else 0 end"_s},
+                     {u"S0"_s, u"S13"_s, u"S4"_s},
+                     {u"S1"_s, u"S38"_s, u"S4"_s, u"26"_s, u"21.75"_s, u"(S1-S1)"_s, u"0"_s});
+    forms += crossed({u"round(%1,%2)"_s}, {u"S0"_s, u"S13"_s, u"S0/7*S2"_s}, {u"-1"_s, u"-2"_s, u"-3"_s, u"0"_s, u"1"_s});
     for (const QString &f : forms) {
         formulas << f;
         if (SalaryCalc::formOf(f) == SalaryCalc::Form::OneStatement)
@@ -136,6 +175,14 @@ void tst_FormulaCensus::salaryFormulas()
             }
         tx.commit();
     }
+    // and the demo month's own rows, as its calculation left them
+    QStringList sheetItems;
+    for (int c = 0; c < 60; ++c)
+        sheetItems << u"S%1"_s.arg(c);
+    const QDate first = WindowRuns::firstDay(WindowRuns::Month::Small);
+    rows += db.exec(u"insert into S_Salary (year,month,EMPCODE,ItemFlag,Prof_date,%1) select ?,?,EMPCODE,?,Prof_date,%1 "
+                    "from S_Salary where year=? and month=? and ItemFlag<>?"_s.arg(sheetItems.join(u',')),
+                    {year, month, flag, first.year(), first.month(), flag});
     const QString sheetWhere = u" where year=? and month=? and ItemFlag=?"_s;
     const QVariantList sheetKeys{year, month, flag};
     const QHash<qint64, QVariantHash> viewRows = rowsById(u"select * from Q_Salary"_s + sheetWhere, sheetKeys);
@@ -173,12 +220,14 @@ void tst_FormulaCensus::salaryFormulas()
                 const ServerArithmetic::Value v = e.evaluate([&](const QString &name) {
                     return it->value(name.section(u'.', -1).toLower());
                 });
+                if (!compared(v))
+                    continue;
                 // row by row the client rounds the figure to the fen; one statement stores it as money
                 const QString expected = v.null ? u"null"_s : v.money().toText(rowWise ? 2 : 4);
                 const QString got = figure(stored.value(it.key()).value(u"s57"_s), rowWise ? 2 : 4);
                 ++figures;
                 if (expected != got && shownDiffering++ < 3)
-                    differ << u"%1 with S0=%2 S1=%3 S2=%4 S3=%5 S4=%6: embedded %7, SQL Server %8 (%9)"_s.arg(
+                    differ << u"%1 with S0=%2 S1=%3 S2=%4 S3=%5 S4=%6: embedded %7, SQL Server %8 (%9)"_s.arg(it->value(u"empcode"_s).toString() + u" "_s + 
                         formula, it->value(u"s0"_s).toString(), it->value(u"s1"_s).toString(), it->value(u"s2"_s).toString(),
                         it->value(u"s3"_s).toString(), it->value(u"s4"_s).toString(), got, expected, v.shown());
             }
@@ -192,6 +241,7 @@ void tst_FormulaCensus::salaryFormulas()
             differ << formula + u": "_s + found;
     }
     qInfo("%d salary formulas (%d of the demo month), %d figures", int(formulas.size()), demo, figures);
+    QVERIFY2(formulas.size() - demo >= 200, "the salary forms are fewer than they were");
     QVERIFY2(differ.isEmpty(), qPrintable(u"\n"_s + differ.join(u'\n')));
 }
 
@@ -200,8 +250,10 @@ void tst_FormulaCensus::statisticsFormulas()
     Database &db = DBConn();
     QStringList formulas;
     Recordset names = db.query(u"select distinct Sub_Item from System_Setup where Main_Item=?"_s, {StatTemplate::kMainItem});
+    QStringList templateNames;
     int templates = 0;
     for (; !names.eof(); names.moveNext(), ++templates) {
+        templateNames << names.value(0).toString();
         StatTemplateModel model;
         StatTemplate::LoadTemplate(names.value(0).toString(), model);
         for (const StatColumn &c : model.columns)
@@ -215,7 +267,17 @@ void tst_FormulaCensus::statisticsFormulas()
         u"[M0]/3"_s, u"[M8]/[M1]"_s, u"[M8]/[M1]/8*1.5*[M0]"_s, u"([M0]+[M1]*3)\\2"_s, u"[M8]*0.1"_s,
         u"[M0]/[M1]*100.0"_s, u"Case When [性别]='男' Then [M8]/3 Else [M8]/7 End"_s, u"Case When [M1]>2 Then 7 Else [M1] End/2"_s,
         u"[M8]*[M0]/[M1]"_s, u"-[M1]\\2 + 1"_s, u"[M1]*5\\2 MOD 4"_s, u"[M8]/([M0]+[M1])*[M9]"_s,
+        // whole numbers past int divide as decimals
+        u"3000000000/7+[M1]"_s, u"[M8]+2147483648/3"_s, u"4294967296*[M1]/7000000"_s,
+        // a date compared with a text stays a text
+        u"Case When [部门]<'2026/3/5' Then [M0] Else [M1] End"_s,
     };
+    // every way of dividing over dividends with Nulls (M5) and divisors holding 0 (M2 on an eighth of the
+    // rows), Null, decimals and a 0 written or computed
+    formulas << crossed({u"%1/%2"_s, u"%1/%2*[M9]"_s, u"IsNull(%1,0)/%2*100"_s, u"10+%1/%2"_s,
+                         u"Case When %2>0 Then %1/%2 Else 0 End"_s, u"%1\\%2"_s},
+                        {u"[M0]"_s, u"[M8]"_s, u"[M5]"_s},
+                        {u"[M1]"_s, u"[M2]"_s, u"[M5]"_s, u"3"_s, u"13.5"_s, u"([M2]-[M2])"_s, u"0"_s});
 
     // the staging rows of an operator of its own, each of a technician of the month
     QStringList technicians;
@@ -223,20 +285,39 @@ void tst_FormulaCensus::statisticsFormulas()
         technicians << r.value(0).toString();
     QVERIFY(!technicians.isEmpty());
     const QString op = u"census"_s;
+    // the demo month's own figures: each template run over the month by the census's operator
+    const QVariant operatorBefore = g().LoginUserCode;
+    g().LoginUserCode = op;
+    const QDate first = WindowRuns::firstDay(WindowRuns::Month::Small);
+    const QDateTime from(first, QTime(0, 0)), to(first.addMonths(1).addDays(-1), QTime(23, 59, 59));
+    for (const QString &name : std::as_const(templateNames)) {
+        ClockStatsParams p;
+        p.templateName = name;
+        p.basis = 1;   // by checkout time, as a template counting amounts takes it
+        p.title = u"技师钟数统计表"_s;
+        p.periodStart = from;
+        p.periodEnd = to;
+        ClockStatsState state;
+        const QString format = u"yyyy-MM-dd hh:mm:ss"_s;
+        QVERIFY2(RunClockStats(p, from.toString(format), to.toString(format), from.toString(format), state),
+                 qPrintable(Messages::lastText()));
+    }
+    g().LoginUserCode = operatorBefore;
+    int rows = int(db.scalar(u"select count(*) from RptAllSum where UserCode=?"_s, {op}).toLongLong());
+    QVERIFY2(rows > 0, "the demo month's statistics staged no row");
     const QList<double> divisors{0.5, 1, 2, 3, 7, 11, 13.5, 18.4172};
-    int rows = 0;
     {
         Transaction tx;
         PreparedStatement add(db, u"insert into RptAllSum (UserCode,PriceID,M0,M1,M2,M3,M4,M8,M9) values (?,?,?,?,?,?,?,?,?)"_s);
-        for (int i = 0; i <= 40; ++i)
-            for (qsizetype j = 0; j < divisors.size(); ++j, ++rows)
-                add.run({op, technicians.at(rows % technicians.size()), i * 0.5, divisors.at(j), int(j), (i + j) % 4 * 0.5, 1,
+        for (int i = 0, k = 0; i <= 40; ++i)
+            for (qsizetype j = 0; j < divisors.size(); ++j, ++rows, ++k)
+                add.run({op, technicians.at(k % technicians.size()), i * 0.5, divisors.at(j), int(j), (i + j) % 4 * 0.5, 1,
                          double(qint64(i * 104729 + j * 7919) % 500000) / 100.0, double((i * 13 + j) % 7) + 0.125});
         tx.commit();
     }
     const QHash<qint64, QVariantHash> staged = rowsById(
         u"select RptAllSum.ID, RptAllSum.M0, RptAllSum.M1, RptAllSum.M2, RptAllSum.M3, RptAllSum.M4, RptAllSum.M8, "
-        "RptAllSum.M9, Employee.EmpCode, Employee.Sex, "
+        "RptAllSum.M9, RptAllSum.M5, Employee.EmpCode, Employee.Sex, "
         "Employee.JobCode, Employee.Depart_Name from RptAllSum left join Employee on RptAllSum.PriceID = Employee.EmpCode "
         "where RptAllSum.UserCode=?"_s,
         {op});
@@ -264,6 +345,8 @@ void tst_FormulaCensus::statisticsFormulas()
                 const ServerArithmetic::Value v = e.evaluate([&](const QString &name) {
                     return it->value(name.section(u'.', -1).toLower());
                 });
+                if (!compared(v))
+                    continue;
                 const QString expected = v.null ? u"null"_s : v.money().toText(4);
                 const QString got = figure(stored.value(it.key()).value(u"m160"_s), 4);
                 ++figures;
@@ -281,6 +364,7 @@ void tst_FormulaCensus::statisticsFormulas()
             differ << formula + u": "_s + found;
     }
     qInfo("%d statistics formulas (%d of %d templates), %d figures", int(formulas.size()), demo, templates, figures);
+    QVERIFY2(formulas.size() - demo >= 100, "the statistics forms are fewer than they were");
     QVERIFY2(differ.isEmpty(), qPrintable(u"\n"_s + differ.join(u'\n')));
 }
 

@@ -46,6 +46,10 @@ private Q_SLOTS:
     void formulas();
     void formulaFaults_data();
     void formulaFaults();
+    void zeroDivisors_data();
+    void zeroDivisors();
+    void figurePastMoney_data();
+    void figurePastMoney();
     void serverUpdateText();
     void formulaTextOrder();
     void onePassEqualsQueryPerColumn();
@@ -300,6 +304,9 @@ void TstClockStatsRun::formulas_data()
                                      << QStringList{u"012 50"_s, u"013 66.66"_s};
     QTest::newRow("a whole number among money") << u"Case When [M1]>2 Then 7 Else [M1] End/2"_s
                                                 << QStringList{u"012 1"_s, u"013 3.5"_s};
+    // a whole number past int is a decimal, as the server takes it
+    QTest::newRow("a literal past int") << u"3000000000/7+[M1]"_s
+                                        << QStringList{u"012 428571430.5714"_s, u"013 428571431.5714"_s};
 }
 
 void TstClockStatsRun::formulas()
@@ -330,7 +337,6 @@ void TstClockStatsRun::formulas()
 void TstClockStatsRun::formulaFaults_data()
 {
     QTest::addColumn<QString>("formula");
-    QTest::newRow("division by zero") << u"[M0]/0"_s;
     QTest::newRow("syntax") << u"[M0]+*2"_s;
     QTest::newRow("missing column") << u"[M0]+Nothing"_s;
     QTest::newRow("second statement") << u"1; Delete From Users"_s;
@@ -346,6 +352,66 @@ void TstClockStatsRun::formulaFaults()
     opening(u"012"_s, {u"P01"_s, 1});
     QVERIFY(!run(params()));
     QVERIFY2(Messages::lastText().startsWith(u"统计项目 M3 时出错，可能是模板定义有误。原因：\r\n"_s), qPrintable(Messages::lastText()));
+    QCOMPARE(figures(), QStringList());
+}
+
+// A zero divisor makes that step 0 on both databases; the run tells which technicians met one.
+void TstClockStatsRun::zeroDivisors_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QStringList>("expected");   // 012 (M0 1, M1 2, no penalty), 013 (M0 2, M1 0, penalty 5)
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a column holding 0") << u"[M0]/[M1]"_s << QStringList{u"012 0.5"_s, u"013 0"_s}
+                                        << u"“比”（M2）：1 名技师的除数为零，已按 0 计算（013 小明）"_s;
+    QTest::newRow("the step, not the figure") << u"10+[M0]/[M1]*2"_s << QStringList{u"012 11"_s, u"013 10"_s}
+                                              << u"“比”（M2）：1 名技师的除数为零，已按 0 计算（013 小明）"_s;
+    QTest::newRow("a whole division") << u"[M0]\\[M1]"_s << QStringList{u"012 0"_s, u"013 0"_s}
+                                      << u"“比”（M2）：1 名技师的除数为零，已按 0 计算（013 小明）"_s;
+    QTest::newRow("a remainder") << u"[M0] MOD [M1]"_s << QStringList{u"012 1"_s, u"013 0"_s}
+                                 << u"“比”（M2）：1 名技师的除数为零，已按 0 计算（013 小明）"_s;
+    QTest::newRow("a sum of the period") << u"[M0]/[罚款金额]"_s << QStringList{u"012 0"_s, u"013 0.4"_s}
+                                         << u"“比”（M2）：1 名技师的除数为零，已按 0 计算（012 小红）"_s;
+    QTest::newRow("a guard") << u"Case When [M1]>0 Then [M0]/[M1] Else 0 End"_s << QStringList{u"012 0.5"_s, u"013 0"_s}
+                             << QString();
+}
+
+void TstClockStatsRun::zeroDivisors()
+{
+    QFETCH(QString, formula);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, note);
+    column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"01"_s, u"A/推拿/Y/,P02,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"02"_s, u"B/比/Y/"_s + formula);
+    opening(u"012"_s, {u"P01"_s, 1});
+    opening(u"012"_s, {u"P02"_s, 2});
+    opening(u"013"_s, {u"P01"_s, 2});
+    DBConn().exec(u"Insert Into Emp_Penalty (EmpCode,PenaltyType,Penalty_Money,Penalty_Date) Values ('013',0,5,'2024-05-01 09:00:00')"_s);
+    QVERIFY2(run(params()), qPrintable(Messages::lastText()));
+    QCOMPARE(figures(u"M2"_s), expected);
+    QCOMPARE(state.zeroDivisorNotes().join(u'\n'), note);
+}
+
+// A figure no money column holds stops the run with the column and the technician; nothing stays.
+void TstClockStatsRun::figurePastMoney_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("a product") << u"[M0]*1000000000000000"_s;
+    QTest::newRow("a sum of the period") << u"[M0]*[罚款金额]"_s;
+}
+
+void TstClockStatsRun::figurePastMoney()
+{
+    QFETCH(QString, formula);
+    column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"03"_s, u"B/大/Y/"_s + formula);
+    opening(u"012"_s, {u"P01"_s, 5});
+    opening(u"013"_s, {u"P01"_s, 0.5});
+    DBConn().exec(u"Insert Into Emp_Penalty (EmpCode,PenaltyType,Penalty_Money,Penalty_Date) Values ('012',0,?,'2024-05-01 09:00:00')"_s,
+                  {200000000000000.0});
+    QVERIFY(!run(params()));
+    QCOMPARE(Messages::lastText(), u"统计项目 M3 时出错，可能是模板定义有误。原因：\r\n“大”的计算结果过大，超出金额能存放的范围"
+                                   "（技师 012 小红），本次统计的结果已全部撤消。"_s);
     QCOMPARE(figures(), QStringList());
 }
 

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void menuOpensOneInstance();
     void refusalsLeaveRows();
     void dayByDay();
+    void zeroDivisorsTold();
     void dayEndsOneSecondBeforeTheNext();
     void gridShowsTemplateColumns();
     void noRows();
@@ -136,6 +137,27 @@ void TstSumZS::dayByDay()
     QCOMPARE(rows(u"op"_s, u"PriceID,PriceName,M0,M1,M5"_s), (QStringList{u"012 小红 3 0 2"_s, u"013 小明 0 1 0"_s}));
     QVERIFY(w->state().dayMode);
     QCOMPARE(w->state().title, u"T1"_s);
+}
+
+// The zero divisors the days and the period met are told once, with the end of the run.
+void TstSumZS::zeroDivisorsTold()
+{
+    column(u"06"_s, u"B/比/Y/[M0]/[M1]"_s);
+    order(u"012"_s, u"P01"_s, 1, u"2024-05-01 10:00:00"_s);
+    order(u"012"_s, u"P01"_s, 2, u"2024-05-02 10:00:00"_s, 2);
+    order(u"013"_s, u"P02"_s, 1, u"2024-05-03 10:00:00"_s, 3);
+    open();
+    period(u"2024-05-01 08:00:00"_s, u"2024-05-04 08:00:00"_s);
+    w->dayBox()->setChecked(true);
+    sum();
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::lastText(), u"统计完成！\n“比”（M6）：1 名技师的除数为零，已按 0 计算（012 小红）"_s);
+    QCOMPARE(rows(u"op"_s, u"PriceID,M6"_s), (QStringList{u"012 0"_s, u"013 0"_s}));
+    // the next run tells only its own
+    w->dayBox()->setChecked(false);
+    period(u"2024-05-03 08:00:00"_s, u"2024-05-04 08:00:00"_s);
+    sum();
+    QCOMPARE(Messages::lastText(), u"统计完成！"_s);
 }
 
 void TstSumZS::dayEndsOneSecondBeforeTheNext()

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void checkoutLinesWithoutHandTag();
     void missingSubTable();
     void failureRollsBack();
+    void figurePastMoney();
 
 private:
     int order(const QString &emp, const QString &hand, const QString &item, double qty, int kind,
@@ -232,6 +233,25 @@ void TstRun::failureRollsBack()
     QCOMPARE(written(), before);
     QCOMPARE(TestDb::rows(u"select Odditional_2 from Center_Orders where PriceID='P01' order by ID"_s),
              QStringList({u"1"_s, u"2"_s}));
+}
+
+// a commission no money column holds stops the run with the technician and the item; nothing of the
+// run stays, the rows of the run before it neither go
+void TstRun::figurePastMoney()
+{
+    order(u"001"_s, u"A08"_s, u"P01"_s, 1, 1, u"2024-05-01 10:00:00"_s);
+    QVERIFY(run());
+    const QStringList before = written();
+    QCOMPARE(before, QStringList{u"1 足浴 1 30 30"_s});
+    DBConn().exec(u"update EmpGongZi_PriceTC set PaiZhongTC=? where PriceID='P02'"_s, {200000000000000.0});
+    order(u"001"_s, u"A09"_s, u"P02"_s, 5, 1, u"2024-05-01 11:00:00"_s);
+    try {
+        run();
+        QFAIL("the run wrote a commission past money");
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), u"技师 001 甲 的项目“推拿”提成金额过大，超出金额能存放的范围。"_s);
+    }
+    QCOMPARE(written(), before);
 }
 
 QB_TEST_GUILESS_MAIN(TstRun)

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void cleanup();
     void subTableThenSheet();
     void runGuardAndFailure();
+    void sumPastMoney();
     void openingShowsTheMarkedSet();
     void nothingToSum_data();
     void nothingToSum();
@@ -181,6 +182,21 @@ void TstSummary::runGuardAndFailure()
 
 // The node marked at opening is the set the grid, its sums, the summary run and the prints take,
 // not every summary set of the sheet at once.
+// a sum no money column holds is refused with the technician and the item, and the rows stay
+void TstSummary::sumPastMoney()
+{
+    open();
+    clickNode(1);
+    runSum();
+    const QStringList before = summary(u"1=1"_s);
+    QCOMPARE(before.size(), 2);
+    orderRow(m_s1, u"002"_s, u"按摩"_s, 30, 1, 500000000000000.0);
+    orderRow(m_s1, u"002"_s, u"按摩"_s, 30, 1, 500000000000000.0);
+    runSum();
+    QCOMPARE(Messages::lastText(), u"未能完成汇总处理，原因：\n技师 002 乙 的项目“按摩”汇总金额过大，超出金额能存放的范围。"_s);
+    QCOMPARE(summary(u"1=1"_s), before);
+}
+
 void TstSummary::openingShowsTheMarkedSet()
 {
     const auto sumRow = [this](const QVariant &sub, double qty, double money) {

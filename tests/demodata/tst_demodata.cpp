@@ -239,6 +239,12 @@ private slots:
         QTest::newRow("salary amount finer than a fen")
             << u"update S_Salary set S8=S8+0.005 where ID=(select min(ID) from S_Salary)"_s
             << u"salary sheet amount finer than a fen"_s;
+        QTest::newRow("salary item left empty")
+            << u"update S_Salary set S7=null where ID=(select min(ID) from S_Salary)"_s
+            << u"salary sheet figure off its item's formula (left empty or kept from an earlier run)"_s;
+        QTest::newRow("salary figure of an earlier run")
+            << u"update S_Salary set S13=S13+1 where ID=(select min(ID) from S_Salary)"_s
+            << u"salary sheet figure off its item's formula (left empty or kept from an earlier run)"_s;
         QTest::newRow("commission row off its summary")
             << u"update EmpGongZi_OrderList set EmpSumMoney=EmpSumMoney+1 where ID=(select min(ID) from EmpGongZi_OrderList)"_s
             << u"commission row of a missing sub-table, or a sub-table's summary off its rows"_s;

@@ -5,8 +5,10 @@
 #include "core/data/Globals.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/Dialect.h"
+#include "core/data/Money.h"
 #include "core/data/SqlGuard.h"
 #include "support/SalaryFixture.h"
+#include "support/ServerArithmetic.h"
 #include "support/ServerReplay.h"
 #include "support/TestDb.h"
 
@@ -27,6 +29,14 @@ private Q_SLOTS:
     void moneySteps_data();
     void moneySteps();
     void datesInFormulas();
+    void dateTexts_data();
+    void dateTexts();
+    void zeroDivisors_data();
+    void zeroDivisors();
+    void figurePastMoney_data();
+    void figurePastMoney();
+    void literalsPastMoney_data();
+    void literalsPastMoney();
     void previousSheet();
     void totalsAndAddedStaff();
     void row();
@@ -103,7 +113,8 @@ void TstSalaryCalc::formulas_data()
     QTest::newRow("plain number") << u"100"_s << u"100 100"_s;
     QTest::newRow("staff column outside a case") << u"Kind_Code"_s << QString();
     QTest::newRow("staff column inside a case") << u"case when Kind_Code='技工' then 1 else 2 end"_s << u"1 2"_s;
-    QTest::newRow("null keeps the value") << u"CASE WHEN S0>2500 THEN S0 END"_s << u"3000 5"_s;
+    // no row keeps a figure of an earlier run
+    QTest::newRow("a null figure is written") << u"CASE WHEN S0>2500 THEN S0 END"_s << u"3000 null"_s;
     QTest::newRow("statement after a formula") << u"S0;delete from S_Salary"_s << QString();
     QTest::newRow("subquery") << u"(select max(S0) from S_Salary)"_s << QString();
     QTest::newRow("comment") << u"S0--1"_s << QString();
@@ -150,6 +161,20 @@ void TstSalaryCalc::moneySteps_data()
     QTest::newRow("a share by case") << u"case when S1>0 then S0 else 0 end/S1*100"_s << u"1, 18.4172, 0"_s << u"5.42"_s;
     QTest::newRow("a rounded step") << u"round(S0/S1, 3)/S3"_s << u"2, 3, 7"_s << u"0.0952"_s;
     QTest::newRow("a whole number among money") << u"case when S1>2 then 7 else S0 end/2"_s << u"0, 3, 0"_s << u"3.5"_s;
+    // places left of the point round to tens and hundreds, half away from zero
+    QTest::newRow("round to hundreds") << u"round(S0,-2)"_s << u"3333, 0, 0"_s << u"3300"_s;
+    QTest::newRow("round up to hundreds") << u"round(S0/26*S1,-2)"_s << u"4500, 23, 0"_s << u"4000"_s;
+    QTest::newRow("round to tens, a half") << u"Round(S0/S1*S3,-1)"_s << u"2600, 26, 28.45"_s << u"2850"_s;
+    QTest::newRow("round to tens, row-wise") << u"case when S1>0 then round(S0/S1*S3,-1) end"_s << u"2800, 26, 26.6"_s
+                                             << u"2860"_s;
+    QTest::newRow("round a negative to tens") << u"round(S0-S1,-1)"_s << u"5, 20, 0"_s << u"-20"_s;
+    // the decimal's half, not the double's (3442.05 - 4000 is a little less than -557.95 as a double)
+    QTest::newRow("round a half to tenths") << u"round(S0,1)"_s << u"192.45, 0, 0"_s << u"192.5"_s;
+    QTest::newRow("round a difference's half") << u"round(S0-S1,1)"_s << u"3442.05, 4000, 0"_s << u"-558"_s;
+    // a whole number past int is a decimal: it divides with a fraction
+    QTest::newRow("a literal past int") << u"3000000000/7+S0"_s << u"3000, 0, 0"_s << u"428574428.5714"_s;
+    QTest::newRow("a literal past int, row-wise") << u"case when S0>0 then 3000000000/7+S0 end"_s << u"3000, 0, 0"_s
+                                                  << u"428574428.57"_s;
 }
 
 void TstSalaryCalc::moneySteps()
@@ -193,6 +218,167 @@ void TstSalaryCalc::datesInFormulas()
     DBConn().exec(u"update S_Item set S_Name=null where S_CODE<>'S2'"_s);
     SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
     QCOMPARE(values(u"S2"_s), (QStringList{u"001 1500"_s, u"002 2000"_s}));
+}
+
+// A date text compared with a date column is bound as the date it names, however it is spelled;
+// a text that names no date there makes the item faulty.
+void TstSalaryCalc::dateTexts_data()
+{
+    QTest::addColumn<QString>("condition");   // 001 leaves 2026-03-04, 002 at the start of 2026-03-06
+    QTest::addColumn<QString>("result");      // S2 of 001 and 002, or empty for a faulty item
+    QTest::newRow("unpadded") << u"Leave_Date<'2026-3-5'"_s << u"1 0"_s;
+    QTest::newRow("slashed") << u"Leave_Date<'2026/03/05'"_s << u"1 0"_s;
+    QTest::newRow("slashed, unpadded, a time") << u"Leave_Date<'2026/3/5 8:30'"_s << u"1 0"_s;
+    QTest::newRow("digits only") << u"Leave_Date<'20260305'"_s << u"1 0"_s;
+    QTest::newRow("the text first") << u"'2026-3-5'>Leave_Date"_s << u"1 0"_s;
+    QTest::newRow("between") << u"Leave_Date between '2026-3-4' and '2026/3/5'"_s << u"1 0"_s;
+    // the day itself: a date is the midnight that starts it, on both databases
+    QTest::newRow("up to the day") << u"Leave_Date<='2026-03-06'"_s << u"1 1"_s;
+    QTest::newRow("after the day before") << u"Leave_Date>'2026-3-5 23:59'"_s << u"0 1"_s;
+    QTest::newRow("on the day") << u"Leave_Date in ('2026/3/6', '2026-03-01')"_s << u"0 1"_s;
+    QTest::newRow("no such day") << u"Leave_Date<'2026-2-30'"_s << QString();
+    QTest::newRow("day first") << u"Leave_Date<'5/3/2026'"_s << QString();
+    QTest::newRow("no date") << u"Leave_Date<>'离职'"_s << QString();
+}
+
+void TstSalaryCalc::dateTexts()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, result);
+    Database &db = DBConn();
+    db.exec(u"update S_Employee set Leave_Date=? where CODE='001'"_s, {u"2026-03-04 00:00:00"_s});
+    db.exec(u"update S_Employee set Leave_Date=? where CODE='002'"_s, {u"2026-03-06 00:00:00"_s});
+    db.exec(u"update S_Salary set S2=5"_s);
+    db.exec(u"update S_Item set S_Name=null where S_CODE<>'S2'"_s);
+    const QString formula = u"case when %1 then 1 else 0 end"_s.arg(condition);
+    SalaryFixture::setItem(m_table, 2, u"应发"_s, formula);
+    try {
+        SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+        QVERIFY(!result.isEmpty());
+        QCOMPARE(TestDb::rows(u"select S2 from S_Salary where year=2024 order by EMPCODE"_s).join(u' '), result);
+        // SQL Server gets a date-time, not a text its login's date format would read
+        const SqlPiece server = SalaryCalc::render(formula, SalaryCalc::Form::RowWise, Dialect(Dialect::SqlServer));
+        for (const QVariant &p : server.params)
+            QVERIFY2(p.typeId() == QMetaType::QDate || p.typeId() == QMetaType::QDateTime, p.typeName());
+        const QStringList found = ServerReplay().judge(u"Select "_s + server.text + u" as v, id from Q_Salary where id=?"_s,
+                                                       server.params + QVariantList{1});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u"; "_s)));
+    } catch (const SalaryCalc::FaultyItem &e) {
+        QVERIFY2(result.isEmpty(), qPrintable(formula));
+        QCOMPARE(e.message(), u"应发的公式设置有误，请立即修改！"_s);
+        QCOMPARE(TestDb::rows(u"select S2 from S_Salary where year=2024"_s).join(u' '), u"5 5"_s);
+        QVERIFY(!SalaryCalc::itemTextsAccepted(formula, QString()));
+    }
+}
+
+// A zero divisor makes that step 0 on both databases: the item gets a figure, the items after it
+// are computed from it, and the run tells which staff met one.
+void TstSalaryCalc::zeroDivisors_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("result");   // S2 and S5 (S2 - S3) of 001 (S1 500) and 002 (S1 0)
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a column holding 0") << u"S0/S1"_s << u"001 6 6|002 0 0"_s
+                                        << u"应发：1 名员工的除数为零，已按 0 计算（002 李四）"_s;
+    QTest::newRow("a difference of 0") << u"S0/(S1-S1)"_s << u"001 0 0|002 0 0"_s
+                                       << u"应发：2 名员工的除数为零，已按 0 计算（001 张三、002 李四）"_s;
+    QTest::newRow("a written 0") << u"S0/0"_s << u"001 0 0|002 0 0"_s
+                                 << u"应发：2 名员工的除数为零，已按 0 计算（001 张三、002 李四）"_s;
+    QTest::newRow("the step, not the item") << u"100+S0/S1*2"_s << u"001 112 112|002 100 100"_s
+                                            << u"应发：1 名员工的除数为零，已按 0 计算（002 李四）"_s;
+    QTest::newRow("row-wise") << u"case when S0>0 then S0/S1 end"_s << u"001 6 6|002 0 0"_s
+                              << u"应发：1 名员工的除数为零，已按 0 计算（002 李四）"_s;
+    QTest::newRow("a branch not taken") << u"case when S1>0 then S0/S1 else 7 end"_s << u"001 6 6|002 7 7"_s << QString();
+    QTest::newRow("a guard before it") << u"case when S1>0 and S0/S1>1 then 5 else 7 end"_s << u"001 5 5|002 7 7"_s << QString();
+    QTest::newRow("a guard that decides") << u"case when S1=0 or S0/S1>1 then 5 else 7 end"_s << u"001 5 5|002 5 5"_s
+                                          << QString();
+    QTest::newRow("no guard") << u"case when S0/S1>1 and S1>0 then 5 else 7 end"_s << u"001 5 5|002 7 7"_s
+                              << u"应发：1 名员工的除数为零，已按 0 计算（002 李四）"_s;
+    QTest::newRow("isnull over it") << u"isnull(S0/S1, 9)"_s << u"001 6 6|002 0 0"_s
+                                    << u"应发：1 名员工的除数为零，已按 0 计算（002 李四）"_s;
+    QTest::newRow("a null divisor is no zero") << u"S0/S4"_s << u"001 null null|002 0 0"_s
+                                               << u"应发：1 名员工的除数为零，已按 0 计算（002 李四）"_s;
+}
+
+void TstSalaryCalc::zeroDivisors()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, result);
+    QFETCH(QString, note);
+    Database &db = DBConn();
+    db.exec(u"update S_Salary set S2=5, S5=5, S3=0, S4=null where year=2024"_s);
+    db.exec(u"update S_Salary set S4=0 where year=2024 and EMPCODE='002'"_s);
+    db.exec(u"update S_Item set S_Name=null where S_CODE not in ('S2','S5')"_s);
+    SalaryFixture::setItem(m_table, 2, u"应发"_s, formula);
+    const SalaryCalc::ZeroDivisorNotes notes = SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+    QCOMPARE(values(u"S2, S5"_s).join(u'|'), result);
+    QCOMPARE(notes.join(u'\n'), note);
+    // one row after a save says the same of that row
+    const int id = db.scalar(u"select id from S_Salary where year=2024 and EMPCODE='002'"_s).toInt();
+    db.exec(u"update S_Salary set S2=5 where id=?"_s, {id});
+    SalaryCalc::ZeroDivisorNotes rowNotes;
+    {
+        Transaction tx;
+        rowNotes = SalaryCalc::RecalculateRow(sheet(), id);
+        tx.commit();
+    }
+    QCOMPARE(values(u"S2, S5"_s).join(u'|'), result);
+    QCOMPARE(rowNotes.isEmpty(), !note.contains(u"李四"_s));
+
+    // SQL Server computes its own rendering of 002's figure without a division error, to the same figure
+    const SqlPiece server = SalaryCalc::render(formula, SalaryCalc::formOf(formula), Dialect(Dialect::SqlServer));
+    const ServerArithmetic::Expression e(server.text, server.params, [](const QString &) { return u"money"_s; });
+    const QVariantHash row{{u"s0"_s, 3000}, {u"s1"_s, 0}, {u"s4"_s, 0}};
+    const ServerArithmetic::Value v = e.evaluate([&](const QString &name) { return row.value(name.toLower()); });
+    QCOMPARE(v.money().toText(2), Money::fromText(result.section(u'|', 1).section(u' ', 1, 1))->toText(2));
+}
+
+// A figure no money column holds is refused with the item and the staff, and nothing is written.
+void TstSalaryCalc::figurePastMoney_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("one statement") << u"S0*S1"_s;
+    QTest::newRow("row-wise") << u"case when S0>0 then S0*S1 end"_s;
+    QTest::newRow("a sum") << u"S0+S1+S1"_s;
+}
+
+void TstSalaryCalc::figurePastMoney()
+{
+    QFETCH(QString, formula);
+    Database &db = DBConn();
+    db.exec(u"update S_Salary set S0=?, S1=? where year=2024 and EMPCODE='001'"_s, {400000000000000.0, 300000000000000.0});
+    db.exec(u"insert into S_Employee (CODE,Name,LevelB) values ('004','赵六','经理')"_s);
+    SalaryFixture::setItem(m_table, 2, u"应发"_s, formula);
+    const QStringList before = TestDb::rows(u"select * from S_Salary order by id"_s);
+    try {
+        SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+        QFAIL("the run kept a figure past money");
+    } catch (const SalaryCalc::FaultyItem &e) {
+        QCOMPARE(e.item(), u"应发"_s);
+        QCOMPARE(e.message(), u"应发的计算结果过大，超出金额能存放的范围（001 张三），本次计算已全部撤消，请修改公式或数据！"_s);
+    }
+    QCOMPARE(TestDb::rows(u"select * from S_Salary order by id"_s), before);
+}
+
+// The item check refuses a number no money column holds (and one of more digits than the server takes).
+void TstSalaryCalc::literalsPastMoney_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("the largest amount") << u"S0+922337203685477.5807"_s << true;
+    QTest::newRow("a fraction rounding within") << u"S0*0.00000000001+922337203685477.58074"_s << true;
+    QTest::newRow("past it") << u"S0+922337203685477.5808"_s << false;
+    QTest::newRow("a fraction rounding past") << u"S0+922337203685477.58075"_s << false;
+    QTest::newRow("twenty nines") << u"S0*99999999999999999999"_s << false;
+    QTest::newRow("forty-one digits") << u"99999999999999999999999999999999999999999"_s << false;
+    QTest::newRow("in a case") << u"case when S0>0 then 1000000000000000 end"_s << false;
+}
+
+void TstSalaryCalc::literalsPastMoney()
+{
+    QFETCH(QString, formula);
+    QFETCH(bool, accepted);
+    QCOMPARE(SalaryCalc::itemTextsAccepted(formula, QString()), accepted);
 }
 
 void TstSalaryCalc::previousSheet()

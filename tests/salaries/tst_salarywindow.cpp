@@ -50,6 +50,7 @@ private Q_SLOTS:
     void pages_data();
     void pages();
     void saveOnPage();
+    void zeroDivisorsTold();
     void amountsToTheFen_data();
     void amountsToTheFen();
     void viewModeAndDelete();
@@ -136,6 +137,31 @@ void TstSalaryWindow::saveOnPage()
     QCOMPARE(TestDb::rows(u"select EMPCODE, S0, S24, S26, S28 from S_Salary order by EMPCODE"_s),
              (QStringList{u"001 null null null null"_s, u"002 41 12.5 42 0"_s}));
     QCOMPARE(w->grid()->value(u"EmpCode"_s).toString(), u"002"_s);
+}
+
+// a zero divisor met by the calculation or a row's save is told in the end, and the figure is 0
+void TstSalaryWindow::zeroDivisorsTold()
+{
+    SalaryFixture::setItem(m_table, 0, u"基本"_s);
+    SalaryFixture::setItem(m_table, 1, u"天数"_s);
+    SalaryFixture::setItem(m_table, 2, u"补贴"_s, u"S0/S1"_s);
+    SalaryFixture::setItem(m_table, 3, u"应发"_s, u"S0+S2"_s);
+    DBConn().exec(u"update S_Salary set S0=3000, S1=30, S2=7, S3=7"_s);
+    DBConn().exec(u"update S_Salary set S1=0 where EMPCODE='002'"_s);
+    openSheet();
+    Messages::script({Messages::AnsYes, Messages::AnsYes});
+    w->toolButton(u"Edit"_s)->click();
+    QCOMPARE(Messages::lastText(), u"当前薪资数据重新计算完成！\n补贴：1 名员工的除数为零，已按 0 计算（002 李四）"_s);
+    QCOMPARE(TestDb::rows(u"select EMPCODE, S2, S3 from S_Salary order by EMPCODE"_s),
+             (QStringList{u"001 100 3100"_s, u"002 0 3000"_s}));
+    // a save of 002's row computes its items again and says so
+    w->grid()->setCurrentRow(rowOf(u"员工编号"_s, u"002"_s));
+    w->itemBox(0)->clear();
+    QTest::keyClicks(w->itemBox(0), u"2000"_s);
+    Messages::script({Messages::AnsYes});
+    w->saveButton()->click();
+    QCOMPARE(Messages::lastText(), u"补贴：1 名员工的除数为零，已按 0 计算（002 李四）"_s);
+    QCOMPARE(TestDb::rows(u"select S0, S2, S3 from S_Salary where EMPCODE='002'"_s), QStringList{u"2000 0 2000"_s});
 }
 
 // a salary sheet keeps its amounts to the fen and within the money column: anything else is refused

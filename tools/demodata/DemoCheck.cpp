@@ -1,12 +1,68 @@
 #include "DemoData.h"
 
 #include "core/data/Database.h"
+#include "salaries/SalaryCalc.h"
 
+#include <QRegularExpression>
 #include <QTime>
 
 using namespace Qt::StringLiterals;
 
 namespace DemoData {
+
+namespace {
+
+// Sheet rows whose figure of an item differs from its formula over the row as it stands: an item left
+// empty, or a figure kept from an earlier run. An item whose formula reads its own code, or an item
+// the calculation works after it, is passed over: the run gave it the value of before.
+RuleResult salaryFiguresOffTheirFormulas(Database &db)
+{
+    const RuleResult rule{u"salary sheet figure off its item's formula (left empty or kept from an earlier run)"_s, 0};
+    static const QRegularExpression code(u"\\b[sS](\\d{1,2})\\b"_s);
+    QStringList tables;
+    QVariantList params;
+    Recordset flags = db.query(u"select distinct ItemFlag from S_Item where ItemFlag is not null order by ItemFlag"_s);
+    for (; !flags.eof(); flags.moveNext()) {
+        const int flag = flags.value(0).toInt();
+        const QList<SalaryCalc::SalaryItem> items = SalaryCalc::ReadSalaryItems(flag);
+        QStringList off;
+        QVariantList offParams;
+        for (qsizetype k = 0; k < items.size(); ++k) {
+            const SalaryCalc::SalaryItem &item = items.at(k);
+            if (item.formula.isEmpty())
+                continue;
+            bool later = false;
+            for (auto m = code.globalMatch(item.formula); m.hasNext() && !later;) {
+                const QString named = u"S"_s + m.next().captured(1);
+                for (qsizetype j = k; j < items.size() && !later; ++j)
+                    later = items.at(j).code.compare(named, Qt::CaseInsensitive) == 0
+                        && (j == k || !items.at(j).formula.isEmpty() || !items.at(j).carryOver.isEmpty());
+            }
+            if (later)
+                continue;
+            SqlPiece f;
+            try {
+                f = SalaryCalc::render(item.formula, SalaryCalc::formOf(item.formula), db.dialect());
+            } catch (const Expression::Error &) {
+                continue;   // a faulty formula stops the calculation itself
+            }
+            // the run keeps a figure to the fen (row by row) or to 4 decimals
+            const QString figure = db.dialect().moneyRound(f.text);
+            off << u"(%1 is null and %2 is not null) or (%1 is not null and %2 is null) or ABS(%1-%2)>0.006"_s.arg(item.code, figure);
+            offParams += f.params + f.params + f.params;
+        }
+        if (off.isEmpty())
+            continue;
+        tables << u"(ItemFlag=? and (%1))"_s.arg(off.join(u" or "_s));
+        params << flag;
+        params += offParams;
+    }
+    if (tables.isEmpty())
+        return rule;
+    return {rule.rule, db.scalar(u"select count(*) from Q_Salary where "_s + tables.join(u" or "_s), params).toLongLong()};
+}
+
+}
 
 QList<RuleResult> check(Database &db)
 {
@@ -226,6 +282,7 @@ QList<RuleResult> check(Database &db)
     QList<RuleResult> out;
     for (const auto &[rule, sql] : rules)
         out.append({rule, db.scalar(sql).toLongLong()});
+    out.append(salaryFiguresOffTheirFormulas(db));
     return out;
 }
 

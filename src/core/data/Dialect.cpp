@@ -169,6 +169,23 @@ QString Dialect::whole(const QString &expr) const
     return isSqlite() ? sqlite(u"CAST(%1 AS INTEGER)"_s.arg(expr)) : expr;
 }
 
+QString Dialect::roundPlaces(const QString &expr, int places) const
+{
+    if (isSqlServer())
+        return u"ROUND(%1,%2)"_s.arg(expr, QString::number(places));
+    // scaled to a whole number, the double's error rounded away at 6 decimals, then the half
+    const QString scale = u"1e%1"_s.arg(std::abs(places));
+    return sqlite(places >= 0 ? u"(ROUND(ROUND((%1)*%2,6),0)/%2)"_s.arg(expr, scale)
+                              : u"(ROUND(ROUND((%1)/%2,6),0)*%2)"_s.arg(expr, scale));
+}
+
+QString Dialect::roundBy(const QString &expr, const QString &places) const
+{
+    if (isSqlServer())
+        return u"ROUND(%1,%2)"_s.arg(expr, places);
+    return sqlite(u"(ROUND(ROUND((%1)*POWER(10.0,%2),6),0)/POWER(10.0,%2))"_s.arg(expr, places));
+}
+
 QString Dialect::blank(const QString &expr) const
 {
     const QString b = u"COALESCE(%1,'')"_s.arg(expr);
@@ -201,6 +218,11 @@ QString Dialect::collated(const QString &expr) const
 QString Dialect::dateTimeText(const QString &expr) const
 {
     return isSqlite() ? expr : u"CONVERT(char(19),%1,120)"_s.arg(expr);
+}
+
+QString Dialect::dateTimeKey(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"strftime('%Y-%m-%d %H:%M:%S',%1)"_s.arg(expr)) : expr;
 }
 
 QString Dialect::secondsText(const QString &expr) const

@@ -24,8 +24,6 @@ public:
     // the "yyyy-mm-dd" day of a datetime expression taken `seconds` earlier: the business day of a time
     // when the day starts that long after midnight
     QString dateOfEarlier(const QString &expr, int seconds) const;
-    // a division by zero answers null here instead of failing the statement (the caller fails it)
-    bool divisionByZeroGivesNull() const { return isSqlite(); }
     // calendar-year boundaries between two date expressions (the later year less the earlier)
     QString yearsBetween(const QString &fromExpr, const QString &toExpr) const;
     // calendar-month boundaries between two date expressions (null when either is null)
@@ -60,6 +58,12 @@ public:
     QString asMoney(const QString &expr) const;
     // a whole number the server keeps whole (the Round of an int) as a whole number here
     QString whole(const QString &expr) const;
+    // ROUND(expr, places) as the server rounds the decimal the value is: half away from zero, a
+    // negative number of places to tens, hundreds ... SQLite rounds the binary double (557.95 to
+    // 557.9) and takes negative places as 0, so it is told how
+    QString roundPlaces(const QString &expr, int places) const;
+    // the same for places that are not a number written in the statement
+    QString roundBy(const QString &expr, const QString &places) const;
     // a text expression null-to-blank, compared and sorted with the shared database's collation
     QString blank(const QString &expr) const;
     // the statement with each "COALESCE(col,'')" in the form above
@@ -68,6 +72,11 @@ public:
     QString collated(const QString &expr) const;
     // a datetime expression as "yyyy-mm-dd hh:mm:ss" text
     QString dateTimeText(const QString &expr) const;
+    // a datetime expression (a column, a bound value) in the one spelling the embedded file compares
+    // by, to the second ("yyyy-mm-dd hh:mm:ss"; it keeps a date as "yyyy-mm-dd", a time with or
+    // without seconds as written), as the server compares datetimes; the server's own expression
+    // unchanged
+    QString dateTimeKey(const QString &expr) const;
     // the first 19 characters of a datetime's text, "yyyy-mm-dd hh:mm:ss": compared as text to the second
     QString secondsText(const QString &expr) const;
     // the time of day of a datetime as the 8-character text "hh:mm:ss"

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +99,20 @@ private:
         QString rest;
         QStringList fronts;
         void add(const QString &op, const SqlPiece &r) { addWrapped(QString(), QString(), op, r); }
+        // "a op b" where a zero b makes the step 0 on both databases: the server's division error is
+        // never met, and the condition of a zero b joins the piece's
+        void divide(const QString &op, const SqlPiece &r)
+        {
+            fronts << u"(CASE WHEN "_s + r.text + u"=0 THEN 0 ELSE ("_s;
+            rest += op;
+            rest += r.text;
+            rest += u") END)"_s;
+            head.params = r.params + head.params + r.params;
+            head.rowDependent = head.rowDependent || r.rowDependent;
+            head.type = SqlPiece::Untyped;
+            orZero(head, r);
+            orZero(head, SqlPiece{u"("_s + r.text + u"=0)"_s, {}, false, SqlPiece::Untyped, u"("_s + r.text + u"=0)"_s, r.params});
+        }
         // "(pre a post op pre b post)": both operands wrapped, as a conversion wraps them
         void addWrapped(const QString &pre, const QString &post, const QString &op, const SqlPiece &r)
         {
@@ -110,6 +126,7 @@ private:
             head.params += r.params;
             head.rowDependent = head.rowDependent || r.rowDependent;
             head.type = SqlPiece::Untyped;
+            orZero(head, r);
         }
         // the whole chain so far inside a conversion ("ROUND(" chain ",4)")
         void wrapAll(const QString &pre, const QString &post)
@@ -253,7 +270,48 @@ private:
 
     static SqlPiece join(const SqlPiece &a, const QString &op, const SqlPiece &b)
     {
-        return {a.text + op + b.text, a.params + b.params, a.rowDependent || b.rowDependent};
+        SqlPiece p{a.text + op + b.text, a.params + b.params, a.rowDependent || b.rowDependent};
+        orZero(p, a);
+        orZero(p, b);
+        return p;
+    }
+    // the zero divisors `from` may meet, among those of `into` (conditions joined by OR, each in brackets)
+    static void orZero(SqlPiece &into, const SqlPiece &from)
+    {
+        if (from.zeroDivisor.isEmpty())
+            return;
+        if (!into.zeroDivisor.isEmpty())
+            into.zeroDivisor += u" OR "_s;
+        into.zeroDivisor += from.zeroDivisor;
+        into.zeroParams += from.zeroParams;
+    }
+    // whether a divisor is a number written in the formula other than 0 (once rounded to a whole one)
+    static bool nonZeroConstant(const SqlPiece &p, bool rounded = false)
+    {
+        if (!p.params.isEmpty() || p.rowDependent)
+            return false;
+        bool ok = false;
+        const double v = p.text.toDouble(&ok);
+        return ok && (rounded ? std::round(v) : v) != 0;
+    }
+    // the value of a whole number written in the formula (a sign and brackets allowed)
+    static std::optional<qint64> constantWhole(const SqlPiece &p)
+    {
+        if (p.rowDependent)
+            return std::nullopt;
+        bool ok = false;
+        if (p.text == u"?"_s && p.params.size() == 1) {
+            const QVariant v = p.params.at(0);
+            if (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong)
+                return std::nullopt;
+            return v.toLongLong();
+        }
+        if (!p.params.isEmpty())
+            return std::nullopt;
+        QString t = p.text;
+        t.remove(u'(').remove(u')').remove(u' ');
+        const qint64 v = t.toLongLong(&ok);
+        return ok ? std::optional<qint64>(v) : std::nullopt;
     }
     // a binary operation in brackets
     static SqlPiece op2(const SqlPiece &a, const QString &op, const SqlPiece &b)
@@ -317,30 +375,121 @@ private:
                                                                                : u"yyyy-MM-dd hh:mm:ss"_s);
         p.type = SqlPiece::Text;
     }
+    // A text compared with a date-time (or among a date-time's fellow results) names a date-time in
+    // any of the spellings a manager types, or the formula is refused: sent as a text it would be read
+    // by the login's date format on the server and compared as a text here.
+    void compareAsDate(SqlPiece &p, const SqlPiece &other) const
+    {
+        if (!m_s.typedDates || other.type != SqlPiece::DateTime || p.type != SqlPiece::Text || p.text != u"?"_s || p.params.size() != 1
+            || p.params.at(0).typeId() != QMetaType::QString)
+            return;
+        const QString text = p.params.at(0).toString();
+        const QString spelled = dateSpelling(text);
+        if (spelled.isEmpty())
+            fail(Error::BadDate, text, -1, u"'%1' is no date"_s.arg(text));
+        SqlPiece d = dateValue(spelled);
+        orZero(d, p);
+        p = d;
+    }
+    // the date typed as 2026-3-5, 2026/03/05, 2026.3.5 or 20260305, with a time of h:m[:s[.f]] after
+    // it, in the spelling of a date literal to the same precision ("yyyy-MM-dd[ hh:mm[:ss[.f]]]");
+    // empty when the text names no day from 1753 on
+    static QString dateSpelling(const QString &text)
+    {
+        static const QRegularExpression form(
+            u"^\\s*(\\d{4})(?:([-/.])(\\d{1,2})\\2(\\d{1,2})|(\\d{2})(\\d{2}))"
+            "(?:(?:\\s+|T)(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.(\\d{1,3}))?)?)?\\s*$"_s);
+        const QRegularExpressionMatch m = form.match(text);
+        if (!m.hasMatch())
+            return QString();
+        const bool separated = m.capturedLength(2) > 0;
+        const QDate day(m.captured(1).toInt(), m.captured(separated ? 3 : 5).toInt(), m.captured(separated ? 4 : 6).toInt());
+        if (!day.isValid() || day.year() < 1753)
+            return QString();
+        QString out = day.toString(u"yyyy-MM-dd"_s);
+        if (m.capturedLength(7) == 0)
+            return out;
+        const QTime time(m.captured(7).toInt(), m.captured(8).toInt(), m.captured(9).toInt());
+        if (!time.isValid())
+            return QString();
+        out += time.toString(m.capturedLength(9) ? u" hh:mm:ss"_s : u" hh:mm"_s);
+        return m.capturedLength(10) ? out + u'.' + m.captured(10) : out;
+    }
+    // the conversions of a compared pair, either side
+    void compared(SqlPiece &a, SqlPiece &b) const
+    {
+        compareAsText(a, b);
+        compareAsText(b, a);
+        compareAsDate(a, b);
+        compareAsDate(b, a);
+        if (m_s.typedDates && a.type == SqlPiece::DateTime && b.type == SqlPiece::DateTime && m_d.isSqlite()) {
+            keyDate(a);
+            keyDate(b);
+        }
+    }
+    // A date-time compared here in the one spelling the embedded file compares by, to the second, the
+    // value's side as the column's: the file keeps dates, times without seconds and times with them
+    // as they were written, which compare apart as texts. Taken twice, it changes nothing more.
+    void keyDate(SqlPiece &p) const
+    {
+        const QString keyed = m_d.dateTimeKey(QString());
+        if (p.text.startsWith(keyed.left(keyed.size() - 1)))
+            return;
+        if (p.text == u"?"_s && p.params.size() == 1) {
+            // the value a date-time still, as the server is sent one
+            const QVariant v = p.params.at(0);
+            if (v.typeId() == QMetaType::QDate)
+                p.params[0] = QDateTime(v.toDate(), QTime(0, 0));
+            else if (v.typeId() == QMetaType::QString && TextUtil::isDateTimeText(v.toString()))
+                p.params[0] = SqlGuard::dateTimeOf(v.toString());
+        }
+        p.text = m_d.dateTimeKey(p.text);
+    }
     static SqlPiece predicate(SqlPiece p)
     {
         p.type = SqlPiece::Untyped;
         return p;
     }
 
-    SqlPiece parseOr()
-    {
-        Chain c(parseAnd());
-        while (isWord("or")) {
-            ++m_pos;
-            c.add(u" OR "_s, parseAnd());
-        }
-        return c.done();
-    }
+    SqlPiece parseOr() { return logical("or", u" OR "_s, [this] { return parseAnd(); }); }
 
-    SqlPiece parseAnd()
+    SqlPiece parseAnd() { return logical("and", u" AND "_s, [this] { return parseNot(); }); }
+
+    // Operands joined by AND (OR). A zero divisor of an operand counts where the operands before it
+    // leave the outcome open: none of them false (true).
+    template <typename Operand>
+    SqlPiece logical(const char *word, const QString &op, Operand operand)
     {
-        Chain c(parseNot());
-        while (isWord("and")) {
+        QList<SqlPiece> operands{operand()};
+        while (isWord(word)) {
             ++m_pos;
-            c.add(u" AND "_s, parseNot());
+            operands << operand();
         }
-        return c.done();
+        Chain c(operands.first());
+        bool laterDivide = false;
+        for (qsizetype k = 1; k < operands.size(); ++k) {
+            c.add(op, operands.at(k));
+            laterDivide = laterDivide || !operands.at(k).zeroDivisor.isEmpty();
+        }
+        SqlPiece out = c.done();
+        if (!laterDivide)
+            return out;
+        out.zeroDivisor.clear();
+        out.zeroParams.clear();
+        const bool conjunction = op == u" AND "_s;
+        QString open;
+        QVariantList openParams;
+        for (const SqlPiece &x : std::as_const(operands)) {
+            if (!x.zeroDivisor.isEmpty())
+                orZero(out, open.isEmpty() ? x
+                                           : SqlPiece{QString(), {}, false, SqlPiece::Untyped,
+                                                      u"("_s + open + u" AND ("_s + x.zeroDivisor + u"))"_s, openParams + x.zeroParams});
+            if (!open.isEmpty())
+                open += u" AND "_s;
+            open += (conjunction ? u"(CASE WHEN NOT ("_s : u"(CASE WHEN ("_s) + x.text + u") THEN 0 ELSE 1 END)=1"_s;
+            openParams += x.params;
+        }
+        return out;
     }
 
     SqlPiece parseNot()
@@ -353,11 +502,11 @@ private:
         return parseCompare();
     }
 
-    // an operand compared with `left` (of IN, BETWEEN, in .. to)
-    SqlPiece listItem(const SqlPiece &left)
+    // an operand compared with `left` (of IN, BETWEEN, in .. to), which may take a conversion too
+    SqlPiece listItem(SqlPiece &left)
     {
         SqlPiece p = parseAdd();
-        compareAsText(p, left);
+        compared(p, left);
         return p;
     }
 
@@ -368,8 +517,7 @@ private:
         if (peek().kind == Token::Op && ops.contains(peek().text)) {
             const QString op = next().text;
             SqlPiece right = parseAdd();
-            compareAsText(left, right);
-            compareAsText(right, left);
+            compared(left, right);
             return op2(left, u' ' + op + u' ', right);
         }
         if (m_s.sqlPredicates) {
@@ -402,7 +550,8 @@ private:
                 ++m_pos;
                 const SqlPiece from = listItem(left);
                 expectWord("and");
-                return op2(join(left, no + u" BETWEEN "_s, from), u" AND "_s, listItem(left));
+                const SqlPiece to = listItem(left);
+                return op2(join(left, no + u" BETWEEN "_s, from), u" AND "_s, to);
             }
         }
         if (!m_s.matching)
@@ -433,6 +582,7 @@ private:
                     list.text += item.text;
                     list.params += item.params;
                     list.rowDependent = list.rowDependent || item.rowDependent;
+                    orZero(list, item);
                     if (isOp(",")) {
                         ++m_pos;
                         continue;
@@ -489,7 +639,10 @@ private:
             SqlPiece left;
             left.type = type;
             type = typeOf(left, r);
-            c.add(u" %1 "_s.arg(QLatin1String(*op)), r);
+            if (**op == '/' && m_s.zeroDivisorIsZero && !nonZeroConstant(r))
+                c.divide(u" / "_s, r);
+            else
+                c.add(u" %1 "_s.arg(QLatin1String(*op)), r);
             if (type == SqlPiece::Money && (**op == '*' || **op == '/')) {
                 const QStringList wrap = aroundOf(**op == '*' ? &Dialect::moneyProduct : &Dialect::moneyQuotient);
                 c.wrapAll(wrap.at(0), wrap.at(1));
@@ -526,7 +679,11 @@ private:
         Chain c(parseWholeDivision());
         while (isWord("mod")) {
             ++m_pos;
-            c.add(u" % "_s, parseWholeDivision());
+            const SqlPiece r = parseWholeDivision();
+            if (m_s.zeroDivisorIsZero && !nonZeroConstant(r))
+                c.divide(u" % "_s, r);
+            else
+                c.add(u" % "_s, r);
         }
         return c.done();
     }
@@ -541,7 +698,11 @@ private:
         Chain c(whole(first));
         while (isOp("\\")) {
             ++m_pos;
-            c.add(u" / "_s, whole(parseMul()));
+            const SqlPiece r = parseMul();
+            if (m_s.zeroDivisorIsZero && !nonZeroConstant(r, true))
+                c.divide(u" / "_s, whole(r));
+            else
+                c.add(u" / "_s, whole(r));
         }
         SqlPiece quotient = c.done();
         quotient.type = SqlPiece::Integer;
@@ -555,7 +716,11 @@ private:
         Chain c(parseUnary());
         while (isOp("*") || isOp("/")) {
             const QString op = next().text;
-            c.add(u' ' + op + u' ', parseUnary());
+            const SqlPiece r = parseUnary();
+            if (op == u"/"_s && m_s.zeroDivisorIsZero && !nonZeroConstant(r))
+                c.divide(u" / "_s, r);
+            else
+                c.add(u' ' + op + u' ', r);
         }
         return c.done();
     }
@@ -575,10 +740,20 @@ private:
         static const QRegularExpression digits(u"^(\\d+(\\.\\d*)?|\\.\\d+)$"_s);
         if (!digits.match(t.text).hasMatch())
             fail(Error::BadNumber, t.text, t.pos, u"bad number '%1'"_s.arg(t.text));
+        QString significant = t.text;
+        significant.remove(u'.');
+        while (significant.size() > 1 && significant.startsWith(u'0'))
+            significant.remove(0, 1);
+        if (!m_s.bindNumbers && significant.size() > 38)   // written past the server's decimal precision: refused there
+            fail(Error::TooLarge, t.text, t.pos, u"'%1' has more than 38 digits"_s.arg(t.text));
+        if (m_s.moneyLiterals && beyondMoney(t.text))
+            fail(Error::TooLarge, t.text, t.pos, u"no money column holds %1"_s.arg(t.text));
         if (!m_s.bindNumbers) {   // digits and one point only; the server takes a whole number past int as a decimal
             bool whole = false;
             const bool small = !t.text.contains(u'.') && t.text.toLongLong(&whole) <= 2147483647 && whole;
-            return {t.text, {}, false, small ? SqlPiece::Integer : SqlPiece::Untyped};
+            // a decimal here too, so that it divides with a fraction as the server's does
+            const QString text = !small && !t.text.contains(u'.') && m_d.isSqlite() ? t.text + u".0"_s : t.text;
+            return {text, {}, false, small ? SqlPiece::Integer : SqlPiece::Untyped};
         }
         bool ok = false;
         const qlonglong i = t.text.toLongLong(&ok);
@@ -588,6 +763,25 @@ private:
         if (!ok)
             fail(Error::BadNumber, t.text, t.pos, u"bad number '%1'"_s.arg(t.text));
         return value(d);
+    }
+
+    // whether the digits (a point allowed) exceed 922337203685477.5807 once rounded to 4 decimals
+    static bool beyondMoney(const QString &number)
+    {
+        QString whole = number.section(u'.', 0, 0), fraction = number.section(u'.', 1);
+        while (!whole.isEmpty() && whole.startsWith(u'0'))
+            whole.remove(0, 1);
+        const QString limitWhole = u"922337203685477"_s;
+        if (whole.size() != limitWhole.size())
+            return whole.size() > limitWhole.size();
+        if (whole != limitWhole)
+            return whole > limitWhole;
+        // past .5807, or at .58075 and beyond, which round up
+        const qsizetype n = std::max<qsizetype>(fraction.size(), 4);
+        QString limitFraction = u"5807"_s;
+        if (n > 4)
+            limitFraction += u'4' + QString(n - 5, u'9');
+        return fraction.leftJustified(n, u'0') > limitFraction;
     }
 
     QList<SqlPiece> arguments()
@@ -644,8 +838,16 @@ private:
         if (t.text == u"abs"_s)
             return wrapped(u"ABS("_s, args.at(0), u")"_s);   // of the operand's type
         if (t.text == u"round"_s) {
-            // of the operand's type: a whole number stays whole for the next step
-            SqlPiece p = wrapped(u"ROUND("_s, join(args.at(0), u","_s, args.at(1)), u")"_s);
+            // of the operand's type: a whole number stays whole for the next step; places left of the
+            // point (tens, hundreds) the embedded database is told to take as the server does
+            const std::optional<qint64> places = constantWhole(args.at(1));
+            SqlPiece p;
+            if (m_d.isSqlServer())
+                p = wrapped(u"ROUND("_s, join(args.at(0), u","_s, args.at(1)), u")"_s);
+            else if (places)
+                p = filled(m_d.roundPlaces(QString(QChar(1)), int(std::clamp<qint64>(*places, -99, 99))), args);
+            else
+                p = filled(m_d.roundBy(QString(QChar(1)), QString(QChar(2))), args);
             p.type = args.at(0).type;
             if (p.type == SqlPiece::Integer)
                 p.text = m_d.whole(p.text);
@@ -655,6 +857,28 @@ private:
         QList<SqlPiece> results = args;
         const SqlPiece::Type type = resultType(results);
         return typed(wrapped(u"COALESCE("_s, join(results.at(0), u","_s, results.at(1)), u")"_s), type);
+    }
+
+    // a template holding character k + 1 where piece k goes (as often as it stands there)
+    static SqlPiece filled(const QString &templ, const QList<SqlPiece> &pieces)
+    {
+        SqlPiece p;
+        QList<bool> joined(pieces.size(), false);
+        for (const QChar c : templ) {
+            const int k = c.unicode() - 1;
+            if (k < 0 || k >= pieces.size()) {
+                p.text += c;
+                continue;
+            }
+            const SqlPiece &x = pieces.at(k);
+            p.text += x.text;
+            p.params += x.params;
+            p.rowDependent = p.rowDependent || x.rowDependent;
+            if (!joined.at(k))
+                orZero(p, x);
+            joined[k] = true;
+        }
+        return p;
     }
 
     static SqlPiece typed(SqlPiece p, SqlPiece::Type type)
@@ -668,16 +892,26 @@ private:
     // made money here too, so the next step divides it as money.
     SqlPiece::Type resultType(QList<SqlPiece> &results) const
     {
-        bool integer = false, money = false, text = false, other = false;
+        for (const SqlPiece &r : std::as_const(results))
+            if (r.type == SqlPiece::DateTime) {
+                const SqlPiece date = r;
+                for (SqlPiece &other : results)
+                    compareAsDate(other, date);
+                break;
+            }
+        bool integer = false, money = false, text = false, date = false, other = false;
         for (const SqlPiece &r : std::as_const(results)) {
             if (r.text == u"NULL"_s && r.params.isEmpty())
                 continue;
             integer = integer || r.type == SqlPiece::Integer;
             money = money || r.type == SqlPiece::Money;
             text = text || r.type == SqlPiece::Text;
-            other = other || (r.type != SqlPiece::Integer && r.type != SqlPiece::Money && r.type != SqlPiece::Text);
+            date = date || r.type == SqlPiece::DateTime;
+            other = other || r.type == SqlPiece::Untyped;
         }
-        if (other || (text && (integer || money)))
+        if (date && !integer && !money && !text && !other)
+            return SqlPiece::DateTime;
+        if (other || date || (text && (integer || money)))
             return SqlPiece::Untyped;
         if (text)
             return SqlPiece::Text;
@@ -710,13 +944,16 @@ private:
         // the words and pieces in order; the results (Then, Else) typed together once all are read
         QList<std::pair<QString, SqlPiece>> parts;
         QList<qsizetype> resultAt;
-        if (m_s.sqlPredicates && !isWord("when"))
+        const bool simple = m_s.sqlPredicates && !isWord("when");
+        if (simple)
             parts.append({u" "_s, parseAdd()});   // Case x When v Then ..
         if (!isWord("when"))
             fail(Error::Expected, u"When"_s, peek().pos, u"'when' expected"_s);
         while (isWord("when")) {
             ++m_pos;
             parts.append({u" WHEN "_s, parseOr()});
+            if (simple)
+                compared(parts.last().second, parts.first().second);
             expectWord("then");
             resultAt << parts.size();
             parts.append({u" THEN "_s, parseOr()});
@@ -734,9 +971,30 @@ private:
         for (qsizetype k = 0; k < resultAt.size(); ++k)
             parts[resultAt.at(k)].second = results.at(k);
         SqlPiece p{u"(CASE"_s, {}, false};
-        for (const auto &[word, x] : std::as_const(parts))
-            p = join(p, word, x);
+        SqlPiece flags{u"(CASE"_s, {}, false};   // 1 where the result taken met a zero divisor
+        bool resultsDivide = false;
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            const auto &[word, x] = parts.at(k);
+            SqlPiece bare = x;
+            bare.zeroDivisor.clear();
+            bare.zeroParams.clear();
+            p = join(p, word, bare);
+            if (!resultAt.contains(k)) {
+                orZero(p, x);
+                flags = join(flags, word, bare);
+                continue;
+            }
+            resultsDivide = resultsDivide || !x.zeroDivisor.isEmpty();
+            flags = join(flags, word,
+                         x.zeroDivisor.isEmpty() ? SqlPiece{u"0"_s, {}, false}
+                                                 : SqlPiece{u"CASE WHEN "_s + x.zeroDivisor + u" THEN 1 ELSE 0 END"_s, x.zeroParams, true});
+        }
         p.text += u" END)"_s;
+        if (resultsDivide) {
+            flags.text += (parts.last().first == u" ELSE "_s ? u" END)=1)"_s : u" ELSE 0 END)=1)"_s);
+            flags.text.prepend(u'(');
+            orZero(p, SqlPiece{QString(), {}, false, SqlPiece::Untyped, flags.text, flags.params});
+        }
         p.type = type;
         return p;
     }

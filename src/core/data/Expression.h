@@ -17,6 +17,10 @@ struct SqlPiece {
     // a truth value) or unknown
     enum Type : unsigned char { Untyped, Integer, Money, Text, DateTime };
     Type type = Untyped;
+    // where the language takes a zero divisor as a quotient of 0: a condition, true for a row on which
+    // computing the value met one (empty: it never can), with its bound values
+    QString zeroDivisor = {};
+    QVariantList zeroParams = {};
 };
 
 // Every text an operator types that becomes SQL (report selection formulas, statistics formulas,
@@ -49,6 +53,11 @@ struct Syntax {
     bool moneyArithmetic = false;   // + - * / of money (names typed Money) and whole numbers as the server's
                                     // money type does them: each product and quotient kept at 4 decimals;
                                     // isnull(), abs(), round() and Case keep their operands' type
+    bool zeroDivisorIsZero = false; // a / b, a \ b and a MOD b by a zero b are 0 on both databases (the server
+                                    // meets no division error), and the piece tells where (zeroDivisor)
+    bool moneyLiterals = false;     // a number no money column can hold is refused
+    bool typedDates = false;        // a text compared with a date-time names one as managers type dates, or
+                                    // is refused; the embedded file compares both in one spelling
 };
 
 // the piece type of a value of a base-schema column type (money, int, varchar(20), datetime, ...)
@@ -90,9 +99,10 @@ public:
         Expected,        // detail: what was expected
         Unterminated,    // a text or a brace without its end
         BadNumber,       // detail: the number
+        TooLarge,        // detail: the number (beyond the server's decimals, or a money column where it must fit one)
         UnknownWord,     // detail: the word (no keyword, no function of the language)
         UnknownName,     // detail: the name (refused by the resolver)
-        BadDate,
+        BadDate,         // detail: the text compared with a date-time, where it names none
     };
     Error(Kind kind, const QString &detail, int position, const QString &why)
         : std::runtime_error(why.toStdString()), m_kind(kind), m_detail(detail), m_position(position), m_why(why)
@@ -116,7 +126,14 @@ inline constexpr int MaxDepth = 100;
 // The text parsed into SQL for `dialect`; throws Error (and whatever the resolvers throw).
 // A text in the form of a date or a date-time ("2026-03-05", "2026-03-05 08:30[:00[.5]]") is bound as
 // the date-time it names, so SQL Server never reads it by the login's date format; compared with a
-// piece typed Text (a text column, a date turned into text) it stays a text.
+// piece typed Text (a text column, a date turned into text) it stays a text. Where the language takes
+// typedDates, a text compared with a piece typed DateTime (or beside one among a Case's or Coalesce's
+// results) is bound as a date-time too when it names one in another spelling ("2026-3-5",
+// "2026/03/05 8:30", "20260305"); any other text there is refused (BadDate), as the server could only
+// read it by the login's date format.
+// Round's places may be negative (tens, hundreds), on both databases; a whole number written past
+// int is a decimal, as the server takes it, and one of more than 38 digits written into the statement
+// is refused.
 SqlPiece compile(const QString &text, const Dialect &dialect, const Language &language);
 
 }
