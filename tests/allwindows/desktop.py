@@ -49,19 +49,34 @@ def start_display(size, who):
 
 
 def start_window_manager(display, config_home):
-    """openbox with its default settings on the display; answers once it manages the screen."""
+    """openbox with its default settings on the display; answers once it manages the screen.
+
+    An openbox that ends before it manages the screen is started again (a busy machine sees it now and
+    then); what the last one said goes with the failure."""
     env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=config_home)
-    proc = subprocess.Popen(['openbox', '--sm-disable'], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    end = time.monotonic() + WAIT
-    while time.monotonic() < end:
-        probe = subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], env=env, capture_output=True, text=True)
-        if 'window id' in probe.stdout:
-            return proc
-        if proc.poll() is not None:
-            break
-        time.sleep(0.05)
-    proc.kill()
-    raise SystemExit('desktop: the window manager did not start')
+    said = ''
+    for attempt in range(3):
+        log = os.path.join(config_home, 'openbox.%d.log' % attempt)
+        with open(log, 'w') as out:
+            proc = subprocess.Popen(['openbox', '--sm-disable'], env=env, stdout=out, stderr=subprocess.STDOUT)
+        end = time.monotonic() + WAIT
+        while time.monotonic() < end:
+            probe = subprocess.run(['xprop', '-root', '_NET_SUPPORTING_WM_CHECK'], env=env, capture_output=True,
+                                   text=True)
+            if 'window id' in probe.stdout:
+                return proc
+            if proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        ended = proc.poll() is not None
+        proc.kill()
+        proc.wait()
+        with open(log) as out:
+            said = out.read().strip()
+        if not ended:
+            break   # waited the whole time: starting again would not help
+        time.sleep(0.5)
+    raise SystemExit('desktop: the window manager did not start' + (' (%s)' % said if said else ''))
 
 
 def stop(helpers):
