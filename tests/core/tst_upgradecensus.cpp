@@ -66,6 +66,7 @@ private Q_SLOTS:
     void cleanup() { setEndProgram(nullptr); }
     void twice_data();
     void twice();
+    void embeddedAsTheServer();
 };
 
 void TstUpgradeCensus::twice_data()
@@ -120,6 +121,22 @@ void TstUpgradeCensus::twice()
     for (const ServerCatalogue::Sent &s : std::as_const(c.sent))
         QVERIFY2(s.sql.contains(u" ALTER COLUMN "_s), qPrintable(sentText(c)));
     QVERIFY(Messages::shown().isEmpty());
+}
+
+// a column the upgrade makes on the server and the embedded file declares too has one type on both
+void TstUpgradeCensus::embeddedAsTheServer()
+{
+    QStringList differ;
+    for (const BaseSchema::Table &t : finalShape()) {
+        const BaseSchema::Table *own = BaseSchema::find(t.name);
+        if (!own)
+            continue;
+        for (const BaseSchema::Column &col : t.columns)
+            for (const BaseSchema::Column &d : own->columns)
+                if (d.name.compare(col.name, Qt::CaseInsensitive) == 0 && d.type.compare(col.type, Qt::CaseInsensitive) != 0)
+                    differ << u"%1.%2: %3 embedded, %4 on the server"_s.arg(t.name, col.name, d.type, col.type);
+    }
+    QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u'\n')));
 }
 
 QB_TEST_GUILESS_MAIN(TstUpgradeCensus)
