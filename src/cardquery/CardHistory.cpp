@@ -101,7 +101,8 @@ class SummaryWriter {
 public:
     explicit SummaryWriter(const QString &stamp)
         : m_insert(DBConn(), u"INSERT INTO BillSumRecv(ItemName,ShouldMoney,RecvMoney,PriceMoney,Depart_Name,UserCode,"
-                              "ModiTime,RecvSumId) VALUES (?,?,?,?,?,?,?,?)"_s),
+                              "ModiTime,RecvSumId) VALUES (?,?,?,?,?,?,?,?)"_s,
+                    PreparedStatement::Batched),
           m_stamp(stamp)
     {
     }
