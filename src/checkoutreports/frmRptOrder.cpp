@@ -218,7 +218,13 @@ void frmRptOrder::QueryLines()
     const QString field = QString::fromLatin1(GroupFields[m_groupIndex]);
     m_tree->setFilterField(field);
     bool ok = attempt(u"查询时出现错误，原因："_s, [this] {
-        Recordset rs = DBConn().query(u"select Orders.*,Prices.PriceName"_s + OrderLines::FromJoin + m_last.where.where(),
+        // the columns the list, its tree and its totals show: a month of lines is read whole
+        Recordset rs = DBConn().query(u"select Orders.BillCode,Orders.HandCode,Orders.HouseCode,Orders.EmpCode,Orders.PriceId,"
+                                      "Prices.PriceName,Orders.ItemNum,Orders.ShouldMoney,Orders.RecvMoney,Orders.PriceMode,"
+                                      "Orders.BookingNo,Orders.Group_PayMode,Orders.Group_TcMoney,Orders.WorkSele,"
+                                      "Orders.WorkStartTime,Orders.WorkEndTime,Orders.RecvUser,Orders.RecvTime,Orders.BillID,"
+                                      "Orders.OrderID,Orders.Other_OrdersID"_s
+                                          + OrderLines::FromJoin + m_last.where.where(),
                                       m_last.where.params);
         rs.setSort(u"OrderID"_s);
         m_grid->setRecordset(rs);
