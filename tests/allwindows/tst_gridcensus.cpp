@@ -299,7 +299,7 @@ QStringList mixedCurrencyTotals(const QString &where, QAbstractItemModel *m, con
     return out;
 }
 
-// the texts a window shows without their year where its part of the specification has them so, by the
+// the texts a window shows without their year on purpose (a month's own day and time), by the
 // window's class: a list of it, "*" for every text it shows, or "" for its date boxes
 const QList<std::pair<QString, QString>> YearlessTexts{
     // the sub-tables of a commission sheet, named with their period's month, day and time

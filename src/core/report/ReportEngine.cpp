@@ -675,22 +675,18 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         const SqlPiece key = compiler.compile(o.value(u"by"_s).toString());
         g.key = lay.column(key);
         g.desc = o.value(u"order"_s).toString().startsWith(u'D', Qt::CaseInsensitive);
-        const QJsonValue header = o.value(u"header"_s);
-        if (header.isObject()) {
-            const QJsonObject byKey = header.toObject();
+        // one text for the group, or an object of texts by the key's value
+        const auto readTexts = [&](const QJsonValue &v, TextTemplate &one, QHash<QString, TextTemplate> &byValue) {
+            if (!v.isObject()) {
+                one = textTemplate(v.toString());
+                return;
+            }
+            const QJsonObject byKey = v.toObject();
             for (auto it = byKey.begin(); it != byKey.end(); ++it)
-                g.headerOf.insert(it.key(), textTemplate(it.value().toString()));
-        } else {
-            g.header = textTemplate(header.toString());
-        }
-        const QJsonValue footer = o.value(u"footer"_s);
-        if (footer.isObject()) {
-            const QJsonObject byKey = footer.toObject();
-            for (auto it = byKey.begin(); it != byKey.end(); ++it)
-                g.footerOf.insert(it.key(), textTemplate(it.value().toString()));
-        } else {
-            g.footer = textTemplate(footer.toString());
-        }
+                byValue.insert(it.key(), textTemplate(it.value().toString()));
+        };
+        readTexts(o.value(u"header"_s), g.header, g.headerOf);
+        readTexts(o.value(u"footer"_s), g.footer, g.footerOf);
         const QJsonObject heads = o.value(u"headings"_s).toObject();
         for (auto it = heads.begin(); it != heads.end(); ++it) {
             QStringList captions;
