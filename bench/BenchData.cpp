@@ -133,6 +133,16 @@ double bestCpu(const std::function<void()> &f, int runs)
     return best(f, runs, cpuSeconds);
 }
 
+std::pair<double, double> bestCpuInTurn(const std::function<void()> &f, const std::function<void()> &g, int runs)
+{
+    double bf = 1e9, bg = 1e9;
+    for (int k = 0; k < runs; ++k) {
+        bf = std::min(bf, best(f, 1, cpuSeconds));
+        bg = std::min(bg, best(g, 1, cpuSeconds));
+    }
+    return {bf, bg};
+}
+
 namespace Floor {
 
 namespace {

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <utility>
 
 // The busy demo month that report benchmarks open: made once with demodata's generator and kept
 // under the build folder by seed and the version of the generator and schema, so later runs only
@@ -21,6 +22,9 @@ double cpuSeconds();
 // short measures do not swing with the machine's load
 double bestWall(const std::function<void()> &f, int runs = 3);
 double bestCpu(const std::function<void()> &f, int runs = 3);
+// the best CPU time of each of two measures, their runs taken in turn, so that a slow spell of the
+// machine falls on both sides of a ratio alike
+std::pair<double, double> bestCpuInTurn(const std::function<void()> &f, const std::function<void()> &g, int runs = 3);
 // every value of the rows made a text, the least any print or list of them costs (answers their
 // total length, so that the work is kept)
 qint64 everyValueAsText(const Recordset &rows);

@@ -58,9 +58,9 @@ void clocksBefore()
 
     qint64 check = 0, total = 0;
     int groups = 0, rows = 0;
-    // the best of five on both sides: each takes a few hundred ms, which a busy machine swings
-    const double bare = BenchData::bestCpu([&] { barePass(&check); }, 5);
-    const double index = BenchData::bestCpu([&] {
+    // the best of five on both sides, taken in turn: each takes a few hundred ms, which a busy machine
+    // swings
+    const auto [bare, index] = BenchData::bestCpuInTurn([&] { barePass(&check); }, [&] {
         Recordset r = db.query(kRows);
         rows = r.recordCount();
         const StatConditions::BillClockIndex idx(r);
