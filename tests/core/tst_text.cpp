@@ -192,6 +192,11 @@ void TstText::dateForms_data()
     QTest::newRow("month and day kept") << QVariant(u"2025-11-01 08:05:09"_s) << DateForm::monthDayMinute() << u"11-01 08:05"_s;
     QTest::newRow("a time of day alone") << QVariant(u"08:05:09"_s) << u"hh:mm"_s << u"08:05"_s;
     QTest::newRow("no date, as it is") << QVariant(u"明天"_s) << u"datetime"_s << u"明天"_s;
+    // in the form's shape but no day or time: as it is, as any text that is no date
+    QTest::newRow("no such day, as it is") << QVariant(u"2025-02-30 08:05:09"_s) << u"datetime"_s << u"2025-02-30 08:05:09"_s;
+    QTest::newRow("no such hour, as it is") << QVariant(u"2025-11-01 25:05:09"_s) << u"datetime"_s << u"2025-11-01 25:05:09"_s;
+    QTest::newRow("a stored day, the one form") << QVariant(u"2025-11-01"_s) << u"date"_s << u"2025-11-01"_s;
+    QTest::newRow("the 'T' form") << QVariant(u"2025-11-01T08:05:09"_s) << u"datetime"_s << u"2025-11-01 08:05:09"_s;
     QTest::newRow("null") << QVariant() << u"datetime"_s << QString();
 }
 

@@ -29,6 +29,24 @@ QString of(const QDate &d) { return d.isValid() ? TextUtil::formatStamp(d, QTime
 QString period(const QDateTime &from, const QDateTime &to, const QString &joiner) { return of(from) + joiner + of(to); }
 QString period(const QDate &from, const QDate &to, const QString &joiner) { return of(from) + joiner + of(to); }
 
+namespace {
+// a stored stamp already in the pattern asked for, "2025-11-01 08:00:00" or "2025-11-01": shown as it
+// is (a month of lines prints hundreds of thousands of them); one that is no date is shown as it is too
+bool inFormAlready(const QString &text, const QString &pattern)
+{
+    const qsizetype n = text.size();
+    if (n != pattern.size() || (n != 19 && n != 10) || pattern != (n == 19 ? dateTime() : date()))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        const bool ok = i == 4 || i == 7 ? c == u'-' : i == 10 ? c == u' ' : i == 13 || i == 16 ? c == u':' : c.isDigit();
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+}
+
 QString apply(const QVariant &v, const QString &format)
 {
     if (v.isNull())
@@ -43,7 +61,7 @@ QString apply(const QVariant &v, const QString &format)
         return d.isValid() ? TextUtil::formatStamp(d, QTime(0, 0), p.isEmpty() ? date() : p) : QString();
     }
     const QString text = v.toString();
-    if (p.isEmpty())
+    if (p.isEmpty() || inFormAlready(text, p))
         return text;
     QDate day;
     QTime time;
