@@ -107,13 +107,7 @@ void TstFaultCensus::disarm()
     DBConn().execScript(script.join(u";\n"_s));
 }
 
-void TstFaultCensus::everySaveMeetsAFault_data()
-{
-    QTest::addColumn<int>("index");
-    const auto all = windows();
-    for (int k = 0; k < all.size(); ++k)
-        QTest::newRow(qPrintable(all.at(k).first)) << k;
-}
+void TstFaultCensus::everySaveMeetsAFault_data() { addWindowRows(); }
 
 void TstFaultCensus::everySaveMeetsAFault()
 {
@@ -122,19 +116,11 @@ void TstFaultCensus::everySaveMeetsAFault()
     if (!entry.second)
         QFAIL(qPrintable(u"not reached: no way to drive the save of "_s + entry.first));
     const SaveCase c = entry.second();
-    const QVariant key = c.rows();
-    QWidget *win = c.open(key);
-    QVERIFY(win);
-    w = win;
-    const auto prepare = [&] {
-        if (!win->isVisible()) {   // a dialog that closed: opened again on the row
-            delete win;
-            win = c.open(key);
-            w = win;
-        }
-        if (c.edit)
-            c.edit(win);
-    };
+    OpenCase open(c, w);
+    QVERIFY(open.win);
+    const QVariant &key = open.key;
+    QWidget *const &win = open.win;
+    const auto prepare = [&] { open.prepare(); };
     prepare();
     QWidget *box = c.box(win);
     QVERIFY2(box, "the box typed into is not found");

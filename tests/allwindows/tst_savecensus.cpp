@@ -30,13 +30,7 @@ private Q_SLOTS:
     void everySaveOfARowDeletedMeanwhile();
 };
 
-void TstSaveCensus::everySaveUnderAnotherStation_data()
-{
-    QTest::addColumn<int>("index");
-    const auto all = windows();
-    for (int k = 0; k < all.size(); ++k)
-        QTest::newRow(qPrintable(all.at(k).first)) << k;
-}
+void TstSaveCensus::everySaveUnderAnotherStation_data() { addWindowRows(); }
 
 void TstSaveCensus::everySaveUnderAnotherStation()
 {
@@ -45,19 +39,11 @@ void TstSaveCensus::everySaveUnderAnotherStation()
     if (!entry.second)
         QFAIL(qPrintable(u"not reached: no way to drive the save of "_s + entry.first));
     const SaveCase c = entry.second();
-    const QVariant key = c.rows();
-    QWidget *win = c.open(key);
-    QVERIFY(win);
-    w = win;
-    const auto prepare = [&] {
-        if (!win->isVisible()) {   // a dialog that closes on its save: opened again on the row
-            delete win;
-            win = c.open(key);
-            w = win;
-        }
-        if (c.edit)
-            c.edit(win);
-    };
+    OpenCase open(c, w);
+    QVERIFY(open.win);
+    const QVariant &key = open.key;
+    QWidget *const &win = open.win;
+    const auto prepare = [&] { open.prepare(); };
     const auto save = [&] {
         Messages::clear();
         c.save(win);
@@ -131,10 +117,10 @@ void TstSaveCensus::everySaveOfARowDeletedMeanwhile()
     const SaveCase c = entry.second();
     if (c.vanished.isEmpty())
         QSKIP("a record whose absence is a value of its own: the save sets it");
-    const QVariant key = c.rows();
-    QWidget *win = c.open(key);
-    QVERIFY(win);
-    w = win;
+    OpenCase open(c, w);
+    QVERIFY(open.win);
+    const QVariant &key = open.key;
+    QWidget *const win = open.win;
     if (c.edit)
         c.edit(win);
     QWidget *box = c.box(win);

@@ -1051,4 +1051,29 @@ QList<std::pair<QString, std::function<SaveCase()>>> windows()
     };
 }
 
+void addWindowRows()
+{
+    QTest::addColumn<int>("index");
+    const auto all = windows();
+    for (int k = 0; k < all.size(); ++k)
+        QTest::newRow(qPrintable(all.at(k).first)) << k;
+}
+
+OpenCase::OpenCase(const SaveCase &sc, QPointer<QWidget> &w) : c(sc), shown(w), key(sc.rows())
+{
+    win = c.open(key);
+    shown = win;
+}
+
+void OpenCase::prepare()
+{
+    if (!win->isVisible()) {   // a dialog that closes on its save: opened again on the row
+        delete win;
+        win = c.open(key);
+        shown = win;
+    }
+    if (c.edit)
+        c.edit(win);
+}
+
 }

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -65,5 +66,18 @@ QString messages();
 
 // every window that saves a record it read earlier, and how the censuses drive it (none: not reached)
 QList<std::pair<QString, std::function<SaveCase()>>> windows();
+// the rows of a census over windows(): each window's name and its place in the list
+void addWindowRows();
+
+// A case's window on the case's own row. prepare() opens it again on the row where a save closed it,
+// then does what comes before typing; `shown` follows the window (the test's cleanup deletes it).
+struct OpenCase {
+    OpenCase(const SaveCase &c, QPointer<QWidget> &shown);
+    void prepare();
+    const SaveCase &c;
+    QPointer<QWidget> &shown;
+    QVariant key;
+    QWidget *win = nullptr;
+};
 
 }
