@@ -22,6 +22,7 @@
 #include "core/ui/Windows.h"
 #include "salaries/B_S_Print.h"
 #include "support/TestDb.h"
+#include "support/XlsSheet.h"
 #include "technicians/frmEmp_Edit.h"
 
 #include <QAbstractButton>
@@ -45,7 +46,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <freexl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,46 +225,6 @@ QMap<QString, QSet<QString>> writersInTheCode()
 // a module that writes through a window: reached with it
 const QHash<QString, QString> WrittenThrough{{u"HolderPhoto"_s, u"frmCard_Edit_Photo"_s},
                                              {u"CommissionRun"_s, u"frmEmpGongZi_List"_s}};
-
-// a workbook's first sheet as texts ("" empty), and which cells are numbers
-struct Sheet {
-    QList<QStringList> cells;
-    QList<QList<bool>> numbers;
-    QString error;
-};
-Sheet readXls(const QString &path)
-{
-    Sheet s;
-    const void *h = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK) {
-        s.error = u"not a workbook"_s;
-        return s;
-    }
-    unsigned rows = 0;
-    unsigned short cols = 0;
-    freexl_select_active_worksheet(h, 0);
-    freexl_worksheet_dimensions(h, &rows, &cols);
-    for (unsigned r = 0; r < rows; ++r) {
-        QStringList row;
-        QList<bool> numbers;
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            freexl_get_cell_value(h, r, c, &v);
-            numbers << (v.type == FREEXL_CELL_INT || v.type == FREEXL_CELL_DOUBLE);
-            switch (v.type) {
-            case FREEXL_CELL_INT: row << QString::number(v.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: row << QString::number(v.value.double_value, 'g', 15); break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT: row << QString::fromUtf8(v.value.text_value); break;
-            default: row << QString();
-            }
-        }
-        s.cells << row;
-        s.numbers << numbers;
-    }
-    freexl_close(h);
-    return s;
-}
 
 QList<QStringList> readCsv(const QString &path)
 {
@@ -767,7 +727,7 @@ private slots:
                 if (!QFile::exists(xls))
                     continue;   // no export, or no rows
                 const QString name = t.name + u" / "_s + MenuWindows::captionOf(b);
-                const Sheet sheet = readXls(xls);
+                const XlsSheet sheet = XlsSheet::read(xls);
                 // the grid exported: the one whose headings the sheet holds
                 const QTableView *grid = nullptr;
                 for (const QTableView *v : w->findChildren<QTableView *>())
@@ -797,7 +757,7 @@ private slots:
                         bool same = cell == shown || cell == CutByteLen(shown, 255);   // a workbook's text cell
                         bool ok = false;
                         const double figure = QString(shown).remove(u',').toDouble(&ok);
-                        if (sheet.numbers.at(r).value(c))
+                        if (XlsSheet::isNumber(sheet.types.at(r).value(c)))
                             same = ok && qAbs(figure - cell.toDouble()) <= 1e-9 * std::max(1.0, qAbs(figure));
                         else if (ok && figures.value(c))
                             same = false;   // a figure stored as a text

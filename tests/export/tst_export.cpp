@@ -12,6 +12,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
+#include "support/XlsSheet.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,57 +20,12 @@
 #include <QStringEncoder>
 #include <QTableView>
 #include <QtTest>
-#include <freexl.h>
 
 namespace {
 
-// one sheet read back with libfreexl: its name and cells as texts ("<n>" marks a number, "" an empty cell)
-struct Sheet {
-    QString name;
-    int sheets = 0;
-    unsigned rows = 0;
-    unsigned short cols = 0;
-    QList<QStringList> cells;
-    QList<QList<int>> types;
-};
-
-Sheet readXls(const QString &path)
-{
-    Sheet s;
-    const void *h = nullptr;
-    if (freexl_open(path.toLocal8Bit().constData(), &h) != FREEXL_OK)
-        return s;
-    unsigned count = 0;
-    freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count);
-    s.sheets = int(count);
-    const char *name = nullptr;
-    freexl_get_worksheet_name(h, 0, &name);
-    s.name = QString::fromUtf8(name);
-    freexl_select_active_worksheet(h, 0);
-    freexl_worksheet_dimensions(h, &s.rows, &s.cols);
-    for (unsigned r = 0; r < s.rows; ++r) {
-        QStringList row;
-        QList<int> types;
-        for (unsigned short c = 0; c < s.cols; ++c) {
-            FreeXL_CellValue v;
-            freexl_get_cell_value(h, r, c, &v);
-            types << v.type;
-            switch (v.type) {
-            case FREEXL_CELL_INT: row << QString::number(v.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: row << QString::number(v.value.double_value, 'g', 15); break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT: row << QString::fromUtf8(v.value.text_value); break;
-            default: row << QString();
-            }
-        }
-        s.cells << row;
-        s.types << types;
-    }
-    freexl_close(h);
-    return s;
-}
-
-bool isNumberCell(int type) { return type == FREEXL_CELL_INT || type == FREEXL_CELL_DOUBLE; }
+using Sheet = XlsSheet;
+Sheet readXls(const QString &path) { return XlsSheet::read(path); }
+bool isNumberCell(int type) { return XlsSheet::isNumber(type); }
 
 int gbkLen(const QString &s)
 {
