@@ -311,6 +311,34 @@ const QList<std::pair<QString, QString>> YearlessTexts{
     {u"frmEMP_Penalty_Print"_s, QString()},
 };
 
+// a list a window shows (a grid, a table or a tree; not a drop-down's): its heading and its name
+struct ShownList {
+    DataGrid *grid = nullptr;   // where the list is a grid's
+    const QHeaderView *head = nullptr;
+    QAbstractItemModel *model = nullptr;
+    QString list;   // the grid's caption, else the list's accessible name
+};
+
+QList<ShownList> shownLists(QWidget *window)
+{
+    QList<ShownList> out;
+    for (QAbstractItemView *v : window->findChildren<QAbstractItemView *>()) {
+        if (!v->isVisible() || v->window() != window || !v->model() || qobject_cast<QHeaderView *>(v))
+            continue;
+        bool inBox = false;
+        for (QWidget *p = v->parentWidget(); p && !inBox; p = p->parentWidget())
+            inBox = qobject_cast<QComboBox *>(p);
+        if (inBox)
+            continue;
+        auto *grid = qobject_cast<DataGrid *>(v->parentWidget());
+        const QHeaderView *head = qobject_cast<QTableView *>(v) ? static_cast<QTableView *>(v)->horizontalHeader()
+                                  : qobject_cast<QTreeView *>(v) ? static_cast<QTreeView *>(v)->header()
+                                                                 : nullptr;
+        out.append({grid, head, v->model(), grid ? grid->caption() : v->accessibleName()});
+    }
+    return out;
+}
+
 bool yearlessKept(const QWidget *window, const QString &list)
 {
     const QString cls = QString::fromLatin1(window->metaObject()->className());
@@ -334,20 +362,11 @@ QStringList datesInForm(QWidget *window)
     };
     check(name, name, false);
     constexpr int kMostRows = 3000;
-    for (QAbstractItemView *v : window->findChildren<QAbstractItemView *>()) {
-        if (!v->isVisible() || v->window() != window || !v->model() || qobject_cast<QHeaderView *>(v))
-            continue;
-        bool inBox = false;
-        for (QWidget *p = v->parentWidget(); p && !inBox; p = p->parentWidget())
-            inBox = qobject_cast<QComboBox *>(p);
-        if (inBox)
-            continue;
-        auto *grid = qobject_cast<DataGrid *>(v->parentWidget());
-        const QHeaderView *head = qobject_cast<QTableView *>(v) ? static_cast<QTableView *>(v)->horizontalHeader()
-                                  : qobject_cast<QTreeView *>(v) ? static_cast<QTreeView *>(v)->header()
-                                                                 : nullptr;
-        QAbstractItemModel *m = v->model();
-        const QString list = grid ? grid->caption() : v->accessibleName();
+    for (const ShownList &shown : shownLists(window)) {
+        DataGrid *grid = shown.grid;
+        const QHeaderView *head = shown.head;
+        QAbstractItemModel *m = shown.model;
+        const QString &list = shown.list;
         const bool keptList = yearlessKept(window, list);
         const QString where = list.isEmpty() ? name : name + u" / "_s + list;
         check(where, list, keptList);
@@ -392,20 +411,11 @@ QStringList formFaults(QWidget *window, QSet<QString> *read)
     const QString name = window->windowTitle();
     constexpr int kMostRows = 3000;
     QHash<QString, int> columnForms;   // a shown column's caption and the decimals its cells show
-    for (QAbstractItemView *v : window->findChildren<QAbstractItemView *>()) {
-        if (!v->isVisible() || v->window() != window || !v->model() || qobject_cast<QHeaderView *>(v))
-            continue;
-        bool inBox = false;
-        for (QWidget *p = v->parentWidget(); p && !inBox; p = p->parentWidget())
-            inBox = qobject_cast<QComboBox *>(p);
-        if (inBox)
-            continue;
-        auto *grid = qobject_cast<DataGrid *>(v->parentWidget());
-        const QHeaderView *head = qobject_cast<QTableView *>(v) ? static_cast<QTableView *>(v)->horizontalHeader()
-                                  : qobject_cast<QTreeView *>(v) ? static_cast<QTreeView *>(v)->header()
-                                                                 : nullptr;
-        QAbstractItemModel *m = v->model();
-        const QString list = grid ? grid->caption() : v->accessibleName();
+    for (const ShownList &shown : shownLists(window)) {
+        DataGrid *grid = shown.grid;
+        const QHeaderView *head = shown.head;
+        QAbstractItemModel *m = shown.model;
+        const QString &list = shown.list;
         if (m->rowCount() > 0)
             read->insert(name + u" / "_s + list);
         QList<int> shownColumns;
