@@ -22,7 +22,7 @@
 #include "core/ui/Windows.h"
 #include "salaries/B_S_Print.h"
 #include "support/TestDb.h"
-#include "support/XlsSheet.h"
+#include "support/ExportedFiles.h"
 #include "technicians/frmEmp_Edit.h"
 
 #include <QAbstractButton>
@@ -225,46 +225,6 @@ QMap<QString, QSet<QString>> writersInTheCode()
 // a module that writes through a window: reached with it
 const QHash<QString, QString> WrittenThrough{{u"HolderPhoto"_s, u"frmCard_Edit_Photo"_s},
                                              {u"CommissionRun"_s, u"frmEmpGongZi_List"_s}};
-
-QList<QStringList> readCsv(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.mid(3);
-    const QString t = QString::fromUtf8(bytes);
-    QList<QStringList> rows;
-    QStringList row;
-    QString cur;
-    bool quoted = false;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < t.size() && t.at(i + 1) == u'"')
-                cur += u'"', ++i;
-            else if (c == u'"')
-                quoted = false;
-            else
-                cur += c;
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row << cur;
-            cur.clear();
-        } else if (c == u'\r' && i + 1 < t.size() && t.at(i + 1) == u'\n') {
-            row << cur;
-            cur.clear();
-            rows << row;
-            row.clear();
-            ++i;
-        } else {
-            cur += c;
-        }
-    }
-    return rows;
-}
 
 // what a grid shows: its headings, then each row's cells as displayed
 QList<QStringList> screenOf(const QTableView *grid)

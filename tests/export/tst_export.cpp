@@ -12,7 +12,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
-#include "support/XlsSheet.h"
+#include "support/ExportedFiles.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,34 +32,6 @@ int gbkLen(const QString &s)
     QStringEncoder e("GBK");
     const QByteArray b = e.encode(s);
     return int(b.size());
-}
-
-QList<QStringList> parseCsv(QByteArray bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.mid(3);
-    const QString t = QString::fromUtf8(bytes);
-    QList<QStringList> rows;
-    QStringList row;
-    QString cur;
-    bool quoted = false;
-    for (int i = 0; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < t.size() && t.at(i + 1) == u'"') { cur += u'"'; ++i; }
-            else if (c == u'"') quoted = false;
-            else cur += c;
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row << cur; cur.clear();
-        } else if (c == u'\r' && i + 1 < t.size() && t.at(i + 1) == u'\n') {
-            row << cur; cur.clear(); rows << row; row.clear(); ++i;
-        } else {
-            cur += c;
-        }
-    }
-    return rows;
 }
 
 } // namespace

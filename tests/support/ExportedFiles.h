@@ -1,11 +1,14 @@
 #pragma once
-// A workbook's first sheet read back with libfreexl (for the tests that link it): its name, its size
-// and its cells as texts ("" an empty cell) with each cell's type.
+// The files an export writes, read back: a workbook's first sheet (with libfreexl, for the tests that
+// link it) and a text file of comma-separated values.
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <freexl.h>
+
+// a workbook's first sheet: its name, its size and its cells as texts ("" an empty cell) with each
+// cell's type
 
 struct XlsSheet {
     bool opened = false;
@@ -55,3 +58,48 @@ struct XlsSheet {
         return s;
     }
 };
+
+// the rows of a text file of comma-separated values as the export writes it (UTF-8 with or without its
+// mark, quoted fields, lines ended by CR LF)
+inline QList<QStringList> parseCsv(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.mid(3);
+    const QString t = QString::fromUtf8(bytes);
+    QList<QStringList> rows;
+    QStringList row;
+    QString cur;
+    bool quoted = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < t.size() && t.at(i + 1) == u'"')
+                cur += u'"', ++i;
+            else if (c == u'"')
+                quoted = false;
+            else
+                cur += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << cur;
+            cur.clear();
+        } else if (c == u'\r' && i + 1 < t.size() && t.at(i + 1) == u'\n') {
+            row << cur;
+            cur.clear();
+            rows << row;
+            row.clear();
+            ++i;
+        } else {
+            cur += c;
+        }
+    }
+    return rows;
+}
+
+// the same, of a file (none where it cannot be read)
+inline QList<QStringList> readCsv(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? parseCsv(f.readAll()) : QList<QStringList>();
+}
