@@ -736,22 +736,32 @@ SaveCase cardCorrection()
     return c;
 }
 
+// card type 01 and the two items its details name
+void cardTypeWithItems()
+{
+    DBConn().exec(u"insert into CardTypes (CardType, CardName) values ('01','金卡')"_s);
+    DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01','足浴'),('P02','推拿')"_s);
+}
+
+// the details of card type 01, shown
+QWidget *openCardTypeDetail(const QVariant &)
+{
+    g().FormParam = u"01"_s;
+    return shown(new frmCard_Type_Detail);
+}
+
 SaveCase cardTypeRebate()
 {
     SaveCase c;
     c.table = u"CardTypes_Item_Rebate"_s;
     c.key = u"ID"_s;
     c.rows = [] {
-        DBConn().exec(u"insert into CardTypes (CardType, CardName) values ('01','金卡')"_s);
-        DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01','足浴'),('P02','推拿')"_s);
+        cardTypeWithItems();
         DBConn().exec(u"insert into CardTypes_Item_Rebate (CardType,PriceType,Rebate_Rate,PriceList,HouseType_List,"
                       "HandType_List) values ('01','保健',0.9,',P01,','','')"_s);
         return DBConn().scalar(u"select max(ID) from CardTypes_Item_Rebate"_s);
     };
-    c.open = [](const QVariant &) -> QWidget * {
-        g().FormParam = u"01"_s;
-        return shown(new frmCard_Type_Detail);
-    };
+    c.open = openCardTypeDetail;
     c.edit = [](QWidget *w) {
         auto *d = static_cast<frmCard_Type_Detail *>(w);
         d->tabs()->setCurrentIndex(1);
@@ -878,16 +888,12 @@ SaveCase cardTypeItems()
     c.table = u"CardTypes_Item_Prices"_s;
     c.key = u"ID"_s;
     c.rows = [] {
-        DBConn().exec(u"insert into CardTypes (CardType, CardName) values ('01','金卡')"_s);
-        DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01','足浴'),('P02','推拿')"_s);
+        cardTypeWithItems();
         DBConn().exec(u"insert into CardTypes_Item_Prices (CardType,PriceID,FreeBL,ItemNum,ItemMoney,AccountMoney,PriceType) "
                       "values ('01','P01',0,2,50,null,'保健')"_s);
         return DBConn().scalar(u"select max(ID) from CardTypes_Item_Prices"_s);
     };
-    c.open = [](const QVariant &) -> QWidget * {
-        g().FormParam = u"01"_s;
-        return shown(new frmCard_Type_Detail);
-    };
+    c.open = openCardTypeDetail;
     c.box = [](QWidget *w) { return static_cast<frmCard_Type_Detail *>(w)->quantityBox(0); };
     c.field = u"ItemNum"_s;
     c.shownField = u"ItemMoney"_s;
@@ -908,15 +914,11 @@ SaveCase cardTypeRatio()
     c.table = u"CardTypes_Item_GiftPayRate"_s;
     c.key = u"ID"_s;
     c.rows = [] {
-        DBConn().exec(u"insert into CardTypes (CardType, CardName) values ('01','金卡')"_s);
-        DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P01','足浴'),('P02','推拿')"_s);
+        cardTypeWithItems();
         DBConn().exec(u"insert into CardTypes_Item_GiftPayRate (CardType,PriceList,PayRate) values ('01',',P01,',0.5)"_s);
         return DBConn().scalar(u"select max(ID) from CardTypes_Item_GiftPayRate"_s);
     };
-    c.open = [](const QVariant &) -> QWidget * {
-        g().FormParam = u"01"_s;
-        return shown(new frmCard_Type_Detail);
-    };
+    c.open = openCardTypeDetail;
     c.edit = [](QWidget *w) {
         auto *d = static_cast<frmCard_Type_Detail *>(w);
         d->tabs()->setCurrentIndex(2);
