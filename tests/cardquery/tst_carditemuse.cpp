@@ -137,17 +137,7 @@ void TstCardItemUse::exchangeSummaryTotalsItsTemplates()
     ReportEngine::setPreviewHook([&](const ReportEngine &r) { pages = r.pages(); });
     click(x, u"Sum"_s);
     QCOMPARE(pages.size(), 1);
-    QMap<double, QList<const PrintText *>> lines;
-    for (const PrintText &t : pages.first().texts)
-        lines[t.rect.center().y()] << &t;
-    QStringList printed;
-    for (auto &l : lines) {
-        std::sort(l.begin(), l.end(), [](const PrintText *a, const PrintText *b) { return a->rect.left() < b->rect.left(); });
-        QStringList texts;
-        for (const PrintText *t : std::as_const(l))
-            texts << t->text;
-        printed << texts.join(u' ').trimmed();
-    }
+    const QStringList printed = PrintCheck::lines(pages.first());
     const qsizetype from = printed.indexOf(u"赠送项目汇总"_s);
     QVERIFY2(from > 0, qPrintable(printed.join(u'\n')));
     QCOMPARE(printed.mid(from), (QStringList{u"赠送项目汇总"_s, u"赠送项目 数量"_s, u"足浴 2"_s, u"小计 2"_s, u"兑换模板汇总"_s,

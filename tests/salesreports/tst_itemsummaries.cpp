@@ -181,18 +181,7 @@ void TstItemSummaries::groupPrintTotalsForeignPaymentInBase()
     ReportEngine::setPreviewHook([&](const ReportEngine &r) { pages = r.pages(); });
     QTest::mouseClick(x->printButton(), Qt::LeftButton);
     QCOMPARE(pages.size(), 1);
-    // each line's texts left to right
-    QMap<double, QList<const PrintText *>> lines;
-    for (const PrintText &t : pages.first().texts)
-        lines[t.rect.center().y()] << &t;
-    QStringList printed;
-    for (auto &l : lines) {
-        std::sort(l.begin(), l.end(), [](const PrintText *a, const PrintText *b) { return a->rect.left() < b->rect.left(); });
-        QStringList texts;
-        for (const PrintText *t : std::as_const(l))
-            texts << t->text;
-        printed << texts.join(u' ').trimmed();
-    }
+    const QStringList printed = PrintCheck::lines(pages.first());
     QCOMPARE(printed, (QStringList{u"项目明细统计表(团体)"_s, u"开始日期：2016-09-01 08:00:00至2016-09-02 07:59:59"_s,
                                    u"付款明细及团体提成"_s, u"付款方式 收款金额"_s, u"现金(人民币) 4,300.00"_s,
                                    u"现金(港币) 100.00"_s, u"团体提成金额 -30.00"_s,

@@ -523,4 +523,20 @@ bool printedWhole(const QString &value, const QString &printed, bool freeText)
     return printed == v || (freeText && words(printed) == words(v));
 }
 
+QStringList lines(const PrintPage &page)
+{
+    QMap<double, QList<const PrintText *>> byY;
+    for (const PrintText &t : page.texts)
+        byY[t.rect.center().y()] << &t;
+    QStringList out;
+    for (auto &l : byY) {
+        std::sort(l.begin(), l.end(), [](const PrintText *a, const PrintText *b) { return a->rect.left() < b->rect.left(); });
+        QStringList texts;
+        for (const PrintText *t : std::as_const(l))
+            texts << t->text;
+        out << texts.join(u' ').trimmed();
+    }
+    return out;
+}
+
 }

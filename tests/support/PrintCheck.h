@@ -20,6 +20,8 @@ struct Drawn {
     QRectF ink;     // points from the printable area's top left
     double bodyBottom = 0;   // the page's
 };
+// a page's lines as they read: each line's texts left to right, joined by a blank
+QStringList lines(const PrintPage &page);
 // prints the pages into the PDF file and answers every text drawn
 QList<Drawn> print(const QList<PrintPage> &pages, const QPageLayout &layout, const QString &pdf);
 // "page n: <what>" for every fault of the texts drawn
