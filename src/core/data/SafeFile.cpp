@@ -23,12 +23,6 @@ std::function<int(const QString &)> &writeHook()
     return hook;
 }
 
-std::function<int(const QString &)> &readHook()
-{
-    static std::function<int(const QString &)> hook;
-    return hook;
-}
-
 QString &movedFolder()
 {
     static QString folder;
@@ -325,7 +319,8 @@ bool update(const QString &path, const std::function<QByteArray(const QByteArray
         return refused(u"不能写入文件 %1：%2。"_s.arg(shownPath(path), unfitReason(e)));
     const FileLock lock(path);
     // a folder where no lock can be made takes no file either: the write below says why
-    if (!lock.held() && lock.error() != EACCES && lock.error() != EPERM && lock.error() != EROFS)
+    static const QList<int> noFileHere{EACCES, EPERM, EROFS, ENOSPC, EDQUOT, ENOENT, ENOTDIR};
+    if (!lock.held() && !noFileHere.contains(lock.error()))
         return refused(u"不能写入文件 %1：%2%3"_s.arg(shownPath(path), reason(lock.error()),
                                                      QFileInfo(path).isFile() ? u"，原有的文件未改动。"_s : u"。"_s));
     QByteArray old;
@@ -334,12 +329,12 @@ bool update(const QString &path, const std::function<QByteArray(const QByteArray
         exists = true;
         QFile f(path);
         errno = 0;
-        int e = readHook() ? readHook()(path) : 0;
-        if (!e && f.open(QIODevice::ReadOnly)) {
+        int e = 0;
+        if (f.open(QIODevice::ReadOnly)) {
             old = f.readAll();
             if (f.error() != QFileDevice::NoError)
                 e = errno ? errno : EIO;
-        } else if (!e) {
+        } else {
             e = errno ? errno : EIO;
         }
         // a file that cannot be read whole is never replaced by what little was read of it
@@ -352,11 +347,6 @@ bool update(const QString &path, const std::function<QByteArray(const QByteArray
 void setWriteHook(std::function<int(const QString &)> hook)
 {
     writeHook() = std::move(hook);
-}
-
-void setReadHook(std::function<int(const QString &)> hook)
-{
-    readHook() = std::move(hook);
 }
 
 }

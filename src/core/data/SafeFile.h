@@ -73,9 +73,6 @@ QString readReason(int systemError);
 // (ENOSPC, EACCES, ...) makes the write fail as the disk or the folder would: a full disk after
 // part of the contents, a folder as the file is opened; 0 lets it go on.
 void setWriteHook(std::function<int(const QString &path)> hook);
-// Tests: called with the path of every file an update is about to read; a system error number it answers
-// (EACCES, EIO, ...) makes the read fail as the file would (root reads a file whatever its mode)
-void setReadHook(std::function<int(const QString &path)> hook);
 
 }
 
