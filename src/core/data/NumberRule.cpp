@@ -452,7 +452,12 @@ Checked<QVariant> typedInto(const QString &field, const QString &column, const Q
 
 Amount amount(const QString &field, const QString &text, int decimals)
 {
-    const Fit f = typed(u"money"_s, text, decimals);
+    return amount(field, text, Domain{.scale = decimals});
+}
+
+Amount amount(const QString &field, const QString &text, const Domain &domain)
+{
+    const Fit f = typed(u"money"_s, text, domain);
     if (!f)
         return {std::nullopt, message(field, f)};
     if (const auto m = Money::fromText(text))

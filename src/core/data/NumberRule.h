@@ -60,6 +60,8 @@ struct Amount {
     QString refusal;
 };
 Amount amount(const QString &field, const QString &text, int decimals = 4);
+// the same, the amount held to the domain too (below zero, zero, a fraction, its decimals)
+Amount amount(const QString &field, const QString &text, const Domain &domain);
 // the refusal naming the field as the window calls it, in a manager's words: "标准价的数值过大，请重输！",
 // "兑换率必须大于零，请重输！"
 QString message(const QString &field, const Fit &f);
