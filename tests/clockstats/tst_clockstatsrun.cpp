@@ -396,13 +396,17 @@ void TstClockStatsRun::zeroDivisors()
 void TstClockStatsRun::figurePastMoney_data()
 {
     QTest::addColumn<QString>("formula");
-    QTest::newRow("a product") << u"[M0]*1000000000000000"_s;
-    QTest::newRow("a sum of the period") << u"[M0]*[罚款金额]"_s;
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a product") << u"[M0]*1000000000000000"_s << u"012 小红、013 小明"_s;
+    QTest::newRow("a sum of the period") << u"[M0]*[罚款金额]"_s << u"012 小红"_s;
+    // on the embedded database from 2^39 on, where its doubles no longer keep the ten-thousandth
+    QTest::newRow("past what the file keeps") << u"[M0]*200000000000"_s << u"012 小红"_s;
 }
 
 void TstClockStatsRun::figurePastMoney()
 {
     QFETCH(QString, formula);
+    QFETCH(QString, named);
     column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
     column(u"T1"_s, u"03"_s, u"B/大/Y/"_s + formula);
     opening(u"012"_s, {u"P01"_s, 5});
@@ -411,7 +415,7 @@ void TstClockStatsRun::figurePastMoney()
                   {200000000000000.0});
     QVERIFY(!run(params()));
     QCOMPARE(Messages::lastText(), u"统计项目 M3 时出错，可能是模板定义有误。原因：\r\n“大”的计算结果过大，超出金额能存放的范围"
-                                   "（技师 012 小红），本次统计的结果已全部撤消。"_s);
+                                   "（技师 %1），本次统计的结果已全部撤消。"_s.arg(named));
     QCOMPARE(figures(), QStringList());
 }
 

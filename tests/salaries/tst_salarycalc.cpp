@@ -197,7 +197,7 @@ void TstSalaryCalc::datesInFormulas()
     ServerReplay server;
     const Dialect sqlServer(Dialect::SqlServer);
     for (const QString &formula : {u"case when Leave_Date<'2026-03-05' then S0/2 else S0 end"_s,
-                                   u"case when S0>0 then '2026-03-05 08:30' end"_s,
+                                   u"case when Prof_date>'2026-03-05 08:30' then S0 end"_s,
                                    u"case when Prof_date between '2026-03-01' and '2026-03-31 23:59:59' then 1 end"_s}) {
         const SqlPiece f = SalaryCalc::render(formula, SalaryCalc::Form::RowWise, sqlServer);
         const QString sql = u"Select "_s + f.text + u" as v, id from Q_Salary where id=?"_s;

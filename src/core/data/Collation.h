@@ -21,8 +21,8 @@ size_t hashUtf8(const char *s, int n);
 bool asciiSortKey(const char *s, int n, std::string &key);
 // LIKE of the shared database: '%' and '_' wildcards, without regard to case in any script
 bool like(const QString &text, const QString &pattern);
-// Registers the collation "CNCI", LIKE as above and gbklen(x) (code-page bytes) on an open
-// SQLite handle. A file with indexes made in an older order (its user_version) keeps that order on
+// Registers the collation "CNCI", LIKE as above, gbklen(x) (code-page bytes) and the server's exact
+// arithmetic (SqlArithmetic) on an open SQLite handle. A file with indexes made in an older order (its user_version) keeps that order on
 // this connection until BaseSchema::reorder makes them again. Answers whether the connection took
 // today's order.
 bool registerOn(sqlite3 *db);
