@@ -165,7 +165,7 @@ QString Dialect::remainder(const QString &a, const QString &b) const
 
 QString Dialect::floatRemainder(const QString &a, const QString &b) const
 {
-    return isSqlite() ? sqlite(u"decmod(%1,%2)"_s.arg(a, b)) : u"(%1-%2*ROUND(%1/%2,0,1))"_s.arg(a, b);
+    return isSqlite() ? sqlite(u"decmod(%1,%2)"_s.arg(a, b)) : u"((%1)-(%2)*ROUND((%1)/(%2),0,1))"_s.arg(a, b);
 }
 
 QString Dialect::asMoney(const QString &expr) const
