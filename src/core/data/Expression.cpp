@@ -131,12 +131,6 @@ private:
             if (guardZero)
                 orZero(head, zeroOf(r));
         }
-        // the whole chain so far inside a conversion ("ROUND(" chain ",4)")
-        void wrapAll(const QString &pre, const QString &post)
-        {
-            fronts << pre;
-            rest += post;
-        }
         SqlPiece done()
         {
             if (!fronts.isEmpty()) {
