@@ -323,7 +323,8 @@ void TstSubTables::editDialog()
     press(&d, u"确 认"_s);
     QCOMPARE(Messages::lastText(), u"提成单价应为数字"_s);
     // an amount money cannot hold is refused before the question, not after it is answered
-    d.rateBox()->setText(u"100000000000000"_s);
+    d.quantityBox()->setText(u"2"_s);
+    d.rateBox()->setText(u"500000000000000"_s);
     Messages::clear();
     press(&d, u"确 认"_s);
     QCOMPARE(Messages::shown().size(), 1);

@@ -238,8 +238,11 @@ void TstReport::formulas_data()
     QTest::newRow("date text") << "{T.D}<'2026-03-09 08:00:00' and {%Stext}>='2026-03-09'"
                                << "((T.D < ?) AND (X.S >= ?))" << QVariantList{QDateTime(QDate(2026, 3, 9), QTime(8, 0)), "2026-03-09"};
     // money columns as the server's money type computes them
-    QTest::newRow("money product") << "{T.M1}*{T.M2}+{T.M1}/3" << "(ROUND((T.M1 * T.M2),4) + (CAST(ROUND((T.M1 / ?)*10000,6) AS INTEGER)/10000.0))"
+    QTest::newRow("money product") << "{T.M1}*{T.M2}+{T.M1}/3" << "(moneyprod(T.M1,T.M2) + moneyquot(T.M1,?))"
                                    << QVariantList{3};
+    // a division by a column holding 0 is 0, as in the salary and statistics formulas
+    QTest::newRow("zero divisor") << "{T.M1}/{T.M2}" << "(CASE WHEN T.M2=0 THEN 0 ELSE moneyquot(T.M1,T.M2) END)"
+                                  << QVariantList{};
     QTest::newRow("arithmetic") << "{T.S0}-{T.S0}*2" << "(T.S0 - (T.S0 * ?))" << QVariantList{2};
     QTest::newRow("formula ref") << "{@GrpName}='a  b'" << "(? = ?)" << QVariantList{"G", "a  b"};
 }

@@ -317,7 +317,8 @@ void TstSalaryOutput::textFile()
 {
     selection(m_table, u"甲"_s, {u"S5"_s, u"S1"_s});
     DBConn().exec(u"update S_Salary set S5=1200.50, S1=null where EMPCODE='001'"_s);
-    DBConn().exec(u"update S_Salary set S5=3, S1=7.25 where EMPCODE='002'"_s);
+    // an amount past a quarter of money's range, as a money column holds it, is written as it is
+    DBConn().exec(u"update S_Salary set S5=3, S1=794700000000000.5 where EMPCODE='002'"_s);
     DBConn().exec(u"update S_Employee set Name='A,B\"C' where CODE='002'"_s);
     auto *out = outWindow();
     // cancelled: no file
@@ -339,7 +340,7 @@ void TstSalaryOutput::textFile()
     QStringList lines = QString(gbk.decode(bytes)).split(u"\r\n"_s);
     QCOMPARE(lines.takeLast(), QString());
     lines.sort();
-    QCOMPARE(lines, (QStringList{u"001,张三,1200.5,"_s, u"002,\"A,B\"\"C\",3,7.25"_s}));
+    QCOMPARE(lines, (QStringList{u"001,张三,1200.5,"_s, u"002,\"A,B\"\"C\",3,794700000000000.5"_s}));
     // with a condition in force the file holds only its rows
     g().FindFilter = u"EmpCode='001'"_s;
     answerOutput(true, false);
