@@ -7,6 +7,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/DateTimeBox.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/GridModelInfo.h"
 #include "core/ui/Messages.h"
 #include "core/ui/ShowFileDialog.h"
 #include "support/FileSizeLimit.h"
@@ -135,36 +136,52 @@ QString TstExport::chooseFile(const QString &name)
 }
 
 // a workbook holds what the grid shows: headings as captioned (a day "11-01", brackets and blanks,
-// two alike), figures as rounded on the screen and stored as numbers, dates in the screen's form
+// two alike), figures as rounded on the screen, stored as numbers and shown in the screen's form (money
+// with its two decimals, thousands parted where the screen parts them, counts as held), dates in the
+// screen's form, ticks as the grid's print shows them; the text file the same
 void TstExport::xlsAsTheScreen()
 {
-    DBConn().exec(u"update ExpT set Amount=4514.5652, Memo='2025-11-01 08:00:00' where ID=1"_s);
-    DBConn().exec(u"update ExpT set Amount=1234567.125 where ID=2"_s);
+    DBConn().exec(u"update ExpT set Amount=4514.5, Memo='2025-11-01 08:00:00' where ID=1"_s);
+    DBConn().exec(u"update ExpT set Amount=1395319.8 where ID=2"_s);
     DataGrid grid;
     grid.setColumns({GridColumn(u"项目"_s, u"Kind"_s), GridColumn(u"11-01"_s, u"Amount"_s),
                      GridColumn(u"实际时间  (分钟)"_s, u"Qty"_s), GridColumn(u"金额(元)"_s, u"Rate"_s),
-                     GridColumn(u"金额元"_s, u"Memo"_s).format(u"yyyy-MM-dd hh:mm"_s)});
+                     GridColumn(u"金额元"_s, u"Memo"_s).format(u"yyyy-MM-dd hh:mm"_s),
+                     GridColumn(u"累计金额"_s, u"Amount"_s).format(u"#,##0.00"_s),
+                     GridColumn(u"是否赠送项目"_s, u"Flag"_s).checkBox()});
     grid.setReadOnly();
-    grid.setRecordset(DBConn().query(u"select Kind, Amount, Qty, Rate, Memo from ExpT order by ID"_s));
+    grid.setRecordset(DBConn().query(u"select Kind, Amount, Qty, Rate, Memo, Flag from ExpT order by ID"_s));
     const QString path = chooseFile(u"month.xls"_s);
     ExportGrid(nullptr, grid.view());
     QCOMPARE(Messages::lastText(), u"导出成功至 "_s + path);
     const Sheet s = readXls(path);
-    QCOMPARE(s.cells.at(0), (QStringList{"项目", "11-01", "实际时间  (分钟)", "金额(元)", "金额元"}));
+    QCOMPARE(s.cells.at(0), (QStringList{"项目", "11-01", "实际时间  (分钟)", "金额(元)", "金额元", "累计金额", "是否赠送项目"}));
     for (int r = 1; r <= 3; ++r)
-        for (int c = 0; c < 5; ++c) {
-            const QString screen = grid.view()->model()->index(r - 1, c).data().toString();
+        for (int c = 0; c < 7; ++c) {
+            const QString screen = gridCellText(grid.view()->model(), r - 1, c);
             const QString cell = s.cells.at(r).at(c);
             if (isNumberCell(s.types.at(r).at(c)))
-                QVERIFY2(qAbs(cell.toDouble() - QString(screen).remove(u',').toDouble()) < 1e-9,
-                         qPrintable(u"%1/%2: %3 beside %4"_s.arg(r).arg(c).arg(cell, screen)));
+                QVERIFY2(XlsSheet::shownAs(cell.toDouble(), s.format(r, c)) == screen,
+                         qPrintable(u"%1/%2: %3 in %4 beside %5"_s.arg(r).arg(c).arg(cell, s.format(r, c), screen)));
             else
                 QCOMPARE(cell, screen);
         }
-    QCOMPARE(s.cells.at(1).at(1), u"4514.57"_s);
+    QCOMPARE(s.cells.at(1).at(1), u"4514.5"_s);
+    QCOMPARE(s.format(1, 1), u"0.00"_s);
+    QCOMPARE(s.format(2, 5), u"#,##0.00"_s);
+    QCOMPARE(s.format(1, 2), u"0"_s);
     QVERIFY(isNumberCell(s.types.at(1).at(1)) && isNumberCell(s.types.at(2).at(1)));
     QCOMPARE(s.cells.at(1).at(4), u"2025-11-01 08:00"_s);
     QCOMPARE(s.types.at(3).at(1), FREEXL_CELL_NULL);
+    // a tick, never its stored 1 or 0
+    QCOMPARE((QStringList{s.cells.at(1).at(6), s.cells.at(2).at(6)}), (QStringList{u"√"_s, QString()}));
+    const QString csv = chooseFile(u"month.csv"_s);
+    ExportGrid(nullptr, grid.view());
+    QCOMPARE((QStringList{readCsv(csv).at(1).at(6), readCsv(csv).at(2).at(6)}), (QStringList{u"√"_s, QString()}));
+    // and the grid's print, a window's number format for its figures or not
+    for (const QString &format : {QString(), u"0.00"_s})
+        QCOMPARE((QStringList{gridPrintText(grid.view()->model(), 0, 6, format), gridPrintText(grid.view()->model(), 1, 6, format)}),
+                 (QStringList{u"√"_s, QString()}));
 }
 
 void TstExport::leadingNumbers_data()

@@ -145,6 +145,8 @@ QPageLayout GridPrint::layout() const
 QString gridPrintText(const QAbstractItemModel *model, int row, int column, const QString &numberFormat)
 {
     const QModelIndex at = model->index(row, column);
+    if (model->data(at, Qt::CheckStateRole).isValid())   // a tick: never a figure
+        return gridCellText(model, row, column);
     // money in two decimals where the column has no format of its own (the stored value unchanged)
     if (const auto *info = dynamic_cast<const GridModelInfo *>(model);
         info && info->columnNumberFormat(column).isEmpty() && !info->columnTranslates(column) && !info->columnSecret(column)) {
@@ -161,7 +163,7 @@ QString gridPrintText(const QAbstractItemModel *model, int row, int column, cons
                 return GridFormat::apply(v, format);
         }
     }
-    QString t = model->data(at, Qt::DisplayRole).toString();
+    QString t = gridCellText(model, row, column);
     if (t.contains(u'\r'))
         t.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
     return t;

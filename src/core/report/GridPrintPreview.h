@@ -42,7 +42,7 @@ struct GridPrint {
     GridPrintSettings settings;
     QPageLayout layout() const;
 };
-// a cell as the print shows it: as the grid shows it; a number of a column without a format of its
+// a cell as the print shows it: as the grid shows it (a tick as gridCellText); a number of a column without a format of its
 // own in numberFormat, and money (a column of the database's money type) with two decimals
 QString gridPrintText(const QAbstractItemModel *model, int row, int column, const QString &numberFormat = QString());
 GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings);
