@@ -645,6 +645,11 @@ void TstExport::gridPrintNamesWhatItCovers()
     const GridPrint print = gridPrint(grid->view(), own);
     QCOMPARE(print.pages.first().texts.at(0).text, u"查询结帐撤消单据"_s);
     QCOMPARE(print.pages.first().texts.at(1).text, u"离开时间：2025-11-01 至 2025-11-30"_s);
+    // boxes to the minute name their whole minutes, in the one form of a date-time
+    for (DateTimeBox *b : {from, to})
+        b->setDisplayFormat(u"yyyy-MM-dd HH:mm"_s);
+    to->setDateTime(QDateTime(QDate(2025, 12, 1), QTime(7, 59)));
+    QCOMPARE(header().at(1), u"结帐时间：2025-11-01 08:00:00至2025-12-01 07:59:59"_s);
 }
 
 // a grid's page across shows only the rows that carry a figure in its columns, and the totals line
