@@ -60,6 +60,8 @@ private Q_SLOTS:
     void gridPrintKeepsValuesWhole();
     void gridPrintNamesWhatItCovers();
     void gridPageAcrossShowsRowsWithFigures();
+    void gridPrintFitsThePageWidth();
+    void gridPageAcrossRepeatsTheRowsKey();
 
 private:
     void fill();
@@ -672,6 +674,65 @@ void TstExport::gridPageAcrossShowsRowsWithFigures()
     QCOMPARE(labels, (QStringList{u"项目名称0"_s, u"项目名称10"_s}));
     QVERIFY(PrintCheck::formFaults(print.pages).isEmpty());
     QCOMPARE(print.pages.at(1).texts.last().text, u"第 2 页 共 2 页"_s);
+}
+
+// the order lines' list over a month: wider than a landscape page in the body's font, it takes a smaller
+// font and prints every column on each page, every value whole
+void TstExport::gridPrintFitsThePageWidth()
+{
+    const QStringList captions{u"状态"_s, u"单号"_s, u"手牌号"_s, u"房间号"_s, u"技师号"_s, u"项目"_s, u"数量"_s, u"类别"_s,
+                               u"开始时间"_s, u"结束时间"_s, u"提前下钟时间"_s, u"减钟备注"_s, u"备注"_s, u"原开单手牌"_s,
+                               u"原开单房间"_s, u"开单人"_s, u"首开单时间"_s, u"操作时间"_s};
+    const QStringList row{u"下钟结帐"_s, u"2511150123"_s, u"A1234"_s, u"V808"_s, u"1024"_s, u"泰式精油按摩"_s, u"1.5"_s,
+                          u"点钟"_s, u"2025-11-15 21:03:27"_s, u"2025-11-15 22:33:27"_s, u"-12"_s, u"客人提前离开"_s,
+                          u"转房"_s, u"A1230"_s, u"V806"_s, u"收银员甲"_s, u"2025-11-15 21:01:05"_s, u"2025-11-15 22:40:12"_s};
+    QStandardItemModel model(60, int(captions.size()));
+    for (int c = 0; c < captions.size(); ++c) {
+        model.setHeaderData(c, Qt::Horizontal, captions.at(c));
+        for (int r = 0; r < 60; ++r)
+            model.setItem(r, c, new QStandardItem(row.at(c)));
+    }
+    QTableView view;
+    view.setModel(&model);
+    const GridPrint print = gridPrint(&view, GridPrintSettings());
+    for (const PrintPage &p : print.pages) {
+        QStringList headings;
+        for (const PrintText &t : p.texts)
+            if (t.kind == PrintText::Heading)
+                headings << QString(t.text).remove(u'\n');
+        QCOMPARE(headings, captions);
+    }
+    const QStringList faults = PrintCheck::faults(PrintCheck::print(print.pages, print.layout(), QDir(m_db->dir()).filePath(u"wide.pdf"_s)),
+                                                  print.layout());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QCOMPARE(print.layout().orientation(), QPageLayout::Landscape);
+}
+
+// a list too wide for a landscape page in the least font spreads over pages across, each repeating the
+// leading columns that tell its rows apart (the period of a month sheet's rows and the name)
+void TstExport::gridPageAcrossRepeatsTheRowsKey()
+{
+    QStandardItemModel model(12, 36);
+    for (int c = 0; c < 36; ++c) {
+        model.setHeaderData(c, Qt::Horizontal, c == 0 ? u"开始日期"_s : c == 1 ? u"结束日期"_s : c == 2 ? u"员工姓名"_s : u"%1日"_s.arg(c - 2));
+        for (int r = 0; r < 12; ++r)
+            model.setItem(r, c, new QStandardItem(c == 0 ? u"2025-11-01"_s : c == 1 ? u"2025-11-30"_s : c == 2 ? u"员工%1"_s.arg(r)
+                                                                                                            : u"病假 120.00"_s));
+    }
+    QTableView view;
+    view.setModel(&model);
+    const GridPrint print = gridPrint(&view, GridPrintSettings());
+    QVERIFY(print.pages.size() > 1);
+    const QStringList key{u"开始日期"_s, u"结束日期"_s, u"员工姓名"_s};
+    const QStringList faults = PrintCheck::keylessPages(print.pages, key);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    for (const PrintPage &p : print.pages) {
+        QStringList names;
+        for (const PrintText &t : p.texts)
+            if (t.kind == PrintText::RowLabel && t.text.startsWith(u"员工"_s))
+                names << t.text;
+        QCOMPARE(names.size(), 12);
+    }
 }
 
 QB_TEST_MAIN(TstExport)
