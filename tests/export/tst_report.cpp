@@ -1104,7 +1104,7 @@ void TstReport::everyPageNamesWhatItCovers()
 // a figure whose heading names a count prints as held ("615", "805.5"), an amount in its format
 void TstReport::countsPrintAsCounts()
 {
-    stage({{"贵宾", "", "P1", "足浴", 615, 805.5, 78209.8}, {"男宾", "", "P2", "修脚", 4, 0, 12}});
+    stage({{"贵宾", "", "P1", "足浴", 615, 805.5, 78209.8}, {"男宾", "", "P2", "修脚", 4, 0, 12}, {"女宾", "", "P3", "足疗", 27570.5, 0, 0}});
     OwnTemplate own(R"({"from": "RptAllSum", "columns": [
         {"caption": "类别", "value": "{RptAllSum.Group_Name}"},
         {"caption": "本期人数", "value": "{RptAllSum.M1}", "format": "#,##0.00", "total": true},
@@ -1115,7 +1115,8 @@ void TstReport::countsPrintAsCounts()
     ReportEngine r;
     runOwn(r);
     const QStringList texts = r.text().split(u'\n');
-    for (const QString &shown : {u"615"_s, u"805.5"_s, u"78209.80"_s, u"4"_s, u"0"_s, u"12.00"_s, u"619"_s, u"78221.80"_s})
+    // a count past a thousand as the lists show it, its thousands not parted
+    for (const QString &shown : {u"615"_s, u"805.5"_s, u"78209.80"_s, u"4"_s, u"0"_s, u"12.00"_s, u"27570.5"_s, u"28189.5"_s, u"78221.80"_s})
         QVERIFY2(texts.contains(shown), qPrintable(shown + u": "_s + texts.join(u' ')));
     const QStringList faults = PrintCheck::formFaults(r.pages());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
@@ -1223,6 +1224,16 @@ void TstReport::everyTemplateNumbersPagesAndTotalsAlike()
                 if (!text.startsWith(u"合计"_s) || text.count(u"合计"_s) > 1)
                     faults << f + u": totals led by \""_s + text + u'"';
             }
+        // a section's total is a subtotal: 合计 names the report's own
+        for (const QJsonValue &g : t.value(u"groups"_s).toArray()) {
+            const QJsonValue footer = g.toObject().value(u"footer"_s);
+            QStringList labels{footer.toString()};
+            for (const QJsonValue &v : footer.toObject())
+                labels << v.toString();
+            for (const QString &label : std::as_const(labels))
+                if (label.contains(u"合计"_s))
+                    faults << f + u": a section's total labelled \""_s + label + u'"';
+        }
         // a template that totals its columns ends its figures with one totals line
         bool totals = false;
         for (const QJsonValue &c : t.value(u"columns"_s).toArray())

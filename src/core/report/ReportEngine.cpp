@@ -82,13 +82,13 @@ int alignOf(const QJsonValue &v, int def = Qt::AlignLeft)
 }
 
 // a count (its heading names one: guests, clocks, attendance, quantities) prints as held, its
-// decimals only where it has them, as the lists show it: "615", "805.5", never "615.00"
+// decimals only where it has them and its thousands not parted, as the lists show it: "615", "805.5",
+// "28189.5", never "615.00" or "28,189.5"
 QString countFormat(const QString &fmt, const QString &caption, bool count = false)
 {
-    const qsizetype point = fmt.indexOf(u'.');
-    if (point < 0 || !(count || GridFormat::namesCount(caption)) || !GridFormat::isNumberFormat(fmt))
+    if ((!fmt.contains(u'.') && !fmt.contains(u',')) || !(count || GridFormat::namesCount(caption)) || !GridFormat::isNumberFormat(fmt))
         return fmt;
-    return fmt.left(point) + u".####"_s;
+    return u"0.####"_s;
 }
 
 QString formatValue(const QVariant &v, const QString &fmt)
