@@ -166,8 +166,9 @@ class tst_PrintCensus : public QObject {
                 return w;
         return nullptr;
     }
-    // the text of the window's first period box (a date box shown, not in a list or an edit panel);
-    // empty where it has none
+    // the text of the window's first period box (a date box shown, not in a list or an edit panel) as
+    // a print names it: a box without its year (a month sheet's start) by its day and time alone; empty
+    // where it has none
     static QString periodBox(const QWidget *w)
     {
         for (const QDateTimeEdit *b : w ? w->findChildren<QDateTimeEdit *>() : QList<QDateTimeEdit *>()) {
@@ -175,7 +176,9 @@ class tst_PrintCensus : public QObject {
             for (const QWidget *p = b->parentWidget(); p && p != w && !inList; p = p->parentWidget())
                 inList = qobject_cast<const DataGrid *>(p) || p->inherits("OverlayPanel");
             if (!inList && b->window() == w && b->isVisibleTo(w) && b->isEnabled() && !b->isReadOnly())
-                return b->text().trimmed();
+                return b->displayedSections() & QDateTimeEdit::YearSection
+                    ? b->text().trimmed()
+                    : u"%1日 %2"_s.arg(b->date().day()).arg(b->time().toString(u"hh:mm"_s));
         }
         return QString();
     }
@@ -276,7 +279,9 @@ class tst_PrintCensus : public QObject {
     {
         const QString name = m_window + u" / 表格打印"_s;
         const QList<PrintPage> &pages = print.pages;
-        m_prints.append({name, pages, print.layout(), periodShown(printedFor(v), pages), partShown(printedFor(v)),
+        // a print whose window says what it covers (a list its period does not select) names that
+        m_prints.append({name, pages, print.layout(), !print.settings.subject.isEmpty() || periodShown(printedFor(v), pages),
+                         partShown(printedFor(v)),
                          shownColumns({v}), rowKey(v, print.settings.numberFormat)});
         // a grid printed again the same (a choice it does not depend on) is looked at once
         if (!firstLook(QCryptographicHash::hash((u"grid"_s + name + pagesText(pages)).toUtf8(), QCryptographicHash::Sha1)))

@@ -634,6 +634,9 @@ void TstReport::templatesNameWhatTheirListsName_data()
                                  << QStringList{u"insert into JobKind (JobCode, JobName) values ('01', '足疗技师')"_s,
                                                 u"insert into Employee (EmpCode, EmpName, Depart_Name, JobCode) values ('001', '赵刚宁', '足疗部', '01')"_s}
                                  << QString() << u"工种名称"_s << u"01"_s << u"足疗技师"_s;
+    QTest::newRow("salary items") << u"b_Sitem.rpt"_s
+                                  << QStringList{u"insert into S_Item (S_CODE, S_Name, S_DISP, S_Ord) values ('S0', '基本工资', 1, 1)"_s}
+                                  << QString() << u"允许打印"_s << u"1"_s << u"是"_s;
 }
 
 // a template prints the name where the list of its window shows a code by its name

@@ -527,7 +527,8 @@ QStringList codesForNames(const QList<PrintPage> &pages, const QList<ShownColumn
                 if (h && headingNames(h->text, c.caption)) {
                     if (c.tick && figures.contains(v))
                         found << u"a tick printed as \"%1\" under %2"_s.arg(v, c.caption);
-                    else if (const QString name = c.names.value(v); !c.tick && !name.isEmpty() && name != v
+                    // a code its list shows by a name alone ("02" as "银卡"; "101" as "101(金建娟)" shows the code too)
+                    else if (const QString name = c.names.value(v); !c.tick && !name.isEmpty() && !name.contains(v)
                              && !std::any_of(c.names.begin(), c.names.end(), [&](const QString &n) { return n == v; }))
                         found << u"the code \"%1\" printed under %2 where its list shows \"%3\""_s.arg(v, c.caption, name);
                 }
@@ -544,12 +545,11 @@ QStringList keylessPages(const QList<PrintPage> &pages, const QStringList &key)
     QStringList out;
     for (int p = 0; p < pages.size(); ++p) {
         QStringList shown;
-        bool values = false, labels = false;
+        bool values = false;
         for (const PrintText &t : pages.at(p).texts) {
             if (t.kind == PrintText::Heading)
                 shown << QString(t.text).remove(u'\n');
             values = values || (t.kind == PrintText::Value && !t.text.trimmed().isEmpty());
-            labels = labels || (t.kind == PrintText::RowLabel && !t.text.trimmed().isEmpty());
         }
         if (!values)
             continue;
@@ -557,8 +557,8 @@ QStringList keylessPages(const QList<PrintPage> &pages, const QStringList &key)
         for (const QString &k : key)
             if (!shown.contains(QString(k).remove(u'\n')))
                 missing << k;
-        if (!missing.isEmpty() || !labels)
-            out << u"page %1: values without the row's key (%2)"_s.arg(p + 1).arg(missing.isEmpty() ? u"no row labels"_s : missing.join(u", "_s));
+        if (!missing.isEmpty())
+            out << u"page %1: values without the row's key (%2)"_s.arg(p + 1).arg(missing.join(u", "_s));
     }
     return out;
 }

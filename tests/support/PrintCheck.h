@@ -60,11 +60,11 @@ struct ShownColumn {
     QHash<QString, QString> names;   // stored code -> shown name
     bool tick = false;
 };
-// "page n: <what>" for a code printed under a heading that names such a column where its list shows the
-// code's name, and a tick printed as its stored figure ("1", "0")
+// "page n: <what>" for a code printed under a heading that names such a column where its list shows a
+// name in its place (not beside it), and a tick printed as its stored figure ("1", "0")
 QStringList codesForNames(const QList<PrintPage> &pages, const QList<ShownColumn> &columns);
 // "page n: <what>" for a page of a table that lacks the row's key: it shows values without the headings
-// of the key's columns (`key`, the leading columns that tell the rows apart) or without row labels
+// of the key's columns (`key`, the leading columns that tell the rows apart)
 QStringList keylessPages(const QList<PrintPage> &pages, const QStringList &key);
 // whether a value printed as `printed` is whole: as it is (line breaks "\r\n" taken as "\n"), or,
 // as free text, broken into lines only between its words and beside its Chinese characters

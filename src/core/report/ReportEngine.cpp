@@ -607,6 +607,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         bool totalAsked = false;   // the template totals it (a column named only by its sections' headings too)
         int totalValue = -1;   // what the totals add in place of the value (amounts in the centre's own money)
         bool wrap = false;   // free text: wraps between words and beside Chinese characters
+        QHash<QString, QString> values;   // a flag's or a code's text for each value it holds, as its list shows it
     };
     QList<Column> cols;
     for (const QJsonValue &v : tpl.json.value(u"columns"_s).toArray()) {
@@ -629,6 +630,9 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         if (c.totalAsked && o.contains(u"totalOf"_s))
             c.totalValue = lay.column(compiler.compile(o.value(u"totalOf"_s).toString()));
         c.wrap = o.value(u"wrap"_s).toBool();
+        const QJsonObject values = o.value(u"values"_s).toObject();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            c.values.insert(it.key(), it.value().toString());
         if (omitEmpty && c.caption.trimmed().isEmpty() && o.value(u"caption"_s).toString().contains(u'{'))
             continue;
         cols << c;
@@ -858,6 +862,9 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 const QVariant v = m_rows.valueAt(r, c.value);
                 QString &text = cells[qsizetype(r) * ncols + i];
                 text = formatValue(v, formatOf(r, i));
+                if (!c.values.isEmpty())
+                    if (const auto shown = c.values.constFind(text); shown != c.values.constEnd())
+                        text = *shown;
                 if (text.contains(u'\r'))
                     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
                 if (c.total) {
