@@ -194,6 +194,7 @@ void B_Salary::SetupSalaryColumns()
                 col.width(z->second / 15);
         } else if (field.compare(u"Prof_date"_s, Qt::CaseInsensitive) == 0) {
             col.caption = u"操作时间"_s;
+            col.dateTime();   // kept to the minute: shown in the one form
         } else if (field.compare(u"Prof_Name"_s, Qt::CaseInsensitive) == 0) {
             col.caption = u"操作员"_s;
         } else if (field.compare(u"ItemFlag"_s, Qt::CaseInsensitive) == 0) {

@@ -211,10 +211,13 @@ void TstSalaryOutput::outputList()
     // a row added later, by another operator: still one line per sheet and selection
     DBConn().exec(u"insert into S_Salary (year,month,EMPCODE,ItemFlag,Prof_Name,Prof_date) values (2024,1,'009',?,'008','2024-02-01 09:00')"_s,
                   {m_table});
+    // a sheet made to the minute shows its time in the one form
+    DBConn().exec(u"update S_Salary set Prof_date='2024-01-05 10:00' where Prof_Name<>'008'"_s);
     auto *out = outWindow();
     QCOMPARE(out->grid()->rowCount(), 2);
     QCOMPARE(TestDb::rows(u"select 1"_s).size(), 1);
     QCOMPARE(out->grid()->textAt(0, u"制单人"_s), u"007"_s);
+    QCOMPARE(out->grid()->textAt(0, u"制单日期"_s), u"2024-01-05 10:00:00"_s);
     QCOMPARE(out->grid()->textAt(0, u"薪资表名称"_s), u"管理层"_s);
     QCOMPARE(g().SelItemIndex, m_table);
     // the row's selection deleted in the edit window: the list narrowed to it

@@ -233,6 +233,7 @@ void TstSalaryWindow::viewModeAndDelete()
 void TstSalaryWindow::leaveDateInBlue()
 {
     nameItems(1);
+    DBConn().exec(u"update S_Salary set Prof_date='2025-11-05 10:00'"_s);   // a sheet made to the minute
     openSheet();
     const int r = rowOf(u"员工编号"_s, u"002"_s);
     const int other = rowOf(u"员工编号"_s, u"001"_s);
@@ -244,6 +245,7 @@ void TstSalaryWindow::leaveDateInBlue()
     QCOMPARE(w->grid()->model()->index(other, w->grid()->columnIndex(u"姓名"_s)).data(Qt::BackgroundRole).value<QColor>(),
              QColor(112, 236, 240));
     QCOMPARE(w->grid()->column(w->grid()->columnIndex(u"Prof_date"_s)).caption, u"操作时间"_s);
+    QCOMPARE(w->grid()->textAt(other, u"操作时间"_s), u"2025-11-05 10:00:00"_s);   // in the one form
 }
 
 void TstSalaryWindow::findAndPrint()

@@ -355,8 +355,8 @@ void TstPenaltyEntry::statisticsPrint()
     QTest::mouseClick(s->printButton(), Qt::LeftButton);
     QVERIFY(s->hasRun());
     QCOMPARE(rows, 1);
-    QCOMPARE(title, s->periodPicker(0)->dateTime().toString(u"yyyy-MM-dd HH:mm"_s) + u" 至 "_s
-                        + s->periodPicker(1)->dateTime().toString(u"yyyy-MM-dd HH:mm"_s) + u"统计技师奖励报表"_s);
+    QCOMPARE(title, s->periodPicker(0)->dateTime().toString(ServerTime::kFormat) + u" 至 "_s
+                        + s->periodPicker(1)->dateTime().toString(ServerTime::kFormat) + u"统计技师奖励报表"_s);
     QVERIFY(s->selectionFormula().contains(u"{Emp_Penalty.PenaltyType}=1"_s));
 }
 

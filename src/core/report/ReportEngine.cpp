@@ -82,13 +82,13 @@ int alignOf(const QJsonValue &v, int def = Qt::AlignLeft)
 }
 
 // a count (its heading names one: guests, clocks, attendance, quantities) prints as held, its
-// decimals only where it has them, as the lists show it: "615", "805.5", never "615.00"
+// decimals only where it has them and its thousands not parted, as the lists show it: "615", "805.5",
+// "28189.5", never "615.00" or "28,189.5"
 QString countFormat(const QString &fmt, const QString &caption, bool count = false)
 {
-    const qsizetype point = fmt.indexOf(u'.');
-    if (point < 0 || !(count || GridFormat::namesCount(caption)) || !GridFormat::isNumberFormat(fmt))
+    if ((!fmt.contains(u'.') && !fmt.contains(u',')) || !(count || GridFormat::namesCount(caption)) || !GridFormat::isNumberFormat(fmt))
         return fmt;
-    return fmt.left(point) + u".####"_s;
+    return u"0.####"_s;
 }
 
 QString formatValue(const QVariant &v, const QString &fmt)
@@ -607,6 +607,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         bool totalAsked = false;   // the template totals it (a column named only by its sections' headings too)
         int totalValue = -1;   // what the totals add in place of the value (amounts in the centre's own money)
         bool wrap = false;   // free text: wraps between words and beside Chinese characters
+        QHash<QString, QString> values;   // a flag's or a code's text for each value it holds, as its list shows it
     };
     QList<Column> cols;
     for (const QJsonValue &v : tpl.json.value(u"columns"_s).toArray()) {
@@ -629,6 +630,9 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         if (c.totalAsked && o.contains(u"totalOf"_s))
             c.totalValue = lay.column(compiler.compile(o.value(u"totalOf"_s).toString()));
         c.wrap = o.value(u"wrap"_s).toBool();
+        const QJsonObject values = o.value(u"values"_s).toObject();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            c.values.insert(it.key(), it.value().toString());
         if (omitEmpty && c.caption.trimmed().isEmpty() && o.value(u"caption"_s).toString().contains(u'{'))
             continue;
         cols << c;
@@ -858,6 +862,9 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 const QVariant v = m_rows.valueAt(r, c.value);
                 QString &text = cells[qsizetype(r) * ncols + i];
                 text = formatValue(v, formatOf(r, i));
+                if (!c.values.isEmpty())
+                    if (const auto shown = c.values.constFind(text); shown != c.values.constEnd())
+                        text = *shown;
                 if (text.contains(u'\r'))
                     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
                 if (c.total) {

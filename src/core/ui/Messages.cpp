@@ -46,8 +46,12 @@ int titleBarWidth(const QWidget &box, const QString &title)
     QFont bold = QApplication::font("QMdiSubWindowTitleBar");
     bold.setBold(true);
     const QFontMetrics m(bold);
+    // the title as the desktop names the window: Qt adds the program's name after it
+    QString shown = title;
+    if (const QString program = QApplication::applicationDisplayName(); !program.isEmpty() && !title.endsWith(program))
+        shown += (title.isEmpty() ? QString() : u" — "_s) + program;
     // the icon, three buttons and the margins: about seven squares of the title's height
-    const int width = m.horizontalAdvance(title) + 7 * m.height();
+    const int width = m.horizontalAdvance(shown) + 7 * m.height();
     return box.screen() ? qMin(width, box.screen()->availableGeometry().width()) : width;
 }
 
