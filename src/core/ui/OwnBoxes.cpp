@@ -47,41 +47,43 @@ Hold *holdOf(const QWidget *window)
 }
 }
 
-Open::Open(QWidget *owner) : m_window(owner ? owner->window() : nullptr)
+Open::Open(const QWidget *box)
 {
-    if (!m_window)
-        return;
-    Hold *h = holdOf(m_window);
-    if (!h)
-        h = new Hold(m_window);
-    ++h->boxes;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == box || !w->isVisible() || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog))
+            continue;
+        Hold *h = holdOf(w);
+        if (!h)
+            h = new Hold(w);
+        ++h->boxes;
+        m_held.append(w);
+    }
 }
 
 Open::~Open()
 {
-    Hold *h = holdOf(m_window);
-    if (!h || --h->boxes > 0)
-        return;
-    const std::function<void()> then = std::exchange(h->then, {});
-    if (std::exchange(h->deleteAsked, false)) {
-        // deleted once the code that opened the box has returned to the event loop
-        QCoreApplication::postEvent(m_window, new QDeferredDeleteEvent);
-    } else if (then) {
-        QMetaObject::invokeMethod(
-            m_window, [w = m_window, then] {
-                if (w && w->isVisible())
-                    then();
-            },
-            Qt::QueuedConnection);
+    for (const QPointer<QWidget> &w : std::as_const(m_held)) {
+        Hold *h = holdOf(w);
+        if (!h || --h->boxes > 0)
+            continue;
+        const std::function<void()> then = std::exchange(h->then, {});
+        if (std::exchange(h->deleteAsked, false)) {
+            // deleted once the code that opened the box has returned to the event loop
+            QCoreApplication::postEvent(w, new QDeferredDeleteEvent);
+        } else if (then) {
+            QMetaObject::invokeMethod(
+                w, [w, then] {
+                    if (w && w->isVisible())
+                        then();
+                },
+                Qt::QueuedConnection);
+        }
     }
 }
 
 int exec(QDialog &box)
 {
-    QWidget *owner = box.parentWidget();
-    if (!owner && QApplication::activeWindow() != &box)
-        owner = QApplication::activeWindow();
-    const Open open(owner);
+    const Open open(&box);
     return box.exec();
 }
 

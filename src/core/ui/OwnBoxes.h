@@ -7,27 +7,28 @@ class QDialog;
 
 // A window stays until the boxes it opened over itself are answered (message and input boxes, print
 // previews, file and print boxes, windows shown modally from it). A close asked meanwhile (a button, the
-// title bar, a screen reader's press of a button the box blocks) waits, and the window closes once its
-// last box has returned to the code that opened it: a window is never deleted under a box whose loop
-// runs in one of its member functions.
+// title bar, a screen reader's press of a button the box blocks) waits, and the window closes once the
+// box has returned to the code that opened it: a window is never deleted under a box whose loop runs in
+// one of its member functions. Which window's code opened a box is not always known (a window shown
+// modally by name), so a box holds every window it blocks.
 //
-//   OwnBoxes::exec(box);                        // a dialog: box.exec() over its parent's window
-//   OwnBoxes::Open open(owner); loop.exec();    // any other modal run over the window of `owner`
+//   OwnBoxes::exec(box);                        // a dialog: box.exec()
+//   OwnBoxes::Open open(w); loop.exec();        // any other modal run of the window w
 namespace OwnBoxes {
 
-// While it lives, a box is open over the window of `owner` (any widget of it).
+// While it lives, the box runs: every other window shown now stays until it returns.
 class Open {
 public:
-    explicit Open(QWidget *owner);
+    explicit Open(const QWidget *box);
     ~Open();
     Open(const Open &) = delete;
     Open &operator=(const Open &) = delete;
 
 private:
-    QPointer<QWidget> m_window;
+    QList<QPointer<QWidget>> m_held;
 };
 
-// box.exec() over the window of the box's parent (the active window when it has none)
+// box.exec(), the windows it blocks held meanwhile
 int exec(QDialog &box);
 
 // the boxes open over the window now

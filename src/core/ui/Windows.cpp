@@ -127,7 +127,7 @@ void Windows::unloadAll()
 void Windows::runModal(QWidget *w)
 {
     // the window it was opened from stays while it runs
-    const OwnBoxes::Open over(Placement::ownerOf(w));
+    const OwnBoxes::Open open(w);
     if (auto *dlg = qobject_cast<QDialog *>(w)) {
         // exec() would delete a dialog that unloads on close even when it only hid itself; a
         // hidden window stays loaded (the login keeps its socket), a closed one is unloaded
