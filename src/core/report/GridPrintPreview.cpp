@@ -6,6 +6,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/GridColumn.h"
 #include "core/ui/GridModelInfo.h"
+#include "core/ui/OwnBoxes.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -518,7 +519,7 @@ void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSe
     dlg.setZoom(settings.zoom / 100.0);
     if (settings.maximized)
         dlg.setWindowState(Qt::WindowMaximized);
-    dlg.exec();
+    OwnBoxes::exec(dlg);
 }
 
 bool gridToPdf(const QTableView *grid, const GridPrintSettings &settings, const QString &path, QString *error)

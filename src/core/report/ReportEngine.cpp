@@ -18,6 +18,7 @@
 #include "core/data/DbError.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/Messages.h"
+#include "core/ui/OwnBoxes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -1501,7 +1502,7 @@ void ReportEngine::preview(QWidget *parent)
         if (!m_windowTitle.isEmpty())
             dlg.setWindowTitle(m_windowTitle);
         dlg.setWindowState(Qt::WindowMaximized);
-        dlg.exec();
+        OwnBoxes::exec(dlg);
         failure = dlg.failure();
     }
     // a page laid out while the preview showed failed: the caller tells it as a failure of the run

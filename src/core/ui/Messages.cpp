@@ -1,6 +1,7 @@
 #include "core/ui/Messages.h"
 
 #include "core/data/Notify.h"
+#include "core/ui/OwnBoxes.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -118,7 +119,7 @@ Messages::Answer Messages::show(QWidget *parent, const QString &text, const QStr
     if (sb & def)
         box.setDefaultButton(def);
     holdToTitle(box, t);
-    switch (box.exec()) {
+    switch (OwnBoxes::exec(box)) {
     case QMessageBox::Yes: return AnsYes;
     case QMessageBox::No: return AnsNo;
     case QMessageBox::Cancel: return AnsCancel;
@@ -189,7 +190,7 @@ std::optional<QString> Messages::input(QWidget *parent, const QString &prompt, c
         if (QLineEdit *edit = box.findChild<QLineEdit *>())
             edit->setAccessibleName(prompt);
         holdToTitle(box, t);
-        if (box.exec() == QDialog::Accepted)
+        if (OwnBoxes::exec(box) == QDialog::Accepted)
             answer = box.textValue();
     }
     if (answer) {

@@ -141,6 +141,8 @@
 // - Pick lists of codes in a cell: PickListPanel (SingleListPanel, SelectAllListPanel, ItemRulePanel).
 // - Card reader: CardReadRequest(type, OneShot or Rearm, this), onAnswer(handler), post(), stop().
 // - Messages: info(text), ask(text[, defaultNo]), errorBox(fixed, description); all through Messages.
+//   Any other box a window runs over itself (a dialog, a preview) runs through OwnBoxes::exec(box), never
+//   box.exec(): the window stays until the box is answered, a close asked meanwhile waits for it.
 // - Refusals: a check returns std::optional<Refusal>{message, focus} (core/data/Refusal.h), a check
 //   that also works a value out returns Checked<T>{value, refusal} (RoomPackRule::amount,
 //   PriceTypes::add); the focus is a box name the check's header declares (RoomTiming::PriceBox).
