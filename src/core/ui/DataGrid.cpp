@@ -1113,7 +1113,7 @@ bool DataGrid::refuseCell(int row, bool newLine, const QString &message)
 
 QString DataGrid::zeroWhileRefusal(int row, const QString &caption, const BaseSchema::Column &number, const QVariant &value) const
 {
-    const auto shownField = [this](const QString &field) {
+    const auto fieldColumn = [this](const QString &field) {
         const auto &cols = m_model->columns();
         for (int c = 0; c < cols.size(); ++c)
             if (!cols.at(c).field.isEmpty() && cols.at(c).field.compare(field, Qt::CaseInsensitive) == 0)
@@ -1128,7 +1128,7 @@ QString DataGrid::zeroWhileRefusal(int row, const QString &caption, const BaseSc
     // a zero while a column it stands for is above zero
     if (!value.isNull() && x == 0)
         for (const QString &other : number.domain.zeroWhile)
-            if (const int c = shownField(other); c >= 0 && amountAt(c) > 0)
+            if (const int c = fieldColumn(other); c >= 0 && amountAt(c) > 0)
                 return NumberRule::message(caption, {NumberRule::Problem::NotAboveZero, {}, {}});
     // a column above zero while one that stands for it is zero
     if (x > 0)
@@ -1137,7 +1137,7 @@ QString DataGrid::zeroWhileRefusal(int row, const QString &caption, const BaseSc
                 const bool names = std::any_of(c.domain.zeroWhile.begin(), c.domain.zeroWhile.end(), [&](const QString &f) {
                     return f.compare(number.name, Qt::CaseInsensitive) == 0;
                 });
-                if (const int k = names ? shownField(c.name) : -1; k >= 0 && amountAt(k) == 0)
+                if (const int k = names ? fieldColumn(c.name) : -1; k >= 0 && amountAt(k) == 0)
                     return u"%1为零时%2不能大于零，请先输入%1！"_s.arg(m_model->column(k).caption, caption);
             }
     return QString();
