@@ -412,12 +412,14 @@ private slots:
             Messages::clear();
         };
         QList<QPointer<QLineEdit>> typedBoxes;
+        QStringList typedNames;   // every box typed into (a text typed before holds no number to find it by)
         auto typeAll = [&](QWidget *w) {
             for (QLineEdit *le : numberBoxes(w)) {
                 le->setFocus();
                 QTest::keyClick(le, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(le, g_typed);
                 typedBoxes << le;
+                typedNames << le->accessibleName();
                 ++boxes;
             }
         };
@@ -428,9 +430,13 @@ private slots:
         QList<QVariant> written;
         QList<SqlGuard::Param> writtenInto;
         QList<QVariant> writtenRow;   // the id a statement compares, for a salary figure's item
+        QStringList writtenTexts;     // what went into text columns: a box of digits that is a text (a telephone)
         QStringList refusals;
         Database::setStatementWatch([&](const QString &sql, const QVariantList &params) {
             const SqlGuard::Shape &sh = SqlGuard::shape(sql);
+            for (int i = 0; i < params.size() && i < sh.params.size(); ++i)
+                if (sh.params.at(i).assigned && !sh.params.at(i).number && params.at(i).typeId() == QMetaType::QString)
+                    writtenTexts << params.at(i).toString().trimmed();
             QVariant row;
             for (int i = 0; i < params.size() && i < sh.params.size(); ++i)
                 if (sh.params.at(i).compared && sh.params.at(i).column
@@ -467,6 +473,7 @@ private slots:
                 written.clear();
                 writtenInto.clear();
                 writtenRow.clear();
+                writtenTexts.clear();
                 // the save's own question ("一定要保存…？") answered Yes, as the operator who typed would;
                 // what is left of the queue goes with the messages collected below
                 Messages::script({Messages::AnsYes, Messages::AnsYes, Messages::AnsYes});
@@ -486,6 +493,8 @@ private slots:
                         bool named = false;
                         for (const auto &[box, text] : std::as_const(showing))
                             named = named || (!box.isEmpty() && m.text.startsWith(box));
+                        for (const QString &box : std::as_const(typedNames))
+                            named = named || (!box.isEmpty() && m.text.startsWith(box));
                         if (!named)
                             refusals << where + u": the refusal names no box typed into: "_s + m.text;
                     }
@@ -498,7 +507,8 @@ private slots:
                     const QString text = (le ? le->text() : showing.at(k).second).trimmed();
                     bool number = false;
                     const double shown = text.toDouble(&number);
-                    if (!number || !std::isfinite(shown))
+                    if (!number || !std::isfinite(shown) || writtenTexts.contains(text)
+                        || writtenTexts.contains(showing.at(k).second.trimmed()))
                         continue;
                     if (written.isEmpty()) {
                         // zero cannot be new at each save: a save after one that stored it writes nothing
