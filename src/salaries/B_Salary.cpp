@@ -346,9 +346,10 @@ void B_Salary::saveRow()
             m_boxes[i]->setFocus();
             return;
         }
-        // salary amounts are kept to the fen
+        // salary amounts are kept to the fen, in the item's domain
+        const SalaryCalc::SalaryItem &item = m_sheet.items.at(k);
         const NumberRule::Amount a = text.isEmpty() ? NumberRule::Amount{Money(), QString()}
-                                                    : NumberRule::amount(m_sheet.items.at(k).name, text, 2);
+                                                    : NumberRule::amount(item.name, text, SalaryCalc::TypedDomain(item));
         if (!a.value) {
             refuse({a.refusal, QString()}, Messages::Information, u"错误"_s);
             m_boxes[i]->setFocus();

@@ -98,6 +98,14 @@ void runItem(Database &db, const Sheet &s, const SalaryItem &item, int rowId, Ze
 
 }
 
+NumberRule::Domain TypedDomain(const SalaryItem &item)
+{
+    NumberRule::Domain d;
+    d.negative = !item.carryOver.isEmpty();
+    d.scale = 2;
+    return d;
+}
+
 QList<SalaryItem> ReadSalaryItems(int itemFlag, QList<bool> *shown)
 {
     Recordset r = DBConn().query(u"select * from S_Item where ItemFlag=? order by id"_s, {itemFlag});
