@@ -317,7 +317,10 @@ void frmSet_PriceXiuXiFei::acceptCondition()
     if (!typedFor(m_timeOut, u"TimeOut"_s, timeOut) || !typedFor(m_range[0], u"StartMoney"_s, from)
         || !typedFor(m_range[1], u"EndMoney"_s, to))
         return;
-    if (const QString why = NumberRule::rangeRefusal(boxCaption(m_range[1]), boxCaption(m_range[0]), from, to); !why.isEmpty()) {
+    // an upper end left empty (0) sets no upper end, so only a typed one is held to the lower
+    if (const QString why = to.toDouble() == 0 ? QString()
+                                               : NumberRule::rangeRefusal(boxCaption(m_range[1]), boxCaption(m_range[0]), from, to);
+        !why.isEmpty()) {
         refuse({why, QString()});
         m_range[1]->setFocus();
         return;

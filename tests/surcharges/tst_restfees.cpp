@@ -172,6 +172,12 @@ void TstRestFees::conditionPanel()
         QCOMPARE(TestDb::rows("select TimeOut, StartMoney, EndMoney from Prices_XiuXiFei"), QStringList{"12 100 300"});
         w->conditionCancel()->click();
     }
+    // an upper end left empty is no upper end: stored as 0, as the empty box gives it
+    GridDriver::clickCellButton(grid, 0, u"时间及金额规则"_s);
+    w->rangeBox(1)->clear();
+    w->conditionOk()->click();
+    QVERIFY(!w->conditionPanel()->isVisible());
+    QCOMPARE(TestDb::rows("select StartMoney, EndMoney from Prices_XiuXiFei"), QStringList{"100 0"});
     // a range of one amount is a range
     GridDriver::clickCellButton(grid, 0, u"时间及金额规则"_s);
     w->rangeBox(1)->setText("100.50");
