@@ -18,6 +18,7 @@
 
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +55,11 @@ private:
     }
     // the base-schema type of a name ("S0", "RptAllSum.M3") among the tables
     static QString declaredType(const QStringList &tables, const QString &name);
+    // SQL Server's figure of its rendering over each row against the embedded one, to the decimals; the
+    // first three rows that differ are told in `differ` with the columns shown. The figures compared.
+    static int compareFigures(const QString &formula, const SqlPiece &server, const QStringList &tables,
+                              const QHash<qint64, QVariantHash> &rows, const std::function<QVariant(qint64)> &embedded,
+                              int decimals, const QStringList &shown, QStringList &differ);
     // every template ("%1" the dividend, "%2" the divisor) over every pair of operands
     static QStringList crossed(const QStringList &templates, const QStringList &dividends, const QStringList &divisors)
     {
@@ -116,6 +122,39 @@ QString tst_FormulaCensus::declaredType(const QStringList &tables, const QString
                     return c.type;
     }
     throw ServerArithmetic::Refused(u"%1 is no column of %2"_s.arg(name, tables.join(u',')));
+}
+
+int tst_FormulaCensus::compareFigures(const QString &formula, const SqlPiece &server, const QStringList &tables,
+                                      const QHash<qint64, QVariantHash> &rows,
+                                      const std::function<QVariant(qint64)> &embedded, int decimals,
+                                      const QStringList &shown, QStringList &differ)
+{
+    int figures = 0;
+    try {
+        const ServerArithmetic::Expression e(server.text, server.params,
+                                             [&](const QString &name) { return declaredType(tables, name); });
+        int shownDiffering = 0;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            const ServerArithmetic::Value v = e.evaluate([&](const QString &name) {
+                return it->value(name.section(u'.', -1).toLower());
+            });
+            if (!compared(v))
+                continue;
+            const QString expected = v.null ? u"null"_s : v.money().toText(decimals);
+            const QString got = figure(embedded(it.key()), decimals);
+            ++figures;
+            if (expected != got && shownDiffering++ < 3) {
+                QStringList values;
+                for (const QString &c : shown)
+                    values << c + u'=' + it->value(c.toLower()).toString();
+                differ << u"%1 with %2: embedded %3, SQL Server %4 (%5)"_s.arg(formula, values.join(u' '), got, expected,
+                                                                              v.shown());
+            }
+        }
+    } catch (const ServerArithmetic::Refused &r) {
+        differ << u"%1: %2"_s.arg(formula, QString::fromStdString(r.what()));
+    }
+    return figures;
 }
 
 void tst_FormulaCensus::salaryFormulas()
@@ -238,29 +277,10 @@ void tst_FormulaCensus::salaryFormulas()
 
         // the server's figure for its own rendering
         const SqlPiece server = SalaryCalc::render(formula, form, sqlServer);
-        const QStringList tables{rowWise ? u"Q_Salary"_s : u"S_Salary"_s};
-        try {
-            const ServerArithmetic::Expression e(server.text, server.params,
-                                                 [&](const QString &name) { return declaredType(tables, name); });
-            int shownDiffering = 0;
-            for (auto it = viewRows.cbegin(); it != viewRows.cend(); ++it) {
-                const ServerArithmetic::Value v = e.evaluate([&](const QString &name) {
-                    return it->value(name.section(u'.', -1).toLower());
-                });
-                if (!compared(v))
-                    continue;
-                // row by row the client rounds the figure to the fen; one statement stores it as money
-                const QString expected = v.null ? u"null"_s : v.money().toText(rowWise ? 2 : 4);
-                const QString got = figure(stored.value(it.key()).value(u"s57"_s), rowWise ? 2 : 4);
-                ++figures;
-                if (expected != got && shownDiffering++ < 3)
-                    differ << u"%1 with S0=%2 S1=%3 S2=%4 S3=%5 S4=%6: embedded %7, SQL Server %8 (%9)"_s.arg(it->value(u"empcode"_s).toString() + u" "_s + 
-                        formula, it->value(u"s0"_s).toString(), it->value(u"s1"_s).toString(), it->value(u"s2"_s).toString(),
-                        it->value(u"s3"_s).toString(), it->value(u"s4"_s).toString(), got, expected, v.shown());
-            }
-        } catch (const ServerArithmetic::Refused &r) {
-            differ << u"%1: %2"_s.arg(formula, QString::fromStdString(r.what()));
-        }
+        // row by row the client rounds the figure to the fen; one statement stores it as money
+        figures += compareFigures(formula, server, {rowWise ? u"Q_Salary"_s : u"S_Salary"_s}, viewRows,
+                                  [&](qint64 id) { return stored.value(id).value(u"s57"_s); }, rowWise ? 2 : 4,
+                                  {u"EmpCode"_s, u"S0"_s, u"S1"_s, u"S2"_s, u"S3"_s, u"S4"_s}, differ);
         // the statement the calculation sends SQL Server, through its bind path
         const QString sql = rowWise ? u"Select "_s + sqlServer.moneyRound(server.text) + u" as v, id from Q_Salary"_s + sheetWhere
                                     : u"update S_Salary set S57=%1"_s.arg(sqlServer.moneyRound(server.text)) + sheetWhere;
@@ -382,28 +402,9 @@ void tst_FormulaCensus::statisticsFormulas()
                 own.params + QVariantList{op});
         const QHash<qint64, QVariantHash> stored = rowsById(u"select ID, M160 from RptAllSum where UserCode=?"_s, {op});
         const SqlPiece server = StatFormula::ToSql(formula, sqlServer);
-        try {
-            const ServerArithmetic::Expression e(server.text, server.params, [&](const QString &name) {
-                return declaredType({u"RptAllSum"_s, u"Employee"_s}, name);
-            });
-            int shownDiffering = 0;
-            for (auto it = staged.cbegin(); it != staged.cend(); ++it) {
-                const ServerArithmetic::Value v = e.evaluate([&](const QString &name) {
-                    return it->value(name.section(u'.', -1).toLower());
-                });
-                if (!compared(v))
-                    continue;
-                const QString expected = v.null ? u"null"_s : v.money().toText(4);
-                const QString got = figure(stored.value(it.key()).value(u"m160"_s), 4);
-                ++figures;
-                if (expected != got && shownDiffering++ < 3)
-                    differ << u"%1 with M0=%2 M1=%3 M8=%4 M9=%5: embedded %6, SQL Server %7 (%8)"_s.arg(
-                        formula, it->value(u"m0"_s).toString(), it->value(u"m1"_s).toString(), it->value(u"m8"_s).toString(),
-                        it->value(u"m9"_s).toString(), got, expected, v.shown());
-            }
-        } catch (const ServerArithmetic::Refused &r) {
-            differ << u"%1: %2"_s.arg(formula, QString::fromStdString(r.what()));
-        }
+        figures += compareFigures(formula, server, {u"RptAllSum"_s, u"Employee"_s}, staged,
+                                  [&](qint64 id) { return stored.value(id).value(u"m160"_s); }, 4,
+                                  {u"M0"_s, u"M1"_s, u"M8"_s, u"M9"_s}, differ);
         const QString sql = sqlServer.updateFromLeftJoin(u"RptAllSum"_s, u"M160"_s, sqlServer.moneyRound(server.text),
                                                          u"Employee"_s, join, u"RptAllSum.UserCode=?"_s);
         for (const QString &found : m_server.judge(sql, server.params + QVariantList{op}))
@@ -452,27 +453,8 @@ void tst_FormulaCensus::reportFormulas()
         for (; !r.eof(); r.moveNext())
             got.insert(r.value(0).toLongLong(), r.value(1));
         const SqlPiece server = FormulaCompiler(sqlServer, columns).compile(formula);
-        try {
-            const ServerArithmetic::Expression e(server.text, server.params,
-                                                 [&](const QString &name) { return declaredType({u"RptAllSum"_s}, name); });
-            int shownDiffering = 0;
-            for (auto it = staged.cbegin(); it != staged.cend(); ++it) {
-                const ServerArithmetic::Value v = e.evaluate([&](const QString &name) {
-                    return it->value(name.section(u'.', -1).toLower());
-                });
-                if (!compared(v))
-                    continue;
-                const QString expected = v.null ? u"null"_s : v.money().toText(4);
-                const QString embedded = figure(got.value(it.key()), 4);
-                ++figures;
-                if (expected != embedded && shownDiffering++ < 3)
-                    differ << u"%1 with M0=%2 M2=%3 M8=%4: embedded %5, SQL Server %6 (%7)"_s.arg(
-                        formula, it->value(u"m0"_s).toString(), it->value(u"m2"_s).toString(), it->value(u"m8"_s).toString(),
-                        embedded, expected, v.shown());
-            }
-        } catch (const ServerArithmetic::Refused &r) {
-            differ << u"%1: %2"_s.arg(formula, QString::fromStdString(r.what()));
-        }
+        figures += compareFigures(formula, server, {u"RptAllSum"_s}, staged, [&](qint64 id) { return got.value(id); }, 4,
+                                  {u"M0"_s, u"M2"_s, u"M8"_s}, differ);
     }
     m_cases += int(formulas.size());
     qInfo("%d report formulas, %d figures; %d formula cases in all", int(formulas.size()), figures, m_cases);

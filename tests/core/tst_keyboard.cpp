@@ -47,7 +47,35 @@ private Q_SLOTS:
     void mnemonicsOnly_data();
     void mnemonicsOnly();
     void calendarsAreChinese();
+
+private:
+    // the text put into the box as a manager puts it: over all of it ("all") or after a click into a
+    // section of the format, typed ("keyboard", "keypad") or pasted ("paste")
+    static void putInto(DateTimeBox *box, const QString &format, const QString &into, const QString &typed,
+                        const QString &keys);
 };
+
+void TstKeyboard::putInto(DateTimeBox *box, const QString &format, const QString &into, const QString &typed,
+                          const QString &keys)
+{
+    box->setFocus();
+    if (into == u"all"_s) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    } else {
+        // the click lands just inside the section's first character
+        QLineEdit *line = box->findChild<QLineEdit *>();
+        line->setCursorPosition(int(format.indexOf(into)));
+        const int x = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3;
+        line->setCursorPosition(line->text().size());
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+    }
+    if (keys == u"paste"_s) {
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keySequence(box, QKeySequence::Paste);
+    } else {
+        Keystrokes::type(box, typed, keys == u"keypad"_s);
+    }
+}
 
 // typed as a keyboard types (":" between Shift's own press and release, the keypad's digits), or
 // pasted: a whole value pasted replaces what the box holds, whatever part of it is selected, and
@@ -95,24 +123,7 @@ void TstKeyboard::dateTimeTypedOverSelection()
     auto *box = w.addField(u"开始时间"_s, new DateTimeBox(QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56))));
     box->setDisplayFormat(format);
     verifyExposed(&w);
-    box->setFocus();
-    if (into == u"all"_s) {
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    } else {
-        // the click lands just inside the section's first character
-        const int at = int(format.indexOf(into));
-        QLineEdit *line = box->findChild<QLineEdit *>();
-        line->setCursorPosition(at);
-        const int x = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3;
-        line->setCursorPosition(line->text().size());
-        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
-    }
-    if (keys == u"paste"_s) {
-        QGuiApplication::clipboard()->setText(typed);
-        QTest::keySequence(box, QKeySequence::Paste);
-    } else {
-        Keystrokes::type(box, typed, keys == u"keypad"_s);
-    }
+    putInto(box, format, into, typed, keys);
     QTest::keyClick(box, Qt::Key_Tab);
     QCOMPARE(box->text(), shown);
     QCOMPARE(box->dateTime().toString(format), shown);
@@ -272,22 +283,7 @@ void TstKeyboard::dateTimeWholeFromAnyCaret()
     verifyExposed(&w);
     if (format.contains(u'y'))
         QCOMPARE(box->minimumDate(), QDate(1753, 1, 1));
-    box->setFocus();
-    if (into == u"all"_s) {
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    } else {
-        QLineEdit *line = box->findChild<QLineEdit *>();
-        line->setCursorPosition(int(format.indexOf(into)));
-        const int x = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3;
-        line->setCursorPosition(line->text().size());
-        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
-    }
-    if (keys == u"paste"_s) {
-        QGuiApplication::clipboard()->setText(typed);
-        QTest::keySequence(box, QKeySequence::Paste);
-    } else {
-        Keystrokes::type(box, typed);
-    }
+    putInto(box, format, into, typed, keys);
     QTest::keyClick(box, Qt::Key_Tab);
     QCoreApplication::processEvents();   // the words are shown once the focus has moved on
     QCOMPARE(box->dateTime().toString(format), shown);
