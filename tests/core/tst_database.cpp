@@ -6,6 +6,7 @@
 #include "core/data/Recordset.h"
 #include "core/data/SqlGuard.h"
 #include "support/RecordingDriver.h"
+#include "support/StatementLog.h"
 #include "support/TestDb.h"
 
 #include <QCollator>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void batchedRowsRefusedOrDropped();
     void batchedRowsCheckedByTheWriter_data();
     void batchedRowsCheckedByTheWriter();
+    void batchedRowsLeaveNumberDefaults();
     void statementsPreparedOnce();
     void selectNamesItsOwnValues_data();
     void selectNamesItsOwnValues();
@@ -602,6 +604,27 @@ void TstDatabase::batchedRowsCheckedByTheWriter()
     const Database::EmbeddedOnly own;
     QCOMPARE(c.scalar("PRAGMA ignore_check_constraints").toInt(), 0);
     QVERIFY_THROWS_EXCEPTION(DbError, c.exec("insert into EmpGongZi_OrderList (EmpCode) values ('%1')"_L1.arg(QString(31, 'x'))));
+}
+
+// the columns an insert leaves to a default of 0 (a staging table's spare amounts) keep many rows
+// past the schema's checks all the same: such a default passes its number column's check
+void TstDatabase::batchedRowsLeaveNumberDefaults()
+{
+    TestDb db;
+    auto &c = DBConn();
+    StatementLog log(c);
+    {
+        Transaction tx;
+        PreparedStatement ins(c, "insert into RptAllSum (UserCode, PriceName, M0) values (?, ?, ?)", PreparedStatement::Batched);
+        for (int i = 0; i < 2000; ++i)
+            ins.run({u"001"_s, u"项目%1"_s.arg(i), i * 0.5});
+        tx.commit();
+    }
+    QVERIFY2(log.statements().contains("PRAGMA ignore_check_constraints=ON"), qPrintable(log.statements().join(u'\n')));
+    QCOMPARE(TestDb::rows("select PriceName, M0, M40 is null, M41, M161 from RptAllSum where PriceName='项目1999'"),
+             QStringList{"项目1999 999.5 1 0 0"});
+    const Database::EmbeddedOnly own;
+    QCOMPARE(c.scalar("PRAGMA ignore_check_constraints").toInt(), 0);
 }
 
 // a statement text is prepared once and run again; a text whose statement is still running gets one

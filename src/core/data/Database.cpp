@@ -1294,8 +1294,12 @@ std::shared_ptr<const WriterChecks> Database::writerChecks(const QString &insert
                     continue;
                 ++declared;
                 ok = stored.contains(u"CONSTRAINT \"%1.%2 %3\" CHECK (%4)"_s.arg(table->name, c->name, c->type, expr));
-                // a column the insert leaves to its default must hold none that its check could refuse
-                ok = ok && (names.contains(name, Qt::CaseInsensitive) || live.isNull(u"dflt_value"_s));
+                // a column the insert leaves to its default must hold none that its check could refuse: a
+                // number column's default of a plain number passes its check
+                static const QRegularExpression number(u"^\\(?-?[0-9]+(\\.[0-9]+)?\\)?$"_s);
+                ok = ok
+                    && (names.contains(name, Qt::CaseInsensitive) || live.isNull(u"dflt_value"_s)
+                        || (SqlGuard::isNumberType(c->type) && number.match(live.text(u"dflt_value"_s).trimmed()).hasMatch()));
             }
         }
         ok = ok && stored.count(checkWord) == declared;
