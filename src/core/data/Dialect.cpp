@@ -215,6 +215,11 @@ QString Dialect::collated(const QString &expr) const
     return isSqlite() ? sqlite(expr + u" COLLATE CNCI"_s) : expr;
 }
 
+QString Dialect::bytewise(const QString &expr) const
+{
+    return isSqlite() ? sqlite(expr + u" COLLATE BINARY"_s) : expr;
+}
+
 QString Dialect::dateTimeText(const QString &expr) const
 {
     return isSqlite() ? expr : u"CONVERT(char(19),%1,120)"_s.arg(expr);
