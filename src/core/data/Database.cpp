@@ -3,6 +3,7 @@
 
 #include "core/data/Collation.h"
 #include "core/data/DbError.h"
+#include "core/data/Money.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/SqlGuard.h"
 #include "core/data/TextUtil.h"
@@ -18,6 +19,7 @@
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <atomic>
@@ -1045,6 +1047,32 @@ QVariant RowView::value(int c) const
     default: cell.appendNull();
     }
     return cell.get(0);
+}
+
+// a real as a recordset keeps it: to the ten-thousandth
+static double asRead(double v)
+{
+    return std::round(v * 10000.0) / 10000.0;
+}
+
+double RowView::number(int c) const
+{
+    switch (kind(c)) {
+    case SqlValue::Null: return 0;
+    case SqlValue::Integer: return double(integer(c));
+    case SqlValue::Real: return asRead(real(c));
+    default: return value(c).toDouble();
+    }
+}
+
+Money RowView::money(int c) const
+{
+    switch (kind(c)) {
+    case SqlValue::Null: return Money();
+    case SqlValue::Integer: return Money::fromUnits(integer(c) * Money::unitsPerYuan);
+    case SqlValue::Real: return Money::fromDouble(asRead(real(c)));
+    default: return Money::fromVariant(value(c));
+    }
 }
 
 int RowView::column(QStringView name) const
