@@ -41,6 +41,7 @@ private Q_SLOTS:
     void batchedRowsCheckedByTheWriter_data();
     void batchedRowsCheckedByTheWriter();
     void batchedRowsLeaveNumberDefaults();
+    void recordsetValueIds();
     void statementsPreparedOnce();
     void selectNamesItsOwnValues_data();
     void selectNamesItsOwnValues();
@@ -906,6 +907,37 @@ void TstDatabase::recordsetSortsAsTheDatabase()
     r.deleteCurrent();
     c.exec("delete from N where ID=5");
     QVERIFY(sorted());
+}
+
+// the values of a field told apart as stored, each row in view naming its own: texts by their bytes
+// (another case, a trailing blank, empty and null apart), numbers by kind and bits; a thousand values
+void TstDatabase::recordsetValueIds()
+{
+    Recordset r = Recordset::withFields({u"T"_s, u"N"_s, u"K"_s});
+    const QVariantList texts{u"a"_s, u"A"_s, u"a"_s, QString(""), QVariant(), u"a "_s, u"甲"_s, QVariant(), u"甲"_s};
+    const QVariantList reals{0.0, -0.0, 1.5, 1.5, 2.0, QVariant(), 0.0, 2.0, 1.5};
+    for (int i = 0; i < texts.size(); ++i)
+        r.appendRow({texts.at(i), reals.at(i), i % 2});
+    const auto ids = [&](int col) {
+        const Recordset::ValueIds v = r.valueIds(col);
+        QStringList out;
+        for (size_t k = 0; k < v.ofRow.size(); ++k) {
+            const int first = v.firstRow[size_t(v.ofRow[k])];   // the first row holding the value
+            out << QString::number(v.ofRow[k]) + (first > int(k) || v.ofRow[size_t(first)] != v.ofRow[k] ? u"!"_s : QString());
+        }
+        return out.join(u' ');
+    };
+    QCOMPARE(ids(0), u"0 1 0 2 3 4 5 3 5"_s);
+    QCOMPARE(ids(1), u"0 1 2 2 3 4 0 3 2"_s);
+    r.setFilter(u"K=1"_s);   // the rows in view
+    QCOMPARE(ids(0), u"0 1 2 3"_s);
+    Recordset many = Recordset::withFields({u"V"_s});
+    for (int i = 0; i < 3000; ++i)
+        many.appendRow({(i * 7) % 1000});
+    const Recordset::ValueIds v = many.valueIds(0);
+    QCOMPARE(int(v.firstRow.size()), 1000);
+    for (int i = 0; i < 3000; ++i)
+        QCOMPARE(many.valueAt(v.firstRow[size_t(v.ofRow[size_t(i)])], 0), many.valueAt(i, 0));
 }
 
 // distinct values, distinct counts and sums of the rows in view: the database's own answers
