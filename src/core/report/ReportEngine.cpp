@@ -669,6 +669,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     };
     QList<Group> groups;
     QStringList orderBy;
+    bool wholeOrder = true;   // every key of the order a whole number
     for (const QJsonValue &v : std::as_const(groupDefs)) {
         const QJsonObject o = v.toObject();
         Group g;
@@ -707,6 +708,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         g.totals = o.value(u"totals"_s).toBool(true);
         g.newPage = o.value(u"newPage"_s).toBool();
         orderBy << u"c%1%2"_s.arg(g.key).arg(g.desc ? u" DESC"_s : QString());
+        wholeOrder = wholeOrder && key.type == SqlPiece::Integer;
         groups << g;
     }
     QStringList sorts;
@@ -720,7 +722,9 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             continue;
         const bool desc = t.startsWith(u'-');
         const QString field = (t.startsWith(u'-') || t.startsWith(u'+')) ? t.mid(1) : t;
-        orderBy << u"c%1%2"_s.arg(lay.column(compiler.compile(field))).arg(desc ? u" DESC"_s : QString());
+        const SqlPiece key = compiler.compile(field);
+        orderBy << u"c%1%2"_s.arg(lay.column(key)).arg(desc ? u" DESC"_s : QString());
+        wholeOrder = wholeOrder && key.type == SqlPiece::Integer;
     }
 
     auto section = [&](const char *key) {
@@ -774,9 +778,13 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         sql += u" WHERE "_s + all.text;
         params += all.params;
     }
-    if (!orderBy.isEmpty())
+    // an order of whole numbers alone (a key) is made in memory, as the database would make it, rather
+    // than by the database's sort of every value the rows carry
+    if (!orderBy.isEmpty() && !wholeOrder)
         sql += u" ORDER BY "_s + orderBy.join(u", "_s);
     m_rows = db.query(sql, params);
+    if (!orderBy.isEmpty() && wholeOrder)
+        m_rows.setSort(orderBy.join(u", "_s));
 
     // a column without a heading (its caption and every section's empty) whose values are all empty
     // or zero tells a reader nothing: it is left out (a salary sheet's unused item slots)
