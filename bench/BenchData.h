@@ -14,6 +14,13 @@ namespace BenchData {
 // the path of the busy month of the seed, made when missing (a minute on an optimised build)
 QString busyMonth(quint64 seed = 1);
 
+// The plan check (support/PlanCheck) of every statement the benchmark sent since it first asked for the
+// busy month, explained on the database open now (the month, or a copy of its schema): each full scan
+// of a busy table printed, then the verdict and the line plan_<benchmark> (ratio: the scans, target
+// none). Run before the benchmark closes the month; answers whether no statement scanned a busy table.
+// A benchmark that sent statements and never ran it is told so as it ends, its plan line over target.
+bool planCheck();
+
 // CPU time of this thread, less disturbed than the wall clock on a busy machine
 double cpuSeconds();
 
