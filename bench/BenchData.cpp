@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -28,6 +29,11 @@ namespace {
 [[maybe_unused]] const bool zoneHeld = (holdLocalZone(), true);
 
 bool g_planChecked = false;
+QSet<QString> &ownStatements()
+{
+    static QSet<QString> own;
+    return own;
+}
 
 QString benchName()
 {
@@ -69,6 +75,8 @@ QString busyMonth(quint64 seed)
     std::fprintf(stderr, "making the busy month (seed %llu) in %s ...\n", static_cast<unsigned long long>(seed), qPrintable(path));
     QElapsedTimer t;
     t.start();
+    // the generator's statements are no plan of the program's
+    const Database::EmbeddedOnly own;
     DbInit::create(part);
     DemoData::Options o;
     o.size = DemoData::Size::Busy;
@@ -84,17 +92,29 @@ QString busyMonth(quint64 seed)
     return path;
 }
 
+Own::Own() : m_from(Database::loggedStatements().size()) {}
+
+Own::~Own()
+{
+    const auto sent = Database::loggedStatements();
+    for (qsizetype i = m_from; i < sent.size(); ++i)
+        ownStatements().insert(sent.at(i).first);
+}
+
 bool planCheck()
 {
     g_planChecked = true;
-    const auto statements = Database::loggedStatements();
-    if (!DBConn().isOpen()) {
-        std::printf("plan check: no database open to explain %lld statements\n", qint64(statements.size()));
-        std::printf("RESULT plan_%s seconds=0 ratio=1.000 target_ratio=0.00\n", qPrintable(benchName()));
-        std::fflush(stdout);
-        return false;
-    }
+    PlanCheck::Statements statements;
+    for (const auto &s : Database::loggedStatements())
+        if (!ownStatements().contains(s.first))
+            statements << s;
+    // a benchmark that has closed the month has them explained on the month itself
+    const bool reopened = !DBConn().isOpen();
+    if (reopened)
+        DBConn().openSqlite(busyMonth());
     const QStringList scans = PlanCheck::fullScans(DBConn(), statements);
+    if (reopened)
+        DBConn().close();
     std::printf("plan check: %lld distinct statements, %lld full scans of a busy table\n", qint64(statements.size()),
                 qint64(scans.size()));
     for (const QString &s : scans)

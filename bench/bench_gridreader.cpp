@@ -25,6 +25,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     TestDb tdb;
     DBConn().openSqlite(BenchData::busyMonth());
+    Database::setStatementLog(false);   // the grid's read of every line is the benchmark's own, no plan of the program's
     installWindowAccessibility();
     QAccessible::setActive(true);
 
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
     std::printf("%d cells: model %.3f s; read through the interface %.3f s, window closed %.3f s; %s\n",
                 rows * columns, bare, c1 - c0, c2 - c1, readLength == length ? "the same texts" : "OTHER TEXTS");
     benchResult("gridreader_busy_orders_read_close", c2 - c0, bare > 0 ? (c2 - c0) / bare : 0.0, 4.0);
+    const bool plans = BenchData::planCheck();
     DBConn().close();
-    return 0;
+    return plans ? 0 : 1;
 }

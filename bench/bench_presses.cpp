@@ -289,7 +289,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;   // outlives the application: the plan check runs as it ends
+    QTemporaryDir dir;   // the month's copy, kept while the benchmark runs
     QApplication app(argc, argv);
     const QStringList words = app.arguments().mid(1);
     openMonthCopy(dir.path());
@@ -340,5 +340,5 @@ int main(int argc, char **argv)
         closeAll();
     }
     std::printf("%d presses measured, %d over %.0f s\n", g_lines, g_over, kTarget);
-    return 0;
+    return BenchData::planCheck() ? 0 : 1;
 }

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;   // outlives the application: the plan check runs as it ends
+    QTemporaryDir dir;   // the month's copy, kept while the benchmark runs
     QApplication app(argc, argv);
     QStringList words = app.arguments().mid(1);
     const bool list = words.removeAll(u"--list"_s) > 0;
@@ -83,7 +83,8 @@ int main(int argc, char **argv)
         }
         closeAll();
     }
-    if (!list)
-        std::printf("%d windows measured, %d over %.0f s\n", measured, over, kTarget);
-    return 0;
+    if (list)
+        return 0;
+    std::printf("%d windows measured, %d over %.0f s\n", measured, over, kTarget);
+    return BenchData::planCheck() ? 0 : 1;
 }
