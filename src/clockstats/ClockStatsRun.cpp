@@ -122,19 +122,7 @@ struct Interned {
     }
     mutable std::unordered_multimap<size_t, int> buckets;
     // each text's rank in the database's order of the texts (equal texts share a rank)
-    std::vector<int> ranks() const
-    {
-        std::vector<int> order(texts.size()), rank(texts.size());
-        std::iota(order.begin(), order.end(), 0);
-        const auto cmp = [&](int a, int b) {
-            return Collation::compareUtf8(bytes[size_t(a)].data(), int(bytes[size_t(a)].size()), bytes[size_t(b)].data(),
-                                          int(bytes[size_t(b)].size()));
-        };
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b) < 0; });
-        for (size_t k = 0; k < order.size(); ++k)
-            rank[size_t(order[k])] = k > 0 && cmp(order[k - 1], order[k]) == 0 ? rank[size_t(order[k - 1])] : int(k);
-        return rank;
-    }
+    std::vector<int> ranks() const { return Collation::ranksUtf8({bytes.begin(), bytes.end()}); }
 };
 
 // codes compared as the database does: letter case and trailing blanks do not count

@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
@@ -207,6 +208,21 @@ int olderCompare(void *, int alen, const void *a, int blen, const void *b)
 int Collation::compareUtf8(const char *a, int alen, const char *b, int blen)
 {
     return compareUtf8As(a, alen, b, blen, true);
+}
+
+std::vector<int> Collation::ranksUtf8(const std::vector<std::string_view> &texts)
+{
+    std::vector<int> order(texts.size()), rank(texts.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = int(k);
+    const auto cmp = [&](int a, int b) {
+        const std::string_view x = texts[size_t(a)], y = texts[size_t(b)];
+        return compareUtf8(x.data(), int(x.size()), y.data(), int(y.size()));
+    };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b) < 0; });
+    for (size_t k = 0; k < order.size(); ++k)
+        rank[size_t(order[k])] = k > 0 && cmp(order[k - 1], order[k]) == 0 ? rank[size_t(order[k - 1])] : int(k);
+    return rank;
 }
 
 size_t Collation::hashUtf8(const char *s, int n)
