@@ -217,15 +217,23 @@ void frmRptOrder::QueryLines()
     m_guests->clear();
     const QString field = QString::fromLatin1(GroupFields[m_groupIndex]);
     m_tree->setFilterField(field);
-    bool ok = attempt(u"查询时出现错误，原因："_s, [this] {
+    // The period's lines are read item by item through the item index, the items the outer loop, so
+    // that no line looks its item up; a technician, a card or a payment asked for (which other indexes
+    // serve) and a preset condition read the lines first
+    const bool byItem = m_preset.text.isEmpty() && f.empCode.isEmpty() && f.cardNo.isEmpty() && f.payCode.isEmpty();
+    QueryCondition where = m_last.where;
+    if (byItem)
+        where.add(u"Orders.PriceId = Prices.PriceID"_s);
+    const QString from = byItem ? u" FROM Prices CROSS JOIN Orders"_s : OrderLines::FromJoin;
+    bool ok = attempt(u"查询时出现错误，原因："_s, [this, &where, &from] {
         // the columns the list, its tree and its totals show: a month of lines is read whole
         Recordset rs = DBConn().query(u"select Orders.BillCode,Orders.HandCode,Orders.HouseCode,Orders.EmpCode,Orders.PriceId,"
                                       "Prices.PriceName,Orders.ItemNum,Orders.ShouldMoney,Orders.RecvMoney,Orders.PriceMode,"
                                       "Orders.BookingNo,Orders.Group_PayMode,Orders.Group_TcMoney,Orders.WorkSele,"
                                       "Orders.WorkStartTime,Orders.WorkEndTime,Orders.RecvUser,Orders.RecvTime,Orders.BillID,"
                                       "Orders.OrderID,Orders.Other_OrdersID"_s
-                                          + OrderLines::FromJoin + m_last.where.where(),
-                                      m_last.where.params);
+                                          + from + where.where(),
+                                      where.params);
         rs.setSort(u"OrderID"_s);
         m_grid->setRecordset(rs);
     });
@@ -262,11 +270,17 @@ void frmRptOrder::ShowLineTotals()
     const bool any = !rows.sum(fields[0]).isNull();
     for (int i = 0; i < 4; ++i)
         m_grid->setFooter(footers[i], any ? TextUtil::numberText(rows.sum(fields[i]).toDouble()) : QString());
-    // a guest: a checkout and a tag with a line of positive quantity (a tag of blanks is none)
-    const int hand = rows.fieldIndex(u"HandCode"_s), qty = rows.fieldIndex(u"ItemNum"_s);
+    // a guest: a checkout and a tag with a line of positive quantity (a tag of blanks is none, told
+    // once for each tag)
+    const int qty = rows.fieldIndex(u"ItemNum"_s);
+    const Recordset::ValueIds tags = rows.valueIds(rows.fieldIndex(u"HandCode"_s));
+    std::vector<char> blank(tags.firstRow.size());
+    for (size_t t = 0; t < blank.size(); ++t) {
+        const QString tag = rows.valueAt(tags.firstRow[t], rows.fieldIndex(u"HandCode"_s)).toString();
+        blank[t] = std::all_of(tag.begin(), tag.end(), [](QChar c) { return c == u' '; });
+    }
     const int guests = rows.distinctCount({u"BillID"_s, u"HandCode"_s}, [&](int r) {
-        const QString tag = rows.valueAt(r, hand).toString();
-        return rows.valueAt(r, qty).toDouble() > 0 && std::any_of(tag.begin(), tag.end(), [](QChar c) { return c != u' '; });
+        return !blank[size_t(tags.ofRow[size_t(r)])] && rows.valueAt(r, qty).toDouble() > 0;
     });
     // counted by hand tag, not the guests the cashier typed into the checkout (Bills.Cliens): it says so
     m_guests->setText(u"共有客人 "_s + QString::number(guests) + u" 位(按手牌计)"_s);
