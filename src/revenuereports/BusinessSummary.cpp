@@ -49,18 +49,20 @@ FigureMap readWindows(const QString &timeColumn, const QStringList &keys, const 
 {
     const bool monthIsPeriod = ws.month == ws.period;
     const int perFigure = monthIsPeriod ? 2 : 3;
+    // each row's time compared as it is stored with the windows' starts
+    const QString stored = DBConn().dialect().asStored(timeColumn);
     QStringList cols = keys;
     QVariantList params;
     for (const QString &f : figures) {
-        cols << u"Sum(Case When %1>=? Then %2 Else 0 End)"_s.arg(timeColumn, f);
+        cols << u"Sum(Case When %1>=? Then %2 Else 0 End)"_s.arg(stored, f);
         params << ws.period;
         if (!monthIsPeriod) {
-            cols << u"Sum(Case When %1>=? Then %2 Else 0 End)"_s.arg(timeColumn, f);
+            cols << u"Sum(Case When %1>=? Then %2 Else 0 End)"_s.arg(stored, f);
             params << ws.month;
         }
         cols << u"Sum(%1)"_s.arg(f);
     }
-    cols << u"Sum(Case When %1>=? Then 1 Else 0 End)"_s.arg(timeColumn);
+    cols << u"Sum(Case When %1>=? Then 1 Else 0 End)"_s.arg(stored);
     params << ws.period << ws.year << ws.end;
     Recordset r = DBConn().query(u"Select "_s + cols.join(u',') + from + u" Where "_s + timeColumn + u">=? And "_s + timeColumn
                                      + u"<=?"_s + extraWhere + u" Group By "_s + keys.join(u','),

@@ -90,9 +90,11 @@ QList<BandQuery> bandQueries(const Params &p)
         const TimeBands::Window w{p.windowFrom.toString(u"hh:mm:00"_s), p.windowTo.toString(u"hh:mm:00"_s), {}};
         q.where.add(windowCondition(p, w));
     }
+    // each row's time compared as it is stored with the bands' ends
+    const QString stored = DBConn().dialect().asStored(col);
     q.bandCase = u"CASE"_s;
     for (int i = 0; i < bands.size(); ++i) {
-        q.bandCase += u" WHEN "_s + col + u"<? THEN %1"_s.arg(i);
+        q.bandCase += u" WHEN "_s + stored + u"<? THEN %1"_s.arg(i);
         q.caseParams << text(bands.at(i).to);
     }
     q.bandCase += u" END"_s;
