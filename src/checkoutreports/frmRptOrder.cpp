@@ -217,23 +217,15 @@ void frmRptOrder::QueryLines()
     m_guests->clear();
     const QString field = QString::fromLatin1(GroupFields[m_groupIndex]);
     m_tree->setFilterField(field);
-    // The period's lines are read item by item through the item index, the items the outer loop, so
-    // that no line looks its item up; a technician, a card or a payment asked for (which other indexes
-    // serve) and a preset condition read the lines first
-    const bool byItem = m_preset.text.isEmpty() && f.empCode.isEmpty() && f.cardNo.isEmpty() && f.payCode.isEmpty();
-    QueryCondition where = m_last.where;
-    if (byItem)
-        where.add(u"Orders.PriceId = Prices.PriceID"_s);
-    const QString from = byItem ? u" FROM Prices CROSS JOIN Orders"_s : OrderLines::FromJoin;
-    bool ok = attempt(u"查询时出现错误，原因："_s, [this, &where, &from] {
+    bool ok = attempt(u"查询时出现错误，原因："_s, [this] {
         // the columns the list, its tree and its totals show: a month of lines is read whole
         Recordset rs = DBConn().query(u"select Orders.BillCode,Orders.HandCode,Orders.HouseCode,Orders.EmpCode,Orders.PriceId,"
                                       "Prices.PriceName,Orders.ItemNum,Orders.ShouldMoney,Orders.RecvMoney,Orders.PriceMode,"
                                       "Orders.BookingNo,Orders.Group_PayMode,Orders.Group_TcMoney,Orders.WorkSele,"
                                       "Orders.WorkStartTime,Orders.WorkEndTime,Orders.RecvUser,Orders.RecvTime,Orders.BillID,"
                                       "Orders.OrderID,Orders.Other_OrdersID"_s
-                                          + from + where.where(),
-                                      where.params);
+                                          + OrderLines::FromJoin + m_last.where.where(),
+                                      m_last.where.params);
         rs.setSort(u"OrderID"_s);
         m_grid->setRecordset(rs);
     });

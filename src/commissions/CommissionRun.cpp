@@ -310,9 +310,7 @@ QString priceKindText(int priceType, const QString &cardMode)
 void rateGroup(RunContext &ctx, const QString &emp, const QString &priceKind, QList<Line> &lines);
 }
 
-// the orders of the period with the six group keys as Grp* columns (the run puts them in group order),
-// read item by item through the item index: the items of no commission are passed over, and no order
-// looks its item up
+// the orders of the period with the six group keys as Grp* columns (the run puts them in group order)
 QString selection(int sheetKind, bool repeatOption)
 {
     const QString priceCols = u" Prices.PriceName,"
@@ -323,9 +321,8 @@ QString selection(int sheetKind, bool repeatOption)
                " COALESCE(Orders.HandCode,'') as GrpHand, Orders.WorkSele as GrpKind, Orders.PriceID as ItemID,"
                " Orders.ItemNum as Qty, Orders.WorkStartTime as StartAt, Orders.WorkEndTime as EndAt,"_s
                + priceCols
-               + u" from Prices cross join Orders"
-                 " where Orders.PriceID = Prices.PriceID and Orders.RecvTime>=? and Orders.RecvTime<=? and Prices.EmpSumPrice>0"
-                 " and COALESCE(Prices.TcEnable,0)<>0"
+               + u" from Orders inner join Prices on Orders.PriceID = Prices.PriceID"
+                 " where Orders.RecvTime>=? and Orders.RecvTime<=? and Prices.EmpSumPrice>0 and COALESCE(Prices.TcEnable,0)<>0"
                  " and COALESCE(Orders.EmpCode,'')<>'' and Orders.ItemNum<>0"_s;
     const QString kind = repeatOption ? u"Center_Orders.Odditional_2"_s : u"Center_Orders.WorkSele"_s;
     return u"select Center_Orders.SourceID as GrpBill, Center_Bills.ID as BillCode, Center_Orders.EmpCode as GrpEmp,"
@@ -334,11 +331,10 @@ QString selection(int sheetKind, bool repeatOption)
            + u" as GrpKind, Center_Orders.PriceID as ItemID, Center_Orders.ItemNum as Qty,"
              " Center_Orders.WorkStartTime as StartAt, Center_Orders.WorkEndTime as EndAt, Center_Orders.ID as OrderKey,"_s
            + priceCols
-           + u" from Prices cross join Center_Orders"
+           + u" from Center_Orders inner join Prices on Center_Orders.PriceID = Prices.PriceID"
              " inner join Center_Bills on Center_Orders.SourceID = Center_Bills.ID"
              " left outer join Orders on Center_Orders.OrderID = Orders.OrderID"
-             " where Center_Orders.PriceID = Prices.PriceID and Center_Orders.ModiTime>=? and Center_Orders.ModiTime<=?"
-             " and Prices.EmpSumPrice>0"
+             " where Center_Orders.ModiTime>=? and Center_Orders.ModiTime<=? and Prices.EmpSumPrice>0"
              " and COALESCE(Prices.TcEnable,0)<>0 and COALESCE(Center_Orders.EmpCode,'')<>''"_s;
 }
 
