@@ -3,9 +3,11 @@
 #include "core/data/BaseSchema.h"
 #include "core/data/Database.h"
 #include "core/data/LineSave.h"
+#include "core/data/NumberRule.h"
 #include "core/data/TextUtil.h"
 
 #include <QRegularExpression>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,16 @@ Check checkItems(const QList<ItemRow> &rows)
         // a book amount that is not a number would be stored as 0 without a word
         if (!r.book.trimmed().isEmpty() && !TextUtil::isNumeric(r.book))
             return Refusal{u"项目"_s + n + u"的帐面金额应为数字！"_s, u"帐面金额"_s + n};
+        // each number as its column keeps it and as its domain takes it: none is stored as another
+        const std::array<std::array<QString, 3>, 3> numbers{{{u"数量"_s, u"ItemNum"_s, r.quantity},
+                                                             {u"标准单价"_s, u"ItemMoney"_s, r.price},
+                                                             {u"帐面金额"_s, u"AccountMoney"_s, r.book}}};
+        for (const auto &[box, column, text] : numbers) {
+            if (text.trimmed().isEmpty())
+                continue;
+            if (const NumberRule::Fit f = NumberRule::typedFor(u"CardTypes_Item_Prices."_s + column, text.trimmed()); !f)
+                return Refusal{NumberRule::message(u"项目"_s + n + u"的"_s + box, f), box + n};
+        }
         for (int j = 0; j < i; ++j) {
             const ItemRow &m = rows.at(j);
             if (m.priceId == r.priceId && m.gift == r.gift && number(m.price) == number(r.price)
@@ -60,18 +72,16 @@ QList<QVariant> saveItems(Recordset &lines, const QString &cardType, const QList
     for (int k = 0; k < rows.size(); ++k) {
         const ItemRow &r = rows.at(k);
         LineSave::Line line{lineIds.value(k), {}};
-        if (!r.priceId.isEmpty()) {
-            if (line.row.isNull())
-                line.values = {{u"CardType"_s, cardType}, {u"PriceType"_s, u"保健"_s}};
-            line.values += {{u"PriceID"_s, r.priceId},
-                            {u"FreeBL"_s, r.gift ? 1 : 0},
-                            {u"ItemNum"_s, number(r.quantity)},
-                            {u"ItemMoney"_s, number(r.price)},
-                            {u"AccountMoney"_s, r.book.trimmed().isEmpty() ? QVariant() : QVariant(number(r.book))}};
-        }
+        if (!r.priceId.isEmpty())
+            line.values = {{u"PriceID"_s, r.priceId},
+                           {u"FreeBL"_s, r.gift ? 1 : 0},
+                           {u"ItemNum"_s, number(r.quantity)},
+                           {u"ItemMoney"_s, number(r.price)},
+                           {u"AccountMoney"_s, r.book.trimmed().isEmpty() ? QVariant() : QVariant(number(r.book))}};
         out << line;
     }
-    return LineSave::write(lines, out);
+    // a line is known by its item: one turned to another item is that item's line, added
+    return LineSave::write(lines, {{{u"CardType"_s, cardType}, {u"PriceType"_s, u"保健"_s}}, {u"PriceID"_s}}, out);
 }
 
 QString nameList(const QString &codeList, const QList<GridValueItem> &names)

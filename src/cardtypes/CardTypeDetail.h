@@ -22,15 +22,18 @@ struct ItemRow {
     QString price;
     QString book;
 };
-// the checks of a save, rows 1 to 12 in order; the focus names "数量n", "标准单价n" or "帐面金额n"
+// the checks of a save, rows 1 to 12 in order, each number also as its column keeps it and its domain
+// takes it; the focus names "数量n", "标准单价n" or "帐面金额n"
 Check checkItems(const QList<ItemRow> &rows);
 // the type's rows of the items tab as read, in screen order (editable, by ID)
 Recordset readItems(const QString &cardType);
-// Writes the screen rows over the rows read, in one transaction: row k over the stored row lineIds[k]
-// (Null: none). A changed row is written over what was read of it, a row set to "(无)" is deleted, a
-// new one added; a row left as read is not written, so another station's change of it stands. A row
-// another station changed or removed meanwhile refuses the save (DbConflict), and nothing is written.
-// Answers the stored row each screen row shows from now on. Rows of the type that were not shown stay.
+// Writes the screen rows over the rows read, in one transaction (LineSave): row k over the stored row
+// lineIds[k] (Null: none). A changed row is written over what was read of it, a row set to "(无)" is
+// deleted while it holds what was read, a row turned to another item is that item's row (the old one
+// deleted so, a new one added), a new one added unless another station added its item meanwhile; a row
+// left as read is not written, so another station's change of it stands. Any of those changed meanwhile
+// refuses the save (DbConflict, in words), and nothing is written. Answers the stored row each screen
+// row shows from now on. Rows of the type that were not shown stay.
 QList<QVariant> saveItems(Recordset &lines, const QString &cardType, const QList<QVariant> &lineIds,
                           const QList<ItemRow> &rows);
 

@@ -159,6 +159,8 @@ QWidget *frmCard_Type_Detail::buildItemsTab()
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     lay->addLayout(buttons);
     m_itemsRecord = std::make_unique<RecordSave>(page);
+    for (int i = 0; i < CardTypeDetail::kItemRows; ++i)
+        m_itemsRecord->addLine({m_item[i], m_qty[i], m_price[i], m_gift[i], m_book[i]});
     return page;
 }
 
@@ -205,6 +207,15 @@ void frmCard_Type_Detail::loadItems()
 
 void frmCard_Type_Detail::saveItems()
 {
+    // every row and number checked before anything is asked
+    QList<CardTypeDetail::ItemRow> rows;
+    for (int i = 0; i < CardTypeDetail::kItemRows; ++i)
+        rows.append({m_itemCodes.value(m_item[i]->currentIndex()), m_gift[i]->isChecked(), m_qty[i]->text(),
+                     m_price[i]->text(), m_book[i]->text()});
+    if (const Check r = CardTypeDetail::checkItems(rows)) {
+        refuse(*r);
+        return;
+    }
     bool used = false;
     try {
         used = CardTypeStore::inUse(m_code);
@@ -214,14 +225,6 @@ void frmCard_Type_Detail::saveItems()
     }
     if (used && !ask(u"此类型的贵宾卡已发行，是否继续更改赠送项目?"_s))
         return;
-    QList<CardTypeDetail::ItemRow> rows;
-    for (int i = 0; i < CardTypeDetail::kItemRows; ++i)
-        rows.append({m_itemCodes.value(m_item[i]->currentIndex()), m_gift[i]->isChecked(), m_qty[i]->text(),
-                     m_price[i]->text(), m_book[i]->text()});
-    if (const Check r = CardTypeDetail::checkItems(rows)) {
-        refuse(*r);
-        return;
-    }
     if (!ask(u"是否确认对此类型贵宾卡赠送项目的更改？"_s))
         return;
     // over the rows as read: a row another station changed or removed meanwhile refuses the save, and

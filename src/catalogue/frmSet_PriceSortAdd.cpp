@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <cmath>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -194,13 +193,13 @@ void frmSet_PriceSortAdd::store()
         }
         parent = layer.toString();
     }
-    // the whole part of the number typed, held by its column before anything is asked or written
-    const double typedNo = std::trunc(TextUtil::leadingNumber(m_sortNo->text()));
-    if (const NumberRule::Fit f = NumberRule::typedFor(u"PricesType.TNo"_s, typedNo); !f) {
+    // the number typed, a whole one its column holds, before anything is asked or written
+    const NumberRule::Fit f = NumberRule::typedFor(u"PricesType.TNo"_s, TextUtil::leadingNumberText(m_sortNo->text()));
+    if (!f) {
         refuse({NumberRule::message(u"排列序号"_s, f), m_sortNo->accessibleName()});
         return;
     }
-    const int tno = int(typedNo);
+    const int tno = f.value.toInt();
     int answer = m_id;
     Check refused;
     if (m_id > 0) {

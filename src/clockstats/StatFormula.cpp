@@ -35,6 +35,8 @@ QString described(const Expression::Error &e)
     case E::UnknownWord: return u"“%1”不是公式可用的运算符或函数"_s.arg(e.detail());
     case E::UnknownName: return u"[%1]不是统计模板的项目"_s.arg(e.detail());
     case E::BadDate: return u"“%1”不是日期，不能与日期比较"_s.arg(e.detail());
+    case E::TextOperand: return u"“%1”是文字或日期，不能当作数字计算或与数字比较"_s.arg(e.detail());
+    case E::SecondFraction: return u"“%1”带有不足一秒的时间，与日期比较时只能写到秒"_s.arg(e.detail());
     }
     return e.why();
 }
@@ -52,6 +54,8 @@ SqlPiece ToSql(const QString &formula, const Dialect &dialect, const std::functi
     l.syntax.moneyArithmetic = true;   // the figures are money: a step keeps 4 decimals on both databases
     l.syntax.zeroDivisorIsZero = true;
     l.syntax.typedDates = true;
+    l.syntax.numbersOnly = true;
+    l.syntax.approximate = unbounded;
     l.functions = {u"isnull/2"_s};
     l.name = [&](const QString &name) -> SqlPiece {
         static const QRegularExpression column(u"^[Mm](0|[1-9][0-9]{0,2})$"_s);

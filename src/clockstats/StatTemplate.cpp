@@ -8,7 +8,10 @@
 #include "core/data/TextUtil.h"
 #include "core/ui/Messages.h"
 
+#include <QHash>
 #include <QSet>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -241,41 +244,76 @@ QString CodeListNames(const QString &list, const QString &query, const QString &
     return out;
 }
 
-void LoadTemplate(const QString &name, StatTemplateModel &model)
+namespace {
+
+// item lists cleaned against the countable items, read once when first needed
+std::function<QString(const QString &)> itemCleaner()
 {
-    if (name.isEmpty())
-        return;
-    model.columns = {};
-    // every row of the template, in the order written: the save writes over them
-    model.stored = DBConn().queryEditable(u"Select * From System_Setup Where Main_Item=? And Sub_Item=? Order By ID"_s,
-                                          u"System_Setup"_s, u"ID"_s, {kMainItem, name});
-    Recordset r = model.stored.clone();
+    auto countable = std::make_shared<std::optional<QStringList>>();
+    return [countable](const QString &list) {
+        if (!*countable)
+            *countable = CountableItems();
+        return CleanItemList(list, **countable);
+    };
+}
+
+// the columns the rows hold: each column number's first row with a definition
+std::array<StatColumn, StatTemplateModel::kColumns> columnsOf(const Recordset &rows,
+                                                             const std::function<QString(const QString &)> &clean)
+{
+    Recordset r = rows.clone();
     QHash<QString, QString> byValue;
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         const QString value = r.text(u"Item_Value"_s);
         if (!byValue.contains(value) && !value.trimmed().isEmpty() && !r.text(u"Item_Remark"_s).trimmed().isEmpty())
             byValue.insert(value, r.text(u"Item_Remark"_s));
     }
-    QStringList countable;
-    bool countableRead = false;
-    const auto clean = [&countable, &countableRead](const QString &list) {
-        if (!countableRead) {
-            countable = CountableItems();
-            countableRead = true;
-        }
-        return CleanItemList(list, countable);
-    };
+    std::array<StatColumn, StatTemplateModel::kColumns> out{};
     for (int n = 0; n < StatTemplateModel::kColumns; ++n) {
         const auto it = byValue.constFind(itemValueText(n));
         if (it == byValue.cend())
             continue;
         try {
-            model.columns[size_t(n)] = ParseColumnDefinition(*it, clean);
+            out[size_t(n)] = ParseColumnDefinition(*it, clean);
         } catch (const StatDefinitionError &) {
             // a row this program never writes: the column loads empty, the others load
-            model.columns[size_t(n)] = StatColumn{};
         }
     }
+    return out;
+}
+
+// every row of the template, in the order written: the save writes over them
+Recordset storedRows(const QString &name)
+{
+    return DBConn().queryEditable(u"Select * From System_Setup Where Main_Item=? And Sub_Item=? Order By ID"_s,
+                                  u"System_Setup"_s, u"ID"_s, {kMainItem, name});
+}
+
+// After a save refused as changed meanwhile: the rows read anew, and each column the editor holds as it
+// was loaded takes what is stored now; a column changed in the editor keeps the change. A template no
+// longer stored under its name (renamed or deleted meanwhile) keeps every column, to be saved anew.
+void readAnew(const QString &name, StatTemplateModel &model)
+{
+    const auto clean = itemCleaner();
+    const auto loaded = columnsOf(model.stored, clean);
+    const bool wasStored = !model.stored.isEmpty();
+    model.stored = storedRows(name);
+    if (wasStored && model.stored.isEmpty())
+        return;
+    const auto now = columnsOf(model.stored, clean);
+    for (size_t n = 0; n < loaded.size(); ++n)
+        if (SerializeColumnDefinition(model.columns[n]) == SerializeColumnDefinition(loaded[n]))
+            model.columns[n] = now[n];
+}
+
+} // namespace
+
+void LoadTemplate(const QString &name, StatTemplateModel &model)
+{
+    if (name.isEmpty())
+        return;
+    model.stored = storedRows(name);
+    model.columns = columnsOf(model.stored, itemCleaner());
     const QString option = kOptionPrefix + name;
     model.handGroup = GetSysSetup(option, kHandGroupOption, u"是"_s).toString() == u"是"_s;
     model.minutes = TextUtil::numberText(TextUtil::leadingNumber(GetSysSetup(option, kMinutesOption, u"0"_s).toString()));
@@ -339,14 +377,13 @@ bool SaveTemplate(QWidget *parent, const QString &title, QString &name, const QS
                     lines << LineSave::Line{row, {}};
                 continue;
             }
-            LineSave::Line line{row, {{u"Sub_Item"_s, name}, {u"Item_Remark"_s, definition}}};
-            if (row.isNull())
-                line.values += {{u"Main_Item"_s, kMainItem}, {u"Item_Value"_s, itemValueText(n)}};
-            lines << line;
+            lines << LineSave::Line{row, {{u"Item_Value"_s, itemValueText(n)}, {u"Item_Remark"_s, definition}}};
         }
         for (const QVariant &row : std::as_const(rowOf))
             lines << LineSave::Line{row, {}};
-        LineSave::write(model.stored, lines, [&] {
+        // a column is known by its number, the template by its name (renamed here: the rows follow it)
+        const LineSave::List list{{{u"Main_Item"_s, kMainItem}, {u"Sub_Item"_s, name}}, {u"Item_Value"_s}, true};
+        LineSave::write(model.stored, list, lines, [&] {
             if (renamed)
                 db.exec(u"Delete From System_Setup Where Main_Item=?"_s, {kOptionPrefix + oldName});
             SaveSysSetup(kOptionPrefix + name, kHandGroupOption, model.handGroup ? u"是"_s : u"否"_s);
@@ -354,6 +391,13 @@ bool SaveTemplate(QWidget *parent, const QString &title, QString &name, const QS
                          TextUtil::numberText(TextUtil::leadingNumber(model.minutes)));
         });
     } catch (const DbError &e) {
+        if (dynamic_cast<const DbConflict *>(&e) && !oldName.isEmpty()) {
+            try {
+                readAnew(oldName, model);
+            } catch (const DbError &) {
+                // the refusal below is what the manager reads; the rows stay as read
+            }
+        }
         Messages::show(parent, u"未能完成保存操作,原因:\r\n"_s + e.text(), title, Messages::Critical);
         return false;
     }

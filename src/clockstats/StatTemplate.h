@@ -114,9 +114,12 @@ void LoadTemplate(const QString &name, StatTemplateModel &model);
 
 // The save of the editor: checks, questions and the one transaction. name is the name box's text
 // (trimmed here and handed back through it); oldName is the stored name ("" for a new template).
-// The columns are written over the rows as loaded: a column changed (or renamed with the template) over
-// what was read of its row, a column added as a row, the rows of columns cleared deleted; a row another
-// station changed meanwhile refuses the save. Messages carry title. Answers true when the template was stored.
+// The columns are written over the rows as loaded (LineSave): a column changed (or renamed with the
+// template) over what was read of its row, a column added as a row, the rows of columns cleared deleted
+// while they hold what was read. Refused when another station meanwhile changed a row written, added a
+// column added here, renamed or deleted the template, or made one of its new name; the rows are then read
+// anew, and each column the editor left as loaded takes what is stored now. Messages carry title.
+// Answers true when the template was stored.
 bool SaveTemplate(QWidget *parent, const QString &title, QString &name, const QString &oldName,
                   StatTemplateModel &model);
 }

@@ -414,6 +414,8 @@ void frmEmp_SumZS_Template_List::save()
     m_name->setText(name);
     if (saved)
         close();
+    else
+        ShowPage();   // a template read anew shows what is stored now where the editor left a column as it was
 }
 
 void frmEmp_SumZS_Template_List::printTemplate()

@@ -1,6 +1,9 @@
 #include "SubTables.h"
 
 #include "core/data/Database.h"
+#include "core/data/NumberRule.h"
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -51,4 +54,13 @@ void insert(int sheetId, const QString &name, const Period &p, const QString &us
                   "values (?,?,?,?,?,?)"_s,
                   {sheetId, name, p.start, p.end, user, now});
 }
+
+QString manualRowRefusal(const QString &qtyBox, const QString &qty, const QString &rateBox, const QString &rate)
+{
+    for (const auto &[box, column, text] : {std::tuple{qtyBox, u"ChangeItemNum"_s, qty}, {rateBox, u"EmpSumPrice"_s, rate}})
+        if (const auto c = NumberRule::typedInto(box, u"EmpGongZi_OrderList."_s + column, text.trimmed()); !c.passed())
+            return c.refusal->message;
+    return QString();
+}
+
 }

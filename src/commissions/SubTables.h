@@ -22,4 +22,8 @@ Period proposal(int sheetId, const QDateTime &now);
 // sub-tables never share a second
 Check checkNew(int sheetId, const QString &name, const Period &p);
 void insert(int sheetId, const QString &name, const Period &p, const QString &user, const QString &now);
+
+// the quantity and rate typed for a commission row as its columns take them (clocks and the rate to
+// two decimals, a quantity above zero): the refusal naming the box, else empty
+QString manualRowRefusal(const QString &qtyBox, const QString &qty, const QString &rateBox, const QString &rate);
 }

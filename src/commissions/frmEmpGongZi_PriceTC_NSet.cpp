@@ -153,14 +153,17 @@ void frmEmpGongZi_PriceTC_NSet::save()
     if (m_kind < 0)
         return;
     const QString column = QLatin1String(Rules::rateKinds()[m_kind].ladder);
-    // an amount that is no number or cannot be held is refused, never taken as 0
+    // an amount that is no number, below zero (a pasted "-5") or cannot be held is refused, never taken as
+    // 0 or written into the ladder
     for (int i = 0; i < Ladder::Levels; ++i) {
         const QString text = m_boxes.at(i)->text().trimmed();
-        if (text.isEmpty() || Money::fromText(text))
+        if (text.isEmpty())
             continue;
         const QString field = u"钟数级别（"_s + m_labels.at(i)->text() + u"）的提成金额"_s;
-        const QString why = NumberRule::amount(field, text).refusal;
-        info(why.isEmpty() ? u"%1应为数字，请重输！"_s.arg(field) : why);
+        const QString why = NumberRule::amount(field, text, NumberRule::Domain{.negative = false}).refusal;
+        if (why.isEmpty())
+            continue;
+        info(why);
         m_boxes.at(i)->setFocus();
         return;
     }

@@ -1,5 +1,6 @@
 #include "frmEmpGongZi_TCADD.h"
 
+#include "commissions/SubTables.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -75,6 +76,9 @@ void frmEmpGongZi_TCADD::confirm()
         refusal = u"单价不能为零"_s;
     else if (code.contains(u'\'') || item.contains(u'\''))
         refusal = u"技师号或项目名不能包括  ' 号"_s;
+    else
+        refusal = SubTables::manualRowRefusal(u"数量"_s, TextUtil::leadingNumberText(m_qty->text()), u"单价"_s,
+                                   TextUtil::leadingNumberText(m_rate->text()));
     if (!refusal.isEmpty()) {
         info(refusal);
         return;

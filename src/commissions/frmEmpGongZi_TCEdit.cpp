@@ -2,6 +2,7 @@
 
 #include "frmEmpGongZi_List.h"
 
+#include "commissions/SubTables.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Money.h"
@@ -82,6 +83,8 @@ void frmEmpGongZi_TCEdit::confirm()
         refusal = NumberRule::message(u"金额"_s, {NumberRule::Problem::TooLarge, {}, {}});   // before the question
     else if (item.contains(u'\''))
         refusal = u"技师号或项目名不能包括  ' 号"_s;
+    else
+        refusal = SubTables::manualRowRefusal(u"数量"_s, m_qty->text(), u"提成单价"_s, m_rate->text());
     if (!refusal.isEmpty()) {
         info(refusal);
         return;

@@ -48,7 +48,8 @@ frmUserLog::frmUserLog(QWidget *parent) : FunctionWindow(u"用户表维护"_s, p
         m_users->setValueItems(u"角色"_s, GridValues::fromQuery(u"select RoleId, RoleName from Roles"_s));
         m_users->setValueItems(u"部门"_s, GridValues::fromQuery(u"select name from S_Depart where code<>''"_s));
         m_users->clearValueItems(u"是否在岗"_s);
-        m_users->setValueItems(u"是否在岗"_s, {{0, u"否"_s}, {-1, u"是"_s}});
+        // a true flag is 是 however it is kept: the login takes 1 for on duty
+        m_users->setValueItems(u"是否在岗"_s, {{0, u"否"_s}, {-1, u"是"_s}, {1, u"是"_s}});
     });
     row->addWidget(m_users);
 
@@ -116,6 +117,9 @@ void frmUserLog::print(DataGrid *grid)
     settings.header = grid->caption();
     settings.margins.setLeft(15);    // 300 twips
     settings.margins.setRight(15);
+    // the period picks the logins: the operators' list names none
+    if (grid == m_users)
+        settings.subject = PrintSubject(windowTitle());
     GridPrintPreview(this, grid->view(), settings);
 }
 

@@ -85,7 +85,8 @@ frmRptSold::frmRptSold(QWidget *parent) : FunctionWindow(u"结帐情况表"_s, p
     m_grid->setNothingFoundText(u"没有找到数据"_s);
     m_grid->setFootersVisible(true);
     m_grid->onColumnSetup([this] { columnSetup(); }, DataGrid::SetupRuns::EveryLoad);
-    m_grid->onRowChange([this](int) { showCounter(); });
+    // the record counter in the status line: the totals line holds what it adds, led by its label
+    setRecordCounter(m_grid, RecordCounter::Prefixed);
     m_grid->onHeaderClick([](int) {});   // the list keeps its order
     setFitToMainWindow(true, 700, 0);
 
@@ -113,12 +114,6 @@ void frmRptSold::columnSetup()
     }
 }
 
-void frmRptSold::showCounter()
-{
-    const int n = m_grid->rowCount();
-    m_grid->setFooter(u"部门"_s, RecordCounter::text(n ? m_grid->currentRow() + 1 : 0, n, RecordCounter::Prefixed));
-}
-
 // the totals line: the items' figures added up; the other receipts (card top-ups, each in the money it
 // was paid in) are no takings of the items and stand apart
 void frmRptSold::showTotals()
@@ -135,7 +130,7 @@ void frmRptSold::showTotals()
         for (qsizetype k = 0; k < figures.size(); ++k)
             sums[k] += Money::fromVariant(m_grid->valueAt(r, figures.at(k)));
     }
-    m_grid->setFooter(u"项目名称"_s, any ? u"项目合计"_s : QString());
+    m_grid->setFooter(u"部门"_s, any ? u"项目合计"_s : QString());
     for (qsizetype k = 0; k < figures.size(); ++k)
         m_grid->setFooter(figures.at(k), any ? sums.at(k).plainText() : QString());
 }
@@ -150,7 +145,7 @@ void frmRptSold::query()
         const QString period = SoldStatistics::period(rows);
         setPrintConditions(this, period.isEmpty() ? QString() : u"统计时段："_s + period);
     });
-    showCounter();
+    updateRecordCounter();
     showTotals();
 }
 

@@ -32,7 +32,6 @@ private:
     void print();
     void preview();
     void columnSetup();
-    void showCounter();
     void showTotals();
 
     QDateTimeEdit *m_picker[2];

@@ -1,4 +1,5 @@
 #include "ColorChoice.h"
+#include "core/ui/OwnBoxes.h"
 
 #include <QColorDialog>
 
@@ -38,7 +39,7 @@ std::optional<int> ColorChoice::choose(QWidget *parent)
         picked = script()(m_color);
     } else {
         QColorDialog dlg(toQColor(m_color), parent);
-        if (dlg.exec() == QDialog::Accepted)
+        if (OwnBoxes::exec(dlg) == QDialog::Accepted)
             picked = fromQColor(dlg.selectedColor());
     }
     if (picked)

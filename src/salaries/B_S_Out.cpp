@@ -74,7 +74,7 @@ void B_S_Out::BindOutputGrid()
         GridColumn(u"薪资表名称"_s, u"S_Name"_s).width(3600 / 15),
         GridColumn(u"报表名称"_s, u"SelRepName"_s).width(2760 / 15),
         GridColumn(u"制单人"_s, u"Prof_Name"_s).width(1500 / 15),
-        GridColumn(u"制单日期"_s, u"Prof_date"_s).width(1500 / 15),
+        GridColumn(u"制单日期"_s, u"Prof_date"_s).width(1500 / 15).dateTime(),
         GridColumn(u"ItemFlag"_s, u"ItemFlag"_s).hidden(),
     });
     m_grid->refresh();

@@ -194,6 +194,7 @@ void B_Salary::SetupSalaryColumns()
                 col.width(z->second / 15);
         } else if (field.compare(u"Prof_date"_s, Qt::CaseInsensitive) == 0) {
             col.caption = u"操作时间"_s;
+            col.dateTime();   // kept to the minute: shown in the one form
         } else if (field.compare(u"Prof_Name"_s, Qt::CaseInsensitive) == 0) {
             col.caption = u"操作员"_s;
         } else if (field.compare(u"ItemFlag"_s, Qt::CaseInsensitive) == 0) {
@@ -345,9 +346,10 @@ void B_Salary::saveRow()
             m_boxes[i]->setFocus();
             return;
         }
-        // salary amounts are kept to the fen
+        // salary amounts are kept to the fen, in the item's domain
+        const SalaryCalc::SalaryItem &item = m_sheet.items.at(k);
         const NumberRule::Amount a = text.isEmpty() ? NumberRule::Amount{Money(), QString()}
-                                                    : NumberRule::amount(m_sheet.items.at(k).name, text, 2);
+                                                    : NumberRule::amount(item.name, text, SalaryCalc::TypedDomain(item));
         if (!a.value) {
             refuse({a.refusal, QString()}, Messages::Information, u"错误"_s);
             m_boxes[i]->setFocus();

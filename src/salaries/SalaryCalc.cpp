@@ -9,8 +9,6 @@
 
 #include <QDateTime>
 
-#include <cmath>
-
 namespace SalaryCalc {
 
 namespace {
@@ -24,11 +22,7 @@ QVariant rounded(const QVariant &v)
 {
     if (v.isNull())
         return QVariant();
-    const Money m = Money::fromVariant(v);
-    // past the program's amounts, yet inside the money column's range: the number itself, to the fen
-    if (m.isZero() && v.toDouble() != 0)
-        return std::round(v.toDouble() * 100) / 100;
-    return Money::fromText(m.toText(2)).value_or(Money()).toVariant();
+    return Money::fromText(Money::fromVariant(v).toText(2)).value_or(Money()).toVariant();
 }
 
 // Before an item's statement over the rows `where` picks: a refusal when a figure is past what a money
@@ -104,6 +98,14 @@ void runItem(Database &db, const Sheet &s, const SalaryItem &item, int rowId, Ze
 
 }
 
+NumberRule::Domain TypedDomain(const SalaryItem &item)
+{
+    NumberRule::Domain d;
+    d.negative = !item.carryOver.isEmpty();
+    d.scale = 2;
+    return d;
+}
+
 QList<SalaryItem> ReadSalaryItems(int itemFlag, QList<bool> *shown)
 {
     Recordset r = DBConn().query(u"select * from S_Item where ItemFlag=? order by id"_s, {itemFlag});
@@ -151,6 +153,8 @@ SqlPiece render(const QString &formula, Form form, const Dialect &dialect, bool 
     l.syntax.zeroDivisorIsZero = true;
     l.syntax.moneyLiterals = true;
     l.syntax.typedDates = true;
+    l.syntax.numbersOnly = true;
+    l.syntax.approximate = unbounded;
     l.functions = {u"isnull/2"_s, u"round/2"_s, u"abs/1"_s};
     const QString table = form == Form::RowWise ? u"Q_Salary"_s : u"S_Salary"_s;
     const BaseSchema::Table *declared = BaseSchema::find(table);

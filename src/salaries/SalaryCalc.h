@@ -1,6 +1,7 @@
 #pragma once
 #include "core/data/Expression.h"
 #include "core/data/Literals.h"
+#include "core/data/NumberRule.h"
 #include "core/data/ProgressReport.h"
 
 #include <QList>
@@ -30,6 +31,11 @@ struct Sheet {
     int previousMonth = 0;
     QList<SalaryItem> items;
 };
+
+// What a value typed for the item may be: an amount to the fen, not below zero (a deduction is typed
+// as what it takes off, which the formulas subtract), save an item carried over from the previous
+// sheet, which holds what that sheet gives, a balance below zero too.
+NumberRule::Domain TypedDomain(const SalaryItem &item);
 
 // the named items of the table, and for each of its first 61 items whether it is named
 QList<SalaryItem> ReadSalaryItems(int itemFlag, QList<bool> *shown = nullptr);

@@ -58,29 +58,27 @@ Recordset ReadSelection(int itemFlag, const QString &selection)
         u"Self_Item"_s, u"ID"_s, {itemFlag, selection});
 }
 
+Recordset NewSelection()
+{
+    return DBConn().queryEditable(
+        u"select id as ID, ItemFlag, SelRepName, S_Ord, S_Code as S_CODE, S_Name from Q_Self where 1=0"_s,
+        u"Self_Item"_s, u"ID"_s);
+}
+
 QList<QVariant> SaveSelection(Recordset &read, int itemFlag, const QString &selection, const QList<Line> &lines)
 {
-    // saved under another name: the rows stored under that name are the ones the lines replace
-    const bool same = read.isOpen() && read.recordCount() > 0 ? read.valueAt(0, read.fieldIndex(u"ItemFlag"_s)).toInt() == itemFlag
-                                                                    && read.valueAt(0, read.fieldIndex(u"SelRepName"_s)).toString() == selection
-                                                              : false;
-    if (!same)
-        read = ReadSelection(itemFlag, selection);
     QList<LineSave::Line> out;
     QList<QVariant> named;
     for (int p = 0; p < lines.size(); ++p) {
-        const QVariant row = same ? lines.at(p).row : QVariant();
-        LineSave::Line line{row, {{u"S_Ord"_s, p}, {u"S_CODE"_s, lines.at(p).code}}};
-        if (row.isNull())
-            line.values += {{u"ItemFlag"_s, itemFlag}, {u"SelRepName"_s, selection}};
-        out << line;
-        named << row;
+        out << LineSave::Line{lines.at(p).row, {{u"S_Ord"_s, p}, {u"S_CODE"_s, lines.at(p).code}}};
+        named << lines.at(p).row;
     }
     const int id = read.fieldIndex(u"ID"_s);
     for (int v = 0; v < read.recordCount(); ++v)
         if (!named.contains(read.valueAt(v, id)))
             out << LineSave::Line{read.valueAt(v, id), {}};
-    return LineSave::write(read, out).mid(0, lines.size());
+    const LineSave::List list{{{u"ItemFlag"_s, itemFlag}, {u"SelRepName"_s, selection}}, {u"S_CODE"_s}, true};
+    return LineSave::write(read, list, out).mid(0, lines.size());
 }
 
 void DeleteSelection(int itemFlag, const QString &selection)

@@ -32,11 +32,14 @@ struct Line {
     QVariant row;
     QString code;
 };
-// The selection made the lines at positions 0 … n−1, over its rows as read (`read`, of the same table and
-// name; of another name, the rows stored under this name now stand for them), in one transaction: a line
-// whose code or position changed is written over what was read of its row, a line added adds a row, a
-// row no line shows any more is deleted (no lines: the selection is deleted). Another station's change of
-// a row written meanwhile refuses the save (DbConflict). Answers each line's row from now on.
+// no rows, the fields of ReadSelection: a selection the window did not read, saved as a new one
+Recordset NewSelection();
+// The selection made the lines at positions 0 … n−1, over its rows as read (`read`: ReadSelection of the
+// same table and name, or NewSelection), in one transaction (LineSave): a line whose position changed is
+// written over what was read of its row, a line added adds a row, a row no line shows any more is deleted
+// while it holds what was read (no lines: the selection is deleted). Refused (DbConflict, in words) when
+// another station meanwhile changed a row written, added an item added here, deleted the selection, or
+// made a selection of this name where none was read. Answers each line's row from now on.
 QList<QVariant> SaveSelection(Recordset &read, int itemFlag, const QString &selection, const QList<Line> &lines);
 void DeleteSelection(int itemFlag, const QString &selection);
 

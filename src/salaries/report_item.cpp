@@ -1,5 +1,6 @@
 #include "salaries/report_item.h"
 
+#include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -102,10 +103,12 @@ void report_item::chooseTable()
     if (m_items->count() > 0)
         m_items->setCurrentRow(0);
     m_selection->clear();
+    m_names.clear();
     if (preset.isEmpty())
-        attempt(u"读取报表名称出错"_s, [&] { m_selection->addItems(SalaryOutput::SelectionNames(flag)); });
+        attempt(u"读取报表名称出错"_s, [&] { m_names = SalaryOutput::SelectionNames(flag); });
     else
-        m_selection->addItem(preset);
+        m_names = {preset};
+    m_selection->addItems(m_names);
     if (m_selection->count() > 0) {
         m_selection->setCurrentIndex(0);
         chooseSelection();
@@ -119,9 +122,10 @@ void report_item::chooseSelection()
     m_chosen->clear();
     m_read = Recordset();
     const int flag = selectedFlag();
+    m_readName = m_selection->currentText();
     if (flag >= 0)
         attempt(u"读取报表项目出错"_s, [&] {
-            m_read = SalaryOutput::ReadSelection(flag, m_selection->currentText());
+            m_read = SalaryOutput::ReadSelection(flag, m_readName);
             for (m_read.moveFirst(); !m_read.eof(); m_read.moveNext()) {
                 auto *line = new QListWidgetItem(
                     SalaryOutput::lineOf({m_read.text(u"S_CODE"_s), m_read.text(u"S_Name"_s)}), m_chosen);
@@ -172,6 +176,16 @@ void report_item::save()
     QList<QVariant> rows;
     if (!attempt(u"保存报表项目出错"_s, [&] {
             try {
+                if (!m_read.isOpen() || name != m_readName) {
+                    // another name than the one shown: a selection listed is replaced whole, as it stands now;
+                    // a name not listed is a new selection, which another station may not have made meanwhile
+                    for (SalaryOutput::Line &l : lines)
+                        l.row = QVariant();
+                    const bool listed = std::any_of(m_names.cbegin(), m_names.cend(),
+                                                    [&](const QString &n) { return Collation::equal(n, name); });
+                    m_read = listed ? SalaryOutput::ReadSelection(flag, name) : SalaryOutput::NewSelection();
+                    m_readName = name;
+                }
                 rows = SalaryOutput::SaveSelection(m_read, flag, name, lines);
             } catch (const DbConflict &) {
                 changedMeanwhile = true;

@@ -43,5 +43,7 @@ private:
     QPushButton *m_save = nullptr;
     QList<Salaries::SalaryTable> m_entries;
     QList<QAction *> m_menu;
-    Recordset m_read;   // the selection's rows as shown; each line of m_chosen keeps its row's ID
+    QStringList m_names;   // the table's selections as listed
+    Recordset m_read;      // the selection's rows as shown; each line of m_chosen keeps its row's ID
+    QString m_readName;    // the name they were read under
 };

@@ -234,8 +234,9 @@ QString itemText(const Params &p, const QString &total)
     static const QString targets[] = {u"钟数"_s, u"营业额"_s, u"人数"_s};
     QString t = u"统计类别："_s + categories[int(p.category)] + u"  统计单位："_s + units[int(p.unit)]
         + u"  统计目标："_s + targets[int(p.target)];
+    // the takings are counted less the group leaders' commission: the total says so
     if (!total.isEmpty())
-        t += u"   合计数："_s + total;
+        t += (p.target == Target::Turnover ? u"   合计数(营业额已扣除团体提成)："_s : u"   合计数："_s) + total;
     return t;
 }
 

@@ -25,7 +25,6 @@
 #include <QDateTimeEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -56,12 +55,6 @@ const char *const kWindowCols[3][2][2] = {
 QString F(const char *s) { return QString::fromLatin1(s); }
 
 QString numberBox(const QVariant &v) { return TextUtil::numberText(numberOf(v)); }
-
-// minutes are whole numbers: the number a box begins with, a fraction rounded, as a text
-QString wholeText(const QString &text)
-{
-    return QString::number(std::round(TextUtil::leadingNumber(text)), 'f', 0);
-}
 
 // a time of day in a datetime column, as SQL Server stores a time-only text (on 1900-01-01)
 QString timeValue(const QTime &t)
@@ -304,10 +297,11 @@ void frmSet_PriceXiuXiFei::ShowConditionPanel()
     openOverGrid(m_cond);
 }
 
-bool frmSet_PriceXiuXiFei::typedFor(QLineEdit *box, const QString &column, const QString &typed, QVariant &kept)
+bool frmSet_PriceXiuXiFei::typedFor(QLineEdit *box, const QString &column, QVariant &kept)
 {
-    // any number as entered, only not one its column cannot hold, which would be stored as another
-    const Checked<QVariant> c = NumberRule::typedInto(boxCaption(box), u"Prices_XiuXiFei."_s + column, typed);
+    // the number the box begins with, as its column's domain takes it: whole minutes, amounts to the fen
+    const Checked<QVariant> c = NumberRule::typedInto(boxCaption(box), u"Prices_XiuXiFei."_s + column,
+                                                      TextUtil::leadingNumberText(box->text()));
     if (!c.passed()) {
         refuse({c.refusal->message, QString()});
         box->setFocus();
@@ -319,12 +313,18 @@ bool frmSet_PriceXiuXiFei::typedFor(QLineEdit *box, const QString &column, const
 
 void frmSet_PriceXiuXiFei::acceptCondition()
 {
-    // minutes are whole numbers: a fraction is rounded
     QVariant timeOut, from, to;
-    if (!typedFor(m_timeOut, u"TimeOut"_s, wholeText(m_timeOut->text()), timeOut)
-        || !typedFor(m_range[0], u"StartMoney"_s, TextUtil::leadingNumberText(m_range[0]->text()), from)
-        || !typedFor(m_range[1], u"EndMoney"_s, TextUtil::leadingNumberText(m_range[1]->text()), to))
+    if (!typedFor(m_timeOut, u"TimeOut"_s, timeOut) || !typedFor(m_range[0], u"StartMoney"_s, from)
+        || !typedFor(m_range[1], u"EndMoney"_s, to))
         return;
+    // an upper end left empty (0) sets no upper end, so only a typed one is held to the lower
+    if (const QString why = to.toDouble() == 0 ? QString()
+                                               : NumberRule::rangeRefusal(boxCaption(m_range[1]), boxCaption(m_range[0]), from, to);
+        !why.isEmpty()) {
+        refuse({why, QString()});
+        m_range[1]->setFocus();
+        return;
+    }
     try {
         m_grid->setValue(u"TimeOut"_s, timeOut);
         for (int w = 0; w < 3; ++w)
@@ -416,7 +416,7 @@ void frmSet_PriceXiuXiFei::ShowAfterRulePanel()
 void frmSet_PriceXiuXiFei::acceptAfter()
 {
     QVariant minutes;
-    if (!typedFor(m_afterMinute, u"AfterMinute"_s, wholeText(m_afterMinute->text()), minutes))
+    if (!typedFor(m_afterMinute, u"AfterMinute"_s, minutes))
         return;
     try {
         const int chosen = m_afterGroup->checkedId();

@@ -59,7 +59,7 @@ private:
     void ShowConditionPanel();
     void acceptCondition();
     // a panel box's number as its column keeps it; false, the refusal shown, when the column cannot hold it
-    bool typedFor(QLineEdit *box, const QString &column, const QString &typed, QVariant &kept);
+    bool typedFor(QLineEdit *box, const QString &column, QVariant &kept);
     void ShowAfterRulePanel();
     void acceptAfter();
     void setRangeLabel();

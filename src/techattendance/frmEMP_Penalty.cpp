@@ -3,6 +3,7 @@
 #include "LeaveRegister.h"
 
 #include "core/data/Database.h"
+#include "core/data/DateForm.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
@@ -262,8 +263,8 @@ void frmEMP_Penalty::print()
 {
     ReportEngine r;
     r.setTemplate(ReportEngine::templatePath(m_book.listTemplate[m_mode]));
-    r.setFormula(0, u"RTitle='"_s + m_period[0]->dateTime().toString(kPenaltyPickerFormat) + u" 至 "_s
-                        + m_period[1]->dateTime().toString(kPenaltyPickerFormat) + u' ' + m_book.who
+    // the period as the query compares it, in the one form of a date-time
+    r.setFormula(0, u"RTitle='"_s + DateForm::period(m_period[0]->dateTime(), m_period[1]->dateTime(), u" 至 "_s) + u' ' + m_book.who
                         + (m_mode == 1 ? u"奖励"_s : u"罚款"_s) + u"登记表'"_s);
     r.setFormula(1, u"FootRemark='"_s + m_totals->text() + u"'"_s);
     r.setSelectionFormula(m_formula);

@@ -2,6 +2,7 @@
 
 
 #include "core/data/Database.h"
+#include "core/data/DateForm.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
@@ -125,8 +126,8 @@ void frmEMP_Penalty_Print::print()
     }
     ReportEngine r;
     r.setTemplate(ReportEngine::templatePath(m_book.statisticsTemplate));
-    r.setFormula(0, u"RTitle='"_s + m_period[0]->dateTime().toString(kStatPickerFormat) + u" 至 "_s
-                        + m_period[1]->dateTime().toString(kStatPickerFormat) + u"统计"_s + m_book.who
+    // the period as the statistics compare it, in the one form of a date-time
+    r.setFormula(0, u"RTitle='"_s + DateForm::period(m_period[0]->dateTime(), m_period[1]->dateTime(), u" 至 "_s) + u"统计"_s + m_book.who
                         + (m_mode == 1 ? u"奖励"_s : u"罚款"_s) + u"报表'"_s);
     r.setSelectionFormula(m_formula);
     printReport(this, r, ReportText::NotFoundNotDone, ReportText::NotCompleted);

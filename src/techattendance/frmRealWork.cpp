@@ -282,8 +282,9 @@ void frmRealWork::print()
                           + MonthGrid::ownerSuffix(s) + u"'"_s);
     r.setFormula(0, u"ycczym='"_s + loginUser() + u"'"_s);
     r.setFormula(1, u"MakeTitle='"_s + windowTitle() + u"'"_s);
-    // the month printed: the start picker names no year
-    r.setSubject({windowTitle(), u"月度："_s + s.monthText + u"  起始日："_s + m_start->text()});
+    // the month printed; of the start picker only its day and time count (its month is no month of the sheet)
+    r.setSubject({windowTitle(), u"月度："_s + s.monthText + u"  起始日：每月%1日 %2"_s.arg(m_start->date().day())
+                                                                 .arg(m_start->time().toString(u"hh:mm"_s))});
     try {
         r.preview(this);
     } catch (const std::exception &e) {

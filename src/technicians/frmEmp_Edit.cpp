@@ -13,6 +13,7 @@
 #include "core/data/ServerTime.h"
 #include "core/data/Settings.h"
 #include "core/ui/DataGrid.h"
+#include "core/ui/Refusals.h"
 #include "core/ui/SelectOnFocus.h"
 #include "core/ui/Windows.h"
 
@@ -590,9 +591,15 @@ bool frmEmp_Edit::eventFilter(QObject *o, QEvent *e)
 
 // ---------------------------------------------------------------- saving
 
-void frmEmp_Edit::saveFailed(const QString &description)
+void frmEmp_Edit::saveFailed(const DbError &e)
 {
-    Messages::warning(this, u"操作未能完成!请检查每一项的值是否合法。\n原因:"_s + description, Caption);
+    // a text or number a box holds that its column cannot: told in the box's name
+    if (const auto *text = dynamic_cast<const TextRefused *>(&e))
+        showTextRefused(this, *text);
+    else if (const auto *number = dynamic_cast<const NumberRefused *>(&e))
+        showNumberRefused(this, *number);
+    else
+        Messages::warning(this, u"操作未能完成!请检查每一项的值是否合法。\n原因:"_s + e.text(), Caption);
 }
 
 void frmEmp_Edit::refused(const Refusal &r)
@@ -614,7 +621,7 @@ void frmEmp_Edit::save()
     try {
         taken = TechnicianRecord::codeTaken(code, id);
     } catch (const DbError &e) {
-        return saveFailed(e.text());
+        return saveFailed(e);
     }
     if (taken) {
         Messages::info(this, u"技师编号:"_s + code + u" 已经存在，不能重复！请重新输入。"_s, u"错误"_s);
@@ -647,7 +654,7 @@ void frmEmp_Edit::saveLeaving()
                       {day, m_reason->currentText(), QDateTime::currentDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s),
                        loginUser(), g().EditRecordID});
     } catch (const DbError &e) {
-        return saveFailed(e.text());
+        return saveFailed(e);
     }
     m_cardBox->request()->stop();
     close();
@@ -684,7 +691,7 @@ void frmEmp_Edit::saveRecord(bool adding)
     } catch (const DbError &e) {
         if (adding)
             rs.cancelUpdate();
-        return saveFailed(e.text());
+        return saveFailed(e);
     }
     Globals &G = g();
     G.EditRecordID = rs.value(u"ID"_s).toInt();
@@ -717,7 +724,7 @@ void frmEmp_Edit::saveReEntry()
             DBConn().exec(u"update Employee set OutJobDate=NULL,OutReason='',ModiDate=?,UserCode=? where ID=?"_s,
                           {now, loginUser(), id});
         } catch (const DbError &e) {
-            return saveFailed(e.text());
+            return saveFailed(e);
         }
         Messages::warning(this, u"撤消离职成功！"_s, Caption);
         m_cardBox->request()->stop();
@@ -738,7 +745,7 @@ void frmEmp_Edit::saveReEntry()
         }
         archive = TechnicianRecord::nextArchiveCode(code);
     } catch (const DbError &e) {
-        return saveFailed(e.text());
+        return saveFailed(e);
     }
     if (!ask(u"你改变了技师姓名，此操作代表新技师的入职登记，本工号之前的开单记录将会用“"_s + archive + u"”代替，是否继续？"_s))
         return;
@@ -781,7 +788,7 @@ void frmEmp_Edit::saveReEntry()
         tx.commit();
     } catch (const DbError &e) {
         rs.discardChanges();   // what the row held before the transaction
-        return saveFailed(e.text());
+        return saveFailed(e);
     }
     Messages::warning(this, u"技师入职成功！"_s, Caption);
     m_cardBox->request()->stop();

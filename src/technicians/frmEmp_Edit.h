@@ -6,6 +6,7 @@
 
 class CardNumberBox;
 class CardReadRequest;
+class DbError;
 class PersonRegisters;
 class PhotoView;
 class QComboBox;
@@ -81,7 +82,7 @@ private:
     void saveRecord(bool adding);
     void saveReEntry();
     // the save's error message, the editor left open
-    void saveFailed(const QString &description);
+    void saveFailed(const DbError &e);
     // a check refused: its message titled "错误", the cursor to its box
     void refused(const Refusal &r);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads every menu window of the program as a screen reader does, through AT-SPI.
 
-    screenreader.py TESTS_EXECUTABLE WIDTHxHEIGHT [longlist]
+    screenreader.py TESTS_EXECUTABLE WIDTHxHEIGHT [longlist|closing]
 
 Starts a virtual X server, a session bus and the accessibility bus, then the program's side of the
 run (`TESTS_EXECUTABLE tst_screenreader`), which opens every window over the demo month in turn and
@@ -11,6 +11,11 @@ in the window's accessibility tree, under its name, with its shown text in the T
 With `longlist`, the program shows one long list instead; every cell of it is read through the
 Table interface as a screen reader's review of a list reads it, then the window is closed: the
 program must be done with it within a second.
+
+With `closing`, the program presses a window's button that opens a box over the window; while the box
+shows, the window's exit is pressed through the bus as a screen reader presses it (the box blocks a
+mouse click, not this press). The window must stay until the box is answered, then close, and the
+program must live on.
 """
 import os
 import subprocess
@@ -77,11 +82,39 @@ def tree_texts(window, wanted):
     return found
 
 
+def find_button(window, name):
+    """The push button of that name under the window (a breadth-first walk; lists are not walked into)."""
+    queue = [window]
+    while queue:
+        node = queue.pop(0)
+        try:
+            role = node.getRoleName()
+            if role == 'push button' and (node.name or '') == name:
+                return node
+            if role in ('table', 'tree table', 'tree', 'list', 'menu', 'menu bar', 'push button'):
+                continue
+            queue.extend(c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None)
+        except Exception:   # a node that went away while being read
+            continue
+    return None
+
+
+def press(button):
+    """The button's press action, as a screen reader's command gives it; answers what went wrong."""
+    action = button.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i).lower() == 'press':
+            action.doAction(i)
+            return None
+    return 'no press action'
+
+
 def main():
-    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] != 'longlist'):
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] not in ('longlist', 'closing')):
         raise SystemExit(__doc__)
     program, size = sys.argv[1], sys.argv[2]
-    longlist = len(sys.argv) == 4
+    longlist = len(sys.argv) == 4 and sys.argv[3] == 'longlist'
+    closing = len(sys.argv) == 4 and sys.argv[3] == 'closing'
     started = time.monotonic()
     helpers = []
     try:
@@ -105,7 +138,10 @@ def main():
                    BACKOFFICE_SCREEN_READER='1', XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix='screenreader-'))
         if longlist:
             env['BACKOFFICE_SCREEN_READER_LIST'] = '1'
-        driver = subprocess.Popen([program, 'tst_screenreader'] + (['longListRead'] if longlist else []),
+        if closing:
+            env['BACKOFFICE_SCREEN_READER_CLOSING'] = '1'
+        function = ['longListRead'] if longlist else ['exitUnderItsBox'] if closing else []
+        driver = subprocess.Popen([program, 'tst_screenreader'] + function,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True, bufsize=1)
         helpers.append(driver)
 
@@ -194,6 +230,26 @@ def main():
                     print('screenreader: %d cells read in %.1f s' % (reads, time.monotonic() - read_start))
                 driver.stdin.write('close\n')
                 driver.stdin.flush()
+            elif parts[0] == 'BOX' and len(parts) == 3:
+                # the window's exit pressed through the bus while its box shows
+                windows += 1
+                if app is None:
+                    app = wait_for(application, 'the program on the accessibility bus')
+                title = parts[1]
+                window = wait_for(lambda: window_named(title), 'window "%s" on the bus' % title)
+                button = wait_for(lambda: find_button(window, parts[2]), '"%s" of "%s" on the bus' % (parts[2], title))
+                fault = press(button)
+                reads += 1
+                if fault:
+                    faults.append('%s: %s cannot be pressed: %s' % (title, parts[2], fault))
+                driver.stdin.write('pressed\n')
+                driver.stdin.flush()
+            elif parts[0] == 'KEPT' and len(parts) == 2 and closing:
+                if parts[1] != '1':
+                    faults.append('%s: closed under its box by the press of its exit' % title)
+            elif parts[0] == 'CLOSED' and len(parts) == 2 and closing:
+                if parts[1] != '1':
+                    faults.append('%s: still open once its box was answered' % title)
             elif parts[0] == 'CLOSED' and len(parts) == 2:
                 closed = int(parts[1])
             elif parts[0] == 'DONE':
@@ -202,6 +258,8 @@ def main():
                 sys.stdout.write(line)
         driver.stdin.close()
         status = driver.wait(timeout=WAIT)
+        if closing and windows != 2:
+            faults.append('%d windows pressed under their box of 2' % windows)
         if longlist and closed is None:
             faults.append('the list\'s window did not close')
         elif longlist:

@@ -226,7 +226,7 @@ QMap<QString, QSet<QString>> writersInTheCode()
 const QHash<QString, QString> WrittenThrough{{u"HolderPhoto"_s, u"frmCard_Edit_Photo"_s},
                                              {u"CommissionRun"_s, u"frmEmpGongZi_List"_s}};
 
-// what a grid shows: its headings, then each row's cells as displayed
+// what a grid shows: its headings, then each row's cells as displayed (a tick as the one mark of one)
 QList<QStringList> screenOf(const QTableView *grid)
 {
     QList<QStringList> out;
@@ -238,8 +238,11 @@ QList<QStringList> screenOf(const QTableView *grid)
     out << heads;
     for (int r = 0; r < gridDataRows(grid); ++r) {
         QStringList row;
-        for (int c : cols)
-            row << m->index(r, c).data(Qt::DisplayRole).toString();
+        for (int c : cols) {
+            const QModelIndex at = m->index(r, c);
+            const QVariant tick = at.data(Qt::CheckStateRole);
+            row << (tick.isValid() ? tickText(tick.toInt() == Qt::Checked) : at.data(Qt::DisplayRole).toString());
+        }
         out << row;
     }
     return out;
@@ -717,13 +720,16 @@ private slots:
                         bool same = cell == shown || cell == CutByteLen(shown, 255);   // a workbook's text cell
                         bool ok = false;
                         const double figure = QString(shown).remove(u',').toDouble(&ok);
+                        // a figure: the number shown, in a format that shows it as the screen does (not
+                        // General under money's two decimals)
                         if (XlsSheet::isNumber(sheet.types.at(r).value(c)))
-                            same = ok && qAbs(figure - cell.toDouble()) <= 1e-9 * std::max(1.0, qAbs(figure));
+                            same = ok && qAbs(figure - cell.toDouble()) <= 1e-9 * std::max(1.0, qAbs(figure))
+                                && XlsSheet::shownAs(cell.toDouble(), sheet.format(r, c)) == shown.trimmed();
                         else if (ok && figures.value(c))
                             same = false;   // a figure stored as a text
                         if (!same && ++differ <= 5)
-                            m_faults << u"%1: row %2, %3: \"%4\" exported where the screen shows \"%5\""_s.arg(
-                                name).arg(r).arg(screen.at(0).at(c), cell, shown);
+                            m_faults << u"%1: row %2, %3: \"%4\" (%5) exported where the screen shows \"%6\""_s.arg(
+                                name).arg(r).arg(screen.at(0).at(c), cell, sheet.format(r, c), shown);
                     }
                 if (differ > 5)
                     m_faults << u"%1: %2 cells in all differ from the screen"_s.arg(name).arg(differ);

@@ -9,6 +9,7 @@
 #include "core/data/Dialect.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
+#include "core/report/ReportFormula.h"
 #include "core/ui/Messages.h"
 #include "salaries/SalaryCalc.h"
 #include "support/ServerArithmetic.h"
@@ -24,9 +25,11 @@ using namespace Qt::StringLiterals;
 // over a grid of values on both databases: the figure the embedded database stores and the figure SQL
 // Server's arithmetic gives for the statement rendered for it agree to the fen (to the fourth decimal
 // where the column keeps four) wherever it is below 10^11, and each rendering replayed through SQL
-// Server's bind path sends no date as a text. The forms cross each way of dividing and rounding with
-// operands that hold 0, Null, negative amounts, decimals and whole numbers past int, and compare date
-// columns with dates spelled as managers type them.
+// Server's bind path sends no date as a text. The forms cross each way of dividing, taking remainders
+// and rounding with operands that hold 0, 0.1, Null, negative amounts, decimals, amounts of 10^5 to
+// 10^12 and whole numbers past int, and compare date columns with dates spelled as managers type them;
+// report formulas divide by columns holding 0. Texts as numbers, a written decimal rounded past its
+// digits and a fraction of a second compared with a date are refused on both databases.
 class tst_FormulaCensus : public QObject {
     Q_OBJECT
 
@@ -40,6 +43,7 @@ private slots:
     void cleanupTestCase() { m_db.reset(); }
     void salaryFormulas();
     void statisticsFormulas();
+    void reportFormulas();
 
 private:
     // the rows of a query keyed by their first column, each value under its lower-case name
@@ -66,8 +70,23 @@ private:
         return v.null || std::abs(v.money().toDouble()) < 1e11;
     }
 
+    // the forms refused on both databases; each is told in `differ` where either takes it
+    template <typename Render>
+    static void refusedOnBoth(const QStringList &forms, Render render, QStringList &differ)
+    {
+        for (const QString &f : forms)
+            for (const Dialect &d : {Dialect(Dialect::Sqlite), Dialect(Dialect::SqlServer)})
+                try {
+                    render(f, d);
+                    differ << u"%1: taken on %2"_s.arg(f, d.isSqlite() ? u"the embedded file"_s : u"SQL Server"_s);
+                } catch (const std::exception &) {
+                    // refused, as the server would refuse it or take it otherwise
+                }
+    }
+
     std::unique_ptr<TestDb> m_db;
     ServerReplay m_server;
+    int m_cases = 0;   // formula cases of every language
 };
 
 QHash<qint64, QVariantHash> tst_FormulaCensus::rowsById(const QString &sql, const QVariantList &params)
@@ -130,6 +149,11 @@ void tst_FormulaCensus::salaryFormulas()
         u"case when isnull(Leave_Date, '2099-1-1')>'2026/3/5' then S0 else 0 end"_s,
         // whole numbers past int divide as decimals
         u"3000000000/7+S0"_s, u"S0+2147483648/3"_s, u"4294967296*S1/7000000"_s, u"S0*S1/2147483648*1000000"_s,
+        // quotients of amounts from 10^5 to 10^12 (S36), exact to the 4th decimal at every size
+        u"S36/2"_s, u"S36/3"_s, u"S36/7"_s, u"S36/13"_s, u"S36/(S1+1)"_s, u"S36/3-S0"_s, u"round(S36/7, 2)"_s,
+        u"S36*S2/100"_s, u"S36/26/S1"_s, u"isnull(S36,0)/S39/2"_s,
+        // a written decimal rounded within its digits
+        u"round(0.94, 1)*S2"_s, u"round(1.45, 1)*S0"_s, u"round(12.5, 0)+S0"_s,
     };
     // every way of dividing and rounding over dividends with negative amounts and Nulls and divisors
     // holding 0 (S38 on a third of the rows), Null (S4 on a fifth), decimals and a 0 written or computed
@@ -168,8 +192,11 @@ void tst_FormulaCensus::salaryFormulas()
                                (i + j) % 2 ? u"2099-01-05 08:30"_s : u"2099-01-05 08:29:59"_s, pay, j,
                                ((i * 7 + j * 3) % 80) * 0.5 + 0.5, 10 + ((i + j) % 23) * 0.37,
                                (i + j) % 5 == 0 ? QVariant() : QVariant((i * j) % 97 + 0.25)};
+                // S36: an amount from 10^5 to 10^12 with its fen
+                const double large = std::round(std::pow(10.0, 5 + (i + j) % 8) * (1 + ((i * 31 + j * 17) % 900) / 10000.0) * 100
+                                                + (i * j) % 100) / 100;
                 for (int c = 5; c < 40; ++c)
-                    v << (c == 13 ? amount(c) - 4000 : c == 38 ? QVariant((i + j) % 3) : c == 39 ? QVariant(j) : QVariant(amount(c)));
+                    v << (c == 13 ? amount(c) - 4000 : c == 36 ? QVariant(large) : c == 38 ? QVariant((i + j) % 3) : c == 39 ? QVariant(j) : QVariant(amount(c)));
                 add.run(v);
                 ++rows;
             }
@@ -240,7 +267,14 @@ void tst_FormulaCensus::salaryFormulas()
         for (const QString &found : m_server.judge(sql, server.params + sheetKeys))
             differ << formula + u": "_s + found;
     }
-    qInfo("%d salary formulas (%d of the demo month), %d figures", int(formulas.size()), demo, figures);
+    // texts as numbers, a written decimal rounded past its digits, a fraction of a second: refused
+    const QStringList refused{u"S0+'abc'"_s, u"'2025-03-01'"_s, u"S0*'2'"_s, u"case when S0>0 then 'abc' else S0 end"_s,
+                              u"case when S0>'abc' then 1 end"_s, u"abs('abc')"_s, u"round(0.95, 0)*S2"_s, u"round(9.5, 0)+S0"_s,
+                              u"case when Prof_date>='2099-01-05 08:30:00.5' then S0 end"_s};
+    refusedOnBoth(refused, [](const QString &f, const Dialect &d) { SalaryCalc::render(f, SalaryCalc::formOf(f), d); }, differ);
+    m_cases += int(formulas.size() + refused.size());
+    qInfo("%d salary formulas (%d of the demo month), %d refused, %d figures", int(formulas.size()), demo, int(refused.size()),
+          figures);
     QVERIFY2(formulas.size() - demo >= 200, "the salary forms are fewer than they were");
     QVERIFY2(differ.isEmpty(), qPrintable(u"\n"_s + differ.join(u'\n')));
 }
@@ -278,6 +312,13 @@ void tst_FormulaCensus::statisticsFormulas()
                          u"Case When %2>0 Then %1/%2 Else 0 End"_s, u"%1\\%2"_s},
                         {u"[M0]"_s, u"[M8]"_s, u"[M5]"_s},
                         {u"[M1]"_s, u"[M2]"_s, u"[M5]"_s, u"3"_s, u"13.5"_s, u"([M2]-[M2])"_s, u"0"_s});
+    // remainders of fractions and negative amounts, by a tenth (M6 on a third of the rows, negative on
+    // the others), by 0 (M3 on a quarter), by decimals; amounts from 10^5 to 10^12 (M10)
+    formulas << crossed({u"%1 MOD %2"_s, u"(%1 MOD %2)*[M9]"_s, u"10+%1 MOD %2"_s, u"(%1 MOD %2)/3"_s},
+                        {u"[M0]"_s, u"[M8]"_s, u"[M7]"_s, u"[M10]"_s},
+                        {u"[M1]"_s, u"[M3]"_s, u"[M6]"_s, u"3"_s, u"0.3"_s, u"7.5"_s, u"([M2]-[M2])"_s});
+    formulas << crossed({u"%1/%2"_s, u"%1/%2*[M9]"_s, u"%1\\%2"_s}, {u"[M10]"_s},
+                        {u"[M1]"_s, u"[M2]"_s, u"2"_s, u"3"_s, u"7"_s, u"13"_s, u"26"_s});
 
     // the staging rows of an operator of its own, each of a technician of the month
     QStringList technicians;
@@ -308,16 +349,21 @@ void tst_FormulaCensus::statisticsFormulas()
     const QList<double> divisors{0.5, 1, 2, 3, 7, 11, 13.5, 18.4172};
     {
         Transaction tx;
-        PreparedStatement add(db, u"insert into RptAllSum (UserCode,PriceID,M0,M1,M2,M3,M4,M8,M9) values (?,?,?,?,?,?,?,?,?)"_s);
+        PreparedStatement add(db, u"insert into RptAllSum (UserCode,PriceID,M0,M1,M2,M3,M4,M8,M9,M6,M7,M10) "
+                                  "values (?,?,?,?,?,?,?,?,?,?,?,?)"_s);
         for (int i = 0, k = 0; i <= 40; ++i)
-            for (qsizetype j = 0; j < divisors.size(); ++j, ++rows, ++k)
-                add.run({op, technicians.at(k % technicians.size()), i * 0.5, divisors.at(j), int(j), (i + j) % 4 * 0.5, 1,
-                         double(qint64(i * 104729 + j * 7919) % 500000) / 100.0, double((i * 13 + j) % 7) + 0.125});
+            for (qsizetype j = 0; j < divisors.size(); ++j, ++rows, ++k) {
+                const double amount = double(qint64(i * 104729 + j * 7919) % 500000) / 100.0;
+                const double large = std::round(std::pow(10.0, 5 + (i + j) % 8) * (1 + ((i * 31 + j * 17) % 900) / 10000.0) * 100
+                                                + (i * j) % 100) / 100;
+                add.run({op, technicians.at(k % technicians.size()), i * 0.5, divisors.at(j), int(j), (i + j) % 4 * 0.5, 1, amount,
+                         double((i * 13 + j) % 7) + 0.125, i % 3 == 0 ? 0.1 : -(i * 1.37), -amount, large});
+            }
         tx.commit();
     }
     const QHash<qint64, QVariantHash> staged = rowsById(
         u"select RptAllSum.ID, RptAllSum.M0, RptAllSum.M1, RptAllSum.M2, RptAllSum.M3, RptAllSum.M4, RptAllSum.M8, "
-        "RptAllSum.M9, RptAllSum.M5, Employee.EmpCode, Employee.Sex, "
+        "RptAllSum.M9, RptAllSum.M5, RptAllSum.M6, RptAllSum.M7, RptAllSum.M10, Employee.EmpCode, Employee.Sex, "
         "Employee.JobCode, Employee.Depart_Name from RptAllSum left join Employee on RptAllSum.PriceID = Employee.EmpCode "
         "where RptAllSum.UserCode=?"_s,
         {op});
@@ -363,8 +409,74 @@ void tst_FormulaCensus::statisticsFormulas()
         for (const QString &found : m_server.judge(sql, server.params + QVariantList{op}))
             differ << formula + u": "_s + found;
     }
-    qInfo("%d statistics formulas (%d of %d templates), %d figures", int(formulas.size()), demo, templates, figures);
+    const QStringList refused{u"[M0]+'abc'"_s, u"'2025-03-01'"_s, u"[部门]*2"_s, u"'abc' MOD 3"_s, u"[M0]\\'2'"_s,
+                              u"Case When [M0]>0 Then 'abc' Else [M1] End"_s};
+    refusedOnBoth(refused, [](const QString &f, const Dialect &d) { StatFormula::ToSql(f, d); }, differ);
+    m_cases += int(formulas.size() + refused.size());
+    qInfo("%d statistics formulas (%d of %d templates), %d refused, %d figures", int(formulas.size()), demo, templates,
+          int(refused.size()), figures);
     QVERIFY2(formulas.size() - demo >= 100, "the statistics forms are fewer than they were");
+    QVERIFY2(differ.isEmpty(), qPrintable(u"\n"_s + differ.join(u'\n')));
+}
+
+// Report formulas computed in SQL over the statistics census's staging rows: a division by a column
+// holding 0 is 0 on both databases (the server meets no division error), money steps as the server's.
+void tst_FormulaCensus::reportFormulas()
+{
+    Database &db = DBConn();
+    const QString op = u"census"_s;
+    const QHash<qint64, QVariantHash> staged = rowsById(
+        u"select ID, M0, M1, M2, M3, M6, M7, M8, M9, M10 from RptAllSum where UserCode=?"_s, {op});
+    QVERIFY2(staged.size() > 300, "the statistics census staged no rows");
+    QStringList formulas = crossed({u"%1/%2"_s, u"%1/%2*{RptAllSum.M9}"_s, u"10+%1/%2"_s},
+                                   {u"{RptAllSum.M0}"_s, u"{RptAllSum.M8}"_s, u"{RptAllSum.M7}"_s, u"{RptAllSum.M10}"_s},
+                                   {u"{RptAllSum.M1}"_s, u"{RptAllSum.M2}"_s, u"{RptAllSum.M3}"_s, u"{RptAllSum.M6}"_s, u"3"_s,
+                                    u"({RptAllSum.M2}-{RptAllSum.M2})"_s});
+    formulas << u"{RptAllSum.M8}*{RptAllSum.M9}"_s << u"{RptAllSum.M8}*{RptAllSum.M9}/{RptAllSum.M2}"_s
+             << u"{RptAllSum.M8}/2.5"_s << u"{RptAllSum.M10}/7-{RptAllSum.M8}"_s;
+    FormulaCompiler::Resolver columns;
+    columns.field = [](const QString &table, const QString &field) -> SqlPiece {
+        return {table + u'.' + field, {}, true, SqlPiece::Money};
+    };
+    const Dialect &here = db.dialect();
+    const Dialect sqlServer(Dialect::SqlServer);
+    QStringList differ;
+    int figures = 0;
+    for (const QString &formula : std::as_const(formulas)) {
+        const SqlPiece own = FormulaCompiler(here, columns).compile(formula);
+        Recordset r = [&] {
+            const Database::EmbeddedOnly stored;
+            return db.query(u"select ID, "_s + own.text + u" from RptAllSum where UserCode=?"_s, own.params + QVariantList{op});
+        }();
+        QHash<qint64, QVariant> got;
+        for (; !r.eof(); r.moveNext())
+            got.insert(r.value(0).toLongLong(), r.value(1));
+        const SqlPiece server = FormulaCompiler(sqlServer, columns).compile(formula);
+        try {
+            const ServerArithmetic::Expression e(server.text, server.params,
+                                                 [&](const QString &name) { return declaredType({u"RptAllSum"_s}, name); });
+            int shownDiffering = 0;
+            for (auto it = staged.cbegin(); it != staged.cend(); ++it) {
+                const ServerArithmetic::Value v = e.evaluate([&](const QString &name) {
+                    return it->value(name.section(u'.', -1).toLower());
+                });
+                if (!compared(v))
+                    continue;
+                const QString expected = v.null ? u"null"_s : v.money().toText(4);
+                const QString embedded = figure(got.value(it.key()), 4);
+                ++figures;
+                if (expected != embedded && shownDiffering++ < 3)
+                    differ << u"%1 with M0=%2 M2=%3 M8=%4: embedded %5, SQL Server %6 (%7)"_s.arg(
+                        formula, it->value(u"m0"_s).toString(), it->value(u"m2"_s).toString(), it->value(u"m8"_s).toString(),
+                        embedded, expected, v.shown());
+            }
+        } catch (const ServerArithmetic::Refused &r) {
+            differ << u"%1: %2"_s.arg(formula, QString::fromStdString(r.what()));
+        }
+    }
+    m_cases += int(formulas.size());
+    qInfo("%d report formulas, %d figures; %d formula cases in all", int(formulas.size()), figures, m_cases);
+    QVERIFY2(m_cases > 690, qPrintable(u"%1 formula cases"_s.arg(m_cases)));
     QVERIFY2(differ.isEmpty(), qPrintable(u"\n"_s + differ.join(u'\n')));
 }
 

@@ -9,6 +9,7 @@
 #include "core/data/SqlGuard.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
+#include "salaries/SalaryCalc.h"
 #include "support/GridDriver.h"
 #include "support/Keystrokes.h"
 #include "support/TestDb.h"
@@ -181,6 +182,19 @@ QStringList storedBeyondColumns()
         }
     }
     return out;
+}
+
+// The domain a value typed for a column meets: the column's, or for a salary figure its item's own (the
+// item of that code in the salary table of the sheet row the statement names by its id).
+NumberRule::Domain typedDomain(const SqlGuard::Param &into, const QVariant &salaryRow)
+{
+    if (into.table.compare(u"S_Salary"_s, Qt::CaseInsensitive) == 0 && !salaryRow.isNull()) {
+        const QVariant table = DBConn().scalar(u"select ItemFlag from S_Salary where id=?"_s, {salaryRow});
+        for (const SalaryCalc::SalaryItem &item : SalaryCalc::ReadSalaryItems(table.toInt()))
+            if (!table.isNull() && item.code.compare(into.column->name, Qt::CaseInsensitive) == 0)
+                return SalaryCalc::TypedDomain(item);
+    }
+    return into.column->domain;
 }
 
 // the boxes of a window that hold a number and take typing (a form's number fields)
@@ -398,12 +412,14 @@ private slots:
             Messages::clear();
         };
         QList<QPointer<QLineEdit>> typedBoxes;
+        QStringList typedNames;   // every box typed into (a text typed before holds no number to find it by)
         auto typeAll = [&](QWidget *w) {
             for (QLineEdit *le : numberBoxes(w)) {
                 le->setFocus();
                 QTest::keyClick(le, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(le, g_typed);
                 typedBoxes << le;
+                typedNames << le->accessibleName();
                 ++boxes;
             }
         };
@@ -413,13 +429,24 @@ private slots:
         int ordinarySaves = 0;
         QList<QVariant> written;
         QList<SqlGuard::Param> writtenInto;
+        QList<QVariant> writtenRow;   // the id a statement compares, for a salary figure's item
+        QStringList writtenTexts;     // what went into text columns: a box of digits that is a text (a telephone)
         QStringList refusals;
         Database::setStatementWatch([&](const QString &sql, const QVariantList &params) {
             const SqlGuard::Shape &sh = SqlGuard::shape(sql);
             for (int i = 0; i < params.size() && i < sh.params.size(); ++i)
+                if (sh.params.at(i).assigned && !sh.params.at(i).number && params.at(i).typeId() == QMetaType::QString)
+                    writtenTexts << params.at(i).toString().trimmed();
+            QVariant row;
+            for (int i = 0; i < params.size() && i < sh.params.size(); ++i)
+                if (sh.params.at(i).compared && sh.params.at(i).column
+                    && sh.params.at(i).column->name.compare(u"id"_s, Qt::CaseInsensitive) == 0)
+                    row = params.at(i);
+            for (int i = 0; i < params.size() && i < sh.params.size(); ++i)
                 if (sh.params.at(i).assigned && sh.params.at(i).number) {
                     written << params.at(i);
                     writtenInto << sh.params.at(i);
+                    writtenRow << row;
                 }
         });
         auto save = [&](QWidget *w, const QString &pressing) {
@@ -445,6 +472,8 @@ private slots:
                     showing.append({le->accessibleName().isEmpty() ? le->objectName() : le->accessibleName(), le->text()});
                 written.clear();
                 writtenInto.clear();
+                writtenRow.clear();
+                writtenTexts.clear();
                 // the save's own question ("一定要保存…？") answered Yes, as the operator who typed would;
                 // what is left of the queue goes with the messages collected below
                 Messages::script({Messages::AnsYes, Messages::AnsYes, Messages::AnsYes});
@@ -464,6 +493,8 @@ private slots:
                         bool named = false;
                         for (const auto &[box, text] : std::as_const(showing))
                             named = named || (!box.isEmpty() && m.text.startsWith(box));
+                        for (const QString &box : std::as_const(typedNames))
+                            named = named || (!box.isEmpty() && m.text.startsWith(box));
                         if (!named)
                             refusals << where + u": the refusal names no box typed into: "_s + m.text;
                     }
@@ -476,7 +507,8 @@ private slots:
                     const QString text = (le ? le->text() : showing.at(k).second).trimmed();
                     bool number = false;
                     const double shown = text.toDouble(&number);
-                    if (!number || !std::isfinite(shown))
+                    if (!number || !std::isfinite(shown) || writtenTexts.contains(text)
+                        || writtenTexts.contains(showing.at(k).second.trimmed()))
                         continue;
                     if (written.isEmpty()) {
                         // zero cannot be new at each save: a save after one that stored it writes nothing
@@ -492,7 +524,8 @@ private slots:
                         found = true;
                         // taken as shown: only where the domain of the column it went into takes it
                         const BaseSchema::Column *c = writtenInto.at(w).column;
-                        if (const NumberRule::Fit d = NumberRule::typed(c->type, text, c->domain); !d)
+                        if (const NumberRule::Fit d = NumberRule::typed(c->type, text, typedDomain(writtenInto.at(w), writtenRow.at(w)));
+                            !d)
                             notAsShown << where + u" / "_s + box + u": saved into "_s + writtenInto.at(w).table + u'.'
                                               + c->name + u" though its domain refuses it: "_s + NumberRule::message(box, d);
                     }

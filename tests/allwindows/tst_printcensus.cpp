@@ -88,7 +88,73 @@ class tst_PrintCensus : public QObject {
         QPageLayout layout;
         bool periodShown = true;   // the window's query has a period (the month), the print names it
         QString part;   // the part of a period the window shows (a sub-table), which the print names
+        QList<PrintCheck::ShownColumn> shown;   // the columns its lists show otherwise than they hold them
+        QStringList key;   // a grid print's: the headings of the columns that tell its rows apart
     };
+
+    // the columns of the lists that show something other than what they hold: ticks, and codes shown
+    // by their names (every name of a column's value list, and what its rows show)
+    static QList<PrintCheck::ShownColumn> shownColumns(const QList<const QTableView *> &views)
+    {
+        QList<PrintCheck::ShownColumn> out;
+        for (const QTableView *v : views) {
+            const QAbstractItemModel *m = v->model();
+            const auto *info = m ? dynamic_cast<const GridModelInfo *>(m) : nullptr;
+            const auto *grid = qobject_cast<const DataGrid *>(v->parentWidget());
+            const int rows = m ? std::min(gridDataRows(v), 2000) : 0;
+            for (int c : m ? gridVisibleColumns(v) : QList<int>()) {
+                PrintCheck::ShownColumn col;
+                col.caption = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                col.tick = rows > 0 && m->index(0, c).data(Qt::CheckStateRole).isValid();
+                if (!col.tick && info && info->columnTranslates(c)) {
+                    if (grid && grid->view() == v)
+                        for (const GridValueItem &item : grid->model()->columns().value(c).valueItems)
+                            col.names.insert(item.value.toString(), item.text);
+                    for (int r = 0; r < rows; ++r)
+                        col.names.insert(m->index(r, c).data(Qt::EditRole).toString(), m->index(r, c).data().toString());
+                }
+                if (col.tick || !col.names.isEmpty())
+                    out << col;
+            }
+        }
+        return out;
+    }
+    static QList<const QTableView *> shownLists(const QWidget *w)
+    {
+        QList<const QTableView *> out;
+        for (const QTableView *v : w ? w->findChildren<QTableView *>() : QList<QTableView *>())
+            if (v->isVisible())
+                out << v;
+        return out;
+    }
+    // a grid print's key: the headings of its leading columns, as many as tell its rows apart (at most
+    // three; else those that tell the most apart)
+    static QStringList rowKey(const QTableView *v, const QString &numberFormat)
+    {
+        const QList<int> cols = gridVisibleColumns(v);
+        const int rows = gridDataRows(v);
+        int best = 1;
+        qsizetype told = -1;
+        for (int k = 1; k <= std::min(3, int(cols.size())); ++k) {
+            QSet<QString> seen;
+            for (int r = 0; r < rows; ++r) {
+                QStringList key;
+                for (int i = 0; i < k; ++i)
+                    key << gridPrintText(v->model(), r, cols.at(i), numberFormat);
+                seen.insert(key.join(u'\x1f'));
+            }
+            if (seen.size() > told) {
+                best = k;
+                told = seen.size();
+            }
+            if (seen.size() == rows)
+                break;
+        }
+        QStringList out;
+        for (int i = 0; i < best && i < cols.size(); ++i)
+            out << v->model()->headerData(cols.at(i), Qt::Horizontal, Qt::DisplayRole).toString();
+        return out;
+    }
 
     // the window printed for: the grid's, or the shown window of the caption pressed
     QWidget *printedFor(const QTableView *v = nullptr) const
@@ -100,8 +166,9 @@ class tst_PrintCensus : public QObject {
                 return w;
         return nullptr;
     }
-    // the text of the window's first period box (a date box shown, not in a list or an edit panel);
-    // empty where it has none
+    // the text of the window's first period box (a date box shown, not in a list or an edit panel) as
+    // a print names it: a box without its year (a month sheet's start) by its day and time alone; empty
+    // where it has none
     static QString periodBox(const QWidget *w)
     {
         for (const QDateTimeEdit *b : w ? w->findChildren<QDateTimeEdit *>() : QList<QDateTimeEdit *>()) {
@@ -109,7 +176,9 @@ class tst_PrintCensus : public QObject {
             for (const QWidget *p = b->parentWidget(); p && p != w && !inList; p = p->parentWidget())
                 inList = qobject_cast<const DataGrid *>(p) || p->inherits("OverlayPanel");
             if (!inList && b->window() == w && b->isVisibleTo(w) && b->isEnabled() && !b->isReadOnly())
-                return b->text().trimmed();
+                return b->displayedSections() & QDateTimeEdit::YearSection
+                    ? b->text().trimmed()
+                    : u"%1日 %2"_s.arg(b->date().day()).arg(b->time().toString(u"hh:mm"_s));
         }
         return QString();
     }
@@ -210,7 +279,10 @@ class tst_PrintCensus : public QObject {
     {
         const QString name = m_window + u" / 表格打印"_s;
         const QList<PrintPage> &pages = print.pages;
-        m_prints.append({name, pages, print.layout(), periodShown(printedFor(v), pages), partShown(printedFor(v))});
+        // a print whose window says what it covers (a list its period does not select) names that
+        m_prints.append({name, pages, print.layout(), !print.settings.subject.isEmpty() || periodShown(printedFor(v), pages),
+                         partShown(printedFor(v)),
+                         shownColumns({v}), rowKey(v, print.settings.numberFormat)});
         // a grid printed again the same (a choice it does not depend on) is looked at once
         if (!firstLook(QCryptographicHash::hash((u"grid"_s + name + pagesText(pages)).toUtf8(), QCryptographicHash::Sha1)))
             return;
@@ -278,7 +350,8 @@ class tst_PrintCensus : public QObject {
         });
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
             const QString name = m_window + u" / "_s + QFileInfo(r.templateFile()).fileName();
-            m_prints.append({name, r.pages(), r.pageLayout(), periodShown(printedFor(), r.pages()), partShown(printedFor())});
+            m_prints.append({name, r.pages(), r.pageLayout(), periodShown(printedFor(), r.pages()), partShown(printedFor()),
+                             shownColumns(shownLists(printedFor())), {}});
             cashiersNamed(name, r);
             m_broken.removeDuplicates();
             for (int i = 0; i < m_broken.size() && i < 5; ++i)
@@ -311,15 +384,17 @@ class tst_PrintCensus : public QObject {
                 continue;
             if (!p.periodShown)
                 m_faults << p.name + u": the print does not name its window's period"_s;
-            const QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout)
-                + PrintCheck::formFaults(p.pages) + PrintCheck::mixedCurrencyTotals(p.pages, m_foreign) + figureFaults(p);
+            QStringList faults = PrintCheck::faults(PrintCheck::print(p.pages, p.layout, dir.filePath(u"p.pdf"_s)), p.layout)
+                + PrintCheck::formFaults(p.pages) + PrintCheck::mixedCurrencyTotals(p.pages, m_foreign) + figureFaults(p)
+                + PrintCheck::codesForNames(p.pages, p.shown);
+            if (!p.key.isEmpty())   // a grid print: every page holds the row's key
+                faults << PrintCheck::keylessPages(p.pages, p.key);
             for (int i = 0; i < faults.size() && i < 5; ++i)
                 m_faults << p.name + u": "_s + faults.at(i);
             if (faults.size() > 5)
                 m_faults << p.name + u": and %1 more"_s.arg(faults.size() - 5);
-            // every date in the program's one form; the technicians' and staff's month summaries name the
-            // day and time their month starts on as their window's box shows it, without a year
-            const QStringList dates = DateCheck::printFaults(p.pages, p.name.endsWith(u"/ c_diag.rpt"_s));
+            // every date in the program's one form, every period to the second
+            const QStringList dates = DateCheck::printFaults(p.pages);
             for (int i = 0; i < dates.size() && i < 3; ++i)
                 m_faults << p.name + u": "_s + dates.at(i);
         }

@@ -6,11 +6,15 @@
 #include "core/data/RecordsetStorage_p.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 #include "mainwindow/frmMain.h"
 #include "support/TestDb.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QDialog>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -144,6 +148,71 @@ private slots:
         w->close();
         QTRY_VERIFY_WITH_TIMEOUT(!w, 900000);
         say({u"CLOSED"_s, QString::number(clock.elapsed())});
+    }
+
+    // a window's exit pressed through the bus while the box its button opened shows (screenreader.py
+    // ... closing); the window must stay until the box is answered, then close:
+    //   BOX <title> <exit>             the box shows ... the reader presses the exit, answers "pressed"
+    //   KEPT <0|1>                     the window still there under its box
+    //   CLOSED <0|1>                   the window gone once the box was answered
+    void exitUnderItsBox_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("message box") << u"减钟明细查询"_s << u"统计"_s;
+        QTest::newRow("print preview") << u"合约单位消费统计表"_s << u"开始统计"_s;
+    }
+    void exitUnderItsBox()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, button);
+        if (!qEnvironmentVariableIsSet("BACKOFFICE_SCREEN_READER_CLOSING"))
+            QSKIP("run by screenreader.py ... closing");
+        m_db->useSourceReports();
+        QPointer<QWidget> w;
+        for (const MenuWindows::Item &item : MenuWindows::all())
+            if (item.caption == menuItem)
+                w = MenuWindows::open(item);
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        WindowRuns::demoPeriod(w);
+        QAbstractButton *run = nullptr;
+        for (QAbstractButton *b : MenuWindows::buttons(w, true))
+            if (MenuWindows::captionOf(b).remove(u' ') == button)
+                run = b;
+        QVERIFY(run);
+        Messages::setScripted(false);
+        bool shown = false;
+        QTimer watch;
+        watch.setInterval(50);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QPointer<QWidget> box = QApplication::activeModalWidget();
+            if (!box || box == w)
+                return;
+            watch.stop();
+            shown = true;
+            QTest::qWait(200);   // the box on the bus
+            const QString title = w->windowTitle();
+            say({u"BOX"_s, oneLine(title), u"退 出"_s});
+            m_answered = false;
+            QEventLoop loop;   // in the box's own loop, as the bus's press comes
+            m_wake = &loop;
+            QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+            loop.exec();
+            m_wake = nullptr;
+            QTest::qWait(300);
+            say({u"KEPT"_s, w && w->isVisible() ? u"1"_s : u"0"_s});
+            if (auto *d = qobject_cast<QDialog *>(box.data()))
+                d->reject();
+        });
+        watch.start();
+        run->click();
+        watch.stop();
+        Messages::setScripted(true);
+        QVERIFY(shown);
+        (void)QTest::qWaitFor([&] { return !w || !w->isVisible(); }, 5000);
+        say({u"CLOSED"_s, !w || !w->isVisible() ? u"1"_s : u"0"_s});
+        if (QTest::currentDataTag() == QByteArray("print preview"))
+            say({u"DONE"_s});
     }
 
     void everyWindowRead()

@@ -267,7 +267,7 @@ private slots:
     }
 
     // on a desktop, a date-time box typed into through the X server as a keyboard types: at a
-    // typist's pace and slowly, the digits from the keypad, a whole value pasted
+    // typist's pace and slowly, the digits from the keypad, a whole value pasted or typed
     void typedThroughTheXServer_data()
     {
         QTest::addColumn<QStringList>("keys");   // xdotool's commands after a click into the hours
@@ -278,6 +278,8 @@ private slots:
         QTest::newRow("slowly") << QStringList{u"type"_s, u"--delay"_s, u"400"_s, u"08:30:15"_s} << u"2024-05-06 08:30:15"_s;
         QTest::newRow("keypad") << kp << u"2024-05-06 08:30:15"_s;
         QTest::newRow("pasted") << QStringList{u"key"_s, u"ctrl+v"_s} << u"2025-11-01 08:30:15"_s;
+        // a whole value typed with the caret in the hours is the value, not hours, minutes and seconds of it
+        QTest::newRow("whole value") << QStringList{u"type"_s, u"2025-11-05 12:34:04"_s} << u"2025-11-05 12:34:04"_s;
     }
     void typedThroughTheXServer()
     {

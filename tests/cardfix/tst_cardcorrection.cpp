@@ -126,7 +126,7 @@ void TstCardCorrection::refusedTexts_data()
                                  << u"赠送金额的数值过大，请重输！"_s;
     QTest::newRow("points beyond") << u"1"_s << u"0"_s << u"99999999999999999999"_s
                                    << u"积分的数值过大，请重输！"_s;
-    QTest::newRow("money past the program's amounts") << u"300000000000000"_s << u"0"_s << u"0"_s
+    QTest::newRow("money past the program's amounts") << u"1000000000000000"_s << u"0"_s << u"0"_s
                                                       << u"金额的数值过大，请重输！"_s;
 }
 

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void picker();
     void pickerRefusals();
     void fillsAndUpgradeType();
+    void offersThatPayOut_data();
+    void offersThatPayOut();
     void cashierSetting();
     void deleteTemplate();
     void itemsButton();
@@ -112,9 +114,11 @@ void TstCardTemplates::itemChecks_data()
     QTest::newRow("exchange book 0") << P << "1" << "10" << "0" << "" << -1 << 0 << "" << "";
     // the amounts as their columns hold them, named by their boxes
     QTest::newRow("quantity finer than its column") << T << "0.00001" << "10" << "" << "" << -1 << 0 << ""
-                                                    << "数量最多只能有4位小数，请重输！";
-    QTest::newRow("exchange quantity finer") << P << "0.00001" << "10" << "" << "" << -1 << 0 << ""
-                                             << "数量最多只能有4位小数，请重输！";
+                                                    << "数量最多只能有2位小数，请重输！";
+    QTest::newRow("exchange quantity finer") << P << "0.001" << "10" << "" << "" << -1 << 0 << ""
+                                             << "数量最多只能有2位小数，请重输！";
+    QTest::newRow("price finer than a fen") << T << "1" << "10.001" << "" << "" << -1 << 0 << ""
+                                            << "标准单价最多只能有2位小数，请重输！";
     QTest::newRow("exchange quantity 1e308") << P << "1e308" << "10" << "" << "" << -1 << 0 << "" << "数量的数值过大，请重输！";
     QTest::newRow("price beyond its column") << T << "1" << "99999999999999999999" << "" << "" << -1 << 0 << ""
                                              << "标准单价的数值过大，请重输！";
@@ -235,6 +239,60 @@ void TstCardTemplates::fillsAndUpgradeType()
     QVERIFY(typeInto(grid, empty, u"模板名称"_s, u"O'Neil"_s));
     clickCell(grid, row, u"模板名称"_s);
     QCOMPARE(rows("select count(*) from Card_AC_Template where TempLate_Name=?", {u"O'Neil"_s}), QStringList{u"1"_s});
+}
+
+// A template that credits money or points is never free: its price (使用积分 of an exchange) above zero
+// while it credits anything, typed to the fen; a zero there is taken while it credits nothing.
+void TstCardTemplates::offersThatPayOut_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");      // the template typed into
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");   // empty: stored as typed
+    const int T = int(Kind::TopUp), P = int(Kind::PointsExchange);
+    QTest::newRow("price 0 of a top-up that credits") << T << "充500送50" << "售价" << "Sell_Price" << "0"
+                                                      << "售价必须大于零，请重输！";
+    QTest::newRow("price emptied") << T << "充500送50" << "售价" << "Sell_Price" << "" << "售价必须大于零，请重输！";
+    QTest::newRow("price finer than a fen") << T << "充500送50" << "售价" << "Sell_Price" << "499.999"
+                                            << "售价最多只能有2位小数，请重输！";
+    QTest::newRow("money credited by a free top-up") << T << "空模板" << "获取金额" << "Gain_Money" << "1000"
+                                                     << "售价为零时获取金额不能大于零，请先输入售价！";
+    QTest::newRow("points credited by a free top-up") << T << "空模板" << "赠送积分" << "Gain_JF" << "100"
+                                                      << "售价为零时赠送积分不能大于零，请先输入售价！";
+    QTest::newRow("a free top-up that credits nothing") << T << "空模板" << "售价" << "Sell_Price" << "0" << "";
+    QTest::newRow("credit of a priced top-up") << T << "充500送50" << "赠送金额" << "Gain_GiftMoney" << "80" << "";
+    QTest::newRow("points 0 of an exchange that pays") << P << "100分换10元" << "使用积分" << "UseJiFen" << "0"
+                                                       << "使用积分必须大于零，请重输！";
+    QTest::newRow("points finer") << P << "100分换10元" << "使用积分" << "UseJiFen" << "0.001"
+                                  << "使用积分最多只能有2位小数，请重输！";
+    QTest::newRow("money paid for no points") << P << "未定" << "获取金额" << "GainMoney" << "10"
+                                              << "使用积分为零时获取金额不能大于零，请先输入使用积分！";
+    QTest::newRow("points of an exchange") << P << "100分换10元" << "使用积分" << "UseJiFen" << "200" << "";
+}
+
+void TstCardTemplates::offersThatPayOut()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, column);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    DBConn().exec("insert into Card_JFExchange_Template (TemplateName, UseJiFen, GainMoney, GainGiftMoney) "
+                  "values ('100分换10元',100,10,0),('未定',0,0,0)");
+    auto *win = Kind(kind) == Kind::TopUp ? open() : open<frmCard_JFExchange_Template>();
+    DataGrid *grid = win->grid();
+    const QString table = Kind(kind) == Kind::TopUp ? u"Card_AC_Template"_s : u"Card_JFExchange_Template"_s;
+    const QString select = u"select %1 from %2 where %3=?"_s.arg(field, table, grid->column(u"模板名称"_s).field);
+    const QStringList before = rows(select, {name});
+    const int row = rowOf(u"模板名称"_s, name);
+    Messages::clear();
+    typeInto(grid, row, column, typed);
+    clickCell(grid, row == 0 ? 1 : 0, u"模板名称"_s);
+    QCOMPARE(Messages::lastText(), refusal);
+    QCOMPARE(rows(select, {name}), refusal.isEmpty() ? QStringList{typed} : before);
 }
 
 void TstCardTemplates::cashierSetting()

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <tuple>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -189,6 +190,16 @@ void TstBaseCodesTimes::priceRules()
                       w->itemList()->visualItemRect(w->itemList()->topLevelItem(0)).center());
     QVERIFY(typeInto(prices, 0, "实际时间  (分钟)", ""));
     QCOMPARE(TestDb::rows("select TimeLen is null from MultiTime_Prices where ItemNum=1"), QStringList{"1"});
+    // a band price of no clocks or no minutes, or of a fraction finer than a clock counts, is refused
+    for (const auto &[column, typed, told] : {std::tuple{"钟数", "0", "钟数必须大于零，请重输！"},
+                                             {"钟数", "0.001", "钟数最多只能有2位小数，请重输！"},
+                                             {"实际时间  (分钟)", "0", "实际时间  (分钟)必须大于零，请重输！"}}) {
+        Messages::clear();
+        typeInto(prices, 0, column, typed);
+        QCOMPARE(Messages::lastText(), QString::fromUtf8(told));
+        prices->writeRow();
+        QCOMPARE(TestDb::rows("select count(*) from MultiTime_Prices where ItemNum=1 and TimeLen is null"), QStringList{"1"});
+    }
     // deleting a price asks first
     Messages::script({Messages::AnsNo});
     clickCell(prices, 0, "钟数");

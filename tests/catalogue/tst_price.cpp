@@ -197,7 +197,13 @@ void TstPrice::numbersBeyondTheirColumn_data()
     QTest::newRow("sort number past int") << u"排序号"_s << u"99999999999"_s << u"排序号的数值过大，请重输！"_s;
     QTest::newRow("minutes negative") << u"每钟分钟数"_s << u"-5"_s << u"每钟分钟数不能为负数，请重输！"_s;
     QTest::newRow("clocks zero") << u"默认钟数"_s << u"0"_s << u"默认钟数必须大于零，请重输！"_s;
-    QTest::newRow("group price finer") << u"团体价"_s << u"0.00001"_s << u"团体价最多只能有4位小数，请重输！"_s;
+    QTest::newRow("group price finer") << u"团体价"_s << u"0.00001"_s << u"团体价最多只能有2位小数，请重输！"_s;
+    // prices to the fen, minutes whole, clocks to the hundredth and at most what a service takes by default
+    QTest::newRow("price finer than a fen") << u"标准价"_s << u"0.001"_s << u"标准价最多只能有2位小数，请重输！"_s;
+    QTest::newRow("minutes fraction") << u"每钟分钟数"_s << u"45.5"_s << u"每钟分钟数应为整数，请重输！"_s;
+    QTest::newRow("clocks finer") << u"默认钟数"_s << u"0.001"_s << u"默认钟数最多只能有2位小数，请重输！"_s;
+    QTest::newRow("clocks 1e9") << u"默认钟数"_s << u"1e9"_s << u"默认钟数不能大于10，请重输！"_s;
+    QTest::newRow("clocks above 10") << u"默认钟数"_s << u"10.01"_s << u"默认钟数不能大于10，请重输！"_s;
     // a price, a tip or a commission is never below zero: refused before it is copied into the other prices
     QTest::newRow("price negative") << u"标准价"_s << u"-50"_s << u"标准价不能为负数，请重输！"_s;
     QTest::newRow("tip negative") << u"固定小费"_s << u"-50"_s << u"固定小费不能为负数，请重输！"_s;

@@ -233,17 +233,22 @@ void TstPriceTypes::editKeepsCodeWhenParentUnchanged()
     QCOMPARE(r.text("Layer"), QString("001100"));
     QCOMPARE(r.value("TNo").toInt(), 7);
     QCOMPARE(r.text("UserCode"), QString("007"));
-    // a sort number its column cannot hold is refused before the parent question, never stored as another
+    // a sort number its column cannot hold, or a fraction of one, is refused before the parent question,
+    // never stored as another
     const int c = type("C", "002", 3);
-    Messages::clear();
-    Messages::script({Messages::AnsYes});
-    runDialog(c, [&](frmSet_PriceSortAdd &d) {
-        chooseParent(d, b);
-        d.sortBox()->setText("99999999999999999999");
-    });
-    QCOMPARE(Messages::shown().size(), 1);
-    QCOMPARE(Messages::lastText(), QString("排列序号的数值过大，请重输！"));
-    QCOMPARE(TestDb::rows("select Layer, TNo from PricesType where PriceType=?", {c}), QStringList{"002 3"});
+    for (const auto &[typed, told] : {std::pair{"99999999999999999999", "排列序号的数值过大，请重输！"},
+                                     {"0.001", "排列序号应为整数，请重输！"}}) {
+        Messages::clear();
+        Messages::script({Messages::AnsYes});
+        const QString sortNo = QString::fromUtf8(typed);
+        runDialog(c, [&](frmSet_PriceSortAdd &d) {
+            chooseParent(d, b);
+            d.sortBox()->setText(sortNo);
+        });
+        QCOMPARE(Messages::shown().size(), 1);
+        QCOMPARE(Messages::lastText(), QString::fromUtf8(told));
+        QCOMPARE(TestDb::rows("select Layer, TNo from PricesType where PriceType=?", {c}), QStringList{"002 3"});
+    }
 }
 
 void TstPriceTypes::addRefusesRepeatedNameButEditAllowsIt()

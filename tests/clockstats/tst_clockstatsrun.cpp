@@ -3,7 +3,9 @@
 
 #include "clockstats/ClockStatsRun.h"
 #include "clockstats/StatConditions.h"
+#include "clockstats/StatFormula.h"
 #include "clockstats/StatTemplate.h"
+#include "support/ServerArithmetic.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/data/TextUtil.h"
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void addsToRowsFound();
     void formulas_data();
     void formulas();
+    void asTheServer_data();
+    void asTheServer();
     void formulaFaults_data();
     void formulaFaults();
     void zeroDivisors_data();
@@ -372,6 +376,12 @@ void TstClockStatsRun::formulaFaults_data()
     QTest::newRow("second statement") << u"1; Delete From Users"_s;
     QTest::newRow("comment") << u"1 -- x"_s;
     QTest::newRow("another table") << u"[M0]+(Select Count(*) From Users)"_s;
+    // a text is no amount: the server would refuse it or convert it
+    QTest::newRow("a text added") << u"[M0]+'abc'"_s;
+    QTest::newRow("a date as the figure") << u"'2025-03-01'"_s;
+    QTest::newRow("a technician's text as a number") << u"[部门]*2"_s;
+    QTest::newRow("a text's remainder") << u"'abc' MOD 3"_s;
+    QTest::newRow("a text divided") << u"[M0]\\'2'"_s;
 }
 
 void TstClockStatsRun::formulaFaults()
@@ -383,6 +393,61 @@ void TstClockStatsRun::formulaFaults()
     QVERIFY(!run(params()));
     QVERIFY2(Messages::lastText().startsWith(u"统计项目 M3 时出错，可能是模板定义有误。原因：\r\n"_s), qPrintable(Messages::lastText()));
     QCOMPARE(figures(), QStringList());
+}
+
+// MOD and the money quotient as the server computes them, on both databases: the remainder of the
+// exact amounts, its sign the dividend's, and a quotient exact at the 4th decimal at any size. The
+// run's check of its figures sends the server a form it takes (its % takes no float).
+void TstClockStatsRun::asTheServer_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QList<double>>("clocks");   // M0 and M1 of 012, then of 013
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("a fraction's remainder") << u"[M0] MOD 3"_s << QList<double>{1234.56, 1, 7.5, 1}
+                                            << QStringList{u"012 1.56"_s, u"013 1.5"_s};
+    QTest::newRow("a negative's remainder") << u"-[M0] MOD 3"_s << QList<double>{1234.56, 1, 7.5, 1}
+                                            << QStringList{u"012 -1.56"_s, u"013 -1.5"_s};
+    QTest::newRow("by a tenth") << u"[M0] MOD [M1]"_s << QList<double>{1.25, 0.1, 7.5, 2}
+                                << QStringList{u"012 0.05"_s, u"013 1.5"_s};
+    QTest::newRow("a remainder divided") << u"([M0] MOD [M1])/3"_s << QList<double>{1.25, 0.1, 7.5, 2}
+                                         << QStringList{u"012 0.0166"_s, u"013 0.5"_s};
+    QTest::newRow("a quotient of millions") << u"[M0]/2"_s << QList<double>{6582003.81, 1, 1072327.63, 1}
+                                            << QStringList{u"012 3291001.905"_s, u"013 536163.815"_s};
+    QTest::newRow("a quotient of billions") << u"[M0]/[M1]"_s << QList<double>{98765432109.87, 3, 12345678901.23, 7}
+                                            << QStringList{u"012 32921810703.29"_s, u"013 1763668414.4614"_s};
+}
+
+void TstClockStatsRun::asTheServer()
+{
+    QFETCH(QString, formula);
+    QFETCH(QList<double>, clocks);
+    QFETCH(QStringList, expected);
+    column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"01"_s, u"A/推拿/Y/,P02,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"02"_s, u"B/式/Y/"_s + formula);
+    opening(u"012"_s, {u"P01"_s, clocks.at(0)});
+    opening(u"012"_s, {u"P02"_s, clocks.at(1)});
+    opening(u"013"_s, {u"P01"_s, clocks.at(2)});
+    opening(u"013"_s, {u"P02"_s, clocks.at(3)});
+    QVERIFY2(run(params()), qPrintable(Messages::lastText()));
+    QCOMPARE(figures(u"M2"_s), expected);
+    // the statements the server is sent, the figure's and the check's, over the same rows
+    const Dialect server(Dialect::SqlServer);
+    const auto type = [](const QString &name) { return name.startsWith(u"RptAllSum.M"_s) ? u"money"_s : u"varchar(20)"_s; };
+    for (const bool check : {false, true}) {
+        const SqlPiece p = StatFormula::ToSql(formula, server, {}, check);
+        try {
+            const ServerArithmetic::Expression e(p.text, p.params, type);
+            for (int k = 0; k < 2; ++k) {
+                const QVariantHash row{{u"m0"_s, clocks.at(2 * k)}, {u"m1"_s, clocks.at(2 * k + 1)}};
+                const ServerArithmetic::Value v = e.evaluate([&](const QString &name) { return row.value(name.section(u'.', -1).toLower()); });
+                if (!check)
+                    QCOMPARE(expected.at(k).section(u' ', 1), v.money().plainText());
+            }
+        } catch (const ServerArithmetic::Refused &r) {
+            QFAIL(qPrintable(u"%1 (%2): %3"_s.arg(formula, check ? u"check"_s : u"figure"_s, QString::fromStdString(r.what()))));
+        }
+    }
 }
 
 // A zero divisor makes that step 0 on both databases; the run tells which technicians met one.
@@ -426,13 +491,17 @@ void TstClockStatsRun::zeroDivisors()
 void TstClockStatsRun::figurePastMoney_data()
 {
     QTest::addColumn<QString>("formula");
-    QTest::newRow("a product") << u"[M0]*1000000000000000"_s;
-    QTest::newRow("a sum of the period") << u"[M0]*[罚款金额]"_s;
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a product") << u"[M0]*1000000000000000"_s << u"012 小红、013 小明"_s;
+    QTest::newRow("a sum of the period") << u"[M0]*[罚款金额]"_s << u"012 小红"_s;
+    // on the embedded database from 2^39 on, where its doubles no longer keep the ten-thousandth
+    QTest::newRow("past what the file keeps") << u"[M0]*200000000000"_s << u"012 小红"_s;
 }
 
 void TstClockStatsRun::figurePastMoney()
 {
     QFETCH(QString, formula);
+    QFETCH(QString, named);
     column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
     column(u"T1"_s, u"03"_s, u"B/大/Y/"_s + formula);
     opening(u"012"_s, {u"P01"_s, 5});
@@ -441,7 +510,7 @@ void TstClockStatsRun::figurePastMoney()
                   {200000000000000.0});
     QVERIFY(!run(params()));
     QCOMPARE(Messages::lastText(), u"统计项目 M3 时出错，可能是模板定义有误。原因：\r\n“大”的计算结果过大，超出金额能存放的范围"
-                                   "（技师 012 小红），本次统计的结果已全部撤消。"_s);
+                                   "（技师 %1），本次统计的结果已全部撤消。"_s.arg(named));
     QCOMPARE(figures(), QStringList());
 }
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QAccessible>
+#include <QClipboard>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -369,6 +370,11 @@ void TstRules::ladderChecks_data()
                                << u"请注意：钟数级别（2.0）的提成金额太大,请修改后再保存"_s;
     QTest::newRow("large first level") << QStringList({u"20000"_s}) << -1 << u"是否保存当前的修改？"_s;
     QTest::newRow("equal levels") << QStringList({u"20"_s, u"20"_s}) << -1 << u"是否保存当前的修改？"_s;
+    // past the key filter: pasted
+    QTest::newRow("pasted below zero") << QStringList({u"paste:-5"_s}) << 0
+                                       << u"钟数级别（0.5）的提成金额不能为负数，请重输！"_s;
+    QTest::newRow("pasted finer than a ten-thousandth") << QStringList({u"10"_s, u"paste:20.00001"_s}) << 1
+                                                        << u"钟数级别（1.0）的提成金额最多只能有4位小数，请重输！"_s;
 }
 
 void TstRules::ladderChecks()
@@ -379,8 +385,15 @@ void TstRules::ladderChecks()
     const int r = rule(u"A"_s);
     const int row = int(DBConn().insertIdentity(u"insert into EmpGongZi_PriceTC (SourceID, PriceID) values (?, 'P01')"_s, {r}));
     auto *d = openLadders(r, row);
-    for (int i = 0; i < amounts.size(); ++i)
-        QTest::keyClicks(d->amountBox(i), amounts.at(i));
+    for (int i = 0; i < amounts.size(); ++i) {
+        if (amounts.at(i).startsWith(u"paste:"_s)) {
+            QGuiApplication::clipboard()->setText(amounts.at(i).mid(6));
+            d->amountBox(i)->paste();   // as the box's menu pastes
+            QCOMPARE(d->amountBox(i)->text(), amounts.at(i).mid(6));
+        } else {
+            QTest::keyClicks(d->amountBox(i), amounts.at(i));
+        }
+    }
     Messages::script({Messages::AnsNo});
     d->saveButton()->click();
     QCOMPARE(Messages::lastText(), message);

@@ -231,6 +231,9 @@ void TstSubTables::addDialog()
             QCOMPARE(fill(u"009"_s, u"足浴"_s, u"1"_s, u"5"_s), u"技师号不存在"_s);
             QCOMPARE(fill(u"002"_s, u"足浴"_s, u"1"_s, u"0"_s), u"单价不能为零"_s);
             QCOMPARE(fill(u"002"_s, u"足'浴"_s, u"1"_s, u"5"_s), u"技师号或项目名不能包括  ' 号"_s);
+            // clocks and the rate are counted to the hundredth
+            QCOMPARE(fill(u"002"_s, u"足浴"_s, u"0.001"_s, u"10"_s), u"数量最多只能有2位小数，请重输！"_s);
+            QCOMPARE(fill(u"002"_s, u"足浴"_s, u"1"_s, u"0.001"_s), u"单价最多只能有2位小数，请重输！"_s);
             QCOMPARE(fill(u"002"_s, u"足浴"_s, u"2ab"_s, u"-5"_s), u"新增已确认"_s);
             QCOMPARE(d.quantityBox()->text(), u"1"_s);
             QCOMPARE(fill(u"001"_s, u"刮痧"_s, u"1.5"_s, u"20"_s), u"新增已确认"_s);
@@ -322,8 +325,12 @@ void TstSubTables::editDialog()
     d.rateBox()->setText(u"2x"_s);
     press(&d, u"确 认"_s);
     QCOMPARE(Messages::lastText(), u"提成单价应为数字"_s);
+    d.rateBox()->setText(u"0.001"_s);
+    press(&d, u"确 认"_s);
+    QCOMPARE(Messages::lastText(), u"提成单价最多只能有2位小数，请重输！"_s);
     // an amount money cannot hold is refused before the question, not after it is answered
-    d.rateBox()->setText(u"100000000000000"_s);
+    d.quantityBox()->setText(u"2"_s);
+    d.rateBox()->setText(u"500000000000000"_s);
     Messages::clear();
     press(&d, u"确 认"_s);
     QCOMPARE(Messages::shown().size(), 1);

@@ -664,7 +664,7 @@ void TstDataGrid::exportReadsTheGrid()
     const QStringList lines = QString::fromUtf8(f.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.at(0), QString("代码,名称,类别,启用,金额,时间,操作员,操作时间"));
-    QCOMPARE(lines.at(1), QString("B,乙,非现金,0,2.50,01-02 03:04,,"));
+    QCOMPARE(lines.at(1), QString("B,乙,非现金,,2.50,01-02 03:04,,"));   // a tick not ticked: nothing
 }
 
 void TstDataGrid::realMessageBoxInsideAnEdit_data()

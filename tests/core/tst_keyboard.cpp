@@ -34,6 +34,9 @@ private Q_SLOTS:
     void dateTimeTypedOverSelection();
     void dateTimeCaretPlacedByKeys_data();
     void dateTimeCaretPlacedByKeys();
+    void dateTimeWholeFromAnyCaret_data();
+    void dateTimeWholeFromAnyCaret();
+    void dateTimeRefusedBeforeAToolRuns();
     void numberBoxCaretPlacedByKeys_data();
     void numberBoxCaretPlacedByKeys();
     void enterInQueryFieldRunsTheQuery();
@@ -206,6 +209,122 @@ void TstKeyboard::dateTimeCaretPlacedByKeys()
     }
     box->interpretText();
     QCOMPARE(box->dateTime().toString(format), shown);
+}
+
+// a whole value typed (or pasted) from any caret is the box's value; what makes no date, or a day before
+// 1753 (SQL Server's datetime), is refused in words naming the box when the typing ends (Tab), and the
+// box keeps what it held
+void TstKeyboard::dateTimeWholeFromAnyCaret_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("into");      // "all": over the selected text, else the section clicked
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keys");      // "keyboard" or "paste"
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("refusal");   // the words shown, empty for none
+    const QString full = u"yyyy-MM-dd HH:mm:ss"_s;
+    const QString held = u"2026-12-15 08:00:00"_s;
+    const QString whole = u"2025-11-05 12:34:04"_s;
+    for (const char *section : {"yyyy", "MM", "dd", "HH", "mm", "ss"})
+        QTest::addRow("whole, into %s", section) << full << section << whole << "keyboard" << whole << "";
+    QTest::newRow("digits only, into the month") << full << "MM" << "20251105123404" << "keyboard" << whole << "";
+    QTest::newRow("short parts, into the day") << full << "dd" << "2025-1-5 8:0:4" << "keyboard" << "2025-01-05 08:00:04" << "";
+    QTest::newRow("a whole date keeps the time") << full << "mm" << "2025-11-05" << "keyboard" << "2025-11-05 08:00:00" << "";
+    QTest::newRow("date box, into the day") << "yyyy-MM-dd" << "dd" << "2025-11-05" << "keyboard" << "2025-11-05" << "";
+    QTest::newRow("own separators, into the day") << "yyyy年MM月dd日" << "dd" << "2025年1月15日" << "keyboard"
+                                                  << "2025年01月15日" << "";
+    QTest::newRow("time box, into the seconds") << "HH:mm:ss" << "ss" << "12:34:04" << "keyboard" << "12:34:04" << "";
+    QTest::newRow("month and day, into the day") << "MM-dd" << "dd" << "11-05" << "keyboard" << "11-05" << "";
+    QTest::newRow("pasted into the month") << full << "MM" << whole << "paste" << whole << "";
+    // the parts typed into a clicked section stay as they were
+    QTest::newRow("month and day, into the month") << full << "MM" << "11-30" << "keyboard" << "2026-11-30 08:00:00" << "";
+    QTest::newRow("hours and minutes") << full << "HH" << "0830" << "keyboard" << "2026-12-15 08:30:00" << "";
+    // no date: refused, the box keeps its value
+    const QString noDate = u"开始时间不是有效的日期，请重输！"_s;
+    QTest::newRow("no such day, into the month") << full << "MM" << "2025-02-30 12:00:00" << "keyboard" << held << noDate;
+    QTest::newRow("no such month, into the day") << full << "dd" << "2025-13-01" << "keyboard" << held << noDate;
+    QTest::newRow("no such day, over the text") << full << "all" << "2025-02-30 12:00:00" << "keyboard" << held << noDate;
+    QTest::newRow("a day its month lacks") << "yyyy-MM-dd" << "MM" << "02-31" << "keyboard" << "2026-12-15"
+                                           << u"开始时间不是有效的日期，请重输！"_s;
+    QTest::newRow("a year where the month is") << full << "MM" << "2025-11" << "keyboard" << held << noDate;
+    QTest::newRow("no hour 25") << full << "HH" << "25" << "keyboard" << held << noDate;
+    QTest::newRow("pasted, no such day") << full << "MM" << "2025-02-30" << "paste" << held << noDate;
+    // before 1753
+    const QString earlier = u"开始时间不能早于1753-01-01，请重输！"_s;
+    QTest::newRow("1752, over the text") << full << "all" << "1752-12-31 00:00:00" << "keyboard" << held << earlier;
+    QTest::newRow("1700, into the month") << full << "MM" << "1700-01-01" << "keyboard" << held << earlier;
+    QTest::newRow("1700, into the year") << full << "yyyy" << "1700" << "keyboard" << held << earlier;
+    QTest::newRow("1753, over the text") << full << "all" << "1753-01-01 00:00:00" << "keyboard" << "1753-01-01 00:00:00" << "";
+}
+
+void TstKeyboard::dateTimeWholeFromAnyCaret()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, into);
+    QFETCH(QString, typed);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, refusal);
+    FormWindow w(u"时间"_s);
+    auto *box = w.addField(u"开始时间"_s, new DateTimeBox(QDateTime(QDate(2026, 12, 15), QTime(8, 0, 0))));
+    w.addField(u"之后"_s, new QLineEdit);
+    box->setDisplayFormat(format);
+    verifyExposed(&w);
+    if (format.contains(u'y'))
+        QCOMPARE(box->minimumDate(), QDate(1753, 1, 1));
+    box->setFocus();
+    if (into == u"all"_s) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    } else {
+        QLineEdit *line = box->findChild<QLineEdit *>();
+        line->setCursorPosition(int(format.indexOf(into)));
+        const int x = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3;
+        line->setCursorPosition(line->text().size());
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+    }
+    if (keys == u"paste"_s) {
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keySequence(box, QKeySequence::Paste);
+    } else {
+        Keystrokes::type(box, typed);
+    }
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCoreApplication::processEvents();   // the words are shown once the focus has moved on
+    QCOMPARE(box->dateTime().toString(format), shown);
+    QCOMPARE(box->text(), shown);
+    QStringList said;
+    for (const Messages::Shown &m : Messages::shown())
+        said << m.text;
+    QCOMPARE(said, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+}
+
+// a toolbar button takes no focus: what is being typed is ended before its handler runs, so that the
+// window's query never runs on a date the box refused
+void TstKeyboard::dateTimeRefusedBeforeAToolRuns()
+{
+    FunctionWindow w(u"结帐情况"_s);
+    auto *box = w.addQueryField(u"时间"_s, new DateTimeBox(QDateTime(QDate(2026, 12, 15), QTime(8, 0, 0))));
+    QStringList queried;
+    w.addTool(u"Query"_s, u"查 询"_s, [&] { queried << box->dateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s); });
+    verifyExposed(&w);
+    box->setFocus();
+    QLineEdit *line = box->findChild<QLineEdit *>();
+    line->setCursorPosition(5);
+    const int x = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() + 3;
+    line->setCursorPosition(line->text().size());
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+    Keystrokes::type(box, u"2025-02-30"_s);
+    QTest::mouseClick(w.toolButton(u"Query"_s), Qt::LeftButton);
+    QCOMPARE(queried, QStringList());
+    QCOMPARE(Messages::lastText(), u"时间不是有效的日期，请重输！"_s);
+    QCOMPARE(box->text(), u"2026-12-15 08:00:00"_s);
+    // typed whole, the query runs on it
+    Messages::clear();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+    Keystrokes::type(box, u"2025-11-05 12:34:04"_s);
+    QTest::mouseClick(w.toolButton(u"Query"_s), Qt::LeftButton);
+    QCOMPARE(queried, QStringList{u"2025-11-05 12:34:04"_s});
+    QCOMPARE(Messages::shown().size(), 0);
 }
 
 // a number box (a spin box that is not a date-time box) takes every digit wherever the caret was

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QProcess>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void chineseButtons();
     void wideEnoughForTheTitle_data();
     void wideEnoughForTheTitle();
+    void titleWholeOnTheDesktop();
 };
 
 void TstMessageBoxes::scriptedInput()
@@ -123,11 +125,14 @@ void TstMessageBoxes::wideEnoughForTheTitle_data()
 }
 
 // a short text under a long title: the box leaves the window manager room for the whole title in
-// bold beside the box's icon and three buttons (at least five squares of the title's height)
+// bold beside the box's icon and three buttons (at least five squares of the title's height), the
+// title as the desktop names the window, the program's name after it ("结帐情况表 — Solvane（后台管理）")
 void TstMessageBoxes::wideEnoughForTheTitle()
 {
     QFETCH(bool, input);
     Messages::setScripted(false);
+    const QString program = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(u"Solvane（后台管理）"_s);
     const QString title = u"结帐情况分项目统计表(营业部门及收银员交班对帐管理)"_s;
     int width = 0;
     whenModalOpens([&](QWidget *box) {
@@ -141,8 +146,47 @@ void TstMessageBoxes::wideEnoughForTheTitle()
     QFont bold = QApplication::font("QMdiSubWindowTitleBar");
     bold.setBold(true);
     const QFontMetrics m(bold);
-    const int needed = m.horizontalAdvance(title) + 5 * m.height();
+    const int needed = m.horizontalAdvance(title + u" — Solvane（后台管理）"_s) + 5 * m.height();
+    QApplication::setApplicationDisplayName(program);
     QVERIFY2(width >= needed, qPrintable(u"%1 px for a title that needs %2"_s.arg(width).arg(needed)));
+}
+
+// On a desktop (an X server and openbox, tests/allwindows/desktop.py): the box is as wide as the title its
+// window carries there (_NET_WM_NAME, the program's name after the title), set in the title font of
+// openbox's default settings (sans, 8 points, bold), beside the window's icon and three buttons, each as
+// wide as the title bar is high, and the bar's margins
+void TstMessageBoxes::titleWholeOnTheDesktop()
+{
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        QSKIP("no desktop here: tst_desktop_messageboxes runs it on one");
+    Messages::setScripted(false);
+    const QString program = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(u"Solvane（后台管理）"_s);
+    QFont font(u"Sans"_s);
+    font.setPointSizeF(8);
+    font.setBold(true);
+    const QFontMetrics m(font);
+    for (const QString &title : {u"结帐情况表"_s, u"登记团体信息"_s, u"结帐情况分项目统计表(营业部门及收银员交班对帐管理)"_s}) {
+        QString name;
+        int width = 0;
+        whenModalOpens([&](QWidget *box) {
+            // framed by the window manager, which then reads its name
+            if (!QTest::qWaitFor([&] { return box->frameGeometry().height() > box->geometry().height(); }, 5000))
+                qWarning("the box was not framed");
+            QProcess xprop;
+            xprop.start(u"xprop"_s, {u"-id"_s, QString::number(box->winId()), u"_NET_WM_NAME"_s});
+            xprop.waitForFinished(5000);
+            const QString said = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+            name = said.section(u" = \""_s, 1).chopped(1);
+            width = box->width();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        Messages::info(nullptr, u"已保存"_s, title);
+        QVERIFY2(name.startsWith(title), qPrintable(name));
+        const int needed = m.horizontalAdvance(name) + 4 * (m.height() + 6) + 8;
+        QVERIFY2(width >= needed, qPrintable(u"%1 px for \"%2\", which needs %3"_s.arg(width).arg(name).arg(needed)));
+    }
+    QApplication::setApplicationDisplayName(program);
 }
 
 QB_TEST_MAIN(TstMessageBoxes)

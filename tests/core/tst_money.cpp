@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +49,15 @@ void TstMoney::read_data()
     QTest::newRow("text leading point") << QVariant(u".5"_s) << qint64(5000);
     QTest::newRow("text exponent") << QVariant(u"1.5e3"_s) << qint64(15000000);
     QTest::newRow("bytes") << QVariant(QByteArray("7.25")) << qint64(72500);
-    QTest::newRow("not a number") << QVariant(qQNaN()) << qint64(0);
+    // every amount a money column holds
+    QTest::newRow("largest text") << QVariant(u"922337203685477.5807"_s) << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest text") << QVariant(u"-922337203685477.5808"_s) << std::numeric_limits<qint64>::min();
+    QTest::newRow("past a quarter") << QVariant(794700000000000.0) << qint64(7947000000000000000);
+    // past 10^11 a double is the shortest decimal that gives it back: 15 digits would drop decimals
+    QTest::newRow("large double's decimals") << QVariant(330400000005234.5625) << qint64(3304000000052345600);
+    QTest::newRow("large double's ten-thousandths") << QVariant(123456789012.3457) << qint64(1234567890123457);
+    QTest::newRow("large double's fen") << QVariant(12345678901234.56) << qint64(123456789012345600);
+    QTest::newRow("whole past int") << QVariant(qint64(700000000000000)) << qint64(7000000000000000000);
 }
 
 void TstMoney::read()
@@ -80,7 +89,7 @@ void TstMoney::doubleAsItsDecimal()
 {
     const auto byText = [](double v) { return Money::fromText(QString::number(v, 'g', 15)).value_or(Money()); };
     QList<double> values{0, 0.1, 0.3, 1.1, 19.99, 59.97, -0.0001, 0.00005, 0.00015, 1e-9, 123456789.1234, 99999999999.9999,
-                         1e11 + 0.00001, 4.5e14, 12345.678901, -1234.5, 0.1 + 0.2};
+                         12345.678901, -1234.5, 0.1 + 0.2};
     QRandomGenerator rnd(7);
     for (int i = 0; i < 20000; ++i) {
         const qint64 units = qint64(rnd.bounded(2000000000)) * (i % 3 == 0 ? 1000 : 1) - 1000000000;
@@ -91,11 +100,15 @@ void TstMoney::doubleAsItsDecimal()
         QVERIFY2(Money::fromDouble(v) == byText(v), qPrintable(QString::number(v, 'g', 17)));
         QVERIFY2(Money::fromNumber(v) == Money::fromText(QString::number(v, 'g', 15)), qPrintable(QString::number(v, 'g', 17)));
     }
-    // a number money cannot hold is none as a typed or computed value, zero only as a stored one
-    for (double v : {qInf(), -qInf(), qQNaN(), 1e20, -1e20, 1e308}) {
+    // a number money cannot hold is none as a typed or computed value, and never taken as another when
+    // read: not even a stored one is zero
+    for (double v : {qInf(), -qInf(), qQNaN(), 1e20, -1e20, 1e308, 922337203685477.625}) {
         QVERIFY2(!Money::fromNumber(v), qPrintable(QString::number(v, 'g', 17)));
-        QCOMPARE(Money::fromDouble(v), Money());
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromDouble(v));
+        QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromVariant(v));
     }
+    QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromVariant(u"1e20"_s));
+    QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::fromVariant(std::numeric_limits<qint64>::max()));
 }
 
 void TstMoney::sums()
@@ -110,6 +123,18 @@ void TstMoney::sums()
     for (int k = 0; k < 10; ++k)
         total += a;
     QCOMPARE(total, Money::fromUnits(10000));
+    // checked at the edges of the range
+    const Money unit = Money::fromUnits(1);
+    QCOMPARE(Money::highest() - Money::highest(), Money());
+    QCOMPARE(Money::lowest() + Money::highest(), -unit);
+    QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::highest() + unit);
+    QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::lowest() - unit);
+    QVERIFY_THROWS_EXCEPTION(MoneyOverflow, -Money::lowest());
+    QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::highest() * 2);
+    QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::highest().times(Money::fromUnits(20000)));
+    QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::highest().over(Money::fromUnits(5000)));
+    QVERIFY_THROWS_EXCEPTION(MoneyOverflow, Money::highest().scaled(1.5));
+    QCOMPARE(Money::highest().over(Money::fromUnits(20000)).units(), 4611686018427387904);
 }
 
 void TstMoney::scaled_data()

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void fit();
     void typedDomain_data();
     void typedDomain();
+    void schemaDomains_data();
+    void schemaDomains();
     void writePaths_data();
     void writePaths();
     void guardFinding();
@@ -118,6 +120,10 @@ void TstNumberRule::typedDomain_data()
     QTest::newRow("whole in a money column, whole") << u"money >=0 whole"_s << u"2.000"_s << u"2"_s;
     QTest::newRow("fen") << u"money >=0 scale 2"_s << u"0.001"_s << u"兑换率最多只能有2位小数，请重输！"_s;
     QTest::newRow("fen, kept") << u"money >=0 scale 2"_s << u"12.50"_s << u"12.5"_s;
+    QTest::newRow("at most") << u"money >0 scale 2 <=10"_s << u"10.01"_s << u"兑换率不能大于10，请重输！"_s;
+    QTest::newRow("at most, kept") << u"money >0 scale 2 <=10"_s << u"10.00"_s << u"10"_s;
+    QTest::newRow("above 0 while: zero") << u"money >0 while D scale 2"_s << u"0"_s << u"0"_s;
+    QTest::newRow("above 0 while: negative") << u"money >0 while D scale 2"_s << u"-1"_s << u"兑换率不能为负数，请重输！"_s;
     QTest::newRow("empty") << u"money >0"_s << u""_s << u"null"_s;
 }
 
@@ -126,7 +132,7 @@ void TstNumberRule::typedDomain()
     QFETCH(QString, declared);
     QFETCH(QString, typed);
     QFETCH(QString, outcome);
-    const QList<BaseSchema::Table> t = BaseSchema::parse(u"table T\n  C  "_s + declared + u'\n');
+    const QList<BaseSchema::Table> t = BaseSchema::parse(u"table T\n  C  "_s + declared + u"\n  D  money\n"_s);
     const BaseSchema::Column &c = t.first().columns.first();
     const NumberRule::Fit f = NumberRule::typed(c.type, typed, c.domain);
     if (!f) {
@@ -134,6 +140,65 @@ void TstNumberRule::typedDomain()
         return;
     }
     QCOMPARE(f.value.isNull() ? u"null"_s : QString::number(f.value.toDouble(), 'g', 15), outcome);
+}
+
+// What the schema's own columns take when a manager types into them: a zero that gives money away or
+// voids the record, a negative, a fraction finer than the box counts, a clock count past what a service
+// takes by default are refused in the box's words.
+void TstNumberRule::schemaDomains_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("outcome");   // the kept value, or the message for the box 框
+    const QString above = u"框必须大于零，请重输！"_s, negative = u"框不能为负数，请重输！"_s, whole = u"框应为整数，请重输！"_s;
+    const QString fen = u"框最多只能有2位小数，请重输！"_s;
+    QTest::newRow("card type discount 0") << u"CardTypes.BrokeRate"_s << u"0"_s << above;
+    QTest::newRow("card type discount finer") << u"CardTypes.BrokeRate"_s << u"0.885"_s << fen;
+    QTest::newRow("card type discount") << u"CardTypes.BrokeRate"_s << u"0.85"_s << u"0.85"_s;
+    QTest::newRow("card type months 0") << u"CardTypes.ValiMonth"_s << u"0"_s << above;
+    QTest::newRow("card type price finer") << u"CardTypes.Sell_Price"_s << u"0.001"_s << fen;
+    QTest::newRow("exchange points finer") << u"Card_JFExchange_Template.UseJiFen"_s << u"0.001"_s << fen;
+    QTest::newRow("top-up price negative") << u"Card_AC_Template.Sell_Price"_s << u"-50"_s << negative;
+    QTest::newRow("ticket quantity 0") << u"Prices_TicketSet.Free_Num"_s << u"0"_s << above;
+    QTest::newRow("package quantity 0") << u"Prices_PackSet.Free_Num"_s << u"0"_s << above;
+    QTest::newRow("package quantity finer") << u"Prices_PackSet.Free_Num"_s << u"0.001"_s << fen;
+    QTest::newRow("room package quantity 0") << u"HouseType_PackSet.Free_Num"_s << u"0"_s << above;
+    QTest::newRow("reduction count 0") << u"Prices_FreePackSet.FreeNum"_s << u"0"_s << above;
+    QTest::newRow("band clocks 0") << u"MultiTime_Prices.ItemNum"_s << u"0"_s << above;
+    QTest::newRow("band minutes 0") << u"MultiTime_Prices.TimeLen"_s << u"0"_s << above;
+    QTest::newRow("band price finer") << u"MultiTime_Prices.ItemPrice"_s << u"0.001"_s << fen;
+    QTest::newRow("surcharge rate 0") << u"Prices_ServiceSet.Rate"_s << u"0"_s << above;
+    QTest::newRow("surcharge rate finer") << u"Prices_ServiceSet.Rate"_s << u"0.001"_s << fen;
+    QTest::newRow("rest fee minutes negative") << u"Prices_XiuXiFei.TimeOut"_s << u"-50"_s << negative;
+    QTest::newRow("rest fee minutes fraction") << u"Prices_XiuXiFei.TimeOut"_s << u"0.001"_s << whole;
+    QTest::newRow("rest fee range negative") << u"Prices_XiuXiFei.EndMoney"_s << u"-50"_s << negative;
+    QTest::newRow("rest fee after minutes negative") << u"Prices_XiuXiFei.AfterMinute"_s << u"-50"_s << negative;
+    QTest::newRow("price finer") << u"Prices.Price"_s << u"0.001"_s << fen;
+    QTest::newRow("price") << u"Prices.Price"_s << u"108.00"_s << u"108"_s;
+    QTest::newRow("minutes a clock fraction") << u"Prices.HourNum"_s << u"0.001"_s << whole;
+    QTest::newRow("default clocks finer") << u"Prices.WorkHour"_s << u"0.001"_s << fen;
+    QTest::newRow("default clocks 1e9") << u"Prices.WorkHour"_s << u"1e9"_s << u"框不能大于10，请重输！"_s;
+    QTest::newRow("default clocks 10") << u"Prices.WorkHour"_s << u"10"_s << u"10"_s;
+    QTest::newRow("commission clocks finer") << u"EmpGongZi_OrderList.ChangeItemNum"_s << u"0.001"_s << fen;
+    QTest::newRow("commission rate finer") << u"EmpGongZi_OrderList.EmpSumPrice"_s << u"0.001"_s << fen;
+    QTest::newRow("fine finer") << u"Emp_Penalty.Penalty_Money"_s << u"0.001"_s << fen;
+    QTest::newRow("points deducted finer") << u"Emp_Penalty.Penalty_Score"_s << u"0.001"_s << fen;
+    QTest::newRow("staff fine finer") << u"S_Emp_Penalty.Penalty_Money"_s << u"0.001"_s << fen;
+    QTest::newRow("surcharge range negative") << u"Prices_ServiceSet.MoneyRule_MinMoney"_s << u"-50"_s << negative;
+    QTest::newRow("reduction base finer") << u"Prices_FreePackSet.Rule_MultipleMoney"_s << u"0.001"_s << fen;
+}
+
+void TstNumberRule::schemaDomains()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, outcome);
+    const NumberRule::Fit f = NumberRule::typedFor(column, typed);
+    if (!f) {
+        QCOMPARE(NumberRule::message(u"框"_s, f), outcome);
+        return;
+    }
+    QCOMPARE(QString::number(f.value.toDouble(), 'g', 15), outcome);
 }
 
 // Every way a value reaches a number column refuses the same values, before anything is written.

@@ -374,7 +374,7 @@ private Q_SLOTS:
     void builtRptAllSumColumns();
     void probeText_data();
     void probeText();
-    void atLevelSendsOnlyTheFixedChanges();
+    void atLevelSendsNothing();
     void probedSteps_data();
     void probedSteps();
     void m51WithoutDefault();
@@ -419,7 +419,7 @@ void TstSchemaSqlServer::stepText_data()
     QTest::newRow("add two columns") << 2 << "ALTER TABLE dbo.Multi_Times ADD WeekDay varchar(20) NULL,BG varchar(40) NULL";
     QTest::newRow("add as the login's roles") << 53 << "ALTER TABLE dbo.Roles ADD RoleLevel int NULL";
     QTest::newRow("add money and bit") << 31 << "ALTER TABLE dbo.Prices ADD MaxNum money NULL,RoleList varchar(100) NULL";
-    QTest::newRow("change column") << 3 << "ALTER TABLE dbo.RolesControl ALTER COLUMN usercode varchar(8)";
+    QTest::newRow("change column") << 3 << "ALTER TABLE dbo.RolesControl ALTER COLUMN usercode varchar(8) NULL";
     QTest::newRow("widen column") << 141 << "ALTER TABLE dbo.Cards ALTER COLUMN Explain varchar(300)";
     QTest::newRow("create with identity type key")
         << 4 << "CREATE TABLE dbo.PricesType (PriceType int NOT NULL IDENTITY (1, 1), PriceTypeName varchar(50) NOT NULL, "
@@ -491,18 +491,15 @@ void TstSchemaSqlServer::probeText()
     QCOMPARE(probeParams(probes().at(probe)), params);
 }
 
-// At level the catalogue shows every change in place: nothing is sent but the three column changes
-// made at every start, which the server takes again
-void TstSchemaSqlServer::atLevelSendsOnlyTheFixedChanges()
+// At level the catalogue shows every change in place: nothing is sent
+void TstSchemaSqlServer::atLevelSendsNothing()
 {
     RecordingServer server;
     QCOMPARE(UpgradeSchema(server), Result::Completed);
     QCOMPARE(m_ended, 0);
     QVERIFY(Messages::shown().isEmpty());
     QCOMPARE(server.refused, QStringList());
-    QCOMPARE(server.ran, (QStringList{"ALTER TABLE dbo.RolesControl ALTER COLUMN usercode varchar(8)",
-                                      "ALTER TABLE dbo.EmpBillSum ALTER COLUMN Depart_Name varchar(100)",
-                                      "ALTER TABLE dbo.Card_PauseList ALTER COLUMN CardNo varchar(20)"}));
+    QCOMPARE(server.ran, QStringList());
 
     // a step's statement sends only the columns its table lacks; a table the database lacks is not altered
     RecordingServer partly;
@@ -525,8 +522,11 @@ void TstSchemaSqlServer::probedSteps_data()
     QTest::addColumn<QList<int>>("run");
     QTest::newRow("HelpTxt short") << "Prices" << "HelpTxt" << 50 << QList<int>{17};
     QTest::newRow("HelpTxt missing") << "Prices" << "HelpTxt" << 0 << QList<int>{};
-    QTest::newRow("PriceId0 wider changes both") << "HouseType_Auto" << "PriceId0" << 10 << QList<int>{25, 26};
-    QTest::newRow("PriceId0 shorter changes both") << "HouseType_Auto" << "PriceId0" << 6 << QList<int>{25, 26};
+    // a column only widens: one another program made wider is left as it is
+    QTest::newRow("PriceId0 wider stays") << "HouseType_Auto" << "PriceId0" << 10 << QList<int>{};
+    QTest::newRow("PriceId0 shorter widens alone") << "HouseType_Auto" << "PriceId0" << 6 << QList<int>{25};
+    QTest::newRow("usercode wider stays") << "RolesControl" << "usercode" << 12 << QList<int>{};
+    QTest::newRow("usercode shorter widens") << "RolesControl" << "usercode" << 6 << QList<int>{3};
     QTest::newRow("ReMark short") << "Card_UseList" << "ReMark" << 60 << QList<int>{29};
     QTest::newRow("ItemName short") << "RptAllSum" << "ItemName" << 512 << QList<int>{37};
     QTest::newRow("BillSumRecv widens Depart_Name too") << "BillSumRecv" << "ItemName" << 100 << QList<int>{94, 95};
@@ -558,8 +558,7 @@ void TstSchemaSqlServer::probedSteps()
         expected << render(step(n), server.d);
     QStringList probed;
     for (const QString &s : server.ranMatching("ALTER COLUMN"))
-        if (!s.contains("usercode") && !s.contains("EmpBillSum") && !s.contains("Card_PauseList"))
-            probed << s;
+        probed << s;
     QCOMPARE(probed, expected);
 }
 
@@ -730,7 +729,7 @@ void TstSchemaSqlServer::refusedStepIsToldAndUndone_data()
     QTest::newRow("probed change") << "Prices" << "HelpTxt" << "COLUMN HelpTxt"
                                    << "第17步：ALTER TABLE dbo.Prices ALTER COLUMN HelpTxt varchar(100)";
     QTest::newRow("fixed change") << "RolesControl" << "usercode" << "COLUMN usercode"
-                                  << "第3步：ALTER TABLE dbo.RolesControl ALTER COLUMN usercode varchar(8)";
+                                  << "第3步（加宽 RolesControl 的列，已撤销）：ALTER TABLE dbo.RolesControl ALTER COLUMN usercode varchar(8) NULL";
     QTest::newRow("added column") << "Cards" << "BossCardNo" << "ADD BossCardNo"
                                   << "第18步：ALTER TABLE dbo.Cards ADD BossCardNo varchar(20) NULL";
     QTest::newRow("default") << "RptAllSum" << "M41" << "DF_RptAllSum_M41"

@@ -12,7 +12,7 @@ class TstServerArithmetic : public QObject {
 private Q_SLOTS:
     void evaluate_data();
     void evaluate();
-    void moneyBeyondTheProgram();
+    void moneyOfTheColumnsRange();
 };
 
 namespace {
@@ -176,11 +176,13 @@ void TstServerArithmetic::evaluate()
 }
 
 // money the server holds but the program's amounts do not: held exactly, and never read as 0
-void TstServerArithmetic::moneyBeyondTheProgram()
+void TstServerArithmetic::moneyOfTheColumnsRange()
 {
+    // the program holds every amount a money column holds, and nothing past it
     const ServerArithmetic::Value v = evaluatedOnServer(u"X - 0.0001"_s, {});
     QCOMPARE(v.shown(), u"922337203685477.5806"_s);
-    QVERIFY_THROWS_EXCEPTION(ServerArithmetic::Refused, v.money());
+    QCOMPARE(v.money(), Money::fromUnits(9223372036854775806));
+    QVERIFY_THROWS_EXCEPTION(ServerArithmetic::Refused, evaluatedOnServer(u"X * 1.5"_s, {}).money());
     QCOMPARE(evaluatedOnServer(u"N * 2"_s, {}).money(), Money::fromUnits(60000));
 }
 

@@ -1,8 +1,9 @@
 #include "main/TestMain.h"
 // The start-up upgrade run twice on a model of SQL Server's catalogue: the first run makes every
-// table, column, default and key the upgrade makes and is refused nothing; the second sends nothing
-// the server refuses, only the column changes made at every start.
+// table, column, default and key the upgrade makes and is refused nothing; the second sends nothing.
+// A column another program made wider than ours keeps its width and whether it takes null.
 #include "core/data/BaseSchema.h"
+#include "core/data/DbError.h"
 #include "core/data/SchemaUpgrade.h"
 #include "core/ui/Messages.h"
 #include "support/ServerCatalogue.h"
@@ -77,12 +78,36 @@ void TstUpgradeCensus::twice_data()
     // another program made
     QTest::newRow("partly upgraded") << u"partly"_s;
     QTest::newRow("as the program declares it") << u"declared"_s;
+    // every varchar column a step changes wider than it declares, and taking no null
+    QTest::newRow("wider than ours") << u"wider"_s;
 }
 
 void TstUpgradeCensus::twice()
 {
     QFETCH(QString, start);
-    ServerCatalogue c = start == u"declared"_s ? ServerCatalogue::declared() : beforeTheUpgrade();
+    ServerCatalogue c = start == u"declared"_s || start == u"wider"_s ? ServerCatalogue::declared() : beforeTheUpgrade();
+    QHash<QString, ServerCatalogue::Column> wider;   // "table.column" as another program left it
+    if (start == u"wider"_s) {
+        for (const Step &s : steps()) {
+            if (s.kind != Kind::AlterColumn && s.kind != Kind::WidenColumns)
+                continue;
+            for (const BaseSchema::Column &col : s.columns) {
+                const auto present = c.column(s.table, col.name);
+                if (!present || !present->type.startsWith(u"varchar("_s) || present->type == u"varchar(8000)"_s)
+                    continue;
+                try {
+                    c.exec(u"ALTER TABLE dbo.%1 ALTER COLUMN %2 varchar(%3) NOT NULL"_s.arg(s.table, col.name)
+                               .arg(std::min(8000, Dialect::probeLength(present->type) + 4)));
+                    wider.insert(s.table + u'.' + col.name, *c.column(s.table, col.name));
+                } catch (const DbError &) {
+                    // a column an index depends on: the centre's other program left it as it was
+                }
+            }
+        }
+        for (const QString &fixed : {u"RolesControl.usercode"_s, u"EmpBillSum.Depart_Name"_s, u"Card_PauseList.CardNo"_s})
+            QVERIFY2(wider.contains(fixed), qPrintable(fixed));
+        c.sent.clear();
+    }
     if (start == u"partly"_s) {
         c.exec(u"ALTER TABLE dbo.Multi_Times ADD WeekDay varchar(20) NULL"_s);
         c.exec(u"ALTER TABLE dbo.RptAllSum ADD M41 money NULL DEFAULT (0)"_s);
@@ -100,11 +125,17 @@ void TstUpgradeCensus::twice()
         for (const BaseSchema::Column &col : t.columns) {
             const auto got = c.column(t.name, col.name);
             QString type = col.type;
-            if (const BaseSchema::Table *own = BaseSchema::find(t.name); own && start == u"declared"_s)
+            if (const BaseSchema::Table *own = BaseSchema::find(t.name); own && start != u"before"_s && start != u"partly"_s)
                 for (const BaseSchema::Column &d : own->columns)
                     if (d.name.compare(col.name, Qt::CaseInsensitive) == 0)
                         type = d.type;
             type = type == u"id"_s ? u"int"_s : type.toLower();
+            if (const auto other = wider.constFind(t.name + u'.' + col.name); other != wider.constEnd()) {
+                if (!got || got->type != other->type || got->nullable)
+                    missing << u"%1.%2 %3 NOT NULL: %4"_s.arg(t.name, col.name, other->type,
+                                                             got ? got->type + (got->nullable ? u" NULL"_s : u""_s) : u"missing"_s);
+                continue;
+            }
             if (!got || got->type != type || (!col.defaultValue.isEmpty() && got->defaultName.isEmpty()))
                 missing << u"%1.%2 %3: %4"_s.arg(t.name, col.name, type, got ? got->type : u"missing"_s);
         }
@@ -118,8 +149,7 @@ void TstUpgradeCensus::twice()
     QCOMPARE(UpgradeSchema(c), Result::Completed);
     QVERIFY2(c.failures().isEmpty(), qPrintable(c.failures().join(u'\n')));
     QCOMPARE(c.refused, QStringList());
-    for (const ServerCatalogue::Sent &s : std::as_const(c.sent))
-        QVERIFY2(s.sql.contains(u" ALTER COLUMN "_s), qPrintable(sentText(c)));
+    QVERIFY2(c.sent.isEmpty(), qPrintable(sentText(c)));
     QVERIFY(Messages::shown().isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/DateTimeBox.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/GridModelInfo.h"
 #include "core/ui/Messages.h"
 #include "core/ui/ShowFileDialog.h"
 #include "support/FileSizeLimit.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void gridPrintKeepsValuesWhole();
     void gridPrintNamesWhatItCovers();
     void gridPageAcrossShowsRowsWithFigures();
+    void gridPrintFitsThePageWidth();
+    void gridPageAcrossRepeatsTheRowsKey();
 
 private:
     void fill();
@@ -135,36 +138,52 @@ QString TstExport::chooseFile(const QString &name)
 }
 
 // a workbook holds what the grid shows: headings as captioned (a day "11-01", brackets and blanks,
-// two alike), figures as rounded on the screen and stored as numbers, dates in the screen's form
+// two alike), figures as rounded on the screen, stored as numbers and shown in the screen's form (money
+// with its two decimals, thousands parted where the screen parts them, counts as held), dates in the
+// screen's form, ticks as the grid's print shows them; the text file the same
 void TstExport::xlsAsTheScreen()
 {
-    DBConn().exec(u"update ExpT set Amount=4514.5652, Memo='2025-11-01 08:00:00' where ID=1"_s);
-    DBConn().exec(u"update ExpT set Amount=1234567.125 where ID=2"_s);
+    DBConn().exec(u"update ExpT set Amount=4514.5, Memo='2025-11-01 08:00:00' where ID=1"_s);
+    DBConn().exec(u"update ExpT set Amount=1395319.8 where ID=2"_s);
     DataGrid grid;
     grid.setColumns({GridColumn(u"项目"_s, u"Kind"_s), GridColumn(u"11-01"_s, u"Amount"_s),
                      GridColumn(u"实际时间  (分钟)"_s, u"Qty"_s), GridColumn(u"金额(元)"_s, u"Rate"_s),
-                     GridColumn(u"金额元"_s, u"Memo"_s).format(u"yyyy-MM-dd hh:mm"_s)});
+                     GridColumn(u"金额元"_s, u"Memo"_s).format(u"yyyy-MM-dd hh:mm"_s),
+                     GridColumn(u"累计金额"_s, u"Amount"_s).format(u"#,##0.00"_s),
+                     GridColumn(u"是否赠送项目"_s, u"Flag"_s).checkBox()});
     grid.setReadOnly();
-    grid.setRecordset(DBConn().query(u"select Kind, Amount, Qty, Rate, Memo from ExpT order by ID"_s));
+    grid.setRecordset(DBConn().query(u"select Kind, Amount, Qty, Rate, Memo, Flag from ExpT order by ID"_s));
     const QString path = chooseFile(u"month.xls"_s);
     ExportGrid(nullptr, grid.view());
     QCOMPARE(Messages::lastText(), u"导出成功至 "_s + path);
     const Sheet s = readXls(path);
-    QCOMPARE(s.cells.at(0), (QStringList{"项目", "11-01", "实际时间  (分钟)", "金额(元)", "金额元"}));
+    QCOMPARE(s.cells.at(0), (QStringList{"项目", "11-01", "实际时间  (分钟)", "金额(元)", "金额元", "累计金额", "是否赠送项目"}));
     for (int r = 1; r <= 3; ++r)
-        for (int c = 0; c < 5; ++c) {
-            const QString screen = grid.view()->model()->index(r - 1, c).data().toString();
+        for (int c = 0; c < 7; ++c) {
+            const QString screen = gridCellText(grid.view()->model(), r - 1, c);
             const QString cell = s.cells.at(r).at(c);
             if (isNumberCell(s.types.at(r).at(c)))
-                QVERIFY2(qAbs(cell.toDouble() - QString(screen).remove(u',').toDouble()) < 1e-9,
-                         qPrintable(u"%1/%2: %3 beside %4"_s.arg(r).arg(c).arg(cell, screen)));
+                QVERIFY2(XlsSheet::shownAs(cell.toDouble(), s.format(r, c)) == screen,
+                         qPrintable(u"%1/%2: %3 in %4 beside %5"_s.arg(r).arg(c).arg(cell, s.format(r, c), screen)));
             else
                 QCOMPARE(cell, screen);
         }
-    QCOMPARE(s.cells.at(1).at(1), u"4514.57"_s);
+    QCOMPARE(s.cells.at(1).at(1), u"4514.5"_s);
+    QCOMPARE(s.format(1, 1), u"0.00"_s);
+    QCOMPARE(s.format(2, 5), u"#,##0.00"_s);
+    QCOMPARE(s.format(1, 2), u"0"_s);
     QVERIFY(isNumberCell(s.types.at(1).at(1)) && isNumberCell(s.types.at(2).at(1)));
     QCOMPARE(s.cells.at(1).at(4), u"2025-11-01 08:00"_s);
     QCOMPARE(s.types.at(3).at(1), FREEXL_CELL_NULL);
+    // a tick, never its stored 1 or 0
+    QCOMPARE((QStringList{s.cells.at(1).at(6), s.cells.at(2).at(6)}), (QStringList{u"√"_s, QString()}));
+    const QString csv = chooseFile(u"month.csv"_s);
+    ExportGrid(nullptr, grid.view());
+    QCOMPARE((QStringList{readCsv(csv).at(1).at(6), readCsv(csv).at(2).at(6)}), (QStringList{u"√"_s, QString()}));
+    // and the grid's print, a window's number format for its figures or not
+    for (const QString &format : {QString(), u"0.00"_s})
+        QCOMPARE((QStringList{gridPrintText(grid.view()->model(), 0, 6, format), gridPrintText(grid.view()->model(), 1, 6, format)}),
+                 (QStringList{u"√"_s, QString()}));
 }
 
 void TstExport::leadingNumbers_data()
@@ -628,6 +647,11 @@ void TstExport::gridPrintNamesWhatItCovers()
     const GridPrint print = gridPrint(grid->view(), own);
     QCOMPARE(print.pages.first().texts.at(0).text, u"查询结帐撤消单据"_s);
     QCOMPARE(print.pages.first().texts.at(1).text, u"离开时间：2025-11-01 至 2025-11-30"_s);
+    // boxes to the minute name their whole minutes, in the one form of a date-time
+    for (DateTimeBox *b : {from, to})
+        b->setDisplayFormat(u"yyyy-MM-dd HH:mm"_s);
+    to->setDateTime(QDateTime(QDate(2025, 12, 1), QTime(7, 59)));
+    QCOMPARE(header().at(1), u"结帐时间：2025-11-01 08:00:00至2025-12-01 07:59:59"_s);
 }
 
 // a grid's page across shows only the rows that carry a figure in its columns, and the totals line
@@ -650,6 +674,65 @@ void TstExport::gridPageAcrossShowsRowsWithFigures()
     QCOMPARE(labels, (QStringList{u"项目名称0"_s, u"项目名称10"_s}));
     QVERIFY(PrintCheck::formFaults(print.pages).isEmpty());
     QCOMPARE(print.pages.at(1).texts.last().text, u"第 2 页 共 2 页"_s);
+}
+
+// the order lines' list over a month: wider than a landscape page in the body's font, it takes a smaller
+// font and prints every column on each page, every value whole
+void TstExport::gridPrintFitsThePageWidth()
+{
+    const QStringList captions{u"状态"_s, u"单号"_s, u"手牌号"_s, u"房间号"_s, u"技师号"_s, u"项目"_s, u"数量"_s, u"类别"_s,
+                               u"开始时间"_s, u"结束时间"_s, u"提前下钟时间"_s, u"减钟备注"_s, u"备注"_s, u"原开单手牌"_s,
+                               u"原开单房间"_s, u"开单人"_s, u"首开单时间"_s, u"操作时间"_s};
+    const QStringList row{u"下钟结帐"_s, u"2511150123"_s, u"A1234"_s, u"V808"_s, u"1024"_s, u"泰式精油按摩"_s, u"1.5"_s,
+                          u"点钟"_s, u"2025-11-15 21:03:27"_s, u"2025-11-15 22:33:27"_s, u"-12"_s, u"客人提前离开"_s,
+                          u"转房"_s, u"A1230"_s, u"V806"_s, u"收银员甲"_s, u"2025-11-15 21:01:05"_s, u"2025-11-15 22:40:12"_s};
+    QStandardItemModel model(60, int(captions.size()));
+    for (int c = 0; c < captions.size(); ++c) {
+        model.setHeaderData(c, Qt::Horizontal, captions.at(c));
+        for (int r = 0; r < 60; ++r)
+            model.setItem(r, c, new QStandardItem(row.at(c)));
+    }
+    QTableView view;
+    view.setModel(&model);
+    const GridPrint print = gridPrint(&view, GridPrintSettings());
+    for (const PrintPage &p : print.pages) {
+        QStringList headings;
+        for (const PrintText &t : p.texts)
+            if (t.kind == PrintText::Heading)
+                headings << QString(t.text).remove(u'\n');
+        QCOMPARE(headings, captions);
+    }
+    const QStringList faults = PrintCheck::faults(PrintCheck::print(print.pages, print.layout(), QDir(m_db->dir()).filePath(u"wide.pdf"_s)),
+                                                  print.layout());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QCOMPARE(print.layout().orientation(), QPageLayout::Landscape);
+}
+
+// a list too wide for a landscape page in the least font spreads over pages across, each repeating the
+// leading columns that tell its rows apart (the period of a month sheet's rows and the name)
+void TstExport::gridPageAcrossRepeatsTheRowsKey()
+{
+    QStandardItemModel model(12, 36);
+    for (int c = 0; c < 36; ++c) {
+        model.setHeaderData(c, Qt::Horizontal, c == 0 ? u"开始日期"_s : c == 1 ? u"结束日期"_s : c == 2 ? u"员工姓名"_s : u"%1日"_s.arg(c - 2));
+        for (int r = 0; r < 12; ++r)
+            model.setItem(r, c, new QStandardItem(c == 0 ? u"2025-11-01"_s : c == 1 ? u"2025-11-30"_s : c == 2 ? u"员工%1"_s.arg(r)
+                                                                                                            : u"病假 120.00"_s));
+    }
+    QTableView view;
+    view.setModel(&model);
+    const GridPrint print = gridPrint(&view, GridPrintSettings());
+    QVERIFY(print.pages.size() > 1);
+    const QStringList key{u"开始日期"_s, u"结束日期"_s, u"员工姓名"_s};
+    const QStringList faults = PrintCheck::keylessPages(print.pages, key);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    for (const PrintPage &p : print.pages) {
+        QStringList names;
+        for (const PrintText &t : p.texts)
+            if (t.kind == PrintText::RowLabel && t.text.startsWith(u"员工"_s))
+                names << t.text;
+        QCOMPARE(names.size(), 12);
+    }
 }
 
 QB_TEST_MAIN(TstExport)

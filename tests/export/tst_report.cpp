@@ -11,6 +11,7 @@
 #include "core/report/PrintColumns.h"
 #include "core/report/PrintPages.h"
 #include "core/data/Staging.h"
+#include "support/DateCheck.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
@@ -187,6 +188,10 @@ private Q_SLOTS:
     void everyTemplateNumbersPagesAndTotalsAlike();
     void printChecksOfFigures_data();
     void printChecksOfFigures();
+    void printChecksOfNamesTicksKeysAndPeriods_data();
+    void printChecksOfNamesTicksKeysAndPeriods();
+    void templatesNameWhatTheirListsName_data();
+    void templatesNameWhatTheirListsName();
 
 private:
     std::unique_ptr<TestDb> m_db;
@@ -238,8 +243,11 @@ void TstReport::formulas_data()
     QTest::newRow("date text") << "{T.D}<'2026-03-09 08:00:00' and {%Stext}>='2026-03-09'"
                                << "((T.D < ?) AND (X.S >= ?))" << QVariantList{QDateTime(QDate(2026, 3, 9), QTime(8, 0)), "2026-03-09"};
     // money columns as the server's money type computes them
-    QTest::newRow("money product") << "{T.M1}*{T.M2}+{T.M1}/3" << "(ROUND((T.M1 * T.M2),4) + (CAST(ROUND((T.M1 / ?)*10000,6) AS INTEGER)/10000.0))"
+    QTest::newRow("money product") << "{T.M1}*{T.M2}+{T.M1}/3" << "(moneyprod(T.M1,T.M2) + moneyquot(T.M1,?))"
                                    << QVariantList{3};
+    // a division by a column holding 0 is 0, as in the salary and statistics formulas
+    QTest::newRow("zero divisor") << "{T.M1}/{T.M2}" << "(CASE WHEN T.M2=0 THEN 0 ELSE moneyquot(T.M1,T.M2) END)"
+                                  << QVariantList{};
     QTest::newRow("arithmetic") << "{T.S0}-{T.S0}*2" << "(T.S0 - (T.S0 * ?))" << QVariantList{2};
     QTest::newRow("formula ref") << "{@GrpName}='a  b'" << "(? = ?)" << QVariantList{"G", "a  b"};
 }
@@ -572,6 +580,86 @@ void TstReport::printChecksOfFigures()
     const QStringList faults = PrintCheck::totalsLineFaults(pages) + PrintCheck::moneyForms(pages)
         + PrintCheck::mixedKindTotals(pages, {u"贵宾卡充值"_s}) + PrintCheck::unnamedConversions(pages, {u"港币"_s});
     QVERIFY2(faults.isEmpty() != faulty, qPrintable(faults.join(u'\n')));
+}
+
+void TstReport::printChecksOfNamesTicksKeysAndPeriods_data()
+{
+    QTest::addColumn<QList<QStringList>>("lines");
+    QTest::addColumn<bool>("faulty");
+    // a code where the list shows its name
+    QTest::newRow("code") << QList<QStringList>{{u"#卡号"_s, u"#卡类型"_s}, {u"100001"_s, u"02"_s}} << true;
+    QTest::newRow("name") << QList<QStringList>{{u"#卡号"_s, u"#卡类型"_s}, {u"100001"_s, u"银卡"_s}} << false;
+    QTest::newRow("heading naming the column") << QList<QStringList>{{u"#卡号"_s, u"#卡类型名称"_s}, {u"100001"_s, u"02"_s}} << true;
+    // a tick as its stored figure
+    QTest::newRow("tick as 1") << QList<QStringList>{{u"#卡号"_s, u"#是否赠送项目"_s}, {u"100001"_s, u"1"_s}} << true;
+    QTest::newRow("tick") << QList<QStringList>{{u"#卡号"_s, u"#是否赠送项目"_s}, {u"100001"_s, u"√"_s}} << false;
+    // a page across without the row's key
+    QTest::newRow("no key") << QList<QStringList>{{u"#状态"_s, u"#操作时间"_s}, {u"结帐"_s, u"2025-11-01 08:00:00"_s}} << true;
+    // periods in the one form
+    QTest::newRow("period to the minute")
+        << QList<QStringList>{{u"=结帐时间：2025-11-01 08:00至2025-12-01 07:59"_s}, {u"#卡号"_s}, {u"100001"_s}} << true;
+    QTest::newRow("period to the second")
+        << QList<QStringList>{{u"=结帐时间：2025-11-01 08:00:00至2025-12-01 07:59:59"_s}, {u"#卡号"_s}, {u"100001"_s}} << false;
+    QTest::newRow("start without its year")
+        << QList<QStringList>{{u"=月度：2025年11月  起始日：12-02 09:00"_s}, {u"#卡号"_s}, {u"100001"_s}} << true;
+    QTest::newRow("start by its day") << QList<QStringList>{{u"=月度：2025年11月  起始日：每月2日 09:00"_s}, {u"#卡号"_s}, {u"100001"_s}}
+                                      << false;
+}
+
+void TstReport::printChecksOfNamesTicksKeysAndPeriods()
+{
+    QFETCH(QList<QStringList>, lines);
+    QFETCH(bool, faulty);
+    const QList<PrintPage> pages{pageOf(lines)};
+    const QList<PrintCheck::ShownColumn> shown{{u"卡类型"_s, {{u"02"_s, u"银卡"_s}}}, {u"是否赠送项目"_s, {}, true}};
+    const QStringList faults = PrintCheck::codesForNames(pages, shown) + PrintCheck::keylessPages(pages, {u"卡号"_s})
+        + DateCheck::printFaults(pages);
+    QVERIFY2(faults.isEmpty() != faulty, qPrintable(faults.join(u'\n')));
+}
+
+void TstReport::templatesNameWhatTheirListsName_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    const QString type = u"insert into CardTypes (CardType, CardName) values ('02', '银卡')"_s;
+    QTest::newRow("card list") << u"Cards.rpt"_s
+                               << QStringList{type, u"insert into Cards (CardNo, CardType, ClientName) values ('100001', '02', '谭春彩')"_s}
+                               << u"{Cards.CardNo}='100001'"_s << u"卡类型"_s << u"02"_s << u"银卡"_s;
+    QTest::newRow("recent use") << u"Card_SumUseTimes.rpt"_s
+                                << QStringList{type, u"insert into Cards (CardNo, CardType, ClientName) values ('101499', '02', '邓怡岚')"_s,
+                                               u"insert into RptAllSum (UserCode, BillCode) values ('u1', '101499')"_s}
+                                << u"{RptAllSum.UserCode}='u1'"_s << u"卡类别"_s << u"02"_s << u"银卡"_s;
+    QTest::newRow("technicians") << u"EmployeeList.rpt"_s
+                                 << QStringList{u"insert into JobKind (JobCode, JobName) values ('01', '足疗技师')"_s,
+                                                u"insert into Employee (EmpCode, EmpName, Depart_Name, JobCode) values ('001', '赵刚宁', '足疗部', '01')"_s}
+                                 << QString() << u"工种名称"_s << u"01"_s << u"足疗技师"_s;
+    QTest::newRow("salary items") << u"b_Sitem.rpt"_s
+                                  << QStringList{u"insert into S_Item (S_CODE, S_Name, S_DISP, S_Ord) values ('S0', '基本工资', 1, 1)"_s}
+                                  << QString() << u"允许打印"_s << u"1"_s << u"是"_s;
+}
+
+// a template prints the name where the list of its window shows a code by its name
+void TstReport::templatesNameWhatTheirListsName()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, selection);
+    QFETCH(QString, caption);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    for (const QString &sql : rows)
+        DBConn().exec(sql);
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(file));
+    r.setSelectionFormula(selection);
+    r.run();
+    QVERIFY(r.text().contains(name));
+    const QStringList faults = PrintCheck::codesForNames(r.pages(), {{caption, {{code, name}}}});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QB_TEST_MAIN(TstReport)
@@ -1022,7 +1110,7 @@ void TstReport::everyPageNamesWhatItCovers()
 // a figure whose heading names a count prints as held ("615", "805.5"), an amount in its format
 void TstReport::countsPrintAsCounts()
 {
-    stage({{"贵宾", "", "P1", "足浴", 615, 805.5, 78209.8}, {"男宾", "", "P2", "修脚", 4, 0, 12}});
+    stage({{"贵宾", "", "P1", "足浴", 615, 805.5, 78209.8}, {"男宾", "", "P2", "修脚", 4, 0, 12}, {"女宾", "", "P3", "足疗", 27570.5, 0, 0}});
     OwnTemplate own(R"({"from": "RptAllSum", "columns": [
         {"caption": "类别", "value": "{RptAllSum.Group_Name}"},
         {"caption": "本期人数", "value": "{RptAllSum.M1}", "format": "#,##0.00", "total": true},
@@ -1033,7 +1121,8 @@ void TstReport::countsPrintAsCounts()
     ReportEngine r;
     runOwn(r);
     const QStringList texts = r.text().split(u'\n');
-    for (const QString &shown : {u"615"_s, u"805.5"_s, u"78209.80"_s, u"4"_s, u"0"_s, u"12.00"_s, u"619"_s, u"78221.80"_s})
+    // a count past a thousand as the lists show it, its thousands not parted
+    for (const QString &shown : {u"615"_s, u"805.5"_s, u"78209.80"_s, u"4"_s, u"0"_s, u"12.00"_s, u"27570.5"_s, u"28189.5"_s, u"78221.80"_s})
         QVERIFY2(texts.contains(shown), qPrintable(shown + u": "_s + texts.join(u' ')));
     const QStringList faults = PrintCheck::formFaults(r.pages());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
@@ -1141,6 +1230,16 @@ void TstReport::everyTemplateNumbersPagesAndTotalsAlike()
                 if (!text.startsWith(u"合计"_s) || text.count(u"合计"_s) > 1)
                     faults << f + u": totals led by \""_s + text + u'"';
             }
+        // a section's total is a subtotal: 合计 names the report's own
+        for (const QJsonValue &g : t.value(u"groups"_s).toArray()) {
+            const QJsonValue footer = g.toObject().value(u"footer"_s);
+            QStringList labels{footer.toString()};
+            for (const QJsonValue &v : footer.toObject())
+                labels << v.toString();
+            for (const QString &label : std::as_const(labels))
+                if (label.contains(u"合计"_s))
+                    faults << f + u": a section's total labelled \""_s + label + u'"';
+        }
         // a template that totals its columns ends its figures with one totals line
         bool totals = false;
         for (const QJsonValue &c : t.value(u"columns"_s).toArray())

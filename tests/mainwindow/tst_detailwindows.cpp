@@ -2,6 +2,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/report/GridPrintPreview.h"
 #include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 #include "mainwindow/BillDetail.h"
@@ -132,7 +133,7 @@ void TstDetailWindows::loginLog()
     c.exec(u"insert into Roles (RoleId,RoleName) values (1,'经理')"_s);
     c.exec(u"insert into S_Depart (Kind,Code,Name) values ('A','01','前厅'),('A','','无代码')"_s);
     c.exec(u"insert into Users (UserCode,ChineseName,RoleID,Depart_Name,Availability) values "
-           "('001','张三',1,'前厅',-1),('002','李四',7,'前厅',0)"_s);
+           "('001','张三',1,'前厅',-1),('002','李四',7,'前厅',0),('003','王五',1,'前厅',1)"_s);
     const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
     const QString yesterday = QDate::currentDate().addDays(-1).toString(u"yyyy-MM-dd"_s);
     c.exec(u"insert into Logs (LoginTime,UserCode,Operate,CmptName,LogOutTime) values "
@@ -145,6 +146,7 @@ void TstDetailWindows::loginLog()
     DataGrid *users = w.users();
     QCOMPARE(users->textAt(0, u"是否在岗"_s), u"是"_s);
     QCOMPARE(users->textAt(1, u"是否在岗"_s), u"否"_s);
+    QCOMPARE(users->textAt(2, u"是否在岗"_s), u"是"_s);   // on duty as the login takes it
     QCOMPARE(users->textAt(0, u"角色"_s), u"经理"_s);
     QCOMPARE(users->textAt(1, u"角色"_s), u"7"_s);   // a deleted role shows its bare id
     // the first operator's logins of today, both bounds inclusive, newest first
@@ -159,6 +161,22 @@ void TstDetailWindows::loginLog()
     users->setCurrentRow(1);
     QCOMPARE(w.history()->caption(), u"李四登录信息"_s);
     QCOMPARE(w.history()->rowCount(), 1);
+    // the operators' print is not headed with the login period, which picks none of its rows; the
+    // history's is
+    QHash<QString, QString> headers;
+    setGridPrintHook([&](const QTableView *, const GridPrint &p) {
+        QStringList texts;
+        for (const PrintText &t : p.pages.first().texts)
+            if (t.kind == PrintText::Other)
+                texts << t.text;
+        headers.insert(texts.value(0), texts.join(u'|'));
+    });
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == u"打印用户表"_s || b->text() == u"打印登录历史"_s)
+            b->click();
+    setGridPrintHook({});
+    QVERIFY2(!headers.value(u"用户信息"_s).contains(today), qPrintable(headers.value(u"用户信息"_s)));
+    QVERIFY2(headers.value(u"李四登录信息"_s).contains(today), qPrintable(headers.value(u"李四登录信息"_s)));
 }
 
 QB_TEST_MAIN(TstDetailWindows)

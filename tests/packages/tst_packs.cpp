@@ -210,15 +210,18 @@ void TstPacks::freePackAmountRule_data()
     QTest::addColumn<QString>("stored");    // MoneyRule min max base, or the refusal
     QTest::newRow("range") << "100" << "500" << "50" << ",005, 100 500 50";
     QTest::newRow("no range") << " " << "" << "0" << ",005, null null 0";
-    QTest::newRow("reversed kept") << "100" << "50" << "1" << ",005, 100 50 1";
+    QTest::newRow("one amount") << "100" << "100.00" << "1" << ",005, 100 100 1";
+    QTest::newRow("reversed") << "100" << "50" << "1" << "金额范围的上限不能小于下限，请重输！";
     QTest::newRow("lower only") << "100" << "" << "1" << "金额范围不能为空";
     QTest::newRow("not a number") << "1o0" << "500" << "1" << "金额格式非法";
     QTest::newRow("empty base") << "" << "" << "" << "减免数量的基数格式非法";
-    QTest::newRow("negative kept") << "-100" << "500" << "1" << ",005, -100 500 1";
-    // an amount its money column cannot hold is refused, not stored as another
-    QTest::newRow("range finer than money") << "0.00001" << "500" << "1" << "金额范围最多只能有4位小数，请重输！";
+    QTest::newRow("negative") << "-100" << "500" << "1" << "金额范围不能为负数，请重输！";
+    // an amount finer than the fen or past its money column is refused, not stored as another
+    QTest::newRow("range finer than money") << "0.00001" << "500" << "1" << "金额范围最多只能有2位小数，请重输！";
+    QTest::newRow("range finer than a fen") << "100" << "500.001" << "1" << "金额范围最多只能有2位小数，请重输！";
     QTest::newRow("range past money") << "100" << "99999999999999999999" << "1" << "金额范围的数值过大，请重输！";
-    QTest::newRow("base finer than money") << "" << "" << "0.00001" << "减免数量的基数最多只能有4位小数，请重输！";
+    QTest::newRow("base finer than a fen") << "" << "" << "0.001" << "减免数量的基数最多只能有2位小数，请重输！";
+    QTest::newRow("negative base") << "" << "" << "-1" << "减免数量的基数不能为负数，请重输！";
 }
 
 void TstPacks::freePackAmountRule()

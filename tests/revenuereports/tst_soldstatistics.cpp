@@ -168,11 +168,12 @@ void TstSoldStatistics::window()
     // the period stands once, in the caption, not on every row
     QVERIFY(!w->grid()->column(u"开始日期"_s).visible);
     QVERIFY(!w->grid()->column(u"结束日期"_s).visible);
-    // the totals line adds the items' figures; the card top-ups stand apart; the first column shown
-    // counts the rows
+    // the totals line adds the items' figures, led by its label; the card top-ups stand apart; the
+    // status line counts the rows
     QVERIFY(w->grid()->footersVisible());
-    QCOMPARE(w->grid()->column(u"部门"_s).footerText, u"记录: 1/2"_s);
-    QCOMPARE(w->grid()->column(u"项目名称"_s).footerText, u"项目合计"_s);
+    QCOMPARE(w->grid()->column(u"部门"_s).footerText, u"项目合计"_s);
+    QCOMPARE(w->grid()->column(u"项目名称"_s).footerText, QString());
+    QCOMPARE(w->counterLabel()->text(), u"记录: 1/2"_s);
     QCOMPARE(w->grid()->column(u"实收金额"_s).footerText, u"120.00"_s);
     QCOMPARE(w->grid()->column(u"本日开单金额"_s).footerText, u"300.00"_s);
     QCOMPARE(w->grid()->column(u"本日开单数"_s).footerText, u"3"_s);

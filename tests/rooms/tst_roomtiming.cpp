@@ -106,7 +106,8 @@ void TstRoomTiming::panelChecks_data()
     QTest::newRow("passes") << "12.5" << "" << b << a << "" << "";
     // kept in the rule text, a price is checked as the item's price column holds it
     QTest::newRow("beyond a price") << "99999999999999999999" << "" << a << b << "一个钟价的数值过大，请重输！" << PriceBox;
-    QTest::newRow("finer than a price") << "0.00001" << "" << a << b << "一个钟价最多只能有4位小数，请重输！" << PriceBox;
+    QTest::newRow("finer than a price") << "0.00001" << "" << a << b << "一个钟价最多只能有2位小数，请重输！" << PriceBox;
+    QTest::newRow("finer than a fen") << "60.001" << "" << a << b << "一个钟价最多只能有2位小数，请重输！" << PriceBox;
     QTest::newRow("half beyond a price") << "60" << "99999999999999999999" << a << b << "半个钟价的数值过大，请重输！"
                                          << HalfPriceBox;
 }
@@ -127,8 +128,8 @@ void TstRoomTiming::panelChecks()
 // the rule text keeps the price the panel's check passed, to its last digit
 void TstRoomTiming::pricesKeptExactly()
 {
-    const Rule r = fromPanel({}, t("00:00:00"), t("01:00:00"), false, u"922337203685477.5807"_s, u"0.0001"_s, false);
-    QCOMPARE(encode(r), u"/Null/00:00:00/01:00:00/0/922337203685477.5807/0.0001/"_s);
+    const Rule r = fromPanel({}, t("00:00:00"), t("01:00:00"), false, u"922337203685477.58"_s, u"0.01"_s, false);
+    QCOMPARE(encode(r), u"/Null/00:00:00/01:00:00/0/922337203685477.5800/0.01/"_s);
 }
 
 void TstRoomTiming::timedItemReplacedAtomically()

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void zeroDivisors();
     void figurePastMoney_data();
     void figurePastMoney();
+    void figurePastWhatTheFileKeeps();
     void literalsPastMoney_data();
     void literalsPastMoney();
     void previousSheet();
@@ -123,6 +124,20 @@ void TstSalaryCalc::formulas_data()
                                 << u"1 0"_s;
     QTest::newRow("functions") << u"round(isnull(S4, 1) * 1.5, 0) + abs(-1)"_s << u"3 12"_s;
     QTest::newRow("row-wise rounding") << u"CASE WHEN 1=1 THEN S0/7 END"_s << u"428.57 285.71"_s;
+    // a text is no amount, and a date only a date to compare with a date column
+    QTest::newRow("a text added") << u"S0+'abc'"_s << QString();
+    QTest::newRow("a number as a text") << u"S0*'2'"_s << QString();
+    QTest::newRow("a date as the figure") << u"'2025-03-01'"_s << QString();
+    QTest::newRow("a text among amounts") << u"case when S0>2500 then 'abc' else S0 end"_s << QString();
+    QTest::newRow("a text compared with an amount") << u"case when S0>'abc' then 1 else 0 end"_s << QString();
+    QTest::newRow("the sign of a text") << u"-'abc'"_s << QString();
+    // the round of a written decimal keeps its digits on the server: 0.95 cannot become 1.00
+    QTest::newRow("a written decimal rounded past its digits") << u"round(0.95, 0)*S0"_s << QString();
+    QTest::newRow("a written decimal rounded within") << u"round(0.94, 1)*S0"_s << u"2700 1800"_s;
+    QTest::newRow("a written whole number rounded") << u"round(95, -2)+S0"_s << u"3100 2100"_s;
+    // the server keeps 1/300 of a second, the embedded file the second: a fraction typed is refused
+    QTest::newRow("a fraction of a second") << u"case when Prof_date>='2026-03-05 08:30:00.5' then 1 else 0 end"_s << QString();
+    QTest::newRow("a whole second") << u"case when Prof_date>='2026-03-05 08:30:00' then 1 else 0 end"_s << u"0 0"_s;
 }
 
 void TstSalaryCalc::formulas()
@@ -171,6 +186,12 @@ void TstSalaryCalc::moneySteps_data()
     // the decimal's half, not the double's (3442.05 - 4000 is a little less than -557.95 as a double)
     QTest::newRow("round a half to tenths") << u"round(S0,1)"_s << u"192.45, 0, 0"_s << u"192.5"_s;
     QTest::newRow("round a difference's half") << u"round(S0-S1,1)"_s << u"3442.05, 4000, 0"_s << u"-558"_s;
+    // exact at every size: a double's error past half a million no longer takes the 4th decimal
+    QTest::newRow("a quotient past half a million") << u"S0/S1"_s << u"1072327.63, 2, 0"_s << u"536163.815"_s;
+    QTest::newRow("a quotient past half a million, row-wise") << u"case when S1>0 then S0/S1 end"_s << u"1072327.63, 2, 0"_s
+                                                              << u"536163.82"_s;
+    QTest::newRow("a quotient of billions") << u"S0/S1"_s << u"98765432109.87, 3, 0"_s << u"32921810703.29"_s;
+    QTest::newRow("a product's half") << u"S0*S1"_s << u"1234567.0001, 0.5, 0"_s << u"617283.5001"_s;
     // a whole number past int is a decimal: it divides with a fraction
     QTest::newRow("a literal past int") << u"3000000000/7+S0"_s << u"3000, 0, 0"_s << u"428574428.5714"_s;
     QTest::newRow("a literal past int, row-wise") << u"case when S0>0 then 3000000000/7+S0 end"_s << u"3000, 0, 0"_s
@@ -197,7 +218,7 @@ void TstSalaryCalc::datesInFormulas()
     ServerReplay server;
     const Dialect sqlServer(Dialect::SqlServer);
     for (const QString &formula : {u"case when Leave_Date<'2026-03-05' then S0/2 else S0 end"_s,
-                                   u"case when S0>0 then '2026-03-05 08:30' end"_s,
+                                   u"case when Prof_date>'2026-03-05 08:30' then S0 end"_s,
                                    u"case when Prof_date between '2026-03-01' and '2026-03-31 23:59:59' then 1 end"_s}) {
         const SqlPiece f = SalaryCalc::render(formula, SalaryCalc::Form::RowWise, sqlServer);
         const QString sql = u"Select "_s + f.text + u" as v, id from Q_Salary where id=?"_s;
@@ -358,6 +379,27 @@ void TstSalaryCalc::figurePastMoney()
         QCOMPARE(e.message(), u"应发的计算结果过大，超出金额能存放的范围（001 张三），本次计算已全部撤消，请修改公式或数据！"_s);
     }
     QCOMPARE(TestDb::rows(u"select * from S_Salary order by id"_s), before);
+}
+
+// On the embedded file a figure from 2^39 on is refused too: its doubles no longer keep the
+// ten-thousandth there, and the sheet's later items would read back other figures (a balance of 0.125)
+void TstSalaryCalc::figurePastWhatTheFileKeeps()
+{
+    SalaryFixture::setItem(m_table, 2, u"补贴"_s, u"S0*100000000000"_s);
+    const QStringList before = TestDb::rows(u"select * from S_Salary order by id"_s);
+    try {
+        SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+        QFAIL("the run kept a figure the file cannot keep");
+    } catch (const SalaryCalc::FaultyItem &e) {
+        QCOMPARE(e.message(), u"补贴的计算结果过大，超出金额能存放的范围（001 张三、002 李四），本次计算已全部撤消，请修改公式或数据！"_s);
+    }
+    QCOMPARE(TestDb::rows(u"select * from S_Salary order by id"_s), before);
+    // below it every figure reads back as itself
+    SalaryFixture::setItem(m_table, 2, u"补贴"_s, u"S0*100000000+0.0001"_s);
+    SalaryCalc::RecalculateSheet(sheet(), nullptr, QDate(2024, 1, 20));
+    QCOMPARE(values(u"S2"_s), (QStringList{u"001 300000000000.0001"_s, u"002 200000000000.0001"_s}));
+    Recordset r = DBConn().query(u"select S2 from S_Salary where year=2024 order by EMPCODE"_s);
+    QCOMPARE(Money::fromVariant(r.value(0)).toText(4), u"300000000000.0001"_s);
 }
 
 // The item check refuses a number no money column holds (and one of more digits than the server takes).

@@ -211,10 +211,13 @@ void TstSalaryOutput::outputList()
     // a row added later, by another operator: still one line per sheet and selection
     DBConn().exec(u"insert into S_Salary (year,month,EMPCODE,ItemFlag,Prof_Name,Prof_date) values (2024,1,'009',?,'008','2024-02-01 09:00')"_s,
                   {m_table});
+    // a sheet made to the minute shows its time in the one form
+    DBConn().exec(u"update S_Salary set Prof_date='2024-01-05 10:00' where Prof_Name<>'008'"_s);
     auto *out = outWindow();
     QCOMPARE(out->grid()->rowCount(), 2);
     QCOMPARE(TestDb::rows(u"select 1"_s).size(), 1);
     QCOMPARE(out->grid()->textAt(0, u"制单人"_s), u"007"_s);
+    QCOMPARE(out->grid()->textAt(0, u"制单日期"_s), u"2024-01-05 10:00:00"_s);
     QCOMPARE(out->grid()->textAt(0, u"薪资表名称"_s), u"管理层"_s);
     QCOMPARE(g().SelItemIndex, m_table);
     // the row's selection deleted in the edit window: the list narrowed to it
@@ -317,7 +320,8 @@ void TstSalaryOutput::textFile()
 {
     selection(m_table, u"甲"_s, {u"S5"_s, u"S1"_s});
     DBConn().exec(u"update S_Salary set S5=1200.50, S1=null where EMPCODE='001'"_s);
-    DBConn().exec(u"update S_Salary set S5=3, S1=7.25 where EMPCODE='002'"_s);
+    // an amount past a quarter of money's range, as a money column holds it, is written as it is
+    DBConn().exec(u"update S_Salary set S5=3, S1=794700000000000.5 where EMPCODE='002'"_s);
     DBConn().exec(u"update S_Employee set Name='A,B\"C' where CODE='002'"_s);
     auto *out = outWindow();
     // cancelled: no file
@@ -339,7 +343,7 @@ void TstSalaryOutput::textFile()
     QStringList lines = QString(gbk.decode(bytes)).split(u"\r\n"_s);
     QCOMPARE(lines.takeLast(), QString());
     lines.sort();
-    QCOMPARE(lines, (QStringList{u"001,张三,1200.5,"_s, u"002,\"A,B\"\"C\",3,7.25"_s}));
+    QCOMPARE(lines, (QStringList{u"001,张三,1200.5,"_s, u"002,\"A,B\"\"C\",3,794700000000000.5"_s}));
     // with a condition in force the file holds only its rows
     g().FindFilter = u"EmpCode='001'"_s;
     answerOutput(true, false);

@@ -126,7 +126,13 @@ void TstSalaryTables::itemSave_data()
     QTest::newRow("letters") << QString() << QString() << u"ab"_s << u"排列顺序一定要为数字！请重输。"_s << u"- - 4"_s;
     QTest::newRow("empty order") << QString() << QString() << QString() << u"排列顺序一定要为数字！请重输。"_s
                                  << u"- - 4"_s;
-    QTest::newRow("saved") << u"S0+'a''b'"_s << QString() << u"12"_s << QString() << u"S0+'a''b' - 12"_s;
+    QTest::newRow("saved") << u"case when LevelB='a''b' then S0 end"_s << QString() << u"12"_s << QString()
+                           << u"case when LevelB='a''b' then S0 end - 12"_s;
+    // a text is no amount: the server would refuse or convert it
+    QTest::newRow("text in arithmetic") << u"S0+'abc'"_s << QString() << u"5"_s << u"补贴的公式设置有误，请立即修改！"_s
+                                        << u"- - 4"_s;
+    QTest::newRow("a date as the figure") << u"'2025-03-01'"_s << QString() << u"5"_s << u"补贴的公式设置有误，请立即修改！"_s
+                                          << u"- - 4"_s;
     QTest::newRow("carry-over") << QString() << u"S12"_s << u"3"_s << QString() << u"- S12 3"_s;
     QTest::newRow("subquery") << u"S0+(select max(S1) from S_Salary)"_s << QString() << u"5"_s
                               << u"补贴的公式设置有误，请立即修改！"_s << u"- - 4"_s;

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void zeroDivisorsTold();
     void amountsToTheFen_data();
     void amountsToTheFen();
+    void negativesAsTheItemSays();
     void viewModeAndDelete();
     void leaveDateInBlue();
     void findAndPrint();
@@ -173,6 +174,7 @@ void TstSalaryWindow::amountsToTheFen_data()
     QTest::newRow("finer than a fen") << u"7283.123"_s << u"项0最多只能有2位小数，请重输！"_s;
     QTest::newRow("negative finer") << u"-0.001"_s << u"项0最多只能有2位小数，请重输！"_s;
     QTest::newRow("beyond money") << u"1e20"_s << u"项0的数值过大，请重输！"_s;
+    QTest::newRow("negative") << u"-50"_s << u"项0不能为负数，请重输！"_s;
 }
 
 void TstSalaryWindow::amountsToTheFen()
@@ -200,6 +202,39 @@ void TstSalaryWindow::amountsToTheFen()
     Messages::script({Messages::AnsYes});
     w->saveButton()->click();
     QCOMPARE(TestDb::rows(u"select S0, S2, S4 from S_Salary where EMPCODE='002'"_s), QStringList{u"7283.12 5 7284.12"_s});
+}
+
+// a pay or a bonus is never below zero, and a deduction is typed as what it takes off; an item carried
+// over from the month before holds what it gives, a balance below zero too
+void TstSalaryWindow::negativesAsTheItemSays()
+{
+    SalaryFixture::setItem(m_table, 0, u"基本工资"_s);
+    SalaryFixture::setItem(m_table, 1, u"奖金"_s);
+    SalaryFixture::setItem(m_table, 2, u"扣款"_s);
+    SalaryFixture::setItem(m_table, 3, u"上月结余"_s, QString(), u"S5"_s);
+    SalaryFixture::setItem(m_table, 4, u"实发"_s, u"S0+S1-S2+S3"_s);
+    openSheet();
+    w->grid()->setCurrentRow(rowOf(u"员工编号"_s, u"002"_s));
+    const auto type = [&](const QStringList &texts) {
+        for (int box = 0; box < texts.size(); ++box) {
+            w->itemBox(box)->selectAll();
+            QTest::keyClicks(w->itemBox(box), texts.at(box));
+        }
+        Messages::clear();
+        Messages::script({Messages::AnsYes});
+        w->saveButton()->click();
+    };
+    for (const auto &[texts, told] : {std::pair{QStringList{u"-50"_s, u"0"_s, u"0"_s, u"0"_s}, u"基本工资不能为负数，请重输！"_s},
+                                     {QStringList{u"3000"_s, u"-50"_s, u"0"_s, u"0"_s}, u"奖金不能为负数，请重输！"_s},
+                                     {QStringList{u"3000"_s, u"0"_s, u"-50"_s, u"0"_s}, u"扣款不能为负数，请重输！"_s}}) {
+        type(texts);
+        QCOMPARE(Messages::lastText(), told);
+        QCOMPARE(Messages::shown().size(), 1);   // before the question
+        QCOMPARE(TestDb::rows(u"select count(*) from S_Salary where S0 is not null or S4 is not null"_s), QStringList{u"0"_s});
+    }
+    type({u"3000"_s, u"200"_s, u"50"_s, u"-12.5"_s});
+    QCOMPARE(TestDb::rows(u"select S0, S1, S2, S3, S4 from S_Salary where EMPCODE='002'"_s),
+             QStringList{u"3000 200 50 -12.5 3137.5"_s});
 }
 
 void TstSalaryWindow::viewModeAndDelete()
@@ -233,6 +268,7 @@ void TstSalaryWindow::viewModeAndDelete()
 void TstSalaryWindow::leaveDateInBlue()
 {
     nameItems(1);
+    DBConn().exec(u"update S_Salary set Prof_date='2025-11-05 10:00'"_s);   // a sheet made to the minute
     openSheet();
     const int r = rowOf(u"员工编号"_s, u"002"_s);
     const int other = rowOf(u"员工编号"_s, u"001"_s);
@@ -244,6 +280,7 @@ void TstSalaryWindow::leaveDateInBlue()
     QCOMPARE(w->grid()->model()->index(other, w->grid()->columnIndex(u"姓名"_s)).data(Qt::BackgroundRole).value<QColor>(),
              QColor(112, 236, 240));
     QCOMPARE(w->grid()->column(w->grid()->columnIndex(u"Prof_date"_s)).caption, u"操作时间"_s);
+    QCOMPARE(w->grid()->textAt(other, u"操作时间"_s), u"2025-11-05 10:00:00"_s);   // in the one form
 }
 
 void TstSalaryWindow::findAndPrint()

@@ -127,7 +127,7 @@ void TstTimeBandChart::dayRun()
     QCOMPARE(staged(), (QStringList{"0 09-01至09-02 140", "1 09-02至09-03 70"}));
     QCOMPARE(TestDb::rows("select count(distinct ModiTime), min(UserCode) from RptAllSum"), QStringList{"1 007"});
     QCOMPARE(m_prints, 1);
-    QCOMPARE(m_strItem, u"统计类别：团体与散客  统计单位：日  统计目标：营业额   合计数：210"_s);
+    QCOMPARE(m_strItem, u"统计类别：团体与散客  统计单位：日  统计目标：营业额   合计数(营业额已扣除团体提成)：210"_s);
     QCOMPARE(m_strTerm, u"2016-09-01 08:00:00 至 2016-09-03 07:59:59"_s);
     // the department narrows it and names itself
     w->departmentBox()->setCurrentText(u"按摩部"_s);

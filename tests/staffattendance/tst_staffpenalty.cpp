@@ -235,7 +235,7 @@ void TstStaffPenalty::registerCaptionsAndPrint()
     });
     clickTool(r, u"print"_s);
     QCOMPARE(file, u"SEmp_Penalty.rpt"_s);
-    QCOMPARE(title, u"2020-03-01 00:00 至 2020-04-01 00:00 员工罚款登记表"_s);
+    QCOMPARE(title, u"2020-03-01 00:00:00 至 2020-04-01 00:00:00 员工罚款登记表"_s);
     QCOMPARE(foot, u"有效金额：12.50  有效分数：1   已作废金额：0.00  已作废分数：0"_s);
     QCOMPARE(rows, 1);
     // the monthly grid is the staff's
@@ -337,7 +337,7 @@ void TstStaffPenalty::statistics()
     QTest::mouseClick(s->printButton(), Qt::LeftButton);
     QVERIFY(s->hasRun());
     QCOMPARE(file, u"SEmp_Penalty_EmpPrint.rpt"_s);
-    QCOMPARE(title, u"2020-03-01 00:00 至 2020-04-01 00:00统计员工罚款报表"_s);
+    QCOMPARE(title, u"2020-03-01 00:00:00 至 2020-04-01 00:00:00统计员工罚款报表"_s);
     QCOMPARE(rows, 2);
     QCOMPARE(s->grid()->rowCount(), 1);
     QCOMPARE(s->grid()->column(0).caption, u"员工工号"_s);

@@ -25,15 +25,20 @@ QStringList otherForms(const QString &text, bool yearless)
     return out;
 }
 
-QStringList printFaults(const QList<PrintPage> &pages, bool yearlessTitles)
+QStringList printFaults(const QList<PrintPage> &pages)
 {
+    // a period's date-time to the minute: the one form names its seconds
+    static const QRegularExpression minutes(u"(?<!\\d)\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}(?![:\\d])"_s);
     QStringList out;
     QSet<QString> seen;
     for (int p = 0; p < pages.size(); ++p)
         for (const PrintText &t : pages.at(p).texts) {
             const bool cell = t.kind == PrintText::Value || t.kind == PrintText::RowLabel;
-            const bool yearless = cell || (yearlessTitles && t.kind != PrintText::Heading);
-            for (const QString &d : otherForms(t.text, yearless))
+            QStringList found = otherForms(t.text, cell);
+            if (!cell)
+                for (auto it = minutes.globalMatch(t.text); it.hasNext();)
+                    found << it.next().captured(0);
+            for (const QString &d : std::as_const(found))
                 if (!seen.contains(d)) {
                     seen.insert(d);
                     out << u"page %1: the date \"%2\" in another form (\"%3\")"_s.arg(p + 1).arg(d, t.text.simplified().left(60));

@@ -14,9 +14,9 @@ namespace DateCheck {
 // 8:00:00"); and, unless `yearless` allows them, a month and day with a time but without their year
 // ("11-01 18:03", "11月01日 08:00:00")
 QStringList otherForms(const QString &text, bool yearless = false);
-// "page n: <what>" for every date a print names in another form; a value of a table may leave out its
-// year (a column whose window keeps a time of day with its month and day), a title or heading only where
-// `yearlessTitles` allows it (a print that names a date box its window shows without a year)
-QStringList printFaults(const QList<PrintPage> &pages, bool yearlessTitles = false);
+// "page n: <what>" for every date a print names in another form, and a date-time outside its table (a
+// period, a title) to the minute without its seconds; a value of a table may leave out its year (a column
+// whose window keeps a time of day with its month and day)
+QStringList printFaults(const QList<PrintPage> &pages);
 
 }

@@ -490,6 +490,80 @@ QStringList unnamedConversions(const QList<PrintPage> &pages, const QStringList 
 }
 
 namespace {
+// a heading as it names a list's column: "工种" names "工种名称", "卡类型" names "卡类型"
+bool headingNames(QString heading, const QString &caption)
+{
+    heading.remove(u'\n').remove(u' ');
+    const QString c = QString(caption).remove(u' ');
+    return heading == c || (heading.size() >= 2 && c.startsWith(heading)) || (c.size() >= 2 && heading.startsWith(c));
+}
+// the heading a value stands under: the nearest above it in its column
+const PrintText *headingOf(const QList<const PrintText *> &headings, const PrintText &t)
+{
+    const PrintText *own = nullptr;
+    for (const PrintText *h : headings)
+        if (h->rect.bottom() <= t.rect.top() + 0.5 && (!own || h->rect.bottom() > own->rect.bottom()) && across(h->rect, t.rect))
+            own = h;
+    return own;
+}
+}
+
+QStringList codesForNames(const QList<PrintPage> &pages, const QList<ShownColumn> &columns)
+{
+    static const QStringList figures{u"0"_s, u"1"_s, u"-1"_s, u"True"_s, u"False"_s};
+    QStringList out;
+    for (int p = 0; p < pages.size(); ++p) {
+        QList<const PrintText *> headings;
+        for (const PrintText &t : pages.at(p).texts)
+            if (t.kind == PrintText::Heading && !t.text.trimmed().isEmpty())
+                headings << &t;
+        QStringList found;
+        for (const PrintText &t : pages.at(p).texts) {
+            if (t.kind != PrintText::Value && t.kind != PrintText::RowLabel)
+                continue;
+            const PrintText *h = headingOf(headings, t);
+            const QString v = t.text.trimmed();
+            for (const ShownColumn &c : columns)
+                if (h && headingNames(h->text, c.caption)) {
+                    if (c.tick && figures.contains(v))
+                        found << u"a tick printed as \"%1\" under %2"_s.arg(v, c.caption);
+                    // a code its list shows by a name alone ("02" as "银卡"; "101" as "101(金建娟)" shows the code too)
+                    else if (const QString name = c.names.value(v); !c.tick && !name.isEmpty() && !name.contains(v)
+                             && !std::any_of(c.names.begin(), c.names.end(), [&](const QString &n) { return n == v; }))
+                        found << u"the code \"%1\" printed under %2 where its list shows \"%3\""_s.arg(v, c.caption, name);
+                }
+        }
+        found.removeDuplicates();
+        if (!found.isEmpty())
+            out << u"page %1: %2"_s.arg(p + 1).arg(found.mid(0, 3).join(u"; "_s));
+    }
+    return out;
+}
+
+QStringList keylessPages(const QList<PrintPage> &pages, const QStringList &key)
+{
+    QStringList out;
+    for (int p = 0; p < pages.size(); ++p) {
+        QStringList shown;
+        bool values = false;
+        for (const PrintText &t : pages.at(p).texts) {
+            if (t.kind == PrintText::Heading)
+                shown << QString(t.text).remove(u'\n');
+            values = values || (t.kind == PrintText::Value && !t.text.trimmed().isEmpty());
+        }
+        if (!values)
+            continue;
+        QStringList missing;
+        for (const QString &k : key)
+            if (!shown.contains(QString(k).remove(u'\n')))
+                missing << k;
+        if (!missing.isEmpty())
+            out << u"page %1: values without the row's key (%2)"_s.arg(p + 1).arg(missing.join(u", "_s));
+    }
+    return out;
+}
+
+namespace {
 bool isIdeograph(QChar c)
 {
     const char16_t u = c.unicode();

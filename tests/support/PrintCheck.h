@@ -6,6 +6,7 @@
 // and a page that shows no value but its row labels.
 #include "core/report/PrintPages.h"
 
+#include <QHash>
 #include <QList>
 #include <QPageLayout>
 #include <QRectF>
@@ -52,6 +53,19 @@ QStringList mixedKindTotals(const QList<PrintPage> &pages, const QStringList &ap
 // currency (`foreign`, as for mixedCurrencyTotals) printed since the last total, its figure other than
 // their plain sum, and its label not naming the centre's money (本位币)
 QStringList unnamedConversions(const QList<PrintPage> &pages, const QStringList &foreign);
+// a column of a window's list that shows something other than what it holds: each stored code with the
+// name the list shows for it, or a tick
+struct ShownColumn {
+    QString caption;
+    QHash<QString, QString> names;   // stored code -> shown name
+    bool tick = false;
+};
+// "page n: <what>" for a code printed under a heading that names such a column where its list shows a
+// name in its place (not beside it), and a tick printed as its stored figure ("1", "0")
+QStringList codesForNames(const QList<PrintPage> &pages, const QList<ShownColumn> &columns);
+// "page n: <what>" for a page of a table that lacks the row's key: it shows values without the headings
+// of the key's columns (`key`, the leading columns that tell the rows apart)
+QStringList keylessPages(const QList<PrintPage> &pages, const QStringList &key);
 // whether a value printed as `printed` is whole: as it is (line breaks "\r\n" taken as "\n"), or,
 // as free text, broken into lines only between its words and beside its Chinese characters
 bool printedWhole(const QString &value, const QString &printed, bool freeText);

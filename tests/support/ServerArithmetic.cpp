@@ -299,7 +299,7 @@ Value plusDays(const QDateTime &from, const Value &days, int sign)
 }
 
 // a float to an exact type: to a whole number cut, to money or a decimal rounded (as the decimal
-// the float prints as)
+// the float stands for, Money::decimalOf)
 Value exactOfDouble(double d, const Type &to)
 {
     if (!std::isfinite(d))
@@ -310,7 +310,7 @@ Value exactOfDouble(double d, const Type &to)
             overflow(to);
         return number(to, to.kind == K::Bit ? Wide(cut != 0) : Wide(qint64(cut)));
     }
-    const auto u = parseDecimal(QString::number(d, 'g', 15), to.scale, true);
+    const auto u = parseDecimal(::Money::decimalOf(d), to.scale, true);
     if (!u)
         overflow(to);
     return number(to, *u);

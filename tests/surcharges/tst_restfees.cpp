@@ -137,32 +137,53 @@ void TstRestFees::conditionPanel()
     w->dayList(0, 1)->setCurrentIndex(2);
     w->timePicker(0, 1)->setTime(QTime(23, 30, 5));
     w->rangeBox(0)->setText("100");
-    w->rangeBox(1)->setText("");
+    w->rangeBox(1)->setText("300");
     w->conditionOk()->click();
     QVERIFY(!w->conditionPanel()->isVisible());
     QVERIFY(grid->isEnabled());
     QCOMPARE(TestDb::rows("select TimeOut,EndRecvTimeType,EndRecvTime,EndOrderTimeType,MoneyType,StartMoney,EndMoney,UserCode "
                           "from Prices_XiuXiFei"),
-             QStringList{"12 2 1900-01-01 23:30:05 0 1 100 0 008"});
+             QStringList{"12 2 1900-01-01 23:30:05 0 1 100 300 008"});
     // cancel writes nothing
     GridDriver::clickCellButton(grid, 0, u"时间及金额规则"_s);
     QCOMPARE(w->rangeLabel()->text(), u"钟数范围"_s);
     w->timeOutBox()->setText("99");
     w->conditionCancel()->click();
     QCOMPARE(TestDb::rows("select TimeOut from Prices_XiuXiFei"), QStringList{"12"});
-    // minutes or an amount their column cannot hold: refused in the box's name, the panel open, nothing
+    // minutes or an amount their column or domain does not take (a fraction of a minute, a negative, a
+    // fraction of a fen, an upper end below the lower): refused in the box's name, the panel open, nothing
     // stored as another number
+    const QString range[2] = {u"100"_s, u"300"_s};
     for (const auto &[box, text, told] : {std::tuple{w->timeOutBox(), "99999999999999999999", "逗留(下钟至买单)超过的数值过大，请重输！"},
-                                         {w->rangeBox(0), "0.00001", "范围下限最多只能有4位小数，请重输！"}}) {
+                                         {w->timeOutBox(), "0.001", "逗留(下钟至买单)超过应为整数，请重输！"},
+                                         {w->timeOutBox(), "-50", "逗留(下钟至买单)超过不能为负数，请重输！"},
+                                         {w->rangeBox(0), "0.00001", "范围下限最多只能有2位小数，请重输！"},
+                                         {w->rangeBox(0), "0.001", "范围下限最多只能有2位小数，请重输！"},
+                                         {w->rangeBox(1), "-50", "范围上限不能为负数，请重输！"},
+                                         {w->rangeBox(1), "50", "范围上限不能小于范围下限，请重输！"}}) {
         GridDriver::clickCellButton(grid, 0, u"时间及金额规则"_s);
+        QCOMPARE(w->rangeBox(0)->text(), range[0]);
+        QCOMPARE(w->rangeBox(1)->text(), range[1]);
         box->setText(QString::fromUtf8(text));
         Messages::clear();
         w->conditionOk()->click();
         QCOMPARE(Messages::lastText(), QString::fromUtf8(told));
         QVERIFY(w->conditionPanel()->isVisible());
-        QCOMPARE(TestDb::rows("select TimeOut, StartMoney from Prices_XiuXiFei"), QStringList{"12 100"});
+        QCOMPARE(TestDb::rows("select TimeOut, StartMoney, EndMoney from Prices_XiuXiFei"), QStringList{"12 100 300"});
         w->conditionCancel()->click();
     }
+    // an upper end left empty is no upper end: stored as 0, as the empty box gives it
+    GridDriver::clickCellButton(grid, 0, u"时间及金额规则"_s);
+    w->rangeBox(1)->clear();
+    w->conditionOk()->click();
+    QVERIFY(!w->conditionPanel()->isVisible());
+    QCOMPARE(TestDb::rows("select StartMoney, EndMoney from Prices_XiuXiFei"), QStringList{"100 0"});
+    // a range of one amount is a range
+    GridDriver::clickCellButton(grid, 0, u"时间及金额规则"_s);
+    w->rangeBox(1)->setText("100.50");
+    w->rangeBox(0)->setText("100.5");
+    w->conditionOk()->click();
+    QCOMPARE(TestDb::rows("select StartMoney, EndMoney from Prices_XiuXiFei"), QStringList{"100.5 100.5"});
 }
 
 void TstRestFees::afterPanel()
@@ -189,6 +210,17 @@ void TstRestFees::afterPanel()
     w->afterOk()->click();
     QCOMPARE(TestDb::rows("select AfterTimeType,AfterTimeSet,AfterMinute,AfterPriceID from Prices_XiuXiFei"),
              QStringList{"1 1900-01-01 02:00:00 30 03"});
+    // minutes are whole and not below zero: refused in the box's words, never cut to another number
+    for (const auto &[text, told] : {std::pair{"0.001", "每 分钟收取应为整数，请重输！"}, {"-50", "每 分钟收取不能为负数，请重输！"}}) {
+        GridDriver::clickCellButton(grid, 0, u"休息费生效后超时规则"_s);
+        w->afterMinuteBox()->setText(QString::fromUtf8(text));
+        Messages::clear();
+        w->afterOk()->click();
+        QCOMPARE(Messages::lastText(), QString::fromUtf8(told));
+        QVERIFY(w->afterPanel()->isVisible());
+        QCOMPARE(TestDb::rows("select AfterMinute from Prices_XiuXiFei"), QStringList{"30"});
+        w->afterCancel()->click();
+    }
     GridDriver::clickCellButton(grid, 0, u"休息费生效后超时规则"_s);
     QVERIFY(w->afterFixed()->isChecked());
     QCOMPARE(w->afterItemList()->currentText(), u"桑拿"_s);

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -59,25 +60,28 @@ void TstServiceCharges::cleanup()
 void TstServiceCharges::rate_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("0") << "0" << false;
-    QTest::newRow("0.15") << "0.15" << false;
-    QTest::newRow("20") << "20" << false;
-    QTest::newRow("-0.01") << "-0.01" << true;
-    QTest::newRow("-5") << "-5" << true;
+    QTest::addColumn<QString>("refusal");   // empty: stored as typed
+    QTest::newRow("0.15") << "0.15" << "";
+    QTest::newRow("20") << "20" << "";
+    QTest::newRow("-0.01") << "-0.01" << "计算比率必须大于零！";
+    QTest::newRow("-5") << "-5" << "计算比率必须大于零！";
+    // a rule of no charge, and a rate finer than the percent or the fen it counts in
+    QTest::newRow("0") << "0" << "计算比率必须大于零，请重输！";
+    QTest::newRow("emptied") << "" << "计算比率必须大于零，请重输！";
+    QTest::newRow("0.001") << "0.001" << "计算比率最多只能有2位小数，请重输！";
 }
 
 void TstServiceCharges::rate()
 {
     QFETCH(QString, typed);
-    QFETCH(bool, refused);
+    QFETCH(QString, refusal);
     DBConn().exec("insert into Prices_ServiceSet (PriceID,Rate,RecvType) values ('01',0.1,0)");
     open();
     DataGrid *grid = w->grid();
     QVERIFY(GridDriver::typeInto(grid, 0, u"计算比率"_s, typed));
     grid->writeRow();
-    if (refused) {
-        QCOMPARE(Messages::lastText(), u"计算比率必须大于零！"_s);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(Messages::lastText(), refusal);
         QCOMPARE(Messages::shown().last().title, u"设置服务费及其它附加费用"_s);
         QCOMPARE(TestDb::rows("select Rate,UserCode from Prices_ServiceSet"), QStringList{"0.1 null"});
     } else {
@@ -199,12 +203,23 @@ void TstServiceCharges::amountRule()
     p->okButton()->click();
     QCOMPARE(Messages::lastText(), u"金额范围不能为空"_s);
     QVERIFY(p->isVisible());
-    p->upperBox()->setText(" 50 ");
+    // an upper end below the lower, a negative or a fraction of a fen: refused, the panel open
+    for (const auto &[lower, upper, told] : {std::tuple{"100", " 50 ", "金额范围的上限不能小于下限，请重输！"},
+                                           {"-50", "50", "金额范围不能为负数，请重输！"},
+                                           {"100", "200.001", "金额范围最多只能有2位小数，请重输！"}}) {
+        p->lowerBox()->setText(QString::fromUtf8(lower));
+        p->upperBox()->setText(QString::fromUtf8(upper));
+        p->okButton()->click();
+        QCOMPARE(Messages::lastText(), QString::fromUtf8(told));
+        QVERIFY(p->isVisible());
+    }
+    p->lowerBox()->setText("100");
+    p->upperBox()->setText(" 150 ");
     tick(p->list(0), {"03"});
     p->okButton()->click();
     QVERIFY(!p->isVisible());
     QCOMPARE(TestDb::rows("select MoneyRule,MoneyRule_MinMoney,MoneyRule_MaxMoney,UserCode from Prices_ServiceSet"),
-             QStringList{",03, 100 50 008"});
+             QStringList{",03, 100 150 008"});
 }
 
 QB_TEST_MAIN(TstServiceCharges)

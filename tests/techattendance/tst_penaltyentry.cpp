@@ -152,7 +152,11 @@ void TstPenaltyEntry::refusals_data()
     QTest::newRow("money past its column") << "001" << "99999999999999999999" << "" << "迟到"
                                            << "金额的数值过大，请重输！" << "money";
     QTest::newRow("score finer than its column") << "001" << "" << "0.00001" << "迟到"
-                                                 << "扣分数最多只能有4位小数，请重输！" << "score";
+                                                 << "扣分数最多只能有2位小数，请重输！" << "score";
+    // a fine to the fen, points to the hundredth
+    QTest::newRow("money finer than a fen") << "001" << "0.001" << "" << "迟到" << "金额最多只能有2位小数，请重输！" << "money";
+    QTest::newRow("score finer than counted") << "001" << "" << "0.001" << "迟到"
+                                              << "扣分数最多只能有2位小数，请重输！" << "score";
 }
 
 void TstPenaltyEntry::refusals()
@@ -355,8 +359,8 @@ void TstPenaltyEntry::statisticsPrint()
     QTest::mouseClick(s->printButton(), Qt::LeftButton);
     QVERIFY(s->hasRun());
     QCOMPARE(rows, 1);
-    QCOMPARE(title, s->periodPicker(0)->dateTime().toString(u"yyyy-MM-dd HH:mm"_s) + u" 至 "_s
-                        + s->periodPicker(1)->dateTime().toString(u"yyyy-MM-dd HH:mm"_s) + u"统计技师奖励报表"_s);
+    QCOMPARE(title, s->periodPicker(0)->dateTime().toString(ServerTime::kFormat) + u" 至 "_s
+                        + s->periodPicker(1)->dateTime().toString(ServerTime::kFormat) + u"统计技师奖励报表"_s);
     QVERIFY(s->selectionFormula().contains(u"{Emp_Penalty.PenaltyType}=1"_s));
 }
 

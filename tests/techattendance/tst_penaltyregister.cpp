@@ -303,7 +303,7 @@ void TstPenaltyRegister::printTitleAndFoot()
         rows = e.rows().recordCount();
     });
     click(r, u"print"_s);
-    QCOMPARE(title, u"2016-09-06 08:00 至 2016-09-07 07:59 技师罚款登记表"_s);
+    QCOMPARE(title, u"2016-09-06 08:00:00 至 2016-09-07 07:59:59 技师罚款登记表"_s);
     QCOMPARE(foot, u"有效金额：12.50  有效分数：1   已作废金额：0.00  已作废分数：0"_s);
     QCOMPARE(rows, 1);
 }

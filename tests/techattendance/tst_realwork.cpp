@@ -8,6 +8,7 @@
 #include "core/data/PrivateProfile.h"
 #include "core/data/ServerTime.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/DateTimeBox.h"
 #include "core/ui/Messages.h"
 #include "techattendance/TechAttendanceWindows.h"
 #include "techattendance/frmRealWork.h"
@@ -291,9 +292,10 @@ void TstRealWork::printBeforeBuild()
                   "('op1_H','技师','other mode',''),('op1_P','员工','staff','')"_s,
                   {u"   7\r\n张三"_s});
     openWith(u"Penalty"_s);
-    QString selection, ycczym, title;
+    QString selection, ycczym, title, conditions;
     int rows = -1;
     ReportEngine::setPreviewHook([&](const ReportEngine &e) {
+        conditions = e.subject().conditions;
         selection = e.selectionFormula();
         ycczym = e.formulaValue(u"ycczym"_s);
         title = e.formulaValue(u"MakeTitle"_s);
@@ -305,6 +307,10 @@ void TstRealWork::printBeforeBuild()
     QCOMPARE(title, u"技师罚款月汇总报表"_s);
     QCOMPARE(rows, 1);
     QVERIFY(Messages::shown().isEmpty());
+    // the month by its month; the start by its day and time alone, not the picker's month
+    const QString start = u"每月%1日 %2"_s.arg(w->findChild<DateTimeBox *>()->date().day())
+                              .arg(w->findChild<DateTimeBox *>()->time().toString(u"hh:mm"_s));
+    QVERIFY2(conditions.startsWith(u"月度："_s) && conditions.endsWith(u"起始日："_s + start), qPrintable(conditions));
 }
 
 QB_TEST_MAIN(TstRealWork)

@@ -252,6 +252,12 @@ void TstTechSave::addNewAndEdit()
     w->box(u"工号"_s)->setText(u"001"_s);
     QTest::mouseClick(w->saveButton(), Qt::LeftButton);
     QCOMPARE(Messages::lastText(), u"技师编号:001 已经存在，不能重复！请重新输入。"_s);
+    // a code wider than its column is told in the box's name, never the table's and column's
+    w->box(u"工号"_s)->setText(u"-99999999999999999999"_s);
+    Messages::clear();
+    QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+    QCOMPARE(Messages::lastText(), u"“工号”最多只能输入20个字节（一个汉字占两个字节），请修改！"_s);
+    QCOMPARE(rows(u"select count(*) from Employee"_s), u"1"_s);
     w->box(u"工号"_s)->setText(u"002"_s);
     Messages::script({Messages::AnsYes});
     QTest::mouseClick(w->saveButton(), Qt::LeftButton);

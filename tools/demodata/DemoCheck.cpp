@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "core/data/Database.h"
+#include "core/data/NumberRule.h"
 #include "salaries/SalaryCalc.h"
 
 #include <QRegularExpression>
@@ -159,8 +160,10 @@ QList<RuleResult> check(Database &db)
          " + (select count(*) from Employee e where %1 and not exists (select 1 from JobKind j where j.JobCode=e.JobCode))"
          " + (select count(*) from Users u where u.RoleID is not null and not exists (select 1 from Roles r where r.RoleId=u.RoleID))"_s
              .arg(given(u"e.JobCode"_s))},
-        {u"technician item under 10 minutes a clock or over 10 clocks by default"_s,
-         u"select count(*) from Prices where COALESCE(TcEnable,0)<>0 and (COALESCE(HourNum,0)<10 or COALESCE(WorkHour,0)>10)"_s},
+        // the most clocks by default is what the catalogue's box takes
+        {u"technician item under 10 minutes a clock or over %1 clocks by default"_s.arg(NumberRule::domainOf(u"Prices.WorkHour"_s).most),
+         u"select count(*) from Prices where COALESCE(TcEnable,0)<>0 and (COALESCE(HourNum,0)<10 or COALESCE(WorkHour,0)>%1)"_s
+             .arg(NumberRule::domainOf(u"Prices.WorkHour"_s).most)},
         {u"leave without its reason or days, or ending before it starts"_s,
          u"select count(*) from PersonHoliday where %1='' or Holiday_Days is null or Holiday_Days<0 or EndTime<StartTime"_s
              .arg(d.blank(u"KindType"_s))},

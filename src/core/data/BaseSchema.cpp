@@ -19,17 +19,27 @@ namespace BaseSchema {
 
 namespace {
 
-// one word of a domain (">=0", ">0", "whole", "scale N") into `d`; false for any other word
+// one word of a domain (">=0", ">0", "while A,B", "whole", "scale N", "<=N") into `d`; false for any
+// other word
 bool domainWord(const QStringList &w, int &k, NumberRule::Domain &d)
 {
     const QString t = w.at(k).toLower();
+    bool most = false;
+    if (t.startsWith(u"<="_s))
+        t.mid(2).toDouble(&most);
     if (t == u">=0"_s || t == u">0"_s) {
         d.negative = false;
         d.zero = t == u">=0"_s;
+    } else if (t == u"while"_s && !d.zero && d.zeroWhile.isEmpty() && k + 1 < w.size()) {
+        // ">0 while A,B": above zero while A or B of the row is, else zero too
+        d.zero = true;
+        d.zeroWhile = w.at(++k).split(u',', Qt::SkipEmptyParts);
     } else if (t == u"whole"_s) {
         d.whole = true;
     } else if (t == u"scale"_s && k + 1 < w.size() && w.at(k + 1).toInt() > 0) {
         d.scale = w.at(++k).toInt();
+    } else if (most) {
+        d.most = t.mid(2);
     } else {
         return false;
     }
@@ -244,6 +254,16 @@ QString applyDomains(QList<Table> &tables, const QList<DomainOf> &domains)
             return u"the domain of %1.%2 names no number column"_s.arg(d.table, d.column);
         found->domain = d.domain;
     }
+    // the columns a zero is refused while: number columns of the same table
+    for (const Table &t : std::as_const(tables))
+        for (const Column &c : t.columns)
+            for (const QString &other : c.domain.zeroWhile) {
+                const bool known = std::any_of(t.columns.begin(), t.columns.end(), [&](const Column &x) {
+                    return x.name.compare(other, Qt::CaseInsensitive) == 0 && NumberRule::applies(x.type);
+                });
+                if (!known)
+                    return u"the domain of %1.%2 names no number column %3"_s.arg(t.name, c.name, other);
+            }
     return QString();
 }
 

@@ -29,7 +29,8 @@ class Dialect;
 // varchar(n), nvarchar(n), char(n), text, ntext, image, decimal(p,s)
 //
 // The last words are the domain of a number a manager types into the column (NumberRule::Domain): ">=0"
-// not below zero, ">0" above zero, "whole" no fraction, "scale N" at most N decimals. A column without
+// not below zero, ">0" above zero (">0 while A,B": above zero while column A or B of its row is, else
+// zero too), "whole" no fraction, "scale N" at most N decimals, "<=N" at most N. A column without
 // them takes any number it holds. A column whose type the start-up upgrade declares gets its domain
 // from a line of its own:
 //

@@ -1,4 +1,5 @@
 #include "core/data/Collation.h"
+#include "core/data/SqlArithmetic.h"
 
 #include "core/data/TextUtil.h"
 
@@ -396,5 +397,6 @@ bool Collation::registerOn(sqlite3 *db)
     sqlite3_create_function_v2(db, "isdatetime", 1, pure, nullptr, isDateTime, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 2, pure, nullptr, likeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 3, pure, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    SqlArithmetic::registerOn(db);
     return version >= OrderVersion;
 }

@@ -26,10 +26,10 @@ std::vector<int> ranksUtf8(const std::vector<std::string_view> &texts);
 bool asciiSortKey(const char *s, int n, std::string &key);
 // LIKE of the shared database: '%' and '_' wildcards, without regard to case in any script
 bool like(const QString &text, const QString &pattern);
-// Registers the collation "CNCI", LIKE as above and gbklen(x) (code-page bytes) on an open
-// SQLite handle. A file with indexes made in an older order (its user_version) keeps that order on
-// this connection until BaseSchema::reorder makes them again. Answers whether the connection took
-// today's order.
+// Registers the collation "CNCI", LIKE as above, gbklen(x) (code-page bytes) and the server's exact
+// arithmetic (SqlArithmetic) on an open SQLite handle. A file with indexes made in an older order (its
+// user_version) keeps that order on this connection until BaseSchema::reorder makes them again.
+// Answers whether the connection took today's order.
 bool registerOn(sqlite3 *db);
 // the collation "CNCI" of the connection: today's order, or the one before width stopped counting;
 // false when SQLite refuses the change (a statement of the connection is still running)

@@ -148,15 +148,24 @@ QString Dialect::moneyRound(const QString &expr) const
     return isSqlite() ? sqlite(u"ROUND(%1,4)"_s.arg(expr)) : expr;
 }
 
-QString Dialect::moneyProduct(const QString &expr) const
+QString Dialect::moneyProduct(const QString &a, const QString &b) const
 {
-    return isSqlite() ? sqlite(u"ROUND(%1,4)"_s.arg(expr)) : expr;
+    return isSqlite() ? sqlite(u"moneyprod(%1,%2)"_s.arg(a, b)) : u"(%1 * %2)"_s.arg(a, b);
 }
 
-QString Dialect::moneyQuotient(const QString &expr) const
+QString Dialect::moneyQuotient(const QString &a, const QString &b) const
 {
-    // cut toward zero once the float's own error is rounded away (0.3/0.1 is 3, not 2.9999)
-    return isSqlite() ? sqlite(u"(CAST(ROUND(%1*10000,6) AS INTEGER)/10000.0)"_s.arg(expr)) : expr;
+    return isSqlite() ? sqlite(u"moneyquot(%1,%2)"_s.arg(a, b)) : u"(%1 / %2)"_s.arg(a, b);
+}
+
+QString Dialect::remainder(const QString &a, const QString &b) const
+{
+    return isSqlite() ? sqlite(u"decmod(%1,%2)"_s.arg(a, b)) : u'(' + a + u" % "_s + b + u')';
+}
+
+QString Dialect::floatRemainder(const QString &a, const QString &b) const
+{
+    return isSqlite() ? sqlite(u"decmod(%1,%2)"_s.arg(a, b)) : u"((%1)-(%2)*ROUND((%1)/(%2),0,1))"_s.arg(a, b);
 }
 
 QString Dialect::asMoney(const QString &expr) const
@@ -171,19 +180,12 @@ QString Dialect::whole(const QString &expr) const
 
 QString Dialect::roundPlaces(const QString &expr, int places) const
 {
-    if (isSqlServer())
-        return u"ROUND(%1,%2)"_s.arg(expr, QString::number(places));
-    // scaled to a whole number, the double's error rounded away at 6 decimals, then the half
-    const QString scale = u"1e%1"_s.arg(std::abs(places));
-    return sqlite(places >= 0 ? u"(ROUND(ROUND((%1)*%2,6),0)/%2)"_s.arg(expr, scale)
-                              : u"(ROUND(ROUND((%1)/%2,6),0)*%2)"_s.arg(expr, scale));
+    return roundBy(expr, QString::number(places));
 }
 
 QString Dialect::roundBy(const QString &expr, const QString &places) const
 {
-    if (isSqlServer())
-        return u"ROUND(%1,%2)"_s.arg(expr, places);
-    return sqlite(u"(ROUND(ROUND((%1)*POWER(10.0,%2),6),0)/POWER(10.0,%2))"_s.arg(expr, places));
+    return isSqlServer() ? u"ROUND(%1,%2)"_s.arg(expr, places) : sqlite(u"decround(%1,%2)"_s.arg(expr, places));
 }
 
 QString Dialect::blank(const QString &expr) const

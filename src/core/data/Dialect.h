@@ -50,9 +50,15 @@ public:
     // How the server ends a quotient or a product of money at its 4 decimals it does not document:
     // these are the rules measured on it, a quotient cut toward zero (4500/26 is 173.0769, 2/3 is
     // 0.6666) and a product rounded half away from zero (a product by a whole number is exact either
-    // way). A quotient by zero is null here, as divisions are.
-    QString moneyProduct(const QString &expr) const;
-    QString moneyQuotient(const QString &expr) const;
+    // way). The embedded database computes both on the decimals its doubles stand for (SqlArithmetic),
+    // exact at every size a money column holds. A quotient by zero is null here, as divisions are.
+    QString moneyProduct(const QString &a, const QString &b) const;
+    QString moneyQuotient(const QString &a, const QString &b) const;
+    // a MOD b: the remainder of the exact operands, its sign a's (the server's %, which takes no float)
+    QString remainder(const QString &a, const QString &b) const;
+    // the same of two floats (a run's check of its figures), as the server computes one: each operand
+    // stands twice
+    QString floatRemainder(const QString &a, const QString &b) const;
     // a whole number taken as money, as the server converts one beside money (a Case's or Coalesce's
     // results): here a REAL, so that a later quotient is not a whole division
     QString asMoney(const QString &expr) const;
@@ -60,7 +66,7 @@ public:
     QString whole(const QString &expr) const;
     // ROUND(expr, places) as the server rounds the decimal the value is: half away from zero, a
     // negative number of places to tens, hundreds ... SQLite rounds the binary double (557.95 to
-    // 557.9) and takes negative places as 0, so it is told how
+    // 557.9) and takes negative places as 0, so it rounds the decimal its double stands for
     QString roundPlaces(const QString &expr, int places) const;
     // the same for places that are not a number written in the statement
     QString roundBy(const QString &expr, const QString &places) const;

@@ -98,41 +98,38 @@ private:
         SqlPiece head;
         QString rest;
         QStringList fronts;
-        void add(const QString &op, const SqlPiece &r) { addWrapped(QString(), QString(), op, r); }
-        // "a op b" where a zero b makes the step 0 on both databases: the server's division error is
-        // never met, and the condition of a zero b joins the piece's
-        void divide(const QString &op, const SqlPiece &r)
-        {
-            fronts << u"(CASE WHEN "_s + r.text + u"=0 THEN 0 ELSE ("_s;
-            rest += op;
-            rest += r.text;
-            rest += u") END)"_s;
-            head.params = r.params + head.params + r.params;
-            head.rowDependent = head.rowDependent || r.rowDependent;
-            head.type = SqlPiece::Untyped;
-            orZero(head, r);
-            orZero(head, SqlPiece{u"("_s + r.text + u"=0)"_s, {}, false, SqlPiece::Untyped, u"("_s + r.text + u"=0)"_s, r.params});
-        }
+        void add(const QString &op, const SqlPiece &r) { step({u"("_s, op, u")"_s}, r, false); }
+        // "a op b" where a zero b makes the step 0 on both databases
+        void divide(const QString &op, const SqlPiece &r) { step({u"("_s, op, u")"_s}, r, true); }
         // "(pre a post op pre b post)": both operands wrapped, as a conversion wraps them
         void addWrapped(const QString &pre, const QString &post, const QString &op, const SqlPiece &r)
         {
-            fronts << u'(' + pre;
-            rest += post;
-            rest += op;
-            rest += pre;
-            rest += r.text;
-            rest += post;
-            rest += u')';
-            head.params += r.params;
+            step({u'(' + pre, post + op + pre, post + u')'}, r, false);
+        }
+        // "front a middle b back" (`around`, the dialect's rendering of a step of two operands, each
+        // once and in order); where `guardZero`, a zero b makes the step 0 on both databases: the
+        // server's division error is never met, and the condition of a zero b joins the piece's
+        void step(const QStringList &around, const SqlPiece &r, bool guardZero)
+        {
+            if (guardZero) {
+                fronts << u"(CASE WHEN "_s + r.text + u"=0 THEN 0 ELSE "_s + around.at(0);
+                rest += around.at(1);
+                rest += r.text;
+                rest += around.at(2);
+                rest += u" END)"_s;
+                head.params = r.params + head.params + r.params;
+            } else {
+                fronts << around.at(0);
+                rest += around.at(1);
+                rest += r.text;
+                rest += around.at(2);
+                head.params += r.params;
+            }
             head.rowDependent = head.rowDependent || r.rowDependent;
             head.type = SqlPiece::Untyped;
             orZero(head, r);
-        }
-        // the whole chain so far inside a conversion ("ROUND(" chain ",4)")
-        void wrapAll(const QString &pre, const QString &post)
-        {
-            fronts << pre;
-            rest += post;
+            if (guardZero)
+                orZero(head, zeroOf(r));
         }
         SqlPiece done()
         {
@@ -285,13 +282,37 @@ private:
         into.zeroDivisor += from.zeroDivisor;
         into.zeroParams += from.zeroParams;
     }
+    // the condition of a zero divisor
+    static SqlPiece zeroOf(const SqlPiece &divisor)
+    {
+        const QString zero = u"("_s + divisor.text + u"=0)"_s;
+        return SqlPiece{zero, {}, false, SqlPiece::Untyped, zero, divisor.params};
+    }
+    // a step over `divisor` that is 0 where the divisor is (as Chain::divide)
+    static SqlPiece zeroGuarded(const SqlPiece &step, const SqlPiece &divisor)
+    {
+        SqlPiece p{u"(CASE WHEN "_s + divisor.text + u"=0 THEN 0 ELSE "_s + step.text + u" END)"_s,
+                   divisor.params + step.params, step.rowDependent || divisor.rowDependent};
+        orZero(p, step);
+        orZero(p, zeroOf(divisor));
+        return p;
+    }
     // whether a divisor is a number written in the formula other than 0 (once rounded to a whole one)
     static bool nonZeroConstant(const SqlPiece &p, bool rounded = false)
     {
-        if (!p.params.isEmpty() || p.rowDependent)
+        if (p.rowDependent)
             return false;
         bool ok = false;
-        const double v = p.text.toDouble(&ok);
+        double v = 0;
+        if (p.text == u"?"_s && p.params.size() == 1) {
+            const QVariant x = p.params.at(0);
+            const int t = x.typeId();
+            if (t != QMetaType::Int && t != QMetaType::LongLong && t != QMetaType::Double)
+                return false;
+            v = x.toDouble(&ok);
+        } else if (p.params.isEmpty()) {
+            v = p.text.toDouble(&ok);
+        }
         return ok && (rounded ? std::round(v) : v) != 0;
     }
     // the value of a whole number written in the formula (a sign and brackets allowed)
@@ -415,6 +436,32 @@ private:
         out += time.toString(m.capturedLength(9) ? u" hh:mm:ss"_s : u" hh:mm"_s);
         return m.capturedLength(10) ? out + u'.' + m.captured(10) : out;
     }
+    // a piece as a message shows it: a value written in the formula as written, otherwise its SQL
+    static QString shownValue(const SqlPiece &p)
+    {
+        if (p.text != u"?"_s || p.params.size() != 1)
+            return p.text;
+        const QVariant v = p.params.at(0);
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().toString(v.toDateTime().time().msec() ? u"yyyy-MM-dd hh:mm:ss.zzz"_s : u"yyyy-MM-dd hh:mm:ss"_s);
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate().toString(u"yyyy-MM-dd"_s);
+        return v.toString();
+    }
+    // A date-time written with a fraction of a second, compared with a date-time where dates are typed
+    // as managers type them: refused, as the server keeps 1/300 of a second and the embedded file
+    // compares to the second
+    void wholeSeconds(const SqlPiece &p) const
+    {
+        if (!m_s.typedDates || p.text != u"?"_s || p.params.size() != 1)
+            return;
+        const QVariant v = p.params.at(0);
+        const QDateTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime()
+            : v.typeId() == QMetaType::QString                 ? SqlGuard::dateTimeOf(v.toString())
+                                                                : QDateTime();
+        if (t.isValid() && t.time().msec() != 0)
+            fail(Error::SecondFraction, shownValue(p), -1, u"'%1' holds a fraction of a second"_s.arg(shownValue(p)));
+    }
     // the conversions of a compared pair, either side
     void compared(SqlPiece &a, SqlPiece &b) const
     {
@@ -422,6 +469,15 @@ private:
         compareAsText(b, a);
         compareAsDate(a, b);
         compareAsDate(b, a);
+        const auto number = [](const SqlPiece &p) { return p.type == SqlPiece::Integer || p.type == SqlPiece::Money; };
+        if (number(b))
+            numeric(a, shownValue(a));
+        if (number(a))
+            numeric(b, shownValue(b));
+        if (a.type == SqlPiece::DateTime && b.type == SqlPiece::DateTime) {
+            wholeSeconds(a);
+            wholeSeconds(b);
+        }
         if (m_s.typedDates && a.type == SqlPiece::DateTime && b.type == SqlPiece::DateTime && m_d.isSqlite()) {
             keyDate(a);
             keyDate(b);
@@ -616,15 +672,40 @@ private:
         const QStringList parts = (m_d.*conversion)(QString(QChar(1))).split(QChar(1));
         return {parts.value(0), parts.value(1)};
     }
+    // the dialect's rendering of a step of two operands, as the texts before, between and after them
+    QStringList aroundOf(QString (Dialect::*step)(const QString &, const QString &) const) const
+    {
+        const QString t = (m_d.*step)(QString(QChar(1)), QString(QChar(2)));
+        const qsizetype a = t.indexOf(QChar(1)), b = t.indexOf(QChar(2));
+        return {t.left(a), t.mid(a + 1, b - a - 1), t.mid(b + 1)};
+    }
+
+    // the operand's text as written, from `from` to the token that follows it
+    QString writtenFrom(int from) const { return m_src.mid(from, peek().pos - from).trimmed(); }
+    // where the figure is a number, an operand of arithmetic that is a text or a date-time is refused
+    void numeric(const SqlPiece &p, const QString &written) const
+    {
+        if (m_s.numbersOnly && (p.type == SqlPiece::Text || p.type == SqlPiece::DateTime))
+            fail(Error::TextOperand, written, -1, u"'%1' is no number"_s.arg(written));
+    }
+    // an operand parsed with the text it was written as
+    template <typename Operand>
+    std::pair<SqlPiece, QString> written(Operand operand)
+    {
+        const int from = peek().pos;
+        SqlPiece p = operand();
+        return {std::move(p), writtenFrom(from)};
+    }
 
     // operands joined left to right, each step typed; a money product or quotient kept at 4 decimals
     // as the server keeps it (the embedded database is told to); "&" joins texts
     template <typename Operand>
     SqlPiece moneyChain(Operand operand, std::initializer_list<const char *> ops)
     {
-        Chain c(operand());
+        auto [first, firstWritten] = written(operand);
+        Chain c(std::move(first));
         SqlPiece::Type type = c.head.type;
-        for (;;) {
+        for (bool firstStep = true;; firstStep = false) {
             const auto op = std::find_if(ops.begin(), ops.end(), [&](const char *o) { return isOp(o); });
             if (op == ops.end())
                 break;
@@ -635,18 +716,21 @@ private:
                 type = SqlPiece::Text;
                 continue;
             }
-            const SqlPiece r = operand();
+            if (firstStep) {
+                SqlPiece head;
+                head.type = type;
+                numeric(head, firstWritten);
+            }
+            const auto [r, rWritten] = written(operand);
+            numeric(r, rWritten);
             SqlPiece left;
             left.type = type;
             type = typeOf(left, r);
-            if (**op == '/' && m_s.zeroDivisorIsZero && !nonZeroConstant(r))
-                c.divide(u" / "_s, r);
+            const bool divides = **op == '/' && m_s.zeroDivisorIsZero && !nonZeroConstant(r);
+            if (type == SqlPiece::Money && (**op == '*' || **op == '/'))
+                c.step(aroundOf(**op == '*' ? &Dialect::moneyProduct : &Dialect::moneyQuotient), r, divides);
             else
-                c.add(u" %1 "_s.arg(QLatin1String(*op)), r);
-            if (type == SqlPiece::Money && (**op == '*' || **op == '/')) {
-                const QStringList wrap = aroundOf(**op == '*' ? &Dialect::moneyProduct : &Dialect::moneyQuotient);
-                c.wrapAll(wrap.at(0), wrap.at(1));
-            }
+                c.step({u"("_s, u" %1 "_s.arg(QLatin1String(*op)), u")"_s}, r, divides);
         }
         SqlPiece out = c.done();
         out.type = type;
@@ -672,33 +756,51 @@ private:
         return c.done();
     }
 
+    // "a MOD b": the remainder of the exact operands on both databases, of the type of a step of the
+    // two; the server takes no float, so a run's check of its figures takes it as floats are taken
     SqlPiece parseMod()
     {
         if (!m_s.wholeDivision)
             return parseMul();
-        Chain c(parseWholeDivision());
+        auto [first, firstWritten] = written([this] { return parseWholeDivision(); });
+        if (!isWord("mod"))
+            return first;
+        numeric(first, firstWritten);
+        SqlPiece::Type type = first.type;
+        Chain c(std::move(first));
         while (isWord("mod")) {
             ++m_pos;
-            const SqlPiece r = parseWholeDivision();
-            if (m_s.zeroDivisorIsZero && !nonZeroConstant(r))
-                c.divide(u" % "_s, r);
-            else
-                c.add(u" % "_s, r);
+            const auto [r, rWritten] = written([this] { return parseWholeDivision(); });
+            numeric(r, rWritten);
+            SqlPiece left;
+            left.type = type;
+            type = typeOf(left, r);
+            const bool guard = m_s.zeroDivisorIsZero && !nonZeroConstant(r);
+            if (m_s.approximate) {
+                SqlPiece step = filled(m_d.floatRemainder(QString(QChar(1)), QString(QChar(2))), {c.done(), r});
+                c = Chain(guard ? zeroGuarded(step, r) : step);
+            } else {
+                c.step(aroundOf(&Dialect::remainder), r, guard);
+            }
         }
-        return c.done();
+        SqlPiece out = c.done();
+        out.type = m_s.approximate ? SqlPiece::Untyped : type;
+        return out;
     }
 
     // "a \ b": both rounded to whole numbers, then divided without a remainder, on both databases
     SqlPiece parseWholeDivision()
     {
-        SqlPiece first = parseMul();
+        auto [first, firstWritten] = written([this] { return parseMul(); });
         if (!isOp("\\"))
             return first;
+        numeric(first, firstWritten);
         const auto whole = [](const SqlPiece &p) { return wrapped(u"CAST(ROUND("_s, p, u",0) AS bigint)"_s); };
         Chain c(whole(first));
         while (isOp("\\")) {
             ++m_pos;
-            const SqlPiece r = parseMul();
+            const auto [r, rWritten] = written([this] { return parseMul(); });
+            numeric(r, rWritten);
             if (m_s.zeroDivisorIsZero && !nonZeroConstant(r, true))
                 c.divide(u" / "_s, whole(r));
             else
@@ -730,7 +832,9 @@ private:
         if (isOp("-")) {
             ++m_pos;
             const Nest nest(this);
-            return wrapped(u"(-"_s, parseUnary(), u")"_s);
+            const auto [p, pWritten] = written([this] { return parseUnary(); });
+            numeric(p, pWritten);
+            return wrapped(u"(-"_s, p, u")"_s);
         }
         return parsePrimary();
     }
@@ -803,6 +907,48 @@ private:
         }
     }
 
+    // The round of a number written in the formula keeps that number's type on the server: its
+    // whole digits (a decimal's), or int; a rounded value that needs more is refused there (error
+    // 8115), so it is refused here, on both databases.
+    void roundFits(const SqlPiece &x, qint64 places, int pos) const
+    {
+        if (x.rowDependent || !x.params.isEmpty())
+            return;
+        static const QRegularExpression written(u"^[(\\s-]*(\\d*)(?:\\.(\\d*))?[)\\s]*$"_s);
+        const QRegularExpressionMatch m = written.match(x.text);
+        if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
+            return;
+        QString whole = m.captured(1);
+        while (whole.startsWith(u'0'))
+            whole.remove(0, 1);
+        const QString fraction = m.captured(2);
+        if (places >= fraction.size() || places < -40)
+            return;
+        // the digits to `places`, rounded half away from zero
+        QString digits = whole + fraction;
+        const qsizetype kept = whole.size() + places;
+        if (kept < 0)
+            return;   // rounds to 0
+        const bool up = digits.at(kept) >= u'5';
+        digits.truncate(kept);
+        if (!up && !digits.contains(QRegularExpression(u"[1-9]"_s)))
+            return;   // 0
+        if (up) {
+            qsizetype i = digits.size() - 1;
+            while (i >= 0 && digits.at(i) == u'9')
+                digits[i--] = u'0';
+            digits = i < 0 ? u'1' + digits : digits.left(i) + QChar(digits.at(i).unicode() + 1) + digits.mid(i + 1);
+        }
+        // the whole digits of the rounded value, and those the number written has (int: ten)
+        const qsizetype wholeDigits = digits.size() - places;
+        const bool integer = x.type == SqlPiece::Integer;
+        bool past = wholeDigits > (integer ? 10 : whole.size());
+        if (integer && !past)
+            past = (digits + QString(std::max<qsizetype>(0, -places), u'0')).toLongLong() > 2147483647;
+        if (past)
+            fail(Error::TooLarge, x.text, pos, u"round(%1, %2) needs more digits than %1 has"_s.arg(x.text).arg(places));
+    }
+
     SqlPiece function(const Token &t)
     {
         const Nest nest(this);
@@ -835,12 +981,17 @@ private:
             p.type = SqlPiece::Integer;
             return p;
         }
+        if (t.text == u"abs"_s || t.text == u"round"_s)
+            for (const SqlPiece &a : args)
+                numeric(a, writtenFrom(t.pos));
         if (t.text == u"abs"_s)
             return wrapped(u"ABS("_s, args.at(0), u")"_s);   // of the operand's type
         if (t.text == u"round"_s) {
             // of the operand's type: a whole number stays whole for the next step; places left of the
             // point (tens, hundreds) the embedded database is told to take as the server does
             const std::optional<qint64> places = constantWhole(args.at(1));
+            if (places)
+                roundFits(args.at(0), *places, t.pos);
             SqlPiece p;
             if (m_d.isSqlServer())
                 p = wrapped(u"ROUND("_s, join(args.at(0), u","_s, args.at(1)), u")"_s);
@@ -900,6 +1051,7 @@ private:
                 break;
             }
         bool integer = false, money = false, text = false, date = false, other = false;
+        const SqlPiece *written = nullptr;   // a text or a date-time among them
         for (const SqlPiece &r : std::as_const(results)) {
             if (r.text == u"NULL"_s && r.params.isEmpty())
                 continue;
@@ -908,7 +1060,13 @@ private:
             text = text || r.type == SqlPiece::Text;
             date = date || r.type == SqlPiece::DateTime;
             other = other || r.type == SqlPiece::Untyped;
+            if (r.type == SqlPiece::Text || r.type == SqlPiece::DateTime)
+                written = &r;
+            if (r.type == SqlPiece::DateTime)
+                wholeSeconds(r);
         }
+        if (written && (integer || money || other))
+            numeric(*written, shownValue(*written));
         if (date && !integer && !money && !text && !other)
             return SqlPiece::DateTime;
         if (other || date || (text && (integer || money)))
@@ -1056,7 +1214,10 @@ private:
 
 SqlPiece compile(const QString &text, const Dialect &dialect, const Language &language)
 {
-    return Parser(text, dialect, language).parse();
+    SqlPiece p = Parser(text, dialect, language).parse();
+    if (language.syntax.numbersOnly && (p.type == SqlPiece::Text || p.type == SqlPiece::DateTime))
+        throw Error(Error::TextOperand, text.trimmed(), 0, u"'%1' is no number"_s.arg(text.trimmed()));
+    return p;
 }
 
 }

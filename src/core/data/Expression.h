@@ -57,7 +57,14 @@ struct Syntax {
                                     // meets no division error), and the piece tells where (zeroDivisor)
     bool moneyLiterals = false;     // a number no money column can hold is refused
     bool typedDates = false;        // a text compared with a date-time names one as managers type dates, or
-                                    // is refused; the embedded file compares both in one spelling
+                                    // is refused; the embedded file compares both in one spelling; a typed
+                                    // fraction of a second there is refused (the server keeps 1/300 s)
+    bool numbersOnly = false;       // the figure is a number: a text or a date-time in arithmetic (+ - * /,
+                                    // whole division, MOD, a sign, abs, round), compared with a number, among
+                                    // numbers as a Case's or IsNull's result, or as the whole figure is
+                                    // refused (TextOperand)
+    bool approximate = false;       // the names are floats (a run's check of its figures): a remainder is
+                                    // taken as the server takes floats
 };
 
 // the piece type of a value of a base-schema column type (money, int, varchar(20), datetime, ...)
@@ -103,6 +110,8 @@ public:
         UnknownWord,     // detail: the word (no keyword, no function of the language)
         UnknownName,     // detail: the name (refused by the resolver)
         BadDate,         // detail: the text compared with a date-time, where it names none
+        TextOperand,     // detail: the text or the name taken as a number (numbersOnly)
+        SecondFraction,  // detail: the date-time text with a fraction of a second (typedDates)
     };
     Error(Kind kind, const QString &detail, int position, const QString &why)
         : std::runtime_error(why.toStdString()), m_kind(kind), m_detail(detail), m_position(position), m_why(why)
@@ -131,9 +140,12 @@ inline constexpr int MaxDepth = 100;
 // results) is bound as a date-time too when it names one in another spelling ("2026-3-5",
 // "2026/03/05 8:30", "20260305"); any other text there is refused (BadDate), as the server could only
 // read it by the login's date format.
-// Round's places may be negative (tens, hundreds), on both databases; a whole number written past
-// int is a decimal, as the server takes it, and one of more than 38 digits written into the statement
-// is refused.
+// Round's places may be negative (tens, hundreds), on both databases; the round of a number written in
+// the formula that needs a digit more than the number has (round(0.95, 0)) is refused (TooLarge), as
+// the server's decimal of that number cannot hold it. A whole number written past int is a decimal, as
+// the server takes it, and one of more than 38 digits written into the statement is refused. A / b,
+// a \ b and a MOD b compute as the server does on both databases: MOD the remainder of the exact
+// operands, its sign the dividend's; money quotients and products end at the 4th decimal exactly.
 SqlPiece compile(const QString &text, const Dialect &dialect, const Language &language);
 
 }

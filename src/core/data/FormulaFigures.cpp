@@ -9,10 +9,15 @@ QString pastMoney(const QString &floatExpr)
     return u"ABS("_s + floatExpr + u")>922337203685477.5807"_s;
 }
 
+QString pastMoney(const QString &floatExpr, const Dialect &dialect)
+{
+    return dialect.isSqlite() ? u"ABS("_s + floatExpr + u")>=549755813888"_s : pastMoney(floatExpr);
+}
+
 Rows check(Database &db, const QString &names, const QString &fromWhere, const QVariantList &params,
            const SqlPiece &figure, const SqlPiece &unbounded)
 {
-    const QString past = pastMoney(unbounded.text);
+    const QString past = pastMoney(unbounded.text, db.dialect());
     QString sql = u"Select "_s + names + u",Case When "_s + past + u" Then 1 Else 0 End"_s;
     QVariantList values = unbounded.params;
     QString picked = past;

@@ -1,5 +1,7 @@
 #include "core/data/Money.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,13 +31,22 @@ Wide power10(int n)
     return p;
 }
 
-// money columns never come near this; it keeps every product of the wide arithmetic in range
-constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 4;
+constexpr qint64 kHighest = std::numeric_limits<qint64>::max();
+constexpr qint64 kLowest = std::numeric_limits<qint64>::min();
 
 }
 
-Money Money::highest() { return Money(kLimit); }
-Money Money::lowest() { return Money(-kLimit); }
+MoneyOverflow::MoneyOverflow() : std::overflow_error("金额超出金额能存放的范围（-922337203685477.5808 至 922337203685477.5807）") {}
+
+Money Money::highest() { return Money(kHighest); }
+Money Money::lowest() { return Money(kLowest); }
+
+Money Money::checked(Wide units)
+{
+    if (units > kHighest || units < kLowest)
+        throw MoneyOverflow();
+    return Money(qint64(units));
+}
 
 std::optional<Money> Money::fromText(QStringView text)
 {
@@ -82,7 +93,7 @@ std::optional<Money> Money::parse(QStringView text, int extraExponent)
     while (digits.size() > 1 && digits.startsWith(u'0'))
         digits.remove(0, 1);
     const int shift = 4 + exponent - decimals;
-    if (digits.size() + shift > 19)
+    if (digits.size() + shift > 20)
         return digits == u"0"_s ? std::optional<Money>(Money()) : std::nullopt;
     // digits past the 4th decimal only decide the rounding: the first dropped one is enough
     QString kept = shift >= 0 ? digits : digits.left(std::max<qsizetype>(0, digits.size() + shift));
@@ -94,14 +105,23 @@ std::optional<Money> Money::parse(QStringView text, int extraExponent)
         units *= power10(shift);
     if (roundUp)
         ++units;
-    if (units > kLimit)
+    if (negative)
+        units = -units;
+    if (units > kHighest || units < kLowest)
         return std::nullopt;
-    return Money(qint64(negative ? -units : units));
+    return Money(qint64(units));
+}
+
+QString Money::decimalOf(double value)
+{
+    return std::abs(value) < 1e11 ? QString::number(value, 'g', 15) : QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 Money Money::fromDouble(double value)
 {
-    return fromNumber(value).value_or(Money());
+    if (const auto m = fromNumber(value))
+        return *m;
+    throw MoneyOverflow();
 }
 
 std::optional<Money> Money::fromNumber(double value)
@@ -113,8 +133,7 @@ std::optional<Money> Money::fromNumber(double value)
     const double scaled = value * unitsPerYuan;
     if (std::abs(scaled) < 1e15 && scaled == std::trunc(scaled) && double(qint64(scaled)) / unitsPerYuan == value)
         return Money(qint64(scaled));
-    // 15 significant digits give back the decimal the double was made from
-    return fromText(QString::number(value, 'g', 15));
+    return fromText(decimalOf(value));
 }
 
 Money Money::fromVariant(const QVariant &value)
@@ -125,9 +144,10 @@ Money Money::fromVariant(const QVariant &value)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
-        return Money(value.toLongLong() * unitsPerYuan);
+        return checked(Wide(value.toLongLong()) * unitsPerYuan);
+    case QMetaType::ULongLong:
+        return checked(Wide(value.toULongLong()) * unitsPerYuan);
     case QMetaType::QString:
     case QMetaType::QByteArray:
         if (const auto m = fromText(value.toString()))
@@ -161,7 +181,7 @@ Money Money::times(Money quantity) const
     const Wide twice = (r < 0 ? -r : r) * 2;
     if (twice > unitsPerYuan || (twice == unitsPerYuan && q % 2 != 0))
         q += num < 0 ? -1 : 1;
-    return Money(qint64(q));
+    return checked(q);
 }
 
 Money Money::over(Money divisor) const
@@ -179,7 +199,7 @@ Money Money::over(Money divisor) const
     const Wide twice = (r < 0 ? -r : r) * 2;
     if (twice > den || (twice == den && q % 2 != 0))
         q += num < 0 ? -1 : 1;
-    return Money(qint64(q));
+    return checked(q);
 }
 
 QString Money::plainText() const
@@ -197,8 +217,10 @@ Money Money::scaled(double factor) const
     if (!std::isfinite(factor))
         return Money();
     // the factor to 12 decimals, as a count of 1e-12
-    const Money f = parse(QString::number(factor, 'g', 15), 8).value_or(Money());
-    return Money(qint64(roundedDiv(Wide(m_units) * f.m_units, Wide(unitsPerYuan) * 100000000)));
+    const auto f = parse(QString::number(factor, 'g', 15), 8);
+    if (!f)
+        throw MoneyOverflow();
+    return checked(roundedDiv(Wide(m_units) * f->m_units, Wide(unitsPerYuan) * 100000000));
 }
 
 QList<Money> Money::split(int parts) const

@@ -4,30 +4,44 @@
 #include <QVariant>
 #include <compare>
 #include <optional>
+#include <stdexcept>
 
-// An amount of money as a whole count of ten-thousandths, the precision of the money columns, so that
-// sums and splits are exact (0.1 + 0.2 is 0.3). Rounding is the stations' rule: half away from zero at
-// the 4th decimal (2nd for a two-decimal text).
+// An amount past what a money column holds, met in reading a value or in arithmetic: never taken as
+// another amount
+class MoneyOverflow : public std::overflow_error {
+public:
+    MoneyOverflow();
+};
+
+// An amount of money as a whole count of ten-thousandths, the precision and the range of the money
+// columns (SQL Server's money is the same 64-bit count), so that sums and splits are exact (0.1 + 0.2
+// is 0.3) and every value a money column holds is an amount. Rounding is the stations' rule: half away
+// from zero at the 4th decimal (2nd for a two-decimal text). Arithmetic past the range throws
+// MoneyOverflow.
 class Money {
 public:
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { return Money(units); }
     static constexpr qint64 unitsPerYuan = 10000;
-    // the largest and smallest amounts the program holds (a quarter of the money columns' range, so
-    // that sums of a few stay exact)
+    // the largest and smallest amounts, those of a money column (922337203685477.5807 and
+    // -922337203685477.5808)
     static Money highest();
     static Money lowest();
 
-    // a double from the embedded database, read as the decimal it prints as (1.00005 is 1.0001);
-    // not a number, infinite or beyond the program's amounts: zero (a stored value only; a typed or
-    // computed number goes through fromNumber)
+    // the decimal text a double from the embedded database stands for: 15 significant digits below
+    // 10^11, which give back the decimal it was made from (0.1 + 0.2 is 0.3), the shortest text that
+    // reads back as the same double from there on, where 15 digits would drop decimals it holds
+    static QString decimalOf(double value);
+    // a double from the embedded database, read as the decimal it stands for (1.00005 is 1.0001);
+    // throws MoneyOverflow when it is not finite or past a money column's range
     static Money fromDouble(double value);
-    // a typed or computed number read as fromDouble reads it; none when not finite or beyond the
-    // program's amounts, so that it is refused rather than taken as zero
+    // a typed or computed number read as fromDouble reads it; none when not finite or past a money
+    // column's range, so that it is refused rather than taken as another amount
     static std::optional<Money> fromNumber(double value);
     // "12.5", "-0.30", "1e3": the decimal text of a money column; empty for anything else or out of range
     static std::optional<Money> fromText(QStringView text);
-    // the value of a money column: null is zero, numbers and decimal texts as above
+    // the value of a money column: null is zero, numbers and decimal texts as above; throws
+    // MoneyOverflow for a number past the range
     static Money fromVariant(const QVariant &value);
 
     qint64 units() const { return m_units; }
@@ -38,12 +52,28 @@ public:
     QString toText(int decimals = 2) const;
     bool isZero() const { return m_units == 0; }
 
-    Money operator-() const { return Money(-m_units); }
-    Money &operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
+    Money operator-() const { return Money() - *this; }
+    Money &operator+=(Money o)
+    {
+        if (__builtin_add_overflow(m_units, o.m_units, &m_units))
+            throw MoneyOverflow();
+        return *this;
+    }
+    Money &operator-=(Money o)
+    {
+        if (__builtin_sub_overflow(m_units, o.m_units, &m_units))
+            throw MoneyOverflow();
+        return *this;
+    }
     friend Money operator+(Money a, Money b) { return a += b; }
     friend Money operator-(Money a, Money b) { return a -= b; }
-    friend Money operator*(Money a, qint64 count) { return Money(a.m_units * count); }
+    friend Money operator*(Money a, qint64 count)
+    {
+        qint64 u = 0;
+        if (__builtin_mul_overflow(a.m_units, count, &u))
+            throw MoneyOverflow();
+        return Money(u);
+    }
     friend Money operator*(qint64 count, Money a) { return a * count; }
     friend auto operator<=>(Money, Money) = default;
 
@@ -52,7 +82,8 @@ public:
     Money scaled(double factor) const;
     // this amount times a quantity held as money, rounded half to even at 4 places
     Money times(Money quantity) const;
-    // this amount divided by another, rounded half to even at 4 places; 0 for a zero divisor
+    // this amount divided by another, rounded half to even at 4 places; 0 for a zero divisor (these
+    // three throw MoneyOverflow for a result past the range)
     Money over(Money divisor) const;
     // the shortest decimal text: "30", "1.5", "-0.25"
     QString plainText() const;
@@ -65,6 +96,8 @@ public:
 
 private:
     static std::optional<Money> parse(QStringView text, int extraExponent);
+    // units computed wider, held when they fit
+    static Money checked(__int128 units);
     constexpr explicit Money(qint64 units) : m_units(units) {}
     qint64 m_units = 0;
 };

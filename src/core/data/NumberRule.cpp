@@ -399,6 +399,8 @@ Fit typed(const QString &type, const QVariant &value, const Domain &domain)
     const int sign = signOf(f.value);
     if ((sign < 0 && !domain.negative) || (sign == 0 && !domain.zero))
         return refused(domain.zero ? Problem::Negative : Problem::NotAboveZero);
+    if (!domain.most.isEmpty() && f.value.toDouble() > domain.most.toDouble())
+        return refused(Problem::AboveMost, domain.most);
     return f;
 }
 
@@ -450,9 +452,11 @@ Checked<QVariant> typedInto(const QString &field, const QString &column, const Q
     return {f.value, std::nullopt};
 }
 
-Amount amount(const QString &field, const QString &text, int decimals)
+namespace {
+
+// the amount of a checked text: beyond what an amount of the program holds is refused
+Amount amountOf(const QString &field, const QString &text, const Fit &f)
 {
-    const Fit f = typed(u"money"_s, text, decimals);
     if (!f)
         return {std::nullopt, message(field, f)};
     if (const auto m = Money::fromText(text))
@@ -461,6 +465,25 @@ Amount amount(const QString &field, const QString &text, int decimals)
     Fit beyond;
     beyond.problem = text.trimmed().startsWith(u'-') ? Problem::TooSmall : Problem::TooLarge;
     return {std::nullopt, message(field, beyond)};
+}
+
+} // namespace
+
+Amount amount(const QString &field, const QString &text, int decimals)
+{
+    return amountOf(field, text, typed(u"money"_s, text, decimals));
+}
+
+Amount amount(const QString &field, const QString &text, const Domain &domain)
+{
+    return amountOf(field, text, typed(u"money"_s, text, domain));
+}
+
+QString rangeRefusal(const QString &upperField, const QString &lowerField, const QVariant &lower, const QVariant &upper)
+{
+    if (lower.isNull() || upper.isNull() || !(upper.toDouble() < lower.toDouble()))
+        return QString();
+    return u"%1不能小于%2，请重输！"_s.arg(upperField, lowerField);
 }
 
 QString message(const QString &field, const Fit &f)
@@ -482,6 +505,8 @@ QString message(const QString &field, const Fit &f)
         return u"%1不能为负数，请重输！"_s.arg(field);
     case Problem::NotAboveZero:
         return u"%1必须大于零，请重输！"_s.arg(field);
+    case Problem::AboveMost:
+        return u"%1不能大于%2，请重输！"_s.arg(field, f.limit);
     }
     return QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -13,23 +14,27 @@
 // bound values with it; windows check typed ones with it too, against the column's domain as well.
 namespace NumberRule {
 
-enum class Problem { None, NotNumber, NotWhole, TooLarge, TooSmall, TooFine, Negative, NotAboveZero };
+enum class Problem { None, NotNumber, NotWhole, TooLarge, TooSmall, TooFine, Negative, NotAboveZero, AboveMost };
 
 struct Fit {
     Problem problem = Problem::None;
     QVariant value;   // what the column keeps (rounded to its scale, exact: a text where a double is not); null for an empty text
-    QString limit;    // the bound passed: "922337203685477.5807"; the decimals kept for TooFine
+    QString limit;    // the bound passed: "922337203685477.5807"; the decimals kept for TooFine; the most for AboveMost
     explicit operator bool() const { return problem == Problem::None; }
 };
 
 // What a number a manager types may be beyond what its column holds, declared beside the column's
 // type in the schema ("ExchangeRate money >0"): whether it may be below zero or zero, whether it is
-// whole, and the decimals it is kept to.
+// whole, the decimals it is kept to and the most it may be.
 struct Domain {
     bool negative = true;
     bool zero = true;
     bool whole = false;
     int scale = -1;   // -1: the column's
+    QString most;     // the largest value it takes ("10"); empty: the column's
+    // columns of the same row while one of which is above zero a zero is refused (a price of an offer
+    // that credits money): the grid that writes the row checks them
+    QStringList zeroWhile;
     bool operator==(const Domain &) const = default;
 };
 
@@ -53,6 +58,9 @@ Fit typedFor(const QString &column, const QVariant &value);
 Checked<QVariant> typedInto(const QString &field, const QString &column, const QString &text);
 // the domain of a column of the schema ("Table.Column"); a column without one takes any value it holds
 Domain domainOf(const QString &column);
+// A range typed into two boxes whose upper end lies below its lower end (either empty: no range): the
+// refusal naming the upper box against the lower one, "范围上限不能小于范围下限，请重输！"; else empty.
+QString rangeRefusal(const QString &upperField, const QString &lowerField, const QVariant &lower, const QVariant &upper);
 // An amount typed for a money column that a Part keeps to `decimals` places: the refusal naming the
 // field when it is no number, beyond the column or the program's amounts, or finer; else the amount.
 struct Amount {
@@ -60,6 +68,8 @@ struct Amount {
     QString refusal;
 };
 Amount amount(const QString &field, const QString &text, int decimals = 4);
+// the same against a domain (its sign, zero, scale and most)
+Amount amount(const QString &field, const QString &text, const Domain &domain);
 // the refusal naming the field as the window calls it, in a manager's words: "标准价的数值过大，请重输！",
 // "兑换率必须大于零，请重输！"
 QString message(const QString &field, const Fit &f);

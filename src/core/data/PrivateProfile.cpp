@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -18,13 +19,9 @@ struct ProfileText {
     QString eol = u"\r\n"_s;
 };
 
-ProfileText readProfile(const QString &file)
+ProfileText profileOf(QByteArray bytes)
 {
     ProfileText p;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return p;
-    QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -41,6 +38,14 @@ ProfileText readProfile(const QString &file)
     if (!p.lines.isEmpty() && p.lines.last().isEmpty())
         p.lines.removeLast();
     return p;
+}
+
+// a file that cannot be read reads as empty: every key its default (a device or a pipe of the name is
+// not opened, which could wait for ever)
+ProfileText readProfile(const QString &file)
+{
+    QFile f(file);
+    return QFileInfo(file).isFile() && f.open(QIODevice::ReadOnly) ? profileOf(f.readAll()) : ProfileText();
 }
 
 // the section name of a "[name]" line, or a null text
@@ -130,10 +135,11 @@ QString getString(const QString &section, const QString &key, const QString &def
     return defaultValue;
 }
 
-bool writeString(const QString &section, const QString &key, const QString &value, const QString &file,
-                 QString *error)
+namespace {
+
+QByteArray withString(const QByteArray &bytes, const QString &section, const QString &key, const QString &value)
 {
-    ProfileText p = readProfile(file);
+    ProfileText p = profileOf(bytes);
     const QString newLine = key + u'=' + value;
     int sectionStart = -1;   // line index of the section header
     int lastInSection = -1;  // last non-blank line of the section
@@ -165,14 +171,21 @@ bool writeString(const QString &section, const QString &key, const QString &valu
         }
     }
     const QString text = p.lines.join(p.eol) + p.eol;
-    QByteArray bytes;
     if (p.gbk) {
         QStringEncoder gbk("GBK");
-        bytes = gbk.encode(text);
-    } else {
-        bytes = text.toUtf8();
+        return gbk.encode(text);
     }
-    return SafeFile::write(file, bytes, error);
+    return text.toUtf8();
+}
+
+} // namespace
+
+bool writeString(const QString &section, const QString &key, const QString &value, const QString &file,
+                 QString *error)
+{
+    // read, changed and replaced under the file's lock: a writer beside this one loses no key
+    return SafeFile::update(file, [&](const QByteArray &old, bool) { return withString(old, section, key, value); },
+                            error);
 }
 
 }

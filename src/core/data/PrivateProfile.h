@@ -15,8 +15,10 @@ QString sysIniPath();
 
 QString getString(const QString &section, const QString &key, const QString &defaultValue,
                   const QString &file = sysIniPath());
-// answers false with *error set to the system's reason when the file cannot be written; the old
-// file then stays as it was
+// Read, changed and replaced under a lock that every other writer of the file waits for (another program
+// too), so that writers side by side lose no key. Answers false with *error set to the reason, in words,
+// when the file cannot be read (it is then not replaced) or written, or the name is a folder, a device or
+// too long; the old file then stays as it was.
 bool writeString(const QString &section, const QString &key, const QString &value,
                  const QString &file = sysIniPath(), QString *error = nullptr);
 

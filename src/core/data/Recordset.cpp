@@ -136,6 +136,23 @@ bool isInexact(const QString &type)
     return type == u"money"_s || type == u"float"_s || type == u"real"_s;
 }
 
+// the condition that column c still holds `read` (money and binary numbers to the ten-thousandth, as
+// the database keeps them), its value bound
+void holdsAsRead(const RecordsetData &d, RecordSource &db, int c, const QVariant &read, QStringList &same,
+                 QVariantList &vals)
+{
+    const QString &name = d.names.at(c);
+    if (read.isNull()) {
+        same << name + u" IS NULL"_s;
+    } else if (const BaseSchema::Column *sc = schemaColumn(d.table, name); sc && isInexact(sc->type)) {
+        same << db.moneyRound(name) + u"=?"_s;
+        vals << std::round(read.toDouble() * 10000.0) / 10000.0;
+    } else {
+        same << name + u"=?"_s;
+        vals << read;
+    }
+}
+
 // what a write took of a row's changes, to put back when its transaction rolls back
 struct WrittenRow {
     int row = 0;
@@ -499,35 +516,15 @@ void Recordset::writeRow(int row)
                 continue;
             sets << d->names.at(c) + u"=?"_s;
             vals << typed(c, d->cols[size_t(c)].get(row));
-            if (keyCols.contains(c) || !was.contains(c))
-                continue;
-            const QVariant old = was.value(c);
-            const BaseSchema::Column *sc = schemaColumn(d->table, d->names.at(c));
-            if (old.isNull()) {
-                same << d->names.at(c) + u" IS NULL"_s;
-            } else if (sc && isInexact(sc->type)) {
-                same << db.moneyRound(d->names.at(c)) + u"=?"_s;
-                sameVals << std::round(old.toDouble() * 10000.0) / 10000.0;
-            } else {
-                same << d->names.at(c) + u"=?"_s;
-                sameVals << old;
-            }
+            if (!keyCols.contains(c) && was.contains(c))
+                holdsAsRead(*d, db, c, was.value(c), same, sameVals);
         }
         // fields the written values were worked out from: unchanged, but still as read
         const QHash<int, QVariant> kept = d->checked.value(row);
         for (auto it = kept.cbegin(); it != kept.cend() && !sets.isEmpty(); ++it) {
             const int c = it.key();
-            if (changed.contains(c) || keyCols.contains(c) || !inTable(c))
-                continue;
-            if (it.value().isNull()) {
-                same << d->names.at(c) + u" IS NULL"_s;
-            } else if (const BaseSchema::Column *sc = schemaColumn(d->table, d->names.at(c)); sc && isInexact(sc->type)) {
-                same << db.moneyRound(d->names.at(c)) + u"=?"_s;
-                sameVals << std::round(it.value().toDouble() * 10000.0) / 10000.0;
-            } else {
-                same << d->names.at(c) + u"=?"_s;
-                sameVals << it.value();
-            }
+            if (!changed.contains(c) && !keyCols.contains(c) && inTable(c))
+                holdsAsRead(*d, db, c, it.value(), same, sameVals);
         }
         if (!sets.isEmpty()) {
             const QVariantList key = storedKey(*d, row);
@@ -641,12 +638,40 @@ void Recordset::deleteCurrent()
 
 void Recordset::deleteAt(int viewRow)
 {
+    removeRow(viewRow, false);
+}
+
+void Recordset::deleteAsReadAt(int viewRow)
+{
+    removeRow(viewRow, true);
+}
+
+void Recordset::removeRow(int viewRow, bool asRead)
+{
     if (viewRow < 0 || viewRow >= int(m_view.size()))
         throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
     const int row = m_view[size_t(viewRow)];
     if (!d->table.isEmpty() && !d->isNew[size_t(row)]) {
         RecordSource &db = RecordSource::of(d->db);
-        db.write(u"DELETE FROM %1 WHERE %2"_s.arg(d->table, keyWhere(*d)), storedKey(*d, row));
+        const QVariantList key = storedKey(*d, row);
+        QStringList where{keyWhere(*d)};
+        QVariantList vals = key;
+        if (asRead) {
+            // every other field of the table as read: a row another station changed meanwhile stays
+            const QStringList tableCols = db.columnsOf(d->table);
+            const QStringList keys = keyNames(*d);
+            const QHash<int, QVariant> was = d->original.value(row);
+            for (int c = 0; c < int(d->names.size()); ++c) {
+                const QString &name = d->names.at(c);
+                if (keys.contains(name, Qt::CaseInsensitive) || !tableCols.contains(name, Qt::CaseInsensitive))
+                    continue;
+                holdsAsRead(*d, db, c, was.contains(c) ? was.value(c) : d->cols[size_t(c)].get(row), where, vals);
+            }
+        }
+        const QString sql = u"DELETE FROM %1 WHERE %2"_s.arg(d->table, where.join(u" AND "_s));
+        // nothing deleted: changed meanwhile (the row read again), or gone already as the delete means it
+        if (db.write(sql, vals) == 0 && asRead && reloadRow(row, db, key))
+            throw DbConflict(conflictText(), sql);
         if (!m_self)
             m_self = std::make_shared<Recordset *>(this);
         // a rollback brings the row back, into this view where it stood

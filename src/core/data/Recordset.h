@@ -85,6 +85,9 @@ public:
     void checkRead(const QString &field);
     void deleteCurrent();               // deletes in the database when editable, then from the rows
     void deleteAt(int viewRow);
+    // deletes the row only while it still holds what was read of every field of its table: a row another
+    // station changed meanwhile is read again and refuses (DbConflict); one it deleted is gone as meant
+    void deleteAsReadAt(int viewRow);
 
     // editable set-up; a key of several fields names them joined with "," ("WKID,CardType")
     void setEditable(const QString &table, const QString &keyField);
@@ -156,6 +159,7 @@ private:
     const std::vector<int> &sortedRows() const;
     int currentRow() const;
     void writeRow(int row);
+    void removeRow(int viewRow, bool asRead);
     bool reloadRow(int row, RecordSource &db, const QVariantList &key);   // false: the row is gone
     friend class RecordsetModel;
 };

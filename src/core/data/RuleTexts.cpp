@@ -93,7 +93,8 @@ bool inTableTwo(const QString &rule, const QString &code) { return CodeLists::co
 
 namespace AmountRule {
 
-QString check(const QString &lower, const QString &upper, const QString &base, bool withBase, Values &out)
+QString check(const QString &table, const QString &lower, const QString &upper, const QString &base, bool withBase,
+              Values &out)
 {
     const QString lo = lower.trimmed(), hi = upper.trimmed();
     out = Values();
@@ -105,20 +106,24 @@ QString check(const QString &lower, const QString &upper, const QString &base, b
     }
     if (withBase && !TextUtil::isNumeric(base))
         return u"减免数量的基数格式非法"_s;
-    // the amounts as their money columns keep them: finer or larger than a column is refused, not stored
-    // as another (any sign, as entered)
-    const auto kept = [](const QString &box, const QString &text, QVariant &into) {
-        const NumberRule::Fit f = NumberRule::throughDouble(u"money"_s, NumberRule::typed(u"money"_s, text.trimmed()));
-        into = f.value;
-        return NumberRule::message(box, f);
+    // the amounts as their columns' domains take them: below zero, finer or larger is refused, not stored
+    // as another
+    const auto kept = [&table](const QString &box, const QString &column, const QString &text, QVariant &into) {
+        const Checked<QVariant> c = NumberRule::typedInto(box, table + u'.' + column, text.trimmed());
+        into = c.value;
+        return c.refusal ? c.refusal->message : QString();
     };
     if (!lo.isEmpty()) {
-        for (const auto &[text, into] : {std::pair{lo, &out.minMoney}, {hi, &out.maxMoney}})
-            if (const QString why = kept(u"金额范围"_s, text, *into); !why.isEmpty())
-                return why;
+        if (const QString why = kept(u"金额范围"_s, u"MoneyRule_MinMoney"_s, lo, out.minMoney); !why.isEmpty())
+            return why;
+        if (const QString why = kept(u"金额范围"_s, u"MoneyRule_MaxMoney"_s, hi, out.maxMoney); !why.isEmpty())
+            return why;
+        if (const QString why = NumberRule::rangeRefusal(u"金额范围的上限"_s, u"下限"_s, out.minMoney, out.maxMoney);
+            !why.isEmpty())
+            return why;
     }
     if (withBase)
-        if (const QString why = kept(u"减免数量的基数"_s, base, out.baseMoney); !why.isEmpty())
+        if (const QString why = kept(u"减免数量的基数"_s, u"Rule_MultipleMoney"_s, base, out.baseMoney); !why.isEmpty())
             return why;
     return QString();
 }

@@ -44,9 +44,11 @@ struct Values {
     QVariant maxMoney;
     QVariant baseMoney;    // Null unless a base was asked for
 };
-// Checks the panel's boxes; answers the refusal's text ("" when they pass) and fills `out`.
+// Checks the panel's boxes against the columns of `table` (its MoneyRule_MinMoney, MoneyRule_MaxMoney and
+// Rule_MultipleMoney); answers the refusal's text ("" when they pass) and fills `out`.
 // withBase: reduction packages, whose base box must hold a number.
-QString check(const QString &lower, const QString &upper, const QString &base, bool withBase, Values &out);
+QString check(const QString &table, const QString &lower, const QString &upper, const QString &base, bool withBase,
+              Values &out);
 // the text of a stored amount for its box (Null as "")
 QString boxText(const QVariant &stored);
 }

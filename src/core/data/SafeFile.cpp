@@ -1,11 +1,15 @@
 #include "core/data/SafeFile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 #include <cerrno>
-#include <cstring>
+#include <climits>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +37,84 @@ bool isFull(int e)
 
 constexpr qint64 Chunk = 64 * 1024;   // bytes gathered before they are written
 
+// what stands at the path where a file is to be replaced: 0 for a regular file or nothing yet, else the
+// system error of the refusal (EISDIR for a folder, ENAMETOOLONG, ...), NotRegular for anything else
+// (a device, a pipe, a socket), which is never replaced
+constexpr int NotRegular = -1;
+int unfit(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    return S_ISREG(st.st_mode) ? 0 : NotRegular;
+}
+
+QString unfitReason(int e)
+{
+    return e == NotRegular ? u"已有同名的设备或管道，不是普通文件"_s : SafeFile::reason(e);
+}
+
+QString shownPath(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// A lock beside the file (its name and ".lock") that every update of the file takes, in this process or
+// another: an exclusive flock on the lock file, which its holder removes before it lets go (a waiter then
+// finds the name on another file, or none, and tries again). A holder that dies lets go with it.
+class FileLock {
+public:
+    explicit FileLock(const QString &path)
+    {
+        const QFileInfo info(path);
+        QString base = info.fileName();
+        while (base.size() > 1 && QFile::encodeName(base + u".lock"_s).size() > NAME_MAX)
+            base.chop(1);
+        m_name = QFile::encodeName(QDir(info.absolutePath()).filePath(base + u".lock"_s));
+        const QDeadlineTimer deadline(10000);
+        for (;;) {
+            const int fd = ::open(m_name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                m_error = errno;
+                return;
+            }
+            while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                    m_error = errno == EINTR ? EWOULDBLOCK : errno;
+                    ::close(fd);
+                    return;
+                }
+                QThread::msleep(2);
+            }
+            struct stat held {}, named {};
+            if (::fstat(fd, &held) == 0 && ::stat(m_name.constData(), &named) == 0 && held.st_dev == named.st_dev
+                && held.st_ino == named.st_ino) {
+                m_fd = fd;
+                return;
+            }
+            ::close(fd);
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(m_name.constData());
+        ::close(m_fd);
+    }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    bool held() const { return m_fd >= 0; }
+    int error() const { return m_error; }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
 } // namespace
 
 namespace SafeFile {
@@ -48,8 +130,26 @@ QString reason(int e)
     case ENOENT:
     case ENOTDIR: return u"文件夹不存在"_s;
     case EISDIR: return u"已有同名的文件夹"_s;
-    default: return QString::fromLocal8Bit(std::strerror(e ? e : EIO));
+    case ENAMETOOLONG: return u"文件名太长"_s;
+    case EWOULDBLOCK: return u"文件正被其他程序写入，请稍后再试"_s;
+    case EBUSY:
+    case ETXTBSY: return u"文件正被使用"_s;
+    case EMFILE:
+    case ENFILE: return u"打开的文件过多"_s;
+    case ELOOP: return u"文件的链接层数过多"_s;
+    case EEXIST: return u"文件已存在"_s;
+    case EINVAL: return u"文件名无效"_s;
+    case ENXIO:
+    case ENODEV: return u"设备不存在"_s;
+    case 0:
+    case EIO: return u"读写出错"_s;
+    default: return u"系统错误（错误号 %1）"_s.arg(e);
     }
+}
+
+QString readReason(int e)
+{
+    return e == EACCES || e == EPERM ? u"文件不可读"_s : reason(e);
 }
 
 struct Writer::Private {
@@ -62,14 +162,15 @@ struct Writer::Private {
     bool committed = false;
     explicit Private(const QString &p) : path(p), file(p) {}
 
-    bool fail(int e, const QString &systemText = QString())
+    // the failure in the manager's words: the system error's meaning, or the program's own reason
+    bool fail(int e, const QString &why = QString())
     {
         if (!error.isEmpty())
             return false;
-        const QString why = e ? reason(e) : systemText.isEmpty() ? reason(EIO) : systemText;
-        const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-        error = QFileInfo::exists(path) ? u"不能写入文件 %1：%2，原有的文件未改动。"_s.arg(shown, why)
-                                        : u"不能写入文件 %1：%2。"_s.arg(shown, why);
+        const QString because = why.isEmpty() ? unfitReason(e) : why;
+        // only a regular file is an older file left as it was (a folder or a device of that name is not)
+        error = QFileInfo(path).isFile() ? u"不能写入文件 %1：%2，原有的文件未改动。"_s.arg(shownPath(path), because)
+                                         : u"不能写入文件 %1：%2。"_s.arg(shownPath(path), because);
         drop();
         return false;
     }
@@ -99,7 +200,7 @@ struct Writer::Private {
             errno = 0;
             n = file.write(pending.constData() + done, n);
             if (n <= 0)
-                return fail(errno, file.errorString());
+                return fail(errno ? errno : EIO);
             done += n;
             written += n;
         }
@@ -125,6 +226,9 @@ bool Writer::open(OpenMode)
     d->injected = writeHook() ? writeHook()(d->path) : 0;
     if (d->injected && !isFull(d->injected))
         return d->fail(d->injected);
+    // a folder, a device or a pipe of that name, or a name too long: refused in words, never replaced
+    if (const int e = unfit(d->path))
+        return d->fail(e);
     errno = 0;
     // unbuffered: a failing write is seen at the write, not in a flush that closing would hide
     if (!d->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -133,7 +237,7 @@ bool Writer::open(OpenMode)
         const QFileInfo older(d->path);
         if (older.isFile() && !older.isWritable())
             return QFileInfo(older.absolutePath()).isWritable() ? d->fail(0, u"文件不可写"_s) : d->fail(e ? e : EACCES);
-        return d->fail(e, d->file.errorString());
+        return d->fail(e ? e : EIO);
     }
     return QIODevice::open(WriteOnly | Unbuffered);
 }
@@ -169,7 +273,7 @@ bool Writer::commit()
         return closed(d->fail(errno));
     errno = 0;
     if (!d->file.commit())
-        return closed(d->fail(errno, d->file.errorString()));
+        return closed(d->fail(errno ? errno : EIO));
     d->committed = true;
     return closed(true);
 }
@@ -202,6 +306,42 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     if (!done && error)
         *error = out.error();
     return done;
+}
+
+bool update(const QString &path, const std::function<QByteArray(const QByteArray &, bool)> &change, QString *error)
+{
+    const auto refused = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (const int e = unfit(path))
+        return refused(u"不能写入文件 %1：%2。"_s.arg(shownPath(path), unfitReason(e)));
+    const FileLock lock(path);
+    // a folder where no lock can be made takes no file either: the write below says why
+    static const QList<int> noFileHere{EACCES, EPERM, EROFS, ENOSPC, EDQUOT, ENOENT, ENOTDIR};
+    if (!lock.held() && !noFileHere.contains(lock.error()))
+        return refused(u"不能写入文件 %1：%2%3"_s.arg(shownPath(path), reason(lock.error()),
+                                                     QFileInfo(path).isFile() ? u"，原有的文件未改动。"_s : u"。"_s));
+    QByteArray old;
+    bool exists = false;
+    if (QFileInfo::exists(path)) {
+        exists = true;
+        QFile f(path);
+        errno = 0;
+        int e = 0;
+        if (f.open(QIODevice::ReadOnly)) {
+            old = f.readAll();
+            if (f.error() != QFileDevice::NoError)
+                e = errno ? errno : EIO;
+        } else {
+            e = errno ? errno : EIO;
+        }
+        // a file that cannot be read whole is never replaced by what little was read of it
+        if (e)
+            return refused(u"不能读取文件 %1：%2，原有的文件未改动。"_s.arg(shownPath(path), readReason(e)));
+    }
+    return write(path, change(old, exists), error);
 }
 
 void setWriteHook(std::function<int(const QString &)> hook)

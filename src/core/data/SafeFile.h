@@ -9,8 +9,9 @@
 // file of their own in the same folder (without a name where the file system allows it, so a process
 // killed meanwhile leaves nothing, and never under a name a user's file may have); every write is
 // checked, the size on disk is held to what was written and the data are synced before the file takes
-// the older one's place. On any failure the older file stays as it was, nothing new is left, and the
-// error names the file and the reason in the manager's words ("磁盘已满", "文件夹不可写").
+// the older one's place. Only a regular file is replaced: a folder, a device or a pipe of that name is
+// refused. On any failure the older file stays as it was, nothing new is left, and the error names the
+// file and the reason in the manager's words ("磁盘已满", "文件夹不可写", "已有同名的文件夹", "文件名太长").
 namespace SafeFile {
 
 // The file as a stream, for a writer that writes as it goes (the PDF writer of a print):
@@ -55,8 +56,18 @@ private:
 // not be written
 bool write(const QString &path, const QByteArray &bytes, QString *error);
 
-// what a system error number means to a manager writing a file ("磁盘已满", "文件夹不可写", ...)
+// The file changed in place: `change` gets its contents (none, `exists` false, when there is no file yet)
+// and answers the new contents, which replace them as write() does. The read, the change and the
+// replacement hold a lock beside the file (its name and ".lock", removed after) that every other update of
+// the file waits for, in this process or another, so that no change is lost. A file that cannot be read
+// whole is not replaced. False with *error set (naming the file and the reason) when it was not written.
+bool update(const QString &path, const std::function<QByteArray(const QByteArray &old, bool exists)> &change,
+            QString *error);
+
+// what a system error number means to a manager writing a file ("磁盘已满", "文件夹不可写", ...), and
+// reading one ("文件不可读", ...)
 QString reason(int systemError);
+QString readReason(int systemError);
 
 // Tests: called with the path of every file about to be written. A system error number it answers
 // (ENOSPC, EACCES, ...) makes the write fail as the disk or the folder would: a full disk after

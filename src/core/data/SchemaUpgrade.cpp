@@ -24,15 +24,14 @@ QList<BaseSchema::Column> cols(const QString &decl)
     return BaseSchema::parse(text).value(0).columns;
 }
 
-enum ProbeId { PHelpTxt, PPriceId0, PReMark, PItemName, PM51, PBillSumItem, PSetup, PNSubItem, PExplain,
+enum ProbeId { PHelpTxt, PReMark, PItemName, PM51, PBillSumItem, PSetup, PNSubItem, PExplain,
                PPriceType, PGiftMoney, PSetupLog, PEmpPenalty, POrders, PXiaoFei, PCenterOrders, PMonReport,
-               PEmpBillSum };
+               PEmpBillSum, PRolesControl, PCardPause, PHouseTypeAuto };
 
 QList<Probe> makeProbes()
 {
     return {
         {u"Prices"_s, u"HelpTxt"_s},
-        {u"HouseType_Auto"_s, u"PriceId0"_s},
         {u"Card_UseList"_s, u"ReMark"_s},
         {u"RptAllSum"_s, u"ItemName"_s},
         {u"RptAllSum"_s, u"M51"_s, true},
@@ -49,6 +48,9 @@ QList<Probe> makeProbes()
         {u"Center_Orders"_s, QString(), false, true},
         {u"C_Mon_Report"_s, QString(), false, true},
         {u"EmpBillSum"_s, QString(), false, true},
+        {u"RolesControl"_s, QString(), false, true},
+        {u"Card_PauseList"_s, QString(), false, true},
+        {u"HouseType_Auto"_s, QString(), false, true},
     };
 }
 
@@ -69,6 +71,7 @@ public:
         s.columns = cols(u"%1 %2"_s.arg(QLatin1String(column), QLatin1String(type)));
         return push(s);
     }
+    // a column changed only where it is narrower, keeping whether it takes null
     Builder &widen(const char *table, const QString &decl, int probe)
     {
         Step s = base(Kind::WidenColumns, table);
@@ -155,7 +158,7 @@ QList<Step> makeSteps()
     Builder b;
     b.add("MultiTime_Prices", "TimeLen int")
         .add("Multi_Times", "WeekDay varchar(20), BG varchar(40)")
-        .alter("RolesControl", "usercode", "varchar(8)")
+        .widen("RolesControl", u"usercode varchar(8)"_s, PRolesControl)
         .create("PricesType", "PriceType id, PriceTypeName varchar(50) not null, Layer varchar(100) not null,"
                               "TNo int, UserCode varchar(10), ModiTime datetime")
         .create("Prices_Method", "ID id, TypeCode varchar(12) not null collate, MethodName varchar(30) not null collate,"
@@ -187,8 +190,8 @@ QList<Step> makeSteps()
         .add("Multi_Times", "Tno int, StartDate datetime, EndDate datetime")
         .add("Prices", "Ravo_FitEmpList varchar(100), Ravo_VoiceList varchar(100)")
         .add("Prices", "First_EmpList varchar(100)")
-        .alter("HouseType_Auto", "PriceId0", "varchar(8)").when(PPriceId0, When::LengthNot, 8, "PriceId0")
-        .alter("HouseType_Auto", "PriceId1", "varchar(8)").when(PPriceId0, When::LengthNot, 8, "PriceId0")
+        .widen("HouseType_Auto", u"PriceId0 varchar(8)"_s, PHouseTypeAuto)
+        .widen("HouseType_Auto", u"PriceId1 varchar(8)"_s, PHouseTypeAuto)
         .add("Cards", "PauseUser varchar(8), PauseTime datetime")
         .create("Card_PauseList", "ID id, Type smallint, CardNo varchar(8), Remark varchar(200),"
                                   "AuthorizeUser varchar(8), UserCode varchar(8), ModiTime datetime")
@@ -198,7 +201,7 @@ QList<Step> makeSteps()
         .add("Cards", "Birthday datetime")
         .add("Card_ACList", "SaleUser varchar(30)")
         .add("EmpBillSum", "PriceList varchar(512), RecvUser varchar(30), RecvTime datetime")
-        .alter("EmpBillSum", "Depart_Name", "varchar(100)")
+        .widen("EmpBillSum", u"Depart_Name varchar(100)"_s, PEmpBillSum)
         .add("CardTypes", "BrokeDisabled_Zero bit")
         .alter("RptAllSum", "ItemName", "varchar(1024)").when(PItemName, When::Shorter, 1024)
         .add("RptAllSum", mRange(41, 50).toLatin1().constData());
@@ -246,7 +249,7 @@ QList<Step> makeSteps()
         .special(Kind::VersionGuard, "Card_AC_Template")
         .add("CardTypes", "BrokeDisabled_GiftMoneyPay bit")
         .alter("RolesControl", "NSubItem", "varchar(50)").when(PNSubItem, When::Shorter, 50)
-        .alter("Card_PauseList", "CardNo", "varchar(20)")
+        .widen("Card_PauseList", u"CardNo varchar(20)"_s, PCardPause)
         .add("Emp_Penalty", "PenaltyType smallint")
         .add("S_Emp_Penalty", "PenaltyType smallint")
         .add("Card_AC_Template", "Gain_JF money")
@@ -399,7 +402,7 @@ bool stepWanted(const Step &s, const QList<ProbeRow> &rows)
     for (const ProbeRow &r : rows) {
         if (r.name.compare(s.probeColumn, Qt::CaseInsensitive) != 0)
             continue;
-        return s.when == When::Shorter ? r.length < s.width : r.length != s.width;
+        return r.length < s.width;
     }
     return false;
 }

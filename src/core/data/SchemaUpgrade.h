@@ -40,7 +40,7 @@ enum class Kind { AddColumns, AlterColumn, CreateTable, AddDefault, AddForeignKe
 
 // When a probed step runs (a probe that cannot be run counts as asking for the change).
 // ColumnsShorter: any column of the step is shorter than it declares (a missing one is not changed)
-enum class When { Always, Shorter, LengthNot, AnyRow, ColumnsShorter };
+enum class When { Always, Shorter, AnyRow, ColumnsShorter };
 
 struct Step {
     int number = 0;                          // 0 for the unnumbered steps (migration, guard)
@@ -54,7 +54,7 @@ struct Step {
     int probe = -1;                          // index into probes(), -1 for none
     QString probeColumn;                     // the probed column whose row decides
     When when = When::Always;
-    int width = 0;                           // for Shorter / LengthNot
+    int width = 0;                           // for Shorter
 };
 
 const QList<Probe> &probes();

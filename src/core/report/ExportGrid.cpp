@@ -31,8 +31,16 @@ QString caption(const QTableView *grid, int column)
 
 QString shown(const QTableView *grid, int row, int column)
 {
-    const QAbstractItemModel *m = grid->model();
-    return m->data(m->index(row, column), Qt::DisplayRole).toString();
+    return gridCellText(grid->model(), row, column);
+}
+
+// the number format that shows a figure as its text does: its decimals, its thousands parted or not
+// ("1,395,319.80": "#,##0.00", "608.00": "0.00", "805.5": "0.0", "615": "0")
+QString formatOfFigure(const QString &shown)
+{
+    const qsizetype point = shown.indexOf(u'.');
+    const qsizetype decimals = point < 0 ? 0 : shown.size() - point - 1;
+    return (shown.contains(u',') ? u"#,##0"_s : u"0"_s) + (decimals > 0 ? u"."_s + QString(decimals, u'0') : QString());
 }
 
 // an error message of the export: "出错:", a line break, the description
@@ -56,7 +64,7 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
     for (int c : gridVisibleColumns(grid)) {
         PlanEntry e;
         e.column = c;
-        if (!info->columnTranslates(c)) {
+        if (!info->columnTranslates(c) && !grid->model()->index(0, c).data(Qt::CheckStateRole).isValid()) {
             const QString field = info->columnDataField(c);
             const int f = field.isEmpty() ? -1 : rs->fieldIndex(field);
             e.number = f >= 0 && isNumberFieldType(rs->fieldType(f));
@@ -82,11 +90,13 @@ bool writeXls(QWidget *owner, const QTableView *grid, const QString &path, QStri
                 continue;
             }
             if (e.number) {
-                // "1,234.50" is the number 1234.5; a text the column shows instead of a figure stays text
+                // "1,234.50" is the number 1234.5 shown so; a text the column shows instead of a figure
+                // stays text
                 bool ok = false;
-                const double n = QString(value).remove(u',').trimmed().toDouble(&ok);
+                const QString figure = value.trimmed();
+                const double n = QString(figure).remove(u',').toDouble(&ok);
                 if (ok) {
-                    cells << XlsWriter::Cell::fromNumber(n);
+                    cells << XlsWriter::Cell::fromNumber(n, formatOfFigure(figure));
                     continue;
                 }
             }

@@ -10,7 +10,9 @@ class QWidget;
 // Excel 97-2003 workbook (a name ending in ".xls", any case) or into a delimited text file (any other
 // name). Both hold what the screen shows: the headings as captioned, every value as displayed; in a
 // workbook a figure of a number column is a number, as rounded on the screen. Messages are titled
-// "导出". An existing file is replaced only once the new one is complete.
+// "导出". A figure's cell takes the number format that shows it as the screen does (its decimals, its
+// thousands parted or not); a tick is "√" or nothing in both, as the grid's print shows it. An existing
+// file is replaced only once the new one is complete.
 void ExportGrid(QWidget *owner, QTableView *grid);
 
 // The grid's delimited-text export: the visible columns in their shown order, an optional heading

@@ -6,12 +6,14 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/GridColumn.h"
 #include "core/ui/GridModelInfo.h"
+#include "core/ui/OwnBoxes.h"
 
 #include <QHash>
 #include <QHeaderView>
 #include <QPageSize>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableView>
 
 #include <algorithm>
@@ -115,6 +117,27 @@ QStringList totalsLine(const QStringList &footers)
     return out;
 }
 
+// The leading columns that tell a print's rows apart, its key: at least `least`, at most three; the
+// fewest whose texts together differ from row to row, else those that tell the most rows apart
+int rowKey(const QList<QStringList> &cells, int least)
+{
+    const int columns = cells.isEmpty() ? 0 : int(cells.first().size());
+    int best = least;
+    qsizetype told = -1;
+    for (int k = std::max(1, least); k <= std::min(3, columns); ++k) {
+        QSet<QString> seen;
+        for (const QStringList &row : cells)
+            seen.insert(row.mid(0, k).join(u'\x1f'));
+        if (seen.size() == cells.size())
+            return k;
+        if (seen.size() > told) {
+            best = k;
+            told = seen.size();
+        }
+    }
+    return best;
+}
+
 // the program's grid whose view is printed, when it shows its footer
 const DataGrid *footedGrid(const QTableView *view)
 {
@@ -145,6 +168,8 @@ QPageLayout GridPrint::layout() const
 QString gridPrintText(const QAbstractItemModel *model, int row, int column, const QString &numberFormat)
 {
     const QModelIndex at = model->index(row, column);
+    if (model->data(at, Qt::CheckStateRole).isValid())   // a tick: never a figure
+        return gridCellText(model, row, column);
     // money in two decimals where the column has no format of its own (the stored value unchanged)
     if (const auto *info = dynamic_cast<const GridModelInfo *>(model);
         info && info->columnNumberFormat(column).isEmpty() && !info->columnTranslates(column) && !info->columnSecret(column)) {
@@ -161,7 +186,7 @@ QString gridPrintText(const QAbstractItemModel *model, int row, int column, cons
                 return GridFormat::apply(v, format);
         }
     }
-    QString t = model->data(at, Qt::DisplayRole).toString();
+    QString t = gridCellText(model, row, column);
     if (t.contains(u'\r'))
         t.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
     return t;
@@ -174,14 +199,10 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     GridPrintSettings &s = out.settings;
     QList<PrintPage> &pages = out.pages;
     const QAbstractItemModel *m = grid->model();
-    const QFont body = printFont(9);
-    QFont heading = body;
-    heading.setBold(true);
     QFont titleFont = printFont(14);
     titleFont.setBold(true);
     const QFont conditionsFont = printFont(9);
-    const double lineH = 9 * 1.7, footerH = 12 * 2.0, titleH = 14 * 1.8;
-    const double gap = columnGap(body);
+    const double footerH = 12 * 2.0, titleH = 14 * 1.8;
 
     const QList<int> cols = m ? gridVisibleColumns(grid) : QList<int>();
     const int rows = gridDataRows(grid);
@@ -201,57 +222,112 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     // the texts as the grid shows them, and each row's lines
     QList<QStringList> cells(rows);
     QList<int> rowLines(rows, 1);
-    QList<double> widths(cols.size(), 0.0);
-    QHash<QString, double> advance;   // values repeat: each measured once
-    const PlainWidths &plain = plainWidths(body);
     for (int r = 0; r < rows; ++r) {
         cells[r].reserve(cols.size());
         for (int i = 0; i < cols.size(); ++i) {
             const QString t = gridPrintText(m, r, cols.at(i), s.numberFormat);
-            double w = plainWidth(t, plain);   // -1: a line break or a character measured by the font
-            if (w >= 0)
-                w += layoutSlack;
-            else {
-                auto it = advance.constFind(t);
-                if (it == advance.constEnd())
-                    it = advance.insert(t, textWidth(t, body));
-                w = *it;
-            }
-            widths[i] = std::max(widths.at(i), w);
             if (t.contains(u'\n'))
                 rowLines[r] = std::max(rowLines.at(r), int(t.count(u'\n')) + 1);
             cells[r] << t;
         }
     }
-    // every column as wide as its widest value, its heading whole where the page has room, else in two
-    // lines; a column of texts wider than half a landscape page holds free text (notes): it wraps
-    // between words and beside Chinese characters
+    QStringList headings;
+    for (int c : cols)
+        headings << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+
+    // The columns in a body font: every column as wide as its widest value, its heading whole where the
+    // page has room, else in two lines; a column of texts wider than half a landscape page holds free
+    // text (notes): it wraps between words and beside Chinese characters
     QPageLayout wide = layoutOf(s);
     wide.setOrientation(QPageLayout::Landscape);
     const double most = wide.paintRect(QPageLayout::Point).width() / 2;
-    QStringList headings, split;
-    QList<PrintColumn> need;
-    QList<bool> wraps(cols.size(), false);
-    for (int i = 0; i < cols.size(); ++i) {
-        headings << m->headerData(cols.at(i), Qt::Horizontal, Qt::DisplayRole).toString();
-        double splitW = 0;
-        split << twoLineHeading(headings.last(), heading, &splitW);
-        double value = widths.at(i);
-        if (value > most) {
-            wraps[i] = true;
-            double words = 0;
-            for (int r = 0; r < rows; ++r)
-                words = std::max(words, unbreakableWidth(cells.at(r).at(i), body));
-            value = std::max(words, most);
+    struct Sizing {
+        QFont body, heading;
+        double gap = 0;
+        QList<PrintColumn> need;
+        QStringList split;
+        QList<bool> wraps;
+        ColumnPlan plan;
+    };
+    auto sized = [&](int px, int labels) {
+        Sizing z;
+        z.body = printFont(px);
+        z.heading = z.body;
+        z.heading.setBold(true);
+        z.gap = columnGap(z.body);
+        QList<double> widths(cols.size(), 0.0);
+        QHash<QString, double> advance;   // values repeat: each measured once
+        const PlainWidths &plain = plainWidths(z.body);
+        for (int r = 0; r < rows; ++r)
+            for (int i = 0; i < cols.size(); ++i) {
+                const QString &t = cells.at(r).at(i);
+                double w = plainWidth(t, plain);   // -1: a line break or a character measured by the font
+                if (w >= 0)
+                    w += layoutSlack;
+                else {
+                    auto it = advance.constFind(t);
+                    if (it == advance.constEnd())
+                        it = advance.insert(t, textWidth(t, z.body));
+                    w = *it;
+                }
+                widths[i] = std::max(widths.at(i), w);
+            }
+        z.wraps.fill(false, cols.size());
+        for (int i = 0; i < cols.size(); ++i) {
+            double splitW = 0;
+            z.split << twoLineHeading(headings.at(i), z.heading, &splitW);
+            double value = widths.at(i);
+            if (value > most) {
+                z.wraps[i] = true;
+                double words = 0;
+                for (int r = 0; r < rows; ++r)
+                    words = std::max(words, unbreakableWidth(cells.at(r).at(i), z.body));
+                value = std::max(words, most);
+            }
+            if (!footers.at(i).isEmpty())   // the footer prints whole too
+                value = std::max(value, lineWidth(footers.at(i), z.heading));
+            PrintColumn c;
+            c.need = std::max(value, splitW) + z.gap;
+            c.want = std::max(value, textWidth(headings.at(i), z.heading)) + z.gap;
+            z.need << c;
         }
-        if (!footers.at(i).isEmpty())   // the footer prints whole too
-            value = std::max(value, lineWidth(footers.at(i), heading));
-        PrintColumn c;
-        c.need = std::max(value, splitW) + gap;
-        c.want = std::max(value, textWidth(headings.last(), heading)) + gap;
-        need << c;
+        z.plan = planColumns(z.need, layoutOf(s), labels);
+        return z;
+    };
+    // a table too wide for a landscape page takes a smaller font, down to the least that still reads
+    // well; wider still it spreads over pages across, each repeating the columns that tell its rows apart
+    int labels = s.rowLabelColumns;
+    Sizing z;
+    for (int px : {9, 8, 7}) {
+        z = sized(px, labels);
+        if (!z.plan.spread())
+            break;
     }
-    const ColumnPlan plan = planColumns(need, layoutOf(s), s.rowLabelColumns);
+    if (z.plan.spread()) {
+        int key = rowKey(cells, labels);
+        // the key's columns leave at least half of a page across to the others
+        auto keyWidth = [&](int k) {
+            double w = 0;
+            for (int i = 0; i < k && i < z.need.size(); ++i)
+                w += z.need.at(i).need;
+            return w;
+        };
+        while (key > labels && keyWidth(key) > most)
+            --key;
+        if (key != labels) {
+            labels = key;
+            z = sized(z.body.pixelSize(), labels);
+        }
+    }
+    s.rowLabelColumns = labels;
+    const QFont &body = z.body;
+    const QFont &heading = z.heading;
+    const double gap = z.gap;
+    const double lineH = body.pixelSize() * 1.7;
+    const ColumnPlan &plan = z.plan;
+    const QList<PrintColumn> &need = z.need;
+    const QStringList &split = z.split;
+    const QList<bool> &wraps = z.wraps;
     s.orientation = plan.layout.orientation();
     const QSizeF area = layoutOf(s).paintRect(QPageLayout::Point).size();
     // the title, and what the print covers in lines of its own under it
@@ -317,7 +393,7 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
         }
     }
 
-    const int labels = std::clamp(s.rowLabelColumns, 0, int(cols.size()));
+    labels = std::clamp(labels, 0, int(cols.size()));
     // a page across after the first shows only the rows (and totals) that carry a figure in its
     // columns, and is left out where none does: never a page of row labels for a few figures
     struct Sheet {
@@ -443,7 +519,7 @@ void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSe
     dlg.setZoom(settings.zoom / 100.0);
     if (settings.maximized)
         dlg.setWindowState(Qt::WindowMaximized);
-    dlg.exec();
+    OwnBoxes::exec(dlg);
 }
 
 bool gridToPdf(const QTableView *grid, const GridPrintSettings &settings, const QString &path, QString *error)

@@ -20,8 +20,10 @@ class QWidget;
 // centre, right) and "\p" stands for the page's number, "第 n 页 共 m 页" (put in a free third when the
 // footer has none).
 // The columns are laid out as a report template's are (planColumns): each as wide as its widest value
-// and its heading (which may take two lines); a table wider than a portrait page prints landscape, and
-// one wider still spreads over pages across, the row labels repeated on each. No value is ever cut.
+// and its heading (which may take two lines); a table wider than a portrait page prints landscape, one
+// wider still in a smaller font (down to 7 points), and one wider still spreads over pages across,
+// each repeating the row's key: the leading columns that tell the rows apart (at most three, at least
+// rowLabelColumns). No value is ever cut.
 // A row taller than a page's body runs on over the next pages, split between its lines, its row
 // labels repeated; the last row is followed by the grid's footer line as the screen shows it.
 struct GridPrintSettings {
@@ -32,7 +34,7 @@ struct GridPrintSettings {
     QMarginsF margins = QMarginsF(24, 24, 24, 24);         // points
     int zoom = 100;                                        // percent
     bool maximized = true;
-    int rowLabelColumns = 1;                               // leading shown columns repeated on pages across
+    int rowLabelColumns = 1;                               // the least of the key's columns (printed: the key's)
     QString numberFormat;                                  // numbers of columns without a format ("0.00": money)
 };
 
@@ -42,7 +44,7 @@ struct GridPrint {
     GridPrintSettings settings;
     QPageLayout layout() const;
 };
-// a cell as the print shows it: as the grid shows it; a number of a column without a format of its
+// a cell as the print shows it: as the grid shows it (a tick as gridCellText); a number of a column without a format of its
 // own in numberFormat, and money (a column of the database's money type) with two decimals
 QString gridPrintText(const QAbstractItemModel *model, int row, int column, const QString &numberFormat = QString());
 GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings);

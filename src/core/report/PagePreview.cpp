@@ -1,6 +1,7 @@
 #include "core/report/PagePreview.h"
 #include "core/ui/FileBoxes.h"
 #include "core/ui/Messages.h"
+#include "core/ui/OwnBoxes.h"
 #include "core/ui/Progress.h"
 #include "core/ui/ShowFileDialog.h"
 
@@ -285,7 +286,7 @@ void PagePreview::print()
     dlg->setMinMax(1, pageCount());
     dlg->setOption(QAbstractPrintDialog::PrintPageRange);
     // the dialog refused the database file already; this guards the write itself
-    if (dlg->exec() == QDialog::Accepted && !refusedAsDatabaseFile(this, printer.outputFileName()))
+    if (OwnBoxes::exec(*dlg) == QDialog::Accepted && !refusedAsDatabaseFile(this, printer.outputFileName()))
         printShowingProgress(&printer);
 }
 

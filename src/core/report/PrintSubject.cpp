@@ -44,8 +44,9 @@ QString rangeLabel(const QDateTimeEdit *from)
 }
 
 // a period box's value: a day, or a day and its time to the second, in the program's one form; a box
-// that shows less (no year, minutes, a time alone) as it shows it
-QString boxValue(const QDateTimeEdit *box)
+// that shows its minutes but not its seconds names the whole minute, from its first second as the
+// start of a range, to its last as the end; a box that shows less (no year, a time alone) as it shows it
+QString boxValue(const QDateTimeEdit *box, bool end)
 {
     const QDateTimeEdit::Sections shown = box->displayedSections();
     if (!(shown & QDateTimeEdit::YearSection))
@@ -54,6 +55,10 @@ QString boxValue(const QDateTimeEdit *box)
         return DateForm::of(box->date());
     if (shown & QDateTimeEdit::SecondSection)
         return DateForm::of(box->dateTime());
+    if (shown & QDateTimeEdit::MinuteSection) {
+        const QTime t = box->time();
+        return DateForm::of(QDateTime(box->date(), QTime(t.hour(), t.minute(), end ? 59 : 0)));
+    }
     return box->text().trimmed();
 }
 
@@ -72,9 +77,9 @@ QString periodOf(const QWidget *window)
     QStringList parts;
     for (qsizetype i = 0; i < boxes.size(); i += 2) {
         const QString label = rangeLabel(boxes.at(i));
-        QString range = boxValue(boxes.at(i));
+        QString range = boxValue(boxes.at(i), false);
         if (i + 1 < boxes.size())
-            range += u"至"_s + boxValue(boxes.at(i + 1));
+            range += u"至"_s + boxValue(boxes.at(i + 1), true);
         parts << (label.isEmpty() ? range : label + u"："_s + range);
     }
     return parts.join(u"  "_s);

@@ -18,6 +18,7 @@
 #include "core/data/DbError.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/Messages.h"
+#include "core/ui/OwnBoxes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -82,13 +83,13 @@ int alignOf(const QJsonValue &v, int def = Qt::AlignLeft)
 }
 
 // a count (its heading names one: guests, clocks, attendance, quantities) prints as held, its
-// decimals only where it has them, as the lists show it: "615", "805.5", never "615.00"
+// decimals only where it has them and its thousands not parted, as the lists show it: "615", "805.5",
+// "28189.5", never "615.00" or "28,189.5"
 QString countFormat(const QString &fmt, const QString &caption, bool count = false)
 {
-    const qsizetype point = fmt.indexOf(u'.');
-    if (point < 0 || !(count || GridFormat::namesCount(caption)) || !GridFormat::isNumberFormat(fmt))
+    if ((!fmt.contains(u'.') && !fmt.contains(u',')) || !(count || GridFormat::namesCount(caption)) || !GridFormat::isNumberFormat(fmt))
         return fmt;
-    return fmt.left(point) + u".####"_s;
+    return u"0.####"_s;
 }
 
 QString formatValue(const QVariant &v, const QString &fmt)
@@ -607,6 +608,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         bool totalAsked = false;   // the template totals it (a column named only by its sections' headings too)
         int totalValue = -1;   // what the totals add in place of the value (amounts in the centre's own money)
         bool wrap = false;   // free text: wraps between words and beside Chinese characters
+        QHash<QString, QString> values;   // a flag's or a code's text for each value it holds, as its list shows it
     };
     QList<Column> cols;
     for (const QJsonValue &v : tpl.json.value(u"columns"_s).toArray()) {
@@ -629,6 +631,9 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         if (c.totalAsked && o.contains(u"totalOf"_s))
             c.totalValue = lay.column(compiler.compile(o.value(u"totalOf"_s).toString()));
         c.wrap = o.value(u"wrap"_s).toBool();
+        const QJsonObject values = o.value(u"values"_s).toObject();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            c.values.insert(it.key(), it.value().toString());
         if (omitEmpty && c.caption.trimmed().isEmpty() && o.value(u"caption"_s).toString().contains(u'{'))
             continue;
         cols << c;
@@ -879,6 +884,9 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                     t = int(shown.size());
                     (sectionFormats ? byFormat[{value, &format}] : byValue[size_t(value)]) = t;
                     QString text = formatValue(m_rows.valueAt(r, c.value), format);
+                    if (!c.values.isEmpty())
+                        if (const auto mapped = c.values.constFind(text); mapped != c.values.constEnd())
+                            text = *mapped;
                     if (text.contains(u'\r'))
                         text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
                     if (!text.isEmpty()) {
@@ -1516,7 +1524,7 @@ void ReportEngine::preview(QWidget *parent)
         if (!m_windowTitle.isEmpty())
             dlg.setWindowTitle(m_windowTitle);
         dlg.setWindowState(Qt::WindowMaximized);
-        dlg.exec();
+        OwnBoxes::exec(dlg);
         failure = dlg.failure();
     }
     // a page laid out while the preview showed failed: the caller tells it as a failure of the run

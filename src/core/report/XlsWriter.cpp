@@ -14,8 +14,11 @@ enum : quint16 {
     RecBof = 0x0809, RecEof = 0x000A, RecCodepage = 0x0042, RecWindow1 = 0x003D, RecFont = 0x0031,
     RecXf = 0x00E0, RecStyle = 0x0293, RecBoundSheet = 0x0085, RecSst = 0x00FC, RecContinue = 0x003C,
     RecExtSst = 0x00FF, RecDimensions = 0x0200, RecWindow2 = 0x023E, RecNumber = 0x0203,
-    RecLabelSst = 0x00FD, RecDate1904 = 0x0022
+    RecLabelSst = 0x00FD, RecDate1904 = 0x0022, RecFormat = 0x041E
 };
+
+constexpr quint16 FirstOwnFormat = 164;   // format codes below are the built-in ones
+constexpr quint16 GeneralCellXf = 15;     // after the 15 style XFs
 
 void put16(QByteArray &b, quint16 v)
 {
@@ -98,16 +101,18 @@ QByteArray font()
     return b;
 }
 
-QByteArray xf(bool style)
+// a style XF, or a cell XF in the number format given (0: General)
+QByteArray xf(bool style, quint16 format = 0)
 {
     QByteArray b;
     put16(b, 0);                        // font 0
-    put16(b, 0);                        // format "General"
+    put16(b, format);
     put16(b, style ? 0xFFF5 : 0x0001);  // locked; a style XF has no parent
     b.append(char(0x20));               // bottom aligned
     b.append(char(0));
     b.append(char(0));
-    b.append(char(style ? 0 : 0xF8));   // attribute groups of a cell XF are its own
+    // attribute groups of a cell XF are its own, its number format too where it has one
+    b.append(char(style ? 0 : format ? 0xFC : 0xF8));
     put32(b, 0);
     put32(b, 0);
     put16(b, 0x20C0);                   // pattern colours 64 / 65
@@ -188,6 +193,19 @@ QByteArray XlsWriter::toBytes(QString *error) const
         return i;
     };
 
+    // number formats, each distinct one a FORMAT record and a cell XF after the General one
+    QStringList formats;
+    auto xfOf = [&](const QString &format) {
+        if (format.isEmpty())
+            return GeneralCellXf;
+        qsizetype i = formats.indexOf(format);
+        if (i < 0) {
+            i = formats.size();
+            formats << format;
+        }
+        return quint16(GeneralCellXf + 1 + i);
+    };
+
     QByteArray cells;
     auto labelAt = [&](int row, int col, const QString &s) {
         QByteArray b;
@@ -209,7 +227,7 @@ QByteArray XlsWriter::toBytes(QString *error) const
                 QByteArray b;
                 put16(b, quint16(r + 1));
                 put16(b, quint16(c));
-                put16(b, 15);
+                put16(b, xfOf(cell.format));
                 putDouble(b, cell.number);
                 record(cells, RecNumber, b);
             }
@@ -271,9 +289,21 @@ QByteArray XlsWriter::toBytes(QString *error) const
     }
     for (int i = 0; i < 4; ++i)
         record(head, RecFont, font());
+    for (int i = 0; i < formats.size(); ++i) {
+        const QString &f = formats.at(i);
+        QByteArray b;
+        put16(b, quint16(FirstOwnFormat + i));
+        put16(b, quint16(f.size()));
+        const bool wide = needsWide(f);
+        b.append(char(wide ? 1 : 0));
+        putChars(b, f, 0, int(f.size()), wide);
+        record(head, RecFormat, b);
+    }
     for (int i = 0; i < 15; ++i)
         record(head, RecXf, xf(true));
     record(head, RecXf, xf(false));
+    for (int i = 0; i < formats.size(); ++i)
+        record(head, RecXf, xf(false, quint16(FirstOwnFormat + i)));
     {
         QByteArray b;
         put16(b, 0x8000);   // built-in style "Normal" on XF 0

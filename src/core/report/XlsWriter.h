@@ -5,7 +5,8 @@
 #include <QVector>
 #include "core/data/Literals.h"
 
-// Writes an Excel 97-2003 workbook (BIFF8 in a compound file) with one sheet of texts and numbers.
+// Writes an Excel 97-2003 workbook (BIFF8 in a compound file) with one sheet of texts and numbers, each
+// number in its own number format ("0.00", "#,##0.00", "0"; General where it has none).
 class XlsWriter {
 public:
     static constexpr int MaxRows = 65536;   // rows of a sheet, the heading row included
@@ -15,8 +16,16 @@ public:
         enum Kind { Empty, Text, Number } kind = Empty;
         QString text;
         double number = 0;
+        QString format;   // a number's format code; empty: General
         static Cell fromText(const QString &t) { Cell c; c.kind = Text; c.text = t; return c; }
-        static Cell fromNumber(double n) { Cell c; c.kind = Number; c.number = n; return c; }
+        static Cell fromNumber(double n, const QString &format = QString())
+        {
+            Cell c;
+            c.kind = Number;
+            c.number = n;
+            c.format = format;
+            return c;
+        }
     };
 
     explicit XlsWriter(const QString &sheetName = u"Sheet1"_s) : m_sheet(sheetName) {}

@@ -65,7 +65,7 @@ bool AmountRulePanel::accept()
     if (!g || g->currentRow() < 0)
         return true;
     AmountRule::Values v;
-    const QString refusal = AmountRule::check(m_box[0]->text(), m_box[1]->text(),
+    const QString refusal = AmountRule::check(g->recordset().baseTable(), m_box[0]->text(), m_box[1]->text(),
                                               m_box[2] ? m_box[2]->text() : QString(), m_withBase, v);
     QWidget *w = window();
     if (!refusal.isEmpty()) {

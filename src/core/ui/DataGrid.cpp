@@ -1111,6 +1111,38 @@ bool DataGrid::refuseCell(int row, bool newLine, const QString &message)
     return false;
 }
 
+QString DataGrid::zeroWhileRefusal(int row, const QString &caption, const BaseSchema::Column &number, const QVariant &value) const
+{
+    const auto fieldColumn = [this](const QString &field) {
+        const auto &cols = m_model->columns();
+        for (int c = 0; c < cols.size(); ++c)
+            if (!cols.at(c).field.isEmpty() && cols.at(c).field.compare(field, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    };
+    const auto amountAt = [&](int c) {
+        const QVariant v = m_model->stored(row, c);
+        return v.isNull() ? 0.0 : v.toDouble();
+    };
+    const double x = value.isNull() ? 0.0 : value.toDouble();
+    // a zero while a column it stands for is above zero
+    if (!value.isNull() && x == 0)
+        for (const QString &other : number.domain.zeroWhile)
+            if (const int c = fieldColumn(other); c >= 0 && amountAt(c) > 0)
+                return NumberRule::message(caption, {NumberRule::Problem::NotAboveZero, {}, {}});
+    // a column above zero while one that stands for it is zero
+    if (x > 0)
+        if (const BaseSchema::Table *t = BaseSchema::find(m_model->recordset().baseTable()))
+            for (const BaseSchema::Column &c : t->columns) {
+                const bool names = std::any_of(c.domain.zeroWhile.begin(), c.domain.zeroWhile.end(), [&](const QString &f) {
+                    return f.compare(number.name, Qt::CaseInsensitive) == 0;
+                });
+                if (const int k = names ? fieldColumn(c.name) : -1; k >= 0 && amountAt(k) == 0)
+                    return u"%1为零时%2不能大于零，请先输入%1！"_s.arg(m_model->column(k).caption, caption);
+            }
+    return QString();
+}
+
 const BaseSchema::Column *DataGrid::numberColumn(int column) const
 {
     const Recordset &rs = m_model->recordset();
@@ -1157,14 +1189,31 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
         m_model->setStored(row, column, e.oldValue);
         recordset().setAbsolutePosition(row + 1);
     }
-    // a number its column cannot hold is refused in this cell before the window's handler reads or
-    // copies it (the row keeps its other edits); a text that is no number meets the handler's check first
+    // a number its column cannot hold, or finer than its domain counts, is refused in this cell before the
+    // window's handler reads or copies it (the row keeps its other edits); a text that is no number meets
+    // the handler's check first
     const BaseSchema::Column *number = numberColumn(column);
     if (number) {
-        const NumberRule::Fit f = NumberRule::typed(number->type, e.newValue);
+        NumberRule::Domain fine;
+        fine.whole = number->domain.whole;
+        fine.scale = number->domain.scale;
+        const NumberRule::Fit f = NumberRule::typed(number->type, e.newValue, fine);
         if (!f && f.problem != NumberRule::Problem::NotNumber)
             return refuseCell(row, newLine, NumberRule::message(col.caption, f));
     }
+    // the row as the handler found it: a value the domain refuses after the handler takes back what the
+    // handler filled in or stamped too
+    Recordset &rs = m_model->recordset();
+    QVariantList before;
+    if (number && !newLine)
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            before << rs.valueAt(row, f);
+    const auto refuseAfterHandler = [&](const QString &message) {
+        for (int f = 0; f < before.size(); ++f)
+            if (rs.valueAt(row, f) != before.at(f))
+                rs.setValueAt(row, f, before.at(f));
+        return refuseCell(row, newLine, message);
+    };
     if (m_beforeUpdate) {
         m_pendingRow = row;
         m_pendingCol = column;
@@ -1186,8 +1235,10 @@ bool DataGrid::commitCell(int row, int column, const QVariant &v)
     if (number) {
         const NumberRule::Fit f = NumberRule::throughDouble(number->type, NumberRule::typed(number->type, e.newValue, number->domain));
         if (!f)
-            return refuseCell(row, newLine, NumberRule::message(col.caption, f));
+            return refuseAfterHandler(NumberRule::message(col.caption, f));
         e.newValue = f.value;
+        if (const QString why = zeroWhileRefusal(row, col.caption, *number, e.newValue); !why.isEmpty())
+            return refuseAfterHandler(why);
     }
     m_model->setStored(row, column, e.newValue);
     if (m_afterUpdate)

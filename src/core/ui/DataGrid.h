@@ -209,6 +209,9 @@ public:
     // the schema column (type and domain) of a number column the grid writes to its base table; null
     // for any other
     const BaseSchema::Column *numberColumn(int column) const;
+    // a zero its number column's domain refuses while another column of the row is above zero (or such a
+    // column above zero while the zero stands), in a manager's words; empty when the row takes it
+    QString zeroWhileRefusal(int row, const QString &caption, const BaseSchema::Column &number, const QVariant &value) const;
     QString numberType(int column) const;
     void onAfterCellUpdate(std::function<void(GridCellUpdate &)> f) { m_afterUpdate = std::move(f); }
     void onBeforeDelete(std::function<void(GridDelete &)> f) { m_beforeDelete = std::move(f); }

@@ -2,6 +2,7 @@
 
 #include "core/data/Globals.h"
 #include "core/ui/Keyboard.h"
+#include "core/ui/OwnBoxes.h"
 #include "core/ui/Placement.h"
 #include "core/ui/WindowAccessible.h"
 
@@ -222,6 +223,12 @@ EditNavigator &FormWindow::navigator(const QString &idField)
 void FormWindow::replyFormParam(const QVariant &value) { g().FormParam = value; }
 void FormWindow::replyFormParam2(const QVariant &value) { g().FormParam2 = value; }
 void FormWindow::replyDialogOK() { g().DialogOK = 1; }
+
+void FormWindow::done(int r)
+{
+    if (!OwnBoxes::wait(this, [this, r] { done(r); }))
+        QDialog::done(r);
+}
 
 void FormWindow::keyPressEvent(QKeyEvent *e)
 {

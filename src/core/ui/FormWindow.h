@@ -95,6 +95,10 @@ public:
     void replyFormParam2(const QVariant &value);    // FormParam2Set
     void replyDialogOK();                           // DialogOKSet
 
+    // asked while a box of the window is open (a screen reader presses a button the box blocks), the
+    // window ends once the box is answered
+    void done(int r) override;
+
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     // placed once as it first shows: centred over the window it was opened from, inside the screen;

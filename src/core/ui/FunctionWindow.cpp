@@ -1,6 +1,7 @@
 #include "core/ui/FunctionWindow.h"
 
 #include "core/data/Globals.h"
+#include "core/ui/DateTimeBox.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/Keyboard.h"
 #include "core/ui/Placement.h"
@@ -211,6 +212,10 @@ bool FunctionWindow::dispatchTool(QAction *button)
     }
     if (!h)
         return false;
+    // a toolbar button takes no focus: the date being typed is ended (or refused) before the handler reads it
+    for (QWidget *f = focusWidget(); f && f != this; f = f->parentWidget())
+        if (auto *box = qobject_cast<DateTimeBox *>(f); box && !box->finishTyping())
+            return true;
     if (const auto need = m_rowNeeds.constFind(button); need != m_rowNeeds.cend() && need->grid
         && !need->grid->hasCurrentRow()) {
         if (!need->message.isEmpty())

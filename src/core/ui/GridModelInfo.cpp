@@ -2,8 +2,24 @@
 
 #include "core/data/Recordset.h"
 
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+QString tickText(bool ticked)
+{
+    return ticked ? u"√"_s : QString();
+}
+
+QString gridCellText(const QAbstractItemModel *model, int row, int column)
+{
+    const QModelIndex at = model->index(row, column);
+    if (const QVariant tick = model->data(at, Qt::CheckStateRole); tick.isValid())
+        return tickText(tick.toInt() == Qt::Checked);
+    return model->data(at, Qt::DisplayRole).toString();
+}
 
 QList<int> gridVisibleColumns(const QTableView *grid)
 {

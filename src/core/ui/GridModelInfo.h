@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 
+class QAbstractItemModel;
 class QTableView;
 class Recordset;
 
@@ -24,3 +25,8 @@ QList<int> gridVisibleColumns(const QTableView *grid);
 // the rows of a grid that hold data: its recordset's rows when the model tells them (a new-row line
 // after them is not data), else every model row
 int gridDataRows(const QTableView *grid);
+// a tick as prints and exports carry it: "√" ticked, nothing when not
+QString tickText(bool ticked);
+// a cell as prints and exports carry it: the text the grid shows, a tick (a cell with a check state)
+// as tickText, never its stored value
+QString gridCellText(const QAbstractItemModel *model, int row, int column);

@@ -1,6 +1,7 @@
 #include "core/ui/Messages.h"
 
 #include "core/data/Notify.h"
+#include "core/ui/OwnBoxes.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -46,8 +47,12 @@ int titleBarWidth(const QWidget &box, const QString &title)
     QFont bold = QApplication::font("QMdiSubWindowTitleBar");
     bold.setBold(true);
     const QFontMetrics m(bold);
+    // the title as the desktop names the window: Qt adds the program's name after it
+    QString shown = title;
+    if (const QString program = QApplication::applicationDisplayName(); !program.isEmpty() && !title.endsWith(program))
+        shown += (title.isEmpty() ? QString() : u" — "_s) + program;
     // the icon, three buttons and the margins: about seven squares of the title's height
-    const int width = m.horizontalAdvance(title) + 7 * m.height();
+    const int width = m.horizontalAdvance(shown) + 7 * m.height();
     return box.screen() ? qMin(width, box.screen()->availableGeometry().width()) : width;
 }
 
@@ -114,7 +119,7 @@ Messages::Answer Messages::show(QWidget *parent, const QString &text, const QStr
     if (sb & def)
         box.setDefaultButton(def);
     holdToTitle(box, t);
-    switch (box.exec()) {
+    switch (OwnBoxes::exec(box)) {
     case QMessageBox::Yes: return AnsYes;
     case QMessageBox::No: return AnsNo;
     case QMessageBox::Cancel: return AnsCancel;
@@ -185,7 +190,7 @@ std::optional<QString> Messages::input(QWidget *parent, const QString &prompt, c
         if (QLineEdit *edit = box.findChild<QLineEdit *>())
             edit->setAccessibleName(prompt);
         holdToTitle(box, t);
-        if (box.exec() == QDialog::Accepted)
+        if (OwnBoxes::exec(box) == QDialog::Accepted)
             answer = box.textValue();
     }
     if (answer) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSpinBox>
 #include <QTextEdit>
 
@@ -124,9 +125,17 @@ void RecordSave::showAgain(const std::function<void()> &show)
     const QHash<QWidget *, QVariant> typed = state();
     show();
     const QHash<QWidget *, QVariant> after = state();
+    // a line turned to another key whose stored line changed meanwhile: shown whole as stored
+    QSet<QWidget *> asStored;
+    for (const QList<QWidget *> &line : std::as_const(m_lines)) {
+        const auto changed = [&](QWidget *box) { return after.value(box) != before.value(box); };
+        if (!line.isEmpty() && typed.value(line.first()) != before.value(line.first())
+            && std::any_of(line.cbegin(), line.cend(), changed))
+            asStored.unite(QSet<QWidget *>(line.cbegin(), line.cend()));
+    }
     for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
         QWidget *box = it.key();
-        if (!before.contains(box) || before.value(box) == it.value())
+        if (!before.contains(box) || before.value(box) == it.value() || asStored.contains(box))
             continue;
         // typed here, and the record shows there what it showed before: the typing does not collide
         if (after.value(box) == before.value(box)) {

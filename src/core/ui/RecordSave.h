@@ -38,6 +38,9 @@ public:
     void showAgain(const std::function<void()> &show);
     // the boxes the operator changed since the record was shown
     QList<QWidget *> typedBoxes() const;
+    // boxes that show one line of a list, its key first (the line's item): a line whose key the operator
+    // changed is another line, shown anew whole as stored when another station changed any of its boxes
+    void addLine(const QList<QWidget *> &boxes) { m_lines << boxes; }
 
 private:
     QHash<QWidget *, QVariant> state() const;
@@ -45,5 +48,6 @@ private:
     static void restore(QWidget *box, const QVariant &value);
     QPointer<QWidget> m_form;
     QHash<QWidget *, QVariant> m_shown;
+    QList<QList<QWidget *>> m_lines;
     QString m_vanished;
 };

@@ -3,6 +3,7 @@
 #include "core/data/Database.h"
 #include "core/ui/FileBoxes.h"
 #include "core/ui/Messages.h"
+#include "core/ui/OwnBoxes.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -69,7 +70,7 @@ QString ShowFileDialog(QWidget *owner, bool save, const QString &title, const QS
         path = hook()(req);
     } else {
         const auto dlg = makeFileDialog(owner, req);
-        if (dlg->exec() == QDialog::Accepted && !dlg->selectedFiles().isEmpty())
+        if (OwnBoxes::exec(*dlg) == QDialog::Accepted && !dlg->selectedFiles().isEmpty())
             path = dlg->selectedFiles().constFirst();
     }
     // written or read by anything but SQLite, the database file would lose its locks or its rows

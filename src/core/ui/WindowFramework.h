@@ -133,12 +133,16 @@
 //   A panel the window fills itself opens with open(adding, fill): the fill shows the row again.
 //   A list shown line by line and saved whole (fixed rows of a tab, an ordered selection, a template's
 //   columns) is saved over its rows as read with LineSave::write (core/data/LineSave.h), never by
-//   deleting and inserting them: only the lines changed are written. A write inside a Transaction that
+//   deleting and inserting them: only the lines changed are written, the list described by its name's
+//   fields, the fields a line is known by and whether it is kept under a name of its own; a RecordSave
+//   over such a list's boxes is told each line's boxes (addLine), key first. A write inside a Transaction that
 //   rolls back leaves the recordset's changes still to write, so a save refused late is saved whole next time.
 //   A grid's panel that writes through writeRow() asks lastWriteChangedMeanwhile() after a refusal.
 // - Pick lists of codes in a cell: PickListPanel (SingleListPanel, SelectAllListPanel, ItemRulePanel).
 // - Card reader: CardReadRequest(type, OneShot or Rearm, this), onAnswer(handler), post(), stop().
 // - Messages: info(text), ask(text[, defaultNo]), errorBox(fixed, description); all through Messages.
+//   Any other box a window runs over itself (a dialog, a preview) runs through OwnBoxes::exec(box), never
+//   box.exec(): the window stays until the box is answered, a close asked meanwhile waits for it.
 // - Refusals: a check returns std::optional<Refusal>{message, focus} (core/data/Refusal.h), a check
 //   that also works a value out returns Checked<T>{value, refusal} (RoomPackRule::amount,
 //   PriceTypes::add); the focus is a box name the check's header declares (RoomTiming::PriceBox).

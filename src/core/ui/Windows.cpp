@@ -1,6 +1,7 @@
 #include "core/ui/Windows.h"
 
 #include "core/data/Globals.h"
+#include "core/ui/OwnBoxes.h"
 #include "core/ui/Placement.h"
 
 #include <QDialog>
@@ -108,7 +109,9 @@ void Windows::unload(const QString &className)
 {
     if (QWidget *w = instance(className)) {
         w->close();
-        delete w;
+        // a window under its own box closes once the box is answered (it unloads on close)
+        if (OwnBoxes::count(w) == 0)
+            delete w;
     }
     st().instances.remove(keyOf(className));
 }
@@ -123,6 +126,8 @@ void Windows::unloadAll()
 
 void Windows::runModal(QWidget *w)
 {
+    // the window it was opened from stays while it runs
+    const OwnBoxes::Open open(w);
     if (auto *dlg = qobject_cast<QDialog *>(w)) {
         // exec() would delete a dialog that unloads on close even when it only hid itself; a
         // hidden window stays loaded (the login keeps its socket), a closed one is unloaded

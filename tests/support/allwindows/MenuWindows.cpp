@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -82,10 +83,16 @@ QString captionOf(const QAbstractButton *button)
 QList<QPushButton *> saveButtons(QWidget *window)
 {
     static const QStringList captions{u"保存"_s, u"确定"_s, u"确认"_s, u"存盘"_s};
+    // the caption without blanks and its key ("保存(&S)"); a save that says what it does first counts
+    // ("计算并保存", "新增确认")
+    static const QRegularExpression key(u"\\(\\w\\)$"_s);
     QList<QPushButton *> out;
-    for (QPushButton *b : window->findChildren<QPushButton *>())
-        if (b->isVisible() && b->isEnabled() && captions.contains(b->text().remove(u' ').remove(u'&')))
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        const QString caption = b->text().remove(u' ').remove(u'&').remove(key);
+        if (b->isVisible() && b->isEnabled()
+            && std::any_of(captions.begin(), captions.end(), [&](const QString &c) { return caption.endsWith(c); }))
             out << b;
+    }
     return out;
 }
 

@@ -44,7 +44,7 @@ QList<QAbstractButton *> buttons(QWidget *window, bool body = false);
 // a button's caption as the operator reads it
 QString captionOf(const QAbstractButton *button);
 // the visible, enabled buttons that take what an edit panel or dialog inside the window holds
-// (保存, 确定, 确认, 存盘)
+// (保存, 确定, 确认, 存盘, and those ending so: 计算并保存, 新增确认, 保存(&S))
 QList<QPushButton *> saveButtons(QWidget *window);
 // lets queued work run (deferred closes, timers due now)
 void settle();

@@ -13,6 +13,8 @@
 #include "commissions/frmEmpGongZi_PriceTC_NSet.h"
 #include "commissions/frmEmpGongZi_TCEdit.h"
 #include "catalogue/frmSet_PriceSortAdd.h"
+#include "clockstats/StatTemplate.h"
+#include "clockstats/frmEmp_SumZS_Template_List.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/data/Recordset.h"
@@ -28,6 +30,7 @@
 #include "rooms/frmSet_HTSet.h"
 #include "salaries/B_S_Item.h"
 #include "salaries/B_Set_Salary.h"
+#include "salaries/report_item.h"
 #include "salesreports/frmSet_Contract_Edit.h"
 #include "staff/A_EmpEnter.h"
 #include "staff/CodeTree.h"
@@ -1017,8 +1020,188 @@ SaveCase exchangeItems()
     return c;
 }
 
+// ---- the lists
+
+ListCase cardTypeItemList()
+{
+    ListCase c;
+    c.module = u"CardTypeDetail"_s;
+    c.table = u"CardTypes_Item_Prices"_s;
+    c.lineKey = u"PriceID"_s;
+    c.scope = [] { return u"CardType='01' and PriceType='保健'"_s; };
+    c.field = u"ItemNum"_s;
+    c.theirs = 7;
+    c.a = u"P01"_s;
+    c.b = u"P02"_s;
+    c.c = u"P03"_s;
+    c.rows = [] {
+        cardTypeWithItems();
+        DBConn().exec(u"insert into Prices (PriceID, PriceName) values ('P03','拔罐'),('P04','刮痧')"_s);
+        DBConn().exec(u"insert into CardTypes_Item_Prices (CardType,PriceID,FreeBL,ItemNum,ItemMoney,PriceType) "
+                      "values ('01','P01',0,2,50,'保健'),('01','P02',0,1,80,'保健')"_s);
+    };
+    c.open = openCardTypeDetail;
+    // the screen row showing the item ("(无)": the first free row)
+    const auto lineOf = [](QWidget *w, const QString &key) {
+        auto *d = static_cast<frmCard_Type_Detail *>(w);
+        for (int i = 0; i < 12; ++i)
+            if (boxText(d->itemBox(i)) == key)
+                return i;
+        return -1;
+    };
+    c.turn = [lineOf](QWidget *w, const QString &from, const QString &to) {
+        typeInto(static_cast<frmCard_Type_Detail *>(w)->itemBox(lineOf(w, from)), to);
+    };
+    c.add = [lineOf](QWidget *w, const QString &key) {
+        auto *d = static_cast<frmCard_Type_Detail *>(w);
+        const int i = lineOf(w, u"(无)"_s);
+        typeInto(d->itemBox(i), key);
+        typeInto(d->quantityBox(i), u"1"_s);
+        typeInto(d->priceBox(i), u"10"_s);
+    };
+    c.clear = [lineOf](QWidget *w, const QString &key) {
+        typeInto(static_cast<frmCard_Type_Detail *>(w)->itemBox(lineOf(w, key)), u"(无)"_s);
+    };
+    c.change = [lineOf](QWidget *w, const QString &key) {
+        typeInto(static_cast<frmCard_Type_Detail *>(w)->quantityBox(lineOf(w, key)), u"3"_s);
+    };
+    c.theirLine = [](OtherStation &other, const QString &, const QString &key) {
+        return other.exec(u"insert into CardTypes_Item_Prices (CardType,PriceType,PriceID,FreeBL,ItemNum,ItemMoney) "
+                          "values ('01','保健',?,0,1,10)"_s, {key}) == 1;
+    };
+    c.save = [](QWidget *w) {
+        Messages::script({Messages::AnsYes});
+        QTest::mouseClick(static_cast<frmCard_Type_Detail *>(w)->saveItemsButton(), Qt::LeftButton);
+    };
+    c.saved = u"赠送项目保存完成"_s;
+    return c;
+}
+
+ListCase salarySelection()
+{
+    static int table = 0;
+    ListCase c;
+    c.module = u"SalaryOutput"_s;
+    c.table = u"Self_Item"_s;
+    c.lineKey = u"S_CODE"_s;
+    c.scope = [] { return u"ItemFlag=%1 and SelRepName=?"_s.arg(table); };
+    c.name = u"甲"_s;
+    c.nameField = u"SelRepName"_s;
+    c.field = u"S_Ord"_s;
+    c.theirs = 9;
+    c.a = u"S0"_s;
+    c.b = u"S1"_s;
+    c.c = u"S2"_s;
+    c.rows = [] {
+        SalaryFixture::addStaff();
+        table = SalaryFixture::addTable();
+        for (int k = 0; k < 4; ++k)
+            SalaryFixture::setItem(table, k, u"项%1"_s.arg(k));
+        DBConn().exec(u"insert into Self_Item (ItemFlag,S_Ord,S_CODE,SelRepName) values (?,0,'S0','甲'),(?,1,'S1','甲')"_s,
+                      {table, table});
+    };
+    c.open = [](const QString &name) -> QWidget * {
+        auto *r = static_cast<report_item *>(shown(new report_item));
+        if (const int i = r->selectionBox()->findText(name); i >= 0) {
+            r->selectionBox()->setCurrentIndex(i);
+            r->chooseSelection();
+        } else {
+            r->selectionBox()->setEditText(name);   // a new selection's name typed
+        }
+        return r;
+    };
+    c.noTurn = u"a line of a selection is an item: lines are added and removed, never turned to another item"_s;
+    const auto pick = [](QListWidget *list, const QString &key) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().section(u"  "_s, 0, 0) == key)
+                list->setCurrentRow(i);
+    };
+    c.add = [pick](QWidget *w, const QString &key) {
+        auto *r = static_cast<report_item *>(w);
+        pick(r->tableItems(), key);
+        QTest::mouseClick(r->addButton_(), Qt::LeftButton);
+    };
+    c.clear = [pick](QWidget *w, const QString &key) {
+        auto *r = static_cast<report_item *>(w);
+        pick(r->selectionItems(), key);
+        QTest::mouseClick(r->removeButton(), Qt::LeftButton);
+    };
+    c.theirLine = [](OtherStation &other, const QString &name, const QString &key) {
+        return other.exec(u"insert into Self_Item (ItemFlag,S_Ord,S_CODE,SelRepName) values (?,5,?,?)"_s,
+                          {table, key, name}) == 1;
+    };
+    c.save = [](QWidget *w) { QTest::mouseClick(static_cast<report_item *>(w)->saveButton(), Qt::LeftButton); };
+    c.saved = u"保存成功"_s;
+    return c;
+}
+
+ListCase statisticsTemplate()
+{
+    ListCase c;
+    c.module = u"StatTemplate"_s;
+    c.table = u"System_Setup"_s;
+    c.lineKey = u"Item_Value"_s;
+    c.scope = [] { return u"Main_Item='%1' and Sub_Item=?"_s.arg(StatTemplate::kMainItem); };
+    c.name = u"T"_s;
+    c.nameField = u"Sub_Item"_s;
+    c.field = u"Item_Remark"_s;
+    c.theirs = u"B/他改/N/[M0]/3"_s;
+    c.a = u"00"_s;
+    c.b = u"01"_s;
+    c.c = u"02"_s;
+    c.rows = [] {
+        DBConn().exec(u"insert into Prices (PriceID,PriceName,TCEnable) values ('001','足疗',1)"_s);
+        DBConn().exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values "
+                      "(?,'T','00','A/头钟/Y/,001,/Null/Null/0/0'),(?,'T','01','B/合计/N/[M0]/2')"_s,
+                      {StatTemplate::kMainItem, StatTemplate::kMainItem});
+    };
+    c.open = [](const QString &name) -> QWidget * {
+        const bool stored = DBConn().scalar(u"select count(*) from System_Setup where Main_Item=? and Sub_Item=?"_s,
+                                            {StatTemplate::kMainItem, name}).toInt() > 0;
+        g().FormParam = stored ? name : QString();   // a new template: its name typed
+        auto *t = static_cast<frmEmp_SumZS_Template_List *>(shown(new frmEmp_SumZS_Template_List));
+        if (!stored)
+            typeInto(t->nameBox(), name);
+        return t;
+    };
+    c.noTurn = u"a column keeps its number: a move rewrites the columns' definitions where they stand"_s;
+    c.add = [](QWidget *w, const QString &key) {   // a formula column (the formula is edited in a window of its own)
+        auto *t = static_cast<frmEmp_SumZS_Template_List *>(w);
+        const int n = key.toInt();
+        typeInto(t->row(n).name, u"C2"_s);
+        t->row(n).kind->setCurrentIndex(1);
+        t->model().columns[size_t(n)].formula = u"[M0]"_s;
+        t->row(n).formula->setText(u"[M0]"_s);
+    };
+    c.clear = [](QWidget *w, const QString &key) {
+        typeInto(static_cast<frmEmp_SumZS_Template_List *>(w)->row(key.toInt()).name, QString());
+    };
+    c.change = [](QWidget *w, const QString &key) {
+        typeInto(static_cast<frmEmp_SumZS_Template_List *>(w)->row(key.toInt()).name, u"Renamed"_s);
+    };
+    c.theirLine = [](OtherStation &other, const QString &name, const QString &key) {
+        return other.exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values (?,?,?,"
+                          "'B/他加/N/[M0]/5')"_s, {StatTemplate::kMainItem, name, key}) == 1;
+    };
+    c.save = [](QWidget *w) {
+        Messages::script({Messages::AnsYes});
+        QTest::mouseClick(static_cast<frmEmp_SumZS_Template_List *>(w)->button(u"保 存"_s), Qt::LeftButton);
+    };
+    c.saved = u"保存成功"_s;
+    return c;
+}
+
 // every window that saves a record it read earlier, and how the census drives it (none: not reached)
 } // namespace
+
+QList<std::pair<QString, std::function<ListCase()>>> listWindows()
+{
+    return {
+        {u"贵宾卡类型明细定义, 划卡/赠送项目 (frmCard_Type_Detail)"_s, cardTypeItemList},
+        {u"定义报表项目 (report_item)"_s, salarySelection},
+        {u"模板明细定义 (frmEmp_SumZS_Template_List)"_s, statisticsTemplate},
+    };
+}
 
 QList<std::pair<QString, std::function<SaveCase()>>> windows()
 {

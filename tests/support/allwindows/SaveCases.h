@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+class OtherStation;
 class QPushButton;
 class QWidget;
 
@@ -68,6 +69,29 @@ QString messages();
 QList<std::pair<QString, std::function<SaveCase()>>> windows();
 // the rows of a census over windows(): each window's name and its place in the list
 void addWindowRows();
+
+// Every window that saves a list line by line (LineSave), and how the save census drives it: the list
+// stored with the lines of keys a and b, the window on it, and what an operator does to its lines.
+struct ListCase {
+    QString module;                      // the source that saves the list (a caller of LineSave::write)
+    QString table, lineKey;              // the list's table and the field a line is known by
+    std::function<QString()> scope;      // the list's rows: a condition on the table, "?" its name where it has one
+    QString name, nameField;             // the list's name and the field holding it (none: the list of a record)
+    QString field;                       // a field of a line another station changes
+    QVariant theirs;
+    QString a, b, c;                     // keys: a and b stored, c another
+    std::function<void()> rows;
+    std::function<QWidget *(const QString &name)> open;   // the window on the list of that name (new where not stored)
+    std::function<void(QWidget *, const QString &from, const QString &to)> turn;   // a line turned to another key
+    QString noTurn;                      // why it has none
+    std::function<void(QWidget *, const QString &key)> add;
+    std::function<void(QWidget *, const QString &key)> clear;
+    std::function<void(QWidget *, const QString &key)> change;   // a value of the line other than its key (none: it has none)
+    std::function<bool(OtherStation &, const QString &name, const QString &key)> theirLine;   // another station adds a line
+    std::function<void(QWidget *)> save;                 // pressed, its questions answered
+    QString saved;                                       // its words of a save done
+};
+QList<std::pair<QString, std::function<ListCase()>>> listWindows();
 
 // A case's window on the case's own row. prepare() opens it again on the row where a save closed it,
 // then does what comes before typing; `shown` follows the window (the test's cleanup deletes it).

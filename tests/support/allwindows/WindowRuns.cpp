@@ -710,7 +710,15 @@ struct Way {
     Lead lead;
     QString keys;
     QDateTime expect;
+    bool refused = false;   // refused in words naming the box, which keeps what it held
 };
+
+// the box's format written with the given parts ("2025-02-30 08:30:00" of "yyyy-MM-dd HH:mm:ss")
+QString spelled(QString format, const QString &year, const QString &month, const QString &day, const QString &hour)
+{
+    return format.replace(u"yyyy"_s, year).replace(u"MM"_s, month).replace(u"dd"_s, day).replace(u"HH"_s, hour)
+        .replace(u"H"_s, hour).replace(u"mm"_s, u"30"_s).replace(u"ss"_s, u"00"_s);
+}
 
 // the control Tab goes to from the box (skipping the box's own parts)
 QWidget *nextInTabs(QWidget *box)
@@ -820,6 +828,8 @@ QStringList typingFaults(QWidget *window, int *typedInto)
         const QString boxName = nameOf(box);
         if (!qobject_cast<DateTimeBox *>(box.data()))
             out << u"%1: %2 is not the program's date-time box"_s.arg(name, boxName);
+        if (format.contains(u'y') && box->minimumDate() < DateTimeBox::earliestDay())
+            out << u"%1: %2 takes days before %3"_s.arg(name, boxName, DateTimeBox::earliestDay().toString(Qt::ISODate));
         if (box->minimumDateTime() > typed || box->maximumDateTime() < over)
             continue;   // a box for other days
         const QDateTime held = box->dateTime();
@@ -857,20 +867,49 @@ QStringList typingFaults(QWidget *window, int *typedInto)
                          {first, QStringList(u"Home"_s) + QStringList(rights, u"Right"_s)}, month ? u"11"_s : u"30"_s,
                          expect});
         }
+        // the whole value typed after a click into each of the other sections
+        for (int i = 1; i < box->sectionCount(); ++i)
+            ways.append({u"after a click into its part %1"_s.arg(i + 1), {box->sectionAt(i), {}}, whole, typed});
+        // what makes no date, typed after a click into its second part; a day before 1753 over its text
+        const bool date = format.contains(u'y') && format.contains(u'M') && format.contains(u'd');
+        if (box->sectionCount() > 1)
+            ways.append({u"after a click into its part 2"_s, {box->sectionAt(1), {}},
+                         date                        ? spelled(format, u"2025"_s, u"02"_s, u"30"_s, u"08"_s)
+                         : format.contains(u'H')     ? spelled(format, u"2025"_s, u"11"_s, u"01"_s, u"25"_s)
+                                                     : spelled(format, u"2025"_s, u"13"_s, u"01"_s, u"08"_s),
+                         over, true});
+        if (date)
+            ways.append({u"over the selected text"_s, {QDateTimeEdit::NoSection, {u"ctrl+a"_s}},
+                         spelled(format, u"1752"_s, u"12"_s, u"31"_s, u"08"_s), over, true});
         for (const Way &way : std::as_const(ways)) {
             if (!box)
                 break;
             box->setDateTime(over);
+            const qsizetype said = Messages::shown().size();
             if (const QString fault = typeInto(box.data(), way.lead, way.keys); !fault.isEmpty()) {
                 out << u"%1: %2 could not be typed into %3: %4"_s.arg(name, boxName, way.how, fault);
                 continue;
             }
             if (!box)
                 break;
+            // the typing ended as a toolbar button ends it
+            if (auto *own = qobject_cast<DateTimeBox *>(box.data()))
+                own->finishTyping();
             box->interpretText();
             const QString shown = box->dateTime().toString(format);
             if (shown != way.expect.toString(format))
                 out << u"%1: %2 typed \"%3\" %4 shows \"%5\""_s.arg(name, boxName, way.keys, way.how, shown);
+            const QStringList words = [&] {
+                QStringList w;
+                for (const Messages::Shown &m : Messages::shown().mid(said))
+                    w << m.text;
+                return w;
+            }();
+            if (way.refused && (words.size() != 1 || !words.first().startsWith(boxName)))
+                out << u"%1: %2 typed \"%3\" %4 is not refused in its words (%5)"_s.arg(
+                    name, boxName, way.keys, way.how, words.isEmpty() ? u"nothing said"_s : words.join(u" / "_s));
+            else if (!way.refused && !words.isEmpty())
+                out << u"%1: %2 typed \"%3\" %4 is refused: %5"_s.arg(name, boxName, way.keys, way.how, words.join(u" / "_s));
         }
         if (box)
             box->setDateTime(held);

@@ -90,8 +90,11 @@ bool holdsNoList(const QString &menuItem);
 // xdotool where the run has one, else with Qt key events, Shift pressed and released around a ":"),
 // over a value of 12:34:56, and read back: the whole value over the selected text, after a click into
 // its first section, after Home (from its last section), after End then Home, after Shift+Tab from
-// the control after it (unless that is a note box, which keeps Tab as text); the time typed into its
-// hours; the month (a time's minutes) after Home and the arrow keys into it. Every number box (a
+// the control after it (unless that is a note box, which keeps Tab as text), after a click into each
+// of its other parts; the time typed into its hours; the month (a time's minutes) after Home and the
+// arrow keys into it; a value that makes no date after a click into its second part, and a day before
+// 1753 over its text, each refused in words naming the box, which keeps what it held (a box that takes
+// days before 1753 is listed). Every number box (a
 // spin box of another kind) typed over with a number it may hold after a click, Home and End.
 // "<box>: typed .. shows .." for each that does not keep what was typed (the boxes get back what
 // they held)

@@ -1,0 +1,235 @@
+#include "core/data/SqlArithmetic.h"
+
+#include "core/data/Money.h"
+
+#include <sqlite3.h>
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace SqlArithmetic {
+
+namespace {
+
+using Wide = __int128;
+
+const char *const kMoneyOverflow = "Arithmetic overflow error converting expression to data type money.";
+
+// a decimal: units * 10^-scale (scale may be negative)
+struct Decimal {
+    Wide units = 0;
+    int scale = 0;
+};
+
+bool power10(int n, Wide &out)
+{
+    out = 1;
+    for (int k = 0; k < n; ++k)
+        if (__builtin_mul_overflow(out, Wide(10), &out))
+            return false;
+    return true;
+}
+
+// "12", "-0.5", "1.25e-05": the decimal the text writes
+std::optional<Decimal> parse(const QString &text)
+{
+    Decimal d;
+    bool negative = false, point = false, any = false;
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            if (__builtin_mul_overflow(d.units, Wide(10), &d.units))
+                return std::nullopt;
+            d.units += c.unicode() - '0';
+            any = true;
+            if (point)
+                ++d.scale;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        bool ok = false;
+        const int exponent = text.mid(i + 1).toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        d.scale -= exponent;
+    } else if (i != text.size()) {
+        return std::nullopt;
+    }
+    if (negative)
+        d.units = -d.units;
+    return d;
+}
+
+// the operand as a decimal; none for null (or anything no number)
+std::optional<Decimal> operand(sqlite3_value *v)
+{
+    switch (sqlite3_value_numeric_type(v)) {
+    case SQLITE_INTEGER:
+        return Decimal{sqlite3_value_int64(v), 0};
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return parse(Money::decimalOf(d));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// the operand as a money amount, in ten-thousandths; false for null, an error for past the range
+bool moneyOperand(sqlite3_context *ctx, sqlite3_value *v, Wide &units)
+{
+    if (sqlite3_value_numeric_type(v) == SQLITE_INTEGER) {
+        units = Wide(sqlite3_value_int64(v)) * Money::unitsPerYuan;
+    } else if (sqlite3_value_numeric_type(v) == SQLITE_FLOAT) {
+        const auto m = Money::fromNumber(sqlite3_value_double(v));
+        if (!m) {
+            sqlite3_result_error(ctx, kMoneyOverflow, -1);
+            return false;
+        }
+        units = m->units();
+    } else {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    if (units > Money::highest().units() || units < Money::lowest().units()) {
+        sqlite3_result_error(ctx, kMoneyOverflow, -1);
+        return false;
+    }
+    return true;
+}
+
+// the decimal as the nearest double
+double toDouble(const Decimal &d)
+{
+    const bool negative = d.units < 0;
+    Wide m = negative ? -d.units : d.units;
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(m % 10)));
+        m /= 10;
+    } while (m > 0);
+    return (negative ? -1 : 1) * (digits + u'e' + QString::number(-d.scale)).toDouble();
+}
+
+void moneyResult(sqlite3_context *ctx, Wide units)
+{
+    if (units > Money::highest().units() || units < Money::lowest().units()) {
+        sqlite3_result_error(ctx, kMoneyOverflow, -1);
+        return;
+    }
+    sqlite3_result_double(ctx, toDouble(Decimal{units, 4}));
+}
+
+// num / den rounded half away from zero (round) or cut toward zero; den != 0
+Wide divided(Wide num, Wide den, bool round)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    Wide q = num / den;
+    const Wide r = num % den;
+    if (round && (r < 0 ? -r : r) * 2 >= den)
+        q += num < 0 ? -1 : 1;
+    return q;
+}
+
+void moneyQuotient(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Wide a = 0, b = 0;
+    if (!moneyOperand(ctx, argv[0], a) || !moneyOperand(ctx, argv[1], b))
+        return;
+    if (b == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    moneyResult(ctx, divided(a * Money::unitsPerYuan, b, false));
+}
+
+void moneyProduct(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Wide a = 0, b = 0;
+    if (!moneyOperand(ctx, argv[0], a) || !moneyOperand(ctx, argv[1], b))
+        return;
+    moneyResult(ctx, divided(a * b, Money::unitsPerYuan, true));
+}
+
+void remainder(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const bool whole = sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER
+        && sqlite3_value_numeric_type(argv[1]) == SQLITE_INTEGER;
+    const auto a = operand(argv[0]), b = operand(argv[1]);
+    if (!a || !b || b->units == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (whole) {
+        sqlite3_result_int64(ctx, sqlite3_int64(a->units % b->units));
+        return;
+    }
+    const int scale = std::max(a->scale, b->scale);
+    Wide pa = 0, pb = 0, x = 0, y = 0;
+    if (power10(scale - a->scale, pa) && power10(scale - b->scale, pb) && !__builtin_mul_overflow(a->units, pa, &x)
+        && !__builtin_mul_overflow(b->units, pb, &y)) {
+        sqlite3_result_double(ctx, toDouble(Decimal{x % y, scale}));
+        return;
+    }
+    // digits far apart in size: no decimal of the two fits, the double's remainder is as near
+    sqlite3_result_double(ctx, std::fmod(sqlite3_value_double(argv[0]), sqlite3_value_double(argv[1])));
+}
+
+void rounded(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto x = operand(argv[0]);
+    if (!x || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int places = int(std::clamp<sqlite3_int64>(sqlite3_value_int64(argv[1]), -60, 60));
+    if (places >= x->scale) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    Wide p = 0;
+    Wide units = 0;
+    if (power10(x->scale - places, p))
+        units = divided(x->units, p, true);
+    if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER) {
+        Wide back = 0;
+        if (power10(-places, back) && !__builtin_mul_overflow(units, back, &back) && back <= INT64_MAX && back >= INT64_MIN) {
+            sqlite3_result_int64(ctx, sqlite3_int64(back));
+            return;
+        }
+        sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type int.", -1);
+        return;
+    }
+    sqlite3_result_double(ctx, toDouble(Decimal{units, places}));
+}
+
+}
+
+void registerOn(sqlite3 *db)
+{
+    const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "moneyquot", 2, pure, nullptr, moneyQuotient, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "moneyprod", 2, pure, nullptr, moneyProduct, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "decmod", 2, pure, nullptr, remainder, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "decround", 2, pure, nullptr, rounded, nullptr, nullptr, nullptr);
+}
+
+}

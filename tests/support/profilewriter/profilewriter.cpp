@@ -1,0 +1,36 @@
+// A second program writing sys.ini beside the test's, in a process of its own: writes COUNT keys
+// PREFIX0, PREFIX1, ... (each its own name as value) into SECTION of FILE, one write each; --as-nobody
+// writes as the user nobody (root reads a file whatever its mode). Status 1 and the refusal on standard
+// error at the first key not written, 77 when it cannot become nobody.
+//
+//   profilewriter [--as-nobody] FILE SECTION PREFIX COUNT
+#include "core/data/PrivateProfile.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.first() == QStringLiteral("--as-nobody")) {
+        args.removeFirst();
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return 77;
+    }
+    if (args.size() != 4) {
+        QTextStream(stderr) << "usage: profilewriter [--as-nobody] FILE SECTION PREFIX COUNT\n";
+        return 2;
+    }
+    for (int k = 0; k < args.at(3).toInt(); ++k) {
+        const QString key = args.at(2) + QString::number(k);
+        QString error;
+        if (!PrivateProfile::writeString(args.at(1), key, key, args.at(0), &error)) {
+            QTextStream(stderr) << error << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
