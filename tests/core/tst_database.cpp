@@ -92,6 +92,12 @@ void TstDatabase::collation_data()
     QTest::newRow("full-width digit before letter") << "９" << "a" << -1;
     QTest::newRow("full-width letter before chinese") << "Ｚ" << "阿" << -1;
     QTest::newRow("full-width in chinese text") << "张Ａ１" << "张a1" << 0;
+    // texts that share their first bytes, up to the middle of a character
+    QTest::newRow("shared bytes of ding < san") << "张三" << "张丁" << 1;
+    QTest::newRow("shared text, latin before chinese") << "12-张三a" << "12-张三阿" << -1;
+    QTest::newRow("shared text, shorter first") << "12-张" << "12-张三" << -1;
+    QTest::newRow("shared pair of surrogates") << "张😀a" << "张😀B" << -1;
+    QTest::newRow("shared text, full-width tail") << "12-张三Ａ" << "12-张三a" << 0;
 }
 
 void TstDatabase::collation()
