@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -27,23 +28,26 @@ namespace {
 // the benchmarks convert local times as the program does: the zone file read once
 [[maybe_unused]] const bool zoneHeld = (holdLocalZone(), true);
 
-// the plan check of every statement the benchmark sent, printed as it ends; a benchmark that closed its
-// connection first is told so, not counted as free of scans
-void planCheck()
+bool g_planChecked = false;
+QSet<QString> &ownStatements()
 {
-    if (!DBConn().isOpen()) {
-        std::printf("plan check: not run, the benchmark closed its connection before it ended\n");
-        std::fflush(stdout);
+    static QSet<QString> own;
+    return own;
+}
+
+QString benchName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName().mid(6);   // bench_...
+}
+
+// as the benchmark ends: one that sent statements to the busy month without checking their plans is
+// told, and its plan line stands over its target
+void planCheckRan()
+{
+    if (g_planChecked || Database::loggedStatements().isEmpty())
         return;
-    }
-    const auto statements = Database::loggedStatements();
-    const QStringList scans = PlanCheck::fullScans(DBConn(), statements);
-    std::printf("plan check: %lld distinct statements, %lld full scans of a busy table\n", qint64(statements.size()),
-                qint64(scans.size()));
-    for (const QString &s : scans)
-        std::printf("PLAN full scan %s\n", qPrintable(s));
-    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().mid(6);   // bench_...
-    std::printf("RESULT plan_%s seconds=0 ratio=%lld target_ratio=0\n", qPrintable(name), qint64(scans.size()));
+    std::printf("plan check: not run before the benchmark closed the busy month\n");
+    std::printf("RESULT plan_%s seconds=0 ratio=1.000 target_ratio=0.00\n", qPrintable(benchName()));
     std::fflush(stdout);
 }
 
@@ -55,7 +59,7 @@ QString busyMonth(quint64 seed)
     if (!logging && QCoreApplication::instance()) {
         logging = true;
         Database::setStatementLog(true);
-        qAddPostRoutine(planCheck);
+        qAddPostRoutine(planCheckRan);
     }
     const QString dir = QStringLiteral(BENCH_DATA_DIR);
     QDir().mkpath(dir);
@@ -71,6 +75,8 @@ QString busyMonth(quint64 seed)
     std::fprintf(stderr, "making the busy month (seed %llu) in %s ...\n", static_cast<unsigned long long>(seed), qPrintable(path));
     QElapsedTimer t;
     t.start();
+    // the generator's statements are no plan of the program's
+    const Database::EmbeddedOnly own;
     DbInit::create(part);
     DemoData::Options o;
     o.size = DemoData::Size::Busy;
@@ -84,6 +90,38 @@ QString busyMonth(quint64 seed)
     QFile::rename(part, path);
     std::fprintf(stderr, "made in %.1f s\n", t.nsecsElapsed() / 1e9);
     return path;
+}
+
+Own::Own() : m_from(Database::loggedStatements().size()) {}
+
+Own::~Own()
+{
+    const auto sent = Database::loggedStatements();
+    for (qsizetype i = m_from; i < sent.size(); ++i)
+        ownStatements().insert(sent.at(i).first);
+}
+
+bool planCheck()
+{
+    g_planChecked = true;
+    PlanCheck::Statements statements;
+    for (const auto &s : Database::loggedStatements())
+        if (!ownStatements().contains(s.first))
+            statements << s;
+    // a benchmark that has closed the month has them explained on the month itself
+    const bool reopened = !DBConn().isOpen();
+    if (reopened)
+        DBConn().openSqlite(busyMonth());
+    const QStringList scans = PlanCheck::fullScans(DBConn(), statements);
+    if (reopened)
+        DBConn().close();
+    std::printf("plan check: %lld distinct statements, %lld full scans of a busy table\n", qint64(statements.size()),
+                qint64(scans.size()));
+    for (const QString &s : scans)
+        std::printf("PLAN full scan %s\n", qPrintable(s));
+    std::printf("RESULT plan_%s seconds=0 ratio=%lld target_ratio=0.00\n", qPrintable(benchName()), qint64(scans.size()));
+    std::fflush(stdout);
+    return scans.isEmpty();
 }
 
 double cpuSeconds()

@@ -14,6 +14,27 @@ namespace BenchData {
 // the path of the busy month of the seed, made when missing (a minute on an optimised build)
 QString busyMonth(quint64 seed = 1);
 
+// The plan check (support/PlanCheck) of every statement the benchmark sent since it first asked for the
+// busy month, explained on the database open now (the month or its copy; the month itself when none
+// is open): each full scan of a busy table printed, then the verdict and the line plan_<benchmark>
+// (ratio: the scans, target none). Answers whether no statement scanned a busy table; a benchmark
+// fails on it. One that sent statements and never ran it is told so as it ends, its plan line over
+// target.
+bool planCheck();
+
+// While it lives, the statements the benchmark sends of its own (its fixtures, references and samples)
+// stay out of its plan check: the plans checked are the program's
+class Own {
+public:
+    Own();
+    ~Own();
+    Own(const Own &) = delete;
+    Own &operator=(const Own &) = delete;
+
+private:
+    qsizetype m_from;
+};
+
 // CPU time of this thread, less disturbed than the wall clock on a busy machine
 double cpuSeconds();
 

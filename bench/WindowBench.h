@@ -20,7 +20,8 @@ namespace WindowBench {
 
 // the captions of a query, blanks left out, in the order pressed: a run before the query that shows its rows
 extern const QStringList kQueries;
-constexpr double kTarget = 1.0;
+constexpr double kReference = 1.0;   // seconds: a press's ratio is its time over a second
+constexpr double kTarget = 0.5;      // seconds: every press within half a second
 constexpr double kEnough = 6.0;   // seconds of presses per measure; a press is repeated up to three times within it
 
 QString bare(QString caption);

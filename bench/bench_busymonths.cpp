@@ -18,6 +18,7 @@ int main(int argc, char **argv)
     double seconds = 0;
     for (quint64 seed = 1; seed <= 8; ++seed) {
         DBConn().openSqlite(BenchData::busyMonth(seed));
+        Database::setStatementLog(false);   // the check's scans are no plan of the program's
         QElapsedTimer t;
         t.start();
         const QList<DemoData::RuleResult> rules = DemoData::check(DBConn());
@@ -28,7 +29,7 @@ int main(int argc, char **argv)
                             r.broken);
                 ++broken;
             }
-        DBConn().close();   // the check's scans are no plan of the program's
+        DBConn().close();
     }
     benchResult("busy_months_rules_broken", seconds, broken, 0);
     return broken ? 1 : 0;

@@ -165,6 +165,7 @@ int main(int argc, char **argv)
     balances();
     errorUse();
     db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+    const bool plans = BenchData::planCheck();
     db.close();
-    return 0;
+    return plans ? 0 : 1;
 }

@@ -86,6 +86,7 @@ int main(int argc, char **argv)
     const double sum = best([&rows] { rows = CardBalanceSummary::recount(MonthStart, MonthEnd, QString()); });
     // the recount stages its rows: the grouped select and as many rows staged
     const double sumRef = best([&rows] {
+        const BenchData::Own own;   // the reference
         BenchData::insertAsMany(rows);
         Recordset rs = DBConn().query(u"SELECT SUM(CASE WHEN RecvTime>? THEN Use_CardMoney-Gain_Money ELSE 0 END),"
                                       " SUM(CASE WHEN RecvTime>=? AND RecvTime<=? THEN Gain_Money ELSE 0 END),"
@@ -95,5 +96,5 @@ int main(int argc, char **argv)
     });
     std::printf("card_balance_summary: %d rows, recount %.1f ms, grouped select and as many rows staged %.1f ms\n", rows, sum * 1000, sumRef * 1000);
     benchResult("cardanalysis_balance_summary", sum, sumRef > 0 ? sum / sumRef : 0.0, 3.0);
-    return 0;
+    return BenchData::planCheck() ? 0 : 1;
 }

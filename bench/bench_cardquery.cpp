@@ -111,13 +111,16 @@ void itemLedgers()
     // the month's item movements and points exchanges, one per ledger row of their kind
     Transaction tx;
     Database &db = DBConn();
-    db.exec(u"INSERT INTO Card_Item_UseList (CardNo, PriceType, PriceID, FreeBL, UseNum, GainNum, RemainNum, BillID, BillCode,"
-            " UserCode, ModiTime) SELECT CardNo, CASE WHEN ID % 4 = 0 THEN '美容' ELSE '保健' END, '00' || (ID % 7),"
-            " ID % 3 = 0, CASE WHEN BillID > 0 THEN 1 END, CASE WHEN BillID > 0 THEN NULL ELSE 2 END, 3, BillID, BillCode,"
-            " RecvUser, RecvTime FROM Card_UseList"_s);
-    db.exec(u"INSERT INTO Card_JFExchangeList (CardNo, TemplateName, ExchangeNum, UseJiFen, GainMoney, GainGiftMoney, UserCode,"
-            " ModiTime, CancelTime) SELECT CardNo, 'T' || (ID % 5), 1, COALESCE(Gain_JiFen, 0) + 1, ID % 10, 5, RecvUser, RecvTime,"
-            " CASE WHEN ID % 20 = 0 THEN RecvTime END FROM Card_UseList"_s);
+    {
+        const BenchData::Own own;   // the fixture
+        db.exec(u"INSERT INTO Card_Item_UseList (CardNo, PriceType, PriceID, FreeBL, UseNum, GainNum, RemainNum, BillID, BillCode,"
+                " UserCode, ModiTime) SELECT CardNo, CASE WHEN ID % 4 = 0 THEN '美容' ELSE '保健' END, '00' || (ID % 7),"
+                " ID % 3 = 0, CASE WHEN BillID > 0 THEN 1 END, CASE WHEN BillID > 0 THEN NULL ELSE 2 END, 3, BillID, BillCode,"
+                " RecvUser, RecvTime FROM Card_UseList"_s);
+        db.exec(u"INSERT INTO Card_JFExchangeList (CardNo, TemplateName, ExchangeNum, UseJiFen, GainMoney, GainGiftMoney, UserCode,"
+                " ModiTime, CancelTime) SELECT CardNo, 'T' || (ID % 5), 1, COALESCE(Gain_JiFen, 0) + 1, ID % 10, 5, RecvUser, RecvTime,"
+                " CASE WHEN ID % 20 = 0 THEN RecvTime END FROM Card_UseList"_s);
+    }
 
     auto *items = new frmCard_Item_UseList;
     items->resize(1200, 800);
@@ -158,5 +161,5 @@ int main(int argc, char **argv)
     summary(w);
     delete w;
     itemLedgers();
-    return 0;
+    return BenchData::planCheck() ? 0 : 1;
 }

@@ -138,9 +138,10 @@ void batch()
 // card and its bare ledger reads
 void cardInfo()
 {
-    const QString cardNo = DBConn()
-                               .scalar(u"select CardNo from Card_UseList group by CardNo order by count(*) desc, CardNo"_s)
-                               .toString();
+    const QString cardNo = [] {
+        const BenchData::Own own;   // the card with the most history
+        return DBConn().scalar(u"select CardNo from Card_UseList group by CardNo order by count(*) desc, CardNo"_s).toString();
+    }();
     const int ledgerRows = DBConn().scalar(u"select count(*) from Card_UseList where CardNo=?"_s, {cardNo}).toInt();
     g().FormParam = cardNo;
     const double shown = best([] {
@@ -177,6 +178,7 @@ void cardRemoval()
 {
     Database &db = DBConn();
     const QStringList busiest = [&] {
+        const BenchData::Own own;   // the cards with the most history
         QStringList out;
         Recordset r = db.query(u"select CardNo from Card_UseList group by CardNo order by count(*) desc, CardNo"_s);
         for (; !r.eof() && out.size() < 2; r.moveNext())
@@ -263,10 +265,12 @@ int main(int argc, char **argv)
     DBConn().close();
     QTemporaryDir copy;
     const QString month = copy.filePath(u"month.db"_s);
+    bool plans = false;
     if (QFile::copy(BenchData::busyMonth(), month)) {
         DBConn().openSqlite(month);
         cardRemoval();
+        plans = BenchData::planCheck();
         DBConn().close();
     }
-    return 0;
+    return plans ? 0 : 1;
 }

@@ -152,5 +152,5 @@ int main(int argc, char **argv)
         delete w;
     }
     statement();
-    return 0;
+    return BenchData::planCheck() ? 0 : 1;
 }

@@ -39,7 +39,10 @@ void paymentPanel()
     grid->setColumns({GridColumn(u"BillID"_s, u"BillID"_s)});
     grid->setReadOnly();
     // checkouts spread over the month, the card and tip ones among them
-    grid->setRecordset(DBConn().query(u"select BillID from Bills where BillID % 50 = 0 order by BillID"_s));
+    {
+        const BenchData::Own own;   // the sample of checkouts
+        grid->setRecordset(DBConn().query(u"select BillID from Bills where BillID % 50 = 0 order by BillID"_s));
+    }
     auto *panel = new CheckoutPaymentPanel(w, true);
     grid->onRowChange([grid, panel](int) { panel->FillPaymentPanel(grid->value(u"BillID"_s).toLongLong()); });
     w->resize(1200, 800);
@@ -196,6 +199,7 @@ void cancelledAndSubmissions()
     });
     const QVariantList period{MonthStart.toString(u"yyyy-MM-dd hh:mm:ss"_s), MonthEnd.toString(u"yyyy-MM-dd hh:mm:ss"_s)};
     const double bare = bestOf3([&period] {
+        const BenchData::Own own;   // the reference
         DBConn().query(u"Select * FROM Cancel_Bills LEFT JOIN (Cancel_Orders INNER JOIN Prices ON Prices.PriceID ="
                        " Cancel_Orders.PriceId) ON Cancel_Orders.BillId = Cancel_Bills.BillId"
                        " where Cancel_Bills.RepTime>=? and Cancel_Bills.RepTime<=?"_s,
@@ -239,5 +243,5 @@ int main(int argc, char **argv)
     checkoutLines();
     checkouts();
     cancelledAndSubmissions();
-    return 0;
+    return BenchData::planCheck() ? 0 : 1;
 }

@@ -33,9 +33,17 @@ namespace {
 const QString kRows = u"Select BillID As SourceID,EmpCode,PriceID,ItemNum From Orders Where EmpCode<>''"
                       " Order By BillID,EmpCode,WorkStartTime,OrderID"_s;
 
+// rows the benchmark picks of its own (items by their lines, bills): kept out of its plan check
+Recordset sample(const QString &sql)
+{
+    const BenchData::Own own;
+    return DBConn().query(sql);
+}
+
 // the read and one pass over the rows: the floor any count over them stands on
 double barePass(qint64 *units)
 {
+    const BenchData::Own own;   // the reference
     const double c0 = BenchData::cpuSeconds();
     Recordset r = DBConn().query(kRows);
     const int price = r.fieldIndex(u"PriceID"_s), num = r.fieldIndex(u"ItemNum"_s);
@@ -51,7 +59,7 @@ void clocksBefore()
     Database &db = DBConn();
     db.openSqlite(BenchData::busyMonth());
     QStringList top;
-    Recordset codes = db.query(u"Select PriceID From Orders Group By PriceID Order By Count(*) Desc"_s);
+    Recordset codes = sample(u"Select PriceID From Orders Group By PriceID Order By Count(*) Desc"_s);
     for (codes.moveFirst(); !codes.eof() && top.size() < 3; codes.moveNext())
         top << codes.text(u"PriceID"_s);
     const QString list = u","_s + top.join(u',') + u',';
@@ -85,7 +93,7 @@ void clocksBefore()
     Recordset all = db.query(kRows);
     const StatConditions::BillClockIndex idx(all);
     int sampled = 0, differ = 0;
-    Recordset bills = db.query(u"Select Distinct BillID,EmpCode From Orders Where EmpCode<>'' And BillID % 997 = 0"_s);
+    Recordset bills = sample(u"Select Distinct BillID,EmpCode From Orders Where EmpCode<>'' And BillID % 997 = 0"_s);
     double recordsetForm = 0;
     for (bills.moveFirst(); !bills.eof(); bills.moveNext()) {
         const qint64 b = bills.value(0).toLongLong();
@@ -157,7 +165,7 @@ void engine()
     db.openSqlite(BenchData::busyMonth());
     g().LoginUserCode = u"bench"_s;
     QStringList top;
-    Recordset codes = db.query(u"Select PriceID From Orders Group By PriceID Order By Count(*) Desc"_s);
+    Recordset codes = sample(u"Select PriceID From Orders Group By PriceID Order By Count(*) Desc"_s);
     for (codes.moveFirst(); !codes.eof() && top.size() < 5; codes.moveNext())
         top << codes.text(u"PriceID"_s);
     for (int basis = 0; basis < 2; ++basis) {
@@ -196,7 +204,7 @@ void window()
     db.openSqlite(BenchData::busyMonth());
     g().LoginUserCode = u"bench"_s;
     QStringList top;
-    Recordset codes = db.query(u"Select PriceID From Orders Group By PriceID Order By Count(*) Desc"_s);
+    Recordset codes = sample(u"Select PriceID From Orders Group By PriceID Order By Count(*) Desc"_s);
     for (codes.moveFirst(); !codes.eof() && top.size() < 5; codes.moveNext())
         top << codes.text(u"PriceID"_s);
     makeTemplate(top, false);
@@ -341,5 +349,5 @@ int main(int argc, char **argv)
     engine();
     window();
     merged();
-    return 0;
+    return BenchData::planCheck() ? 0 : 1;
 }

@@ -7,7 +7,10 @@
 // query of the count's quantities per technician and item. Then the commission summary of the month
 // sub-table and of its sheet, and the item print's staging over every technician, each beside the
 // one grouped query of the same figures. Each measure is the best of three from the same start; a
-// short one is repeated until it has taken 50 ms.
+// short one is repeated until it has taken 50 ms. The plan check of every statement sent to the busy
+// month runs before it is closed: a full scan of a busy table fails the benchmark.
+//
+//   bench_commissions [--drop-index NAME]    the month's copy without that index (the check must fail)
 #include "BenchData.h"
 #include "BenchResult.h"
 #include "commissions/ClockTotals.h"
@@ -37,6 +40,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int SubTables = 30;
+QString g_dropIndex;   // an index the month's copy goes without
 constexpr int Rows = 150000;
 
 int fill()
@@ -107,6 +111,11 @@ bool monthRuns()
     Database &db = DBConn();
     db.close();
     db.openSqlite(path);
+    if (!g_dropIndex.isEmpty()) {
+        Database::EmbeddedOnly own;
+        db.exec(u"DROP INDEX "_s + g_dropIndex);
+        std::printf("the month's copy without the index %s\n", qPrintable(g_dropIndex));
+    }
     int sub = 0;
     {
         Transaction tx;
@@ -262,6 +271,8 @@ bool monthRuns()
             ok = ok && runMs < 2000 && runMs < 3 * refMs;
         }
     }
+    // the runs' and summaries' statements explained while the month is open
+    ok = BenchData::planCheck() && ok;
     db.close();
     return ok;
 }
@@ -271,6 +282,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const qsizetype at = app.arguments().indexOf(u"--drop-index"_s); at > 0 && at + 1 < app.arguments().size())
+        g_dropIndex = app.arguments().at(at + 1);
+    if (!g_dropIndex.isEmpty() && !Database::isPlainIdentifier(g_dropIndex)) {
+        std::fprintf(stderr, "bench_commissions: not an index name: %s\n", qPrintable(g_dropIndex));
+        return 2;
+    }
     Messages::setScripted(true);
     registerCommissionsWindows();
     TestDb db;

@@ -226,5 +226,5 @@ int main(int argc, char **argv)
     bookings();
     handTags();
     clockQueue();
-    return 0;
+    return BenchData::planCheck() ? 0 : 1;
 }

@@ -77,6 +77,7 @@ Opened openInGrid(DataGrid &grid, const QString &sql, const QList<GridColumn> &c
 void busyMonthGrid()
 {
     DBConn().openSqlite(BenchData::busyMonth());
+    Database::setStatementLog(false);   // the grid's read of every line is the benchmark's own, no plan of the program's
     const QString sql = "select Orders.*,Prices.PriceName from Orders inner join Prices on Orders.PriceID=Prices.PriceID order by OrderID";
     DataGrid grid;
     Opened o = openInGrid(grid, sql,

@@ -25,6 +25,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     TestDb tdb;
     DBConn().openSqlite(BenchData::busyMonth());
+    Database::setStatementLog(false);   // the grid's read of every line is the benchmark's own, no plan of the program's
     installWindowAccessibility();
     QAccessible::setActive(true);
 

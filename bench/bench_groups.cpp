@@ -40,6 +40,7 @@ const QString kCountable = u"o.Group_PayMode=2 And o.HandCode<>'' And o.ItemNum>
 // the month's countable lines by booking, bill, tag and item with their unit differences
 int groupedLines(const QString &booking = QString())
 {
+    const BenchData::Own own;   // the reference
     QString sql = u"select o.BookingNo,o.BillID,o.HandCode,o.PriceID,sum(o.ItemNum) as N,sum(o.PriceRecvMoney) as R,"
                   "max(p.Guest_Price-p.Guide_Price) as D from Orders o left join Group_Booking_Price p "
                   "on p.BookingNo=o.BookingNo and p.PriceID=o.PriceID where "_s + kCountable;
@@ -60,9 +61,12 @@ void commission(QStringList &bookings, QString &busiest)
     Recordset b = db.query(u"select BookingNo from Group_Booking order by BookingNo"_s);
     for (b.moveFirst(); !b.eof(); b.moveNext())
         bookings << b.value(0).toString();
-    busiest = db.query(u"select BookingNo,count(*) as N from Orders where BookingNo<>'' group by BookingNo order by N desc"_s)
-                  .value(0)
-                  .toString();
+    {
+        const BenchData::Own own;   // the busiest booking, to time its own lists
+        busiest = db.query(u"select BookingNo,count(*) as N from Orders where BookingNo<>'' group by BookingNo order by N desc"_s)
+                      .value(0)
+                      .toString();
+    }
 
     double total = 0;
     const double month = BenchData::bestCpu([&] {
@@ -234,5 +238,5 @@ int main(int argc, char **argv)
     commission(bookings, busiest);
     checkoutDetail(busiest);
     monthLists(dir.filePath(u"commission.pdf"_s));
-    return 0;
+    return BenchData::planCheck() ? 0 : 1;
 }

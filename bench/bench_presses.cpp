@@ -6,7 +6,7 @@
 //   - each button that opens a second window with its rows (明细, 汇总, 查看, 查阅 ...), each print's
 //     preview to its first page painted, and each run (统计, 计算 ...).
 // A second window a press opens is gone through the same way, once per window. One line per press,
-// `presses_<menu item>_<press>`, target one second.
+// `presses_<menu item>_<press>`, target half a second.
 //
 //   bench_presses [WORD...]    only the windows whose caption or menu name holds a WORD
 #include "BenchData.h"
@@ -63,7 +63,7 @@ void report(const QString &name, const QString &what, const Measure &m)
                 said.isEmpty() ? "" : qPrintable(u", said \"%1\""_s.arg(said.last().text.simplified())));
     const QByteArray line = "presses_" + name.toLatin1();
     ++g_lines;
-    benchResult(line.constData(), m.cpu, m.cpu / kTarget, 1.0);
+    benchResult(line.constData(), m.cpu, m.cpu / kReference, kTarget / kReference);
     g_over += m.cpu > kTarget;
 }
 
@@ -289,7 +289,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;   // outlives the application: the plan check runs as it ends
+    QTemporaryDir dir;   // the month's copy, kept while the benchmark runs
     QApplication app(argc, argv);
     const QStringList words = app.arguments().mid(1);
     openMonthCopy(dir.path());
@@ -339,6 +339,6 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         closeAll();
     }
-    std::printf("%d presses measured, %d over %.0f s\n", g_lines, g_over, kTarget);
-    return 0;
+    std::printf("%d presses measured, %d over %.1f s\n", g_lines, g_over, kTarget);
+    return BenchData::planCheck() ? 0 : 1;
 }

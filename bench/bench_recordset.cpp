@@ -101,6 +101,7 @@ void busyMonthRun()
 {
     Database &db = DBConn();
     db.openSqlite(BenchData::busyMonth());
+    Database::setStatementLog(false);   // its reads of every line are the benchmark's own, no plan of the program's
     const char *sql = "select * from Orders";
     double bare = 1e9;
     qint64 rows = 0;

@@ -34,6 +34,7 @@ double best(const std::function<void()> &f) { return BenchData::bestCpu(f, 3); }
 
 qint64 readAll(const QString &sql, const QVariantList &params)
 {
+    const BenchData::Own own;   // a reference
     Recordset r = DBConn().query(sql, params);
     qint64 sum = 0;
     for (r.moveFirst(); !r.eof(); r.moveNext())
@@ -292,6 +293,7 @@ int main(int argc, char **argv)
     db.exec(u"Delete From LoginUserRecv Where UserCode='bench'"_s);
     db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
     db.exec(u"Delete From RepSold Where UserCode='bench'"_s);
+    const bool plans = BenchData::planCheck();
     db.close();
-    return 0;
+    return plans ? 0 : 1;
 }

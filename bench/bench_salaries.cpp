@@ -110,6 +110,7 @@ int main(int argc, char **argv)
     });
     std::printf("row (20 saves): %.4f s, reference %.4f s\n", row, rowRef);
     benchResult("salary_row", row / 20, rowRef > 0 ? row / rowRef : 0.0, 3.0);
+    const bool plans = BenchData::planCheck();
     DBConn().close();
-    return 0;
+    return plans ? 0 : 1;
 }

@@ -276,6 +276,7 @@ int main(int argc, char **argv)
     chargeList();
     timeBands();
     db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+    const bool plans = BenchData::planCheck();
     db.close();
-    return 0;
+    return plans ? 0 : 1;
 }

@@ -208,5 +208,5 @@ int main(int argc, char **argv)
     Messages::setScripted(true);
     query();
     staging();
-    return 0;
+    return BenchData::planCheck() ? 0 : 1;
 }

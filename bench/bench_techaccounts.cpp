@@ -174,5 +174,5 @@ int main(int argc, char **argv)
     tips();
     ledger();
     clockSummary();
-    return 0;
+    return BenchData::planCheck() ? 0 : 1;
 }

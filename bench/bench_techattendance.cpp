@@ -158,6 +158,7 @@ int main(int argc, char **argv)
                                         {QDateTime(p.start.date(), QTime(0, 0)), QDateTime(p.lastDay.date().addDays(1), QTime(0, 0))}, rows);
     benchResult("monthgrid_penalty", penalty, penaltyRef > 0 ? penalty / penaltyRef : 0.0, 3.0);
     penaltyPrint(s, dir.filePath(u"penalty.pdf"_s));
+    const bool plans = BenchData::planCheck();
     DBConn().close();
-    return 0;
+    return plans ? 0 : 1;
 }

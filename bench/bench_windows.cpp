@@ -2,7 +2,7 @@
 // month, its query pressed, and the time from the press to the rows shown (painted) measured: the
 // best of up to three presses in this thread's CPU time, which a busy machine disturbs less than
 // the wall clock (printed beside it). A window without a query shows its rows as it opens: the
-// open is its measure. Target: one second.
+// open is its measure. Target: half a second.
 //
 //   bench_windows [--list] [WORD...]    only the windows whose caption or menu name holds a WORD;
 //                                        --list prints each window's pickers and buttons instead
@@ -29,7 +29,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;   // outlives the application: the plan check runs as it ends
+    QTemporaryDir dir;   // the month's copy, kept while the benchmark runs
     QApplication app(argc, argv);
     QStringList words = app.arguments().mid(1);
     const bool list = words.removeAll(u"--list"_s) > 0;
@@ -77,13 +77,14 @@ int main(int argc, char **argv)
             }
             std::printf("%s (%s): %s\n", qPrintable(item.caption), qPrintable(control), qPrintable(figures.join(u"; "_s)));
             const QByteArray name = "windows_" + control.toLatin1();
-            benchResult(name.constData(), worst, worst / kTarget, 1.0);
+            benchResult(name.constData(), worst, worst / kReference, kTarget / kReference);
             ++measured;
             over += worst > kTarget;
         }
         closeAll();
     }
-    if (!list)
-        std::printf("%d windows measured, %d over %.0f s\n", measured, over, kTarget);
-    return 0;
+    if (list)
+        return 0;
+    std::printf("%d windows measured, %d over %.1f s\n", measured, over, kTarget);
+    return BenchData::planCheck() ? 0 : 1;
 }

@@ -130,15 +130,16 @@ bool run(const Filter &f, ProgressReport *progress)
     Transaction tx;
     // the rows written before a failure stay, as a run that stops part-way leaves them
     try {
-        Staging(u"RptAllSum"_s).clear();
+        Staging staging(u"RptAllSum"_s);
+        staging.clear();
         QStringList cols(std::begin(CheckColumns), std::end(CheckColumns));
-        cols << u"UserCode"_s << u"UserName"_s << u"ModiTime"_s;
-        PreparedStatement ins(db, u"INSERT INTO RptAllSum ("_s + cols.join(u',') + u") VALUES ("_s
-                                      + QStringList(cols.size(), u"?"_s).join(u',') + u')');
+        cols << u"ModiTime"_s;
+        // batched: a month's ledger is many thousand rows
+        Staging::Inserter ins(staging, cols);
         auto write = [&ins, &stamp](CheckRow &r) {
             QVariantList v = r.v;
-            v << loginUser() << g().LoginUserName << stamp;
-            ins.run(v);
+            v << stamp;
+            ins.insert(v);
         };
         auto cardOf = [&lookup](const QString &cardNo) { return lookup.value(cardNo); };
 

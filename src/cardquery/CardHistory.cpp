@@ -103,21 +103,22 @@ public:
         : m_insert(DBConn(), u"INSERT INTO BillSumRecv(ItemName,ShouldMoney,RecvMoney,PriceMoney,Depart_Name,UserCode,"
                               "ModiTime,RecvSumId) VALUES (?,?,?,?,?,?,?,?)"_s,
                     PreparedStatement::Batched),
-          m_stamp(stamp)
+          m_user(loginUser().toUtf8()),
+          m_stamp(stamp.toUtf8())
     {
     }
     // null amounts are written as null; a text wider than its column fails on either database
     void row(const QString &item, const std::optional<Money> &should, const std::optional<Money> &recv,
              const std::optional<Money> &price, const QString &label)
     {
-        auto v = [](const std::optional<Money> &m) { return m ? m->toVariant() : QVariant(); };
-        m_insert.run({item, v(should), v(recv), v(price), label, loginUser(), m_stamp, ++m_rows});
+        auto v = [](const std::optional<Money> &m) { return m ? SqlValue(m->toDouble()) : SqlValue(); };
+        m_insert.runValues({item, v(should), v(recv), v(price), label, m_user, m_stamp, ++m_rows});
     }
     int rows() const { return m_rows; }
 
 private:
     PreparedStatement m_insert;
-    QString m_stamp;
+    QByteArray m_user, m_stamp;   // the same for every row, made UTF-8 once
     int m_rows = 0;
 };
 

@@ -262,11 +262,17 @@ void frmRptOrder::ShowLineTotals()
     const bool any = !rows.sum(fields[0]).isNull();
     for (int i = 0; i < 4; ++i)
         m_grid->setFooter(footers[i], any ? TextUtil::numberText(rows.sum(fields[i]).toDouble()) : QString());
-    // a guest: a checkout and a tag with a line of positive quantity (a tag of blanks is none)
-    const int hand = rows.fieldIndex(u"HandCode"_s), qty = rows.fieldIndex(u"ItemNum"_s);
+    // a guest: a checkout and a tag with a line of positive quantity (a tag of blanks is none, told
+    // once for each tag)
+    const int qty = rows.fieldIndex(u"ItemNum"_s);
+    const Recordset::ValueIds tags = rows.valueIds(rows.fieldIndex(u"HandCode"_s));
+    std::vector<char> blank(tags.firstRow.size());
+    for (size_t t = 0; t < blank.size(); ++t) {
+        const QString tag = rows.valueAt(tags.firstRow[t], rows.fieldIndex(u"HandCode"_s)).toString();
+        blank[t] = std::all_of(tag.begin(), tag.end(), [](QChar c) { return c == u' '; });
+    }
     const int guests = rows.distinctCount({u"BillID"_s, u"HandCode"_s}, [&](int r) {
-        const QString tag = rows.valueAt(r, hand).toString();
-        return rows.valueAt(r, qty).toDouble() > 0 && std::any_of(tag.begin(), tag.end(), [](QChar c) { return c != u' '; });
+        return !blank[size_t(tags.ofRow[size_t(r)])] && rows.valueAt(r, qty).toDouble() > 0;
     });
     // counted by hand tag, not the guests the cashier typed into the checkout (Bills.Cliens): it says so
     m_guests->setText(u"共有客人 "_s + QString::number(guests) + u" 位(按手牌计)"_s);

@@ -16,6 +16,10 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <optional>
 #include <cmath>
 #include <vector>
@@ -80,17 +84,45 @@ struct SourceRow {
     double hourNum;
 };
 
+// The texts of a column, each once (by its UTF-8 bytes), and their places in the collation's order.
 struct Interned {
-    QHash<QString, int> index;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view t) const { return std::hash<std::string_view>()(t); }
+    };
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> index;
     QStringList texts;
-    int of(const QString &t)
+    std::vector<std::string> bytes;
+    int of(QByteArrayView utf8)
     {
-        const auto it = index.constFind(t);
-        if (it != index.cend())
-            return *it;
-        texts << t;
-        return index.insert(t, int(texts.size()) - 1).value();
+        const std::string_view key(utf8.data(), size_t(utf8.size()));
+        const auto it = index.find(key);
+        if (it != index.end())
+            return it->second;
+        texts << QString::fromUtf8(utf8);
+        bytes.emplace_back(key);
+        return index.emplace(std::string(key), int(texts.size()) - 1).first->second;
     }
+    // f(k) for each text k equal to t as the database compares (found by the collation's hash)
+    template <typename F>
+    void forEqual(const std::string &t, F f) const
+    {
+        const auto hash = [](const std::string &x) { return Collation::hashUtf8(x.data(), int(x.size())); };
+        if (buckets.size() != bytes.size()) {
+            buckets.clear();
+            for (size_t k = 0; k < bytes.size(); ++k)
+                buckets.emplace(hash(bytes[k]), int(k));
+        }
+        const auto [from, to] = buckets.equal_range(hash(t));
+        for (auto it = from; it != to; ++it)
+            if (Collation::compareUtf8(bytes[size_t(it->second)].data(), int(bytes[size_t(it->second)].size()), t.data(),
+                                       int(t.size()))
+                == 0)
+                f(it->second);
+    }
+    mutable std::unordered_multimap<size_t, int> buckets;
+    // each text's rank in the database's order of the texts (equal texts share a rank)
+    std::vector<int> ranks() const { return Collation::ranksUtf8({bytes.begin(), bytes.end()}); }
 };
 
 // codes compared as the database does: letter case and trailing blanks do not count
@@ -333,6 +365,7 @@ private:
     QString summary() const;
     std::vector<TemplateRow> readTemplate();
     void technicianFilters(const QString &t, QString &sql, QVariantList &params) const;
+    bool filtersByEmployee() const;
     void readRows();
     void count(const ItemColumn &c);
     void countGrouped(const ItemColumn &c);
@@ -399,54 +432,161 @@ void Run::technicianFilters(const QString &t, QString &sql, QVariantList &params
         sql += p.sex == u"男"_s ? u" And Coalesce(Employee.Sex,0)=1"_s : u" And Coalesce(Employee.Sex,0)=0"_s;
 }
 
+bool Run::filtersByEmployee() const
+{
+    return p.inService != 0 || !p.jobCode.isEmpty() || !p.department.isEmpty() || !p.sex.isEmpty();
+}
+
 void Run::readRows()
 {
     const Dialect &d = db.dialect();
     const bool checkout = p.basis == 1;
     const QString t = checkout ? u"Orders"_s : u"Center_Orders"_s;
+    // The lines alone: their item's hours and their technician's rows (a line counts once for each, as
+    // the join would count it) are looked up below once for each code, and the grouping order is made
+    // once the codes are ranked, rather than compared again for every line. The technician's rows join
+    // only where the conditions ask of them.
+    const bool byEmployee = filtersByEmployee();
+    const QString employee = byEmployee ? u" LEFT OUTER JOIN Employee ON %1.EmpCode=Employee.EmpCode"_s.arg(t) : QString();
     QString sql;
     QVariantList params;
     if (checkout) {
         sql = u"SELECT Orders.PriceID,Orders.ItemNum As WNum,Orders.ShouldMoney,Orders.RecvMoney,Orders.BillID As SourceID,"
-              "Orders.EmpCode,Orders.HandCode,Orders.WorkSele,Prices.HourNum,"
-              "Case When %1='' Then 1 Else 0 End As WalkIn,Case When Orders.BookingNo<>'' Then 1 Else 0 End As GroupGuest"
-              " FROM Orders INNER JOIN Prices ON Orders.PriceID=Prices.PriceID"
-              " LEFT OUTER JOIN Employee ON Orders.EmpCode=Employee.EmpCode"
-              " Where Orders.RecvTime>=? And Orders.RecvTime<=? And Orders.EmpCode<>'' And Orders.HandCode<>''"_s
-                  .arg(d.blank(u"Orders.BookingNo"_s));
+              "Orders.EmpCode,Orders.HandCode,Orders.WorkSele,"
+              "Case When %1='' Then 1 Else 0 End As WalkIn,Case When Orders.BookingNo<>'' Then 1 Else 0 End As GroupGuest,"
+              "Orders.WorkStartTime As StartKey,Orders.OrderID As RowKey FROM Orders"_s.arg(d.blank(u"Orders.BookingNo"_s))
+            + employee
+            + u" Where Orders.RecvTime>=? And Orders.RecvTime<=? And Orders.EmpCode<>'' And Orders.HandCode<>''"_s;
     } else {
         sql = u"SELECT Center_Orders.PriceID,Center_Orders.ItemNum As WNum,0 As ShouldMoney,0 As RecvMoney,"
-              "Center_Orders.SourceID,Center_Orders.EmpCode,Center_Orders.HandCode,Center_Orders.WorkSele,Prices.HourNum,"
+              "Center_Orders.SourceID,Center_Orders.EmpCode,Center_Orders.HandCode,Center_Orders.WorkSele,"
               "Case When Center_Orders.OrderID=0 Or (Orders.OrderID Is Not Null And %1='') Then 1 Else 0 End As WalkIn,"
-              "Case When Orders.BookingNo<>'' Then 1 Else 0 End As GroupGuest"
-              " FROM Center_Orders INNER JOIN Prices ON Center_Orders.PriceID=Prices.PriceID"
-              " LEFT OUTER JOIN Employee ON Center_Orders.EmpCode=Employee.EmpCode"
-              // the checkout line behind the order tells the guest kind (OrderID is the line's key)
-              " LEFT OUTER JOIN Orders ON Orders.OrderID=Center_Orders.OrderID"
+              "Case When Orders.BookingNo<>'' Then 1 Else 0 End As GroupGuest,Null As StartKey,Center_Orders.ID As RowKey"
+              " FROM Center_Orders"_s.arg(d.blank(u"Orders.BookingNo"_s))
+            + employee
+            // the checkout line behind the order tells the guest kind (OrderID is the line's key)
+            + u" LEFT OUTER JOIN Orders ON Orders.OrderID=Center_Orders.OrderID"
               " Where Center_Orders.ModiTime>=? And Center_Orders.ModiTime<=? And Center_Orders.EmpCode<>''"
-              " And Center_Orders.HandCode<>''"_s.arg(d.blank(u"Orders.BookingNo"_s));
+              " And Center_Orders.HandCode<>''"_s;
     }
     params << start << end;
     technicianFilters(t, sql, params);
-    sql += u" Order By %1.EmpCode,%2,%1.WorkSele,"_s.arg(t, checkout ? u"Orders.BillID"_s : u"Center_Orders.SourceID"_s);
-    if (handGroup)
-        sql += t + u".HandCode,"_s;
-    sql += checkout ? u"Orders.WorkStartTime,Orders.OrderID"_s : u"Center_Orders.ID"_s;
 
-    Recordset r = db.query(sql, params);
-    const int cPrice = r.fieldIndex(u"PriceID"_s), cNum = r.fieldIndex(u"WNum"_s), cDue = r.fieldIndex(u"ShouldMoney"_s);
-    const int cRecv = r.fieldIndex(u"RecvMoney"_s), cSource = r.fieldIndex(u"SourceID"_s), cEmp = r.fieldIndex(u"EmpCode"_s);
-    const int cHand = r.fieldIndex(u"HandCode"_s), cSele = r.fieldIndex(u"WorkSele"_s), cHour = r.fieldIndex(u"HourNum"_s);
-    const int cWalk = r.fieldIndex(u"WalkIn"_s), cGroup = r.fieldIndex(u"GroupGuest"_s);
+    struct Keys {
+        double source, workSele, row;
+        bool sourceNull, workSeleNull, rowNull, startNull;
+        quint32 start, startLen;   // in the starts' buffer
+    };
+    std::vector<Keys> keys;
+    std::string starts;
+    std::vector<SourceRow> read;
+    int cPrice = -1, cNum = 0, cDue = 0, cRecv = 0, cSource = 0, cEmp = 0, cHand = 0, cSele = 0, cWalk = 0, cGroup = 0,
+        cStart = 0, cRow = 0;
+    // a whole number as a recordset's value gives it (toLongLong)
+    const auto whole = [](const RowView &r, int c) {
+        return r.kind(c) == SqlValue::Integer ? r.integer(c) : r.kind(c) == SqlValue::Null ? 0 : r.value(c).toLongLong();
+    };
+    db.readRows(sql, params, [&](const RowView &r) {
+        if (cPrice < 0) {
+            cPrice = r.column(u"PriceID"), cNum = r.column(u"WNum"), cDue = r.column(u"ShouldMoney");
+            cRecv = r.column(u"RecvMoney"), cSource = r.column(u"SourceID"), cEmp = r.column(u"EmpCode");
+            cHand = r.column(u"HandCode"), cSele = r.column(u"WorkSele"), cWalk = r.column(u"WalkIn");
+            cGroup = r.column(u"GroupGuest"), cStart = r.column(u"StartKey"), cRow = r.column(u"RowKey");
+        }
+        if (r.kind(cPrice) == SqlValue::Null)
+            return;   // no item to join
+        Keys k{};
+        k.sourceNull = r.kind(cSource) == SqlValue::Null;
+        k.source = r.number(cSource);
+        k.workSeleNull = r.kind(cSele) == SqlValue::Null;
+        k.workSele = r.number(cSele);
+        k.rowNull = r.kind(cRow) == SqlValue::Null;
+        k.row = r.number(cRow);
+        k.startNull = r.kind(cStart) == SqlValue::Null;
+        if (!k.startNull) {
+            const QByteArrayView text = r.utf8(cStart);
+            k.start = quint32(starts.size());
+            k.startLen = quint32(text.size());
+            starts.append(text.data(), size_t(text.size()));
+        }
+        keys.push_back(k);
+        read.push_back({emps.of(r.utf8(cEmp)), hands.of(r.utf8(cHand)), prices.of(r.utf8(cPrice)), whole(r, cSource),
+                        whole(r, cSele), k.workSeleNull, r.integer(cWalk) != 0, r.integer(cGroup) != 0, r.money(cNum),
+                        r.money(cDue), r.money(cRecv), 0});
+    });
+
+    // each item code's hours (none: its lines join no item and are left out), each technician code's
+    // rows (a line of a code with none counts once)
+    std::vector<std::optional<double>> hours(size_t(prices.texts.size()));
+    {
+        Interned known;
+        std::vector<double> knownHours;
+        for (Recordset r = db.query(u"Select PriceID,HourNum From Prices Where PriceID Is Not Null"_s); !r.eof(); r.moveNext()) {
+            const QByteArray id = r.value(0).toString().toUtf8();
+            known.of(id);
+            knownHours.push_back(r.value(1).toDouble());
+        }
+        // an item code is a key of the catalogue: one row at most
+        for (size_t i = 0; i < hours.size(); ++i)
+            known.forEqual(prices.bytes[i], [&](int k) { hours[i] = knownHours[size_t(k)]; });
+    }
+    std::vector<int> times(size_t(emps.texts.size()), 1);
+    if (!byEmployee) {
+        Interned known;
+        std::vector<int> count;
+        for (Recordset r = db.query(u"Select EmpCode From Employee Where EmpCode Is Not Null"_s); !r.eof(); r.moveNext()) {
+            const int k = known.of(r.value(0).toString().toUtf8());
+            count.resize(known.texts.size());
+            ++count[size_t(k)];
+        }
+        for (size_t i = 0; i < times.size(); ++i) {
+            int n = 0;
+            known.forEqual(emps.bytes[i], [&](int k) { n += count[size_t(k)]; });
+            times[i] = std::max(1, n);
+        }
+    }
+
+    // the grouping order, as the database would sort: the technician, the bill, the clock kind, the
+    // tag where the template groups by it, then the start and the row (nulls first)
+    const std::vector<int> empRank = emps.ranks(), handRank = hands.ranks();
+    struct Sorted {
+        int emp, hand;
+        const Keys *k;
+        int row;
+    };
+    std::vector<Sorted> order;
+    order.reserve(read.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        if (hours[size_t(read[i].price)])
+            order.push_back({empRank[size_t(read[i].emp)], handGroup ? handRank[size_t(read[i].hand)] : 0, &keys[i], int(i)});
+    const auto nullsFirst = [](bool aNull, double a, bool bNull, double b) {
+        return aNull != bNull ? (aNull ? -1 : 1) : aNull || a == b ? 0 : a < b ? -1 : 1;
+    };
+    const std::string_view text(starts);
+    std::sort(order.begin(), order.end(), [&](const Sorted &x, const Sorted &y) {
+        if (x.emp != y.emp)
+            return x.emp < y.emp;
+        const Keys &p = *x.k, &q = *y.k;
+        if (const int c = nullsFirst(p.sourceNull, p.source, q.sourceNull, q.source))
+            return c < 0;
+        if (const int c = nullsFirst(p.workSeleNull, p.workSele, q.workSeleNull, q.workSele))
+            return c < 0;
+        if (x.hand != y.hand)
+            return x.hand < y.hand;
+        if (p.startNull != q.startNull)
+            return p.startNull;
+        if (!p.startNull)
+            if (const int c = text.substr(p.start, p.startLen).compare(text.substr(q.start, q.startLen)))
+                return c < 0;
+        return nullsFirst(p.rowNull, p.row, q.rowNull, q.row) < 0;
+    });
     rows.clear();
-    rows.reserve(size_t(r.recordCount()));
-    for (r.moveFirst(); !r.eof(); r.moveNext()) {
-        const QVariant sele = r.value(cSele);
-        rows.push_back({emps.of(r.value(cEmp).toString()), hands.of(r.value(cHand).toString()),
-                        prices.of(r.value(cPrice).toString()), r.value(cSource).toLongLong(), sele.toLongLong(),
-                        sele.isNull(), r.value(cWalk).toInt() != 0, r.value(cGroup).toInt() != 0,
-                        Money::fromVariant(r.value(cNum)), Money::fromVariant(r.value(cDue)),
-                        Money::fromVariant(r.value(cRecv)), r.value(cHour).toDouble()});
+    rows.reserve(order.size());
+    for (const Sorted &o : order) {
+        SourceRow row = read[size_t(o.row)];
+        row.hourNum = *hours[size_t(row.price)];
+        for (int n = times[size_t(row.emp)]; n > 0; --n)
+            rows.push_back(row);
     }
 }
 

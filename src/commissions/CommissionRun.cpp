@@ -2,6 +2,7 @@
 
 #include "Rules.h"
 
+#include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/PrivateProfile.h"
 #include "core/data/ProgressReport.h"
@@ -10,6 +11,9 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -43,8 +47,8 @@ struct Line {
 // recordset would give it.
 class Selection {
 public:
-    static constexpr int Width = 12;
-    enum Column { Bill, BillCode, Emp, Hand, Kind, Item, Qty, Start, End, Name, PriceType, CardMode };
+    static constexpr int Width = 13;
+    enum Column { Bill, BillCode, Emp, Hand, Kind, Item, Qty, Start, End, Name, PriceType, CardMode, OrderKey };
 
     void read(Database &db, const QString &sql, const QVariantList &params)
     {
@@ -54,13 +58,15 @@ public:
             if (!found) {
                 const char16_t *names[Width] = {u"GrpBill", u"BillCode", u"GrpEmp", u"GrpHand", u"GrpKind", u"ItemID",
                                                 u"Qty", u"StartAt", u"EndAt", u"PriceName", u"GrpPriceType",
-                                                u"GrpCardMode"};
+                                                u"GrpCardMode", u"OrderKey"};
                 for (int c = 0; c < Width; ++c)
                     at[c] = row.column(QStringView(names[c]));
                 found = true;
             }
             for (int c = 0; c < Width; ++c) {
                 Cell &v = newCell();
+                if (at[c] < 0)
+                    continue;   // a column the selection has not (the order's key of checkouts)
                 v.kind = row.kind(at[c]);
                 switch (v.kind) {
                 case SqlValue::Integer:
@@ -86,6 +92,72 @@ public:
         });
     }
     int rows() const { return int(m_count / Width); }
+    // The rows in group order, as the database sorts them (rows of equal keys as they were read): the
+    // bill, the technician, the tag, the clock kind, the price kind and the card mode, then the item
+    // (checkouts) or the order (service orders). The codes compared with the collation are ranked
+    // once, not compared again for every pair of rows.
+    void sortGroups(bool byOrder)
+    {
+        const int n = rows();
+        std::vector<int> rank[3];
+        const Column ranked[3] = {Emp, Hand, Item};
+        for (int k = 0; k < 3; ++k) {
+            // each distinct text ranked once, each row given its text's rank
+            std::unordered_map<std::string_view, int> ids;
+            std::vector<std::string_view> texts;
+            std::vector<int> idOf(static_cast<size_t>(n), -1);
+            for (int r = 0; r < n; ++r)
+                if (const Cell &v = cell(r, ranked[k]); v.kind == SqlValue::Utf8) {
+                    const auto [it, added] = ids.try_emplace(std::string_view(v.text, v.len), int(texts.size()));
+                    if (added)
+                        texts.push_back(it->first);
+                    idOf[size_t(r)] = it->second;
+                }
+            const std::vector<int> ranks = Collation::ranksUtf8(texts);
+            rank[k].resize(static_cast<size_t>(n));
+            for (int r = 0; r < n; ++r)
+                rank[k][size_t(r)] = idOf[size_t(r)] < 0 ? 0 : ranks[size_t(idOf[size_t(r)])];
+        }
+        // as SQLite orders values of different kinds: null, numbers, texts, anything else
+        const auto kindOf = [](const Cell &v) {
+            return v.kind == SqlValue::Null ? 0 : v.kind == SqlValue::Integer || v.kind == SqlValue::Real ? 1
+                : v.kind == SqlValue::Utf8 ? 2 : 3;
+        };
+        const auto compare = [&](int a, int b, Column c, const std::vector<int> *ranks) {
+            const Cell &x = cell(a, c), &y = cell(b, c);
+            const int kx = kindOf(x), ky = kindOf(y);
+            if (kx != ky)
+                return kx < ky ? -1 : 1;
+            if (kx == 1) {
+                const double p = number(x), q = number(y);
+                return p < q ? -1 : p > q ? 1 : 0;
+            }
+            if (kx == 2) {
+                if (ranks)
+                    return (*ranks)[size_t(a)] < (*ranks)[size_t(b)] ? -1 : (*ranks)[size_t(a)] > (*ranks)[size_t(b)] ? 1 : 0;
+                const int d = bytes(x).compare(bytes(y));   // a text without the collation: by its bytes
+                return d < 0 ? -1 : d > 0 ? 1 : 0;
+            }
+            if (kx == 3) {
+                const QString p = value(x).toString(), q = value(y).toString();
+                return p < q ? -1 : p > q ? 1 : 0;
+            }
+            return 0;
+        };
+        std::vector<int> order(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r)
+            order[size_t(r)] = r;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const std::pair<Column, const std::vector<int> *> keys[] = {
+                {Bill, nullptr},      {Emp, &rank[0]},     {Hand, &rank[1]}, {Kind, nullptr},
+                {PriceType, nullptr}, {CardMode, nullptr}, byOrder ? std::pair{OrderKey, nullptr} : std::pair{Item, &rank[2]}};
+            for (const auto &[c, ranks] : keys)
+                if (const int d = compare(a, b, c, ranks))
+                    return d < 0;
+            return false;
+        });
+        m_order = std::move(order);
+    }
     // compared as stored, as Recordset::sameAt does
     bool same(int a, int b, Column c) const
     {
@@ -183,7 +255,7 @@ private:
     }
     const Cell &cell(int r, Column c) const
     {
-        const size_t k = size_t(r) * Width + size_t(c);
+        const size_t k = size_t(m_order.empty() ? r : m_order[size_t(r)]) * Width + size_t(c);
         return m_cells[k / CellsPerBlock][k % CellsPerBlock];
     }
     static QByteArrayView bytes(const Cell &v) { return QByteArrayView(v.text, qsizetype(v.len)); }
@@ -204,6 +276,7 @@ private:
     size_t m_used = 0;   // of the last block of bytes
     std::vector<QVariant> m_others;
     std::deque<QByteArray> m_converted;   // times made from other values (kept in place)
+    std::vector<int> m_order;             // the rows read, in group order
 };
 
 // f merged into e: quantities summed, times widened (a non-positive e takes f's times)
@@ -237,7 +310,7 @@ QString priceKindText(int priceType, const QString &cardMode)
 void rateGroup(RunContext &ctx, const QString &emp, const QString &priceKind, QList<Line> &lines);
 }
 
-// the orders of the period with the six group keys as Grp* columns, in group order
+// the orders of the period with the six group keys as Grp* columns (the run puts them in group order)
 QString selection(int sheetKind, bool repeatOption)
 {
     const QString priceCols = u" Prices.PriceName,"
@@ -250,8 +323,7 @@ QString selection(int sheetKind, bool repeatOption)
                + priceCols
                + u" from Orders inner join Prices on Orders.PriceID = Prices.PriceID"
                  " where Orders.RecvTime>=? and Orders.RecvTime<=? and Prices.EmpSumPrice>0 and COALESCE(Prices.TcEnable,0)<>0"
-                 " and COALESCE(Orders.EmpCode,'')<>'' and Orders.ItemNum<>0"
-                 " order by GrpBill, GrpEmp, GrpHand, GrpKind, GrpPriceType, GrpCardMode, ItemID"_s;
+                 " and COALESCE(Orders.EmpCode,'')<>'' and Orders.ItemNum<>0"_s;
     const QString kind = repeatOption ? u"Center_Orders.Odditional_2"_s : u"Center_Orders.WorkSele"_s;
     return u"select Center_Orders.SourceID as GrpBill, Center_Bills.ID as BillCode, Center_Orders.EmpCode as GrpEmp,"
            " COALESCE(Center_Orders.HandCode,'') as GrpHand, "_s
@@ -263,8 +335,7 @@ QString selection(int sheetKind, bool repeatOption)
              " inner join Center_Bills on Center_Orders.SourceID = Center_Bills.ID"
              " left outer join Orders on Center_Orders.OrderID = Orders.OrderID"
              " where Center_Orders.ModiTime>=? and Center_Orders.ModiTime<=? and Prices.EmpSumPrice>0"
-             " and COALESCE(Prices.TcEnable,0)<>0 and COALESCE(Center_Orders.EmpCode,'')<>''"
-             " order by GrpBill, GrpEmp, GrpHand, GrpKind, GrpPriceType, GrpCardMode, OrderKey"_s;
+             " and COALESCE(Prices.TcEnable,0)<>0 and COALESCE(Center_Orders.EmpCode,'')<>''"_s;
 }
 
 namespace {
@@ -333,6 +404,7 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
     } writer{ctx};
     Selection rows;
     rows.read(db, db.dialect().blanks(selection(sheetKind, option)), {start, end});
+    rows.sortGroups(sheetKind != 1);
     const int total = rows.rows();
     if (total > 0)
         scope.begin(total);

@@ -16,8 +16,11 @@ using namespace Qt::StringLiterals;
 namespace Commission {
 
 namespace {
-// the technician's department, empty when none
-const QString SummaryDepart = u"COALESCE((select min(E.Depart_Name) from Employee E where E.EmpCode=%1),'')"_s;
+// each technician code's department (the least of its rows'), read once and joined to the groups,
+// rather than looked up again for every group; empty when none
+const QString DepartJoin = u" left join (select EmpCode, min(Depart_Name) as Depart_Name from Employee group by EmpCode) E"
+                           " on E.EmpCode=%1"_s;
+const QString SummaryDepart = u"COALESCE(min(E.Depart_Name),'')"_s;
 
 // A sum the summary would write that no money column holds stops it, naming the technician and the
 // item (the server would fail the insert on it, the embedded file keep it). `sums` are the summed
@@ -72,10 +75,9 @@ int BuildCommissionSummary(int sheetId, int subTableId, ProgressReport *progress
             "ItemMoney, Depart_Name, UserCode, ModiTime) select ?, ?, O.EmpCode, O.EmpName, O.PriceName, "_s
                 + d.moneyRound(u"sum(O.ChangeItemNum)"_s) + u", case when "_s
                 + d.moneyRound(u"sum(O.EmpSumMoney)"_s) + u"="_s + d.moneyRound(u"sum(O.ChangeItemNum)*O.EmpSumPrice"_s)
-                + u" then O.EmpSumPrice else null end, "_s + d.moneyRound(u"sum(O.EmpSumMoney)"_s) + u", "_s
-                + SummaryDepart.arg(u"O.EmpCode"_s)
-                + u", ?, ? from EmpGongZi_OrderList O where O.SourceID=? "
-                  "group by O.EmpCode, O.EmpName, O.PriceName, O.EmpSumPrice"_s,
+                + u" then O.EmpSumPrice else null end, "_s + d.moneyRound(u"sum(O.EmpSumMoney)"_s) + u", "_s + SummaryDepart
+                + u", ?, ? from EmpGongZi_OrderList O"_s + DepartJoin.arg(u"O.EmpCode"_s)
+                + u" where O.SourceID=? group by O.EmpCode, O.EmpName, O.PriceName, O.EmpSumPrice"_s,
             {sheetId, subTableId, g().LoginUserCode, time, subTableId});
     } else {
         refuseSumsPastMoney(db, u"from EmpGongZi_Sum S where S.Bill_SourceID=? and S.Sub_SourceID is not null"_s,
@@ -85,8 +87,8 @@ int BuildCommissionSummary(int sheetId, int subTableId, ProgressReport *progress
         written = db.exec(u"insert into EmpGongZi_Sum (Bill_SourceID, EmpCode, EmpName, ItemName, ItemNum, ItemPrice, "
                           "ItemMoney, Depart_Name, UserCode, ModiTime) select ?, S.EmpCode, S.EmpName, S.ItemName, "_s
                               + d.moneyRound(u"sum(S.ItemNum)"_s) + u", S.ItemPrice, "_s + d.moneyRound(u"sum(S.ItemMoney)"_s) + u", "_s
-                              + SummaryDepart.arg(u"S.EmpCode"_s)
-                              + u", ?, ? from EmpGongZi_Sum S where S.Bill_SourceID=? and S.Sub_SourceID is not null "
+                              + SummaryDepart + u", ?, ? from EmpGongZi_Sum S"_s + DepartJoin.arg(u"S.EmpCode"_s)
+                              + u" where S.Bill_SourceID=? and S.Sub_SourceID is not null "
                                 "group by S.EmpCode, S.EmpName, S.ItemName, S.ItemPrice"_s,
                           {sheetId, g().LoginUserCode, time, sheetId});
     }

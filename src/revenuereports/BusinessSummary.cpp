@@ -8,6 +8,7 @@
 #include "core/data/Staging.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <array>
 #include <map>
 
@@ -41,18 +42,27 @@ using FigureMap = std::map<QString, Figures, CollatedLess>;
 
 // One grouped query over the year window gives every window's figures: the windows share their end
 // and each starts at or after the one before, so a row lies in the period or the month when its time
-// is at or after that window's start. figures are the summed expressions; keys the grouping ones.
+// is at or after that window's start. figures are the summed expressions; keys the grouping ones. A
+// period that starts with its month (a month asked for) is summed once for both.
 FigureMap readWindows(const QString &timeColumn, const QStringList &keys, const QStringList &figures, const QString &from,
                       const BusinessSummary::Windows &ws, const QString &extraWhere = QString())
 {
+    const bool monthIsPeriod = ws.month == ws.period;
+    const int perFigure = monthIsPeriod ? 2 : 3;
+    // each row's time compared as it is stored with the windows' starts
+    const QString stored = DBConn().dialect().asStored(timeColumn);
     QStringList cols = keys;
     QVariantList params;
     for (const QString &f : figures) {
-        cols << u"Sum(Case When %1>=? Then %2 Else 0 End)"_s.arg(timeColumn, f) << u"Sum(Case When %1>=? Then %2 Else 0 End)"_s.arg(timeColumn, f)
-             << u"Sum(%1)"_s.arg(f);
-        params << ws.period << ws.month;
+        cols << u"Sum(Case When %1>=? Then %2 Else 0 End)"_s.arg(stored, f);
+        params << ws.period;
+        if (!monthIsPeriod) {
+            cols << u"Sum(Case When %1>=? Then %2 Else 0 End)"_s.arg(stored, f);
+            params << ws.month;
+        }
+        cols << u"Sum(%1)"_s.arg(f);
     }
-    cols << u"Sum(Case When %1>=? Then 1 Else 0 End)"_s.arg(timeColumn);
+    cols << u"Sum(Case When %1>=? Then 1 Else 0 End)"_s.arg(stored);
     params << ws.period << ws.year << ws.end;
     Recordset r = DBConn().query(u"Select "_s + cols.join(u',') + from + u" Where "_s + timeColumn + u">=? And "_s + timeColumn
                                      + u"<=?"_s + extraWhere + u" Group By "_s + keys.join(u','),
@@ -64,10 +74,13 @@ FigureMap readWindows(const QString &timeColumn, const QStringList &keys, const 
         for (int c = 0; c < n; ++c)
             key << r.value(c).toString();
         Figures &f = out[key.join(QChar(0))];
-        for (int i = 0; i < figures.size(); ++i)
-            for (int k = 0; k < 3; ++k)
-                f.w[size_t(k)][size_t(i)] = Money::fromVariant(r.value(n + 3 * i + k));
-        f.seen = {r.value(n + 3 * int(figures.size())).toInt() > 0, true, true};
+        for (int i = 0; i < figures.size(); ++i) {
+            const int at = n + perFigure * i;
+            f.w[0][size_t(i)] = Money::fromVariant(r.value(at));
+            f.w[1][size_t(i)] = Money::fromVariant(r.value(monthIsPeriod ? at : at + 1));
+            f.w[2][size_t(i)] = Money::fromVariant(r.value(at + perFigure - 1));
+        }
+        f.seen = {r.value(n + perFigure * int(figures.size())).toInt() > 0, true, true};
     }
     return out;
 }
@@ -197,50 +210,86 @@ int run(const Input &input, ProgressReport *progress)
         // window when that line does; a type is listed when it has lines in the key window at all
         const QString counted = u"o.ItemNum>0 And "_s + d.blank(u"o.HandCode"_s) + u"<>''"_s;
         const QString pairFigures = u"Max(Case When "_s + counted + u" Then o.RecvTime End) As R,Max(o.RecvTime) As A"_s;
-        const QString figures = u"Select %1,Sum(Case When x.R>=? Then 1 Else 0 End),Sum(Case When x.R>=? Then 1 Else 0 End),"
-                                "Sum(Case When x.R Is Null Then 0 Else 1 End),Max(Case When x.A>=? Then 1 Else 0 End) From "_s;
+        // the same where a blank tag is told apart after the pairs are summed by tag
+        const QString positiveFigures = u"Max(Case When o.ItemNum>0 Then o.RecvTime End) As R,Max(o.RecvTime) As A"_s;
+        const QString figures = u"Sum(Case When x.R>=? Then 1 Else 0 End),Sum(Case When x.R>=? Then 1 Else 0 End),"
+                                "Sum(Case When x.R Is Null Then 0 Else 1 End),Max(Case When x.A>=? Then 1 Else 0 End)"_s;
         // The pairs come grouped from the checkouts of the window (a day wider on each side, since a
         // line lies in the business day of its checkout) and their lines by the line index of
-        // checkout and tag, never sorted; only the pairs meet the tags' types. When some line of
-        // the window is not reached so (its checkout missing or far off) the lines are grouped
-        // as they are.
+        // checkout and tag, never sorted; their figures are summed by tag, grouped by the tag's own
+        // bytes, and only then meet the tags' types (a tag of another spelling meets the same type
+        // there). When some line of the window is not reached so (its checkout missing or far off;
+        // the tags count the lines they reach) the lines are grouped as they are.
         auto at = [](const QString &t) { return QDateTime::fromString(t, u"yyyy-MM-dd HH:mm:ss"_s); };
         const QDateTime yearStart = at(ws.year);
         const QDateTime end = at(ws.end);
         const QVariantList reach{yearStart.addDays(-1).toString(u"yyyy-MM-dd HH:mm:ss"_s),
                                  end.addDays(1).toString(u"yyyy-MM-dd HH:mm:ss"_s), ws.year, ws.end};
-        const QString byCheckout = u" From Bills b Cross Join Orders o Where b.RecvTime>=? And b.RecvTime<=?"
-                                   " And o.BillID=b.BillID And o.RecvTime>=? And o.RecvTime<=?"_s;
-        const bool allReached = db.scalar(u"Select Count(*)"_s + byCheckout, reach).toLongLong() == yearLines;
         // compared with the pairs' derived times, which name no column: bound as date-times
         const QVariantList windows{at(ws.period), at(ws.month), at(ws.keys)};
-        Recordset r;
-        if (allReached) {
-            const QString type = d.blank(u"y.T"_s);
-            r = db.query(figures.arg(type) + u"(Select o.HandCode As H,"_s + pairFigures + byCheckout
-                             + u" Group By b.RecvTime,b.BillID,o.HandCode) x Left Join (Select Distinct k.HandCode As H,"_s
-                             + d.blank(u"t.TypeName"_s)
-                             + u" As T From HandKeys k Left Join HandTypes t On t.HandType=k.HandType) y On y.H=x.H Group By "_s
-                             + type,
-                         windows + reach);
+        FigureMap guests;
+        auto add = [&](const QString &type, qint64 period, qint64 month, qint64 year, bool key) {
+            Figures &f = guests[type];
+            f.w[0][0] += Money::fromUnits(period * Money::unitsPerYuan);
+            f.w[1][0] += Money::fromUnits(month * Money::unitsPerYuan);
+            f.w[2][0] += Money::fromUnits(year * Money::unitsPerYuan);
+            f.seen[0] = f.seen[0] || key;
+        };
+        Recordset tags = db.query(u"Select x.H,"_s + figures + u",Sum(x.N) From (Select o.HandCode As H,"_s + positiveFigures
+                                      + u",Count(*) As N From Bills b Cross Join Orders o Where b.RecvTime>=? And b.RecvTime<=?"
+                                        " And o.BillID=b.BillID And o.RecvTime>=? And o.RecvTime<=?"
+                                        " Group By b.RecvTime,b.BillID,o.HandCode) x Group By "_s
+                                      + d.bytewise(u"x.H"_s),
+                                  windows + reach);
+        qint64 reached = 0;
+        for (tags.moveFirst(); !tags.eof(); tags.moveNext())
+            reached += tags.value(5).toLongLong();
+        if (reached == yearLines) {
+            // each tag's types (a tag of several types counts for each), compared as the database compares
+            QMultiHash<size_t, std::pair<QString, QString>> typesOf;
+            for (Recordset t = db.query(u"Select Distinct k.HandCode,"_s + d.blank(u"t.TypeName"_s)
+                                        + u" From HandKeys k Left Join HandTypes t On t.HandType=k.HandType"
+                                          " Where k.HandCode Is Not Null"_s);
+                 !t.eof(); t.moveNext()) {
+                const QString tag = t.value(0).toString();
+                const QByteArray bytes = tag.toUtf8();
+                typesOf.insert(Collation::hashUtf8(bytes.constData(), int(bytes.size())), {tag, t.value(1).toString()});
+            }
+            for (tags.moveFirst(); !tags.eof(); tags.moveNext()) {
+                QStringList types;
+                const QString tag = tags.value(0).toString();
+                // the pairs of a blank tag count no guest; they still tell that the type has lines
+                const bool blank = Collation::equal(tag, QString());
+                if (!tags.value(0).isNull()) {
+                    const QByteArray bytes = tag.toUtf8();
+                    const size_t h = Collation::hashUtf8(bytes.constData(), int(bytes.size()));
+                    for (auto it = typesOf.constFind(h); it != typesOf.constEnd() && it.key() == h; ++it)
+                        if (Collation::equal(tag, it->first))
+                            types << it->second;
+                }
+                if (types.isEmpty())
+                    types << QString();
+                for (const QString &type : std::as_const(types))
+                    add(type, blank ? 0 : tags.value(1).toLongLong(), blank ? 0 : tags.value(2).toLongLong(),
+                        blank ? 0 : tags.value(3).toLongLong(), tags.value(4).toInt() > 0);
+            }
         } else {
             const QString type = d.blank(u"HandTypes.TypeName"_s);
-            r = db.query(figures.arg(u"x.T"_s) + u"(Select o.BillID As B,o.HandCode As H,"_s + type + u" As T,"_s + pairFigures
-                             + u" From Orders o Left Join HandKeys On HandKeys.HandCode=o.HandCode"
-                               " Left Join HandTypes On HandTypes.HandType=HandKeys.HandType"
-                               " Where o.RecvTime>=? And o.RecvTime<=? Group By o.BillID,o.HandCode,"_s
-                             + type + u") x Group By "_s + d.collated(u"x.T"_s),
-                         windows + QVariantList{ws.year, ws.end});
+            Recordset r = db.query(u"Select x.T,"_s + figures + u" From (Select o.BillID As B,o.HandCode As H,"_s + type
+                                       + u" As T,"_s + pairFigures
+                                       + u" From Orders o Left Join HandKeys On HandKeys.HandCode=o.HandCode"
+                                         " Left Join HandTypes On HandTypes.HandType=HandKeys.HandType"
+                                         " Where o.RecvTime>=? And o.RecvTime<=? Group By o.BillID,o.HandCode,"_s
+                                       + type + u") x Group By "_s + d.collated(u"x.T"_s),
+                                   windows + QVariantList{ws.year, ws.end});
+            for (r.moveFirst(); !r.eof(); r.moveNext())
+                add(r.value(0).toString(), r.value(1).toLongLong(), r.value(2).toLongLong(), r.value(3).toLongLong(),
+                    r.value(4).toInt() > 0);
         }
-        FigureMap guests;
         QStringList keys;
-        for (r.moveFirst(); !r.eof(); r.moveNext()) {
-            Figures &f = guests[r.value(0).toString()];
-            for (int k = 0; k < 3; ++k)
-                f.w[size_t(k)][0] = Money::fromVariant(r.value(1 + k));
-            if (r.value(4).toInt() > 0)
-                keys << r.value(0).toString();
-        }
+        for (const auto &[type, f] : guests)
+            if (f.seen[0])
+                keys << type;
         bar.begin(int(keys.size()));
         for (const QString &t : std::as_const(keys)) {
             const auto it = guests.find(t);

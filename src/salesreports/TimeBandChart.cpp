@@ -7,17 +7,24 @@
 #include "core/data/QueryConditions.h"
 #include "core/data/ServerTime.h"
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace TimeBandChart {
 
 namespace {
 
-const QString kFrom = u" FROM Orders INNER JOIN Prices ON Orders.PriceId=Prices.PriceID"_s;
-
 QString timeColumn(const Params &p)
 {
     return p.checkoutTime ? u"Orders.RecvTime"_s : u"Orders.WorkStartTime"_s;
+}
+
+// the lines of a period by checkout time are read item by item through the item index, which holds
+// their time and amounts (CROSS JOIN keeps the items the outer loop); by opening time through its own
+QString from(const Params &p)
+{
+    return p.checkoutTime ? u" FROM Prices CROSS JOIN Orders"_s : u" FROM Orders, Prices"_s;
 }
 
 QString text(const QDateTime &t) { return t.toString(ServerTime::kFormat); }
@@ -25,7 +32,8 @@ QString text(const QDateTime &t) { return t.toString(ServerTime::kFormat); }
 QueryCondition baseCondition(const Params &p)
 {
     const Dialect &d = DBConn().dialect();
-    QueryCondition c(timeColumn(p) + u" Is Not Null"_s);
+    QueryCondition c(u"Orders.PriceId=Prices.PriceID"_s);
+    c.add(timeColumn(p) + u" Is Not Null"_s);
     if (!p.department.isEmpty())
         c.add(u"Prices.Depart_Name=?"_s, {p.department});
     if (p.category == Category::WalkIn)
@@ -42,6 +50,36 @@ QueryCondition windowCondition(const Params &p, const TimeBands::Window &w)
     if (w.to > w.from)
         return QueryCondition(tod + u">=? And "_s + tod + u"<?"_s, {w.from, w.to});
     return QueryCondition(u"("_s + tod + u">=? Or "_s + tod + u"<?)"_s, {w.from, w.to});
+}
+
+// The number of the first of the rising `ends` that `value` is before (Null past the last): halves
+// of the ends tried one inside the other, a few ends in a row at the bottom, so a row is compared
+// with a handful of ends, not with each; nested at most ten deep, as SQL Server allows.
+std::pair<QString, QVariantList> firstEndAfter(const QString &value, const QStringList &ends)
+{
+    const qsizetype row = std::max<qsizetype>(2, (ends.size() + 511) / 512);
+    QString sql;
+    QVariantList params;
+    const std::function<void(qsizetype, qsizetype)> part = [&](qsizetype lo, qsizetype hi) {
+        if (hi - lo <= row) {
+            sql += u"CASE"_s;
+            for (qsizetype i = lo; i < hi; ++i) {
+                sql += u" WHEN "_s + value + u"<? THEN %1"_s.arg(i);
+                params << ends.at(i);
+            }
+            sql += u" END"_s;
+            return;
+        }
+        const qsizetype mid = (lo + hi) / 2;
+        sql += u"CASE WHEN "_s + value + u"<? THEN "_s;
+        params << ends.at(mid - 1);
+        part(lo, mid);
+        sql += u" ELSE "_s;
+        part(mid, hi);
+        sql += u" END"_s;
+    };
+    part(0, ends.size());
+    return {sql, params};
 }
 
 // A statement that puts the rows of a run into bands: a CASE over the time column giving the band's
@@ -90,12 +128,13 @@ QList<BandQuery> bandQueries(const Params &p)
         const TimeBands::Window w{p.windowFrom.toString(u"hh:mm:00"_s), p.windowTo.toString(u"hh:mm:00"_s), {}};
         q.where.add(windowCondition(p, w));
     }
-    q.bandCase = u"CASE"_s;
-    for (int i = 0; i < bands.size(); ++i) {
-        q.bandCase += u" WHEN "_s + col + u"<? THEN %1"_s.arg(i);
-        q.caseParams << text(bands.at(i).to);
-    }
-    q.bandCase += u" END"_s;
+    // each row's time compared as it is stored with the bands' ends, a band found in a few comparisons
+    QStringList ends;
+    for (const TimeBands::Band &b : bands)
+        ends << text(b.to);
+    const auto [bandCase, params] = firstEndAfter(DBConn().dialect().asStored(col), ends);
+    q.bandCase = bandCase;
+    q.caseParams = params;
     q.count = int(bands.size());
     out << q;
     return out;
@@ -109,7 +148,7 @@ int bandCount(const Params &p)
 }
 
 // the band values of the target: inner gives the banded rows (b and the target's columns), outer
-// sums them by b
+// sums them by b; the rows of no band (b Null) make a group of their own, passed over
 QList<double> bandValues(const Params &p, const QString &rowColumns, const QString &extra, const QString &sum,
                          ProgressReport *progress = nullptr)
 {
@@ -118,11 +157,11 @@ QList<double> bandValues(const Params &p, const QString &rowColumns, const QStri
         QueryCondition where = q.where;
         if (!extra.isEmpty())
             where.add(extra);
-        const QString inner = u"SELECT "_s + q.bandCase + u" AS b, "_s + rowColumns + kFrom + where.where();
+        const QString inner = u"SELECT "_s + q.bandCase + u" AS b, "_s + rowColumns + from(p) + where.where();
         Recordset r = DBConn().query(sum.arg(inner), q.caseParams + where.params);
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
             const int b = r.value(0).toInt();
-            if (b >= 0 && b < values.size() && !r.value(1).isNull())
+            if (!r.value(0).isNull() && b >= 0 && b < values.size() && !r.value(1).isNull())
                 values[b] = r.value(1).toDouble();
         }
         if (progress)
@@ -162,20 +201,20 @@ qint64 countLines(const Params &p)
     QueryCondition c = baseCondition(p);
     const QString col = timeColumn(p);
     c.add(col + u">=? And "_s + col + u"<?"_s, {text(p.start), text(p.end)});
-    return DBConn().scalar(u"SELECT COUNT(Orders.OrderID)"_s + kFrom + c.where(), c.params).toLongLong();
+    return DBConn().scalar(u"SELECT COUNT(Orders.OrderID)"_s + from(p) + c.where(), c.params).toLongLong();
 }
 
 QList<double> StageBandClocks(const Params &p, ProgressReport *progress)
 {
     return bandValues(p, u"Orders.ItemNum*Prices.WorkHour AS v"_s, u"COALESCE(Prices.WorkHour,0)>0"_s,
-                      u"SELECT b, Sum(v) FROM (%1) x WHERE b Is Not Null GROUP BY b"_s, progress);
+                      u"SELECT b, Sum(v) FROM (%1) x GROUP BY b"_s, progress);
 }
 
 QList<double> StageBandTurnover(const Params &p, ProgressReport *progress)
 {
     return bandValues(p,
                       u"Orders.RecvMoney - Case When Orders.Group_TcMoney Is Null Then 0 Else Orders.Group_TcMoney End AS v"_s,
-                      QString(), u"SELECT b, Sum(v) FROM (%1) x WHERE b Is Not Null GROUP BY b"_s, progress);
+                      QString(), u"SELECT b, Sum(v) FROM (%1) x GROUP BY b"_s, progress);
 }
 
 QList<double> StageBandHeadCount(const Params &p, ProgressReport *progress)
@@ -184,7 +223,7 @@ QList<double> StageBandHeadCount(const Params &p, ProgressReport *progress)
     return bandValues(p, u"Orders.BillID AS BillID, Orders.HandCode AS HandCode"_s,
                       u"Orders.HandCode Is Not Null And Orders.HandCode<>'' And Orders.ItemNum>0"_s,
                       u"SELECT b, Sum(n) FROM (SELECT b, BillID, COUNT(DISTINCT HandCode) AS n FROM (%1) x "
-                      "WHERE b Is Not Null GROUP BY b, BillID) y GROUP BY b"_s,
+                      "GROUP BY b, BillID) y GROUP BY b"_s,
                       progress);
 }
 

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void amountOnOpeningTimeStops();
     void templateFaults();
     void technicianFilters();
+    void linesJoinItemAndTechnician_data();
+    void linesJoinItemAndTechnician();
     void guestKindsAddUp();
     void drillDownCondition();
     void addsToRowsFound();
@@ -231,6 +233,34 @@ void TstClockStatsRun::technicianFilters()
     p.empCode = u"012' Or '1'='1"_s;   // a typed quote matches nothing
     QVERIFY(run(p));
     QCOMPARE(figures(), QStringList());
+}
+
+void TstClockStatsRun::linesJoinItemAndTechnician_data()
+{
+    QTest::addColumn<int>("basis");
+    QTest::newRow("by opening time") << 0;
+    QTest::newRow("by checkout time") << 1;
+}
+
+// a line counts as the database joins it: with the item the catalogue holds under the code as it
+// compares codes, not at all without one, once for each row of its technician; technicians' codes of
+// another spelling come in the database's order
+void TstClockStatsRun::linesJoinItemAndTechnician()
+{
+    QFETCH(int, basis);
+    column(u"T1"_s, u"00"_s, u"A/钟/Y/,P01,P02,/Null/Null/0/0"_s);
+    DBConn().exec(u"Insert Into Employee (EmpCode,EmpName) Values ('014','甲'),('014 ','乙'),('B1','丙')"_s);
+    const QList<std::pair<QString, Line>> lines{
+        {u"012"_s, {u"p01 "_s, 1}}, {u"012"_s, {u"P99"_s, 5}}, {u"014"_s, {u"P02"_s, 2}},
+        {u"b1"_s, {u"P01"_s, 1, 702}}, {u"B1"_s, {u"P01"_s, 2, 701}}, {u"b1 "_s, {u"P02"_s, 4, 700}}};
+    for (const auto &[emp, l] : lines) {
+        if (basis == 0)
+            opening(emp, l);
+        else
+            checkout(emp, l, QVariant());
+    }
+    QVERIFY(run(params(basis)));
+    QCOMPARE(figures(), (QStringList{u"014 4"_s, u"b1  4"_s, u"B1 2"_s, u"b1 1"_s}));
 }
 
 void TstClockStatsRun::guestKindsAddUp()

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void boundsAndMerges();
     void priceGroups();
     void checkoutLinesWithoutHandTag();
+    void groupOrder();
     void missingSubTable();
     void failureRollsBack();
     void figurePastMoney();
@@ -200,6 +201,24 @@ void TstRun::checkoutLinesWithoutHandTag()
              QStringList({u"C001 乙(离职) 足浴  2 100"_s, u"C001 乙(离职) 推拿 贵宾卡项目划卡 1 60"_s,
                           u"C001 乙(离职) 足浴 会员价 1 50"_s}));
     QVERIFY(TestDb::rows(u"select Odditional_2 from Center_Orders"_s).isEmpty());
+}
+
+// the orders come in group order whatever order they are read in: by ticket, technician and tag as
+// the database orders codes (another spelling of a code beside it, a group of its own), then clock kind
+void TstRun::groupOrder()
+{
+    const int second = int(DBConn().insertIdentity(u"insert into Center_Bills (HandCode) values ('B09')"_s));
+    const int first = m_ticket;
+    order(u"a1"_s, u"A08"_s, u"P01"_s, 1, 1, u"2024-05-01 10:00:00"_s, u"2024-05-01 10:00:00"_s, second);
+    order(u"B1"_s, u"A08"_s, u"P02"_s, 1, 1, u"2024-05-01 10:05:00"_s, u"2024-05-01 10:05:00"_s, first);
+    order(u"A1"_s, u"a08"_s, u"P01"_s, 1, 2, u"2024-05-01 10:10:00"_s, u"2024-05-01 10:10:00"_s, first);
+    order(u"a1"_s, u"A08"_s, u"P02"_s, 1, 1, u"2024-05-01 10:15:00"_s, u"2024-05-01 10:15:00"_s, first);
+    order(u"A1"_s, u"A08"_s, u"P01"_s, 1, 1, u"2024-05-01 10:20:00"_s, u"2024-05-01 10:20:00"_s, first);
+    order(u"A1"_s, u"A08"_s, u"P03"_s, 1, 1, u"2024-05-01 09:00:00"_s, u"2024-05-01 09:00:00"_s, first);
+    QVERIFY(run());
+    QCOMPARE(TestDb::rows(u"select BillCode, EmpCode, WorkSele, PriceName from EmpGongZi_OrderList order by ID"_s),
+             QStringList({u"%1 a1 1 推拿"_s.arg(first), u"%1 A1 1 足浴"_s.arg(first), u"%1 A1 1 刮痧"_s.arg(first),
+                          u"%1 A1 2 足浴"_s.arg(first), u"%1 B1 1 推拿"_s.arg(first), u"%1 a1 1 足浴"_s.arg(second)}));
 }
 
 void TstRun::missingSubTable()

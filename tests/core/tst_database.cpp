@@ -6,6 +6,7 @@
 #include "core/data/Recordset.h"
 #include "core/data/SqlGuard.h"
 #include "support/RecordingDriver.h"
+#include "support/StatementLog.h"
 #include "support/TestDb.h"
 
 #include <QCollator>
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void batchedRowsRefusedOrDropped();
     void batchedRowsCheckedByTheWriter_data();
     void batchedRowsCheckedByTheWriter();
+    void batchedRowsLeaveNumberDefaults();
+    void recordsetValueIds();
     void statementsPreparedOnce();
     void selectNamesItsOwnValues_data();
     void selectNamesItsOwnValues();
@@ -89,6 +92,12 @@ void TstDatabase::collation_data()
     QTest::newRow("full-width digit before letter") << "９" << "a" << -1;
     QTest::newRow("full-width letter before chinese") << "Ｚ" << "阿" << -1;
     QTest::newRow("full-width in chinese text") << "张Ａ１" << "张a1" << 0;
+    // texts that share their first bytes, up to the middle of a character
+    QTest::newRow("shared bytes of ding < san") << "张三" << "张丁" << 1;
+    QTest::newRow("shared text, latin before chinese") << "12-张三a" << "12-张三阿" << -1;
+    QTest::newRow("shared text, shorter first") << "12-张" << "12-张三" << -1;
+    QTest::newRow("shared pair of surrogates") << "张😀a" << "张😀B" << -1;
+    QTest::newRow("shared text, full-width tail") << "12-张三Ａ" << "12-张三a" << 0;
 }
 
 void TstDatabase::collation()
@@ -604,6 +613,27 @@ void TstDatabase::batchedRowsCheckedByTheWriter()
     QVERIFY_THROWS_EXCEPTION(DbError, c.exec("insert into EmpGongZi_OrderList (EmpCode) values ('%1')"_L1.arg(QString(31, 'x'))));
 }
 
+// the columns an insert leaves to a default of 0 (a staging table's spare amounts) keep many rows
+// past the schema's checks all the same: such a default passes its number column's check
+void TstDatabase::batchedRowsLeaveNumberDefaults()
+{
+    TestDb db;
+    auto &c = DBConn();
+    StatementLog log(c);
+    {
+        Transaction tx;
+        PreparedStatement ins(c, "insert into RptAllSum (UserCode, PriceName, M0) values (?, ?, ?)", PreparedStatement::Batched);
+        for (int i = 0; i < 2000; ++i)
+            ins.run({u"001"_s, u"项目%1"_s.arg(i), i * 0.5});
+        tx.commit();
+    }
+    QVERIFY2(log.statements().contains("PRAGMA ignore_check_constraints=ON"), qPrintable(log.statements().join(u'\n')));
+    QCOMPARE(TestDb::rows("select PriceName, M0, M40 is null, M41, M161 from RptAllSum where PriceName='项目1999'"),
+             QStringList{"项目1999 999.5 1 0 0"});
+    const Database::EmbeddedOnly own;
+    QCOMPARE(c.scalar("PRAGMA ignore_check_constraints").toInt(), 0);
+}
+
 // a statement text is prepared once and run again; a text whose statement is still running gets one
 // of its own; a schema change drops them; a pragma takes effect each time it is run
 void TstDatabase::statementsPreparedOnce()
@@ -883,6 +913,37 @@ void TstDatabase::recordsetSortsAsTheDatabase()
     r.deleteCurrent();
     c.exec("delete from N where ID=5");
     QVERIFY(sorted());
+}
+
+// the values of a field told apart as stored, each row in view naming its own: texts by their bytes
+// (another case, a trailing blank, empty and null apart), numbers by kind and bits; a thousand values
+void TstDatabase::recordsetValueIds()
+{
+    Recordset r = Recordset::withFields({u"T"_s, u"N"_s, u"K"_s});
+    const QVariantList texts{u"a"_s, u"A"_s, u"a"_s, QString(""), QVariant(), u"a "_s, u"甲"_s, QVariant(), u"甲"_s};
+    const QVariantList reals{0.0, -0.0, 1.5, 1.5, 2.0, QVariant(), 0.0, 2.0, 1.5};
+    for (int i = 0; i < texts.size(); ++i)
+        r.appendRow({texts.at(i), reals.at(i), i % 2});
+    const auto ids = [&](int col) {
+        const Recordset::ValueIds v = r.valueIds(col);
+        QStringList out;
+        for (size_t k = 0; k < v.ofRow.size(); ++k) {
+            const int first = v.firstRow[size_t(v.ofRow[k])];   // the first row holding the value
+            out << QString::number(v.ofRow[k]) + (first > int(k) || v.ofRow[size_t(first)] != v.ofRow[k] ? u"!"_s : QString());
+        }
+        return out.join(u' ');
+    };
+    QCOMPARE(ids(0), u"0 1 0 2 3 4 5 3 5"_s);
+    QCOMPARE(ids(1), u"0 1 2 2 3 4 0 3 2"_s);
+    r.setFilter(u"K=1"_s);   // the rows in view
+    QCOMPARE(ids(0), u"0 1 2 3"_s);
+    Recordset many = Recordset::withFields({u"V"_s});
+    for (int i = 0; i < 3000; ++i)
+        many.appendRow({(i * 7) % 1000});
+    const Recordset::ValueIds v = many.valueIds(0);
+    QCOMPARE(int(v.firstRow.size()), 1000);
+    for (int i = 0; i < 3000; ++i)
+        QCOMPARE(many.valueAt(v.firstRow[size_t(v.ofRow[size_t(i)])], 0), many.valueAt(i, 0));
 }
 
 // distinct values, distinct counts and sums of the rows in view: the database's own answers

@@ -20,7 +20,8 @@ class tst_PlanCheck : public QObject {
 private:
     QTemporaryDir m_dir;
 
-    // what the month's runs send: the card usage summary and the commission run's selections
+    // what the month's runs send: the card usage summary, the commission run's selections and a few
+    // reads of the period
     static void runMonth()
     {
         const QDateTime start(QDate(2025, 3, 1), QTime(8, 0));
@@ -30,6 +31,10 @@ private:
         for (int kind : {0, 1})
             for (bool repeat : {false, true})
                 db.query(db.dialect().blanks(Commission::selection(kind, repeat)), {start, end});
+        // the period's lines and service orders by their time, as the business summary counts the lines
+        // and the repeat-clock option marks the orders
+        db.query(u"Select Count(*) From Orders Where RecvTime>=? And RecvTime<=?"_s, {start, end});
+        db.exec(u"update Center_Orders set Odditional_2=WorkSele where ModiTime>=? and ModiTime<=?"_s, {start, end});
         db.query(u"select * from Card_ACList where CardNo=? order by ModiTime"_s, {u"00001"_s});
         db.query(u"select * from XiaoFei where BillId=?"_s, {1});
         db.query(u"select * from Bills_Currency where BillID=?"_s, {1});

@@ -104,16 +104,20 @@ void TstBusinessSummary::windows()
 void TstBusinessSummary::guestsArePairsOfCheckoutAndTag()
 {
     Database &d = DBConn();
-    d.exec(u"Insert Into HandTypes (HandType,TypeName) Values ('1','VIP')"_s);
-    d.exec(u"Insert Into HandKeys (HandCode,HandType) Values ('B7','1')"_s);
+    d.exec(u"Insert Into HandTypes (HandType,TypeName) Values ('1','VIP'),('2','散客')"_s);
+    d.exec(u"Insert Into HandKeys (HandCode,HandType) Values ('B7','1'),('C3','1'),('C3','2')"_s);
     line(1, u"B7"_s, u"P1"_s, 1, 100, 100);
     line(1, u"B7"_s, u"P2"_s, 1, 10, 10);
     line(2, u"B7"_s, u"P1"_s, 1, 100, 100);
     line(3, u"B7"_s, u"P1"_s, 0, 0, 0);
     line(4, u"X9"_s, u"P1"_s, 1, 100, 100);   // a tag without HandKeys row: the empty type
     line(5, QString(), u"P1"_s, 1, 100, 100);   // no tag: no guest
+    line(6, u"C3"_s, u"P1"_s, 1, 100, 100);   // a tag of two types: a guest of each
+    line(7, u"  "_s, u"P1"_s, 1, 100, 100);   // blank tags: no guest
+    line(8, u"\u3000"_s, u"P1"_s, 1, 100, 100);
     BusinessSummary::run(input());
-    QCOMPARE(staged(u"Depart_Name,M26,M27,M28,M1"_s, 1), (QStringList{u" 1 1 1 null"_s, u"VIP 2 2 2 null"_s}));
+    QCOMPARE(staged(u"Depart_Name,M26,M27,M28,M1"_s, 1),
+             (QStringList{u" 1 1 1 null"_s, u"VIP 3 3 3 null"_s, u"散客 1 1 1 null"_s}));
 }
 
 void TstBusinessSummary::zeroAmountItems()
@@ -148,22 +152,25 @@ void TstBusinessSummary::itemsOutsideTheCatalogue()
 void TstBusinessSummary::guestsOfCheckoutsReadWithoutSorting()
 {
     Database &d = DBConn();
-    d.exec(u"Insert Into HandTypes (HandType,TypeName) Values ('1','VIP')"_s);
-    d.exec(u"Insert Into HandKeys (HandCode,HandType) Values ('B7','1'),('b7 ','1')"_s);   // one tag twice
+    d.exec(u"Insert Into HandTypes (HandType,TypeName) Values ('1','VIP'),('2','散客')"_s);
+    d.exec(u"Insert Into HandKeys (HandCode,HandType) Values ('B7','1'),('b7 ','1'),('C3','1'),('C3','2')"_s);   // one tag twice
     line(1, u"B7"_s, u"P1"_s, 1, 100, 100);
     line(1, u"b7"_s, u"P2"_s, 1, 10, 10);
     line(2, u"B7"_s, u"P1"_s, 1, 100, 100, u"2024-02-10 12:00:00"_s);   // in the month only
     line(3, u"B7"_s, u"P1"_s, 0, 0, 0);
     line(4, u"X9"_s, u"P1"_s, 1, 100, 100);
     line(5, QString(), u"P1"_s, 1, 100, 100);
-    for (int bill = 1; bill <= 5; ++bill)
+    line(6, u"c3"_s, u"P1"_s, 1, 100, 100);   // a tag of two types, spelt otherwise
+    line(7, u"  "_s, u"P1"_s, 1, 100, 100);
+    line(8, u"\u3000"_s, u"P1"_s, 1, 100, 100);
+    for (int bill = 1; bill <= 8; ++bill)
         d.exec(u"Insert Into Bills (BillID,RecvTime) Select BillID,Max(RecvTime) From Orders Where BillID=? Group By BillID"_s, {bill});
     Database::setStatementLog(true);
     BusinessSummary::run(input());
     const PlanCheck::Statements sent = Database::loggedStatements();
     Database::setStatementLog(false);
-    QCOMPARE(staged(u"Depart_Name,M26,M27,M28"_s, 1), (QStringList{u" 1 1 1"_s, u"VIP 1 2 2"_s}));
-    QCOMPARE(staged(u"PriceID,M1,M5"_s, 0), (QStringList{u"P2 1 1"_s, u"P1 3 4"_s}));
+    QCOMPARE(staged(u"Depart_Name,M26,M27,M28"_s, 1), (QStringList{u" 1 1 1"_s, u"VIP 2 3 3"_s, u"散客 1 1 1"_s}));
+    QCOMPARE(staged(u"PriceID,M1,M5"_s, 0), (QStringList{u"P2 1 1"_s, u"P1 6 7"_s}));
     const QStringList sorts = PlanCheck::groupingSorts(d, sent, {u"Orders"_s});
     QVERIFY2(sorts.isEmpty(), qPrintable(sorts.join(u'\n')));
     // the windows' starts compared with the pairs' derived times reach SQL Server as datetimes

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void hourRun();
     void headCount();
     void clocks();
+    void everyBandEdge_data();
+    void everyBandEdge();
     void nothingFound();
     void failedRunKeepsEarlierRows();
     void ticksKept();
@@ -248,6 +250,54 @@ void TstTimeBandChart::clocks()
     Params p = dayParams();
     p.checkoutTime = false;
     QCOMPARE(TimeBandChart::countLines(p), 0);
+}
+
+void TstTimeBandChart::everyBandEdge_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::newRow("31 days") << int(TimeBands::Unit::Day) << QDateTime(QDate(2016, 9, 1), QTime(8, 0, 30))
+                             << QDateTime(QDate(2016, 10, 2), QTime(8, 0, 30));
+    QTest::newRow("1100 months") << int(TimeBands::Unit::Month) << QDateTime(QDate(1920, 1, 31), QTime(8, 0))
+                                 << QDateTime(QDate(2011, 9, 1), QTime(8, 0));
+}
+
+// a line on the first and on the last second of every band counts in that band alone
+void TstTimeBandChart::everyBandEdge()
+{
+    QFETCH(int, unit);
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    DBConn().exec("delete from Orders");
+    Params p;
+    p.start = start;
+    p.end = end;
+    p.unit = TimeBands::Unit(unit);
+    const QList<TimeBands::Band> bands = TimeBands::calendarBands(p.start, p.end, p.unit);
+    {
+        Transaction tx;
+        for (const TimeBands::Band &b : bands) {
+            line(qPrintable(b.from.toString(u"yyyy-MM-dd HH:mm:ss"_s)), 1);
+            line(qPrintable(b.to.addSecs(-1).toString(u"yyyy-MM-dd HH:mm:ss"_s)), 10);
+        }
+        line(qPrintable(p.end.toString(u"yyyy-MM-dd HH:mm:ss"_s)), 100);
+        tx.commit();
+    }
+    // SQL Server nests a CASE ten deep at most
+    int deepest = 0;
+    Database::setStatementWatch([&](const QString &sql, const QVariantList &) {
+        int depth = 0;
+        for (const QString &word : sql.split(u' ')) {
+            depth += word == u"CASE"_s;
+            depth -= word == u"END"_s;
+            deepest = std::max(deepest, depth);
+        }
+    });
+    const QList<double> values = TimeBandChart::StageBandTurnover(p);
+    Database::setStatementWatch({});
+    QCOMPARE(values, QList<double>(bands.size(), 11));
+    QVERIFY2(deepest <= 10, qPrintable(QString::number(deepest)));
 }
 
 void TstTimeBandChart::nothingFound()

@@ -28,6 +28,15 @@ const Allowed AllowList[] = {
      "every card's ledger before the period (the opening balances of the card analysis)"},
     {"Card_ACList", "^UPDATE Card_ACList SET PayMentList=.* WHERE PayMentList IS NULL",
      "fills the payment texts older stations left empty, wherever they are in the table"},
+    {"Card_UseList", "^Select \\* From Card_UseList Where 1=0$", "no row is read: the ledger's columns for a card not yet read"},
+    {"Card_ACList", "Select CardNo,Max\\(ModiTime\\) As M From Card_ACList Where .* Group By CardNo",
+     "each card's last top-up over its whole history (the use times of the card analysis)"},
+    {"Card_UseList", "Select CardNo,Max\\(RecvTime\\) As M From Card_UseList Where .* Group By CardNo",
+     "each card's last use over its whole history (the use times of the card analysis)"},
+    {"Card_UseList", "From Card_UseList Where RecvTime<=\\? Group By CardNo",
+     "every card's ledger up to the period's end (the balances of the card analysis: before and within it)"},
+    {"Card_UseList", "^Select CardNo,Sum\\(COALESCE\\(Gain_Money,0\\)-COALESCE\\(Use_CardMoney,0\\)\\).* From Card_UseList Group By CardNo$",
+     "every card's balance summed over its whole ledger (the balance check of the card analysis)"},
 };
 
 QString tableOf(const QString &statement, const QString &scanned)

@@ -6,11 +6,13 @@
 #include <QCollator>
 #include <QLocale>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -126,27 +128,31 @@ int wideCompare(char16_t a, char16_t b)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+// one UTF-16 unit against another: -1, 0 or 1
+int unitCompare(char16_t x, char16_t y, bool widthBlind)
+{
+    if (x >= 0x3000 && widthBlind)
+        x = narrow(x);
+    if (y >= 0x3000 && widthBlind)
+        y = narrow(y);
+    int d;
+    if (x < 0x80 && y < 0x80)
+        d = int(kWeights.w[x]) - int(kWeights.w[y]);
+    else if (x < 0x80)
+        d = -1;     // Latin letters and digits come before Chinese
+    else if (y < 0x80)
+        d = 1;
+    else
+        d = wideCompare(x, y);
+    return d < 0 ? -1 : (d > 0 ? 1 : 0);
+}
+
 int compareUnits(QStringView a, QStringView b, bool widthBlind = true)
 {
     const qsizetype n = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
-        if (x >= 0x3000 && widthBlind)
-            x = narrow(x);
-        if (y >= 0x3000 && widthBlind)
-            y = narrow(y);
-        int d;
-        if (x < 0x80 && y < 0x80)
-            d = int(kWeights.w[x]) - int(kWeights.w[y]);
-        else if (x < 0x80)
-            d = -1;     // Latin letters and digits come before Chinese
-        else if (y < 0x80)
-            d = 1;
-        else
-            d = wideCompare(x, y);
-        if (d)
-            return d < 0 ? -1 : 1;
-    }
+    for (qsizetype i = 0; i < n; ++i)
+        if (const int d = unitCompare(a.at(i).unicode(), b.at(i).unicode(), widthBlind))
+            return d;
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
@@ -154,32 +160,52 @@ int compareUnits(QStringView a, QStringView b, bool widthBlind = true)
 
 namespace {
 
-// UTF-8 to UTF-16 without a heap allocation for the usual short texts
-using Units = QVarLengthArray<char16_t, 128>;
-void decodeUtf8(const char *s, int n, Units &out)
-{
-    out.clear();
-    const auto *p = reinterpret_cast<const unsigned char *>(s);
-    const auto *e = p + n;
-    while (p < e) {
-        char32_t c = *p++;
+// The UTF-16 units of a UTF-8 text one at a time: a malformed sequence is U+FFFD, a character past
+// U+FFFF its two surrogates
+class Utf8Units {
+public:
+    Utf8Units(const char *s, int n) : m_p(reinterpret_cast<const unsigned char *>(s)), m_e(m_p + n) {}
+    bool next(char16_t &u)
+    {
+        if (m_low) {
+            u = std::exchange(m_low, char16_t(0));
+            return true;
+        }
+        if (m_p >= m_e)
+            return false;
+        char32_t c = *m_p++;
         int more = 0;
         if (c >= 0xF0) { c &= 0x07; more = 3; }
         else if (c >= 0xE0) { c &= 0x0F; more = 2; }
         else if (c >= 0xC0) { c &= 0x1F; more = 1; }
         else if (c >= 0x80) { c = 0xFFFD; }
-        for (; more > 0 && p < e && (*p & 0xC0) == 0x80; --more)
-            c = (c << 6) | (*p++ & 0x3F);
+        for (; more > 0 && m_p < m_e && (*m_p & 0xC0) == 0x80; --more)
+            c = (c << 6) | (*m_p++ & 0x3F);
         if (more > 0)
             c = 0xFFFD;
         if (c >= 0x10000) {
             c -= 0x10000;
-            out.append(char16_t(0xD800 + (c >> 10)));
-            out.append(char16_t(0xDC00 + (c & 0x3FF)));
+            m_low = char16_t(0xDC00 + (c & 0x3FF));
+            u = char16_t(0xD800 + (c >> 10));
         } else {
-            out.append(char16_t(c));
+            u = char16_t(c);
         }
+        return true;
     }
+
+private:
+    const unsigned char *m_p, *m_e;
+    char16_t m_low = 0;
+};
+
+// UTF-8 to UTF-16 without a heap allocation for the usual short texts
+using Units = QVarLengthArray<char16_t, 128>;
+void decodeUtf8(const char *s, int n, Units &out)
+{
+    out.clear();
+    Utf8Units units(s, n);
+    for (char16_t u; units.next(u);)
+        out.append(u);
 }
 
 } // namespace
@@ -193,10 +219,23 @@ int compareUtf8As(const char *a, int alen, const char *b, int blen, bool widthBl
     blen = trimmedLen(b, blen, widthBlind);
     if (isAscii(a, alen) && isAscii(b, blen))
         return asciiCompare(a, alen, b, blen);
-    static thread_local Units ua, ub;
-    decodeUtf8(a, alen, ua);
-    decodeUtf8(b, blen, ub);
-    return compareUnits(QStringView(ua.constData(), ua.size()), QStringView(ub.constData(), ub.size()), widthBlind);
+    // the bytes both share, back to where a character starts, are equal units; the rest is read
+    // only as far as the first unit that differs
+    int same = 0;
+    while (same < alen && same < blen && a[same] == b[same])
+        ++same;
+    const auto inside = [](const char *s, int n, int at) { return at < n && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80; };
+    while (same > 0 && (inside(a, alen, same) || inside(b, blen, same)))
+        --same;
+    Utf8Units ua(a + same, alen - same), ub(b + same, blen - same);
+    for (;;) {
+        char16_t x, y;
+        const bool hasX = ua.next(x), hasY = ub.next(y);
+        if (!hasX || !hasY)
+            return hasX == hasY ? 0 : (hasX ? 1 : -1);
+        if (const int d = unitCompare(x, y, widthBlind))
+            return d;
+    }
 }
 
 int olderCompare(void *, int alen, const void *a, int blen, const void *b)
@@ -208,6 +247,21 @@ int olderCompare(void *, int alen, const void *a, int blen, const void *b)
 int Collation::compareUtf8(const char *a, int alen, const char *b, int blen)
 {
     return compareUtf8As(a, alen, b, blen, true);
+}
+
+std::vector<int> Collation::ranksUtf8(const std::vector<std::string_view> &texts)
+{
+    std::vector<int> order(texts.size()), rank(texts.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = int(k);
+    const auto cmp = [&](int a, int b) {
+        const std::string_view x = texts[size_t(a)], y = texts[size_t(b)];
+        return compareUtf8(x.data(), int(x.size()), y.data(), int(y.size()));
+    };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b) < 0; });
+    for (size_t k = 0; k < order.size(); ++k)
+        rank[size_t(order[k])] = k > 0 && cmp(order[k - 1], order[k]) == 0 ? rank[size_t(order[k - 1])] : int(k);
+    return rank;
 }
 
 size_t Collation::hashUtf8(const char *s, int n)

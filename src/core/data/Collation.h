@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -15,6 +17,9 @@ inline bool equal(const QString &a, const QString &b) { return compare(a, b) == 
 int compareUtf8(const char *a, int alen, const char *b, int blen);
 // a hash of a UTF-8 text that texts comparing equal share (different texts may share it too)
 size_t hashUtf8(const char *s, int n);
+// each UTF-8 text's place in the order, texts comparing equal sharing one: rows are then sorted by
+// their texts' places rather than by comparing their texts again and again
+std::vector<int> ranksUtf8(const std::vector<std::string_view> &texts);
 // a key of a UTF-8 text of ASCII characters (trailing blanks aside) that orders as compareUtf8 does
 // when keys are compared byte by byte, the shorter first where one begins the other; false (key
 // unset) for a text of other characters

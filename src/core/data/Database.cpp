@@ -3,6 +3,7 @@
 
 #include "core/data/Collation.h"
 #include "core/data/DbError.h"
+#include "core/data/Money.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/SqlGuard.h"
 #include "core/data/TextUtil.h"
@@ -18,6 +19,7 @@
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <atomic>
@@ -1047,6 +1049,32 @@ QVariant RowView::value(int c) const
     return cell.get(0);
 }
 
+// a real as a recordset keeps it: to the ten-thousandth
+static double asRead(double v)
+{
+    return std::round(v * 10000.0) / 10000.0;
+}
+
+double RowView::number(int c) const
+{
+    switch (kind(c)) {
+    case SqlValue::Null: return 0;
+    case SqlValue::Integer: return double(integer(c));
+    case SqlValue::Real: return asRead(real(c));
+    default: return value(c).toDouble();
+    }
+}
+
+Money RowView::money(int c) const
+{
+    switch (kind(c)) {
+    case SqlValue::Null: return Money();
+    case SqlValue::Integer: return Money::fromUnits(integer(c) * Money::unitsPerYuan);
+    case SqlValue::Real: return Money::fromDouble(asRead(real(c)));
+    default: return Money::fromVariant(value(c));
+    }
+}
+
 int RowView::column(QStringView name) const
 {
     const int n = m_st ? sqlite3_column_count(m_st) : m_query->record().count();
@@ -1294,8 +1322,12 @@ std::shared_ptr<const WriterChecks> Database::writerChecks(const QString &insert
                     continue;
                 ++declared;
                 ok = stored.contains(u"CONSTRAINT \"%1.%2 %3\" CHECK (%4)"_s.arg(table->name, c->name, c->type, expr));
-                // a column the insert leaves to its default must hold none that its check could refuse
-                ok = ok && (names.contains(name, Qt::CaseInsensitive) || live.isNull(u"dflt_value"_s));
+                // a column the insert leaves to its default must hold none that its check could refuse: a
+                // number column's default of a plain number passes its check
+                static const QRegularExpression number(u"^\\(?-?[0-9]+(\\.[0-9]+)?\\)?$"_s);
+                ok = ok
+                    && (names.contains(name, Qt::CaseInsensitive) || live.isNull(u"dflt_value"_s)
+                        || (SqlGuard::isNumberType(c->type) && number.match(live.text(u"dflt_value"_s).trimmed()).hasMatch()));
             }
         }
         ok = ok && stored.count(checkWord) == declared;

@@ -16,6 +16,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class Money;
 class QSqlDriver;
 class QSqlQuery;
 struct RowBatch;
@@ -64,6 +65,10 @@ public:
     QByteArrayView utf8(int c) const;
     // the value as a recordset holds it
     QVariant value(int c) const;
+    // the same taken as a number (toDouble) or as an amount (Money::fromVariant), without a value made
+    // for a number
+    double number(int c) const;
+    Money money(int c) const;
     // the column of a name, without regard to case; -1 when none
     int column(QStringView name) const;
 

@@ -217,6 +217,16 @@ QString Dialect::collated(const QString &expr) const
     return isSqlite() ? sqlite(expr + u" COLLATE CNCI"_s) : expr;
 }
 
+QString Dialect::asStored(const QString &column) const
+{
+    return isSqlite() ? sqlite(u"+"_s + column) : column;
+}
+
+QString Dialect::bytewise(const QString &expr) const
+{
+    return isSqlite() ? sqlite(expr + u" COLLATE BINARY"_s) : expr;
+}
+
 QString Dialect::dateTimeText(const QString &expr) const
 {
     return isSqlite() ? expr : u"CONVERT(char(19),%1,120)"_s.arg(expr);

@@ -76,6 +76,13 @@ public:
     QString blanks(const QString &sql) const;
     // a text expression or an alias (ORDER BY, GROUP BY, DISTINCT) with the collation
     QString collated(const QString &expr) const;
+    // a column compared as its value is stored, with nothing of its declared type applied to what it
+    // meets: on the embedded database a bound time compared with a datetime column would be tried as a
+    // number again at every row; as it is on the server
+    QString asStored(const QString &column) const;
+    // a text expression grouped by its own bytes, where the groups only gather rows that a later step
+    // compares with the collation (so that the grouping pays no collation): as it is on the server
+    QString bytewise(const QString &expr) const;
     // a datetime expression as "yyyy-mm-dd hh:mm:ss" text
     QString dateTimeText(const QString &expr) const;
     // a datetime expression (a column, a bound value) in the one spelling the embedded file compares

@@ -937,6 +937,76 @@ int Recordset::distinctCount(const QStringList &fields, const std::function<bool
     return int(firstOfEach(*d, rows, fields, false).size());
 }
 
+Recordset::ValueIds Recordset::valueIds(int col) const
+{
+    ValueIds out;
+    if (!d || col < 0 || col >= int(d->cols.size()))
+        return out;
+    const ColumnData &c = d->cols[size_t(col)];
+    const auto bits = [](double v) {
+        quint64 b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const auto hashOf = [&](int r) -> size_t {
+        if (c.isNull(r))
+            return 0;
+        switch (c.kind()) {
+        case ColumnData::Int: return qHash(c.intAt(r)) * 31 + 1;
+        case ColumnData::Real: return qHash(bits(c.realAt(r))) * 31 + 2;
+        case ColumnData::Text: return qHash(c.textAt(r)) * 31 + 3;
+        default: return qHash(c.get(r).toString()) * 31 + 4;
+        }
+    };
+    const auto same = [&](int a, int b) {
+        if (c.isNull(a) || c.isNull(b))
+            return c.isNull(a) == c.isNull(b);
+        switch (c.kind()) {
+        case ColumnData::Int: return c.intAt(a) == c.intAt(b);
+        case ColumnData::Real: return bits(c.realAt(a)) == bits(c.realAt(b));
+        case ColumnData::Text: return c.textAt(a) == c.textAt(b);
+        default: {
+            const QVariant x = c.get(a), y = c.get(b);
+            return x.typeId() == y.typeId() && x == y;
+        }
+        }
+    };
+    // open addressing: a slot holds a value's id and its hash; the table grows with the values (most
+    // columns hold few)
+    struct Slot {
+        size_t hash = 0;
+        int id = -1;
+    };
+    std::vector<Slot> table(64);
+    const auto slotOf = [&](size_t h) { return (h ^ (h >> 29)) & (table.size() - 1); };
+    out.ofRow.reserve(m_view.size());
+    for (size_t v = 0; v < m_view.size(); ++v) {
+        const int row = m_view[v];
+        const size_t h = hashOf(row);
+        size_t k = slotOf(h);
+        while (table[k].id >= 0 && !(table[k].hash == h && same(m_view[size_t(out.firstRow[size_t(table[k].id)])], row)))
+            k = (k + 1) & (table.size() - 1);
+        const int id = table[k].id >= 0 ? table[k].id : int(out.firstRow.size());
+        out.ofRow.push_back(id);
+        if (table[k].id < 0) {
+            table[k] = {h, id};
+            out.firstRow.push_back(int(v));
+            if (out.firstRow.size() * 2 > table.size()) {
+                std::vector<Slot> old(table.size() * 2);
+                old.swap(table);
+                for (const Slot &s : old)
+                    if (s.id >= 0) {
+                        size_t n = slotOf(s.hash);
+                        while (table[n].id >= 0)
+                            n = (n + 1) & (table.size() - 1);
+                        table[n] = s;
+                    }
+            }
+        }
+    }
+    return out;
+}
+
 QVariant Recordset::sum(const QString &field) const
 {
     if (!d)

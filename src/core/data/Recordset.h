@@ -113,6 +113,14 @@ public:
     // how many distinct combinations of the fields' values the rows in view that `counted` passes
     // (every row when it is empty) hold, compared as the database compares
     int distinctCount(const QStringList &fields, const std::function<bool(int viewRow)> &counted = {}) const;
+    // each distinct value of a field among the rows in view, told apart as stored (a text by its bytes,
+    // a number by its kind and bits), and the one each row in view holds: what depends on the value
+    // alone (its printed text, its width) is worked out once for each
+    struct ValueIds {
+        std::vector<int> ofRow;      // by view row
+        std::vector<int> firstRow;   // by value: the first view row holding it
+    };
+    ValueIds valueIds(int col) const;
     // the sum of a number field over the rows in view, to the ten-thousandth; Null when no row holds
     // a value there (as SQL's Sum)
     QVariant sum(const QString &field) const;

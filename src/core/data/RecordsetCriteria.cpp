@@ -542,6 +542,9 @@ bool sortByRanks(std::vector<SortKey> &keys, const RecordsetData &d, std::vector
 void sortRows(const QString &sort, const RecordsetData &d, std::vector<int> &rows)
 {
     std::vector<SortKey> keys = sortKeys(sort, d, rows);
+    // one column of texts: ranked once even where every text is ASCII (a list of codes sorted by one)
+    if (keys.size() == 1 && !keys[0].ranks && d.cols[size_t(keys[0].col)].kind() == ColumnData::Text)
+        keys[0].ranks = textRanks(d.cols[size_t(keys[0].col)], rows, true);
     if (keys.size() > 1 && sortByRanks(keys, d, rows))
         return;
     const ColumnData::Kind kind = keys.size() == 1 ? d.cols[size_t(keys[0].col)].kind() : ColumnData::Var;

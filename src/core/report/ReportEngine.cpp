@@ -674,6 +674,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     };
     QList<Group> groups;
     QStringList orderBy;
+    bool wholeOrder = true;   // every key of the order a whole number
     for (const QJsonValue &v : std::as_const(groupDefs)) {
         const QJsonObject o = v.toObject();
         Group g;
@@ -712,6 +713,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         g.totals = o.value(u"totals"_s).toBool(true);
         g.newPage = o.value(u"newPage"_s).toBool();
         orderBy << u"c%1%2"_s.arg(g.key).arg(g.desc ? u" DESC"_s : QString());
+        wholeOrder = wholeOrder && key.type == SqlPiece::Integer;
         groups << g;
     }
     QStringList sorts;
@@ -725,7 +727,9 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             continue;
         const bool desc = t.startsWith(u'-');
         const QString field = (t.startsWith(u'-') || t.startsWith(u'+')) ? t.mid(1) : t;
-        orderBy << u"c%1%2"_s.arg(lay.column(compiler.compile(field))).arg(desc ? u" DESC"_s : QString());
+        const SqlPiece key = compiler.compile(field);
+        orderBy << u"c%1%2"_s.arg(lay.column(key)).arg(desc ? u" DESC"_s : QString());
+        wholeOrder = wholeOrder && key.type == SqlPiece::Integer;
     }
 
     auto section = [&](const char *key) {
@@ -779,9 +783,13 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         sql += u" WHERE "_s + all.text;
         params += all.params;
     }
-    if (!orderBy.isEmpty())
+    // an order of whole numbers alone (a key) is made in memory, as the database would make it, rather
+    // than by the database's sort of every value the rows carry
+    if (!orderBy.isEmpty() && !wholeOrder)
         sql += u" ORDER BY "_s + orderBy.join(u", "_s);
     m_rows = db.query(sql, params);
+    if (!orderBy.isEmpty() && wholeOrder)
+        m_rows.setSort(orderBy.join(u", "_s));
 
     // a column without a heading (its caption and every section's empty) whose values are all empty
     // or zero tells a reader nothing: it is left out (a salary sheet's unused item slots)
@@ -850,45 +858,59 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     auto formatOf = [&](int r, int i) -> const QString & {
         return rowFormats.at(r) ? rowFormats.at(r)->at(i) : cols.at(i).format;
     };
-    // every value as it prints, and each column's widest: what may not wrap, and free text whole
-    QList<QString> cells(qsizetype(rowCount) * ncols);
+    // every value as it prints, and each column's widest: what may not wrap, and free text whole. A
+    // column's values repeat: each value is printed and measured once (once for each format where
+    // sections format their figures apart), and its rows share the text
+    std::vector<std::vector<QString>> texts(static_cast<size_t>(ncols));   // by column, its values' texts
+    std::vector<std::vector<int>> textOf(static_cast<size_t>(ncols));      // by column, each row's text
     QList<double> widest(ncols, 0.0), whole(ncols, 0.0), magnitude(ncols, 0.0);
     QList<bool> negative(ncols, false);
     {
         const PlainWidths &plain = plainWidths(body);
-        QList<QHash<QString, std::pair<double, double>>> measured(ncols);   // texts that are not plain
-        for (int r = 0; r < rowCount; ++r)
-            for (int i = 0; i < ncols; ++i) {
-                const Column &c = cols.at(i);
-                const QVariant v = m_rows.valueAt(r, c.value);
-                QString &text = cells[qsizetype(r) * ncols + i];
-                text = formatValue(v, formatOf(r, i));
-                if (!c.values.isEmpty())
-                    if (const auto shown = c.values.constFind(text); shown != c.values.constEnd())
-                        text = *shown;
-                if (text.contains(u'\r'))
-                    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+        const bool sectionFormats = std::any_of(rowFormats.begin(), rowFormats.end(), [](const QStringList *f) { return f; });
+        for (int i = 0; i < ncols; ++i) {
+            const Column &c = cols.at(i);
+            const Recordset::ValueIds values = m_rows.valueIds(c.value);
+            std::vector<QString> &shown = texts[size_t(i)];
+            std::vector<int> &of = textOf[size_t(i)];
+            of.resize(size_t(rowCount));
+            std::vector<int> byValue(values.firstRow.size(), -1);
+            QHash<std::pair<int, const QString *>, int> byFormat;
+            for (int r = 0; r < rowCount; ++r) {
+                const int value = values.ofRow[size_t(r)];
+                const QString &format = formatOf(r, i);
+                int t = sectionFormats ? byFormat.value({value, &format}, -1) : byValue[size_t(value)];
+                if (t < 0) {
+                    t = int(shown.size());
+                    (sectionFormats ? byFormat[{value, &format}] : byValue[size_t(value)]) = t;
+                    QString text = formatValue(m_rows.valueAt(r, c.value), format);
+                    if (!c.values.isEmpty())
+                        if (const auto mapped = c.values.constFind(text); mapped != c.values.constEnd())
+                            text = *mapped;
+                    if (text.contains(u'\r'))
+                        text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+                    if (!text.isEmpty()) {
+                        double w = plainWidth(text, plain);
+                        if (w >= 0)
+                            w += layoutSlack;
+                        double unbroken = w;
+                        if (w < 0 || c.wrap) {
+                            w = textWidth(text, body);
+                            unbroken = c.wrap ? unbreakableWidth(text, body) : w;
+                        }
+                        widest[i] = std::max(widest.at(i), unbroken);
+                        whole[i] = std::max(whole.at(i), w);
+                    }
+                    shown.push_back(std::move(text));
+                }
+                of[size_t(r)] = t;
                 if (c.total) {
                     const double d = totalled(c, r);
                     magnitude[i] += std::abs(d);
                     negative[i] = negative.at(i) || d < 0;
                 }
-                if (text.isEmpty())
-                    continue;
-                double w = plainWidth(text, plain);
-                if (w >= 0)
-                    w += layoutSlack;
-                double unbroken = w;
-                if (w < 0 || c.wrap) {
-                    auto it = measured[i].constFind(text);
-                    if (it == measured[i].constEnd())
-                        it = measured[i].insert(text, {textWidth(text, body), c.wrap ? unbreakableWidth(text, body) : 0.0});
-                    w = it->first;
-                    unbroken = c.wrap ? it->second : w;
-                }
-                widest[i] = std::max(widest.at(i), unbroken);
-                whole[i] = std::max(whole.at(i), w);
             }
+        }
     }
     // totals are no wider than the sum of the column's magnitudes, in the widest font they print in
     QList<QFont> totalFonts{bold};
@@ -1365,7 +1387,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         if (r > 0 && changed < levels)
             closeGroups(changed, r - 1);
         for (int i = 0; i < ncols; ++i)
-            rowTexts[i] = &cells.at(qsizetype(r) * ncols + i);
+            rowTexts[i] = &texts[size_t(i)][size_t(textOf[size_t(i)][size_t(r)])];
         for (int g = changed; g < levels; ++g) {
             // a group that starts a page of its own: the previous group's page ends here
             if (r > 0 && groups.at(g).newPage && y > pageTop)

@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <cmath>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -175,13 +176,16 @@ QString RecordsetModel::textOf(int column, const QVariant &v, int row) const
 
 namespace {
 
+constexpr quint64 kPow10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                               100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+                               10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                               100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
+
 int digits(quint64 n)
 {
     int d = 1;
-    while (n >= 10) {
-        n /= 10;
+    while (d < 20 && n >= kPow10[d])
         ++d;
-    }
     return d;
 }
 
@@ -213,13 +217,15 @@ struct NumberShape {
         if (scaled >= 9e18)
             return 24;
         quint64 n = quint64(std::llround(scaled));
-        quint64 whole = n;
-        for (int i = 0; i < places; ++i)
-            whole /= 10;
-        int len = digits(whole) + (v < 0 && n ? 1 : 0);
+        const quint64 unit = places <= 19 ? kPow10[places] : 0;   // past 19 places: past every figure
+        const quint64 whole = unit ? n / unit : 0;
+        const int wholeDigits = digits(whole);
+        const int len = wholeDigits + (v < 0 && n ? 1 : 0);
         if (fixed)
-            return len + (places ? places + 1 : 0) + (grouped ? (digits(whole) - 1) / 3 : 0) + (percent ? 1 : 0);
+            return len + (places ? places + 1 : 0) + (grouped ? (wholeDigits - 1) / 3 : 0) + (percent ? 1 : 0);
         int kept = places;
+        if (unit ? n % unit == 0 : n == 0)
+            kept = 0;   // a whole number: no decimals kept
         while (kept > 0 && n % 10 == 0) {
             n /= 10;
             --kept;
@@ -230,8 +236,16 @@ struct NumberShape {
 
 int textLength(QByteArrayView utf8)
 {
-    int n = 0;
-    for (char ch : utf8) {
+    // ASCII eight bytes at a time: a character each
+    qsizetype at = 0;
+    for (; at + 8 <= utf8.size(); at += 8) {
+        quint64 word;
+        std::memcpy(&word, utf8.data() + at, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    int n = int(at);
+    for (char ch : utf8.sliced(at)) {
         const auto b = uchar(ch);
         n += b < 0x80 ? 1 : (b & 0xC0) == 0x80 ? 0 : 2;
     }
@@ -298,18 +312,21 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
     std::vector<int> length(size_t(rows), 0);
     const int nullLength = textLength(col.nullText.toUtf8());
     int longest = 0;
-    for (int v = 0; v < rows; ++v) {
-        const int r = view[size_t(v)];
-        int n = nullLength;
-        if (!data.isNull(r)) {
-            if (data.kind() == ColumnData::Text)
-                n = textLength(data.textAt(r));
-            else
-                n = shape.length(data.kind() == ColumnData::Int ? double(data.intAt(r)) : data.realAt(r));
+    // each kind of column in a loop of its own: the kind is not asked again for every row
+    const auto measure = [&](auto lengthOf) {
+        for (int v = 0; v < rows; ++v) {
+            const int r = view[size_t(v)];
+            const int n = data.isNull(r) ? nullLength : lengthOf(r);
+            length[size_t(v)] = n;
+            longest = qMax(longest, n);
         }
-        length[size_t(v)] = n;
-        longest = qMax(longest, n);
-    }
+    };
+    if (data.kind() == ColumnData::Text)
+        measure([&](int r) { return textLength(data.textAt(r)); });
+    else if (data.kind() == ColumnData::Int)
+        measure([&](int r) { return shape.length(double(data.intAt(r))); });
+    else
+        measure([&](int r) { return shape.length(data.realAt(r)); });
     // the longest first, then those one shorter (wide glyphs can make up a character)
     for (int band = longest; band >= qMax(0, longest - 1); --band)
         for (int v = 0; v < rows; ++v)
