@@ -157,7 +157,10 @@ public:
             return false;
         });
         m_order = std::move(order);
+        m_empRank = std::move(rank[0]);
     }
+    // the rank of the row's technician code in the collation's order (after sortGroups)
+    int empRank(int r) const { return m_empRank.empty() ? 0 : m_empRank[size_t(m_order[size_t(r)])]; }
     // compared as stored, as Recordset::sameAt does
     bool same(int a, int b, Column c) const
     {
@@ -277,6 +280,7 @@ private:
     std::vector<QVariant> m_others;
     std::deque<QByteArray> m_converted;   // times made from other values (kept in place)
     std::vector<int> m_order;             // the rows read, in group order
+    std::vector<int> m_empRank;           // by row as read
 };
 
 // f merged into e: quantities summed, times widened (a non-positive e takes f's times)
@@ -408,6 +412,7 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
     const int total = rows.rows();
     if (total > 0)
         scope.begin(total);
+    ctx.keepRows();
 
     auto sameGroup = [&](int a, int b) {
         for (Selection::Column c : {Selection::Bill, Selection::Emp, Selection::Hand, Selection::Kind,
@@ -426,6 +431,7 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         ctx.clockKind = rows.integer(r, Selection::Kind);
         const QString priceKind = priceKindText(rows.integer(r, Selection::PriceType), rows.text(r, Selection::CardMode));
         ctx.beginGroup(emp);
+        ctx.writeRank = rows.empRank(r);
         QList<Line> lines;
         int next = r;
         for (; next < total && (next == r || sameGroup(r, next)); ++next)
@@ -436,6 +442,7 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         scope.step(next - r);
         r = next;
     }
+    ctx.writeKeptRows();
     tx.commit();
     return true;
 }
