@@ -412,7 +412,7 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
     const int total = rows.rows();
     if (total > 0)
         scope.begin(total);
-    ctx.keepRows();
+    ctx.keepRows(total);
 
     auto sameGroup = [&](int a, int b) {
         for (Selection::Column c : {Selection::Bill, Selection::Emp, Selection::Hand, Selection::Kind,

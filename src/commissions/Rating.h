@@ -102,7 +102,11 @@ public:
     // a run's rows kept (AddCommissionRow), each under the writeRank of its group, and written by
     // writeKeptRows() in rank order, rows of one rank as they came: a run ranks its technician codes
     // in the index's order, so that each sub-table's rows lie on the disk as its index reads them
-    void keepRows() { m_keeping = true; }
+    void keepRows(int expected)
+    {
+        m_keeping = true;
+        m_kept.reserve(size_t(expected));
+    }
     int writeRank = 0;
     void writeKeptRows();
 
