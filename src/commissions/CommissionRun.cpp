@@ -93,9 +93,11 @@ public:
     }
     int rows() const { return int(m_count / Width); }
     // The rows in group order, as the database sorts them (rows of equal keys as they were read): the
-    // bill, the technician, the tag, the clock kind, the price kind and the card mode, then the item
-    // (checkouts) or the order (service orders). The codes compared with the collation are ranked
-    // once, not compared again for every pair of rows.
+    // technician, the bill, the tag, the clock kind, the price kind and the card mode, then the item
+    // (checkouts) or the order (service orders). Technician by technician, so that the rows are
+    // written as the sub-table's index orders them; a run's counts are each technician's own, so each
+    // one's groups are rated in the order of their bills as before. The codes compared with the
+    // collation are ranked once, not compared again for every pair of rows.
     void sortGroups(bool byOrder)
     {
         const int n = rows();
@@ -149,7 +151,7 @@ public:
             order[size_t(r)] = r;
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             const std::pair<Column, const std::vector<int> *> keys[] = {
-                {Bill, nullptr},      {Emp, &rank[0]},     {Hand, &rank[1]}, {Kind, nullptr},
+                {Emp, &rank[0]},      {Bill, nullptr},     {Hand, &rank[1]}, {Kind, nullptr},
                 {PriceType, nullptr}, {CardMode, nullptr}, byOrder ? std::pair{OrderKey, nullptr} : std::pair{Item, &rank[2]}};
             for (const auto &[c, ranks] : keys)
                 if (const int d = compare(a, b, c, ranks))
@@ -157,10 +159,7 @@ public:
             return false;
         });
         m_order = std::move(order);
-        m_empRank = std::move(rank[0]);
     }
-    // the rank of the row's technician code in the collation's order (after sortGroups)
-    int empRank(int r) const { return m_empRank.empty() ? 0 : m_empRank[size_t(m_order[size_t(r)])]; }
     // compared as stored, as Recordset::sameAt does
     bool same(int a, int b, Column c) const
     {
@@ -280,7 +279,6 @@ private:
     std::vector<QVariant> m_others;
     std::deque<QByteArray> m_converted;   // times made from other values (kept in place)
     std::vector<int> m_order;             // the rows read, in group order
-    std::vector<int> m_empRank;           // by row as read
 };
 
 // f merged into e: quantities summed, times widened (a non-positive e takes f's times)
@@ -412,7 +410,6 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
     const int total = rows.rows();
     if (total > 0)
         scope.begin(total);
-    ctx.keepRows(total);
 
     auto sameGroup = [&](int a, int b) {
         for (Selection::Column c : {Selection::Bill, Selection::Emp, Selection::Hand, Selection::Kind,
@@ -431,7 +428,6 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         ctx.clockKind = rows.integer(r, Selection::Kind);
         const QString priceKind = priceKindText(rows.integer(r, Selection::PriceType), rows.text(r, Selection::CardMode));
         ctx.beginGroup(emp);
-        ctx.writeRank = rows.empRank(r);
         QList<Line> lines;
         int next = r;
         for (; next < total && (next == r || sameGroup(r, next)); ++next)
@@ -442,7 +438,6 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         scope.step(next - r);
         r = next;
     }
-    ctx.writeKeptRows();
     tx.commit();
     return true;
 }

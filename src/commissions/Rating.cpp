@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 
-#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -162,29 +161,6 @@ PreparedStatement &RunContext::rowWriter()
                       "UserCode, ModiTime) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
             PreparedStatement::Batched);
     return *m_writer;
-}
-
-void RunContext::endRows()
-{
-    m_writer.reset();
-    m_kept.clear();
-    m_keeping = false;
-}
-
-void RunContext::writeKeptRows()
-{
-    std::vector<int> order(m_kept.size());
-    for (size_t k = 0; k < order.size(); ++k)
-        order[k] = int(k);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return m_kept[size_t(a)].rank < m_kept[size_t(b)].rank; });
-    m_keeping = false;
-    PreparedStatement &writer = rowWriter();
-    for (const int k : order) {
-        const KeptRow &r = m_kept[size_t(k)];
-        writer.runValues({subTableId, r.billCode, r.empCode, r.empName, r.priceName, r.itemNum, r.changeNum, r.price,
-                          r.money, r.clockKind, r.priceKind, r.start, r.end, userCode, r.stamp});
-    }
-    m_kept.clear();
 }
 
 QString RunContext::iniValue(const QString &section, const QString &key)
@@ -408,13 +384,6 @@ QList<Row> AddCommissionRow(RunContext &ctx, const QString &empCode, const QStri
     const QByteArrayView noTime = "1900-01-01 00:00:00";   // as the empty time is written
     const QByteArrayView startAt = start.isEmpty() ? noTime : start;
     const QByteArrayView endAt = end.isEmpty() ? noTime : end;
-    if (ctx.m_keeping) {
-        for (const Row &r : rows)
-            ctx.m_kept.push_back({ctx.writeRank, ctx.billCode, ctx.empName, empCode, r.priceName, priceKind, stamp,
-                                  r.itemNum.toDouble(), r.changeNum.toDouble(), r.price.toDouble(), r.money.toDouble(),
-                                  ctx.clockKind, startAt, endAt});
-        return rows;
-    }
     PreparedStatement &writer = ctx.rowWriter();
     for (const Row &r : rows)
         writer.runValues({ctx.subTableId, ctx.billCode, empCode, ctx.empName, r.priceName, r.itemNum.toDouble(),

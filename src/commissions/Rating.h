@@ -6,7 +6,6 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class PreparedStatement;
 namespace PrivateProfile {
@@ -35,15 +34,6 @@ struct PriceRow {
     QString name;
     Money empSum, card, group, fee;
     bool commission = false;
-};
-
-// one computed commission row
-struct Row {
-    QString priceName;
-    Money itemNum;
-    Money changeNum;
-    Money price;
-    Money money;
 };
 
 struct Technician {
@@ -98,32 +88,10 @@ public:
     QString clockText();
     // the one insert of computed rows, prepared on first use and dropped with endRows()
     PreparedStatement &rowWriter();
-    void endRows();
-    // a run's rows kept (AddCommissionRow), each under the writeRank of its group, and written by
-    // writeKeptRows() in rank order, rows of one rank as they came: a run ranks its technician codes
-    // in the index's order, so that each sub-table's rows lie on the disk as its index reads them
-    void keepRows(int expected)
-    {
-        m_keeping = true;
-        m_kept.reserve(size_t(expected));
-    }
-    int writeRank = 0;
-    void writeKeptRows();
+    void endRows() { m_writer.reset(); }
 
 private:
     friend Money GetRunClockCount(RunContext &, const QString &);
-    friend QList<Row> AddCommissionRow(RunContext &, const QString &, const QString &, Money, QByteArrayView,
-                                       QByteArrayView, const QString &, const QString &);
-    struct KeptRow {
-        int rank;
-        QByteArray billCode, empName;
-        QString empCode, priceName, priceKind, stamp;
-        double itemNum, changeNum, price, money;
-        int clockKind;
-        QByteArrayView start, end;   // the run's texts, alive until it ends
-    };
-    bool m_keeping = false;
-    std::vector<KeptRow> m_kept;
     QList<QString> m_codes;
     QList<Money> m_counts;
     QHash<QString, int> m_index;
@@ -148,6 +116,13 @@ struct Rate {
 Rate GetCommissionRate(const RunContext &ctx, const QString &priceId, Money clocks, const QString &priceKind,
                        int rule, int clockKind);
 
+struct Row {
+    QString priceName;
+    Money itemNum;
+    Money changeNum;
+    Money price;
+    Money money;
+};
 // the rows of one line, in writing order (old rule first); the running count moves as the line says.
 // Throws DbError naming the technician and the item when an amount is past what a money column holds.
 QList<Row> RateLine(RunContext &ctx, const QString &empCode, const QString &priceId, Money quantity,

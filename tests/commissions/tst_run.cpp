@@ -203,10 +203,9 @@ void TstRun::checkoutLinesWithoutHandTag()
     QVERIFY(TestDb::rows(u"select Odditional_2 from Center_Orders"_s).isEmpty());
 }
 
-// the orders come in group order whatever order they are read in: by ticket, technician and tag as
-// the database orders codes (another spelling of a code beside it, a group of its own), then clock kind;
-// the rows are written by technician code as the sub-table's index orders them (spellings of one code
-// together), each code's rows in group order
+// the orders come in group order whatever order they are read in: by technician as the database
+// orders codes (the sub-table's index reads the rows so), ticket and tag (another spelling of a code
+// beside it, a group of its own), then clock kind
 void TstRun::groupOrder()
 {
     const int second = int(DBConn().insertIdentity(u"insert into Center_Bills (HandCode) values ('B09')"_s));
