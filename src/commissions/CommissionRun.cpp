@@ -7,9 +7,11 @@
 #include "core/data/PrivateProfile.h"
 #include "core/data/ProgressReport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -93,31 +95,15 @@ public:
     }
     int rows() const { return int(m_count / Width); }
     // The rows in group order, as the database sorts them (rows of equal keys as they were read): the
-    // bill, the technician, the tag, the clock kind, the price kind and the card mode, then the item
-    // (checkouts) or the order (service orders). The codes compared with the collation are ranked
-    // once, not compared again for every pair of rows.
+    // technician, the bill, the tag, the clock kind, the price kind and the card mode, then the item
+    // (checkouts) or the order (service orders). Technician by technician, so that the rows are
+    // written as the sub-table's index orders them; a run's counts are each technician's own, so each
+    // one's groups are rated in the order of their bills as before. The codes compared with the
+    // collation are ranked once, not compared again for every pair of rows.
     void sortGroups(bool byOrder)
     {
         const int n = rows();
-        std::vector<int> rank[3];
-        const Column ranked[3] = {Emp, Hand, Item};
-        for (int k = 0; k < 3; ++k) {
-            // each distinct text ranked once, each row given its text's rank
-            std::unordered_map<std::string_view, int> ids;
-            std::vector<std::string_view> texts;
-            std::vector<int> idOf(static_cast<size_t>(n), -1);
-            for (int r = 0; r < n; ++r)
-                if (const Cell &v = cell(r, ranked[k]); v.kind == SqlValue::Utf8) {
-                    const auto [it, added] = ids.try_emplace(std::string_view(v.text, v.len), int(texts.size()));
-                    if (added)
-                        texts.push_back(it->first);
-                    idOf[size_t(r)] = it->second;
-                }
-            const std::vector<int> ranks = Collation::ranksUtf8(texts);
-            rank[k].resize(static_cast<size_t>(n));
-            for (int r = 0; r < n; ++r)
-                rank[k][size_t(r)] = idOf[size_t(r)] < 0 ? 0 : ranks[size_t(idOf[size_t(r)])];
-        }
+        std::vector<int> rank[3] = {ranked(Emp, true), ranked(Hand, true), ranked(Item, true)};
         // as SQLite orders values of different kinds: null, numbers, texts, anything else
         const auto kindOf = [](const Cell &v) {
             return v.kind == SqlValue::Null ? 0 : v.kind == SqlValue::Integer || v.kind == SqlValue::Real ? 1
@@ -147,16 +133,84 @@ public:
         std::vector<int> order(static_cast<size_t>(n));
         for (int r = 0; r < n; ++r)
             order[size_t(r)] = r;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const std::pair<Column, const std::vector<int> *> keys[] = {
-                {Bill, nullptr},      {Emp, &rank[0]},     {Hand, &rank[1]}, {Kind, nullptr},
-                {PriceType, nullptr}, {CardMode, nullptr}, byOrder ? std::pair{OrderKey, nullptr} : std::pair{Item, &rank[2]}};
-            for (const auto &[c, ranks] : keys)
-                if (const int d = compare(a, b, c, ranks))
-                    return d < 0;
-            return false;
-        });
+        const std::pair<Column, const std::vector<int> *> keys[] = {
+            {Emp, &rank[0]},      {Bill, nullptr},     {Hand, &rank[1]}, {Kind, nullptr},
+            {PriceType, nullptr}, {CardMode, nullptr}, byOrder ? std::pair{OrderKey, nullptr} : std::pair{Item, &rank[2]}};
+        constexpr int K = int(std::size(keys));
+        // each key of each row as its kind and a number where the keys hold nothing, integers or texts
+        // (a text by its rank, in the collation's order or by its bytes): rows then compare number by
+        // number rather than cell by cell
+        std::vector<qint64> key(static_cast<size_t>(n) * K);
+        bool plain = true;
+        for (int k = 0; k < K && plain; ++k) {
+            const auto [c, ranks] = keys[k];
+            const std::vector<int> byBytes = ranks ? std::vector<int>() : ranked(c, false);
+            for (int r = 0; r < n && plain; ++r) {
+                const Cell &v = cell(r, c);
+                qint64 &to = key[size_t(r) * K + size_t(k)];
+                switch (v.kind) {
+                case SqlValue::Null: to = std::numeric_limits<qint64>::min(); break;
+                case SqlValue::Integer:
+                    plain = v.i > std::numeric_limits<qint64>::min() / 2 && v.i < std::numeric_limits<qint64>::max() / 2;
+                    to = v.i;
+                    break;
+                case SqlValue::Utf8: to = std::numeric_limits<qint64>::max() / 2 + (ranks ? (*ranks)[size_t(r)] : byBytes[size_t(r)]); break;
+                default: plain = false;
+                }
+            }
+        }
+        if (plain) {
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                const qint64 *x = &key[size_t(a) * K], *y = &key[size_t(b) * K];
+                for (int k = 0; k < K; ++k)
+                    if (x[k] != y[k])
+                        return x[k] < y[k];
+                return false;
+            });
+        } else {
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                for (const auto &[c, ranks] : keys)
+                    if (const int d = compare(a, b, c, ranks))
+                        return d < 0;
+                return false;
+            });
+        }
         m_order = std::move(order);
+    }
+    // each row's text in column c ranked, in the collation's order or by its bytes (0 for a row of no
+    // text): each distinct text ranked once
+    std::vector<int> ranked(Column c, bool collation) const
+    {
+        const int n = rows();
+        std::unordered_map<std::string_view, int> ids;
+        std::vector<std::string_view> texts;
+        std::vector<int> idOf(static_cast<size_t>(n), -1);
+        for (int r = 0; r < n; ++r)
+            if (const Cell &v = cell(r, c); v.kind == SqlValue::Utf8) {
+                const auto [it, added] = ids.try_emplace(std::string_view(v.text, v.len), int(texts.size()));
+                if (added)
+                    texts.push_back(it->first);
+                idOf[size_t(r)] = it->second;
+            }
+        std::vector<int> ranks;
+        if (collation) {
+            ranks = Collation::ranksUtf8(texts);
+        } else {
+            std::vector<int> byText(texts.size());
+            for (size_t k = 0; k < byText.size(); ++k)
+                byText[k] = int(k);
+            std::sort(byText.begin(), byText.end(), [&](int x, int y) {
+                return QByteArrayView(texts[size_t(x)]).compare(QByteArrayView(texts[size_t(y)])) < 0;
+            });
+            ranks.resize(texts.size());
+            for (size_t k = 0; k < byText.size(); ++k)
+                ranks[size_t(byText[k])] = int(k);
+        }
+        std::vector<int> out(static_cast<size_t>(n), 0);
+        for (int r = 0; r < n; ++r)
+            if (idOf[size_t(r)] >= 0)
+                out[size_t(r)] = ranks[size_t(idOf[size_t(r)])];
+        return out;
     }
     // compared as stored, as Recordset::sameAt does
     bool same(int a, int b, Column c) const
@@ -176,7 +230,13 @@ public:
     {
         const Cell &v = cell(r, c);
         switch (v.kind) {
-        case SqlValue::Utf8: return QString::fromUtf8(bytes(v));
+        case SqlValue::Utf8: {
+            // codes and names repeat: each distinct text made once, its rows sharing it
+            const auto [it, added] = m_texts.try_emplace(std::string_view(v.text, v.len));
+            if (added)
+                it->second = QString::fromUtf8(bytes(v));
+            return it->second;
+        }
         case SqlValue::Null: return QString();
         case SqlValue::Integer: return QString::number(v.i);
         default: return value(v).toString();
@@ -277,6 +337,7 @@ private:
     std::vector<QVariant> m_others;
     std::deque<QByteArray> m_converted;   // times made from other values (kept in place)
     std::vector<int> m_order;             // the rows read, in group order
+    mutable std::unordered_map<std::string_view, QString> m_texts;   // the texts made, by their bytes
 };
 
 // f merged into e: quantities summed, times widened (a non-positive e takes f's times)

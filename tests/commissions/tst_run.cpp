@@ -203,8 +203,9 @@ void TstRun::checkoutLinesWithoutHandTag()
     QVERIFY(TestDb::rows(u"select Odditional_2 from Center_Orders"_s).isEmpty());
 }
 
-// the orders come in group order whatever order they are read in: by ticket, technician and tag as
-// the database orders codes (another spelling of a code beside it, a group of its own), then clock kind
+// the orders come in group order whatever order they are read in: by technician as the database
+// orders codes (the sub-table's index reads the rows so), ticket and tag (another spelling of a code
+// beside it, a group of its own), then clock kind
 void TstRun::groupOrder()
 {
     const int second = int(DBConn().insertIdentity(u"insert into Center_Bills (HandCode) values ('B09')"_s));
@@ -218,7 +219,7 @@ void TstRun::groupOrder()
     QVERIFY(run());
     QCOMPARE(TestDb::rows(u"select BillCode, EmpCode, WorkSele, PriceName from EmpGongZi_OrderList order by ID"_s),
              QStringList({u"%1 a1 1 推拿"_s.arg(first), u"%1 A1 1 足浴"_s.arg(first), u"%1 A1 1 刮痧"_s.arg(first),
-                          u"%1 A1 2 足浴"_s.arg(first), u"%1 B1 1 推拿"_s.arg(first), u"%1 a1 1 足浴"_s.arg(second)}));
+                          u"%1 A1 2 足浴"_s.arg(first), u"%1 a1 1 足浴"_s.arg(second), u"%1 B1 1 推拿"_s.arg(first)}));
 }
 
 void TstRun::missingSubTable()

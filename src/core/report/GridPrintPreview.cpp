@@ -165,31 +165,45 @@ QPageLayout GridPrint::layout() const
     return layoutOf(settings);
 }
 
-QString gridPrintText(const QAbstractItemModel *model, int row, int column, const QString &numberFormat)
+namespace {
+// the format a column's figures print in (empty: as the grid shows them): money in two decimals where
+// the column has no format of its own (the stored value unchanged)
+QString figureFormat(const QAbstractItemModel *model, int column, const QString &numberFormat)
+{
+    const auto *info = dynamic_cast<const GridModelInfo *>(model);
+    if (!info || !info->columnNumberFormat(column).isEmpty() || info->columnTranslates(column) || info->columnSecret(column))
+        return QString();
+    if (!numberFormat.isEmpty())
+        return numberFormat;
+    if (const Recordset *rs = info->gridRecordset()) {
+        const int f = rs->fieldIndex(info->columnDataField(column));
+        if (f >= 0 && rs->fieldType(f) == u"money"_s)
+            return u"0.00"_s;
+    }
+    return QString();
+}
+
+// a cell as gridPrintText gives it, its column's figure format found once for all its rows
+QString printText(const QAbstractItemModel *model, int row, int column, const QString &figures)
 {
     const QModelIndex at = model->index(row, column);
     if (model->data(at, Qt::CheckStateRole).isValid())   // a tick: never a figure
         return gridCellText(model, row, column);
-    // money in two decimals where the column has no format of its own (the stored value unchanged)
-    if (const auto *info = dynamic_cast<const GridModelInfo *>(model);
-        info && info->columnNumberFormat(column).isEmpty() && !info->columnTranslates(column) && !info->columnSecret(column)) {
-        QString format = numberFormat;
-        if (format.isEmpty())
-            if (const Recordset *rs = info->gridRecordset()) {
-                const int f = rs->fieldIndex(info->columnDataField(column));
-                if (f >= 0 && rs->fieldType(f) == u"money"_s)
-                    format = u"0.00"_s;
-            }
-        if (!format.isEmpty()) {
-            const QVariant v = model->data(at, Qt::EditRole);
-            if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-                return GridFormat::apply(v, format);
-        }
+    if (!figures.isEmpty()) {
+        const QVariant v = model->data(at, Qt::EditRole);
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            return GridFormat::apply(v, figures);
     }
     QString t = gridCellText(model, row, column);
     if (t.contains(u'\r'))
         t.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
     return t;
+}
+}
+
+QString gridPrintText(const QAbstractItemModel *model, int row, int column, const QString &numberFormat)
+{
+    return printText(model, row, column, figureFormat(model, column, numberFormat));
 }
 
 GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
@@ -222,10 +236,13 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
     // the texts as the grid shows them, and each row's lines
     QList<QStringList> cells(rows);
     QList<int> rowLines(rows, 1);
+    QStringList figures;
+    for (int c : cols)
+        figures << figureFormat(m, c, s.numberFormat);
     for (int r = 0; r < rows; ++r) {
         cells[r].reserve(cols.size());
         for (int i = 0; i < cols.size(); ++i) {
-            const QString t = gridPrintText(m, r, cols.at(i), s.numberFormat);
+            const QString t = printText(m, r, cols.at(i), figures.at(i));
             if (t.contains(u'\n'))
                 rowLines[r] = std::max(rowLines.at(r), int(t.count(u'\n')) + 1);
             cells[r] << t;
@@ -440,6 +457,8 @@ GridPrint gridPrint(const QTableView *grid, const GridPrintSettings &settings)
             x += plan.widths.at(i);
         }
         const double bandW = x;
+        p.texts.reserve((pieces.size() + 1) * band.size() + 8);   // its cells, headings, title and footer
+        p.lines.reserve(pieces.size() + 2);
         if (!title.isEmpty())
             p.texts.append({QRectF(0, 0, area.width(), titleBlock), title, titleFont, Qt::AlignHCenter | Qt::AlignVCenter});
         if (!conditions.isEmpty())

@@ -104,8 +104,13 @@ void Progress::step(int steps)
     // shown when it moves the bar by half a percent or ends it: a bar asked for its value at every
     // step of a run of thousands measures its text each time, and a modal one runs the event loop
     const bool shown = (m_done - m_shownDone) * 200 >= m_total || m_done == m_total;
-    if (shown && m_bar && m_bar->isVisible())
+    if (shown && m_bar && m_bar->isVisible()) {
+        // painted at the event loop's next turn (keepResponsive), not there and then as the bar
+        // would: a run's time went to painting its bar
+        m_bar->setUpdatesEnabled(false);
         m_bar->setValue(m_done);
+        m_bar->setUpdatesEnabled(true);
+    }
     else if (shown && m_dialog && m_dialog->isVisible())
         m_dialog->setValue(m_done);
     if (shown) {
