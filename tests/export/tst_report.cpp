@@ -589,6 +589,16 @@ void TstReport::printChecksOfNamesTicksKeysAndPeriods_data()
     // a code where the list shows its name
     QTest::newRow("code") << QList<QStringList>{{u"#卡号"_s, u"#卡类型"_s}, {u"100001"_s, u"02"_s}} << true;
     QTest::newRow("name") << QList<QStringList>{{u"#卡号"_s, u"#卡类型"_s}, {u"100001"_s, u"银卡"_s}} << false;
+    // a code its list shows beside a name: printed with it, or with the name in a column of its own
+    QTest::newRow("code without its name") << QList<QStringList>{{u"#卡号"_s, u"#结帐人"_s}, {u"100001"_s, u"101"_s}} << true;
+    QTest::newRow("code and name") << QList<QStringList>{{u"#卡号"_s, u"#结帐人"_s}, {u"100001"_s, u"101(金建娟)"_s}}
+                                   << false;
+    QTest::newRow("name beside") << QList<QStringList>{{u"#卡号"_s, u"#结帐人"_s, u"#结帐人姓名"_s},
+                                                       {u"100001"_s, u"101"_s, u"金建娟"_s}}
+                                 << false;
+    QTest::newRow("name on another row") << QList<QStringList>{{u"#卡号"_s, u"#结帐人"_s, u"#结帐人姓名"_s},
+                                                               {u"100001"_s, u"101"_s}, {u"100002"_s, QString(), u"金建娟"_s}}
+                                         << true;
     QTest::newRow("heading naming the column") << QList<QStringList>{{u"#卡号"_s, u"#卡类型名称"_s}, {u"100001"_s, u"02"_s}} << true;
     // a tick as its stored figure
     QTest::newRow("tick as 1") << QList<QStringList>{{u"#卡号"_s, u"#是否赠送项目"_s}, {u"100001"_s, u"1"_s}} << true;
@@ -611,7 +621,9 @@ void TstReport::printChecksOfNamesTicksKeysAndPeriods()
     QFETCH(QList<QStringList>, lines);
     QFETCH(bool, faulty);
     const QList<PrintPage> pages{pageOf(lines)};
-    const QList<PrintCheck::ShownColumn> shown{{u"卡类型"_s, {{u"02"_s, u"银卡"_s}}}, {u"是否赠送项目"_s, {}, true}};
+    const QList<PrintCheck::ShownColumn> shown{{u"卡类型"_s, {{u"02"_s, u"银卡"_s}}},
+                                               {u"结帐人"_s, {{u"101"_s, u"101(金建娟)"_s}}},
+                                               {u"是否赠送项目"_s, {}, true}};
     const QStringList faults = PrintCheck::codesForNames(pages, shown) + PrintCheck::keylessPages(pages, {u"卡号"_s})
         + DateCheck::printFaults(pages);
     QVERIFY2(faults.isEmpty() != faulty, qPrintable(faults.join(u'\n')));
@@ -640,6 +652,21 @@ void TstReport::templatesNameWhatTheirListsName_data()
     QTest::newRow("salary items") << u"b_Sitem.rpt"_s
                                   << QStringList{u"insert into S_Item (S_CODE, S_Name, S_DISP, S_Ord) values ('S0', '基本工资', 1, 1)"_s}
                                   << QString() << u"允许打印"_s << u"1"_s << u"是"_s;
+    // an operator as the lists show one: code(name); a code no user has, as it stands
+    const QString item = u"insert into Prices (PriceID, PriceName) values ('P1', '足疗')"_s;
+    const QString user = u"insert into Users (UserCode, ChineseName) values ('101', '金建娟')"_s;
+    QTest::newRow("checkout lines") << u"OrdersList.rpt"_s
+                                    << QStringList{item, user, u"insert into Orders (BillCode, PriceID, ItemNum, RecvUser, RecvTime)"
+                                                               " values ('B1', 'P1', 1, '101', '2025-11-01 10:00:00')"_s}
+                                    << QString() << u"结帐人"_s << u"101"_s << u"101(金建娟)"_s;
+    QTest::newRow("service orders") << u"CenterOrdersList.rpt"_s
+                                    << QStringList{item, user, u"insert into Center_Orders (SourceId, PriceID, ItemNum, UserCode, ModiTime)"
+                                                               " values (1, 'P1', 1, '101', '2025-11-01 10:00:00')"_s}
+                                    << QString() << u"开单人"_s << u"101"_s << u"101(金建娟)"_s;
+    QTest::newRow("no such operator") << u"OrdersList.rpt"_s
+                                      << QStringList{item, user, u"insert into Orders (BillCode, PriceID, ItemNum, RecvUser, RecvTime)"
+                                                                 " values ('B1', 'P1', 1, '109', '2025-11-01 10:00:00')"_s}
+                                      << QString() << u"结帐人"_s << u"109"_s << u"109"_s;
 }
 
 // a template prints the name where the list of its window shows a code by its name

@@ -508,6 +508,28 @@ const PrintText *headingOf(const QList<const PrintText *> &headings, const Print
 }
 }
 
+namespace {
+// the name a list shows beside a code ("金建娟" of "101(金建娟)" or "101 (金建娟)"); empty for none
+QString nameBeside(const QString &shown, const QString &code)
+{
+    QString rest = QString(shown).remove(shown.indexOf(code), code.size()).trimmed();
+    if (rest.startsWith(u'(') && rest.endsWith(u')'))
+        rest = rest.mid(1, rest.size() - 2).trimmed();
+    return rest;
+}
+
+// whether the row of `at` prints `text` (nothing to print: it does)
+bool rowPrints(const PrintPage &page, const PrintText &at, const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    return std::any_of(page.texts.begin(), page.texts.end(), [&](const PrintText &t) {
+        return (t.kind == PrintText::Value || t.kind == PrintText::RowLabel) && t.text.trimmed() == text
+            && t.rect.top() < at.rect.bottom() && at.rect.top() < t.rect.bottom();
+    });
+}
+}
+
 QStringList codesForNames(const QList<PrintPage> &pages, const QList<ShownColumn> &columns)
 {
     static const QStringList figures{u"0"_s, u"1"_s, u"-1"_s, u"True"_s, u"False"_s};
@@ -527,9 +549,11 @@ QStringList codesForNames(const QList<PrintPage> &pages, const QList<ShownColumn
                 if (h && headingNames(h->text, c.caption)) {
                     if (c.tick && figures.contains(v))
                         found << u"a tick printed as \"%1\" under %2"_s.arg(v, c.caption);
-                    // a code its list shows by a name alone ("02" as "银卡"; "101" as "101(金建娟)" shows the code too)
-                    else if (const QString name = c.names.value(v); !c.tick && !name.isEmpty() && !name.contains(v)
-                             && !std::any_of(c.names.begin(), c.names.end(), [&](const QString &n) { return n == v; }))
+                    // a code its list shows by a name ("02" as "银卡"), or beside one ("101" as "101(金建娟)")
+                    // whose name its row does not print
+                    else if (const QString name = c.names.value(v); !c.tick && !name.isEmpty() && name != v
+                             && !std::any_of(c.names.begin(), c.names.end(), [&](const QString &n) { return n == v; })
+                             && !(name.contains(v) && rowPrints(pages.at(p), t, nameBeside(name, v))))
                         found << u"the code \"%1\" printed under %2 where its list shows \"%3\""_s.arg(v, c.caption, name);
                 }
         }

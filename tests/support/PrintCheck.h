@@ -61,7 +61,8 @@ struct ShownColumn {
     bool tick = false;
 };
 // "page n: <what>" for a code printed under a heading that names such a column where its list shows a
-// name in its place (not beside it), and a tick printed as its stored figure ("1", "0")
+// name in its place, or beside it ("101(金建娟)") and its row does not print the name, and a tick
+// printed as its stored figure ("1", "0")
 QStringList codesForNames(const QList<PrintPage> &pages, const QList<ShownColumn> &columns);
 // "page n: <what>" for a page of a table that lacks the row's key: it shows values without the headings
 // of the key's columns (`key`, the leading columns that tell the rows apart)

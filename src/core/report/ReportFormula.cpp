@@ -14,7 +14,7 @@ SqlPiece FormulaCompiler::compile(const QString &formula) const
     l.syntax.matching = true;
     l.syntax.moneyArithmetic = true;   // money columns computed as the server's money type does
     l.syntax.zeroDivisorIsZero = true;   // a division by zero is 0 on both databases, as in the other formulas
-    l.functions = {u"isnull/1"_s, u"date/3"_s, u"year/1"_s, u"month/1"_s, u"day/1"_s};
+    l.functions = {u"isnull/1"_s, u"isnull/2"_s, u"date/3"_s, u"year/1"_s, u"month/1"_s, u"day/1"_s};
     l.field = m_res.field;
     l.expressionField = m_res.expressionField;
     l.formula = m_res.formula;

@@ -30,7 +30,7 @@ QString PresetFormula(const SqlPiece &preset, const QString &table, const QStrin
 
 // Compiles the report formula language the windows use into SQL:
 //   {Table.Field}  {%ExpressionField}  {@FormulaField}  'text' "text" (doubled quote inside)  12  1.5
-//   True False  date(y,m,d)  isnull(x)  year(x) month(x) day(x)  not  and  or  ( )
+//   True False  date(y,m,d)  isnull(x)  isnull(x, y)  year(x) month(x) day(x)  not  and  or  ( )
 //   = <> < > <= >=  x like 'pat*?'  x in 'a' to 'b'  x in ['a','b']  x startswith 'a'
 //   + - * /  & (text join)
 // Values become bound parameters; names are resolved (and checked) by the resolver. The grammar is
