@@ -259,9 +259,10 @@ void frmRptOrder::ShowLineTotals()
     const Recordset &rows = m_grid->recordset();
     const QStringList footers{u"数量"_s, u"应收金额"_s, u"实收金额"_s, u"团体提成"_s};
     const QStringList fields{u"ItemNum"_s, u"ShouldMoney"_s, u"RecvMoney"_s, u"Group_TcMoney"_s};
-    const bool any = !rows.sum(fields[0]).isNull();
+    const QVariant quantity = rows.sum(fields[0]);
     for (int i = 0; i < 4; ++i)
-        m_grid->setFooter(footers[i], any ? TextUtil::numberText(rows.sum(fields[i]).toDouble()) : QString());
+        m_grid->setFooter(footers[i], quantity.isNull() ? QString()
+                                                        : TextUtil::numberText((i ? rows.sum(fields[i]) : quantity).toDouble()));
     // a guest: a checkout and a tag with a line of positive quantity (a tag of blanks is none, told
     // once for each tag)
     const int qty = rows.fieldIndex(u"ItemNum"_s);

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void nodesPerValue();
+    void nodesOfRows_data();
+    void nodesOfRows();
     void clickFiltersAndHandsOver();
 
 private:
@@ -73,6 +75,38 @@ void TstGroupingTree::nodesPerValue()
     QCOMPARE(tree->addValues(u"select distinct L.Emp, N.Name from L inner join N on N.Emp=L.Emp order by L.Emp"_s), 2);
     QCOMPARE(tree->root()->child(1)->text(0), u"乙"_s);
     QCOMPARE(GroupingTree::valueOf(tree->root()->child(1)).toString(), u"b"_s);
+}
+
+void TstGroupingTree::nodesOfRows_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("nodes");
+    QTest::newRow("codes") << QVariantList{u"2"_s, u"10"_s, u"1"_s, u"2"_s} << 3
+                           << QStringList{u"1"_s, u"10"_s, u"2"_s};
+    QTest::newRow("case and trailing blanks") << QVariantList{u"a"_s, u"A"_s, u"a  "_s, u"b"_s} << 2
+                                              << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("a leading blank folds") << QVariantList{u"a"_s, u" a"_s, u"b"_s} << 2
+                                           << QStringList{u" a"_s, u"b"_s};
+    QTest::newRow("empty and null once") << QVariantList{u""_s, QVariant(), u"a"_s} << 2 << QStringList{u"a"_s};
+    QTest::newRow("Chinese") << QVariantList{u"甲"_s, u"乙"_s, u"甲"_s} << 2 << QStringList{u"甲"_s, u"乙"_s};
+}
+
+// a tree of the values of rows read: one node a value as the database tells them apart
+void TstGroupingTree::nodesOfRows()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(int, count);
+    QFETCH(QStringList, nodes);
+    DBConn().exec(u"create table V (Code varchar(10))"_s);
+    for (const QVariant &v : values)
+        DBConn().exec(u"insert into V values (?)"_s, {v});
+    tree->restart(u"流水号"_s);
+    QCOMPARE(tree->addValuesOf(DBConn().query(u"select Code from V"_s), u"Code"_s), count);
+    QStringList texts;
+    for (int i = 0; i < tree->root()->childCount(); ++i)
+        texts << tree->root()->child(i)->text(0);
+    QCOMPARE(texts, nodes);
 }
 
 void TstGroupingTree::clickFiltersAndHandsOver()

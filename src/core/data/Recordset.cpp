@@ -864,9 +864,10 @@ std::vector<int> firstOfEach(const RecordsetData &d, const std::vector<int> &row
             return mixed ? col.same(a, b) : ValueCompare::compareCells(col, a, b) == 0;
         });
     };
-    // open addressing: a slot holds a kept row and its hash
+    // open addressing: a slot holds a kept row and its hash's low half (a month of rows: a table of
+    // megabytes, whose fresh pages cost more than the lookups)
     struct Slot {
-        size_t hash;
+        quint32 hash;
         int row = -1;
     };
     size_t size = 64;
@@ -875,8 +876,9 @@ std::vector<int> firstOfEach(const RecordsetData &d, const std::vector<int> &row
     std::vector<Slot> seen(size);
     std::vector<int> first;
     for (int row : rows) {
-        const size_t h = rowHash(d, cols, row, !mixed);
-        size_t k = (h ^ (h >> 29)) & (size - 1);
+        const size_t full = rowHash(d, cols, row, !mixed);
+        const quint32 h = quint32(full ^ (full >> 32));
+        size_t k = (full ^ (full >> 29)) & (size - 1);
         while (seen[k].row >= 0 && !(seen[k].hash == h && equal(seen[k].row, row)))
             k = (k + 1) & (size - 1);
         if (seen[k].row < 0) {

@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QSet>
 #include <QStyle>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -82,34 +84,57 @@ int GroupingTree::addValues(const QString &sql, const QVariantList &params, cons
     const bool named = rs.fieldCount() > 1;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         values << QVariantList{rs.value(0), named ? rs.value(1) : QVariant()};
-    return addNodes(values, named, pictureKey);
+    return addNodes(values, named, false, pictureKey);
 }
 
 int GroupingTree::addValuesOf(const Recordset &rows, const QString &field, const QString &nameField,
                               const QString &pictureKey)
 {
     const bool named = !nameField.isEmpty();
-    return addNodes(rows.distinctValues(named ? QStringList{field, nameField} : QStringList{field}), named, pictureKey);
+    // one field's values come distinct as the database compares them
+    return addNodes(rows.distinctValues(named ? QStringList{field, nameField} : QStringList{field}), named, !named,
+                    pictureKey);
 }
 
-int GroupingTree::addNodes(const QList<QVariantList> &values, bool named, const QString &pictureKey)
+int GroupingTree::addNodes(const QList<QVariantList> &values, bool named, bool distinct, const QString &pictureKey)
 {
+    // values the database told apart fold into one another only with blanks at their ends, letters past
+    // ASCII or more than one empty: then alone is each value checked against a set
+    std::vector<QString> texts;
+    texts.reserve(size_t(values.size()));
+    bool plain = distinct;
+    int empty = 0;
+    for (const QVariantList &row : values) {
+        texts.push_back(row.at(0).toString());
+        const QString &t = texts.back();
+        if (!plain)
+            continue;
+        if (t.isEmpty())
+            plain = ++empty < 2;
+        else
+            plain = !t.front().isSpace() && !t.back().isSpace()
+                    && std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80; });
+    }
     QSet<QString> seen;
     int count = 0;
     QList<QTreeWidgetItem *> nodes;
+    nodes.reserve(values.size());
     const QIcon icon = picture(pictureKey);
-    for (const QVariantList &row : values) {
-        const QVariant &value = row.at(0);
-        const QString folded = value.toString().trimmed().toCaseFolded();
-        if (seen.contains(folded))
-            continue;
-        seen.insert(folded);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariantList &row = values.at(i);
+        if (!plain) {
+            const QString folded = texts[size_t(i)].trimmed().toCaseFolded();
+            if (seen.contains(folded))
+                continue;
+            seen.insert(folded);
+        }
         ++count;
-        const QString name = named ? row.value(1).toString() : value.toString();
+        const QString name = named ? row.value(1).toString() : texts[size_t(i)];
         if (name.isEmpty())
             continue;
-        auto *node = new QTreeWidgetItem(QStringList{name});
-        node->setData(0, ValueRole, value);
+        auto *node = new QTreeWidgetItem;
+        node->setText(0, name);
+        node->setData(0, ValueRole, row.at(0));
         node->setIcon(0, icon);
         nodes << node;
     }

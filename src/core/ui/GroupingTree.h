@@ -64,7 +64,7 @@ public:
 private:
     void filterGrid(const std::optional<QVariant> &value);
     // a node per value (its name beside it, when named), each value once; answers the values counted
-    int addNodes(const QList<QVariantList> &values, bool named, const QString &pictureKey);
+    int addNodes(const QList<QVariantList> &values, bool named, bool distinct, const QString &pictureKey);
     DataGrid *m_grid = nullptr;
     QString m_field;
     std::function<void(const std::optional<QVariant> &)> m_chosen;
