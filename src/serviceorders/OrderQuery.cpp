@@ -38,8 +38,9 @@ QString groupColumn(int option) { return option >= 0 && option < kGroupOptions ?
 
 QString sortOf(int option)
 {
+    // the rows come in ModiTime order and the sort is stable: a group's rows keep it
     const QString column = groupColumn(option);
-    return column.isEmpty() ? u"ModiTime Asc"_s : column + u" Asc,ModiTime Asc"_s;
+    return column.isEmpty() ? QString() : column + u" Asc"_s;
 }
 
 Check quoteRefusal(const Panel &p)
@@ -91,7 +92,14 @@ Rendered render(const Panel &p)
 QString selectList()
 {
     const Dialect &d = DBConn().dialect();
-    return u"SELECT Center_Orders.*,%1 as Depart_Name,COALESCE(Prices.PriceType,0) as PriceType,Prices.PriceName,"
+    // the columns the window shows, groups, sums and filters by, and hands on to its presses
+    return u"SELECT Center_Orders.ID,Center_Orders.SourceId,Center_Orders.BillID,Center_Orders.OrderID,"
+           "Center_Orders.HandCode,Center_Orders.HouseCode,Center_Orders.EmpCode,Center_Orders.PriceId,"
+           "Center_Orders.ItemNum,Center_Orders.WorkSele,Center_Orders.WorkStartTime,Center_Orders.WorkEndTime,"
+           "Center_Orders.DZ_Diff_Time,Center_Orders.Cancel_Remark,Center_Orders.Odditional_4,"
+           "Center_Orders.Transfer_OldHandCode,Center_Orders.Transfer_OldHouseCode,Center_Orders.UserCode,"
+           "Center_Orders.ModiTime,Center_Orders.OperateTime,"
+           "%1 as Depart_Name,COALESCE(Prices.PriceType,0) as PriceType,Prices.PriceName,"
            " CASE WHEN Center_Orders.BillID > 0 THEN '结帐' ELSE CASE WHEN Center_Orders.OrderID <>0 THEN '锁定'"
            " ELSE CASE WHEN Center_Orders.DZOK=1 then '下钟' END END END AS BillStatus"_s.arg(d.blank(u"Prices.Depart_Name"_s));
 }

@@ -17,7 +17,8 @@ inline const QString kCaption = u"开单明细查询(原始单)"_s;
 constexpr int kGroupOptions = 10;
 QString groupCaption(int option);
 QString groupColumn(int option);
-// the client sort of a query's rows under a grouping option
+// the order the query reads its rows in, and the client sort of them under a grouping option
+inline const QString kReadOrder = u" ORDER BY Center_Orders.ModiTime"_s;
 QString sortOf(int option);
 
 // what the window's boxes ask for

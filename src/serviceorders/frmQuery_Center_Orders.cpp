@@ -220,7 +220,8 @@ void frmQuery_Center_Orders::RunOrderQuery()
     m_nodeFormula.clear();
     m_query = OrderQuery::render(p);
     try {
-        Recordset rs = DBConn().query(OrderQuery::selectList() + m_query.fromWhere.text, m_query.fromWhere.params);
+        Recordset rs = DBConn().query(OrderQuery::selectList() + m_query.fromWhere.text + OrderQuery::kReadOrder,
+                                      m_query.fromWhere.params);
         rs.setSort(OrderQuery::sortOf(m_groupMode));
         m_grid->setRecordset(rs);
     } catch (const DbError &e) {

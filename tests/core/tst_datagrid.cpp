@@ -53,6 +53,7 @@ private Q_SLOTS:
     void widthsFitEveryLoad();
     void widestValueOfALongListFits_data();
     void widestValueOfALongListFits();
+    void widthFollowsTheShownRows();
     void exportReadsTheGrid();
     void realMessageBoxInsideAnEdit_data();
     void realMessageBoxInsideAnEdit();
@@ -650,6 +651,24 @@ void TstDataGrid::widestValueOfALongListFits()
     // a translated column is as wide as the texts it shows, not as texts no row shows
     if (QByteArray(QTest::currentDataTag()) == "translated")
         QVERIFY(v->columnWidth(0) < v->fontMetrics().horizontalAdvance(u"从未出现的更长更长的名称"_s));
+}
+
+// a sorted and filtered view: the widest row shown counts, a wider row the filter hides does not
+void TstDataGrid::widthFollowsTheShownRows()
+{
+    Recordset rs = Recordset::withFields({u"K"_s, u"V"_s});
+    for (int r = 0; r < 3000; ++r)
+        rs.appendRow({r % 7, r == 2500 ? u"按摩中心贵宾九号"_s : r == 700 ? u"被筛掉的更长更长更长的名称"_s : u"ab"_s});
+    rs.setSort(u"K Desc"_s);
+    rs.setFilter(u"K<>0"_s);
+    grid = new DataGrid;
+    grid->resize(3000, 300);
+    grid->setColumns({GridColumn(u"值"_s, u"V"_s)});
+    grid->setRecordset(rs);
+    QVERIFY(expose(grid));
+    QTableView *v = grid->view();
+    QVERIFY(v->columnWidth(0) > v->fontMetrics().horizontalAdvance(u"按摩中心贵宾九号"_s));
+    QVERIFY(v->columnWidth(0) < v->fontMetrics().horizontalAdvance(u"被筛掉的更长更长更长的名称"_s));
 }
 
 void TstDataGrid::exportReadsTheGrid()

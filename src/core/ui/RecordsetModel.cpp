@@ -266,6 +266,16 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
         return {shown(0, column), col.secret ? u"******"_s : QString()};
     const ColumnData &data = m_rs.d->cols[size_t(f)];
     const std::vector<int> &view = m_rs.m_view;
+    const int stored = data.size();
+    // the values are read in storage order, not in the view's order that jumps about the memory: the
+    // rows the view leaves out marked first
+    std::vector<char> inView;
+    if (rows != stored) {
+        inView.assign(size_t(stored), 0);
+        for (int r : view)
+            inView[size_t(r)] = 1;
+    }
+    const auto shownRow = [&](int r) { return inView.empty() || inView[size_t(r)]; };
     // values are told apart by a hash of what is stored: a rare clash only drops a candidate
     const auto hashOf = [&](int r) -> size_t {
         if (data.isNull(r))
@@ -277,12 +287,13 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
         default: return qHash(data.get(r).toString()) | 1;
         }
     };
+    std::vector<size_t> hash(size_t(stored), 0);
     QSet<size_t> seen;
     // adds the row's text unless its value was added; false once `most` values are in
     const auto add = [&](int viewRow) {
         if (seen.size() >= most)
             return false;
-        const size_t h = hashOf(view[size_t(viewRow)]);
+        const size_t h = hash[size_t(view[size_t(viewRow)])];
         if (!seen.contains(h)) {
             seen.insert(h);
             texts.append(shown(viewRow, column));
@@ -293,6 +304,9 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
         && data.kind() != ColumnData::Text;
     if (col.translate || mixed) {
         // shown texts that do not follow the stored value's length: each value held, when they are few
+        for (int r = 0; r < stored; ++r)
+            if (shownRow(r))
+                hash[size_t(r)] = hashOf(r);
         for (int v = 0; v < rows; ++v)
             if (!add(v))
                 break;
@@ -309,15 +323,16 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
         seen.clear();
     }
     const NumberShape shape(formatOf(column));
-    std::vector<int> length(size_t(rows), 0);
+    std::vector<int> length(size_t(stored), -1);
     const int nullLength = textLength(col.nullText.toUtf8());
     int longest = 0;
     // each kind of column in a loop of its own: the kind is not asked again for every row
     const auto measure = [&](auto lengthOf) {
-        for (int v = 0; v < rows; ++v) {
-            const int r = view[size_t(v)];
+        for (int r = 0; r < stored; ++r) {
+            if (!shownRow(r))
+                continue;
             const int n = data.isNull(r) ? nullLength : lengthOf(r);
-            length[size_t(v)] = n;
+            length[size_t(r)] = n;
             longest = qMax(longest, n);
         }
     };
@@ -327,10 +342,16 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
         measure([&](int r) { return shape.length(double(data.intAt(r))); });
     else
         measure([&](int r) { return shape.length(data.realAt(r)); });
-    // the longest first, then those one shorter (wide glyphs can make up a character)
-    for (int band = longest; band >= qMax(0, longest - 1); --band)
+    // the longest first, then those one shorter (wide glyphs can make up a character), taken in the
+    // view's order
+    const int shortest = qMax(0, longest - 1);
+    if (!col.translate)
+        for (int r = 0; r < stored; ++r)
+            if (length[size_t(r)] >= shortest)
+                hash[size_t(r)] = hashOf(r);
+    for (int band = longest; band >= shortest; --band)
         for (int v = 0; v < rows; ++v)
-            if (length[size_t(v)] == band && !add(v))
+            if (length[size_t(view[size_t(v)])] == band && !add(v))
                 return texts;
     return texts;
 }
