@@ -283,10 +283,10 @@ public:
 
 private:
     struct Cell {
-        SqlValue::Kind kind = SqlValue::Null;
-        quint32 len = 0;              // the text's length
+        SqlValue::Kind kind;
+        quint32 len;                  // the text's length
         union {
-            qint64 i = 0;             // the number, or the other value's index
+            qint64 i;                 // the number, or the other value's index
             double d;
             const char *text;
         };
@@ -296,15 +296,20 @@ private:
     static constexpr size_t BytesPerBlock = size_t(1) << 20;
     Cell &newCell()
     {
+        // blocks left unset: each cell is set as it is taken, not cleared first as a whole block
         if (m_count % CellsPerBlock == 0)
-            m_cells.push_back(std::make_unique<Cell[]>(CellsPerBlock));
-        return m_cells.back()[m_count++ % CellsPerBlock];
+            m_cells.push_back(std::make_unique_for_overwrite<Cell[]>(CellsPerBlock));
+        Cell &v = m_cells.back()[m_count++ % CellsPerBlock];
+        v.kind = SqlValue::Null;
+        v.len = 0;
+        v.i = 0;
+        return v;
     }
     const char *keep(QByteArrayView t)
     {
         const size_t n = size_t(t.size());
         if (m_bytes.empty() || m_used + n > BytesPerBlock) {
-            m_bytes.push_back(std::make_unique<char[]>(std::max(n, BytesPerBlock)));
+            m_bytes.push_back(std::make_unique_for_overwrite<char[]>(std::max(n, BytesPerBlock)));
             m_used = 0;
         }
         char *at = m_bytes.back().get() + m_used;

@@ -1381,6 +1381,7 @@ PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode
         if (p.number) {
             m_numberParams.push_back(i);
             m_numberColumns.push_back(p);
+            m_wholeTaken.emplace_back(1, 0);   // none yet
         }
     }
     if (m_db) {
@@ -1580,9 +1581,18 @@ void PreparedStatement::refuseUnfitNumbers(std::initializer_list<SqlValue> value
         switch (v.kind()) {
         case SqlValue::Null:
             break;
-        case SqlValue::Integer:
-            SqlGuard::refuseUnfitNumber(param, QVariant(qlonglong(v.integer())));
+        case SqlValue::Integer: {
+            auto &[least, most] = m_wholeTaken[k];
+            const qint64 n = v.integer();
+            if (least <= n && n <= most)
+                break;
+            SqlGuard::refuseUnfitNumber(param, QVariant(qlonglong(n)));
+            if (least > most)
+                least = most = n;
+            least = std::min(least, n);
+            most = std::max(most, n);
             break;
+        }
         case SqlValue::Real:
             if (!(std::abs(v.real()) < 1e9 && param.column->type == u"money"_s))
                 SqlGuard::refuseUnfitNumber(param, QVariant(v.real()));

@@ -331,6 +331,9 @@ private:
     // the parameters written into number columns (SqlGuard::refuseUnfitNumber)
     std::vector<int> m_numberParams;
     std::vector<SqlGuard::Param> m_numberColumns;   // the same parameters' columns
+    // the whole numbers each of them has taken, from the least to the most: a column takes one span of
+    // them, so that a number between two it took fits as well
+    mutable std::vector<std::pair<qint64, qint64>> m_wholeTaken;
     Database *m_owner = nullptr;
     mutable bool m_logged = false;   // handed to the statement log (benchmarks' plan check)
     std::shared_ptr<RowBatch> m_batch;

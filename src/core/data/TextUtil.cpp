@@ -107,7 +107,12 @@ static bool dateTimeText(const Char *t, qsizetype n)
     int y, mo, d, h, mi, s, f;
     if (!digits(0, 4, y) || t[4] != '-' || !digits(5, 2, mo) || t[7] != '-' || !digits(8, 2, d))
         return false;
-    if (y < 1753 || mo < 1 || mo > 12 || d < 1 || d > QDate(y, mo, 1).daysInMonth())
+    // the Gregorian month's days worked out here: a QDate for every bound time is most of a write's check
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1753 || mo < 1 || mo > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > days[mo - 1] + (mo == 2 && leap ? 1 : 0))
         return false;
     if (n == 10)
         return true;
