@@ -219,13 +219,24 @@ void frmRptOrder::QueryLines()
     m_tree->setFilterField(field);
     bool ok = attempt(u"查询时出现错误，原因："_s, [this] {
         // the columns the list, its tree and its totals show: a month of lines is read whole
-        Recordset rs = DBConn().query(u"select Orders.BillCode,Orders.HandCode,Orders.HouseCode,Orders.EmpCode,Orders.PriceId,"
-                                      "Prices.PriceName,Orders.ItemNum,Orders.ShouldMoney,Orders.RecvMoney,Orders.PriceMode,"
-                                      "Orders.BookingNo,Orders.Group_PayMode,Orders.Group_TcMoney,Orders.WorkSele,"
-                                      "Orders.WorkStartTime,Orders.WorkEndTime,Orders.RecvUser,Orders.RecvTime,Orders.BillID,"
-                                      "Orders.OrderID,Orders.Other_OrdersID"_s
-                                          + OrderLines::FromJoin + m_last.where.where(),
-                                      m_last.where.params);
+        const QString columns = u"select Orders.BillCode,Orders.HandCode,Orders.HouseCode,Orders.EmpCode,Orders.PriceId,"
+                                "Orders.ItemNum,Orders.ShouldMoney,Orders.RecvMoney,Orders.PriceMode,"
+                                "Orders.BookingNo,Orders.Group_PayMode,Orders.Group_TcMoney,Orders.WorkSele,"
+                                "Orders.WorkStartTime,Orders.WorkEndTime,Orders.RecvUser,Orders.RecvTime,Orders.BillID,"
+                                "Orders.OrderID,Orders.Other_OrdersID"_s;
+        const QString where = m_last.where.where();
+        const QString joined = columns + u",Prices.PriceName"_s + OrderLines::FromJoin + where;
+        Recordset rs;
+        // the item names looked up among the items rather than joined row by row, where the condition
+        // asks nothing of the items and every line's item is there (else the join reads them)
+        if (!where.contains(u"Prices."_s, Qt::CaseInsensitive)) {
+            rs = DBConn().query(columns + u" FROM Orders"_s + where, m_last.where.params);
+            if (!rs.addLookupField(u"PriceName"_s, u"PriceId"_s,
+                                   DBConn().query(u"select PriceID,PriceName from Prices"_s), joined))
+                rs = Recordset();
+        }
+        if (!rs.isOpen())
+            rs = DBConn().query(joined, m_last.where.params);
         rs.setSort(u"OrderID"_s);
         m_grid->setRecordset(rs);
     });

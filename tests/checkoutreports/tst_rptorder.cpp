@@ -27,6 +27,7 @@ private Q_SLOTS:
     void presetListsAndFormula();
     void presetWithPayment();
     void treeTotalsAndGuests();
+    void itemNamesAsTheJoinGivesThem();
     void cardConditionReachesThePrint();
     void drillDowns();
     void badInputAndMissingReport();
@@ -167,6 +168,31 @@ void TstRptOrder::treeTotalsAndGuests()
     QCOMPARE(t->root()->text(0), u"共有项目名称:0"_s);
     QVERIFY(!w->toolAction(u"PrintReport"_s)->isEnabled());
     QVERIFY(!w->toolAction(u"Other_Orders"_s)->isEnabled());
+}
+
+void TstRptOrder::itemNamesAsTheJoinGivesThem()
+{
+    // an item id in other letters and blanks is the item; a line whose item is gone is no line
+    const QString line = u"insert into Orders (OrderID,BillID,BillCode,HandCode,EmpCode,PriceID,ItemNum,ShouldMoney,"
+                         "RecvMoney,RecvUser,RecvTime) values (?,3,'0003','H09','008',?,1,10,10,'U01','2024-05-03 12:00:00')"_s;
+    DBConn().exec(line, {15, u"p2 "_s});
+    Database::setStatementLog(true);
+    openWith({u"Orders.RecvTime>=? And Orders.RecvTime<=?"_s, {u"2024-05-03 00:00:00"_s, u"2024-05-03 23:59:59"_s}});
+    // the names looked up, not joined line by line
+    for (const auto &[sql, params] : Database::loggedStatements())
+        QVERIFY2(!sql.contains(u"JOIN Prices"_s, Qt::CaseInsensitive), qPrintable(sql));
+    Database::setStatementLog(false);
+    QCOMPARE(lineIds(), (QStringList{u"14"_s, u"15"_s}));
+    QCOMPARE(w->grid()->textAt(1, u"PriceName"_s), u"按摩"_s);
+    DBConn().exec(line, {16, u"P9"_s});
+    w->toolButton(u"view"_s)->click();
+    QCOMPARE(lineIds(), (QStringList{u"14"_s, u"15"_s}));
+    QCOMPARE(w->grid()->textAt(0, u"PriceName"_s), u"足浴"_s);
+    QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"110.00"_s);
+    // with a department chosen the same lines come
+    choose(w->departBox(), u"保健部"_s);
+    w->toolButton(u"view"_s)->click();
+    QCOMPARE(lineIds(), (QStringList{u"15"_s}));
 }
 
 void TstRptOrder::cardConditionReachesThePrint()

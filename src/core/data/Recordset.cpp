@@ -902,6 +902,76 @@ std::vector<int> firstOfEach(const RecordsetData &d, const std::vector<int> &row
 
 }
 
+bool Recordset::addLookupField(const QString &name, const QString &keyField, const Recordset &table,
+                               const QString &joinSql)
+{
+    if (!d || !table.d || table.fieldCount() < 2 || hasField(name))
+        return false;
+    const ColumnData &keys = d->cols[size_t(columnOf(*d, keyField))];
+    const ColumnData &tableKeys = table.d->cols[0];
+    const ColumnData &values = table.d->cols[1];
+    const int rows = d->rowCount();
+    if (rows > 0 && keys.kind() != ColumnData::Text)
+        return false;
+    if (tableKeys.kind() != ColumnData::Text && tableKeys.kind() != ColumnData::Empty)
+        return false;
+    // the table's keys by their collated hash; a key held twice would repeat rows
+    QMultiHash<size_t, int> byHash;
+    for (int t : table.m_view) {
+        if (tableKeys.isNull(t))
+            continue;
+        const QByteArrayView k = tableKeys.textAt(t);
+        const size_t h = Collation::hashUtf8(k.data(), int(k.size()));
+        for (auto it = byHash.constFind(h); it != byHash.cend() && it.key() == h; ++it) {
+            const QByteArrayView o = tableKeys.textAt(*it);
+            if (Collation::compareUtf8(k.data(), int(k.size()), o.data(), int(o.size())) == 0)
+                return false;
+        }
+        byHash.insert(h, t);
+    }
+    // each key as stored looked up once
+    QHash<QByteArrayView, int> found;
+    std::vector<int> match(size_t(rows), -1);
+    for (int r = 0; r < rows; ++r) {
+        if (keys.isNull(r))
+            return false;
+        const QByteArrayView k = keys.textAt(r);
+        auto hit = found.constFind(k);
+        if (hit == found.cend()) {
+            int at = -1;
+            const size_t h = Collation::hashUtf8(k.data(), int(k.size()));
+            for (auto it = byHash.constFind(h); it != byHash.cend() && it.key() == h && at < 0; ++it) {
+                const QByteArrayView o = tableKeys.textAt(*it);
+                if (Collation::compareUtf8(k.data(), int(k.size()), o.data(), int(o.size())) == 0)
+                    at = *it;
+            }
+            if (at < 0)
+                return false;
+            hit = found.insert(k, at);
+        }
+        match[size_t(r)] = *hit;
+    }
+    ColumnData added;
+    for (int r = 0; r < rows; ++r) {
+        const int t = match[size_t(r)];
+        if (values.isNull(t)) {
+            added.appendNull();
+        } else if (values.kind() == ColumnData::Text) {
+            const QByteArrayView v = values.textAt(t);
+            added.appendUtf8(v.data(), int(v.size()));
+        } else {
+            added.append(values.get(t));
+        }
+    }
+    while (d->types.size() < d->names.size())
+        d->types.append(QString());
+    d->names.append(name);
+    d->types.append(table.d->types.value(1));
+    d->cols.push_back(std::move(added));
+    d->sql = joinSql;
+    return true;
+}
+
 void Recordset::setFilterEqual(const QString &field, const QVariant &value)
 {
     if (!d)

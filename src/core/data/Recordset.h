@@ -125,6 +125,14 @@ public:
     // a value there (as SQL's Sum)
     QVariant sum(const QString &field) const;
 
+    // Adds the field `name` to rows just read: each row's value of `keyField` looked up among `table`'s
+    // rows (its first field the key, its second the value), keys compared as the database compares,
+    // as a join of the two would give it. Answers false and adds nothing where that join would not
+    // keep every row once: a row whose key is null or missing from the table, or a key the table
+    // holds twice. `joinSql` reads the same rows with the field: a requery reads it.
+    bool addLookupField(const QString &name, const QString &keyField, const Recordset &table,
+                        const QString &joinSql);
+
     Recordset clone() const;
     void requery();
     QString source() const;

@@ -9,13 +9,6 @@ using namespace Qt::StringLiterals;
 
 // ---------------------------------------------------------------- ColumnData
 
-namespace {
-double roundMoney(double v)
-{
-    return std::round(v * 10000.0) / 10000.0;
-}
-}
-
 void ColumnData::reserve(int n)
 {
     m_null.reserve(size_t(n));
@@ -92,7 +85,7 @@ void ColumnData::appendNull()
     }
 }
 
-void ColumnData::appendInt(qint64 v)
+void ColumnData::appendIntAs(qint64 v)
 {
     if (m_kind == Empty) {
         m_kind = Int;
@@ -111,7 +104,7 @@ void ColumnData::appendInt(qint64 v)
         m_v.emplace_back(v);
 }
 
-void ColumnData::appendReal(double v)
+void ColumnData::appendRealAs(double v)
 {
     v = roundMoney(v);
     if (m_kind == Empty) {
@@ -129,7 +122,7 @@ void ColumnData::appendReal(double v)
         m_v.emplace_back(v);
 }
 
-void ColumnData::appendUtf8(const char *bytes, int len)
+void ColumnData::appendUtf8As(const char *bytes, int len)
 {
     if (m_kind != Text) {
         if (m_kind == Empty) {

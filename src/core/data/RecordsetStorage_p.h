@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -57,15 +58,18 @@ public:
     size_t size() const { return m_size; }
     T &operator[](size_t i) { return m_chunks[i >> Shift].data[i & (kChunk - 1)]; }
     const T &operator[](size_t i) const { return m_chunks[i >> Shift].data[i & (kChunk - 1)]; }
-    void push_back(const T &v)
+    // by value: a small value goes from a register straight into its slot
+    void push_back(T v)
     {
-        if (m_chunks.empty() || m_chunks.back().size == kChunk)
-            addChunk();
-        Chunk &c = m_chunks.back();
-        if (c.size == c.cap)
-            enlarge(c, c.cap < 16 ? 16 : std::min(c.cap * 2, kChunk));
-        c.data[c.size++] = v;
-        ++m_size;
+        if (!m_chunks.empty()) [[likely]] {
+            Chunk &c = m_chunks.back();
+            if (c.size < c.cap) [[likely]] {
+                c.data[c.size++] = v;
+                ++m_size;
+                return;
+            }
+        }
+        pushGrowing(v);
     }
     void assign(size_t n, const T &v)
     {
@@ -75,6 +79,24 @@ public:
     }
     // appends n values kept side by side; answers where they start (chunk << Shift | position)
     size_t appendRun(const T *p, size_t n)
+    {
+        // the common case, room in the last chunk, without a call
+        if (!m_chunks.empty()) [[likely]] {
+            Chunk &c = m_chunks.back();
+            if (c.size + n <= c.cap) [[likely]] {
+                const size_t at = ((m_chunks.size() - 1) << Shift) | c.size;
+                std::memcpy(static_cast<void *>(c.data + c.size), p, n * sizeof(T));
+                c.size += n;
+                m_size += n;
+                return at;
+            }
+        }
+        return appendRunGrowing(p, n);
+    }
+    const T *run(size_t at) const { return m_chunks[at >> Shift].data + (at & (kChunk - 1)); }
+
+private:
+    Q_NEVER_INLINE size_t appendRunGrowing(const T *p, size_t n)
     {
         if (m_chunks.empty() || (m_chunks.back().size > 0 && m_chunks.back().size + n > kChunk)) {
             if (n > kChunk)
@@ -95,9 +117,16 @@ public:
         m_size += n;
         return at;
     }
-    const T *run(size_t at) const { return m_chunks[at >> Shift].data + (at & (kChunk - 1)); }
-
-private:
+    Q_NEVER_INLINE void pushGrowing(T v)
+    {
+        if (m_chunks.empty() || m_chunks.back().size == kChunk)
+            addChunk();
+        Chunk &c = m_chunks.back();
+        if (c.size == c.cap)
+            enlarge(c, c.cap < 16 ? 16 : std::min(c.cap * 2, kChunk));
+        c.data[c.size++] = v;
+        ++m_size;
+    }
     // A small first chunk grows in the heap; past kSmall values it becomes a whole chunk. Whole
     // chunks are taken from the system with their pages populated in one call rather than faulted
     // in one by one.
@@ -174,11 +203,32 @@ public:
     bool same(int a, int b) const;
     void set(int row, const QVariant &v);
     void append(const QVariant &v);
-    void appendInt(qint64 v);
-    void appendReal(double v);
+    // the appends of a value of the column's kind are inline: a result is read cell by cell
+    void appendInt(qint64 v)
+    {
+        if (m_kind != Int) [[unlikely]]
+            return appendIntAs(v);
+        m_null.push_back(false);
+        m_i.push_back(v);
+    }
+    void appendReal(double v)
+    {
+        if (m_kind != Real) [[unlikely]]
+            return appendRealAs(v);
+        m_null.push_back(false);
+        m_r.push_back(roundMoney(v));
+    }
     void appendText(const QString &v);
-    void appendUtf8(const char *bytes, int len);
+    void appendUtf8(const char *bytes, int len)
+    {
+        if (m_kind != Text) [[unlikely]]
+            return appendUtf8As(bytes, len);
+        m_null.push_back(false);
+        m_spans.push_back({len ? quint32(m_bytes.appendRun(bytes, size_t(len))) : 0u, quint32(len)});
+    }
     void appendNull();
+    // a real as a recordset keeps it: to the ten-thousandth
+    static double roundMoney(double v) { return std::round(v * 10000.0) / 10000.0; }
     bool isNull(int row) const { return m_null[size_t(row)]; }
     int size() const { return int(m_null.size()); }
     Kind kind() const { return m_kind; }
@@ -193,6 +243,9 @@ public:
     }
 
 private:
+    void appendIntAs(qint64 v);
+    void appendRealAs(double v);
+    void appendUtf8As(const char *bytes, int len);
     void becomeVar();
     void promoteToReal();
     Kind m_kind = Empty;

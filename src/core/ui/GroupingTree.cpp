@@ -18,6 +18,55 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int ValueRole = Qt::UserRole;
 constexpr int KeyRole = Qt::UserRole + 1;
+
+// A value's node among thousands: its text, value and picture held as members, not as a list of
+// role values made one by one; set like any node.
+class ValueNode : public QTreeWidgetItem {
+public:
+    ValueNode(const QString &text, const QVariant &value, const QIcon &icon)
+        : QTreeWidgetItem(UserType), m_text(text), m_value(value), m_icon(icon)
+    {
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole: return m_text;
+            case ValueRole: return m_value;
+            case Qt::DecorationRole: return m_icon.isNull() ? QVariant() : QVariant(m_icon);
+            default: break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole || role == ValueRole
+                            || role == Qt::DecorationRole)) {
+            if (role == ValueRole)
+                m_value = value;
+            else if (role == Qt::DecorationRole)
+                m_icon = value.value<QIcon>();
+            else
+                m_text = value.toString();
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+    QTreeWidgetItem *clone() const override
+    {
+        auto *c = new ValueNode(m_text, m_value, m_icon);
+        *static_cast<QTreeWidgetItem *>(c) = *this;
+        return c;
+    }
+
+private:
+    QString m_text;
+    QVariant m_value;
+    QIcon m_icon;
+};
 }
 
 GroupingTree::GroupingTree(QWidget *parent) : QTreeWidget(parent)
@@ -132,11 +181,7 @@ int GroupingTree::addNodes(const QList<QVariantList> &values, bool named, bool d
         const QString name = named ? row.value(1).toString() : texts[size_t(i)];
         if (name.isEmpty())
             continue;
-        auto *node = new QTreeWidgetItem;
-        node->setText(0, name);
-        node->setData(0, ValueRole, row.at(0));
-        node->setIcon(0, icon);
-        nodes << node;
+        nodes << new ValueNode(name, row.at(0), icon);
     }
     // added at once: one by one a tree of many thousand nodes takes seconds
     if (QTreeWidgetItem *r = root()) {
