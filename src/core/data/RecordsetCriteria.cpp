@@ -396,7 +396,10 @@ std::shared_ptr<const std::vector<quint32>> textRanks(const ColumnData &col, con
     };
     std::vector<quint32> order(texts.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
+    // texts met in their order already (codes that grow with time) are not sorted again
+    const auto less = [&](quint32 a, quint32 b) { return compare(a, b) < 0; };
+    if (!std::is_sorted(order.begin(), order.end(), less))
+        std::sort(order.begin(), order.end(), less);
     std::vector<quint32> rankOfText(texts.size());
     quint32 rank = 0;
     for (size_t k = 0; k < order.size(); ++k) {
@@ -575,10 +578,14 @@ void sortRows(const QString &sort, const RecordsetData &d, std::vector<int> &row
             return !a.held;
         return whole ? a.whole < b.whole : a.value < b.value;
     };
-    if (k.desc)
-        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed &a, const Keyed &b) { return before(b, a); });
-    else
+    // rows read in the order asked for (a statement's own order) are kept as they are
+    if (k.desc) {
+        const auto after = [&](const Keyed &a, const Keyed &b) { return before(b, a); };
+        if (!std::is_sorted(keyed.begin(), keyed.end(), after))
+            std::stable_sort(keyed.begin(), keyed.end(), after);
+    } else if (!std::is_sorted(keyed.begin(), keyed.end(), before)) {
         std::stable_sort(keyed.begin(), keyed.end(), before);
+    }
     for (size_t i = 0; i < keyed.size(); ++i)
         rows[i] = keyed[i].row;
 }

@@ -85,7 +85,7 @@ public:
             Chunk &c = m_chunks.back();
             if (c.size + n <= c.cap) [[likely]] {
                 const size_t at = ((m_chunks.size() - 1) << Shift) | c.size;
-                std::memcpy(static_cast<void *>(c.data + c.size), p, n * sizeof(T));
+                copy(c.data + c.size, p, n);
                 c.size += n;
                 m_size += n;
                 return at;
@@ -96,6 +96,41 @@ public:
     const T *run(size_t at) const { return m_chunks[at >> Shift].data + (at & (kChunk - 1)); }
 
 private:
+    // a short run of bytes (a code, a date) copied in two overlapping moves rather than by a call
+    static void copy(T *to, const T *from, size_t n)
+    {
+        if constexpr (sizeof(T) == 1) {
+            const auto both = [&](auto word) {
+                using W = decltype(word);
+                W head, tail;
+                std::memcpy(&head, from, sizeof(W));
+                std::memcpy(&tail, from + n - sizeof(W), sizeof(W));
+                std::memcpy(to, &head, sizeof(W));
+                std::memcpy(to + n - sizeof(W), &tail, sizeof(W));
+            };
+            if (n >= 8 && n <= 16) {
+                both(quint64());
+                return;
+            }
+            if (n >= 4 && n < 8) {
+                both(quint32());
+                return;
+            }
+            if (n < 4) {
+                for (size_t i = 0; i < n; ++i)
+                    to[i] = from[i];
+                return;
+            }
+            if (n <= 32) {
+                struct W16 {
+                    quint64 a, b;
+                };
+                both(W16());
+                return;
+            }
+        }
+        std::memcpy(static_cast<void *>(to), from, n * sizeof(T));
+    }
     Q_NEVER_INLINE size_t appendRunGrowing(const T *p, size_t n)
     {
         if (m_chunks.empty() || (m_chunks.back().size > 0 && m_chunks.back().size + n > kChunk)) {

@@ -287,13 +287,16 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
         default: return qHash(data.get(r).toString()) | 1;
         }
     };
-    std::vector<size_t> hash(size_t(stored), 0);
+    // every shown row's hash, where the values' texts do not follow their lengths; else each row's
+    // is worked out as the widest are taken, which stops at `most` values
+    std::vector<size_t> hash;
     QSet<size_t> seen;
     // adds the row's text unless its value was added; false once `most` values are in
     const auto add = [&](int viewRow) {
         if (seen.size() >= most)
             return false;
-        const size_t h = hash[size_t(view[size_t(viewRow)])];
+        const int r = view[size_t(viewRow)];
+        const size_t h = hash.empty() ? hashOf(r) : hash[size_t(r)];
         if (!seen.contains(h)) {
             seen.insert(h);
             texts.append(shown(viewRow, column));
@@ -304,6 +307,7 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
         && data.kind() != ColumnData::Text;
     if (col.translate || mixed) {
         // shown texts that do not follow the stored value's length: each value held, when they are few
+        hash.assign(size_t(stored), 0);
         for (int r = 0; r < stored; ++r)
             if (shownRow(r))
                 hash[size_t(r)] = hashOf(r);
@@ -345,10 +349,6 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
     // the longest first, then those one shorter (wide glyphs can make up a character), taken in the
     // view's order
     const int shortest = qMax(0, longest - 1);
-    if (!col.translate)
-        for (int r = 0; r < stored; ++r)
-            if (length[size_t(r)] >= shortest)
-                hash[size_t(r)] = hashOf(r);
     for (int band = longest; band >= shortest; --band)
         for (int v = 0; v < rows; ++v)
             if (length[size_t(view[size_t(v)])] == band && !add(v))
