@@ -951,9 +951,16 @@ bool Recordset::addLookupField(const QString &name, const QString &keyField, con
         }
         match[size_t(r)] = *hit;
     }
+    // each value stored once, at the first row that takes it
     ColumnData added;
+    std::vector<int> firstOf(size_t(table.d->rowCount()), -1);
     for (int r = 0; r < rows; ++r) {
         const int t = match[size_t(r)];
+        if (firstOf[size_t(t)] >= 0) {
+            added.appendSame(firstOf[size_t(t)]);
+            continue;
+        }
+        firstOf[size_t(t)] = r;
         if (values.isNull(t)) {
             added.appendNull();
         } else if (values.kind() == ColumnData::Text) {

@@ -262,6 +262,16 @@ public:
         m_spans.push_back({len ? quint32(m_bytes.appendRun(bytes, size_t(len))) : 0u, quint32(len)});
     }
     void appendNull();
+    // appends the value of an earlier row (a text shares its bytes)
+    void appendSame(int row)
+    {
+        if (m_kind == Text && !m_null[size_t(row)]) {
+            m_null.push_back(false);
+            m_spans.push_back(m_spans[size_t(row)]);
+            return;
+        }
+        append(get(row));
+    }
     // a real as a recordset keeps it: to the ten-thousandth
     static double roundMoney(double v) { return std::round(v * 10000.0) / 10000.0; }
     bool isNull(int row) const { return m_null[size_t(row)]; }
