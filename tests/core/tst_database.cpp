@@ -967,6 +967,14 @@ void TstDatabase::recordsetFiguresAsTheDatabase()
     Recordset r = c.query("select * from N");
     QCOMPARE(rows(r.distinctValues({"Name", "Kind"})),
              rows(sqlRows(c.query("select distinct Name, Kind from N order by Name, Kind"))));
+    // one field: its values in the database's order, a null first
+    const auto firsts = [](const QList<QVariantList> &values) {
+        QStringList out;
+        for (const QVariantList &v : values)
+            out << (v.at(0).isNull() ? u"null"_s : v.at(0).toString().toCaseFolded().trimmed());
+        return out;
+    };
+    QCOMPARE(firsts(r.distinctValues({"Name"})), firsts(sqlRows(c.query("select distinct Name, 0 from N order by Name"))));
     QCOMPARE(r.distinctCount({"Name", "Bill"}), c.scalar("select count(*) from (select distinct Name, Bill from N) x").toInt());
     QCOMPARE(r.sum("Amount").toString(), c.scalar("select sum(Amount) from N").toString());
     r.setFilter("Kind=1");

@@ -887,7 +887,9 @@ std::vector<int> firstOfEach(const RecordsetData &d, const std::vector<int> &row
         }
     }
     if (!mixed) {
-        if (ordered)
+        if (ordered && cols.size() == 1 && d.cols[size_t(cols[0])].kind() == ColumnData::Text)
+            RecordsetCriteria::sortDistinctTexts(d.cols[size_t(cols[0])], first);
+        else if (ordered)
             RecordsetCriteria::sortRows(fields.join(u','), d, first);
         return first;
     }

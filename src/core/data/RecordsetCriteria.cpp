@@ -542,6 +542,34 @@ bool sortByRanks(std::vector<SortKey> &keys, const RecordsetData &d, std::vector
 }
 }
 
+void sortDistinctTexts(const ColumnData &col, std::vector<int> &rows)
+{
+    const auto text = std::stable_partition(rows.begin(), rows.end(), [&](int r) { return col.isNull(r); });
+    const size_t n = size_t(rows.end() - text);
+    std::vector<std::string> keys(n);
+    bool ascii = true;
+    for (size_t k = 0; ascii && k < n; ++k) {
+        const QByteArrayView t = col.textAt(text[qsizetype(k)]);
+        ascii = Collation::asciiSortKey(t.data(), int(t.size()), keys[k]);
+    }
+    std::vector<quint32> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    const auto less = [&](quint32 a, quint32 b) {
+        if (ascii)
+            return keys[a] < keys[b];
+        const QByteArrayView x = col.textAt(text[qsizetype(a)]), y = col.textAt(text[qsizetype(b)]);
+        return Collation::compareUtf8(x.data(), int(x.size()), y.data(), int(y.size())) < 0;
+    };
+    // values met in their order already (codes that grow with time) are not sorted again
+    if (std::is_sorted(order.begin(), order.end(), less))
+        return;
+    std::sort(order.begin(), order.end(), less);
+    std::vector<int> sorted(n);
+    for (size_t k = 0; k < n; ++k)
+        sorted[k] = text[qsizetype(order[k])];
+    std::copy(sorted.begin(), sorted.end(), text);
+}
+
 void sortRows(const QString &sort, const RecordsetData &d, std::vector<int> &rows)
 {
     std::vector<SortKey> keys = sortKeys(sort, d, rows);

@@ -17,4 +17,6 @@ using RowOrder = std::function<bool(int a, int b)>;
 RowOrder sortOrder(const QString &sort, const RecordsetData &d, const std::vector<int> &rows);
 // the rows sorted by the sort list, stably
 void sortRows(const QString &sort, const RecordsetData &d, std::vector<int> &rows);
+// rows of a text column holding distinct values (as the database compares) put in its order, a null first
+void sortDistinctTexts(const ColumnData &col, std::vector<int> &rows);
 }
