@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <cmath>
+#include <array>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -292,11 +293,15 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
     std::vector<size_t> hash;
     QSet<size_t> seen;
     // adds the row's text unless its value was added; false once `most` values are in
+    size_t last = 0;   // the value just taken: runs of one value are common
     const auto add = [&](int viewRow) {
         if (seen.size() >= most)
             return false;
         const int r = view[size_t(viewRow)];
         const size_t h = hash.empty() ? hashOf(r) : hash[size_t(r)];
+        if (h == last && !seen.isEmpty())
+            return true;
+        last = h;
         if (!seen.contains(h)) {
             seen.insert(h);
             texts.append(shown(viewRow, column));
@@ -340,12 +345,26 @@ QStringList RecordsetModel::widestTexts(int column, int most) const
             longest = qMax(longest, n);
         }
     };
+    // a number's length kept for the values met most lately: a column holds few amounts many times
+    struct Kept {
+        double value;
+        int length = -1;
+    };
+    std::array<Kept, 256> kept{};
+    const auto numberLength = [&](double v) {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        Kept &k = kept[size_t((bits * 0x9E3779B97F4A7C15ull) >> 56)];
+        if (k.length < 0 || std::memcmp(&k.value, &v, sizeof v) != 0)
+            k = {v, shape.length(v)};
+        return k.length;
+    };
     if (data.kind() == ColumnData::Text)
         measure([&](int r) { return textLength(data.textAt(r)); });
     else if (data.kind() == ColumnData::Int)
-        measure([&](int r) { return shape.length(double(data.intAt(r))); });
+        measure([&](int r) { return numberLength(double(data.intAt(r))); });
     else
-        measure([&](int r) { return shape.length(data.realAt(r)); });
+        measure([&](int r) { return numberLength(data.realAt(r)); });
     // the longest first, then those one shorter (wide glyphs can make up a character), taken in the
     // view's order
     const int shortest = qMax(0, longest - 1);
