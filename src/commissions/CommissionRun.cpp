@@ -392,7 +392,7 @@ private:
         std::vector<QString> made;            // by id, made where asked for
         std::vector<bool> isMade;
     };
-    mutable std::unique_ptr<Texts> m_texts[Width];   // null for a column of other texts
+    std::unique_ptr<Texts> m_texts[Width];   // null for a column of other texts
 };
 
 // f merged into e: quantities summed, times widened (a non-positive e takes f's times)
