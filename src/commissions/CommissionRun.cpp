@@ -52,6 +52,11 @@ public:
     static constexpr int Width = 13;
     enum Column { Bill, BillCode, Emp, Hand, Kind, Item, Qty, Start, End, Name, PriceType, CardMode, OrderKey };
 
+    Selection()
+    {
+        for (Column c : {Emp, Hand, Item, Name, CardMode})
+            m_texts[c] = std::make_unique<Texts>();
+    }
     void read(Database &db, const QString &sql, const QVariantList &params)
     {
         int at[Width] = {};
@@ -65,6 +70,9 @@ public:
                     at[c] = row.column(QStringView(names[c]));
                 found = true;
             }
+            for (const std::unique_ptr<Texts> &texts : m_texts)
+                if (texts)
+                    texts->ofRow.push_back(-1);
             for (int c = 0; c < Width; ++c) {
                 Cell &v = newCell();
                 if (at[c] < 0)
@@ -79,8 +87,21 @@ public:
                     break;
                 case SqlValue::Utf8: {
                     const QByteArrayView t = row.utf8(at[c]);
-                    v.text = keep(t);
                     v.len = quint32(t.size());
+                    if (Texts *texts = m_texts[c].get()) {
+                        // a repeated code or name: its bytes kept once, the row naming it by number
+                        const std::string_view key(t.data(), size_t(t.size()));
+                        auto it = texts->ids.find(key);
+                        if (it == texts->ids.end()) {
+                            v.text = keep(t);
+                            it = texts->ids.emplace(std::string_view(v.text, v.len), int(texts->keys.size())).first;
+                            texts->keys.push_back(it->first);
+                        }
+                        v.text = it->first.data();
+                        texts->ofRow.back() = it->second;
+                    } else {
+                        v.text = keep(t);
+                    }
                     break;
                 }
                 case SqlValue::Null:
@@ -140,11 +161,11 @@ public:
         // each key of each row as its kind and a number where the keys hold nothing, integers or texts
         // (a text by its rank, in the collation's order or by its bytes): rows then compare number by
         // number rather than cell by cell
-        std::vector<qint64> key(static_cast<size_t>(n) * K);
+        const auto key = std::make_unique_for_overwrite<qint64[]>(static_cast<size_t>(n) * K);   // each one set below
         bool plain = true;
         for (int k = 0; k < K && plain; ++k) {
             const auto [c, ranks] = keys[k];
-            const std::vector<int> byBytes = ranks ? std::vector<int>() : ranked(c, false);
+            std::vector<int> byBytes;   // ranked where the column holds a text
             for (int r = 0; r < n && plain; ++r) {
                 const Cell &v = cell(r, c);
                 qint64 &to = key[size_t(r) * K + size_t(k)];
@@ -154,7 +175,11 @@ public:
                     plain = v.i > std::numeric_limits<qint64>::min() / 2 && v.i < std::numeric_limits<qint64>::max() / 2;
                     to = v.i;
                     break;
-                case SqlValue::Utf8: to = std::numeric_limits<qint64>::max() / 2 + (ranks ? (*ranks)[size_t(r)] : byBytes[size_t(r)]); break;
+                case SqlValue::Utf8:
+                    if (!ranks && byBytes.empty())
+                        byBytes = ranked(c, false);
+                    to = std::numeric_limits<qint64>::max() / 2 + (ranks ? (*ranks)[size_t(r)] : byBytes[size_t(r)]);
+                    break;
                 default: plain = false;
                 }
             }
@@ -184,14 +209,20 @@ public:
         const int n = rows();
         std::unordered_map<std::string_view, int> ids;
         std::vector<std::string_view> texts;
-        std::vector<int> idOf(static_cast<size_t>(n), -1);
-        for (int r = 0; r < n; ++r)
-            if (const Cell &v = cell(r, c); v.kind == SqlValue::Utf8) {
-                const auto [it, added] = ids.try_emplace(std::string_view(v.text, v.len), int(texts.size()));
-                if (added)
-                    texts.push_back(it->first);
-                idOf[size_t(r)] = it->second;
-            }
+        std::vector<int> idOf;
+        const Texts *kept = m_texts[c].get();
+        if (kept) {
+            texts = kept->keys;
+        } else {
+            idOf.assign(static_cast<size_t>(n), -1);
+            for (int r = 0; r < n; ++r)
+                if (const Cell &v = cell(r, c); v.kind == SqlValue::Utf8) {
+                    const auto [it, added] = ids.try_emplace(std::string_view(v.text, v.len), int(texts.size()));
+                    if (added)
+                        texts.push_back(it->first);
+                    idOf[size_t(r)] = it->second;
+                }
+        }
         std::vector<int> ranks;
         if (collation) {
             ranks = Collation::ranksUtf8(texts);
@@ -206,10 +237,11 @@ public:
             for (size_t k = 0; k < byText.size(); ++k)
                 ranks[size_t(byText[k])] = int(k);
         }
-        std::vector<int> out(static_cast<size_t>(n), 0);
-        for (int r = 0; r < n; ++r)
-            if (idOf[size_t(r)] >= 0)
-                out[size_t(r)] = ranks[size_t(idOf[size_t(r)])];
+        std::vector<int> out(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r) {
+            const int id = kept ? kept->ofRow[storageRow(r)] : idOf[size_t(r)];
+            out[size_t(r)] = id >= 0 ? ranks[size_t(id)] : 0;
+        }
         return out;
     }
     // compared as stored, as Recordset::sameAt does
@@ -219,7 +251,7 @@ public:
         if (x.kind == SqlValue::Null || y.kind == SqlValue::Null)
             return x.kind == y.kind;
         if (x.kind == SqlValue::Utf8 && y.kind == SqlValue::Utf8)
-            return bytes(x) == bytes(y);
+            return m_texts[c] ? x.text == y.text : bytes(x) == bytes(y);   // a kept text's bytes are held once
         if (x.kind == SqlValue::Integer && y.kind == SqlValue::Integer)
             return x.i == y.i;
         if ((x.kind == SqlValue::Integer || x.kind == SqlValue::Real) && (y.kind == SqlValue::Integer || y.kind == SqlValue::Real))
@@ -232,10 +264,19 @@ public:
         switch (v.kind) {
         case SqlValue::Utf8: {
             // codes and names repeat: each distinct text made once, its rows sharing it
-            const auto [it, added] = m_texts.try_emplace(std::string_view(v.text, v.len));
-            if (added)
-                it->second = QString::fromUtf8(bytes(v));
-            return it->second;
+            if (Texts *texts = m_texts[c].get()) {
+                const size_t id = size_t(texts->ofRow[storageRow(r)]);
+                if (texts->made.size() < texts->keys.size()) {
+                    texts->made.resize(texts->keys.size());
+                    texts->isMade.resize(texts->keys.size());
+                }
+                if (!texts->isMade[id]) {
+                    texts->made[id] = QString::fromUtf8(bytes(v));
+                    texts->isMade[id] = true;
+                }
+                return texts->made[id];
+            }
+            return QString::fromUtf8(bytes(v));
         }
         case SqlValue::Null: return QString();
         case SqlValue::Integer: return QString::number(v.i);
@@ -318,9 +359,10 @@ private:
         m_used = n > BytesPerBlock ? BytesPerBlock : m_used + n;
         return at;
     }
+    size_t storageRow(int r) const { return size_t(m_order.empty() ? r : m_order[size_t(r)]); }
     const Cell &cell(int r, Column c) const
     {
-        const size_t k = size_t(m_order.empty() ? r : m_order[size_t(r)]) * Width + size_t(c);
+        const size_t k = storageRow(r) * Width + size_t(c);
         return m_cells[k / CellsPerBlock][k % CellsPerBlock];
     }
     static QByteArrayView bytes(const Cell &v) { return QByteArrayView(v.text, qsizetype(v.len)); }
@@ -342,7 +384,15 @@ private:
     std::vector<QVariant> m_others;
     std::deque<QByteArray> m_converted;   // times made from other values (kept in place)
     std::vector<int> m_order;             // the rows read, in group order
-    mutable std::unordered_map<std::string_view, QString> m_texts;   // the texts made, by their bytes
+    // the texts of a column of codes or names, each distinct one once
+    struct Texts {
+        std::unordered_map<std::string_view, int> ids;
+        std::vector<std::string_view> keys;   // by id, in the order first read
+        std::vector<int> ofRow;               // each stored row's id, -1 for no text
+        std::vector<QString> made;            // by id, made where asked for
+        std::vector<bool> isMade;
+    };
+    std::unique_ptr<Texts> m_texts[Width];   // null for a column of other texts
 };
 
 // f merged into e: quantities summed, times widened (a non-positive e takes f's times)
@@ -482,13 +532,17 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
                 return false;
         return true;
     };
+    QString lastEmp;
     for (int r = 0; r < total;) {
         const QString emp = rows.text(r, Selection::Emp);
         ctx.billCode = rows.utf8(r, Selection::BillCode);
-        const auto tech = ctx.technicians.constFind(emp);
-        ctx.empName = (tech == ctx.technicians.constEnd() ? u"(未找到)"_s
-                                                          : tech->name + (tech->left ? u"(离职)"_s : QString()))
-                          .toUtf8();
+        if (r == 0 || emp != lastEmp) {   // a technician's groups come one after another
+            const auto tech = ctx.technicians.constFind(emp);
+            ctx.empName = (tech == ctx.technicians.constEnd() ? u"(未找到)"_s
+                                                              : tech->name + (tech->left ? u"(离职)"_s : QString()))
+                              .toUtf8();
+            lastEmp = emp;
+        }
         ctx.clockKind = rows.integer(r, Selection::Kind);
         const QString priceKind = priceKindText(rows.integer(r, Selection::PriceType), rows.text(r, Selection::CardMode));
         ctx.beginGroup(emp);

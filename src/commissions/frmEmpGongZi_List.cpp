@@ -226,8 +226,7 @@ void frmEmpGongZi_List::nodeClick(QTreeWidgetItem *node)
             setToolEnabled(u"lock"_s, false);
             m_grid->setCaption(u"全部子表 提成记录明细"_s);
         }
-        if (!m_rowsLoaded)
-            loadSubTableRows();
+        holdRowsOf(m_subId);
         buildRowFilter(m_subId);
         showRowSums();
     } catch (const DbError &e) {
@@ -236,13 +235,18 @@ void frmEmpGongZi_List::nodeClick(QTreeWidgetItem *node)
     m_allowEdit->setChecked(false);
 }
 
-void frmEmpGongZi_List::loadSubTableRows()
+void frmEmpGongZi_List::loadSubTableRows(int subTableId)
 {
-    Recordset rs = DBConn().queryEditable(u"select EmpGongZi_OrderList.*"_s + kRowsFrom, u"EmpGongZi_OrderList"_s,
-                                          u"ID"_s, {sheet()});
+    QString sql = u"select EmpGongZi_OrderList.*"_s + kRowsFrom;
+    QVariantList params{sheet()};
+    if (subTableId != 0) {
+        sql += u" and EmpGongZi_OrderList.SourceID=?"_s;
+        params << subTableId;
+    }
+    Recordset rs = DBConn().queryEditable(sql, u"EmpGongZi_OrderList"_s, u"ID"_s, params);
     rs.setSort(u"EmpCode,BillCode,PriceName"_s);
     m_grid->setRecordset(rs);
-    m_rowsLoaded = true;
+    m_loadedScope = subTableId;
     for (int i = 0; i < 2; ++i) {
         m_boxes[i]->clear();
         m_boxes[i]->addItem(kAll);
@@ -257,6 +261,20 @@ void frmEmpGongZi_List::loadSubTableRows()
             m_boxes[1]->addItem(r.text(u"PriceName"_s));
     m_boxes[0]->setCurrentIndex(0);
     m_boxes[1]->setCurrentIndex(0);
+}
+
+// the sheet's rows read where they are not all held and another scope is asked for; once held, a
+// technician or item typed in its box stays
+void frmEmpGongZi_List::holdRowsOf(int subTableId)
+{
+    if (m_loadedScope == 0 || m_loadedScope == subTableId)
+        return;
+    const bool held = m_loadedScope > 0;
+    const QString typed[] = {m_boxes[0]->currentText(), m_boxes[1]->currentText()};
+    loadSubTableRows();
+    if (held)
+        for (int i = 0; i < 2; ++i)
+            m_boxes[i]->setCurrentText(typed[i]);
 }
 
 bool frmEmpGongZi_List::counts(const QComboBox *box)
@@ -330,9 +348,10 @@ bool frmEmpGongZi_List::isSubTableLocked() const
 
 void frmEmpGongZi_List::filterClicked()
 {
-    if (!m_rowsLoaded)
+    if (m_loadedScope < 0)
         return;
     try {
+        holdRowsOf(m_subId);
         buildRowFilter(m_subId);
         showRowSums();
     } catch (const DbError &e) {
@@ -396,7 +415,7 @@ void frmEmpGongZi_List::editRow()
         return;
     Windows::open(u"frmEmpGongZi_TCEdit"_s, Windows::Modal, this);
     try {
-        loadSubTableRows();
+        loadSubTableRows(m_subId);
         buildRowFilter(m_subId);
     } catch (const DbError &e) {
         errorBox(u"读取提成记录出错"_s, e.text());
@@ -567,7 +586,7 @@ void frmEmpGongZi_List::reloadRows(bool withSums)
     try {
         m_boxes[0]->setCurrentIndex(0);
         m_boxes[1]->setCurrentIndex(0);
-        loadSubTableRows();
+        loadSubTableRows(m_subId);
         buildRowFilter(m_subId);
         if (withSums)
             showRowSums();

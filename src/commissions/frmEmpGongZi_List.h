@@ -23,15 +23,16 @@ public:
 
     void loadSubTableTree();
     void nodeClick(QTreeWidgetItem *node);
-    // every commission row of the sheet, sorted; the technician and item boxes back on "(全部)"
-    void loadSubTableRows();
+    // every commission row of the sheet, or of one sub-table (the others read when a node asks for
+    // them), sorted; the technician and item boxes back on "(全部)"
+    void loadSubTableRows(int subTableId = 0);
     void buildRowFilter(int subTableId);
     void showRowSums();
     bool isSubTableLocked() const;
 
     int sheetKind() const { return m_sheetKind; }
     int selectedSubTable() const { return m_subId; }
-    bool rowsLoaded() const { return m_rowsLoaded; }
+    bool rowsLoaded() const { return m_loadedScope >= 0; }
 
     DataGrid *grid() const { return m_grid; }
     QTreeWidget *tree() const { return m_tree; }
@@ -58,6 +59,7 @@ private:
     void addRecords();
     void runCommission();
     void reloadRows(bool withSums);
+    void holdRowsOf(int subTableId);
     QTreeWidgetItem *selectedNode() const;
     static QString nodeText(const QString &name, const QVariant &start, const QVariant &end);
 
@@ -71,6 +73,6 @@ private:
     int m_sheetKind = 0;
     int m_subId = 0;
     int m_nodeIndex = -1;
-    bool m_rowsLoaded = false;
+    int m_loadedScope = -1;   // the rows held: none (-1), the whole sheet (0) or one sub-table
     std::unique_ptr<Progress> m_progress;
 };

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void deleteWithRows();
     void deleteRefusedWhileCounted();
     void renameAndRun();
+    void sheetRowsAfterRun();
     void addDialog();
     void addDialogClosedWithoutRows();
     void addDialogByKeys();
@@ -202,6 +203,39 @@ void TstSubTables::renameAndRun()
     click(u"SumTC"_s);
     QCOMPARE(Messages::shown().at(Messages::shown().size() - 2).text, u"该子表已有提成记录，重新统计会将先前记录删除,是否继续？"_s);
     QCOMPARE(TestDb::rows(u"select count(*) from EmpGongZi_OrderList"_s), QStringList{u"1"_s});
+}
+
+// a run reads back its own sub-table's rows; the root and the other sub-table then show theirs
+void TstSubTables::sheetRowsAfterRun()
+{
+    Database &db = DBConn();
+    for (const auto &[sub, emp] : {std::pair{m_s1, u"001"_s}, std::pair{m_s1, u"002"_s}, std::pair{m_s2, u"002"_s}})
+        db.exec(u"insert into EmpGongZi_OrderList (SourceID, EmpCode, PriceName, ItemNum, ChangeItemNum, EmpSumMoney) "
+                "values (?, ?, '外来', 1, 1, 5)"_s,
+                {sub, emp});
+    const int ticket = int(db.insertIdentity(u"insert into Center_Bills (HandCode) values ('A1')"_s));
+    db.exec(u"insert into Center_Orders (SourceId, EmpCode, HandCode, PriceID, ItemNum, WorkSele, ModiTime) values "
+            "(?, '002', 'A1', 'P01', 2, 1, '2024-05-02 09:00:00')"_s,
+            {ticket});
+    openSheet();
+    clickNode(2);
+    QCOMPARE(w->grid()->rowCount(), 1);
+    Messages::script({Messages::AnsYes, Messages::AnsYes});
+    click(u"SumTC"_s);
+    QCOMPARE(w->grid()->rowCount(), 2);   // the manual row and the run's
+    QCOMPARE(w->grid()->column(u"提成金额"_s).footerText, u"105.00"_s);
+    // a technician typed before the root is clicked narrows the whole sheet's rows
+    w->filterBox(0)->setCurrentText(u"002"_s);
+    clickNode(0);
+    QCOMPARE(w->filterBox(0)->currentText(), u"002"_s);
+    QCOMPARE(w->grid()->rowCount(), 3);
+    QCOMPARE(w->grid()->column(u"提成金额"_s).footerText, u"110.00"_s);
+    w->filterBox(0)->setCurrentIndex(0);
+    w->filterButton()->click();
+    QCOMPARE(w->grid()->rowCount(), 4);
+    clickNode(1);
+    QCOMPARE(w->grid()->rowCount(), 2);
+    QCOMPARE(w->grid()->column(u"提成金额"_s).footerText, u"10.00"_s);
 }
 
 void TstSubTables::addDialog()
