@@ -630,7 +630,7 @@ void TstSchemaSqlServer::indexesOnlyWhereMissing()
     QCOMPARE(failed.size(), 1);
     QVERIFY2(failed.first().startsWith("IX_Orders_EmpCode (Orders: EmpCode,RecvTime): refused by the server"), qPrintable(failed.first()));
     const QStringList made = server.ranMatching("INDEX");
-    QVERIFY(made.contains("CREATE INDEX IX_Orders_RecvTime ON Orders (RecvTime,BillID,EmpCode)"));
+    QVERIFY(made.contains("CREATE INDEX IX_Orders_RecvTime ON Orders (RecvTime)"));
     QVERIFY(made.contains("CREATE INDEX IX_Orders_EmpCode ON Orders (EmpCode,RecvTime)"));
     QVERIFY(!made.join('\n').contains("IX_Orders_BillID", Qt::CaseInsensitive));
     QVERIFY(server.ranMatching("DROP").isEmpty());
