@@ -38,6 +38,26 @@ QDateTime timeOf(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
+    // the stored form read by its digits: the format parser costs more than the rule itself
+    const QString s = v.toString();
+    auto digits = [&s](int at, int n) {
+        int out = 0;
+        for (int i = at; i < at + n; ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            out = out * 10 + (c - u'0');
+        }
+        return out;
+    };
+    if (s.size() >= 19 && s.at(4) == u'-' && s.at(7) == u'-' && (s.at(10) == u' ' || s.at(10) == u'T') && s.at(13) == u':'
+        && s.at(16) == u':') {
+        const int y = digits(0, 4);
+        const QDate d(y, digits(5, 2), digits(8, 2));
+        const QTime t(digits(11, 2), digits(14, 2), digits(17, 2));
+        if (y >= 0 && d.isValid() && t.isValid())
+            return QDateTime(d, t);
+    }
     return QDateTime::fromString(v.toString().left(19).replace(u'T', u' '), ServerTime::kFormat);
 }
 

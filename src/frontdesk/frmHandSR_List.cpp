@@ -245,12 +245,8 @@ void frmHandSR_List::buildTree()
         for (const QString &s : States)
             m_tree->addNode(s, s);
     } else {
-        const QString field = QString::fromLatin1(TagGroupFields[m_groupIndex]);
-        attempt(u"查询时出现错误，原因："_s, [&] {
-            m_tree->addValues(u"select distinct "_s + field + u" From Hand_Send_Recv"_s + m_where.where()
-                                  + u" Order by "_s + field,
-                              m_where.params);
-        });
+        // the values of the rows just read, not read again
+        m_tree->addValuesOf(m_grid->recordset(), QString::fromLatin1(TagGroupFields[m_groupIndex]));
     }
     if (root->childCount() > 0)
         m_tree->scrollToItem(root->child(0));

@@ -11,6 +11,9 @@
 #include <QHash>
 #include <array>
 #include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +97,12 @@ QStringList keysOf(const FigureMap &m, bool periodKeysOnly)
             out << key;
     return out;
 }
+
+// hashes a tag's bytes, found by a view of them
+struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 struct PayMethod {
     QString name, kind;
@@ -235,15 +244,68 @@ int run(const Input &input, ProgressReport *progress)
             f.w[2][0] += Money::fromUnits(year * Money::unitsPerYuan);
             f.seen[0] = f.seen[0] || key;
         };
-        Recordset tags = db.query(u"Select x.H,"_s + figures + u",Sum(x.N) From (Select o.HandCode As H,"_s + positiveFigures
-                                      + u",Count(*) As N From Bills b Cross Join Orders o Where b.RecvTime>=? And b.RecvTime<=?"
-                                        " And o.BillID=b.BillID And o.RecvTime>=? And o.RecvTime<=?"
-                                        " Group By b.RecvTime,b.BillID,o.HandCode) x Group By "_s
-                                      + d.bytewise(u"x.H"_s),
-                                  windows + reach);
+        // each tag's pairs: the tag (null apart), the pairs in the period, the month and the year, a
+        // line in the key window at all, and the lines read
+        struct TagPairs {
+            QString tag;
+            bool null = false;
+            qint64 period = 0, month = 0, year = 0, lines = 0;
+            bool key = false;
+        };
+        QList<TagPairs> tags;
+        const QString pairs = u"Select o.HandCode As H,"_s + positiveFigures
+                              + u",Count(*) As N From Bills b Cross Join Orders o Where b.RecvTime>=? And b.RecvTime<=?"
+                                " And o.BillID=b.BillID And o.RecvTime>=? And o.RecvTime<=?"
+                                " Group By b.RecvTime,b.BillID,o.HandCode"_s;
+        if (d.isSqlite()) {
+            // the embedded database would group the pairs by sorting them all: they are summed here by
+            // the tag's own bytes, the times compared as stored
+            auto stored = [](const QDateTime &t) { return t.toString(u"yyyy-MM-dd HH:mm:ss"_s).toStdString(); };
+            const std::string period = stored(windows.at(0).toDateTime()), month = stored(windows.at(1).toDateTime()),
+                              keys = stored(windows.at(2).toDateTime());
+            std::unordered_map<std::string, qsizetype, BytesHash, std::equal_to<>> byTag;
+            qsizetype nullTag = -1;
+            db.readRows(pairs, reach, [&](const RowView &v) {
+                qsizetype i;
+                if (v.kind(0) == SqlValue::Null) {
+                    if (nullTag < 0) {
+                        nullTag = tags.size();
+                        tags.append(TagPairs{QString(), true});
+                    }
+                    i = nullTag;
+                } else {
+                    const QByteArrayView b = v.utf8(0);
+                    const std::string_view tag(b.data(), size_t(b.size()));
+                    auto it = byTag.find(tag);
+                    if (it == byTag.end()) {
+                        it = byTag.emplace(std::string(tag), tags.size()).first;
+                        tags.append(TagPairs{QString::fromUtf8(b)});
+                    }
+                    i = it->second;
+                }
+                TagPairs &t = tags[i];
+                if (v.kind(1) != SqlValue::Null) {
+                    const QByteArrayView r = v.utf8(1);
+                    const std::string_view last(r.data(), size_t(r.size()));
+                    t.period += last >= period;
+                    t.month += last >= month;
+                    ++t.year;
+                }
+                const QByteArrayView a = v.utf8(2);
+                t.key = t.key || std::string_view(a.data(), size_t(a.size())) >= keys;
+                t.lines += v.integer(3);
+            });
+        } else {
+            Recordset r = db.query(u"Select x.H,"_s + figures + u",Sum(x.N) From ("_s + pairs + u") x Group By "_s
+                                       + d.bytewise(u"x.H"_s),
+                                   windows + reach);
+            for (r.moveFirst(); !r.eof(); r.moveNext())
+                tags.append(TagPairs{r.value(0).toString(), r.value(0).isNull(), r.value(1).toLongLong(), r.value(2).toLongLong(),
+                                     r.value(3).toLongLong(), r.value(5).toLongLong(), r.value(4).toInt() > 0});
+        }
         qint64 reached = 0;
-        for (tags.moveFirst(); !tags.eof(); tags.moveNext())
-            reached += tags.value(5).toLongLong();
+        for (const TagPairs &t : std::as_const(tags))
+            reached += t.lines;
         if (reached == yearLines) {
             // each tag's types (a tag of several types counts for each), compared as the database compares
             QMultiHash<size_t, std::pair<QString, QString>> typesOf;
@@ -255,23 +317,21 @@ int run(const Input &input, ProgressReport *progress)
                 const QByteArray bytes = tag.toUtf8();
                 typesOf.insert(Collation::hashUtf8(bytes.constData(), int(bytes.size())), {tag, t.value(1).toString()});
             }
-            for (tags.moveFirst(); !tags.eof(); tags.moveNext()) {
+            for (const TagPairs &t : std::as_const(tags)) {
                 QStringList types;
-                const QString tag = tags.value(0).toString();
                 // the pairs of a blank tag count no guest; they still tell that the type has lines
-                const bool blank = Collation::equal(tag, QString());
-                if (!tags.value(0).isNull()) {
-                    const QByteArray bytes = tag.toUtf8();
+                const bool blank = Collation::equal(t.tag, QString());
+                if (!t.null) {
+                    const QByteArray bytes = t.tag.toUtf8();
                     const size_t h = Collation::hashUtf8(bytes.constData(), int(bytes.size()));
                     for (auto it = typesOf.constFind(h); it != typesOf.constEnd() && it.key() == h; ++it)
-                        if (Collation::equal(tag, it->first))
+                        if (Collation::equal(t.tag, it->first))
                             types << it->second;
                 }
                 if (types.isEmpty())
                     types << QString();
                 for (const QString &type : std::as_const(types))
-                    add(type, blank ? 0 : tags.value(1).toLongLong(), blank ? 0 : tags.value(2).toLongLong(),
-                        blank ? 0 : tags.value(3).toLongLong(), tags.value(4).toInt() > 0);
+                    add(type, blank ? 0 : t.period, blank ? 0 : t.month, blank ? 0 : t.year, t.key);
             }
         } else {
             const QString type = d.blank(u"HandTypes.TypeName"_s);
