@@ -46,10 +46,12 @@ QString ledgerStamp(const QVariant &v)
     return QDateTime::fromString(t.left(19), u"yyyy-MM-dd HH:mm:ss"_s).toString(u"MM-dd HH:mm"_s);
 }
 
-// the period's money, points and discount rows, each kind by card number, each card's in time order
-struct Ledger {
-    QHash<QString, QList<LedgerLine>> money, points, discounts;
+// a card's money, points and discount rows of the period, each kind in time order
+struct CardLedger {
+    QList<LedgerLine> money, points, discounts;
 };
+// the period's rows by card number
+using Ledger = QHash<QString, CardLedger>;
 
 Ledger readLedger(const QVariantList &period)
 {
@@ -67,22 +69,22 @@ Ledger readLedger(const QVariantList &period)
         for (int k = 0; k < 9; ++k)
             m[k] = Money::fromVariant(rs.value(cols[k]));
         const QString text = ledgerStamp(rs.value(time)) + u'/' + rs.value(code).toString();
-        const QString card = rs.value(cardNo).toString();
+        CardLedger &card = out[rs.value(cardNo).toString()];
         if (!m[0].isZero() || !m[1].isZero() || !m[3].isZero() || !m[4].isZero())
-            out.money[card].append({text, m[0], m[1], m[2], m[3], m[4], m[8]});
+            card.money.append({text, m[0], m[1], m[2], m[3], m[4], m[8]});
         if (!m[5].isZero() || !m[6].isZero())
-            out.points[card].append({text, m[5], m[6], m[7], m[3], m[4], m[8]});
+            card.points.append({text, m[5], m[6], m[7], m[3], m[4], m[8]});
         if (!m[8].isZero())
-            out.discounts[card].append({text, m[0], m[1], m[2], m[3], m[4], m[8]});
+            card.discounts.append({text, m[0], m[1], m[2], m[3], m[4], m[8]});
     }
     return out;
 }
 
-const QList<LedgerLine> &linesOf(const QHash<QString, QList<LedgerLine>> &lines, const QString &cardNo)
+const CardLedger &linesOf(const Ledger &ledger, const QString &cardNo)
 {
-    static const QList<LedgerLine> none;
-    const auto it = lines.constFind(cardNo);
-    return it == lines.constEnd() ? none : it.value();
+    static const CardLedger none;
+    const auto it = ledger.constFind(cardNo);
+    return it == ledger.constEnd() ? none : it.value();
 }
 
 // one section's card counter and grand sums
@@ -109,7 +111,7 @@ public:
     }
     // null amounts are written as null; a text wider than its column fails on either database
     void row(const QString &item, const std::optional<Money> &should, const std::optional<Money> &recv,
-             const std::optional<Money> &price, const QString &label)
+             const std::optional<Money> &price, const SqlValue &label)
     {
         auto v = [](const std::optional<Money> &m) { return m ? SqlValue(m->toDouble()) : SqlValue(); };
         m_insert.runValues({item, v(should), v(recv), v(price), label, m_user, m_stamp, ++m_rows});
@@ -152,7 +154,11 @@ QueryCondition condition(const CardHistoryFilter &f)
 
 QString listSql(const QueryCondition &c)
 {
-    return u"SELECT Card_UseList.*, CardTypes.CardName,Cards.ClientName"_s + HistoryFrom + c.where() + u" Order By RecvTime"_s;
+    // the ledger's columns the list shows, and the ledger row and checkout it names
+    return u"SELECT Card_UseList.CardNo,SuppCardNo,BillCode,Gain_Money,Gain_GiftMoney,Gain_JiFen,Use_CardMoney,"
+           "Use_GiftMoney,Use_JiFen,Use_CardPriceMoney,Use_FreePriceMoney,Use_BrokeMoney,Cu_CardMoney,Cu_GiftMoney,"
+           "Cu_JiFen,RecvUser,RecvTime,ReMark,Card_UseList.ID,BillID, CardTypes.CardName,Cards.ClientName"_s
+        + HistoryFrom + c.where() + u" Order By RecvTime"_s;
 }
 
 QString totalsSql(const QueryCondition &c)
@@ -169,11 +175,10 @@ int BuildCardUsageSummary(const CardHistoryFilter &f, ProgressReport *progress)
     const QString stamp = GetServerTime();
     const QVariantList period{periodText(f.start), periodText(f.end)};
     const Ledger ledger = readLedger(period);
-    const auto &money = ledger.money;
-    const auto &points = ledger.points;
-    const auto &discounts = ledger.discounts;
+    // a card number names one card and its one holder: ordered by both, the distinct rows come
+    // ordered as they are made distinct, not sorted again
     Recordset cards = DBConn().query(u"SELECT distinct Card_UseList.CardNo,Cards.ClientName"_s + HistoryFrom + c.where()
-                                         + u" Order By Card_UseList.CardNo"_s,
+                                         + u" Order By Card_UseList.CardNo,Cards.ClientName"_s,
                                      c.params);
     Transaction tx;
     Staging(u"BillSumRecv"_s).clear();
@@ -186,27 +191,32 @@ int BuildCardUsageSummary(const CardHistoryFilter &f, ProgressReport *progress)
         const QString cardNo = cards.text(u"CardNo"_s);
         const QString label = cardNo + u'-' + cards.text(u"ClientName"_s);
         auto total = [&label](int n) { return QString::number(n) + u". "_s + label; };
+        const CardLedger &lines = linesOf(ledger, cardNo);
+        // each section's label made once for all its rows
+        const QByteArray storedLabel = (label + u"__储值情况"_s).toUtf8(), cardItemLabel = (label + u"__划卡情况"_s).toUtf8(),
+                         giftLabel = (label + u"__赠送情况"_s).toUtf8(), pointLabel = (label + u"__积分情况"_s).toUtf8(),
+                         discountLabel = (label + u"__折扣情况"_s).toUtf8();
 
         Money gain, use, last, items, gifts;
-        for (const LedgerLine &l : linesOf(money, cardNo)) {
+        for (const LedgerLine &l : lines.money) {
             if (!l.cardItems.isZero()) {
-                out.row(l.text + u"划卡:"_s + l.cardItems.toText(2), none, none, l.cardItems, label + u"__划卡情况"_s);
+                out.row(l.text + u"划卡:"_s + l.cardItems.toText(2), none, none, l.cardItems, cardItemLabel);
                 items += l.cardItems;
             }
             if (!l.giftItems.isZero()) {
-                out.row(l.text + u"赠送:"_s + l.giftItems.toText(2), none, none, l.giftItems, label + u"__赠送情况"_s);
+                out.row(l.text + u"赠送:"_s + l.giftItems.toText(2), none, none, l.giftItems, giftLabel);
                 gifts += l.giftItems;
             }
             gain += l.gain;
             use += l.use;
             last = l.after;
-            out.row(l.text, l.after, l.gain, l.use, label + u"__储值情况"_s);
+            out.row(l.text, l.after, l.gain, l.use, storedLabel);
         }
         if (!use.isZero() || !gain.isZero()) {
             stored.after += last;
             stored.gain += gain;
             stored.use += use;
-            out.row(u"储值小计:"_s, none, gain, use, label + u"__储值情况"_s);
+            out.row(u"储值小计:"_s, none, gain, use, storedLabel);
             out.row(total(stored.next()), last, gain, use, TotalLabels[0]);
         }
         if (!items.isZero()) {
@@ -221,28 +231,28 @@ int BuildCardUsageSummary(const CardHistoryFilter &f, ProgressReport *progress)
         }
 
         gain = use = last = Money();
-        for (const LedgerLine &l : linesOf(points, cardNo)) {
+        for (const LedgerLine &l : lines.points) {
             gain += l.gain;
             use += l.use;
             last = l.after;
-            out.row(l.text, l.after, l.gain, l.use, label + u"__积分情况"_s);
+            out.row(l.text, l.after, l.gain, l.use, pointLabel);
         }
         if (!use.isZero() || !gain.isZero()) {
             pointSum.after += last;
             pointSum.gain += gain;
             pointSum.use += use;
-            out.row(u"积分小计:"_s, none, gain, use, label + u"__积分情况"_s);
+            out.row(u"积分小计:"_s, none, gain, use, pointLabel);
             out.row(total(pointSum.next()), last, gain, use, TotalLabels[1]);
         }
 
         use = Money();
-        for (const LedgerLine &l : linesOf(discounts, cardNo)) {
+        for (const LedgerLine &l : lines.discounts) {
             use += l.discount;
-            out.row(l.text, none, none, l.discount, label + u"__折扣情况"_s);
+            out.row(l.text, none, none, l.discount, discountLabel);
         }
         if (!use.isZero()) {
             discountSum.use += use;
-            out.row(u"折扣  小计:"_s, none, none, use, label + u"__折扣情况"_s);
+            out.row(u"折扣  小计:"_s, none, none, use, discountLabel);
             out.row(total(discountSum.next()), none, none, use, TotalLabels[2]);
         }
         bar.step();

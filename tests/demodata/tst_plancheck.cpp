@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("index");
         QTest::addColumn<QString>("scan");
-        QTest::newRow("order lines by business time") << "IX_Orders_RecvTime" << "SCAN Orders";
+        QTest::newRow("order lines by business time") << "IX_Orders_RecvTime,IX_Orders_RecvTime_Lines" << "SCAN Orders";
         QTest::newRow("service orders by time") << "IX_Center_Orders_ModiTime" << "SCAN Center_Orders";
         QTest::newRow("top-ups by card") << "IX_Card_ACList_CardNo" << "SCAN Card_ACList";
         QTest::newRow("tips by checkout") << "IX_XiaoFei_BillId" << "SCAN XiaoFei";
@@ -82,7 +82,8 @@ private Q_SLOTS:
         db.begin();
         {
             Database::EmbeddedOnly own;
-            db.exec(u"DROP INDEX "_s + index);
+            for (const QString &name : index.split(u','))   // an index and those that serve the same reads
+                db.exec(u"DROP INDEX "_s + name);
         }
         const QStringList scans = PlanCheck::fullScans(db, sent);
         db.rollback();

@@ -638,14 +638,18 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             continue;
         cols << c;
     }
+    // a totalled column's figure of each row: each distinct value's number worked out once
+    std::vector<std::vector<int>> valueOf;        // by column, each row's value
+    std::vector<std::vector<double>> figureOf;    // by column, each value's number
+    auto figure = [&](int i, int r) { return figureOf[size_t(i)][size_t(valueOf[size_t(i)][size_t(r)])]; };
     // what a row adds to a column's totals: its value, or the column's total value where the row has one
-    auto totalled = [&](const Column &c, int r) {
-        if (c.totalValue >= 0) {
+    auto totalled = [&](int i, int r) {
+        if (const Column &c = cols.at(i); c.totalValue >= 0) {
             const QVariant t = m_rows.valueAt(r, c.totalValue);
             if (!t.isNull())
                 return t.toDouble();
         }
-        return m_rows.valueAt(r, c.value).toDouble();
+        return figure(i, r);
     };
     // the chart: one bar per row, its value by its label
     struct Chart {
@@ -868,16 +872,24 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     {
         const PlainWidths &plain = plainWidths(body);
         const bool sectionFormats = std::any_of(rowFormats.begin(), rowFormats.end(), [](const QStringList *f) { return f; });
+        valueOf.resize(size_t(ncols));
+        figureOf.resize(size_t(ncols));
         for (int i = 0; i < ncols; ++i) {
             const Column &c = cols.at(i);
-            const Recordset::ValueIds values = m_rows.valueIds(c.value);
+            Recordset::ValueIds values = m_rows.valueIds(c.value);
+            if (c.total) {
+                for (const int first : values.firstRow)
+                    figureOf[size_t(i)].push_back(m_rows.valueAt(first, c.value).toDouble());
+                valueOf[size_t(i)] = std::move(values.ofRow);
+            }
+            const std::vector<int> &valueOfRow = c.total ? valueOf[size_t(i)] : values.ofRow;
             std::vector<QString> &shown = texts[size_t(i)];
             std::vector<int> &of = textOf[size_t(i)];
             of.resize(size_t(rowCount));
             std::vector<int> byValue(values.firstRow.size(), -1);
             QHash<std::pair<int, const QString *>, int> byFormat;
             for (int r = 0; r < rowCount; ++r) {
-                const int value = values.ofRow[size_t(r)];
+                const int value = valueOfRow[size_t(r)];
                 const QString &format = formatOf(r, i);
                 int t = sectionFormats ? byFormat.value({value, &format}, -1) : byValue[size_t(value)];
                 if (t < 0) {
@@ -905,7 +917,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 }
                 of[size_t(r)] = t;
                 if (c.total) {
-                    const double d = totalled(c, r);
+                    const double d = totalled(i, r);
                     magnitude[i] += std::abs(d);
                     negative[i] = negative.at(i) || d < 0;
                 }
@@ -1430,8 +1442,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 const Column &c = cols.at(i);
                 if (!c.total)
                     continue;
-                const double v = totalled(c, r);
-                converts = converts || (c.totalValue >= 0 && std::abs(v - m_rows.valueAt(r, c.value).toDouble()) > 0.00005);
+                const double v = totalled(i, r);
+                converts = converts || (c.totalValue >= 0 && std::abs(v - figure(i, r)) > 0.00005);
                 const bool count = c.countFormat != c.rawFormat && formatOf(r, i) == c.countFormat;
                 const quint8 form = v == 0 ? 0 : count ? 1 : 2;
                 for (Sums *sum : std::as_const(into)) {
