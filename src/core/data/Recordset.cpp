@@ -919,16 +919,21 @@ bool Recordset::addLookupField(const QString &name, const QString &keyField, con
         return false;
     // the table's keys by their collated hash; a key held twice would repeat rows
     QMultiHash<size_t, int> byHash;
+    const auto rowOf = [&](QByteArrayView k, size_t h) {
+        for (auto it = byHash.constFind(h); it != byHash.cend() && it.key() == h; ++it) {
+            const QByteArrayView o = tableKeys.textAt(*it);
+            if (Collation::compareUtf8(k.data(), int(k.size()), o.data(), int(o.size())) == 0)
+                return *it;
+        }
+        return -1;
+    };
     for (int t : table.m_view) {
         if (tableKeys.isNull(t))
             continue;
         const QByteArrayView k = tableKeys.textAt(t);
         const size_t h = Collation::hashUtf8(k.data(), int(k.size()));
-        for (auto it = byHash.constFind(h); it != byHash.cend() && it.key() == h; ++it) {
-            const QByteArrayView o = tableKeys.textAt(*it);
-            if (Collation::compareUtf8(k.data(), int(k.size()), o.data(), int(o.size())) == 0)
-                return false;
-        }
+        if (rowOf(k, h) >= 0)
+            return false;
         byHash.insert(h, t);
     }
     // each key as stored looked up once
@@ -940,13 +945,7 @@ bool Recordset::addLookupField(const QString &name, const QString &keyField, con
         const QByteArrayView k = keys.textAt(r);
         auto hit = found.constFind(k);
         if (hit == found.cend()) {
-            int at = -1;
-            const size_t h = Collation::hashUtf8(k.data(), int(k.size()));
-            for (auto it = byHash.constFind(h); it != byHash.cend() && it.key() == h && at < 0; ++it) {
-                const QByteArrayView o = tableKeys.textAt(*it);
-                if (Collation::compareUtf8(k.data(), int(k.size()), o.data(), int(o.size())) == 0)
-                    at = *it;
-            }
+            const int at = rowOf(k, Collation::hashUtf8(k.data(), int(k.size())));
             if (at < 0)
                 return false;
             hit = found.insert(k, at);

@@ -358,6 +358,40 @@ bool anyWideText(const ColumnData &col, const std::vector<int> &rows)
     return false;
 }
 
+// Texts compared as the database compares: those of ASCII characters (codes, numbers) by keys compared
+// byte by byte, the others by the collation
+class TextOrder {
+public:
+    explicit TextOrder(const std::vector<QByteArrayView> &texts) : m_texts(texts), m_keys(texts.size())
+    {
+        for (size_t k = 0; m_ascii && k < texts.size(); ++k)
+            m_ascii = Collation::asciiSortKey(texts[k].data(), int(texts[k].size()), m_keys[k]);
+    }
+    int operator()(quint32 a, quint32 b) const
+    {
+        if (m_ascii)
+            return m_keys[a].compare(m_keys[b]);
+        const QByteArrayView x = m_texts[a], y = m_texts[b];
+        return Collation::compareUtf8(x.data(), int(x.size()), y.data(), int(y.size()));
+    }
+    // the texts' indexes in order; texts met in their order already (codes that grow with time) are
+    // not sorted again
+    std::vector<quint32> order() const
+    {
+        std::vector<quint32> order(m_texts.size());
+        std::iota(order.begin(), order.end(), 0u);
+        const auto less = [this](quint32 a, quint32 b) { return (*this)(a, b) < 0; };
+        if (!std::is_sorted(order.begin(), order.end(), less))
+            std::sort(order.begin(), order.end(), less);
+        return order;
+    }
+
+private:
+    const std::vector<QByteArrayView> &m_texts;
+    std::vector<std::string> m_keys;
+    bool m_ascii = true;
+};
+
 // Each sorted row's rank in the collation's order of its text (equal texts share a rank, a null
 // ranks first): the collation runs once per distinct text, not for every pair the sort compares.
 // Null when every text is ASCII and `always` is not set: those compare fast enough pair by pair.
@@ -384,22 +418,8 @@ std::shared_ptr<const std::vector<quint32>> textRanks(const ColumnData &col, con
         }
         textOfRow.push_back(*it);
     }
-    // texts of ASCII characters (codes, numbers) order by keys compared byte by byte
-    std::vector<std::string> keys(texts.size());
-    bool ascii = true;
-    for (size_t k = 0; ascii && k < texts.size(); ++k)
-        ascii = Collation::asciiSortKey(texts[k].data(), int(texts[k].size()), keys[k]);
-    auto compare = [&](quint32 a, quint32 b) {
-        if (ascii)
-            return keys[a].compare(keys[b]);
-        return Collation::compareUtf8(texts[a].data(), int(texts[a].size()), texts[b].data(), int(texts[b].size()));
-    };
-    std::vector<quint32> order(texts.size());
-    std::iota(order.begin(), order.end(), 0u);
-    // texts met in their order already (codes that grow with time) are not sorted again
-    const auto less = [&](quint32 a, quint32 b) { return compare(a, b) < 0; };
-    if (!std::is_sorted(order.begin(), order.end(), less))
-        std::sort(order.begin(), order.end(), less);
+    const TextOrder compare(texts);
+    const std::vector<quint32> order = compare.order();
     std::vector<quint32> rankOfText(texts.size());
     quint32 rank = 0;
     for (size_t k = 0; k < order.size(); ++k) {
@@ -545,29 +565,14 @@ bool sortByRanks(std::vector<SortKey> &keys, const RecordsetData &d, std::vector
 void sortDistinctTexts(const ColumnData &col, std::vector<int> &rows)
 {
     const auto text = std::stable_partition(rows.begin(), rows.end(), [&](int r) { return col.isNull(r); });
-    const size_t n = size_t(rows.end() - text);
-    std::vector<std::string> keys(n);
-    bool ascii = true;
-    for (size_t k = 0; ascii && k < n; ++k) {
-        const QByteArrayView t = col.textAt(text[qsizetype(k)]);
-        ascii = Collation::asciiSortKey(t.data(), int(t.size()), keys[k]);
-    }
-    std::vector<quint32> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    const auto less = [&](quint32 a, quint32 b) {
-        if (ascii)
-            return keys[a] < keys[b];
-        const QByteArrayView x = col.textAt(text[qsizetype(a)]), y = col.textAt(text[qsizetype(b)]);
-        return Collation::compareUtf8(x.data(), int(x.size()), y.data(), int(y.size())) < 0;
-    };
-    // values met in their order already (codes that grow with time) are not sorted again
-    if (std::is_sorted(order.begin(), order.end(), less))
-        return;
-    std::sort(order.begin(), order.end(), less);
-    std::vector<int> sorted(n);
-    for (size_t k = 0; k < n; ++k)
-        sorted[k] = text[qsizetype(order[k])];
-    std::copy(sorted.begin(), sorted.end(), text);
+    std::vector<QByteArrayView> texts;
+    texts.reserve(size_t(rows.end() - text));
+    for (auto r = text; r != rows.end(); ++r)
+        texts.push_back(col.textAt(*r));
+    const std::vector<int> held(text, rows.end());
+    const std::vector<quint32> order = TextOrder(texts).order();
+    for (size_t k = 0; k < order.size(); ++k)
+        text[qsizetype(k)] = held[order[k]];
 }
 
 void sortRows(const QString &sort, const RecordsetData &d, std::vector<int> &rows)
