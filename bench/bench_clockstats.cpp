@@ -24,7 +24,9 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -209,39 +211,48 @@ void window()
         top << codes.text(u"PriceID"_s);
     makeTemplate(top, false);
     for (int day = 0; day < 2; ++day) {
-        frmEmp_SumZS w;
-        w.templateBox()->setCurrentIndex(w.templateBox()->findText(u"bench"_s));
-        w.picker(0)->setDateTime(QDateTime::fromString(kFrom, u"yyyy-MM-dd HH:mm:ss"_s));
-        w.picker(1)->setDateTime(QDateTime::fromString(day ? u"2025-04-01 08:00:00"_s : kTo, u"yyyy-MM-dd HH:mm:ss"_s));
-        w.dayBox()->setChecked(day == 1);
-        w.zeroBox()->setChecked(true);
-        Messages::clear();
-        const double c0 = BenchData::cpuSeconds();
-        w.runStatistics();
-        const double whole = BenchData::cpuSeconds() - c0;
+        // each side the better of two runs: the first run after opening reads the month's pages in,
+        // which is the engine's cost in either place, not the window's
+        std::unique_ptr<frmEmp_SumZS> w;
+        double whole = 1e9;
+        for (int pass = 0; pass < 2; ++pass) {
+            w = std::make_unique<frmEmp_SumZS>();
+            w->templateBox()->setCurrentIndex(w->templateBox()->findText(u"bench"_s));
+            w->picker(0)->setDateTime(QDateTime::fromString(kFrom, u"yyyy-MM-dd HH:mm:ss"_s));
+            w->picker(1)->setDateTime(QDateTime::fromString(day ? u"2025-04-01 08:00:00"_s : kTo, u"yyyy-MM-dd HH:mm:ss"_s));
+            w->dayBox()->setChecked(day == 1);
+            w->zeroBox()->setChecked(true);
+            Messages::clear();
+            const double c0 = BenchData::cpuSeconds();
+            w->runStatistics();
+            whole = std::min(whole, BenchData::cpuSeconds() - c0);
+        }
         // the steps after the engine, once more on the rows the run left
         const QString stamp = kFrom;
         double after = 0;
         if (day) {
             db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
             const double t0 = BenchData::cpuSeconds();
-            w.dayTotals(stamp);
+            w->dayTotals(stamp);
             after += BenchData::cpuSeconds() - t0;
         }
         const double t1 = BenchData::cpuSeconds();
-        w.addTechniciansWithoutClocks(stamp);
-        w.ShowClockStatsRows();
+        w->addTechniciansWithoutClocks(stamp);
+        w->ShowClockStatsRows();
         after += BenchData::cpuSeconds() - t1;
         // the engine alone over the same period
         ClockStatsParams p;
         p.templateName = u"bench"_s;
-        ClockStatsState state;
-        db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
-        const double e0 = BenchData::cpuSeconds();
-        RunClockStats(p, kFrom, kTo, stamp, state);
-        const double engineAlone = BenchData::cpuSeconds() - e0;
+        double engineAlone = 1e9;
+        for (int pass = 0; pass < 2; ++pass) {
+            ClockStatsState state;
+            db.exec(u"Delete From RptAllSum Where UserCode='bench'"_s);
+            const double e0 = BenchData::cpuSeconds();
+            RunClockStats(p, kFrom, kTo, stamp, state);
+            engineAlone = std::min(engineAlone, BenchData::cpuSeconds() - e0);
+        }
         std::printf("window %s: %d engine calls, %.3f s (message %s); after the engine %.3f s; engine alone %.3f s\n",
-                    day ? "day by day" : "period", int(w.engineCalls().size()), whole, qPrintable(Messages::lastText()),
+                    day ? "day by day" : "period", int(w->engineCalls().size()), whole, qPrintable(Messages::lastText()),
                     after, engineAlone);
         benchResult(day ? "clockstats_window_days" : "clockstats_window_period", whole, whole / engineAlone, day ? 31.0 : 1.5);
         benchResult(day ? "clockstats_window_days_after_engine" : "clockstats_window_period_after_engine", after,
