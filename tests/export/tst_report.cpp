@@ -13,6 +13,7 @@
 #include "core/data/Staging.h"
 #include "support/DateCheck.h"
 #include "support/PrintCheck.h"
+#include "support/StatementLog.h"
 #include "support/TestDb.h"
 
 #include <QApplication>
@@ -166,6 +167,8 @@ private Q_SLOTS:
     void groupConditionAndSectionFormat();
     void missingTemplateAndErrors();
     void joinsAndRowFormulas();
+    void lookupJoinsGiveTheJoinsRows_data();
+    void lookupJoinsGiveTheJoinsRows();
     void rowsGrowAndHeadingsWrap();
     void groupStartsPage();
     void plainlyFittingTextsFit_data();
@@ -480,6 +483,92 @@ void TstReport::joinsAndRowFormulas()
     const QStringList lines = r.text().split(u'\n');
     QCOMPARE(lines, (QStringList{"名称", "差额", "甲项", "40.00", "乙项", "0.00", "合计", "40.00", "制表: 张'三"}));
     QCOMPARE(r.formulaValue(u"czyxm"_s), u"张'三"_s);
+}
+
+// A lookup join gives the rows and values the join gives; it reads its table apart only where the report
+// asks nothing of the table but its plain columns and every row's code is in it once.
+void TstReport::lookupJoinsGiveTheJoinsRows_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("label");       // the column's formula
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QString>("also");        // a further condition of the selection
+    QTest::addColumn<QStringList>("codes");   // the staged rows' codes
+    QTest::addColumn<bool>("twice");          // the table holds a code twice
+    QTest::addColumn<bool>("joined");         // the join reads the rows
+    const QStringList both{"P1", "P2", "P1"};
+    QTest::newRow("codes in other letters and blanks") << "inner" << "{JoinT.Label}" << "+{RptAllSum.ID}" << ""
+                                                        << QStringList{"P1", "p1", "P2 ", "P2"} << false << false;
+    QTest::newRow("left join") << "left" << "{JoinT.Label}" << "-{RptAllSum.ID}" << "" << both << false << false;
+    QTest::newRow("a code missing") << "inner" << "{JoinT.Label}" << "+{RptAllSum.ID}" << ""
+                                    << QStringList{"P1", "P3", "P2"} << false << true;
+    QTest::newRow("a code missing, left join") << "left" << "{JoinT.Label}" << "+{RptAllSum.ID}" << ""
+                                               << QStringList{"P1", "P3"} << false << true;
+    QTest::newRow("a code held twice") << "inner" << "{JoinT.Label}" << "+{RptAllSum.ID}" << "" << both << true << true;
+    QTest::newRow("the condition names the table") << "inner" << "{JoinT.Label}" << "+{RptAllSum.ID}"
+                                                   << "{JoinT.Label}<>'乙项'" << both << false << true;
+    QTest::newRow("a formula of the table") << "inner" << "{JoinT.Label} & '*'" << "+{RptAllSum.ID}" << "" << both
+                                            << false << true;
+    QTest::newRow("ordered by the table's column") << "inner" << "{JoinT.Label}" << "-{JoinT.Label}" << "" << both
+                                                   << false << true;
+}
+
+void TstReport::lookupJoinsGiveTheJoinsRows()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, label);
+    QFETCH(QString, sort);
+    QFETCH(QString, also);
+    QFETCH(QStringList, codes);
+    QFETCH(bool, twice);
+    QFETCH(bool, joined);
+    // codes compared and found as the schema's tables compare and find them
+    DBConn().exec(u"CREATE TABLE JoinT (Code varchar(10) COLLATE CNCI, Label varchar(20) COLLATE CNCI)"_s);
+    DBConn().exec(u"CREATE INDEX IX_JoinT_Code ON JoinT (Code)"_s);
+    DBConn().exec(u"insert into JoinT values ('P1','甲项'), ('P2','乙项')"_s);
+    if (twice)
+        DBConn().exec(u"insert into JoinT values ('P2','丙项')"_s);
+    QList<Line> lines;
+    QList<QByteArray> kept;
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        kept << codes.at(i).toUtf8();
+        lines.append({"d", "i", kept.last().constData(), "n", 1, 10.0 * double(i + 1), 0});
+    }
+    stage(lines);
+    struct Run {
+        QString text;
+        int rows;
+        bool joined;
+    };
+    const auto run = [&](bool lookup) {
+        const QJsonObject join{{u"table"_s, u"JoinT"_s}, {u"on"_s, u"{RptAllSum.PriceID}={JoinT.Code}"_s},
+                               {u"type"_s, type}, {u"lookup"_s, lookup}};
+        const OwnTemplate own(QJsonDocument(QJsonObject{
+            {u"from"_s, u"RptAllSum"_s}, {u"joins"_s, QJsonArray{join}},
+            {u"columns"_s, QJsonArray{QJsonObject{{u"caption"_s, u"名称"_s}, {u"value"_s, label}},
+                                      QJsonObject{{u"caption"_s, u"金额"_s}, {u"value"_s, u"{RptAllSum.M2}"_s},
+                                                  {u"format"_s, u"0.00"_s}, {u"total"_s, true}}}},
+            {u"sort"_s, QJsonArray{sort}},
+            {u"reportFooter"_s, QJsonArray{QJsonObject{{u"text"_s, u"合计"_s}, {u"totals"_s, true}}}}}).toJson());
+        ReportEngine r;
+        r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+        const QString selection = Staging(u"RptAllSum"_s).selectionFormula();
+        r.setSelectionFormula(also.isEmpty() ? selection : u"("_s + selection + u") and "_s + also);
+        const StatementLog log;
+        r.run();
+        const bool joinRead = std::any_of(log.statements().begin(), log.statements().end(), [](const QString &sql) {
+            return sql.contains(u"JOIN JoinT"_s, Qt::CaseInsensitive);
+        });
+        return Run{r.text(), r.rows().recordCount(), joinRead};
+    };
+    const Run byJoin = run(false);
+    const Run looked = run(true);
+    QVERIFY(byJoin.joined);
+    QCOMPARE(looked.joined, joined);
+    QCOMPARE(looked.text, byJoin.text);
+    QCOMPARE(looked.rows, byJoin.rows);
+    if (!joined)
+        QVERIFY(looked.text.contains(u"甲项"_s) && looked.text.contains(u"乙项"_s));
 }
 
 // a value of several lines makes its row as tall as its lines, a row is never split over two pages,

@@ -905,10 +905,12 @@ std::vector<int> firstOfEach(const RecordsetData &d, const std::vector<int> &row
 }
 
 bool Recordset::addLookupField(const QString &name, const QString &keyField, const Recordset &table,
-                               const QString &joinSql)
+                               const QString &joinSql, int at)
 {
-    if (!d || !table.d || table.fieldCount() < 2 || hasField(name))
+    if (!d || !table.d || table.fieldCount() < 2 || hasField(name) || at < -1 || at > d->names.size())
         return false;
+    if (at >= 0 && at < d->names.size() && (!d->dirty.isEmpty() || !d->checked.isEmpty()))
+        return false;   // changed cells are held by column
     const ColumnData &keys = d->cols[size_t(columnOf(*d, keyField))];
     const ColumnData &tableKeys = table.d->cols[0];
     const ColumnData &values = table.d->cols[1];
@@ -973,9 +975,13 @@ bool Recordset::addLookupField(const QString &name, const QString &keyField, con
     }
     while (d->types.size() < d->names.size())
         d->types.append(QString());
-    d->names.append(name);
-    d->types.append(table.d->types.value(1));
-    d->cols.push_back(std::move(added));
+    if (at < 0)
+        at = int(d->names.size());
+    d->names.insert(at, name);
+    d->types.insert(at, table.d->types.value(1));
+    d->cols.insert(d->cols.begin() + at, std::move(added));
+    d->found.clear();   // the later fields moved
+    d->sorted.reset();
     d->sql = joinSql;
     return true;
 }

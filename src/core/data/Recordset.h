@@ -129,9 +129,10 @@ public:
     // rows (its first field the key, its second the value), keys compared as the database compares,
     // as a join of the two would give it. Answers false and adds nothing where that join would not
     // keep every row once: a row whose key is null or missing from the table, or a key the table
-    // holds twice. `joinSql` reads the same rows with the field: a requery reads it.
+    // holds twice. `joinSql` reads the same rows with the field: a requery reads it. The field goes
+    // at column `at` (the later ones move up one) or, where `at` is -1, after the others.
     bool addLookupField(const QString &name, const QString &keyField, const Recordset &table,
-                        const QString &joinSql);
+                        const QString &joinSql, int at = -1);
 
     Recordset clone() const;
     void requery();

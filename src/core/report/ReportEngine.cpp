@@ -158,6 +158,7 @@ struct ReportEngine::Template {
         QString table;
         QString on;     // condition formula
         bool left = false;
+        bool lookup = false;   // only looks a value up by the table's key (an item's name by its code)
     };
     QList<Join> joins;
     QStringList tables;
@@ -184,7 +185,8 @@ struct ReportEngine::Template {
             if (!Database::isPlainIdentifier(table))
                 throw ReportError(u"Invalid report file %1: bad join"_s.arg(path));
             t.joins.append({table, j.toObject().value(u"on"_s).toString(),
-                            j.toObject().value(u"type"_s).toString().compare(u"left"_s, Qt::CaseInsensitive) == 0});
+                            j.toObject().value(u"type"_s).toString().compare(u"left"_s, Qt::CaseInsensitive) == 0,
+                            j.toObject().value(u"lookup"_s).toBool()});
             t.tables << table;
         }
         const QJsonObject ex = t.json.value(u"expressionFields"_s).toObject();
@@ -416,6 +418,102 @@ void ReportEngine::run()
 {
     const auto ended = qScopeGuard([this] { m_laying.pages.reset(); });
     runToFirstPage().layOutAll();
+}
+
+// A join that only looks a value up by its table's key (the template's "lookup": an item's name by its
+// code) reads that table once and finds each row's value in it, instead of joining row by row, where
+// the report asks nothing of the table but its plain columns. Where a key is null, missing or held
+// twice, the lookup gives way to the join, which reads the rows as it always did.
+Recordset ReportEngine::lookedUpRows(const Template &tpl, const FormulaCompiler &compiler, const QList<SqlPiece> &pieces,
+                                     const QList<SqlPiece> &ons, const SqlPiece &where, const QStringList &sqlOrder,
+                                     const QString &joinSql)
+{
+    static const QRegularExpression keyOn(u"^\\s*\\{(\\w+)\\.(\\w+)\\}\\s*=\\s*\\{(\\w+)\\.(\\w+)\\}\\s*$"_s);
+    struct Lookup {
+        QString key;        // the read table's column (as the query names it)
+        QString tableKey;   // the looked-up table's key
+        QString table;
+    };
+    struct Value {
+        int piece;
+        int lookup;
+        QString column;   // the looked-up table's column
+    };
+    QList<Lookup> lookups;
+    QList<Value> values;
+    QList<bool> joined(tpl.joins.size(), true);
+    for (qsizetype k = 0; k < tpl.joins.size(); ++k) {
+        const auto &j = tpl.joins.at(k);
+        const auto m = keyOn.match(j.on);
+        if (!j.lookup || !m.hasMatch())
+            continue;
+        const bool tableFirst = m.captured(1).compare(j.table, Qt::CaseInsensitive) == 0;
+        const QString other = m.captured(tableFirst ? 3 : 1);
+        if ((!tableFirst && m.captured(3).compare(j.table, Qt::CaseInsensitive) != 0)
+            || other.compare(tpl.from, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString tableKey = compiler.compile(u"{%1.%2}"_s.arg(j.table, m.captured(tableFirst ? 2 : 4))).text;
+        const QString key = compiler.compile(u"{%1.%2}"_s.arg(other, m.captured(tableFirst ? 4 : 2))).text;
+        // every mention of the table: a plain column of it, nowhere else
+        const QRegularExpression named(u"(?<![\\w.])"_s + QRegularExpression::escape(j.table) + u"\\."_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression plain(u"^"_s + QRegularExpression::escape(j.table) + u"\\.(\\w+)$"_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+        bool fits = !named.match(where.text).hasMatch();
+        for (qsizetype o = 0; o < ons.size() && fits; ++o)
+            fits = o == k || !named.match(ons.at(o).text).hasMatch();
+        QList<Value> found;
+        for (int i = 0; i < pieces.size() && fits; ++i) {
+            if (!named.match(pieces.at(i).text).hasMatch())
+                continue;
+            const auto column = plain.match(pieces.at(i).text);
+            fits = column.hasMatch() && pieces.at(i).params.isEmpty() && !sqlOrder.contains(u"c%1"_s.arg(i))
+                   && !sqlOrder.contains(u"c%1 DESC"_s.arg(i));
+            found.append({i, int(lookups.size()), column.captured(1)});
+        }
+        if (!fits || found.isEmpty())
+            continue;
+        joined[k] = false;
+        lookups.append({key, tableKey, j.table});
+        values += found;
+    }
+    if (values.isEmpty())
+        return Recordset();
+    std::sort(values.begin(), values.end(), [](const Value &a, const Value &b) { return a.piece < b.piece; });
+
+    // the rows without the lookups, each one's keys at the end
+    QStringList select;
+    QVariantList params;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (std::any_of(values.begin(), values.end(), [i](const Value &v) { return v.piece == i; }))
+            continue;
+        select << u"%1 AS c%2"_s.arg(pieces.at(i).text).arg(i);
+        params += pieces.at(i).params;
+    }
+    for (qsizetype n = 0; n < lookups.size(); ++n)
+        select << u"%1 AS k%2"_s.arg(lookups.at(n).key).arg(n);
+    QString sql = u"SELECT "_s + select.join(u", "_s) + u" FROM "_s + tpl.from;
+    for (qsizetype k = 0; k < tpl.joins.size(); ++k) {
+        if (!joined.at(k))
+            continue;
+        sql += u" %1 JOIN %2 ON %3"_s.arg(tpl.joins.at(k).left ? u"LEFT"_s : u"INNER"_s, tpl.joins.at(k).table, ons.at(k).text);
+        params += ons.at(k).params;
+    }
+    if (!where.text.isEmpty()) {
+        sql += u" WHERE "_s + where.text;
+        params += where.params;
+    }
+    if (!sqlOrder.isEmpty())
+        sql += u" ORDER BY "_s + sqlOrder.join(u", "_s);
+    Database &db = DBConn();
+    Recordset rows = db.query(sql, params);
+    for (const Value &v : std::as_const(values)) {
+        const Lookup &l = lookups.at(v.lookup);
+        const Recordset table = db.query(u"SELECT %1, %2.%3 FROM %2"_s.arg(l.tableKey, l.table, v.column));
+        if (!rows.addLookupField(u"c%1"_s.arg(v.piece), u"k%1"_s.arg(v.lookup), table, joinSql, v.piece))
+            return Recordset();
+    }
+    return rows;
 }
 
 ReportEngine::LayoutTask ReportEngine::layOut()
@@ -778,20 +876,25 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     if (select.isEmpty())
         select << u"1 AS c0"_s;
     QString sql = u"SELECT "_s + select.join(u", "_s) + u" FROM "_s + tpl.from;
+    QList<SqlPiece> ons;
     for (const auto &j : std::as_const(tpl.joins)) {
-        const SqlPiece on = compiler.compile(j.on);
-        sql += u" %1 JOIN %2 ON %3"_s.arg(j.left ? u"LEFT"_s : u"INNER"_s, j.table, on.text);
-        params += on.params;
+        ons << compiler.compile(j.on);
+        sql += u" %1 JOIN %2 ON %3"_s.arg(j.left ? u"LEFT"_s : u"INNER"_s, j.table, ons.last().text);
+        params += ons.last().params;
     }
-    if (const SqlPiece all = andOf(where, m_extra); !all.text.isEmpty()) {
+    const SqlPiece all = andOf(where, m_extra);
+    if (!all.text.isEmpty()) {
         sql += u" WHERE "_s + all.text;
         params += all.params;
     }
     // an order of whole numbers alone (a key) is made in memory, as the database would make it, rather
     // than by the database's sort of every value the rows carry
-    if (!orderBy.isEmpty() && !wholeOrder)
+    const bool sqlOrder = !orderBy.isEmpty() && !wholeOrder;
+    if (sqlOrder)
         sql += u" ORDER BY "_s + orderBy.join(u", "_s);
-    m_rows = db.query(sql, params);
+    m_rows = lookedUpRows(tpl, compiler, lay.pieces, ons, all, sqlOrder ? orderBy : QStringList(), sql);
+    if (!m_rows.isOpen())
+        m_rows = db.query(sql, params);
     if (!orderBy.isEmpty() && wholeOrder)
         m_rows.setSort(orderBy.join(u", "_s));
 
