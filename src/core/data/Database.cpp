@@ -734,8 +734,9 @@ void Database::openSqlite(const QString &path)
     m_connText = u"sqlite:"_s + path;
     sqlite3_exec(m_sqlite, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     // a month's reports read a few hundred MB: pages mapped and cached rather than read a call each,
-    // sorts of a report's rows kept in memory rather than in temporary files
-    sqlite3_exec(m_sqlite, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    // sorts of a report's rows kept in memory rather than in temporary files. The newest rows lie at
+    // the file's end: the map reaches as far as SQLite maps (2 GB), not only the first months
+    sqlite3_exec(m_sqlite, "PRAGMA mmap_size=2147418112", nullptr, nullptr, nullptr);
     sqlite3_exec(m_sqlite, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     sqlite3_exec(m_sqlite, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     // keys are kept as on SQL Server: a code change cascades, an orphan is refused
