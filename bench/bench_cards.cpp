@@ -173,7 +173,8 @@ void cardInfo()
 }
 
 // the two cards with the most history: the first deleted through the checks and the transaction,
-// the second by the bare statements alone (a copy of the month, so the data file stays whole)
+// the second by the bare statements alone (a copy of the month, so the data file stays whole); a
+// third card removed before either, so that neither side pays for preparing the statements
 void cardRemoval()
 {
     Database &db = DBConn();
@@ -181,11 +182,11 @@ void cardRemoval()
         const BenchData::Own own;   // the cards with the most history
         QStringList out;
         Recordset r = db.query(u"select CardNo from Card_UseList group by CardNo order by count(*) desc, CardNo"_s);
-        for (; !r.eof() && out.size() < 2; r.moveNext())
+        for (; !r.eof() && out.size() < 3; r.moveNext())
             out << r.value(0).toString();
         return out;
     }();
-    if (busiest.size() < 2)
+    if (busiest.size() < 3)
         return;
     // the checks pass: a lost, empty card, deletable by the operator's role
     for (const QString &c : busiest) {
@@ -200,6 +201,8 @@ void cardRemoval()
     db.exec(u"insert into System_Setup (Main_Item, Sub_Item, Item_Value) values (?,?,?)"_s,
             {CardRemoval::RolesMainItem, CardRemoval::RolesSubItem, role});
     const int rows = db.scalar(u"select count(*) from Card_UseList where CardNo=?"_s, {busiest.at(0)}).toInt();
+    CardRemoval::check(busiest.at(2), g().LoginUserCode.toString());
+    CardRemoval::remove(busiest.at(2), g().LoginUserCode.toString());
     QElapsedTimer t;
     t.start();
     bool refused = CardRemoval::check(busiest.at(0), g().LoginUserCode.toString()).has_value();
