@@ -226,17 +226,13 @@ void frmRptOrder::QueryLines()
                                 "Orders.OrderID,Orders.Other_OrdersID"_s;
         const QString where = m_last.where.where();
         const QString joined = columns + u",Prices.PriceName"_s + OrderLines::FromJoin + where;
-        Recordset rs;
         // the item names looked up among the items rather than joined row by row, where the condition
-        // asks nothing of the items and every line's item is there (else the join reads them)
-        if (!where.contains(u"Prices."_s, Qt::CaseInsensitive)) {
-            rs = DBConn().query(columns + u" FROM Orders"_s + where, m_last.where.params);
-            if (!rs.addLookupField(u"PriceName"_s, u"PriceId"_s,
-                                   DBConn().query(u"select PriceID,PriceName from Prices"_s), joined))
-                rs = Recordset();
-        }
-        if (!rs.isOpen())
-            rs = DBConn().query(joined, m_last.where.params);
+        // asks nothing of the items (else the join reads them)
+        Recordset rs = where.contains(u"Prices."_s, Qt::CaseInsensitive)
+            ? DBConn().query(joined, m_last.where.params)
+            : DBConn().queryLookingUp(columns + u" FROM Orders"_s + where, m_last.where.params,
+                                      {{u"PriceName"_s, u"PriceId"_s, u"select PriceID,PriceName from Prices"_s}}, joined,
+                                      m_last.where.params);
         rs.setSort(u"OrderID"_s);
         m_grid->setRecordset(rs);
     });

@@ -879,6 +879,16 @@ void Database::execScript(const QString &sql)
     }
 }
 
+Recordset Database::queryLookingUp(const QString &sql, const QVariantList &params, const QList<LookupField> &fields,
+                                   const QString &joinSql, const QVariantList &joinParams, Where at)
+{
+    Recordset rows = query(sql, params, at);
+    for (const LookupField &f : fields)
+        if (!rows.addLookupField(f.name, f.keyField, query(f.tableSql, {}, at), joinSql, f.column))
+            return query(joinSql, joinParams, at);
+    return rows;
+}
+
 Recordset Database::query(const QString &sql, const QVariantList &params, Where at)
 {
     if (!isOpen())

@@ -139,6 +139,17 @@ public:
 
     int exec(const QString &sql, const QVariantList &params = {}, Where at = Where::current());   // rows affected
     Recordset query(const QString &sql, const QVariantList &params = {}, Where at = Where::current());
+    // a field a query looks up by key among a small table's rows instead of joining it
+    // (Recordset::addLookupField): its name, the query's key field, the table's key and value as a
+    // selection, and the column it goes at (-1: after the others)
+    struct LookupField {
+        QString name, keyField, tableSql;
+        int column = -1;
+    };
+    // The rows of `sql` with the fields looked up; where a lookup would not keep every row once (a key
+    // null, missing or held twice), the rows of `joinSql`, which joins the tables instead.
+    Recordset queryLookingUp(const QString &sql, const QVariantList &params, const QList<LookupField> &fields,
+                             const QString &joinSql, const QVariantList &joinParams, Where at = Where::current());
     // Reads the rows of a selection one at a time into the caller's own structs, for a run that
     // needs neither a recordset nor a value made for each cell.
     void readRows(const QString &sql, const QVariantList &params, const std::function<void(const RowView &)> &row,

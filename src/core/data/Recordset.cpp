@@ -947,10 +947,10 @@ bool Recordset::addLookupField(const QString &name, const QString &keyField, con
         const QByteArrayView k = keys.textAt(r);
         auto hit = found.constFind(k);
         if (hit == found.cend()) {
-            const int at = rowOf(k, Collation::hashUtf8(k.data(), int(k.size())));
-            if (at < 0)
+            const int t = rowOf(k, Collation::hashUtf8(k.data(), int(k.size())));
+            if (t < 0)
                 return false;
-            hit = found.insert(k, at);
+            hit = found.insert(k, t);
         }
         match[size_t(r)] = *hit;
     }

@@ -426,7 +426,7 @@ void ReportEngine::run()
 // twice, the lookup gives way to the join, which reads the rows as it always did.
 Recordset ReportEngine::lookedUpRows(const Template &tpl, const FormulaCompiler &compiler, const QList<SqlPiece> &pieces,
                                      const QList<SqlPiece> &ons, const SqlPiece &where, const QStringList &sqlOrder,
-                                     const QString &joinSql)
+                                     const QString &joinSql, const QVariantList &joinParams)
 {
     static const QRegularExpression keyOn(u"^\\s*\\{(\\w+)\\.(\\w+)\\}\\s*=\\s*\\{(\\w+)\\.(\\w+)\\}\\s*$"_s);
     struct Lookup {
@@ -478,7 +478,7 @@ Recordset ReportEngine::lookedUpRows(const Template &tpl, const FormulaCompiler 
         values += found;
     }
     if (values.isEmpty())
-        return Recordset();
+        return DBConn().query(joinSql, joinParams);
     std::sort(values.begin(), values.end(), [](const Value &a, const Value &b) { return a.piece < b.piece; });
 
     // the rows without the lookups, each one's keys at the end
@@ -505,15 +505,13 @@ Recordset ReportEngine::lookedUpRows(const Template &tpl, const FormulaCompiler 
     }
     if (!sqlOrder.isEmpty())
         sql += u" ORDER BY "_s + sqlOrder.join(u", "_s);
-    Database &db = DBConn();
-    Recordset rows = db.query(sql, params);
+    QList<Database::LookupField> fields;
     for (const Value &v : std::as_const(values)) {
         const Lookup &l = lookups.at(v.lookup);
-        const Recordset table = db.query(u"SELECT %1, %2.%3 FROM %2"_s.arg(l.tableKey, l.table, v.column));
-        if (!rows.addLookupField(u"c%1"_s.arg(v.piece), u"k%1"_s.arg(v.lookup), table, joinSql, v.piece))
-            return Recordset();
+        fields.append({u"c%1"_s.arg(v.piece), u"k%1"_s.arg(v.lookup),
+                       u"SELECT %1, %2.%3 FROM %2"_s.arg(l.tableKey, l.table, v.column), v.piece});
     }
-    return rows;
+    return DBConn().queryLookingUp(sql, params, fields, joinSql, joinParams);
 }
 
 ReportEngine::LayoutTask ReportEngine::layOut()
@@ -892,9 +890,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     const bool sqlOrder = !orderBy.isEmpty() && !wholeOrder;
     if (sqlOrder)
         sql += u" ORDER BY "_s + orderBy.join(u", "_s);
-    m_rows = lookedUpRows(tpl, compiler, lay.pieces, ons, all, sqlOrder ? orderBy : QStringList(), sql);
-    if (!m_rows.isOpen())
-        m_rows = db.query(sql, params);
+    m_rows = lookedUpRows(tpl, compiler, lay.pieces, ons, all, sqlOrder ? orderBy : QStringList(), sql, params);
     if (!orderBy.isEmpty() && wholeOrder)
         m_rows.setSort(orderBy.join(u", "_s));
 

@@ -111,10 +111,10 @@ private:
     class Pages;
     // the run: suspended at each page it finishes
     LayoutTask layOut();
-    // the rows of the query joinSql, its lookup joins read apart (an empty recordset where they cannot)
+    // the rows of the query joinSql, its lookup joins read apart where they can be
     static Recordset lookedUpRows(const Template &tpl, const FormulaCompiler &compiler, const QList<SqlPiece> &pieces,
                                   const QList<SqlPiece> &ons, const SqlPiece &where, const QStringList &sqlOrder,
-                                  const QString &joinSql);
+                                  const QString &joinSql, const QVariantList &joinParams);
     QString m_template;
     QString m_selection;
     SqlPiece m_extra;
