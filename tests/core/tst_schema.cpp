@@ -9,6 +9,8 @@
 #include "core/data/SchemaUpgrade.h"
 #include "support/TestDb.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -137,6 +139,9 @@ private Q_SLOTS:
     void migrationKeepsTypesApart();
     void migrationWithoutCodes();
     void migrationStopsAt999();
+    void oneDeclarationPerColumn();
+    void jobKindKeyedByCode();
+    void olderFileGainsItsKey();
 
 private:
     int m_ended = 0;
@@ -368,6 +373,79 @@ void TstSchema::migrationStopsAt999()
     QCOMPARE(db.scalar("select count(*) from Prices where PriceType like 'T%'").toInt(), 1000);
     QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(),
              QString("varchar(8)"));
+}
+
+// Every column the schema files declare in more than one place is declared alike in each: type, null
+// rule, key, reference and domain; the merge tells two that differ.
+void TstSchema::oneDeclarationPerColumn()
+{
+    QList<BaseSchema::Table> tables;
+    QStringList apart;
+    QDir dir(":/schema");
+    const QStringList files = dir.entryList({"*.tables"}, QDir::Files, QDir::Name);
+    QVERIFY(files.size() > 30);
+    for (const QString &f : files) {
+        QFile file(dir.filePath(f));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        for (const QString &a : BaseSchema::merge(tables, BaseSchema::parse(QString::fromUtf8(file.readAll()))))
+            apart << f + ": " + a;
+    }
+    QVERIFY2(apart.isEmpty(), qPrintable("\n" + apart.join('\n')));
+
+    QList<BaseSchema::Table> two = BaseSchema::parse("table T\n  Code varchar(8) not null key\n  N money >=0\n");
+    QCOMPARE(BaseSchema::merge(two, BaseSchema::parse("table T\n  Code varchar(8) not null key\n  N money >=0\n")), QStringList());
+    QCOMPARE(BaseSchema::merge(two, BaseSchema::parse("table t\n  code varchar(8)\n  n money\n")),
+             QStringList({"T.Code: varchar(8) not null key / varchar(8)", "T.N: money >=0 / money"}));
+}
+
+// A new database keys the job kinds by their code: a code is taken once, in any case and with trailing
+// blanks as the shared collation compares it
+void TstSchema::jobKindKeyedByCode()
+{
+    TestDb t;
+    auto &db = DBConn();
+    db.exec("insert into JobKind (JobCode,JobName) values ('A1','足疗')");
+    for (const char *again : {"A1", "a1", "A1 "})
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec("insert into JobKind (JobCode,JobName) values (?,'x')", {QString(again)}));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.exec("insert into JobKind (JobName) values ('无代码')"));
+    QCOMPARE(db.scalar("select count(*) from JobKind").toInt(), 1);
+}
+
+// A file made while a table had no key gains it where its rows allow; where two rows hold one code
+// (or a row none), the rows stay as they are, the start says which, and the next start tries again
+void TstSchema::olderFileGainsItsKey()
+{
+    TestDb t;
+    auto &db = DBConn();
+    const auto older = [&](const QStringList &codes) {
+        Database::EmbeddedOnly own;
+        db.exec("drop table JobKind");
+        db.exec("create table JobKind (JobCode varchar(8) COLLATE CNCI, JobName varchar(30) COLLATE CNCI, "
+                "DefaultXiaoFei REAL, UserCode varchar(12) COLLATE CNCI, ModiTime datetime)");
+        for (const QString &c : codes)
+            db.exec("insert into JobKind (JobCode,JobName) values (?,'x')", {c.isEmpty() ? QVariant() : QVariant(c)});
+    };
+    const auto keyed = [&] {
+        Database::EmbeddedOnly own;
+        return TestDb::rows("select name from pragma_table_info('JobKind') where pk>0");
+    };
+    older({"01", "02"});
+    QVERIFY(BaseSchema::conform(db).isEmpty());
+    QCOMPARE(keyed(), QStringList{"JobCode"});
+    QCOMPARE(TestDb::rows("select JobCode from JobKind order by JobCode"), QStringList({"01", "02"}));
+
+    older({"01", "a", "A ", ""});
+    const QStringList told = BaseSchema::conform(db);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith("JobKind (JobCode)：未能建立主键")
+                 && (told.first().contains("“a”") || told.first().contains("“A ”")) && told.first().contains("1 行没有代码"),
+             qPrintable(told.first()));
+    QCOMPARE(keyed(), QStringList());
+    QCOMPARE(db.scalar("select count(*) from JobKind").toInt(), 4);
+    QCOMPARE(BaseSchema::conform(db), told);   // told again until the rows allow the key
+    db.exec("delete from JobKind where JobCode='A ' or JobCode is null");
+    QVERIFY(BaseSchema::conform(db).isEmpty());
+    QCOMPARE(keyed(), QStringList{"JobCode"});
 }
 
 QB_TEST_GUILESS_MAIN(TstSchema)

@@ -47,16 +47,17 @@ public:
     RecordingServer()
     {
         for (const BaseSchema::Table &t : finalShape())
-            for (const BaseSchema::Column &c : t.columns)
+            for (const BaseSchema::Column &c : t.columns) {
                 widths[t.name.toLower()][c.name.toLower()] = Dialect::probeLength(c.type);
+                const QString type = c.type.section('(', 0, 0);
+                types[(t.name + '.' + c.name).toLower()] = type == "id" ? "int" : type;
+            }
         widths["card_ac_template"]["gain_giftmoney"] = 8;   // the cashier program's own column
         for (const Step &s : steps()) {
             if (s.kind == Kind::AddDefault)
                 withDefault << (s.table + '.' + s.columns.value(0).name).toLower();
             if (s.kind == Kind::AddForeignKey)
                 objects << s.constraint;
-            if (s.kind == Kind::AlterColumn)   // the fixed changes: their table is there too
-                widths[s.table.toLower()][s.columns.value(0).name.toLower()] = Dialect::probeLength(s.columns.value(0).type);
         }
     }
     void begin() override
@@ -379,6 +380,8 @@ private Q_SLOTS:
     void probedSteps();
     void m51WithoutDefault();
     void migrationOfEmptyTypesChangesColumn();
+    void wholeNumberTypesAreIds_data();
+    void wholeNumberTypesAreIds();
     void guardOnServer();
     void sqliteSkipsStepsWithoutMeaning();
     void indexesOnlyWhereMissing();
@@ -420,7 +423,7 @@ void TstSchemaSqlServer::stepText_data()
     QTest::newRow("add as the login's roles") << 53 << "ALTER TABLE dbo.Roles ADD RoleLevel int NULL";
     QTest::newRow("add money and bit") << 31 << "ALTER TABLE dbo.Prices ADD MaxNum money NULL,RoleList varchar(100) NULL";
     QTest::newRow("change column") << 3 << "ALTER TABLE dbo.RolesControl ALTER COLUMN usercode varchar(8) NULL";
-    QTest::newRow("widen column") << 141 << "ALTER TABLE dbo.Cards ALTER COLUMN Explain varchar(300)";
+    QTest::newRow("widen column") << 141 << "ALTER TABLE dbo.Cards ALTER COLUMN Explain varchar(300) NULL";
     QTest::newRow("create with identity type key")
         << 4 << "CREATE TABLE dbo.PricesType (PriceType int NOT NULL IDENTITY (1, 1), PriceTypeName varchar(50) NOT NULL, "
                 "Layer varchar(100) NOT NULL, TNo int NULL, UserCode varchar(10) NULL, ModiTime datetime NULL) ON [PRIMARY]";
@@ -476,10 +479,13 @@ void TstSchemaSqlServer::probeText_data()
     QTest::addColumn<QVariantList>("params");
     const QString base = "select syscolumns.name,syscolumns.length from sysobjects inner join syscolumns "
                          "on sysobjects.id=syscolumns.id where sysobjects.name=?";
-    QTest::newRow("one column") << step(17).probe << base + " and syscolumns.name=?" << QVariantList{"Prices", "HelpTxt"};
     QTest::newRow("without default") << step(60).probe << base + " and syscolumns.name=? and syscolumns.cdefault=0"
                                      << QVariantList{"RptAllSum", "M51"};
-    QTest::newRow("every column") << step(96).probe << base << QVariantList{"System_Setup"};
+    QTest::newRow("a table's shape")
+        << step(96).probe
+        << "select syscolumns.name,syscolumns.length,syscolumns.isnullable,type_name(syscolumns.xtype) from sysobjects "
+           "inner join syscolumns on sysobjects.id=syscolumns.id where sysobjects.name=?"
+        << QVariantList{"System_Setup"};
 }
 
 void TstSchemaSqlServer::probeText()
@@ -529,13 +535,18 @@ void TstSchemaSqlServer::probedSteps_data()
     QTest::newRow("usercode shorter widens") << "RolesControl" << "usercode" << 6 << QList<int>{3};
     QTest::newRow("ReMark short") << "Card_UseList" << "ReMark" << 60 << QList<int>{29};
     QTest::newRow("ItemName short") << "RptAllSum" << "ItemName" << 512 << QList<int>{37};
-    QTest::newRow("BillSumRecv widens Depart_Name too") << "BillSumRecv" << "ItemName" << 100 << QList<int>{94, 95};
+    // each column of a table on its own: one as wide as declared, or wider, is left as it is
+    QTest::newRow("BillSumRecv ItemName alone") << "BillSumRecv" << "ItemName" << 100 << QList<int>{94};
+    QTest::newRow("BillSumRecv Depart_Name alone") << "BillSumRecv" << "Depart_Name" << 50 << QList<int>{95};
+    QTest::newRow("Old_Value wider stays") << "Setup_Log" << "Old_Value" << 200 << QList<int>{};
+    QTest::newRow("Old_Value shorter widens alone") << "Setup_Log" << "Old_Value" << 60 << QList<int>{230};
     QTest::newRow("Sub_Item alone") << "System_Setup" << "Sub_Item" << 50 << QList<int>{96};
     QTest::newRow("Item_Remark alone") << "System_Setup" << "Item_Remark" << 200 << QList<int>{98};
     QTest::newRow("NSubItem short") << "RolesControl" << "NSubItem" << 20 << QList<int>{104};
     QTest::newRow("Explain short") << "Cards" << "Explain" << 200 << QList<int>{141};
-    QTest::newRow("System_Setup unreadable") << "System_Setup" << "" << -1 << QList<int>{96, 97, 98};
-    QTest::newRow("BillSumRecv unreadable") << "BillSumRecv" << "" << -1 << QList<int>{94, 95};
+    // without the table's shape nothing is changed: a bare change would make a column take null
+    QTest::newRow("System_Setup unreadable") << "System_Setup" << "" << -1 << QList<int>{};
+    QTest::newRow("BillSumRecv unreadable") << "BillSumRecv" << "" << -1 << QList<int>{};
 }
 
 void TstSchemaSqlServer::probedSteps()
@@ -576,9 +587,45 @@ void TstSchemaSqlServer::migrationOfEmptyTypesChangesColumn()
     RecordingServer server;
     server.accept = true;
     server.widths["prices"]["pricetype"] = 8;
+    server.types["prices.pricetype"] = "varchar";
     UpgradeSchema(server);
-    QCOMPARE(server.ranMatching("COLUMN PriceType"), QStringList{"ALTER TABLE dbo.Prices ALTER COLUMN PriceType int"});
+    QCOMPARE(server.ranMatching("COLUMN PriceType"), QStringList{"ALTER TABLE dbo.Prices ALTER COLUMN PriceType int NULL"});
     QVERIFY(server.ranMatching("insert into PricesType").isEmpty());
+
+    // a column taking no null keeps taking none
+    RecordingServer notNull;
+    notNull.accept = true;
+    notNull.widths["prices"]["pricetype"] = 8;
+    notNull.types["prices.pricetype"] = "varchar";
+    notNull.notNull << "prices.pricetype";
+    UpgradeSchema(notNull);
+    QCOMPARE(notNull.ranMatching("COLUMN PriceType"), QStringList{"ALTER TABLE dbo.Prices ALTER COLUMN PriceType int NOT NULL"});
+}
+
+// ids held in any whole-number type are the new form: none is taken for an old text code
+void TstSchemaSqlServer::wholeNumberTypesAreIds_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("length");
+    QTest::newRow("bigint") << "bigint" << 8;
+    QTest::newRow("smallint") << "smallint" << 2;
+    QTest::newRow("tinyint") << "tinyint" << 1;
+    QTest::newRow("int") << "int" << 4;
+}
+
+void TstSchemaSqlServer::wholeNumberTypesAreIds()
+{
+    QFETCH(QString, type);
+    QFETCH(int, length);
+    RecordingServer server;
+    server.accept = true;
+    server.widths["prices"]["pricetype"] = length;
+    server.types["prices.pricetype"] = type;
+    server.priceTypes = {{"1"}, {"2"}};
+    UpgradeSchema(server);
+    QCOMPARE(server.ranMatching("COLUMN PriceType"), QStringList());
+    QCOMPARE(server.ranMatching("insert into PricesType"), QStringList());
+    QCOMPARE(server.ranMatching("UPDATE Prices"), QStringList());
 }
 
 void TstSchemaSqlServer::guardOnServer()
@@ -700,6 +747,7 @@ void TstSchemaSqlServer::everyStatementParses()
     RecordingServer old;
     old.accept = true;
     old.widths["prices"]["pricetype"] = 8;
+    old.types["prices.pricetype"] = "varchar";
     old.priceTypes = {{"A"}, {"B"}};
     old.widths["orders"]["empcode"] = 12;
     old.indexColumns["orders"] = {{"IX_Orders_EmpCode", 0, 2, 0, 0, 0, "EmpCode", 0},
@@ -727,7 +775,7 @@ void TstSchemaSqlServer::refusedStepIsToldAndUndone_data()
     QTest::newRow("widening") << "Orders" << "EmpCode" << "ALTER TABLE dbo.Orders ALTER COLUMN"
                               << "第232步（加宽 Orders 的列，已撤销）：ALTER TABLE dbo.Orders ALTER COLUMN EmpCode varchar(30) NULL";
     QTest::newRow("probed change") << "Prices" << "HelpTxt" << "COLUMN HelpTxt"
-                                   << "第17步：ALTER TABLE dbo.Prices ALTER COLUMN HelpTxt varchar(100)";
+                                   << "第17步（加宽 Prices 的列，已撤销）：ALTER TABLE dbo.Prices ALTER COLUMN HelpTxt varchar(100) NULL";
     QTest::newRow("fixed change") << "RolesControl" << "usercode" << "COLUMN usercode"
                                   << "第3步（加宽 RolesControl 的列，已撤销）：ALTER TABLE dbo.RolesControl ALTER COLUMN usercode varchar(8) NULL";
     QTest::newRow("added column") << "Cards" << "BossCardNo" << "ADD BossCardNo"
@@ -761,6 +809,8 @@ void TstSchemaSqlServer::refusedStepIsToldAndUndone()
         server.objects.clear();
     else
         server.widths[t][c] = c == "pricetype" ? 8 : 6;
+    if (c == "pricetype")
+        server.types["prices.pricetype"] = "varchar";
     server.priceTypes = {{"7"}, {"8"}};
     int asked = 0;
     setRefusalReader([&] { return ++asked > 0; });

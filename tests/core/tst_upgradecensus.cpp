@@ -1,7 +1,9 @@
 #include "main/TestMain.h"
 // The start-up upgrade run twice on a model of SQL Server's catalogue: the first run makes every
 // table, column, default and key the upgrade makes and is refused nothing; the second sends nothing.
-// A column another program made wider than ours keeps its width and whether it takes null.
+// Every column a step changes only widens and keeps whether it takes null (a narrower one taking no
+// null stays so); a column another program made wider than ours keeps its width; item types held in
+// a whole-number type wider than int are ids already and stay as they are.
 #include "core/data/BaseSchema.h"
 #include "core/data/DbError.h"
 #include "core/data/SchemaUpgrade.h"
@@ -16,8 +18,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // a centre's database before the upgrade: without the tables and columns it makes (the cashier
-// program's own column there), the columns it changes narrower, the item types still texts
-ServerCatalogue beforeTheUpgrade()
+// program's own column there), the columns it changes narrower and taking no null, the item types
+// still texts (or ids of `priceType`), taking no null either
+ServerCatalogue beforeTheUpgrade(const QString &priceType = u"varchar(8)"_s)
 {
     ServerCatalogue c = ServerCatalogue::declared();
     for (const Step &s : steps()) {
@@ -29,11 +32,11 @@ ServerCatalogue beforeTheUpgrade()
                 continue;
             if (s.kind == Kind::AddColumns)
                 c.dropColumn(s.table, col.name);
-            else if ((s.kind == Kind::AlterColumn || s.kind == Kind::WidenColumns) && present->type.startsWith(u"varchar("_s))
-                c.setType(s.table, col.name, u"varchar(%1)"_s.arg(std::max(1, Dialect::probeLength(present->type) / 2)));
+            else if (s.kind == Kind::WidenColumns && present->type.startsWith(u"varchar("_s))
+                c.setType(s.table, col.name, u"varchar(%1)"_s.arg(std::max(1, Dialect::probeLength(present->type) / 2)), false);
         }
     }
-    c.setType(u"Prices"_s, u"PriceType"_s, u"varchar(8)"_s);
+    c.setType(u"Prices"_s, u"PriceType"_s, priceType, false);
     return c;
 }
 
@@ -74,6 +77,8 @@ void TstUpgradeCensus::twice_data()
 {
     QTest::addColumn<QString>("start");
     QTest::newRow("before the upgrade") << u"before"_s;
+    // the item types in a whole-number type wider than int: ids already, not migrated
+    QTest::newRow("item types as bigint") << u"bigint"_s;
     // one of a step's columns there and the other not, a column with a default of its own, a table
     // another program made
     QTest::newRow("partly upgraded") << u"partly"_s;
@@ -85,11 +90,23 @@ void TstUpgradeCensus::twice_data()
 void TstUpgradeCensus::twice()
 {
     QFETCH(QString, start);
-    ServerCatalogue c = start == u"declared"_s || start == u"wider"_s ? ServerCatalogue::declared() : beforeTheUpgrade();
+    ServerCatalogue c = start == u"declared"_s || start == u"wider"_s ? ServerCatalogue::declared()
+        : start == u"bigint"_s                                       ? beforeTheUpgrade(u"bigint"_s)
+                                                                     : beforeTheUpgrade();
+    const bool before = start == u"before"_s || start == u"partly"_s || start == u"bigint"_s;
+    QStringList tookNoNull;   // "table.column" of every column a step changes that takes no null before it
+    for (const Step &s : steps())
+        for (const BaseSchema::Column &col : s.columns)
+            if ((s.kind == Kind::WidenColumns || s.kind == Kind::MigratePriceType) && c.column(s.table, col.name)
+                && !c.column(s.table, col.name)->nullable)
+                tookNoNull << s.table + u'.' + col.name;
+    if (before && c.column(u"Prices"_s, u"PriceType"_s))
+        tookNoNull << u"Prices.PriceType"_s;
+    QVERIFY(!before || tookNoNull.size() > 20);
     QHash<QString, ServerCatalogue::Column> wider;   // "table.column" as another program left it
     if (start == u"wider"_s) {
         for (const Step &s : steps()) {
-            if (s.kind != Kind::AlterColumn && s.kind != Kind::WidenColumns)
+            if (s.kind != Kind::WidenColumns)
                 continue;
             for (const BaseSchema::Column &col : s.columns) {
                 const auto present = c.column(s.table, col.name);
@@ -125,7 +142,7 @@ void TstUpgradeCensus::twice()
         for (const BaseSchema::Column &col : t.columns) {
             const auto got = c.column(t.name, col.name);
             QString type = col.type;
-            if (const BaseSchema::Table *own = BaseSchema::find(t.name); own && start != u"before"_s && start != u"partly"_s)
+            if (const BaseSchema::Table *own = BaseSchema::find(t.name); own && !before)
                 for (const BaseSchema::Column &d : own->columns)
                     if (d.name.compare(col.name, Qt::CaseInsensitive) == 0)
                         type = d.type;
@@ -136,9 +153,20 @@ void TstUpgradeCensus::twice()
                                                              got ? got->type + (got->nullable ? u" NULL"_s : u""_s) : u"missing"_s);
                 continue;
             }
+            if (start == u"bigint"_s && t.name == u"Prices"_s && col.name == u"PriceType"_s)
+                type = u"bigint"_s;
             if (!got || got->type != type || (!col.defaultValue.isEmpty() && got->defaultName.isEmpty()))
                 missing << u"%1.%2 %3: %4"_s.arg(t.name, col.name, type, got ? got->type : u"missing"_s);
         }
+    // what took no null before still takes none: every widened column, and the item types
+    for (const QString &column : std::as_const(tookNoNull))
+        if (c.column(column.section(u'.', 0, 0), column.section(u'.', 1))->nullable)
+            missing << column + u" takes null now"_s;
+    if (start == u"bigint"_s)
+        for (const ServerCatalogue::Sent &sent : c.sent)
+            if (sent.sql.startsWith(u"insert into PricesType"_s, Qt::CaseInsensitive) || sent.sql.startsWith(u"UPDATE Prices "_s)
+                || sent.sql.contains(u"COLUMN PriceType"_s, Qt::CaseInsensitive))
+                missing << u"the ids were taken for codes: "_s + sent.sql;
     for (const Step &s : steps())
         if (s.kind == Kind::AddForeignKey && !c.hasObject(s.constraint))
             missing << s.constraint;

@@ -227,10 +227,12 @@ void ServerCatalogue::dropColumn(const QString &table, const QString &column)
     t.indexes.removeIf([&](const Index &i) { return i.columns.contains(column, Qt::CaseInsensitive); });
 }
 
-void ServerCatalogue::setType(const QString &table, const QString &column, const QString &type)
+void ServerCatalogue::setType(const QString &table, const QString &column, const QString &type, bool nullable)
 {
-    if (Column *c = find(existing(table), column))
+    if (Column *c = find(existing(table), column)) {
         c->type = type.toLower();
+        c->nullable = nullable;
+    }
 }
 
 void ServerCatalogue::dropDefault(const QString &table, const QString &column)

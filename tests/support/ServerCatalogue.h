@@ -42,7 +42,7 @@ public:
     QStringList tables() const;
     void dropTable(const QString &table);
     void dropColumn(const QString &table, const QString &column);
-    void setType(const QString &table, const QString &column, const QString &type);
+    void setType(const QString &table, const QString &column, const QString &type, bool nullable = true);
     void dropDefault(const QString &table, const QString &column);
 
     const Dialect &dialect() const override { return m_dialect; }

@@ -137,8 +137,38 @@ QList<Table> parse(const QString &text, QList<Index> *indexes, QList<DomainOf> *
     return out;
 }
 
-void merge(QList<Table> &into, const QList<Table> &more)
+QString declaration(const Column &c)
 {
+    QStringList w{c.type};
+    if (!c.defaultValue.isEmpty())
+        w << u"default"_s << c.defaultValue;
+    if (c.notNull)
+        w << u"not null"_s;
+    if (c.key)
+        w << u"key"_s;
+    if (c.unique)
+        w << u"unique"_s;
+    if (c.collate)
+        w << u"collate"_s;
+    if (!c.refTable.isEmpty())
+        w << u"references %1.%2"_s.arg(c.refTable, c.refColumn);
+    const NumberRule::Domain &d = c.domain;
+    if (!d.negative)
+        w << (d.zero && d.zeroWhile.isEmpty() ? u">=0"_s : u">0"_s);
+    if (!d.zeroWhile.isEmpty())
+        w << u"while"_s << d.zeroWhile.join(u',');
+    if (d.whole)
+        w << u"whole"_s;
+    if (d.scale >= 0)
+        w << u"scale %1"_s.arg(d.scale);
+    if (!d.most.isEmpty())
+        w << u"<="_s + d.most;
+    return w.join(u' ');
+}
+
+QStringList merge(QList<Table> &into, const QList<Table> &more)
+{
+    QStringList apart;
     for (const Table &decl : more) {
         auto same = [&](const Table &x) { return x.name.compare(decl.name, Qt::CaseInsensitive) == 0; };
         auto it = std::find_if(into.begin(), into.end(), same);
@@ -150,12 +180,18 @@ void merge(QList<Table> &into, const QList<Table> &more)
             const auto known = std::find_if(it->columns.begin(), it->columns.end(), [&](const Column &x) {
                 return x.name.compare(c.name, Qt::CaseInsensitive) == 0;
             });
-            if (known == it->columns.end())
+            if (known == it->columns.end()) {
                 it->columns.append(c);
-            else if (known->domain == NumberRule::Domain())
-                known->domain = c.domain;   // the domain is declared once, in whichever declaration
+                continue;
+            }
+            const QString first = declaration(*known), again = declaration(c);
+            if (first != again)
+                apart << u"%1.%2: %3 / %4"_s.arg(it->name, known->name, first, again);
+            if (known->domain == NumberRule::Domain())
+                known->domain = c.domain;   // the domain a later shape (the upgrade's) lacks stays
         }
     }
+    return apart;
 }
 
 namespace {
@@ -279,11 +315,16 @@ const Declared &declaredSchema()
         QDir dir(u":/schema"_s);
         const QStringList files = dir.entryList({u"*.tables"_s}, QDir::Files, QDir::Name);
         QList<DomainOf> domains;
+        QStringList apart;
         for (const QString &f : files) {
             QFile file(dir.filePath(f));
             if (file.open(QIODevice::ReadOnly))
-                merge(d.tables, parse(QString::fromUtf8(file.readAll()), &d.indexes, &domains));
+                apart += merge(d.tables, parse(QString::fromUtf8(file.readAll()), &d.indexes, &domains));
         }
+        if (!apart.isEmpty())
+            qFatal("schema: columns declared twice apart:\n%s", qPrintable(apart.join(u'\n')));
+        // the upgrade's final shape adds what the files do not declare; where both do, the file's
+        // declaration holds (its type is the server's, a test holds them to it)
         merge(d.tables, SchemaUpgrade::finalShape());
         if (const QString wrong = applyDomains(d.tables, domains); !wrong.isEmpty())
             qFatal("schema: %s", qPrintable(wrong));
@@ -561,9 +602,32 @@ const Column *declared(const Table &t, const QString &name)
     return nullptr;
 }
 
-// the stored table has every check and foreign key its declared columns ask for
+// the columns that key the table as declared (a key column, or the identity), or as stored
+QStringList declaredKey(const Table &t)
+{
+    QStringList out;
+    for (const Column &c : t.columns)
+        if (c.key || c.type == u"id"_s)
+            out << c.name.toLower();
+    return out;
+}
+QStringList storedKey(const QList<StoredColumn> &stored)
+{
+    QStringList out;
+    for (const StoredColumn &sc : stored)
+        if (sc.pk > 0)
+            out << sc.name.toLower();
+    return out;
+}
+
+// the stored table has every check, foreign key and key its declared columns ask for
 bool upToDate(const Table &t, const QString &storedSql, const QList<StoredColumn> &stored)
 {
+    QStringList key = declaredKey(t), had = storedKey(stored);
+    key.sort();
+    had.sort();
+    if (!key.isEmpty() && key != had)   // a key declared since, which the rows may now allow
+        return false;
     for (const Column &c : t.columns) {   // a column declared since the file was made
         const bool present = std::any_of(stored.begin(), stored.end(), [&](const StoredColumn &sc) {
             return sc.name.compare(c.name, Qt::CaseInsensitive) == 0;
@@ -605,10 +669,44 @@ QString copied(const Column *c, const QString &name)
     return name;
 }
 
+// Why the declared key cannot key the kept rows (empty: it can): codes that more than one row holds,
+// as the shared collation compares them, and rows without a code. The rows stay as they are.
+QString keyRefused(Database &db, const Table &t, const QList<StoredColumn> &cols)
+{
+    QStringList key, empty;
+    for (const StoredColumn &sc : cols)
+        if (const Column *c = declared(t, sc.name); c && c->key) {
+            key << sqlName(sc.name);
+            empty << sqlName(sc.name) + u" IS NULL"_s;
+        }
+    if (key.isEmpty())
+        return QString();
+    QStringList shared;
+    Recordset r = db.query(u"select %1 from %2 where not (%3) group by %1 having count(*)>1"_s
+                               .arg(key.join(u','), sqlName(t.name), empty.join(u" or "_s)));
+    for (r.moveFirst(); !r.eof(); r.moveNext()) {
+        QStringList values;
+        for (int c = 0; c < r.fieldCount(); ++c)
+            values << r.value(c).toString();
+        shared << u'“' + values.join(u',') + u'”';
+    }
+    const int blank = db.scalar(u"select count(*) from %1 where %2"_s.arg(sqlName(t.name), empty.join(u" or "_s))).toInt();
+    QStringList why;
+    if (!shared.isEmpty())
+        why << u"以下代码各有多行：%1"_s.arg(shared.join(u"、"_s));
+    if (blank > 0)
+        why << u"%1 行没有代码"_s.arg(blank);
+    if (why.isEmpty())
+        return QString();
+    return u"%1 (%2)：未能建立主键，%3；这些行已原样保留，请修改后重新启动"_s.arg(t.name, key.join(u','), why.join(u"；"_s));
+}
+
 QStringList rebuild(Database &db, const Table &t, const QString &stored, const QList<StoredColumn> &cols)
 {
     const Dialect &d = db.dialect();
     QStringList defs, names, exprs, keys;
+    // a key the rows do not allow is left out (the next start tries again) and told
+    const QString keyless = keyRefused(db, t, cols);
     const bool declaredKey = std::any_of(t.columns.begin(), t.columns.end(),
                                          [](const Column &c) { return c.key || c.type == u"id"_s; });
     const bool autoIncrement = stored.contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive);
@@ -619,8 +717,12 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
         if (c) {
             Column k = *c;
             k.name = sc.name;
+            if (c->key && !keyless.isEmpty()) {
+                k.key = false;
+                k.notNull = false;
+            }
             defs << columnDef(k, d, t.name);
-            if (c->key)
+            if (k.key)
                 keys << sc.name;
             continue;
         }
@@ -667,6 +769,8 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
     for (ex.moveFirst(); !ex.eof(); ex.moveNext())
         db.exec(ex.value(0).toString());
     QStringList report;
+    if (!keyless.isEmpty())
+        report << keyless;
     for (const StoredColumn &sc : cols) {
         const Column *c = declared(t, sc.name);
         const QString check = c ? checkExpr(*c) : QString();

@@ -47,9 +47,10 @@ class Dialect;
 //   unique index Name on Table(Column, ...)
 //
 // A table may be declared in several files (each subsystem declares the columns it uses of a shared
-// table); the declarations are merged, columns in the order first seen, the first declaration of a
-// column winning. The tables and columns that the start-up upgrade creates and adds are merged in
-// after the files, in their final shape.
+// table); the declarations are merged, columns in the order first seen. A column declared in several
+// files is declared alike in each (type, default, null rule, key, reference and domain): two that
+// differ stop the program at its start. The tables and columns that the start-up upgrade creates and
+// adds are merged in after the files, in their final shape.
 namespace BaseSchema {
 
 struct Column {
@@ -89,8 +90,12 @@ struct DomainOf {
 // the tables and views of a file; its indexes and domain lines go to `indexes` and `domains` (ignored
 // when null)
 QList<Table> parse(const QString &text, QList<Index> *indexes = nullptr, QList<DomainOf> *domains = nullptr);
-// merges the declarations of `more` into `into` (new tables appended, new columns appended)
-void merge(QList<Table> &into, const QList<Table> &more);
+// merges the declarations of `more` into `into` (new tables appended, new columns appended); answers
+// "Table.Column: first / second" for each column `more` declares otherwise than `into` does (the
+// first declaration kept)
+QStringList merge(QList<Table> &into, const QList<Table> &more);
+// a column's declaration in the files' words ("varchar(8) not null key")
+QString declaration(const Column &c);
 const QList<Table> &tables();                 // every declared table and view
 const QList<Index> &indexes();                // every declared index
 // what is wrong with the declared indexes (a table or column not declared); empty when nothing

@@ -24,24 +24,22 @@ QList<BaseSchema::Column> cols(const QString &decl)
     return BaseSchema::parse(text).value(0).columns;
 }
 
-enum ProbeId { PHelpTxt, PReMark, PItemName, PM51, PBillSumItem, PSetup, PNSubItem, PExplain,
-               PPriceType, PGiftMoney, PSetupLog, PEmpPenalty, POrders, PXiaoFei, PCenterOrders, PMonReport,
-               PEmpBillSum, PRolesControl, PCardPause, PHouseTypeAuto };
+enum ProbeId { PPrices, PCardUseList, PRptAllSum, PM51, PBillSumRecv, PSetup, PCards, PGiftMoney, PSetupLog,
+               PEmpPenalty, POrders, PXiaoFei, PCenterOrders, PMonReport, PEmpBillSum, PRolesControl, PCardPause,
+               PHouseTypeAuto };
 
 QList<Probe> makeProbes()
 {
     return {
-        {u"Prices"_s, u"HelpTxt"_s},
-        {u"Card_UseList"_s, u"ReMark"_s},
-        {u"RptAllSum"_s, u"ItemName"_s},
+        {u"Prices"_s, QString(), false, true},
+        {u"Card_UseList"_s, QString(), false, true},
+        {u"RptAllSum"_s, QString(), false, true},
         {u"RptAllSum"_s, u"M51"_s, true},
-        {u"BillSumRecv"_s, u"ItemName"_s},
-        {u"System_Setup"_s, QString()},
-        {u"RolesControl"_s, u"NSubItem"_s},
-        {u"Cards"_s, u"Explain"_s},
-        {u"Prices"_s, u"PriceType"_s},
+        {u"BillSumRecv"_s, QString(), false, true},
+        {u"System_Setup"_s, QString(), false, true},
+        {u"Cards"_s, QString(), false, true},
         {u"Card_AC_Template"_s, u"Gain_GiftMoney"_s},
-        {u"Setup_Log"_s, u"New_Value"_s},
+        {u"Setup_Log"_s, QString(), false, true},
         {u"Emp_Penalty"_s, QString(), false, true},
         {u"Orders"_s, QString(), false, true},
         {u"XiaoFei"_s, QString(), false, true},
@@ -63,12 +61,6 @@ public:
     {
         Step s = base(Kind::AddColumns, table);
         s.columns = cols(QString::fromUtf8(decl));
-        return push(s);
-    }
-    Builder &alter(const char *table, const char *column, const char *type)
-    {
-        Step s = base(Kind::AlterColumn, table);
-        s.columns = cols(u"%1 %2"_s.arg(QLatin1String(column), QLatin1String(type)));
         return push(s);
     }
     // a column changed only where it is narrower, keeping whether it takes null
@@ -111,16 +103,6 @@ public:
         s.number = 0;
         --n;
         return push(s);
-    }
-    // guards the last step
-    Builder &when(int probe, When w, int width = 0, const char *column = nullptr)
-    {
-        Step &s = steps.last();
-        s.probe = probe;
-        s.when = w;
-        s.width = width;
-        s.probeColumn = column ? QLatin1String(column) : s.columns.value(0).name;
-        return *this;
     }
 
 private:
@@ -180,7 +162,7 @@ QList<Step> makeSteps()
         .add("Card_AC_Template", "SetValidity money")
         .add("Card_ACList", "SetValidity money")
         .create("Cards_Photo", "ID id, CardNo varchar(20), Photo image, UserCode varchar(12), ModiTime datetime")
-        .alter("Prices", "HelpTxt", "varchar(100)").when(PHelpTxt, When::Shorter, 100)
+        .widen("Prices", u"HelpTxt varchar(100)"_s, PPrices)
         .special(Kind::MigratePriceType, "Prices")
         .add("Cards", "BossCardNo varchar(20)")
         .create("Card_Boss_ChangeList", "ID id, CardNo varchar(20) not null, ChangeType smallint not null,"
@@ -195,7 +177,7 @@ QList<Step> makeSteps()
         .add("Cards", "PauseUser varchar(8), PauseTime datetime")
         .create("Card_PauseList", "ID id, Type smallint, CardNo varchar(8), Remark varchar(200),"
                                   "AuthorizeUser varchar(8), UserCode varchar(8), ModiTime datetime")
-        .alter("Card_UseList", "ReMark", "varchar(100)").when(PReMark, When::Shorter, 100)
+        .widen("Card_UseList", u"ReMark varchar(100)"_s, PCardUseList)
         .add("Employee", "PriceList varchar(200)")
         .add("Prices", "MaxNum money, RoleList varchar(100)")
         .add("Cards", "Birthday datetime")
@@ -203,7 +185,7 @@ QList<Step> makeSteps()
         .add("EmpBillSum", "PriceList varchar(512), RecvUser varchar(30), RecvTime datetime")
         .widen("EmpBillSum", u"Depart_Name varchar(100)"_s, PEmpBillSum)
         .add("CardTypes", "BrokeDisabled_Zero bit")
-        .alter("RptAllSum", "ItemName", "varchar(1024)").when(PItemName, When::Shorter, 1024)
+        .widen("RptAllSum", u"ItemName varchar(1024)"_s, PRptAllSum)
         .add("RptAllSum", mRange(41, 50).toLatin1().constData());
     defaults(b, 41, 50);
     b.add("LoginUserRecv", "Standard_Money money")
@@ -229,7 +211,6 @@ QList<Step> makeSteps()
     defaults(b, 51, 80);
     for (int k = m51; k < b.steps.size(); ++k) {
         b.steps[k].probe = PM51;
-        b.steps[k].probeColumn = u"M51"_s;
         b.steps[k].when = When::AnyRow;
     }
     b.add("Prices_FreePackSet", "HandMode smallint, Rule_MultipleMoney money, Rule_MultipleNum money")
@@ -237,18 +218,18 @@ QList<Step> makeSteps()
         .add("CardTypes", "BrokeDisabled_LessPay bit")
         .create("FingerInfo", "ID id, ItemType varchar(20), ItemValue varchar(50), FingerStr varchar(3200),"
                               "UserCode varchar(12), ModiTime datetime")
-        .alter("BillSumRecv", "ItemName", "varchar(256)").when(PBillSumItem, When::Shorter, 256)
-        .alter("BillSumRecv", "Depart_Name", "varchar(100)").when(PBillSumItem, When::Shorter, 256, "ItemName")
-        .alter("System_Setup", "Sub_Item", "varchar(100)").when(PSetup, When::Shorter, 100)
-        .alter("System_Setup", "Item_Value", "varchar(100)").when(PSetup, When::Shorter, 100)
-        .alter("System_Setup", "Item_Remark", "varchar(1000)").when(PSetup, When::Shorter, 1000)
+        .widen("BillSumRecv", u"ItemName varchar(256)"_s, PBillSumRecv)
+        .widen("BillSumRecv", u"Depart_Name varchar(100)"_s, PBillSumRecv)
+        .widen("System_Setup", u"Sub_Item varchar(100)"_s, PSetup)
+        .widen("System_Setup", u"Item_Value varchar(100)"_s, PSetup)
+        .widen("System_Setup", u"Item_Remark varchar(1000)"_s, PSetup)
         .add("Prices", "Deliver_Enabled bit")
         .add("CardTypes", "TimesLimit varchar(20)")
         .add("House_OtherStatus_Type", "DefaultTime int")
         .add("House_OtherStatus", "StartTime datetime, EndTime datetime")
         .special(Kind::VersionGuard, "Card_AC_Template")
         .add("CardTypes", "BrokeDisabled_GiftMoneyPay bit")
-        .alter("RolesControl", "NSubItem", "varchar(50)").when(PNSubItem, When::Shorter, 50)
+        .widen("RolesControl", u"NSubItem varchar(50)"_s, PRolesControl)
         .widen("Card_PauseList", u"CardNo varchar(20)"_s, PCardPause)
         .add("Emp_Penalty", "PenaltyType smallint")
         .add("S_Emp_Penalty", "PenaltyType smallint")
@@ -299,7 +280,7 @@ QList<Step> makeSteps()
         .add("CardTypes", "BrokeDisabled_RepCardType varchar(8)")
         .add("Bills", "ArriveTime datetime, HandList varchar(200), HouseList varchar(200), EmpList varchar(200),"
                       "PaymentList varchar(200)")
-        .alter("Cards", "Explain", "varchar(300)").when(PExplain, When::Shorter, 300)
+        .widen("Cards", u"Explain varchar(300)"_s, PCards)
         .add("Employee", "EmpNum varchar(12)")
         .add("CardTypes", "InputCardNoRole varchar(100)")
         .create("CardTypes_JFPaymentRate", "ID id, CardType varchar(8), Tno int, JFRate money, PayMentCode varchar(8),"
@@ -310,8 +291,8 @@ QList<Step> makeSteps()
     // the summary rows' department, bound by the commission summary window
     b.add("EmpGongZi_Sum", "Depart_Name varchar(30)");
     // the change history holds every value a setting can take
-    b.alter("Setup_Log", "New_Value", "varchar(100)").when(PSetupLog, When::Shorter, 100)
-        .alter("Setup_Log", "Old_Value", "varchar(100)").when(PSetupLog, When::Shorter, 100, "New_Value");
+    b.widen("Setup_Log", u"New_Value varchar(100)"_s, PSetupLog)
+        .widen("Setup_Log", u"Old_Value varchar(100)"_s, PSetupLog);
     // technician codes with the leaving archive's suffix, and the month grid's day texts
     QStringList monthGrid{u"EmpName varchar(50)"_s};
     for (int day = 1; day <= 31; ++day)
@@ -392,18 +373,10 @@ bool stepWanted(const Step &s, const QList<ProbeRow> &rows)
 {
     if (s.when == When::AnyRow)
         return !rows.isEmpty();
-    if (s.when == When::ColumnsShorter) {
-        for (const ProbeRow &r : rows)
-            for (const BaseSchema::Column &c : s.columns)
-                if (r.name.compare(c.name, Qt::CaseInsensitive) == 0 && r.length < declaredWidth(c))
-                    return true;
-        return false;
-    }
-    for (const ProbeRow &r : rows) {
-        if (r.name.compare(s.probeColumn, Qt::CaseInsensitive) != 0)
-            continue;
-        return r.length < s.width;
-    }
+    for (const ProbeRow &r : rows)
+        for (const BaseSchema::Column &c : s.columns)
+            if (r.name.compare(c.name, Qt::CaseInsensitive) == 0 && r.length < declaredWidth(c))
+                return true;
     return false;
 }
 
@@ -657,9 +630,6 @@ QStringList render(const Step &s, const Dialect &d)
     case Kind::CreateTable:
         one = BaseSchema::createSql(BaseSchema::Table{s.table, s.columns, {}}, d);
         break;
-    case Kind::AlterColumn:
-        one = d.alterColumn(s.table, s.columns.value(0).name, s.columns.value(0).type);
-        break;
     case Kind::WidenColumns:
         return renderWiden(s, d, s.columns, nullptr);
     case Kind::AddDefault:
@@ -754,7 +724,7 @@ Result UpgradeSchema(Database &db)
     if (r == Result::Completed && db.dialect().isSqlite() && !t.migrationPending) {
         const QStringList report = BaseSchema::conform(db);
         if (!report.isEmpty())
-            Notify::inform(u"数据库结构已更新，以下数据不符合列的类型或宽度，已原样保留，请修改：\n"_s
+            Notify::inform(u"数据库结构已更新，以下数据不符合列的类型、宽度或主键，已原样保留，请修改：\n"_s
                                + report.join(u'\n'),
                            u"结构更新"_s);
     }
@@ -826,6 +796,13 @@ const ProbeRow *rowOf(const QList<ProbeRow> &rows, const QString &column)
     return nullptr;
 }
 
+// a probed type that holds whole numbers: the server's type name, or the embedded file's declared type
+bool isWholeNumberType(const QString &type)
+{
+    static const QStringList whole{u"tinyint"_s, u"smallint"_s, u"int"_s, u"integer"_s, u"bigint"_s};
+    return whole.contains(type.section(u'(', 0, 0).trimmed().toLower());
+}
+
 // What of a step the catalogue shows still to be done: nothing for a table or a column that is there,
 // a default already bound or a key of that name; nothing either where the statement could only fail
 // (its table, column or referenced table missing). Of several added columns only the missing ones are
@@ -847,8 +824,6 @@ QStringList stillNeeded(Target &db, const Step &s, const QStringList &rendered, 
                 return {};
             return missing.columns.size() == s.columns.size() ? rendered : render(missing, db.dialect());
         }
-        case Kind::AlterColumn:
-            return rowOf(cat.columns(s.table, false), s.columns.value(0).name) ? rendered : QStringList();
         case Kind::AddDefault:
             return rowOf(cat.columns(s.table, true), s.columns.value(0).name) ? rendered : QStringList();
         case Kind::AddForeignKey:
@@ -881,10 +856,6 @@ bool refused(Target &db, const Step &s, Catalogue &cat)
                 if (!cols.isEmpty() && !rowOf(cols, c.name))
                     return true;
             return false;
-        case Kind::AlterColumn: {
-            const ProbeRow *r = rowOf(cols, s.columns.value(0).name);
-            return r && r->length != declaredWidth(s.columns.value(0));
-        }
         case Kind::AddDefault:
             return rowOf(cat.columns(s.table, true), s.columns.value(0).name) != nullptr;
         case Kind::AddForeignKey:
@@ -1006,10 +977,13 @@ bool MigratePriceType(Target &db)
         }
         run(sql + u" ELSE PriceType END WHERE %1<>''"_s.arg(db.dialect().blank(u"PriceType"_s)), params);
     };
+    bool notNull = false;
     try {
-        const QList<ProbeRow> rows = runProbe(db, probes().at(PPriceType));
-        if (rows.isEmpty() || rows.first().length == 4)
-            return true;   // no such column, or an int already
+        const QList<ProbeRow> prices = runProbe(db, probes().at(PPrices));
+        const ProbeRow *column = rowOf(prices, u"PriceType"_s);
+        if (!column || isWholeNumberType(column->type))
+            return true;   // no such column, or ids already, of whatever width
+        notNull = !column->nullable;
     } catch (const DbError &) {
         return true;   // the catalogue cannot be read: nothing is known to migrate
     }
@@ -1040,7 +1014,7 @@ bool MigratePriceType(Target &db)
                         db.insertIdentity(current, {list.value(0).toString(), layer, tno, loginUser(), now})});
         }
         repoint();
-        const QString alter = db.dialect().alterColumn(u"Prices"_s, u"PriceType"_s, u"int"_s);
+        const QString alter = db.dialect().alterColumn(u"Prices"_s, u"PriceType"_s, notNull ? u"int NOT NULL"_s : u"int NULL"_s);
         current = alter.isEmpty() ? u"Prices.PriceType int"_s : alter;
         if (alter.isEmpty())   // the embedded database keeps no widths but must compare the codes as numbers
             retypeSqliteColumnToInt(db, u"Prices"_s, u"PriceType"_s);
@@ -1087,9 +1061,6 @@ QList<BaseSchema::Table> finalShape()
             c.refColumn = s.refColumn;
             break;
         }
-        case Kind::AlterColumn:
-            column(table(s.table), s.columns.value(0)).type = s.columns.value(0).type;
-            break;
         case Kind::WidenColumns:
             for (const BaseSchema::Column &c : s.columns)
                 column(table(s.table), c).type = c.type;

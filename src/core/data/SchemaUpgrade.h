@@ -13,8 +13,8 @@ class Dialect;
 
 // The start-up upgrade of the shared database: an ordered list of schema steps rendered by the
 // dialect. No version is stored; every step is looked at at every start, and each sends only what
-// the catalogue shows is not yet in place (a table, a column, a default, a key; a few width changes
-// run only when a catalogue probe shows they are still needed), so that a start on an up-to-date
+// the catalogue shows is not yet in place (a table, a column, a default, a key; a width change only
+// where a catalogue probe shows a column narrower than declared), so that a start on an up-to-date
 // database sends nothing that fails. A step that fails while its change is not in place (its table
 // there) was refused:
 // a unit of several statements is rolled back whole, and the refusals of a run are told once (the
@@ -30,17 +30,18 @@ struct Probe {
     bool shape = false;   // every column with its nullability and type (Dialect::columnShapeProbe)
 };
 
-// WidenColumns: the program's own wider columns brought to a shared database that still has the
-// narrower ones; every char/varchar column of the step shorter than declared is altered in one
-// transaction, keeping whether it takes null; an index over the columns that this program made (its
+// WidenColumns: every change of a column's width. Each char/varchar column of the step shorter than
+// declared is altered in one transaction, keeping whether it takes null; a column as wide or wider is
+// left as it is, so a column only ever widens. An index over the columns that this program made (its
 // declared name and definition) is dropped before and made again after, any other is left alone.
-// A column of another type shorter than declared is not changed but told as refused.
-enum class Kind { AddColumns, AlterColumn, CreateTable, AddDefault, AddForeignKey, MigratePriceType, VersionGuard,
-                  WidenColumns };
+// A column of another type shorter than declared is not changed but told as refused; without the
+// table's shape (a probe that cannot be read) nothing is changed.
+enum class Kind { AddColumns, CreateTable, AddDefault, AddForeignKey, MigratePriceType, VersionGuard, WidenColumns };
 
 // When a probed step runs (a probe that cannot be run counts as asking for the change).
-// ColumnsShorter: any column of the step is shorter than it declares (a missing one is not changed)
-enum class When { Always, Shorter, AnyRow, ColumnsShorter };
+// AnyRow: the probe answers a row; ColumnsShorter: any column of the step is shorter than it
+// declares (a missing one is not changed)
+enum class When { Always, AnyRow, ColumnsShorter };
 
 struct Step {
     int number = 0;                          // 0 for the unnumbered steps (migration, guard)
@@ -52,9 +53,7 @@ struct Step {
     QString refTable, refColumn;             // AddForeignKey
     bool withNoCheck = false;
     int probe = -1;                          // index into probes(), -1 for none
-    QString probeColumn;                     // the probed column whose row decides
     When when = When::Always;
-    int width = 0;                           // for Shorter
 };
 
 const QList<Probe> &probes();
@@ -103,9 +102,11 @@ void setRefusalReader(std::function<bool()> operatorIsTold);
 // tables it has; never drops or changes an index. Answers one line per index that could not be made.
 QStringList createIndexes(Target &t);
 // Turns Prices.PriceType from text codes into PricesType ids (part of UpgradeSchema), in one
-// transaction with the column's change to int: when any of it fails or is refused nothing of it
-// stays (the refusal goes to t.refused), and the next start migrates again; so it does past 999
-// codes, after its message. Answers false when the migration is left for the next start.
+// transaction with the column's change to int (keeping whether it takes null): when any of it fails
+// or is refused nothing of it stays (the refusal goes to t.refused), and the next start migrates
+// again; so it does past 999 codes, after its message. A column of any whole-number type (tinyint to
+// bigint) holds the ids already and is left as it is. Answers false when the migration is left for
+// the next start.
 bool MigratePriceType(Target &t);
 
 // How the program ends "at once" (default: std::exit(0)); tests observe it.
