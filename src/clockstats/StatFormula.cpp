@@ -66,10 +66,13 @@ SqlPiece ToSql(const QString &formula, const Dialect &dialect, const std::functi
         const QString bracketed = u'[' + name + u']';
         if (amountFields().contains(bracketed)) {
             const QVariant v = amount ? amount(bracketed) : QVariant();
-            // bound as the server takes it: a whole number as one, an amount as a float
+            // a whole number as one; an amount as money, as the server keeps it, so that MOD and a
+            // quotient take it as they take a money column (the server's % takes no float)
             const QVariant bound = v.isNull() ? QVariant(0) : v;
             const bool whole = bound.typeId() == QMetaType::Int || bound.typeId() == QMetaType::LongLong;
-            return {u"?"_s, {bound}, false, whole ? SqlPiece::Integer : SqlPiece::Untyped};
+            if (whole)
+                return {u"?"_s, {bound}, false, SqlPiece::Integer};
+            return {u"CAST(? AS money)"_s, {bound}, false, SqlPiece::Money};
         }
         static const QStringList technician{u"工号"_s, u"性别"_s, u"工种代码"_s, u"部门"_s};
         if (!technician.contains(name))

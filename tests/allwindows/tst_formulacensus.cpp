@@ -193,6 +193,10 @@ void tst_FormulaCensus::salaryFormulas()
         u"S36*S2/100"_s, u"S36/26/S1"_s, u"isnull(S36,0)/S39/2"_s,
         // a written decimal rounded within its digits
         u"round(0.94, 1)*S2"_s, u"round(1.45, 1)*S0"_s, u"round(12.5, 0)+S0"_s,
+        // written numbers divided by written numbers: the server's decimal, cut at its scale
+        u"S0*(2/3.0)"_s, u"round(S0*(1.0/3),2)"_s, u"S0/(30/7.0)"_s, u"S0*(2.0/3)-S13"_s, u"S13*(1/3.0)/7"_s,
+        u"S0*(1/7.0)*(2/3.0)"_s, u"(1+2.5)/3*S1"_s, u"S0*(-2/3.0)"_s, u"round(2/3.0, 2)*S0"_s, u"S0*(22/21.75)"_s,
+        u"case when S1>20 then S0*(2/3.0) else S0/(26/22.0) end"_s, u"S0/(1/3)"_s, u"S0*(3000000000/7.0)/1000000000"_s,
     };
     // every way of dividing and rounding over dividends with negative amounts and Nulls and divisors
     // holding 0 (S38 on a third of the rows), Null (S4 on a fifth), decimals and a 0 written or computed
@@ -201,6 +205,10 @@ void tst_FormulaCensus::salaryFormulas()
                      {u"S0"_s, u"S13"_s, u"S4"_s},
                      {u"S1"_s, u"S38"_s, u"S4"_s, u"26"_s, u"21.75"_s, u"(S1-S1)"_s, u"0"_s});
     forms += crossed({u"round(%1,%2)"_s}, {u"S0"_s, u"S13"_s, u"S0/7*S2"_s}, {u"-1"_s, u"-2"_s, u"-3"_s, u"0"_s, u"1"_s});
+    // every way a manager writes a share: a written number by a written number, whole or decimal
+    forms += crossed({u"S0*(%1/%2)"_s, u"round(S0*(%1/%2),2)"_s, u"S0/(%1/%2)"_s, u"S13*(%1/%2)+S3"_s},
+                     {u"2"_s, u"1.0"_s, u"30"_s, u"0.5"_s},
+                     {u"3.0"_s, u"3"_s, u"7.0"_s, u"21.75"_s, u"0.3"_s});
     for (const QString &f : forms) {
         formulas << f;
         if (SalaryCalc::formOf(f) == SalaryCalc::Form::OneStatement)
@@ -290,6 +298,7 @@ void tst_FormulaCensus::salaryFormulas()
     // texts as numbers, a written decimal rounded past its digits, a fraction of a second: refused
     const QStringList refused{u"S0+'abc'"_s, u"'2025-03-01'"_s, u"S0*'2'"_s, u"case when S0>0 then 'abc' else S0 end"_s,
                               u"case when S0>'abc' then 1 end"_s, u"abs('abc')"_s, u"round(0.95, 0)*S2"_s, u"round(9.5, 0)+S0"_s,
+                              u"round(0.99/1, 0)*S2"_s, u"(2147483647+1)*S0"_s, u"S0*(2147483647*2)"_s,
                               u"case when Prof_date>='2099-01-05 08:30:00.5' then S0 end"_s};
     refusedOnBoth(refused, [](const QString &f, const Dialect &d) { SalaryCalc::render(f, SalaryCalc::formOf(f), d); }, differ);
     m_cases += int(formulas.size() + refused.size());
@@ -339,6 +348,10 @@ void tst_FormulaCensus::statisticsFormulas()
                         {u"[M1]"_s, u"[M3]"_s, u"[M6]"_s, u"3"_s, u"0.3"_s, u"7.5"_s, u"([M2]-[M2])"_s});
     formulas << crossed({u"%1/%2"_s, u"%1/%2*[M9]"_s, u"%1\\%2"_s}, {u"[M10]"_s},
                         {u"[M1]"_s, u"[M2]"_s, u"2"_s, u"3"_s, u"7"_s, u"13"_s, u"26"_s});
+    // written numbers divided by written numbers: the server's decimal, cut at its scale
+    formulas << crossed({u"[M8]*(%1/%2)"_s, u"[M0]/(%1/%2)"_s, u"[M7]*(%1/%2)+[M9]"_s},
+                        {u"2"_s, u"1.0"_s, u"30"_s}, {u"3.0"_s, u"7.0"_s, u"0.3"_s, u"13.5"_s, u"3"_s})
+             << u"([M0]+[M1])*(2/3.0)"_s << u"Case When [M1]>2 Then [M8]*(2/3.0) Else [M8]/(30/7.0) End"_s;
 
     // the staging rows of an operator of its own, each of a technician of the month
     QStringList technicians;
@@ -410,12 +423,51 @@ void tst_FormulaCensus::statisticsFormulas()
         for (const QString &found : m_server.judge(sql, server.params + QVariantList{op}))
             differ << formula + u": "_s + found;
     }
+    // the amounts of the period under every operator, MOD above all, as the run binds them
+    QStringList amountForms;
+    for (const QString &a : StatFormula::amountFields())
+        amountForms << crossed({u"%1 MOD %2"_s, u"%2 MOD %1"_s, u"(%1 MOD %2)/3"_s, u"%1/%2"_s, u"%2/%1"_s, u"%1*%2"_s},
+                               {a}, {u"3"_s, u"0.3"_s, u"[M1]"_s, u"[M6]"_s, u"[M8]"_s})
+                    << a + u"\\2"_s << u"10+"_s + a + u" MOD [M9]"_s;
+    const QList<QVariant> amounts{Money::fromText(u"1234.56"_s)->toVariant(), Money::fromText(u"0.1"_s)->toVariant(),
+                                  Money::fromText(u"-77.7"_s)->toVariant(), Money::fromText(u"100"_s)->toVariant(),
+                                  Money::fromText(u"98765432.19"_s)->toVariant(), QVariant(0)};
+    for (const QString &formula : std::as_const(amountForms))
+        for (qsizetype v = 0; v < amounts.size(); ++v) {
+            const auto amount = [&](const QString &field) {
+                return amounts.at((v + StatFormula::amountFields().indexOf(field)) % amounts.size());
+            };
+            const SqlPiece own = StatFormula::ToSql(formula, here, amount);
+            db.exec(here.updateFromLeftJoin(u"RptAllSum"_s, u"M160"_s, here.moneyRound(own.text), u"Employee"_s, join,
+                                            u"RptAllSum.UserCode=?"_s),
+                    own.params + QVariantList{op});
+            const QHash<qint64, QVariantHash> stored = rowsById(u"select ID, M160 from RptAllSum where UserCode=?"_s, {op});
+            const QString shown = u"%1 (%2)"_s.arg(formula, amounts.at(v).toString());
+            const SqlPiece server = StatFormula::ToSql(formula, sqlServer, amount);
+            figures += compareFigures(shown, server, {u"RptAllSum"_s, u"Employee"_s}, staged,
+                                      [&](qint64 id) { return stored.value(id).value(u"m160"_s); }, 4,
+                                      {u"M1"_s, u"M6"_s, u"M8"_s, u"M9"_s}, differ);
+            const QString sql = sqlServer.updateFromLeftJoin(u"RptAllSum"_s, u"M160"_s, sqlServer.moneyRound(server.text),
+                                                             u"Employee"_s, join, u"RptAllSum.UserCode=?"_s);
+            for (const QString &found : m_server.judge(sql, server.params + QVariantList{op}))
+                differ << shown + u": "_s + found;
+            // the run's check of its figures sends the server a statement it takes too
+            const SqlPiece check = StatFormula::ToSql(formula, sqlServer, amount, true);
+            try {
+                const ServerArithmetic::Expression e(check.text, check.params,
+                                                     [&](const QString &name) { return declaredType({u"RptAllSum"_s}, name); });
+                for (const QVariantHash &row : staged)
+                    e.evaluate([&](const QString &name) { return row.value(name.section(u'.', -1).toLower()); });
+            } catch (const ServerArithmetic::Refused &r) {
+                differ << u"%1, its check: %2"_s.arg(shown, QString::fromStdString(r.what()));
+            }
+        }
     const QStringList refused{u"[M0]+'abc'"_s, u"'2025-03-01'"_s, u"[部门]*2"_s, u"'abc' MOD 3"_s, u"[M0]\\'2'"_s,
-                              u"Case When [M0]>0 Then 'abc' Else [M1] End"_s};
+                              u"Case When [M0]>0 Then 'abc' Else [M1] End"_s, u"[M0]*(2147483647*2)"_s};
     refusedOnBoth(refused, [](const QString &f, const Dialect &d) { StatFormula::ToSql(f, d); }, differ);
-    m_cases += int(formulas.size() + refused.size());
-    qInfo("%d statistics formulas (%d of %d templates), %d refused, %d figures", int(formulas.size()), demo, templates,
-          int(refused.size()), figures);
+    m_cases += int(formulas.size() + amountForms.size() * amounts.size() + refused.size());
+    qInfo("%d statistics formulas (%d of %d templates), %d with the period's amounts, %d refused, %d figures",
+          int(formulas.size()), demo, templates, int(amountForms.size() * amounts.size()), int(refused.size()), figures);
     QVERIFY2(formulas.size() - demo >= 100, "the statistics forms are fewer than they were");
     QVERIFY2(differ.isEmpty(), qPrintable(u"\n"_s + differ.join(u'\n')));
 }

@@ -8,6 +8,7 @@
 #include "support/ServerArithmetic.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/data/Money.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/Messages.h"
 
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void formulas();
     void asTheServer_data();
     void asTheServer();
+    void amountsAsTheServer_data();
+    void amountsAsTheServer();
     void formulaFaults_data();
     void formulaFaults();
     void zeroDivisors_data();
@@ -448,6 +451,56 @@ void TstClockStatsRun::asTheServer()
             QFAIL(qPrintable(u"%1 (%2): %3"_s.arg(formula, check ? u"check"_s : u"figure"_s, QString::fromStdString(r.what()))));
         }
     }
+}
+
+// The period's amounts are money as the server sums them: MOD and a quotient of an amount run on both
+// databases with one figure, and the run's check of its figures sends what the run sends (the server's
+// % takes no float).
+void TstClockStatsRun::amountsAsTheServer_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QStringList>("expected");   // 012 (reward 80.5, no penalty, M1 4), 013 (no reward, penalty 5.25, M0 2, M1 3)
+    QTest::newRow("a reward's remainder") << u"[奖励金额] MOD 3"_s << QStringList{u"012 2.5"_s, u"013 0"_s};
+    QTest::newRow("by a penalty") << u"[M0] MOD [罚款金额]"_s << QStringList{u"012 0"_s, u"013 2"_s};
+    QTest::newRow("by a column") << u"[奖励金额] MOD [M1]"_s << QStringList{u"012 0.5"_s, u"013 0"_s};
+    QTest::newRow("by a tenth") << u"[罚款金额] MOD 0.4"_s << QStringList{u"012 0"_s, u"013 0.05"_s};
+    QTest::newRow("a third of a reward") << u"[奖励金额]/3"_s << QStringList{u"012 26.8333"_s, u"013 0"_s};
+    QTest::newRow("a penalty's product") << u"[罚款金额]*[M1]"_s << QStringList{u"012 0"_s, u"013 15.75"_s};
+}
+
+void TstClockStatsRun::amountsAsTheServer()
+{
+    QFETCH(QString, formula);
+    QFETCH(QStringList, expected);
+    column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"01"_s, u"A/推拿/Y/,P02,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"02"_s, u"B/额/Y/"_s + formula);
+    opening(u"012"_s, {u"P01"_s, 1});
+    opening(u"012"_s, {u"P02"_s, 4});
+    opening(u"013"_s, {u"P01"_s, 2});
+    opening(u"013"_s, {u"P02"_s, 3});
+    DBConn().exec(u"Insert Into Emp_Penalty (EmpCode,PenaltyType,Penalty_Money,Penalty_Date) Values"
+                  " ('012',1,80.5,'2024-05-01 09:00:00'),('013',0,5.25,'2024-05-01 09:00:00')"_s);
+    QVERIFY2(run(params()), qPrintable(Messages::lastText()));
+    QCOMPARE(figures(u"M2"_s), expected);
+    // each technician's statement as the server is sent it, the figure's and the check's
+    const Dialect server(Dialect::SqlServer);
+    const auto type = [](const QString &name) { return name.startsWith(u"RptAllSum.M"_s) ? u"money"_s : u"varchar(20)"_s; };
+    const QList<QVariantHash> rows{{{u"m0"_s, 1}, {u"m1"_s, 4}}, {{u"m0"_s, 2}, {u"m1"_s, 3}}};
+    const QList<QHash<QString, QVariant>> sums{{{u"[奖励金额]"_s, Money::fromText(u"80.5"_s)->toVariant()}},
+                                               {{u"[罚款金额]"_s, Money::fromText(u"5.25"_s)->toVariant()}}};
+    for (int k = 0; k < 2; ++k)
+        for (const bool check : {false, true}) {
+            const SqlPiece p = StatFormula::ToSql(formula, server, [&](const QString &f) { return sums.at(k).value(f, 0); }, check);
+            try {
+                const ServerArithmetic::Expression e(p.text, p.params, type);
+                const ServerArithmetic::Value v = e.evaluate([&](const QString &name) { return rows.at(k).value(name.section(u'.', -1).toLower()); });
+                if (!check)
+                    QCOMPARE(v.money().plainText(), expected.at(k).section(u' ', 1));
+            } catch (const ServerArithmetic::Refused &r) {
+                QFAIL(qPrintable(u"%1 (%2): %3"_s.arg(formula, check ? u"check"_s : u"figure"_s, QString::fromStdString(r.what()))));
+            }
+        }
 }
 
 // A zero divisor makes that step 0 on both databases; the run tells which technicians met one.

@@ -159,6 +159,8 @@ private Q_SLOTS:
     void cleanup();
     void formulas_data();
     void formulas();
+    void serverDates_data();
+    void serverDates();
     void formulaErrors_data();
     void formulaErrors();
     void stagingOwnerRule();
@@ -252,6 +254,11 @@ void TstReport::formulas_data()
     QTest::newRow("zero divisor") << "{T.M1}/{T.M2}" << "(CASE WHEN T.M2=0 THEN 0 ELSE moneyquot(T.M1,T.M2) END)"
                                   << QVariantList{};
     QTest::newRow("arithmetic") << "{T.S0}-{T.S0}*2" << "(T.S0 - (T.S0 * ?))" << QVariantList{2};
+    // a typed fraction of a second as the server keeps it, in 1/300 s: .999 is the next second
+    QTest::newRow("the next second") << "{T.D}<='2026-03-09 07:59:59.999'" << "(T.D <= ?)"
+                                     << QVariantList{QDateTime(QDate(2026, 3, 9), QTime(8, 0))};
+    QTest::newRow("a 300th of a second") << "{T.D}<='2026-03-09 07:59:59.998'" << "(T.D <= ?)"
+                                         << QVariantList{"2026-03-09 07:59:59.997"};
     QTest::newRow("formula ref") << "{@GrpName}='a  b'" << "(? = ?)" << QVariantList{"G", "a  b"};
 }
 
@@ -277,6 +284,40 @@ void TstReport::formulas()
         const int type = params.at(i).typeId();   // a date goes as a date, a text as a text
         if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QString)
             QCOMPARE(p.params.at(i).typeId(), type);
+    }
+}
+
+// the dates the server's datetime holds: from 1753-01-01 to 9999-12-31 23:59:59.997; others refused
+void TstReport::serverDates_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("the first day") << "{T.D}>=date(1753,1,1)" << true;
+    QTest::newRow("before it") << "{T.D}>=date(1700,1,1)" << false;
+    QTest::newRow("a text before it") << "{T.D}<'1700-01-01'" << false;
+    QTest::newRow("a day that is none") << "{T.D}<'2026-02-30'" << false;
+    QTest::newRow("past the last") << "{T.D}<date(10000,1,1)" << false;
+    QTest::newRow("the last time") << "{T.D}<='9999-12-31 23:59:59.997'" << true;
+    QTest::newRow("rounded past the last") << "{T.D}<='9999-12-31 23:59:59.999'" << false;
+    QTest::newRow("a text column keeps its text") << "{T.A}<'1700-01-01'" << true;
+}
+
+void TstReport::serverDates()
+{
+    QFETCH(QString, formula);
+    QFETCH(bool, taken);
+    FormulaCompiler::Resolver r;
+    r.field = [](const QString &t, const QString &f) {
+        return SqlPiece{t + u'.' + f, {}, true, f == u"D"_s ? SqlPiece::DateTime : SqlPiece::Text};
+    };
+    for (const Dialect &d : {Dialect(Dialect::Sqlite), Dialect(Dialect::SqlServer)}) {
+        bool compiled = true;
+        try {
+            FormulaCompiler(d, r).compile(formula);
+        } catch (const ReportError &) {
+            compiled = false;
+        }
+        QCOMPARE(compiled, taken);
     }
 }
 

@@ -1063,7 +1063,7 @@ QVariant RowView::value(int c) const
 // a real as a recordset keeps it: to the ten-thousandth
 static double asRead(double v)
 {
-    return std::round(v * 10000.0) / 10000.0;
+    return Money::toTenThousandth(v);
 }
 
 double RowView::number(int c) const

@@ -127,6 +127,7 @@ private:
             }
             head.rowDependent = head.rowDependent || r.rowDependent;
             head.type = SqlPiece::Untyped;
+            head.written.reset();
             orZero(head, r);
             if (guardZero)
                 orZero(head, zeroOf(r));
@@ -302,6 +303,8 @@ private:
     {
         if (p.rowDependent)
             return false;
+        if (p.written)
+            return rounded ? std::round(p.written->value.toDouble()) != 0 : !SqlArithmetic::isZero(*p.written);
         bool ok = false;
         double v = 0;
         if (p.text == u"?"_s && p.params.size() == 1) {
@@ -344,6 +347,7 @@ private:
     static SqlPiece wrapped(const QString &before, SqlPiece p, const QString &after)
     {
         p.text = before + p.text + after;
+        p.written.reset();
         return p;
     }
     // a bound value, typed as the server takes it: a whole number as bigint, a double as float
@@ -365,9 +369,19 @@ private:
     }
 
     // A date or date-time text as the date-time it names; the embedded database binds a date or a
-    // whole second as the same text, a time without seconds or with a fraction keeps its own text.
-    SqlPiece dateValue(const QString &text) const
+    // whole second as the same text, a time without seconds or with a fraction keeps its own text. A
+    // fraction of a second is taken to the server's 1/300 s first, as the server takes it (.999 is the
+    // next second), so that both compare the same time.
+    SqlPiece dateValue(QString text) const
     {
+        if (text.size() > 19) {
+            const QDateTime t = SqlGuard::dateTimeOf(text);
+            const qint64 ticks = (qint64(t.time().msec()) * 3 + 5) / 10;   // of 1/300 s, half up
+            const QDateTime kept = t.addMSecs(-t.time().msec() + (ticks * 10 + 1) / 3);
+            if (kept.date().year() > 9999)
+                fail(Error::BadDate, text, -1, u"'%1' is past the last date the server holds"_s.arg(text));
+            text = kept.toString(kept.time().msec() ? u"yyyy-MM-dd hh:mm:ss.zzz"_s : u"yyyy-MM-dd hh:mm:ss"_s);
+        }
         QVariant v;
         if (text.size() == 10)
             v = QDate::fromString(text, u"yyyy-MM-dd"_s);
@@ -401,10 +415,18 @@ private:
     // by the login's date format on the server and compared as a text here.
     void compareAsDate(SqlPiece &p, const SqlPiece &other) const
     {
-        if (!m_s.typedDates || other.type != SqlPiece::DateTime || p.type != SqlPiece::Text || p.text != u"?"_s || p.params.size() != 1
+        if (other.type != SqlPiece::DateTime || p.type != SqlPiece::Text || p.text != u"?"_s || p.params.size() != 1
             || p.params.at(0).typeId() != QMetaType::QString)
             return;
         const QString text = p.params.at(0).toString();
+        if (!m_s.typedDates) {
+            // a text in a date's form that names no date the server holds (before 1753, the 30th of
+            // February): the server would refuse it or read it by the login's date format
+            static const QRegularExpression dated(u"^\\s*\\d{4}-\\d{1,2}-\\d{1,2}"_s);
+            if (dated.match(text).hasMatch())
+                fail(Error::BadDate, text, -1, u"'%1' is no date the server holds"_s.arg(text));
+            return;
+        }
         const QString spelled = dateSpelling(text);
         if (spelled.isEmpty())
             fail(Error::BadDate, text, -1, u"'%1' is no date"_s.arg(text));
@@ -697,11 +719,37 @@ private:
         return {std::move(p), writtenFrom(from)};
     }
 
+    // A step of two numbers written in the formula, as the server types and computes it: the server is
+    // sent the step, the embedded database its value (a quotient cut at the server's scale, not a
+    // double's). A value past its type is refused, as the server refuses it. False: left to the step.
+    bool fold(Chain &c, const SqlArithmetic::Written &a, char op, const SqlArithmetic::Written &b, const QString &shown) const
+    {
+        const SqlArithmetic::Combined v = SqlArithmetic::combine(a, op, b);
+        if (v.overflow)
+            fail(Error::TooLarge, shown, -1, u"%1 is past the type the server gives it"_s.arg(shown));
+        if (!v.value)
+            return false;
+        SqlPiece folded = c.done();
+        if (m_d.isSqlite())
+            folded.text = writtenText(*v.value);
+        folded.written = v.value;
+        folded.type = v.value->integer ? SqlPiece::Integer : SqlPiece::Untyped;
+        c = Chain(std::move(folded));
+        return true;
+    }
+    // a written number's exact value as the embedded database reads it: a decimal with its point
+    static QString writtenText(const SqlArithmetic::Written &w)
+    {
+        const QString digits = w.integer || w.value.contains(u'.') ? w.value : w.value + u".0"_s;
+        return digits.startsWith(u'-') ? u"("_s + digits + u')' : digits;
+    }
+
     // operands joined left to right, each step typed; a money product or quotient kept at 4 decimals
     // as the server keeps it (the embedded database is told to); "&" joins texts
     template <typename Operand>
     SqlPiece moneyChain(Operand operand, std::initializer_list<const char *> ops)
     {
+        const int stepFrom = peek().pos;
         auto [first, firstWritten] = written(operand);
         Chain c(std::move(first));
         SqlPiece::Type type = c.head.type;
@@ -727,10 +775,13 @@ private:
             left.type = type;
             type = typeOf(left, r);
             const bool divides = **op == '/' && m_s.zeroDivisorIsZero && !nonZeroConstant(r);
+            const std::optional<SqlArithmetic::Written> before = c.head.written;
             if (type == SqlPiece::Money && (**op == '*' || **op == '/'))
                 c.step(aroundOf(**op == '*' ? &Dialect::moneyProduct : &Dialect::moneyQuotient), r, divides);
             else
                 c.step({u"("_s, u" %1 "_s.arg(QLatin1String(*op)), u")"_s}, r, divides);
+            if (before && r.written && fold(c, *before, **op, *r.written, writtenFrom(stepFrom)))
+                type = c.head.type;
         }
         SqlPiece out = c.done();
         out.type = type;
@@ -834,7 +885,10 @@ private:
             const Nest nest(this);
             const auto [p, pWritten] = written([this] { return parseUnary(); });
             numeric(p, pWritten);
-            return wrapped(u"(-"_s, p, u")"_s);
+            SqlPiece negative = wrapped(u"(-"_s, p, u")"_s);
+            if (p.written)
+                negative.written = SqlArithmetic::negated(*p.written);
+            return negative;
         }
         return parsePrimary();
     }
@@ -857,7 +911,9 @@ private:
             const bool small = !t.text.contains(u'.') && t.text.toLongLong(&whole) <= 2147483647 && whole;
             // a decimal here too, so that it divides with a fraction as the server's does
             const QString text = !small && !t.text.contains(u'.') && m_d.isSqlite() ? t.text + u".0"_s : t.text;
-            return {text, {}, false, small ? SqlPiece::Integer : SqlPiece::Untyped};
+            SqlPiece p{text, {}, false, small ? SqlPiece::Integer : SqlPiece::Untyped};
+            p.written = SqlArithmetic::written(t.text);
+            return p;
         }
         bool ok = false;
         const qlonglong i = t.text.toLongLong(&ok);
@@ -907,46 +963,16 @@ private:
         }
     }
 
-    // The round of a number written in the formula keeps that number's type on the server: its
-    // whole digits (a decimal's), or int; a rounded value that needs more is refused there (error
-    // 8115), so it is refused here, on both databases.
+    // The round of a number written in the formula, or of a step of such numbers, keeps its type on the
+    // server: a decimal's digits, or int; a rounded value that needs more is refused there (error 8115),
+    // so it is refused here, on both databases.
     void roundFits(const SqlPiece &x, qint64 places, int pos) const
     {
-        if (x.rowDependent || !x.params.isEmpty())
+        if (!x.written || places < -40 || places > 40)
             return;
-        static const QRegularExpression written(u"^[(\\s-]*(\\d*)(?:\\.(\\d*))?[)\\s]*$"_s);
-        const QRegularExpressionMatch m = written.match(x.text);
-        if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
-            return;
-        QString whole = m.captured(1);
-        while (whole.startsWith(u'0'))
-            whole.remove(0, 1);
-        const QString fraction = m.captured(2);
-        if (places >= fraction.size() || places < -40)
-            return;
-        // the digits to `places`, rounded half away from zero
-        QString digits = whole + fraction;
-        const qsizetype kept = whole.size() + places;
-        if (kept < 0)
-            return;   // rounds to 0
-        const bool up = digits.at(kept) >= u'5';
-        digits.truncate(kept);
-        if (!up && !digits.contains(QRegularExpression(u"[1-9]"_s)))
-            return;   // 0
-        if (up) {
-            qsizetype i = digits.size() - 1;
-            while (i >= 0 && digits.at(i) == u'9')
-                digits[i--] = u'0';
-            digits = i < 0 ? u'1' + digits : digits.left(i) + QChar(digits.at(i).unicode() + 1) + digits.mid(i + 1);
-        }
-        // the whole digits of the rounded value, and those the number written has (int: ten)
-        const qsizetype wholeDigits = digits.size() - places;
-        const bool integer = x.type == SqlPiece::Integer;
-        bool past = wholeDigits > (integer ? 10 : whole.size());
-        if (integer && !past)
-            past = (digits + QString(std::max<qsizetype>(0, -places), u'0')).toLongLong() > 2147483647;
-        if (past)
-            fail(Error::TooLarge, x.text, pos, u"round(%1, %2) needs more digits than %1 has"_s.arg(x.text).arg(places));
+        if (SqlArithmetic::roundOverflows(*x.written, int(places)))
+            fail(Error::TooLarge, x.written->value, pos,
+                 u"round(%1, %2) needs more digits than %1 has"_s.arg(x.written->value).arg(places));
     }
 
     SqlPiece function(const Token &t)
@@ -965,7 +991,7 @@ private:
             }
             expectOp(")");
             const QDate d(parts[0], parts[1], parts[2]);
-            if (!d.isValid())
+            if (!d.isValid() || d.year() < 1753 || d.year() > 9999)   // the server's datetime holds 1753 to 9999
                 fail(Error::BadDate, QString(), t.pos, u"invalid date"_s);
             return dateValue(d.toString(u"yyyy-MM-dd"_s));
         }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/data/SqlArithmetic.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +23,9 @@ struct SqlPiece {
     // computing the value met one (empty: it never can), with its bound values
     QString zeroDivisor = {};
     QVariantList zeroParams = {};
+    // a number written in the formula, or computed from written numbers alone, as the server types it
+    // (where numbers are not bound): the embedded database is sent its exact value
+    std::optional<SqlArithmetic::Written> written = {};
 };
 
 // Every text an operator types that becomes SQL (report selection formulas, statistics formulas,

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <cmath>
 #include <compare>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,18 @@ public:
     // a double from the embedded database, read as the decimal it stands for (1.00005 is 1.0001);
     // throws MoneyOverflow when it is not finite or past a money column's range
     static Money fromDouble(double value);
+    // A double as the embedded database keeps an amount: to the ten-thousandth. The double nearest to
+    // an amount (every value a money column holds) is that amount as it is, up to 2^39 where doubles
+    // still keep every ten-thousandth apart; any other is rounded to the nearest ten-thousandth.
+    static double toTenThousandth(double v)
+    {
+        const double units = std::round(v * unitsPerYuan);
+        // v * 10^4 is itself rounded: the amount v stands for may be one unit either side
+        for (const double n : {units, units - 1, units + 1})
+            if (n / unitsPerYuan == v)
+                return v;
+        return units / unitsPerYuan;
+    }
     // a typed or computed number read as fromDouble reads it; none when not finite or past a money
     // column's range, so that it is refused rather than taken as another amount
     static std::optional<Money> fromNumber(double value);

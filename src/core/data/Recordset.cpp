@@ -146,7 +146,7 @@ void holdsAsRead(const RecordsetData &d, RecordSource &db, int c, const QVariant
         same << name + u" IS NULL"_s;
     } else if (const BaseSchema::Column *sc = schemaColumn(d.table, name); sc && isInexact(sc->type)) {
         same << db.moneyRound(name) + u"=?"_s;
-        vals << std::round(read.toDouble() * 10000.0) / 10000.0;
+        vals << Money::toTenThousandth(read.toDouble());
     } else {
         same << name + u"=?"_s;
         vals << read;

@@ -1,6 +1,8 @@
 #pragma once
 // The rows of a recordset in memory: typed columns in chunked arrays (whole chunks mapped from the
 // system), shared by a recordset and its clones. Private to the data layer and its tests.
+#include "core/data/Money.h"
+
 #include <QByteArrayView>
 #include <QHash>
 #include <QSet>
@@ -273,7 +275,7 @@ public:
         append(get(row));
     }
     // a real as a recordset keeps it: to the ten-thousandth
-    static double roundMoney(double v) { return std::round(v * 10000.0) / 10000.0; }
+    static double roundMoney(double v) { return Money::toTenThousandth(v); }
     bool isNull(int row) const { return m_null[size_t(row)]; }
     int size() const { return int(m_null.size()); }
     Kind kind() const { return m_kind; }

@@ -221,6 +221,190 @@ void rounded(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_double(ctx, toDouble(Decimal{units, places}));
 }
 
+// the decimal's text at its scale: "0.666666", "-3"
+QString text(const Decimal &d)
+{
+    const bool negative = d.units < 0;
+    Wide m = negative ? -d.units : d.units;
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + int(m % 10)));
+        m /= 10;
+    } while (m > 0);
+    if (d.scale > 0) {
+        while (digits.size() <= d.scale)
+            digits.prepend(u'0');
+        digits.insert(digits.size() - d.scale, u'.');
+    }
+    return negative ? u'-' + digits : digits;
+}
+
+// units at scale `from` taken to scale `to`, rounded half away from zero or cut
+std::optional<Wide> rescaled(Wide units, int from, int to, bool round)
+{
+    Wide p = 0;
+    if (to >= from) {
+        Wide out = 0;
+        if (!power10(to - from, p) || __builtin_mul_overflow(units, p, &out))
+            return std::nullopt;
+        return out;
+    }
+    if (!power10(from - to, p))
+        return Wide(0);
+    return divided(units, p, round);
+}
+
+// the number's units at its own scale
+Wide unitsOf(const Written &x)
+{
+    return parse(x.value).value_or(Decimal{}).units;
+}
+
+// a decimal's precision cut to 38 as the server cuts it (a sum keeps its whole digits; a product or
+// quotient keeps 6 decimals where its whole digits leave fewer)
+void capped(int &p, int &s, bool sum)
+{
+    if (p <= 38)
+        return;
+    const int integral = p - s;
+    if (sum)
+        s = std::max(0, 38 - integral);
+    else if (integral < 32)
+        s = std::min(s, 38 - integral);
+    else if (s > 6)
+        s = 6;
+    p = 38;
+}
+
+bool fits(Wide units, int precision)
+{
+    Wide limit = 0;
+    return !power10(precision, limit) || (units < limit && units > -limit);
+}
+
+// the precision and scale of a decimal step (+ - * /), as the server documents them
+void stepType(const Written &a, char op, const Written &b, int &p, int &s)
+{
+    if (op == '+' || op == '-') {
+        s = std::max(a.scale, b.scale);
+        p = s + std::max(a.precision - a.scale, b.precision - b.scale) + 1;
+        capped(p, s, true);
+        return;
+    }
+    if (op == '*') {
+        p = a.precision + b.precision + 1;
+        s = a.scale + b.scale;
+    } else {
+        s = std::max(6, a.scale + b.precision + 1);
+        p = a.precision - a.scale + b.scale + s;
+    }
+    capped(p, s, false);
+}
+
+// the exact quotient x / y (at scales sx, sy) at scale s, cut toward zero; none past 128 bits
+std::optional<Wide> quotientAt(Wide x, int sx, Wide y, int sy, int s)
+{
+    const int shift = s - sx + sy;
+    const auto n = rescaled(x, 0, std::max(0, shift), false), d = rescaled(y, 0, std::max(0, -shift), false);
+    if (!n || !d || *d == 0)
+        return std::nullopt;
+    return divided(*n, *d, false);
+}
+
+}
+
+std::optional<Written> written(const QString &digits)
+{
+    const auto d = parse(digits);
+    if (!d || d->scale < 0 || digits.startsWith(u'-') || digits.startsWith(u'+'))
+        return std::nullopt;
+    const qsizetype point = digits.indexOf(u'.');
+    QString whole = point < 0 ? digits : digits.left(point);
+    while (whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    Written w;
+    w.value = text(*d);
+    w.scale = d->scale;
+    w.precision = std::max(1, int(whole.size()) + d->scale);
+    w.integer = point < 0 && d->units <= 2147483647;
+    if (w.precision > 38)
+        return std::nullopt;
+    return w;
+}
+
+Combined combine(const Written &a, char op, const Written &b)
+{
+    const Wide x = unitsOf(a), y = unitsOf(b);
+    Combined out;
+    if (op == '/' && y == 0)
+        return out;
+    Written r;
+    if (a.integer && b.integer) {
+        // int with int: int, a quotient without its remainder
+        Wide v = 0;
+        if (op == '+')
+            v = x + y;
+        else if (op == '-')
+            v = x - y;
+        else if (op == '*')
+            v = x * y;
+        else
+            v = x / y;
+        r.integer = true;
+        r.precision = 10;
+        r.value = text(Decimal{v, 0});
+        out.overflow = v > 2147483647 || v < -2147483648LL;
+        if (!out.overflow)
+            out.value = r;
+        return out;
+    }
+    int p = 0, s = 0;
+    stepType(a, op, b, p, s);
+    std::optional<Wide> v;
+    if (op == '+' || op == '-') {
+        const auto u = rescaled(x, a.scale, s, true), w = rescaled(y, b.scale, s, true);
+        if (u && w)
+            v = op == '+' ? *u + *w : *u - *w;
+    } else if (op == '*') {
+        Wide m = 0;
+        if (!__builtin_mul_overflow(x, y, &m))
+            v = rescaled(m, a.scale + b.scale, s, true);
+    } else {
+        v = quotientAt(x, a.scale, y, b.scale, s);
+    }
+    out.overflow = !v || !fits(*v, p);
+    if (out.overflow)
+        return out;
+    r.precision = p;
+    r.scale = s;
+    r.value = text(Decimal{*v, s});
+    out.value = r;
+    return out;
+}
+
+Written negated(const Written &x)
+{
+    Written n = x;
+    n.value = x.value.startsWith(u'-') ? x.value.mid(1) : isZero(x) ? x.value : u'-' + x.value;
+    return n;
+}
+
+bool isZero(const Written &x)
+{
+    return unitsOf(x) == 0;
+}
+
+bool roundOverflows(const Written &x, int places)
+{
+    if (places >= x.scale)
+        return false;
+    const auto r = rescaled(unitsOf(x), x.scale, places, true);
+    const auto back = r ? rescaled(*r, places, x.scale, false) : std::nullopt;
+    if (!back)
+        return true;
+    if (x.integer)
+        return *back > 2147483647 || *back < -2147483648LL;
+    return !fits(*back, x.precision);
 }
 
 void registerOn(sqlite3 *db)
