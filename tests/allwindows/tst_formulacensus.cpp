@@ -28,9 +28,12 @@ using namespace Qt::StringLiterals;
 // where the column keeps four) wherever it is below 10^11, and each rendering replayed through SQL
 // Server's bind path sends no date as a text. The forms cross each way of dividing, taking remainders
 // and rounding with operands that hold 0, 0.1, Null, negative amounts, decimals, amounts of 10^5 to
-// 10^12 and whole numbers past int, and compare date columns with dates spelled as managers type them;
-// report formulas divide by columns holding 0. Texts as numbers, a written decimal rounded past its
-// digits and a fraction of a second compared with a date are refused on both databases.
+// 10^12 and whole numbers past int, written numbers divided by written numbers, and compare date columns
+// with dates spelled as managers type them; the statistics take MOD of, divide by and multiply each of
+// the period's amounts as the run binds them, and the run's check of its figures is sent the server
+// too; report formulas divide by columns holding 0. Texts as numbers, a written decimal or quotient
+// rounded past its digits, written whole numbers past int and a fraction of a second compared with a
+// date are refused on both databases.
 class tst_FormulaCensus : public QObject {
     Q_OBJECT
 

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void splitByWeights_data();
     void splitByWeights();
     void columnRoundTrip();
+    void readBack_data();
+    void readBack();
     void timesAndOver_data();
     void timesAndOver();
 };
@@ -251,6 +253,31 @@ void TstMoney::columnRoundTrip()
     // a sum the database made is read back to the same amount
     DBConn().exec(u"insert into T (M) values (0.2)"_s);
     QCOMPARE(Money::fromVariant(DBConn().scalar(u"select sum(M) from T"_s)), sum + Money::fromDouble(0.2));
+}
+
+// A recordset keeps a real to the ten-thousandth: an amount a money column holds comes back as itself
+// up to 2^39, where doubles still keep every ten-thousandth apart; another value is rounded
+void TstMoney::readBack_data()
+{
+    QTest::addColumn<QString>("stored");    // a decimal, bound as the double nearest it
+    QTest::addColumn<QString>("read");
+    for (const char *amount : {"531224376204.9525", "487558438045.9171", "541109713477.0481", "512500850538.6887",
+                               "274877906944.0001", "549755813887.9999", "0.0001", "-512500850538.6887", "1.00005"})
+        QTest::newRow(amount) << QString(amount) << (QString(amount) == u"1.00005"_s ? u"1.0001"_s : QString(amount));
+    QTest::newRow("a third") << u"0.333333333333"_s << u"0.3333"_s;
+    QTest::newRow("two thirds") << u"0.666666666666"_s << u"0.6667"_s;
+}
+
+void TstMoney::readBack()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    TestDb db;
+    DBConn().exec(u"create table T (M money)"_s);
+    DBConn().exec(u"insert into T (M) values (?)"_s, {stored.toDouble()});
+    Recordset r = DBConn().query(u"select M from T"_s);
+    QCOMPARE(Money::fromVariant(r.value(0)).toText(4), Money::fromText(read)->toText(4));
+    QCOMPARE(r.value(0).toDouble(), read.toDouble());
 }
 
 void TstMoney::timesAndOver_data()

@@ -135,6 +135,10 @@ void TstSalaryCalc::formulas_data()
     QTest::newRow("a written decimal rounded past its digits") << u"round(0.95, 0)*S0"_s << QString();
     QTest::newRow("a written decimal rounded within") << u"round(0.94, 1)*S0"_s << u"2700 1800"_s;
     QTest::newRow("a written whole number rounded") << u"round(95, -2)+S0"_s << u"3100 2100"_s;
+    // 0.99/1 is the server's decimal(6,6): its round needs a whole digit it has not
+    QTest::newRow("a written quotient rounded past its digits") << u"round(0.99/1, 0)*S0"_s << QString();
+    QTest::newRow("a written quotient rounded within") << u"round(2/3.0, 2)*S0"_s << u"2010 1340"_s;
+    QTest::newRow("written whole numbers past int") << u"S0*(2147483647+1)"_s << QString();
     // the server keeps 1/300 of a second, the embedded file the second: a fraction typed is refused
     QTest::newRow("a fraction of a second") << u"case when Prof_date>='2026-03-05 08:30:00.5' then 1 else 0 end"_s << QString();
     QTest::newRow("a whole second") << u"case when Prof_date>='2026-03-05 08:30:00' then 1 else 0 end"_s << u"0 0"_s;
@@ -196,6 +200,12 @@ void TstSalaryCalc::moneySteps_data()
     QTest::newRow("a literal past int") << u"3000000000/7+S0"_s << u"3000, 0, 0"_s << u"428574428.5714"_s;
     QTest::newRow("a literal past int, row-wise") << u"case when S0>0 then 3000000000/7+S0 end"_s << u"3000, 0, 0"_s
                                                   << u"428574428.57"_s;
+    // a written number by a written number is the server's decimal, cut at its scale: 2/3.0 is 0.666666
+    QTest::newRow("two thirds of the base") << u"S0*(2/3.0)"_s << u"5200, 0, 0"_s << u"3466.6632"_s;
+    QTest::newRow("a third, rounded") << u"round(S0*(1.0/3),2)"_s << u"8765.45, 0, 0"_s << u"2921.81"_s;
+    QTest::newRow("two thirds, a decimal first") << u"S0*(2.0/3)"_s << u"100000, 0, 0"_s << u"66666.6"_s;
+    QTest::newRow("by a written quotient") << u"S0/(30/7.0)"_s << u"987654.32, 0, 0"_s << u"230452.69"_s;
+    QTest::newRow("two thirds, row-wise") << u"case when S0>0 then S0*(2/3.0) end"_s << u"5200, 0, 0"_s << u"3466.66"_s;
 }
 
 void TstSalaryCalc::moneySteps()

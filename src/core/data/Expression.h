@@ -51,7 +51,9 @@ struct Syntax {
     bool wholeDivision = false;     // a \ b (whole numbers, no remainder), a MOD b
     bool caseWhen = false;          // Case When .. Then .. Else .. End
     bool matching = false;          // like 'pat*?', startswith, in [a, b], in a to b, true, false
-    bool bindNumbers = true;        // numbers as bound values; otherwise their checked digits in the text
+    bool bindNumbers = true;        // numbers as bound values; otherwise their checked digits in the text,
+                                    // and under moneyArithmetic a step of two written numbers computed as
+                                    // the server types it (SqlPiece::written)
     bool bareNames = false;         // a word that is no keyword or function names a column (the name resolver)
     bool sqlPredicates = false;     // x IS [NOT] NULL, x [NOT] IN (a, b), x [NOT] BETWEEN a AND b, NULL,
                                     // Case x When .. (the simple form)
@@ -150,7 +152,12 @@ inline constexpr int MaxDepth = 100;
 // the server's decimal of that number cannot hold it. A whole number written past int is a decimal, as
 // the server takes it, and one of more than 38 digits written into the statement is refused. A / b,
 // a \ b and a MOD b compute as the server does on both databases: MOD the remainder of the exact
-// operands, its sign the dividend's; money quotients and products end at the 4th decimal exactly.
+// operands, its sign the dividend's; money quotients and products end at the 4th decimal exactly. A + - * /
+// of two numbers written in the formula (not bound) is the server's decimal (2/3.0 is decimal(8,6),
+// 0.666666): the server is sent the step, the embedded database its exact value; a step past its type,
+// and the round of such a step that needs a digit more than its type has, are refused (TooLarge). A
+// date's year runs from 1753 to 9999 and a typed fraction of a second is taken to the server's 1/300 s;
+// a text in a date's form compared with a date-time that names no such date is refused (BadDate).
 SqlPiece compile(const QString &text, const Dialect &dialect, const Language &language);
 
 }
