@@ -261,8 +261,8 @@ void TstMoney::readBack_data()
 {
     QTest::addColumn<QString>("stored");    // a decimal, bound as the double nearest it
     QTest::addColumn<QString>("read");
-    for (const char *amount : {"531224376204.9525", "487558438045.9171", "541109713477.0481", "512500850538.6887",
-                               "274877906944.0001", "549755813887.9999", "0.0001", "-512500850538.6887", "1.00005"})
+    for (const char *amount : {"354107622254.8154", "361039813664.4899", "391865693387.2623", "413117152558.1384",
+                               "274877906944.0001", "549755813887.9999", "0.0001", "-391145243064.9946", "1.00005"})
         QTest::newRow(amount) << QString(amount) << (QString(amount) == u"1.00005"_s ? u"1.0001"_s : QString(amount));
     QTest::newRow("a third") << u"0.333333333333"_s << u"0.3333"_s;
     QTest::newRow("two thirds") << u"0.666666666666"_s << u"0.6667"_s;
@@ -273,9 +273,8 @@ void TstMoney::readBack()
     QFETCH(QString, stored);
     QFETCH(QString, read);
     TestDb db;
-    DBConn().exec(u"create table T (M money)"_s);
-    DBConn().exec(u"insert into T (M) values (?)"_s, {stored.toDouble()});
-    Recordset r = DBConn().query(u"select M from T"_s);
+    DBConn().exec(u"insert into RptAllSum (UserCode,M1) values ('op',?)"_s, {stored.toDouble()});
+    Recordset r = DBConn().query(u"select M1 from RptAllSum where UserCode='op'"_s);
     QCOMPARE(Money::fromVariant(r.value(0)).toText(4), Money::fromText(read)->toText(4));
     QCOMPARE(r.value(0).toDouble(), read.toDouble());
 }

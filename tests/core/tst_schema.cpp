@@ -391,6 +391,16 @@ void TstSchema::oneDeclarationPerColumn()
             apart << f + ": " + a;
     }
     QVERIFY2(apart.isEmpty(), qPrintable("\n" + apart.join('\n')));
+    // a column the upgrade makes too is declared with its type and null rule
+    for (const BaseSchema::Table &t : finalShape())
+        for (const BaseSchema::Column &c : t.columns)
+            for (const BaseSchema::Table &f : std::as_const(tables))
+                if (f.name.compare(t.name, Qt::CaseInsensitive) == 0)
+                    for (const BaseSchema::Column &d : f.columns)
+                        if (d.name.compare(c.name, Qt::CaseInsensitive) == 0 && (d.type != c.type || d.notNull != c.notNull))
+                            apart << QString("%1.%2: %3 / the upgrade's %4").arg(t.name, c.name, BaseSchema::declaration(d),
+                                                                                 BaseSchema::declaration(c));
+    QVERIFY2(apart.isEmpty(), qPrintable("\n" + apart.join('\n')));
 
     QList<BaseSchema::Table> two = BaseSchema::parse("table T\n  Code varchar(8) not null key\n  N money >=0\n");
     QCOMPARE(BaseSchema::merge(two, BaseSchema::parse("table T\n  Code varchar(8) not null key\n  N money >=0\n")), QStringList());

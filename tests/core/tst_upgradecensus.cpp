@@ -17,6 +17,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// a step that changes a column the database has (its width, its type), not one that adds
+bool changesColumns(const Step &s)
+{
+    return s.kind != Kind::AddColumns && s.kind != Kind::CreateTable && s.kind != Kind::AddDefault
+        && s.kind != Kind::AddForeignKey && s.kind != Kind::VersionGuard;
+}
+
 // a centre's database before the upgrade: without the tables and columns it makes (the cashier
 // program's own column there), the columns it changes narrower and taking no null, the item types
 // still texts (or ids of `priceType`), taking no null either
@@ -32,7 +39,7 @@ ServerCatalogue beforeTheUpgrade(const QString &priceType = u"varchar(8)"_s)
                 continue;
             if (s.kind == Kind::AddColumns)
                 c.dropColumn(s.table, col.name);
-            else if (s.kind == Kind::WidenColumns && present->type.startsWith(u"varchar("_s))
+            else if (changesColumns(s) && present->type.startsWith(u"varchar("_s))
                 c.setType(s.table, col.name, u"varchar(%1)"_s.arg(std::max(1, Dialect::probeLength(present->type) / 2)), false);
         }
     }
@@ -97,7 +104,7 @@ void TstUpgradeCensus::twice()
     QStringList tookNoNull;   // "table.column" of every column a step changes that takes no null before it
     for (const Step &s : steps())
         for (const BaseSchema::Column &col : s.columns)
-            if ((s.kind == Kind::WidenColumns || s.kind == Kind::MigratePriceType) && c.column(s.table, col.name)
+            if (changesColumns(s) && c.column(s.table, col.name)
                 && !c.column(s.table, col.name)->nullable)
                 tookNoNull << s.table + u'.' + col.name;
     if (before && c.column(u"Prices"_s, u"PriceType"_s))
@@ -106,7 +113,7 @@ void TstUpgradeCensus::twice()
     QHash<QString, ServerCatalogue::Column> wider;   // "table.column" as another program left it
     if (start == u"wider"_s) {
         for (const Step &s : steps()) {
-            if (s.kind != Kind::WidenColumns)
+            if (!changesColumns(s))
                 continue;
             for (const BaseSchema::Column &col : s.columns) {
                 const auto present = c.column(s.table, col.name);
