@@ -410,22 +410,25 @@ void tst_FormulaCensus::statisticsFormulas()
     const QString join = u"RptAllSum.PriceID = Employee.EmpCode"_s;
     QStringList differ;
     int figures = 0;
-    for (const QString &formula : std::as_const(formulas)) {
-        // the embedded figure, as the run computes a formula column
-        const SqlPiece own = StatFormula::ToSql(formula, here);
+    // the embedded figure as the run computes a formula column (the period's amounts as `amount`
+    // answers them) against the server's for its rendering, and that statement through its bind path
+    const auto compare = [&](const QString &formula, const QString &shown, const std::function<QVariant(const QString &)> &amount) {
+        const SqlPiece own = StatFormula::ToSql(formula, here, amount);
         db.exec(here.updateFromLeftJoin(u"RptAllSum"_s, u"M160"_s, here.moneyRound(own.text), u"Employee"_s, join,
                                         u"RptAllSum.UserCode=?"_s),
                 own.params + QVariantList{op});
         const QHash<qint64, QVariantHash> stored = rowsById(u"select ID, M160 from RptAllSum where UserCode=?"_s, {op});
-        const SqlPiece server = StatFormula::ToSql(formula, sqlServer);
-        figures += compareFigures(formula, server, {u"RptAllSum"_s, u"Employee"_s}, staged,
+        const SqlPiece server = StatFormula::ToSql(formula, sqlServer, amount);
+        figures += compareFigures(shown, server, {u"RptAllSum"_s, u"Employee"_s}, staged,
                                   [&](qint64 id) { return stored.value(id).value(u"m160"_s); }, 4,
-                                  {u"M0"_s, u"M1"_s, u"M8"_s, u"M9"_s}, differ);
+                                  {u"M0"_s, u"M1"_s, u"M6"_s, u"M8"_s, u"M9"_s}, differ);
         const QString sql = sqlServer.updateFromLeftJoin(u"RptAllSum"_s, u"M160"_s, sqlServer.moneyRound(server.text),
                                                          u"Employee"_s, join, u"RptAllSum.UserCode=?"_s);
         for (const QString &found : m_server.judge(sql, server.params + QVariantList{op}))
-            differ << formula + u": "_s + found;
-    }
+            differ << shown + u": "_s + found;
+    };
+    for (const QString &formula : std::as_const(formulas))
+        compare(formula, formula, {});
     // the amounts of the period under every operator, MOD above all, as the run binds them
     QStringList amountForms;
     for (const QString &a : StatFormula::amountFields())
@@ -440,20 +443,8 @@ void tst_FormulaCensus::statisticsFormulas()
             const auto amount = [&](const QString &field) {
                 return amounts.at((v + StatFormula::amountFields().indexOf(field)) % amounts.size());
             };
-            const SqlPiece own = StatFormula::ToSql(formula, here, amount);
-            db.exec(here.updateFromLeftJoin(u"RptAllSum"_s, u"M160"_s, here.moneyRound(own.text), u"Employee"_s, join,
-                                            u"RptAllSum.UserCode=?"_s),
-                    own.params + QVariantList{op});
-            const QHash<qint64, QVariantHash> stored = rowsById(u"select ID, M160 from RptAllSum where UserCode=?"_s, {op});
             const QString shown = u"%1 (%2)"_s.arg(formula, amounts.at(v).toString());
-            const SqlPiece server = StatFormula::ToSql(formula, sqlServer, amount);
-            figures += compareFigures(shown, server, {u"RptAllSum"_s, u"Employee"_s}, staged,
-                                      [&](qint64 id) { return stored.value(id).value(u"m160"_s); }, 4,
-                                      {u"M1"_s, u"M6"_s, u"M8"_s, u"M9"_s}, differ);
-            const QString sql = sqlServer.updateFromLeftJoin(u"RptAllSum"_s, u"M160"_s, sqlServer.moneyRound(server.text),
-                                                             u"Employee"_s, join, u"RptAllSum.UserCode=?"_s);
-            for (const QString &found : m_server.judge(sql, server.params + QVariantList{op}))
-                differ << shown + u": "_s + found;
+            compare(formula, shown, amount);
             // the run's check of its figures sends the server a statement it takes too
             const SqlPiece check = StatFormula::ToSql(formula, sqlServer, amount, true);
             try {

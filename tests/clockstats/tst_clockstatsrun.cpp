@@ -108,6 +108,35 @@ private:
     {
         return TestDb::rows(u"Select PriceID,%1 From RptAllSum Where UserCode='op' Order By PriceID"_s.arg(cols));
     }
+    // SQL Server's figure of the formula's statement over each technician's row (its M0 and M1, the
+    // period's amounts as the run binds them), in the form figures() answers; the run's check of its
+    // figures is sent too, and a statement the server refuses is told in place of the figure
+    static QStringList serverFigures(const QString &formula, const QList<QVariantHash> &rows,
+                                     const QList<QHash<QString, QVariant>> &sums = {})
+    {
+        const Dialect server(Dialect::SqlServer);
+        const auto type = [](const QString &name) { return name.startsWith(u"RptAllSum.M"_s) ? u"money"_s : u"varchar(20)"_s; };
+        const QStringList codes{u"012"_s, u"013"_s};
+        QStringList out;
+        for (int k = 0; k < rows.size(); ++k) {
+            const auto amount = [&](const QString &f) { return sums.value(k).value(f, 0); };
+            for (const bool check : {true, false}) {
+                const SqlPiece p = StatFormula::ToSql(formula, server, amount, check);
+                try {
+                    const ServerArithmetic::Expression e(p.text, p.params, type);
+                    const ServerArithmetic::Value v = e.evaluate([&](const QString &name) {
+                        return rows.at(k).value(name.section(u'.', -1).toLower());
+                    });
+                    if (!check)
+                        out << codes.value(k) + u' ' + v.money().plainText();
+                } catch (const ServerArithmetic::Refused &r) {
+                    out << u"%1 %2 refused: %3"_s.arg(codes.value(k), check ? u"check"_s : u"figure"_s, QString::fromStdString(r.what()));
+                    break;
+                }
+            }
+        }
+        return out;
+    }
 };
 
 void TstClockStatsRun::init()
@@ -435,22 +464,9 @@ void TstClockStatsRun::asTheServer()
     QVERIFY2(run(params()), qPrintable(Messages::lastText()));
     QCOMPARE(figures(u"M2"_s), expected);
     // the statements the server is sent, the figure's and the check's, over the same rows
-    const Dialect server(Dialect::SqlServer);
-    const auto type = [](const QString &name) { return name.startsWith(u"RptAllSum.M"_s) ? u"money"_s : u"varchar(20)"_s; };
-    for (const bool check : {false, true}) {
-        const SqlPiece p = StatFormula::ToSql(formula, server, {}, check);
-        try {
-            const ServerArithmetic::Expression e(p.text, p.params, type);
-            for (int k = 0; k < 2; ++k) {
-                const QVariantHash row{{u"m0"_s, clocks.at(2 * k)}, {u"m1"_s, clocks.at(2 * k + 1)}};
-                const ServerArithmetic::Value v = e.evaluate([&](const QString &name) { return row.value(name.section(u'.', -1).toLower()); });
-                if (!check)
-                    QCOMPARE(expected.at(k).section(u' ', 1), v.money().plainText());
-            }
-        } catch (const ServerArithmetic::Refused &r) {
-            QFAIL(qPrintable(u"%1 (%2): %3"_s.arg(formula, check ? u"check"_s : u"figure"_s, QString::fromStdString(r.what()))));
-        }
-    }
+    const QList<QVariantHash> rows{{{u"m0"_s, clocks.at(0)}, {u"m1"_s, clocks.at(1)}},
+                                   {{u"m0"_s, clocks.at(2)}, {u"m1"_s, clocks.at(3)}}};
+    QCOMPARE(serverFigures(formula, rows), expected);
 }
 
 // The period's amounts are money as the server sums them: MOD and a quotient of an amount run on both
@@ -484,23 +500,10 @@ void TstClockStatsRun::amountsAsTheServer()
     QVERIFY2(run(params()), qPrintable(Messages::lastText()));
     QCOMPARE(figures(u"M2"_s), expected);
     // each technician's statement as the server is sent it, the figure's and the check's
-    const Dialect server(Dialect::SqlServer);
-    const auto type = [](const QString &name) { return name.startsWith(u"RptAllSum.M"_s) ? u"money"_s : u"varchar(20)"_s; };
     const QList<QVariantHash> rows{{{u"m0"_s, 1}, {u"m1"_s, 4}}, {{u"m0"_s, 2}, {u"m1"_s, 3}}};
     const QList<QHash<QString, QVariant>> sums{{{u"[奖励金额]"_s, Money::fromText(u"80.5"_s)->toVariant()}},
                                                {{u"[罚款金额]"_s, Money::fromText(u"5.25"_s)->toVariant()}}};
-    for (int k = 0; k < 2; ++k)
-        for (const bool check : {false, true}) {
-            const SqlPiece p = StatFormula::ToSql(formula, server, [&](const QString &f) { return sums.at(k).value(f, 0); }, check);
-            try {
-                const ServerArithmetic::Expression e(p.text, p.params, type);
-                const ServerArithmetic::Value v = e.evaluate([&](const QString &name) { return rows.at(k).value(name.section(u'.', -1).toLower()); });
-                if (!check)
-                    QCOMPARE(v.money().plainText(), expected.at(k).section(u' ', 1));
-            } catch (const ServerArithmetic::Refused &r) {
-                QFAIL(qPrintable(u"%1 (%2): %3"_s.arg(formula, check ? u"check"_s : u"figure"_s, QString::fromStdString(r.what()))));
-            }
-        }
+    QCOMPARE(serverFigures(formula, rows, sums), expected);
 }
 
 // A zero divisor makes that step 0 on both databases; the run tells which technicians met one.

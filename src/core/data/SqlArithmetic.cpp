@@ -113,17 +113,22 @@ bool moneyOperand(sqlite3_context *ctx, sqlite3_value *v, Wide &units)
     return true;
 }
 
-// the decimal as the nearest double
-double toDouble(const Decimal &d)
+// the digits of the units without their sign
+QString digitsOf(Wide units)
 {
-    const bool negative = d.units < 0;
-    Wide m = negative ? -d.units : d.units;
+    Wide m = units < 0 ? -units : units;
     QString digits;
     do {
         digits.prepend(QChar(u'0' + int(m % 10)));
         m /= 10;
     } while (m > 0);
-    return (negative ? -1 : 1) * (digits + u'e' + QString::number(-d.scale)).toDouble();
+    return digits;
+}
+
+// the decimal as the nearest double
+double toDouble(const Decimal &d)
+{
+    return (d.units < 0 ? -1 : 1) * (digitsOf(d.units) + u'e' + QString::number(-d.scale)).toDouble();
 }
 
 void moneyResult(sqlite3_context *ctx, Wide units)
@@ -224,19 +229,13 @@ void rounded(sqlite3_context *ctx, int, sqlite3_value **argv)
 // the decimal's text at its scale: "0.666666", "-3"
 QString text(const Decimal &d)
 {
-    const bool negative = d.units < 0;
-    Wide m = negative ? -d.units : d.units;
-    QString digits;
-    do {
-        digits.prepend(QChar(u'0' + int(m % 10)));
-        m /= 10;
-    } while (m > 0);
+    QString digits = digitsOf(d.units);
     if (d.scale > 0) {
         while (digits.size() <= d.scale)
             digits.prepend(u'0');
         digits.insert(digits.size() - d.scale, u'.');
     }
-    return negative ? u'-' + digits : digits;
+    return d.units < 0 ? u'-' + digits : digits;
 }
 
 // units at scale `from` taken to scale `to`, rounded half away from zero or cut
