@@ -51,8 +51,6 @@ private Q_SLOTS:
     void formulas();
     void asTheServer_data();
     void asTheServer();
-    void amountsAsTheServer_data();
-    void amountsAsTheServer();
     void formulaFaults_data();
     void formulaFaults();
     void zeroDivisors_data();
@@ -112,7 +110,7 @@ private:
     // period's amounts as the run binds them), in the form figures() answers; the run's check of its
     // figures is sent too, and a statement the server refuses is told in place of the figure
     static QStringList serverFigures(const QString &formula, const QList<QVariantHash> &rows,
-                                     const QList<QHash<QString, QVariant>> &sums = {})
+                                     const QList<QHash<QString, QVariant>> &sums)
     {
         const Dialect server(Dialect::SqlServer);
         const auto type = [](const QString &name) { return name.startsWith(u"RptAllSum.M"_s) ? u"money"_s : u"varchar(20)"_s; };
@@ -428,8 +426,9 @@ void TstClockStatsRun::formulaFaults()
 }
 
 // MOD and the money quotient as the server computes them, on both databases: the remainder of the
-// exact amounts, its sign the dividend's, and a quotient exact at the 4th decimal at any size. The
-// run's check of its figures sends the server a form it takes (its % takes no float).
+// exact amounts (columns and the period's amounts alike), its sign the dividend's, and a quotient exact
+// at the 4th decimal at any size. The run's check of its figures sends the server what the run sends, a
+// form it takes (its % takes no float).
 void TstClockStatsRun::asTheServer_data()
 {
     QTest::addColumn<QString>("formula");
@@ -447,6 +446,15 @@ void TstClockStatsRun::asTheServer_data()
                                             << QStringList{u"012 3291001.905"_s, u"013 536163.815"_s};
     QTest::newRow("a quotient of billions") << u"[M0]/[M1]"_s << QList<double>{98765432109.87, 3, 12345678901.23, 7}
                                             << QStringList{u"012 32921810703.29"_s, u"013 1763668414.4614"_s};
+    // the period's amounts are money as the server sums them, under MOD too (012's reward 80.5, 013's
+    // penalty 5.25; none the other way): the server's % takes no float
+    const QList<double> clocks{1, 4, 2, 3};
+    QTest::newRow("a reward's remainder") << u"[奖励金额] MOD 3"_s << clocks << QStringList{u"012 2.5"_s, u"013 0"_s};
+    QTest::newRow("by a penalty") << u"[M0] MOD [罚款金额]"_s << clocks << QStringList{u"012 0"_s, u"013 2"_s};
+    QTest::newRow("an amount by a column") << u"[奖励金额] MOD [M1]"_s << clocks << QStringList{u"012 0.5"_s, u"013 0"_s};
+    QTest::newRow("an amount by a tenth") << u"[罚款金额] MOD 0.4"_s << clocks << QStringList{u"012 0"_s, u"013 0.05"_s};
+    QTest::newRow("a third of a reward") << u"[奖励金额]/3"_s << clocks << QStringList{u"012 26.8333"_s, u"013 0"_s};
+    QTest::newRow("a penalty's product") << u"[罚款金额]*[M1]"_s << clocks << QStringList{u"012 0"_s, u"013 15.75"_s};
 }
 
 void TstClockStatsRun::asTheServer()
@@ -461,46 +469,13 @@ void TstClockStatsRun::asTheServer()
     opening(u"012"_s, {u"P02"_s, clocks.at(1)});
     opening(u"013"_s, {u"P01"_s, clocks.at(2)});
     opening(u"013"_s, {u"P02"_s, clocks.at(3)});
+    DBConn().exec(u"Insert Into Emp_Penalty (EmpCode,PenaltyType,Penalty_Money,Penalty_Date) Values"
+                  " ('012',1,80.5,'2024-05-01 09:00:00'),('013',0,5.25,'2024-05-01 09:00:00')"_s);
     QVERIFY2(run(params()), qPrintable(Messages::lastText()));
     QCOMPARE(figures(u"M2"_s), expected);
     // the statements the server is sent, the figure's and the check's, over the same rows
     const QList<QVariantHash> rows{{{u"m0"_s, clocks.at(0)}, {u"m1"_s, clocks.at(1)}},
                                    {{u"m0"_s, clocks.at(2)}, {u"m1"_s, clocks.at(3)}}};
-    QCOMPARE(serverFigures(formula, rows), expected);
-}
-
-// The period's amounts are money as the server sums them: MOD and a quotient of an amount run on both
-// databases with one figure, and the run's check of its figures sends what the run sends (the server's
-// % takes no float).
-void TstClockStatsRun::amountsAsTheServer_data()
-{
-    QTest::addColumn<QString>("formula");
-    QTest::addColumn<QStringList>("expected");   // 012 (reward 80.5, no penalty, M1 4), 013 (no reward, penalty 5.25, M0 2, M1 3)
-    QTest::newRow("a reward's remainder") << u"[奖励金额] MOD 3"_s << QStringList{u"012 2.5"_s, u"013 0"_s};
-    QTest::newRow("by a penalty") << u"[M0] MOD [罚款金额]"_s << QStringList{u"012 0"_s, u"013 2"_s};
-    QTest::newRow("by a column") << u"[奖励金额] MOD [M1]"_s << QStringList{u"012 0.5"_s, u"013 0"_s};
-    QTest::newRow("by a tenth") << u"[罚款金额] MOD 0.4"_s << QStringList{u"012 0"_s, u"013 0.05"_s};
-    QTest::newRow("a third of a reward") << u"[奖励金额]/3"_s << QStringList{u"012 26.8333"_s, u"013 0"_s};
-    QTest::newRow("a penalty's product") << u"[罚款金额]*[M1]"_s << QStringList{u"012 0"_s, u"013 15.75"_s};
-}
-
-void TstClockStatsRun::amountsAsTheServer()
-{
-    QFETCH(QString, formula);
-    QFETCH(QStringList, expected);
-    column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
-    column(u"T1"_s, u"01"_s, u"A/推拿/Y/,P02,/Null/Null/0/0"_s);
-    column(u"T1"_s, u"02"_s, u"B/额/Y/"_s + formula);
-    opening(u"012"_s, {u"P01"_s, 1});
-    opening(u"012"_s, {u"P02"_s, 4});
-    opening(u"013"_s, {u"P01"_s, 2});
-    opening(u"013"_s, {u"P02"_s, 3});
-    DBConn().exec(u"Insert Into Emp_Penalty (EmpCode,PenaltyType,Penalty_Money,Penalty_Date) Values"
-                  " ('012',1,80.5,'2024-05-01 09:00:00'),('013',0,5.25,'2024-05-01 09:00:00')"_s);
-    QVERIFY2(run(params()), qPrintable(Messages::lastText()));
-    QCOMPARE(figures(u"M2"_s), expected);
-    // each technician's statement as the server is sent it, the figure's and the check's
-    const QList<QVariantHash> rows{{{u"m0"_s, 1}, {u"m1"_s, 4}}, {{u"m0"_s, 2}, {u"m1"_s, 3}}};
     const QList<QHash<QString, QVariant>> sums{{{u"[奖励金额]"_s, Money::fromText(u"80.5"_s)->toVariant()}},
                                                {{u"[罚款金额]"_s, Money::fromText(u"5.25"_s)->toVariant()}}};
     QCOMPARE(serverFigures(formula, rows, sums), expected);
