@@ -299,6 +299,7 @@ void TstReport::serverDates_data()
     QTest::newRow("past the last") << "{T.D}<date(10000,1,1)" << false;
     QTest::newRow("the last time") << "{T.D}<='9999-12-31 23:59:59.997'" << true;
     QTest::newRow("rounded past the last") << "{T.D}<='9999-12-31 23:59:59.999'" << false;
+    QTest::newRow("past the thousandth") << "{T.D}<='2026-03-09 07:59:59.1234'" << false;
     QTest::newRow("a text column keeps its text") << "{T.A}<'1700-01-01'" << true;
 }
 
