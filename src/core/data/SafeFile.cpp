@@ -61,9 +61,37 @@ QString shownPath(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
+// The file a path names, its symbolic links followed (a relative target read from the link's folder),
+// so that the file is locked, read and replaced where it lies; 0, or the system error (ELOOP for a
+// circle of links)
+int followLinks(const QString &path, QString *file)
+{
+    QString at = QFileInfo(path).absoluteFilePath();
+    for (int links = 0;; ++links) {
+        const QByteArray name = QFile::encodeName(at);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *file = at;
+            return 0;
+        }
+        if (links == 40)
+            return ELOOP;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return errno;
+        target.truncate(n);
+        const QString to = QFile::decodeName(target);
+        at = QDir::isAbsolutePath(to) ? to : at.left(at.lastIndexOf(u'/') + 1) + to;
+    }
+}
+
 // A lock beside the file (its name and ".lock") that every update of the file takes, in this process or
 // another: an exclusive flock on the lock file, which its holder removes before it lets go (a waiter then
-// finds the name on another file, or none, and tries again). A holder that dies lets go with it.
+// finds the name on another file, or none, and tries again). A holder that dies lets go with it. The
+// lock file is made for every user of the station to open, and one another user made is locked through
+// a read-only descriptor where it may not be written. Only a regular file is a lock: a link, a folder or
+// a pipe of that name is refused, and nothing is made or removed through it.
 class FileLock {
 public:
     explicit FileLock(const QString &path)
@@ -72,25 +100,50 @@ public:
         QString base = info.fileName();
         while (base.size() > 1 && QFile::encodeName(base + u".lock"_s).size() > NAME_MAX)
             base.chop(1);
-        m_name = QFile::encodeName(QDir(info.absolutePath()).filePath(base + u".lock"_s));
+        m_path = QDir(info.absolutePath()).filePath(base + u".lock"_s);
+        m_name = QFile::encodeName(m_path);
         const QDeadlineTimer deadline(10000);
         for (;;) {
-            const int fd = ::open(m_name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            // O_NONBLOCK: a pipe of the name is opened without waiting for a writer, then refused
+            constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+            int fd = ::open(m_name.constData(), O_RDWR | O_CREAT | Flags, 0666);
+            if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+                const int refused = errno;
+                fd = ::open(m_name.constData(), O_RDONLY | Flags);
+                // none there: the folder takes no file; one there that this user may not even read
+                if (fd < 0) {
+                    fail(errno == ENOENT ? refused : errno, errno == ENOENT ? Folder : Unopened);
+                    return;
+                }
+            }
             if (fd < 0) {
-                m_error = errno;
+                const int e = errno;
+                struct stat st {};
+                const bool odd = ::lstat(m_name.constData(), &st) == 0 && (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode));
+                fail(e, !odd ? Folder : S_ISLNK(st.st_mode) ? Link : Dir);
                 return;
             }
+            struct stat held {};
+            if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+                const int e = errno;
+                ::close(fd);
+                fail(e, S_ISDIR(held.st_mode) ? Dir : NotFile);
+                return;
+            }
+            // made by this user: open to every user of the station, whatever the umask
+            if (held.st_uid == ::geteuid() && (held.st_mode & 0777) != 0666)
+                (void)::fchmod(fd, 0666);
             while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
                 if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-                    m_error = errno == EINTR ? EWOULDBLOCK : errno;
+                    const int e = errno == EINTR ? EWOULDBLOCK : errno;
                     ::close(fd);
+                    fail(e, Folder);
                     return;
                 }
                 QThread::msleep(2);
             }
-            struct stat held {}, named {};
-            if (::fstat(fd, &held) == 0 && ::stat(m_name.constData(), &named) == 0 && held.st_dev == named.st_dev
-                && held.st_ino == named.st_ino) {
+            struct stat named {};
+            if (::lstat(m_name.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
                 m_fd = fd;
                 return;
             }
@@ -107,12 +160,34 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
     bool held() const { return m_fd >= 0; }
-    int error() const { return m_error; }
+    // why the lock was not had, in the manager's words
+    QString reason() const
+    {
+        const QString lock = shownPath(m_path);
+        switch (m_what) {
+        case Link: return u"锁文件 %1 是链接，不是普通文件"_s.arg(lock);
+        case Dir: return u"锁文件 %1 是文件夹，不是普通文件"_s.arg(lock);
+        case NotFile: return u"锁文件 %1 是设备或管道，不是普通文件"_s.arg(lock);
+        case Unopened: return u"锁文件 %1 不能打开：%2"_s.arg(lock, SafeFile::readReason(m_error));
+        case Folder: break;
+        }
+        return SafeFile::reason(m_error);
+    }
 
 private:
+    // what stands in the way: the folder (or the system: a full disk, the lock held too long), or the
+    // lock file itself
+    enum What { Folder, Link, Dir, NotFile, Unopened };
+    void fail(int e, What what)
+    {
+        m_error = e;
+        m_what = what;
+    }
+    QString m_path;
     QByteArray m_name;
     int m_fd = -1;
     int m_error = 0;
+    What m_what = Folder;
 };
 
 } // namespace
@@ -308,21 +383,27 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     return done;
 }
 
-bool update(const QString &path, const std::function<QByteArray(const QByteArray &, bool)> &change, QString *error)
+bool update(const QString &given, const std::function<QByteArray(const QByteArray &, bool)> &change, QString *error)
 {
     const auto refused = [&](const QString &text) {
         if (error)
             *error = text;
         return false;
     };
+    // a link is followed to the file: locked beside it, as every other writer through any link locks it
+    QString path;
+    if (const int e = followLinks(given, &path))
+        return refused(u"不能写入文件 %1：%2。"_s.arg(shownPath(given), reason(e)));
     if (const int e = unfit(path))
         return refused(u"不能写入文件 %1：%2。"_s.arg(shownPath(path), unfitReason(e)));
+    // never a change without the lock: a writer beside this one would lose it
     const FileLock lock(path);
-    // a folder where no lock can be made takes no file either: the write below says why
-    static const QList<int> noFileHere{EACCES, EPERM, EROFS, ENOSPC, EDQUOT, ENOENT, ENOTDIR};
-    if (!lock.held() && !noFileHere.contains(lock.error()))
-        return refused(u"不能写入文件 %1：%2%3"_s.arg(shownPath(path), reason(lock.error()),
+    if (!lock.held()) {
+        if (writeHook())
+            (void)writeHook()(path);   // the write was tried: tests count it
+        return refused(u"不能写入文件 %1：%2%3"_s.arg(shownPath(path), lock.reason(),
                                                      QFileInfo(path).isFile() ? u"，原有的文件未改动。"_s : u"。"_s));
+    }
     QByteArray old;
     bool exists = false;
     if (QFileInfo::exists(path)) {

@@ -59,8 +59,11 @@ bool write(const QString &path, const QByteArray &bytes, QString *error);
 // The file changed in place: `change` gets its contents (none, `exists` false, when there is no file yet)
 // and answers the new contents, which replace them as write() does. The read, the change and the
 // replacement hold a lock beside the file (its name and ".lock", removed after) that every other update of
-// the file waits for, in this process or another, so that no change is lost. A file that cannot be read
-// whole is not replaced. False with *error set (naming the file and the reason) when it was not written.
+// the file waits for, in this process or another, whoever made the lock file, so that no change is lost.
+// A path that is a symbolic link is followed to the file, which is locked, read and replaced where it
+// lies. A lock that cannot be had (a lock file that is a link, a folder or a pipe, one that cannot be
+// opened, or one held too long) refuses the change; a file that cannot be read whole is not replaced.
+// False with *error set (naming the file and the reason) when it was not written.
 bool update(const QString &path, const std::function<QByteArray(const QByteArray &old, bool exists)> &change,
             QString *error);
 

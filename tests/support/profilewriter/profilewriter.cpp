@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
+#include <grp.h>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -17,7 +18,8 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && args.first() == QStringLiteral("--as-nobody")) {
         args.removeFirst();
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        // root's groups dropped too: nobody reaches no file through them
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
             return 77;
     }
     if (args.size() != 4) {
