@@ -1,6 +1,7 @@
 #include "CardAnalysisRuns.h"
 
 #include "core/data/Database.h"
+#include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/ProgressReport.h"
 #include "core/data/ServerTime.h"
@@ -82,8 +83,13 @@ QHash<QString, LedgerSix> ledgerSums(const QString &sql, const QVariantList &par
     static const char *const names[6] = {"GM", "GG", "GJ", "UM", "UG", "UJ"};
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         LedgerSix s;
-        for (int i = 0; i < 6; ++i)
-            s[i] = Money::fromVariant(r.value(QLatin1String(names[i])));
+        try {
+            for (int i = 0; i < 6; ++i)
+                s[i] = Money::fromVariant(r.value(QLatin1String(names[i])));
+        } catch (MoneyOverflow &e) {
+            e.named(u"卡号 "_s + r.text(u"CardNo"_s));
+            throw;
+        }
         sums.insert(cardKey(r.text(u"CardNo"_s)), s);
     }
     return sums;
@@ -278,24 +284,30 @@ BalanceResult runBalances(const BalanceParams &p, ProgressReport *progress)
             const QString key = cardKey(no);
             ++result.cards;
             Money m[13];
-            if (const auto o = opening.constFind(key); o != opening.constEnd()) {
-                m[1] = (*o)[0] - (*o)[3];
-                m[2] = (*o)[1] - (*o)[4];
-                m[3] = (*o)[2] - (*o)[5];
-            }
             const auto in = period.constFind(key);
             const bool used = in != period.constEnd();
-            if (used) {
-                m[4] = (*in)[0];
-                m[5] = (*in)[3];
-                m[6] = (*in)[1];
-                m[7] = (*in)[4];
-                m[8] = (*in)[2];
-                m[9] = (*in)[5];
+            // a card whose figures add up past what money holds ends the run, naming it
+            try {
+                if (const auto o = opening.constFind(key); o != opening.constEnd()) {
+                    m[1] = (*o)[0] - (*o)[3];
+                    m[2] = (*o)[1] - (*o)[4];
+                    m[3] = (*o)[2] - (*o)[5];
+                }
+                if (used) {
+                    m[4] = (*in)[0];
+                    m[5] = (*in)[3];
+                    m[6] = (*in)[1];
+                    m[7] = (*in)[4];
+                    m[8] = (*in)[2];
+                    m[9] = (*in)[5];
+                }
+                m[10] = m[1] + m[4] - m[5];
+                m[11] = m[2] + m[6] - m[7];
+                m[12] = m[3] + m[8] - m[9];
+            } catch (MoneyOverflow &e) {
+                e.named(u"卡号 "_s + no);
+                throw;
             }
-            m[10] = m[1] + m[4] - m[5];
-            m[11] = m[2] + m[6] - m[7];
-            m[12] = m[3] + m[8] - m[9];
             if (used || !p.usedOnly) {
                 QVariantList values{no};
                 for (int i = 1; i <= 12; ++i)
@@ -320,15 +332,15 @@ Recordset balanceRows()
                           {loginUser()});
 }
 
-QList<Money> balanceTotals()
+QVariantList balanceTotals()
 {
     QStringList sums;
     for (int i = 1; i <= 12; ++i)
         sums << u"Sum(M%1) As S%1"_s.arg(i);
     Recordset r = DBConn().query(u"Select "_s + sums.join(u',') + u" From RptAllSum Where UserCode=?"_s, {loginUser()});
-    QList<Money> totals;
+    QVariantList totals;
     for (int i = 1; i <= 12; ++i)
-        totals << (r.isEmpty() ? Money() : Money::fromVariant(r.value(u"S%1"_s.arg(i))));
+        totals << (r.isEmpty() ? QVariant(0) : r.value(u"S%1"_s.arg(i)));
     return totals;
 }
 

@@ -58,8 +58,9 @@ struct BalanceResult : RunResult {
 };
 BalanceResult runBalances(const BalanceParams &p, ProgressReport *progress = nullptr);
 Recordset balanceRows();
-// the twelve column totals of the operator's staged rows
-QList<Money> balanceTotals();
+// the twelve column totals of the operator's staged rows, as the database sums them (one past what
+// money holds is shown as such: MoneyRange::shown)
+QVariantList balanceTotals();
 
 // "yyyy-mm-dd hh:mm" of a stored date-time, empty for null
 QString minuteText(const QVariant &v);

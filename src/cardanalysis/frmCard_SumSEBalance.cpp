@@ -2,6 +2,7 @@
 
 #include "cardanalysis/CardAnalysisRuns.h"
 #include "core/data/DbError.h"
+#include "core/data/MoneyRange.h"
 #include "core/report/ExportGrid.h"
 #include "core/ui/Progress.h"
 
@@ -77,11 +78,16 @@ void frmCard_SumSEBalance::calculate()
             // the title describes the rows staged, so it changes only with them
             m_title = r.title;
             grid()->setRecordset(CardAnalysis::balanceRows());
-            const QList<Money> totals = CardAnalysis::balanceTotals();
+            // a total past what money holds says so; the run and its rows stand
+            const QVariantList totals = CardAnalysis::balanceTotals();
             for (int i = 0; i < 12; ++i)
-                grid()->setFooter(BalanceCaptions[i], totals.at(i).plainText());
+                grid()->setFooter(BalanceCaptions[i], MoneyRange::shown(totals.at(i), BalanceCaptions[i] + u"合计"_s, &Money::plainText));
             rowChanged();
         } catch (const DbError &e) {
+            // the run staged nothing (its rows went back whole): no rows of it to show or print
+            grid()->setRecordset(Recordset());
+            for (const QString &caption : BalanceCaptions)
+                grid()->setFooter(caption, QString());
             errorBox(u"查询时出错，原因："_s, e.text());
             setToolEnabled(u"PrintReport"_s, false);
         }

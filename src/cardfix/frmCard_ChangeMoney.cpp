@@ -127,8 +127,9 @@ void frmCard_ChangeMoney::queryCorrectionCards()
             using CardListQuery::moneyText;
             auto zero = [](const QVariant &v) { return v.isNull() ? u"0"_s : CardListQuery::plainNumber(v); };
             auto count = [](const QVariant &v) { return v.isNull() ? QString() : QString::number(qRound64(v.toDouble())); };
-            m_totals->setText(u"面值合计:"_s + moneyText(r.value(0)) + u"; 余额合计:"_s + moneyText(r.value(1))
-                              + u"; 已消费次数:"_s + zero(r.value(2)) + u"; 已消费金额:"_s + moneyText(r.value(3), true)
+            m_totals->setText(u"面值合计:"_s + moneyText(r.value(0), false, u"面值合计"_s) + u"; 余额合计:"_s
+                              + moneyText(r.value(1), false, u"余额合计"_s) + u"; 已消费次数:"_s + zero(r.value(2))
+                              + u"; 已消费金额:"_s + moneyText(r.value(3), true, u"已消费金额合计"_s)
                               + u"; 已领卡:"_s + count(r.value(4)) + u"; 已到期:"_s + count(r.value(5)));
         }
     } catch (const DbError &) {

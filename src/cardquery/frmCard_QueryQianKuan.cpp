@@ -1,4 +1,5 @@
 #include "frmCard_QueryQianKuan.h"
+#include "core/data/MoneyRange.h"
 
 #include "CardHistory.h"
 #include "core/ui/QueryRows.h"
@@ -120,20 +121,22 @@ void frmCard_QueryQianKuan::queryArrears()
     try {
         Recordset rs = DBConn().query(CardAcQuery::arrearsSql(c), c.params);
         Recordset sums = DBConn().query(CardAcQuery::arrearsTotalsSql(c), c.params);
-        Money received, owed, paid, open;
+        std::optional<Money> received = Money(), owed = Money(), paid = Money(), open = Money();
         if (!sums.isEmpty()) {
-            received = Money::fromVariant(sums.value(0));
-            owed = Money::fromVariant(sums.value(1));
-            paid = Money::fromVariant(sums.value(2));
-            open = Money::fromVariant(sums.value(3));
+            received = MoneyRange::read(sums.value(0));
+            owed = MoneyRange::read(sums.value(1));
+            paid = MoneyRange::read(sums.value(2));
+            open = MoneyRange::read(sums.value(3));
         }
         m_grid->setRecordset(rs);
-        auto text = [](Money m) { return footerText(m.toVariant()); };
-        m_grid->setFooter(u"充值金额"_s, text(received + owed));
-        m_grid->setFooter(u"充值收款金额"_s, text(received));
-        m_grid->setFooter(u"欠款金额"_s, text(owed));
-        m_grid->setFooter(u"欠款已收款金额"_s, text(paid));
-        m_grid->setFooter(u"欠款未收款金额"_s, text(open));
+        auto set = [this](const QString &caption, std::optional<Money> m) {
+            m_grid->setFooter(caption, MoneyRange::text(m, caption + u"合计"_s, [](Money v) { return footerText(v.toVariant()); }));
+        };
+        set(u"充值金额"_s, MoneyRange::sum(received, owed));
+        set(u"充值收款金额"_s, received);
+        set(u"欠款金额"_s, owed);
+        set(u"欠款已收款金额"_s, paid);
+        set(u"欠款未收款金额"_s, open);
     } catch (const DbError &e) {
         errorBox(QString(), e.text());
     }

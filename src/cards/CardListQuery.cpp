@@ -4,7 +4,7 @@
 
 #include "core/data/Dialect.h"
 #include "core/data/LikePattern.h"
-#include "core/data/Money.h"
+#include "core/data/MoneyRange.h"
 #include "core/data/TextUtil.h"
 
 using namespace Qt::StringLiterals;
@@ -109,19 +109,19 @@ QString plainNumber(const QVariant &v)
     return ok ? TextUtil::numberText(x) : v.toString();
 }
 
-QString moneyText(const QVariant &v, bool zeroWhenNull)
+QString moneyText(const QVariant &v, bool zeroWhenNull, const QString &what)
 {
-    return v.isNull() && !zeroWhenNull ? QString() : Money::fromVariant(v).toText(2);
+    return v.isNull() && !zeroWhenNull ? QString() : MoneyRange::shown(v, what.isEmpty() ? u"金额"_s : what);
 }
 
 QString totalsText(const QVariantList &row)
 {
     auto zeroWhenNull = [](const QVariant &v) { return v.isNull() ? u"0"_s : plainNumber(v); };
     auto count = [](const QVariant &v) { return v.isNull() ? QString() : QString::number(qRound64(v.toDouble())); };
-    return u"余额合计:"_s + moneyText(row.value(0)) + u";赠送金额合计:"_s + moneyText(row.value(1))
-        + u";积分合计:"_s + moneyText(row.value(2)) + u"; 已消费次数:"_s + zeroWhenNull(row.value(3))
-        + u"; 已消费金额:"_s + moneyText(row.value(4), true) + u"; 已领卡:"_s + count(row.value(5))
-        + u"; 已到期:"_s + count(row.value(6));
+    return u"余额合计:"_s + moneyText(row.value(0), false, u"余额合计"_s) + u";赠送金额合计:"_s
+        + moneyText(row.value(1), false, u"赠送金额合计"_s) + u";积分合计:"_s + moneyText(row.value(2), false, u"积分合计"_s)
+        + u"; 已消费次数:"_s + zeroWhenNull(row.value(3)) + u"; 已消费金额:"_s + moneyText(row.value(4), true, u"已消费金额合计"_s)
+        + u"; 已领卡:"_s + count(row.value(5)) + u"; 已到期:"_s + count(row.value(6));
 }
 
 }

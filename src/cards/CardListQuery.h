@@ -39,12 +39,14 @@ QString listSql(const Dialect &d, const QString &where);
 // totals statement: the first "?" is today's date as "yyyy-mm-dd", then the condition's values
 QString totalsSql(const Dialect &d, const QString &where);
 
-// the totals line from the totals row (seven values, in the statement's order)
+// the totals line from the totals row (seven values, in the statement's order); a total past what
+// money holds says it cannot be shown and is told, the cards that hold such figures named
 QString totalsText(const QVariantList &row);
 
 // a number as plain text, no trailing zeros ("" for null)
 QString plainNumber(const QVariant &v);
-// an amount in two decimals ("137990.00"); a null as nothing, or as 0.00
-QString moneyText(const QVariant &v, bool zeroWhenNull = false);
+// an amount in two decimals ("137990.00"); a null as nothing, or as 0.00; one past what money holds
+// says it cannot be shown, and `what` it is ("余额合计") is told (MoneyRange::shown)
+QString moneyText(const QVariant &v, bool zeroWhenNull = false, const QString &what = QString());
 
 }

@@ -165,8 +165,8 @@ void frmCard_Info::query()
         QString t;
         const CardState::Status s = CardState::status(r.value(u"ReplDay"_s), r.value(u"LostDate"_s));
         t += s == CardState::Lost ? u"  状态：挂失"_s : s == CardState::Unissued ? u"  状态：未发行"_s : u"  状态：已发行"_s;
-        t += CrLf + CrLf + u"  储值余额："_s + CardListQuery::moneyText(r.value(u"RemainNum"_s), true) + u"  赠送金额："_s
-            + CardListQuery::moneyText(r.value(u"GiftMoney"_s), true) + u"       积分："_s + numberOrZero(r.value(u"JiFen"_s));
+        t += CrLf + CrLf + u"  储值余额："_s + CardListQuery::moneyText(r.value(u"RemainNum"_s), true, u"储值余额"_s) + u"  赠送金额："_s
+            + CardListQuery::moneyText(r.value(u"GiftMoney"_s), true, u"赠送金额"_s) + u"       积分："_s + numberOrZero(r.value(u"JiFen"_s));
         auto longDate = [](const QVariant &v) {
             const QDate d = CardState::dateOf(v);
             return v.isNull() || !d.isValid() ? QString() : d.toString(u"yyyy年MM月dd日"_s);
@@ -188,7 +188,7 @@ void frmCard_Info::query()
         const QVariant owed = db.scalar(
             u"Select Sum(QianKuanMoney) from Card_AC_QianKuan Where CardNo=? and RecvTime Is Null"_s, {cardNo});
         if (!owed.isNull() && owed.toDouble() > 0)
-            t = CrLf + u"  请注意该卡还有欠款 "_s + CardListQuery::moneyText(owed) + u" 元未缴清!"_s + CrLf + CrLf + t;
+            t = CrLf + u"  请注意该卡还有欠款 "_s + CardListQuery::moneyText(owed, false, u"欠款"_s) + u" 元未缴清!"_s + CrLf + CrLf + t;
         m_info->setPlainText(t);
         m_queried = cardNo;
         loadCardLists(false);

@@ -1,4 +1,5 @@
 #include "frmRC_OptList.h"
+#include "core/data/MoneyRange.h"
 
 #include "CardSharing.h"
 
@@ -202,7 +203,7 @@ void frmRC_OptList::runQuery()
         const Recordset t = DBConn().query(
             u"Select Sum(ACSellPrice),Sum(UseMoney),Sum(UseGiftMoney) From CardShare_Client_OptList"_s + c.where(), c.params);
         for (int i = 0; i < kMoneyColumns.size(); ++i)
-            m_grid->setFooter(kMoneyColumns.at(i), Money::fromVariant(t.value(i)).plainText());
+            m_grid->setFooter(kMoneyColumns.at(i), MoneyRange::shown(t.value(i), kMoneyColumns.at(i) + u"合计"_s, &Money::plainText));
     } catch (const DbError &e) {
         // the footers never stand under rows they were not summed from
         for (const QString &col : kMoneyColumns)

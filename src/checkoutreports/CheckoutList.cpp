@@ -1,4 +1,5 @@
 #include "checkoutreports/CheckoutList.h"
+#include "core/data/MoneyRange.h"
 
 #include "core/data/Database.h"
 #include "core/data/LikePattern.h"
@@ -57,7 +58,7 @@ QString paymentTotals(const QueryCondition &c)
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         text += rs.text(u"PayName"_s) + u'(' + rs.text(u"CurrencyName"_s) + u')'
             + TextUtil::numberText(rs.value(u"CountPay"_s).toDouble()) + u"笔: "_s
-            + Money::fromVariant(rs.value(u"SumRecv"_s)).toText(2) + u"；"_s;
+            + MoneyRange::shown(rs.value(u"SumRecv"_s), rs.text(u"PayName"_s) + u"合计"_s) + u"；"_s;
     return text;
 }
 

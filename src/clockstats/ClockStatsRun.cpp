@@ -304,10 +304,12 @@ void computeFormula(int n, const QString &caption, const QString &formula, const
     }
 }
 
-void failRun(const ClockStatsParams &p, int current, const QString &text)
+void failRun(const ClockStatsParams &p, int current, const QString &text, bool dataFault)
 {
+    // a figure past what money holds is the data's fault, named by its row, not the template's
     const QString msg = current < 0 ? u"统计报表时出错，原因：\r\n"_s + text
-                                    : u"统计项目 M%1 时出错，可能是模板定义有误。原因：\r\n"_s.arg(current) + text;
+                        : dataFault  ? u"统计项目 M%1 时出错，原因：\r\n"_s.arg(current) + text
+                                     : u"统计项目 M%1 时出错，可能是模板定义有误。原因：\r\n"_s.arg(current) + text;
     Messages::show(p.parent, msg, p.title, Messages::Critical);
     try {
         Staging(u"RptAllSum"_s).clear();
@@ -893,7 +895,7 @@ bool Run::exec()
                 p.progress(QString(), int(i + 1), int(formulas.size()));
         }
     } catch (const std::exception &e) {
-        failRun(p, current, errorText(e));
+        failRun(p, current, errorText(e), dynamic_cast<const MoneyOverflow *>(&e));
         return false;
     }
     if (p.progress)
@@ -919,7 +921,7 @@ bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start,
                 params.progress(QString(), int(i + 1), int(formulas.size()));
         }
     } catch (const std::exception &e) {
-        failRun(params, current, errorText(e));
+        failRun(params, current, errorText(e), dynamic_cast<const MoneyOverflow *>(&e));
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "frmEmp_SumZS.h"
+#include "core/data/MoneyRange.h"
 
 #include "clockstats/ClockStatsOutput.h"
 #include "clockstats/StatTemplate.h"
@@ -445,7 +446,7 @@ void frmEmp_SumZS::SetupClockStatsColumns()
         m_grid->view()->setColumnHidden(c, false);
         m_grid->column(c).visible = true;
         const QVariant total = totals.eof() ? QVariant() : totals.value(n);
-        m_grid->column(c).footer(Money::fromVariant(total).plainText());   // shown in its cells' form
+        m_grid->column(c).footer(MoneyRange::shown(total, caption + u"合计"_s, &Money::plainText));   // shown in its cells' form
     }
     m_grid->setFootersVisible(true);
     m_grid->view()->horizontalHeader()->viewport()->update();

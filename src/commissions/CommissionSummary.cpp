@@ -133,6 +133,8 @@ int StageSummaryPrint(SummaryPrint kind, const SummaryPrintScope &s, ProgressRep
 {
     Database &db = DBConn();
     Staging staging(u"EmpBillSum"_s);
+    // the owner's rows go with the run's, whole: a run that fails on the way leaves them as they were
+    Transaction tx;
     staging.clear();
     QVariantList params;
     const QString where = summaryCondition(s, params) + BuildPrintItemCond(s, params);
@@ -155,15 +157,16 @@ int StageSummaryPrint(SummaryPrint kind, const SummaryPrintScope &s, ProgressRep
     }
     Recordset rows = db.query(sql, params);
     const int n = rows.recordCount();
-    if (n == 0)
+    if (n == 0) {
+        tx.commit();
         return 0;
+    }
     ProgressScope scope(progress);
     scope.begin(n);
     const int cMoney = rows.fieldIndex(u"ItemMoney"_s), cNum = rows.fieldIndex(u"ItemNum"_s),
               cItem = rows.fieldIndex(u"ItemName"_s);
     const QString time = GetServerTime();
     int staged = 0;
-    Transaction tx;
     if (kind == SummaryPrint::ByItem) {
         Staging::Inserter ins(staging, {u"BillCodes"_s, u"ItemNames"_s, u"EmpCode"_s, u"EmpName"_s, u"ItemNum"_s,
                                         u"EmpSumMoney"_s, u"ModiTime"_s});

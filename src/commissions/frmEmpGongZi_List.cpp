@@ -1,4 +1,5 @@
 #include "frmEmpGongZi_List.h"
+#include "core/data/MoneyRange.h"
 
 #include "frmEmpGongZi_ListAdd.h"
 
@@ -337,7 +338,7 @@ void frmEmpGongZi_List::showRowSums()
     const QString fields[] = {u"S1"_s, u"S2"_s, u"S3"_s};
     const QString captions[] = {kNum, kChangeNum, kMoney};
     for (int i = 0; i < 3; ++i)
-        m_grid->setFooter(captions[i], none ? u"0"_s : Money::fromVariant(r.value(fields[i])).plainText());
+        m_grid->setFooter(captions[i], none ? u"0"_s : MoneyRange::shown(r.value(fields[i]), captions[i] + u"合计"_s, &Money::plainText));
 }
 
 bool frmEmpGongZi_List::isSubTableLocked() const

@@ -1,4 +1,5 @@
 #include "frmEmpGongZi_Sum.h"
+#include "core/data/MoneyRange.h"
 #include "SubTableTree.h"
 
 #include "core/ui/FlowLayout.h"
@@ -224,8 +225,8 @@ void frmEmpGongZi_Sum::showSummarySums()
     Recordset r = DBConn().query(u"select sum(ItemNum), sum(ItemMoney) from EmpGongZi_Sum"_s + summaryCondition(s, params),
                                  params);
     const bool none = r.eof() || r.value(0).isNull();
-    m_grid->setFooter(u"数量"_s, none ? u"0"_s : Money::fromVariant(r.value(0)).plainText());
-    m_grid->setFooter(u"金额"_s, none ? u"0"_s : Money::fromVariant(r.value(1)).plainText());
+    m_grid->setFooter(u"数量"_s, none ? u"0"_s : MoneyRange::shown(r.value(0), u"数量合计"_s, &Money::plainText));
+    m_grid->setFooter(u"金额"_s, none ? u"0"_s : MoneyRange::shown(r.value(1), u"金额合计"_s, &Money::plainText));
 }
 
 void frmEmpGongZi_Sum::nodeClick(QTreeWidgetItem *node)

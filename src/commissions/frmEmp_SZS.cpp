@@ -1,4 +1,5 @@
 #include "frmEmp_SZS.h"
+#include "core/data/MoneyRange.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -86,7 +87,8 @@ void frmEmp_SZS::loadClockTotals()
         Recordset sums = db.query(u"select sum(BaseNum), sum(StatNum), sum(AllNum) from Emp_ShangZhongShu"_s + where, params);
         const char *captions[] = {"初始钟数", "统计钟数", "合计钟数"};
         for (int i = 0; i < 3; ++i)
-            m_grid->setFooter(QString::fromUtf8(captions[i]), Money::fromVariant(sums.valueAt(0, i)).plainText());
+            m_grid->setFooter(QString::fromUtf8(captions[i]),
+                              MoneyRange::shown(sums.valueAt(0, i), QString::fromUtf8(captions[i]) + u"合计"_s, &Money::plainText));
         Recordset rs = db.queryEditable(u"select * from Emp_ShangZhongShu"_s + where + u" order by EmpCode"_s,
                                         u"Emp_ShangZhongShu"_s, u"EmpCode"_s, params);
         m_grid->setRecordset(rs);

@@ -1,4 +1,5 @@
 #include "frmEmp_SZS_List.h"
+#include "core/data/MoneyRange.h"
 #include "SubTableTree.h"
 
 #include "ClockTotals.h"
@@ -164,7 +165,7 @@ void frmEmp_SZS_List::showClockCountSum()
         sql += u" and EmpCode=?"_s;
         params << emp;
     }
-    m_grid->setFooter(u"数量"_s, Money::fromVariant(DBConn().scalar(sql, params)).plainText());
+    m_grid->setFooter(u"数量"_s, MoneyRange::shown(DBConn().scalar(sql, params), u"数量合计"_s, &Money::plainText));
 }
 
 void frmEmp_SZS_List::reload()

@@ -1,4 +1,5 @@
 #include "frmGroup_Query.h"
+#include "core/data/MoneyRange.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -71,7 +72,7 @@ frmGroup_Query::frmGroup_Query(QWidget *parent) : FunctionWindow(u"查询团体�
     m_grid->onCellStyle([this, due, paid](int row, int column, GridStyle &s) {
         if (column != due && column != paid)
             return;
-        if (Money::fromVariant(m_grid->valueAt(row, u"TC_Money"_s)) != Money::fromVariant(m_grid->valueAt(row, u"Pay_Money"_s)))
+        if (MoneyRange::read(m_grid->valueAt(row, u"TC_Money"_s)) != MoneyRange::read(m_grid->valueAt(row, u"Pay_Money"_s)))
             s.background = QColor(255, 128, 128);
     });
     for (const QString &key : {u"PayList"_s, u"SumTC"_s, u"Print"_s, u"PaidTC"_s})
@@ -120,7 +121,7 @@ void frmGroup_Query::reload()
             c.params));
         for (int i = 0; i < kQuerySums.size(); ++i)
             if (!sums.value(i).isNull())
-                m_grid->setFooter(kQuerySums[i], Money::fromVariant(sums.value(i)).plainText());
+                m_grid->setFooter(kQuerySums[i], MoneyRange::shown(sums.value(i), kQuerySums[i] + u"合计"_s, &Money::plainText));
     });
 }
 

@@ -1,4 +1,5 @@
 #include "frmGroup_QueryPay.h"
+#include "core/data/MoneyRange.h"
 
 #include "GroupCheckout.h"
 
@@ -239,12 +240,13 @@ void frmGroup_QueryPay::ShowTotals(const QString &condition, const QVariantList 
                                   QVariantList{bookingNo()} + params);
         }))
         return;
-    Money count, amount;
+    std::optional<Money> count = Money(), amount = Money();
     if (!sums.value(0).isNull()) {
-        count = Money::fromVariant(sums.value(0));
-        amount = Money::fromVariant(sums.value(1));
+        count = MoneyRange::read(sums.value(0));
+        amount = MoneyRange::read(sums.value(1));
     }
-    m_totals->setText(u"合计数量： "_s + count.plainText() + u"； 收款金额合计："_s + amount.toText(2));
+    m_totals->setText(u"合计数量： "_s + MoneyRange::text(count, u"合计数量"_s, &Money::plainText) + u"； 收款金额合计："_s
+                      + MoneyRange::text(amount, u"收款金额合计"_s));
 }
 
 void frmGroup_QueryPay::ShowPriceGroupDetail()

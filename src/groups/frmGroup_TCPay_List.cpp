@@ -1,4 +1,5 @@
 #include "frmGroup_TCPay_List.h"
+#include "core/data/MoneyRange.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -100,6 +101,6 @@ void frmGroup_TCPay_List::reload()
                                       c.params));
         const QVariant total = db.scalar(u"SELECT Sum(Group_TC_PayMoney.Pay_Money)"_s + kPayListFrom + c.where(), c.params);
         if (!total.isNull())
-            m_grid->setFooter(u"付款金额"_s, Money::fromVariant(total).plainText());
+            m_grid->setFooter(u"付款金额"_s, MoneyRange::shown(total, u"付款金额合计"_s, &Money::plainText));
     });
 }

@@ -1,4 +1,5 @@
 #include "frmGroup_TCSum.h"
+#include "core/data/MoneyRange.h"
 
 #include "GroupCommission.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 QString sumText(const QVariant &v)
 {
-    return Money::fromVariant(v).plainText();
+    return MoneyRange::shown(v, u"提成合计"_s, &Money::plainText);
 }
 
 QDateTime timeOf(const QVariant &v)

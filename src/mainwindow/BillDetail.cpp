@@ -1,4 +1,5 @@
 #include "BillDetail.h"
+#include "core/data/MoneyRange.h"
 
 #include "core/data/Database.h"
 #include "core/data/Lookups.h"
@@ -43,7 +44,7 @@ QString PlainNumber(const QVariant &v)
 // an amount in two decimals; a null as nothing
 QString MoneyText(const QVariant &v)
 {
-    return v.isNull() ? QString() : Money::fromVariant(v).toText(2);
+    return v.isNull() ? QString() : MoneyRange::shown(v, u"金额"_s);
 }
 
 bool differs(const QVariant &a, const QVariant &b)

@@ -1,4 +1,5 @@
 #include "frmRptSold.h"
+#include "core/data/MoneyRange.h"
 
 #include "SoldStatistics.h"
 
@@ -121,18 +122,18 @@ void frmRptSold::showTotals()
     static const QStringList figures{u"人数"_s, u"数量"_s, u"应收金额"_s, u"实收金额"_s, u"收本日数"_s, u"收本日金额"_s,
                                      u"本日未收数"_s, u"本日未收金额"_s, u"上日未收数"_s, u"上日未收金额"_s, u"本日开单数"_s,
                                      u"本日开单金额"_s};
-    QList<Money> sums(figures.size());
+    QList<std::optional<Money>> sums(figures.size(), Money());
     bool any = false;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (m_grid->valueAt(r, u"部门"_s).toString().startsWith(u'<'))
             continue;
         any = true;
         for (qsizetype k = 0; k < figures.size(); ++k)
-            sums[k] += Money::fromVariant(m_grid->valueAt(r, figures.at(k)));
+            sums[k] = MoneyRange::sum(sums.at(k), MoneyRange::read(m_grid->valueAt(r, figures.at(k))));
     }
     m_grid->setFooter(u"部门"_s, any ? u"项目合计"_s : QString());
     for (qsizetype k = 0; k < figures.size(); ++k)
-        m_grid->setFooter(figures.at(k), any ? sums.at(k).plainText() : QString());
+        m_grid->setFooter(figures.at(k), any ? MoneyRange::text(sums.at(k), figures.at(k) + u"合计"_s, &Money::plainText) : QString());
 }
 
 void frmRptSold::query()

@@ -1,4 +1,5 @@
 #include "ChargeList.h"
+#include "core/data/MoneyRange.h"
 
 #include "core/data/Money.h"
 
@@ -53,10 +54,11 @@ Query totalsQuery(const Params &p)
 
 QString totalsText(const QVariant &total, const QVariant &collected)
 {
-    const Money all = Money::fromVariant(total), got = Money::fromVariant(collected);
-    QString text = u"挂帐总额："_s + all.toText(2);
-    if (all > Money())
-        text += u"   其中已收款额："_s + got.toText(2) + u"   未收款额："_s + (all - got).toText(2);
+    const std::optional<Money> all = MoneyRange::read(total), got = MoneyRange::read(collected);
+    QString text = u"挂帐总额："_s + MoneyRange::text(all, u"挂帐总额"_s);
+    if (!all || *all > Money())
+        text += u"   其中已收款额："_s + MoneyRange::text(got, u"已收款额"_s) + u"   未收款额："_s
+            + MoneyRange::text(MoneyRange::sum(all, got ? std::optional<Money>(-*got) : std::nullopt), u"未收款额"_s);
     return text;
 }
 

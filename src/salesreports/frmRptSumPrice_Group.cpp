@@ -1,4 +1,5 @@
 #include "frmRptSumPrice_Group.h"
+#include "core/data/MoneyRange.h"
 
 #include "ItemSummaries.h"
 
@@ -78,14 +79,14 @@ void frmRptSumPrice_Group::showRows(const QString &stamp)
 
 void frmRptSumPrice_Group::writeFooters()
 {
-    Money sum[4];
+    std::optional<Money> sum[4] = {Money(), Money(), Money(), Money()};
     for (int row = 0; row < grid()->rowCount(); ++row)
         for (int k = 0; k < 4; ++k)
-            sum[k] += Money::fromVariant(grid()->valueAt(row, u"M%1"_s.arg(k + 1)));
+            sum[k] = MoneyRange::sum(sum[k], MoneyRange::read(grid()->valueAt(row, u"M%1"_s.arg(k + 1))));
     grid()->setFooter(u"项目名称"_s, u"合计："_s);
     const QString captions[] = {u"散客钟数"_s, u"散客金额"_s, u"团体钟数"_s, u"团体金额"_s};
     for (int k = 0; k < 4; ++k)
-        grid()->setFooter(captions[k], sum[k].plainText());
-    grid()->setFooter(u"合计钟数"_s, (sum[0] + sum[2]).plainText());
-    grid()->setFooter(u"合计金额"_s, (sum[1] + sum[3]).plainText());
+        grid()->setFooter(captions[k], MoneyRange::text(sum[k], captions[k] + u"合计"_s, &Money::plainText));
+    grid()->setFooter(u"合计钟数"_s, MoneyRange::text(MoneyRange::sum(sum[0], sum[2]), u"合计钟数"_s, &Money::plainText));
+    grid()->setFooter(u"合计金额"_s, MoneyRange::text(MoneyRange::sum(sum[1], sum[3]), u"合计金额"_s, &Money::plainText));
 }

@@ -1,4 +1,5 @@
 #include "frmRptSumPrice_HD.h"
+#include "core/data/MoneyRange.h"
 
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -122,11 +123,11 @@ void frmRptSumPrice_HD::runStatistics()
 
 void frmRptSumPrice_HD::writeFooters()
 {
-    Money sum[3];
+    std::optional<Money> sum[3] = {Money(), Money(), Money()};
     for (int row = 0; row < grid()->rowCount(); ++row)
         for (int k = 0; k < 3; ++k)
-            sum[k] += Money::fromVariant(grid()->valueAt(row, u"M%1"_s.arg(k + 1)));
-    grid()->setFooter(u"数量"_s, sum[0].plainText());
-    grid()->setFooter(u"应收金额"_s, sum[1].plainText());
-    grid()->setFooter(u"实收金额"_s, sum[2].plainText());
+            sum[k] = MoneyRange::sum(sum[k], MoneyRange::read(grid()->valueAt(row, u"M%1"_s.arg(k + 1))));
+    const QString captions[] = {u"数量"_s, u"应收金额"_s, u"实收金额"_s};
+    for (int k = 0; k < 3; ++k)
+        grid()->setFooter(captions[k], MoneyRange::text(sum[k], captions[k] + u"合计"_s, &Money::plainText));
 }

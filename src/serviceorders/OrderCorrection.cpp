@@ -1,4 +1,5 @@
 #include "OrderCorrection.h"
+#include "core/data/MoneyRange.h"
 
 #include "OrderQuery.h"
 
@@ -75,7 +76,10 @@ std::optional<Money> number(const QString &text)
     return Money::fromText(t);
 }
 
-QString totalText(const QVariant &total) { return total.isNull() ? QString() : Money::fromVariant(total).plainText(); }
+QString totalText(const QVariant &total)
+{
+    return total.isNull() ? QString() : MoneyRange::shown(total, u"合计"_s, &Money::plainText);
+}
 
 Checked<Group> load(qint64 id)
 {

@@ -1,4 +1,5 @@
 #include "techaccounts/frmrepEmpZh.h"
+#include "core/data/MoneyRange.h"
 
 #include "techaccounts/TechLedger.h"
 
@@ -361,7 +362,7 @@ void frmrepEmpZh::ShowCurrentEntry()
     m_box[TechBox]->setText(twoBlanks(v("EmpCode").toString(), v("EmpName").toString()));
     m_box[TextBox]->setText(v("Discrible").toString());
     for (auto [b, f] : {std::pair{DebitBox, "AddMoney"}, std::pair{CreditBox, "DecMoney"}})
-        m_box[b]->setText(v(f).isNull() ? u"0"_s : Money::fromVariant(v(f)).toText(2));
+        m_box[b]->setText(v(f).isNull() ? u"0"_s : MoneyRange::shown(v(f), b == DebitBox ? u"增加金额"_s : u"减少金额"_s));
     m_box[AppNameBox]->setText(v("AppName").toString());
     m_box[UserBox]->setText(v("UserCode").toString());
     m_box[TimeBox]->setText(m_grid->textAt(m_grid->currentRow(), u"ModiTime"_s).isEmpty()
@@ -394,10 +395,13 @@ void frmrepEmpZh::ClearEntryPanel()
 
 void frmrepEmpZh::ShowAccountBalance()
 {
-    Money total;
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        total += Money::fromVariant(m_grid->valueAt(r, u"AddMoney"_s)) - Money::fromVariant(m_grid->valueAt(r, u"DecMoney"_s));
-    m_box[BalanceBox]->setText(total.toText(2));
+    std::optional<Money> total = Money();
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        const std::optional<Money> out = MoneyRange::read(m_grid->valueAt(r, u"DecMoney"_s));
+        total = MoneyRange::sum(MoneyRange::sum(total, MoneyRange::read(m_grid->valueAt(r, u"AddMoney"_s))),
+                                out ? std::optional<Money>(-*out) : std::nullopt);
+    }
+    m_box[BalanceBox]->setText(MoneyRange::text(total, u"帐户余额"_s));
 }
 
 void frmrepEmpZh::SetBrowseMode(bool browse)

@@ -1,4 +1,5 @@
 #include "PenaltyRules.h"
+#include "core/data/MoneyRange.h"
 #include "core/data/NumberRule.h"
 
 #include "core/data/Database.h"
@@ -136,8 +137,9 @@ Totals totals(const QueryCondition &c, const Book &book)
 QString totalsText(const Totals &t)
 {
     // amounts in two decimals, scores as counted
-    return u"有效金额："_s + Money::fromDouble(t.validMoney).toText(2) + u"  有效分数："_s + TextUtil::numberText(t.validScore)
-           + u"   已作废金额："_s + Money::fromDouble(t.voidMoney).toText(2) + u"  已作废分数："_s
+    return u"有效金额："_s + MoneyRange::text(Money::fromNumber(t.validMoney), u"有效金额"_s) + u"  有效分数："_s
+           + TextUtil::numberText(t.validScore) + u"   已作废金额："_s + MoneyRange::text(Money::fromNumber(t.voidMoney), u"已作废金额"_s)
+           + u"  已作废分数："_s
            + TextUtil::numberText(t.voidScore);
 }
 

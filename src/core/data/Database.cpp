@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 #include <QStringEncoder>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -68,6 +69,18 @@ QString sqliteError(sqlite3 *db)
     return u"String or binary data would be truncated in the column %1 (%2)."_s.arg(column, type);
 }
 
+// A failure of the database, thrown with its text: an amount past what money holds (the server's
+// error 8115, and the embedded database's money arithmetic that says the same) as MoneyOverflow, whose
+// text is the manager's and names the rows that hold such figures
+[[noreturn]] void throwFailure(const QString &text, const QString &sql)
+{
+    static const QRegularExpression money(u"Arithmetic overflow error converting [^.]* to data type (small)?money"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (money.match(text).hasMatch())
+        throw MoneyOverflow(QString(), sql);
+    throw DbError(text, sql);
+}
+
 // runs a statement to its end; a failure is thrown with the database's text, the statement reset
 void stepToEnd(sqlite3 *db, sqlite3_stmt *st, const QString &sql)
 {
@@ -77,7 +90,7 @@ void stepToEnd(sqlite3 *db, sqlite3_stmt *st, const QString &sql)
     if (rc != SQLITE_DONE) {
         const QString text = sqliteError(db);
         sqlite3_reset(st);
-        throw DbError(text, sql);
+        throwFailure(text, sql);
     }
 }
 
@@ -428,7 +441,7 @@ struct RowBatch {
         // write lock the rows go in with (another station may have changed the table since)
         const bool own = sqlite3_get_autocommit(db) != 0;
         if (own && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw DbError(sqliteError(db), sql);
+            throwFailure(sqliteError(db), sql);
         try {
             if (schemaVersion(db) != checks->schemaVersion)
                 checks->stale = true;
@@ -446,7 +459,7 @@ struct RowBatch {
                 writeWith(manyUnchecked, oneUnchecked);
             }
             if (own && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-                throw DbError(sqliteError(db), sql);
+                throwFailure(sqliteError(db), sql);
         } catch (...) {
             if (own)
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -497,11 +510,11 @@ QSqlQuery odbcQuery(const QSqlDatabase &db, const QString &sql, const QVariantLi
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text(), sql);
+        throwFailure(q.lastError().text(), sql);
     for (const QVariant &v : params)
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(q.lastError().text(), sql);
+        throwFailure(q.lastError().text(), sql);
     return q;
 }
 
@@ -591,8 +604,36 @@ QList<QPair<QString, QVariantList>> Database::loggedStatements()
     return l.statements;
 }
 
+namespace {
+// the latest distinct statements of this thread, kept as sent (the texts are shared, not copied): a
+// statement run row by row takes one place
+struct Latest {
+    std::array<QString, 32> sql;
+    size_t next = 0;
+    void add(const QString &text)
+    {
+        for (const QString &s : sql)
+            if (s.size() == text.size() && s == text)
+                return;
+        sql[next] = text;
+        next = (next + 1) % sql.size();
+    }
+};
+thread_local Latest t_latest;
+}
+
+QStringList Database::latestStatements()
+{
+    QStringList out;
+    for (size_t i = 0; i < t_latest.sql.size(); ++i)
+        if (const QString &s = t_latest.sql[(t_latest.next + i) % t_latest.sql.size()]; !s.isEmpty())
+            out << s;
+    return out;
+}
+
 void Database::guard(const QString &sql, const QVariantList &params, const Where &at)
 {
+    t_latest.add(sql);
     if (t_unchecked == 0)
         SqlGuard::record(sql, params);
     if (t_unchecked == 0 && statementWatch())
@@ -875,7 +916,7 @@ void Database::execScript(const QString &sql)
     if (sqlite3_exec(m_sqlite, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString text = QString::fromUtf8(err ? err : "error");
         sqlite3_free(err);
-        throw DbError(text, sql);
+        throwFailure(text, sql);
     }
 }
 
@@ -939,7 +980,7 @@ Recordset Database::query(const QString &sql, const QVariantList &params, Where 
             }
         }
         if (rc != SQLITE_DONE)
-            throw DbError(sqliteError(m_sqlite), sql);
+            throwFailure(sqliteError(m_sqlite), sql);
         Recordset r = Recordset::fromColumns(names, std::move(cols), sql, params);
         r.setFieldTypes(types);
         r.setSource(this);
@@ -979,7 +1020,7 @@ void Database::readRows(const QString &sql, const QVariantList &params, const st
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
             row(view);
         if (rc != SQLITE_DONE)
-            throw DbError(sqliteError(m_sqlite), sql);
+            throwFailure(sqliteError(m_sqlite), sql);
         return;
     }
     QSqlQuery q = odbcQuery(handle(), sql, values);
@@ -1266,7 +1307,7 @@ sqlite3_stmt *prepared(sqlite3 *db, const QString &sql)
     sqlite3_stmt *st = nullptr;
     const QByteArray u = sql.toUtf8();
     if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
-        throw DbError(sqliteError(db), sql);
+        throwFailure(sqliteError(db), sql);
     return st;
 }
 }
@@ -1427,7 +1468,7 @@ PreparedStatement::PreparedStatement(Database &db, const QString &sql, Mode mode
     m_query = std::make_unique<QSqlQuery>(db.handle());
     m_query->setForwardOnly(true);
     if (!m_query->prepare(sql))
-        throw DbError(m_query->lastError().text(), sql);
+        throwFailure(m_query->lastError().text(), sql);
 }
 
 void Database::keepRow(const std::shared_ptr<RowBatch> &batch)
@@ -1511,7 +1552,7 @@ void PreparedStatement::run(const QVariantList &params)
     for (int k = 0; k < values.size(); ++k)
         m_query->bindValue(k, values.at(k));
     if (!m_query->exec())
-        throw DbError(m_query->lastError().text(), m_sql);
+        throwFailure(m_query->lastError().text(), m_sql);
     m_lastChanged = m_query->numRowsAffected();
     ++m_rows;
 }

@@ -242,6 +242,9 @@ public:
     // values of its first run, in the order first sent; the upkeep below is not logged.
     static void setStatementLog(bool on);
     static QList<QPair<QString, QVariantList>> loggedStatements();
+    // the texts of the latest statements sent on this thread, the newest last: what a failure that
+    // names no row of its own was reading (MoneyRange::rowsHolding)
+    static QStringList latestStatements();
     // statements of the embedded database's own upkeep (table rebuilds) are not checked
     class EmbeddedOnly {
     public:

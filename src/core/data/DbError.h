@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 #include "core/data/Literals.h"
 #include "core/data/NumberRule.h"
@@ -9,12 +10,40 @@ class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString &text, const QString &sql = QString())
         : std::runtime_error(text.toStdString()), m_text(text), m_sql(sql) {}
-    const QString &text() const { return m_text; }
+    // what the manager is told
+    virtual const QString &text() const { return m_text; }
     const QString &sql() const { return m_sql; }
 
 private:
     QString m_text;
     QString m_sql;
+};
+
+// An amount past what a money column holds (-922337203685477.5808 to 922337203685477.5807), met in
+// reading a figure, in arithmetic, or by the database in a statement: never taken as another amount.
+// Every path that tells a database failure tells it, and a write under way is rolled back with it. Its
+// text names the row that holds the figure: the one a reader names (named()), else the rows holding
+// figures past the range, or near it, in the tables the latest statements read (MoneyRange::rowsHolding).
+class MoneyOverflow : public DbError {
+public:
+    // figure: the amount that did not fit, as read ("10000000000000000"); empty when computed
+    explicit MoneyOverflow(const QString &figure = QString(), const QString &sql = QString());
+    const QString &text() const override;
+    // the row that holds the figure ("卡号 100001"); the first name given stays
+    MoneyOverflow &named(const QString &row);
+    const QString &row() const { return m_row; }
+    // a total past the range ("有效金额合计 1200000000001600.00") and the rows whose figures took it there
+    MoneyOverflow &totalOf(const QString &total, const QStringList &rows);
+    const QString &figure() const { return m_figure; }
+    // "金额超出金额能存放的范围（-922337203685477.5808 至 922337203685477.5807）"
+    static QString rangeText();
+
+private:
+    QString m_figure;
+    QString m_row;
+    QString m_total;
+    QStringList m_rows;
+    mutable QString m_told;   // the text, made when it is first asked for
 };
 
 // Another station changed or deleted the row after it was read: nothing was written and the

@@ -1,5 +1,8 @@
 #include "core/data/Money.h"
 
+#include "core/data/DbError.h"
+#include "core/data/MoneyRange.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -36,7 +39,54 @@ constexpr qint64 kLowest = std::numeric_limits<qint64>::min();
 
 }
 
-MoneyOverflow::MoneyOverflow() : std::overflow_error("金额超出金额能存放的范围（-922337203685477.5808 至 922337203685477.5807）") {}
+MoneyOverflow::MoneyOverflow(const QString &figure, const QString &sql) : DbError(rangeText(), sql), m_figure(figure) {}
+
+namespace {
+const QString kPast = u"超出金额能存放的范围（-922337203685477.5808 至 922337203685477.5807）"_s;
+}
+
+QString MoneyOverflow::rangeText()
+{
+    return u"金额"_s + kPast;
+}
+
+MoneyOverflow &MoneyOverflow::named(const QString &row)
+{
+    if (m_row.isEmpty() && !row.isEmpty()) {
+        m_row = row;
+        m_told.clear();
+    }
+    return *this;
+}
+
+MoneyOverflow &MoneyOverflow::totalOf(const QString &total, const QStringList &rows)
+{
+    m_total = total;
+    m_rows = rows;
+    m_told.clear();
+    return *this;
+}
+
+const QString &MoneyOverflow::text() const
+{
+    if (!m_told.isEmpty())
+        return m_told;
+    const QString figure = m_figure.isEmpty() ? QString() : u' ' + m_figure + u' ';
+    if (!m_row.isEmpty()) {
+        m_told = m_row + u" 的金额"_s + figure + kPast;
+    } else {
+        // the rows of the tables just read that hold such figures, looked for now that the failure is told
+        m_told = (m_total.isEmpty() ? u"金额"_s + figure : m_total + u' ') + kPast;
+        if (const QStringList rows = m_rows.isEmpty() ? MoneyRange::rowsHolding() : m_rows; !rows.isEmpty())
+            m_told += u"，请修改：\n"_s + rows.join(u'\n');
+    }
+    return m_told;
+}
+
+void Money::overflowed(double figure)
+{
+    throw MoneyOverflow(std::isnan(figure) ? QString() : MoneyRange::figureText(figure));
+}
 
 Money Money::highest() { return Money(kHighest); }
 Money Money::lowest() { return Money(kLowest); }
@@ -44,7 +94,7 @@ Money Money::lowest() { return Money(kLowest); }
 Money Money::checked(Wide units)
 {
     if (units > kHighest || units < kLowest)
-        throw MoneyOverflow();
+        overflowed();
     return Money(qint64(units));
 }
 
@@ -121,7 +171,7 @@ Money Money::fromDouble(double value)
 {
     if (const auto m = fromNumber(value))
         return *m;
-    throw MoneyOverflow();
+    overflowed(value);
 }
 
 std::optional<Money> Money::fromNumber(double value)
@@ -219,7 +269,7 @@ Money Money::scaled(double factor) const
     // the factor to 12 decimals, as a count of 1e-12
     const auto f = parse(QString::number(factor, 'g', 15), 8);
     if (!f)
-        throw MoneyOverflow();
+        overflowed();
     return checked(roundedDiv(Wide(m_units) * f->m_units, Wide(unitsPerYuan) * 100000000));
 }
 

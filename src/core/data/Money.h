@@ -5,20 +5,14 @@
 #include <cmath>
 #include <compare>
 #include <optional>
-#include <stdexcept>
 
-// An amount past what a money column holds, met in reading a value or in arithmetic: never taken as
-// another amount
-class MoneyOverflow : public std::overflow_error {
-public:
-    MoneyOverflow();
-};
+class MoneyOverflow;   // core/data/DbError.h
 
 // An amount of money as a whole count of ten-thousandths, the precision and the range of the money
 // columns (SQL Server's money is the same 64-bit count), so that sums and splits are exact (0.1 + 0.2
 // is 0.3) and every value a money column holds is an amount. Rounding is the stations' rule: half away
 // from zero at the 4th decimal (2nd for a two-decimal text). Arithmetic past the range throws
-// MoneyOverflow.
+// MoneyOverflow (core/data/DbError.h).
 class Money {
 public:
     constexpr Money() = default;
@@ -69,13 +63,13 @@ public:
     Money &operator+=(Money o)
     {
         if (__builtin_add_overflow(m_units, o.m_units, &m_units))
-            throw MoneyOverflow();
+            overflowed();
         return *this;
     }
     Money &operator-=(Money o)
     {
         if (__builtin_sub_overflow(m_units, o.m_units, &m_units))
-            throw MoneyOverflow();
+            overflowed();
         return *this;
     }
     friend Money operator+(Money a, Money b) { return a += b; }
@@ -84,7 +78,7 @@ public:
     {
         qint64 u = 0;
         if (__builtin_mul_overflow(a.m_units, count, &u))
-            throw MoneyOverflow();
+            overflowed();
         return Money(u);
     }
     friend Money operator*(qint64 count, Money a) { return a * count; }
@@ -106,6 +100,9 @@ public:
     // parts in proportion to the weights, each boundary rounded half away from zero, so the parts add
     // up exactly; equal shares when the weights add up to zero
     QList<Money> split(const QList<Money> &weights) const;
+
+    // throws MoneyOverflow: an amount past the range, the figure read where there is one
+    [[noreturn]] static void overflowed(double figure = NAN);
 
 private:
     static std::optional<Money> parse(QStringView text, int extraExponent);

@@ -1,4 +1,5 @@
 #include "core/data/Recordset.h"
+#include "core/data/MoneyRange.h"
 
 #include "core/data/BaseSchema.h"
 #include "core/data/Collation.h"
@@ -1100,13 +1101,38 @@ QVariant Recordset::sum(const QString &field) const
     const ColumnData &col = d->cols[size_t(columnOf(*d, field))];
     Money total;
     bool any = false;
-    for (int row : m_view) {
+    for (int i = 0; i < int(m_view.size()); ++i) {
+        const int row = m_view[size_t(i)];
         if (col.isNull(row))
             continue;
         any = true;
-        total += col.kind() == ColumnData::Real ? Money::fromDouble(col.realAt(row)) : Money::fromVariant(col.get(row));
+        try {
+            total += col.kind() == ColumnData::Real ? Money::fromDouble(col.realAt(row)) : Money::fromVariant(col.get(row));
+        } catch (MoneyOverflow &e) {
+            e.named(MoneyRange::rowName(*this, i));
+            throw;
+        }
     }
     return any ? total.toVariant() : QVariant();
+}
+
+QList<int> Recordset::rowsPastMoneyRange(int col, int most) const
+{
+    QList<int> out;
+    if (!d || col < 0 || col >= int(d->cols.size()))
+        return out;
+    const ColumnData &c = d->cols[size_t(col)];
+    if (c.kind() != ColumnData::Real && c.kind() != ColumnData::Var)
+        return out;
+    for (int i = 0; i < int(m_view.size()) && out.size() < most; ++i) {
+        const int row = m_view[size_t(i)];
+        if (c.isNull(row))
+            continue;
+        const double v = c.kind() == ColumnData::Real ? c.realAt(row) : c.get(row).toDouble();
+        if ((c.kind() == ColumnData::Real || c.get(row).typeId() == QMetaType::Double) && !MoneyRange::fits(v))
+            out << i;
+    }
+    return out;
 }
 
 Recordset Recordset::clone() const

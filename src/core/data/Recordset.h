@@ -123,7 +123,11 @@ public:
     ValueIds valueIds(int col) const;
     // the sum of a number field over the rows in view, to the ten-thousandth; Null when no row holds
     // a value there (as SQL's Sum)
+    // (throws MoneyOverflow naming the row where a figure, or the sum, is past what money holds)
     QVariant sum(const QString &field) const;
+    // the rows in view (at most `most`, in view order) whose number in the field is past what money
+    // holds (MoneyRange::fits)
+    QList<int> rowsPastMoneyRange(int col, int most) const;
 
     // Adds the field `name` to rows just read: each row's value of `keyField` looked up among `table`'s
     // rows (its first field the key, its second the value), keys compared as the database compares,

@@ -5,16 +5,31 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 
+#include <QSet>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 Staging::Staging(const QString &table) : Staging(table, {{u"UserCode"_s, loginUser()}}) {}
 
+namespace {
+QSet<QString> &stagingTables()
+{
+    static QSet<QString> tables;
+    return tables;
+}
+}
+
+bool Staging::isStagingTable(const QString &table)
+{
+    return stagingTables().contains(table.toLower());
+}
+
 Staging::Staging(const QString &table, const Keys &ownerKeys) : m_table(table), m_keys(ownerKeys)
 {
     if (!Database::isPlainIdentifier(table))
         throw DbError(u"Invalid staging table name: %1"_s.arg(table));
+    stagingTables().insert(table.toLower());
     for (const auto &k : m_keys)
         checkedColumn(k.first);
 }

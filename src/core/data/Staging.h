@@ -22,6 +22,8 @@ public:
     Staging(const QString &table, const Keys &ownerKeys);
 
     QString table() const { return m_table; }
+    // a table a report run has staged into in this program: rows of the program's own
+    static bool isStagingTable(const QString &table);
     const Keys &ownerKeys() const { return m_keys; }
 
     // deletes every row the owner has in the table (answers the rows deleted)

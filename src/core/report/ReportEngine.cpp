@@ -1,4 +1,7 @@
 #include "core/report/ReportEngine.h"
+
+#include "core/data/DbError.h"
+#include "core/data/MoneyRange.h"
 #include "core/data/DateForm.h"
 #include "core/ui/GridColumn.h"
 #include "core/report/PagePreview.h"
@@ -933,6 +936,41 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                     f = k;
                 }
             }
+        }
+    }
+
+    // a figure past what money holds (a file another program wrote) is never printed as another
+    // figure: the print is refused, naming the row that holds it, or the total it passes
+    {
+        // a row by its codes, else by the print's first column
+        auto rowNamed = [&](int r) {
+            const QString row = MoneyRange::rowName(m_rows, r);
+            return !row.isEmpty() || cols.isEmpty()
+                ? row
+                : cols.first().caption.trimmed() + u' ' + formatValue(m_rows.valueAt(r, cols.first().value), QString());
+        };
+        for (const Column &c : std::as_const(cols)) {
+            if (const QList<int> past = m_rows.rowsPastMoneyRange(c.value, 1); !past.isEmpty())
+                throw MoneyOverflow(MoneyRange::figureText(m_rows.valueAt(past.first(), c.value).toDouble())).named(rowNamed(past.first()));
+            if (!c.total)
+                continue;
+            const int added = c.totalValue >= 0 ? c.totalValue : c.value;
+            double total = 0;
+            QList<std::pair<double, int>> largest;
+            for (int r = 0; r < m_rows.recordCount(); ++r) {
+                const double v = m_rows.valueAt(r, added).toDouble();
+                total += v;
+                largest.append({std::fabs(v), r});
+            }
+            if (MoneyRange::fits(total))
+                continue;
+            // the rows whose figures took the total there
+            std::sort(largest.begin(), largest.end(), std::greater<>());
+            QStringList rows;
+            for (qsizetype k = 0; k < largest.size() && k < 3; ++k)
+                rows << u"%1 的%2 %3"_s.arg(rowNamed(largest.at(k).second), c.caption.trimmed(),
+                                           MoneyRange::figureText(m_rows.valueAt(largest.at(k).second, added).toDouble()));
+            throw MoneyOverflow().totalOf(u"%1合计 %2"_s.arg(c.caption.trimmed(), MoneyRange::figureText(total)), rows);
         }
     }
 

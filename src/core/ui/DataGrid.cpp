@@ -1,5 +1,7 @@
 #include "core/ui/DataGrid.h"
 
+#include "core/data/MoneyRange.h"
+
 #include "core/data/DbError.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/NumberRule.h"
@@ -605,6 +607,9 @@ void DataGrid::setColumnVisible(const QString &captionOrField, bool visible)
 void DataGrid::setFooter(const QString &captionOrField, const QString &text)
 {
     column(captionOrField).footer(text);
+    // a total past what money holds shows that it cannot be shown, and is told
+    if (const QString &figure = column(captionOrField).footerFigure; !figure.isEmpty() && !MoneyRange::fits(figure.toDouble()))
+        MoneyRange::tellUnshownTotal(column(captionOrField).caption + u"合计"_s);
     showFooterFigures();
     m_footer->refresh();
     applyColumnsToView();   // the column grows to its footer
@@ -864,6 +869,7 @@ void DataGrid::setRecordset(const Recordset &rs)
     fitColumnWidths();
     m_guard = false;
     refresh();
+    tellUnshownFigures();
     // the window makes room for the rows and columns now in, once they are laid out
     if (isVisible())
         QMetaObject::invokeMethod(this, [this] { Placement::growForRows(window()); }, Qt::QueuedConnection);
@@ -958,6 +964,34 @@ void DataGrid::requery(const QString &findCriteria)
         }
     }
     refresh();
+    tellUnshownFigures();
+}
+
+void DataGrid::tellUnshownFigures()
+{
+    const Recordset &rs = m_model->recordset();
+    if (!rs.isOpen())
+        return;
+    const QList<GridColumn> &cols = m_model->columns();
+    // a row is named by its first shown column that holds no number (its code), as the list shows it
+    int key = -1;
+    for (int c = 0; c < cols.size() && key < 0; ++c) {
+        const int f = m_model->fieldOf(c);
+        if (cols.at(c).visible && f >= 0 && !cols.at(c).secret && rs.fieldType(f) != u"real"_s && rs.fieldType(f) != u"money"_s
+            && rs.fieldType(f) != u"float"_s)
+            key = c;
+    }
+    for (int c = 0; c < cols.size(); ++c) {
+        if (!cols.at(c).visible)
+            continue;
+        for (int row : rs.rowsPastMoneyRange(m_model->fieldOf(c), 10)) {
+            // by its codes where it holds them, else as the list shows it
+            QString name = MoneyRange::rowName(rs, row);
+            if (key >= 0 && (name.isEmpty() || name.startsWith(u"序号 "_s)))
+                name = cols.at(key).caption + u' ' + m_model->shown(row, key);
+            MoneyRange::tellUnshown(u"%1 的%2"_s.arg(name.isEmpty() ? u"第 %1 行"_s.arg(row + 1) : name, cols.at(c).caption));
+        }
+    }
 }
 
 // ---- current row

@@ -260,6 +260,8 @@ Q_SIGNALS:
 private:
     friend class GridView;
     friend class GridDelegate;
+    // the figures past what money holds among the rows just loaded: told once, each by its row
+    void tellUnshownFigures();
     bool commitCell(int row, int column, const QVariant &v);
     // a cell refused: the cell back to what it held (a new record dropped), the message shown if any
     bool refuseCell(int row, bool newLine, const QString &message);

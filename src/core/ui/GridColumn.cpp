@@ -1,5 +1,7 @@
 #include "core/ui/GridColumn.h"
 
+#include "core/data/MoneyRange.h"
+
 #include "core/data/Database.h"
 #include "core/data/DateForm.h"
 #include "core/data/TextUtil.h"
@@ -75,6 +77,9 @@ QString GridFormat::apply(const QVariant &v, const QString &format)
 {
     if (v.isNull())
         return QString();
+    // a figure past what money holds (a file another program wrote) is never shown as another figure
+    if (v.typeId() == QMetaType::Double && !MoneyRange::fits(v.toDouble()))
+        return MoneyRange::unshown();
     if (format.isEmpty()) {
         if (v.typeId() == QMetaType::Double) {
             // money and other reals: no trailing zeros, no exponent

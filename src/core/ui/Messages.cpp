@@ -168,7 +168,10 @@ void Messages::clear()
 
 void Messages::takeNotifications()
 {
-    Notify::setHandler([](const QString &text, const QString &title) { show(nullptr, text, title, Information, Ok); });
+    // a notice without a title of its own is shown over the window the manager works in, titled with it
+    Notify::setHandler([](const QString &text, const QString &title) {
+        show(title.isNull() ? QApplication::activeWindow() : nullptr, text, title, Information, Ok);
+    });
 }
 
 std::optional<QString> Messages::input(QWidget *parent, const QString &prompt, const QString &title,

@@ -1,0 +1,257 @@
+#include "core/data/MoneyRange.h"
+
+#include "core/data/BaseSchema.h"
+#include "core/data/Database.h"
+#include "core/data/DbError.h"
+#include "core/data/Notify.h"
+#include "core/data/Recordset.h"
+#include "core/data/Staging.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace MoneyRange {
+
+namespace {
+
+constexpr double kHighest = 922337203685477.5807;
+constexpr double kNear = kHighest / 1000;   // no centre's figure comes near it
+
+// the fields a row is known by, in the order they name it, and what a manager calls them
+struct Code {
+    QString field;
+    QString label;
+};
+const QList<Code> &codes()
+{
+    static const QList<Code> list{
+        {u"CardNo"_s, u"卡号"_s},         {u"BillCode"_s, u"单号"_s},      {u"BookingNo"_s, u"团号"_s},
+        {u"EmpCode"_s, u"技师"_s},        {u"PriceID"_s, u"项目"_s},       {u"ContractNo"_s, u"合同"_s},
+        {u"PayMentCode"_s, u"付款方式"_s}, {u"CardType"_s, u"卡类型"_s},    {u"HandCode"_s, u"手牌"_s},
+        {u"HandType"_s, u"手牌类型"_s},    {u"HouseType"_s, u"房型"_s},     {u"JobCode"_s, u"工种"_s},
+        {u"RoleId"_s, u"角色"_s},          {u"TypeCode"_s, u"优惠券类型"_s}, {u"TempLate_Name"_s, u"模板"_s},
+        {u"TemplateName"_s, u"模板"_s},    {u"GroupName"_s, u"团体"_s},     {u"ID"_s, u"序号"_s}};
+    return list;
+}
+
+// the staff's tables know a person by the same code as the technicians' do
+QString labelOf(const Code &c, const QString &table)
+{
+    if (c.field == u"EmpCode"_s && (table.startsWith(u"S_"_s, Qt::CaseInsensitive) || table.startsWith(u"Person"_s, Qt::CaseInsensitive)))
+        return u"员工"_s;
+    return c.label;
+}
+
+bool isMoneyType(const QString &type)
+{
+    return type == u"money"_s || type == u"smallmoney"_s;
+}
+
+// the tables of the base schema a statement names, a view's by its query
+void tablesOf(const QString &sql, QStringList &out, int depth = 0)
+{
+    static const QRegularExpression word(u"[A-Za-z_][A-Za-z0-9_]*"_s);
+    for (auto it = word.globalMatch(sql); it.hasNext();) {
+        const BaseSchema::Table *t = BaseSchema::find(it.next().captured());
+        if (!t || out.contains(t->name))
+            continue;
+        if (!t->isView())
+            out << t->name;
+        else if (depth < 3)
+            tablesOf(t->select, out, depth + 1);
+    }
+}
+
+struct Held {
+    double figure;
+    QString text;
+};
+
+// the rows of one table holding such figures
+void rowsOf(const BaseSchema::Table &t, QList<Held> &out)
+{
+    QStringList money, named;
+    for (const BaseSchema::Column &c : t.columns)
+        if (isMoneyType(c.type))
+            money << c.name;
+    if (money.isEmpty())
+        return;
+    for (const Code &code : codes())
+        for (const BaseSchema::Column &c : t.columns)
+            if (c.name.compare(code.field, Qt::CaseInsensitive) == 0 && !named.contains(c.name))
+                named << c.name;
+    QStringList near;
+    QVariantList params;
+    for (const QString &m : money) {
+        near << u"abs(%1)>=?"_s.arg(m);
+        params << kNear;
+    }
+    Database &db = DBConn();
+    const Recordset rs = db.query(u"SELECT %1 FROM %2 WHERE %3"_s.arg((named + money).join(u','), t.name, near.join(u" OR "_s)),
+                                  params);
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        double figure = 0;
+        for (const QString &m : money)
+            if (const double v = rs.valueAt(r, rs.fieldIndex(m)).toDouble(); std::fabs(v) > std::fabs(figure))
+                figure = v;
+        QString name = rowName(named, [&](int i) { return rs.valueAt(r, rs.fieldIndex(named.at(i))); }, t.name);
+        if (name.isEmpty())
+            continue;
+        out << Held{figure, u"%1 的金额 %2"_s.arg(name, figureText(figure))};
+    }
+}
+
+struct Told {
+    QStringList lines;
+    bool totals = false;
+    bool due = false;
+};
+Told &told()
+{
+    static Told t;
+    return t;
+}
+
+void note(const QString &line, bool total)
+{
+    Told &t = told();
+    if (!t.lines.contains(line))
+        t.lines << line;
+    t.totals = t.totals || total;
+    if (t.due)
+        return;
+    t.due = true;
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &tellNow, Qt::QueuedConnection);
+    else
+        tellNow();
+}
+
+}
+
+bool fits(double figure)
+{
+    if (!std::isfinite(figure))
+        return false;
+    // far inside the range at once: a list asks for every cell it paints
+    return std::fabs(figure) < 9e14 || Money::fromNumber(figure).has_value();
+}
+
+QString figureText(double figure)
+{
+    return std::isfinite(figure) ? QString::number(figure, 'f', 2) : QString::number(figure);
+}
+
+QString unshown()
+{
+    return u"超出范围"_s;
+}
+
+QString rowName(const QStringList &fields, const std::function<QVariant(int)> &value, const QString &table)
+{
+    QStringList parts;
+    for (const Code &c : codes()) {
+        if (parts.size() == 2 || (c.field == u"ID"_s && !parts.isEmpty()))
+            break;
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields.at(i).compare(c.field, Qt::CaseInsensitive) == 0) {
+                if (const QString v = value(i).toString().trimmed(); !v.isEmpty())
+                    parts << labelOf(c, table) + u' ' + v;
+                break;
+            }
+    }
+    return parts.join(u' ');
+}
+
+QString rowName(const Recordset &rs, int viewRow)
+{
+    const QStringList fields = rs.fieldNames();
+    return rowName(fields, [&](int i) { return rs.valueAt(viewRow, i); }, rs.baseTable());
+}
+
+QStringList rowsHolding(int most)
+{
+    QList<Held> held;
+    try {
+        Database &db = DBConn();
+        if (!db.isOpen())
+            return {};
+        QStringList tables;
+        for (const QString &sql : Database::latestStatements())
+            tablesOf(sql, tables);
+        for (const QString &t : std::as_const(tables))
+            if (!Staging::isStagingTable(t))
+                rowsOf(*BaseSchema::find(t), held);
+    } catch (const DbError &) {
+        // the failure is told without them
+    }
+    std::stable_sort(held.begin(), held.end(), [](const Held &a, const Held &b) { return std::fabs(a.figure) > std::fabs(b.figure); });
+    QStringList out;
+    for (const Held &h : std::as_const(held))
+        if (out.size() < most && !out.contains(h.text))
+            out << h.text;
+    return out;
+}
+
+void tellUnshown(const QString &what)
+{
+    note(what, false);
+}
+
+void tellUnshownTotal(const QString &what)
+{
+    note(what, true);
+}
+
+void tellNow()
+{
+    Told t = std::exchange(told(), Told());
+    if (t.lines.isEmpty())
+        return;
+    QString text = u"以下金额超出金额能存放的范围（-922337203685477.5808 至 922337203685477.5807），不能显示：\n"_s
+        + t.lines.join(u'\n');
+    if (t.totals)
+        if (const QStringList rows = rowsHolding(); !rows.isEmpty())
+            text += u"\n请修改：\n"_s + rows.join(u'\n');
+    Notify::inform(text, QString());
+}
+
+std::optional<Money> read(const QVariant &amount)
+{
+    try {
+        return Money::fromVariant(amount);
+    } catch (const MoneyOverflow &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Money> sum(std::optional<Money> a, std::optional<Money> b)
+{
+    if (!a || !b)
+        return std::nullopt;
+    try {
+        return *a + *b;
+    } catch (const MoneyOverflow &) {
+        return std::nullopt;
+    }
+}
+
+QString text(std::optional<Money> amount, const QString &what, const std::function<QString(Money)> &form)
+{
+    if (amount)
+        return form ? form(*amount) : amount->toText(2);
+    tellUnshownTotal(what);
+    return unshown();
+}
+
+QString shown(const QVariant &amount, const QString &what, const std::function<QString(Money)> &form)
+{
+    return text(read(amount), what, form);
+}
+
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include "core/data/Money.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class Recordset;
+
+// Figures past what money holds, as the program meets them in what it reads (a file another program
+// wrote, an import): whether a figure fits, what a list, a total or a print shows in its place, which
+// rows hold such figures, and the manager told once what cannot be shown.
+namespace MoneyRange {
+
+// a figure a money column holds: finite, from -922337203685477.5808 to 922337203685477.5807
+bool fits(double figure);
+// a figure as a message names it ("10000000000000000.00")
+QString figureText(double figure);
+// what a cell, a total or a print shows in place of a figure past the range
+QString unshown();
+
+// the row a result row stands for, by the codes it holds ("卡号 100001", "单号 B0012 项目 060"): the
+// first two of the known code fields (card, bill, technician or staff, item, group, ...) with a value;
+// empty when it holds none. `table` names the table the row is of, where known.
+QString rowName(const QStringList &fields, const std::function<QVariant(int field)> &value, const QString &table = QString());
+QString rowName(const Recordset &rs, int viewRow);
+
+// the rows of the tables the latest statements read whose money figures are past the range, or near it
+// (a thousandth of it and more, which no centre's figure comes near, and two of which may pass it), the
+// largest first, each named with its figure ("卡号 100001 的金额 10000000000000000.00"); the staging
+// tables' rows, the program's own, are not named
+QStringList rowsHolding(int most = 6);
+
+// tells the manager, once and with all else noted until control returns to the event loop, that a
+// figure cannot be shown: of a row ("卡号 100001 的余额"), or a total ("余额合计"), which the rows
+// holding the figures behind it follow (rowsHolding)
+void tellUnshown(const QString &what);
+void tellUnshownTotal(const QString &what);
+// tells what is noted now (the event loop does it; tests)
+void tellNow();
+
+// An amount read to be shown or added up for a total (a list's rows, a sum the database gave): none
+// where it is past the range, never thrown, so that a window shows what it can. A sum with none in it,
+// or one that passes the range, is none too.
+std::optional<Money> read(const QVariant &amount);
+std::optional<Money> sum(std::optional<Money> a, std::optional<Money> b);
+// the text of such an amount: `form` of it (Money::toText(2) by default), or unshown() with `what`
+// told (tellUnshownTotal)
+QString text(std::optional<Money> amount, const QString &what, const std::function<QString(Money)> &form = {});
+QString shown(const QVariant &amount, const QString &what, const std::function<QString(Money)> &form = {});
+
+}

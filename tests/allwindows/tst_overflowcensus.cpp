@@ -1,0 +1,393 @@
+#include "main/TestMain.h"
+#include "allwindows/MenuWindows.h"
+#include "allwindows/WindowRuns.h"
+#include "app/AllWindows.h"
+#include "core/data/BaseSchema.h"
+#include "core/data/Database.h"
+#include "core/data/Globals.h"
+#include "core/data/Recordset.h"
+#include "core/report/GridPrintPreview.h"
+#include "core/report/ReportEngine.h"
+#include "core/ui/Application.h"
+#include "core/ui/DataGrid.h"
+#include "core/ui/FunctionWindow.h"
+#include "core/ui/Messages.h"
+#include "support/TestDb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+// Every window over a month whose newest rows hold figures past what money holds: in every money column
+// of every table, the newest row holds 1e16 (past the range) and the two before it 6e14 (each inside it,
+// two of them past it); then the newest three 6e14, where only sums pass the range. Every window opens on the month (a row picked in each of its trees), every
+// button is pressed (the buttons a press enables too), a dialog a press opens is answered as an
+// operator who goes on, a list window it opens is queried and printed; the census finds no window that does not open, no exception that escaped, no run that failed
+// with its staged rows changed, no text in English, no message about a figure past the range that does
+// not name a row holding one, and no list cell, total or label that shows such a figure as a number.
+//
+// The windows are parted so that ctest runs the parts side by side: BACKOFFICE_CENSUS_PART ("k/n")
+// takes every n-th window from the k-th.
+class tst_OverflowCensus : public QObject {
+    Q_OBJECT
+
+    int m_part = 0, m_parts = 1;
+    QStringList m_faults;
+    QStringList m_names;            // what names a poisoned row: its codes and numbers
+    QStringList m_staging;          // the staging tables
+    QMap<QString, QString> m_staged;   // the staged rows before a press, per table
+    QString m_pressing;
+
+    // the poisoned rows: the newest row of each table's money columns `newest`, the two before it 6e14
+    void poison(const QString &newest)
+    {
+        Database &db = DBConn();
+        const Database::EmbeddedOnly fixture;   // another program's hand: the rows by their place in the file
+        {
+            QFile f(qEnvironmentVariable("BACKOFFICE_SOURCE_DIR") + u"/src/core/data/schema/12_staging.tables"_s);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            for (const BaseSchema::Table &t : BaseSchema::parse(QString::fromUtf8(f.readAll())))
+                m_staging << t.name;
+        }
+        static const QRegularExpression code(u"(code|no|id)$"_s, QRegularExpression::CaseInsensitiveOption);
+        int poisoned = 0;
+        for (const BaseSchema::Table &t : BaseSchema::tables()) {
+            if (t.isView() || m_staging.contains(t.name, Qt::CaseInsensitive))
+                continue;
+            // what names a row: its codes, numbers and names
+            QStringList money, codes;
+            for (const BaseSchema::Column &c : t.columns) {
+                if (c.type == u"money"_s || c.type == u"smallmoney"_s)
+                    money << c.name;
+                else if (code.match(c.name).hasMatch() || c.type.contains(u"char"_s))
+                    codes << c.name;
+            }
+            if (money.isEmpty())
+                continue;
+            const Recordset latest = db.query(u"select rowid as RowKey%1 from %2 order by rowid desc limit 3"_s
+                                                  .arg(codes.isEmpty() ? QString() : u","_s + codes.join(u','), t.name));
+            int k = 0;
+            for (Recordset r = latest; !r.eof(); r.moveNext(), ++k) {
+                QStringList set;
+                for (const QString &m : money)
+                    set << u"%1=%2"_s.arg(m, k == 0 ? newest : u"6e14"_s);
+                db.exec(u"update %1 set %2 where rowid=?"_s.arg(t.name, set.join(u',')), {r.value(u"RowKey"_s)});
+                for (const QString &c : codes)
+                    if (const QString v = r.text(c).trimmed(); !v.isEmpty() && v.size() <= 30 && !m_names.contains(v))
+                        m_names << v;
+                ++poisoned;
+            }
+        }
+        qInfo("%d rows poisoned, %d names", poisoned, int(m_names.size()));
+        QVERIFY(poisoned > 100);
+    }
+
+    // a run that failed (a critical message about a figure past the range, not a print's refusal, whose
+    // run was whole) left its staged rows as they were before the press; messages from `from` on
+    void checkStaged(const QString &pressing, qsizetype from, int clicks)
+    {
+        // a press that opened a window whose own presses ran meanwhile: those were looked at each
+        if (clicks != m_clicks)
+            return;
+        bool failed = false;
+        const QList<Messages::Shown> said = Messages::shown();
+        for (qsizetype i = from; i < said.size(); ++i)
+            failed = failed || (said.at(i).icon == Messages::Critical && aboutOverflow(said.at(i).text) && !said.at(i).text.contains(u"打印"_s));
+        if (!failed)
+            return;
+        const QMap<QString, QString> now = staged();
+        for (auto it = m_staged.cbegin(); it != m_staged.cend(); ++it)
+            if (now.value(it.key()) != it.value())
+                m_faults << u"%1: the run failed and its staged rows of %2 changed (%3 → %4)"_s.arg(pressing, it.key(), it.value(),
+                                                                                                    now.value(it.key()));
+    }
+
+    QMap<QString, QString> staged() const
+    {
+        QMap<QString, QString> out;
+        const Database::EmbeddedOnly census;
+        for (const QString &t : m_staging)
+            out.insert(t, TestDb::rows(u"select count(*), max(rowid), total(rowid) from %1"_s.arg(t)).join(u';'));
+        return out;
+    }
+
+    // "三个或更多英文词" in a row: a sentence of the database's or the system's own language
+    static bool english(const QString &text)
+    {
+        static const QRegularExpression words(u"[A-Za-z]{2,}([ ,.:;'-]+[A-Za-z]{2,}){2,}"_s);
+        return words.match(text).hasMatch();
+    }
+    bool namesARow(QString text) const
+    {
+        text.remove(u"-922337203685477.5808"_s).remove(u"922337203685477.5807"_s);
+        for (const QString &n : m_names) {
+            // a code of three characters and more anywhere as a word, a shorter one after a word of its own
+            const QString lead = n.size() >= 3 ? u"(?<![0-9A-Za-z])"_s : u"(?<=[^\\s0-9A-Za-z] )"_s;
+            const QRegularExpression whole(lead + QRegularExpression::escape(n) + u"(?![0-9A-Za-z.])"_s);
+            if (whole.match(text).hasMatch())
+                return true;
+        }
+        return false;
+    }
+    static bool aboutOverflow(const QString &text)
+    {
+        return text.contains(u"超出金额能存放的范围"_s) || text.contains(u"overflow"_s, Qt::CaseInsensitive);
+    }
+
+    // a figure past the range shown as a number
+    static bool pastRange(const QString &text)
+    {
+        static const QRegularExpression number(u"(?<![\\d,.])-?([1-9]\\d{0,2}(,\\d{3})+|\\d+)(\\.\\d+)?(?![\\d,])"_s);
+        for (auto it = number.globalMatch(text); it.hasNext();) {
+            QString n = it.next().captured();
+            n.remove(u',');
+            bool ok = false;
+            if (const double v = n.toDouble(&ok); ok && std::fabs(v) > 922337203685477.5807)
+                return true;
+        }
+        return false;
+    }
+
+    void checkMessages(const QString &where)
+    {
+        for (const Messages::Shown &m : Messages::shown()) {
+            const QString said = m.title + u": "_s + m.text;
+            if (english(m.text) || english(m.title))
+                m_faults << u"%1: English: %2"_s.arg(where, said);
+            if (aboutOverflow(m.text) && !namesARow(m.text))
+                m_faults << u"%1: names no row: %2"_s.arg(where, said);
+        }
+    }
+
+    // the lists, totals and labels of the window show no figure past the range as a number
+    void checkShown(QWidget *w, const QString &where)
+    {
+        for (QTableView *v : w->findChildren<QTableView *>()) {
+            if (!v->isVisible() || !v->model())
+                continue;
+            const QAbstractItemModel *m = v->model();
+            const int rows = std::min(m->rowCount(), 3000);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (!v->isColumnHidden(c))
+                        if (const QString t = m->index(r, c).data().toString(); pastRange(t)) {
+                            m_faults << u"%1: cell %2 of row %3 shows %4"_s.arg(where, m->headerData(c, Qt::Horizontal).toString())
+                                            .arg(r).arg(t);
+                            r = rows;
+                            break;
+                        }
+        }
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisible() && pastRange(l->text()))
+                m_faults << u"%1: shows %2"_s.arg(where, l->text());
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            if (e->isVisible() && e->isReadOnly() && pastRange(e->text()))
+                m_faults << u"%1: shows %2 in %3"_s.arg(where, e->text(), e->accessibleName());
+        for (DataGrid *g : w->findChildren<DataGrid *>())
+            if (g->isVisible() && g->footersVisible())
+                for (int c = 0; c < g->columnCount(); ++c)
+                    if (pastRange(g->column(c).footerText))
+                        m_faults << u"%1: footer of %2 shows %3"_s.arg(where, g->column(c).caption, g->column(c).footerText);
+    }
+
+    // a row picked in each tree of the window: the last branch's first leaf (a sub-table, a technician)
+    static void pickInTrees(QWidget *window)
+    {
+        for (QTreeWidget *tree : window->findChildren<QTreeWidget *>()) {
+            QTreeWidgetItem *item = tree->topLevelItemCount() ? tree->topLevelItem(tree->topLevelItemCount() - 1) : nullptr;
+            while (item && item->childCount()) {
+                item->setExpanded(true);
+                item = item->child(0);
+            }
+            if (!item || !tree->isVisible())
+                continue;
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+            MenuWindows::settle();
+        }
+    }
+
+    // what a press opened: a list window queried on the month and its buttons that show or print
+    // pressed, a dialog answered with its first button that goes on
+    void answer(QWidget *dialog, const QString &pressing)
+    {
+        static const QRegularExpression back(u"^(取消|退出|关闭|返回|Cancel)"_s);
+        // what a list window a press opened is asked to show: its queries, counts and prints
+        static const QRegularExpression reads(u"查询|统计|打印|报表|明细|刷新|计算"_s);
+        const QString where = pressing + u" > "_s + dialog->windowTitle();
+        // a print's preview and the printer's dialog are left to the catcher: nothing goes to a printer
+        if (dialog->inherits("QAbstractPrintDialog") || dialog->inherits("QPrintPreviewDialog") || dialog->inherits("PagePreview")
+            || dialog->windowTitle() == u"打印预览"_s)
+            return;
+        if (++m_depth > 2) {
+            --m_depth;
+            return;
+        }
+        QPointer<QWidget> w(dialog);
+        if (qEnvironmentVariableIsSet("BACKOFFICE_CENSUS_ONLY"))
+            qInfo("answering %s", qPrintable(where));
+        WindowRuns::demoPeriod(dialog);
+        if (qobject_cast<FunctionWindow *>(dialog)) {
+            pickInTrees(dialog);
+            QStringList done;
+            for (int n = 0; n < 12 && w && w->isVisible(); ++n) {
+                QAbstractButton *next = nullptr;
+                for (QAbstractButton *b : MenuWindows::buttons(w, true))
+                    if (const QString c = MenuWindows::captionOf(b); !done.contains(c) && reads.match(QString(c).remove(u' ')).hasMatch()) {
+                        next = b;
+                        break;
+                    }
+                if (!next)
+                    break;
+                done << MenuWindows::captionOf(next);
+                if (qEnvironmentVariableIsSet("BACKOFFICE_CENSUS_ONLY"))
+                    qInfo("  pressing %s", qPrintable(done.last()));
+                // queued, as a press is: what escapes it reaches the application
+                const int escaped = Application::escapedCount();
+                const qsizetype said = Messages::shown().size();
+                const QMap<QString, QString> outer = std::exchange(m_staged, staged());
+                const int clicks = ++m_clicks;
+                QMetaObject::invokeMethod(next, "click", Qt::QueuedConnection);
+                MenuWindows::settle();
+                checkStaged(where + u" / "_s + done.last(), said, clicks);
+                m_staged = outer;
+                if (Application::escapedCount() != escaped)
+                    m_faults << u"%1 / %2: %3"_s.arg(where, done.last(), Application::lastEscaped());
+                if (w)
+                    checkShown(w, where + u" / "_s + done.last());
+            }
+        } else {
+            for (QAbstractButton *b : MenuWindows::buttons(dialog))
+                if (!back.match(MenuWindows::captionOf(b).remove(u' ')).hasMatch()) {
+                    QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
+                    MenuWindows::settle();
+                    break;
+                }
+        }
+        if (w && w->isVisible())
+            checkShown(w, where);
+        --m_depth;
+    }
+    int m_depth = 0;
+    int m_clicks = 0;        // the presses made in windows a press opened
+    int m_pressClicks = 0;   // their count as the window's own press began
+
+    // a print shows no figure past the range as a number
+    void checkPrinted(const QList<PrintPage> &pages, const QString &what)
+    {
+        for (const PrintPage &p : pages)
+            for (const PrintText &t : p.texts)
+                if (pastRange(t.text)) {
+                    m_faults << u"%1: %2 prints %3"_s.arg(m_pressing, what, t.text);
+                    return;
+                }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerAllWindows();
+        TestDb::useSourceReports();
+        const QStringList part = qEnvironmentVariable("BACKOFFICE_CENSUS_PART").split(u'/');
+        if (part.size() == 2 && part.at(1).toInt() > 0) {
+            m_parts = part.at(1).toInt();
+            m_part = std::clamp(part.at(0).toInt(), 0, m_parts - 1);
+        }
+    }
+
+    void everyWindowPastTheRange_data()
+    {
+        QTest::addColumn<QString>("newest");
+        QTest::newRow("a figure past the range") << u"1e16"_s;
+        QTest::newRow("figures whose sum is past it") << u"6e14"_s;
+    }
+
+    void everyWindowPastTheRange()
+    {
+        QFETCH(QString, newest);
+        m_faults.clear();
+        m_names.clear();
+        m_staging.clear();
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        poison(newest);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<WindowRuns::Target> all = WindowRuns::menuTargets();
+        QList<WindowRuns::Target> targets;
+        // BACKOFFICE_CENSUS_ONLY: the menu items of that name alone (looking at one window)
+        const QString only = qEnvironmentVariable("BACKOFFICE_CENSUS_ONLY");
+        for (qsizetype i = only.isEmpty() ? m_part : 0; i < all.size(); i += only.isEmpty() ? m_parts : 1) {
+            // opened as the menu opens it: what escapes the opening is the window not opening
+            const WindowRuns::Target t = all.at(i);
+            if (!only.isEmpty() && t.name != only)
+                continue;
+            targets << WindowRuns::Target{t.name, [this, t]() -> QWidget * {
+                try {
+                    return t.open();
+                } catch (const std::exception &e) {
+                    m_faults << u"%1: does not open: %2"_s.arg(t.name, QString::fromUtf8(e.what()));
+                    return nullptr;
+                }
+            }};
+        }
+        WindowRuns::PressHooks hooks;
+        hooks.opened = [this](QWidget *w) {
+            const QString where = w->windowTitle() + u" (opening)"_s;
+            checkMessages(where);
+            checkShown(w, where);
+            Messages::clear();
+            WindowRuns::demoPeriod(w);
+            pickInTrees(w);
+        };
+        hooks.before = [this](QWidget *w) {
+            m_pressClicks = m_clicks;
+            m_pressing = w->windowTitle();
+            m_staged = staged();
+        };
+        hooks.after = [this](QWidget *w, const QString &pressing) {
+            if (qEnvironmentVariableIsSet("BACKOFFICE_CENSUS_ONLY"))
+                for (const Messages::Shown &m : Messages::shown())
+                    qInfo("%s: %s", qPrintable(pressing), qPrintable(m.text));
+            checkMessages(pressing);
+            if (w)
+                checkShown(w, pressing);
+            checkStaged(pressing, 0, m_pressClicks);
+        };
+        hooks.caught = [this](QWidget *d, const QString &pressing) { answer(d, pressing); };
+        // every print laid out and looked at, none shown
+        ReportEngine::setPreviewHook([this](const ReportEngine &r) { checkPrinted(r.pages(), r.templateFile().section(u'/', -1)); });
+        setGridPrintHook([this](const QTableView *, const GridPrint &p) { checkPrinted(p.pages, u"the grid print"_s); });
+        hooks.laterEnabled = true;
+        QElapsedTimer took;
+        took.start();
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
+        ReportEngine::setPreviewHook({});
+        setGridPrintHook({});
+        qInfo("part %d of %d: %d windows, %d presses, %.1f s", m_part, m_parts, int(targets.size()), run.pressed,
+              took.elapsed() / 1000.0);
+        for (const QString &r : run.refused)
+            if (aboutOverflow(r))
+                m_faults << u"does not open: "_s + r;
+            else
+                qInfo("refused to open: %s", qPrintable(r));
+        m_faults << run.failures;
+        m_faults.removeDuplicates();
+        for (const QString &f : std::as_const(m_faults))
+            qInfo("fault: %s", qPrintable(QString(f).replace(u'\n', u" | "_s)));
+        QVERIFY2(m_faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(m_faults.size())));
+    }
+};
+
+QB_TEST_MAIN(tst_OverflowCensus)
+#include "tst_overflowcensus.moc"
