@@ -251,7 +251,7 @@ void checkFigures(Database &db, const QString &caption, const SqlPiece &f, const
         db, u"RptAllSum.PriceID,RptAllSum.PriceName"_s,
         u" From RptAllSum LEFT OUTER JOIN Employee ON RptAllSum.PriceID = Employee.EmpCode Where "_s + where, keys, f, wide);
     if (!rows.pastMoney.isEmpty())
-        throw StatDefinitionError(u"“%1”的计算结果过大，超出金额能存放的范围（技师 %2），本次统计的结果已全部撤消。"_s
+        throw StatFigureError(u"“%1”的计算结果过大，超出金额能存放的范围（技师 %2），本次统计的结果已全部撤消。"_s
                                       .arg(caption, FormulaFigures::listed(rows.pastMoney)));
     for (const QString &who : rows.zeroDivisor)
         if (!zero.contains(who))
@@ -316,6 +316,12 @@ void failRun(const ClockStatsParams &p, int current, const QString &text, bool d
     } catch (const DbError &) {
         // the run's message has been shown; rows that cannot be deleted are cleared by the next run
     }
+}
+
+// a figure past what money holds, met in the rows or computed from them
+bool isDataFault(const std::exception &e)
+{
+    return dynamic_cast<const MoneyOverflow *>(&e) || dynamic_cast<const StatFigureError *>(&e);
 }
 
 QString errorText(const std::exception &e)
@@ -895,7 +901,7 @@ bool Run::exec()
                 p.progress(QString(), int(i + 1), int(formulas.size()));
         }
     } catch (const std::exception &e) {
-        failRun(p, current, errorText(e), dynamic_cast<const MoneyOverflow *>(&e));
+        failRun(p, current, errorText(e), isDataFault(e));
         return false;
     }
     if (p.progress)
@@ -921,7 +927,7 @@ bool RunClockStatsFormulas(const ClockStatsParams &params, const QString &start,
                 params.progress(QString(), int(i + 1), int(formulas.size()));
         }
     } catch (const std::exception &e) {
-        failRun(params, current, errorText(e), dynamic_cast<const MoneyOverflow *>(&e));
+        failRun(params, current, errorText(e), isDataFault(e));
         return false;
     }
     return true;

@@ -42,6 +42,13 @@ private:
     QString m_text;
 };
 
+// A figure of the rows the run counts that money cannot hold: the data's fault, told with the rows
+// (technicians) that hold it, never as the template's
+class StatFigureError : public StatDefinitionError {
+public:
+    using StatDefinitionError::StatDefinitionError;
+};
+
 namespace StatTemplate {
 inline const QString kMainItem = QStringLiteral("技师钟数统计模板");
 inline const QString kOptionPrefix = QStringLiteral("技师钟数-");

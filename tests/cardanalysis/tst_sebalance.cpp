@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void notFoundKeepsRowsAndTitle();
     void cardNumberTrimmedInTheCondition();
     void printsTheStagedRows();
+    void figuresPastTheRange_data();
+    void figuresPastTheRange();
 
 private:
     void period()
@@ -165,6 +168,63 @@ void TstSEBalance::printsTheStagedRows()
     press(u"PrintReport"_s);
     QCOMPARE(title, w->reportTitle());
     QCOMPARE(rows, 2);
+}
+
+void TstSEBalance::figuresPastTheRange_data()
+{
+    QTest::addColumn<QString>("ledger");      // rows another program wrote (CardNo,RecvTime,Gain_Money)
+    QTest::addColumn<bool>("runs");           // the run stands (its totals cannot be shown), else it fails whole
+    QTest::addColumn<QString>("told");        // what the manager is told
+    QTest::newRow("two cards whose sum is past the range")
+        << u"('A1','2024-02-01 11:00:00',6e14),('A2','2024-02-01 11:00:00',6e14)"_s << true << u"期初金额合计"_s;
+    QTest::newRow("a card's figure past the range") << u"('A1','2024-02-01 11:00:00',1e16)"_s << false << u"卡号 A1"_s;
+    QTest::newRow("a card's figures adding up past it")
+        << u"('A1','2024-02-01 11:00:00',6e14),('A1','2024-03-01 12:00:00',6e14)"_s << false << u"卡号 A1"_s;
+}
+
+// Figures past what money holds in the ledger: a run whose cards' figures fit stands, its totals
+// saying that they cannot be shown; a run that meets one goes back whole, the operator's earlier rows as
+// they were, no row of it listed and nothing to print; the manager is told which card, in Chinese.
+void TstSEBalance::figuresPastTheRange()
+{
+    QFETCH(QString, ledger);
+    QFETCH(bool, runs);
+    QFETCH(QString, told);
+    {
+        const Database::EmbeddedOnly otherProgram;
+        DBConn().exec(u"Insert Into Card_UseList (CardNo,RecvTime,Gain_Money) Values "_s + ledger);
+        DBConn().exec(u"Insert Into RptAllSum (UserCode,PriceID,M1) Values ('op','EARLIER',1)"_s);
+    }
+    QVERIFY(open());
+    period();
+    Messages::clear();
+    press(u"Query"_s);
+    QCoreApplication::processEvents();
+    const QList<Messages::Shown> said = Messages::shown();
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().text.contains(told), qPrintable(said.first().text));
+    QVERIFY2(!said.first().text.contains(QRegularExpression(u"[A-Za-z]{3,}"_s)), qPrintable(said.first().text));
+    if (runs) {
+        QCOMPARE(said.first().icon, Messages::Information);
+        QCOMPARE(staged(u"PriceID"_s), (QStringList{u"A1"_s, u"A2"_s}));
+        QCOMPARE(w->grid()->rowCount(), 2);
+        QCOMPARE(w->grid()->column(u"期初金额"_s).footerText, u"超出范围"_s);
+        QCOMPARE(w->grid()->textAt(0, u"期初金额"_s), u"600000000001000.00"_s);
+        // its print refuses the total, naming the cards behind it
+        QVERIFY(w->toolButton(u"PrintReport"_s)->isEnabled());
+        bool previewed = false;
+        ReportEngine::setPreviewHook([&](const ReportEngine &) { previewed = true; });
+        Messages::clear();
+        press(u"PrintReport"_s);
+        QVERIFY(!previewed);
+        QVERIFY2(Messages::lastText().contains(u"卡号 A1"_s) && Messages::lastText().contains(u"超出金额能存放的范围"_s),
+                 qPrintable(Messages::lastText()));
+    } else {
+        QCOMPARE(said.first().icon, Messages::Critical);
+        QCOMPARE(staged(u"PriceID,M1"_s), QStringList{u"EARLIER 1"_s});
+        QCOMPARE(w->grid()->rowCount(), 0);
+        QVERIFY(!w->toolButton(u"PrintReport"_s)->isEnabled());
+    }
 }
 
 QB_TEST_MAIN(TstSEBalance)

@@ -5,6 +5,7 @@
 #include "cards/frmCard.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/data/MoneyRange.h"
 #include "core/report/ReportFormula.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -41,6 +43,8 @@ private Q_SLOTS:
     void totals();
     void enterQueriesAndTotalsAreRead();
     void failingQueryKeepsTheRows();
+    void figuresPastTheRange_data();
+    void figuresPastTheRange();
 
 private:
     frmCard *openList(const QString &mode);
@@ -257,6 +261,47 @@ void TstCardList::failingQueryKeepsTheRows()
     QVERIFY(Messages::shown().constLast().text.startsWith(u"查询贵宾卡出错\n"_s));
     QCOMPARE(listed().size(), 6);
     QCOMPARE(w->totalsLabel()->text(), before);
+}
+
+void TstCardList::figuresPastTheRange_data()
+{
+    QTest::addColumn<QString>("balances");   // "card=figure" written by another program
+    QTest::addColumn<QString>("cell");       // what A001's balance shows
+    QTest::addColumn<QStringList>("told");   // what the one message names
+    QTest::newRow("one card past the range") << u"A001=1e16"_s << u"超出范围"_s << QStringList{u"卡号 A001 的余额"_s};
+    QTest::newRow("three cards whose sum is past it") << u"A001=5e14 A003=5e14 A005=5e14"_s << u"500000000000000.00"_s
+                                                      << QStringList{u"余额合计"_s, u"卡号 A001 的金额 500000000000000.00"_s};
+}
+
+// A balance past what money holds, or balances whose sum is: the list opens in both modes, the figure's
+// cell and the totals line say that it cannot be shown, and the manager is told once, in Chinese, which
+// card holds it.
+void TstCardList::figuresPastTheRange()
+{
+    QFETCH(QString, balances);
+    QFETCH(QString, cell);
+    QFETCH(QStringList, told);
+    {
+        const Database::EmbeddedOnly otherProgram;
+        for (const QString &b : balances.split(u' '))
+            DBConn().exec(u"update Cards set RemainNum=%1 where CardNo='%2'"_s.arg(b.section(u'=', 1), b.section(u'=', 0, 0)));
+    }
+    for (const QString &mode : {u"Edit"_s, u"Query"_s}) {
+        Messages::clear();
+        QVERIFY2(openList(mode), qPrintable(Messages::lastText()));
+        QVERIFY(w->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(listed().size(), 6);
+        QCOMPARE(w->grid()->textAt(0, u"余额"_s), cell);
+        QVERIFY2(w->totalsLabel()->text().startsWith(u"余额合计:超出范围;"_s), qPrintable(w->totalsLabel()->text()));
+        const QList<Messages::Shown> said = Messages::shown();
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().icon, Messages::Information);
+        for (const QString &t : told)
+            QVERIFY2(said.first().text.contains(t), qPrintable(said.first().text));
+        QVERIFY2(!said.first().text.contains(QRegularExpression(u"[A-Za-z]{3,}"_s)), qPrintable(said.first().text));
+        w->close();
+    }
 }
 
 QB_TEST_MAIN(TstCardList)

@@ -12,6 +12,7 @@
 #include "core/data/TextUtil.h"
 #include "core/ui/Messages.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void zeroDivisors();
     void figurePastMoney_data();
     void figurePastMoney();
+    void figureReadPastMoney();
     void serverUpdateText();
     void formulaTextOrder();
     void onePassEqualsQueryPerColumn();
@@ -518,7 +520,8 @@ void TstClockStatsRun::zeroDivisors()
     QCOMPARE(state.zeroDivisorNotes().join(u'\n'), note);
 }
 
-// A figure no money column holds stops the run with the column and the technician; nothing stays.
+// A figure no money column holds stops the run with the column and the technician; nothing stays, and
+// the template is not blamed for the rows' figures.
 void TstClockStatsRun::figurePastMoney_data()
 {
     QTest::addColumn<QString>("formula");
@@ -540,8 +543,28 @@ void TstClockStatsRun::figurePastMoney()
     DBConn().exec(u"Insert Into Emp_Penalty (EmpCode,PenaltyType,Penalty_Money,Penalty_Date) Values ('012',0,?,'2024-05-01 09:00:00')"_s,
                   {200000000000000.0});
     QVERIFY(!run(params()));
-    QCOMPARE(Messages::lastText(), u"统计项目 M3 时出错，可能是模板定义有误。原因：\r\n“大”的计算结果过大，超出金额能存放的范围"
+    // the rows' figures, not the template, are at fault
+    QCOMPARE(Messages::lastText(), u"统计项目 M3 时出错，原因：\r\n“大”的计算结果过大，超出金额能存放的范围"
                                    "（技师 %1），本次统计的结果已全部撤消。"_s.arg(named));
+    QCOMPARE(figures(), QStringList());
+}
+
+// A penalty another program wrote past what money holds, read for a formula: the run stops naming the
+// technician's row, in Chinese, without blaming the template; nothing stays.
+void TstClockStatsRun::figureReadPastMoney()
+{
+    column(u"T1"_s, u"00"_s, u"A/足疗/Y/,P01,/Null/Null/0/0"_s);
+    column(u"T1"_s, u"03"_s, u"B/罚/Y/[M0]+[罚款金额]"_s);
+    opening(u"012"_s, {u"P01"_s, 5});
+    {
+        const Database::EmbeddedOnly otherProgram;
+        DBConn().exec(u"Insert Into Emp_Penalty (EmpCode,PenaltyType,Penalty_Money,Penalty_Date) Values ('012',0,1e16,'2024-05-01 09:00:00')"_s);
+    }
+    QVERIFY(!run(params()));
+    const QString told = Messages::lastText();
+    QVERIFY2(told.startsWith(u"统计项目 M3 时出错，原因：\r\n"_s), qPrintable(told));
+    QVERIFY2(told.contains(u"技师 012 的金额 10000000000000000.00"_s), qPrintable(told));
+    QVERIFY2(!told.contains(QRegularExpression(u"[A-Za-z]{3,}"_s)), qPrintable(told));
     QCOMPARE(figures(), QStringList());
 }
 

@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include "core/data/Database.h"
+#include "core/data/DbError.h"
 #include "core/data/Money.h"
 #include "support/TestDb.h"
 

@@ -168,6 +168,8 @@ private Q_SLOTS:
     void templateNamesIgnoreCase();
     void groupConditionAndSectionFormat();
     void missingTemplateAndErrors();
+    void figuresPastMoneyRefuseThePrint_data();
+    void figuresPastMoneyRefuseThePrint();
     void joinsAndRowFormulas();
     void lookupJoinsGiveTheJoinsRows_data();
     void lookupJoinsGiveTheJoinsRows();
@@ -490,6 +492,47 @@ void TstReport::missingTemplateAndErrors()
     QCOMPARE(Messages::shown().size(), 1);
     QVERIFY(Messages::lastText().startsWith(u"打印报表时出错，原因：\nFormula error"_s));
     QCOMPARE(Messages::shown().at(0).icon, Messages::Critical);
+    QVERIFY(m_previewed.isEmpty());
+}
+
+void TstReport::figuresPastMoneyRefuseThePrint_data()
+{
+    QTest::addColumn<QString>("written");   // what another program wrote into the staged rows
+    QTest::addColumn<QString>("named");     // the row the refusal names
+    QTest::newRow("a figure past the range") << u"M2=1e16 where PriceID='P2'"_s << u"P2 的金额 10000000000000000.00"_s;
+    QTest::newRow("a product of two amounts past it") << u"M1=2, M2=6e14 where PriceID='P2'"_s << u"P2 的金额 600000000000000.00"_s;
+    QTest::newRow("a total past it") << u"M3=6e14"_s << u"项目 P1 的金额 600000000000000.00"_s;
+}
+
+// A figure past what money holds, one the print computes (a column multiplying two amounts) or a total:
+// the print is refused in Chinese, naming the row that holds the figure, and nothing is shown.
+void TstReport::figuresPastMoneyRefuseThePrint()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, named);
+    stage({{"足疗部", "足疗", "P1", "足浴", 1, 10, 10}, {"足疗部", "足疗", "P2", "修甲", 1, 20, 20}});
+    {
+        const Database::EmbeddedOnly otherProgram;
+        DBConn().exec(u"update RptAllSum set "_s + written);
+    }
+    OwnTemplate own(QJsonDocument(QJsonObject{
+        {u"from"_s, u"RptAllSum"_s},
+        {u"columns"_s, QJsonArray{QJsonObject{{u"caption"_s, u"项目"_s}, {u"value"_s, u"{RptAllSum.PriceID}"_s}},
+                                  QJsonObject{{u"caption"_s, u"数量"_s}, {u"value"_s, u"{RptAllSum.M1}"_s}},
+                                  QJsonObject{{u"caption"_s, u"单价"_s}, {u"value"_s, u"{RptAllSum.M2}"_s}},
+                                  QJsonObject{{u"caption"_s, u"应收"_s}, {u"value"_s, u"{RptAllSum.M1}*{RptAllSum.M2}"_s}},
+                                  QJsonObject{{u"caption"_s, u"金额"_s}, {u"value"_s, u"{RptAllSum.M3}"_s}, {u"total"_s, true}}}},
+        {u"reportFooter"_s, QJsonArray{QJsonObject{{u"text"_s, u"合计"_s}, {u"totals"_s, true}}}}}).toJson());
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+    QVERIFY(!printReport(nullptr, r));
+    QCOMPARE(Messages::shown().size(), 1);
+    const QString told = Messages::lastText();
+    QCOMPARE(Messages::shown().at(0).icon, Messages::Critical);
+    QVERIFY2(told.startsWith(u"打印报表时出错，原因：\n"_s) && told.contains(u"超出金额能存放的范围"_s), qPrintable(told));
+    QVERIFY2(told.contains(named), qPrintable(told));
+    QVERIFY2(!told.contains(QRegularExpression(u"[A-Za-z]{3,}"_s)), qPrintable(told));
     QVERIFY(m_previewed.isEmpty());
 }
 

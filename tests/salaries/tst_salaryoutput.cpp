@@ -26,6 +26,7 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +62,7 @@ private Q_SLOTS:
     void nothingSelected();
     void print();
     void textFile();
+    void figurePastMoneyRefusedAlike();
     void bankList();
 
 private:
@@ -351,6 +353,41 @@ void TstSalaryOutput::textFile()
     QFile plain(u"Sala_out.txt"_s);
     QVERIFY(plain.open(QIODevice::ReadOnly));
     QCOMPARE(plain.readAll(), QByteArray(QStringEncoder("GBK").encode(u"001,张三,1200.5,\r\n"_s)));
+}
+
+// A sheet figure another program wrote past what money holds: the print refuses it as the pay file
+// does, each naming the employee, in Chinese; nothing is printed or written.
+void TstSalaryOutput::figurePastMoneyRefusedAlike()
+{
+    selection(m_table, u"甲"_s, {u"S5"_s, u"S1"_s});
+    QFile::remove(u"Sala_out_code.txt"_s);
+    {
+        const Database::EmbeddedOnly otherProgram;
+        DBConn().exec(u"update S_Salary set S5=1e16 where EMPCODE='002'"_s);
+    }
+    auto *out = outWindow();
+    bool previewed = false;
+    ReportEngine::setPreviewHook([&](const ReportEngine &) { previewed = true; });
+    intercept([&](const QString &cls, Windows::Mode) {
+        if (cls != u"B_S_Print"_s)
+            return false;
+        B_S_Print d;
+        d.confirm();
+        return true;
+    });
+    Messages::clear();
+    out->toolButton(u"Print"_s)->click();
+    QVERIFY(!previewed);
+    const QString printed = Messages::lastText();
+    answerOutput(true);
+    Messages::clear();
+    out->toolButton(u"View"_s)->click();
+    QVERIFY(!QFile::exists(u"Sala_out_code.txt"_s));
+    const QString filed = Messages::lastText();
+    for (const QString &told : {printed, filed}) {
+        QVERIFY2(told.contains(u"超出金额能存放的范围"_s) && told.contains(u"002"_s), qPrintable(told));
+        QVERIFY2(!told.contains(QRegularExpression(u"[A-Za-z]{3,}"_s)), qPrintable(told));
+    }
 }
 
 void TstSalaryOutput::bankList()

@@ -612,6 +612,10 @@ struct Latest {
     size_t next = 0;
     void add(const QString &text)
     {
+        // a statement run again holds the same text, shared: found at once
+        const QString &last = sql[(next + sql.size() - 1) % sql.size()];
+        if (last.constData() == text.constData() && last.size() == text.size())
+            return;
         for (const QString &s : sql)
             if (s.size() == text.size() && s == text)
                 return;

@@ -6,7 +6,7 @@
 #include <compare>
 #include <optional>
 
-class MoneyOverflow;   // core/data/DbError.h
+class MoneyOverflow;   // a database failure: core/data/DbError.h
 
 // An amount of money as a whole count of ten-thousandths, the precision and the range of the money
 // columns (SQL Server's money is the same 64-bit count), so that sums and splits are exact (0.1 + 0.2

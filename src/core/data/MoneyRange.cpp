@@ -72,8 +72,9 @@ struct Held {
     QString text;
 };
 
-// the rows of one table holding such figures
-void rowsOf(const BaseSchema::Table &t, QList<Held> &out)
+// the rows of one table holding such figures; a staging table's by their codes alone (what its codes
+// stand for differs from one report to another)
+void rowsOf(const BaseSchema::Table &t, QList<Held> &out, bool staged)
 {
     QStringList money, named;
     for (const BaseSchema::Column &c : t.columns)
@@ -99,7 +100,16 @@ void rowsOf(const BaseSchema::Table &t, QList<Held> &out)
         for (const QString &m : money)
             if (const double v = rs.valueAt(r, rs.fieldIndex(m)).toDouble(); std::fabs(v) > std::fabs(figure))
                 figure = v;
-        QString name = rowName(named, [&](int i) { return rs.valueAt(r, rs.fieldIndex(named.at(i))); }, t.name);
+        QString name;
+        if (staged) {
+            QStringList values;
+            for (const QString &n : std::as_const(named))
+                if (const QString v = rs.valueAt(r, rs.fieldIndex(n)).toString().trimmed(); !v.isEmpty() && n.compare(u"ID"_s, Qt::CaseInsensitive) != 0)
+                    values << v;
+            name = values.mid(0, 2).join(u' ');
+        } else {
+            name = rowName(named, [&](int i) { return rs.valueAt(r, rs.fieldIndex(named.at(i))); }, t.name);
+        }
         if (name.isEmpty())
             continue;
         out << Held{figure, u"%1 的金额 %2"_s.arg(name, figureText(figure))};
@@ -154,10 +164,14 @@ QString unshown()
 
 QString rowName(const QStringList &fields, const std::function<QVariant(int)> &value, const QString &table)
 {
+    // a second code where the first names many rows (a card's ledger: its bill; a bill: its item)
+    static const QStringList seconds{u"BillCode"_s, u"EmpCode"_s, u"PriceID"_s};
     QStringList parts;
     for (const Code &c : codes()) {
         if (parts.size() == 2 || (c.field == u"ID"_s && !parts.isEmpty()))
             break;
+        if (!parts.isEmpty() && !seconds.contains(c.field))
+            continue;
         for (int i = 0; i < fields.size(); ++i)
             if (fields.at(i).compare(c.field, Qt::CaseInsensitive) == 0) {
                 if (const QString v = value(i).toString().trimmed(); !v.isEmpty())
@@ -185,8 +199,7 @@ QStringList rowsHolding(int most)
         for (const QString &sql : Database::latestStatements())
             tablesOf(sql, tables);
         for (const QString &t : std::as_const(tables))
-            if (!Staging::isStagingTable(t))
-                rowsOf(*BaseSchema::find(t), held);
+            rowsOf(*BaseSchema::find(t), held, Staging::isStagingTable(t));
     } catch (const DbError &) {
         // the failure is told without them
     }

@@ -29,8 +29,8 @@ QString rowName(const Recordset &rs, int viewRow);
 
 // the rows of the tables the latest statements read whose money figures are past the range, or near it
 // (a thousandth of it and more, which no centre's figure comes near, and two of which may pass it), the
-// largest first, each named with its figure ("卡号 100001 的金额 10000000000000000.00"); the staging
-// tables' rows, the program's own, are not named
+// largest first, each named with its figure ("卡号 100001 的金额 10000000000000000.00"; a staging
+// table's row, the program's own, by its codes alone)
 QStringList rowsHolding(int most = 6);
 
 // tells the manager, once and with all else noted until control returns to the event loop, that a
