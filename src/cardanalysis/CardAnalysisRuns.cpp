@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <array>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -337,10 +338,22 @@ QVariantList balanceTotals()
     QStringList sums;
     for (int i = 1; i <= 12; ++i)
         sums << u"Sum(M%1) As S%1"_s.arg(i);
-    Recordset r = DBConn().query(u"Select "_s + sums.join(u',') + u" From RptAllSum Where UserCode=?"_s, {loginUser()});
     QVariantList totals;
-    for (int i = 1; i <= 12; ++i)
-        totals << (r.isEmpty() ? QVariant(0) : r.value(u"S%1"_s.arg(i)));
+    try {
+        Recordset r = DBConn().query(u"Select "_s + sums.join(u',') + u" From RptAllSum Where UserCode=?"_s, {loginUser()});
+        for (int i = 1; i <= 12; ++i)
+            totals << (r.isEmpty() ? QVariant(0) : r.value(u"S%1"_s.arg(i)));
+    } catch (const MoneyOverflow &) {
+        // the server refuses a sum past what money holds: each on its own, a refused one past the range
+        totals.clear();
+        for (int i = 1; i <= 12; ++i) {
+            try {
+                totals << DBConn().scalar(u"Select Sum(M%1) From RptAllSum Where UserCode=?"_s.arg(i), {loginUser()});
+            } catch (const MoneyOverflow &) {
+                totals << std::numeric_limits<double>::infinity();
+            }
+        }
+    }
     return totals;
 }
 

@@ -59,7 +59,7 @@ struct BalanceResult : RunResult {
 BalanceResult runBalances(const BalanceParams &p, ProgressReport *progress = nullptr);
 Recordset balanceRows();
 // the twelve column totals of the operator's staged rows, as the database sums them (one past what
-// money holds is shown as such: MoneyRange::shown)
+// money holds, which the server refuses to add up, as an infinite figure: MoneyRange::shown says so)
 QVariantList balanceTotals();
 
 // "yyyy-mm-dd hh:mm" of a stored date-time, empty for null

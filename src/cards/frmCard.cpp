@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolButton>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -216,6 +217,10 @@ void frmCard::queryCardList()
                 row << r.value(c);
             m_totals->setText(CardListQuery::totalsText(row));
         }
+    } catch (const MoneyOverflow &) {
+        // the server refuses a sum past what money holds: the amounts say so, the counts are not known
+        const QVariant past = std::numeric_limits<double>::infinity();
+        m_totals->setText(CardListQuery::totalsText({past, past, past, QVariant(), past, QVariant(), QVariant()}));
     } catch (const DbError &) {
         // a failing totals query leaves the line as it was
     }

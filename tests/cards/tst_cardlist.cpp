@@ -5,7 +5,6 @@
 #include "cards/frmCard.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
-#include "core/data/MoneyRange.h"
 #include "core/report/ReportFormula.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/Messages.h"

@@ -26,7 +26,8 @@ public:
     static bool isStagingTable(const QString &table);
     const Keys &ownerKeys() const { return m_keys; }
 
-    // deletes every row the owner has in the table (answers the rows deleted)
+    // deletes every row the owner has in the table (answers the rows deleted); a run clears inside the
+    // Transaction that stages its rows, so that a run failing on the way leaves the owner's rows whole
     int clear();
     // inserts one row: the owner keys set, UserName (LoginUserName) and ModiTime (the server's time)
     // where the table has them and the row does not give them

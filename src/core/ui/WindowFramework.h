@@ -110,6 +110,12 @@
 //   be none: grid->setNothingFoundText("没有找到数据") shows that word over the grid while it is empty.
 // - Money in a grid that takes no edits shows two decimals unless the column has a format; a rate or
 //   a count the database keeps in a money column: GridColumn(...).plainNumber().
+// - A figure past what money holds (a file another program wrote): a list's cell and a footer given as
+//   a figure show "超出范围" and the grid tells the manager which row holds it; a total or a label a
+//   window works out shows it through MoneyRange::shown / read / sum / text (core/data/MoneyRange.h),
+//   never Money::fromVariant, so that the window still opens. Reading one in a run throws MoneyOverflow,
+//   a DbError naming the row: the run's Transaction rolls its staged rows back whole; name the row
+//   where the run knows it better (e.named(u"卡号 "_s + no)).
 // - Grid cells of the current row by caption or field: grid->value(c) stored, grid->text(c) shown,
 //   grid->setValue(c, v). After moving grid->recordset() in code, call grid->refresh().
 //   Reloading: grid->setRecordset(DBConn().query(...)) or grid->requery("Id=5").
@@ -158,7 +164,9 @@
 // - Long runs: Progress (core/ui/Progress.h) over a ProgressReport that the domain code steps
 //   (Progress::barIn(layout, parent) for a bar of the window's own, hidden until a run goes);
 //   money in C++ is Money (core/data/Money.h); an input box is Messages::input.
-// - Staging many rows: Staging::insertRows (multi-row statements), not a row at a time.
+// - Staging many rows: Staging::insertRows (multi-row statements), not a row at a time. A run clears the
+//   owner's rows inside the Transaction that stages its own, so that a run failing anywhere leaves them
+//   as they were.
 #include "core/data/CardReadRequest.h"
 #include "core/ui/DataGrid.h"
 #include "core/data/Database.h"
