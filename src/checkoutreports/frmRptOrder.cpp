@@ -3,6 +3,7 @@
 #include "checkoutreports/CheckoutLists.h"
 #include "checkoutreports/CheckoutPaymentPanel.h"
 #include "checkoutreports/CheckoutPrint.h"
+#include "core/data/MoneyRange.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -266,10 +267,25 @@ void frmRptOrder::ShowLineTotals()
     const Recordset &rows = m_grid->recordset();
     const QStringList footers{u"数量"_s, u"应收金额"_s, u"实收金额"_s, u"团体提成"_s};
     const QStringList fields{u"ItemNum"_s, u"ShouldMoney"_s, u"RecvMoney"_s, u"Group_TcMoney"_s};
-    const QVariant quantity = rows.sum(fields[0]);
-    for (int i = 0; i < 4; ++i)
-        m_grid->setFooter(footers[i], quantity.isNull() ? QString()
-                                                        : TextUtil::numberText((i ? rows.sum(fields[i]) : quantity).toDouble()));
+    // a total past what money holds says so, and is told
+    const auto total = [&](int i) -> std::optional<QVariant> {
+        try {
+            return rows.sum(fields[i]);
+        } catch (const MoneyOverflow &) {
+            return std::nullopt;
+        }
+    };
+    const std::optional<QVariant> quantity = total(0);
+    for (int i = 0; i < 4; ++i) {
+        if (quantity && quantity->isNull()) {
+            m_grid->setFooter(footers[i], QString());
+            continue;
+        }
+        const std::optional<QVariant> sum = i ? total(i) : quantity;
+        if (!sum)
+            MoneyRange::tellUnshownTotal(footers[i] + u"合计"_s);
+        m_grid->setFooter(footers[i], sum ? TextUtil::numberText(sum->toDouble()) : MoneyRange::unshown());
+    }
     // a guest: a checkout and a tag with a line of positive quantity (a tag of blanks is none, told
     // once for each tag)
     const int qty = rows.fieldIndex(u"ItemNum"_s);
