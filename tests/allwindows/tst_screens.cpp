@@ -7,6 +7,7 @@
 #include "core/ui/DateTimeBox.h"
 #include "core/ui/FormWindow.h"
 #include "core/ui/FunctionWindow.h"
+#include "core/ui/Messages.h"
 #include "core/ui/Windows.h"
 #include "clockstats/frmEmp_SumZS.h"
 #include "core/ui/DataGrid.h"
@@ -14,6 +15,7 @@
 #include "support/Keystrokes.h"
 #include "support/TestDb.h"
 
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -304,6 +306,60 @@ private slots:
         QCOMPARE(Keystrokes::xdotool(&w, click + keys, presses), QString());
         QTest::keyClick(box, Qt::Key_Tab);
         QCOMPARE(box->text(), shown);
+    }
+
+    // on a desktop, a whole value typed while the box's calendar is open (its ▼ clicked) lands in the
+    // box as typed into it, or is refused in the box's words; the calendar hands the box no day of its
+    // own, also after its own typing would have timed out
+    void typedOverTheOpenCalendar_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("format");   // empty: the kind's
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("date and time") << int(DateTimeBox::DateTime) << QString() << u"2024-06-07 08:09:10"_s
+                                       << u"2024-06-07 08:09:10"_s << false;
+        QTest::newRow("minutes") << int(DateTimeBox::DateTime) << u"yyyy-MM-dd HH:mm"_s << u"2024-06-07 08:09"_s
+                                 << u"2024-06-07 08:09"_s << false;
+        QTest::newRow("date") << int(DateTimeBox::Date) << QString() << u"2024-06-07"_s << u"2024-06-07"_s << false;
+        QTest::newRow("no such day") << int(DateTimeBox::DateTime) << QString() << u"2024-02-30 08:09:10"_s
+                                     << u"2024-05-06 12:34:56"_s << true;
+    }
+    void typedOverTheOpenCalendar()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        FormWindow w(u"时间"_s);
+        auto *box = w.addField(u"开始时间"_s, new DateTimeBox(DateTimeBox::Kind(kind)));
+        if (!format.isEmpty())
+            box->setDisplayFormat(format);
+        box->setDateTime(QDateTime(QDate(2024, 5, 6), QTime(12, 34, 56)));
+        const QString held = box->text();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MenuWindows::settleFrame(&w);
+        Messages::setScripted(true);
+        Messages::clear();
+        QCOMPARE(WindowRuns::openCalendar(box), QString());
+        QCOMPARE(Keystrokes::xdotool(&w, {u"type"_s, u"--delay"_s, u"12"_s, typed}, int(typed.size())), QString());
+        // longer than the calendar's own typing waits before it takes what it read
+        QTest::qWait(2500);
+        const bool calendarOpen = box->calendarWidget()->isVisible();
+        box->calendarWidget()->window()->hide();
+        box->finishTyping();
+        QCOMPARE(box->text(), refused ? held : shown);
+        QVERIFY(!calendarOpen);
+        QStringList said;
+        for (const Messages::Shown &m : Messages::shown())
+            said << m.text;
+        QCOMPARE(said, refused ? QStringList{u"开始时间不是有效的日期，请重输！"_s} : QStringList());
+        Messages::setScripted(false);
     }
 
     // a window larger than the screen is listed; a design size larger than the screen is clipped

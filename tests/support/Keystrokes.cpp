@@ -26,13 +26,14 @@ bool isModifier(int key)
            || key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock;
 }
 
-// the key presses a window receives (each once, as the window system delivers them)
+// the key presses the program's windows receive (each once, as the window system delivers them to
+// a window: the one typed into, or a popup over it such as a box's calendar)
 class PressCount : public QObject {
 public:
     int count = 0;
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::KeyPress && !isModifier(static_cast<QKeyEvent *>(e)->key()))
+        if (e->type() == QEvent::KeyPress && o->isWindowType() && !isModifier(static_cast<QKeyEvent *>(e)->key()))
             ++count;
         return false;
     }
@@ -74,7 +75,7 @@ QString xdotool(QWidget *window, const QStringList &args, int presses)
     if (!handle)
         return u"no window on the X server"_s;
     PressCount counted;
-    handle->installEventFilter(&counted);
+    qApp->installEventFilter(&counted);
     QProcess p;
     p.start(u"xdotool"_s, args);
     // the event loop runs meanwhile: the window manager may ask the window for the focus
@@ -89,8 +90,7 @@ QString xdotool(QWidget *window, const QStringList &args, int presses)
     } else if (!QTest::qWaitFor([&] { return counted.count >= presses; }, 5000)) {
         fault = u"%1 of %2 keys reached the window"_s.arg(counted.count).arg(presses);
     }
-    if (handle)
-        handle->removeEventFilter(&counted);
+    qApp->removeEventFilter(&counted);
     return fault;
 }
 

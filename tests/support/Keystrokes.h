@@ -18,8 +18,9 @@ namespace Keystrokes {
 void type(QWidget *w, const QString &text, bool keypad = false);
 // the program runs on an X server (not offscreen) and xdotool is at hand: keys can go through it
 bool onXServer();
-// runs xdotool with `args` (its chained commands), then waits until the window has received
-// `presses` key presses other than modifiers; answers what went wrong, empty when nothing did
+// runs xdotool with `args` (its chained commands), then waits until the window (or a popup over it,
+// a box's calendar) has received `presses` key presses other than modifiers; answers what went
+// wrong, empty when nothing did
 QString xdotool(QWidget *window, const QStringList &args, int presses);
 // the xdotool commands `first` (a click, "key ctrl+a": `firstPresses` key presses), then `text`
 // typed through the X server (`xdotool type`, Shift pressed for a ":" as the keyboard needs it);

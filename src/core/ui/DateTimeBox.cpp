@@ -3,6 +3,8 @@
 #include "core/ui/Keyboard.h"
 #include "core/ui/Messages.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -124,8 +126,46 @@ DateTimeBox::DateTimeBox(Kind kind, QWidget *parent) : QDateTimeEdit(parent), m_
     lineEdit()->installEventFilter(this);
 }
 
+bool DateTimeBox::event(QEvent *e)
+{
+    // the calendar (a popup child of the box) is made as it first opens
+    if (e->type() == QEvent::ChildPolished)
+        if (QObject *child = static_cast<QChildEvent *>(e)->child(); child->isWidgetType()
+            && static_cast<QWidget *>(child)->windowType() == Qt::Popup)
+            takeCalendarTyping(static_cast<QWidget *>(child));
+    return QDateTimeEdit::event(e);
+}
+
+void DateTimeBox::takeCalendarTyping(QWidget *popup)
+{
+    auto *calendar = popup->findChild<QCalendarWidget *>();
+    auto *days = calendar ? calendar->findChild<QAbstractItemView *>() : nullptr;
+    if (!days || days == m_calendarDays)
+        return;
+    calendar->setDateEditEnabled(false);
+    days->installEventFilter(this);
+    m_calendarDays = days;
+}
+
+bool DateTimeBox::typedIntoCalendar(QKeyEvent *e)
+{
+    const QString t = e->text();
+    if (t.isEmpty() || !t.at(0).isPrint() || t.at(0).isSpace() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;   // the calendar's own keys
+    m_calendarDays->window()->hide();
+    if (!hasFocus())
+        setFocus(Qt::PopupFocusReason);
+    // typed over the whole text, as a value typed into the box over its selected text
+    selectAll();
+    QKeyEvent typed(e->type(), e->key(), e->modifiers(), t, e->isAutoRepeat(), e->count());
+    keyPressEvent(&typed);
+    return true;
+}
+
 bool DateTimeBox::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == m_calendarDays && e->type() == QEvent::KeyPress && typedIntoCalendar(static_cast<QKeyEvent *>(e)))
+        return true;
     if (o == lineEdit() && e->type() == QEvent::MouseButtonPress) {
         if (!finish(false))
             return true;   // the click ended a refused typing: it puts no caret

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTimeEdit>
+#include <QPointer>
 #include <optional>
 
 // The date and time box of every window: a date, a date and a time, or a time of day, typed or
@@ -25,7 +26,12 @@
 //   not fit the parts typed into) is refused in words naming the box when the typing ends (a key that
 //   moves on, a click, the focus leaving, a toolbar button), and the box keeps the value it held;
 // - the box holds days from 1753-01-01 to 9999-12-31 (SQL Server's datetime); an earlier day typed
-//   is refused in the same way.
+//   is refused in the same way;
+// - typed while its calendar is open, the keys are typed into the box: the first one closes the
+//   calendar and types over the whole text, so that a whole value lands as typed or is refused as
+//   above (the calendar's own typing, which reads the keys in another order and takes a day of its
+//   own when they make none, is off); the calendar's keys (the arrows, Page Up and Down, Enter,
+//   Escape) choose a day in it as before.
 //
 //   auto *from = addQueryField(u"开始时间"_s, new DateTimeBox(QDateTime(day, QTime(0, 0))));
 //   auto *day = addField(u"日期"_s, new DateTimeBox(DateTimeBox::Date));
@@ -54,8 +60,13 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
+    // the calendar the box opens, its typing handed to the box
+    void takeCalendarTyping(QWidget *popup);
+    bool typedIntoCalendar(QKeyEvent *e);
+    QPointer<QWidget> m_calendarDays;   // the calendar's table of days, which gets its keys
     // the keys typed since the caret was put, and what the box held before them
     struct Typing {
         QString text;

@@ -21,6 +21,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -42,6 +43,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
@@ -703,6 +706,7 @@ struct Lead {
     QStringList keys;
     bool fromNext = false;
     bool clickNumber = false;   // a click into the middle of a number box
+    bool calendar = false;      // typed while the box's calendar is open (its ▼ clicked)
 };
 
 struct Way {
@@ -749,6 +753,20 @@ QString typeInto(QAbstractSpinBox *box, const Lead &lead, const QString &keys)
         if (const QString fault = Keystrokes::activate(box); !fault.isEmpty())
             return fault;
     QPointer<QAbstractSpinBox> guard(box);
+    if (lead.calendar) {
+        if (const QString fault = openCalendar(qobject_cast<QDateTimeEdit *>(box)); !fault.isEmpty())
+            return fault;
+        if (x)
+            return Keystrokes::typeOnX(box, {}, 0, keys);
+        // each key to what has the focus: the calendar, then what it hands the keys to
+        for (QChar c : keys) {
+            if (!guard)
+                return u"the window closed"_s;
+            QWidget *focus = QApplication::focusWidget();
+            Keystrokes::type(focus ? focus : box, QString(c));
+        }
+        return {};
+    }
     if (lead.fromNext) {
         QWidget *next = nextInTabs(box);
         if (!next)
@@ -867,6 +885,9 @@ QStringList typingFaults(QWidget *window, int *typedInto)
                          {first, QStringList(u"Home"_s) + QStringList(rights, u"Right"_s)}, month ? u"11"_s : u"30"_s,
                          expect});
         }
+        // the whole value typed while its calendar is open, as onto a paper form
+        if (box->calendarPopup() && (box->displayedSections() & QDateTimeEdit::DateSections_Mask))
+            ways.append({u"over its open calendar"_s, {QDateTimeEdit::NoSection, {}, false, false, true}, whole, typed});
         // the whole value typed after a click into each of the other sections
         for (int i = 1; i < box->sectionCount(); ++i)
             ways.append({u"after a click into its part %1"_s.arg(i + 1), {box->sectionAt(i), {}}, whole, typed});
@@ -886,7 +907,13 @@ QStringList typingFaults(QWidget *window, int *typedInto)
                 break;
             box->setDateTime(over);
             const qsizetype said = Messages::shown().size();
-            if (const QString fault = typeInto(box.data(), way.lead, way.keys); !fault.isEmpty()) {
+            const QString fault = typeInto(box.data(), way.lead, way.keys);
+            if (box && box->calendarPopup() && box->calendarWidget() && box->calendarWidget()->isVisible()) {
+                box->calendarWidget()->window()->hide();
+                if (fault.isEmpty())
+                    out << u"%1: %2 typed \"%3\" %4 keeps its calendar open"_s.arg(name, boxName, way.keys, way.how);
+            }
+            if (!fault.isEmpty()) {
                 out << u"%1: %2 could not be typed into %3: %4"_s.arg(name, boxName, way.how, fault);
                 continue;
             }
@@ -964,6 +991,38 @@ QStringList typingFaults(QWidget *window, int *typedInto)
             box->stepBy(-step);
     }
     return out;
+}
+
+QPoint calendarButton(const QDateTimeEdit *box)
+{
+    // the box draws its ▼ as an editable drop-down's
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = true;
+    opt.frame = true;
+    opt.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
+    return box->mapToGlobal(arrow.isValid() ? arrow.center() : QPoint(box->width() - 6, box->height() / 2));
+}
+
+QString openCalendar(QDateTimeEdit *box)
+{
+    QPointer<QDateTimeEdit> guard(box);
+    const QPoint at = calendarButton(box);
+    if (Keystrokes::onXServer()) {
+        if (const QString fault = Keystrokes::activate(box); !fault.isEmpty())
+            return fault;
+        if (const QString fault = Keystrokes::xdotool(box, Keystrokes::clickAt(at), 0); !fault.isEmpty())
+            return fault;
+    } else {
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->mapFromGlobal(at));
+    }
+    const bool open = QTest::qWaitFor([&] {
+        return !guard || (guard->calendarWidget() && guard->calendarWidget()->isVisible());
+    }, 3000);
+    if (!guard)
+        return u"the window closed"_s;
+    return open ? QString() : u"its calendar did not open"_s;
 }
 
 void visitWindows(const QList<Target> &targets, const std::function<void(const Target &, QWidget *)> &visit)

@@ -2,11 +2,13 @@
 // The every-window runs: every window pressed button by button, every window held to the screen.
 #include <QDate>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
+class QDateTimeEdit;
 class QWidget;
 class TestDb;
 
@@ -90,8 +92,9 @@ bool holdsNoList(const QString &menuItem);
 // xdotool where the run has one, else with Qt key events, Shift pressed and released around a ":"),
 // over a value of 12:34:56, and read back: the whole value over the selected text, after a click into
 // its first section, after Home (from its last section), after End then Home, after Shift+Tab from
-// the control after it (unless that is a note box, which keeps Tab as text), after a click into each
-// of its other parts; the time typed into its hours; the month (a time's minutes) after Home and the
+// the control after it (unless that is a note box, which keeps Tab as text), while its calendar is
+// open (its ▼ clicked; the calendar closed by it), after a click into each of its other parts; the
+// time typed into its hours; the month (a time's minutes) after Home and the
 // arrow keys into it; a value that makes no date after a click into its second part, and a day before
 // 1753 over its text, each refused in words naming the box, which keeps what it held (a box that takes
 // days before 1753 is listed). Every number box (a
@@ -99,6 +102,12 @@ bool holdsNoList(const QString &menuItem);
 // "<box>: typed .. shows .." for each that does not keep what was typed (the boxes get back what
 // they held)
 QStringList typingFaults(QWidget *window, int *typedInto = nullptr);
+
+// where a date box's calendar button (its ▼) is, in global coordinates
+QPoint calendarButton(const QDateTimeEdit *box);
+// opens the box's calendar as a manager does: a click on its ▼, through the X server where the run
+// has one; answers why it did not open
+QString openCalendar(QDateTimeEdit *box);
 
 // opens each target over the main window (g().MainForm, shown, made active first), hands it to
 // `visit` (nullptr when it did not open) and closes every window but the main one after it
