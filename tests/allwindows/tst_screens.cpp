@@ -362,6 +362,43 @@ private slots:
         Messages::setScripted(false);
     }
 
+    // on a desktop, a window opened from the menu stays over the main window once the menu bar is
+    // used, and the window opened from it stays over both: each is owned by the window it was opened
+    // from on the X server, whatever the window manager raises
+    void openedWindowsStayOverTheirOwners()
+    {
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        m_main->activateWindow();
+        m_main->choose(u"设置手牌"_s);
+        auto *tags = qobject_cast<FunctionWindow *>(Windows::instance(u"frmSet_HandKeys"_s));
+        QVERIFY(tags && QTest::qWaitForWindowExposed(tags));
+        MenuWindows::settleFrame(tags);
+        QCOMPARE(WindowRuns::useMenuBar(u"查询统计"_s), QString());
+        const QStringList first = WindowRuns::ownershipFaults(tags, m_main);
+        QVERIFY2(first.isEmpty(), qPrintable(first.join(u'\n')));
+        // the hand-tag types, opened from it (a modal window, answered from within its run)
+        QStringList faults{u"the hand-tag types did not open"_s};
+        QTimer::singleShot(0, this, [&] {
+            QWidget *types = QApplication::activeModalWidget();
+            if (!types || !QTest::qWaitForWindowExposed(types))
+                return;
+            MenuWindows::settleFrame(types);
+            faults = QStringList(WindowRuns::useMenuBar(u"查询统计"_s)).filter(QRegularExpression(u"."_s));
+            faults << WindowRuns::ownershipFaults(types, tags) << WindowRuns::ownershipFaults(tags, m_main);
+            types->close();
+        });
+        QAction *openTypes = nullptr;
+        for (QAction *a : tags->toolBar()->actions())
+            if (a->text() == u"设置手牌类型"_s)
+                openTypes = a;
+        QVERIFY(openTypes);
+        QTest::mouseClick(tags->toolBar()->widgetForAction(openTypes), Qt::LeftButton);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        Windows::unloadAll();
+        MenuWindows::settle();
+    }
+
     // a window larger than the screen is listed; a design size larger than the screen is clipped
     void tooLargeWindowIsListed()
     {

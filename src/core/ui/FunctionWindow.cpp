@@ -123,7 +123,7 @@ void EditPanel::close()
 
 // ---------------------------------------------------------------- FunctionWindow
 
-FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidget(parent, Qt::Window)
+FunctionWindow::FunctionWindow(const QString &caption, QWidget *parent) : QWidget(parent, Placement::kOwnedWindow)
 {
     installWindowAccessibility();
     setWindowTitle(caption);

@@ -124,9 +124,10 @@ public:
     }
 };
 
-// A window of neither base asked to show maximised (a print preview) fills the main window's
-// client area as theirs do: the window manager is never asked to maximise a window over the menu.
-class MaximiseGuard : public QObject {
+// Every window is owned by its owner as it shows (before the window system shows it). A window of
+// neither base asked to show maximised (a print preview) fills the main window's client area as
+// theirs do: the window manager is never asked to maximise a window over the menu.
+class WindowGuard : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *o, QEvent *e) override
@@ -134,8 +135,12 @@ public:
         if ((e->type() != QEvent::WindowStateChange && e->type() != QEvent::Show) || !o->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(o);
+        if (!w->isWindow())
+            return false;
+        if (e->type() == QEvent::Show && !e->spontaneous())
+            own(w);
         // (the main window, the one shown maximised, may be asked before it is known as the main one)
-        if (!w->isWindow() || w->inherits("FunctionWindow") || w->inherits("FormWindow") || w->inherits("QMainWindow"))
+        if (w->inherits("FunctionWindow") || w->inherits("FormWindow") || w->inherits("QMainWindow"))
             return false;
         const bool fills = e->type() == QEvent::WindowStateChange
                                ? takeMaximise(w, e)
@@ -152,7 +157,7 @@ public:
 
 void install(QApplication *app)
 {
-    app->installEventFilter(new MaximiseGuard(app));
+    app->installEventFilter(new WindowGuard(app));
 }
 
 void fitContent(QWidget *w, QScrollArea *scroll)
@@ -309,6 +314,31 @@ QWidget *ownerOf(const QWidget *w)
         return active;
     auto *main = qobject_cast<QWidget *>(g().MainForm.data());
     return main && main != w && main->isVisible() ? main : nullptr;
+}
+
+void makeOwnable(QWidget *w)
+{
+    if (w->windowType() == Qt::Window && !w->testAttribute(Qt::WA_WState_Created) && !w->inherits("QMainWindow"))
+        w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+}
+
+void own(QWidget *w)
+{
+    QWindow *h = w->windowHandle();
+    if (!h || (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog) || w->inherits("QMainWindow")
+        || w == g().MainForm.data())
+        return;
+    QWidget *owner = ownerOf(w);
+    QWindow *by = owner ? owner->window()->windowHandle() : nullptr;
+    // a window shown again while one it owns is active belongs to the main window instead
+    for (const QWindow *up = by; up; up = up->transientParent())
+        if (up == h) {
+            auto *main = qobject_cast<QWidget *>(g().MainForm.data());
+            by = main && main != w ? main->windowHandle() : nullptr;
+            break;
+        }
+    if (h->transientParent() != by)
+        h->setTransientParent(by);
 }
 
 

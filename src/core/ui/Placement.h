@@ -31,6 +31,18 @@ QRect clientArea(const QWidget *w);
 // window, else the active window, else the main window
 QWidget *ownerOf(const QWidget *w);
 void setOwner(QWidget *w, QWidget *owner);
+// Every window is owned by the window it was opened from (ownerOf) on the window system: it stays
+// over its owner under any window manager, comes to the front with it and is listed with it (on X its
+// WM_TRANSIENT_FOR). X carries an owner for windows of the dialog kind only: the bases are made with
+// these flags, a normal window's title bar (title, minimise, maximise, close) on the dialog kind.
+inline constexpr Qt::WindowFlags kOwnedWindow = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+// the window owned by its owner as it shows (a window never by one it owns itself); install() does it
+// for every window of the application
+void own(QWidget *w);
+// a window of the normal kind made before it first shows turned into the dialog kind, keeping its
+// title-bar buttons, so that it can be owned (Windows does it for every window it makes)
+void makeOwnable(QWidget *w);
 // puts the window's frame on `frame`, clipped to the area a window may lie in (windowArea); a
 // window not yet framed by the window manager takes the frame the last framed window got, and is
 // placed again once it is framed when its frame differs
@@ -41,8 +53,8 @@ void centreOn(QWidget *w, const QPoint &centre, const QSize &most);
 // instead, so that the main window's menu stays in view: the maximised state is taken back and
 // true answered (the bases' windows call it; install() does it for every other window)
 bool takeMaximise(QWidget *w, QEvent *e);
-// the rules for windows of neither base, for the application's whole run: one asked to show
-// maximised fills the main window's client area
+// the rules for every window, for the application's whole run: each owned by its owner as it shows
+// (own); one of neither base asked to show maximised fills the main window's client area
 void install(QApplication *app);
 // the window at its size clipped to the area, centred over `owner` (the area when none), inside the area
 void centreOver(QWidget *w, const QWidget *owner);

@@ -38,6 +38,16 @@ QWidget *withArguments(QWidget *w)
 }
 QString keyOf(const QString &className) { return className.toLower(); }
 
+// a window as the factory made it, unloaded when it closes, owned by the window it opens from and
+// placed as it first shows
+QWidget *made(QWidget *w)
+{
+    w->setAttribute(Qt::WA_DeleteOnClose, true);
+    Placement::makeOwnable(w);
+    Placement::placeOnFirstShow(w);
+    return w;
+}
+
 // Quits a local event loop when the watched window closes or is destroyed.
 class CloseWatcher : public QObject {
 public:
@@ -98,9 +108,7 @@ QWidget *Windows::load(const QString &className)
     auto f = st().factories.value(k);
     if (!f)
         return nullptr;
-    QWidget *w = f();
-    w->setAttribute(Qt::WA_DeleteOnClose, true);
-    Placement::placeOnFirstShow(w);
+    QWidget *w = made(f());
     st().instances.insert(k, w);
     return w;
 }
@@ -194,15 +202,11 @@ QWidget *Windows::open(const QString &className, Mode mode, QWidget *parent)
         runModal(w);
         return nullptr;
     case NewInstance:
-        w = owned(withArguments(f()));
-        w->setAttribute(Qt::WA_DeleteOnClose, true);
-        Placement::placeOnFirstShow(w);
+        w = owned(withArguments(made(f())));
         runModal(w);
         return nullptr;
     case NewNonModal:
-        w = owned(withArguments(f()));
-        w->setAttribute(Qt::WA_DeleteOnClose, true);
-        Placement::placeOnFirstShow(w);
+        w = owned(withArguments(made(f())));
         w->show();
         return w;
     }

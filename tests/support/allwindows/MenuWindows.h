@@ -75,6 +75,7 @@ public:
     void expectSubject() { m_expectSubject = true; }
     // the window that actions are pressed on now (a shown window is checked against it)
     void setOwner(QWidget *w) { m_owner = w; }
+    QWidget *owner() const { return m_owner; }
     QList<Seen> take();
     // called with every caught window once it has placed itself, before it is answered (a window
     // the call closes is left as it answered)

@@ -35,10 +35,13 @@
 #include <QLineEdit>
 #include <QLockFile>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
@@ -104,9 +107,14 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
     QuietPlatform quiet;
     DialogCatcher catcher;
     QString pressing;
+    const bool desktop = Keystrokes::onXServer();
     catcher.onCaught([&](QWidget *d) {
         for (const QString &f : screenFaults(d))
             run.screenFaults << pressing + u": "_s + f;
+        // owned by the window pressed (where that is still shown), on the X server
+        if (QWidget *pressed = catcher.owner(); desktop && pressed && pressed->isVisible())
+            for (const QString &f : ownershipFaults(d, pressed))
+                run.screenFaults << pressing + u": "_s + f;
         if (hooks.caught)
             hooks.caught(d, pressing);
     });
@@ -1025,6 +1033,98 @@ QString openCalendar(QDateTimeEdit *box)
     return open ? QString() : u"its calendar did not open"_s;
 }
 
+namespace {
+// an X property of a window as xprop reads it: the window ids it lists ("window id # 0x1a00007, ...")
+QList<WId> xWindows(const QStringList &args, QString *fault)
+{
+    QProcess p;
+    p.start(u"xprop"_s, args);
+    if (!p.waitForFinished(5000) || p.exitCode() != 0) {
+        *fault = u"xprop %1: %2"_s.arg(args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        return {};
+    }
+    QList<WId> out;
+    static const QRegularExpression id(u"0x[0-9a-fA-F]+"_s);
+    const QString said = QString::fromLocal8Bit(p.readAllStandardOutput());
+    for (auto it = id.globalMatch(said.mid(said.indexOf(u'#') + 1)); it.hasNext();)
+        out << WId(it.next().captured(0).toULongLong(nullptr, 16));
+    return out;
+}
+
+QString titleOf(const QWidget *w)
+{
+    return w->windowTitle().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->windowTitle();
+}
+}
+
+QString useMenuBar(const QString &caption)
+{
+    auto *main = qobject_cast<QMainWindow *>(g().MainForm.data());
+    if (!main || !main->isVisible())
+        return u"no main window shown"_s;
+    QAction *title = nullptr;
+    for (QAction *a : main->menuBar()->actions())
+        if (a->menu() && a->isVisible() && (caption.isEmpty() ? !title : a->text() == caption))
+            title = a;
+    if (!title)
+        return u"the menu bar shows no menu %1"_s.arg(caption);
+    QMenu *menu = title->menu();
+    const QPoint at = main->menuBar()->mapToGlobal(main->menuBar()->actionGeometry(title).center());
+    if (const QString fault = Keystrokes::xdotool(main, Keystrokes::clickAt(at), 0); !fault.isEmpty())
+        return fault;
+    if (!QApplication::activeModalWidget()) {   // (the menu stays shut under a modal window)
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000))
+            return u"the menu %1 did not show"_s.arg(title->text());
+        if (const QString fault = Keystrokes::xdotool(main, {u"key"_s, u"Escape"_s}, 1); !fault.isEmpty())
+            return fault;
+        if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }, 3000))
+            return u"the menu %1 stayed after Escape"_s.arg(title->text());
+    }
+    // the window manager done with the click: it has made active the window the program has active
+    // (it raises a window before it makes it active)
+    QString fault;
+    (void)QTest::qWaitFor([&] {
+        MenuWindows::settle();
+        const QWidget *active = QApplication::activeWindow();
+        return !fault.isEmpty()
+               || (active && xWindows({u"-root"_s, u"_NET_ACTIVE_WINDOW"_s}, &fault).value(0) == active->winId());
+    }, 1500);
+    return fault;
+}
+
+QStringList ownershipFaults(QWidget *window, QWidget *owner)
+{
+    QStringList out;
+    if (!window || !owner)
+        return out;
+    const QString name = titleOf(window);
+    QString fault;
+    const QList<WId> transientFor = xWindows({u"-id"_s, QString::number(window->winId()), u"WM_TRANSIENT_FOR"_s}, &fault);
+    if (!fault.isEmpty())
+        return {name + u": "_s + fault};
+    if (transientFor.value(0) != owner->winId())
+        out << u"%1: owned by %2 on the X server, not by %3"_s.arg(name,
+                                                                   transientFor.isEmpty() ? u"nothing"_s
+                                                                                          : u"0x"_s + QString::number(transientFor.value(0), 16),
+                                                                   titleOf(owner));
+    // bottom to top, as the window manager stacks them
+    const QList<WId> stacking = xWindows({u"-root"_s, u"_NET_CLIENT_LIST_STACKING"_s}, &fault);
+    if (!fault.isEmpty())
+        return out << name + u": "_s + fault;
+    auto *main = qobject_cast<QWidget *>(g().MainForm.data());
+    QList<QWidget *> unders{owner};
+    if (main != owner)
+        unders << main;
+    for (QWidget *under : std::as_const(unders)) {
+        if (!under || under == window || !under->isVisible())
+            continue;
+        const qsizetype below = stacking.indexOf(under->winId()), above = stacking.indexOf(window->winId());
+        if (above < 0 || below < 0 || above < below)
+            out << u"%1: stacked under %2"_s.arg(name, titleOf(under));
+    }
+    return out;
+}
+
 void visitWindows(const QList<Target> &targets, const std::function<void(const Target &, QWidget *)> &visit)
 {
     QuietPlatform quiet;
@@ -1038,6 +1138,34 @@ void visitWindows(const QList<Target> &targets, const std::function<void(const T
         visit(t, w);
         closeAll();
     }
+}
+
+namespace {
+// On a desktop: a second window opened from the window (made active, as a press of one of its buttons
+// opens one), then the menu bar used; each window stays owned by and stacked over the window it was
+// opened from
+QStringList ownedOnDesktop(QWidget *w, QWidget *main)
+{
+    QStringList out;
+    QPointer<QWidget> guard(w);
+    if (const QString fault = Keystrokes::activate(w); !fault.isEmpty())
+        return {fault};
+    QPointer<QWidget> second = Windows::openWith(u"frmAbout"_s, Windows::NewNonModal,
+                                                 {{QString::fromLatin1(DialogCatcher::KeptByTest), true}});
+    if (!second || !QTest::qWaitForWindowExposed(second))
+        return {u"a second window opened from it does not show"_s};
+    MenuWindows::settleFrame(second);
+    if (const QString fault = useMenuBar(); !fault.isEmpty())
+        out << u"the menu bar: "_s + fault;
+    else if (!guard || !second)
+        out << u"closed as the menu bar was used"_s;
+    else
+        out << ownershipFaults(w, main) << ownershipFaults(second, w);
+    if (second)
+        second->close();
+    MenuWindows::settle();
+    return out;
+}
 }
 
 QStringList screenRun(const QList<Target> &targets, int *boxes)
@@ -1067,6 +1195,9 @@ QStringList screenRun(const QList<Target> &targets, int *boxes)
             const auto *f = qobject_cast<FunctionWindow *>(w);
             s.dialog = !f || !f->fitsMainWindow();
             out << DialogCatcher::notCentred({s});
+            if (Keystrokes::onXServer())
+                for (const QString &fault : ownedOnDesktop(w, main))
+                    out << t.name + u" (on the desktop: "_s + fault + u')';
         }
     });
     return out;

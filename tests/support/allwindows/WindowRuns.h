@@ -34,7 +34,9 @@ struct ButtonRun {
 // opens each target, presses each enabled button of it in turn (opening the window again when a
 // press closed it) while every message takes its default answer and every window that opens is
 // declined; a press fails when an exception escaped to the application or the window did not open
-// (a window that closes as it opens after an information or warning message is refused, not failed)
+// (a window that closes as it opens after an information or warning message is refused, not failed);
+// on a desktop, a window a press opens that is not owned by the window pressed (ownershipFaults) is
+// listed with the screen faults
 // what a run does around each press (all optional): opened, on each window as it opens, before the
 // presses (a period to query); before a press, once its messages are cleared; after it, once what it
 // started has settled ("<window> / <button>" names the press); laterEnabled: the buttons a press
@@ -109,13 +111,24 @@ QPoint calendarButton(const QDateTimeEdit *box);
 // has one; answers why it did not open
 QString openCalendar(QDateTimeEdit *box);
 
+// On a desktop (an X server with a window manager): the manager uses the main window's menu bar
+// (g().MainForm's): a click on the title of its top menu `caption` (the first one shown when empty)
+// through the X server, then Escape once its menu shows (under a modal window the click alone, which
+// the window manager still takes); answers why it could not
+QString useMenuBar(const QString &caption = QString());
+// what the X server holds against the window's ownership: WM_TRANSIENT_FOR not naming `owner`'s
+// window, or the window not stacked over it (and over the main window); empty when all is right
+QStringList ownershipFaults(QWidget *window, QWidget *owner);
+
 // opens each target over the main window (g().MainForm, shown, made active first), hands it to
 // `visit` (nullptr when it did not open) and closes every window but the main one after it
 void visitWindows(const QList<Target> &targets, const std::function<void(const Target &, QWidget *)> &visit);
 // opens each target over the main window (g().MainForm, shown) and lists what breaks the screen
 // rules (screenFaults), and every dialog not centred over the main window; then, after the window's
 // query over the demo month (queryDemoMonth), what it shows cut or out of place (layoutFaults); the
-// boxes narrower than their values (boxWidthFaults) before and after the query, counted in `boxes`
+// boxes narrower than their values (boxWidthFaults) before and after the query, counted in `boxes`.
+// On a desktop, then: the menu bar used, a second window opened from the window and the menu bar used
+// again, each window owned by and stacked over the one it was opened from (ownershipFaults)
 QStringList screenRun(const QList<Target> &targets, int *boxes = nullptr);
 
 // the window's period pickers on a month, in pairs from its first day to its last (a window's query
