@@ -121,16 +121,17 @@ QWidget *frmCard_Type_Detail::buildItemsTab()
         m_item[i]->setAccessibleName(u"项目"_s + n);
         label->setBuddy(m_item[i]);
         m_qty[i] = new QLineEdit(page);
-        m_qty[i]->setAccessibleName(u"数量"_s + n);
+        // the boxes named as their refusals name them ("项目1的数量…")
+        m_qty[i]->setAccessibleName(u"项目"_s + n + u"的数量"_s);
         numberKeys(m_qty[i], false);
         selectAllOnFocus(m_qty[i]);
         m_price[i] = new QLineEdit(page);
-        m_price[i]->setAccessibleName(u"标准单价"_s + n);
+        m_price[i]->setAccessibleName(u"项目"_s + n + u"的标准单价"_s);
         numberKeys(m_price[i], false);
         m_gift[i] = new QCheckBox(u"赠送"_s, page);
         m_gift[i]->setAccessibleName(u"赠送"_s + n);
         m_book[i] = new QLineEdit(page);
-        m_book[i]->setAccessibleName(u"帐面金额"_s + n);
+        m_book[i]->setAccessibleName(u"项目"_s + n + u"的帐面金额"_s);
         rows->addWidget(label, i, 0);
         rows->addWidget(m_item[i], i, 1);
         rows->addWidget(new QLabel(u"数量："_s, page), i, 2);

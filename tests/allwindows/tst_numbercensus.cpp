@@ -218,6 +218,47 @@ QList<QLineEdit *> numberBoxes(QWidget *window)
 
 QString g_typed;
 
+// the windows a manager reaches through presses whose numbers no menu window shows: the grid of the
+// commission rules (技师提成管理, a sheet's 明细, its 提成规则) and the item boxes of a card type that has
+// items (贵宾卡类型设置, the 明细定义 of type 03)
+QList<WindowRuns::Target> gridsBeyondTheMenu()
+{
+    return {WindowRuns::reachedThrough(u"技师提成管理"_s, {u"明细"_s, u"提成规则"_s})};
+}
+QList<WindowRuns::Target> formsBeyondTheMenu()
+{
+    return {WindowRuns::reachedThrough(u"贵宾卡类型设置"_s, {u"明细定义@03"_s})};
+}
+
+// Values these boxes once stored that a manager must be refused, whatever the columns declare: typed into
+// them (a grid's column, "<window> / <column>", or a form's box in a window, "<window>" and the box) and
+// never taken. An upgrade threshold is a clock count, a default end whole minutes, rates and an item's
+// quantity to two decimals and its price to the fen.
+struct MustRefuse {
+    QString where;
+    QString box;   // a form's box; empty for a grid's column
+    QString value;
+};
+const QList<MustRefuse> &mustRefuse()
+{
+    static const QString rules = u"技师提成管理 / 明细 / 提成规则 / 升级应达到钟数"_s;
+    static const QString items = u"贵宾卡类型设置 / 明细定义@03"_s;
+    static const QList<MustRefuse> all{{rules, {}, u"-50"_s},
+                                       {rules, {}, u"0.001"_s},
+                                       {u"设置房间其它状态 / 默认结束时间(分钟)"_s, {}, u"-50"_s},
+                                       {u"贵宾卡类型设置 / 积分倍率"_s, {}, u"0.001"_s},
+                                       {u"贵宾卡类型设置 / 赠送金额自动支付比例"_s, {}, u"0.001"_s},
+                                       {items, u"项目1的数量"_s, u"0.001"_s},
+                                       {items, u"项目1的标准单价"_s, u"0.001"_s}};
+    return all;
+}
+bool mustBeRefused(const QString &where, const QString &box, const QString &value)
+{
+    return std::any_of(mustRefuse().begin(), mustRefuse().end(), [&](const MustRefuse &m) {
+        return (m.box.isEmpty() ? m.where == where : where.startsWith(m.where)) && m.box == box && m.value == value;
+    });
+}
+
 // the value typed into the cell of the grid's first row as a keyboard types it: through the X server
 // (xdotool) on a desktop, else with Qt key events; answers why it could not type
 QString typeCell(DataGrid *grid, int column, const QString &caption, const QString &value)
@@ -282,9 +323,9 @@ private slots:
         auto db = WindowRuns::demoMonth();
         QVERIFY2(db, "the demo month could not be made");
         setUpTimeBands();
-        QStringList faults, unreached;
+        QStringList faults, unreached, mustTyped;
         int columns = 0, typed = 0;
-        WindowRuns::visitWindows(WindowRuns::menuTargets(), [&](const WindowRuns::Target &t, QWidget *w) {
+        WindowRuns::visitWindows(WindowRuns::menuTargets() + gridsBeyondTheMenu(), [&](const WindowRuns::Target &t, QWidget *w) {
             if (!w) {
                 unreached << t.name + u": did not open"_s;
                 return;
@@ -330,7 +371,11 @@ private slots:
                         continue;
                     }
                     ++columns;
-                    for (const QString &value : valuesFor(type, domain)) {
+                    QStringList values = valuesFor(type, domain);
+                    for (const MustRefuse &m : mustRefuse())
+                        if (m.where == where && m.box.isEmpty() && !values.contains(m.value))
+                            values << m.value;
+                    for (const QString &value : std::as_const(values)) {
                         if (!grid || !w->isVisible())
                             break;
                         bool known = false;
@@ -346,6 +391,11 @@ private slots:
                         Messages::clear();
                         const QVariant after = storedAt(grid, 0, col.field, &known);
                         const QString label = where + u" = "_s + value + u": "_s;
+                        if (mustBeRefused(where, {}, value)) {
+                            mustTyped << where + u" = "_s + value;
+                            if (shown.isEmpty())
+                                faults << label + u"taken, though a manager must be refused it"_s;
+                        }
                         if (!shown.isEmpty()) {
                             for (const Messages::Shown &m : shown) {
                                 if (m.icon == Messages::Question)
@@ -377,12 +427,15 @@ private slots:
             }
         });
         qInfo("%d number columns, %d values typed", columns, typed);
-        QVERIFY(columns > 20);
+        for (const MustRefuse &m : mustRefuse())
+            if (m.box.isEmpty() && !mustTyped.contains(m.where + u" = "_s + m.value))
+                unreached << m.where + u" = "_s + m.value + u": not typed"_s;
         for (const QString &f : std::as_const(faults))
             qWarning("%s", qPrintable(f));
         unreached.removeDuplicates();
         for (const QString &u : std::as_const(unreached))
             qWarning("not reached: %s", qPrintable(u));
+        QVERIFY(columns > 20);
         const QStringList stored = storedBeyondColumns();
         QVERIFY2(stored.isEmpty(), qPrintable(stored.join(u'\n')));
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
@@ -424,7 +477,7 @@ private slots:
             }
         };
         // the numbers each save writes into number columns, to tie the boxes to what was stored
-        QStringList notAsShown, untied;
+        QStringList notAsShown, untied, mustTyped;
         int tied = 0;
         int ordinarySaves = 0;
         QList<QVariant> written;
@@ -505,6 +558,11 @@ private slots:
                     const QPointer<QLineEdit> &le = typedBoxes.at(k);
                     const QString box = showing.at(k).first;
                     const QString text = (le ? le->text() : showing.at(k).second).trimmed();
+                    const bool mustRefuseIt = mustBeRefused(where, box, showing.at(k).second.trimmed());
+                    if (mustRefuseIt)
+                        mustTyped << box;
+                    if (mustRefuseIt && std::any_of(written.begin(), written.end(), [&](const QVariant &v) { return sameNumber(v, text); }))
+                        notAsShown << where + u" / "_s + box + u": saved "_s + text + u", though a manager must be refused it"_s;
                     bool number = false;
                     const double shown = text.toDouble(&number);
                     if (!number || !std::isfinite(shown) || writtenTexts.contains(text)
@@ -543,7 +601,28 @@ private slots:
                 collect(where);
             }
         };
+        // the windows reached through presses: their number boxes typed into and saved as they open
+        QList<WindowRuns::Target> targets = WindowRuns::menuTargets();
+        QHash<QWidget *, QString> beyond;
+        QStringList unreached;
+        for (const WindowRuns::Target &t : formsBeyondTheMenu()) {
+            unreached << t.name;
+            targets << WindowRuns::Target{t.name, [t, &beyond] {
+                                              QWidget *w = t.open();
+                                              if (w)
+                                                  beyond.insert(w, t.name);
+                                              return w;
+                                          }};
+        }
         WindowRuns::PressHooks hooks;
+        hooks.opened = [&](QWidget *w) {
+            const QString name = beyond.take(w);
+            if (name.isEmpty())
+                return;
+            if (!numberBoxes(w).isEmpty())
+                unreached.removeAll(name);
+            save(w, name);
+        };
         hooks.before = [&](QWidget *w) { typeAll(w); };
         // a form a press opens: its number boxes typed into and taken with its save buttons
         hooks.caught = [&](QWidget *w, const QString &pressing) {
@@ -555,9 +634,13 @@ private slots:
             if (w)
                 save(w, pressing);
         };
-        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(WindowRuns::menuTargets(), hooks);
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
         Database::setStatementWatch({});
         qInfo("%d presses, %d number boxes typed into, %d saved as shown", run.pressed, boxes, tied);
+        for (const MustRefuse &m : mustRefuse())
+            if (!m.box.isEmpty() && m.value == typed && !mustTyped.contains(m.box))
+                unreached << m.where + u" / "_s + m.box + u" = "_s + m.value + u": not typed and saved"_s;
+        QVERIFY2(unreached.isEmpty(), qPrintable(u"\nshowing no number to type into:\n"_s + unreached.join(u'\n')));
         untied.removeDuplicates();
         QVERIFY2(untied.isEmpty(), qPrintable(u"\nnot tied to a column:\n"_s + untied.join(u'\n')));
         notAsShown.removeDuplicates();

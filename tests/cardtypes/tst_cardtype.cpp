@@ -30,6 +30,8 @@ private Q_SLOTS:
     void typeInUseIsGuarded();
     void failingInUseQueryRefuses();
     void spaceAndFills();
+    void ratesToTwoDecimals_data();
+    void ratesToTwoDecimals();
     void renameCarriesTheTypesRows();
     void deletion();
     void limitPanel();
@@ -139,6 +141,40 @@ void TstCardType::spaceAndFills()
     QCOMPARE(Messages::lastText(), u"售价不能为负数，请重输！"_s);
     leaveRow(w, 0);
     QVERIFY(one("select Sell_Price from CardTypes where CardType='02'") != u"-50"_s);
+}
+
+// the points multiple and the share of a gift balance paid by itself, rates to two decimals
+void TstCardType::ratesToTwoDecimals_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");   // empty: stored as typed
+    QTest::newRow("points multiple") << u"积分倍率"_s << u"JiFen_Multiple"_s << u"1.5"_s << QString();
+    QTest::newRow("points multiple finer") << u"积分倍率"_s << u"JiFen_Multiple"_s << u"0.001"_s
+                                           << u"积分倍率最多只能有2位小数，请重输！"_s;
+    QTest::newRow("gift pay rate") << u"赠送金额自动支付比例"_s << u"GiftMoneyPayRate"_s << u"0.25"_s << QString();
+    QTest::newRow("gift pay rate finer") << u"赠送金额自动支付比例"_s << u"GiftMoneyPayRate"_s << u"0.001"_s
+                                         << u"赠送金额自动支付比例最多只能有2位小数，请重输！"_s;
+}
+
+void TstCardType::ratesToTwoDecimals()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    auto *w = openRegister();
+    const QString before = one(u"select %1 from CardTypes where CardType='02'"_s.arg(field));
+    QVERIFY(typeInto(w->grid(), 1, column, typed));
+    leaveRow(w, 0);
+    const QString stored = one(u"select %1 from CardTypes where CardType='02'"_s.arg(field));
+    if (refusal.isEmpty()) {
+        QCOMPARE(stored, typed);
+    } else {
+        QCOMPARE(Messages::lastText(), refusal);
+        QCOMPARE(stored, before);
+    }
 }
 
 void TstCardType::renameCarriesTheTypesRows()

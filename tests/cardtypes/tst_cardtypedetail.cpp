@@ -108,20 +108,23 @@ void TstCardTypeDetail::itemChecks_data()
     QTest::newRow("book amount text") << QList<ItemRow>{{"001", false, "1", "5", "abc"}} << "项目1的帐面金额应为数字！"
                                       << "帐面金额1";
     QTest::newRow("(无) rows take no part") << QList<ItemRow>{none, {"", false, "x", "y", "z"}} << "" << "";
-    // each number as its column keeps it: none is stored as another
-    QTest::newRow("quantity finer than kept") << QList<ItemRow>{{"001", false, "0.00001", "100", ""}}
-                                              << "项目1的数量最多只能有4位小数，请重输！" << "数量1";
+    // each number as its column keeps it and as far as a manager counts it: a quantity to two decimals,
+    // the amounts to the fen; none is stored as another
+    QTest::newRow("quantity 0.001") << QList<ItemRow>{{"001", false, "0.001", "100", ""}}
+                                    << "项目1的数量最多只能有2位小数，请重输！" << "数量1";
     QTest::newRow("quantity 1.23456") << QList<ItemRow>{none, {"001", false, "1.23456", "100", ""}}
-                                      << "项目2的数量最多只能有4位小数，请重输！" << "数量2";
-    QTest::newRow("price finer than kept") << QList<ItemRow>{{"001", false, "1", "0.00001", ""}}
-                                           << "项目1的标准单价最多只能有4位小数，请重输！" << "标准单价1";
+                                      << "项目2的数量最多只能有2位小数，请重输！" << "数量2";
+    QTest::newRow("price 0.001") << QList<ItemRow>{{"001", false, "1", "0.001", ""}}
+                                 << "项目1的标准单价最多只能有2位小数，请重输！" << "标准单价1";
     QTest::newRow("price 55.123456") << QList<ItemRow>{{"001", false, "1", "55.123456", ""}}
-                                     << "项目1的标准单价最多只能有4位小数，请重输！" << "标准单价1";
+                                     << "项目1的标准单价最多只能有2位小数，请重输！" << "标准单价1";
+    QTest::newRow("book amount 0.001") << QList<ItemRow>{{"001", false, "1", "5", "0.001"}}
+                                       << "项目1的帐面金额最多只能有2位小数，请重输！" << "帐面金额1";
     QTest::newRow("price past money") << QList<ItemRow>{{"001", false, "1", "922337203685478", ""}}
                                       << "项目1的标准单价的数值过大，请重输！" << "标准单价1";
     QTest::newRow("book amount below zero") << QList<ItemRow>{{"001", false, "1", "5", "-5"}}
                                             << "项目1的帐面金额不能为负数，请重输！" << "帐面金额1";
-    QTest::newRow("book amount 0 and 4 decimals") << QList<ItemRow>{{"001", false, "1.2345", "5.0001", "0"}} << "" << "";
+    QTest::newRow("book amount 0 and 2 decimals") << QList<ItemRow>{{"001", false, "1.25", "5.01", "0"}} << "" << "";
 }
 
 void TstCardTypeDetail::itemChecks()
@@ -253,14 +256,22 @@ void TstCardTypeDetail::numbersRefusedBeforeAsked()
     DBConn().exec("insert into Cards (CardNo, CardType) values ('A1','01')");
     auto *w = openFor(u"01"_s);
     choose(w->itemBox(0), 1);
-    type(w->quantityBox(0), u"0.00001"_s);
+    type(w->quantityBox(0), u"0.001"_s);
     type(w->priceBox(0), u"10"_s);
     Messages::script({Messages::AnsYes, Messages::AnsYes});
     QTest::mouseClick(w->saveItemsButton(), Qt::LeftButton);
     QCOMPARE(Messages::shown().size(), 1);
-    QCOMPARE(Messages::lastText(), u"项目1的数量最多只能有4位小数，请重输！"_s);
+    QCOMPARE(Messages::lastText(), u"项目1的数量最多只能有2位小数，请重输！"_s);
     QCOMPARE(QApplication::focusWidget(), w->quantityBox(0));
     type(w->quantityBox(0), u"1"_s);
+    type(w->priceBox(0), u"0.001"_s);
+    Messages::clear();
+    Messages::script({Messages::AnsYes, Messages::AnsYes});
+    QTest::mouseClick(w->saveItemsButton(), Qt::LeftButton);
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::lastText(), u"项目1的标准单价最多只能有2位小数，请重输！"_s);
+    QCOMPARE(QApplication::focusWidget(), w->priceBox(0));
+    type(w->priceBox(0), u"10"_s);
     w->bookBox(0)->setText(u"-5"_s);
     Messages::clear();
     Messages::script({Messages::AnsYes, Messages::AnsYes});

@@ -41,6 +41,8 @@ private Q_SLOTS:
         WindowTest::cleanup();
     }
     void upgradeTargets();
+    void upgradeThreshold_data();
+    void upgradeThreshold();
     void deleteGuardAndCascade();
     void seedItemRates();
     void optionSetting();
@@ -139,6 +141,35 @@ void TstRules::upgradeTargets()
     QCOMPARE(Rules::checkTarget(9, 1, cyclic), Rules::TargetCheck::Accept);
     QCOMPARE(Rules::checkTarget(3, 1, cyclic), Rules::TargetCheck::Cycle);
     QCOMPARE(Rules::checkTarget(9, 7, cyclic), Rules::TargetCheck::RefuseSilently);
+}
+
+// the clocks a technician reaches before the higher rule pays: a clock count, none below zero or finer
+// than two decimals (every technician of the rule would pass it)
+void TstRules::upgradeThreshold_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");   // empty: stored as typed
+    QTest::newRow("12.5") << u"12.5"_s << QString();
+    QTest::newRow("-50") << u"-50"_s << u"升级应达到钟数不能为负数，请重输！"_s;
+    QTest::newRow("0.001") << u"0.001"_s << u"升级应达到钟数最多只能有2位小数，请重输！"_s;
+}
+
+void TstRules::upgradeThreshold()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    const int a = rule(u"A"_s);
+    const int b = rule(u"B"_s, a, 100);
+    open();
+    GridDriver::typeInto(w->grid(), rowOf(u"规则名称"_s, u"B"_s), u"升级应达到钟数"_s, typed);
+    w->grid()->writeRow();
+    if (refusal.isEmpty()) {
+        QVERIFY(Messages::shown().isEmpty());
+        QCOMPARE(field(b, u"AutoUp_Num"_s).toString(), typed);
+    } else {
+        QCOMPARE(Messages::lastText(), refusal);
+        QCOMPARE(field(b, u"AutoUp_Num"_s).toDouble(), 100.0);
+    }
 }
 
 void TstRules::deleteGuardAndCascade()

@@ -186,6 +186,19 @@ void TstNumberRule::schemaDomains_data()
     QTest::newRow("staff fine finer") << u"S_Emp_Penalty.Penalty_Money"_s << u"0.001"_s << fen;
     QTest::newRow("surcharge range negative") << u"Prices_ServiceSet.MoneyRule_MinMoney"_s << u"-50"_s << negative;
     QTest::newRow("reduction base finer") << u"Prices_FreePackSet.Rule_MultipleMoney"_s << u"0.001"_s << fen;
+    // an upgrade threshold is a clock count, a status's default end whole minutes, a card type's rates and
+    // its items' quantities to two decimals, their prices to the fen
+    QTest::newRow("upgrade clocks negative") << u"EmpGongZi_PriceTC.AutoUp_Num"_s << u"-50"_s << negative;
+    QTest::newRow("upgrade clocks finer") << u"EmpGongZi_PriceTC.AutoUp_Num"_s << u"0.001"_s << fen;
+    QTest::newRow("upgrade clocks") << u"EmpGongZi_PriceTC.AutoUp_Num"_s << u"12.5"_s << u"12.5"_s;
+    QTest::newRow("status minutes negative") << u"House_OtherStatus_Type.DefaultTime"_s << u"-50"_s << negative;
+    QTest::newRow("status minutes fraction") << u"House_OtherStatus_Type.DefaultTime"_s << u"0.5"_s << whole;
+    QTest::newRow("points multiple finer") << u"CardTypes.JiFen_Multiple"_s << u"0.001"_s << fen;
+    QTest::newRow("gift pay rate finer") << u"CardTypes.GiftMoneyPayRate"_s << u"0.001"_s << fen;
+    QTest::newRow("card item quantity finer") << u"CardTypes_Item_Prices.ItemNum"_s << u"0.001"_s << fen;
+    QTest::newRow("card item price finer") << u"CardTypes_Item_Prices.ItemMoney"_s << u"0.001"_s << fen;
+    QTest::newRow("card item book amount finer") << u"CardTypes_Item_Prices.AccountMoney"_s << u"0.001"_s << fen;
+    QTest::newRow("card item price") << u"CardTypes_Item_Prices.ItemMoney"_s << u"88.8"_s << u"88.8"_s;
 }
 
 void TstNumberRule::schemaDomains()

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void statusButtonsOnNewRowDoNothing();
     void statusColour();
     void statusMinutesEmptiedStoresNull();
+    void statusMinutes_data();
+    void statusMinutes();
     void placesCounterAndStamp();
 
 private:
@@ -283,6 +285,36 @@ void TstRoomSettings::statusMinutesEmptiedStoresNull()
     QCOMPARE(TestDb::rows("select DefaultTime, UserCode from House_OtherStatus_Type where ID=1"), QStringList{"null op1"});
     QVERIFY(!DBConn().scalar("select ModiTime from House_OtherStatus_Type where ID=1").isNull());
     QCOMPARE(grid->textAt(0, "默认结束时间(分钟)"), QString());
+}
+
+// a status's default end is whole minutes, none below zero; a refused one leaves the row as it was
+void TstRoomSettings::statusMinutes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");   // empty: stored as typed
+    QTest::newRow("30") << "30" << "";
+    QTest::newRow("0") << "0" << "";
+    QTest::newRow("-50") << "-50" << "默认结束时间(分钟)不能为负数，请重输！";
+    QTest::newRow("2.5") << "2.5" << "默认结束时间(分钟)应为整数，请重输！";
+}
+
+void TstRoomSettings::statusMinutes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    auto *w = open<frmSet_HouseOtherStatus>("frmSet_HouseOtherStatus");
+    DataGrid *grid = w->grid();
+    const QStringList before = TestDb::rows("select DefaultTime from House_OtherStatus_Type where ID=1");
+    QVERIFY(typeInto(grid, 0, "默认结束时间(分钟)", typed));
+    grid->writeRow();
+    const QStringList stored = TestDb::rows("select DefaultTime from House_OtherStatus_Type where ID=1");
+    if (refusal.isEmpty()) {
+        QVERIFY(Messages::shown().isEmpty());
+        QCOMPARE(stored, QStringList{typed});
+    } else {
+        QCOMPARE(Messages::lastText(), refusal);
+        QCOMPARE(stored, before);
+    }
 }
 
 void TstRoomSettings::placesCounterAndStamp()

@@ -172,10 +172,12 @@ bool DialogCatcher::eventFilter(QObject *o, QEvent *e)
     // the window places itself as it shows: read it and answer it once the show is through
     QPointer<QWidget> guard(w);
     QTimer::singleShot(0, this, [this, guard] {
-        if (!guard || !guard->isVisible())
+        // (kept by the test once it had shown: a window a run opens itself)
+        const auto answered = [&] { return !guard || !guard->isVisible() || guard->property(KeptByTest).toBool(); };
+        if (answered())
             return;
         MenuWindows::settleFrame(guard);
-        if (!guard || !guard->isVisible())
+        if (answered())
             return;
         Seen s;
         s.name = (guard->objectName().isEmpty() ? QString::fromLatin1(guard->metaObject()->className())

@@ -59,7 +59,8 @@ void settleFrame(QWidget *w);
 // cancelled through their hook; message boxes are scripted by the test (Messages).
 class DialogCatcher : public QObject {
 public:
-    // a window with this property set true is left to the test that shows it
+    // a window with this property set true is left to the test that shows it (also when set just
+    // after it showed)
     static constexpr const char *KeptByTest = "keptByTest";
     struct Seen {
         QString name;        // object name or class name, and title

@@ -14,6 +14,7 @@
 #include "core/ui/Placement.h"
 #include "core/ui/UpDownBox.h"
 #include "core/ui/Windows.h"
+#include "support/GridDriver.h"
 #include "support/Keystrokes.h"
 #include "support/TestDb.h"
 
@@ -65,6 +66,72 @@ QList<Target> menuTargets()
     for (const MenuWindows::Item &item : MenuWindows::all())
         out.append(Target{item.caption, [item] { return MenuWindows::open(item); }});
     return out;
+}
+
+namespace {
+// the press on the window, as reachedThrough names it; false when the window shows no such button
+bool pressIn(QWidget *w, const QString &press)
+{
+    const auto plain = [](QString c) { return c.remove(u' '); };
+    if (const qsizetype at = press.indexOf(u'@'); at >= 0) {
+        const QString column = press.left(at), text = press.mid(at + 1);
+        for (DataGrid *grid : w->findChildren<DataGrid *>()) {
+            if (!grid->isVisible() || grid->columnIndex(column) < 0)
+                continue;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                for (int c = 0; c < grid->columnCount(); ++c)
+                    if (grid->view()->model()->index(r, c).data().toString() == text) {
+                        GridDriver::clickCellButton(grid, r, column);
+                        return true;
+                    }
+        }
+        return false;
+    }
+    for (QAbstractButton *b : MenuWindows::buttons(w, true))
+        if (plain(MenuWindows::captionOf(b)) == plain(press)) {
+            b->click();
+            return true;
+        }
+    return false;
+}
+}
+
+Target reachedThrough(const QString &menuItem, const QStringList &presses)
+{
+    return Target{(QStringList{menuItem} + presses).join(u" / "_s), [menuItem, presses]() -> QWidget * {
+        const QList<MenuWindows::Item> items = MenuWindows::all();
+        const auto item = std::find_if(items.begin(), items.end(), [&](const MenuWindows::Item &i) {
+            return i.caption == menuItem;
+        });
+        QPointer<QWidget> w = item == items.end() ? nullptr : MenuWindows::open(*item);
+        for (const QString &press : presses) {
+            if (!w)
+                return nullptr;
+            MenuWindows::settle();
+            QPointer<QWidget> opened;
+            bool reopening = false;
+            Windows::setInterceptor([&](const QString &className, Windows::Mode mode) {
+                if (reopening)
+                    return false;
+                reopening = true;
+                opened = Windows::open(className,
+                                       mode == Windows::Modal         ? Windows::NonModal
+                                       : mode == Windows::NewInstance ? Windows::NewNonModal
+                                                                      : mode,
+                                       w);
+                reopening = false;
+                if (opened)
+                    opened->setProperty(DialogCatcher::KeptByTest, true);
+                return true;
+            });
+            const bool pressed = pressIn(w, press);
+            Windows::setInterceptor({});
+            if (!pressed)
+                return nullptr;
+            w = opened;
+        }
+        return w.data();
+    }};
 }
 
 namespace {

@@ -21,6 +21,13 @@ struct Target {
 };
 // every window the menu reaches
 QList<Target> menuTargets();
+// A window a manager reaches from a menu item through presses: the item's window opened, then each
+// press on the window the one before opened, a window a press opens modally opened non-modally
+// instead (so that the run drives it; the windows on the way stay open). A press is a button's
+// caption (read without its blanks), or a grid's cell button as "<column>@<text>": the column's
+// button on the first row that shows the text in a cell. The target opens nothing (nullptr) where a
+// press is not found or opens no window.
+Target reachedThrough(const QString &menuItem, const QStringList &presses);
 // closes every open window but the main window, and lets what that queues run
 void closeAll();
 
