@@ -231,23 +231,26 @@ void sameEmpRule(const Params &p, double times, ProgressScope &progress, QList<S
 
 }
 
-std::optional<QString> check(const Params &p)
+Check check(const Params &p)
 {
     if (!p.rule[0] && !p.rule[1] && !p.rule[2] && !p.rule[3])
-        return NothingTicked;
-    for (const QString *t : {&p.sameCardTimes, &p.samePayerTimes, &p.sameEmpTimes})
-        if (TextUtil::leadingNumber(*t) < 2)
-            return CountTooSmall;
+        return Refusal{NothingTicked, QString()};
+    const QString *counts[3] = {&p.sameCardTimes, &p.samePayerTimes, &p.sameEmpTimes};
+    for (int i = 0; i < 3; ++i)
+        if (TextUtil::leadingNumber(*counts[i]) < 2)
+            return Refusal{CountRules[i] + CountTooSmall, CountRules[i] + u"次数"_s};
     if (TextUtil::leadingNumber(p.hours) <= 0)
-        return HoursNotPositive;
+        return Refusal{HoursNotPositive, HoursBox};
     return std::nullopt;
 }
 
 Outcome run(const Params &p, ProgressReport *progress, const std::function<void()> &beforeRule)
 {
     Outcome out;
-    if ((out.refusal = check(p)))
+    if (const Check refused = check(p)) {
+        out.refusal = refused->message;
         return out;
+    }
     Database &db = DBConn();
     const QString stamp = GetServerTime();
     Recordset cards = db.query(u"SELECT Cards.*, CardTypes.CardName FROM Cards INNER JOIN CardTypes"

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "core/data/Refusal.h"
+
 #include <functional>
 #include <optional>
 
@@ -12,6 +14,7 @@ class ProgressReport;
 namespace ErrorUseRules {
 
 inline const QString NothingTicked = QStringLiteral("请选择要统计的项目");
+// after the name of the count's rule ("同一张卡次数必须要大于或等于2")
 inline const QString CountTooSmall = QStringLiteral("次数必须要大于或等于2");
 inline const QString HoursNotPositive = QStringLiteral("同一张卡的小时数必须要大于0");
 inline const QString NoCards = QStringLiteral("当前没有卡信息");
@@ -23,8 +26,12 @@ struct Params {
     QString start, end;                  // "yyyy-mm-dd hh:mm:ss"
 };
 
-// the first check the inputs fail, as its message
-std::optional<QString> check(const Params &p);
+// the rules 2 to 4 as the window names them; the box of each one's count N2, N3, N4 is its name and "次数"
+inline const QString CountRules[3] = {QStringLiteral("同一张卡"), QStringLiteral("同一收银"), QStringLiteral("同一技师")};
+inline const QString HoursBox = QStringLiteral("小时数");
+
+// the first check the inputs fail: its message, naming the box it refuses, and that box
+Check check(const Params &p);
 
 struct Outcome {
     std::optional<QString> refusal;      // a check's message or NoCards: nothing changed

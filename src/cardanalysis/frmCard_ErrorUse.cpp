@@ -55,11 +55,11 @@ frmCard_ErrorUse::frmCard_ErrorUse(QWidget *parent) : CardAnalysisWindow(ErrorUs
         selectAllOnFocus(b);
         return b;
     };
-    m_hours = box(u"小时数"_s, u"12"_s);
-    m_times[0] = box(u"同一张卡次数"_s, u"2"_s);
-    m_times[1] = box(u"同一收银次数"_s, u"3"_s);
-    m_times[2] = box(u"同一技师次数"_s, u"3"_s);
-    const QString ticks[4] = {u"统计余额与变更记录异常的贵宾卡"_s, u"同一张卡"_s, u"同一收银"_s, u"同一技师"_s};
+    m_hours = box(ErrorUseRules::HoursBox, u"12"_s);
+    for (int i = 0; i < 3; ++i)
+        m_times[i] = box(ErrorUseRules::CountRules[i] + u"次数"_s, i == 0 ? u"2"_s : u"3"_s);
+    const QString ticks[4] = {u"统计余额与变更记录异常的贵宾卡"_s, ErrorUseRules::CountRules[0], ErrorUseRules::CountRules[1],
+                              ErrorUseRules::CountRules[2]};
     for (int i = 0; i < 4; ++i) {
         m_rule[i] = new QCheckBox(ticks[i], m_panel);
         m_rule[i]->setAccessibleName(ticks[i]);
@@ -151,8 +151,8 @@ void frmCard_ErrorUse::runRules()
     p.sameCardTimes = m_times[0]->text();
     p.samePayerTimes = m_times[1]->text();
     p.sameEmpTimes = m_times[2]->text();
-    if (const auto refusal = ErrorUseRules::check(p)) {
-        info(*refusal);
+    if (const Check refusal = ErrorUseRules::check(p)) {
+        refuse(*refusal);
         return;
     }
     picker(0)->setFocus();

@@ -27,7 +27,12 @@ const QString kServiceRule = u"规则"_s;
 bool checkServiceRate(FunctionWindow *window, DataGrid *grid, GridCellUpdate &e)
 {
     const QVariant rate = grid->value(kRate);
-    if (SurchargeRules::numberOf(rate) < 0) {
+    // a rate typed as zero (or emptied, which stores zero) is refused in the same words as one below
+    // it: the column takes no zero
+    const QString typed = rate.toString().trimmed();
+    const bool zeroTyped = e.caption == kRate && (typed.isEmpty() || TextUtil::isNumeric(typed))
+                           && SurchargeRules::numberOf(rate) == 0;
+    if (SurchargeRules::numberOf(rate) < 0 || zeroTyped) {
         window->info(u"计算比率必须大于零！"_s);
         e.cancel = true;
         return false;

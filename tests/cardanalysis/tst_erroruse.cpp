@@ -85,27 +85,41 @@ void TstErrorUse::checks_data()
 {
     QTest::addColumn<QString>("ticks");
     QTest::addColumn<QString>("hours");
-    QTest::addColumn<QString>("n4");
+    QTest::addColumn<QString>("counts");    // N2, N3 and N4
     QTest::addColumn<QString>("message");
-    QTest::newRow("nothing ticked") << u"0000"_s << u"x"_s << u"1"_s << ErrorUseRules::NothingTicked;
-    QTest::newRow("unticked count") << u"1000"_s << u"12"_s << u"1"_s << ErrorUseRules::CountTooSmall;
-    QTest::newRow("word count") << u"1000"_s << u"12"_s << u"abc"_s << ErrorUseRules::CountTooSmall;
-    QTest::newRow("hours 0") << u"1000"_s << u"0"_s << u"3"_s << ErrorUseRules::HoursNotPositive;
-    QTest::newRow("fine") << u"1000"_s << u"0.5"_s << u"2"_s << QString();
+    QTest::addColumn<QString>("box");       // where the cursor goes
+    QTest::newRow("nothing ticked") << u"0000"_s << u"x"_s << u"2,3,1"_s << ErrorUseRules::NothingTicked << QString();
+    // each count's refusal names its box
+    QTest::newRow("unticked count") << u"1000"_s << u"12"_s << u"2,3,1"_s << u"同一技师次数必须要大于或等于2"_s
+                                    << u"同一技师次数"_s;
+    QTest::newRow("word count") << u"1000"_s << u"12"_s << u"2,3,abc"_s << u"同一技师次数必须要大于或等于2"_s
+                                << u"同一技师次数"_s;
+    QTest::newRow("same card") << u"1100"_s << u"12"_s << u"1,3,3"_s << u"同一张卡次数必须要大于或等于2"_s
+                               << u"同一张卡次数"_s;
+    QTest::newRow("same cashier") << u"1010"_s << u"12"_s << u"2,0,3"_s << u"同一收银次数必须要大于或等于2"_s
+                                  << u"同一收银次数"_s;
+    QTest::newRow("hours 0") << u"1000"_s << u"0"_s << u"2,3,3"_s << ErrorUseRules::HoursNotPositive << u"小时数"_s;
+    QTest::newRow("fine") << u"1000"_s << u"0.5"_s << u"2,3,2"_s << QString() << QString();
 }
 
 void TstErrorUse::checks()
 {
     QFETCH(QString, ticks);
     QFETCH(QString, hours);
-    QFETCH(QString, n4);
+    QFETCH(QString, counts);
     QFETCH(QString, message);
+    QFETCH(QString, box);
     ErrorUseRules::Params p;
     for (int i = 0; i < 4; ++i)
         p.rule[i] = ticks.at(i) == u'1';
     p.hours = hours;
-    p.sameEmpTimes = n4;
-    QCOMPARE(ErrorUseRules::check(p).value_or(QString()), message);
+    const QStringList n = counts.split(u',');
+    p.sameCardTimes = n.at(0);
+    p.samePayerTimes = n.at(1);
+    p.sameEmpTimes = n.at(2);
+    const Check refused = ErrorUseRules::check(p);
+    QCOMPARE(refused.value_or(Refusal()).message, message);
+    QCOMPARE(refused.value_or(Refusal()).focus, box);
 }
 
 void TstErrorUse::balanceRule()

@@ -65,9 +65,11 @@ void TstServiceCharges::rate_data()
     QTest::newRow("20") << "20" << "";
     QTest::newRow("-0.01") << "-0.01" << "计算比率必须大于零！";
     QTest::newRow("-5") << "-5" << "计算比率必须大于零！";
-    // a rule of no charge, and a rate finer than the percent or the fen it counts in
-    QTest::newRow("0") << "0" << "计算比率必须大于零，请重输！";
-    QTest::newRow("emptied") << "" << "计算比率必须大于零，请重输！";
+    // a rule of no charge, in the same words, and a rate finer than the percent or the fen it counts in
+    QTest::newRow("0") << "0" << "计算比率必须大于零！";
+    QTest::newRow("0.00") << "0.00" << "计算比率必须大于零！";
+    QTest::newRow("emptied") << "" << "计算比率必须大于零！";
+    QTest::newRow("no number") << "abc" << "计算比率应为数字，请重输！";
     QTest::newRow("0.001") << "0.001" << "计算比率最多只能有2位小数，请重输！";
 }
 
