@@ -210,8 +210,8 @@ private slots:
 
     // every date-time and number box of every window, and of the windows their buttons open, keeps
     // what is typed into it as a keyboard types it, wherever the keys or a click put the caret; what
-    // the presses open shows whole and leaves the main window's menu bar in view (last: the presses
-    // change the month's rows)
+    // the presses open shows whole, leaves the main window's menu bar in view and, on a desktop, is
+    // owned by the window pressed (last: the presses change the month's rows)
     void pressedWindowsTypedAndWhole()
     {
         if (screenSize() != QSize(1024, 768))
@@ -219,6 +219,7 @@ private slots:
         QStringList faults;
         int typed = 0;
         WindowRuns::PressHooks hooks;
+        hooks.ownedByPressed = true;
         hooks.opened = [&](QWidget *w) { faults << WindowRuns::typingFaults(w, &typed); };
         hooks.caught = [&](QWidget *w, const QString &pressing) {
             for (const QString &f : WindowRuns::layoutFaults(w) + WindowRuns::typingFaults(w, &typed))

@@ -256,28 +256,22 @@ void TstCardTypeDetail::numbersRefusedBeforeAsked()
     DBConn().exec("insert into Cards (CardNo, CardType) values ('A1','01')");
     auto *w = openFor(u"01"_s);
     choose(w->itemBox(0), 1);
-    type(w->quantityBox(0), u"0.001"_s);
     type(w->priceBox(0), u"10"_s);
-    Messages::script({Messages::AnsYes, Messages::AnsYes});
-    QTest::mouseClick(w->saveItemsButton(), Qt::LeftButton);
-    QCOMPARE(Messages::shown().size(), 1);
-    QCOMPARE(Messages::lastText(), u"项目1的数量最多只能有2位小数，请重输！"_s);
-    QCOMPARE(QApplication::focusWidget(), w->quantityBox(0));
+    // the box typed into, then the save: one refusal, before the save's questions, the cursor in the box
+    const auto refused = [&](QLineEdit *box, const QString &typed, const QString &message) {
+        type(box, typed);
+        Messages::clear();
+        Messages::script({Messages::AnsYes, Messages::AnsYes});
+        QTest::mouseClick(w->saveItemsButton(), Qt::LeftButton);
+        QCOMPARE(Messages::shown().size(), 1);
+        QCOMPARE(Messages::lastText(), message);
+        QCOMPARE(QApplication::focusWidget(), box);
+    };
+    refused(w->quantityBox(0), u"0.001"_s, u"项目1的数量最多只能有2位小数，请重输！"_s);
     type(w->quantityBox(0), u"1"_s);
-    type(w->priceBox(0), u"0.001"_s);
-    Messages::clear();
-    Messages::script({Messages::AnsYes, Messages::AnsYes});
-    QTest::mouseClick(w->saveItemsButton(), Qt::LeftButton);
-    QCOMPARE(Messages::shown().size(), 1);
-    QCOMPARE(Messages::lastText(), u"项目1的标准单价最多只能有2位小数，请重输！"_s);
-    QCOMPARE(QApplication::focusWidget(), w->priceBox(0));
+    refused(w->priceBox(0), u"0.001"_s, u"项目1的标准单价最多只能有2位小数，请重输！"_s);
     type(w->priceBox(0), u"10"_s);
-    w->bookBox(0)->setText(u"-5"_s);
-    Messages::clear();
-    Messages::script({Messages::AnsYes, Messages::AnsYes});
-    QTest::mouseClick(w->saveItemsButton(), Qt::LeftButton);
-    QCOMPARE(Messages::shown().size(), 1);
-    QCOMPARE(Messages::lastText(), u"项目1的帐面金额不能为负数，请重输！"_s);
+    refused(w->bookBox(0), u"-5"_s, u"项目1的帐面金额不能为负数，请重输！"_s);
     QCOMPARE(rows("select count(*) from CardTypes_Item_Prices"), QStringList{u"0"_s});
 }
 

@@ -174,12 +174,12 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
     QuietPlatform quiet;
     DialogCatcher catcher;
     QString pressing;
-    const bool desktop = Keystrokes::onXServer();
+    const bool owned = hooks.ownedByPressed && Keystrokes::onXServer();
     catcher.onCaught([&](QWidget *d) {
         for (const QString &f : screenFaults(d))
             run.screenFaults << pressing + u": "_s + f;
         // owned by the window pressed (where that is still shown), on the X server
-        if (QWidget *pressed = catcher.owner(); desktop && pressed && pressed->isVisible())
+        if (QWidget *pressed = catcher.owner(); owned && pressed && pressed->isVisible())
             for (const QString &f : ownershipFaults(d, pressed))
                 run.screenFaults << pressing + u": "_s + f;
         if (hooks.caught)
@@ -833,11 +833,12 @@ QString typeInto(QAbstractSpinBox *box, const Lead &lead, const QString &keys)
             return fault;
         if (x)
             return Keystrokes::typeOnX(box, {}, 0, keys);
-        // each key to what has the focus: the calendar, then what it hands the keys to
+        // each key to what has the focus: the calendar, then what it hands the keys to in the box's window
         for (QChar c : keys) {
             if (!guard)
                 return u"the window closed"_s;
-            QWidget *focus = QApplication::focusWidget();
+            QWidget *popup = QApplication::activePopupWidget();
+            QWidget *focus = popup ? popup->focusWidget() : box->window()->focusWidget();
             Keystrokes::type(focus ? focus : box, QString(c));
         }
         return {};

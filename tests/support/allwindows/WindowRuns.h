@@ -41,9 +41,7 @@ struct ButtonRun {
 // opens each target, presses each enabled button of it in turn (opening the window again when a
 // press closed it) while every message takes its default answer and every window that opens is
 // declined; a press fails when an exception escaped to the application or the window did not open
-// (a window that closes as it opens after an information or warning message is refused, not failed);
-// on a desktop, a window a press opens that is not owned by the window pressed (ownershipFaults) is
-// listed with the screen faults
+// (a window that closes as it opens after an information or warning message is refused, not failed)
 // what a run does around each press (all optional): opened, on each window as it opens, before the
 // presses (a period to query); before a press, once its messages are cleared; after it, once what it
 // started has settled ("<window> / <button>" names the press); laterEnabled: the buttons a press
@@ -56,6 +54,9 @@ struct PressHooks {
     std::function<void(QWidget *window, const QString &pressing)> caught;
     bool laterEnabled = false;
     bool bodyButtons = false;   // also the push buttons of a window's body (MenuWindows::buttons)
+    // on a desktop, each window a press opens checked as owned by and stacked over the window pressed
+    // (ownershipFaults), what is not listed with the screen faults
+    bool ownedByPressed = false;
     // then each radio button and check box of the window not checked as it opened, checked in turn (a
     // print choice), and the buttons whose caption `choices` accepts pressed again
     std::function<bool(const QString &caption)> choices;
