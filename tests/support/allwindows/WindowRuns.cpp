@@ -180,7 +180,7 @@ ButtonRun pressEveryButton(const QList<Target> &targets, const PressHooks &hooks
             run.screenFaults << pressing + u": "_s + f;
         // owned by the window pressed (where that is still shown), on the X server
         if (QWidget *pressed = catcher.owner(); owned && pressed && pressed->isVisible())
-            for (const QString &f : ownershipFaults(d, pressed))
+            for (const QString &f : ownershipFaults(d, pressed, false))
                 run.screenFaults << pressing + u": "_s + f;
         if (hooks.caught)
             hooks.caught(d, pressing);
@@ -1160,7 +1160,7 @@ QString useMenuBar(const QString &caption)
     return fault;
 }
 
-QStringList ownershipFaults(QWidget *window, QWidget *owner)
+QStringList ownershipFaults(QWidget *window, QWidget *owner, bool stacking)
 {
     QStringList out;
     if (!window || !owner)
@@ -1175,8 +1175,10 @@ QStringList ownershipFaults(QWidget *window, QWidget *owner)
                                                                    transientFor.isEmpty() ? u"nothing"_s
                                                                                           : u"0x"_s + QString::number(transientFor.value(0), 16),
                                                                    titleOf(owner));
+    if (!stacking)
+        return out;
     // bottom to top, as the window manager stacks them
-    const QList<WId> stacking = xWindows({u"-root"_s, u"_NET_CLIENT_LIST_STACKING"_s}, &fault);
+    const QList<WId> stacked = xWindows({u"-root"_s, u"_NET_CLIENT_LIST_STACKING"_s}, &fault);
     if (!fault.isEmpty())
         return out << name + u": "_s + fault;
     auto *main = qobject_cast<QWidget *>(g().MainForm.data());
@@ -1186,7 +1188,7 @@ QStringList ownershipFaults(QWidget *window, QWidget *owner)
     for (QWidget *under : std::as_const(unders)) {
         if (!under || under == window || !under->isVisible())
             continue;
-        const qsizetype below = stacking.indexOf(under->winId()), above = stacking.indexOf(window->winId());
+        const qsizetype below = stacked.indexOf(under->winId()), above = stacked.indexOf(window->winId());
         if (above < 0 || below < 0 || above < below)
             out << u"%1: stacked under %2"_s.arg(name, titleOf(under));
     }

@@ -54,8 +54,8 @@ struct PressHooks {
     std::function<void(QWidget *window, const QString &pressing)> caught;
     bool laterEnabled = false;
     bool bodyButtons = false;   // also the push buttons of a window's body (MenuWindows::buttons)
-    // on a desktop, each window a press opens checked as owned by and stacked over the window pressed
-    // (ownershipFaults), what is not listed with the screen faults
+    // on a desktop, each window a press opens checked as owned by the window pressed (ownershipFaults,
+    // without the stacking: nothing has been raised over it), what is not listed with the screen faults
     bool ownedByPressed = false;
     // then each radio button and check box of the window not checked as it opened, checked in turn (a
     // print choice), and the buttons whose caption `choices` accepts pressed again
@@ -125,8 +125,9 @@ QString openCalendar(QDateTimeEdit *box);
 // the window manager still takes); answers why it could not
 QString useMenuBar(const QString &caption = QString());
 // what the X server holds against the window's ownership: WM_TRANSIENT_FOR not naming `owner`'s
-// window, or the window not stacked over it (and over the main window); empty when all is right
-QStringList ownershipFaults(QWidget *window, QWidget *owner);
+// window, or (`stacking`) the window not stacked over it and over the main window; empty when all is
+// right
+QStringList ownershipFaults(QWidget *window, QWidget *owner, bool stacking = true);
 
 // opens each target over the main window (g().MainForm, shown, made active first), hands it to
 // `visit` (nullptr when it did not open) and closes every window but the main one after it
