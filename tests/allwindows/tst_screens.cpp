@@ -314,21 +314,27 @@ private slots:
     // own, also after its own typing would have timed out
     void typedOverTheOpenCalendar_data()
     {
+        QTest::addColumn<QString>("menuItem");   // the menu's window whose box 时间 is typed into; empty: a form's box
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("format");   // empty: the kind's
+        QTest::addColumn<QString>("format");     // empty: the kind's
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("date and time") << int(DateTimeBox::DateTime) << QString() << u"2024-06-07 08:09:10"_s
+        QTest::newRow("date and time") << QString() << int(DateTimeBox::DateTime) << QString() << u"2024-06-07 08:09:10"_s
                                        << u"2024-06-07 08:09:10"_s << false;
-        QTest::newRow("minutes") << int(DateTimeBox::DateTime) << u"yyyy-MM-dd HH:mm"_s << u"2024-06-07 08:09"_s
-                                 << u"2024-06-07 08:09"_s << false;
-        QTest::newRow("date") << int(DateTimeBox::Date) << QString() << u"2024-06-07"_s << u"2024-06-07"_s << false;
-        QTest::newRow("no such day") << int(DateTimeBox::DateTime) << QString() << u"2024-02-30 08:09:10"_s
+        QTest::newRow("minutes") << QString() << int(DateTimeBox::DateTime) << u"yyyy-MM-dd HH:mm"_s
+                                 << u"2024-06-07 08:09"_s << u"2024-06-07 08:09"_s << false;
+        QTest::newRow("date") << QString() << int(DateTimeBox::Date) << QString() << u"2024-06-07"_s << u"2024-06-07"_s
+                              << false;
+        QTest::newRow("no such day") << QString() << int(DateTimeBox::DateTime) << QString() << u"2024-02-30 08:09:10"_s
                                      << u"2024-05-06 12:34:56"_s << true;
+        // the checkout list's period, as a manager opens it from the menu
+        QTest::newRow("checkout list") << u"结帐情况明细表"_s << int(DateTimeBox::DateTime) << QString()
+                                       << u"2024-06-07 08:09:10"_s << u"2024-06-07 08:09:10"_s << false;
     }
     void typedOverTheOpenCalendar()
     {
+        QFETCH(QString, menuItem);
         QFETCH(int, kind);
         QFETCH(QString, format);
         QFETCH(QString, typed);
@@ -336,31 +342,52 @@ private slots:
         QFETCH(bool, refused);
         if (!Keystrokes::onXServer())
             QSKIP("on a desktop (desktop.py)");
-        FormWindow w(u"时间"_s);
-        auto *box = w.addField(u"开始时间"_s, new DateTimeBox(DateTimeBox::Kind(kind)));
-        if (!format.isEmpty())
-            box->setDisplayFormat(format);
-        box->setDateTime(QDateTime(QDate(2024, 5, 6), QTime(12, 34, 56)));
-        const QString held = box->text();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        MenuWindows::settleFrame(&w);
+        FormWindow form(u"时间"_s);
+        QWidget *w = &form;
+        DateTimeBox *box = nullptr;
+        if (menuItem.isEmpty()) {
+            box = form.addField(u"开始时间"_s, new DateTimeBox(DateTimeBox::Kind(kind)));
+            if (!format.isEmpty())
+                box->setDisplayFormat(format);
+            form.show();
+        } else {
+            m_main->activateWindow();
+            m_main->choose(menuItem);
+            for (const MenuWindows::Item &item : MenuWindows::all())
+                if (item.caption == menuItem)
+                    w = Windows::instance(item.className);
+            QVERIFY2(w && w != &form, "the menu opened no window");
+            for (DateTimeBox *b : w ? w->findChildren<DateTimeBox *>() : QList<DateTimeBox *>())
+                if (b->accessibleName() == u"时间"_s)
+                    box = b;
+            QVERIFY2(box, "the window shows no box 时间");
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        MenuWindows::settleFrame(w);
+        const QString name = box->accessibleName();
         Messages::setScripted(true);
-        Messages::clear();
-        QCOMPARE(WindowRuns::openCalendar(box), QString());
-        QCOMPARE(Keystrokes::xdotool(&w, {u"type"_s, u"--delay"_s, u"12"_s, typed}, int(typed.size())), QString());
-        // longer than the calendar's own typing waits before it takes what it read
-        QTest::qWait(2500);
-        const bool calendarOpen = box->calendarWidget()->isVisible();
-        box->calendarWidget()->window()->hide();
-        box->finishTyping();
-        QCOMPARE(box->text(), refused ? held : shown);
-        QVERIFY(!calendarOpen);
-        QStringList said;
-        for (const Messages::Shown &m : Messages::shown())
-            said << m.text;
-        QCOMPARE(said, refused ? QStringList{u"开始时间不是有效的日期，请重输！"_s} : QStringList());
+        // tried again and again, as a manager would: each time the value typed, nothing else
+        for (int attempt = 0; attempt < (menuItem.isEmpty() ? 1 : 3); ++attempt) {
+            box->setDateTime(QDateTime(QDate(2024, 5, 6), QTime(12, 34, 56)));
+            const QString held = box->text();
+            Messages::clear();
+            QCOMPARE(WindowRuns::openCalendar(box), QString());
+            QCOMPARE(Keystrokes::xdotool(w, {u"type"_s, u"--delay"_s, u"12"_s, typed}, int(typed.size())), QString());
+            // longer than the calendar's own typing waits before it takes what it read
+            QTest::qWait(2500);
+            const bool calendarOpen = box->calendarWidget()->isVisible();
+            box->calendarWidget()->window()->hide();
+            box->finishTyping();
+            QCOMPARE(box->text(), refused ? held : shown);
+            QVERIFY(!calendarOpen);
+            QStringList said;
+            for (const Messages::Shown &m : Messages::shown())
+                said << m.text;
+            QCOMPARE(said, refused ? QStringList{name + u"不是有效的日期，请重输！"_s} : QStringList());
+        }
         Messages::setScripted(false);
+        Windows::unloadAll();
+        MenuWindows::settle();
     }
 
     // on a desktop, a window opened from the menu stays over the main window once the menu bar is
