@@ -44,14 +44,39 @@ endfunction()
 # must be newer than.
 set(QB_BIND_RECORDS ${CMAKE_BINARY_DIR}/bindrecord)
 function(qb_bind_record test exe)
+  get_test_property(${test} ENVIRONMENT _recorded)
+  if(_recorded MATCHES "BACKOFFICE_BIND_RECORD=")
+    return()
+  endif()
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "BACKOFFICE_BIND_RECORD=${QB_BIND_RECORDS}/${test}")
   set_property(GLOBAL APPEND PROPERTY QB_BIND_RECORDED "${test}\t$<TARGET_FILE:${exe}>")
+endfunction()
+
+# Every test's time budget: its ctest TIMEOUT (QB_TEST_BUDGET seconds unless it sets its own) and, from
+# the same budget, QtTest's watchdog over each test function with all its data rows
+# (QTEST_FUNCTION_TIMEOUT, else 300 s) a tenth inside it, so that QtTest names the function before
+# ctest ends the test. A shared machine at a load of 20 or more runs a test several times slower than a
+# quiet one: no test function takes more than a minute and a half of it on a quiet machine (the
+# censuses run in parts, tests/allwindows). Applied to the tests of the calling folder once it is read.
+set(QB_TEST_BUDGET 900)
+function(qb_test_budgets)
+  get_property(_tests DIRECTORY PROPERTY TESTS)
+  foreach(_t ${_tests})
+    get_test_property(${_t} TIMEOUT _budget)
+    if(NOT _budget)
+      set(_budget ${QB_TEST_BUDGET})
+      set_tests_properties(${_t} PROPERTIES TIMEOUT ${_budget})
+    endif()
+    math(EXPR _watchdog "${_budget} * 900")
+    set_property(TEST ${_t} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${_watchdog}")
+  endforeach()
 endfunction()
 
 # The tst_*.cpp files of the calling folder make one test executable, tests_<folder>; each file is a
 # ctest entry of its own (named after the file), run as `tests_<folder> tst_name`.
 function(qb_add_tests)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_language(DEFER CALL qb_test_budgets)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(_exe tests_${_folder})

@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "allwindows/CensusParts.h"
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
@@ -580,7 +581,8 @@ private slots:
         QString item;   // the menu item whose window is open
         QSet<QString> reached;
         QList<WindowRuns::Target> targets;
-        for (const WindowRuns::Target &t : WindowRuns::menuTargets())
+        CensusParts::Part part;   // run in parts side by side
+        for (const WindowRuns::Target &t : part.of(WindowRuns::menuTargets()))
             targets << WindowRuns::Target{t.name, [t, &item] {
                                               item = t.name;
                                               return t.open();
@@ -608,7 +610,10 @@ private slots:
         qInfo("%d windows, %d presses, %d lists read", int(targets.size()), run.pressed, int(lists.size()));
         for (const QString &f : std::as_const(faults))
             qWarning("%s", qPrintable(f));
-        QVERIFY(lists.size() > 100);
+        part.reached(u"presses"_s, run.pressed);
+        part.needs(u"lists read"_s, lists, 100);
+        const QStringList parted = part.done();
+        QVERIFY2(parted.isEmpty(), qPrintable(parted.join(u'\n')));
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
     }
 

@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "allwindows/CensusParts.h"
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
@@ -324,12 +325,14 @@ private slots:
         QVERIFY2(db, "the demo month could not be made");
         setUpTimeBands();
         QStringList faults, unreached, mustTyped;
-        int columns = 0, typed = 0;
-        WindowRuns::visitWindows(WindowRuns::menuTargets() + gridsBeyondTheMenu(), [&](const WindowRuns::Target &t, QWidget *w) {
+        int columns = 0, typed = 0, opened = 0;
+        CensusParts::Part part;   // run in parts side by side
+        WindowRuns::visitWindows(part.of(WindowRuns::menuTargets() + gridsBeyondTheMenu()), [&](const WindowRuns::Target &t, QWidget *w) {
             if (!w) {
                 unreached << t.name + u": did not open"_s;
                 return;
             }
+            ++opened;
             WindowRuns::showMonthRows(w);
             Messages::clear();
             for (DataGrid *grid : w->findChildren<DataGrid *>()) {
@@ -428,8 +431,13 @@ private slots:
         });
         qInfo("%d number columns, %d values typed", columns, typed);
         for (const MustRefuse &m : mustRefuse())
-            if (m.box.isEmpty() && !mustTyped.contains(m.where + u" = "_s + m.value))
+            if (m.box.isEmpty() && part.holds(m.where.section(u" / "_s, 0, -2))
+                && !mustTyped.contains(m.where + u" = "_s + m.value))
                 unreached << m.where + u" = "_s + m.value + u": not typed"_s;
+        part.reached(u"windows opened"_s, opened);
+        part.needs(u"number columns"_s, columns, 20);
+        const QStringList parted = part.done();
+        QVERIFY2(parted.isEmpty(), qPrintable(parted.join(u'\n')));
         for (const QString &f : std::as_const(faults))
             qWarning("%s", qPrintable(f));
         unreached.removeDuplicates();
@@ -602,10 +610,14 @@ private slots:
             }
         };
         // the windows reached through presses: their number boxes typed into and saved as they open
-        QList<WindowRuns::Target> targets = WindowRuns::menuTargets();
+        CensusParts::Part part;   // run in parts side by side
+        QList<WindowRuns::Target> targets = part.of(WindowRuns::menuTargets() + formsBeyondTheMenu());
         QHash<QWidget *, QString> beyond;
         QStringList unreached;
         for (const WindowRuns::Target &t : formsBeyondTheMenu()) {
+            if (!part.holds(t.name))
+                continue;
+            targets.removeIf([&](const WindowRuns::Target &o) { return o.name == t.name; });
             unreached << t.name;
             targets << WindowRuns::Target{t.name, [t, &beyond] {
                                               QWidget *w = t.open();
@@ -638,9 +650,13 @@ private slots:
         Database::setStatementWatch({});
         qInfo("%d presses, %d number boxes typed into, %d saved as shown", run.pressed, boxes, tied);
         for (const MustRefuse &m : mustRefuse())
-            if (!m.box.isEmpty() && m.value == typed && !mustTyped.contains(m.box))
+            if (!m.box.isEmpty() && m.value == typed && part.holds(m.where) && !mustTyped.contains(m.box))
                 unreached << m.where + u" / "_s + m.box + u" = "_s + m.value + u": not typed and saved"_s;
         QVERIFY2(unreached.isEmpty(), qPrintable(u"\nshowing no number to type into:\n"_s + unreached.join(u'\n')));
+        part.reached(u"presses"_s, run.pressed);
+        part.needs(u"number boxes typed into"_s, boxes, 0);
+        const QStringList parted = part.done();
+        QVERIFY2(parted.isEmpty(), qPrintable(parted.join(u'\n')));
         untied.removeDuplicates();
         QVERIFY2(untied.isEmpty(), qPrintable(u"\nnot tied to a column:\n"_s + untied.join(u'\n')));
         notAsShown.removeDuplicates();

@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "allwindows/CensusParts.h"
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
@@ -71,9 +72,9 @@ class tst_PrintCensus : public QObject {
     // editor prints the template
     static inline const QHash<QString, QString> VisitPresses{{u"frmEmp_SumZS_Template"_s, u"修改"_s}};
     // the windows whose every choice prints hundreds of pages, each run as this many jobs that share
-    // its choices (the others run as one)
+    // its choices (the others run as one): the order list a job for each of its nine groupings
     static inline const QHash<QString, int> LongWindows{
-        {u"综合查询开单情况(原始单)"_s, 4}, {u"结帐单明细表"_s, 3}, {u"技师提成管理"_s, 2}};
+        {u"综合查询开单情况(原始单)"_s, 9}, {u"结帐单明细表"_s, 3}, {u"技师提成管理"_s, 2}};
     // the windows no menu opens, each printed through its own print path (window, title): the card
     // balance summary (its template is also the card change records' fallback), the technicians'
     // accounts, the technicians' clocks of the service orders as entered
@@ -664,13 +665,14 @@ private slots:
         // further entry the window pressed again; this part's jobs are every n-th
         struct Job {
             QString name;
+            QString window;
             std::function<WindowRuns::ButtonRun()> run;
         };
         QList<Job> jobs;
         for (const WindowRuns::Target &t : std::as_const(targets)) {
             const int slices = LongWindows.value(t.name, 1);
             for (int k = 0; k < slices; ++k)
-                jobs.append({slices > 1 ? u"%1 (%2/%3)"_s.arg(t.name).arg(k + 1).arg(slices) : t.name, [&hooks, t, k, slices] {
+                jobs.append({slices > 1 ? u"%1 (%2/%3)"_s.arg(t.name).arg(k + 1).arg(slices) : t.name, t.name, [&hooks, t, k, slices] {
                     WindowRuns::PressHooks part = hooks;
                     part.choicePart = k;
                     part.choiceParts = slices;
@@ -680,7 +682,7 @@ private slots:
         for (const auto &[window, box] : ChoiceLists)
             for (const WindowRuns::Target &t : std::as_const(targets))
                 for (int entry = 1; t.name == window && entry < 8; ++entry)
-                    jobs.append({u"%1 (%2 %3)"_s.arg(window, box).arg(entry), [&hooks, t, box = box, entry] {
+                    jobs.append({u"%1 (%2 %3)"_s.arg(window, box).arg(entry), window, [&hooks, t, box = box, entry] {
                         WindowRuns::PressHooks choose = hooks;
                         choose.choices = {};
                         bool chosen = false;
@@ -703,11 +705,13 @@ private slots:
         Messages::setScripted(true);
         WindowRuns::ButtonRun run;
         QList<std::pair<qint64, QString>> times;
-        for (qsizetype i = m_part; i < jobs.size(); i += m_parts) {
+        CensusParts::Part part;
+        for (const Job &job : part.share(jobs)) {
+            part.wentOver(job.window);
             QElapsedTimer took;
             took.start();
-            const WindowRuns::ButtonRun done = jobs.at(i).run();
-            times.append({took.elapsed(), jobs.at(i).name});
+            const WindowRuns::ButtonRun done = job.run();
+            times.append({took.elapsed(), job.name});
             run.failures << done.failures;
             run.refused << done.refused;
             run.pressed += done.pressed;
@@ -722,6 +726,9 @@ private slots:
         for (const QString &r : run.refused)
             qInfo("refused to open: %s", qPrintable(r));
         qInfo("%d presses", run.pressed);
+        part.reached(u"presses"_s, run.pressed);
+        const QStringList parted = part.done();
+        QVERIFY2(parted.isEmpty(), qPrintable(parted.join(u'\n')));
 
         QElapsedTimer checking;
         checking.start();

@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include <algorithm>
+#include "allwindows/CensusParts.h"
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
@@ -225,18 +226,12 @@ private slots:
             for (const QString &f : WindowRuns::layoutFaults(w) + WindowRuns::typingFaults(w, &typed))
                 faults << pressing + u": "_s + f;
         };
-        // BACKOFFICE_CENSUS_PART ("k/n"): every n-th menu window from the k-th, so that parts run side by side
-        const QStringList part = qEnvironmentVariable("BACKOFFICE_CENSUS_PART").split(u'/');
-        const int parts = part.size() == 2 ? std::max(1, part.at(1).toInt()) : 1;
-        const int k = parts > 1 ? std::clamp(part.at(0).toInt(), 0, parts - 1) : 0;
-        QList<WindowRuns::Target> targets;
-        const QList<WindowRuns::Target> all = WindowRuns::menuTargets();
-        for (qsizetype i = k; i < all.size(); i += parts)
-            targets << all.at(i);
-        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
-        qInfo("part %d of %d: %d windows, %d presses, %d date-time and number boxes typed into", k + 1, parts,
-              int(targets.size()), run.pressed, typed);
-        QVERIFY(typed > 50 / parts);
+        CensusParts::Part part;   // run in parts side by side
+        const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(part.of(WindowRuns::menuTargets()), hooks);
+        qInfo("%d presses, %d date-time and number boxes typed into", run.pressed, typed);
+        part.reached(u"presses"_s, run.pressed);
+        part.needs(u"date-time and number boxes typed into"_s, typed, 50);
+        faults << part.done();
         faults << run.screenFaults;
         faults.removeDuplicates();
         for (const QString &f : std::as_const(faults))

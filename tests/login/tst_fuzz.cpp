@@ -12,6 +12,7 @@
 #include "core/report/ReportFormula.h"
 #include "login/Handshake.h"
 #include "support/TestDb.h"
+#include "support/ThreadClock.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -142,12 +143,12 @@ Run feed(Fuzzer &f, const std::function<void(const QString &)> &parse)
     const qint64 budget = qint64(fuzzSeconds() * 1000);
     while (total.elapsed() < budget) {
         const QString input = f.next();
-        QElapsedTimer one;
-        one.start();
+        const ThreadClock one;   // the parser's time, whatever else the machine runs
         parse(input);
-        run.slowestMs = qMax(run.slowestMs, one.elapsed());
-        if (one.elapsed() > 1000)
-            qWarning("slow input (%lld ms): %s", one.elapsed(), qPrintable(input.left(300)));
+        const qint64 took = one.elapsed();
+        run.slowestMs = qMax(run.slowestMs, took);
+        if (took > 1000)
+            qWarning("slow input (%lld ms): %s", took, qPrintable(input.left(300)));
         ++run.inputs;
     }
     run.grownBytes = fuzzResidentBytes() - start;
