@@ -134,18 +134,22 @@ void TstTwoWriters::nothingLost()
     Station desk(tdb.path());   // the station of the interleaved steps
     int used = 0;
     QString stationError;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{false}, booking{false};
     QThread *station = nullptr;
     if (threads) {
         station = QThread::create([&] {
             Station s(tdb.path());
-            while (!stop && s.checkout(itemId))
+            while (!stop && s.checkout(itemId)) {
+                booking = true;
                 QThread::usleep(1500);
+            }
             stop = true;
             used = s.checkouts;   // read once the thread has ended
             stationError = s.error;
         });
         station->start();
+        // the corrections begin once the station books: a busy machine may start its thread late
+        QTRY_VERIFY_WITH_TIMEOUT(booking || stop, 60000);
     }
 
     // per kind of correction: saved and refused
