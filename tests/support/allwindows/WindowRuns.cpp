@@ -1247,28 +1247,51 @@ QStringList screenRun(const QList<Target> &targets, int *boxes)
             out << t.name + u": does not open"_s;
             return;
         }
-        for (const QString &f : screenFaults(w) + boxWidthFaults(w, boxes))
-            out << t.name + u" ("_s + f + u')';
         QPointer<QWidget> guard(w);
+        // what a window shows once the window manager has answered it: what looks wrong while it is
+        // still placing the window (a busy machine answers late) is looked at again after a moment
+        auto settled = [&](const QStringList &faults, const std::function<QStringList()> &again) {
+            if (faults.isEmpty() || QGuiApplication::platformName() == u"offscreen"_s)
+                return faults;
+            QTest::qWait(500);
+            MenuWindows::settleFrame(guard);
+            return guard ? again() : faults;
+        };
+        const auto shown = [&](int *counted) {
+            QStringList faults;
+            for (const QString &f : screenFaults(w) + boxWidthFaults(w, counted))
+                faults << t.name + u" ("_s + f + u')';
+            return faults;
+        };
+        out << settled(shown(boxes), [&] { return shown(nullptr); });
+        if (!guard)
+            return;
         queryDemoMonth(w);
         if (!guard)
             return;
-        for (const QString &f : layoutFaults(w) + screenFaults(w) + boxWidthFaults(w))
-            out << t.name + u" (after its query: "_s + f + u')';
-
-        if (main) {
-            DialogCatcher::Seen s;
-            s.name = t.name;
-            s.frame = Placement::frameOf(w);
-            s.ownerFrame = Placement::frameOf(main);
-            s.available = Placement::windowArea(w);
-            const auto *f = qobject_cast<FunctionWindow *>(w);
-            s.dialog = !f || !f->fitsMainWindow();
-            out << DialogCatcher::notCentred({s});
-            if (Keystrokes::onXServer())
-                for (const QString &fault : ownedOnDesktop(w, main))
-                    out << t.name + u" (on the desktop: "_s + fault + u')';
-        }
+        MenuWindows::settleFrame(w);   // grown for the rows the query loaded
+        if (!guard)
+            return;
+        const auto queried = [&] {
+            QStringList faults;
+            for (const QString &f : layoutFaults(w) + screenFaults(w) + boxWidthFaults(w))
+                faults << t.name + u" (after its query: "_s + f + u')';
+            if (main) {
+                DialogCatcher::Seen s;
+                s.name = t.name;
+                s.frame = Placement::frameOf(w);
+                s.ownerFrame = Placement::frameOf(main);
+                s.available = Placement::windowArea(w);
+                const auto *f = qobject_cast<FunctionWindow *>(w);
+                s.dialog = !f || !f->fitsMainWindow();
+                faults << DialogCatcher::notCentred({s});
+                if (Keystrokes::onXServer())
+                    for (const QString &fault : ownedOnDesktop(w, main))
+                        faults << t.name + u" (on the desktop: "_s + fault + u')';
+            }
+            return faults;
+        };
+        out << settled(queried(), queried);
     });
     return out;
 }
