@@ -726,6 +726,8 @@ void TstDataGrid::realMessageBoxInsideAnEdit()
     GridDriver::clickCell(grid, row, "名称");
     GridDriver::keys(grid->window(), "ab");
     GridDriver::key(grid->window(), Qt::Key_Return);
+    // the box answered (late on a busy machine), then what its answer queued
+    QTRY_VERIFY_WITH_TIMEOUT(asked > 0 && !QApplication::activeModalWidget(), 10000);
     QTest::qWait(200);
     answer.stop();
     Messages::setScripted(true);

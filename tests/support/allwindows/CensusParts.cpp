@@ -107,8 +107,7 @@ QStringList Part::done()
 
 QStringList wholeFaults()
 {
-    const auto [k, n] = partOfRun();
-    Q_UNUSED(k);
+    const int n = partOfRun().second;
     const QString name = qEnvironmentVariable("BACKOFFICE_CENSUS_NAME");
     if (listOf(0, n).isEmpty())
         return {u"no census name or folder of the parts' lists"_s};
