@@ -1,4 +1,5 @@
 #include "main/TestMain.h"
+#include "allwindows/CensusParts.h"
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
@@ -36,12 +37,10 @@ using namespace Qt::StringLiterals;
 // with its staged rows changed, no text in English, no message about a figure past the range that does
 // not name a row holding one, and no list cell, total or label that shows such a figure as a number.
 //
-// The windows are parted so that ctest runs the parts side by side: BACKOFFICE_CENSUS_PART ("k/n")
-// takes every n-th window from the k-th.
+// The windows are parted so that ctest runs the parts side by side (CensusParts).
 class tst_OverflowCensus : public QObject {
     Q_OBJECT
 
-    int m_part = 0, m_parts = 1;
     QStringList m_faults;
     QStringList m_names;            // what names a poisoned row: its codes and numbers
     QStringList m_staging;          // the staging tables
@@ -298,11 +297,6 @@ private slots:
     {
         registerAllWindows();
         TestDb::useSourceReports();
-        const QStringList part = qEnvironmentVariable("BACKOFFICE_CENSUS_PART").split(u'/');
-        if (part.size() == 2 && part.at(1).toInt() > 0) {
-            m_parts = part.at(1).toInt();
-            m_part = std::clamp(part.at(0).toInt(), 0, m_parts - 1);
-        }
     }
 
     void everyWindowPastTheRange_data()
@@ -323,13 +317,12 @@ private slots:
         poison(newest);
         if (QTest::currentTestFailed())
             return;
-        const QList<WindowRuns::Target> all = WindowRuns::menuTargets();
+        CensusParts::Part part;   // run in parts side by side
         QList<WindowRuns::Target> targets;
         // BACKOFFICE_CENSUS_ONLY: the menu items of that name alone (looking at one window)
         const QString only = qEnvironmentVariable("BACKOFFICE_CENSUS_ONLY");
-        for (qsizetype i = only.isEmpty() ? m_part : 0; i < all.size(); i += only.isEmpty() ? m_parts : 1) {
+        for (const WindowRuns::Target &t : only.isEmpty() ? part.of(WindowRuns::menuTargets()) : WindowRuns::menuTargets()) {
             // opened as the menu opens it: what escapes the opening is the window not opening
-            const WindowRuns::Target t = all.at(i);
             if (!only.isEmpty() && t.name != only)
                 continue;
             targets << WindowRuns::Target{t.name, [this, t]() -> QWidget * {
@@ -374,14 +367,17 @@ private slots:
         const WindowRuns::ButtonRun run = WindowRuns::pressEveryButton(targets, hooks);
         ReportEngine::setPreviewHook({});
         setGridPrintHook({});
-        qInfo("part %d of %d: %d windows, %d presses, %.1f s", m_part, m_parts, int(targets.size()), run.pressed,
-              took.elapsed() / 1000.0);
+        qInfo("%d windows, %d presses, %.1f s", int(targets.size()), run.pressed, took.elapsed() / 1000.0);
         for (const QString &r : run.refused)
             if (aboutOverflow(r))
                 m_faults << u"does not open: "_s + r;
             else
                 qInfo("refused to open: %s", qPrintable(r));
         m_faults << run.failures;
+        if (only.isEmpty()) {
+            part.reached(u"presses"_s, run.pressed);
+            m_faults << part.done();
+        }
         m_faults.removeDuplicates();
         for (const QString &f : std::as_const(m_faults))
             qInfo("fault: %s", qPrintable(QString(f).replace(u'\n', u" | "_s)));
