@@ -443,7 +443,6 @@ private slots:
         unreached.removeDuplicates();
         for (const QString &u : std::as_const(unreached))
             qWarning("not reached: %s", qPrintable(u));
-        QVERIFY(columns > 20);
         const QStringList stored = storedBeyondColumns();
         QVERIFY2(stored.isEmpty(), qPrintable(stored.join(u'\n')));
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));

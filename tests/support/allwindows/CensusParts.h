@@ -40,6 +40,7 @@ public:
     QList<WindowRuns::Target> of(const QList<WindowRuns::Target> &all);
     // a window this part goes over (one of a job it took)
     void wentOver(const QString &window) { m_windows.insert(window); }
+    bool holds(const QString &window) const { return m_windows.contains(window); }
     // what shows that the part reached its windows (the presses made): a part that counts none fails
     void reached(const QString &what, qint64 counted) { m_reached.append({what, counted}); }
     // what the census counts and needs more than `moreThan` of over all its parts
