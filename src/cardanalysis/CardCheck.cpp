@@ -1,5 +1,6 @@
 #include "CardCheck.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -113,8 +114,12 @@ QString title(const Filter &f)
 bool run(const Filter &f, ProgressReport *progress)
 {
     Database &db = DBConn();
-    Recordset cards = db.query(u"SELECT Cards.CardNo, Cards.ClientName, CardTypes.CardName"
-                               " FROM Cards INNER JOIN CardTypes ON Cards.CardType = CardTypes.CardType ORDER BY Cards.ID"_s);
+    // every card, a type no longer in the catalogue named by its code
+    Recordset cards = db.query(u"SELECT Cards.CardNo, Cards.ClientName, "_s
+                               + CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::CardType, u"CardTypes"_s, u"Cards.CardType"_s)
+                               + u" AS CardName FROM Cards"_s
+                               + CatalogueCodes::join(CatalogueCodes::CardType, u"CardTypes"_s, u"Cards.CardType"_s)
+                               + u" ORDER BY Cards.ID"_s);
     if (cards.isEmpty())
         return false;
     QHash<QString, CardInfo> lookup;
@@ -156,9 +161,13 @@ bool run(const Filter &f, ProgressReport *progress)
             if (!lineOf.contains(key))
                 lineOf.insert(key, i);
         }
-        Recordset receipts = db.query(u"Select Other_RecvList.SourceID, Other_RecvList.RecvTime, PayMents.PayMentName"
-                                      " FROM Other_RecvList INNER JOIN PayMents ON Other_RecvList.PayMentCode = PayMents.PayMentCode"
-                                      " Where Other_RecvList.RecvTime>=? And Other_RecvList.RecvTime<=?"
+        Recordset receipts = db.query(u"Select Other_RecvList.SourceID, Other_RecvList.RecvTime, "_s
+                                          + CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::PayMent, u"PayMents"_s,
+                                                                   u"Other_RecvList.PayMentCode"_s)
+                                          + u" AS PayMentName FROM Other_RecvList"_s
+                                          + CatalogueCodes::join(CatalogueCodes::PayMent, u"PayMents"_s, u"Other_RecvList.PayMentCode"_s)
+                                          + u" Where Other_RecvList.PayMentCode Is Not Null"
+                                            " And Other_RecvList.RecvTime>=? And Other_RecvList.RecvTime<=?"
                                       " And (Other_RecvList.RecvType='贵宾卡发行' Or Other_RecvList.RecvType='贵宾卡充值')"
                                       " Order By Other_RecvList.ID"_s,
                                       {s, e});

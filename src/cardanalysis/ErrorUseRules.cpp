@@ -1,6 +1,7 @@
 #include "ErrorUseRules.h"
 
 #include "cardanalysis/CardAnalysisRuns.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Lookups.h"
 #include "core/data/Money.h"
@@ -253,8 +254,12 @@ Outcome run(const Params &p, ProgressReport *progress, const std::function<void(
     }
     Database &db = DBConn();
     const QString stamp = GetServerTime();
-    Recordset cards = db.query(u"SELECT Cards.*, CardTypes.CardName FROM Cards INNER JOIN CardTypes"
-                               " ON Cards.CardType = CardTypes.CardType Where Replday<>''"_s);
+    // a card whose type is gone is analysed too, its type named by its code
+    Recordset cards = db.query(u"SELECT Cards.*, "_s
+                               + CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::CardType, u"CardTypes"_s, u"Cards.CardType"_s)
+                               + u" AS CardName FROM Cards"_s
+                               + CatalogueCodes::join(CatalogueCodes::CardType, u"CardTypes"_s, u"Cards.CardType"_s)
+                               + u" Where Replday<>''"_s);
     if (cards.isEmpty()) {
         out.refusal = NoCards;
         return out;

@@ -2,6 +2,7 @@
 
 #include "CardItemFix.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -146,8 +147,13 @@ bool frmCard_CMEdit::loadCard()
             m_type->addItem(t.value(1).toString());
             m_typeCodes << t.value(0).toString();
         }
-        Recordset c = DBConn().query(u"SELECT CardTypes.CardName FROM Cards INNER JOIN CardTypes ON Cards.CardType = "
-                                     "CardTypes.CardType Where Cards.CardNo=?"_s,
+        // a card whose type is gone is corrected too (its type named by its code)
+        Recordset c = DBConn().query(u"SELECT "_s
+                                         + CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::CardType, u"CardTypes"_s,
+                                                                  u"Cards.CardType"_s)
+                                         + u" FROM Cards"_s
+                                         + CatalogueCodes::join(CatalogueCodes::CardType, u"CardTypes"_s, u"Cards.CardType"_s)
+                                         + u" Where Cards.CardNo=?"_s,
                                      {m_cardNo});
         if (c.eof() || !CardCorrection::read(m_cardNo, m_loaded))
             return;
@@ -183,12 +189,13 @@ void frmCard_CMEdit::setPickerDay(int k, const QDate &d)
 void frmCard_CMEdit::loadItemGrid()
 {
     attempt(u"读取项目出错"_s, [this] {
+        // the card's items, one whose item is gone named by its code
         const Dialect &d = DBConn().dialect();
         m_grid->setRecordset(DBConn().query(
-            u"SELECT Card_Item_Prices.*,"_s
-                + d.concat({u"Card_Item_Prices.PriceID"_s, u"'-'"_s, u"Prices.PriceName"_s})
-                + u" as PriceName FROM Card_Item_Prices INNER JOIN Prices ON Card_Item_Prices.PriceID = Prices.PriceID"
-            " Where CardNo=? and Card_Item_Prices.PriceType=? Order By Prices.PriceID"_s,
+            u"SELECT Card_Item_Prices.*,CASE WHEN Prices.PriceID IS NULL THEN Card_Item_Prices.PriceID ELSE "_s
+                + d.concat({u"Card_Item_Prices.PriceID"_s, u"'-'"_s, u"Prices.PriceName"_s}) + u" END as PriceName FROM Card_Item_Prices"_s
+                + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Card_Item_Prices.PriceID"_s)
+                + u" Where CardNo=? and Card_Item_Prices.PriceType=? Order By Card_Item_Prices.PriceID"_s,
             {m_cardNo, CardItemFix::Family}));
     });
 }

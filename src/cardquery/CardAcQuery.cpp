@@ -2,6 +2,7 @@
 
 #include "CardHistory.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -103,12 +104,15 @@ int stageRecords(const QueryCondition &c, ProgressReport *progress)
     ProgressScope bar(progress);
     Database &db = DBConn();
     db.execEach({db.dialect().alterColumn(u"RptAllSum"_s, u"PayMentName"_s, u"varchar(100)"_s)});
-    Recordset rs = db.query(u"SELECT Cards.CardNo, Cards.CardType, CardTypes.CardName,Cards.ClientName, Card_ACList.OptType,"
-                            " Card_ACList.Item_Money,Card_ACList.PayMentList, Card_ACList.Use_TempLate,Card_ACList.SaleUser,"
-                            "Card_ACList.Remark,Card_ACList.ModiTime"
-                            " FROM Cards INNER JOIN Card_ACList ON Cards.CardNo = Card_ACList.CardNo"
-                            " INNER JOIN CardTypes ON Cards.CardType = CardTypes.CardType"_s
-                                + c.where() + u" ORDER BY Card_ACList.ModiTime, Card_ACList.ID"_s,
+    // a card whose type is gone keeps its records, its type named by its code
+    Recordset rs = db.query(u"SELECT Cards.CardNo, Cards.CardType, "_s
+                                + CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::CardType, u"CardTypes"_s, u"Cards.CardType"_s)
+                                + u" AS CardName,Cards.ClientName, Card_ACList.OptType,"
+                                  " Card_ACList.Item_Money,Card_ACList.PayMentList, Card_ACList.Use_TempLate,Card_ACList.SaleUser,"
+                                  "Card_ACList.Remark,Card_ACList.ModiTime"
+                                  " FROM Cards INNER JOIN Card_ACList ON Cards.CardNo = Card_ACList.CardNo"_s
+                                + CatalogueCodes::join(CatalogueCodes::CardType, u"CardTypes"_s, u"Cards.CardType"_s) + c.where()
+                                + u" ORDER BY Card_ACList.ModiTime, Card_ACList.ID"_s,
                             c.params);
     if (rs.isEmpty())
         return 0;

@@ -1,5 +1,6 @@
 #include "CardHistory.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -16,8 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString HistoryFrom = u" FROM Cards INNER JOIN CardTypes ON Cards.CardType = CardTypes.CardType INNER JOIN"
-                            " Card_UseList ON Cards.CardNo = Card_UseList.CardNo "_s;
+// the ledger's rows with their card and its type (a card whose type is gone keeps its rows)
+const QString HistoryFrom = u" FROM Cards"_s + CatalogueCodes::join(CatalogueCodes::CardType, u"CardTypes"_s, u"Cards.CardType"_s)
+                            + u" INNER JOIN Card_UseList ON Cards.CardNo = Card_UseList.CardNo "_s;
 
 // the money, points and discount rows of the period, every card's
 const QString LedgerColumns = u"SELECT CardNo,RecvTime,BillCode,Gain_Money,Use_CardMoney,Cu_CardMoney,"
@@ -157,8 +159,9 @@ QString listSql(const QueryCondition &c)
     // the ledger's columns the list shows, and the ledger row and checkout it names
     return u"SELECT Card_UseList.CardNo,SuppCardNo,BillCode,Gain_Money,Gain_GiftMoney,Gain_JiFen,Use_CardMoney,"
            "Use_GiftMoney,Use_JiFen,Use_CardPriceMoney,Use_FreePriceMoney,Use_BrokeMoney,Cu_CardMoney,Cu_GiftMoney,"
-           "Cu_JiFen,RecvUser,RecvTime,ReMark,Card_UseList.ID,BillID, CardTypes.CardName,Cards.ClientName"_s
-        + HistoryFrom + c.where() + u" Order By RecvTime"_s;
+           "Cu_JiFen,RecvUser,RecvTime,ReMark,Card_UseList.ID,BillID, "_s
+        + CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::CardType, u"CardTypes"_s, u"Cards.CardType"_s)
+        + u" AS CardName,Cards.ClientName"_s + HistoryFrom + c.where() + u" Order By RecvTime"_s;
 }
 
 QString totalsSql(const QueryCondition &c)

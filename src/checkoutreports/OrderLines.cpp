@@ -1,10 +1,19 @@
 #include "checkoutreports/OrderLines.h"
 
+#include "core/data/CatalogueCodes.h"
+#include "core/data/Database.h"
+
 using namespace Qt::StringLiterals;
 
 namespace OrderLines {
 
-const QString FromJoin = u" FROM Orders INNER JOIN Prices ON Orders.PriceId = Prices.PriceID"_s;
+const QString FromJoin = u" FROM Orders"_s + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s);
+
+QString itemName()
+{
+    return CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s)
+           + u" AS PriceName"_s;
+}
 
 QString formulaText(const QString &text) { return formulaQuoted(text); }
 

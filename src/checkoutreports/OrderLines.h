@@ -8,8 +8,11 @@
 // name of Prices) by period or preset and the query panel's boxes.
 namespace OrderLines {
 
-// " FROM Orders INNER JOIN Prices ON Orders.PriceId = Prices.PriceID"
+// " FROM Orders LEFT JOIN Prices ON Prices.PriceID=Orders.PriceId": every line, with its item's row
+// where the item is still in the catalogue
 extern const QString FromJoin;
+// the lines' item name after FromJoin, "… AS PriceName": the item's, or its code where it is gone
+QString itemName();
 
 struct Filter {
     QString start, end;   // the pickers, "yyyy-MM-dd hh:mm:ss"

@@ -2,6 +2,7 @@
 
 #include "checkoutreports/CheckoutLists.h"
 #include "checkoutreports/CheckoutPrint.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/QueryConditions.h"
 #include "core/data/ServerTime.h"
@@ -22,13 +23,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString CancelCaption = u"查询结帐撤消单据"_s;
-// the bill columns from Cancel_Bills, so that a checkout without lines keeps its id; its lines are
-// those of a known item. (Said as two left joins: SQLite reads a bracketed join on the right of a
-// left join as a whole-table subquery.)
-const QString CancelledSource =
-    u" FROM Cancel_Bills LEFT JOIN Cancel_Orders ON Cancel_Orders.BillId = Cancel_Bills.BillId"
-    " AND Cancel_Orders.PriceId IN (SELECT PriceID FROM Prices)"
-    " LEFT JOIN Prices ON Prices.PriceID = Cancel_Orders.PriceId"_s;
+// the bill columns from Cancel_Bills, so that a checkout without lines keeps its id; each of its lines
+// with its item, or named by its code where the item is gone
+const QString CancelledSource = u" FROM Cancel_Bills LEFT JOIN Cancel_Orders ON Cancel_Orders.BillId = Cancel_Bills.BillId"_s
+                                + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Cancel_Orders.PriceId"_s);
 }
 
 frmRptBill_Cancel::frmRptBill_Cancel(QWidget *parent) : FunctionWindow(CancelCaption, parent)
@@ -135,10 +133,12 @@ void frmRptBill_Cancel::QueryCancelledBills()
     attempt(u"查询时出现错误，原因："_s, [this, &c] {
         Recordset rs = DBConn().query(
             u"Select Cancel_Bills.BillID, Cancel_Bills.BillCode, Cancel_Orders.HandCode, Cancel_Orders.HouseCode,"
-            " Cancel_Orders.EmpCode, Prices.PriceName, Cancel_Orders.PriceId, Cancel_Orders.ItemNum, Cancel_Orders.ShouldMoney,"
-            " Cancel_Orders.RecvMoney, Cancel_Orders.WorkSele, Cancel_Orders.WorkStartTime, Cancel_Orders.WorkEndTime,"
-            " Cancel_Bills.RecvUser, Cancel_Bills.RecvTime, Cancel_Bills.RepTime, Cancel_Bills.RepUser,"
-            " Cancel_Bills.AffirmUser, Cancel_Bills.RepReason"_s
+            " Cancel_Orders.EmpCode, "_s
+                + CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::Item, u"Prices"_s, u"Cancel_Orders.PriceId"_s)
+                + u" AS PriceName, Cancel_Orders.PriceId, Cancel_Orders.ItemNum, Cancel_Orders.ShouldMoney,"
+                  " Cancel_Orders.RecvMoney, Cancel_Orders.WorkSele, Cancel_Orders.WorkStartTime, Cancel_Orders.WorkEndTime,"
+                  " Cancel_Bills.RecvUser, Cancel_Bills.RecvTime, Cancel_Bills.RepTime, Cancel_Bills.RepUser,"
+                  " Cancel_Bills.AffirmUser, Cancel_Bills.RepReason"_s
                 + CancelledSource + c.where()
                 + u" order by Cancel_Bills.RepTime,Cancel_Bills.BillID,Cancel_Orders.HouseCode,Cancel_Orders.HandCode,"
                   "Cancel_Orders.EmpCode,Cancel_Orders.PriceID"_s,

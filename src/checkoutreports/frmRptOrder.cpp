@@ -226,14 +226,15 @@ void frmRptOrder::QueryLines()
                                 "Orders.WorkStartTime,Orders.WorkEndTime,Orders.RecvUser,Orders.RecvTime,Orders.BillID,"
                                 "Orders.OrderID,Orders.Other_OrdersID"_s;
         const QString where = m_last.where.where();
-        const QString joined = columns + u",Prices.PriceName"_s + OrderLines::FromJoin + where;
+        const QString joined = columns + u","_s + OrderLines::itemName() + OrderLines::FromJoin + where;
         // the item names looked up among the items rather than joined row by row, where the condition
-        // asks nothing of the items (else the join reads them)
+        // asks nothing of the items (else the join reads them); a line whose item is gone shows its code
         Recordset rs = where.contains(u"Prices."_s, Qt::CaseInsensitive)
             ? DBConn().query(joined, m_last.where.params)
             : DBConn().queryLookingUp(columns + u" FROM Orders"_s + where, m_last.where.params,
-                                      {{u"PriceName"_s, u"PriceId"_s, u"select PriceID,PriceName from Prices"_s}}, joined,
-                                      m_last.where.params);
+                                      {{u"PriceName"_s, u"PriceId"_s, u"select PriceID,PriceName from Prices"_s, -1,
+                                        Recordset::Unmatched::Key}},
+                                      joined, m_last.where.params);
         rs.setSort(u"OrderID"_s);
         m_grid->setRecordset(rs);
     });

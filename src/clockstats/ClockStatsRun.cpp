@@ -3,6 +3,7 @@
 #include "clockstats/StatConditions.h"
 #include "clockstats/StatFormula.h"
 #include "clockstats/StatTemplate.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -368,6 +369,7 @@ private:
     QStringList empOrder;
     QHash<QString, std::array<qint64, ClockStatsState::kColumns>> figures;
     std::vector<int> written;   // item columns counted
+    QList<CatalogueCodes::Missing> goneItems;   // the item codes of the lines read that the catalogue lacks
 
     void info(const QString &text) { Messages::info(p.parent, text, p.title); }
     QString summary() const;
@@ -523,7 +525,8 @@ void Run::readRows()
                         r.money(cDue), r.money(cRecv), 0});
     });
 
-    // each item code's hours (none: its lines join no item and are left out), each technician code's
+    // each item code's hours (an item no longer in the catalogue has none: its lines count as of no
+    // hours, which the manager is told where the template counts by hours), each technician code's
     // rows (a line of a code with none counts once)
     std::vector<std::optional<double>> hours(size_t(prices.texts.size()));
     {
@@ -537,6 +540,15 @@ void Run::readRows()
         // an item code is a key of the catalogue: one row at most
         for (size_t i = 0; i < hours.size(); ++i)
             known.forEqual(prices.bytes[i], [&](int k) { hours[i] = knownHours[size_t(k)]; });
+        std::vector<qint64> lines(hours.size());
+        for (const SourceRow &row : read)
+            ++lines[size_t(row.price)];
+        for (size_t i = 0; i < hours.size(); ++i)
+            if (!hours[i] && lines[i] > 0)
+                goneItems.append({prices.texts.at(int(i)), lines[i]});
+        std::sort(goneItems.begin(), goneItems.end(), [](const CatalogueCodes::Missing &a, const CatalogueCodes::Missing &b) {
+            return Collation::compare(a.code, b.code) < 0;
+        });
     }
     std::vector<int> times(size_t(emps.texts.size()), 1);
     if (!byEmployee) {
@@ -565,8 +577,7 @@ void Run::readRows()
     std::vector<Sorted> order;
     order.reserve(read.size());
     for (size_t i = 0; i < read.size(); ++i)
-        if (hours[size_t(read[i].price)])
-            order.push_back({empRank[size_t(read[i].emp)], handGroup ? handRank[size_t(read[i].hand)] : 0, &keys[i], int(i)});
+        order.push_back({empRank[size_t(read[i].emp)], handGroup ? handRank[size_t(read[i].hand)] : 0, &keys[i], int(i)});
     const auto nullsFirst = [](bool aNull, double a, bool bNull, double b) {
         return aNull != bNull ? (aNull ? -1 : 1) : aNull || a == b ? 0 : a < b ? -1 : 1;
     };
@@ -592,7 +603,7 @@ void Run::readRows()
     rows.reserve(order.size());
     for (const Sorted &o : order) {
         SourceRow row = read[size_t(o.row)];
-        row.hourNum = *hours[size_t(row.price)];
+        row.hourNum = hours[size_t(row.price)].value_or(0);
         for (int n = times[size_t(row.emp)]; n > 0; --n)
             rows.push_back(row);
     }
@@ -890,6 +901,9 @@ bool Run::exec()
         write();
         if (stopped)
             return false;
+        // an item's minutes a clock decide whether its lines count with the others' head clocks
+        if (threshold > 0)
+            CatalogueCodes::tell(CatalogueCodes::Item, goneItems, u"每钟 0 分钟"_s, p.title);
         const std::vector<int> formulas = formulaOrder(state);
         for (size_t i = 0; i < formulas.size(); ++i) {
             current = formulas[i];

@@ -3,6 +3,7 @@
 #include "Rules.h"
 
 #include "core/data/Collation.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/PrivateProfile.h"
 #include "core/data/ProgressReport.h"
@@ -426,32 +427,40 @@ QString priceKindText(int priceType, const QString &cardMode)
 void rateGroup(RunContext &ctx, const QString &emp, const QString &priceKind, QList<Line> &lines);
 }
 
-// the orders of the period with the six group keys as Grp* columns (the run puts them in group order)
+// the orders of the period with the six group keys as Grp* columns (the run puts them in group order);
+// an order whose item is gone from the catalogue is kept, named by its code, and rated by the rules
+// that remain (the technicians' rates of its code)
 QString selection(int sheetKind, bool repeatOption)
 {
-    const QString priceCols = u" Prices.PriceName,"
-                              " Case When Orders.Recv_PriceType Is Null Then -1 Else Orders.Recv_PriceType End as GrpPriceType,"
-                              " Case When Orders.Card_PriceMode Is Null Then '' Else Orders.Card_PriceMode End as GrpCardMode"_s;
+    Database &db = DBConn();
+    const QString lines = sheetKind == 1 ? u"Orders"_s : u"Center_Orders"_s;
+    const CatalogueCodes::Joined item =
+        CatalogueCodes::joinKeeping(db, CatalogueCodes::Item, u"Prices"_s, lines + u".PriceID"_s, lines, u"PriceID"_s);
+    const QString earns = u"Prices.EmpSumPrice>0 and COALESCE(Prices.TcEnable,0)<>0"_s;
+    const QString earning = item.complete ? earns : u"(Prices.PriceID is null or ("_s + earns + u"))"_s;
+    const QString name = item.complete ? u"Prices.PriceName"_s
+                                       : CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::Item, u"Prices"_s, lines + u".PriceID"_s)
+                                             + u" as PriceName"_s;
+    const QString priceCols = u" "_s + name
+                              + u", Case When Orders.Recv_PriceType Is Null Then -1 Else Orders.Recv_PriceType End as GrpPriceType,"
+                                " Case When Orders.Card_PriceMode Is Null Then '' Else Orders.Card_PriceMode End as GrpCardMode"_s;
     if (sheetKind == 1)
         return u"select Orders.BillID as GrpBill, Orders.BillCode as BillCode, Orders.EmpCode as GrpEmp,"
                " COALESCE(Orders.HandCode,'') as GrpHand, Orders.WorkSele as GrpKind, Orders.PriceID as ItemID,"
                " Orders.ItemNum as Qty, Orders.WorkStartTime as StartAt, Orders.WorkEndTime as EndAt,"_s
-               + priceCols
-               + u" from Orders inner join Prices on Orders.PriceID = Prices.PriceID"
-                 " where Orders.RecvTime>=? and Orders.RecvTime<=? and Prices.EmpSumPrice>0 and COALESCE(Prices.TcEnable,0)<>0"
-                 " and COALESCE(Orders.EmpCode,'')<>'' and Orders.ItemNum<>0"_s;
+               + priceCols + u" from Orders"_s + item.sql + u" where Orders.RecvTime>=? and Orders.RecvTime<=? and "_s + earning
+               + u" and COALESCE(Orders.EmpCode,'')<>'' and Orders.ItemNum<>0"_s;
     const QString kind = repeatOption ? u"Center_Orders.Odditional_2"_s : u"Center_Orders.WorkSele"_s;
     return u"select Center_Orders.SourceID as GrpBill, Center_Bills.ID as BillCode, Center_Orders.EmpCode as GrpEmp,"
            " COALESCE(Center_Orders.HandCode,'') as GrpHand, "_s
            + kind
            + u" as GrpKind, Center_Orders.PriceID as ItemID, Center_Orders.ItemNum as Qty,"
              " Center_Orders.WorkStartTime as StartAt, Center_Orders.WorkEndTime as EndAt, Center_Orders.ID as OrderKey,"_s
-           + priceCols
-           + u" from Center_Orders inner join Prices on Center_Orders.PriceID = Prices.PriceID"
-             " inner join Center_Bills on Center_Orders.SourceID = Center_Bills.ID"
+           + priceCols + u" from Center_Orders"_s + item.sql
+           + u" inner join Center_Bills on Center_Orders.SourceID = Center_Bills.ID"
              " left outer join Orders on Center_Orders.OrderID = Orders.OrderID"
-             " where Center_Orders.ModiTime>=? and Center_Orders.ModiTime<=? and Prices.EmpSumPrice>0"
-             " and COALESCE(Prices.TcEnable,0)<>0 and COALESCE(Center_Orders.EmpCode,'')<>''"_s;
+             " where Center_Orders.ModiTime>=? and Center_Orders.ModiTime<=? and "_s
+           + earning + u" and COALESCE(Center_Orders.EmpCode,'')<>''"_s;
 }
 
 namespace {
@@ -557,6 +566,16 @@ bool RunCommission(int subTableId, int sheetKind, ProgressReport *progress, RunC
         r = next;
     }
     tx.commit();
+    // the lines whose item is gone were rated by the technicians' rates of their code alone
+    const QString lines = sheetKind == 1 ? u"Orders"_s : u"Center_Orders"_s;
+    if (!CatalogueCodes::goneCodes(db, CatalogueCodes::Item, lines, u"PriceID"_s).isEmpty())
+        CatalogueCodes::tell(CatalogueCodes::Item,
+                             CatalogueCodes::missing(db, CatalogueCodes::Item, u"l.PriceID"_s,
+                                                     u" from %1 l where l.%2>=? and l.%2<=? and %3<>''"_s.arg(
+                                                         lines, sheetKind == 1 ? u"RecvTime"_s : u"ModiTime"_s,
+                                                         db.dialect().blank(u"l.EmpCode"_s)),
+                                                     {start, end}),
+                             u"提成方案中该项目的设置"_s, u"统计提成"_s);
     return true;
 }
 

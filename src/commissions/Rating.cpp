@@ -237,13 +237,13 @@ Money GetRunClockCount(RunContext &ctx, const QString &empCode)
 Rate GetCommissionRate(const RunContext &ctx, const QString &priceId, Money clocks, const QString &priceKind, int rule,
                        int clockKind)
 {
-    const auto p = ctx.prices.constFind(priceId);
-    if (p == ctx.prices.constEnd())
-        return {};
-    Money rate = p->empSum;
-    const Money itemKind = priceKind == u"会员价"_s ? p->card
-                           : priceKind == u"团体价"_s ? p->group
-                           : priceKind == u"套票价"_s ? p->fee
+    // an item gone from the catalogue has no rates of its own: the technicians' rates of its code alone
+    const auto found = ctx.prices.constFind(priceId);
+    const PriceRow p = found == ctx.prices.constEnd() ? PriceRow{} : *found;
+    Money rate = p.empSum;
+    const Money itemKind = priceKind == u"会员价"_s ? p.card
+                           : priceKind == u"团体价"_s ? p.group
+                           : priceKind == u"套票价"_s ? p.fee
                                                      : Money();
     if (itemKind > Money())
         rate = itemKind;

@@ -4,6 +4,7 @@
 #include "GroupCheckout.h"
 
 #include "core/data/Collation.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -27,7 +28,14 @@ namespace {
 const char *const kPayGroupFields[6] = {"BillCode", "HandCode", "HouseCode", "EmpCode", "PriceId", "RecvUser"};
 const char16_t *const kPayGroupCaptions[6] = {u"流水号", u"手牌", u"房间", u"技师", u"服务项目", u"收款人"};
 // the booking's order lines whose item is known
-const QString kPaySource = u" FROM Prices INNER JOIN Orders ON Prices.PriceID = Orders.PriceId WHERE Orders.BookingNo=?"_s;
+// the booking's lines, each with its item where the item is still in the catalogue
+const QString kPaySource = u" FROM Orders"_s + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s)
+                           + u" WHERE Orders.BookingNo=?"_s;
+// a line's item name, or its code where the item is gone
+QString itemName()
+{
+    return CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s);
+}
 }
 
 frmGroup_QueryPay::frmGroup_QueryPay(QWidget *parent) : FunctionWindow(u"查询团体结帐情况"_s, parent)
@@ -163,8 +171,9 @@ void frmGroup_QueryPay::RunBookingQuery()
     const QString field = QString::fromLatin1(kPayGroupFields[m_groupIndex]);
     Recordset rs;
     if (!attempt(u"查询团体结帐明细出错"_s, [&] {
-            rs = DBConn().query(u"SELECT Orders.*,Prices.PriceName,CASE WHEN Orders.RecvTime Is Not Null "
-                                "THEN '结帐' ELSE '锁定' END as BillStatus"_s + kPaySource,
+            rs = DBConn().query(u"SELECT Orders.*,"_s + itemName()
+                                    + u" AS PriceName,CASE WHEN Orders.RecvTime Is Not Null "
+                                      "THEN '结帐' ELSE '锁定' END as BillStatus"_s + kPaySource,
                                 {no});
         }))
         return;
@@ -218,7 +227,8 @@ void frmGroup_QueryPay::BuildGroupingTree()
             continue;
         QString text = value;
         if (m_groupIndex == 4) {
-            text = names.value(value.toUpper());
+            // an item no longer in the catalogue is named by its code
+            text = names.value(value.toUpper(), value);
             if (text.isEmpty())
                 continue;
         } else if (m_groupIndex == 5) {
@@ -263,10 +273,9 @@ void frmGroup_QueryPay::ShowPriceGroupDetail()
                                    {no});
             for (g.moveFirst(); !g.eof(); g.moveNext())
                 groups.append({g.value(0).toString(), g.value(1).toString()});
-            Recordset r = db.query(u"Select Sum(Orders.ItemNum) As Wnum,HandCode,Orders.PriceID,Prices.PriceName"_s
-                                       + kPaySource
-                                       + u" Group By Orders.HandCode,Orders.PriceID,Prices.PriceName "
-                                         "Order By Orders.HandCode,Orders.PriceID"_s,
+            Recordset r = db.query(u"Select Sum(Orders.ItemNum) As Wnum,HandCode,Orders.PriceID,"_s + itemName() + kPaySource
+                                       + u" Group By Orders.HandCode,Orders.PriceID,"_s + itemName()
+                                       + u" Order By Orders.HandCode,Orders.PriceID"_s,
                                    {no});
             for (r.moveFirst(); !r.eof(); r.moveNext()) {
                 rows.append({r.value(1).toString(), r.value(2).toString(), r.value(0).toDouble()});

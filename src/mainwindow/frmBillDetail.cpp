@@ -3,6 +3,7 @@
 #include "BillDetail.h"
 #include "core/ui/DataGrid.h"
 #include "GridSupport.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/ui/Messages.h"
@@ -95,8 +96,9 @@ void frmBillDetail::load()
     ::attempt(this, u"读取结帐信息时出错，原因："_s, [&] {
         // lines whose item is no longer in Prices stay, shown by their item code
         Recordset rows = DBConn().query(
-            u"select Orders.*,COALESCE(Prices.PriceName,Orders.PriceId) as PriceName FROM Orders "
-            "LEFT JOIN Prices ON Orders.PriceId = Prices.PriceID where Orders.BillId=? order by OrderId"_s,
+            u"select Orders.*,"_s + CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s)
+                + u" as PriceName FROM Orders"_s + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s)
+                + u" where Orders.BillId=? order by OrderId"_s,
             {billId});
         m_grid->setRecordset(rows);
         if (!rows.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "frmRptCenter_Order.h"
 
 #include "GridSupport.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -76,8 +77,10 @@ frmRptCenter_Order::frmRptCenter_Order(QWidget *parent) : FunctionWindow(u"原�
 void frmRptCenter_Order::loadRows(bool wholeCheckout)
 {
     // entries whose item is no longer in Prices stay, shown by their item code
-    QString sql = u"SELECT Center_Orders.*,COALESCE(Prices.PriceName,Center_Orders.PriceId) as PriceName "
-                  "FROM Center_Orders LEFT JOIN Prices ON Prices.PriceID = Center_Orders.PriceId "_s;
+    QString sql = u"SELECT Center_Orders.*,"_s
+                  + CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::Item, u"Prices"_s, u"Center_Orders.PriceId"_s)
+                  + u" as PriceName FROM Center_Orders"_s
+                  + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Center_Orders.PriceId"_s);
     sql += wholeCheckout ? u" Where Center_Orders.BillID=?"_s : u" Where Center_Orders.OrderID=?"_s;
     attempt(u"读取原始开单记录时出错，原因："_s, [&] {
         Recordset rows = DBConn().query(sql, {wholeCheckout ? m_billId : m_orderId});

@@ -202,7 +202,8 @@ int run(const Input &input, ProgressReport *progress)
                 QVariantList r = newRow(0);
                 const auto it = names.find(id);
                 set(r, u"PriceID"_s, id);
-                set(r, u"PriceName"_s, it != names.end() ? it->second.first : QString());
+                // an item gone from the catalogue is named by its code
+                set(r, u"PriceName"_s, it != names.end() ? it->second.first : id);
                 set(r, u"Depart_Name"_s, it != names.end() ? it->second.second : QString());
                 for (int k = 0; k < 3; ++k)
                     for (int i = 0; i < 3; ++i)
@@ -383,9 +384,10 @@ int run(const Input &input, ProgressReport *progress)
         set(r, u"M24"_s, f.at(2, figure).toVariant());
         rows << r;
     };
+    // a method gone from the catalogue is named by its code
     auto kindOf = [&methods](const QString &code) {
         const auto it = methods.find(code);
-        return it != methods.end() ? it->second : PayMethod{};
+        return it != methods.end() ? it->second : PayMethod{code, QString()};
     };
     {
         const FigureMap paid = readWindows(u"b.RecvTime"_s, {d.blank(u"bc.PayMentCode"_s)}, {u"bc.Cy_Money"_s},

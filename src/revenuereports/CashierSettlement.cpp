@@ -1,5 +1,6 @@
 #include "CashierSettlement.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -8,6 +9,7 @@
 #include "core/data/ProgressReport.h"
 #include "core/data/Staging.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QDateTime>
@@ -30,6 +32,25 @@ Choice choiceOf(const Input &input, const QString &cashierCode)
     if (c.codes.size() == 1)
         c.label += u'(' + LookupUserName(c.codes.first()) + u')';
     return c;
+}
+
+QStringList cashiersOf(const Input &input)
+{
+    QStringList out;
+    for (const Cashier &e : input.cashiers)
+        if (e.ticked)
+            out << e.code;
+    if (!input.allCashiers)
+        return out;
+    const QVariantList period{input.start, input.end};
+    const std::pair<QString, QString> takings[] = {{u"b.RecvUser"_s, u" From Bills b Where b.RecvTime>=? And b.RecvTime<=?"_s},
+                                                   {u"o.RecvUser"_s, u" From Other_RecvList o Where o.RecvTime>=? And o.RecvTime<=?"_s},
+                                                   {u"g.UserCode"_s, u" From Group_TC_PayMoney g Where g.ModiTime>=? And g.ModiTime<=?"_s}};
+    for (const auto &[code, fromWhere] : takings)
+        for (const CatalogueCodes::Missing &m : CatalogueCodes::missing(DBConn(), CatalogueCodes::Operator, code, fromWhere, period))
+            if (std::none_of(out.begin(), out.end(), [&](const QString &c) { return Collation::equal(c, m.code); }))
+                out << m.code;
+    return out;
 }
 
 QPair<QDateTime, QDateTime> defaultPeriod(const QDateTime &serverTime)
@@ -132,8 +153,13 @@ class Run {
 public:
     Run(const Input &in, const Choice &choice) : m_in(in), m_choice(choice) {}
 
-    // the payment method columns of a section's query, joined to PayMents as p
-    static QString payColumns() { return u"MAX(p.PayMentName) As PayName,MAX(p.PayMentType) As PayType"_s; }
+    // the payment method columns of a section's query, joined to PayMents as p: a method no longer in
+    // the catalogue is named by its code
+    static QString payColumns(const QString &code)
+    {
+        return u"MAX(%1) As PayName,MAX(p.PayMentType) As PayType"_s.arg(
+            CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::PayMent, u"p"_s, code));
+    }
 
     // the section's query: its cashier condition, grouped and ordered by the keys
     Recordset section(const QString &sql, const QString &cashierColumn, QVariantList params, const QString &groupBy)
@@ -187,7 +213,7 @@ bool CalcCashierSettlement(const Input &input, const QString &cashierCode, Progr
     {
         Recordset r = run.section(
             u"Select SUM(bc.Cy_Money) As RecvMoney,SUM(bc.Left_Money) As Left_Money,bc.PayMentCode As PayMentCode,"_s
-                + Run::payColumns()
+                + Run::payColumns(u"bc.PayMentCode"_s)
                 + u" From Bills b Inner Join Bills_Currency bc On b.BillID=bc.BillID"
                   " Left Join PayMents p On p.PayMentCode=bc.PayMentCode"
                   " Where b.RecvTime>=? And b.RecvTime<=?"_s,
@@ -199,19 +225,19 @@ bool CalcCashierSettlement(const Input &input, const QString &cashierCode, Progr
 
     // 2: card issues and top-ups by the card's current type; a receipt without an issue record,
     // card or card type counts too, without a name (left joins all the way give the same name as the
-    // issue record, card and type joined first)
+    // issue record, card and type joined first); a type no longer in the catalogue is named by its code
     if (input.byCardType) {
         QVariantList params = run.periodParams();
         params << kCardIssue << kCardTopUp;
+        const QString cardName = CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::CardType, u"k"_s, u"c.CardType"_s);
         Recordset r = run.section(
-            u"Select SUM(o.Cy_Money) As RecvMoney,SUM(o.Left_Money) As Left_Money,o.PayMentCode As PayMentCode,"
-            "k.CardName As CardName,"_s
-                + Run::payColumns()
+            u"Select SUM(o.Cy_Money) As RecvMoney,SUM(o.Left_Money) As Left_Money,o.PayMentCode As PayMentCode,"_s
+                + cardName + u" As CardName,"_s + Run::payColumns(u"o.PayMentCode"_s)
                 + u" From Other_RecvList o Left Join Card_ACList a On a.ID=o.SourceID"
                   " Left Join Cards c On c.CardNo=a.CardNo Left Join CardTypes k On k.CardType=c.CardType"
                   " Left Join PayMents p On p.PayMentCode=o.PayMentCode"
                   " Where o.RecvTime>=? And o.RecvTime<=? And (o.RecvType=? Or o.RecvType=?)"_s,
-            u"o.RecvUser"_s, params, u"k.CardName,o.PayMentCode"_s);
+            u"o.RecvUser"_s, params, cardName + u",o.PayMentCode"_s);
         QString previous;
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
             const Money recv = Money::fromVariant(r.value(u"RecvMoney"_s));
@@ -247,7 +273,7 @@ bool CalcCashierSettlement(const Input &input, const QString &cashierCode, Progr
         Recordset r = run.section(
             u"Select SUM(o.Cy_Money) As RecvMoney,SUM(o.Left_Money) As Left_Money,o.RecvType As RecvType,"
             "o.PayMentCode As PayMentCode,"_s
-                + Run::payColumns() + u" From Other_RecvList o Left Join PayMents p On p.PayMentCode=o.PayMentCode"_s + where,
+                + Run::payColumns(u"o.PayMentCode"_s) + u" From Other_RecvList o Left Join PayMents p On p.PayMentCode=o.PayMentCode"_s + where,
             u"o.RecvUser"_s, params, u"o.RecvType,o.PayMentCode"_s);
         QVariant previous = QString();
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
@@ -272,7 +298,7 @@ bool CalcCashierSettlement(const Input &input, const QString &cashierCode, Progr
     if (progress)
         progress->step();
     {
-        Recordset r = run.section(u"Select SUM(g.Pay_Money) As RecvMoney,g.PayMentCode As PayMentCode,"_s + Run::payColumns()
+        Recordset r = run.section(u"Select SUM(g.Pay_Money) As RecvMoney,g.PayMentCode As PayMentCode,"_s + Run::payColumns(u"g.PayMentCode"_s)
                                       + u" From Group_TC_PayMoney g Left Join PayMents p On p.PayMentCode=g.PayMentCode"
                                         " Where g.ModiTime>=? And g.ModiTime<=?"_s,
                                   u"g.UserCode"_s, run.periodParams(), u"g.PayMentCode"_s);

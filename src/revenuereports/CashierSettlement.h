@@ -30,6 +30,9 @@ struct Choice {
     QStringList codes;
 };
 Choice choiceOf(const Input &input, const QString &cashierCode);
+// the cashiers a run of each cashier apart goes over: those ticked, and where every cashier is asked
+// for, also those who took money in the period and are no longer operators (named by their code)
+QStringList cashiersOf(const Input &input);
 
 // the window's first period: the whole hour 12 hours before the server time to the end of the hour
 // after it

@@ -1,5 +1,6 @@
 #include "SoldStatistics.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -9,6 +10,7 @@
 #include "core/data/TextUtil.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -63,41 +65,69 @@ int run(const Input &in, ProgressReport *progress)
         itemsSql += u" Where Depart_Name=?"_s;
         itemParams << in.department;
     }
-    Recordset items = db.query(itemsSql + u" Order By "_s + d.collated(u"PriceID"_s), itemParams);
+    // the items of the catalogue, and where no department is asked for, the codes of lines whose item
+    // is gone (a row each, named by the code)
+    QStringList gone;
+    if (in.department.isEmpty())
+        for (const QString &t : {u"Orders"_s, u"Center_Orders"_s})
+            for (const QString &code : CatalogueCodes::goneCodes(db, CatalogueCodes::Item, t, u"PriceID"_s))
+                if (std::none_of(gone.begin(), gone.end(), [&](const QString &g) { return Collation::equal(g, code); }))
+                    gone << code;
+    for (const QString &code : std::as_const(gone)) {
+        itemsSql += u" Union All Select ?,?,''"_s;
+        itemParams << code << code;
+    }
+    Recordset items = db.query(itemsSql + u" Order By 1"_s, itemParams);
 
     // the checkout lines of the period (by the cashier when one is chosen), read item by item
-    // through the lines' item index, so that they come grouped and are never sorted (Cross Join
-    // keeps the items the outer loop on the embedded database)
+    // through the lines' item index, so that they come grouped and are never sorted (the items drive
+    // the read)
     QString cond = u" And o.RecvTime>=? And o.RecvTime<=?"_s;
     QVariantList cp{in.start, in.end};
     if (!in.cashier.isEmpty()) {
         cond += u" And o.RecvUser=?"_s;
         cp << in.cashier;
     }
-    const QString lines = u" From Prices p Cross Join Orders o Where o.PriceID=p.PriceID"_s + cond;
+    const CatalogueCodes::Drive read = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
+    const QString lines = read.from + u" Where "_s + read.condition + cond;
+    // the guests of each item's lines: a count for each code, the gone ones too
+    QString codes = u"Select PriceID From Prices"_s;
+    QVariantList codeParams;
+    for (const QString &code : std::as_const(gone)) {
+        codes += u" Union All Select ?"_s;
+        codeParams << code;
+    }
     const Sums guests = grouped(u"Select p.PriceID,(Select Count(*) From (Select Distinct o.BillID,o.HandCode From Orders o"
                                 " Where o.PriceID=p.PriceID"_s
-                                    + cond + u" And o.ItemNum>0) x) From Prices p"_s,
-                                cp, 1);
-    const Sums sold = grouped(u"Select p.PriceID,Sum(o.ItemNum),Sum(o.ShouldMoney),Sum(o.RecvMoney)"_s + lines
-                                  + u" Group By p.PriceID"_s,
+                                    + cond + u" And o.ItemNum>0) x) From ("_s + codes + u") p"_s,
+                                cp + codeParams, 1);
+    const Sums sold = grouped(u"Select "_s + read.key + u",Sum(o.ItemNum),Sum(o.ShouldMoney),Sum(o.RecvMoney)"_s + lines
+                                  + u" Group By "_s + read.key,
                               cp, 3);
-    const Sums ofPeriod = grouped(u"Select p.PriceID,Sum(o.ItemNum),Sum(o.RecvMoney)"_s + lines
+    const Sums ofPeriod = grouped(u"Select "_s + read.key + u",Sum(o.ItemNum),Sum(o.RecvMoney)"_s + lines
                                       + u" And Exists (Select 1 From Center_Orders c Where c.OrderID=o.OrderID"
-                                        " And c.ModiTime>=? And c.ModiTime<=?) Group By p.PriceID"_s,
+                                        " And c.ModiTime>=? And c.ModiTime<=?) Group By "_s + read.key,
                                   cp + QVariantList{in.start, in.end}, 2);
     // the service orders at list price, never by cashier: open in the period, open in the 72 hours
-    // before it, and all of the period, in one read
+    // before it, and all of the period, in one read (an order whose item is gone has no list price)
+    const CatalogueCodes::Drive ordersRead =
+        CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Center_Orders"_s, u"co"_s, u"PriceID"_s);
     const QString value = u"Case When p.Price Is Null Then 0 Else p.Price End*co.ItemNum"_s;
     const QString open = u"COALESCE(co.OrderID,0)=0"_s;
+    const QVariantList orderPeriod{lookBack, in.end};
     const Sums orders = grouped(
-        u"Select p.PriceID"
+        u"Select %5"
         ",Sum(Case When co.ModiTime>=? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? And %1 Then %2 Else 0 End),"
         "Sum(Case When co.ModiTime<? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime<? And %1 Then %2 Else 0 End),"
         "Sum(Case When co.ModiTime>=? Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? Then %2 Else 0 End)"
-        " From Prices p Cross Join Center_Orders co Where co.PriceID=p.PriceID And co.ModiTime>=? And co.ModiTime<=?"
-        " Group By p.PriceID"_s.arg(open, value),
-        {in.start, in.start, in.start, in.start, in.start, in.start, lookBack, in.end}, 6);
+        "%3 Where %4 And co.ModiTime>=? And co.ModiTime<=?"
+        " Group By %5"_s.arg(open, value, ordersRead.from, ordersRead.condition, ordersRead.key),
+        QVariantList{in.start, in.start, in.start, in.start, in.start, in.start} + orderPeriod, 6);
+    if (!ordersRead.driven)
+        CatalogueCodes::tell(CatalogueCodes::Item,
+                             CatalogueCodes::missing(db, CatalogueCodes::Item, u"co.PriceID"_s,
+                                                     u" From Center_Orders co Where co.ModiTime>=? And co.ModiTime<=?"_s, orderPeriod),
+                             u"开单金额0"_s, kTitle);
 
     const QStringList columns{u"GrpNum"_s, u"OrdNum"_s, u"StartDate"_s, u"EndDate"_s, u"GrpName"_s, u"SaleItem"_s, u"ModiTime"_s,
                               u"PeopleNum"_s, u"SaleNum"_s, u"SaleMoney"_s, u"RecvMoney"_s, u"TodayRecvNum"_s, u"TodayRecvMoney"_s,

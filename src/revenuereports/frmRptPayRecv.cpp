@@ -137,9 +137,8 @@ void frmRptPayRecv::start()
             if (m_sum->isChecked()) {
                 found = CalcCashierSettlement(in, QString(), &p);
             } else {
-                for (const auto &c : std::as_const(in.cashiers))
-                    if (c.ticked)
-                        found = CalcCashierSettlement(in, c.code, &p) || found;
+                for (const QString &code : CashierSettlement::cashiersOf(in))
+                    found = CalcCashierSettlement(in, code, &p) || found;
             }
             tx.commit();
         });

@@ -1,5 +1,6 @@
 #include "salaries/SalaryOutput.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/LineSave.h"
 #include "core/data/Globals.h"
@@ -88,11 +89,15 @@ void DeleteSelection(int itemFlag, const QString &selection)
 
 namespace {
 
+// the sheet's salaries, each with its staff member's account and name; a salary whose staff member is
+// gone from the staff list is kept, named by the code (StaffName; StaffCode null)
 Recordset sheetRows(const SheetKey &s)
 {
-    return DBConn().query(u"SELECT Q_Salary.*,S_Employee.Bank_No FROM S_Employee INNER JOIN Q_Salary ON "
-                          "S_Employee.CODE = Q_Salary.EMPCODE where Q_Salary.year=? and Q_Salary.month=? and "
-                          "Q_Salary.ItemFlag=?"_s,
+    return DBConn().query(u"SELECT Q_Salary.*,S_Employee.Bank_No,S_Employee.CODE AS StaffCode,"_s
+                              + CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::Staff, u"S_Employee"_s, u"Q_Salary.EMPCODE"_s)
+                              + u" AS StaffName FROM Q_Salary"_s
+                              + CatalogueCodes::join(CatalogueCodes::Staff, u"S_Employee"_s, u"Q_Salary.EMPCODE"_s)
+                              + u" where Q_Salary.year=? and Q_Salary.month=? and Q_Salary.ItemFlag=?"_s,
                           {s.year, s.month, s.itemFlag});
 }
 
@@ -134,14 +139,22 @@ bool RebuildBankList(const SheetKey &s, const QList<Item> &items)
             {loginUser()});
     Recordset rows = sheetRows(s);
     PreparedStatement add(db, u"insert into y_转帐清单表 (年份,月份,H_code,帐号,金额,银行名,临时操作员) values (?,?,?,?,?,?,?)"_s);
+    // a staff member gone from the staff list has no account to transfer to: told, not passed over unseen
+    QMap<QString, qint64> gone;
     for (; !rows.eof(); rows.moveNext()) {
         const QString account = rows.text(u"Bank_No"_s);
         const QVariant value = rows.value(amount);
+        if (rows.isNull(u"StaffCode"_s) && !value.isNull() && !rows.text(u"EMPCODE"_s).isEmpty())
+            ++gone[rows.text(u"EMPCODE"_s)];
         if (account.size() < 2 || value.isNull())
             continue;
         add.run({s.year, s.month, rows.value(u"name"_s), account, value, bank, loginUser()});
     }
     tx.commit();
+    QList<CatalogueCodes::Missing> missing;
+    for (auto it = gone.begin(); it != gone.end(); ++it)
+        missing.append({it.key(), *it});
+    CatalogueCodes::tell(CatalogueCodes::Staff, missing, u"无帐号（未列入转帐清单）"_s);
     return true;
 }
 
@@ -152,7 +165,7 @@ QByteArray SalaryText(const SheetKey &s, const QList<Item> &items, const QString
         rows.setFilter(filter);
     QString text;
     for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-        QStringList fields{field(rows.text(u"EMPCODE"_s)), field(rows.text(u"name"_s))};
+        QStringList fields{field(rows.text(u"EMPCODE"_s)), field(rows.text(u"StaffName"_s))};
         for (const Item &it : items)
             if (!it.code.isEmpty())
                 fields << field(plain(rows.value(it.code)));

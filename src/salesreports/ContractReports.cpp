@@ -1,5 +1,6 @@
 #include "ContractReports.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Money.h"
 #include "core/data/ProgressReport.h"
@@ -111,12 +112,13 @@ private:
                                 .arg(where, paymentName(d)),
                             params);
         case SalerItems:
-            return db.query(u"SELECT c.SaleUser, o.PriceID, %2, %3, SUM(o.ItemNum), SUM(o.ShouldMoney), SUM(o.RecvMoney)"
-                            " FROM Bills b INNER JOIN Orders o ON o.BillID=b.BillID"
-                            " INNER JOIN Prices p ON p.PriceID=o.PriceID"
-                            " INNER JOIN Contracts c ON c.ID=b.ContractID AND c.SaleUser<>'' WHERE %1"
-                            " GROUP BY c.SaleUser, o.PriceID, %2, %3 ORDER BY c.SaleUser, o.PriceID"_s
-                                .arg(where, d.blank(u"p.PriceName"_s), d.blank(u"p.Depart_Name"_s)),
+            return db.query((u"SELECT c.SaleUser, o.PriceID, %2, %3, SUM(o.ItemNum), SUM(o.ShouldMoney), SUM(o.RecvMoney)"
+                             " FROM Bills b INNER JOIN Orders o ON o.BillID=b.BillID"_s
+                             + CatalogueCodes::join(CatalogueCodes::Item, u"p"_s, u"o.PriceID"_s)
+                             + u" INNER JOIN Contracts c ON c.ID=b.ContractID AND c.SaleUser<>'' WHERE %1"
+                               " GROUP BY c.SaleUser, o.PriceID, %2, %3 ORDER BY c.SaleUser, o.PriceID"_s)
+                                .arg(where, CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"p"_s, u"o.PriceID"_s),
+                                     d.blank(u"p.Depart_Name"_s)),
                             params);
         }
         return Recordset();
@@ -124,7 +126,7 @@ private:
 
     static QString paymentName(const Dialect &d)
     {
-        return u"CASE WHEN pm.PayMentCode IS NULL THEN bc.PayMentCode ELSE %1 END"_s.arg(d.blank(u"pm.PayMentName"_s));
+        return CatalogueCodes::nameOf(d, CatalogueCodes::PayMent, u"pm"_s, u"bc.PayMentCode"_s);
     }
 
     void add(QVariantList row)

@@ -1,5 +1,6 @@
 #include "ItemSummaries.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -53,15 +54,18 @@ Result runGroup(const Params &p, ProgressReport *progress)
         params << p.cashier;
     }
     const QString walkIn = d.blank(u"o.BookingNo"_s) + u"=''"_s;
-    // each item's lines through the item index, grouped as they come (CROSS JOIN keeps the items the
-    // outer loop on the embedded database)
+    // each item's lines through the item index, grouped as they come (the items drive the read); the
+    // lines of an item no longer in the catalogue keep their code
+    const CatalogueCodes::Drive itemRead = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
     const QString itemSql =
-        u"SELECT p.PriceID, p.PriceName, %3,"
+        u"SELECT %7, %4, %3,"
         " SUM(CASE WHEN %1 THEN o.ItemNum ELSE 0 END), SUM(CASE WHEN %1 THEN o.RecvMoney ELSE 0 END),"
         " SUM(CASE WHEN %1 THEN 0 ELSE o.ItemNum END), SUM(CASE WHEN %1 THEN 0 ELSE o.RecvMoney END),"
         " SUM(CASE WHEN %1 THEN 0 ELSE o.Group_TcMoney END)"
-        " FROM Prices p CROSS JOIN Orders o WHERE o.PriceID=p.PriceID AND %2"
-        " GROUP BY p.PriceID, p.PriceName, p.Depart_Name ORDER BY p.PriceID"_s.arg(walkIn, where, d.blank(u"p.Depart_Name"_s));
+        "%5 WHERE %6 AND %2"
+        " GROUP BY %7, p.PriceID, p.PriceName, p.Depart_Name ORDER BY %7"_s.arg(
+            walkIn, where, d.blank(u"p.Depart_Name"_s), CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"p"_s, itemRead.key),
+            itemRead.from, itemRead.condition, itemRead.key);
 
     Staging staging(u"RptAllSum"_s);
     Result result;
@@ -105,20 +109,22 @@ Result runGroup(const Params &p, ProgressReport *progress)
         billWhere += u" AND b.RecvUser=?"_s;
         billParams << p.cashier;
     }
+    using CatalogueCodes::nameOf;
     Recordset pays = db.query(
-        u"SELECT bc.PayMentCode, pm.PayMentName, pm.PayMentCode, bc.CurrencyId, c.CurrencyName, c.CurrencyId,"
-        " SUM(bc.Cy_Money), SUM(COALESCE(bc.Left_Money,bc.Cy_Money)) FROM Bills b JOIN Bills_Currency bc ON bc.BillID=b.BillID"
-        " LEFT JOIN PayMents pm ON pm.PayMentCode=bc.PayMentCode LEFT JOIN Currencies c ON c.CurrencyId=bc.CurrencyId"
-        " WHERE %1 GROUP BY bc.PayMentCode, pm.PayMentName, pm.PayMentCode, bc.CurrencyId, c.CurrencyName, c.CurrencyId"
-        " ORDER BY bc.PayMentCode, bc.CurrencyId"_s.arg(billWhere),
+        u"SELECT bc.PayMentCode, %2, bc.CurrencyId, %3,"
+        " SUM(bc.Cy_Money), SUM(COALESCE(bc.Left_Money,bc.Cy_Money)) FROM Bills b JOIN Bills_Currency bc ON bc.BillID=b.BillID"_s
+            .arg(nameOf(d, CatalogueCodes::PayMent, u"pm"_s, u"bc.PayMentCode"_s),
+                 nameOf(d, CatalogueCodes::Currency, u"c"_s, u"bc.CurrencyId"_s))
+            + CatalogueCodes::join(CatalogueCodes::PayMent, u"pm"_s, u"bc.PayMentCode"_s)
+            + CatalogueCodes::join(CatalogueCodes::Currency, u"c"_s, u"bc.CurrencyId"_s)
+            + u" WHERE %1 GROUP BY bc.PayMentCode, pm.PayMentName, pm.PayMentCode, bc.CurrencyId, c.CurrencyName, c.CurrencyId"
+              " ORDER BY bc.PayMentCode, bc.CurrencyId"_s.arg(billWhere),
         billParams);
     if (pays.recordCount() > 0)
         begin(progress, pays.recordCount());
     for (pays.moveFirst(); !pays.eof(); pays.moveNext()) {
-        const QString method = pays.value(2).isNull() ? pays.value(0).toString() : pays.value(1).toString();
-        const QString currency = pays.value(5).isNull() ? pays.value(3).toString() : pays.value(4).toString();
-        add(method + u'(' + currency + u')', kPayments, Money::fromVariant(pays.value(6)), {}, {}, {}, nextTno(tno), 1,
-            QString(), Money::fromVariant(pays.value(7)));
+        add(pays.value(1).toString() + u'(' + pays.value(3).toString() + u')', kPayments, Money::fromVariant(pays.value(4)), {},
+            {}, {}, nextTno(tno), 1, QString(), Money::fromVariant(pays.value(5)));
         step(progress);
     }
 
@@ -134,16 +140,16 @@ Result runGroup(const Params &p, ProgressReport *progress)
         cardWhere += u" AND a.UserCode=?"_s;
         cardParams << p.cashier;
     }
-    Recordset cards = db.query(u"SELECT a.PayMentCode, pm.PayMentName, pm.PayMentCode, SUM(a.Item_Money)"
-                               " FROM Card_ACList a LEFT JOIN PayMents pm ON pm.PayMentCode=a.PayMentCode"
-                               " WHERE %1 GROUP BY a.PayMentCode, pm.PayMentName, pm.PayMentCode ORDER BY a.PayMentCode"_s
-                                   .arg(cardWhere),
+    Recordset cards = db.query(u"SELECT a.PayMentCode, "_s + nameOf(d, CatalogueCodes::PayMent, u"pm"_s, u"a.PayMentCode"_s)
+                                   + u", SUM(a.Item_Money) FROM Card_ACList a"_s
+                                   + CatalogueCodes::join(CatalogueCodes::PayMent, u"pm"_s, u"a.PayMentCode"_s)
+                                   + u" WHERE %1 GROUP BY a.PayMentCode, pm.PayMentName, pm.PayMentCode ORDER BY a.PayMentCode"_s
+                                         .arg(cardWhere),
                                cardParams);
     if (cards.recordCount() > 0)
         begin(progress, cards.recordCount());
     for (cards.moveFirst(); !cards.eof(); cards.moveNext()) {
-        add(cards.value(2).isNull() ? cards.value(0).toString() : cards.value(1).toString(), kCards, Money::fromVariant(cards.value(3)), {}, {},
-            {}, nextTno(tno), 2, QString());
+        add(cards.value(1).toString(), kCards, Money::fromVariant(cards.value(2)), {}, {}, {}, nextTno(tno), 2, QString());
         step(progress);
     }
     staging.insertRows(cols, rows);
@@ -164,22 +170,26 @@ Result runByDepartment(const Params &p, ProgressReport *progress)
         where += u" AND o.RecvUser=?"_s;
         params << p.cashier;
     }
-    const Dialect &d = DBConn().dialect();
+    Database &db = DBConn();
+    const Dialect &d = db.dialect();
     Staging staging(u"RptAllSum"_s);
     Result result;
     const QString stamp = GetServerTime();
     result.mark.stamp = stamp;
     begin(progress, 1);
-    // the lines read item by item through the item index (CROSS JOIN keeps the items the outer loop
-    // on the embedded database) and summed by item and department; the item's names join the sums
+    // the lines read item by item through the item index (the items drive the read) and summed by item
+    // and department; the item's names join the sums, a line whose item is gone keeping its code
+    const CatalogueCodes::Drive items = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
     Transaction tx;
     staging.clear();
     result.items = staging.insertFrom(
         {u"PriceID"_s, u"Group_Name"_s, u"PriceName"_s, u"ItemName"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"ModiTime"_s},
-        u"SELECT y.a AS a, y.b AS b, q.PriceName AS c, %3 AS d, y.e AS e, y.f AS f, y.g AS g, ? AS h FROM"
-        " (SELECT o.PriceID AS a, %2 AS b, SUM(o.ItemNum) AS e, SUM(o.ShouldMoney) AS f, SUM(o.RecvMoney) AS g"
-        " FROM Prices p CROSS JOIN Orders o WHERE o.PriceID=p.PriceID AND %1 GROUP BY o.PriceID, %2) y"
-        " INNER JOIN Prices q ON q.PriceID=y.a"_s.arg(where, d.blank(u"o.Depart_Name"_s), d.blank(u"q.Depart_Name"_s)),
+        u"SELECT y.a AS a, y.b AS b, %4 AS c, %3 AS d, y.e AS e, y.f AS f, y.g AS g, ? AS h FROM"
+        " (SELECT %7 AS a, %2 AS b, SUM(o.ItemNum) AS e, SUM(o.ShouldMoney) AS f, SUM(o.RecvMoney) AS g"
+        "%5 WHERE %6 AND %1 GROUP BY %7, %2) y"_s.arg(where, d.blank(u"o.Depart_Name"_s), d.blank(u"q.Depart_Name"_s),
+                                                     CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"q"_s, u"y.a"_s),
+                                                     items.from, items.condition, items.key)
+            + CatalogueCodes::join(CatalogueCodes::Item, u"q"_s, u"y.a"_s),
         QVariantList{stamp} + params);
     tx.commit();
     step(progress);

@@ -1,5 +1,6 @@
 #include "RoomItemSummary.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
@@ -67,11 +68,12 @@ Result run(const Params &p, ProgressReport *progress)
     const QString timeColumn = p.byOpeningTime ? u"o.ModiTime"_s : u"o.RecvTime"_s;
     const QString due = p.byOpeningTime ? u"SUM(o.ItemNum*p.Price)"_s : u"SUM(o.ShouldMoney)"_s;
     const QString taken = p.byOpeningTime ? u"SUM(o.ItemNum*p.Price)"_s : u"SUM(o.RecvMoney)"_s;
-    // the lines of each item through the item index, summed per item and room (Cross Join keeps the
-    // items the outer loop on the embedded database), then per room type: only the few sums meet the
-    // room table
+    // the lines of each item through the item index, summed per item and room (the items drive the
+    // read), then per room type: only the few sums meet the room table; the lines of an item no longer
+    // in the catalogue keep their code
+    const CatalogueCodes::Drive items = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, table, u"o"_s, u"PriceID"_s);
     QVariantList params{p.start, p.end}, roomParams;
-    QString where = u"o.PriceID=p.PriceID AND %1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn), roomWhere;
+    QString where = items.condition + u" AND %1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn), roomWhere;
     const QString columns[] = {u"h.HouseType"_s, u"p.Depart_Name"_s, u"p.PriceType"_s, u"p.PriceID"_s};
     for (int f = RoomTypes; f < FilterCount; ++f) {
         const QStringList &codes = p.filters[f];
@@ -87,14 +89,15 @@ Result run(const Params &p, ProgressReport *progress)
             (f == RoomTypes ? roomParams : params) << (f == ItemTypes ? QVariant(c.toLongLong()) : QVariant(c));   // the type is a number column
     }
     // one room type per line even where several rooms share a code: the lowest
-    const QString sql = u"SELECT h.HouseType, q.PriceID, q.PriceName, q.PriceType, q.Depart_Name, SUM(y.N), SUM(y.D), SUM(y.T)"
-                        " FROM (SELECT o.HouseCode AS HouseCode, p.PriceID AS PriceID, SUM(o.ItemNum) AS N, %1 AS D, %2 AS T"
-                        " FROM Prices p CROSS JOIN %3 o WHERE %4 GROUP BY p.PriceID, o.HouseCode) y"
-                        " INNER JOIN Prices q ON q.PriceID=y.PriceID"
-                        " LEFT JOIN (SELECT HouseCode, MIN(HouseType) AS HouseType FROM Houses GROUP BY HouseCode) h"
-                        " ON h.HouseCode=y.HouseCode%5"
-                        " GROUP BY h.HouseType, q.PriceType, q.PriceID, q.PriceName, q.Depart_Name"
-                        " ORDER BY h.HouseType, q.PriceType, q.PriceID"_s.arg(due, taken, table, where, roomWhere);
+    const QString sql = u"SELECT h.HouseType, y.PriceID, %6, q.PriceType, q.Depart_Name, SUM(y.N), SUM(y.D), SUM(y.T)"
+                        " FROM (SELECT o.HouseCode AS HouseCode, %5 AS PriceID, SUM(o.ItemNum) AS N, %1 AS D, %2 AS T"
+                        "%3 WHERE %4 GROUP BY %5, o.HouseCode) y"_s.arg(due, taken, items.from, where, items.key,
+                                                                       CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::Item, u"q"_s, u"y.PriceID"_s))
+                        + CatalogueCodes::join(CatalogueCodes::Item, u"q"_s, u"y.PriceID"_s)
+                        + u" LEFT JOIN (SELECT HouseCode, MIN(HouseType) AS HouseType FROM Houses GROUP BY HouseCode) h"
+                          " ON h.HouseCode=y.HouseCode%1"
+                          " GROUP BY h.HouseType, q.PriceType, y.PriceID, q.PriceID, q.PriceName, q.Depart_Name"
+                          " ORDER BY h.HouseType, q.PriceType, y.PriceID"_s.arg(roomWhere);
     params << roomParams;
 
     Staging staging(u"RptAllSum"_s);
@@ -121,8 +124,9 @@ Result run(const Params &p, ProgressReport *progress)
         int tno = 0;
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
             const QVariant house = r.value(0);
+            // a room type no longer in the catalogue is named by its code
             const QString room = house.isNull() ? u"未定义房间"_s
-                                                : roomTypes.value(nameKey(house.toString()), u"未定义房间"_s);
+                                                : roomTypes.value(nameKey(house.toString()), house.toString());
             const QVariant type = r.value(3);
             QString typeName;
             if (!type.isNull() && type.toLongLong() != 0)
@@ -138,6 +142,13 @@ Result run(const Params &p, ProgressReport *progress)
                            rows);
     }
     tx.commit();
+    // an amount by opening time is the item's price: a line whose item is gone has none
+    if (p.byOpeningTime && !items.driven)
+        CatalogueCodes::tell(CatalogueCodes::Item,
+                             CatalogueCodes::missing(db, CatalogueCodes::Item, u"o.PriceID"_s,
+                                                     u" FROM Center_Orders o WHERE %1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn),
+                                                     {p.start, p.end}),
+                             u"金额0"_s);
     result.mark = staging.runMark(stamp);
     return result;
 }

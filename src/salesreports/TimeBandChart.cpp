@@ -1,5 +1,6 @@
 #include "TimeBandChart.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
@@ -21,18 +22,22 @@ QString timeColumn(const Params &p)
 }
 
 // the lines of a period by checkout time are read item by item through the item index, which holds
-// their time and amounts (CROSS JOIN keeps the items the outer loop); by opening time through its own
-QString from(const Params &p)
+// their time and amounts (the items drive the read); by opening time through its own; the lines of an
+// item no longer in the catalogue are read with the others
+CatalogueCodes::Drive lines(const Params &p)
 {
-    return p.checkoutTime ? u" FROM Prices CROSS JOIN Orders"_s : u" FROM Orders, Prices"_s;
+    if (p.checkoutTime)
+        return CatalogueCodes::drive(DBConn(), CatalogueCodes::Item, u"Prices"_s, u"Orders"_s, u"Orders"_s, u"PriceID"_s);
+    return {u" FROM Orders"_s + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s), u"1=1"_s,
+            u"Orders.PriceId"_s, false};
 }
 
 QString text(const QDateTime &t) { return t.toString(ServerTime::kFormat); }
 
-QueryCondition baseCondition(const Params &p)
+QueryCondition baseCondition(const Params &p, const CatalogueCodes::Drive &lines)
 {
     const Dialect &d = DBConn().dialect();
-    QueryCondition c(u"Orders.PriceId=Prices.PriceID"_s);
+    QueryCondition c(lines.condition);
     c.add(timeColumn(p) + u" Is Not Null"_s);
     if (!p.department.isEmpty())
         c.add(u"Prices.Depart_Name=?"_s, {p.department});
@@ -91,7 +96,7 @@ struct BandQuery {
     int first = 0, count = 0;   // the bands it answers
 };
 
-QList<BandQuery> bandQueries(const Params &p)
+QList<BandQuery> bandQueries(const Params &p, const CatalogueCodes::Drive &lines)
 {
     const QString col = timeColumn(p);
     QList<BandQuery> out;
@@ -99,7 +104,7 @@ QList<BandQuery> bandQueries(const Params &p)
         const QList<TimeBands::Window> bands = TimeBands::hourBands(p.points, p.ticked);
         if (bands.isEmpty())
             return out;
-        QueryCondition where = baseCondition(p);
+        QueryCondition where = baseCondition(p, lines);
         where.add(col + u">=? And "_s + col + u"<=?"_s, {text(p.start), text(p.end)});
         // windows that share a time of day are read one at a time
         const bool together = TimeBands::disjoint(bands);
@@ -122,7 +127,7 @@ QList<BandQuery> bandQueries(const Params &p)
     }
     const QList<TimeBands::Band> bands = TimeBands::calendarBands(p.start, p.end, p.unit);
     BandQuery q;
-    q.where = baseCondition(p);
+    q.where = baseCondition(p, lines);
     q.where.add(col + u">=? And "_s + col + u"<?"_s, {text(p.start), text(p.end)});
     if (p.limitToWindow) {
         const TimeBands::Window w{p.windowFrom.toString(u"hh:mm:00"_s), p.windowTo.toString(u"hh:mm:00"_s), {}};
@@ -153,11 +158,12 @@ QList<double> bandValues(const Params &p, const QString &rowColumns, const QStri
                          ProgressReport *progress = nullptr)
 {
     QList<double> values(bandCount(p), 0.0);
-    for (const BandQuery &q : bandQueries(p)) {
+    const CatalogueCodes::Drive read = lines(p);
+    for (const BandQuery &q : bandQueries(p, read)) {
         QueryCondition where = q.where;
         if (!extra.isEmpty())
             where.add(extra);
-        const QString inner = u"SELECT "_s + q.bandCase + u" AS b, "_s + rowColumns + from(p) + where.where();
+        const QString inner = u"SELECT "_s + q.bandCase + u" AS b, "_s + rowColumns + read.from + where.where();
         Recordset r = DBConn().query(sum.arg(inner), q.caseParams + where.params);
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
             const int b = r.value(0).toInt();
@@ -198,16 +204,29 @@ std::optional<QString> check(const Params &p)
 
 qint64 countLines(const Params &p)
 {
-    QueryCondition c = baseCondition(p);
+    const CatalogueCodes::Drive read = lines(p);
+    QueryCondition c = baseCondition(p, read);
     const QString col = timeColumn(p);
     c.add(col + u">=? And "_s + col + u"<?"_s, {text(p.start), text(p.end)});
-    return DBConn().scalar(u"SELECT COUNT(Orders.OrderID)"_s + from(p) + c.where(), c.params).toLongLong();
+    return DBConn().scalar(u"SELECT COUNT(Orders.OrderID)"_s + read.from + c.where(), c.params).toLongLong();
 }
 
 QList<double> StageBandClocks(const Params &p, ProgressReport *progress)
 {
-    return bandValues(p, u"Orders.ItemNum*Prices.WorkHour AS v"_s, u"COALESCE(Prices.WorkHour,0)>0"_s,
-                      u"SELECT b, Sum(v) FROM (%1) x GROUP BY b"_s, progress);
+    const QList<double> values = bandValues(p, u"Orders.ItemNum*Prices.WorkHour AS v"_s, u"COALESCE(Prices.WorkHour,0)>0"_s,
+                                            u"SELECT b, Sum(v) FROM (%1) x GROUP BY b"_s, progress);
+    // a line's clocks are its item's: a line whose item is gone counts none (a department asked for
+    // leaves it out)
+    if (p.department.isEmpty() && !CatalogueCodes::goneCodes(DBConn(), CatalogueCodes::Item, u"Orders"_s, u"PriceID"_s).isEmpty()) {
+        QueryCondition c = baseCondition(p, {QString(), u"1=1"_s, u"Orders.PriceId"_s, false});
+        const QString col = timeColumn(p);
+        c.add(col + u">=? And "_s + col + u"<=?"_s, {text(p.start), text(p.end)});
+        CatalogueCodes::tell(CatalogueCodes::Item,
+                             CatalogueCodes::missing(DBConn(), CatalogueCodes::Item, u"Orders.PriceId"_s, u" FROM Orders"_s + c.where(),
+                                                     c.params),
+                             u"0钟"_s);
+    }
+    return values;
 }
 
 QList<double> StageBandTurnover(const Params &p, ProgressReport *progress)

@@ -2,6 +2,7 @@
 
 #include "core/data/BaseSchema.h"
 #include "core/data/Collation.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Money.h"
 #include "core/data/Staging.h"
@@ -95,14 +96,23 @@ void RecreateCancelOrderTable()
     db.forgetSchemaCache();
 }
 
+namespace {
+// an order's item name, or its code where the item is gone
+QString itemName()
+{
+    return CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::Item, u"Prices"_s, u"Center_Orders.PriceId"_s);
+}
+}
+
 QString reductionsSql(const StageInput &in, QVariantList &params)
 {
     return u"select Center_Orders.ID,Center_Bills.BookingNo,Center_Orders.SourceId,Center_Orders.OrderID,"
            "Center_Orders.BillID,CASE WHEN Center_Orders.BillID > 0 THEN '结帐' ELSE '' END AS BillStatus,"
            "Center_Orders.WorkSele,Center_Bills.BillCode,Center_Orders.HandCode,Center_Orders.HouseCode,"
-           "Center_Orders.EmpCode,Center_Orders.PriceId,Prices.PriceName,Center_Orders.ItemNum,"
-           "Center_Orders.WorkStartTime,Center_Orders.WorkEndTime,Center_Orders.OperateTime,"
-           "Center_Orders.UserCode AS ModiUser,Center_Orders.ModiTime,Center_Orders.Cancel_Remark"_s
+           "Center_Orders.EmpCode,Center_Orders.PriceId,"_s
+        + itemName() + u" AS PriceName,Center_Orders.ItemNum,"
+                       "Center_Orders.WorkStartTime,Center_Orders.WorkEndTime,Center_Orders.OperateTime,"
+                       "Center_Orders.UserCode AS ModiUser,Center_Orders.ModiTime,Center_Orders.Cancel_Remark"_s
         + reductionsFrom(in, params) + u" order by Center_Orders.ID"_s;
 }
 
@@ -170,8 +180,9 @@ int StageCancelOrders(const StageInput &in, ProgressReport *progress)
 
 Recordset LoadTicketOrders(qint64 ticket, const QString &hand)
 {
-    QString sql = u"SELECT Center_Orders.*,Prices.PriceName,Center_Bills.BillCode,Center_Bills.BookingNo"
-                  " FROM Center_Orders LEFT OUTER JOIN Prices ON Prices.PriceID = Center_Orders.PriceId"
+    QString sql = u"SELECT Center_Orders.*,"_s + itemName()
+                  + u" AS PriceName,Center_Bills.BillCode,Center_Bills.BookingNo"
+                    " FROM Center_Orders LEFT OUTER JOIN Prices ON Prices.PriceID = Center_Orders.PriceId"
                   " LEFT OUTER JOIN Center_Bills ON Center_Orders.SourceId = Center_Bills.id"
                   " Where Center_Orders.SourceId=?"_s;
     QVariantList params{ticket};

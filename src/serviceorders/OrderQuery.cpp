@@ -1,5 +1,6 @@
 #include "OrderQuery.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/report/ReportFormula.h"
 
@@ -57,7 +58,8 @@ Check quoteRefusal(const Panel &p)
 Rendered render(const Panel &p)
 {
     Rendered r;
-    r.fromWhere.text = u" FROM Prices INNER JOIN Center_Orders ON Prices.PriceID = Center_Orders.PriceId"_s;
+    // every order, with its item where the item is still in the catalogue
+    r.fromWhere.text = u" FROM Center_Orders"_s + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Center_Orders.PriceId"_s);
     if (!p.preset.text.isEmpty()) {
         r.fromWhere.text += u" where "_s + p.preset.text;
         r.fromWhere.params = p.preset.params;
@@ -99,9 +101,11 @@ QString selectList()
            "Center_Orders.DZ_Diff_Time,Center_Orders.Cancel_Remark,Center_Orders.Odditional_4,"
            "Center_Orders.Transfer_OldHandCode,Center_Orders.Transfer_OldHouseCode,Center_Orders.UserCode,"
            "Center_Orders.ModiTime,Center_Orders.OperateTime,"
-           "%1 as Depart_Name,COALESCE(Prices.PriceType,0) as PriceType,Prices.PriceName,"
+           "%1 as Depart_Name,COALESCE(Prices.PriceType,0) as PriceType,%2 as PriceName,"
            " CASE WHEN Center_Orders.BillID > 0 THEN '结帐' ELSE CASE WHEN Center_Orders.OrderID <>0 THEN '锁定'"
-           " ELSE CASE WHEN Center_Orders.DZOK=1 then '下钟' END END END AS BillStatus"_s.arg(d.blank(u"Prices.Depart_Name"_s));
+           " ELSE CASE WHEN Center_Orders.DZOK=1 then '下钟' END END END AS BillStatus"_s.arg(
+               d.blank(u"Prices.Depart_Name"_s),
+               CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"Prices"_s, u"Center_Orders.PriceId"_s));
 }
 
 QString status(const QVariant &billId, const QVariant &orderId, const QVariant &dzok)

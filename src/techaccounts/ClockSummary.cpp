@@ -1,10 +1,13 @@
 #include "techaccounts/ClockSummary.h"
 
+#include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/Money.h"
 #include "core/data/Staging.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -28,12 +31,14 @@ void Recount(const QString &owner, const QDateTime &start, const QDateTime &end,
         {QString::fromLatin1(ThaiItem), QString::fromLatin1(ThaiItem), start.toString(stamp), end.toString(stamp)});
     struct Clocks {
         Money other, thai;
+        QString code;   // as the orders hold it
     };
     QHash<QString, Clocks> byCode;   // codes compare as the database does
     Money other, thai;
     for (sums.moveFirst(); !sums.eof(); sums.moveNext()) {
-        Clocks c{Money::fromVariant(sums.value(u"Other"_s)), Money::fromVariant(sums.value(u"Thai"_s))};
+        Clocks c{Money::fromVariant(sums.value(u"Other"_s)), Money::fromVariant(sums.value(u"Thai"_s)), QString()};
         Clocks &to = byCode[sums.text(u"EmpCode"_s).trimmed().toCaseFolded()];
+        to.code = sums.text(u"EmpCode"_s);
         to.other += c.other;
         to.thai += c.thai;
         other += c.other;
@@ -46,9 +51,16 @@ void Recount(const QString &owner, const QDateTime &start, const QDateTime &end,
         const QString code = techs.text(u"EmpCode"_s);
         const bool left = !techs.isNull(u"OutJobDate"_s);
         const Clocks c = left ? Clocks{} : byCode.value(code.trimmed().toCaseFolded());
+        byCode.remove(code.trimmed().toCaseFolded());
         rows.append({left ? code + u"离职"_s : code, techs.text(u"EmpName"_s), period, modiTime, QString(),
                      c.other.toVariant(), c.thai.toVariant()});
     }
+    // the clocks of a technician no longer in the catalogue: a row of their own, named by the code
+    QList<Clocks> gone = byCode.values();
+    std::sort(gone.begin(), gone.end(), [](const Clocks &a, const Clocks &b) { return Collation::compare(a.code, b.code) < 0; });
+    for (const Clocks &c : std::as_const(gone))
+        if (!c.code.trimmed().isEmpty())
+            rows.append({c.code, c.code, period, modiTime, QString(), c.other.toVariant(), c.thai.toVariant()});
     rows.append({u"非泰式"_s, QVariant(), period, modiTime, QString(), other.toVariant(), 0});
     rows.append({u"泰式"_s, QVariant(), period, modiTime, QString(), thai.toVariant(), 0});
 

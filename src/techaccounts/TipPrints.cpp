@@ -1,5 +1,6 @@
 #include "techaccounts/TipPrints.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Money.h"
 #include "core/data/ProgressReport.h"
@@ -43,24 +44,26 @@ int StageTipSummary(const QueryCondition &c)
     const Dialect &d = DBConn().dialect();
     const QStringList columns{u"EmpCode"_s, u"EmpName"_s, u"BillCodes"_s, u"ItemNames"_s, u"ShouldMoney"_s,
                               u"RecvMoney"_s, u"ItemNum"_s, u"ModiTime"_s, u"Depart_Name"_s};
-    // names by left join: a code without a row gives an empty name
-    const QString names = u" LEFT JOIN PayMents ON PayMents.PayMentCode = t.PayMentCode"
-                          " LEFT JOIN Currencies ON Currencies.CurrencyId = t.CurrencyID"_s;
+    // names by left join: a code whose row is gone is named by the code
+    using CatalogueCodes::nameOf;
+    const QString names = CatalogueCodes::join(CatalogueCodes::PayMent, u"PayMents"_s, u"t.PayMentCode"_s)
+                          + CatalogueCodes::join(CatalogueCodes::Currency, u"Currencies"_s, u"t.CurrencyID"_s);
+    const QString payName = d.blank(nameOf(d, CatalogueCodes::PayMent, u"PayMents"_s, u"t.PayMentCode"_s));
+    const QString currencyName = d.blank(nameOf(d, CatalogueCodes::Currency, u"Currencies"_s, u"t.CurrencyID"_s));
     Transaction tx;
     staging.clear();
     const int found = staging.insertFrom(
         columns,
-        u"SELECT t.EmpCode AS EmpCode, "_s + d.blank(u"Employee.EmpName"_s) + u" AS EmpName, "_s
-            + d.blank(u"PayMents.PayMentName"_s) + u" AS BillCodes, "_s + d.blank(u"Currencies.CurrencyName"_s)
+        u"SELECT t.EmpCode AS EmpCode, "_s + d.blank(nameOf(d, CatalogueCodes::Technician, u"Employee"_s, u"t.EmpCode"_s))
+            + u" AS EmpName, "_s + payName + u" AS BillCodes, "_s + currencyName
             + u" AS ItemNames, t.XiaoFei AS ShouldMoney, t.Exchange_Money AS RecvMoney, 1 AS ItemNum, ? AS ModiTime,"
               " '1' AS Depart_Name FROM ("_s
-            + groupedTips(u"EmpCode,PayMentCode,CurrencyID"_s, c)
-            + u") t LEFT JOIN Employee ON Employee.EmpCode = t.EmpCode"_s + names,
+            + groupedTips(u"EmpCode,PayMentCode,CurrencyID"_s, c) + u") t"_s
+            + CatalogueCodes::join(CatalogueCodes::Technician, u"Employee"_s, u"t.EmpCode"_s) + names,
         QVariantList{now} + c.params);
     if (found > 0)
         staging.insertFrom(columns,
-                           u"SELECT '' AS EmpCode, '' AS EmpName, "_s + d.blank(u"PayMents.PayMentName"_s) + u" AS BillCodes, "_s
-                               + d.blank(u"Currencies.CurrencyName"_s)
+                           u"SELECT '' AS EmpCode, '' AS EmpName, "_s + payName + u" AS BillCodes, "_s + currencyName
                                + u" AS ItemNames, t.XiaoFei AS ShouldMoney, t.Exchange_Money AS RecvMoney, 1 AS ItemNum,"
                                  " ? AS ModiTime, '2' AS Depart_Name FROM ("_s
                                + groupedTips(u"PayMentCode,CurrencyID"_s, c) + u") t"_s + names,
@@ -73,24 +76,28 @@ int StageTipItems(const QueryCondition &c, ProgressReport *progress)
 {
     auto &db = DBConn();
     const Dialect &d = db.dialect();
-    // a tip whose method or currency has no row keeps its place, with empty names
+    // a tip whose technician, method or currency is gone from the catalogue keeps its place, named by
+    // the code
+    using CatalogueCodes::join;
+    using CatalogueCodes::nameOf;
     Recordset tips = db.query(u"SELECT XiaoFei.BillID, XiaoFei.EmpCode, XiaoFei.XiaoFei, XiaoFei.Exchange_Money,"
                               " XiaoFei.RecvUser, XiaoFei.RecvTime, "_s
-                                  + d.blank(u"Employee.EmpName"_s) + u" AS EmpName, "_s + d.blank(u"PayMents.PayMentName"_s)
-                                  + u" AS PayMentName, "_s + d.blank(u"Currencies.CurrencyName"_s)
-                                  + u" AS CurrencyName FROM XiaoFei LEFT JOIN PayMents ON XiaoFei.PayMentCode = PayMents.PayMentCode"
-                                    " LEFT JOIN Currencies ON XiaoFei.CurrencyID = Currencies.CurrencyId"
-                                    " LEFT JOIN Employee ON Employee.EmpCode = XiaoFei.EmpCode"_s
-                                  + c.where()
+                                  + nameOf(d, CatalogueCodes::Technician, u"Employee"_s, u"XiaoFei.EmpCode"_s) + u" AS EmpName, "_s
+                                  + nameOf(d, CatalogueCodes::PayMent, u"PayMents"_s, u"XiaoFei.PayMentCode"_s) + u" AS PayMentName, "_s
+                                  + nameOf(d, CatalogueCodes::Currency, u"Currencies"_s, u"XiaoFei.CurrencyID"_s)
+                                  + u" AS CurrencyName FROM XiaoFei"_s
+                                  + join(CatalogueCodes::PayMent, u"PayMents"_s, u"XiaoFei.PayMentCode"_s)
+                                  + join(CatalogueCodes::Currency, u"Currencies"_s, u"XiaoFei.CurrencyID"_s)
+                                  + join(CatalogueCodes::Technician, u"Employee"_s, u"XiaoFei.EmpCode"_s) + c.where()
                                   + u" Order By XiaoFei.BillID,XiaoFei.EmpCode,XiaoFei.PayMentCode,XiaoFei.CurrencyID"_s,
                               c.params);
+    const QString itemName = nameOf(d, CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s);
     Recordset items = db.query(
-        u"Select Sum(Orders.ItemNum) as ItemNum,Orders.BillID,Orders.BillCode,Orders.EmpCode,Prices.PriceID,Prices.PriceName"
-        " FROM Orders INNER JOIN Prices ON Orders.PriceId = Prices.PriceID Where Orders.EmpCode<>'' And Orders.BillID in"
-        " (Select Distinct BillID From XiaoFei"_s
-            + c.where()
-            + u") Group By Orders.BillID,Orders.BillCode,Orders.EmpCode,Prices.PriceID,Prices.PriceName"
-              " Order By Orders.BillID,Orders.EmpCode,Prices.PriceID"_s,
+        u"Select Sum(Orders.ItemNum) as ItemNum,Orders.BillID,Orders.BillCode,Orders.EmpCode,Orders.PriceId,"_s + itemName
+            + u" AS PriceName FROM Orders"_s + join(CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s)
+            + u" Where Orders.EmpCode<>'' And Orders.BillID in (Select Distinct BillID From XiaoFei"_s + c.where()
+            + u") Group By Orders.BillID,Orders.BillCode,Orders.EmpCode,Orders.PriceId,"_s + itemName
+            + u" Order By Orders.BillID,Orders.EmpCode,Orders.PriceId"_s,
         c.params);
     struct Item {
         QString billCode, name;

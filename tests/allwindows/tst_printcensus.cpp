@@ -1,5 +1,6 @@
 #include "main/TestMain.h"
 #include "allwindows/CensusParts.h"
+#include "allwindows/HistoryReadings.h"
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
@@ -58,12 +59,28 @@ using namespace Qt::StringLiterals;
 // ("small" or "mid"), BACKOFFICE_CENSUS_PART ("k/n") the part of the windows pressed, and each part
 // writes the templates it printed into BACKOFFICE_CENSUS_DIR, where everyTemplatePrinted finds them.
 // Without a part the run presses every window and checks the templates itself.
+//
+// Each part also writes what its lists and prints showed of the month's history (HistoryReadings).
+// With BACKOFFICE_CENSUS_DELETED set the run goes over the month with the catalogue row each catalogue
+// table's history uses most deleted (its prints are checked by the run without), and
+// deletedRowsKeepHistory holds its lists, prints and runs to the rows and totals of the run without,
+// unless they told the manager which row was gone.
 class tst_PrintCensus : public QObject {
     Q_OBJECT
 
     WindowRuns::Month m_month = WindowRuns::Month::Small;
     int m_part = 0, m_parts = 1;
-    QString monthName() const { return m_month == WindowRuns::Month::Mid ? u"mid"_s : u"small"_s; }
+    bool m_deleted = false;   // the run over the month with its busiest catalogue rows deleted
+    QString monthName() const
+    {
+        return (m_month == WindowRuns::Month::Mid ? u"mid"_s : u"small"_s) + (m_deleted ? u"-deleted"_s : QString());
+    }
+    QString readingsFile(bool deleted, int part) const
+    {
+        return QDir(partsDir()).filePath(u"%1%2-%3.readings"_s.arg(m_month == WindowRuns::Month::Mid ? u"mid"_s : u"small"_s,
+                                                                     deleted ? u"-deleted"_s : QString()).arg(part));
+    }
+    HistoryReadings::Book m_book;   // what the lists and prints showed of the history
     QString partsDir() const { return qEnvironmentVariable("BACKOFFICE_CENSUS_DIR"); }
 
     // the lists of a window whose entries choose what it prints (menu item, the list's name)
@@ -351,6 +368,7 @@ class tst_PrintCensus : public QObject {
         });
         ReportEngine::setPreviewHook([this](const ReportEngine &r) {
             const QString name = m_window + u" / "_s + QFileInfo(r.templateFile()).fileName();
+            m_book.readPrint(m_window, QFileInfo(r.templateFile()).fileName(), r.rows());
             m_prints.append({name, r.pages(), r.pageLayout(), periodShown(printedFor(), r.pages()), partShown(printedFor()),
                              shownColumns(shownLists(printedFor())), {}});
             cashiersNamed(name, r);
@@ -522,8 +540,11 @@ class tst_PrintCensus : public QObject {
                 Messages::clear();
                 next->click();
                 MenuWindows::settle();
-                for (const Messages::Shown &m : Messages::shown())
+                for (const Messages::Shown &m : Messages::shown()) {
                     m_refusals << m_window + u" / "_s + caption + u": "_s + m.text.left(60);
+                    m_book.heard(m.text);
+                }
+                m_book.readLists(m_window + u" / "_s + caption);
                 if (!m_again || !w || !next->isVisible() || !next->isEnabled())
                     break;
             }
@@ -537,9 +558,12 @@ class tst_PrintCensus : public QObject {
     void after(QWidget *window, const QString &pressing)
     {
         const QString caption = pressing.section(u" / "_s, -1);
-        if (printing(caption))
-            for (const Messages::Shown &m : Messages::shown())
+        for (const Messages::Shown &m : Messages::shown()) {
+            if (printing(caption))
                 m_refusals << pressing + u": "_s + m.text.left(60);
+            m_book.heard(m.text);
+        }
+        m_book.readLists(pressing);
         for (int i = 0; i < 8 && m_again && window; ++i) {
             m_again = false;
             for (QAbstractButton *b : MenuWindows::buttons(window, true))
@@ -602,6 +626,7 @@ private slots:
         m_refusals.clear();
         m_rounds.clear();
         m_seen.clear();
+        m_book = {};
     }
 
     void initTestCase()
@@ -610,6 +635,7 @@ private slots:
         TestDb::useSourceReports();
         if (qEnvironmentVariable("BACKOFFICE_CENSUS_MONTH") == u"mid"_s)
             m_month = WindowRuns::Month::Mid;
+        m_deleted = qEnvironmentVariableIntValue("BACKOFFICE_CENSUS_DELETED") > 0;
         s_first = WindowRuns::firstDay(m_month);
         const QStringList part = qEnvironmentVariable("BACKOFFICE_CENSUS_PART").split(u'/');
         if (part.size() == 2 && part.at(1).toInt() > 0) {
@@ -626,6 +652,11 @@ private slots:
             QFile::remove(printedList);
         auto db = WindowRuns::demoMonth(m_month);
         QVERIFY2(db, "the demo month could not be made");
+        if (m_deleted) {
+            const QStringList deleted = HistoryReadings::deleteBusiestRows(DBConn(), loginUser());
+            qInfo("deleted: %s", qPrintable(deleted.join(u", "_s)));
+            QVERIFY2(deleted.size() == 10, qPrintable(u"a catalogue table has no row the month uses: "_s + deleted.join(u", "_s)));
+        }
         m_foreign = TestDb::rows(u"select PayMentName from PayMents where ExchangeRate<>1"_s);
         QVERIFY2(!m_foreign.isEmpty(), "the month holds no payment in a foreign currency");
         m_apart = TestDb::rows(u"select distinct RecvType from Other_RecvList"_s);
@@ -643,7 +674,9 @@ private slots:
         addLackingRows();
         watchPrints(true);
         WindowRuns::PressHooks hooks;
-        hooks.opened = [](QWidget *w) {
+        hooks.opened = [this](QWidget *w) {
+            for (const Messages::Shown &m : Messages::shown())
+                m_book.heard(m.text);
             addLackingRows();   // again where an earlier window's press deleted them
             demoPeriod(w);
             for (QComboBox *c : w->findChildren<QComboBox *>())   // a print choice's first entry
@@ -710,6 +743,7 @@ private slots:
             part.wentOver(job.window);
             QElapsedTimer took;
             took.start();
+            m_book.beginJob(job.name);
             const WindowRuns::ButtonRun done = job.run();
             times.append({took.elapsed(), job.name});
             run.failures << done.failures;
@@ -730,6 +764,10 @@ private slots:
         const QStringList parted = part.done();
         QVERIFY2(parted.isEmpty(), qPrintable(parted.join(u'\n')));
 
+        if (!partsDir().isEmpty())
+            QVERIFY(m_book.save(readingsFile(m_deleted, m_part)));
+        if (m_deleted)   // its prints are checked by the run without the deletion
+            return;
         QElapsedTimer checking;
         checking.start();
         const int pages = checkPrints();
@@ -787,6 +825,28 @@ private slots:
             qWarning("templates no press printed: %s\nwhat the prints and queries were told:\n%s",
                      qPrintable(unprinted.join(u", "_s)), qPrintable(told.join(u'\n')));
         QVERIFY2(unprinted.isEmpty(), qPrintable(u"%1 templates no press printed, listed above"_s.arg(unprinted.size())));
+    }
+
+    // every list, print and run of the month shows the history with the busiest catalogue rows deleted
+    // as without: the same rows and totals, or it told the manager which row was gone
+    void deletedRowsKeepHistory()
+    {
+        QVERIFY2(!partsDir().isEmpty(), "no folder of the parts' readings");
+        HistoryReadings::Book before, after;
+        for (int k = 0; k < m_parts; ++k)
+            for (const bool deleted : {false, true}) {
+                const auto book = HistoryReadings::Book::load(readingsFile(deleted, k));
+                QVERIFY2(book, qPrintable(u"part %1 of %2 %3 left no readings"_s.arg(k).arg(m_parts)
+                                              .arg(deleted ? u"with the rows deleted"_s : u"of the month"_s)));
+                (deleted ? after : before).add(*book);
+            }
+        qInfo("%d readings of the month's history, %d with the rows deleted", int(before.readings.size()),
+              int(after.readings.size()));
+        QVERIFY2(before.readings.size() > 500, "the run read little of the month's history");
+        const QStringList differ = HistoryReadings::differences(before, after);
+        for (const QString &d : differ)
+            qWarning("%s", qPrintable(d));
+        QVERIFY2(differ.isEmpty(), qPrintable(u"%1 readings differ with the rows deleted, listed above"_s.arg(differ.size())));
     }
 
     // the month's business report over its 31 days: a column a day, printed across pages

@@ -68,9 +68,11 @@ void TstCancelled::cancelledLines()
     x->picker(0)->setDateTime(QDateTime(QDate(2024, 5, 1), QTime(8, 0)));
     x->picker(1)->setDateTime(QDateTime(QDate(2024, 5, 2), QTime(7, 59, 59)));
     x->toolButton(u"view"_s)->click();
-    // the checkout without lines keeps its id; cancellation time order
-    QCOMPARE(column(x->grid(), u"原结帐编号"_s), (QStringList{u"8"_s, u"7"_s, u"7"_s}));
-    QCOMPARE(x->grid()->column(u"应收金额"_s).footerText, u"150.00"_s);
+    // the checkout without lines keeps its id; cancellation time order; the line of an item gone from
+    // the catalogue is kept, named by its code, in the totals
+    QCOMPARE(column(x->grid(), u"原结帐编号"_s), (QStringList{u"8"_s, u"7"_s, u"7"_s, u"7"_s}));
+    QCOMPARE(column(x->grid(), u"项目名称"_s), (QStringList{QString(), u"足浴"_s, u"足浴"_s, u"PX"_s}));
+    QCOMPARE(x->grid()->column(u"应收金额"_s).footerText, u"180.00"_s);
     QCOMPARE(x->countPanel()->text(), u"帐单笔数：2"_s);
     QCOMPARE(x->grid()->textAt(1, u"结帐人"_s), u"U01 (张三)"_s);
     QCOMPARE(x->grid()->textAt(1, u"撤消操作员"_s), u"U01 (张三)"_s);

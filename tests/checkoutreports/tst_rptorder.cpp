@@ -172,7 +172,8 @@ void TstRptOrder::treeTotalsAndGuests()
 
 void TstRptOrder::itemNamesAsTheJoinGivesThem()
 {
-    // an item id in other letters and blanks is the item; a line whose item is gone is no line
+    // an item id in other letters and blanks is the item; a line whose item is gone from the catalogue
+    // stays, named by its code and in the totals, still looked up; a department asked for leaves it out
     const QString line = u"insert into Orders (OrderID,BillID,BillCode,HandCode,EmpCode,PriceID,ItemNum,ShouldMoney,"
                          "RecvMoney,RecvUser,RecvTime) values (?,3,'0003','H09','008',?,1,10,10,'U01','2024-05-03 12:00:00')"_s;
     DBConn().exec(line, {15, u"p2 "_s});
@@ -185,10 +186,15 @@ void TstRptOrder::itemNamesAsTheJoinGivesThem()
     QCOMPARE(lineIds(), (QStringList{u"14"_s, u"15"_s}));
     QCOMPARE(w->grid()->textAt(1, u"PriceName"_s), u"按摩"_s);
     DBConn().exec(line, {16, u"P9"_s});
+    Database::setStatementLog(true);
     w->toolButton(u"view"_s)->click();
-    QCOMPARE(lineIds(), (QStringList{u"14"_s, u"15"_s}));
+    for (const auto &[sql, params] : Database::loggedStatements())
+        QVERIFY2(!sql.contains(u"JOIN Prices"_s, Qt::CaseInsensitive), qPrintable(sql));
+    Database::setStatementLog(false);
+    QCOMPARE(lineIds(), (QStringList{u"14"_s, u"15"_s, u"16"_s}));
     QCOMPARE(w->grid()->textAt(0, u"PriceName"_s), u"足浴"_s);
-    QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"110.00"_s);
+    QCOMPARE(w->grid()->textAt(2, u"PriceName"_s), u"P9"_s);
+    QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"120.00"_s);
     // with a department chosen the same lines come
     choose(w->departBox(), u"保健部"_s);
     w->toolButton(u"view"_s)->click();

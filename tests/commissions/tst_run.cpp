@@ -5,6 +5,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/PrivateProfile.h"
+#include "core/data/Notify.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void missingSubTable();
     void failureRollsBack();
     void figurePastMoney();
+    void itemGoneFromCatalogue();
 
 private:
     int order(const QString &emp, const QString &hand, const QString &item, double qty, int kind,
@@ -272,6 +274,25 @@ void TstRun::figurePastMoney()
         QCOMPARE(e.text(), u"技师 001 甲 的项目“推拿”提成金额过大，超出金额能存放的范围。"_s);
     }
     QCOMPARE(written(), before);
+}
+
+// An order whose item is gone from the catalogue is kept: rated by the technician's rates of its code
+// alone (the item's own rates are gone with it), named by its code, and the manager told once which
+// items had no row; an item without rates left earns nothing but is still listed.
+void TstRun::itemGoneFromCatalogue()
+{
+    QStringList told;
+    Notify::setHandler([&told](const QString &text, const QString &) { told << text; });
+    order(u"001"_s, u"A08"_s, u"P01"_s, 1, 1, u"2024-05-01 10:00:00"_s);
+    order(u"001"_s, u"A09"_s, u"P03"_s, 1, 1, u"2024-05-01 11:00:00"_s);
+    order(u"001"_s, u"A08"_s, u"P01"_s, 1, 1, u"2024-05-01 12:00:00"_s);
+    DBConn().exec(u"delete from Prices where PriceID in ('P01','P03')"_s);
+    const bool ran = run();
+    Notify::setHandler({});
+    QVERIFY(ran);
+    QCOMPARE(written(), QStringList({u"1 P01 2 30 60"_s, u"1 P03 1 0 0"_s}));
+    QCOMPARE(told, QStringList{u"项目 P01 已被删除，其 2 条记录按提成方案中该项目的设置计算\n"
+                               "项目 P03 已被删除，其 1 条记录按提成方案中该项目的设置计算"_s});
 }
 
 QB_TEST_GUILESS_MAIN(TstRun)

@@ -173,6 +173,8 @@ private Q_SLOTS:
     void joinsAndRowFormulas();
     void lookupJoinsGiveTheJoinsRows_data();
     void lookupJoinsGiveTheJoinsRows();
+    void catalogueJoinKeepsGoneCodes_data();
+    void catalogueJoinKeepsGoneCodes();
     void rowsGrowAndHeadingsWrap();
     void groupStartsPage();
     void plainlyFittingTextsFit_data();
@@ -588,7 +590,7 @@ void TstReport::lookupJoinsGiveTheJoinsRows_data()
     QTest::newRow("a code missing") << "inner" << "{JoinT.Label}" << "+{RptAllSum.ID}" << ""
                                     << QStringList{"P1", "P3", "P2"} << false << true;
     QTest::newRow("a code missing, left join") << "left" << "{JoinT.Label}" << "+{RptAllSum.ID}" << ""
-                                               << QStringList{"P1", "P3"} << false << true;
+                                               << QStringList{"P1", "P3", "P2"} << false << false;
     QTest::newRow("a code held twice") << "inner" << "{JoinT.Label}" << "+{RptAllSum.ID}" << "" << both << true << true;
     QTest::newRow("the condition names the table") << "inner" << "{JoinT.Label}" << "+{RptAllSum.ID}"
                                                    << "{JoinT.Label}<>'乙项'" << both << false << true;
@@ -654,6 +656,56 @@ void TstReport::lookupJoinsGiveTheJoinsRows()
     QCOMPARE(looked.rows, byJoin.rows);
     if (!joined)
         QVERIFY(looked.text.contains(u"甲项"_s) && looked.text.contains(u"乙项"_s));
+}
+
+// A join to a catalogue keeps the rows whose code the catalogue lacks, whatever the template says: in every
+// total, the name shown by the code, a group of their own; a selection on the catalogue's columns leaves
+// them out. The lookup gives what the join gives.
+void TstReport::catalogueJoinKeepsGoneCodes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("lookup");
+    QTest::addColumn<QString>("also");   // a selection on the catalogue
+    QTest::newRow("inner join") << "inner" << false << "";
+    QTest::newRow("inner join, looked up") << "inner" << true << "";
+    QTest::newRow("left join, looked up") << "left" << true << "";
+    QTest::newRow("the department asked for") << "inner" << true << "{Prices.Depart_Name}='足疗部'";
+}
+
+void TstReport::catalogueJoinKeepsGoneCodes()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, lookup);
+    QFETCH(QString, also);
+    DBConn().exec(u"insert into Prices (PriceID, PriceName, Depart_Name) values ('P1','足浴','足疗部'), ('P2','推拿','按摩部')"_s);
+    stage({{"d", "i", "P1", "n", 1, 10, 0}, {"d", "i", "P3", "n", 1, 20, 0}, {"d", "i", "P2", "n", 1, 40, 0},
+           {"d", "i", "P3", "n", 1, 80, 0}});
+    const QJsonObject join{{u"table"_s, u"Prices"_s}, {u"on"_s, u"{RptAllSum.PriceID}={Prices.PriceID}"_s},
+                           {u"type"_s, type}, {u"lookup"_s, lookup}};
+    const OwnTemplate own(QJsonDocument(QJsonObject{
+        {u"from"_s, u"RptAllSum"_s}, {u"joins"_s, QJsonArray{join}},
+        {u"columns"_s, QJsonArray{QJsonObject{{u"caption"_s, u"项目"_s}, {u"value"_s, u"{Prices.PriceName}"_s}},
+                                  QJsonObject{{u"caption"_s, u"金额"_s}, {u"value"_s, u"{RptAllSum.M2}"_s},
+                                              {u"format"_s, u"0.00"_s}, {u"total"_s, true}}}},
+        {u"groups"_s, QJsonArray{QJsonObject{{u"by"_s, u"{Prices.Depart_Name}"_s}, {u"header"_s, u"部门{Prices.Depart_Name}"_s},
+                                             {u"footer"_s, u"小计"_s}}}},
+        {u"sort"_s, QJsonArray{u"+{RptAllSum.ID}"_s}},
+        {u"reportFooter"_s, QJsonArray{QJsonObject{{u"text"_s, u"合计"_s}, {u"totals"_s, true}}}}}).toJson());
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+    const QString selection = Staging(u"RptAllSum"_s).selectionFormula();
+    r.setSelectionFormula(also.isEmpty() ? selection : u"("_s + selection + u") and "_s + also);
+    r.run();
+    const QStringList lines = r.text().split(u'\n');
+    if (!also.isEmpty()) {
+        QCOMPARE(r.rows().recordCount(), 1);
+        QVERIFY(!lines.contains(u"P3"_s));
+        return;
+    }
+    QCOMPARE(r.rows().recordCount(), 4);
+    // the gone item's lines under their code, in a group of their own before the named departments
+    QCOMPARE(lines.mid(0, 9), (QStringList{"项目", "金额", "部门", "P3", "20.00", "P3", "80.00", "小计", "100.00"}));
+    QVERIFY2(lines.contains(u"150.00"_s), qPrintable(r.text()));
 }
 
 // a value of several lines makes its row as tall as its lines, a row is never split over two pages,

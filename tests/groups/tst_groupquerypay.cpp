@@ -25,7 +25,7 @@ QString hoursFromNow(int hours)
     return QDateTime::fromString(GetServerTime(), ServerTime::kFormat).addSecs(hours * 3600).toString(ServerTime::kFormat);
 }
 
-// booking 000007: P01 and P02 share price group A, P03 stands alone; X99 is no item
+// booking 000007: P01 and P02 share price group A, P03 stands alone; X99 is an item gone from the catalogue
 void booking()
 {
     auto &db = DBConn();
@@ -87,32 +87,35 @@ void TstGroupQueryPay::handedBooking()
     open();
     QCOMPARE(w->bookingList()->currentText(), u"000007 -> 华东团(王) 人数:5"_s);
     QCOMPARE(w->grid()->caption(), u"000007团体结帐明细查询(流水号)"_s);
-    QCOMPARE(w->grid()->rowCount(), 6);
+    // the line of X99, an item gone from the catalogue, with the others
+    QCOMPARE(w->grid()->rowCount(), 7);
+    QCOMPARE(w->grid()->textAt(6, u"服务项目"_s), u"X99"_s);
     auto colour = [this](int row) { return w->grid()->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>(); };
     QCOMPARE(w->grid()->textAt(0, u"状态"_s), u"结帐"_s);
     QCOMPARE(colour(0), QColor(128, 240, 255));
     QCOMPARE(w->grid()->textAt(1, u"状态"_s), u"锁定"_s);
     QCOMPARE(colour(1), QColor(224, 255, 192));
     QCOMPARE(w->grid()->textAt(0, u"收款对象"_s), u"客人"_s);
-    QCOMPARE(w->totals()->text(), u"合计数量： 6； 收款金额合计：600.00"_s);
-    QCOMPARE(w->detailLine()->text(), u"项目分组名细:足浴->1(3)  足浴->2(1)  推拿->1(1)  "_s);
-    QCOMPARE(w->counterLabel()->text(), u"当前记录:1/6"_s);
+    QCOMPARE(w->totals()->text(), u"合计数量： 7； 收款金额合计：700.00"_s);
+    QCOMPARE(w->detailLine()->text(), u"项目分组名细:足浴->1(3)  足浴->2(1)  推拿->1(1)  X99->1(1)  "_s);
+    QCOMPARE(w->counterLabel()->text(), u"当前记录:1/7"_s);
 
     w->option(1)->click();
     QCOMPARE(w->grid()->caption(), u"000007团体结帐明细查询(手牌)"_s);
-    QCOMPARE(w->tree()->root()->text(0), u"共有手牌:4"_s);
+    QCOMPARE(w->tree()->root()->text(0), u"共有手牌:5"_s);
     w->tree()->choose(node(u"T4"_s));
     QCOMPARE(w->grid()->rowCount(), 3);
     QCOMPARE(w->totals()->text(), u"合计数量： 3； 收款金额合计：300.00"_s);
     w->tree()->choose(w->tree()->root());
-    QCOMPARE(w->grid()->rowCount(), 6);
-    QCOMPARE(w->totals()->text(), u"合计数量： 6； 收款金额合计：600.00"_s);
+    QCOMPARE(w->grid()->rowCount(), 7);
+    QCOMPARE(w->totals()->text(), u"合计数量： 7； 收款金额合计：700.00"_s);
 
     // item names and a quoted tag
     DBConn().exec("insert into Orders (OrderID,BookingNo,HandCode,PriceID,ItemNum,RecvMoney) values (20,'000007','A''1','P03',2,50)");
     w->option(4)->click();
-    QCOMPARE(w->tree()->root()->text(0), u"共有服务项目:3"_s);
+    QCOMPARE(w->tree()->root()->text(0), u"共有服务项目:4"_s);
     QVERIFY(node(u"修脚"_s));
+    QVERIFY(node(u"X99"_s));
     w->option(1)->click();
     w->tree()->choose(node(u"A'1"_s));
     QCOMPARE(w->grid()->rowCount(), 1);

@@ -107,8 +107,9 @@ void TstCancelOrders::remaindersEqualPerRowStatement()
         const QVariant sum = DBConn().scalar(sql, params);
         QCOMPARE(rs.value(u"AfterNum"_s).toDouble(), sum.isNull() ? 0.0 : sum.toDouble());
     }
+    // an order whose item is gone from the catalogue is named by its code
     QCOMPARE(TestDb::rows(u"select PriceName,BillCode,BillStatus from Temp_CancelOrder_Query where SourceId=56"_s),
-             QStringList{u"null null "_s});
+             QStringList{u"9999 null "_s});
     QCOMPARE(TestDb::rows(u"select BillStatus from Temp_CancelOrder_Query where ItemNum=-1 and HandCode='a12'"_s),
              QStringList{u"结帐"_s});
 }

@@ -52,7 +52,7 @@ void TstClockSummary::init()
     c.exec(order, {1, u"0'8"_s, u"002"_s, 2, u"2024-05-01 23:59:59"_s});
     c.exec(order, {1, u"0'8"_s, u"002"_s, -0.5, u"2024-05-01 13:00:00"_s});   // a clock reduction
     c.exec(order, {1, u"009"_s, u"003"_s, 1, u"2024-05-01 14:00:00"_s});      // left: counts in the totals only
-    c.exec(order, {1, u"777"_s, u"001"_s, 1, u"2024-05-01 15:00:00"_s});      // not in the register
+    c.exec(order, {1, u"777"_s, u"001"_s, 1, u"2024-05-01 15:00:00"_s});      // gone from the register: a row by its code
     c.exec(order, {1, u"007"_s, QVariant(), 5, u"2024-05-01 16:00:00"_s});    // no item: neither kind
     c.exec(order, {2, u"007"_s, u"001"_s, 9, u"2024-05-01 16:00:00"_s});      // no opening row
     c.exec(order, {1, u"007"_s, u"001"_s, 9, u"2024-05-02 00:00:00"_s});      // after the period
@@ -87,10 +87,11 @@ void TstClockSummary::recount()
     QCOMPARE(w->totalsPanel()->text(), u"非泰式钟数合计：0       泰式钟数合计：0"_s);
     period(1);
     w->recount();
-    QCOMPARE(rows(), (QStringList{u"0'8 1.5 0"_s, u"007 1 1.5"_s, u"009离职 0 0"_s, u"非泰式 3.5 0"_s, u"泰式 2.5 0"_s}));
+    QCOMPARE(rows(), (QStringList{u"0'8 1.5 0"_s, u"007 1 1.5"_s, u"009离职 0 0"_s, u"777 1 0"_s, u"非泰式 3.5 0"_s,
+                                  u"泰式 2.5 0"_s}));
     QCOMPARE(w->totalsPanel()->text(), u"非泰式钟数合计：3.5       泰式钟数合计：2.5"_s);
     QCOMPARE(w->grid()->column(u"非泰式"_s).footerText, u"3.5"_s);
-    QCOMPARE(w->grid()->rowCount(), 5);
+    QCOMPARE(w->grid()->rowCount(), 6);
     QCOMPARE(TestDb::rows(u"select distinct ItemNames from EmpBillSum where UserCode='U01-Co'"_s),
              QStringList{u"2024-05-01 00:00 至 2024-05-01 23:59"_s});
     // the operator's rows of other windows stay
@@ -107,7 +108,7 @@ void TstClockSummary::recountFailureKeepsRows()
     DBConn().exec(u"insert into Employee (EmpCode,EmpName,OutJobDate) values ('ABCDEFGHIJ','长','2024-01-01')"_s);
     w->recount();
     QCOMPARE(Messages::lastText(), u"“EmpBillSum.EmpCode”最多只能输入12个字节（一个汉字占两个字节），请修改！"_s);
-    QCOMPARE(rows().size(), 5);
+    QCOMPARE(rows().size(), 6);
 }
 
 void TstClockSummary::print()
@@ -126,7 +127,7 @@ void TstClockSummary::print()
     w->recount();
     w->print();
     QCOMPARE(formula, u"{EmpBillSum.UserCode}='U01-Co'"_s);
-    QCOMPARE(printed, 5);
+    QCOMPARE(printed, 6);
     QVERIFY(QFileInfo(pdf).size() > 0);
 }
 

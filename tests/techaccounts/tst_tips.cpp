@@ -126,7 +126,7 @@ void TstTips::summaryStaged()
     QCOMPARE(TestDb::rows(u"select Depart_Name,EmpCode,EmpName,BillCodes,ItemNames,ShouldMoney,RecvMoney,ItemNum from EmpBillSum"
                           " where UserCode='U01' order by Depart_Name,EmpCode,BillCodes"_s),
              (QStringList{u"1 008 王八 现金 人民币 50 50 1"_s, u"1 008 王八 银行卡 港币 100 92.5 1"_s,
-                          u"1 009  现金 人民币 20 20 1"_s, u"2   现金 人民币 70 70 1"_s, u"2   银行卡 港币 100 92.5 1"_s}));
+                          u"1 009 009 现金 人民币 20 20 1"_s, u"2   现金 人民币 70 70 1"_s, u"2   银行卡 港币 100 92.5 1"_s}));
     QCOMPARE(TestDb::rows(u"select count(distinct ModiTime) from EmpBillSum where UserCode='U01'"_s), QStringList{u"1"_s});
     // each kind printed under its heading: the technicians', then the totals of all of them
     const QStringList printed = m_printed.split(u'\n');
@@ -138,7 +138,7 @@ void TstTips::summaryStaged()
 
 void TstTips::tipsPerCheckout()
 {
-    // a tip in a method without a row keeps its place, with an empty name
+    // a tip in a method gone from the catalogue keeps its place, named by its code
     DBConn().exec(u"insert into XiaoFei (BillId,EmpCode,PaymentCode,CurrencyID,XiaoFei,ExChange_Money,RecvUser,RecvTime)"
                   " values (78,'009','ZZ',1,5,5,'U02','2024-05-01 11:00:00')"_s);
     auto *x = open<frmEmp_XiaoFei_Query>(u"frmEmp_XiaoFei_Query"_s);
@@ -149,7 +149,7 @@ void TstTips::tipsPerCheckout()
                           " where UserCode='U01' order by ID"_s),
              (QStringList{u"008 0077 现金人民币(50),银行卡港币(100) 足浴(2) 142.5 150 2 U01 2024-05-01 10:00:00"_s,
                           u"009  现金人民币(20)  20 20 0 U01 2024-05-01 10:00:02"_s,
-                          u"009  人民币(5)  5 5 0 U02 2024-05-01 11:00:00"_s}));
+                          u"009  ZZ人民币(5)  5 5 0 U02 2024-05-01 11:00:00"_s}));
 }
 
 void TstTips::nothingFound()

@@ -929,7 +929,7 @@ Recordset Database::queryLookingUp(const QString &sql, const QVariantList &param
 {
     Recordset rows = query(sql, params, at);
     for (const LookupField &f : fields)
-        if (!rows.addLookupField(f.name, f.keyField, query(f.tableSql, {}, at), joinSql, f.column))
+        if (!rows.addLookupField(f.name, f.keyField, query(f.tableSql, {}, at), joinSql, f.column, f.unmatched))
             return query(joinSql, joinParams, at);
     return rows;
 }

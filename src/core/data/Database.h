@@ -145,9 +145,11 @@ public:
     struct LookupField {
         QString name, keyField, tableSql;
         int column = -1;
+        Recordset::Unmatched unmatched = Recordset::Unmatched::Refuse;   // a row whose key the table lacks
     };
     // The rows of `sql` with the fields looked up; where a lookup would not keep every row once (a key
-    // null, missing or held twice), the rows of `joinSql`, which joins the tables instead.
+    // held twice, or one null or missing that its field refuses), the rows of `joinSql`, which joins
+    // the tables instead.
     Recordset queryLookingUp(const QString &sql, const QVariantList &params, const QList<LookupField> &fields,
                              const QString &joinSql, const QVariantList &joinParams, Where at = Where::current());
     // Reads the rows of a selection one at a time into the caller's own structs, for a run that

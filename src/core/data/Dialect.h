@@ -37,6 +37,10 @@ public:
     // "select <top> ... <limit>"
     QString topPrefix(int n) const;
     QString limitSuffix(int n) const;
+    // a statement answering each value of the column the table holds once (one column, no null), where
+    // an index leads with the column: on the embedded database one step through the index a value
+    // (a table of lines holds few codes), on the server a DISTINCT
+    QString distinctValues(const QString &table, const QString &column) const;
     // text concatenation; every part is converted to text first, so a number never adds
     QString concat(const QStringList &parts) const;
     // the infix operator of concat, for text built piece by piece (each operand through toText)

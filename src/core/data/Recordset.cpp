@@ -906,7 +906,7 @@ std::vector<int> firstOfEach(const RecordsetData &d, const std::vector<int> &row
 }
 
 bool Recordset::addLookupField(const QString &name, const QString &keyField, const Recordset &table,
-                               const QString &joinSql, int at)
+                               const QString &joinSql, int at, Unmatched unmatched)
 {
     if (!d || !table.d || table.fieldCount() < 2 || hasField(name) || at < -1 || at > d->names.size())
         return false;
@@ -939,17 +939,20 @@ bool Recordset::addLookupField(const QString &name, const QString &keyField, con
             return false;
         byHash.insert(h, t);
     }
-    // each key as stored looked up once
+    // each key as stored looked up once; -1: no match
     QHash<QByteArrayView, int> found;
     std::vector<int> match(size_t(rows), -1);
     for (int r = 0; r < rows; ++r) {
-        if (keys.isNull(r))
-            return false;
+        if (keys.isNull(r)) {
+            if (unmatched == Unmatched::Refuse)
+                return false;
+            continue;
+        }
         const QByteArrayView k = keys.textAt(r);
         auto hit = found.constFind(k);
         if (hit == found.cend()) {
             const int t = rowOf(k, Collation::hashUtf8(k.data(), int(k.size())));
-            if (t < 0)
+            if (t < 0 && unmatched == Unmatched::Refuse)
                 return false;
             hit = found.insert(k, t);
         }
@@ -958,8 +961,23 @@ bool Recordset::addLookupField(const QString &name, const QString &keyField, con
     // each value stored once, at the first row that takes it
     ColumnData added;
     std::vector<int> firstOf(size_t(table.d->rowCount()), -1);
+    QHash<QByteArrayView, int> firstUnmatched;   // a key without a match: the first row showing it
     for (int r = 0; r < rows; ++r) {
         const int t = match[size_t(r)];
+        if (t < 0) {
+            if (unmatched != Unmatched::Key || keys.isNull(r)) {
+                added.appendNull();
+                continue;
+            }
+            const QByteArrayView k = keys.textAt(r);
+            if (const auto first = firstUnmatched.constFind(k); first != firstUnmatched.cend()) {
+                added.appendSame(*first);
+            } else {
+                firstUnmatched.insert(k, r);
+                added.appendUtf8(k.data(), int(k.size()));
+            }
+            continue;
+        }
         if (firstOf[size_t(t)] >= 0) {
             added.appendSame(firstOf[size_t(t)]);
             continue;

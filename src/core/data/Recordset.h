@@ -129,14 +129,18 @@ public:
     // holds (MoneyRange::fits)
     QList<int> rowsPastMoneyRange(int col, int most) const;
 
+    // what a row takes whose key is null or missing from the table looked up in: nothing (the lookup
+    // is refused, as an inner join would drop the row), null (a left join), or its key itself (a name
+    // of a code whose catalogue row is gone, shown by its code)
+    enum class Unmatched { Refuse, Null, Key };
     // Adds the field `name` to rows just read: each row's value of `keyField` looked up among `table`'s
     // rows (its first field the key, its second the value), keys compared as the database compares,
     // as a join of the two would give it. Answers false and adds nothing where that join would not
-    // keep every row once: a row whose key is null or missing from the table, or a key the table
-    // holds twice. `joinSql` reads the same rows with the field: a requery reads it. The field goes
+    // keep every row once: a key the table holds twice, or a row without a match that `unmatched`
+    // refuses. `joinSql` reads the same rows with the field: a requery reads it. The field goes
     // at column `at` (the later ones move up one) or, where `at` is -1, after the others.
     bool addLookupField(const QString &name, const QString &keyField, const Recordset &table,
-                        const QString &joinSql, int at = -1);
+                        const QString &joinSql, int at = -1, Unmatched unmatched = Unmatched::Refuse);
 
     Recordset clone() const;
     void requery();

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "core/data/BaseSchema.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/TextUtil.h"
@@ -154,6 +155,15 @@ QString formatValue(const QVariant &v, const QString &fmt)
 
 // ---------------------------------------------------------------- template and compilation
 
+namespace {
+// a join on one field of each table: "{Orders.PriceID}={Prices.PriceID}"
+const QRegularExpression &keyOn()
+{
+    static const QRegularExpression re(u"^\\s*\\{(\\w+)\\.(\\w+)\\}\\s*=\\s*\\{(\\w+)\\.(\\w+)\\}\\s*$"_s);
+    return re;
+}
+}
+
 struct ReportEngine::Template {
     QJsonObject json;
     QString from;
@@ -162,6 +172,10 @@ struct ReportEngine::Template {
         QString on;     // condition formula
         bool left = false;
         bool lookup = false;   // only looks a value up by the table's key (an item's name by its code)
+        // a catalogue's row of the rows' code (CatalogueCodes): joined left, so that a row whose code
+        // has no catalogue row is kept; its name field shows the code there ({Orders.PriceID})
+        const CatalogueCodes::Table *catalogue = nullptr;
+        QString code;
     };
     QList<Join> joins;
     QStringList tables;
@@ -187,9 +201,18 @@ struct ReportEngine::Template {
             const QString table = j.toObject().value(u"table"_s).toString();
             if (!Database::isPlainIdentifier(table))
                 throw ReportError(u"Invalid report file %1: bad join"_s.arg(path));
-            t.joins.append({table, j.toObject().value(u"on"_s).toString(),
-                            j.toObject().value(u"type"_s).toString().compare(u"left"_s, Qt::CaseInsensitive) == 0,
-                            j.toObject().value(u"lookup"_s).toBool()});
+            Join join{table, j.toObject().value(u"on"_s).toString(),
+                      j.toObject().value(u"type"_s).toString().compare(u"left"_s, Qt::CaseInsensitive) == 0,
+                      j.toObject().value(u"lookup"_s).toBool(), nullptr, QString()};
+            if ((join.catalogue = CatalogueCodes::find(table))) {
+                join.left = true;
+                const auto m = keyOn().match(join.on);
+                const bool tableFirst = m.captured(1).compare(table, Qt::CaseInsensitive) == 0;
+                if (m.hasMatch() && m.captured(tableFirst ? 2 : 4).compare(join.catalogue->key, Qt::CaseInsensitive) == 0
+                    && m.captured(tableFirst ? 3 : 1).compare(table, Qt::CaseInsensitive) != 0)
+                    join.code = u"{%1.%2}"_s.arg(m.captured(tableFirst ? 3 : 1), m.captured(tableFirst ? 4 : 2));
+            }
+            t.joins.append(join);
             t.tables << table;
         }
         const QJsonObject ex = t.json.value(u"expressionFields"_s).toObject();
@@ -428,10 +451,10 @@ void ReportEngine::run()
 // the report asks nothing of the table but its plain columns. Where a key is null, missing or held
 // twice, the lookup gives way to the join, which reads the rows as it always did.
 Recordset ReportEngine::lookedUpRows(const Template &tpl, const FormulaCompiler &compiler, const QList<SqlPiece> &pieces,
-                                     const QList<SqlPiece> &ons, const SqlPiece &where, const QStringList &sqlOrder,
-                                     const QString &joinSql, const QVariantList &joinParams)
+                                     const QHash<QString, QString> &catalogueNames, const QList<SqlPiece> &ons,
+                                     const SqlPiece &where, const QStringList &sqlOrder, const QString &joinSql,
+                                     const QVariantList &joinParams)
 {
-    static const QRegularExpression keyOn(u"^\\s*\\{(\\w+)\\.(\\w+)\\}\\s*=\\s*\\{(\\w+)\\.(\\w+)\\}\\s*$"_s);
     struct Lookup {
         QString key;        // the read table's column (as the query names it)
         QString tableKey;   // the looked-up table's key
@@ -441,13 +464,14 @@ Recordset ReportEngine::lookedUpRows(const Template &tpl, const FormulaCompiler 
         int piece;
         int lookup;
         QString column;   // the looked-up table's column
+        Recordset::Unmatched unmatched;
     };
     QList<Lookup> lookups;
     QList<Value> values;
     QList<bool> joined(tpl.joins.size(), true);
     for (qsizetype k = 0; k < tpl.joins.size(); ++k) {
         const auto &j = tpl.joins.at(k);
-        const auto m = keyOn.match(j.on);
+        const auto m = keyOn().match(j.on);
         if (!j.lookup || !m.hasMatch())
             continue;
         const bool tableFirst = m.captured(1).compare(j.table, Qt::CaseInsensitive) == 0;
@@ -467,12 +491,18 @@ Recordset ReportEngine::lookedUpRows(const Template &tpl, const FormulaCompiler 
             fits = o == k || !named.match(ons.at(o).text).hasMatch();
         QList<Value> found;
         for (int i = 0; i < pieces.size() && fits; ++i) {
-            if (!named.match(pieces.at(i).text).hasMatch())
+            // a catalogue's name is looked up as its column, the code taking its place where it has none
+            const auto name = catalogueNames.constFind(pieces.at(i).text);
+            const QString text = name == catalogueNames.cend() ? pieces.at(i).text : *name;
+            if (!named.match(text).hasMatch())
                 continue;
-            const auto column = plain.match(pieces.at(i).text);
-            fits = column.hasMatch() && pieces.at(i).params.isEmpty() && !sqlOrder.contains(u"c%1"_s.arg(i))
-                   && !sqlOrder.contains(u"c%1 DESC"_s.arg(i));
-            found.append({i, int(lookups.size()), column.captured(1)});
+            const auto column = plain.match(text);
+            fits = column.hasMatch() && (pieces.at(i).params.isEmpty() || name != catalogueNames.cend())
+                   && !sqlOrder.contains(u"c%1"_s.arg(i)) && !sqlOrder.contains(u"c%1 DESC"_s.arg(i));
+            const Recordset::Unmatched unmatched = !j.left ? Recordset::Unmatched::Refuse
+                                                   : name != catalogueNames.cend() ? Recordset::Unmatched::Key
+                                                                                   : Recordset::Unmatched::Null;
+            found.append({i, int(lookups.size()), column.captured(1), unmatched});
         }
         if (!fits || found.isEmpty())
             continue;
@@ -512,7 +542,7 @@ Recordset ReportEngine::lookedUpRows(const Template &tpl, const FormulaCompiler 
     for (const Value &v : std::as_const(values)) {
         const Lookup &l = lookups.at(v.lookup);
         fields.append({u"c%1"_s.arg(v.piece), u"k%1"_s.arg(v.lookup),
-                       u"SELECT %1, %2.%3 FROM %2"_s.arg(l.tableKey, l.table, v.column), v.piece});
+                       u"SELECT %1, %2.%3 FROM %2"_s.arg(l.tableKey, l.table, v.column), v.piece, v.unmatched});
     }
     return DBConn().queryLookingUp(sql, params, fields, joinSql, joinParams);
 }
@@ -547,6 +577,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
 
     // names of the template's tables and their columns, checked before they enter SQL
     QStringList depth;
+    QHash<QString, QString> catalogueNames;   // a catalogue name's SQL -> its plain column
+    const FormulaCompiler *cp = nullptr;
     FormulaCompiler::Resolver res;
     res.field = [&](const QString &table, const QString &field) -> SqlPiece {
         QString t;
@@ -562,9 +594,19 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             for (const BaseSchema::Column &c : declared->columns)
                 if (c.name.compare(field, Qt::CaseInsensitive) == 0)
                     p.type = Expression::columnType(c.type);
+        // a catalogue's name of the rows' code: the code itself where its row is gone
+        for (const auto &j : std::as_const(tpl.joins))
+            if (j.catalogue && !j.code.isEmpty() && j.table.compare(t, Qt::CaseInsensitive) == 0
+                && j.catalogue->name.compare(field, Qt::CaseInsensitive) == 0) {
+                const SqlPiece code = cp->compile(j.code);
+                const QString column = p.text;
+                p.text = CatalogueCodes::nameOf(db.dialect(), j.catalogue->kind, t, code.text);
+                p.params = code.params;
+                p.type = SqlPiece::Text;
+                catalogueNames.insert(p.text, column);
+            }
         return p;
     };
-    const FormulaCompiler *cp = nullptr;
     auto guarded = [&](const QString &key, const std::function<SqlPiece()> &f) {
         if (depth.contains(key) || depth.size() > 20)
             throw ReportError(u"A formula refers to itself: %1"_s.arg(key));
@@ -893,7 +935,8 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     const bool sqlOrder = !orderBy.isEmpty() && !wholeOrder;
     if (sqlOrder)
         sql += u" ORDER BY "_s + orderBy.join(u", "_s);
-    m_rows = lookedUpRows(tpl, compiler, lay.pieces, ons, all, sqlOrder ? orderBy : QStringList(), sql, params);
+    m_rows = lookedUpRows(tpl, compiler, lay.pieces, catalogueNames, ons, all, sqlOrder ? orderBy : QStringList(), sql,
+                          params);
     if (!orderBy.isEmpty() && wholeOrder)
         m_rows.setSort(orderBy.join(u", "_s));
 

@@ -7,6 +7,7 @@
 #include "core/data/Staging.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QRectF>
@@ -112,9 +113,11 @@ private:
     // the run: suspended at each page it finishes
     LayoutTask layOut();
     // the rows of the query joinSql, its lookup joins read apart where they can be
+    // (catalogueNames: the SQL of each catalogue name shown by its code where its row is gone -> its column)
     static Recordset lookedUpRows(const Template &tpl, const FormulaCompiler &compiler, const QList<SqlPiece> &pieces,
-                                  const QList<SqlPiece> &ons, const SqlPiece &where, const QStringList &sqlOrder,
-                                  const QString &joinSql, const QVariantList &joinParams);
+                                  const QHash<QString, QString> &catalogueNames, const QList<SqlPiece> &ons,
+                                  const SqlPiece &where, const QStringList &sqlOrder, const QString &joinSql,
+                                  const QVariantList &joinParams);
     QString m_template;
     QString m_selection;
     SqlPiece m_extra;

@@ -1,0 +1,141 @@
+#include "core/data/CatalogueCodes.h"
+
+#include "core/data/Collation.h"
+#include "core/data/Database.h"
+#include "core/data/Notify.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace CatalogueCodes {
+
+namespace {
+// in a function: texts of other files' statics are made from it as the program starts
+const Table *tables()
+{
+    static const Table all[] = {
+        {Item, u"项目"_s, u"Prices"_s, u"PriceID"_s, u"PriceName"_s, false},
+        {CardType, u"卡类型"_s, u"CardTypes"_s, u"CardType"_s, u"CardName"_s, false},
+        {PayMent, u"付款方式"_s, u"PayMents"_s, u"PayMentCode"_s, u"PayMentName"_s, false},
+        {Currency, u"币种"_s, u"Currencies"_s, u"CurrencyId"_s, u"CurrencyName"_s, true},
+        {RoomType, u"房间类型"_s, u"HouseTypes"_s, u"HouseType"_s, u"TypeName"_s, false},
+        {Technician, u"技师"_s, u"Employee"_s, u"EmpCode"_s, u"EmpName"_s, false},
+        {Staff, u"员工"_s, u"S_Employee"_s, u"CODE"_s, u"NAME"_s, false},
+        {Operator, u"操作员"_s, u"Users"_s, u"UserCode"_s, u"ChineseName"_s, false},
+        {Department, u"部门"_s, u"S_Depart"_s, u"Name"_s, u"Name"_s, false},
+        {JobKind, u"工种"_s, u"JobKind"_s, u"JobCode"_s, u"JobName"_s, false},
+    };
+    return all;
+}
+const int TableCount = JobKind + 1;
+}
+
+const Table &table(Kind kind)
+{
+    return tables()[kind];
+}
+
+const Table *find(const QString &tableName)
+{
+    for (int k = 0; k < TableCount; ++k)
+        if (tables()[k].table.compare(tableName, Qt::CaseInsensitive) == 0)
+            return &tables()[k];
+    return nullptr;
+}
+
+QString join(Kind kind, const QString &alias, const QString &code)
+{
+    const Table &t = table(kind);
+    const QString as = alias.compare(t.table, Qt::CaseInsensitive) == 0 ? QString() : u' ' + alias;
+    return u" LEFT JOIN %1%2 ON %3.%4=%5"_s.arg(t.table, as, alias, t.key, code);
+}
+
+QString nameOf(const Dialect &d, Kind kind, const QString &alias, const QString &code)
+{
+    const Table &t = table(kind);
+    return d.collated(u"(CASE WHEN %1.%2 IS NULL THEN %3 ELSE %1.%4 END)"_s.arg(alias, t.key, t.numberKey ? d.toText(code) : code,
+                                                                            t.name));
+}
+
+QString gone(Kind kind, const QString &alias)
+{
+    return alias + u'.' + table(kind).key + u" IS NULL"_s;
+}
+
+QString lacks(Kind kind, const QString &code)
+{
+    const Table &t = table(kind);
+    return u"NOT EXISTS (SELECT 1 FROM %1 WHERE %1.%2=%3)"_s.arg(t.table, t.key, code);
+}
+
+QStringList goneCodes(Database &db, Kind kind, const QString &history, const QString &codeColumn)
+{
+    const Table &t = table(kind);
+    const Recordset keys = db.query(u"SELECT %1 FROM %2"_s.arg(t.key, t.table));
+    std::vector<QString> known;
+    for (int i = 0; i < keys.recordCount(); ++i)
+        known.push_back(keys.valueAt(i, 0).toString());
+    std::sort(known.begin(), known.end(), [](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; });
+    const Recordset codes = db.query(db.dialect().distinctValues(history, codeColumn));
+    QStringList out;
+    for (int i = 0; i < codes.recordCount(); ++i) {
+        const QString code = codes.valueAt(i, 0).toString();
+        if (!std::binary_search(known.begin(), known.end(), code,
+                                [](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; }))
+            out << code;
+    }
+    return out;
+}
+
+Drive drive(Database &db, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
+            const QString &codeColumn)
+{
+    const Table &t = table(kind);
+    const QString code = historyAlias + u'.' + codeColumn;
+    const auto named = [](const QString &table, const QString &alias) {
+        return alias.compare(table, Qt::CaseInsensitive) == 0 ? table : table + u' ' + alias;
+    };
+    if (goneCodes(db, kind, history, codeColumn).isEmpty())
+        return {u" FROM %1 CROSS JOIN %2"_s.arg(named(t.table, alias), named(history, historyAlias)),
+                u"%1=%2.%3"_s.arg(code, alias, t.key), alias + u'.' + t.key, true};
+    return {u" FROM "_s + named(history, historyAlias) + join(kind, alias, code), u"1=1"_s, code, false};
+}
+
+Joined joinKeeping(Database &db, Kind kind, const QString &alias, const QString &code, const QString &history,
+                   const QString &codeColumn)
+{
+    if (!goneCodes(db, kind, history, codeColumn).isEmpty())
+        return {join(kind, alias, code), false};
+    return {join(kind, alias, code).replace(u" LEFT JOIN "_s, u" INNER JOIN "_s), true};
+}
+
+QList<Missing> missing(Database &db, Kind kind, const QString &code, const QString &fromWhere, const QVariantList &params)
+{
+    const bool where = fromWhere.contains(u" WHERE "_s, Qt::CaseInsensitive);
+    const Recordset r = db.query(u"SELECT %1, COUNT(*)%2%3%4 GROUP BY %1 ORDER BY %1"_s.arg(
+                                     code, fromWhere, where ? u" AND "_s : u" WHERE "_s, lacks(kind, code)),
+                                 params);
+    QList<Missing> out;
+    for (int i = 0; i < r.recordCount(); ++i)
+        if (!r.valueAt(i, 0).isNull())
+            out.append({r.valueAt(i, 0).toString(), r.valueAt(i, 1).toLongLong()});
+    return out;
+}
+
+QString notice(Kind kind, const QList<Missing> &codes, const QString &how)
+{
+    QStringList lines;
+    for (const Missing &m : codes)
+        lines << u"%1 %2 已被删除，其 %3 条记录按%4计算"_s.arg(table(kind).word, m.code).arg(m.rows).arg(how);
+    return lines.join(u'\n');
+}
+
+void tell(Kind kind, const QList<Missing> &codes, const QString &how, const QString &title)
+{
+    if (!codes.isEmpty())
+        Notify::inform(notice(kind, codes, how), title);
+}
+
+}

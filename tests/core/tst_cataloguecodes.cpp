@@ -1,0 +1,127 @@
+#include "main/TestMain.h"
+#include "core/data/CatalogueCodes.h"
+#include "core/data/Database.h"
+#include "core/data/Recordset.h"
+#include "core/ui/Messages.h"
+#include "support/TestDb.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// History rows whose code has no catalogue row: joined, named, counted and told by one mechanism.
+class TstCatalogueCodes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDb> m_db;
+
+    // lines of items P1 (twice, once spelled as a station may write it) and P9, which the catalogue lacks
+    static void lines()
+    {
+        Database &db = DBConn();
+        db.exec(u"insert into Prices (PriceID, PriceName, Depart_Name) values ('P1','足浴','足疗部'), ('P2','推拿','按摩部')"_s);
+        for (const char *code : {"P1", "p1 ", "P9", "P9", "P2"})
+            db.exec(u"insert into Orders (BillID, PriceID, ItemNum, RecvMoney, RecvTime) values (1,?,1,10,'2025-03-02 10:00:00')"_s,
+                    {QString::fromLatin1(code)});
+    }
+
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<TestDb>();
+        Messages::setScripted(true);
+        Messages::clear();
+    }
+    void cleanup() { m_db.reset(); }
+
+    // every line once, its name the catalogue's or its code, a number code as text
+    void joinedLinesKeepTheirCodes()
+    {
+        lines();
+        Database &db = DBConn();
+        const Dialect &d = db.dialect();
+        using namespace CatalogueCodes;
+        QCOMPARE(TestDb::rows(u"SELECT o.PriceID, "_s + nameOf(d, Item, u"p"_s, u"o.PriceID"_s) + u" FROM Orders o"_s
+                              + join(Item, u"p"_s, u"o.PriceID"_s) + u" ORDER BY o.OrderID"_s),
+                 (QStringList{"P1 足浴", "p1  足浴", "P9 P9", "P9 P9", "P2 推拿"}));
+        db.exec(u"insert into Currencies (CurrencyId, CurrencyName) values (2,'港币')"_s);
+        db.exec(u"insert into Bills_Currency (BillID, PayMentCode, CurrencyId, Cy_Money) values (1,'A',1,5), (1,'A',2,6)"_s);
+        QCOMPARE(TestDb::rows(u"SELECT "_s + nameOf(d, Currency, u"c"_s, u"bc.CurrencyId"_s) + u" FROM Bills_Currency bc"_s
+                              + join(Currency, u"c"_s, u"bc.CurrencyId"_s) + u" ORDER BY bc.CurrencyId"_s),
+                 (QStringList{"1", "港币"}));
+        // a condition on the catalogue leaves the gone code out only where it is asked for
+        QCOMPARE(TestDb::rows(u"SELECT COUNT(*) FROM Orders o"_s + join(Item, u"p"_s, u"o.PriceID"_s) + u" WHERE p.Depart_Name=?"_s,
+                              {u"足疗部"_s}),
+                 QStringList{"2"});
+    }
+
+    // the codes gone from the catalogue, compared as the database compares; the read driven by the
+    // catalogue while none is gone, joined left once one is, the same lines either way
+    void goneCodesAndTheDrive()
+    {
+        lines();
+        Database &db = DBConn();
+        using namespace CatalogueCodes;
+        QCOMPARE(goneCodes(db, Item, u"Orders"_s, u"PriceID"_s), QStringList{"P9"});
+        const auto count = [&](const Drive &drive) {
+            return db.scalar(u"SELECT COUNT(*)"_s + drive.from + u" WHERE "_s + drive.condition).toInt();
+        };
+        const Drive gone = drive(db, Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
+        QVERIFY(!gone.driven);
+        QCOMPARE(count(gone), 5);
+        db.exec(u"delete from Orders where PriceID='P9'"_s);
+        const Drive driven = drive(db, Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
+        QVERIFY(driven.driven);
+        QVERIFY(driven.from.contains(u"CROSS JOIN"_s));
+        QCOMPARE(count(driven), 3);
+        QVERIFY(joinKeeping(db, Item, u"p"_s, u"o.PriceID"_s, u"Orders"_s, u"PriceID"_s).complete);
+    }
+
+    // the rows of each gone code a selection reads, told once in the manager's words
+    void missingCodesAreTold()
+    {
+        lines();
+        using namespace CatalogueCodes;
+        const QList<Missing> gone = missing(DBConn(), Item, u"o.PriceID"_s, u" FROM Orders o WHERE o.RecvTime>=?"_s,
+                                            {u"2025-03-01 00:00:00"_s});
+        QCOMPARE(gone.size(), 1);
+        QCOMPARE(gone.first().code, u"P9"_s);
+        QCOMPARE(gone.first().rows, 2);
+        QCOMPARE(notice(Item, gone, u"提成方案中该项目的设置"_s), u"项目 P9 已被删除，其 2 条记录按提成方案中该项目的设置计算"_s);
+        tell(Item, {}, u"0钟"_s);
+        QVERIFY(Messages::shown().isEmpty());
+        tell(Item, gone, u"0钟"_s, u"统计"_s);
+        QCOMPARE(Messages::shown().size(), 1);
+        QCOMPARE(Messages::lastText(), u"项目 P9 已被删除，其 2 条记录按0钟计算"_s);
+    }
+
+    // a field looked up where a row's key is missing: refused (the join would drop the row), empty
+    // (a left join), or the key itself (a name shown by its code)
+    void lookupOfAMissingKey_data()
+    {
+        QTest::addColumn<int>("unmatched");
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("refused") << int(Recordset::Unmatched::Refuse) << false << QStringList();
+        QTest::newRow("empty") << int(Recordset::Unmatched::Null) << true << QStringList{"足浴", "足浴", "", "", "推拿"};
+        QTest::newRow("its code") << int(Recordset::Unmatched::Key) << true << QStringList{"足浴", "足浴", "P9", "P9", "推拿"};
+    }
+    void lookupOfAMissingKey()
+    {
+        QFETCH(int, unmatched);
+        QFETCH(bool, added);
+        QFETCH(QStringList, names);
+        lines();
+        Recordset rows = DBConn().query(u"SELECT OrderID, PriceID FROM Orders ORDER BY OrderID"_s);
+        QCOMPARE(rows.addLookupField(u"PriceName"_s, u"PriceID"_s, DBConn().query(u"SELECT PriceID, PriceName FROM Prices"_s),
+                                     QString(), -1, Recordset::Unmatched(unmatched)),
+                 added);
+        QStringList shown;
+        for (int r = 0; added && r < rows.recordCount(); ++r)
+            shown << rows.valueAt(r, rows.fieldIndex(u"PriceName"_s)).toString();
+        QCOMPARE(shown, names);
+    }
+};
+
+QB_TEST_MAIN(TstCatalogueCodes)
+#include "tst_cataloguecodes.moc"

@@ -1,0 +1,269 @@
+#include "allwindows/HistoryReadings.h"
+
+#include "core/data/Database.h"
+#include "core/data/Recordset.h"
+#include "core/ui/GridModelInfo.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QTableView>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace HistoryReadings {
+
+namespace {
+
+// the tables of what the stations and the runs wrote: checkouts, service orders, card uses and
+// top-ups, receipts, commissions, clocks, attendance, group and contract rows, salaries, logs, the
+// runs' staging
+const QSet<QString> &historyTables()
+{
+    static const QSet<QString> tables = [] {
+        QSet<QString> s;
+        for (const char *t :
+             {"Orders", "Bills", "Bills_Currency", "Center_Orders", "Center_Bills", "Cancel_Bills", "Cancel_Orders",
+              "Other_Orders", "Other_Orders_List", "OrderTemp", "XiaoFei", "XiaoFei_Company", "Hand_Deposit_RecvList",
+              "Other_RecvList", "Cards", "Card_UseList", "Card_ACList", "Card_Item_Prices", "Card_Item_UseList",
+              "Card_AC_QianKuan", "Card_ItemConvertMoney", "Card_JFExchangeList", "Card_Read_Ago",
+              "CardShare_Client_OptList", "Coupons", "Contract_ARList", "Contract_ARRecv", "Group_Booking",
+              "Group_Guest", "Group_TC", "Group_TCList", "Group_TC_PayMoney", "Servfee_Detail", "ServFee_CardTcList",
+              "Request_Service", "Request_Affirm", "Hand_Send_Recv", "Lock_OptLog", "Pkf", "Pkf_SucceedList",
+              "QzPaiZhong_Detail", "Evaluation_List", "CheckWork", "C_CheckLog", "PersonCheck", "PersonHoliday",
+              "Emp_Penalty", "S_Emp_Penalty", "S_Emp_Holiday", "EmpLoyee_OutJob_List", "EmpGongZi_OrderList",
+              "EmpGongZi_Sum", "Emp_ShangZhongShu", "Emp_ShangZhongShu_List", "EmpMoney", "EmpBillSum", "S_Salary",
+              "Q_Salary", "Emp_MonthResult", "Q_ResultNamed", "Logs", "RptAllSum", "BillSumRecv", "LoginUserRecv",
+              "RepSold", "C_Mon_Report", "B_CrossTmp", "Temp_CancelOrder_Query"})
+            s.insert(QString::fromLatin1(t).toLower());
+        return s;
+    }();
+    return tables;
+}
+
+// an amount, a quantity or a count worked out by the query, whose sum says something: not a column of
+// whole numbers (an identity, which a run's staging numbers on from the runs before it, a kind, a code)
+bool summed(const Recordset &rs, int col)
+{
+    static const QSet<QString> numbers{u"money"_s, u"numeric"_s, u"decimal"_s, u"real"_s, u"float"_s, u"integer"_s};
+    return numbers.contains(rs.fieldType(col));
+}
+
+Reading readingOf(const Recordset &rs)
+{
+    Reading r;
+    r.rows = rs.recordCount();
+    for (int c = 0; c < rs.fieldCount(); ++c)
+        if (summed(rs, c))
+            r.sums.insert(rs.fieldName(c), rs.sum(rs.fieldName(c)).toDouble());
+    return r;
+}
+
+QString viewName(const QTableView *v, int index)
+{
+    QString n = v->accessibleName();
+    if (n.isEmpty())
+        n = v->parentWidget() ? v->parentWidget()->accessibleName() : QString();
+    if (n.isEmpty())
+        n = v->objectName();
+    return n + u'@' + QString::number(index);
+}
+
+// the most used code a query's first column gives (rows ordered by use), null when none
+QVariant busiest(Database &db, const QString &sql, const QVariantList &params = {})
+{
+    const Recordset r = db.query(sql, params);
+    return r.recordCount() > 0 ? r.valueAt(0, 0) : QVariant();
+}
+
+}
+
+void Book::beginJob(const QString &job)
+{
+    m_job = job;
+    m_seen.clear();
+}
+
+void Book::keep(const QString &key, const Reading &r)
+{
+    const int n = m_seen[key]++;
+    readings.insert(m_job + u" | "_s + key + u" #"_s + QString::number(n), r);
+}
+
+void Book::readLists(const QString &pressing)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        int index = 0;
+        for (QTableView *v : top->findChildren<QTableView *>()) {
+            if (!v->isVisible() || !v->model())
+                continue;
+            const auto *info = dynamic_cast<const GridModelInfo *>(v->model());
+            const Recordset *rs = info ? info->gridRecordset() : nullptr;
+            const QString key = pressing + u" | "_s + top->windowTitle() + u" / "_s + viewName(v, index++);
+            if (rs && rs->isOpen()) {
+                if (readsHistory(rs->source()) || rs->source().isEmpty())
+                    keep(key, readingOf(*rs));
+            } else if (!info) {
+                Reading r;
+                r.rows = v->model()->rowCount();
+                keep(key, r);
+            }
+        }
+    }
+}
+
+void Book::readPrint(const QString &pressing, const QString &print, const Recordset &rows)
+{
+    if (readsHistory(rows.source()))
+        keep(pressing + u" | "_s + print, readingOf(rows));
+}
+
+void Book::heard(const QString &text)
+{
+    told[m_job] << text;
+}
+
+bool Book::save(const QString &path) const
+{
+    QJsonObject all, heardOf;
+    for (auto it = readings.begin(); it != readings.end(); ++it) {
+        QJsonObject sums;
+        for (auto s = it->sums.begin(); s != it->sums.end(); ++s)
+            sums.insert(s.key(), *s);
+        all.insert(it.key(), QJsonObject{{u"rows"_s, it->rows}, {u"sums"_s, sums}});
+    }
+    for (auto it = told.begin(); it != told.end(); ++it)
+        heardOf.insert(it.key(), QJsonArray::fromStringList(*it));
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QJsonDocument(QJsonObject{{u"readings"_s, all}, {u"told"_s, heardOf}}).toJson(QJsonDocument::Compact));
+    return f.commit();
+}
+
+std::optional<Book> Book::load(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    Book b;
+    const QJsonObject all = o.value(u"readings"_s).toObject();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        Reading r;
+        r.rows = it->toObject().value(u"rows"_s).toInteger();
+        const QJsonObject sums = it->toObject().value(u"sums"_s).toObject();
+        for (auto s = sums.begin(); s != sums.end(); ++s)
+            r.sums.insert(s.key(), s->toDouble());
+        b.readings.insert(it.key(), r);
+    }
+    const QJsonObject heardOf = o.value(u"told"_s).toObject();
+    for (auto it = heardOf.begin(); it != heardOf.end(); ++it)
+        for (const QJsonValue &t : it->toArray())
+            b.told[it.key()] << t.toString();
+    return b;
+}
+
+void Book::add(const Book &other)
+{
+    readings.insert(other.readings);
+    for (auto it = other.told.begin(); it != other.told.end(); ++it)
+        told[it.key()] << *it;
+}
+
+bool readsHistory(const QString &sql)
+{
+    static const QRegularExpression word(u"[A-Za-z_][A-Za-z0-9_]*"_s);
+    for (auto it = word.globalMatch(sql); it.hasNext();)
+        if (historyTables().contains(it.next().captured().toLower()))
+            return true;
+    return false;
+}
+
+QStringList deleteBusiestRows(Database &db, const QString &loginUser)
+{
+    // each table's busiest row, found before any is deleted (a job kind by its technicians' lines)
+    const QString most = u" ORDER BY COUNT(*) DESC, 1 DESC"_s;
+    struct Deletion {
+        QString what, table, key;
+        QVariant code;
+    };
+    const QList<Deletion> deletions{
+        {u"项目"_s, u"Prices"_s, u"PriceID"_s,
+         busiest(db, u"SELECT PriceID FROM Orders WHERE PriceID IS NOT NULL GROUP BY PriceID"_s + most)},
+        {u"卡类型"_s, u"CardTypes"_s, u"CardType"_s,
+         busiest(db, u"SELECT c.CardType FROM Card_UseList u INNER JOIN Cards c ON c.CardNo=u.CardNo"
+                     " WHERE c.CardType IS NOT NULL GROUP BY c.CardType"_s + most)},
+        {u"付款方式"_s, u"PayMents"_s, u"PayMentCode"_s,
+         busiest(db, u"SELECT PayMentCode FROM Bills_Currency WHERE PayMentCode IS NOT NULL GROUP BY PayMentCode"_s + most)},
+        {u"币种"_s, u"Currencies"_s, u"CurrencyId"_s,
+         busiest(db, u"SELECT CurrencyId FROM Bills_Currency WHERE CurrencyId IS NOT NULL GROUP BY CurrencyId"_s + most)},
+        {u"房间类型"_s, u"HouseTypes"_s, u"HouseType"_s,
+         busiest(db, u"SELECT h.HouseType FROM Orders o INNER JOIN Houses h ON h.HouseCode=o.HouseCode"
+                     " WHERE h.HouseType IS NOT NULL GROUP BY h.HouseType"_s + most)},
+        {u"技师"_s, u"Employee"_s, u"EmpCode"_s,
+         busiest(db, u"SELECT EmpCode FROM Orders WHERE EmpCode<>'' GROUP BY EmpCode"_s + most)},
+        {u"员工"_s, u"S_Employee"_s, u"CODE"_s,
+         busiest(db, u"SELECT EMPCODE FROM S_Salary WHERE EMPCODE<>'' GROUP BY EMPCODE"_s + most)},
+        {u"操作员"_s, u"Users"_s, u"UserCode"_s,
+         busiest(db, u"SELECT RecvUser FROM Orders WHERE RecvUser<>'' AND RecvUser<>? GROUP BY RecvUser"_s + most,
+                 {loginUser})},
+        {u"部门"_s, u"S_Depart"_s, u"Name"_s,
+         busiest(db, u"SELECT Depart_Name FROM Orders WHERE Depart_Name<>'' GROUP BY Depart_Name"_s + most)},
+        {u"工种"_s, u"JobKind"_s, u"JobCode"_s,
+         busiest(db, u"SELECT e.JobCode FROM Orders o INNER JOIN Employee e ON e.EmpCode=o.EmpCode"
+                     " WHERE e.JobCode<>'' GROUP BY e.JobCode"_s + most)},
+    };
+    QStringList out;
+    for (const Deletion &d : deletions) {
+        if (d.code.isNull())
+            continue;
+        const int n = db.exec(u"DELETE FROM %1 WHERE %2=?"_s.arg(d.table, d.key), {d.code});
+        if (n > 0)
+            out << d.what + u' ' + d.code.toString();
+    }
+    return out;
+}
+
+QStringList differences(const Book &before, const Book &after)
+{
+    QStringList out;
+    const auto told = [&](const QString &job) {
+        const QStringList said = after.told.value(job);
+        return std::any_of(said.begin(), said.end(), [](const QString &t) { return t.contains(u"已被删除，其"_s); });
+    };
+    // the windows that report a catalogue itself, not history: the staff's headcount by department,
+    // sex and education counts the staff member deleted no more
+    static const QStringList catalogueReports{u"人事日报..."_s, u"人事月报..."_s};
+    for (auto it = before.readings.begin(); it != before.readings.end(); ++it) {
+        const QString job = it.key().section(u" | "_s, 0, 0);
+        if (told(job) || catalogueReports.contains(job))
+            continue;
+        const auto other = after.readings.constFind(it.key());
+        if (other == after.readings.constEnd()) {
+            out << it.key() + u": not read with the rows deleted"_s;
+            continue;
+        }
+        if (other->rows != it->rows) {
+            out << u"%1: %2 rows, %3 with the rows deleted"_s.arg(it.key()).arg(it->rows).arg(other->rows);
+            continue;
+        }
+        for (auto s = it->sums.begin(); s != it->sums.end(); ++s)
+            if (const double d = other->sums.value(s.key(), std::nan("")); !(std::abs(d - *s) < 0.005)) {
+                out << u"%1: %2 totals %3, %4 with the rows deleted"_s.arg(it.key(), s.key()).arg(*s, 0, 'f', 2).arg(d, 0, 'f', 2);
+                break;
+            }
+    }
+    return out;
+}
+
+}
