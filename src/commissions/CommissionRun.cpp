@@ -432,23 +432,19 @@ void rateGroup(RunContext &ctx, const QString &emp, const QString &priceKind, QL
 // that remain (the technicians' rates of its code)
 QString selection(int sheetKind, bool repeatOption)
 {
-    Database &db = DBConn();
     const QString lines = sheetKind == 1 ? u"Orders"_s : u"Center_Orders"_s;
-    const CatalogueCodes::Joined item =
-        CatalogueCodes::joinKeeping(db, CatalogueCodes::Item, u"Prices"_s, lines + u".PriceID"_s, lines, u"PriceID"_s);
-    const QString earns = u"Prices.EmpSumPrice>0 and COALESCE(Prices.TcEnable,0)<>0"_s;
-    const QString earning = item.complete ? earns : u"(Prices.PriceID is null or ("_s + earns + u"))"_s;
-    const QString name = item.complete ? u"Prices.PriceName"_s
-                                       : CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::Item, u"Prices"_s, lines + u".PriceID"_s)
-                                             + u" as PriceName"_s;
-    const QString priceCols = u" "_s + name
-                              + u", Case When Orders.Recv_PriceType Is Null Then -1 Else Orders.Recv_PriceType End as GrpPriceType,"
+    // the lines are read by their time and their items looked up by key, either way: joined left
+    const QString item = CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, lines + u".PriceID"_s);
+    const QString earning = u"(Prices.PriceID is null or (Prices.EmpSumPrice>0 and COALESCE(Prices.TcEnable,0)<>0))"_s;
+    const QString priceCols = u" "_s
+                              + CatalogueCodes::nameOf(DBConn().dialect(), CatalogueCodes::Item, u"Prices"_s, lines + u".PriceID"_s)
+                              + u" as PriceName, Case When Orders.Recv_PriceType Is Null Then -1 Else Orders.Recv_PriceType End as GrpPriceType,"
                                 " Case When Orders.Card_PriceMode Is Null Then '' Else Orders.Card_PriceMode End as GrpCardMode"_s;
     if (sheetKind == 1)
         return u"select Orders.BillID as GrpBill, Orders.BillCode as BillCode, Orders.EmpCode as GrpEmp,"
                " COALESCE(Orders.HandCode,'') as GrpHand, Orders.WorkSele as GrpKind, Orders.PriceID as ItemID,"
                " Orders.ItemNum as Qty, Orders.WorkStartTime as StartAt, Orders.WorkEndTime as EndAt,"_s
-               + priceCols + u" from Orders"_s + item.sql + u" where Orders.RecvTime>=? and Orders.RecvTime<=? and "_s + earning
+               + priceCols + u" from Orders"_s + item + u" where Orders.RecvTime>=? and Orders.RecvTime<=? and "_s + earning
                + u" and COALESCE(Orders.EmpCode,'')<>'' and Orders.ItemNum<>0"_s;
     const QString kind = repeatOption ? u"Center_Orders.Odditional_2"_s : u"Center_Orders.WorkSele"_s;
     return u"select Center_Orders.SourceID as GrpBill, Center_Bills.ID as BillCode, Center_Orders.EmpCode as GrpEmp,"
@@ -456,7 +452,7 @@ QString selection(int sheetKind, bool repeatOption)
            + kind
            + u" as GrpKind, Center_Orders.PriceID as ItemID, Center_Orders.ItemNum as Qty,"
              " Center_Orders.WorkStartTime as StartAt, Center_Orders.WorkEndTime as EndAt, Center_Orders.ID as OrderKey,"_s
-           + priceCols + u" from Center_Orders"_s + item.sql
+           + priceCols + u" from Center_Orders"_s + item
            + u" inner join Center_Bills on Center_Orders.SourceID = Center_Bills.ID"
              " left outer join Orders on Center_Orders.OrderID = Orders.OrderID"
              " where Center_Orders.ModiTime>=? and Center_Orders.ModiTime<=? and "_s

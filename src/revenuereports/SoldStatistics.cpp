@@ -36,6 +36,18 @@ Sums grouped(const QString &sql, const QVariantList &params, int figures)
     return out;
 }
 
+// the same read once for each part of a catalogue's drive (CatalogueCodes::drive): "{from}", "{on}" and
+// "{key}" in the statement take the part's pieces, its values between `before` and `after`
+Sums grouped(const QList<CatalogueCodes::Part> &parts, const QString &sql, const QVariantList &before,
+             const QVariantList &after, int figures)
+{
+    Sums out;
+    for (const CatalogueCodes::Part &part : parts)
+        out.merge(grouped(QString(sql).replace(u"{from}"_s, part.from).replace(u"{on}"_s, part.condition).replace(u"{key}"_s, part.key),
+                          before + part.params + after, figures));
+    return out;
+}
+
 std::array<Money, 6> of(const Sums &s, const QString &id)
 {
     const auto it = s.find(id);
@@ -88,8 +100,8 @@ int run(const Input &in, ProgressReport *progress)
         cond += u" And o.RecvUser=?"_s;
         cp << in.cashier;
     }
-    const CatalogueCodes::Drive read = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
-    const QString lines = read.from + u" Where "_s + read.condition + cond;
+    const QList<CatalogueCodes::Part> read = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
+    const QString lines = u"{from} Where {on}"_s + cond;
     // the guests of each item's lines: a count for each code, the gone ones too
     QString codes = u"Select PriceID From Prices"_s;
     QVariantList codeParams;
@@ -101,29 +113,29 @@ int run(const Input &in, ProgressReport *progress)
                                 " Where o.PriceID=p.PriceID"_s
                                     + cond + u" And o.ItemNum>0) x) From ("_s + codes + u") p"_s,
                                 cp + codeParams, 1);
-    const Sums sold = grouped(u"Select "_s + read.key + u",Sum(o.ItemNum),Sum(o.ShouldMoney),Sum(o.RecvMoney)"_s + lines
-                                  + u" Group By "_s + read.key,
-                              cp, 3);
-    const Sums ofPeriod = grouped(u"Select "_s + read.key + u",Sum(o.ItemNum),Sum(o.RecvMoney)"_s + lines
+    const Sums sold = grouped(read, u"Select {key},Sum(o.ItemNum),Sum(o.ShouldMoney),Sum(o.RecvMoney)"_s + lines + u" Group By {key}"_s,
+                              {}, cp, 3);
+    const Sums ofPeriod = grouped(read,
+                                  u"Select {key},Sum(o.ItemNum),Sum(o.RecvMoney)"_s + lines
                                       + u" And Exists (Select 1 From Center_Orders c Where c.OrderID=o.OrderID"
-                                        " And c.ModiTime>=? And c.ModiTime<=?) Group By "_s + read.key,
-                                  cp + QVariantList{in.start, in.end}, 2);
+                                        " And c.ModiTime>=? And c.ModiTime<=?) Group By {key}"_s,
+                                  {}, cp + QVariantList{in.start, in.end}, 2);
     // the service orders at list price, never by cashier: open in the period, open in the 72 hours
     // before it, and all of the period, in one read (an order whose item is gone has no list price)
-    const CatalogueCodes::Drive ordersRead =
+    const QList<CatalogueCodes::Part> ordersRead =
         CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Center_Orders"_s, u"co"_s, u"PriceID"_s);
     const QString value = u"Case When p.Price Is Null Then 0 Else p.Price End*co.ItemNum"_s;
     const QString open = u"COALESCE(co.OrderID,0)=0"_s;
     const QVariantList orderPeriod{lookBack, in.end};
     const Sums orders = grouped(
-        u"Select %5"
+        ordersRead,
+        u"Select {key}"
         ",Sum(Case When co.ModiTime>=? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? And %1 Then %2 Else 0 End),"
         "Sum(Case When co.ModiTime<? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime<? And %1 Then %2 Else 0 End),"
         "Sum(Case When co.ModiTime>=? Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? Then %2 Else 0 End)"
-        "%3 Where %4 And co.ModiTime>=? And co.ModiTime<=?"
-        " Group By %5"_s.arg(open, value, ordersRead.from, ordersRead.condition, ordersRead.key),
-        QVariantList{in.start, in.start, in.start, in.start, in.start, in.start} + orderPeriod, 6);
-    if (!ordersRead.driven)
+        "{from} Where {on} And co.ModiTime>=? And co.ModiTime<=? Group By {key}"_s.arg(open, value),
+        {in.start, in.start, in.start, in.start, in.start, in.start}, orderPeriod, 6);
+    if (ordersRead.size() > 1)
         CatalogueCodes::tell(CatalogueCodes::Item,
                              CatalogueCodes::missing(db, CatalogueCodes::Item, u"co.PriceID"_s,
                                                      u" From Center_Orders co Where co.ModiTime>=? And co.ModiTime<=?"_s, orderPeriod),

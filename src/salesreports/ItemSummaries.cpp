@@ -54,24 +54,23 @@ Result runGroup(const Params &p, ProgressReport *progress)
         params << p.cashier;
     }
     const QString walkIn = d.blank(u"o.BookingNo"_s) + u"=''"_s;
-    // each item's lines through the item index, grouped as they come (the items drive the read); the
-    // lines of an item no longer in the catalogue keep their code
-    const CatalogueCodes::Drive itemRead = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
-    const QString itemSql =
-        u"SELECT %7, %4, %3,"
+    // each item's lines through the item index, grouped as they come (the items drive the read), and
+    // those of items no longer in the catalogue by their codes, each named by its code; in code order
+    const CatalogueCodes::Statement itemRead = CatalogueCodes::unionOf(
+        CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s),
+        u"SELECT {key}, MAX(%4), %3,"
         " SUM(CASE WHEN %1 THEN o.ItemNum ELSE 0 END), SUM(CASE WHEN %1 THEN o.RecvMoney ELSE 0 END),"
         " SUM(CASE WHEN %1 THEN 0 ELSE o.ItemNum END), SUM(CASE WHEN %1 THEN 0 ELSE o.RecvMoney END),"
         " SUM(CASE WHEN %1 THEN 0 ELSE o.Group_TcMoney END)"
-        "%5 WHERE %6 AND %2"
-        " GROUP BY %7, p.PriceID, p.PriceName, p.Depart_Name ORDER BY %7"_s.arg(
-            walkIn, where, d.blank(u"p.Depart_Name"_s), CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"p"_s, itemRead.key),
-            itemRead.from, itemRead.condition, itemRead.key);
+        "{from} WHERE {on} AND %2 GROUP BY {key}, p.PriceID, p.PriceName, p.Depart_Name"_s.arg(
+            walkIn, where, d.blank(u"p.Depart_Name"_s), CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"p"_s, u"o.PriceID"_s)),
+        params);
 
     Staging staging(u"RptAllSum"_s);
     Result result;
     Transaction tx;
     staging.clear();
-    Recordset items = db.query(itemSql, params);
+    Recordset items = db.query(itemRead.sql + u" ORDER BY 1"_s, itemRead.params);
     result.items = items.recordCount();
     const QString stamp = GetServerTime();
     result.mark.stamp = stamp;
@@ -179,18 +178,19 @@ Result runByDepartment(const Params &p, ProgressReport *progress)
     begin(progress, 1);
     // the lines read item by item through the item index (the items drive the read) and summed by item
     // and department; the item's names join the sums, a line whose item is gone keeping its code
-    const CatalogueCodes::Drive items = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
+    const CatalogueCodes::Statement sums = CatalogueCodes::unionOf(
+        CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s),
+        u"SELECT {key} AS a, %2 AS b, SUM(o.ItemNum) AS e, SUM(o.ShouldMoney) AS f, SUM(o.RecvMoney) AS g"
+        "{from} WHERE {on} AND %1 GROUP BY {key}, %2"_s.arg(where, d.blank(u"o.Depart_Name"_s)),
+        params);
     Transaction tx;
     staging.clear();
     result.items = staging.insertFrom(
         {u"PriceID"_s, u"Group_Name"_s, u"PriceName"_s, u"ItemName"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"ModiTime"_s},
-        u"SELECT y.a AS a, y.b AS b, %4 AS c, %3 AS d, y.e AS e, y.f AS f, y.g AS g, ? AS h FROM"
-        " (SELECT %7 AS a, %2 AS b, SUM(o.ItemNum) AS e, SUM(o.ShouldMoney) AS f, SUM(o.RecvMoney) AS g"
-        "%5 WHERE %6 AND %1 GROUP BY %7, %2) y"_s.arg(where, d.blank(u"o.Depart_Name"_s), d.blank(u"q.Depart_Name"_s),
-                                                     CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"q"_s, u"y.a"_s),
-                                                     items.from, items.condition, items.key)
-            + CatalogueCodes::join(CatalogueCodes::Item, u"q"_s, u"y.a"_s),
-        QVariantList{stamp} + params);
+        u"SELECT y.a AS a, y.b AS b, %2 AS c, %1 AS d, y.e AS e, y.f AS f, y.g AS g, ? AS h FROM ("_s.arg(
+            d.blank(u"q.Depart_Name"_s), CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"q"_s, u"y.a"_s))
+            + sums.sql + u") y"_s + CatalogueCodes::join(CatalogueCodes::Item, u"q"_s, u"y.a"_s),
+        QVariantList{stamp} + sums.params);
     tx.commit();
     step(progress);
     result.mark = staging.runMark(stamp);

@@ -71,9 +71,9 @@ Result run(const Params &p, ProgressReport *progress)
     // the lines of each item through the item index, summed per item and room (the items drive the
     // read), then per room type: only the few sums meet the room table; the lines of an item no longer
     // in the catalogue keep their code
-    const CatalogueCodes::Drive items = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, table, u"o"_s, u"PriceID"_s);
+    const QList<CatalogueCodes::Part> items = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, table, u"o"_s, u"PriceID"_s);
     QVariantList params{p.start, p.end}, roomParams;
-    QString where = items.condition + u" AND %1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn), roomWhere;
+    QString where = u"%1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn), roomWhere;
     const QString columns[] = {u"h.HouseType"_s, u"p.Depart_Name"_s, u"p.PriceType"_s, u"p.PriceID"_s};
     for (int f = RoomTypes; f < FilterCount; ++f) {
         const QStringList &codes = p.filters[f];
@@ -89,16 +89,20 @@ Result run(const Params &p, ProgressReport *progress)
             (f == RoomTypes ? roomParams : params) << (f == ItemTypes ? QVariant(c.toLongLong()) : QVariant(c));   // the type is a number column
     }
     // one room type per line even where several rooms share a code: the lowest
-    const QString sql = u"SELECT h.HouseType, y.PriceID, %6, q.PriceType, q.Depart_Name, SUM(y.N), SUM(y.D), SUM(y.T)"
-                        " FROM (SELECT o.HouseCode AS HouseCode, %5 AS PriceID, SUM(o.ItemNum) AS N, %1 AS D, %2 AS T"
-                        "%3 WHERE %4 GROUP BY %5, o.HouseCode) y"_s.arg(due, taken, items.from, where, items.key,
-                                                                       CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::Item, u"q"_s, u"y.PriceID"_s))
+    const CatalogueCodes::Statement sums = CatalogueCodes::unionOf(
+        items,
+        u"SELECT o.HouseCode AS HouseCode, {key} AS PriceID, SUM(o.ItemNum) AS N, %1 AS D, %2 AS T"
+        "{from} WHERE {on} AND %3 GROUP BY {key}, o.HouseCode"_s.arg(due, taken, where),
+        params);
+    const QString sql = u"SELECT h.HouseType, y.PriceID, "_s
+                        + CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::Item, u"q"_s, u"y.PriceID"_s)
+                        + u", q.PriceType, q.Depart_Name, SUM(y.N), SUM(y.D), SUM(y.T) FROM ("_s + sums.sql + u") y"_s
                         + CatalogueCodes::join(CatalogueCodes::Item, u"q"_s, u"y.PriceID"_s)
                         + u" LEFT JOIN (SELECT HouseCode, MIN(HouseType) AS HouseType FROM Houses GROUP BY HouseCode) h"
                           " ON h.HouseCode=y.HouseCode%1"
                           " GROUP BY h.HouseType, q.PriceType, y.PriceID, q.PriceID, q.PriceName, q.Depart_Name"
                           " ORDER BY h.HouseType, q.PriceType, y.PriceID"_s.arg(roomWhere);
-    params << roomParams;
+    params = sums.params + roomParams;
 
     Staging staging(u"RptAllSum"_s);
     Result result;
@@ -143,7 +147,7 @@ Result run(const Params &p, ProgressReport *progress)
     }
     tx.commit();
     // an amount by opening time is the item's price: a line whose item is gone has none
-    if (p.byOpeningTime && !items.driven)
+    if (p.byOpeningTime && items.size() > 1)
         CatalogueCodes::tell(CatalogueCodes::Item,
                              CatalogueCodes::missing(db, CatalogueCodes::Item, u"o.PriceID"_s,
                                                      u" FROM Center_Orders o WHERE %1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn),

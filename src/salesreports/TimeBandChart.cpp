@@ -23,21 +23,21 @@ QString timeColumn(const Params &p)
 
 // the lines of a period by checkout time are read item by item through the item index, which holds
 // their time and amounts (the items drive the read); by opening time through its own; the lines of an
-// item no longer in the catalogue are read with the others
-CatalogueCodes::Drive lines(const Params &p)
+// item no longer in the catalogue are read with the others (a part of their own)
+QList<CatalogueCodes::Part> lines(const Params &p)
 {
     if (p.checkoutTime)
         return CatalogueCodes::drive(DBConn(), CatalogueCodes::Item, u"Prices"_s, u"Orders"_s, u"Orders"_s, u"PriceID"_s);
-    return {u" FROM Orders"_s + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s), u"1=1"_s,
-            u"Orders.PriceId"_s, false};
+    return {{u" FROM Orders"_s + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s), u"1=1"_s, {},
+             u"Orders.PriceId"_s}};
 }
 
 QString text(const QDateTime &t) { return t.toString(ServerTime::kFormat); }
 
-QueryCondition baseCondition(const Params &p, const CatalogueCodes::Drive &lines)
+QueryCondition baseCondition(const Params &p, const CatalogueCodes::Part &lines)
 {
     const Dialect &d = DBConn().dialect();
-    QueryCondition c(lines.condition);
+    QueryCondition c(lines.condition, lines.params);
     c.add(timeColumn(p) + u" Is Not Null"_s);
     if (!p.department.isEmpty())
         c.add(u"Prices.Depart_Name=?"_s, {p.department});
@@ -96,7 +96,7 @@ struct BandQuery {
     int first = 0, count = 0;   // the bands it answers
 };
 
-QList<BandQuery> bandQueries(const Params &p, const CatalogueCodes::Drive &lines)
+QList<BandQuery> bandQueries(const Params &p, const CatalogueCodes::Part &lines)
 {
     const QString col = timeColumn(p);
     QList<BandQuery> out;
@@ -158,21 +158,22 @@ QList<double> bandValues(const Params &p, const QString &rowColumns, const QStri
                          ProgressReport *progress = nullptr)
 {
     QList<double> values(bandCount(p), 0.0);
-    const CatalogueCodes::Drive read = lines(p);
-    for (const BandQuery &q : bandQueries(p, read)) {
-        QueryCondition where = q.where;
-        if (!extra.isEmpty())
-            where.add(extra);
-        const QString inner = u"SELECT "_s + q.bandCase + u" AS b, "_s + rowColumns + read.from + where.where();
-        Recordset r = DBConn().query(sum.arg(inner), q.caseParams + where.params);
-        for (r.moveFirst(); !r.eof(); r.moveNext()) {
-            const int b = r.value(0).toInt();
-            if (!r.value(0).isNull() && b >= 0 && b < values.size() && !r.value(1).isNull())
-                values[b] = r.value(1).toDouble();
+    const QList<CatalogueCodes::Part> parts = lines(p);
+    for (const CatalogueCodes::Part &read : parts)
+        for (const BandQuery &q : bandQueries(p, read)) {
+            QueryCondition where = q.where;
+            if (!extra.isEmpty())
+                where.add(extra);
+            const QString inner = u"SELECT "_s + q.bandCase + u" AS b, "_s + rowColumns + read.from + where.where();
+            Recordset r = DBConn().query(sum.arg(inner), q.caseParams + where.params);
+            for (r.moveFirst(); !r.eof(); r.moveNext()) {
+                const int b = r.value(0).toInt();
+                if (!r.value(0).isNull() && b >= 0 && b < values.size() && !r.value(1).isNull())
+                    values[b] += r.value(1).toDouble();
+            }
+            if (progress && &read == &parts.first())
+                progress->step(q.count);
         }
-        if (progress)
-            progress->step(q.count);
-    }
     return values;
 }
 
@@ -204,11 +205,14 @@ std::optional<QString> check(const Params &p)
 
 qint64 countLines(const Params &p)
 {
-    const CatalogueCodes::Drive read = lines(p);
-    QueryCondition c = baseCondition(p, read);
-    const QString col = timeColumn(p);
-    c.add(col + u">=? And "_s + col + u"<?"_s, {text(p.start), text(p.end)});
-    return DBConn().scalar(u"SELECT COUNT(Orders.OrderID)"_s + read.from + c.where(), c.params).toLongLong();
+    qint64 n = 0;
+    for (const CatalogueCodes::Part &read : lines(p)) {
+        QueryCondition c = baseCondition(p, read);
+        const QString col = timeColumn(p);
+        c.add(col + u">=? And "_s + col + u"<?"_s, {text(p.start), text(p.end)});
+        n += DBConn().scalar(u"SELECT COUNT(Orders.OrderID)"_s + read.from + c.where(), c.params).toLongLong();
+    }
+    return n;
 }
 
 QList<double> StageBandClocks(const Params &p, ProgressReport *progress)
@@ -218,7 +222,7 @@ QList<double> StageBandClocks(const Params &p, ProgressReport *progress)
     // a line's clocks are its item's: a line whose item is gone counts none (a department asked for
     // leaves it out)
     if (p.department.isEmpty() && !CatalogueCodes::goneCodes(DBConn(), CatalogueCodes::Item, u"Orders"_s, u"PriceID"_s).isEmpty()) {
-        QueryCondition c = baseCondition(p, {QString(), u"1=1"_s, u"Orders.PriceId"_s, false});
+        QueryCondition c = baseCondition(p, {QString(), u"1=1"_s, {}, u"Orders.PriceId"_s});
         const QString col = timeColumn(p);
         c.add(col + u">=? And "_s + col + u"<=?"_s, {text(p.start), text(p.end)});
         CatalogueCodes::tell(CatalogueCodes::Item,

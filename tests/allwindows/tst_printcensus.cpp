@@ -17,6 +17,7 @@
 #include "core/ui/Windows.h"
 #include "revenuereports/frmRptRecvMonth.h"
 #include "support/DateCheck.h"
+#include "support/PlanCheck.h"
 #include "support/PrintCheck.h"
 #include "support/TestDb.h"
 
@@ -655,7 +656,9 @@ private slots:
         if (m_deleted) {
             const QStringList deleted = HistoryReadings::deleteBusiestRows(DBConn(), loginUser());
             qInfo("deleted: %s", qPrintable(deleted.join(u", "_s)));
-            QVERIFY2(deleted.size() == 10, qPrintable(u"a catalogue table has no row the month uses: "_s + deleted.join(u", "_s)));
+            QVERIFY2(deleted.size() >= 10, qPrintable(u"a catalogue table has no row the month uses: "_s + deleted.join(u", "_s)));
+            // what the windows send once codes are gone keeps the busy tables' indexes too
+            Database::setStatementLog(true);
         }
         m_foreign = TestDb::rows(u"select PayMentName from PayMents where ExchangeRate<>1"_s);
         QVERIFY2(!m_foreign.isEmpty(), "the month holds no payment in a foreign currency");
@@ -766,8 +769,18 @@ private slots:
 
         if (!partsDir().isEmpty())
             QVERIFY(m_book.save(readingsFile(m_deleted, m_part)));
-        if (m_deleted)   // its prints are checked by the run without the deletion
+        if (m_deleted) {   // its prints are checked by the run without the deletion
+            // the statements that read a catalogue beside the history
+            PlanCheck::Statements sent;
+            for (const auto &statement : Database::loggedStatements())
+                if (HistoryReadings::readsCatalogue(statement.first))
+                    sent << statement;
+            Database::setStatementLog(false);
+            const QStringList scans = PlanCheck::fullScans(DBConn(), sent);
+            qInfo("plan check: %d distinct statements", int(sent.size()));
+            QVERIFY2(scans.isEmpty(), qPrintable(u"\n"_s + scans.join(u'\n')));
             return;
+        }
         QElapsedTimer checking;
         checking.start();
         const int pages = checkPrints();

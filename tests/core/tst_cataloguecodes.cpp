@@ -3,6 +3,7 @@
 #include "core/data/Database.h"
 #include "core/data/Recordset.h"
 #include "core/ui/Messages.h"
+#include "support/PlanCheck.h"
 #include "support/TestDb.h"
 
 #include <QtTest>
@@ -56,25 +57,32 @@ private slots:
     }
 
     // the codes gone from the catalogue, compared as the database compares; the read driven by the
-    // catalogue while none is gone, joined left once one is, the same lines either way
+    // catalogue, and the gone codes' rows read apart by their codes: every line once, grouped by item
+    // without a sort of the lines
     void goneCodesAndTheDrive()
     {
         lines();
         Database &db = DBConn();
         using namespace CatalogueCodes;
         QCOMPARE(goneCodes(db, Item, u"Orders"_s, u"PriceID"_s), QStringList{"P9"});
-        const auto count = [&](const Drive &drive) {
-            return db.scalar(u"SELECT COUNT(*)"_s + drive.from + u" WHERE "_s + drive.condition).toInt();
+        const auto read = [&] {
+            const Statement s = unionOf(drive(db, Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s),
+                                        u"SELECT {key}, COUNT(*), SUM(o.RecvMoney){from} WHERE {on} AND o.RecvTime>=?"
+                                        " GROUP BY {key}"_s,
+                                        {u"2025-03-01 00:00:00"_s});
+            Database::setStatementLog(true);
+            const QStringList rows = TestDb::rows(s.sql + u" ORDER BY 1"_s, s.params);
+            const PlanCheck::Statements sent = Database::loggedStatements();
+            Database::setStatementLog(false);
+            return std::pair{rows, PlanCheck::groupingSorts(db, sent, {u"Orders"_s})};
         };
-        const Drive gone = drive(db, Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
-        QVERIFY(!gone.driven);
-        QCOMPARE(count(gone), 5);
+        QCOMPARE(drive(db, Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s).size(), 2);
+        QCOMPARE(read().first, (QStringList{"P1 2 20", "P2 1 10", "P9 2 20"}));
         db.exec(u"delete from Orders where PriceID='P9'"_s);
-        const Drive driven = drive(db, Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
-        QVERIFY(driven.driven);
-        QVERIFY(driven.from.contains(u"CROSS JOIN"_s));
-        QCOMPARE(count(driven), 3);
-        QVERIFY(joinKeeping(db, Item, u"p"_s, u"o.PriceID"_s, u"Orders"_s, u"PriceID"_s).complete);
+        QCOMPARE(drive(db, Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s).size(), 1);
+        const auto [kept, keptSorts] = read();
+        QCOMPARE(kept, (QStringList{"P1 2 20", "P2 1 10"}));
+        QVERIFY2(keptSorts.isEmpty(), qPrintable(keptSorts.join(u'\n')));
     }
 
     // the rows of each gone code a selection reads, told once in the manager's words

@@ -30,6 +30,13 @@ const Table *tables()
     return all;
 }
 const int TableCount = JobKind + 1;
+
+// the code has no catalogue row
+QString lacks(Kind kind, const QString &code)
+{
+    const Table &t = tables()[kind];
+    return u"NOT EXISTS (SELECT 1 FROM %1 WHERE %1.%2=%3)"_s.arg(t.table, t.key, code);
+}
 }
 
 const Table &table(Kind kind)
@@ -59,17 +66,6 @@ QString nameOf(const Dialect &d, Kind kind, const QString &alias, const QString 
                                                                             t.name));
 }
 
-QString gone(Kind kind, const QString &alias)
-{
-    return alias + u'.' + table(kind).key + u" IS NULL"_s;
-}
-
-QString lacks(Kind kind, const QString &code)
-{
-    const Table &t = table(kind);
-    return u"NOT EXISTS (SELECT 1 FROM %1 WHERE %1.%2=%3)"_s.arg(t.table, t.key, code);
-}
-
 QStringList goneCodes(Database &db, Kind kind, const QString &history, const QString &codeColumn)
 {
     const Table &t = table(kind);
@@ -89,26 +85,39 @@ QStringList goneCodes(Database &db, Kind kind, const QString &history, const QSt
     return out;
 }
 
-Drive drive(Database &db, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
-            const QString &codeColumn)
+QList<Part> drive(Database &db, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
+                  const QString &codeColumn)
 {
     const Table &t = table(kind);
     const QString code = historyAlias + u'.' + codeColumn;
     const auto named = [](const QString &table, const QString &alias) {
         return alias.compare(table, Qt::CaseInsensitive) == 0 ? table : table + u' ' + alias;
     };
-    if (goneCodes(db, kind, history, codeColumn).isEmpty())
-        return {u" FROM %1 CROSS JOIN %2"_s.arg(named(t.table, alias), named(history, historyAlias)),
-                u"%1=%2.%3"_s.arg(code, alias, t.key), alias + u'.' + t.key, true};
-    return {u" FROM "_s + named(history, historyAlias) + join(kind, alias, code), u"1=1"_s, code, false};
+    QList<Part> parts{{u" FROM %1 CROSS JOIN %2"_s.arg(named(t.table, alias), named(history, historyAlias)),
+                       u"%1=%2.%3"_s.arg(code, alias, t.key), {}, alias + u'.' + t.key}};
+    const QStringList gone = goneCodes(db, kind, history, codeColumn);
+    if (gone.isEmpty())
+        return parts;
+    QStringList marks;
+    QVariantList params;
+    for (const QString &g : gone) {
+        marks << u"?"_s;
+        params << (t.numberKey ? QVariant(g.toLongLong()) : QVariant(g));
+    }
+    parts.append({u" FROM "_s + named(history, historyAlias) + join(kind, alias, code),
+                  u"%1 IN (%2)"_s.arg(code, marks.join(u',')), params, code});
+    return parts;
 }
 
-Joined joinKeeping(Database &db, Kind kind, const QString &alias, const QString &code, const QString &history,
-                   const QString &codeColumn)
+Statement unionOf(const QList<Part> &parts, const QString &pattern, const QVariantList &params)
 {
-    if (!goneCodes(db, kind, history, codeColumn).isEmpty())
-        return {join(kind, alias, code), false};
-    return {join(kind, alias, code).replace(u" LEFT JOIN "_s, u" INNER JOIN "_s), true};
+    Statement out;
+    for (const Part &part : parts) {
+        out.sql += (out.sql.isEmpty() ? QString() : u" UNION ALL "_s)
+                   + QString(pattern).replace(u"{from}"_s, part.from).replace(u"{on}"_s, part.condition).replace(u"{key}"_s, part.key);
+        out.params += part.params + params;
+    }
+    return out;
 }
 
 QList<Missing> missing(Database &db, Kind kind, const QString &code, const QString &fromWhere, const QVariantList &params)

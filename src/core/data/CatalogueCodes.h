@@ -35,40 +35,36 @@ QString join(Kind kind, const QString &alias, const QString &code);
 // the name the catalogue gives the code after join(), or the code itself where its row is gone, as
 // a text compared with the shared database's collation
 QString nameOf(const Dialect &d, Kind kind, const QString &alias, const QString &code);
-// after join(): the code's row is gone
-QString gone(Kind kind, const QString &alias);
-// without a join: the code has no catalogue row ("NOT EXISTS (SELECT 1 FROM Prices ...)")
-QString lacks(Kind kind, const QString &code);
 
 // The codes a history column holds (in any of its rows) that have no catalogue row, in code order:
 // found through an index that leads with the column, a step a code (Dialect::distinctValues)
 QStringList goneCodes(Database &db, Kind kind, const QString &history, const QString &codeColumn);
 
-// How a read of a history table joins the catalogue row of its code. While every code the history
-// holds has its row, the catalogue drives the read through the history's code index
-// (" FROM Prices p CROSS JOIN Orders o" and the condition "o.PriceID=p.PriceID"): each code's rows come
-// together and are never sorted. Where a code's row is gone, the history is joined left
-// (" FROM Orders o LEFT JOIN Prices p ON p.PriceID=o.PriceID", the condition "1=1"), so that its rows
-// stay. `key` is the code to group and order by: the catalogue's key while it drives the read (the rows
-// come in its order, never sorted), the history's column once joined left.
-struct Drive {
+// How a read of a history table joins the catalogue row of its code, in parts, each read by a statement
+// written once for each part, the same but for the part's pieces (joined by UNION ALL, or summed):
+// - the catalogue drives the read of the codes it holds, through the history's code index
+//   (" FROM Prices p CROSS JOIN Orders o", the condition "o.PriceID=p.PriceID", grouped by "p.PriceID"):
+//   each code's rows come together and are never sorted;
+// - where the history holds codes gone from the catalogue, their rows through the same index by their
+//   codes (" FROM Orders o LEFT JOIN Prices p ON p.PriceID=o.PriceID", "o.PriceID IN (?,?)", grouped by
+//   "o.PriceID"): the catalogue's columns are null there, a name shows the code (nameOf the key).
+// The condition's values (params) come before the statement's own after it.
+struct Part {
     QString from;
     QString condition;
+    QVariantList params;
     QString key;
-    bool driven = true;
 };
-Drive drive(Database &db, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
-            const QString &codeColumn);
-
-// " INNER JOIN Prices p ON p.PriceID=o.PriceID" while every code the history column holds has its row
-// (the database free to read the catalogue first, as it always did), else the left join of join();
-// `complete` tells which
-struct Joined {
+QList<Part> drive(Database &db, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
+                  const QString &codeColumn);
+// The statement once for each part, joined by UNION ALL: "{from}", "{on}" and "{key}" in `pattern` take
+// the part's pieces; its values are each part's and then `params`, the statement's own, which stand
+// after "{on}" in the text
+struct Statement {
     QString sql;
-    bool complete = true;
+    QVariantList params;
 };
-Joined joinKeeping(Database &db, Kind kind, const QString &alias, const QString &code, const QString &history,
-                   const QString &codeColumn);
+Statement unionOf(const QList<Part> &parts, const QString &pattern, const QVariantList &params);
 
 struct Missing {
     QString code;

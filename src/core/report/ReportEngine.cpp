@@ -448,8 +448,9 @@ void ReportEngine::run()
 
 // A join that only looks a value up by its table's key (the template's "lookup": an item's name by its
 // code) reads that table once and finds each row's value in it, instead of joining row by row, where
-// the report asks nothing of the table but its plain columns. Where a key is null, missing or held
-// twice, the lookup gives way to the join, which reads the rows as it always did.
+// the report asks nothing of the table but its plain columns. A row whose key a left join finds no row
+// for takes what the join gives it (nothing, or its code for a catalogue's name); where a key is held
+// twice, or an inner join would drop the row, the lookup gives way to the join, which reads the rows.
 Recordset ReportEngine::lookedUpRows(const Template &tpl, const FormulaCompiler &compiler, const QList<SqlPiece> &pieces,
                                      const QHash<QString, QString> &catalogueNames, const QList<SqlPiece> &ons,
                                      const SqlPiece &where, const QStringList &sqlOrder, const QString &joinSql,

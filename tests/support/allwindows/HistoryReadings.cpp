@@ -1,5 +1,6 @@
 #include "allwindows/HistoryReadings.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Recordset.h"
 #include "core/ui/GridModelInfo.h"
@@ -48,20 +49,68 @@ const QSet<QString> &historyTables()
     return tables;
 }
 
-// an amount, a quantity or a count worked out by the query, whose sum says something: not a column of
-// whole numbers (an identity, which a run's staging numbers on from the runs before it, a kind, a code)
-bool summed(const Recordset &rs, int col)
+// The fields of a selection that a catalogue gives (an item's type, price or hours): a list that shows
+// them beside the history shows nothing there for a row whose catalogue row is gone, as it shows no
+// name. Each item of the outer select list whose expression names a catalogue (or its alias).
+QSet<QString> catalogueFields(const QString &sql)
 {
-    static const QSet<QString> numbers{u"money"_s, u"numeric"_s, u"decimal"_s, u"real"_s, u"float"_s, u"integer"_s};
-    return numbers.contains(rs.fieldType(col));
+    QStringList names;
+    for (int k = 0; k <= CatalogueCodes::JobKind; ++k)
+        names << CatalogueCodes::table(CatalogueCodes::Kind(k)).table;
+    static const QRegularExpression keyword(u"^(ON|WHERE|LEFT|RIGHT|INNER|CROSS|OUTER|JOIN|GROUP|ORDER|UNION|AS)$"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression named(u"\\b(?:FROM|JOIN)\\s+("_s + names.join(u'|') + u")\\b(?:\\s+(?:AS\\s+)?([A-Za-z_]\\w*))?"_s,
+                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList refs = names;
+    for (auto it = named.globalMatch(sql); it.hasNext();) {
+        const auto m = it.next();
+        if (!m.captured(2).isEmpty() && !keyword.match(m.captured(2)).hasMatch())
+            refs << m.captured(2);
+    }
+    const QRegularExpression ref(u"\\b(?:"_s + refs.join(u'|') + u")\\."_s, QRegularExpression::CaseInsensitiveOption);
+    // the outer select list, parted at its own commas
+    QSet<QString> out;
+    const qsizetype select = sql.indexOf(u"SELECT"_s, 0, Qt::CaseInsensitive);
+    if (select < 0)
+        return out;
+    QStringList items;
+    QString item;
+    int depth = 0;
+    for (qsizetype i = select + 6; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (depth == 0 && sql.mid(i, 6).compare(u" FROM "_s, Qt::CaseInsensitive) == 0)
+            break;
+        depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+        if (c == u',' && depth == 0) {
+            items << item;
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    items << item;
+    static const QRegularExpression alias(u"\\s+AS\\s+([\\w\\p{L}]+)\\s*$"_s, QRegularExpression::CaseInsensitiveOption);
+    for (const QString &i : std::as_const(items)) {
+        const auto a = alias.match(i);
+        const QString expr = a.hasMatch() ? i.left(a.capturedStart()) : i;
+        const QString field = a.hasMatch() ? a.captured(1) : expr.trimmed().section(u'.', -1);
+        if (ref.match(expr).hasMatch())
+            out.insert(field.toLower());
+    }
+    return out;
 }
 
+// an amount, a quantity or a count, whose sum says something: not a column of whole numbers (an
+// identity, which a run's staging numbers on from the runs before it, a kind, a code), nor a figure a
+// catalogue gives
 Reading readingOf(const Recordset &rs)
 {
+    static const QSet<QString> numbers{u"money"_s, u"numeric"_s, u"decimal"_s, u"real"_s, u"float"_s, u"integer"_s};
+    const QSet<QString> catalogue = catalogueFields(rs.source());
     Reading r;
     r.rows = rs.recordCount();
     for (int c = 0; c < rs.fieldCount(); ++c)
-        if (summed(rs, c))
+        if (numbers.contains(rs.fieldType(c)) && !catalogue.contains(rs.fieldName(c).toLower()))
             r.sums.insert(rs.fieldName(c), rs.sum(rs.fieldName(c)).toDouble());
     return r;
 }
@@ -189,6 +238,15 @@ bool readsHistory(const QString &sql)
     return false;
 }
 
+bool readsCatalogue(const QString &sql)
+{
+    static const QRegularExpression word(u"[A-Za-z_][A-Za-z0-9_]*"_s);
+    for (auto it = word.globalMatch(sql); it.hasNext();)
+        if (CatalogueCodes::find(it.next().captured()))
+            return true;
+    return false;
+}
+
 QStringList deleteBusiestRows(Database &db, const QString &loginUser)
 {
     // each table's busiest row, found before any is deleted (a job kind by its technicians' lines)
@@ -200,6 +258,8 @@ QStringList deleteBusiestRows(Database &db, const QString &loginUser)
     const QList<Deletion> deletions{
         {u"项目"_s, u"Prices"_s, u"PriceID"_s,
          busiest(db, u"SELECT PriceID FROM Orders WHERE PriceID IS NOT NULL GROUP BY PriceID"_s + most)},
+        {u"项目"_s, u"Prices"_s, u"PriceID"_s,
+         busiest(db, u"SELECT PriceID FROM Center_Orders WHERE PriceID IS NOT NULL GROUP BY PriceID"_s + most)},
         {u"卡类型"_s, u"CardTypes"_s, u"CardType"_s,
          busiest(db, u"SELECT c.CardType FROM Card_UseList u INNER JOIN Cards c ON c.CardNo=u.CardNo"
                      " WHERE c.CardType IS NOT NULL GROUP BY c.CardType"_s + most)},

@@ -46,9 +46,11 @@ private:
 // whether a selection reads history (the stations' rows, the runs' staging), not only the catalogues
 // and the set-up
 bool readsHistory(const QString &sql);
+// whether a selection names a catalogue table (CatalogueCodes)
+bool readsCatalogue(const QString &sql);
 
-// The catalogue row each catalogue table's history uses most in the month (items by checkout lines,
-// card types by card uses, payment methods and currencies by payments, room types by the lines of
+// The catalogue row each catalogue table's history uses most in the month (items by checkout lines and
+// by service orders, card types by card uses, payment methods and currencies by payments, room types by the lines of
 // their rooms, technicians by lines, staff by salaries, operators by lines received other than the
 // one logged in, departments by lines, job kinds by their technicians' lines), each deleted as its
 // window deletes it: the row alone, no other table asked. Answers what was deleted, "项目 060".
