@@ -251,45 +251,33 @@ QStringList deleteBusiestRows(Database &db, const QString &loginUser)
 {
     // each table's busiest row, found before any is deleted (a job kind by its technicians' lines)
     const QString most = u" ORDER BY COUNT(*) DESC, 1 DESC"_s;
-    struct Deletion {
-        QString what, table, key;
-        QVariant code;
+    using namespace CatalogueCodes;
+    // each catalogue, and its codes in the month's history: one per row of history
+    const std::pair<Kind, QString> uses[] = {
+        {Item, u"SELECT PriceID FROM Orders"_s},
+        {Item, u"SELECT PriceID FROM Center_Orders"_s},
+        {CardType, u"SELECT c.CardType FROM Card_UseList u INNER JOIN Cards c ON c.CardNo=u.CardNo"_s},
+        {PayMent, u"SELECT PayMentCode FROM Bills_Currency"_s},
+        {Currency, u"SELECT CurrencyId FROM Bills_Currency"_s},
+        {RoomType, u"SELECT h.HouseType FROM Orders o INNER JOIN Houses h ON h.HouseCode=o.HouseCode"_s},
+        {Technician, u"SELECT EmpCode FROM Orders"_s},
+        {Staff, u"SELECT EMPCODE FROM S_Salary"_s},
+        {Operator, u"SELECT RecvUser FROM Orders WHERE RecvUser<>?"_s},
+        {Department, u"SELECT Depart_Name FROM Orders"_s},
+        {JobKind, u"SELECT e.JobCode FROM Orders o INNER JOIN Employee e ON e.EmpCode=o.EmpCode"_s},
     };
-    const QList<Deletion> deletions{
-        {u"项目"_s, u"Prices"_s, u"PriceID"_s,
-         busiest(db, u"SELECT PriceID FROM Orders WHERE PriceID IS NOT NULL GROUP BY PriceID"_s + most)},
-        {u"项目"_s, u"Prices"_s, u"PriceID"_s,
-         busiest(db, u"SELECT PriceID FROM Center_Orders WHERE PriceID IS NOT NULL GROUP BY PriceID"_s + most)},
-        {u"卡类型"_s, u"CardTypes"_s, u"CardType"_s,
-         busiest(db, u"SELECT c.CardType FROM Card_UseList u INNER JOIN Cards c ON c.CardNo=u.CardNo"
-                     " WHERE c.CardType IS NOT NULL GROUP BY c.CardType"_s + most)},
-        {u"付款方式"_s, u"PayMents"_s, u"PayMentCode"_s,
-         busiest(db, u"SELECT PayMentCode FROM Bills_Currency WHERE PayMentCode IS NOT NULL GROUP BY PayMentCode"_s + most)},
-        {u"币种"_s, u"Currencies"_s, u"CurrencyId"_s,
-         busiest(db, u"SELECT CurrencyId FROM Bills_Currency WHERE CurrencyId IS NOT NULL GROUP BY CurrencyId"_s + most)},
-        {u"房间类型"_s, u"HouseTypes"_s, u"HouseType"_s,
-         busiest(db, u"SELECT h.HouseType FROM Orders o INNER JOIN Houses h ON h.HouseCode=o.HouseCode"
-                     " WHERE h.HouseType IS NOT NULL GROUP BY h.HouseType"_s + most)},
-        {u"技师"_s, u"Employee"_s, u"EmpCode"_s,
-         busiest(db, u"SELECT EmpCode FROM Orders WHERE EmpCode<>'' GROUP BY EmpCode"_s + most)},
-        {u"员工"_s, u"S_Employee"_s, u"CODE"_s,
-         busiest(db, u"SELECT EMPCODE FROM S_Salary WHERE EMPCODE<>'' GROUP BY EMPCODE"_s + most)},
-        {u"操作员"_s, u"Users"_s, u"UserCode"_s,
-         busiest(db, u"SELECT RecvUser FROM Orders WHERE RecvUser<>'' AND RecvUser<>? GROUP BY RecvUser"_s + most,
-                 {loginUser})},
-        {u"部门"_s, u"S_Depart"_s, u"Name"_s,
-         busiest(db, u"SELECT Depart_Name FROM Orders WHERE Depart_Name<>'' GROUP BY Depart_Name"_s + most)},
-        {u"工种"_s, u"JobKind"_s, u"JobCode"_s,
-         busiest(db, u"SELECT e.JobCode FROM Orders o INNER JOIN Employee e ON e.EmpCode=o.EmpCode"
-                     " WHERE e.JobCode<>'' GROUP BY e.JobCode"_s + most)},
-    };
+    QList<std::pair<Kind, QVariant>> codes;
+    for (const auto &[kind, sql] : uses) {
+        const QString code = u"x."_s + sql.section(u' ', 1, 1).section(u'.', -1);
+        const QString grouped = u"SELECT * FROM (%1) x WHERE %2 GROUP BY %3"_s.arg(
+            sql, table(kind).numberKey ? code + u" IS NOT NULL"_s : code + u"<>''"_s, code);
+        codes.append({kind, busiest(db, grouped + most, sql.contains(u'?') ? QVariantList{loginUser} : QVariantList())});
+    }
     QStringList out;
-    for (const Deletion &d : deletions) {
-        if (d.code.isNull())
-            continue;
-        const int n = db.exec(u"DELETE FROM %1 WHERE %2=?"_s.arg(d.table, d.key), {d.code});
-        if (n > 0)
-            out << d.what + u' ' + d.code.toString();
+    for (const auto &[kind, code] : codes) {
+        const Table &t = table(kind);
+        if (!code.isNull() && db.exec(u"DELETE FROM %1 WHERE %2=?"_s.arg(t.table, t.key), {code}) > 0)
+            out << t.word + u' ' + code.toString();
     }
     return out;
 }
