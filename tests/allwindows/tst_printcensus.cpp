@@ -4,6 +4,7 @@
 #include "allwindows/MenuWindows.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
 #include "core/data/Recordset.h"
@@ -656,7 +657,12 @@ private slots:
         if (m_deleted) {
             const QStringList deleted = HistoryReadings::deleteBusiestRows(DBConn(), loginUser());
             qInfo("deleted: %s", qPrintable(deleted.join(u", "_s)));
-            QVERIFY2(deleted.size() >= 10, qPrintable(u"a catalogue table has no row the month uses: "_s + deleted.join(u", "_s)));
+            // a row of every catalogue table the history names
+            for (int k = 0; k <= CatalogueCodes::JobKind; ++k) {
+                const QString word = CatalogueCodes::table(CatalogueCodes::Kind(k)).word + u' ';
+                QVERIFY2(std::any_of(deleted.begin(), deleted.end(), [&](const QString &d) { return d.startsWith(word); }),
+                         qPrintable(u"no row of %1deleted: the month uses none"_s.arg(word)));
+            }
             // what the windows send once codes are gone keeps the busy tables' indexes too
             Database::setStatementLog(true);
         }

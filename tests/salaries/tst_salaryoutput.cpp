@@ -64,6 +64,7 @@ private Q_SLOTS:
     void textFile();
     void figurePastMoneyRefusedAlike();
     void bankList();
+    void staffGoneFromTheList();
 
 private:
     static void select(QListWidget *list, const QString &code)
@@ -420,6 +421,31 @@ void TstSalaryOutput::bankList()
     QCOMPARE(Messages::shown().first().icon, Messages::Critical);
     QCOMPARE(TestDb::rows(u"select count(*) from y_转帐清单表"_s), QStringList{u"2"_s});
     QVERIFY(!QFile::exists(u"Sala_out_code.txt"_s));
+}
+
+// A sheet row whose staff member is gone from the staff list: the pay file keeps it, named by its
+// code; the bank list has no account for it, and the manager is told once.
+void TstSalaryOutput::staffGoneFromTheList()
+{
+    bankTables();
+    selection(m_table, u"甲"_s, {u"S5"_s});
+    DBConn().exec(u"update S_Salary set S5=1000"_s);
+    DBConn().exec(u"delete from S_Employee where CODE='002'"_s);
+    auto *out = outWindow();
+    answerOutput(true);
+    Messages::clear();
+    out->toolButton(u"View"_s)->click();
+    QStringList told;
+    for (const Messages::Shown &m : Messages::shown())
+        told << m.text;
+    QVERIFY2(told.contains(u"员工 002 已被删除，其 1 条记录按无帐号（未列入转帐清单）计算"_s), qPrintable(told.join(u'\n')));
+    QFile f(u"Sala_out_code.txt"_s);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringList lines = QString(QStringDecoder("GBK").decode(f.readAll())).split(u"\r\n"_s);
+    QCOMPARE(lines.takeLast(), QString());
+    lines.sort();
+    QCOMPARE(lines, (QStringList{u"001,张三,1000"_s, u"002,002,1000"_s}));
+    QCOMPARE(TestDb::rows(u"select H_code, 金额 from y_转帐清单表 where 年份=2024"_s), QStringList{u"张三 1000"_s});
 }
 
 QB_TEST_MAIN(TstSalaryOutput)
