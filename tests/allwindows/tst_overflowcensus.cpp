@@ -199,23 +199,6 @@ class tst_OverflowCensus : public QObject {
                         m_faults << u"%1: footer of %2 shows %3"_s.arg(where, g->column(c).caption, g->column(c).footerText);
     }
 
-    // a row picked in each tree of the window: the last branch's first leaf (a sub-table, a technician)
-    static void pickInTrees(QWidget *window)
-    {
-        for (QTreeWidget *tree : window->findChildren<QTreeWidget *>()) {
-            QTreeWidgetItem *item = tree->topLevelItemCount() ? tree->topLevelItem(tree->topLevelItemCount() - 1) : nullptr;
-            while (item && item->childCount()) {
-                item->setExpanded(true);
-                item = item->child(0);
-            }
-            if (!item || !tree->isVisible())
-                continue;
-            tree->scrollToItem(item);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-            MenuWindows::settle();
-        }
-    }
-
     // what a press opened: a list window queried on the month and its buttons that show or print
     // pressed, a dialog answered with its first button that goes on
     void answer(QWidget *dialog, const QString &pressing)
@@ -237,7 +220,7 @@ class tst_OverflowCensus : public QObject {
             qInfo("answering %s", qPrintable(where));
         WindowRuns::demoPeriod(dialog);
         if (qobject_cast<FunctionWindow *>(dialog)) {
-            pickInTrees(dialog);
+            WindowRuns::pickInTrees(dialog);
             QStringList done;
             for (int n = 0; n < 12 && w && w->isVisible(); ++n) {
                 QAbstractButton *next = nullptr;
@@ -341,7 +324,7 @@ private slots:
             checkShown(w, where);
             Messages::clear();
             WindowRuns::demoPeriod(w);
-            pickInTrees(w);
+            WindowRuns::pickInTrees(w);
         };
         hooks.before = [this](QWidget *w) {
             m_pressClicks = m_clicks;

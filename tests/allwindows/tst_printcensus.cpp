@@ -507,19 +507,7 @@ class tst_PrintCensus : public QObject {
             return;
         QPointer<QWidget> w(window);
         demoPeriod(window);
-        // a row picked in each of its trees: the last branch's first leaf (a sub-table, a technician)
-        for (QTreeWidget *tree : window->findChildren<QTreeWidget *>()) {
-            QTreeWidgetItem *item = tree->topLevelItemCount() ? tree->topLevelItem(tree->topLevelItemCount() - 1) : nullptr;
-            while (item && item->childCount()) {
-                item->setExpanded(true);
-                item = item->child(0);
-            }
-            if (!item || !tree->isVisible())
-                continue;
-            tree->scrollToItem(item);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-            MenuWindows::settle();
-        }
+        WindowRuns::pickInTrees(window);   // a sub-table, a technician
         const QString outer = m_window;
         m_window = window->windowTitle();
         QStringList done;

@@ -73,13 +73,14 @@ QStringList goneCodes(Database &db, Kind kind, const QString &history, const QSt
     std::vector<QString> known;
     for (int i = 0; i < keys.recordCount(); ++i)
         known.push_back(keys.valueAt(i, 0).toString());
-    std::sort(known.begin(), known.end(), [](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; });
+    // codes compared as the shared database compares them
+    const auto less = [](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; };
+    std::sort(known.begin(), known.end(), less);
     const Recordset codes = db.query(db.dialect().distinctValues(history, codeColumn));
     QStringList out;
     for (int i = 0; i < codes.recordCount(); ++i) {
         const QString code = codes.valueAt(i, 0).toString();
-        if (!std::binary_search(known.begin(), known.end(), code,
-                                [](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; }))
+        if (!std::binary_search(known.begin(), known.end(), code, less))
             out << code;
     }
     return out;

@@ -1,6 +1,5 @@
 #include "core/report/ReportEngine.h"
 
-#include "core/data/DbError.h"
 #include "core/data/MoneyRange.h"
 #include "core/data/DateForm.h"
 #include "core/ui/GridColumn.h"
@@ -1000,15 +999,14 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 continue;
             const int added = c.totalValue >= 0 ? c.totalValue : c.value;
             double total = 0;
-            QList<std::pair<double, int>> largest;
-            for (int r = 0; r < m_rows.recordCount(); ++r) {
-                const double v = m_rows.valueAt(r, added).toDouble();
-                total += v;
-                largest.append({std::fabs(v), r});
-            }
+            for (int r = 0; r < m_rows.recordCount(); ++r)
+                total += m_rows.valueAt(r, added).toDouble();
             if (MoneyRange::fits(total))
                 continue;
             // the rows whose figures took the total there
+            QList<std::pair<double, int>> largest;
+            for (int r = 0; r < m_rows.recordCount(); ++r)
+                largest.append({std::fabs(m_rows.valueAt(r, added).toDouble()), r});
             std::sort(largest.begin(), largest.end(), std::greater<>());
             QStringList rows;
             for (qsizetype k = 0; k < largest.size() && k < 3; ++k)

@@ -40,6 +40,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -1347,6 +1348,22 @@ void demoPeriod(QWidget *window, QDate first)
         pickers.at(i)->setDateTime(i % 2 == 0 ? QDateTime(first, QTime(0, 0))
                                               : QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59)));
     demoChoices(window);
+}
+
+void pickInTrees(QWidget *window)
+{
+    for (QTreeWidget *tree : window->findChildren<QTreeWidget *>()) {
+        QTreeWidgetItem *item = tree->topLevelItemCount() ? tree->topLevelItem(tree->topLevelItemCount() - 1) : nullptr;
+        while (item && item->childCount()) {
+            item->setExpanded(true);
+            item = item->child(0);
+        }
+        if (!item || !tree->isVisible())
+            continue;
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        MenuWindows::settle();
+    }
 }
 
 void demoChoices(QWidget *window)

@@ -145,6 +145,9 @@ QStringList screenRun(const QList<Target> &targets, int *boxes = nullptr);
 // choices its query needs (demoChoices); the month demoMonth() opened last (the small one at first)
 // unless told
 void demoPeriod(QWidget *window, QDate first = QDate());
+// a row picked in each tree of the window, as a manager clicks it: the last branch's first leaf (a
+// sub-table, a technician)
+void pickInTrees(QWidget *window);
 // the choices a window's query needs to count the demo month: the month's clock-statistics template
 // counts the money received, which counts by checkout time only
 void demoChoices(QWidget *window);
