@@ -55,10 +55,12 @@ bool setMode(const QString &file, mode_t mode)
 }
 
 // the profile writer writing COUNT keys PREFIX0.. into section Keys, as nobody where asked
-void startWriter(QProcess &p, const QString &ini, const QString &prefix, int count, bool asNobody)
+void startWriter(QProcess &p, const QString &ini, const QString &prefix, int count, bool asNobody,
+                 const QString &umask = u"022"_s)
 {
     p.start(QStringLiteral(PROFILEWRITER_EXE), (asNobody ? QStringList{u"--as-nobody"_s} : QStringList{})
-                                                   + QStringList{ini, u"Keys"_s, prefix, QString::number(count)});
+                                                   + QStringList{u"--umask"_s, umask, ini, u"Keys"_s, prefix,
+                                                                 QString::number(count)});
 }
 
 QStringList entries(const QString &dir)
@@ -76,6 +78,9 @@ private Q_SLOTS:
     void lockOpenToEveryUser();
     void lockFileRefused_data();
     void lockFileRefused();
+    void plantedHardLinkKeepsItsFile_data();
+    void plantedHardLinkKeepsItsFile();
+    void lockBeingMadeIsWaitedFor();
     void refusedInWords_data();
     void refusedInWords();
     void printNeverReplacesADevice();
@@ -85,23 +90,30 @@ void TstSettingsCensus::twoWritersSideBySide_data()
 {
     QTest::addColumn<bool>("firstAsNobody");
     QTest::addColumn<bool>("secondAsNobody");
-    QTest::addColumn<bool>("throughLinks");   // each through a link of its own (the second a link to the first's)
+    QTest::addColumn<QString>("reach");       // how each reaches the file: "direct", "links" (each through a
+                                              // link of its own, the second a link to the first's), "dotdot"
+                                              // (the first through a folder link and a link up "..")
     QTest::addColumn<bool>("staleLock");      // a lock file root left, which nobody may not write
-    QTest::newRow("two programs of one user") << false << false << false << false;
-    QTest::newRow("two OS users") << false << true << false << false;
-    QTest::newRow("beside a stale lock of another user") << true << true << false << true;
-    QTest::newRow("through two links") << false << false << true << false;
-    QTest::newRow("two OS users through two links") << true << false << true << false;
+    QTest::addColumn<QString>("firstUmask");
+    QTest::newRow("two programs of one user") << false << false << u"direct"_s << false << u"022"_s;
+    QTest::newRow("two OS users") << false << true << u"direct"_s << false << u"022"_s;
+    QTest::newRow("two OS users, one with umask 077") << false << true << u"direct"_s << false << u"077"_s;
+    QTest::newRow("beside a stale lock of another user") << true << true << u"direct"_s << true << u"022"_s;
+    QTest::newRow("through two links") << false << false << u"links"_s << false << u"022"_s;
+    QTest::newRow("two OS users through two links") << true << false << u"links"_s << false << u"022"_s;
+    QTest::newRow("through a folder link and a link up ..") << false << false << u"dotdot"_s << false << u"022"_s;
 }
 
 // Two programs write 300 keys each into one sys.ini at the same time: every key of both is there,
-// whichever user of the station each runs as and whichever link each reaches the file through.
+// whichever user of the station each runs as, with whatever umask, and whichever link each reaches the
+// file through.
 void TstSettingsCensus::twoWritersSideBySide()
 {
     QFETCH(bool, firstAsNobody);
     QFETCH(bool, secondAsNobody);
-    QFETCH(bool, throughLinks);
+    QFETCH(QString, reach);
     QFETCH(bool, staleLock);
+    QFETCH(QString, firstUmask);
     QTemporaryDir dir;
     const QString real = dir.filePath(u"program"_s);
     QVERIFY(QDir().mkdir(real));
@@ -117,16 +129,25 @@ void TstSettingsCensus::twoWritersSideBySide()
         QVERIFY(setMode(lock.fileName(), 0644));
     }
     QString paths[2] = {ini, ini};
-    if (throughLinks) {
+    QStringList kept = {u"sys.ini"_s};   // what the program folder holds after
+    if (reach == u"links"_s) {
         QVERIFY(QDir().mkdir(dir.filePath(u"first"_s)) && QDir().mkdir(dir.filePath(u"second"_s)));
         paths[0] = dir.filePath(u"first/sys.ini"_s);
         paths[1] = dir.filePath(u"second/sys.ini"_s);
         QVERIFY(QFile::link(ini, paths[0]));
         QVERIFY(::symlink("../first/sys.ini", QFile::encodeName(paths[1]).constData()) == 0);
+    } else if (reach == u"dotdot"_s) {
+        // dl -> program/sub, program/sub/sys.ini -> ../sys.ini: the kernel reaches program/sys.ini, not the
+        // sys.ini beside dl that the path folded as text names
+        QVERIFY(QDir(real).mkdir(u"sub"_s) && setMode(QDir(real).filePath(u"sub"_s), 0777));
+        QVERIFY(::symlink("../sys.ini", QFile::encodeName(QDir(real).filePath(u"sub/sys.ini"_s)).constData()) == 0);
+        QVERIFY(QFile::link(QDir(real).filePath(u"sub"_s), dir.filePath(u"dl"_s)));
+        paths[0] = dir.filePath(u"dl/sys.ini"_s);
+        kept = QStringList{u"sub"_s, u"sys.ini"_s};
     }
     constexpr int Keys = 300;
     QProcess first, second;
-    startWriter(first, paths[0], u"A"_s, Keys, firstAsNobody);
+    startWriter(first, paths[0], u"A"_s, Keys, firstAsNobody, firstUmask);
     startWriter(second, paths[1], u"B"_s, Keys, secondAsNobody);
     for (QProcess *p : {&first, &second}) {
         QVERIFY(p->waitForFinished(120000));
@@ -142,11 +163,15 @@ void TstSettingsCensus::twoWritersSideBySide()
                 lost << key;
     QVERIFY2(lost.isEmpty(), qPrintable(u"%1 of %2 keys lost: %3"_s.arg(lost.size()).arg(2 * Keys).arg(lost.mid(0, 20).join(u' '))));
     QCOMPARE(read.getString(u"Login"_s, u"Server"_s, QString()), u"host1"_s);
-    QCOMPARE(entries(real), QStringList{u"sys.ini"_s});   // no lock left behind, the stale one gone too
-    if (throughLinks) {
+    QCOMPARE(entries(real), kept);   // no lock left behind, the stale one gone too
+    if (reach == u"links"_s) {
         QCOMPARE(entries(dir.filePath(u"first"_s)), QStringList{u"sys.ini"_s});
         QCOMPARE(entries(dir.filePath(u"second"_s)), QStringList{u"sys.ini"_s});
         QVERIFY(QFileInfo(paths[0]).isSymLink() && QFileInfo(paths[1]).isSymLink());
+    } else if (reach == u"dotdot"_s) {
+        QCOMPARE(entries(dir.path()), (QStringList{u"dl"_s, u"program"_s}));   // nothing locked or written beside dl
+        QCOMPARE(entries(QDir(real).filePath(u"sub"_s)), QStringList{u"sys.ini"_s});
+        QVERIFY(QFileInfo(QDir(real).filePath(u"sub/sys.ini"_s)).isSymLink());
     }
 }
 
@@ -177,7 +202,8 @@ void TstSettingsCensus::lockFileRefused_data()
     QTest::newRow("a link to a file") << u"link"_s << u"锁文件 %1 是链接，不是普通文件"_s;
     QTest::newRow("a folder") << u"folder"_s << u"锁文件 %1 是文件夹，不是普通文件"_s;
     QTest::newRow("a pipe") << u"pipe"_s << u"锁文件 %1 是设备或管道，不是普通文件"_s;
-    QTest::newRow("another user's lock it may not open") << u"closed"_s << u"锁文件 %1 不能打开：文件不可读"_s;
+    QTest::newRow("another user's lock it may not open")
+        << u"closed"_s << u"锁文件 %1 不能打开（文件不可读），挡住了写入；没有其他程序在写这个文件时，可以删除这个锁文件"_s;
 }
 
 // A lock file that is no lock (a link, a folder, a pipe) or that cannot be had refuses the write in
@@ -243,6 +269,95 @@ void TstSettingsCensus::lockFileRefused()
     }
 }
 
+void TstSettingsCensus::plantedHardLinkKeepsItsFile_data()
+{
+    QTest::addColumn<QString>("file");      // what is linked as the lock
+    QTest::addColumn<bool>("asNobody");     // the writer, whose file it is
+    QTest::newRow("the writer's private file") << u"private"_s << false;
+    QTest::newRow("another user's private file, written as that user") << u"private"_s << true;
+    QTest::newRow("a station's database in a closed folder") << u"database"_s << false;
+    QTest::newRow("sys.ini as its own lock") << u"sys.ini"_s << false;
+}
+
+// Whoever may write the settings folder links a file of the writer's there as the lock: the write is
+// refused in words naming the lock, and the file keeps its mode, its owner, its bytes and its links.
+void TstSettingsCensus::plantedHardLinkKeepsItsFile()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, asNobody);
+    QTemporaryDir dir;
+    QVERIFY(setMode(dir.path(), 0777));
+    const QString ini = dir.filePath(u"sys.ini"_s), lock = ini + u".lock"_s;
+    QVERIFY(PrivateProfile::writeString(u"Older"_s, u"Kept"_s, u"1"_s, ini));
+    QVERIFY(setMode(ini, 0666));
+    const QByteArray older = bytesOf(ini);
+    QString planted = ini;
+    if (file == u"private"_s) {
+        planted = dir.filePath(u"private.txt"_s);
+        QVERIFY(SafeFile::write(planted, "secret", nullptr));
+    } else if (file == u"database"_s) {
+        const QString station = dir.filePath(u"station"_s);
+        QVERIFY(QDir().mkdir(station) && setMode(station, 0700));
+        planted = QDir(station).filePath(u"center.db"_s);
+        QVERIFY(SafeFile::write(planted, "SQLite format 3", nullptr));
+    }
+    if (planted != ini)
+        QVERIFY(setMode(planted, 0600));
+    if (asNobody)
+        QVERIFY(::chown(QFile::encodeName(planted).constData(), 65534, 65534) == 0);
+    QVERIFY(::link(QFile::encodeName(planted).constData(), QFile::encodeName(lock).constData()) == 0);
+    struct stat was {};
+    QVERIFY(::stat(QFile::encodeName(planted).constData(), &was) == 0);
+    const QByteArray bytes = bytesOf(planted);
+
+    QProcess writer;
+    writer.start(QStringLiteral(PROFILEWRITER_EXE), (asNobody ? QStringList{u"--as-nobody"_s} : QStringList{})
+                                                        + QStringList{u"--umask"_s, u"077"_s, ini, u"Login"_s, u"Key"_s, u"1"_s});
+    QVERIFY(writer.waitForFinished(60000));
+    if (writer.exitCode() == 77)
+        QFAIL("not reached: the writer could not become the user nobody");
+    const QString error = QString::fromUtf8(writer.readAllStandardError()).trimmed();
+    QVERIFY2(writer.exitCode() != 0, "told as written");
+    QCOMPARE(error, u"不能写入文件 %1：锁文件 %2 另有链接或存有内容，不是本程序的锁文件（已原样保留，确认无用后可删除），原有的文件未改动。"_s
+                        .arg(QDir::toNativeSeparators(ini), QDir::toNativeSeparators(lock)));
+    struct stat now {};
+    QVERIFY(::stat(QFile::encodeName(planted).constData(), &now) == 0);
+    QCOMPARE(now.st_mode & 07777, was.st_mode & 07777);
+    QCOMPARE(now.st_uid, was.st_uid);
+    QCOMPARE(now.st_nlink, was.st_nlink);
+    QCOMPARE(now.st_ino, was.st_ino);
+    QCOMPARE(bytesOf(planted), bytes);
+    if (planted != ini)
+        QCOMPARE(bytesOf(ini), older);
+}
+
+// A lock another user is still making (not yet readable to this one) is waited for as a held lock is:
+// once its maker opens it, the write goes on.
+void TstSettingsCensus::lockBeingMadeIsWaitedFor()
+{
+    QTemporaryDir dir;
+    QVERIFY(setMode(dir.path(), 0777));
+    const QString ini = dir.filePath(u"sys.ini"_s), lock = ini + u".lock"_s;
+    QVERIFY(PrivateProfile::writeString(u"Older"_s, u"Kept"_s, u"1"_s, ini));
+    QVERIFY(setMode(ini, 0666));
+    {
+        QFile f(lock);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(setMode(lock, 0600));
+    QProcess writer;
+    writer.start(QStringLiteral(PROFILEWRITER_EXE), {u"--as-nobody"_s, ini, u"Login"_s, u"Key"_s, u"1"_s});
+    QVERIFY(writer.waitForStarted());
+    QTest::qWait(1500);
+    QVERIFY(setMode(lock, 0666));   // its maker opens it to every user
+    QVERIFY(writer.state() == QProcess::NotRunning || writer.waitForFinished(60000));
+    if (writer.exitCode() == 77)
+        QFAIL("not reached: the writer could not become the user nobody");
+    QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Key0"_s, QString(), ini), u"Key0"_s);
+    QCOMPARE(entries(dir.path()), QStringList{u"sys.ini"_s});
+}
+
 void TstSettingsCensus::refusedInWords_data()
 {
     QTest::addColumn<QString>("what");
@@ -251,6 +366,9 @@ void TstSettingsCensus::refusedInWords_data()
     QTest::newRow("a folder of that name") << u"folder"_s << u"：已有同名的文件夹。"_s;
     QTest::newRow("a name too long") << u"long name"_s << u"：文件名太长。"_s;
     QTest::newRow("a device or a pipe of that name") << u"device"_s << u"：已有同名的设备或管道，不是普通文件。"_s;
+    QTest::newRow("a link to a device") << u"device link"_s << u"（链接到 %1）：已有同名的设备或管道，不是普通文件。"_s;
+    QTest::newRow("another user's file in a sticky folder")
+        << u"sticky"_s << u"：文件夹设有粘滞位，不能替换其他用户的文件，原有的文件未改动。"_s;
 }
 
 // A write that cannot be done is refused naming the file and the reason in Chinese, and what stands at
@@ -294,11 +412,34 @@ void TstSettingsCensus::refusedInWords()
         written = PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error);
         QVERIFY(stillDeviceOrPipe(ini));
         QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Key"_s, u"none"_s, ini), u"none"_s);   // read as nothing, at once
+    } else if (what == u"device link"_s) {
+        // named as the manager knows it, with the link's target
+        const QString device = QDir(dir.path()).filePath(u"dev"_s);
+        QVERIFY2(!deviceOrPipe(device).isEmpty(), "neither a device nor a pipe could be made");
+        QVERIFY(QFile::link(device, ini));
+        reason = reason.arg(QDir::toNativeSeparators(device));
+        written = PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error);
+        QVERIFY(stillDeviceOrPipe(device));
+        QVERIFY(QFile::remove(device));
+    } else if (what == u"sticky"_s) {
+        // a shared folder with the sticky bit: the folder may be written, another user's file not replaced
+        QVERIFY(PrivateProfile::writeString(u"Older"_s, u"Kept"_s, u"1"_s, ini));
+        const QByteArray older = bytesOf(ini);
+        QVERIFY(setMode(dir.path(), 01777) && setMode(ini, 0666));
+        QProcess writer;
+        writer.start(QStringLiteral(PROFILEWRITER_EXE), {u"--as-nobody"_s, ini, u"Login"_s, u"Key"_s, u"1"_s});
+        QVERIFY(writer.waitForFinished(60000));
+        if (writer.exitCode() == 77)
+            QFAIL("not reached: the writer could not become the user nobody");
+        written = writer.exitCode() == 0;
+        error = QString::fromUtf8(writer.readAllStandardError()).trimmed();
+        QCOMPARE(bytesOf(ini), older);
     }
     QVERIFY2(!written, qPrintable(u"told as written: "_s + error));
     QVERIFY2(error.startsWith(what == u"unreadable"_s ? u"不能读取文件 "_s : u"不能写入文件 "_s), qPrintable(error));
     QCOMPARE(reasonOf(error, ini), reason);
-    QVERIFY2(!reasonOf(error, ini).contains(QRegularExpression(u"[A-Za-z]"_s)), qPrintable(error));
+    QVERIFY2(!reasonOf(reasonOf(error, ini), dir.filePath(u"dev"_s)).contains(QRegularExpression(u"[A-Za-z]"_s)),
+             qPrintable(error));
     // nothing left beside it
     QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     left.removeAll(u"sys.ini"_s);

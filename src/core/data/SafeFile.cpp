@@ -8,6 +8,8 @@
 #include <QThread>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -61,37 +63,89 @@ QString shownPath(const QString &path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-// The file a path names, its symbolic links followed (a relative target read from the link's folder),
-// so that the file is locked, read and replaced where it lies; 0, or the system error (ELOOP for a
-// circle of links)
-int followLinks(const QString &path, QString *file)
+// whether a refused replacement is the sticky bit's: a folder any user may write, in which a file of
+// another user may not be replaced
+bool stickyRefuses(const QString &path, int e)
 {
-    QString at = QFileInfo(path).absoluteFilePath();
+    if ((e != EACCES && e != EPERM) || ::geteuid() == 0)
+        return false;
+    const QFileInfo info(path);
+    struct stat folder {}, file {};
+    return ::stat(QFile::encodeName(info.absolutePath()).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX)
+        && folder.st_uid != ::geteuid() && ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0
+        && ::lstat(QFile::encodeName(path).constData(), &file) == 0 && file.st_uid != ::geteuid();
+}
+
+QString writeReason(const QString &path, int e)
+{
+    return stickyRefuses(path, e) ? u"文件夹设有粘滞位，不能替换其他用户的文件"_s : unfitReason(e);
+}
+
+QString realPath(const QString &path, int *error)
+{
+    char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!real) {
+        *error = errno;
+        return QString();
+    }
+    const QString resolved = QFile::decodeName(real);
+    ::free(real);
+    *error = 0;
+    return resolved;
+}
+
+// The file a path names as the kernel reaches it: the folder of each name resolved before a link in it
+// is read, so that a link's ".." climbs from where the link really lies (through a folder link too);
+// 0, or the system error (ELOOP for a circle of links)
+int resolve(const QString &given, QString *file)
+{
+    QString at = QDir::isAbsolutePath(given) ? given : QDir::currentPath() + u'/' + given;
     for (int links = 0;; ++links) {
-        const QByteArray name = QFile::encodeName(at);
+        const qsizetype slash = at.lastIndexOf(u'/');
+        const QString name = at.mid(slash + 1);
+        int e = 0;
+        if (name.isEmpty() || name == u"."_s || name == u".."_s) {   // a folder
+            *file = realPath(at, &e);
+            return e;
+        }
+        const QString folder = realPath(slash > 0 ? at.left(slash) : u"/"_s, &e);
+        if (e)
+            return e;
+        const QString full = (folder.endsWith(u'/') ? folder : folder + u'/') + name;
+        const QByteArray encoded = QFile::encodeName(full);
         struct stat st {};
-        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            *file = at;
+        if (::lstat(encoded.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *file = full;
             return 0;
         }
         if (links == 40)
             return ELOOP;
         QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        const ssize_t n = ::readlink(encoded.constData(), target.data(), size_t(target.size()));
         if (n < 0)
             return errno;
         target.truncate(n);
         const QString to = QFile::decodeName(target);
-        at = QDir::isAbsolutePath(to) ? to : at.left(at.lastIndexOf(u'/') + 1) + to;
+        at = QDir::isAbsolutePath(to) ? to : (folder.endsWith(u'/') ? folder : folder + u'/') + to;
     }
+}
+
+// the file as the manager knows it: the name given, with the file it leads to where that differs
+QString shownAs(const QString &given, const QString &file)
+{
+    const QString name = shownPath(given), real = shownPath(file);
+    return name == real ? name : u"%1（链接到 %2）"_s.arg(name, real);
 }
 
 // A lock beside the file (its name and ".lock") that every update of the file takes, in this process or
 // another: an exclusive flock on the lock file, which its holder removes before it lets go (a waiter then
 // finds the name on another file, or none, and tries again). A holder that dies lets go with it. The
-// lock file is made for every user of the station to open, and one another user made is locked through
-// a read-only descriptor where it may not be written. Only a regular file is a lock: a link, a folder or
-// a pipe of that name is refused, and nothing is made or removed through it.
+// lock file is made whole before it takes its name (open to every user of the station whatever the
+// umask, and already held), so nobody meets it half made; one another user made is locked through a
+// read-only descriptor where it may not be written. A file found at the name is a lock only when it is
+// a regular empty file with one link, and it is never changed: a link, a folder, a pipe or another
+// file of that name (a file linked there has other names) is refused, and nothing is made or removed
+// through it.
 class FileLock {
 public:
     explicit FileLock(const QString &path)
@@ -100,24 +154,36 @@ public:
         QString base = info.fileName();
         while (base.size() > 1 && QFile::encodeName(base + u".lock"_s).size() > NAME_MAX)
             base.chop(1);
+        m_folder = QFile::encodeName(info.absolutePath());
         m_path = QDir(info.absolutePath()).filePath(base + u".lock"_s);
         m_name = QFile::encodeName(m_path);
         const QDeadlineTimer deadline(10000);
         for (;;) {
-            // O_NONBLOCK: a pipe of the name is opened without waiting for a writer, then refused
-            constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-            int fd = ::open(m_name.constData(), O_RDWR | O_CREAT | Flags, 0666);
-            if (fd < 0 && (errno == EACCES || errno == EPERM)) {
-                const int refused = errno;
-                fd = ::open(m_name.constData(), O_RDONLY | Flags);
-                // none there: the folder takes no file; one there that this user may not even read
-                if (fd < 0) {
-                    fail(errno == ENOENT ? refused : errno, errno == ENOENT ? Folder : Unopened);
+            int fd = openFound();
+            if (fd < 0 && errno == ENOENT) {
+                fd = make();
+                if (fd >= 0) {
+                    m_fd = fd;
                     return;
                 }
+                if (errno == EEXIST)   // another writer's lock took the name first
+                    continue;
+                // none there: the folder takes no file
+                fail(errno, Folder);
+                return;
             }
             if (fd < 0) {
                 const int e = errno;
+                // another user's lock this user may not open yet (its maker is opening it to every user),
+                // waited for as a held lock is; one that stays closed is in the way
+                if (e == EACCES || e == EPERM) {
+                    if (!deadline.hasExpired()) {
+                        QThread::msleep(5);
+                        continue;
+                    }
+                    fail(e, Unopened);
+                    return;
+                }
                 struct stat st {};
                 const bool odd = ::lstat(m_name.constData(), &st) == 0 && (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode));
                 fail(e, !odd ? Folder : S_ISLNK(st.st_mode) ? Link : Dir);
@@ -130,9 +196,15 @@ public:
                 fail(e, S_ISDIR(held.st_mode) ? Dir : NotFile);
                 return;
             }
-            // made by this user: open to every user of the station, whatever the umask
-            if (held.st_uid == ::geteuid() && (held.st_mode & 0777) != 0666)
-                (void)::fchmod(fd, 0666);
+            if (held.st_nlink == 0) {   // removed by its holder meanwhile
+                ::close(fd);
+                continue;
+            }
+            if (held.st_nlink != 1 || held.st_size != 0) {
+                ::close(fd);
+                fail(0, Foreign);
+                return;
+            }
             while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
                 if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
                     const int e = errno == EINTR ? EWOULDBLOCK : errno;
@@ -142,8 +214,7 @@ public:
                 }
                 QThread::msleep(2);
             }
-            struct stat named {};
-            if (::lstat(m_name.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            if (named(held)) {
                 m_fd = fd;
                 return;
             }
@@ -154,7 +225,9 @@ public:
     {
         if (m_fd < 0)
             return;
-        ::unlink(m_name.constData());
+        struct stat held {};
+        if (::fstat(m_fd, &held) == 0 && named(held))
+            ::unlink(m_name.constData());
         ::close(m_fd);
     }
     FileLock(const FileLock &) = delete;
@@ -168,7 +241,11 @@ public:
         case Link: return u"锁文件 %1 是链接，不是普通文件"_s.arg(lock);
         case Dir: return u"锁文件 %1 是文件夹，不是普通文件"_s.arg(lock);
         case NotFile: return u"锁文件 %1 是设备或管道，不是普通文件"_s.arg(lock);
-        case Unopened: return u"锁文件 %1 不能打开：%2"_s.arg(lock, SafeFile::readReason(m_error));
+        case Foreign:
+            return u"锁文件 %1 另有链接或存有内容，不是本程序的锁文件（已原样保留，确认无用后可删除）"_s.arg(lock);
+        case Unopened:
+            return u"锁文件 %1 不能打开（%2），挡住了写入；没有其他程序在写这个文件时，可以删除这个锁文件"_s.arg(
+                lock, SafeFile::readReason(m_error));
         case Folder: break;
         }
         return SafeFile::reason(m_error);
@@ -177,13 +254,74 @@ public:
 private:
     // what stands in the way: the folder (or the system: a full disk, the lock held too long), or the
     // lock file itself
-    enum What { Folder, Link, Dir, NotFile, Unopened };
+    enum What { Folder, Link, Dir, NotFile, Foreign, Unopened };
+    // O_NONBLOCK: a pipe of the name is opened without waiting for a writer, then refused
+    static constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+    // the lock at the name, as it is (never made, never changed): read-only where this user may not
+    // write it
+    int openFound() const
+    {
+        const int fd = ::open(m_name.constData(), O_RDWR | Flags);
+        if (fd >= 0 || (errno != EACCES && errno != EPERM))
+            return fd;
+        return ::open(m_name.constData(), O_RDONLY | Flags);
+    }
+    // a new lock, open to every user and held before it takes the name; -1 with errno (EEXIST: the name
+    // was taken meanwhile)
+    int make() const
+    {
+        const auto failed = [](int fd) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return -1;
+        };
+        int fd = ::open(m_folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (::fchmod(fd, 0666) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+                return failed(fd);
+            const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(fd);
+            if (::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, m_name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                return fd;
+            if (errno != ENOENT)   // without /proc, a name of its own below
+                return failed(fd);
+            ::close(fd);
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return -1;
+        }
+        // a file system without unnamed files: made under a name of its own, moved to the lock's name only
+        // while that is free
+        QByteArray aside = m_folder + "/.lock.XXXXXX";
+        fd = ::mkostemp(aside.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        int moved = ::fchmod(fd, 0666) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+                        ? ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, m_name.constData(), RENAME_NOREPLACE)
+                        : -1;
+        if (moved != 0 && errno == EINVAL)   // no move that keeps a taken name: linked, the name aside removed
+            moved = ::link(aside.constData(), m_name.constData());
+        const int e = errno;
+        ::unlink(aside.constData());   // gone already where it was moved
+        if (moved != 0) {
+            errno = e;
+            return failed(fd);
+        }
+        return fd;
+    }
+    // the name is still on this file
+    bool named(const struct stat &held) const
+    {
+        struct stat at {};
+        return ::lstat(m_name.constData(), &at) == 0 && held.st_dev == at.st_dev && held.st_ino == at.st_ino;
+    }
     void fail(int e, What what)
     {
         m_error = e;
         m_what = what;
     }
     QString m_path;
+    QByteArray m_folder;
     QByteArray m_name;
     int m_fd = -1;
     int m_error = 0;
@@ -229,6 +367,7 @@ QString readReason(int e)
 
 struct Writer::Private {
     QString path;
+    QString shown;         // the name refusals give the file
     QSaveFile file;
     QByteArray pending;    // written by the caller, not yet to the file
     qint64 written = 0;    // bytes the file took
@@ -242,10 +381,11 @@ struct Writer::Private {
     {
         if (!error.isEmpty())
             return false;
-        const QString because = why.isEmpty() ? unfitReason(e) : why;
+        const QString because = why.isEmpty() ? writeReason(path, e) : why;
+        const QString name = shown.isEmpty() ? shownPath(path) : shown;
         // only a regular file is an older file left as it was (a folder or a device of that name is not)
-        error = QFileInfo(path).isFile() ? u"不能写入文件 %1：%2，原有的文件未改动。"_s.arg(shownPath(path), because)
-                                         : u"不能写入文件 %1：%2。"_s.arg(shownPath(path), because);
+        error = QFileInfo(path).isFile() ? u"不能写入文件 %1：%2，原有的文件未改动。"_s.arg(name, because)
+                                         : u"不能写入文件 %1：%2。"_s.arg(name, because);
         drop();
         return false;
     }
@@ -374,13 +514,28 @@ QString Writer::path() const
     return d->path;
 }
 
-bool write(const QString &path, const QByteArray &bytes, QString *error)
+void Writer::setShownName(const QString &name)
+{
+    d->shown = name;
+}
+
+namespace {
+
+bool writeShown(const QString &path, const QString &shown, const QByteArray &bytes, QString *error)
 {
     Writer out(path);
+    out.setShownName(shown);
     const bool done = out.open() && out.write(bytes) == bytes.size() && out.commit();
     if (!done && error)
         *error = out.error();
     return done;
+}
+
+}
+
+bool write(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return writeShown(path, QString(), bytes, error);
 }
 
 bool update(const QString &given, const std::function<QByteArray(const QByteArray &, bool)> &change, QString *error)
@@ -390,18 +545,20 @@ bool update(const QString &given, const std::function<QByteArray(const QByteArra
             *error = text;
         return false;
     };
-    // a link is followed to the file: locked beside it, as every other writer through any link locks it
+    // the file where the kernel reaches it, through any links: locked beside it, as every other writer
+    // through any link locks it
     QString path;
-    if (const int e = followLinks(given, &path))
+    if (const int e = resolve(given, &path))
         return refused(u"不能写入文件 %1：%2。"_s.arg(shownPath(given), reason(e)));
+    const QString shown = shownAs(given, path);
     if (const int e = unfit(path))
-        return refused(u"不能写入文件 %1：%2。"_s.arg(shownPath(path), unfitReason(e)));
+        return refused(u"不能写入文件 %1：%2。"_s.arg(shown, unfitReason(e)));
     // never a change without the lock: a writer beside this one would lose it
     const FileLock lock(path);
     if (!lock.held()) {
         if (writeHook())
             (void)writeHook()(path);   // the write was tried: tests count it
-        return refused(u"不能写入文件 %1：%2%3"_s.arg(shownPath(path), lock.reason(),
+        return refused(u"不能写入文件 %1：%2%3"_s.arg(shown, lock.reason(),
                                                      QFileInfo(path).isFile() ? u"，原有的文件未改动。"_s : u"。"_s));
     }
     QByteArray old;
@@ -420,9 +577,9 @@ bool update(const QString &given, const std::function<QByteArray(const QByteArra
         }
         // a file that cannot be read whole is never replaced by what little was read of it
         if (e)
-            return refused(u"不能读取文件 %1：%2，原有的文件未改动。"_s.arg(shownPath(path), readReason(e)));
+            return refused(u"不能读取文件 %1：%2，原有的文件未改动。"_s.arg(shown, readReason(e)));
     }
-    return write(path, change(old, exists), error);
+    return writeShown(path, shown, change(old, exists), error);
 }
 
 void setWriteHook(std::function<int(const QString &)> hook)

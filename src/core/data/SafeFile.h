@@ -41,6 +41,9 @@ public:
     QString error() const;
     // the file to be replaced
     QString path() const;
+    // the name refusals give the file (the name the manager knows it by where it is reached through a
+    // link); its path by default
+    void setShownName(const QString &name);
     bool isSequential() const override { return true; }
 
 protected:
@@ -60,10 +63,12 @@ bool write(const QString &path, const QByteArray &bytes, QString *error);
 // and answers the new contents, which replace them as write() does. The read, the change and the
 // replacement hold a lock beside the file (its name and ".lock", removed after) that every other update of
 // the file waits for, in this process or another, whoever made the lock file, so that no change is lost.
-// A path that is a symbolic link is followed to the file, which is locked, read and replaced where it
-// lies. A lock that cannot be had (a lock file that is a link, a folder or a pipe, one that cannot be
-// opened, or one held too long) refuses the change; a file that cannot be read whole is not replaced.
-// False with *error set (naming the file and the reason) when it was not written.
+// A path through symbolic links is resolved as the kernel resolves it, and the file is locked, read and
+// replaced where it lies. A lock that cannot be had (a lock file that is a link, a folder, a pipe or
+// another file, one that stays closed to this user, or one held too long) refuses the change, and what
+// stands at the lock's name is left as it is; a file that cannot be read whole is not replaced. False
+// with *error set (naming the file as given, with the file it leads to, and the reason) when it was not
+// written.
 bool update(const QString &path, const std::function<QByteArray(const QByteArray &old, bool exists)> &change,
             QString *error);
 

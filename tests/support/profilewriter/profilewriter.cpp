@@ -1,15 +1,17 @@
 // A second program writing sys.ini beside the test's, in a process of its own: writes COUNT keys
 // PREFIX0, PREFIX1, ... (each its own name as value) into SECTION of FILE, one write each; --as-nobody
 // writes as the user nobody (root reads a file whatever its mode). Status 1 and the refusal on standard
-// error at the first key not written, 77 when it cannot become nobody.
+// error at the first key not written, 77 when it cannot become nobody. --umask sets the writer's umask
+// (octal) before it writes.
 //
-//   profilewriter [--as-nobody] FILE SECTION PREFIX COUNT
+//   profilewriter [--as-nobody] [--umask MASK] FILE SECTION PREFIX COUNT
 #include "core/data/PrivateProfile.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -22,8 +24,12 @@ int main(int argc, char **argv)
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
             return 77;
     }
+    if (args.size() > 1 && args.first() == QStringLiteral("--umask")) {
+        ::umask(mode_t(args.at(1).toUInt(nullptr, 8)));
+        args.remove(0, 2);
+    }
     if (args.size() != 4) {
-        QTextStream(stderr) << "usage: profilewriter [--as-nobody] FILE SECTION PREFIX COUNT\n";
+        QTextStream(stderr) << "usage: profilewriter [--as-nobody] [--umask MASK] FILE SECTION PREFIX COUNT\n";
         return 2;
     }
     for (int k = 0; k < args.at(3).toInt(); ++k) {
