@@ -156,6 +156,11 @@ QString Dialect::moneyRound(const QString &expr) const
     return isSqlite() ? sqlite(u"ROUND(%1,4)"_s.arg(expr)) : expr;
 }
 
+QString Dialect::moneyWritten(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"moneyfit(%1)"_s.arg(expr)) : expr;
+}
+
 QString Dialect::moneyProduct(const QString &a, const QString &b) const
 {
     return isSqlite() ? sqlite(u"moneyprod(%1,%2)"_s.arg(a, b)) : u"(%1 * %2)"_s.arg(a, b);

@@ -704,6 +704,9 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         return tt;
     };
 
+    // how a message names a row where the print shows no code of it (a summary of the staged rows)
+    const TextTemplate rowNaming = textTemplate(tpl.json.value(u"rowName"_s).toString());
+
     // sections shown, changed by the section formats ("GF1;F;X;...")
     QMap<QString, bool> visible;
     for (const QJsonValue &v : tpl.json.value(u"hiddenSections"_s).toArray())   // a summary shows no details
@@ -985,16 +988,30 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     // a figure past what money holds (a file another program wrote) is never printed as another
     // figure: the print is refused, naming the row that holds it, or the total it passes
     {
-        // a row by its codes, else by the print's first column
+        // a row by its codes, else by the print's column that shows one (a card, a checkout, a staff
+        // member), else by its first column that shows a text
+        static const QRegularExpression plainField(u"^[A-Za-z_][A-Za-z0-9_]*\\.([A-Za-z_][A-Za-z0-9_]*)$"_s);
         auto rowNamed = [&](int r) {
-            const QString row = MoneyRange::rowName(m_rows, r);
-            return !row.isEmpty() || cols.isEmpty()
-                ? row
-                : cols.first().caption.trimmed() + u' ' + formatValue(m_rows.valueAt(r, cols.first().value), QString());
+            if (const QString row = MoneyRange::rowName(m_rows, r); !row.isEmpty())
+                return row;
+            if (const QString row = rowNaming.render(m_rows, r).trimmed(); !rowNaming.parts.isEmpty() && !row.isEmpty())
+                return row;
+            for (const bool codesOnly : {true, false})
+                for (const Column &c : std::as_const(cols)) {
+                    const QVariant v = m_rows.valueAt(r, c.value);
+                    const QString shown = formatValue(v, QString()).trimmed();
+                    if (shown.isEmpty() || c.caption.trimmed().isEmpty() || v.typeId() == QMetaType::Double)
+                        continue;
+                    const auto m = plainField.match(lay.pieces.value(c.value).text);
+                    if (!codesOnly || (m.hasMatch() && MoneyRange::isCode(m.captured(1))))
+                        return c.caption.trimmed() + u' ' + shown;
+                }
+            return QString();
         };
         for (const Column &c : std::as_const(cols)) {
             if (const QList<int> past = m_rows.rowsPastMoneyRange(c.value, 1); !past.isEmpty())
-                throw MoneyOverflow(MoneyRange::figureText(m_rows.valueAt(past.first(), c.value).toDouble())).named(rowNamed(past.first()));
+                throw MoneyOverflow(MoneyRange::figureText(m_rows.valueAt(past.first(), c.value).toDouble()))
+                    .named(rowNamed(past.first()), c.caption);
             if (!c.total)
                 continue;
             const int added = c.totalValue >= 0 ? c.totalValue : c.value;
@@ -1004,15 +1021,12 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             if (MoneyRange::fits(total))
                 continue;
             // the rows whose figures took the total there
-            QList<std::pair<double, int>> largest;
+            QList<std::pair<double, QString>> figures;
             for (int r = 0; r < m_rows.recordCount(); ++r)
-                largest.append({std::fabs(m_rows.valueAt(r, added).toDouble()), r});
-            std::sort(largest.begin(), largest.end(), std::greater<>());
-            QStringList rows;
-            for (qsizetype k = 0; k < largest.size() && k < 3; ++k)
-                rows << u"%1 的%2 %3"_s.arg(rowNamed(largest.at(k).second), c.caption.trimmed(),
-                                           MoneyRange::figureText(m_rows.valueAt(largest.at(k).second, added).toDouble()));
-            throw MoneyOverflow().totalOf(u"%1合计 %2"_s.arg(c.caption.trimmed(), MoneyRange::figureText(total)), rows);
+                if (const double v = m_rows.valueAt(r, added).toDouble(); MoneyRange::nearRange(v))
+                    figures.append({v, rowNamed(r)});
+            throw MoneyOverflow().totalOf(u"%1合计 %2"_s.arg(c.caption.trimmed(), MoneyRange::figureText(total)),
+                                          MoneyRange::rowsBehind(figures, c.caption, 3));
         }
     }
 
