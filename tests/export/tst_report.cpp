@@ -501,13 +501,16 @@ void TstReport::figuresPastMoneyRefuseThePrint_data()
 {
     QTest::addColumn<QString>("written");   // what another program wrote into the staged rows
     QTest::addColumn<QString>("named");     // the row the refusal names
-    QTest::newRow("a figure past the range") << u"M2=1e16 where PriceID='P2'"_s << u"P2 的金额 10000000000000000.00"_s;
-    QTest::newRow("a product of two amounts past it") << u"M1=2, M2=6e14 where PriceID='P2'"_s << u"P2 的金额 600000000000000.00"_s;
+    QTest::newRow("a figure past the range") << u"M2=1e16 where PriceID='P2'"_s << u"项目 P2 的单价 10000000000000000.00"_s;
+    QTest::newRow("a product of two amounts past it") << u"M1=2, M2=6e14 where PriceID='P2'"_s << u"项目 P2 的单价 600000000000000.00"_s;
+    // neither factor near the range: the rows holding a factor the product passes it from
+    QTest::newRow("a product of two smaller amounts") << u"M1=1e8, M2=1e8 where PriceID='P2'"_s << u"项目 P2 的数量 100000000.00"_s;
     QTest::newRow("a total past it") << u"M3=6e14"_s << u"项目 P1 的金额 600000000000000.00"_s;
 }
 
 // A figure past what money holds, one the print computes (a column multiplying two amounts) or a total:
-// the print is refused in Chinese, naming the row that holds the figure, and nothing is shown.
+// the print is refused in Chinese, naming the row that holds the figure by the print's caption of its
+// code and the column, the figure in full, and nothing is shown.
 void TstReport::figuresPastMoneyRefuseThePrint()
 {
     QFETCH(QString, written);

@@ -263,11 +263,11 @@ QStringList rowsHolding(const QString &sql, int most)
     return out;
 }
 
-QStringList rowsBehind(const QList<std::pair<double, QString>> &figures, const QString &caption, int most)
+QStringList rowsBehind(const QList<std::pair<double, QString>> &figures, const QString &caption, int most, bool factors)
 {
     QList<std::pair<double, QString>> near;
     for (const auto &f : figures)
-        if (nearRange(f.first) && !f.second.isEmpty())
+        if ((factors ? !(std::fabs(f.first) < kFactor) : nearRange(f.first)) && !f.second.isEmpty())
             near << f;
     std::stable_sort(near.begin(), near.end(), [](const auto &a, const auto &b) { return std::fabs(a.first) > std::fabs(b.first); });
     QStringList out;

@@ -41,8 +41,10 @@ bool isCode(const QString &field);
 // a manager finds and are left out.
 QStringList rowsHolding(const QString &sql = QString(), int most = 6);
 // Of the rows a total adds up (each a figure and the row's name as its list shows it), those holding a
-// figure past the range or near it, the largest first: "单号 0002 的实收金额 600000000000000.00"
-QStringList rowsBehind(const QList<std::pair<double, QString>> &figures, const QString &caption, int most = 6);
+// figure past the range or near it, the largest first: "单号 0002 的实收金额 600000000000000.00"; with
+// `factors`, those holding a figure a product of two may pass the range from (its square root and more)
+QStringList rowsBehind(const QList<std::pair<double, QString>> &figures, const QString &caption, int most = 6,
+                       bool factors = false);
 
 // tells the manager, once and with all else noted until control returns to the event loop, that a
 // figure cannot be shown: of a row ("卡号 100001 的余额"), or a total ("余额合计"), which the rows

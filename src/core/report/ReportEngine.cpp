@@ -902,6 +902,64 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         }
 
     // the one query: every expression the layout needs, the selection, the order
+    // A row as a refusal names it: by its codes, else as the template says (rowName), else by the
+    // print's column that shows a code (a card, a checkout, a staff member), else by its first column
+    // that shows a text
+    static const QRegularExpression plainField(u"^[A-Za-z_][A-Za-z0-9_]*\\.([A-Za-z_][A-Za-z0-9_]*)$"_s);
+    auto rowNameOf = [&](const Recordset &rows, int r) {
+        if (const QString row = MoneyRange::rowName(rows, r); !row.isEmpty())
+            return row;
+        if (const QString row = rowNaming.render(rows, r).trimmed(); !rowNaming.parts.isEmpty() && !row.isEmpty())
+            return row;
+        for (const bool codesOnly : {true, false})
+            for (const Column &c : std::as_const(cols)) {
+                const QVariant v = rows.valueAt(r, c.value);
+                const QString shown = formatValue(v, QString()).trimmed();
+                if (shown.isEmpty() || c.caption.trimmed().isEmpty() || v.typeId() == QMetaType::Double)
+                    continue;
+                const auto m = plainField.match(lay.pieces.value(c.value).text);
+                if (!codesOnly || (m.hasMatch() && MoneyRange::isCode(m.captured(1))))
+                    return c.caption.trimmed() + u' ' + shown;
+            }
+        return QString();
+    };
+    // The rows as stored, the columns the print computes left out: where a figure it computes (a product
+    // of two amounts) is past what money holds, the rows holding its factors, or the figures it adds up
+    auto rowsBehindFailure = [&](const QList<SqlPiece> &ons, const SqlPiece &all) {
+        QStringList plain;
+        QVariantList ps;
+        for (int i = 0; i < lay.pieces.size(); ++i)
+            plain << (plainField.match(lay.pieces.at(i).text).hasMatch() ? u"%1 AS c%2"_s.arg(lay.pieces.at(i).text).arg(i)
+                                                                           : u"NULL AS c%1"_s.arg(i));
+        QString stored = u"SELECT "_s + plain.join(u", "_s) + u" FROM "_s + tpl.from;
+        for (qsizetype k = 0; k < tpl.joins.size() && k < ons.size(); ++k) {
+            stored += u" %1 JOIN %2 ON %3"_s.arg(tpl.joins.at(k).left ? u"LEFT"_s : u"INNER"_s, tpl.joins.at(k).table, ons.at(k).text);
+            ps += ons.at(k).params;
+        }
+        if (!all.text.isEmpty()) {
+            stored += u" WHERE "_s + all.text;
+            ps += all.params;
+        }
+        QStringList lines;
+        try {
+            const Recordset rows = DBConn().query(stored, ps);
+            for (const bool factors : {false, true}) {
+                for (const Column &c : std::as_const(cols)) {
+                    QList<std::pair<double, QString>> figures;
+                    for (int r = 0; r < rows.recordCount(); ++r)
+                        if (const QVariant v = rows.valueAt(r, c.value); v.typeId() == QMetaType::Double)
+                            figures.append({v.toDouble(), rowNameOf(rows, r)});
+                    lines += MoneyRange::rowsBehind(figures, c.caption, 6, factors);
+                }
+                if (!lines.isEmpty())
+                    break;
+            }
+        } catch (const DbError &) {
+            // the failure is told without them
+        }
+        return lines.mid(0, 6);
+    };
+
     const auto andOf = [](const SqlPiece &a, const SqlPiece &b) {
         if (a.text.isEmpty() || b.text.isEmpty())
             return a.text.isEmpty() ? b : a;
@@ -938,8 +996,15 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     const bool sqlOrder = !orderBy.isEmpty() && !wholeOrder;
     if (sqlOrder)
         sql += u" ORDER BY "_s + orderBy.join(u", "_s);
-    m_rows = lookedUpRows(tpl, compiler, lay.pieces, catalogueNames, ons, all, sqlOrder ? orderBy : QStringList(), sql,
-                          params);
+    try {
+        m_rows = lookedUpRows(tpl, compiler, lay.pieces, catalogueNames, ons, all, sqlOrder ? orderBy : QStringList(), sql,
+                              params);
+    } catch (MoneyOverflow &e) {
+        if (e.row().isEmpty())
+            if (const QStringList rows = rowsBehindFailure(ons, all); !rows.isEmpty())
+                e.totalOf(QString(), rows);
+        throw;
+    }
     if (!orderBy.isEmpty() && wholeOrder)
         m_rows.setSort(orderBy.join(u", "_s));
 
@@ -988,26 +1053,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     // a figure past what money holds (a file another program wrote) is never printed as another
     // figure: the print is refused, naming the row that holds it, or the total it passes
     {
-        // a row by its codes, else by the print's column that shows one (a card, a checkout, a staff
-        // member), else by its first column that shows a text
-        static const QRegularExpression plainField(u"^[A-Za-z_][A-Za-z0-9_]*\\.([A-Za-z_][A-Za-z0-9_]*)$"_s);
-        auto rowNamed = [&](int r) {
-            if (const QString row = MoneyRange::rowName(m_rows, r); !row.isEmpty())
-                return row;
-            if (const QString row = rowNaming.render(m_rows, r).trimmed(); !rowNaming.parts.isEmpty() && !row.isEmpty())
-                return row;
-            for (const bool codesOnly : {true, false})
-                for (const Column &c : std::as_const(cols)) {
-                    const QVariant v = m_rows.valueAt(r, c.value);
-                    const QString shown = formatValue(v, QString()).trimmed();
-                    if (shown.isEmpty() || c.caption.trimmed().isEmpty() || v.typeId() == QMetaType::Double)
-                        continue;
-                    const auto m = plainField.match(lay.pieces.value(c.value).text);
-                    if (!codesOnly || (m.hasMatch() && MoneyRange::isCode(m.captured(1))))
-                        return c.caption.trimmed() + u' ' + shown;
-                }
-            return QString();
-        };
+        auto rowNamed = [&](int r) { return rowNameOf(m_rows, r); };
         for (const Column &c : std::as_const(cols)) {
             if (const QList<int> past = m_rows.rowsPastMoneyRange(c.value, 1); !past.isEmpty())
                 throw MoneyOverflow(MoneyRange::figureText(m_rows.valueAt(past.first(), c.value).toDouble()))
