@@ -429,15 +429,15 @@ void TstSalaryWindow::sheetPrintPastMoney_data()
     QTest::addColumn<QString>("figures");   // S0 of 001 and 002, as another program wrote them
     QTest::addColumn<QStringList>("told");
     QTest::newRow("a figure past the range") << u"1 1e16"_s
-                                             << QStringList{u"员工编号 002 的基本工资 10000000000000000.00 超出金额能存放的范围"_s};
+                                             << QStringList{u"员工 002 的基本工资 10000000000000000.00 超出金额能存放的范围"_s};
     QTest::newRow("figures whose sum is past it")
         << u"6e14 6e14"_s
-        << QStringList{u"基本工资合计 1200000000000000.00 超出金额能存放的范围"_s, u"员工编号 001 的基本工资 600000000000000.00"_s,
-                       u"员工编号 002 的基本工资 600000000000000.00"_s};
+        << QStringList{u"基本工资合计 1200000000000000.00 超出金额能存放的范围"_s, u"员工 001 的基本工资 600000000000000.00"_s,
+                       u"员工 002 的基本工资 600000000000000.00"_s};
 }
 
 // The salary sheet's print (its first column the department) over a figure past what money holds: the
-// print is refused naming the staff member by the code it prints and the item by its name, never the
+// print is refused naming the staff member by the code and the item by its name, never the
 // department; nothing is printed
 void TstSalaryWindow::sheetPrintPastMoney()
 {

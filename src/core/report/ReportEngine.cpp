@@ -19,6 +19,7 @@
 #include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/Staging.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/Messages.h"
 #include "core/ui/OwnBoxes.h"
@@ -906,8 +907,16 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     // print's column that shows a code (a card, a checkout, a staff member), else by its first column
     // that shows a text
     static const QRegularExpression plainField(u"^[A-Za-z_][A-Za-z0-9_]*\\.([A-Za-z_][A-Za-z0-9_]*)$"_s);
+    // the fields of the tables the print reads (a staged row's codes stand for what its report says:
+    // its captions name them)
+    QStringList storedFields;
+    for (const SqlPiece &p : std::as_const(lay.pieces)) {
+        const auto m = plainField.match(p.text);
+        storedFields << (m.hasMatch() && !Staging::isStagingTable(p.text.section(u'.', 0, 0)) ? m.captured(1) : QString());
+    }
     auto rowNameOf = [&](const Recordset &rows, int r) {
-        if (const QString row = MoneyRange::rowName(rows, r); !row.isEmpty())
+        if (const QString row = MoneyRange::rowName(storedFields, [&](int i) { return rows.valueAt(r, i); }, tpl.from);
+            !row.isEmpty() && !row.startsWith(u"序号 "_s))
             return row;
         if (const QString row = rowNaming.render(rows, r).trimmed(); !rowNaming.parts.isEmpty() && !row.isEmpty())
             return row;
