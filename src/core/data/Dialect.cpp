@@ -385,7 +385,7 @@ QString Dialect::columnShapeProbe() const
 {
     if (isSqlite())
         return sqlite(u"select name,type,1-\"notnull\",type from pragma_table_info(?)"_s);
-    return u"select syscolumns.name,syscolumns.length,syscolumns.isnullable,type_name(syscolumns.xtype) "
+    return u"select syscolumns.name,syscolumns.length,syscolumns.isnullable,type_name(syscolumns.xtype),syscolumns.xscale "
            "from sysobjects inner join syscolumns on sysobjects.id=syscolumns.id where sysobjects.name=?"_s;
 }
 
