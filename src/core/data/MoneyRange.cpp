@@ -86,12 +86,6 @@ struct Held {
     QString text;
 };
 
-// a money column as a message names it: the amount, as no list of the program's is at hand to say more
-QString captionOf(const QString &, const QString &)
-{
-    return u"金额"_s;
-}
-
 // the rows of one table holding figures of `least` and more, each by the codes a list shows it by (a
 // row known by its number alone is none a manager finds)
 void rowsOf(const BaseSchema::Table &t, QList<Held> &out, double least, const QStringList &statements)
@@ -126,16 +120,14 @@ void rowsOf(const BaseSchema::Table &t, QList<Held> &out, double least, const QS
                                   params);
     for (int r = 0; r < rs.recordCount(); ++r) {
         double figure = 0;
-        QString column;
         for (const QString &m : money)
-            if (const double v = rs.valueAt(r, rs.fieldIndex(m)).toDouble(); std::fabs(v) > std::fabs(figure)) {
+            if (const double v = rs.valueAt(r, rs.fieldIndex(m)).toDouble(); std::fabs(v) > std::fabs(figure))
                 figure = v;
-                column = m;
-            }
         const QString name = rowName(named, [&](int i) { return rs.valueAt(r, rs.fieldIndex(named.at(i))); }, t.name);
         if (name.isEmpty() || name.startsWith(u"序号 "_s))
             continue;
-        out << Held{figure, u"%1 的%2 %3"_s.arg(name, captionOf(t.name, column), figureText(figure))};
+        // no list is at hand to caption the column: the amount
+        out << Held{figure, u"%1 的金额 %2"_s.arg(name, figureText(figure))};
     }
 }
 

@@ -902,7 +902,6 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             footerRows[k] = lay.column({u"CASE WHEN ("_s + p.text + u") THEN 1 ELSE 0 END"_s, p.params, true});
         }
 
-    // the one query: every expression the layout needs, the selection, the order
     // A row as a refusal names it: by its codes, else as the template says (rowName), else by the
     // print's column that shows a code (a card, a checkout, a staff member), else by its first column
     // that shows a text
@@ -969,6 +968,7 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         return lines.mid(0, 6);
     };
 
+    // the one query: every expression the layout needs, the selection, the order
     const auto andOf = [](const SqlPiece &a, const SqlPiece &b) {
         if (a.text.isEmpty() || b.text.isEmpty())
             return a.text.isEmpty() ? b : a;
