@@ -31,11 +31,8 @@ Check checkItems(const QList<ItemRow> &rows)
             return Refusal{u"项目"_s + n + u"的标准单价应为数字！"_s, u"标准单价"_s + n};
         if (number(r.quantity) <= 0)
             return Refusal{u"项目"_s + n + u"的数量应大于零！"_s, u"数量"_s + n};
-        // a price of 0 is refused as the price of an item a card carries, in words that name 0
-        if (number(r.price) < 0)
+        if (number(r.price) <= 0)
             return Refusal{u"项目"_s + n + u"的标准单价不可以为空或小于零！"_s, u"标准单价"_s + n};
-        if (number(r.price) == 0)
-            return Refusal{u"项目"_s + n + u"的标准单价应大于零！"_s, u"标准单价"_s + n};
         // a book amount that is not a number would be stored as 0 without a word
         if (!r.book.trimmed().isEmpty() && !TextUtil::isNumeric(r.book))
             return Refusal{u"项目"_s + n + u"的帐面金额应为数字！"_s, u"帐面金额"_s + n};

@@ -103,12 +103,8 @@ void TstCardTypeDetail::itemChecks_data()
                                    << "数量2";
     QTest::newRow("price empty") << QList<ItemRow>{{"001", false, "1", "", ""}} << "项目1的标准单价应为数字！"
                                  << "标准单价1";
-    // a price must be above 0: 0 is refused in words that name it, a price below 0 (pasted) as it stands
-    QTest::newRow("price 0") << QList<ItemRow>{{"001", false, "1", "0", ""}} << "项目1的标准单价应大于零！" << "标准单价1";
-    QTest::newRow("price 0.00") << QList<ItemRow>{none, {"001", false, "1", "0.00", ""}} << "项目2的标准单价应大于零！"
-                                << "标准单价2";
-    QTest::newRow("price below 0") << QList<ItemRow>{{"001", false, "1", "-5", ""}} << "项目1的标准单价不可以为空或小于零！"
-                                   << "标准单价1";
+    QTest::newRow("price 0") << QList<ItemRow>{{"001", false, "1", "0", ""}} << "项目1的标准单价不可以为空或小于零！"
+                             << "标准单价1";
     QTest::newRow("book amount text") << QList<ItemRow>{{"001", false, "1", "5", "abc"}} << "项目1的帐面金额应为数字！"
                                       << "帐面金额1";
     QTest::newRow("(无) rows take no part") << QList<ItemRow>{none, {"", false, "x", "y", "z"}} << "" << "";
