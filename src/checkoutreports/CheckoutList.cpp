@@ -71,6 +71,7 @@ QStringList stagedColumns()
 int stageRows(const QList<QVariantList> &rows, ProgressReport *progress)
 {
     Staging staging(u"RptAllSum"_s);
+    staging.captions({{u"M0"_s, u"人数"_s}, {u"M1"_s, u"应收金额"_s}, {u"M2"_s, u"实收金额"_s}});
     if (progress)
         progress->begin(int(rows.size()));
     Transaction tx;

@@ -1,4 +1,5 @@
 #include "frmGroup_Booking_Add.h"
+#include "core/data/MoneyRange.h"
 
 #include "ClockPricePanel.h"
 #include "GroupBookings.h"
@@ -181,9 +182,17 @@ void frmGroup_Booking_Add::loadBooking(const QString &no)
     m_guestNum->setText(rs.value(u"Booking_GuestNum"_s).toString());
     m_guideNum->setText(rs.value(u"GuideNum"_s).toString());
     m_szNum->setText(hintText(rs.value(u"Booking_SZNum"_s)));
-    m_hint[0]->setText(hintText(rs.value(u"Hint_Money_One"_s)));
-    m_hint[1]->setText(hintText(rs.value(u"Hint_Money_Two"_s)));
-    m_hint[2]->setText(hintText(rs.value(u"Hint_Money_Three"_s)));
+    // a price past what money holds is shown as such and told by the booking: the box takes a new one
+    const char *hints[3][2] = {{"Hint_Money_One", "一个钟指导价格"}, {"Hint_Money_Two", "二个钟指导价格"}, {"Hint_Money_Three", "三个钟指导价格"}};
+    for (int i = 0; i < 3; ++i) {
+        const QVariant v = rs.value(QString::fromLatin1(hints[i][0]));
+        if (!v.isNull() && !MoneyRange::read(v)) {
+            MoneyRange::tellUnshown(u"团号 %1 的%2"_s.arg(no, QString::fromUtf8(hints[i][1])));
+            m_hint[i]->setText(MoneyRange::unshown());
+        } else {
+            m_hint[i]->setText(hintText(v));
+        }
+    }
     m_guideName->setText(rs.value(u"GuideName"_s).toString());
     m_tel->setText(rs.value(u"TelNo"_s).toString());
     m_remark->setText(rs.value(u"Remark"_s).toString());

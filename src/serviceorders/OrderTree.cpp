@@ -5,6 +5,7 @@
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/MoneyRange.h"
 
 #include <QHash>
 #include <algorithm>
@@ -259,25 +260,44 @@ void applyFilter(Recordset &rs, const Rule &rule)
 
 QString Totals::text() const
 {
-    return u"合计钟数： "_s + clocks.plainText() + u"； 其中已结帐记录： "_s + QString::number(settled) + u"单， 钟数： "_s
-        + settledClocks.plainText() + u"； 未结帐记录： "_s + QString::number(unsettled) + u"单， 钟数： "_s
-        + (clocks - settledClocks).plainText();
+    auto shown = [this](std::optional<Money> m, const QString &what) {
+        if (m)
+            return m->plainText();
+        MoneyRange::tellUnshownTotal(what, rowsBehind);
+        return MoneyRange::unshown();
+    };
+    std::optional<Money> open;
+    try {
+        if (clocks && settledClocks)
+            open = *clocks - *settledClocks;
+    } catch (const MoneyOverflow &) {
+        // past the range: shown as such
+    }
+    return u"合计钟数： "_s + shown(clocks, u"合计钟数"_s) + u"； 其中已结帐记录： "_s + QString::number(settled) + u"单， 钟数： "_s
+        + shown(settledClocks, u"已结帐钟数"_s) + u"； 未结帐记录： "_s + QString::number(unsettled) + u"单， 钟数： "_s
+        + shown(open, u"未结帐钟数"_s);
 }
 
 Totals ShowOrderTotals(const Recordset &rows)
 {
     Totals t;
     const int clocks = rows.fieldIndex(u"ItemNum"_s), bill = rows.fieldIndex(u"BillID"_s);
+    QList<std::pair<double, QString>> figures;
     for (int r = 0, n = rows.recordCount(); r < n; ++r) {
-        const Money m = Money::fromVariant(rows.valueAt(r, clocks));
-        t.clocks += m;
+        const QVariant v = rows.valueAt(r, clocks);
+        const std::optional<Money> m = MoneyRange::read(v);
+        if (const double d = v.toDouble(); MoneyRange::nearRange(d))
+            figures.append({d, MoneyRange::rowName(rows, r)});
+        t.clocks = MoneyRange::sum(t.clocks, m);
         if (rows.valueAt(r, bill).toDouble() > 0) {
             ++t.settled;
-            t.settledClocks += m;
+            t.settledClocks = MoneyRange::sum(t.settledClocks, m);
         } else {
             ++t.unsettled;
         }
     }
+    if (!t.clocks || !t.settledClocks)
+        t.rowsBehind = MoneyRange::rowsBehind(figures, u"钟数"_s);
     return t;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "core/data/Money.h"
 #include "core/data/Recordset.h"
 #include "core/report/ReportFormula.h"
@@ -51,11 +52,14 @@ Rule nodeRule(int option, const Node &node);
 // the grid's recordset narrowed to the rows the rule keeps (its order kept); every row for none
 void applyFilter(Recordset &rs, const Rule &rule);
 
+// the clocks as money holds them: none where a figure or a sum is past its range, which the text says
+// and tells with the rows behind it
 struct Totals {
-    Money clocks;
+    std::optional<Money> clocks = Money();
     qint64 settled = 0;
-    Money settledClocks;
+    std::optional<Money> settledClocks = Money();
     qint64 unsettled = 0;
+    QStringList rowsBehind;   // the rows whose clocks took a sum past the range
     QString text() const;
 };
 // the totals of the rows in view (the node's rows of the query's rows)

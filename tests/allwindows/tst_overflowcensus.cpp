@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMultiHash>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTableView>
@@ -30,12 +31,16 @@
 using namespace Qt::StringLiterals;
 
 // Every window over a month whose newest rows hold figures past what money holds: in every money column
-// of every table, the newest row holds 1e16 (past the range) and the two before it 6e14 (each inside it,
-// two of them past it); then the newest three 6e14, where only sums pass the range. Every window opens on the month (a row picked in each of its trees), every
+// of every table, the newest row of the month holds 1e16 (past the range) and the two before it 6e14 (each
+// inside it, two of them past it); then the newest three 6e14, where only sums pass the range; then the
+// newest three 1e8, where only a product of two passes it. Every window opens on the month (a row picked in each of its trees), every
 // button is pressed (the buttons a press enables too), a dialog a press opens is answered as an
 // operator who goes on, a list window it opens is queried and printed; the census finds no window that does not open, no exception that escaped, no run that failed
-// with its staged rows changed, no text in English, no message about a figure past the range that does
-// not name a row holding one, and no list cell, total or label that shows such a figure as a number.
+// with its staged rows changed, no text in English, and no list cell, total or label that shows such a
+// figure as a number. Every refusal about such a figure is read for what it names: a row holding one by
+// the word the lists call its code with (卡号 of a card, 单号 of a checkout, 员工 of a staff member, ...),
+// the column by its caption (not its field name), the figure in full (not 1e+16); it never asks the
+// manager to retype what nobody typed, and each row it lists to be mended is one holding such a figure.
 //
 // The windows are parted so that ctest runs the parts side by side (CensusParts).
 class tst_OverflowCensus : public QObject {
@@ -43,12 +48,26 @@ class tst_OverflowCensus : public QObject {
 
     QStringList m_faults;
     QStringList m_names;            // what names a poisoned row: its codes and numbers
+    QMultiHash<QString, int> m_codes;   // a poisoned row's code -> what it names (Kind)
+    int m_refusals = 0;             // refusals about a figure past the range read
     QStringList m_staging;          // the staging tables
     QMap<QString, QString> m_staged;   // the staged rows before a press, per table
     QString m_pressing;
 
-    // the poisoned rows: the newest row of each table's money columns `newest`, the two before it 6e14
-    void poison(const QString &newest)
+    // What a code names, where it matters for the word before it: a staff member's code (the staff's
+    // tables know a person by the code the technicians' do), a technician's, or any other row's
+    enum class Kind { Row, Staff, Technician };
+    static Kind kindOf(const QString &table, const QString &column)
+    {
+        if (column.compare(u"EmpCode"_s, Qt::CaseInsensitive) != 0)
+            return Kind::Row;
+        return table.startsWith(u"S_"_s, Qt::CaseInsensitive) || table.startsWith(u"Person"_s, Qt::CaseInsensitive) ? Kind::Staff
+                                                                                                                 : Kind::Technician;
+    }
+
+    // The poisoned rows: of each table's money columns, the newest three rows of the month (those with
+    // the most of their date columns in it), the newest `newest`, the two before it `older`
+    void poison(const QString &newest, const QString &older)
     {
         Database &db = DBConn();
         const Database::EmbeddedOnly fixture;   // another program's hand: the rows by their place in the file
@@ -58,32 +77,61 @@ class tst_OverflowCensus : public QObject {
             for (const BaseSchema::Table &t : BaseSchema::parse(QString::fromUtf8(f.readAll())))
                 m_staging << t.name;
         }
+        const QDate first = WindowRuns::firstDay(WindowRuns::Month::Small);
+        const QVariantList month{first.toString(u"yyyy-MM-dd"_s), first.addMonths(1).toString(u"yyyy-MM-dd"_s)};
         static const QRegularExpression code(u"(code|no|id)$"_s, QRegularExpression::CaseInsensitiveOption);
+        // the codes a manager finds a row by (not its number in the table), the names of templates and groups,
+        // and the sequence numbers the lists show
+        static const QRegularExpression findable(
+            u"(code|no|^priceid|^roleid|^cardtype|^handtype|^housetype|^template_?name|^groupname|^tno)$"_s,
+            QRegularExpression::CaseInsensitiveOption);
         int poisoned = 0;
         for (const BaseSchema::Table &t : BaseSchema::tables()) {
             if (t.isView() || m_staging.contains(t.name, Qt::CaseInsensitive))
                 continue;
             // what names a row: its codes, numbers and names
-            QStringList money, codes;
+            QStringList money, codes, dated;
+            QVariantList params;
             for (const BaseSchema::Column &c : t.columns) {
-                if (c.type == u"money"_s || c.type == u"smallmoney"_s)
+                if (c.type == u"money"_s || c.type == u"smallmoney"_s) {
                     money << c.name;
-                else if (code.match(c.name).hasMatch() || c.type.contains(u"char"_s))
+                } else if (c.type == u"datetime"_s || c.type == u"smalldatetime"_s) {
+                    dated << u"(case when %1>=? and %1<? then 1 else 0 end)"_s.arg(c.name);
+                    params << month;
+                } else if (code.match(c.name).hasMatch() || c.type.contains(u"char"_s)) {
                     codes << c.name;
+                }
             }
             if (money.isEmpty())
                 continue;
-            const Recordset latest = db.query(u"select rowid as RowKey%1 from %2 order by rowid desc limit 3"_s
-                                                  .arg(codes.isEmpty() ? QString() : u","_s + codes.join(u','), t.name));
+            // a checkout's rows are known by the checkout's number
+            const bool ofBill = t.name.compare(u"Bills"_s, Qt::CaseInsensitive) != 0
+                && std::any_of(t.columns.cbegin(), t.columns.cend(),
+                               [](const BaseSchema::Column &c) { return c.name.compare(u"BillID"_s, Qt::CaseInsensitive) == 0; });
+            const Recordset latest = db.query(u"select rowid as RowKey%1 from %2 order by %3rowid desc limit 3"_s.arg(
+                                                  codes.isEmpty() ? QString() : u","_s + codes.join(u','), t.name,
+                                                  dated.isEmpty() ? QString() : dated.join(u'+') + u" desc,"_s),
+                                              params);
             int k = 0;
             for (Recordset r = latest; !r.eof(); r.moveNext(), ++k) {
                 QStringList set;
                 for (const QString &m : money)
-                    set << u"%1=%2"_s.arg(m, k == 0 ? newest : u"6e14"_s);
+                    set << u"%1=%2"_s.arg(m, k == 0 ? newest : older);
                 db.exec(u"update %1 set %2 where rowid=?"_s.arg(t.name, set.join(u',')), {r.value(u"RowKey"_s)});
-                for (const QString &c : codes)
-                    if (const QString v = r.text(c).trimmed(); !v.isEmpty() && v.size() <= 30 && !m_names.contains(v))
+                for (const QString &c : codes) {
+                    const QString v = r.text(c).trimmed();
+                    if (v.isEmpty() || v.size() > 30)
+                        continue;
+                    if (!m_names.contains(v))
                         m_names << v;
+                    if (const int kind = int(kindOf(t.name, c)); findable.match(c).hasMatch() && !m_codes.contains(v, kind))
+                        m_codes.insert(v, kind);
+                }
+                if (ofBill)
+                    for (const QString &bill : TestDb::rows(u"select BillCode from Bills where BillID=(select BillID from %1 where rowid=?)"_s.arg(t.name),
+                                                            {r.value(u"RowKey"_s)}))
+                        if (!m_codes.contains(bill, int(Kind::Row)))
+                            m_codes.insert(bill, int(Kind::Row));
                 ++poisoned;
             }
         }
@@ -126,21 +174,50 @@ class tst_OverflowCensus : public QObject {
         static const QRegularExpression words(u"[A-Za-z]{2,}([ ,.:;'-]+[A-Za-z]{2,}){2,}"_s);
         return words.match(text).hasMatch();
     }
+    // a poisoned row named by the word its code is known by and the code ("卡号 100001", "员工 S0012"): a
+    // staff member's code not as a technician's, nor a technician's as a staff member's
     bool namesARow(QString text) const
     {
         text.remove(u"-922337203685477.5808"_s).remove(u"922337203685477.5807"_s);
-        for (const QString &n : m_names) {
-            // a code of three characters and more anywhere as a word, a shorter one after a word of its own
-            const QString lead = n.size() >= 3 ? u"(?<![0-9A-Za-z])"_s : u"(?<=[^\\s0-9A-Za-z] )"_s;
-            const QRegularExpression whole(lead + QRegularExpression::escape(n) + u"(?![0-9A-Za-z.])"_s);
-            if (whole.match(text).hasMatch())
+        for (auto it = m_codes.cbegin(); it != m_codes.cend(); ++it) {
+            const QRegularExpression named(u"(\\p{Han}+)[ ：:]*"_s + QRegularExpression::escape(it.key()) + u"(?![0-9A-Za-z.])"_s);
+            for (auto m = named.globalMatch(text); m.hasNext();) {
+                const QString label = m.next().captured(1);
+                if ((it.value() == int(Kind::Staff) && label.contains(u"技师"_s))
+                    || (it.value() == int(Kind::Technician) && label.contains(u"员工"_s)))
+                    continue;
                 return true;
+            }
         }
         return false;
     }
+    // what a refusal about a figure past the range says wrong
+    QStringList misread(const QString &text) const
+    {
+        QStringList out;
+        static const QRegularExpression exponent(u"\\d(\\.\\d+)?[eE][+-]?\\d+"_s);
+        static const QRegularExpression field(u"的([A-Za-z_][A-Za-z0-9_]*)(?![A-Za-z0-9_])"_s);
+        if (text.contains(u"请重输"_s))
+            out << u"asks to retype what nobody typed"_s;
+        if (exponent.match(text).hasMatch())
+            out << u"the figure not in full"_s;
+        if (const auto m = field.match(text); m.hasMatch())
+            out << u"a column by its field name (%1)"_s.arg(m.captured(1));
+        // the rows listed to be mended: each one holding such a figure
+        const qsizetype mend = text.indexOf(u"请修改："_s);
+        const QStringList listed = mend < 0 ? QStringList() : text.mid(mend).split(u'\n', Qt::SkipEmptyParts).mid(1);
+        if (!namesARow(mend < 0 ? text : text.left(mend)) && listed.isEmpty())
+            out << u"names no row holding the figure"_s;
+        for (const QString &line : listed)
+            if (!namesARow(line))
+                out << u"lists a row that is not one holding such a figure (%1)"_s.arg(line);
+        return out;
+    }
+    // a refusal about a figure past the range: the program's, the server's, or a typed box's words for one
     static bool aboutOverflow(const QString &text)
     {
-        return text.contains(u"超出金额能存放的范围"_s) || text.contains(u"overflow"_s, Qt::CaseInsensitive);
+        return text.contains(u"超出金额能存放的范围"_s) || text.contains(u"overflow"_s, Qt::CaseInsensitive)
+            || text.contains(u"数值过大"_s);
     }
 
     // a figure past the range shown as a number
@@ -163,8 +240,11 @@ class tst_OverflowCensus : public QObject {
             const QString said = m.title + u": "_s + m.text;
             if (english(m.text) || english(m.title))
                 m_faults << u"%1: English: %2"_s.arg(where, said);
-            if (aboutOverflow(m.text) && !namesARow(m.text))
-                m_faults << u"%1: names no row: %2"_s.arg(where, said);
+            if (!aboutOverflow(m.text))
+                continue;
+            ++m_refusals;
+            for (const QString &wrong : misread(m.text))
+                m_faults << u"%1: %2: %3"_s.arg(where, wrong, said);
         }
     }
 
@@ -285,19 +365,26 @@ private slots:
     void everyWindowPastTheRange_data()
     {
         QTest::addColumn<QString>("newest");
-        QTest::newRow("a figure past the range") << u"1e16"_s;
-        QTest::newRow("figures whose sum is past it") << u"6e14"_s;
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<int>("refusals");   // the refusals the census reads at least, over all its parts
+        QTest::newRow("a figure past the range") << u"1e16"_s << u"6e14"_s << 50;
+        QTest::newRow("figures whose sum is past it") << u"6e14"_s << u"6e14"_s << 30;
+        QTest::newRow("figures whose product is past it") << u"1e8"_s << u"1e8"_s << 1;
     }
 
     void everyWindowPastTheRange()
     {
         QFETCH(QString, newest);
+        QFETCH(QString, older);
+        QFETCH(int, refusals);
         m_faults.clear();
         m_names.clear();
+        m_codes.clear();
+        m_refusals = 0;
         m_staging.clear();
         auto db = WindowRuns::demoMonth();
         QVERIFY2(db, "the demo month could not be made");
-        poison(newest);
+        poison(newest, older);
         if (QTest::currentTestFailed())
             return;
         CensusParts::Part part;   // run in parts side by side
@@ -359,6 +446,7 @@ private slots:
         m_faults << run.failures;
         if (only.isEmpty()) {
             part.reached(u"presses"_s, run.pressed);
+            part.needs(u"refusals of a figure past the range read"_s, m_refusals, refusals);
             m_faults << part.done();
         }
         m_faults.removeDuplicates();

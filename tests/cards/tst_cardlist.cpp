@@ -274,7 +274,8 @@ void TstCardList::figuresPastTheRange_data()
 
 // A balance past what money holds, or balances whose sum is: the list opens in both modes, the figure's
 // cell and the totals line say that it cannot be shown, and the manager is told once, in Chinese, which
-// card holds it.
+// card holds it; the rows listed to be mended are the cards behind the totals, not the rows of another
+// table the window reads (a card type's price near the range).
 void TstCardList::figuresPastTheRange()
 {
     QFETCH(QString, balances);
@@ -284,6 +285,7 @@ void TstCardList::figuresPastTheRange()
         const Database::EmbeddedOnly otherProgram;
         for (const QString &b : balances.split(u' '))
             DBConn().exec(u"update Cards set RemainNum=%1 where CardNo='%2'"_s.arg(b.section(u'=', 1), b.section(u'=', 0, 0)));
+        DBConn().exec(u"update CardTypes set Sell_Price=6e14 where CardType='01'"_s);
     }
     for (const QString &mode : {u"Edit"_s, u"Query"_s}) {
         Messages::clear();
@@ -299,6 +301,8 @@ void TstCardList::figuresPastTheRange()
         for (const QString &t : told)
             QVERIFY2(said.first().text.contains(t), qPrintable(said.first().text));
         QVERIFY2(!said.first().text.contains(QRegularExpression(u"[A-Za-z]{3,}"_s)), qPrintable(said.first().text));
+        for (const QString &line : said.first().text.section(u"请修改：\n"_s, 1).split(u'\n', Qt::SkipEmptyParts))
+            QVERIFY2(line.startsWith(u"卡号 "_s), qPrintable(said.first().text));
         w->close();
     }
 }

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void emptyPeriodAndNothingToPrint();
     void namesWhereCodesAreStored();
     void stagedPrint();
+    void printPastMoney();
 
 private:
     void period(const QDate &day);
@@ -191,6 +192,29 @@ void TstRptBill::stagedPrint()
     // the checkout operator by code and name, as the list shows him
     QCOMPARE(m_texts.count(u"U01"_s), 2);
     QCOMPARE(m_texts.count(u"张三"_s), 2);
+}
+
+// a checkout whose received amount is past what money holds (a file another program wrote): the print
+// is refused naming the checkout, the column and the figure in full, and stages nothing
+void TstRptBill::printPastMoney()
+{
+    DBConn().exec(u"insert into RptAllSum (UserCode,BillCode) values ('U01','earlier')"_s);
+    {
+        const Database::EmbeddedOnly fixture;
+        DBConn().exec(u"update Bills set RecvMoney=1e16 where BillID=2"_s);
+    }
+    m_printed = -1;
+    open();
+    period(QDate(2024, 5, 1));
+    w->toolButton(u"view"_s)->click();
+    Messages::clear();
+    Messages::script({Messages::AnsYes});
+    w->toolButton(u"PrintReport"_s)->click();
+    const QString told = Messages::lastText();
+    QVERIFY2(told.contains(u"单号 0002 的实收金额 10000000000000000.00 超出金额能存放的范围"_s), qPrintable(told));
+    QVERIFY2(!told.contains(u"请重输"_s), qPrintable(told));
+    QCOMPARE(m_printed, -1);
+    QCOMPARE(TestDb::rows(u"select BillCode from RptAllSum"_s), QStringList{u"earlier"_s});
 }
 
 QB_TEST_MAIN(TstRptBill)

@@ -3,6 +3,7 @@
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/MoneyRange.h"
 #include "core/data/Recordset.h"
 #include "core/data/SqlGuard.h"
 #include "support/RecordingDriver.h"
@@ -30,6 +31,10 @@ private Q_SLOTS:
     void moneySumsExactly();
     void boundValuesAreData();
     void errorsCarryServerText();
+    void overflowNamesTheRowsItRead_data();
+    void rowsNamedByTheirCodes_data();
+    void rowsNamedByTheirCodes();
+    void overflowNamesTheRowsItRead();
     void textsTheSharedDatabaseCannotHold_data();
     void textsTheSharedDatabaseCannotHold();
     void everyPathSendsAsExec_data();
@@ -310,6 +315,84 @@ void TstDatabase::errorsCarryServerText()
     } catch (const DbError &e) {
         QVERIFY2(e.text().contains("no such table"), qPrintable(e.text()));
     }
+}
+
+void TstDatabase::overflowNamesTheRowsItRead_data()
+{
+    QTest::addColumn<QStringList>("before");   // statements another program and the window ran first
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QStringList>("notNamed");
+    const QString product = u"select sum(moneyprod(u.Cu_CardMoney,u.Cu_GiftMoney)) from Card_UseList u"_s;
+    QTest::newRow("a product of two amounts")
+        << QStringList{u"insert into Card_UseList (CardNo,Cu_CardMoney,Cu_GiftMoney) values ('A1',1e8,1e8),('A2',10,10)"_s}
+        << product << QStringList{u"卡号 A1 的金额 100000000.00"_s} << QStringList{u"A2"_s};
+    QTest::newRow("a table read before")
+        << QStringList{u"insert into Card_UseList (CardNo,Cu_CardMoney,Cu_GiftMoney) values ('A1',6e14,2)"_s,
+                       u"insert into CardTypes (CardType,CardName,Sell_Price) values ('01','金卡',6e14)"_s,
+                       u"select Sell_Price from CardTypes"_s}
+        << product << QStringList{u"卡号 A1 的金额 600000000000000.00"_s} << QStringList{u"卡类型"_s};
+    QTest::newRow("a table joined for its names")
+        << QStringList{u"insert into Card_UseList (CardNo,Cu_CardMoney,Cu_GiftMoney) values ('A1',6e14,2)"_s,
+                       u"insert into Cards (CardNo,CardType) values ('A1','01')"_s,
+                       u"insert into CardTypes (CardType,CardName,Sell_Price) values ('01','金卡',6e14)"_s}
+        << product + u" join Cards c on c.CardNo=u.CardNo join CardTypes t on t.CardType=c.CardType where t.CardName<>''"_s
+        << QStringList{u"卡号 A1 的金额 600000000000000.00"_s} << QStringList{u"卡类型"_s};
+}
+
+// A figure past what money holds met by the database in a statement: the refusal names the rows of the
+// tables the statement reads whose figures took it there (or, for a product, those holding a factor of
+// it), in full, and no row of a table it only looks names up in, or of one read before
+void TstDatabase::overflowNamesTheRowsItRead()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, failing);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, notNamed);
+    TestDb db;
+    {
+        const Database::EmbeddedOnly otherProgram;
+        for (const QString &sql : before)
+            DBConn().exec(sql);
+    }
+    try {
+        DBConn().query(failing);
+        QFAIL("no refusal");
+    } catch (const MoneyOverflow &e) {
+        for (const QString &n : named)
+            QVERIFY2(e.text().contains(n), qPrintable(e.text()));
+        for (const QString &n : notNamed)
+            QVERIFY2(!e.text().contains(n), qPrintable(e.text()));
+    }
+}
+
+void TstDatabase::rowsNamedByTheirCodes_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a checkout") << u"Bills"_s << QStringList{u"BillID"_s, u"BillCode"_s} << QVariantList{7, u"0002"_s} << u"单号 0002"_s;
+    QTest::newRow("a card's ledger row") << u"Card_UseList"_s << QStringList{u"ID"_s, u"CardNo"_s, u"BillCode"_s}
+                                         << QVariantList{3, u"A1"_s, u"B9"_s} << u"卡号 A1 单号 B9"_s;
+    QTest::newRow("a technician") << u"Emp_Penalty"_s << QStringList{u"ID"_s, u"EmpCode"_s} << QVariantList{1, u"018"_s}
+                                  << u"技师 018"_s;
+    QTest::newRow("a staff member's penalty") << u"S_Emp_Penalty"_s << QStringList{u"ID"_s, u"Code"_s}
+                                              << QVariantList{1, u"S0003"_s} << u"员工 S0003"_s;
+    QTest::newRow("the salary sheet's view") << u"Q_Salary"_s << QStringList{u"id"_s, u"EmpCode"_s, u"S0"_s}
+                                             << QVariantList{4, u"S0012"_s, 1e16} << u"员工 S0012"_s;
+    QTest::newRow("a code column of no staff table") << u"Bills"_s << QStringList{u"ID"_s, u"Code"_s} << QVariantList{5, u"X"_s}
+                                                     << u"序号 5"_s;
+}
+
+// a row as a refusal names it: by the codes a manager finds it by, a staff member's as a staff member's
+void TstDatabase::rowsNamedByTheirCodes()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, fields);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, name);
+    QCOMPARE(MoneyRange::rowName(fields, [&](int i) { return values.value(i); }, table), name);
 }
 
 void TstDatabase::transactionRollsBackWhole()

@@ -3,6 +3,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/NumberRule.h"
+#include "core/data/MoneyRange.h"
 #include "core/data/SqlGuard.h"
 #include "core/data/Staging.h"
 #include "support/TestDb.h"
@@ -260,11 +261,14 @@ void TstNumberRule::writePaths()
         try {
             write(v);
             QFAIL(qPrintable(u"%1 was written"_s.arg(v.toString())));
-        } catch (const NumberRefused &e) {
-            QCOMPARE(e.column(), u"Price"_s);
-            QCOMPARE(e.message(u"标准价"_s), u"标准价的数值过大，请重输！"_s);
-            // told without a box, the number names itself, never its table or column
-            QVERIFY2(!e.text().contains(u"Price"_s) && e.text().endsWith(u"的数值过大，请重输！"_s), qPrintable(e.text()));
+        } catch (const MoneyOverflow &e) {
+            // a figure past what money holds: refused as such, in full, for the writer to name its row
+            // (a box that holds it names it in the box's words: Refusals)
+            QCOMPARE(e.field(), u"Price"_s);
+            QCOMPARE(e.figure(), MoneyRange::figureText(v.toDouble()));
+            QVERIFY2(!e.text().contains(u"Price"_s) && !e.text().contains(u"请重输"_s)
+                         && e.text().endsWith(u"超出金额能存放的范围（-922337203685477.5808 至 922337203685477.5807）"_s),
+                     qPrintable(e.text()));
         }
         QCOMPARE(TestDb::rows(u"select PriceID, Price from Prices"_s), QStringList{u"P0 1"_s});
     }

@@ -138,6 +138,8 @@ private Q_SLOTS:
     void guardStopsUntilCashierUpgraded();
     void migrationKeepsTypesApart();
     void migrationWithoutCodes();
+    void wholeNumberTypesKeepTheirItems_data();
+    void wholeNumberTypesKeepTheirItems();
     void migrationStopsAt999();
     void oneDeclarationPerColumn();
     void jobKindKeyedByCode();
@@ -348,6 +350,37 @@ void TstSchema::migrationWithoutCodes()
     QCOMPARE(db.scalar("select count(*) from PricesType").toInt(), 0);
     QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(), QString("int"));
     QCOMPARE(db.scalar("select count(*) from Prices").toInt(), 2);
+    QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstSchema::wholeNumberTypesKeepTheirItems_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const char *t : {"numeric(10,0)", "decimal(18,0)", "NUMERIC(9, 0)", "numeric", "dec(5)", "bigint", "smallint"})
+        QTest::newRow(t) << QString::fromLatin1(t);
+}
+
+// Item types held as ids in a column of any exact whole-number type (another program's file): the
+// start-up upgrade keeps every item on its type, makes no type of an id, and says nothing
+void TstSchema::wholeNumberTypesKeepTheirItems()
+{
+    QFETCH(QString, type);
+    TestDb t;
+    auto &db = DBConn();
+    {
+        Database::EmbeddedOnly otherProgram;
+        db.exec("drop table Prices");
+        db.exec(QString("create table Prices (PriceID varchar(8) COLLATE CNCI, PriceName varchar(50) COLLATE CNCI, "
+                        "PriceType %1, HelpTxt varchar(100) COLLATE CNCI, PRIMARY KEY (PriceID))").arg(type));
+        db.exec("insert into PricesType (PriceTypeName,Layer,TNo) values ('足疗','001',1),('推拿','002',2)");
+        db.exec("insert into Prices (PriceID,PriceName,PriceType) values ('A01','足浴',1),('A02','推拿',2),('A03','无类',NULL)");
+    }
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
+    QCOMPARE(TestDb::rows("select PriceType,PriceTypeName,Layer from PricesType order by PriceType"),
+             (QStringList{"1 足疗 001", "2 推拿 002"}));
+    QCOMPARE(TestDb::rows("select p.PriceID,t.PriceTypeName from Prices p left join PricesType t on t.PriceType=p.PriceType "
+                          "order by p.PriceID"),
+             (QStringList{"A01 足疗", "A02 推拿", "A03 null"}));
     QVERIFY(Messages::shown().isEmpty());
 }
 

@@ -35,6 +35,7 @@ public:
     QSet<QString> withDefault;                  // "table.column" with a default bound
     QSet<QString> notNull;                      // "table.column" that takes no null
     QMap<QString, QString> types;               // "table.column" -> type name; varchar when not named
+    QMap<QString, int> scales;                  // "table.column" -> the decimals of a numeric or decimal
     QSet<QString> objects;                      // constraint names the catalogue holds
     QSet<QString> unreadable;                   // tables whose probe fails
     QStringList indexes;                        // the names sysindexes answers
@@ -134,11 +135,11 @@ public:
             if (sql.contains("cdefault=0") && withDefault.contains(key))
                 continue;
             if (shape)
-                v << QVariantList{it.key(), it.value(), notNull.contains(key) ? 0 : 1, types.value(key, "varchar")};
+                v << QVariantList{it.key(), it.value(), notNull.contains(key) ? 0 : 1, types.value(key, "varchar"), scales.value(key, 0)};
             else
                 v << QVariantList{it.key(), it.value()};
         }
-        return shape ? rows({"name", "length", "isnullable", "type"}, v) : rows({"name", "length"}, v);
+        return shape ? rows({"name", "length", "isnullable", "type", "xscale"}, v) : rows({"name", "length"}, v);
     }
     QStringList ranMatching(const QString &part) const
     {
@@ -483,8 +484,8 @@ void TstSchemaSqlServer::probeText_data()
                                      << QVariantList{"RptAllSum", "M51"};
     QTest::newRow("a table's shape")
         << step(96).probe
-        << "select syscolumns.name,syscolumns.length,syscolumns.isnullable,type_name(syscolumns.xtype) from sysobjects "
-           "inner join syscolumns on sysobjects.id=syscolumns.id where sysobjects.name=?"
+        << "select syscolumns.name,syscolumns.length,syscolumns.isnullable,type_name(syscolumns.xtype),syscolumns.xscale from "
+           "sysobjects inner join syscolumns on sysobjects.id=syscolumns.id where sysobjects.name=?"
         << QVariantList{"System_Setup"};
 }
 
@@ -607,20 +608,25 @@ void TstSchemaSqlServer::wholeNumberTypesAreIds_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("length");
-    QTest::newRow("bigint") << "bigint" << 8;
-    QTest::newRow("smallint") << "smallint" << 2;
-    QTest::newRow("tinyint") << "tinyint" << 1;
-    QTest::newRow("int") << "int" << 4;
+    QTest::addColumn<int>("scale");
+    QTest::newRow("bigint") << "bigint" << 8 << 0;
+    QTest::newRow("smallint") << "smallint" << 2 << 0;
+    QTest::newRow("tinyint") << "tinyint" << 1 << 0;
+    QTest::newRow("int") << "int" << 4 << 0;
+    QTest::newRow("numeric(10,0)") << "numeric" << 9 << 0;
+    QTest::newRow("decimal(18,0)") << "decimal" << 9 << 0;
 }
 
 void TstSchemaSqlServer::wholeNumberTypesAreIds()
 {
     QFETCH(QString, type);
     QFETCH(int, length);
+    QFETCH(int, scale);
     RecordingServer server;
     server.accept = true;
     server.widths["prices"]["pricetype"] = length;
     server.types["prices.pricetype"] = type;
+    server.scales["prices.pricetype"] = scale;
     server.priceTypes = {{"1"}, {"2"}};
     UpgradeSchema(server);
     QCOMPARE(server.ranMatching("COLUMN PriceType"), QStringList());

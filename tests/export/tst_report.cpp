@@ -168,6 +168,8 @@ private Q_SLOTS:
     void templateNamesIgnoreCase();
     void groupConditionAndSectionFormat();
     void missingTemplateAndErrors();
+    void dateTextsReadAsTheServerReadsThem_data();
+    void dateTextsReadAsTheServerReadsThem();
     void figuresPastMoneyRefuseThePrint_data();
     void figuresPastMoneyRefuseThePrint();
     void joinsAndRowFormulas();
@@ -305,6 +307,13 @@ void TstReport::serverDates_data()
     QTest::newRow("rounded past the last") << "{T.D}<='9999-12-31 23:59:59.999'" << false;
     QTest::newRow("past the thousandth") << "{T.D}<='2026-03-09 07:59:59.1234'" << false;
     QTest::newRow("a text column keeps its text") << "{T.A}<'1700-01-01'" << true;
+    // a date in another spelling, as the server reads it
+    QTest::newRow("slashed") << "{T.D}>='2026/03/05'" << true;
+    QTest::newRow("unpadded") << "{T.D}>='2026-3-5'" << true;
+    QTest::newRow("unseparated") << "{T.D}>='20260305'" << true;
+    QTest::newRow("a slashed day that is none") << "{T.D}<'2026/02/30'" << false;
+    QTest::newRow("an unpadded day before 1753") << "{T.D}<'1700-1-1'" << false;
+    QTest::newRow("a text that is no date stays a text") << "{T.D}<>'离职'" << true;
 }
 
 void TstReport::serverDates()
@@ -497,17 +506,55 @@ void TstReport::missingTemplateAndErrors()
     QVERIFY(m_previewed.isEmpty());
 }
 
+void TstReport::dateTextsReadAsTheServerReadsThem_data()
+{
+    QTest::addColumn<QString>("day");
+    for (const char *d : {"2026-03-05", "2026/03/05", "2026-3-5", "2026.3.5", "20260305", "2026/3/5"})
+        QTest::newRow(d) << QString::fromLatin1(d);
+}
+
+// A date in a selection formula compared with a date column, in any spelling the server reads as a
+// date: bound as that date on both databases, so that the embedded file selects the rows the server
+// does (not those a comparison of texts would)
+void TstReport::dateTextsReadAsTheServerReadsThem()
+{
+    QFETCH(QString, day);
+    FormulaCompiler::Resolver res;
+    res.field = [](const QString &t, const QString &f) { return SqlPiece{t + u'.' + f, {}, true, SqlPiece::DateTime}; };
+    for (const Dialect &d : {Dialect(Dialect::Sqlite), Dialect(Dialect::SqlServer)}) {
+        const SqlPiece p = FormulaCompiler(d, res).compile(u"{T.D}>='"_s + day + u'\'');
+        QCOMPARE(p.params.size(), 1);
+        QCOMPARE(p.params.at(0).typeId(), int(QMetaType::QDate));
+        QCOMPARE(p.params.at(0).toDate(), QDate(2026, 3, 5));
+    }
+    stage({{"足疗部", "足疗", "P1", "足浴", 1, 10, 10}, {"足疗部", "足疗", "P2", "修甲", 1, 20, 20}});
+    DBConn().exec(u"update RptAllSum set ModiTime=? where PriceID='P1'"_s, {u"2026-03-04 10:00:00"_s});
+    DBConn().exec(u"update RptAllSum set ModiTime=? where PriceID='P2'"_s, {u"2026-03-06 10:00:00"_s});
+    OwnTemplate own(QJsonDocument(QJsonObject{
+        {u"from"_s, u"RptAllSum"_s},
+        {u"columns"_s, QJsonArray{QJsonObject{{u"caption"_s, u"项目"_s}, {u"value"_s, u"{RptAllSum.PriceID}"_s}}}}}).toJson());
+    ReportEngine r;
+    r.setTemplate(ReportEngine::templatePath(u"Own.rpt"_s));
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula() + u" And {RptAllSum.ModiTime}>='"_s + day + u'\'');
+    r.run();
+    QCOMPARE(r.rows().recordCount(), 1);
+    QCOMPARE(r.rows().valueAt(0, 0).toString(), u"P2"_s);
+}
+
 void TstReport::figuresPastMoneyRefuseThePrint_data()
 {
     QTest::addColumn<QString>("written");   // what another program wrote into the staged rows
     QTest::addColumn<QString>("named");     // the row the refusal names
-    QTest::newRow("a figure past the range") << u"M2=1e16 where PriceID='P2'"_s << u"P2 的金额 10000000000000000.00"_s;
-    QTest::newRow("a product of two amounts past it") << u"M1=2, M2=6e14 where PriceID='P2'"_s << u"P2 的金额 600000000000000.00"_s;
+    QTest::newRow("a figure past the range") << u"M2=1e16 where PriceID='P2'"_s << u"项目 P2 的单价 10000000000000000.00"_s;
+    QTest::newRow("a product of two amounts past it") << u"M1=2, M2=6e14 where PriceID='P2'"_s << u"项目 P2 的单价 600000000000000.00"_s;
+    // neither factor near the range: the rows holding a factor the product passes it from
+    QTest::newRow("a product of two smaller amounts") << u"M1=1e8, M2=1e8 where PriceID='P2'"_s << u"项目 P2 的数量 100000000.00"_s;
     QTest::newRow("a total past it") << u"M3=6e14"_s << u"项目 P1 的金额 600000000000000.00"_s;
 }
 
 // A figure past what money holds, one the print computes (a column multiplying two amounts) or a total:
-// the print is refused in Chinese, naming the row that holds the figure, and nothing is shown.
+// the print is refused in Chinese, naming the row that holds the figure by the print's caption of its
+// code and the column, the figure in full, and nothing is shown.
 void TstReport::figuresPastMoneyRefuseThePrint()
 {
     QFETCH(QString, written);

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void findAndPrint();
     void sheetPrintsEveryFigureWhole_data();
     void sheetPrintsEveryFigureWhole();
+    void sheetPrintPastMoney_data();
+    void sheetPrintPastMoney();
 
 private:
     B_Salary *openSheet(const QString &mode = u"Edit"_s)
@@ -420,6 +422,53 @@ void TstSalaryWindow::sheetPrintsEveryFigureWhole()
         QCOMPARE(texts.contains(u"7870.00"_s) && texts.contains(u"7894.00"_s), second);
     }
     QCOMPARE(all.count(u"14566.00"_s), stubs ? 0 : 1);   // the first item's total: a sheet's totals once
+}
+
+void TstSalaryWindow::sheetPrintPastMoney_data()
+{
+    QTest::addColumn<QString>("figures");   // S0 of 001 and 002, as another program wrote them
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("a figure past the range") << u"1 1e16"_s
+                                             << QStringList{u"员工 002 的基本工资 10000000000000000.00 超出金额能存放的范围"_s};
+    QTest::newRow("figures whose sum is past it")
+        << u"6e14 6e14"_s
+        << QStringList{u"基本工资合计 1200000000000000.00 超出金额能存放的范围"_s, u"员工 001 的基本工资 600000000000000.00"_s,
+                       u"员工 002 的基本工资 600000000000000.00"_s};
+}
+
+// The salary sheet's print (its first column the department) over a figure past what money holds: the
+// print is refused naming the staff member by the code and the item by its name, never the
+// department; nothing is printed
+void TstSalaryWindow::sheetPrintPastMoney()
+{
+    QFETCH(QString, figures);
+    QFETCH(QStringList, told);
+    SalaryFixture::setItem(m_table, 0, u"基本工资"_s);
+    DBConn().exec(u"update S_Item set S_DISP=1 where ItemFlag=?"_s, {m_table});
+    {
+        const Database::EmbeddedOnly otherProgram;
+        DBConn().exec(u"update S_Salary set S0=%1 where EMPCODE='001'"_s.arg(figures.section(u' ', 0, 0)));
+        DBConn().exec(u"update S_Salary set S0=%1 where EMPCODE='002'"_s.arg(figures.section(u' ', 1, 1)));
+    }
+    openSheet();
+    intercept([&](const QString &cls, Windows::Mode) {
+        if (cls != u"frmsalaPrint"_s)
+            return false;
+        frmsalaPrint d;
+        d.findChildren<QRadioButton *>().at(0)->setChecked(true);
+        d.findChildren<QRadioButton *>().at(3)->setChecked(true);
+        d.findChildren<QPushButton *>().first()->click();
+        return true;
+    });
+    bool previewed = false;
+    ReportEngine::setPreviewHook([&](const ReportEngine &) { previewed = true; });
+    Messages::clear();
+    w->toolButton(u"Print"_s)->click();
+    QVERIFY(!previewed);
+    const QString said = Messages::lastText();
+    for (const QString &t : told)
+        QVERIFY2(said.contains(t), qPrintable(said));
+    QVERIFY2(!said.contains(u"部门"_s), qPrintable(said));
 }
 
 QB_TEST_MAIN(TstSalaryWindow)

@@ -27,6 +27,15 @@ int lengthOf(const QString &type)
     return type.endsWith(u"(max)"_s, Qt::CaseInsensitive) ? -1 : Dialect::probeLength(type);
 }
 
+// syscolumns.xscale: the decimals of a numeric or decimal ("decimal(18,2)": 2), 0 for any other type
+int scaleOf(const QString &type)
+{
+    static const QRegularExpression scaled(u"^\\s*(numeric|decimal|dec)\\s*\\(\\s*\\d+\\s*,\\s*(\\d+)"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto m = scaled.match(type);
+    return m.hasMatch() ? m.captured(2).toInt() : 0;
+}
+
 QString lower(const QString &s)
 {
     return s.toLower();
@@ -465,10 +474,10 @@ Recordset ServerCatalogue::query(const QString &sql, const QVariantList &params)
                 continue;
             if (withoutDefault && !c.defaultName.isEmpty())
                 continue;
-            out << (shape ? QVariantList{c.name, lengthOf(c.type), c.nullable ? 1 : 0, baseType(c.type)}
+            out << (shape ? QVariantList{c.name, lengthOf(c.type), c.nullable ? 1 : 0, baseType(c.type), scaleOf(c.type)}
                           : QVariantList{c.name, lengthOf(c.type)});
         }
-        return shape ? rows(sql, params, {u"name"_s, u"length"_s, u"isnullable"_s, u"type"_s}, out)
+        return shape ? rows(sql, params, {u"name"_s, u"length"_s, u"isnullable"_s, u"type"_s, u"xscale"_s}, out)
                      : rows(sql, params, {u"name"_s, u"length"_s}, out);
     };
     for (bool one : {false, true})

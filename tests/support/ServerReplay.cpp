@@ -52,6 +52,9 @@ QString ServerReplay::send(const QString &sql, const QVariantList &values, QVari
         return u"refused"_s;
     } catch (const NumberRefused &) {
         return u"refused"_s;
+    } catch (const MoneyOverflow &e) {
+        // a figure past what money holds that a statement would write is the program's refusal too
+        return e.field().isEmpty() ? e.text() : u"refused"_s;
     } catch (const DbError &e) {
         return e.text();
     }

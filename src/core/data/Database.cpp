@@ -610,8 +610,10 @@ namespace {
 struct Latest {
     std::array<QString, 32> sql;
     size_t next = 0;
+    QString newest;   // the one sent last
     void add(const QString &text)
     {
+        newest = text;
         // a statement run again holds the same text, shared: found at once
         const QString &last = sql[(next + sql.size() - 1) % sql.size()];
         if (last.constData() == text.constData() && last.size() == text.size())
@@ -633,6 +635,11 @@ QStringList Database::latestStatements()
         if (const QString &s = t_latest.sql[(t_latest.next + i) % t_latest.sql.size()]; !s.isEmpty())
             out << s;
     return out;
+}
+
+QString Database::lastStatement()
+{
+    return t_latest.newest;
 }
 
 void Database::guard(const QString &sql, const QVariantList &params, const Where &at)

@@ -247,6 +247,8 @@ public:
     // the texts of the latest statements sent on this thread, the newest last: what a failure that
     // names no row of its own was reading (MoneyRange::rowsHolding)
     static QStringList latestStatements();
+    // the text of the statement sent last on this thread (what a total just shown added up)
+    static QString lastStatement();
     // statements of the embedded database's own upkeep (table rebuilds) are not checked
     class EmbeddedOnly {
     public:

@@ -20,18 +20,26 @@ private:
 };
 
 // An amount past what a money column holds (-922337203685477.5808 to 922337203685477.5807), met in
-// reading a figure, in arithmetic, or by the database in a statement: never taken as another amount.
-// Every path that tells a database failure tells it, and a write under way is rolled back with it. Its
-// text names the row that holds the figure: the one a reader names (named()), else the rows holding
-// figures past the range, or near it, in the tables the latest statements read (MoneyRange::rowsHolding).
+// reading a figure, in arithmetic, in a figure about to be written, or by the database in a statement:
+// never taken as another amount. Every path that tells a database failure tells it, and a write under
+// way is rolled back with it. Its text names the row that holds the figure and the column, as the list
+// the manager reads them in calls them ("单号 0002 的实收金额 10000000000000000.00 超出…"): the one a
+// reader names (named()), else the rows of the tables the failing statement reads that hold figures past
+// the range, or near it (MoneyRange::rowsHolding); the figure is always written in full.
 class MoneyOverflow : public DbError {
 public:
-    // figure: the amount that did not fit, as read ("10000000000000000"); empty when computed
+    // figure: the amount that did not fit, in full ("10000000000000000.00"); empty when computed
     explicit MoneyOverflow(const QString &figure = QString(), const QString &sql = QString());
     const QString &text() const override;
-    // the row that holds the figure ("卡号 100001"); the first name given stays
-    MoneyOverflow &named(const QString &row);
+    // the row that holds the figure ("卡号 100001") and the column's caption ("余额"; the amount's
+    // where none is known); the first name given stays, a caption given later fills a missing one
+    MoneyOverflow &named(const QString &row, const QString &column = QString());
     const QString &row() const { return m_row; }
+    const QString &column() const { return m_column; }
+    // the column of the schema the figure was to be written into ("RptAllSum.M2"), where it was one
+    MoneyOverflow &writtenTo(const QString &table, const QString &field);
+    const QString &table() const { return m_table; }
+    const QString &field() const { return m_field; }
     // a total past the range ("有效金额合计 1200000000001600.00") and the rows whose figures took it there
     MoneyOverflow &totalOf(const QString &total, const QStringList &rows);
     const QString &figure() const { return m_figure; }
@@ -41,9 +49,13 @@ public:
 private:
     QString m_figure;
     QString m_row;
+    QString m_column;
+    QString m_table, m_field;
     QString m_total;
     QStringList m_rows;
     mutable QString m_told;   // the text, made when it is first asked for
+    mutable QStringList m_holding;   // the rows found holding such figures, when the text is made
+    mutable bool m_looked = false;
 };
 
 // Another station changed or deleted the row after it was read: nothing was written and the

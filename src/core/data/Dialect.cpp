@@ -156,6 +156,11 @@ QString Dialect::moneyRound(const QString &expr) const
     return isSqlite() ? sqlite(u"ROUND(%1,4)"_s.arg(expr)) : expr;
 }
 
+QString Dialect::moneyWritten(const QString &expr) const
+{
+    return isSqlite() ? sqlite(u"moneyfit(%1)"_s.arg(expr)) : expr;
+}
+
 QString Dialect::moneyProduct(const QString &a, const QString &b) const
 {
     return isSqlite() ? sqlite(u"moneyprod(%1,%2)"_s.arg(a, b)) : u"(%1 * %2)"_s.arg(a, b);
@@ -380,7 +385,7 @@ QString Dialect::columnShapeProbe() const
 {
     if (isSqlite())
         return sqlite(u"select name,type,1-\"notnull\",type from pragma_table_info(?)"_s);
-    return u"select syscolumns.name,syscolumns.length,syscolumns.isnullable,type_name(syscolumns.xtype) "
+    return u"select syscolumns.name,syscolumns.length,syscolumns.isnullable,type_name(syscolumns.xtype),syscolumns.xscale "
            "from sysobjects inner join syscolumns on sysobjects.id=syscolumns.id where sysobjects.name=?"_s;
 }
 

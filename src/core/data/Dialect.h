@@ -48,6 +48,9 @@ public:
     QString length(const QString &expr) const;
     QString toText(const QString &expr) const;
     QString moneyRound(const QString &expr) const;
+    // a figure written into a money column: the statement fails where the column cannot hold it, as the
+    // server's does (error 8115), also on the embedded database, whose columns would keep any figure
+    QString moneyWritten(const QString &expr) const;
     // The steps of the server's money arithmetic, which every formula language keeps on both databases
     // (the server computes them itself; the embedded database is told to). Money with money or with a
     // whole number is money, as the server's type precedence documents; a sum or a difference is exact.

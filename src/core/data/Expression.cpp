@@ -419,17 +419,19 @@ private:
             || p.params.at(0).typeId() != QMetaType::QString)
             return;
         const QString text = p.params.at(0).toString();
-        if (!m_s.typedDates) {
-            // a text in a date's form that names no date the server holds (before 1753, the 30th of
-            // February): the server would refuse it or read it by the login's date format
-            static const QRegularExpression dated(u"^\\s*\\d{4}-\\d{1,2}-\\d{1,2}"_s);
-            if (dated.match(text).hasMatch())
-                fail(Error::BadDate, text, -1, u"'%1' is no date the server holds"_s.arg(text));
-            return;
-        }
         const QString spelled = dateSpelling(text);
-        if (spelled.isEmpty())
+        if (!m_s.typedDates) {
+            // a text in a date's form (2026-3-5, 2026/03/05, 2026.3.5, 20260305) is read as the server
+            // reads it, a date, on both databases; one that names no date the server holds (before 1753,
+            // the 30th of February) is refused; any other text is left to compare as it stands
+            static const QRegularExpression dated(u"^\\s*\\d{4}(?:[-/.]\\d{1,2}[-/.]\\d{1,2}|\\d{4}(?!\\d))"_s);
+            if (!dated.match(text).hasMatch())
+                return;
+            if (spelled.isEmpty())
+                fail(Error::BadDate, text, -1, u"'%1' is no date the server holds"_s.arg(text));
+        } else if (spelled.isEmpty()) {
             fail(Error::BadDate, text, -1, u"'%1' is no date"_s.arg(text));
+        }
         SqlPiece d = dateValue(spelled);
         orZero(d, p);
         p = d;

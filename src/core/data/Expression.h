@@ -142,11 +142,12 @@ inline constexpr int MaxDepth = 100;
 // The text parsed into SQL for `dialect`; throws Error (and whatever the resolvers throw).
 // A text in the form of a date or a date-time ("2026-03-05", "2026-03-05 08:30[:00[.5]]") is bound as
 // the date-time it names, so SQL Server never reads it by the login's date format; compared with a
-// piece typed Text (a text column, a date turned into text) it stays a text. Where the language takes
-// typedDates, a text compared with a piece typed DateTime (or beside one among a Case's or Coalesce's
-// results) is bound as a date-time too when it names one in another spelling ("2026-3-5",
-// "2026/03/05 8:30", "20260305"); any other text there is refused (BadDate), as the server could only
-// read it by the login's date format.
+// piece typed Text (a text column, a date turned into text) it stays a text. A text compared with a
+// piece typed DateTime (or beside one among a Case's or Coalesce's results) that names a date in another
+// spelling ("2026-3-5", "2026/03/05 8:30", "20260305") is bound as that date-time too, as the server
+// reads it, so that the embedded file does not compare it as a text; one in a date's form that names no
+// date the server holds is refused (BadDate). Where the language takes typedDates, any other text
+// there is refused as well, as the server could only read it by the login's date format.
 // Round's places may be negative (tens, hundreds), on both databases; the round of a number written in
 // the formula that needs a digit more than the number has (round(0.95, 0)) is refused (TooLarge), as
 // the server's decimal of that number cannot hold it. A whole number written past int is a decimal, as

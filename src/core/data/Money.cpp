@@ -50,12 +50,25 @@ QString MoneyOverflow::rangeText()
     return u"金额"_s + kPast;
 }
 
-MoneyOverflow &MoneyOverflow::named(const QString &row)
+MoneyOverflow &MoneyOverflow::named(const QString &row, const QString &column)
 {
     if (m_row.isEmpty() && !row.isEmpty()) {
         m_row = row;
         m_told.clear();
     }
+    if (m_column.isEmpty() && !column.trimmed().isEmpty()) {
+        m_column = column.trimmed();
+        m_told.clear();
+    }
+    return *this;
+}
+
+MoneyOverflow &MoneyOverflow::writtenTo(const QString &table, const QString &field)
+{
+    m_table = table;
+    m_field = field;
+    m_looked = true;   // the figure is the statement's own, held by no row it reads
+    m_told.clear();
     return *this;
 }
 
@@ -73,11 +86,16 @@ const QString &MoneyOverflow::text() const
         return m_told;
     const QString figure = m_figure.isEmpty() ? QString() : u' ' + m_figure + u' ';
     if (!m_row.isEmpty()) {
-        m_told = m_row + u" 的金额"_s + figure + kPast;
+        m_told = m_row + u" 的"_s + (m_column.isEmpty() ? u"金额"_s : m_column) + figure + kPast;
     } else {
-        // the rows of the tables just read that hold such figures, looked for now that the failure is told
-        m_told = (m_total.isEmpty() ? u"金额"_s + figure : m_total + u' ') + kPast;
-        if (const QStringList rows = m_rows.isEmpty() ? MoneyRange::rowsHolding() : m_rows; !rows.isEmpty())
+        m_told = (m_total.isEmpty() ? (m_column.isEmpty() ? u"金额"_s : m_column) + figure : m_total + u' ') + kPast;
+        // the rows holding such figures in the tables the failing statement read, looked for once,
+        // when the failure is first told
+        if (m_rows.isEmpty() && !m_looked) {
+            m_looked = true;
+            m_holding = MoneyRange::rowsHolding(sql());
+        }
+        if (const QStringList &rows = m_rows.isEmpty() ? m_holding : m_rows; !rows.isEmpty())
             m_told += u"，请修改：\n"_s + rows.join(u'\n');
     }
     return m_told;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr double kHighest = 922337203685477.5807;
 constexpr double kNear = kHighest / 1000;   // no centre's figure comes near it
+const double kFactor = std::sqrt(kHighest);   // a figure that a product of two passes the range from
 
 // the fields a row is known by, in the order they name it, and what a manager calls them
 struct Code {
@@ -30,7 +31,7 @@ const QList<Code> &codes()
 {
     static const QList<Code> list{
         {u"CardNo"_s, u"卡号"_s},         {u"BillCode"_s, u"单号"_s},      {u"BookingNo"_s, u"团号"_s},
-        {u"EmpCode"_s, u"技师"_s},        {u"PriceID"_s, u"项目"_s},       {u"ContractNo"_s, u"合同"_s},
+        {u"EmpCode"_s, u"技师"_s},        {u"Code"_s, QString()},          {u"PriceID"_s, u"项目"_s},       {u"ContractNo"_s, u"合同"_s},
         {u"PayMentCode"_s, u"付款方式"_s}, {u"CardType"_s, u"卡类型"_s},    {u"HandCode"_s, u"手牌"_s},
         {u"HandType"_s, u"手牌类型"_s},    {u"HouseType"_s, u"房型"_s},     {u"JobCode"_s, u"工种"_s},
         {u"RoleId"_s, u"角色"_s},          {u"TypeCode"_s, u"优惠券类型"_s}, {u"TempLate_Name"_s, u"模板"_s},
@@ -38,11 +39,25 @@ const QList<Code> &codes()
     return list;
 }
 
-// the staff's tables know a person by the same code as the technicians' do
+void tablesOf(const QString &sql, QStringList &out, int depth = 0);
+
+// the staff's tables know a person by the same code as the technicians' do; a view by the tables it reads
 QString labelOf(const Code &c, const QString &table)
 {
-    if (c.field == u"EmpCode"_s && (table.startsWith(u"S_"_s, Qt::CaseInsensitive) || table.startsWith(u"Person"_s, Qt::CaseInsensitive)))
+    // a staff table's own code column ("Code") names its staff member; elsewhere it names nothing known
+    if ((c.field != u"EmpCode"_s && c.field != u"Code"_s) || table.isEmpty())
+        return c.label;
+    auto staff = [](const QString &t) {
+        return t.startsWith(u"S_"_s, Qt::CaseInsensitive) || t.startsWith(u"Person"_s, Qt::CaseInsensitive);
+    };
+    if (staff(table))
         return u"员工"_s;
+    if (const BaseSchema::Table *t = BaseSchema::find(table); t && t->isView()) {
+        QStringList read;
+        tablesOf(t->select, read);
+        if (std::any_of(read.cbegin(), read.cend(), staff))
+            return u"员工"_s;
+    }
     return c.label;
 }
 
@@ -52,7 +67,7 @@ bool isMoneyType(const QString &type)
 }
 
 // the tables of the base schema a statement names, a view's by its query
-void tablesOf(const QString &sql, QStringList &out, int depth = 0)
+void tablesOf(const QString &sql, QStringList &out, int depth)
 {
     static const QRegularExpression word(u"[A-Za-z_][A-Za-z0-9_]*"_s);
     for (auto it = word.globalMatch(sql); it.hasNext();) {
@@ -71,14 +86,23 @@ struct Held {
     QString text;
 };
 
-// the rows of one table holding such figures; a staging table's by their codes alone (what its codes
-// stand for differs from one report to another)
-void rowsOf(const BaseSchema::Table &t, QList<Held> &out, bool staged)
+// the rows of one table holding figures of `least` and more, each by the codes a list shows it by (a
+// row known by its number alone is none a manager finds)
+void rowsOf(const BaseSchema::Table &t, QList<Held> &out, double least, const QStringList &statements)
 {
+    // the money columns the statements read: a table joined for its names adds up none of its own
+    static const QRegularExpression everyColumn(u"(select\\s+(top\\s+\\d+\\s+)?(distinct\\s+)?\\*|\\.\\*)"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+    const bool all = std::any_of(statements.cbegin(), statements.cend(), [](const QString &s) { return everyColumn.match(s).hasMatch(); });
     QStringList money, named;
-    for (const BaseSchema::Column &c : t.columns)
-        if (isMoneyType(c.type))
+    for (const BaseSchema::Column &c : t.columns) {
+        if (!isMoneyType(c.type))
+            continue;
+        const QRegularExpression word(u"(?<![A-Za-z0-9_])"_s + QRegularExpression::escape(c.name) + u"(?![A-Za-z0-9_])"_s,
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (all || std::any_of(statements.cbegin(), statements.cend(), [&](const QString &s) { return word.match(s).hasMatch(); }))
             money << c.name;
+    }
     if (money.isEmpty())
         return;
     for (const Code &code : codes())
@@ -89,7 +113,7 @@ void rowsOf(const BaseSchema::Table &t, QList<Held> &out, bool staged)
     QVariantList params;
     for (const QString &m : money) {
         near << u"abs(%1)>=?"_s.arg(m);
-        params << kNear;
+        params << least;
     }
     Database &db = DBConn();
     const Recordset rs = db.query(u"SELECT %1 FROM %2 WHERE %3"_s.arg((named + money).join(u','), t.name, near.join(u" OR "_s)),
@@ -99,25 +123,18 @@ void rowsOf(const BaseSchema::Table &t, QList<Held> &out, bool staged)
         for (const QString &m : money)
             if (const double v = rs.valueAt(r, rs.fieldIndex(m)).toDouble(); std::fabs(v) > std::fabs(figure))
                 figure = v;
-        QString name;
-        if (staged) {
-            QStringList values;
-            for (const QString &n : std::as_const(named))
-                if (const QString v = rs.valueAt(r, rs.fieldIndex(n)).toString().trimmed(); !v.isEmpty() && n.compare(u"ID"_s, Qt::CaseInsensitive) != 0)
-                    values << v;
-            name = values.mid(0, 2).join(u' ');
-        } else {
-            name = rowName(named, [&](int i) { return rs.valueAt(r, rs.fieldIndex(named.at(i))); }, t.name);
-        }
-        if (name.isEmpty())
+        const QString name = rowName(named, [&](int i) { return rs.valueAt(r, rs.fieldIndex(named.at(i))); }, t.name);
+        if (name.isEmpty() || name.startsWith(u"序号 "_s))
             continue;
+        // no list is at hand to caption the column: the amount
         out << Held{figure, u"%1 的金额 %2"_s.arg(name, figureText(figure))};
     }
 }
 
 struct Told {
     QStringList lines;
-    bool totals = false;
+    QStringList rows;    // the rows behind the totals told, as the lists name them
+    QStringList found;   // those the statements that added totals up read, where no list named any
     bool due = false;
 };
 Told &told()
@@ -126,12 +143,15 @@ Told &told()
     return t;
 }
 
-void note(const QString &line, bool total)
+void note(const QString &line, const QStringList &rows, bool fromList)
 {
     Told &t = told();
     if (!t.lines.contains(line))
         t.lines << line;
-    t.totals = t.totals || total;
+    QStringList &kept = fromList ? t.rows : t.found;
+    for (const QString &r : rows)
+        if (!kept.contains(r))
+            kept << r;
     if (t.due)
         return;
     t.due = true;
@@ -139,6 +159,32 @@ void note(const QString &line, bool total)
         QMetaObject::invokeMethod(QCoreApplication::instance(), &tellNow, Qt::QueuedConnection);
     else
         tellNow();
+}
+
+// rows of the tables `statements` read holding figures of `least` and more, the largest first
+QStringList holding(const QStringList &statements, double least, int most)
+{
+    QList<Held> held;
+    try {
+        Database &db = DBConn();
+        if (!db.isOpen())
+            return {};
+        QStringList tables;
+        for (const QString &sql : statements)
+            tablesOf(sql, tables);
+        // a staging table's rows are the program's own, made from rows of the tables a run read
+        for (const QString &t : std::as_const(tables))
+            if (!Staging::isStagingTable(t))
+                rowsOf(*BaseSchema::find(t), held, least, statements);
+    } catch (const DbError &) {
+        // the failure is told without them
+    }
+    std::stable_sort(held.begin(), held.end(), [](const Held &a, const Held &b) { return std::fabs(a.figure) > std::fabs(b.figure); });
+    QStringList out;
+    for (const Held &h : std::as_const(held))
+        if (out.size() < most && !out.contains(h.text))
+            out << h.text;
+    return out;
 }
 
 }
@@ -149,6 +195,11 @@ bool fits(double figure)
         return false;
     // far inside the range at once: a list asks for every cell it paints
     return std::fabs(figure) < 9e14 || Money::fromNumber(figure).has_value();
+}
+
+bool nearRange(double figure)
+{
+    return !(std::fabs(figure) < kNear);
 }
 
 QString figureText(double figure)
@@ -173,12 +224,19 @@ QString rowName(const QStringList &fields, const std::function<QVariant(int)> &v
             continue;
         for (int i = 0; i < fields.size(); ++i)
             if (fields.at(i).compare(c.field, Qt::CaseInsensitive) == 0) {
-                if (const QString v = value(i).toString().trimmed(); !v.isEmpty())
-                    parts << labelOf(c, table) + u' ' + v;
+                const QString v = value(i).toString().trimmed();
+                if (const QString label = labelOf(c, table); !v.isEmpty() && !label.isEmpty())
+                    parts << label + u' ' + v;
                 break;
             }
     }
     return parts.join(u' ');
+}
+
+bool isCode(const QString &field)
+{
+    return field.compare(u"ID"_s, Qt::CaseInsensitive) != 0
+        && std::any_of(codes().cbegin(), codes().cend(), [&](const Code &c) { return c.field.compare(field, Qt::CaseInsensitive) == 0; });
 }
 
 QString rowName(const Recordset &rs, int viewRow)
@@ -187,37 +245,48 @@ QString rowName(const Recordset &rs, int viewRow)
     return rowName(fields, [&](int i) { return rs.valueAt(viewRow, i); }, rs.baseTable());
 }
 
-QStringList rowsHolding(int most)
+QStringList rowsHolding(const QString &sql, int most)
 {
-    QList<Held> held;
-    try {
-        Database &db = DBConn();
-        if (!db.isOpen())
-            return {};
-        QStringList tables;
-        for (const QString &sql : Database::latestStatements())
-            tablesOf(sql, tables);
-        for (const QString &t : std::as_const(tables))
-            rowsOf(*BaseSchema::find(t), held, Staging::isStagingTable(t));
-    } catch (const DbError &) {
-        // the failure is told without them
-    }
-    std::stable_sort(held.begin(), held.end(), [](const Held &a, const Held &b) { return std::fabs(a.figure) > std::fabs(b.figure); });
+    const QStringList statements = sql.isEmpty() ? Database::latestStatements() : QStringList{sql};
+    QStringList out = holding(statements, kNear, most);
+    // none near the range: a product of two figures passed it, one of which is past its square root
+    if (out.isEmpty())
+        out = holding(statements, kFactor, most);
+    return out;
+}
+
+QStringList rowsBehind(const QList<std::pair<double, QString>> &figures, const QString &caption, int most, bool factors)
+{
+    QList<std::pair<double, QString>> near;
+    for (const auto &f : figures)
+        if ((factors ? !(std::fabs(f.first) < kFactor) : nearRange(f.first)) && !f.second.isEmpty())
+            near << f;
+    std::stable_sort(near.begin(), near.end(), [](const auto &a, const auto &b) { return std::fabs(a.first) > std::fabs(b.first); });
     QStringList out;
-    for (const Held &h : std::as_const(held))
-        if (out.size() < most && !out.contains(h.text))
-            out << h.text;
+    for (const auto &f : std::as_const(near)) {
+        const QString line = u"%1 的%2 %3"_s.arg(f.second, caption.trimmed().isEmpty() ? u"金额"_s : caption.trimmed(), figureText(f.first));
+        if (out.size() < most && !out.contains(line))
+            out << line;
+    }
     return out;
 }
 
 void tellUnshown(const QString &what)
 {
-    note(what, false);
+    note(what, {}, true);
 }
 
 void tellUnshownTotal(const QString &what)
 {
-    note(what, true);
+    // the rows behind it, of the tables the statement that added it up read: looked for at once, as
+    // the statements run from here on read other tables
+    const QString last = Database::lastStatement();
+    note(what, last.isEmpty() ? QStringList() : rowsHolding(last), false);
+}
+
+void tellUnshownTotal(const QString &what, const QStringList &rows)
+{
+    note(what, rows, true);
 }
 
 void tellNow()
@@ -227,9 +296,13 @@ void tellNow()
         return;
     QString text = u"以下金额超出金额能存放的范围（-922337203685477.5808 至 922337203685477.5807），不能显示：\n"_s
         + t.lines.join(u'\n');
-    if (t.totals)
-        if (const QStringList rows = rowsHolding(); !rows.isEmpty())
-            text += u"\n请修改：\n"_s + rows.join(u'\n');
+    // the rows behind the totals that no line above names already
+    QStringList rows;
+    for (const QString &r : std::as_const(t.rows.isEmpty() ? t.found : t.rows))
+        if (std::none_of(t.lines.cbegin(), t.lines.cend(), [&](const QString &l) { return r.startsWith(l + u' '); }))
+            rows << r;
+    if (!rows.isEmpty())
+        text += u"\n请修改：\n"_s + rows.join(u'\n');
     Notify::inform(text, QString());
 }
 

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class Recordset;
 
@@ -16,6 +17,9 @@ namespace MoneyRange {
 
 // a figure a money column holds: finite, from -922337203685477.5808 to 922337203685477.5807
 bool fits(double figure);
+// a figure past the range or near it (a thousandth of it and more: no centre's figure comes near it,
+// and two of them may pass it)
+bool nearRange(double figure);
 // a figure as a message names it ("10000000000000000.00")
 QString figureText(double figure);
 // what a cell, a total or a print shows in place of a figure past the range
@@ -26,18 +30,29 @@ QString unshown();
 // empty when it holds none. `table` names the table the row is of, where known.
 QString rowName(const QStringList &fields, const std::function<QVariant(int field)> &value, const QString &table = QString());
 QString rowName(const Recordset &rs, int viewRow);
+// a field that holds such a code (CardNo, BillCode, EmpCode, PriceID, ...)
+bool isCode(const QString &field);
 
-// the rows of the tables the latest statements read whose money figures are past the range, or near it
-// (a thousandth of it and more, which no centre's figure comes near, and two of which may pass it), the
-// largest first, each named with its figure ("卡号 100001 的金额 10000000000000000.00"; a staging
-// table's row, the program's own, by its codes alone)
-QStringList rowsHolding(int most = 6);
+// The rows of the tables a statement reads (the latest statements where none is given) whose money
+// figures are past the range, or near it (a thousandth of it and more, which no centre's figure comes
+// near, and two of which may pass it), the largest first, each named with its figure ("卡号 100001 的金额
+// 10000000000000000.00"); where none is, those holding a figure a product of two may pass it from (its
+// square root and more). Rows known by their number alone, and the program's own staged rows, are none
+// a manager finds and are left out.
+QStringList rowsHolding(const QString &sql = QString(), int most = 6);
+// Of the rows a total adds up (each a figure and the row's name as its list shows it), those holding a
+// figure past the range or near it, the largest first: "单号 0002 的实收金额 600000000000000.00"; with
+// `factors`, those holding a figure a product of two may pass the range from (its square root and more)
+QStringList rowsBehind(const QList<std::pair<double, QString>> &figures, const QString &caption, int most = 6,
+                       bool factors = false);
 
 // tells the manager, once and with all else noted until control returns to the event loop, that a
 // figure cannot be shown: of a row ("卡号 100001 的余额"), or a total ("余额合计"), which the rows
-// holding the figures behind it follow (rowsHolding)
+// holding the figures behind it follow: those given (rowsBehind), else the rows the statement that
+// added it up read (rowsHolding of the latest statement, looked for at once)
 void tellUnshown(const QString &what);
 void tellUnshownTotal(const QString &what);
+void tellUnshownTotal(const QString &what, const QStringList &rows);
 // tells what is noted now (the event loop does it; tests)
 void tellNow();
 

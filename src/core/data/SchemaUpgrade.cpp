@@ -322,7 +322,8 @@ struct ProbeRow {
     QString name;
     int length = 0;
     bool nullable = true;   // a shape probe's
-    QString type;           // a shape probe's: varchar, text, ...
+    QString type;           // a shape probe's: varchar, text, ... (the embedded file's as declared: "numeric(10,0)")
+    int scale = -1;         // a shape probe's, where the server tells it: the decimals a numeric or decimal keeps
 };
 
 class DbTarget : public Target {
@@ -358,6 +359,8 @@ QList<ProbeRow> runProbe(Target &db, const Probe &p)
         if (p.shape && r.fieldCount() >= 4) {
             row.nullable = r.value(2).toInt() != 0;
             row.type = r.value(3).toString().trimmed().toLower();
+            if (r.fieldCount() >= 5 && !r.value(4).isNull())
+                row.scale = r.value(4).toInt();
         }
         out.append(row);
     }
@@ -796,11 +799,23 @@ const ProbeRow *rowOf(const QList<ProbeRow> &rows, const QString &column)
     return nullptr;
 }
 
-// a probed type that holds whole numbers: the server's type name, or the embedded file's declared type
-bool isWholeNumberType(const QString &type)
+// A probed column that holds whole numbers exactly: an integer kind, or a numeric or decimal of no
+// decimals (the server's type name and scale, or the embedded file's declared type: "decimal(18,0)";
+// a numeric without a scale keeps none, as on the server)
+bool isWholeNumberType(const ProbeRow &column)
 {
     static const QStringList whole{u"tinyint"_s, u"smallint"_s, u"int"_s, u"integer"_s, u"bigint"_s};
-    return whole.contains(type.section(u'(', 0, 0).trimmed().toLower());
+    static const QStringList exact{u"numeric"_s, u"decimal"_s, u"dec"_s};
+    static const QRegularExpression declared(u"^\\s*([a-z]+)\\s*(?:\\(\\s*\\d+\\s*(?:,\\s*(\\d+)\\s*)?\\))?"_s);
+    const auto m = declared.match(column.type.toLower());
+    if (!m.hasMatch())
+        return false;
+    if (whole.contains(m.captured(1)))
+        return true;
+    if (!exact.contains(m.captured(1)))
+        return false;
+    const int scale = column.scale >= 0 ? column.scale : m.captured(2).toInt();
+    return scale == 0;
 }
 
 // What of a step the catalogue shows still to be done: nothing for a table or a column that is there,
@@ -981,7 +996,7 @@ bool MigratePriceType(Target &db)
     try {
         const QList<ProbeRow> prices = runProbe(db, probes().at(PPrices));
         const ProbeRow *column = rowOf(prices, u"PriceType"_s);
-        if (!column || isWholeNumberType(column->type))
+        if (!column || isWholeNumberType(*column))
             return true;   // no such column, or ids already, of whatever width
         notNull = !column->nullable;
     } catch (const DbError &) {

@@ -166,6 +166,16 @@ void moneyQuotient(sqlite3_context *ctx, int, sqlite3_value **argv)
     moneyResult(ctx, divided(a * Money::unitsPerYuan, b, false));
 }
 
+// the value written into a money column: as it is where the column holds it, else the server's refusal
+void moneyFit(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    Wide units = 0;
+    if ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && !moneyOperand(ctx, argv[0], units))
+        return;
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 void moneyProduct(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     Wide a = 0, b = 0;
@@ -413,6 +423,7 @@ void registerOn(sqlite3 *db)
     sqlite3_create_function_v2(db, "moneyprod", 2, pure, nullptr, moneyProduct, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "decmod", 2, pure, nullptr, remainder, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "decround", 2, pure, nullptr, rounded, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "moneyfit", 1, pure, nullptr, moneyFit, nullptr, nullptr, nullptr);
 }
 
 }

@@ -11,6 +11,7 @@ struct sqlite3;
 //   moneyprod(a, b)   a * b of two money amounts rounded half away from zero at the 4th decimal
 //   decmod(a, b)      the remainder of a / b, its sign a's; whole numbers stay whole; null for b = 0
 //   decround(x, n)    x rounded half away from zero to n decimals (n < 0: tens, hundreds ...)
+//   moneyfit(x)       x as it is, where a money column holds it (a sum written into one)
 // A money result past a money column's range fails the statement with the server's words.
 namespace SqlArithmetic {
 

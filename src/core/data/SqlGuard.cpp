@@ -4,6 +4,7 @@
 #include "core/data/BaseSchema.h"
 #include "core/data/DbError.h"
 #include "core/data/Dialect.h"
+#include "core/data/MoneyRange.h"
 #include "core/data/TextUtil.h"
 #include "core/data/ValueCompare.h"
 
@@ -599,8 +600,14 @@ void refuseUnfitNumber(const Param &p, const QVariant &v)
         return;
     const NumberRule::Fit f = NumberRule::fit(p.column->type, v);
     // a text that is no number is the database's to refuse (an older file may hold such a column as text)
-    if (!f && f.problem != NumberRule::Problem::NotNumber)
+    if (!f && f.problem != NumberRule::Problem::NotNumber) {
+        // a figure past what money holds is no typing mistake: it came from a file or a sum, and is
+        // refused as such, in full, for the writer to name its row
+        const bool past = f.problem == NumberRule::Problem::TooLarge || f.problem == NumberRule::Problem::TooSmall;
+        if (past && p.column->type == u"money"_s && v.typeId() != QMetaType::QString)
+            throw MoneyOverflow(MoneyRange::figureText(v.toDouble())).writtenTo(p.table, p.column->name);
         throw NumberRefused(p.table, p.column->name, p.column->type, v.toString(), f);
+    }
 }
 
 void refuseUnfitNumbers(const QString &sql, const QVariantList &params)

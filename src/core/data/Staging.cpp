@@ -4,6 +4,7 @@
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
+#include "core/data/MoneyRange.h"
 
 #include <QSet>
 #include <algorithm>
@@ -84,6 +85,34 @@ void Staging::stamps(QStringList &cols, QStringList &values, QVariantList &param
     }
 }
 
+namespace {
+// A staged figure past what money holds: named by the codes of the row that holds it (the first such
+// row of `rows`) and by the caption its report gives the column, where the writer gave one
+void nameRow(MoneyOverflow &e, const QString &table, const QHash<QString, QString> &captions, const QStringList &columns,
+             const QList<QVariantList> &rows)
+{
+    if (!e.row().isEmpty() || e.field().isEmpty())
+        return;
+    const qsizetype c = std::find_if(columns.cbegin(), columns.cend(),
+                                     [&](const QString &x) { return x.compare(e.field(), Qt::CaseInsensitive) == 0; })
+        - columns.cbegin();
+    if (c >= columns.size())
+        return;
+    for (const QVariantList &row : rows)
+        if (!MoneyRange::fits(row.value(c).toDouble())) {
+            e.named(MoneyRange::rowName(columns, [&](int i) { return row.value(i); }, table), captions.value(columns.at(c).toLower()));
+            return;
+        }
+}
+}
+
+Staging &Staging::captions(const QHash<QString, QString> &captions)
+{
+    for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+        m_captions.insert(it.key().toLower(), it.value());
+    return *this;
+}
+
 void Staging::insert(const QVariantMap &values)
 {
     QStringList cols, marks;
@@ -94,10 +123,16 @@ void Staging::insert(const QVariantMap &values)
         params << it.value();
     }
     stamps(cols, marks, params, values.keys());
-    DBConn().exec(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table, cols.join(u','), marks.join(u',')), params);
+    try {
+        DBConn().exec(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table, cols.join(u','), marks.join(u',')), params);
+    } catch (MoneyOverflow &e) {
+        nameRow(e, m_table, m_captions, values.keys(), {values.values()});
+        throw;
+    }
 }
 
 Staging::Inserter::Inserter(const Staging &staging, const QStringList &columns)
+    : m_table(staging.m_table), m_captions(staging.m_captions), m_columns(columns)
 {
     QStringList cols, marks;
     for (const QString &c : columns) {
@@ -114,7 +149,12 @@ Staging::Inserter::~Inserter() = default;
 
 void Staging::Inserter::insert(const QVariantList &values)
 {
-    m_st->run(values + m_extra);
+    try {
+        m_st->run(values + m_extra);
+    } catch (MoneyOverflow &e) {
+        nameRow(e, m_table, m_captions, m_columns, {values});
+        throw;
+    }
 }
 
 int Staging::insertRows(const QStringList &columns, const QList<QVariantList> &rows)
@@ -140,7 +180,12 @@ int Staging::insertRows(const QStringList &columns, const QList<QVariantList> &r
             params += rows.at(i);
             params += extra;
         }
-        DBConn().exec(head + tuples.join(u','), params);
+        try {
+            DBConn().exec(head + tuples.join(u','), params);
+        } catch (MoneyOverflow &e) {
+            nameRow(e, m_table, m_captions, columns, rows.mid(from, n));
+            throw;
+        }
         done += n;
     }
     return done;
@@ -164,7 +209,7 @@ int Staging::insertFrom(const QStringList &columns, const QString &selectSql, co
         bool money = false;   // the embedded file keeps a summed or computed amount as the server's money type does
         for (const BaseSchema::Column &x : table ? table->columns : QList<BaseSchema::Column>())
             money = money || (x.name.compare(c, Qt::CaseInsensitive) == 0 && x.type == u"money"_s);
-        taken << (money ? d.moneyRound(u"s."_s + c) : u"s."_s + c);
+        taken << (money ? d.moneyRound(d.moneyWritten(u"s."_s + c)) : u"s."_s + c);
     }
     const QString extra = extraCols.isEmpty() ? QString() : u',' + extraCols.join(u',');
     return DBConn().exec(u"WITH s(%1) AS (%2) INSERT INTO %3 (%1%4) SELECT %5%6 FROM s"_s

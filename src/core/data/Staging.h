@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -25,6 +26,9 @@ public:
     // a table a report run has staged into in this program: rows of the program's own
     static bool isStagingTable(const QString &table);
     const Keys &ownerKeys() const { return m_keys; }
+    // the captions the report gives the staged columns ({"M2", "实收金额"}): a figure past what money
+    // holds that a row would stage is refused naming the row by its codes and the column by its caption
+    Staging &captions(const QHash<QString, QString> &captions);
 
     // deletes every row the owner has in the table (answers the rows deleted); a run clears inside the
     // Transaction that stages its rows, so that a run failing on the way leaves the owner's rows whole
@@ -45,6 +49,9 @@ public:
     private:
         std::unique_ptr<PreparedStatement> m_st;
         QVariantList m_extra;
+        QString m_table;
+        QHash<QString, QString> m_captions;
+        QStringList m_columns;
     };
     // Many rows of the same columns in a few multi-row statements (run inside a Transaction): the
     // owner keys and stamps as insert() adds them; answers the rows inserted
@@ -79,4 +86,5 @@ private:
     void stamps(QStringList &cols, QStringList &values, QVariantList &params, const QStringList &given) const;
     QString m_table;
     Keys m_keys;
+    QHash<QString, QString> m_captions;   // by the column's name in lower case
 };

@@ -19,6 +19,7 @@
 #include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/data/Staging.h"
 #include "core/data/TextUtil.h"
 #include "core/ui/Messages.h"
 #include "core/ui/OwnBoxes.h"
@@ -704,6 +705,9 @@ ReportEngine::LayoutTask ReportEngine::layOut()
         return tt;
     };
 
+    // how a message names a row where the print shows no code of it (a summary of the staged rows)
+    const TextTemplate rowNaming = textTemplate(tpl.json.value(u"rowName"_s).toString());
+
     // sections shown, changed by the section formats ("GF1;F;X;...")
     QMap<QString, bool> visible;
     for (const QJsonValue &v : tpl.json.value(u"hiddenSections"_s).toArray())   // a summary shows no details
@@ -898,6 +902,72 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             footerRows[k] = lay.column({u"CASE WHEN ("_s + p.text + u") THEN 1 ELSE 0 END"_s, p.params, true});
         }
 
+    // A row as a refusal names it: by its codes, else as the template says (rowName), else by the
+    // print's column that shows a code (a card, a checkout, a staff member), else by its first column
+    // that shows a text
+    static const QRegularExpression plainField(u"^[A-Za-z_][A-Za-z0-9_]*\\.([A-Za-z_][A-Za-z0-9_]*)$"_s);
+    // the fields of the tables the print reads (a staged row's codes stand for what its report says:
+    // its captions name them)
+    QStringList storedFields;
+    for (const SqlPiece &p : std::as_const(lay.pieces)) {
+        const auto m = plainField.match(p.text);
+        storedFields << (m.hasMatch() && !Staging::isStagingTable(p.text.section(u'.', 0, 0)) ? m.captured(1) : QString());
+    }
+    auto rowNameOf = [&](const Recordset &rows, int r) {
+        if (const QString row = MoneyRange::rowName(storedFields, [&](int i) { return rows.valueAt(r, i); }, tpl.from);
+            !row.isEmpty() && !row.startsWith(u"序号 "_s))
+            return row;
+        if (const QString row = rowNaming.render(rows, r).trimmed(); !rowNaming.parts.isEmpty() && !row.isEmpty())
+            return row;
+        for (const bool codesOnly : {true, false})
+            for (const Column &c : std::as_const(cols)) {
+                const QVariant v = rows.valueAt(r, c.value);
+                const QString shown = formatValue(v, QString()).trimmed();
+                if (shown.isEmpty() || c.caption.trimmed().isEmpty() || v.typeId() == QMetaType::Double)
+                    continue;
+                const auto m = plainField.match(lay.pieces.value(c.value).text);
+                if (!codesOnly || (m.hasMatch() && MoneyRange::isCode(m.captured(1))))
+                    return c.caption.trimmed() + u' ' + shown;
+            }
+        return QString();
+    };
+    // The rows as stored, the columns the print computes left out: where a figure it computes (a product
+    // of two amounts) is past what money holds, the rows holding its factors, or the figures it adds up
+    auto rowsBehindFailure = [&](const QList<SqlPiece> &ons, const SqlPiece &all) {
+        QStringList plain;
+        QVariantList ps;
+        for (int i = 0; i < lay.pieces.size(); ++i)
+            plain << (plainField.match(lay.pieces.at(i).text).hasMatch() ? u"%1 AS c%2"_s.arg(lay.pieces.at(i).text).arg(i)
+                                                                           : u"NULL AS c%1"_s.arg(i));
+        QString stored = u"SELECT "_s + plain.join(u", "_s) + u" FROM "_s + tpl.from;
+        for (qsizetype k = 0; k < tpl.joins.size() && k < ons.size(); ++k) {
+            stored += u" %1 JOIN %2 ON %3"_s.arg(tpl.joins.at(k).left ? u"LEFT"_s : u"INNER"_s, tpl.joins.at(k).table, ons.at(k).text);
+            ps += ons.at(k).params;
+        }
+        if (!all.text.isEmpty()) {
+            stored += u" WHERE "_s + all.text;
+            ps += all.params;
+        }
+        QStringList lines;
+        try {
+            const Recordset rows = DBConn().query(stored, ps);
+            for (const bool factors : {false, true}) {
+                for (const Column &c : std::as_const(cols)) {
+                    QList<std::pair<double, QString>> figures;
+                    for (int r = 0; r < rows.recordCount(); ++r)
+                        if (const QVariant v = rows.valueAt(r, c.value); v.typeId() == QMetaType::Double)
+                            figures.append({v.toDouble(), rowNameOf(rows, r)});
+                    lines += MoneyRange::rowsBehind(figures, c.caption, 6, factors);
+                }
+                if (!lines.isEmpty())
+                    break;
+            }
+        } catch (const DbError &) {
+            // the failure is told without them
+        }
+        return lines.mid(0, 6);
+    };
+
     // the one query: every expression the layout needs, the selection, the order
     const auto andOf = [](const SqlPiece &a, const SqlPiece &b) {
         if (a.text.isEmpty() || b.text.isEmpty())
@@ -935,8 +1005,15 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     const bool sqlOrder = !orderBy.isEmpty() && !wholeOrder;
     if (sqlOrder)
         sql += u" ORDER BY "_s + orderBy.join(u", "_s);
-    m_rows = lookedUpRows(tpl, compiler, lay.pieces, catalogueNames, ons, all, sqlOrder ? orderBy : QStringList(), sql,
-                          params);
+    try {
+        m_rows = lookedUpRows(tpl, compiler, lay.pieces, catalogueNames, ons, all, sqlOrder ? orderBy : QStringList(), sql,
+                              params);
+    } catch (MoneyOverflow &e) {
+        if (e.row().isEmpty())
+            if (const QStringList rows = rowsBehindFailure(ons, all); !rows.isEmpty())
+                e.totalOf(QString(), rows);
+        throw;
+    }
     if (!orderBy.isEmpty() && wholeOrder)
         m_rows.setSort(orderBy.join(u", "_s));
 
@@ -985,16 +1062,11 @@ ReportEngine::LayoutTask ReportEngine::layOut()
     // a figure past what money holds (a file another program wrote) is never printed as another
     // figure: the print is refused, naming the row that holds it, or the total it passes
     {
-        // a row by its codes, else by the print's first column
-        auto rowNamed = [&](int r) {
-            const QString row = MoneyRange::rowName(m_rows, r);
-            return !row.isEmpty() || cols.isEmpty()
-                ? row
-                : cols.first().caption.trimmed() + u' ' + formatValue(m_rows.valueAt(r, cols.first().value), QString());
-        };
+        auto rowNamed = [&](int r) { return rowNameOf(m_rows, r); };
         for (const Column &c : std::as_const(cols)) {
             if (const QList<int> past = m_rows.rowsPastMoneyRange(c.value, 1); !past.isEmpty())
-                throw MoneyOverflow(MoneyRange::figureText(m_rows.valueAt(past.first(), c.value).toDouble())).named(rowNamed(past.first()));
+                throw MoneyOverflow(MoneyRange::figureText(m_rows.valueAt(past.first(), c.value).toDouble()))
+                    .named(rowNamed(past.first()), c.caption);
             if (!c.total)
                 continue;
             const int added = c.totalValue >= 0 ? c.totalValue : c.value;
@@ -1004,15 +1076,12 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             if (MoneyRange::fits(total))
                 continue;
             // the rows whose figures took the total there
-            QList<std::pair<double, int>> largest;
+            QList<std::pair<double, QString>> figures;
             for (int r = 0; r < m_rows.recordCount(); ++r)
-                largest.append({std::fabs(m_rows.valueAt(r, added).toDouble()), r});
-            std::sort(largest.begin(), largest.end(), std::greater<>());
-            QStringList rows;
-            for (qsizetype k = 0; k < largest.size() && k < 3; ++k)
-                rows << u"%1 的%2 %3"_s.arg(rowNamed(largest.at(k).second), c.caption.trimmed(),
-                                           MoneyRange::figureText(m_rows.valueAt(largest.at(k).second, added).toDouble()));
-            throw MoneyOverflow().totalOf(u"%1合计 %2"_s.arg(c.caption.trimmed(), MoneyRange::figureText(total)), rows);
+                if (const double v = m_rows.valueAt(r, added).toDouble(); MoneyRange::nearRange(v))
+                    figures.append({v, rowNamed(r)});
+            throw MoneyOverflow().totalOf(u"%1合计 %2"_s.arg(c.caption.trimmed(), MoneyRange::figureText(total)),
+                                          MoneyRange::rowsBehind(figures, c.caption, 3));
         }
     }
 

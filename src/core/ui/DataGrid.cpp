@@ -607,9 +607,12 @@ void DataGrid::setColumnVisible(const QString &captionOrField, bool visible)
 void DataGrid::setFooter(const QString &captionOrField, const QString &text)
 {
     column(captionOrField).footer(text);
-    // a total past what money holds shows that it cannot be shown, and is told
-    if (const QString &figure = column(captionOrField).footerFigure; !figure.isEmpty() && !MoneyRange::fits(figure.toDouble()))
-        MoneyRange::tellUnshownTotal(column(captionOrField).caption + u"合计"_s);
+    // a total past what money holds shows that it cannot be shown, and is told with the rows behind it
+    const QString &figure = column(captionOrField).footerFigure;
+    if ((!figure.isEmpty() && !MoneyRange::fits(figure.toDouble())) || text == MoneyRange::unshown()) {
+        const int c = requireColumn(captionOrField);
+        MoneyRange::tellUnshownTotal(column(c).caption + u"合计"_s, rowsBehindTotal(c));
+    }
     showFooterFigures();
     m_footer->refresh();
     applyColumnsToView();   // the column grows to its footer
@@ -967,30 +970,50 @@ void DataGrid::requery(const QString &findCriteria)
     tellUnshownFigures();
 }
 
+QString DataGrid::rowNamed(int row) const
+{
+    const Recordset &rs = m_model->recordset();
+    const QList<GridColumn> &cols = m_model->columns();
+    // by its codes where it holds them, else as the list shows it
+    QString name = MoneyRange::rowName(rs, row);
+    if (name.isEmpty() || name.startsWith(u"序号 "_s)) {
+        for (int c = 0; c < cols.size(); ++c) {
+            const int f = m_model->fieldOf(c);
+            if (cols.at(c).visible && f >= 0 && !cols.at(c).secret && rs.fieldType(f) != u"real"_s && rs.fieldType(f) != u"money"_s
+                && rs.fieldType(f) != u"float"_s) {
+                if (const QString shown = m_model->shown(row, c).trimmed(); !shown.isEmpty())
+                    name = cols.at(c).caption.trimmed() + u' ' + shown;
+                break;
+            }
+        }
+    }
+    return name.isEmpty() ? u"第 %1 行"_s.arg(row + 1) : name;
+}
+
+QStringList DataGrid::rowsBehindTotal(int column) const
+{
+    const Recordset &rs = m_model->recordset();
+    const int f = m_model->fieldOf(column);
+    if (!rs.isOpen() || f < 0)
+        return {};
+    QList<std::pair<double, QString>> figures;
+    for (int r = 0; r < rs.recordCount(); ++r)
+        if (const double v = rs.valueAt(r, f).toDouble(); MoneyRange::nearRange(v))
+            figures.append({v, rowNamed(r)});
+    return MoneyRange::rowsBehind(figures, m_model->columns().at(column).caption);
+}
+
 void DataGrid::tellUnshownFigures()
 {
     const Recordset &rs = m_model->recordset();
     if (!rs.isOpen())
         return;
     const QList<GridColumn> &cols = m_model->columns();
-    // a row is named by its first shown column that holds no number (its code), as the list shows it
-    int key = -1;
-    for (int c = 0; c < cols.size() && key < 0; ++c) {
-        const int f = m_model->fieldOf(c);
-        if (cols.at(c).visible && f >= 0 && !cols.at(c).secret && rs.fieldType(f) != u"real"_s && rs.fieldType(f) != u"money"_s
-            && rs.fieldType(f) != u"float"_s)
-            key = c;
-    }
     for (int c = 0; c < cols.size(); ++c) {
         if (!cols.at(c).visible)
             continue;
-        for (int row : rs.rowsPastMoneyRange(m_model->fieldOf(c), 10)) {
-            // by its codes where it holds them, else as the list shows it
-            QString name = MoneyRange::rowName(rs, row);
-            if (key >= 0 && (name.isEmpty() || name.startsWith(u"序号 "_s)))
-                name = cols.at(key).caption + u' ' + m_model->shown(row, key);
-            MoneyRange::tellUnshown(u"%1 的%2"_s.arg(name.isEmpty() ? u"第 %1 行"_s.arg(row + 1) : name, cols.at(c).caption));
-        }
+        for (int row : rs.rowsPastMoneyRange(m_model->fieldOf(c), 10))
+            MoneyRange::tellUnshown(u"%1 的%2"_s.arg(rowNamed(row), cols.at(c).caption));
     }
 }
 
@@ -1335,6 +1358,13 @@ bool DataGrid::writeRowAt(int row)
     } catch (const NumberRefused &e) {
         const int c = columnIndex(e.column());
         return reportWriteError(row, e.message(c >= 0 ? m_model->column(c).caption : QString()));
+    } catch (MoneyOverflow &e) {
+        // a figure past what money holds that the row holds: named by the row and the column's caption
+        if (!e.field().isEmpty()) {
+            const int c = columnIndex(e.field());
+            e.named(rowNamed(row), c >= 0 ? m_model->column(c).caption : QString());
+        }
+        return reportWriteError(row, e.text());
     } catch (const DbError &e) {
         return reportWriteError(row, e.text());
     }

@@ -262,6 +262,11 @@ private:
     friend class GridDelegate;
     // the figures past what money holds among the rows just loaded: told once, each by its row
     void tellUnshownFigures();
+    // a row as a message about its figures names it: by its codes where it holds them, else as the
+    // list shows it (its first shown column that holds no number); "第 n 行" where neither does
+    QString rowNamed(int row) const;
+    // the rows whose figures in the column took its total past what money holds (MoneyRange::rowsBehind)
+    QStringList rowsBehindTotal(int column) const;
     bool commitCell(int row, int column, const QVariant &v);
     // a cell refused: the cell back to what it held (a new record dropped), the message shown if any
     bool refuseCell(int row, bool newLine, const QString &message);

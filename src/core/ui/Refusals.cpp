@@ -114,25 +114,47 @@ bool showTextRefused(QWidget *window, const TextRefused &e)
     return false;
 }
 
+namespace {
+// the box that holds the text, or a number that reads as it (a box's text bound as its number)
+QWidget *numberBoxHolding(QWidget *window, const QString &value)
+{
+    if (QWidget *box = boxHolding(window, value))
+        return box;
+    bool isNumber = false;
+    const double n = value.toDouble(&isNumber);
+    if (!isNumber)
+        return nullptr;
+    const QList<QLineEdit *> boxes = window->findChildren<QLineEdit *>();
+    for (QLineEdit *b : boxes) {
+        bool read = false;
+        if (!qobject_cast<QComboBox *>(b->parentWidget()) && b->text().trimmed().toDouble(&read) == n && read)
+            return b;
+    }
+    return nullptr;
+}
+}
+
 bool showNumberRefused(QWidget *window, const NumberRefused &e)
 {
-    QWidget *box = boxHolding(window, e.value());
-    if (!box) {   // a box's text bound as the number it reads as
-        bool isNumber = false;
-        const double n = e.value().toDouble(&isNumber);
-        const QList<QLineEdit *> boxes = window->findChildren<QLineEdit *>();
-        for (QLineEdit *b : boxes) {
-            bool read = false;
-            if (isNumber && !qobject_cast<QComboBox *>(b->parentWidget()) && b->text().trimmed().toDouble(&read) == n && read) {
-                box = b;
-                break;
-            }
-        }
-    }
+    QWidget *box = numberBoxHolding(window, e.value());
     const QString name = box ? boxCaption(box) : Messages::promptAnswered(e.value());
     Messages::show(window, e.message(name), QString(), Messages::Information);
     if (box)
         box->setFocus();
+    return false;
+}
+
+bool showMoneyOverflow(QWidget *window, const QString &fixedText, const MoneyOverflow &e)
+{
+    // a figure about to be written that a box holds was typed there: refused in the box's words
+    if (e.row().isEmpty() && !e.field().isEmpty())
+        if (QWidget *box = numberBoxHolding(window, e.figure())) {
+            Messages::show(window, NumberRule::message(boxCaption(box), NumberRule::fit(u"money"_s, e.figure().toDouble())),
+                           QString(), Messages::Information);
+            box->setFocus();
+            return false;
+        }
+    Messages::error(window, fixedText, e.text());
     return false;
 }
 
@@ -145,6 +167,8 @@ bool attempt(QWidget *window, const QString &fixedText, const std::function<void
         return showTextRefused(window, e);
     } catch (const NumberRefused &e) {
         return showNumberRefused(window, e);
+    } catch (const MoneyOverflow &e) {
+        return showMoneyOverflow(window, fixedText, e);
     } catch (const DbError &e) {
         Messages::error(window, fixedText, e.text());
         return false;
