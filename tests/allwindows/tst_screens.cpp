@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTest>
+#include <QAbstractButton>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -420,6 +422,137 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         Windows::unloadAll();
         MenuWindows::settle();
+    }
+
+    // on a desktop, a window run modally from a window (its button pressed) lasts through its owner's
+    // minimise, under a window manager that takes the whole program along, and the program stays once
+    // it is closed after the program was brought back
+    void ownedWindowClosedAfterItsOwnerMinimised_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("template of the clock counts") << u"技师钟数统计表"_s << u"frmEmp_SumZS"_s << u"模板定义"_s;
+        QTest::newRow("item types") << u"设置消费项目"_s << u"frmSet_Price"_s << u"项目类别"_s;
+        QTest::newRow("penalty entry (a dialog)") << u"技师罚款登记"_s << u"frmEMP_Penalty"_s << u"登记"_s;
+    }
+    void ownedWindowClosedAfterItsOwnerMinimised()
+    {
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        QFETCH(QString, menuItem);
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        Messages::setScripted(true);
+        m_main->activateWindow();
+        m_main->choose(menuItem);
+        QPointer<QWidget> w = Windows::instance(window);
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        MenuWindows::settleFrame(w);
+        QAbstractButton *press = nullptr;
+        for (QAbstractButton *b : MenuWindows::buttons(w))
+            if (MenuWindows::captionOf(b).remove(u' ') == button)
+                press = b;
+        QVERIFY(press);
+        // one action at a time, as the operator's come (not from within the one before)
+        QStringList faults;
+        QPointer<QWidget> own;
+        QString ownName;
+        WindowRuns::Steps steps;
+        const auto step = [&](const std::function<QString()> &act) {
+            steps.add([&, act] {
+                const QString fault = act();
+                if (!fault.isEmpty())
+                    faults << fault;
+                return fault.isEmpty() && own;
+            });
+        };
+        steps.add([&] {
+            if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000))
+                own = QApplication::activeModalWidget();
+            if (!own) {
+                faults << button + u" opened no window"_s;
+                return false;
+            }
+            ownName = own->windowTitle();
+            MenuWindows::settleFrame(own);
+            return true;
+        });
+        step([&] { return WindowRuns::minimise(w); });
+        step([&] { return WindowRuns::restore(); });
+        step([&] { return WindowRuns::ownershipFaults(own, w).join(u'\n'); });
+        // (Alt+F4 as the operator closes it; its exit closes it alike)
+        step([&] { return WindowRuns::closeByWindowManager(own); });
+        steps.finally([&] {
+            if (own)
+                own->close();
+        });
+        steps.start();
+        QTest::mouseClick(press, Qt::LeftButton);   // returns as its run ends
+        QVERIFY(steps.wait(60000));
+        MenuWindows::settle();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY2(w && w->isVisible() && !w->isMinimized(), qPrintable(window + u" did not stay once "_s + ownName + u" was closed"_s));
+        Messages::setScripted(false);
+        Windows::unloadAll();
+        MenuWindows::settle();
+    }
+
+    // on a desktop, a minimised window comes back from its menu item un-minimised and over the main
+    // window (the item pressed while the program is minimised, as a screen reader presses it)
+    void minimisedWindowBackFromItsMenuItem()
+    {
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        m_main->activateWindow();
+        m_main->choose(u"设置手牌"_s);
+        QPointer<QWidget> tags = Windows::instance(u"frmSet_HandKeys"_s);
+        QVERIFY(tags && QTest::qWaitForWindowExposed(tags));
+        MenuWindows::settleFrame(tags);
+        QCOMPARE(WindowRuns::minimise(tags), QString());
+        m_main->choose(u"设置手牌"_s);
+        QVERIFY2(QTest::qWaitFor([&] { return !tags || !tags->isMinimized(); }, 5000), "设置手牌 stayed minimised");
+        QVERIFY(tags && tags->isVisible());
+        MenuWindows::settleFrame(tags);
+        QVERIFY2(!m_main->isMinimized(), "the main window stayed minimised");
+        const QStringList faults = WindowRuns::ownershipFaults(tags, m_main);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QCOMPARE(QApplication::activeWindow(), tags.data());
+        Windows::unloadAll();
+        MenuWindows::settle();
+    }
+
+    // on a desktop, every menu window with its own windows minimised, brought back and closed in every
+    // order through the window manager (WindowRuns::windowManagerFaults), in parts
+    void ownedWindowsSurviveTheWindowManager()
+    {
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        CensusParts::Part part;
+        QStringList faults;
+        int windows = 0;
+        WindowRuns::visitWindows(part.of(WindowRuns::menuTargets()), [&](const WindowRuns::Target &t, QWidget *w) {
+            if (!w) {
+                faults << t.name + u": does not open"_s;
+                return;
+            }
+            const auto reopen = [&t]() -> QWidget * {
+                QWidget *again = t.open();
+                if (again)
+                    again->setProperty(DialogCatcher::KeptByTest, true);
+                MenuWindows::settle();
+                return again;
+            };
+            for (const QString &f : WindowRuns::windowManagerFaults(w, reopen))
+                faults << t.name + u": "_s + f;
+            ++windows;
+        });
+        qInfo("%d windows minimised, brought back and closed with their own windows", windows);
+        part.reached(u"windows minimised, brought back and closed"_s, windows);
+        faults << part.done();
+        for (const QString &f : std::as_const(faults))
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
     }
 
     // a window larger than the screen is listed; a design size larger than the screen is clipped
