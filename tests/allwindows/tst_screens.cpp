@@ -19,6 +19,7 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateTimeEdit>
+#include <QHash>
 #include <QHeaderView>
 #include <QComboBox>
 #include <QLabel>
@@ -432,9 +433,11 @@ private slots:
         QTest::addColumn<QString>("menuItem");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("button");
-        QTest::newRow("template of the clock counts") << u"技师钟数统计表"_s << u"frmEmp_SumZS"_s << u"模板定义"_s;
-        QTest::newRow("item types") << u"设置消费项目"_s << u"frmSet_Price"_s << u"项目类别"_s;
-        QTest::newRow("penalty entry (a dialog)") << u"技师罚款登记"_s << u"frmEMP_Penalty"_s << u"登记"_s;
+        QTest::addColumn<bool>("altTab");   // the program brought back with Alt+Tab, else as a task bar does
+        QTest::newRow("template of the clock counts") << u"技师钟数统计表"_s << u"frmEmp_SumZS"_s << u"模板定义"_s << false;
+        QTest::newRow("template, Alt+Tab") << u"技师钟数统计表"_s << u"frmEmp_SumZS"_s << u"模板定义"_s << true;
+        QTest::newRow("item types") << u"设置消费项目"_s << u"frmSet_Price"_s << u"项目类别"_s << false;
+        QTest::newRow("penalty entry (a dialog)") << u"技师罚款登记"_s << u"frmEMP_Penalty"_s << u"登记"_s << false;
     }
     void ownedWindowClosedAfterItsOwnerMinimised()
     {
@@ -443,6 +446,7 @@ private slots:
         QFETCH(QString, menuItem);
         QFETCH(QString, window);
         QFETCH(QString, button);
+        QFETCH(bool, altTab);
         Messages::setScripted(true);
         m_main->activateWindow();
         m_main->choose(menuItem);
@@ -479,7 +483,7 @@ private slots:
             return true;
         });
         step([&] { return WindowRuns::minimise(w); });
-        step([&] { return WindowRuns::restore(); });
+        step([&] { return WindowRuns::restore(altTab); });
         step([&] { return WindowRuns::ownershipFaults(own, w).join(u'\n'); });
         // (Alt+F4 as the operator closes it; its exit closes it alike)
         step([&] { return WindowRuns::closeByWindowManager(own); });
@@ -499,42 +503,70 @@ private slots:
     }
 
     // on a desktop, a minimised window comes back from its menu item un-minimised and over the main
-    // window (the item pressed while the program is minimised, as a screen reader presses it)
+    // window (the item pressed while the program is minimised, as a screen reader presses it): a window
+    // the menu keeps one of, and the second instance an item keeps beside it
+    void minimisedWindowBackFromItsMenuItem_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::newRow("hand tags") << u"设置手牌"_s;
+        QTest::newRow("second instance") << u"技师奖励登记"_s;
+    }
     void minimisedWindowBackFromItsMenuItem()
     {
         if (!Keystrokes::onXServer())
             QSKIP("on a desktop (desktop.py)");
+        QFETCH(QString, menuItem);
         m_main->activateWindow();
-        m_main->choose(u"设置手牌"_s);
-        QPointer<QWidget> tags = Windows::instance(u"frmSet_HandKeys"_s);
-        QVERIFY(tags && QTest::qWaitForWindowExposed(tags));
-        MenuWindows::settleFrame(tags);
-        QCOMPARE(WindowRuns::minimise(tags), QString());
-        m_main->choose(u"设置手牌"_s);
-        QVERIFY2(QTest::qWaitFor([&] { return !tags || !tags->isMinimized(); }, 5000), "设置手牌 stayed minimised");
-        QVERIFY(tags && tags->isVisible());
-        MenuWindows::settleFrame(tags);
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        m_main->choose(menuItem);
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() && QApplication::activeWindow() != m_main; }, 5000));
+        QPointer<QWidget> w = QApplication::activeWindow();
+        MenuWindows::settleFrame(w);
+        QCOMPARE(WindowRuns::minimise(w), QString());
+        m_main->choose(menuItem);
+        QVERIFY2(QTest::qWaitFor([&] { return !w || !w->isMinimized(); }, 5000), qPrintable(menuItem + u" stayed minimised"_s));
+        QVERIFY(w && w->isVisible());
+        MenuWindows::settleFrame(w);
         QVERIFY2(!m_main->isMinimized(), "the main window stayed minimised");
-        const QStringList faults = WindowRuns::ownershipFaults(tags, m_main);
+        const QStringList faults = WindowRuns::ownershipFaults(w, m_main);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
-        QCOMPARE(QApplication::activeWindow(), tags.data());
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->close();
         Windows::unloadAll();
         MenuWindows::settle();
     }
 
     // on a desktop, every menu window with its own windows minimised, brought back and closed in every
-    // order through the window manager (WindowRuns::windowManagerFaults), in parts
+    // order through the window manager (WindowRuns::windowManagerFaults), and a window the menu keeps one
+    // of minimised and its menu item pressed again: it comes back un-minimised over the main window; in parts
     void ownedWindowsSurviveTheWindowManager()
     {
         if (!Keystrokes::onXServer())
             QSKIP("on a desktop (desktop.py)");
         CensusParts::Part part;
+        QHash<QString, MenuTable::Open> how;
+        for (const MenuWindows::Item &item : MenuWindows::all())
+            how.insert(item.caption, item.entry->how);
         QStringList faults;
-        int windows = 0;
+        int windows = 0, fromMenu = 0;
         WindowRuns::visitWindows(part.of(WindowRuns::menuTargets()), [&](const WindowRuns::Target &t, QWidget *w) {
             if (!w) {
                 faults << t.name + u": does not open"_s;
                 return;
+            }
+            QPointer<QWidget> window(w);
+            if (how.value(t.name) == MenuTable::Open::NonModal) {
+                QStringList back{WindowRuns::minimise(window)};
+                if (back.first().isEmpty()) {
+                    m_main->choose(t.name);
+                    if (!QTest::qWaitFor([&] { return !window || !window->isMinimized(); }, 5000) || !window)
+                        back << u"it stayed minimised once its menu item was pressed"_s;
+                    else
+                        back << WindowRuns::ownershipFaults(window, m_main);
+                    ++fromMenu;
+                }
+                for (const QString &f : back.filter(QRegularExpression(u"."_s)))
+                    faults << t.name + u": "_s + f;
             }
             const auto reopen = [&t]() -> QWidget * {
                 QWidget *again = t.open();
@@ -543,12 +575,15 @@ private slots:
                 MenuWindows::settle();
                 return again;
             };
-            for (const QString &f : WindowRuns::windowManagerFaults(w, reopen))
-                faults << t.name + u": "_s + f;
+            if (window)
+                for (const QString &f : WindowRuns::windowManagerFaults(window, reopen))
+                    faults << t.name + u": "_s + f;
             ++windows;
         });
-        qInfo("%d windows minimised, brought back and closed with their own windows", windows);
+        qInfo("%d windows minimised, brought back and closed with their own windows, %d brought back by their menu item",
+              windows, fromMenu);
         part.reached(u"windows minimised, brought back and closed"_s, windows);
+        part.needs(u"windows brought back by their menu item"_s, fromMenu, 50);
         faults << part.done();
         for (const QString &f : std::as_const(faults))
             qWarning("%s", qPrintable(f));

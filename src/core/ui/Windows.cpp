@@ -48,17 +48,6 @@ QWidget *made(QWidget *w)
     return w;
 }
 
-// shows the window, or brings an open one to the front: un-minimised (minimised alone or with its owner),
-// raised and active
-void bringBack(QWidget *w)
-{
-    if (w->isMinimized())
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 // Quits a local event loop when the watched window is hidden by the program (closed) or destroyed, and
 // lives no longer than the loop. A hide the window system makes (the window minimised, alone or with
 // its owner) ends nothing: the run goes on until the window is closed.
@@ -149,6 +138,15 @@ void Windows::unloadAll()
     for (const QPointer<QWidget> &w : all)
         delete w.data();
     st().instances.clear();
+}
+
+void Windows::bringBack(QWidget *w)
+{
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 void Windows::runModal(QWidget *w)

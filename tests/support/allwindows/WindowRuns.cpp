@@ -1222,13 +1222,14 @@ QString minimise(QWidget *window)
     return guard ? QString() : u"%1 closed as it was minimised"_s.arg(name);
 }
 
-QString restore()
+QString restore(bool altTab)
 {
     auto *main = qobject_cast<QWidget *>(g().MainForm.data());
     if (!main || !main->isVisible())
         return u"no main window shown"_s;
-    if (const QString fault = Keystrokes::xdotool(main, {u"windowactivate"_s, QString::number(main->winId())}, 0);
-        !fault.isEmpty())
+    const QStringList args = altTab ? QStringList{u"key"_s, u"alt+Tab"_s}
+                                    : QStringList{u"windowactivate"_s, QString::number(main->winId())};
+    if (const QString fault = Keystrokes::xdotool(main, args, 0); !fault.isEmpty())
         return fault;
     const auto minimised = [] {
         QStringList out;

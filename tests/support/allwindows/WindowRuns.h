@@ -164,9 +164,9 @@ private:
 // the window minimised as its title bar's button does (the window manager asked to iconify it), once the
 // program has it minimised
 QString minimise(QWidget *window);
-// the program brought back as a task bar does (its main window activated), once no window of the program
-// that shows is minimised any more
-QString restore();
+// the program brought back as a task bar does (its main window activated), or with Alt+Tab, once no
+// window of the program that shows is minimised any more
+QString restore(bool altTab = false);
 // Alt+F4 on the window (made active first), once it is gone from the screen
 QString closeByWindowManager(QWidget *window);
 // The window (open over the main window) with an own window of each kind the program opens (a list window
