@@ -24,6 +24,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -547,6 +549,16 @@ private slots:
         QHash<QString, MenuTable::Open> how;
         for (const MenuWindows::Item &item : MenuWindows::all())
             how.insert(item.caption, item.entry->how);
+        // an item the main window's menu shows, enabled, under a top menu that shows
+        const auto shownInMenu = [this](const QString &caption) {
+            QAction *a = m_main->action(caption);
+            if (!a || !a->isVisible() || !a->isEnabled())
+                return false;
+            for (const QAction *top : m_main->menuBar()->actions())
+                if (top->menu() && top->menu()->actions().contains(a))
+                    return top->isVisible();
+            return false;
+        };
         QStringList faults;
         int windows = 0, fromMenu = 0;
         WindowRuns::visitWindows(part.of(WindowRuns::menuTargets()), [&](const WindowRuns::Target &t, QWidget *w) {
@@ -555,7 +567,7 @@ private slots:
                 return;
             }
             QPointer<QWidget> window(w);
-            if (how.value(t.name) == MenuTable::Open::NonModal) {
+            if (how.value(t.name) == MenuTable::Open::NonModal && shownInMenu(t.name)) {
                 QStringList back{WindowRuns::minimise(window)};
                 if (back.first().isEmpty()) {
                     m_main->choose(t.name);

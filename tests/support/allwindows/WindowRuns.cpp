@@ -1218,6 +1218,17 @@ QString minimise(QWidget *window)
         return fault;
     if (!QTest::qWaitFor([&] { return !guard || guard->isMinimized(); }, 5000))
         return u"%1 was not minimised"_s.arg(name);
+    // the window manager done taking it (and what it takes along) off the screen: an operator's next
+    // click comes after that (openbox shows it shrinking meanwhile)
+    const auto shrinking = [] {
+        QStringList out;
+        for (const QWidget *w : shownWindows())
+            if (w->isMinimized() && w->windowHandle() && w->windowHandle()->isExposed())
+                out << titleOf(w);
+        return out;
+    };
+    if (!QTest::qWaitFor([&] { return shrinking().isEmpty(); }, 5000))
+        return u"still on the screen once minimised: %1"_s.arg(shrinking().join(u", "_s));
     MenuWindows::settle();
     return guard ? QString() : u"%1 closed as it was minimised"_s.arg(name);
 }
