@@ -559,11 +559,16 @@ private slots:
                     return top->isVisible();
             return false;
         };
+        // each told as it is found (a crash ends the run)
         QStringList faults;
+        const auto fault = [&](const QString &f) {
+            qWarning("%s", qPrintable(f));
+            faults << f;
+        };
         int windows = 0, fromMenu = 0;
         WindowRuns::visitWindows(part.of(WindowRuns::menuTargets()), [&](const WindowRuns::Target &t, QWidget *w) {
             if (!w) {
-                faults << t.name + u": does not open"_s;
+                fault(t.name + u": does not open"_s);
                 return;
             }
             QPointer<QWidget> window(w);
@@ -572,13 +577,13 @@ private slots:
                 if (back.first().isEmpty()) {
                     m_main->choose(t.name);
                     if (!QTest::qWaitFor([&] { return !window || !window->isMinimized(); }, 5000) || !window)
-                        back << u"it stayed minimised once its menu item was pressed"_s;
+                        back << u"it stayed minimised once its menu item was pressed"_s << WindowRuns::restore();
                     else
                         back << WindowRuns::ownershipFaults(window, m_main);
                     ++fromMenu;
                 }
                 for (const QString &f : back.filter(QRegularExpression(u"."_s)))
-                    faults << t.name + u": "_s + f;
+                    fault(t.name + u": "_s + f);
             }
             const auto reopen = [&t]() -> QWidget * {
                 QWidget *again = t.open();
@@ -589,16 +594,15 @@ private slots:
             };
             if (window)
                 for (const QString &f : WindowRuns::windowManagerFaults(window, reopen))
-                    faults << t.name + u": "_s + f;
+                    fault(t.name + u": "_s + f);
             ++windows;
         });
         qInfo("%d windows minimised, brought back and closed with their own windows, %d brought back by their menu item",
               windows, fromMenu);
         part.reached(u"windows minimised, brought back and closed"_s, windows);
         part.needs(u"windows brought back by their menu item"_s, fromMenu, 50);
-        faults << part.done();
-        for (const QString &f : std::as_const(faults))
-            qWarning("%s", qPrintable(f));
+        for (const QString &f : part.done())
+            fault(f);
         QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
     }
 
