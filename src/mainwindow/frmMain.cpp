@@ -150,9 +150,7 @@ void frmMain::run(const MenuTable::Entry &e)
         // the frame keeps one extra instance per item; a closed one loads again
         QPointer<QWidget> &w = m_secondInstances[QString::fromLatin1(e.control)];
         if (w) {
-            w->show();
-            w->raise();
-            w->activateWindow();
+            Windows::bringBack(w);
         } else {
             w = Windows::open(cls, Windows::NewNonModal, this);
         }

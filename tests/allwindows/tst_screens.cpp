@@ -19,10 +19,13 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateTimeEdit>
+#include <QHash>
 #include <QHeaderView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -31,6 +34,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTest>
+#include <QAbstractButton>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -420,6 +425,185 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         Windows::unloadAll();
         MenuWindows::settle();
+    }
+
+    // on a desktop, a window run modally from a window (its button pressed) lasts through its owner's
+    // minimise, under a window manager that takes the whole program along, and the program stays once
+    // it is closed after the program was brought back
+    void ownedWindowClosedAfterItsOwnerMinimised_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("altTab");   // the program brought back with Alt+Tab, else as a task bar does
+        QTest::newRow("template of the clock counts") << u"技师钟数统计表"_s << u"frmEmp_SumZS"_s << u"模板定义"_s << false;
+        QTest::newRow("template, Alt+Tab") << u"技师钟数统计表"_s << u"frmEmp_SumZS"_s << u"模板定义"_s << true;
+        QTest::newRow("item types") << u"设置消费项目"_s << u"frmSet_Price"_s << u"项目类别"_s << false;
+        QTest::newRow("penalty entry (a dialog)") << u"技师罚款登记"_s << u"frmEMP_Penalty"_s << u"登记"_s << false;
+    }
+    void ownedWindowClosedAfterItsOwnerMinimised()
+    {
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        QFETCH(QString, menuItem);
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(bool, altTab);
+        Messages::setScripted(true);
+        m_main->activateWindow();
+        m_main->choose(menuItem);
+        QPointer<QWidget> w = Windows::instance(window);
+        QVERIFY(w && QTest::qWaitForWindowExposed(w));
+        MenuWindows::settleFrame(w);
+        QAbstractButton *press = nullptr;
+        for (QAbstractButton *b : MenuWindows::buttons(w))
+            if (MenuWindows::captionOf(b).remove(u' ') == button)
+                press = b;
+        QVERIFY(press);
+        // one action at a time, as the operator's come (not from within the one before)
+        QStringList faults;
+        QPointer<QWidget> own;
+        QString ownName;
+        WindowRuns::Steps steps;
+        const auto step = [&](const std::function<QString()> &act) {
+            steps.add([&, act] {
+                const QString fault = act();
+                if (!fault.isEmpty())
+                    faults << fault;
+                return fault.isEmpty() && own;
+            });
+        };
+        steps.add([&] {
+            if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000))
+                own = QApplication::activeModalWidget();
+            if (!own) {
+                faults << button + u" opened no window"_s;
+                return false;
+            }
+            ownName = own->windowTitle();
+            MenuWindows::settleFrame(own);
+            return true;
+        });
+        step([&] { return WindowRuns::minimise(w); });
+        step([&] { return WindowRuns::restore(altTab); });
+        step([&] { return WindowRuns::ownershipFaults(own, w).join(u'\n'); });
+        // (Alt+F4 as the operator closes it; its exit closes it alike)
+        step([&] { return WindowRuns::closeByWindowManager(own); });
+        steps.finally([&] {
+            if (own)
+                own->close();
+        });
+        steps.start();
+        QTest::mouseClick(press, Qt::LeftButton);   // returns as its run ends
+        QVERIFY(steps.wait(60000));
+        MenuWindows::settle();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY2(w && w->isVisible() && !w->isMinimized(), qPrintable(window + u" did not stay once "_s + ownName + u" was closed"_s));
+        Messages::setScripted(false);
+        Windows::unloadAll();
+        MenuWindows::settle();
+    }
+
+    // on a desktop, a minimised window comes back from its menu item un-minimised and over the main
+    // window (the item pressed while the program is minimised, as a screen reader presses it): a window
+    // the menu keeps one of, and the second instance an item keeps beside it
+    void minimisedWindowBackFromItsMenuItem_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::newRow("hand tags") << u"设置手牌"_s;
+        QTest::newRow("second instance") << u"技师奖励登记"_s;
+    }
+    void minimisedWindowBackFromItsMenuItem()
+    {
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        QFETCH(QString, menuItem);
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        m_main->choose(menuItem);
+        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() && QApplication::activeWindow() != m_main; }, 5000));
+        QPointer<QWidget> w = QApplication::activeWindow();
+        MenuWindows::settleFrame(w);
+        QCOMPARE(WindowRuns::minimise(w), QString());
+        m_main->choose(menuItem);
+        QVERIFY2(QTest::qWaitFor([&] { return !w || !w->isMinimized(); }, 5000), qPrintable(menuItem + u" stayed minimised"_s));
+        QVERIFY(w && w->isVisible());
+        MenuWindows::settleFrame(w);
+        QVERIFY2(!m_main->isMinimized(), "the main window stayed minimised");
+        const QStringList faults = WindowRuns::ownershipFaults(w, m_main);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->close();
+        Windows::unloadAll();
+        MenuWindows::settle();
+    }
+
+    // on a desktop, every menu window with its own windows minimised, brought back and closed in every
+    // order through the window manager (WindowRuns::windowManagerFaults), and a window the menu keeps one
+    // of minimised and its menu item pressed again: it comes back un-minimised over the main window; in parts
+    void ownedWindowsSurviveTheWindowManager()
+    {
+        if (!Keystrokes::onXServer())
+            QSKIP("on a desktop (desktop.py)");
+        CensusParts::Part part;
+        QHash<QString, MenuTable::Open> how;
+        for (const MenuWindows::Item &item : MenuWindows::all())
+            how.insert(item.caption, item.entry->how);
+        // an item the main window's menu shows, enabled, under a top menu that shows
+        const auto shownInMenu = [this](const QString &caption) {
+            QAction *a = m_main->action(caption);
+            if (!a || !a->isVisible() || !a->isEnabled())
+                return false;
+            for (const QAction *top : m_main->menuBar()->actions())
+                if (top->menu() && top->menu()->actions().contains(a))
+                    return top->isVisible();
+            return false;
+        };
+        // each told as it is found (a crash ends the run)
+        QStringList faults;
+        const auto fault = [&](const QString &f) {
+            qWarning("%s", qPrintable(f));
+            faults << f;
+        };
+        int windows = 0, fromMenu = 0;
+        WindowRuns::visitWindows(part.of(WindowRuns::menuTargets()), [&](const WindowRuns::Target &t, QWidget *w) {
+            if (!w) {
+                fault(t.name + u": does not open"_s);
+                return;
+            }
+            QPointer<QWidget> window(w);
+            if (how.value(t.name) == MenuTable::Open::NonModal && shownInMenu(t.name)) {
+                QStringList back{WindowRuns::minimise(window)};
+                if (back.first().isEmpty()) {
+                    m_main->choose(t.name);
+                    if (!QTest::qWaitFor([&] { return !window || !window->isMinimized(); }, 5000) || !window)
+                        back << u"it stayed minimised once its menu item was pressed"_s << WindowRuns::restore();
+                    else
+                        back << WindowRuns::ownershipFaults(window, m_main);
+                    ++fromMenu;
+                }
+                for (const QString &f : back.filter(QRegularExpression(u"."_s)))
+                    fault(t.name + u": "_s + f);
+            }
+            const auto reopen = [&t]() -> QWidget * {
+                QWidget *again = t.open();
+                if (again)
+                    again->setProperty(DialogCatcher::KeptByTest, true);
+                MenuWindows::settle();
+                return again;
+            };
+            if (window)
+                for (const QString &f : WindowRuns::windowManagerFaults(window, reopen))
+                    fault(t.name + u": "_s + f);
+            ++windows;
+        });
+        qInfo("%d windows minimised, brought back and closed with their own windows, %d brought back by their menu item",
+              windows, fromMenu);
+        part.reached(u"windows minimised, brought back and closed"_s, windows);
+        part.needs(u"windows brought back by their menu item"_s, fromMenu, 50);
+        for (const QString &f : part.done())
+            fault(f);
+        QVERIFY2(faults.isEmpty(), qPrintable(u"%1 faults, listed above"_s.arg(faults.size())));
     }
 
     // a window larger than the screen is listed; a design size larger than the screen is clipped

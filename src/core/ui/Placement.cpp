@@ -15,6 +15,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include <functional>
 
@@ -124,19 +128,27 @@ public:
     }
 };
 
-// Every window is owned by its owner as it shows (before the window system shows it). A window of
-// neither base asked to show maximised (a print preview) fills the main window's client area as
-// theirs do: the window manager is never asked to maximise a window over the menu.
+// Every window is owned by its owner as it shows (before the window system shows it), and a window
+// that closes hands the windows it owns to its own owner. A window of neither base asked to show
+// maximised (a print preview) fills the main window's client area as theirs do: the window manager is
+// never asked to maximise a window over the menu.
 class WindowGuard : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if ((e->type() != QEvent::WindowStateChange && e->type() != QEvent::Show) || !o->isWidgetType())
+        if ((e->type() != QEvent::WindowStateChange && e->type() != QEvent::Show && e->type() != QEvent::Hide)
+            || !o->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(o);
         if (!w->isWindow())
             return false;
+        if (e->type() == QEvent::Hide) {
+            // hidden by the program (closed), not minimised by the window manager
+            if (!e->spontaneous())
+                handOwned(w);
+            return false;
+        }
         if (e->type() == QEvent::Show && !e->spontaneous())
             own(w);
         // (the main window, the one shown maximised, may be asked before it is known as the main one)
@@ -320,6 +332,43 @@ void makeOwnable(QWidget *w)
 {
     if (w->windowType() == Qt::Window && !w->testAttribute(Qt::WA_WState_Created) && !w->inherits("QMainWindow"))
         w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+}
+
+namespace {
+// the owner of a window on the window system; Qt tells the window system only as the window shows, so
+// that a window already shown is told the X server here (its WM_TRANSIENT_FOR)
+void setOwnerOnWindowSystem(QWindow *h, QWindow *by)
+{
+    h->setTransientParent(by);
+#if QT_CONFIG(xcb)
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !by || !h->handle() || !by->handle() || !h->isVisible())
+        return;
+    const auto owner = xcb_window_t(by->winId());
+    xcb_change_property(x11->connection(), XCB_PROP_MODE_REPLACE, xcb_window_t(h->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &owner);
+    xcb_flush(x11->connection());
+#endif
+}
+}
+
+void handOwned(QWidget *w)
+{
+    const QWindow *h = w->windowHandle();
+    if (!h)
+        return;
+    QWindow *up = h->transientParent();
+    while (up && !up->isVisible())
+        up = up->transientParent();
+    auto *main = qobject_cast<QWidget *>(g().MainForm.data());
+    if (!up && main && main != w && main->isVisible())
+        up = main->windowHandle();
+    for (QWidget *owned : QApplication::topLevelWidgets()) {
+        QWindow *oh = owned->windowHandle();
+        if (owned != w && oh && oh->transientParent() == h && owned->isVisible()
+            && (owned->windowType() == Qt::Window || owned->windowType() == Qt::Dialog))
+            setOwnerOnWindowSystem(oh, up);
+    }
 }
 
 void own(QWidget *w)

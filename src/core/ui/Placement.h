@@ -40,6 +40,10 @@ inline constexpr Qt::WindowFlags kOwnedWindow = Qt::Dialog | Qt::WindowTitleHint
 // the window owned by its owner as it shows (a window never by one it owns itself); install() does it
 // for every window of the application
 void own(QWidget *w);
+// the windows the window owns on the window system, as it closes (or the program hides it), owned by its
+// own owner instead (the main window's when it has none shown): a window whose owner is gone stays in the
+// program's group, comes back with it and is never left out of reach; install() does it for every window
+void handOwned(QWidget *w);
 // a window of the normal kind made before it first shows turned into the dialog kind, keeping its
 // title-bar buttons, so that it can be owned (Windows does it for every window it makes)
 void makeOwnable(QWidget *w);
@@ -54,7 +58,8 @@ void centreOn(QWidget *w, const QPoint &centre, const QSize &most);
 // true answered (the bases' windows call it; install() does it for every other window)
 bool takeMaximise(QWidget *w, QEvent *e);
 // the rules for every window, for the application's whole run: each owned by its owner as it shows
-// (own); one of neither base asked to show maximised fills the main window's client area
+// (own), the windows it owns handed to its own owner as it closes (handOwned); one of neither base asked
+// to show maximised fills the main window's client area
 void install(QApplication *app);
 // the window at its size clipped to the area, centred over `owner` (the area when none), inside the area
 void centreOver(QWidget *w, const QWidget *owner);

@@ -48,22 +48,30 @@ QWidget *made(QWidget *w)
     return w;
 }
 
-// Quits a local event loop when the watched window closes or is destroyed.
+// Quits a local event loop when the watched window is hidden by the program (closed) or destroyed, and
+// lives no longer than the loop. A hide the window system makes (the window minimised, alone or with
+// its owner) ends nothing: the run goes on until the window is closed.
 class CloseWatcher : public QObject {
 public:
-    CloseWatcher(QWidget *w, QEventLoop *loop) : QObject(w), m_loop(loop)
+    CloseWatcher(QWidget *w, QEventLoop *loop) : m_window(w), m_loop(loop)
     {
         w->installEventFilter(this);
         connect(w, &QObject::destroyed, loop, &QEventLoop::quit);
     }
+    ~CloseWatcher() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Close || e->type() == QEvent::Hide)
-            QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+        if (e->type() == QEvent::Hide && !e->spontaneous())
+            QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
         return QObject::eventFilter(o, e);
     }
 
 private:
+    QPointer<QWidget> m_window;
     QEventLoop *m_loop;
 };
 
@@ -132,6 +140,15 @@ void Windows::unloadAll()
     st().instances.clear();
 }
 
+void Windows::bringBack(QWidget *w)
+{
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
 void Windows::runModal(QWidget *w)
 {
     // the window it was opened from stays while it runs
@@ -160,7 +177,7 @@ void Windows::runModal(QWidget *w)
     }
     QPointer<QWidget> guard(w);
     QEventLoop loop;
-    new CloseWatcher(w, &loop);
+    const CloseWatcher watcher(w, &loop);
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
     loop.exec();
@@ -187,9 +204,7 @@ QWidget *Windows::open(const QString &className, Mode mode, QWidget *parent)
     switch (mode) {
     case NonModal:
         w = owned(withArguments(load(className)));
-        w->show();
-        w->raise();
-        w->activateWindow();
+        bringBack(w);
         return w;
     case ClosedFirst:
         unload(className);

@@ -46,6 +46,10 @@ public:
     static QStringList openLog();
     static void clearLog();
 
+    // Shows the window, or brings an open one to the front: un-minimised (minimised alone or with its
+    // owner), raised and active. A non-modal open does it.
+    static void bringBack(QWidget *w);
+
     // Runs a widget modally (a dialog's exec or a local loop until it closes).
     static void runModal(QWidget *w);
 

@@ -53,6 +53,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -1193,6 +1194,248 @@ QStringList ownershipFaults(QWidget *window, QWidget *owner, bool stacking)
         if (above < 0 || below < 0 || above < below)
             out << u"%1: stacked under %2"_s.arg(name, titleOf(under));
     }
+    return out;
+}
+
+namespace {
+// the program's windows that show, minimised or not (no popups)
+QList<QWidget *> shownWindows()
+{
+    QList<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            out << w;
+    return out;
+}
+}
+
+QString minimise(QWidget *window)
+{
+    const QString name = titleOf(window);
+    QPointer<QWidget> guard(window);
+    if (const QString fault = Keystrokes::xdotool(window, {u"windowminimize"_s, QString::number(window->winId())}, 0);
+        !fault.isEmpty())
+        return fault;
+    if (!QTest::qWaitFor([&] { return !guard || guard->isMinimized(); }, 5000))
+        return u"%1 was not minimised"_s.arg(name);
+    // the window manager done taking it (and what it takes along) off the screen: an operator's next
+    // click comes after that (openbox shows it shrinking meanwhile)
+    const auto shrinking = [] {
+        QStringList out;
+        for (const QWidget *w : shownWindows())
+            if (w->isMinimized() && w->windowHandle() && w->windowHandle()->isExposed())
+                out << titleOf(w);
+        return out;
+    };
+    if (!QTest::qWaitFor([&] { return shrinking().isEmpty(); }, 5000))
+        return u"still on the screen once minimised: %1"_s.arg(shrinking().join(u", "_s));
+    MenuWindows::settle();
+    return guard ? QString() : u"%1 closed as it was minimised"_s.arg(name);
+}
+
+QString restore(bool altTab)
+{
+    auto *main = qobject_cast<QWidget *>(g().MainForm.data());
+    if (!main || !main->isVisible())
+        return u"no main window shown"_s;
+    const QStringList args = altTab ? QStringList{u"key"_s, u"alt+Tab"_s}
+                                    : QStringList{u"windowactivate"_s, QString::number(main->winId())};
+    if (const QString fault = Keystrokes::xdotool(main, args, 0); !fault.isEmpty())
+        return fault;
+    const auto minimised = [] {
+        QStringList out;
+        for (const QWidget *w : shownWindows())
+            if (w->isMinimized())
+                out << titleOf(w);
+        return out;
+    };
+    if (!QTest::qWaitFor([&] { return minimised().isEmpty(); }, 5000))
+        return u"minimised once the program was brought back: %1"_s.arg(minimised().join(u", "_s));
+    for (QWidget *w : shownWindows())
+        MenuWindows::settleFrame(w);
+    return {};
+}
+
+QString closeByWindowManager(QWidget *window)
+{
+    const QString name = titleOf(window);
+    QPointer<QWidget> guard(window);
+    if (const QString fault = Keystrokes::activate(window); !fault.isEmpty())
+        return fault;
+    if (const QString fault = Keystrokes::xdotool(window, {u"key"_s, u"alt+F4"_s}, 0); !fault.isEmpty())
+        return fault;
+    if (!QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 5000))
+        return u"%1 stayed after Alt+F4"_s.arg(name);
+    MenuWindows::settle();
+    return {};
+}
+
+void Steps::add(std::function<bool()> step)
+{
+    m_state->steps << std::move(step);
+}
+
+void Steps::finally(std::function<void()> then)
+{
+    m_state->then = std::move(then);
+}
+
+void Steps::State::end()
+{
+    if (std::exchange(done, true))
+        return;
+    if (then)
+        then();
+}
+
+void Steps::next(const std::shared_ptr<State> &s)
+{
+    QTimer::singleShot(0, qApp, [s] {
+        if (s->done)
+            return;
+        if (s->at >= s->steps.size() || !s->steps.at(s->at++)())
+            s->end();
+        else
+            next(s);
+    });
+}
+
+void Steps::start()
+{
+    next(m_state);
+}
+
+bool Steps::wait(int ms)
+{
+    const std::shared_ptr<State> s = m_state;
+    const bool ended = QTest::qWaitFor([s] { return s->done; }, ms);
+    s->end();
+    return ended;
+}
+
+namespace {
+// an own window of a kind the program opens: a list window or a dialog run modally, or a window shown beside
+struct OwnWindow {
+    QString className;
+    Windows::Mode mode;
+    QString kind;
+};
+
+// One order over the window and an own window opened from it (windowManagerFaults), step by step
+QStringList inOrder(QWidget *window, const OwnWindow &own, bool windowFirst)
+{
+    QStringList out;
+    auto *main = qobject_cast<QWidget *>(g().MainForm.data());
+    QPointer<QWidget> w(window), opened;
+    const QString name = titleOf(window);
+    QString ownName;
+    const bool modal = own.mode != Windows::NewNonModal;
+    Steps steps;
+    // a step's fault ends the order
+    const auto step = [&](const std::function<QString()> &act) {
+        steps.add([&, act] {
+            const QString fault = act();
+            if (!fault.isEmpty())
+                out << fault;
+            return fault.isEmpty() && opened;
+        });
+    };
+    // the own window back over the window it was opened from (the main window's once that is gone)
+    const auto back = [&](const QString &after) {
+        steps.add([&, after] {
+            if (!opened)
+                out << u"%1 closed %2"_s.arg(ownName, after);
+            else
+                for (const QString &f : ownershipFaults(opened, w ? w.data() : main))
+                    out << f + u" "_s + after;
+            return opened && out.isEmpty();
+        });
+    };
+    steps.add([&] {
+        if (modal && QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000))
+            opened = QApplication::activeModalWidget();
+        if (!opened || !QTest::qWaitForWindowExposed(opened)) {
+            out << u"it did not show"_s;
+            return false;
+        }
+        ownName = titleOf(opened);
+        MenuWindows::settleFrame(opened);
+        return true;
+    });
+    if (!windowFirst) {
+        step([&] { return minimise(w); });
+        step([&] { return restore(); });
+        back(u"once %1 was minimised and the program brought back"_s.arg(name));
+        step([&] { return minimise(opened); });
+        step([&] { return restore(); });
+        back(u"once it was minimised and the program brought back"_s);
+        step([&] { return closeByWindowManager(opened); });
+        steps.add([&] {
+            if (!w || !w->isVisible() || w->isMinimized())
+                out << u"%1 did not stay once %2 was closed"_s.arg(name, ownName);
+            return true;
+        });
+    } else {
+        step([&] { return minimise(opened); });
+        step([&] { return restore(); });
+        back(u"once it was minimised and the program brought back"_s);
+        // the window closed under it: through the window manager where nothing blocks it; a modal run
+        // blocks it, and it closes as its exit (or a screen reader's press) asks, once the own window is closed
+        step([&] {
+            if (!modal)
+                return closeByWindowManager(w);
+            w->close();
+            MenuWindows::settle();
+            return w && w->isVisible() ? QString() : u"%1 closed under %2"_s.arg(name, ownName);
+        });
+        step([&] { return minimise(opened); });
+        step([&] { return restore(); });
+        back(u"once %1 was closed, and it was minimised and the program brought back"_s.arg(name));
+        step([&] { return closeByWindowManager(opened); });
+        steps.add([&] {
+            if (modal && !QTest::qWaitFor([&] { return !w || !w->isVisible(); }, 5000))
+                out << u"%1 did not close once %2 was closed"_s.arg(name, ownName);
+            return true;
+        });
+    }
+    steps.finally([&] {
+        if (opened)
+            opened->close();
+    });
+    const QVariantMap kept{{QString::fromLatin1(DialogCatcher::KeptByTest), true}};
+    steps.start();
+    if (modal)
+        Windows::openWith(own.className, own.mode, kept, w);   // returns as its run ends
+    else
+        opened = Windows::openWith(own.className, own.mode, kept, w);
+    if (!steps.wait(60000))
+        out << u"the steps did not end"_s;
+    MenuWindows::settle();
+    if (!main || !main->isVisible() || main->isMinimized())
+        out << u"the main window did not stay"_s;
+    return out;
+}
+}
+
+QStringList windowManagerFaults(QWidget *window, const std::function<QWidget *()> &reopen)
+{
+    const OwnWindow owns[] = {{u"frmEmp_SumZS_Template"_s, Windows::NewInstance, u"a list window run modally"_s},
+                              {u"frmAbout"_s, Windows::NewInstance, u"a dialog run modally"_s},
+                              {u"frmAbout"_s, Windows::NewNonModal, u"a window beside it"_s}};
+    QStringList out;
+    QPointer<QWidget> w(window);
+    for (const OwnWindow &own : owns)
+        for (const bool windowFirst : {false, true}) {
+            if (!w) {
+                w = reopen();
+                MenuWindows::settleFrame(w);
+            }
+            if (!w || !w->isVisible())
+                return out << u"it does not open again"_s;
+            for (const QString &f : inOrder(w, own, windowFirst))
+                out << u"%1 (%2), %3: %4"_s.arg(own.kind, own.className,
+                                                 windowFirst ? u"the window closed first"_s : u"the own window closed first"_s, f);
+        }
     return out;
 }
 

@@ -129,6 +129,57 @@ QString useMenuBar(const QString &caption = QString());
 // right
 QStringList ownershipFaults(QWidget *window, QWidget *owner, bool stacking = true);
 
+// An operator's actions one at a time: each step runs from the event loop that runs then (a modal run's,
+// or the caller's once that run has ended), never from within the step before, as an operator's clicks
+// come. A step answering false ends the steps; `finally` runs once they have ended.
+//
+//   WindowRuns::Steps steps;
+//   steps.add([&] { return WindowRuns::minimise(owner).isEmpty(); });
+//   steps.finally([&] { if (own) own->close(); });
+//   steps.start();
+//   QTest::mouseClick(button, Qt::LeftButton);   // a modal run, driven by the steps from within
+//   QVERIFY(steps.wait(60000));
+class Steps {
+public:
+    void add(std::function<bool()> step);
+    void finally(std::function<void()> then);
+    void start();
+    // waits until the steps have ended; past `ms` the rest are left undone (false)
+    bool wait(int ms);
+
+private:
+    struct State {
+        QList<std::function<bool()>> steps;
+        std::function<void()> then;
+        qsizetype at = 0;
+        bool done = false;
+        void end();
+    };
+    static void next(const std::shared_ptr<State> &s);
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// On a desktop, what an operator does to the program's windows through the window manager; each answers
+// what went wrong, empty when nothing did:
+// the window minimised as its title bar's button does (the window manager asked to iconify it), once the
+// program has it minimised
+QString minimise(QWidget *window);
+// the program brought back as a task bar does (its main window activated), or with Alt+Tab, once no
+// window of the program that shows is minimised any more
+QString restore(bool altTab = false);
+// Alt+F4 on the window (made active first), once it is gone from the screen
+QString closeByWindowManager(QWidget *window);
+// The window (open over the main window) with an own window of each kind the program opens (a list window
+// and a dialog each run modally, a window shown beside it), minimised, brought back and closed in every
+// order: the window or its own one minimised (under a window manager that takes the owner along, the
+// program with them), the program brought back, the own window closed first, or the window first (the
+// own window then minimised and brought back alone). The program stays, a modal run lasts until its
+// window is closed, a window that comes back is owned by and stacked over the window it was opened from
+// (the main window's once that is gone), and no window stays minimised once the program is brought
+// back. `reopen` opens the window again (an order closes it); answers what went wrong, each named by
+// the own window and the order
+QStringList windowManagerFaults(QWidget *window, const std::function<QWidget *()> &reopen);
+
 // opens each target over the main window (g().MainForm, shown, made active first), hands it to
 // `visit` (nullptr when it did not open) and closes every window but the main one after it
 void visitWindows(const QList<Target> &targets, const std::function<void(const Target &, QWidget *)> &visit);
