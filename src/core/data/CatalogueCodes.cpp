@@ -15,16 +15,16 @@ namespace {
 const Table *tables()
 {
     static const Table all[] = {
-        {Item, u"项目"_s, u"Prices"_s, u"PriceID"_s, u"PriceName"_s, false},
-        {CardType, u"卡类型"_s, u"CardTypes"_s, u"CardType"_s, u"CardName"_s, false},
-        {PayMent, u"付款方式"_s, u"PayMents"_s, u"PayMentCode"_s, u"PayMentName"_s, false},
-        {Currency, u"币种"_s, u"Currencies"_s, u"CurrencyId"_s, u"CurrencyName"_s, true},
-        {RoomType, u"房间类型"_s, u"HouseTypes"_s, u"HouseType"_s, u"TypeName"_s, false},
-        {Technician, u"技师"_s, u"Employee"_s, u"EmpCode"_s, u"EmpName"_s, false},
-        {Staff, u"员工"_s, u"S_Employee"_s, u"CODE"_s, u"NAME"_s, false},
-        {Operator, u"操作员"_s, u"Users"_s, u"UserCode"_s, u"ChineseName"_s, false},
-        {Department, u"部门"_s, u"S_Depart"_s, u"Name"_s, u"Name"_s, false},
-        {JobKind, u"工种"_s, u"JobKind"_s, u"JobCode"_s, u"JobName"_s, false},
+        {Item, u"项目"_s, u"Prices"_s, u"PriceID"_s, u"PriceName"_s, false, {u"Depart_Name"_s}},
+        {CardType, u"卡类型"_s, u"CardTypes"_s, u"CardType"_s, u"CardName"_s, false, {}},
+        {PayMent, u"付款方式"_s, u"PayMents"_s, u"PayMentCode"_s, u"PayMentName"_s, false, {}},
+        {Currency, u"币种"_s, u"Currencies"_s, u"CurrencyId"_s, u"CurrencyName"_s, true, {}},
+        {RoomType, u"房间类型"_s, u"HouseTypes"_s, u"HouseType"_s, u"TypeName"_s, false, {}},
+        {Technician, u"技师"_s, u"Employee"_s, u"EmpCode"_s, u"EmpName"_s, false, {}},
+        {Staff, u"员工"_s, u"S_Employee"_s, u"CODE"_s, u"NAME"_s, false, {}},
+        {Operator, u"操作员"_s, u"Users"_s, u"UserCode"_s, u"ChineseName"_s, false, {}},
+        {Department, u"部门"_s, u"S_Depart"_s, u"Name"_s, u"Name"_s, false, {}},
+        {JobKind, u"工种"_s, u"JobKind"_s, u"JobCode"_s, u"JobName"_s, false, {}},
     };
     return all;
 }

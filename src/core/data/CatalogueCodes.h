@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <optional>
@@ -29,6 +30,7 @@ struct Table {
     QString key;      // PriceID
     QString name;     // PriceName
     bool numberKey;   // the code is a number (a currency)
+    QStringList recorded;   // columns a history line records itself under the same name (recorded)
 };
 const Table &table(Kind kind);
 // the catalogue a table name names (the table of a template's join); null for any other table
