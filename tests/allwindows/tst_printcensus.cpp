@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -85,6 +86,8 @@ class tst_PrintCensus : public QObject {
     HistoryReadings::Book m_book;   // what the lists and prints showed of the history
     QString partsDir() const { return qEnvironmentVariable("BACKOFFICE_CENSUS_DIR"); }
 
+    // the window that writes the pay file (menu item)
+    static inline const QString PayOutput = u"输出薪资报表"_s;
     // the lists of a window whose entries choose what it prints (menu item, the list's name)
     static inline const QList<std::pair<QString, QString>> ChoiceLists{{u"技师钟数统计表"_s, u"统计模板"_s}};
     // a window a press opens whose print lies behind another of its buttons: the template list's
@@ -642,9 +645,19 @@ private slots:
             QFile::remove(printedList);
         auto db = WindowRuns::demoMonth(m_month);
         QVERIFY2(db, "the demo month could not be made");
+        // the files the windows write into the working folder (the pay file) land in one of the part's own
+        QTemporaryDir folder;
+        const QString wasCurrent = QDir::currentPath();
+        QVERIFY(folder.isValid() && QDir::setCurrent(folder.path()));
+        const auto backHome = qScopeGuard([&] { QDir::setCurrent(wasCurrent); });
+        std::unique_ptr<HistoryReadings::MidRunDeletion> midRun;
         if (m_deleted) {
             const QStringList deleted = HistoryReadings::deleteBusiestRows(DBConn(), loginUser());
             qInfo("deleted: %s", qPrintable(deleted.join(u", "_s)));
+            m_book.noted[u"deleted"_s] = deleted;
+            // and another station deletes the next busiest item while a job's run reads
+            midRun = std::make_unique<HistoryReadings::MidRunDeletion>(DBConn());
+            QVERIFY2(!midRun->code().isEmpty(), "no item left to delete while a run reads");
             // a row of every catalogue table the history names
             for (int k = 0; k <= CatalogueCodes::JobKind; ++k) {
                 const QString word = CatalogueCodes::table(CatalogueCodes::Kind(k)).word + u' ';
@@ -741,7 +754,22 @@ private slots:
             QElapsedTimer took;
             took.start();
             m_book.beginJob(job.name);
+            // the salary sheets hold rows without a staff code while their pay file is written
+            const bool payOutput = job.window == PayOutput;
+            const qint64 planted = payOutput ? HistoryReadings::plantStafflessSalaries(DBConn()) : 0;
+            if (midRun)
+                midRun->beginJob();
             const WindowRuns::ButtonRun done = job.run();
+            if (midRun)
+                if (const QString what = midRun->endJob(); !what.isEmpty())
+                    m_book.noted[what] << job.name;
+            if (payOutput) {
+                HistoryReadings::removePlanted(DBConn(), planted);
+                const HistoryReadings::PayFiles pay = HistoryReadings::payFilesWritten(QDir::currentPath());
+                for (const QString &f : pay.files)
+                    m_book.noted[u"pay files"_s] << job.name + u": "_s + f;
+                m_book.noted[u"pay lines without a staff code"_s] << pay.stafflessLines;
+            }
             times.append({took.elapsed(), job.name});
             run.failures << done.failures;
             run.refused << done.refused;
@@ -850,7 +878,25 @@ private slots:
         qInfo("%d readings of the month's history, %d with the rows deleted", int(before.readings.size()),
               int(after.readings.size()));
         QVERIFY2(before.readings.size() > 500, "the run read little of the month's history");
-        const QStringList differ = HistoryReadings::differences(before, after);
+        const QStringList deleted = after.noted.value(u"deleted"_s);
+        qInfo("deleted: %s", qPrintable(deleted.join(u", "_s)));
+        // another station's deletion while a job's run reads: the job's readings held to the same
+        const QStringList midRun = after.noted.value(u"deleted mid-run"_s), locked = after.noted.value(u"kept from a mid-run deletion"_s);
+        qInfo("an item deleted by another station while %d jobs' runs read (%d more held it off with their lock): %s",
+              int(midRun.size()), int(locked.size()), qPrintable(midRun.join(u", "_s)));
+        QVERIFY2(midRun.size() >= 20, "few runs read while another station deleted a row");
+        for (const QString &kept : after.noted.keys())
+            QVERIFY2(!kept.startsWith(u"deleted mid-run, not put back"_s), qPrintable(kept + u' ' + after.noted.value(kept).join(u", "_s)));
+        QStringList differ = HistoryReadings::differences(before, after);
+        // the names and the windows' own labels of the rows whose catalogue row is gone
+        differ << HistoryReadings::labelsAndNames(before, after, deleted);
+        // a pay file written, none of its lines without a staff code
+        for (const HistoryReadings::Book *b : {&before, &after}) {
+            const QStringList files = b->noted.value(u"pay files"_s), staffless = b->noted.value(u"pay lines without a staff code"_s);
+            qInfo("pay files written %s: %s", b == &before ? "before the deletion" : "after it", qPrintable(files.join(u", "_s)));
+            QVERIFY2(!files.isEmpty(), "no pay file written: the salary sheets' rows without a staff code were not reached");
+            differ << staffless;
+        }
         for (const QString &d : differ)
             qWarning("%s", qPrintable(d));
         QVERIFY2(differ.isEmpty(), qPrintable(u"%1 readings differ with the rows deleted, listed above"_s.arg(differ.size())));
