@@ -74,7 +74,7 @@ Result run(const Params &p, ProgressReport *progress)
     // the lines of each item through the item index, summed per item, room and the lines' department
     // (the items drive the read), then per room type: only the few sums meet the room table; the lines
     // of an item no longer in the catalogue keep their code, and the department checkout lines are
-    // booked to stands for the item's (a service order records none)
+    // booked to stands for the item's (a service order records none: its item's checkout lines')
     const bool lineDepartment = !p.byOpeningTime;
     const QList<CatalogueCodes::Part> items =
         CatalogueCodes::drive(db.dialect(), CatalogueCodes::Item, u"p"_s, table, u"o"_s, u"PriceID"_s);
@@ -101,8 +101,9 @@ Result run(const Params &p, ProgressReport *progress)
         "{from} WHERE {on} AND %3 GROUP BY {key}, o.HouseCode%5"_s.arg(due, taken, where, lineDepartment ? u", o.Depart_Name AS L"_s : QString(),
                                                                       lineDepartment ? u", o.Depart_Name"_s : QString()),
         params);
-    const QString department = lineDepartment ? CatalogueCodes::recorded(CatalogueCodes::Item, u"q"_s, u"Depart_Name"_s, u"y.L"_s)
-                                              : u"q.Depart_Name"_s;
+    const QString department = CatalogueCodes::recorded(
+        CatalogueCodes::Item, u"q"_s, u"Depart_Name"_s,
+        lineDepartment ? u"y.L"_s : u"(SELECT MAX(x.Depart_Name) FROM Orders x WHERE x.PriceID=y.PriceID)"_s);
     const QString sql = u"SELECT h.HouseType, y.PriceID, "_s
                         + CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::Item, u"q"_s, u"y.PriceID"_s)
                         + u", q.PriceType, "_s + department + u", SUM(y.N), SUM(y.D), SUM(y.T) FROM ("_s + sums.sql + u") y"_s

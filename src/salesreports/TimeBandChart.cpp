@@ -220,14 +220,17 @@ std::optional<QString> check(const Params &p)
 
 qint64 countLines(const Params &p)
 {
-    qint64 n = 0;
+    // the parts counted in one statement, so that a row deleted meanwhile is counted once
+    QStringList counts;
+    QVariantList params;
     for (const CatalogueCodes::Part &read : lines(p)) {
         QueryCondition c = baseCondition(p, read);
         const QString col = timeColumn(p);
         c.add(col + u">=? And "_s + col + u"<?"_s, {text(p.start), text(p.end)});
-        n += DBConn().scalar(u"SELECT COUNT(Orders.OrderID)"_s + read.from + c.where(), c.params).toLongLong();
+        counts << u"SELECT COUNT(Orders.OrderID) AS n"_s + read.from + c.where();
+        params << c.params;
     }
-    return n;
+    return DBConn().scalar(u"SELECT SUM(x.n) FROM ("_s + counts.join(u" UNION ALL "_s) + u") x"_s, params).toLongLong();
 }
 
 QList<double> StageBandClocks(const Params &p, ProgressReport *progress)

@@ -878,7 +878,8 @@ private slots:
         qInfo("%d readings of the month's history, %d with the rows deleted", int(before.readings.size()),
               int(after.readings.size()));
         QVERIFY2(before.readings.size() > 500, "the run read little of the month's history");
-        const QStringList deleted = after.noted.value(u"deleted"_s);
+        QStringList deleted = after.noted.value(u"deleted"_s);   // each part's the same
+        deleted.removeDuplicates();
         qInfo("deleted: %s", qPrintable(deleted.join(u", "_s)));
         // another station's deletion while a job's run reads: the job's readings held to the same
         const QStringList midRun = after.noted.value(u"deleted mid-run"_s), locked = after.noted.value(u"kept from a mid-run deletion"_s);

@@ -124,6 +124,19 @@ private slots:
         QVERIFY2(bound < 100, qPrintable(QString::number(bound)));
     }
 
+    // on SQL Server the gone codes are a DISTINCT in the statement, the catalogue read with its locks
+    // held to the statement's end: no code bound, nothing read twice
+    void serverForm()
+    {
+        using namespace CatalogueCodes;
+        const QList<Part> parts = drive(Dialect(Dialect::SqlServer), Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts.at(0).from, u" FROM Prices p WITH (HOLDLOCK) CROSS JOIN Orders o"_s);
+        QCOMPARE(parts.at(1).condition,
+                 u"o.PriceID IN (SELECT g.k FROM (SELECT DISTINCT PriceID AS k FROM Orders WHERE PriceID IS NOT NULL) g"
+                 " WHERE NOT EXISTS (SELECT 1 FROM Prices WITH (HOLDLOCK) WHERE Prices.PriceID=g.k))"_s);
+    }
+
     // one rule for a name read apart from its row and for a code shown with its name; a column the
     // line records itself read from the line where its catalogue row is gone
     void namesAndLabels()

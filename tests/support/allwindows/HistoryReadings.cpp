@@ -119,12 +119,15 @@ Reading readingOf(const Recordset &rs)
     return r;
 }
 
-// a column of names: a name, a department, a kind or a person (not the item's type, which only the item's
-// own row knows)
-bool namesSomething(const QString &caption)
+// a column of names: a name, a department, a kind or a person; not what only a catalogue row knows,
+// which its history does not record (an item's type, a technician's or a staff member's department)
+bool namesSomething(const QString &job, const QString &caption)
 {
     static const QRegularExpression names(u"名|部门|类别|类型|人$|员$|技师$"_s);
-    return names.match(caption).hasMatch() && caption != u"项目类型"_s;
+    static const QStringList itemsOwn{u"项目类型"_s, u"项目类别"_s};
+    static const QList<std::pair<QString, QString>> rowsOwn{{u"技师提成管理"_s, u"部门"_s}, {u"生成员工薪资表"_s, u"部门名称"_s}};
+    return names.match(caption).hasMatch() && !itemsOwn.contains(caption)
+        && std::none_of(rowsOwn.begin(), rowsOwn.end(), [&](const auto &r) { return job.startsWith(r.first) && r.second == caption; });
 }
 
 QString viewName(const QTableView *v, int index)
@@ -195,7 +198,8 @@ void Book::readShown(const QTableView *v, Reading &r) const
         const QString caption = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().simplified();
         const bool labelled = std::any_of(labels().begin(), labels().end(),
                                           [&](const Label &l) { return l.job == m_job && l.column == caption; });
-        if (!namesSomething(caption) && !labelled)
+        const bool names = namesSomething(m_job, caption);
+        if (!names && !labelled)
             continue;
         int blank = 0;
         QSet<QString> texts;
@@ -205,7 +209,7 @@ void Book::readShown(const QTableView *v, Reading &r) const
             if (labelled)
                 texts.insert(text);
         }
-        if (namesSomething(caption))
+        if (names)
             r.blanks[caption] += blank;
         if (labelled)
             r.texts[caption] = QStringList(texts.begin(), texts.end());
