@@ -571,6 +571,7 @@ class tst_PrintCensus : public QObject {
 
     // The rows a template needs that the demo month lacks, as the stations and the windows would have
     // written them; each only where the month lacks it (again after a window's press deleted it)
+    static inline QStringList s_templateItems;   // the items with a clock count, as the month began
     static void addLackingRows()
     {
         Database &db = DBConn();
@@ -579,13 +580,13 @@ class tst_PrintCensus : public QObject {
         // two staff fields offered as cross items (人事日报, 人事月报)
         if (lacks(u"select ID from Z_disp where [table]='S_Employee' and [check]<>0"_s))
             db.exec(u"update Z_disp set [check]=1 where [table]='S_Employee' and Field in ('SEX','Education')"_s);
-        // a clock-statistics template of more than 20 printed columns (the wide print)
+        // a clock-statistics template of more than 20 printed columns (the wide print), of the items the
+        // month began with (the same columns whatever is deleted before it is made)
         if (lacks(u"select ID from System_Setup where Main_Item='技师钟数统计模板' and Sub_Item='项目钟数'"_s)) {
-            const Recordset items = db.query(u"select PriceID from Prices where TCEnable<>0 order by PriceID"_s);
-            for (int n = 0; n < 22 && items.recordCount() > 0; ++n)
+            const QStringList &items = s_templateItems;
+            for (int n = 0; n < 22 && !items.isEmpty(); ++n)
                 db.exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values ('技师钟数统计模板','项目钟数',?,?)"_s,
-                        {n < 10 ? u"0%1"_s.arg(n) : QString::number(n),
-                         u"A/%1钟/Y/,%2,/Null/Null/0/0"_s.arg(n + 1).arg(items.valueAt(n % items.recordCount(), 0).toString())});
+                        {n < 10 ? u"0%1"_s.arg(n) : QString::number(n), u"A/%1钟/Y/,%2,/Null/Null/0/0"_s.arg(n + 1).arg(items.at(n % items.size()))});
         }
         // a group of the month whose commission is counted and not yet paid, first in the list
         // (查询团体消费情况及提成操作: its payment prints a receipt)
@@ -651,6 +652,7 @@ private slots:
         QVERIFY(folder.isValid() && QDir::setCurrent(folder.path()));
         const auto backHome = qScopeGuard([&] { QDir::setCurrent(wasCurrent); });
         std::unique_ptr<HistoryReadings::MidRunDeletion> midRun;
+        s_templateItems = TestDb::rows(u"select PriceID from Prices where TCEnable<>0 order by PriceID"_s);
         if (m_deleted) {
             const QStringList deleted = HistoryReadings::deleteBusiestRows(DBConn(), loginUser());
             qInfo("deleted: %s", qPrintable(deleted.join(u", "_s)));

@@ -356,8 +356,9 @@ QStringList differences(const Book &before, const Book &after)
         return std::any_of(said.begin(), said.end(), [](const QString &t) { return t.contains(u"已被删除，其"_s); });
     };
     // the windows that report a catalogue itself, not history: the staff's headcount by department,
-    // sex and education counts the staff member deleted no more
-    static const QStringList catalogueReports{u"人事日报..."_s, u"人事月报..."_s};
+    // sex and education counts the staff member deleted no more; the operators' window lists the login
+    // history of the operator its list starts with, another one once that operator is deleted
+    static const QStringList catalogueReports{u"人事日报..."_s, u"人事月报..."_s, u"用户登录信息"_s};
     for (auto it = before.readings.begin(); it != before.readings.end(); ++it) {
         const QString job = it.key().section(u" | "_s, 0, 0);
         if (told(job) || catalogueReports.contains(job))
