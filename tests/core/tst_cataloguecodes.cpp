@@ -118,9 +118,11 @@ private slots:
                                     {u"2025-03-01 00:00:00"_s});
         qsizetype bound = 0;
         Database::setStatementWatch([&](const QString &, const QVariantList &params) { bound = std::max(bound, params.size()); });
-        const QStringList sums = TestDb::rows(u"SELECT SUM(n), SUM(m) FROM ("_s + s.sql + u") x"_s, s.params);
+        // read as a run reads (the statement watched), not as a test looks
+        const Recordset sums = db.query(u"SELECT SUM(n), SUM(m) FROM ("_s + s.sql + u") x"_s, s.params);
         Database::setStatementWatch({});
-        QCOMPARE(sums, QStringList{"2200 22000"});
+        QCOMPARE(sums.valueAt(0, 0).toLongLong(), 2200);
+        QCOMPARE(sums.valueAt(0, 1).toDouble(), 22000.0);
         QVERIFY2(bound < 100, qPrintable(QString::number(bound)));
     }
 
