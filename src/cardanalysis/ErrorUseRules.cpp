@@ -189,7 +189,8 @@ void samePayerRule(const Params &p, double times, ProgressScope &progress, QList
         const QString key = CardAnalysis::cardKey(payers.text(u"CardNo"_s));
         const auto c = byCard.value(key);
         if (c.first > 0 && c.first >= times)
-            rows.append({key, c.second + u'(' + LookupUserName(c.second) + u") 连续使用"_s + QString::number(c.first) + u'次', 3});
+            rows.append({key, CatalogueCodes::codeWithName(c.second, LookupUserName(c.second)) + u" 连续使用"_s
+                                  + QString::number(c.first) + u'次', 3});
         progress.step();
     }
 }

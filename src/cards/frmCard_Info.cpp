@@ -4,6 +4,7 @@
 #include "CardListQuery.h"
 #include "CardState.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/CardReadRequest.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -184,7 +185,11 @@ void frmCard_Info::query()
             t += CrLf + CrLf + u"  密码："_s + (hasText(r.value(u"Password"_s)) ? u"有"_s : u"无"_s);
         }
         Recordset type = db.query(u"Select CardName From CardTypes Where CardType=?"_s, {r.value(u"CardType"_s)});
-        t = CrLf + u"  卡号："_s + cardNo + u"   卡类型："_s + (type.eof() ? u"(空)"_s : type.text(u"CardName"_s)) + CrLf + CrLf + t;
+        // a type gone from the catalogue shows this window's own label
+        t = CrLf + u"  卡号："_s + cardNo + u"   卡类型："_s
+            + CatalogueCodes::shown(r.text(u"CardType"_s), type.eof() ? std::nullopt : std::optional<QString>(type.text(u"CardName"_s)),
+                                    u"(空)"_s)
+            + CrLf + CrLf + t;
         const QVariant owed = db.scalar(
             u"Select Sum(QianKuanMoney) from Card_AC_QianKuan Where CardNo=? and RecvTime Is Null"_s, {cardNo});
         if (!owed.isNull() && owed.toDouble() > 0)

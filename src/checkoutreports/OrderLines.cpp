@@ -41,7 +41,9 @@ Condition BuildOrderCondition(const Filter &f)
     }
     both(f.priceId, u"Orders.priceid"_s, u"Orders.priceid"_s);
     both(f.recvUser, u"Orders.RecvUser"_s, u"Orders.RecvUser"_s);
-    both(f.depart, u"Prices.Depart_Name"_s, u"Prices.Depart_Name"_s);
+    // the department of a line whose item is gone is the one it is booked to (as the print reads it)
+    both(f.depart, CatalogueCodes::recorded(CatalogueCodes::Item, u"Prices"_s, u"Depart_Name"_s, u"Orders.Depart_Name"_s),
+         u"Prices.Depart_Name"_s);
     both(f.billCode, u"Orders.BillCode"_s, u"Orders.BillCode"_s);
     both(f.handCode, u"Orders.HandCode"_s, u"Orders.HandCode"_s);
     both(f.empCode, u"Orders.EmpCode"_s, u"Orders.EmpCode"_s);

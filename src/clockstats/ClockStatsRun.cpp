@@ -15,6 +15,7 @@
 #include "core/ui/Messages.h"
 
 #include <QHash>
+#include <map>
 #include <QRegularExpression>
 #include <algorithm>
 #include <numeric>
@@ -696,11 +697,12 @@ void Run::write()
     for (mine.moveFirst(); !mine.eof(); mine.moveNext())
         if (!existing.contains(mine.text(u"PriceID"_s)))
             existing.insert(mine.text(u"PriceID"_s), mine.value(u"ID"_s).toLongLong());
-    QHash<QString, QString> names;
+    // the technicians' names, a code found as the database compares codes
+    const auto collated = [](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; };
+    std::map<QString, QString, decltype(collated)> names(collated);
     Recordset emp = db.query(u"Select EmpCode,EmpName From Employee"_s);
     for (emp.moveFirst(); !emp.eof(); emp.moveNext())
-        if (!names.contains(emp.text(u"EmpCode"_s)))
-            names.insert(emp.text(u"EmpCode"_s), emp.text(u"EmpName"_s));
+        names.emplace(emp.text(u"EmpCode"_s), emp.text(u"EmpName"_s));
 
     QStringList cols{u"UserCode"_s, u"UserName"_s, u"PriceID"_s, u"PriceName"_s, u"ModiTime"_s};
     QStringList sets;
@@ -730,7 +732,12 @@ void Run::write()
             values << *it;
             update.run(values);
         } else {
-            values = QVariantList{op, g().LoginUserName, code, names.value(code), stamp} + values;
+            // a technician gone from the catalogue is named by the code
+            const auto name = names.find(code);
+            values = QVariantList{op, g().LoginUserName, code,
+                                  CatalogueCodes::shown(code, name == names.end() ? std::nullopt : std::optional<QString>(name->second)),
+                                  stamp}
+                + values;
             insert.run(values);
         }
     }

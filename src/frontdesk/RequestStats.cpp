@@ -1,5 +1,6 @@
 #include "frontdesk/RequestStats.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/TextUtil.h"
 #include "core/report/ReportFormula.h"
@@ -77,13 +78,13 @@ int BuildRequestSummary(const Filter &f, double key, const Names &names)
         if (u != names.users.cend())
             requester = user + u' ' + *u;
         const QString priceId = rs.text(u"PriceId"_s);
-        QString itemName, typeName;
+        QString typeName;
+        // an item gone from the catalogue is named by its code (its type only its row knew)
         const auto item = names.items.constFind(priceId);
-        if (item != names.items.cend()) {
-            itemName = item->first;
-            if (!item->second.isNull())
-                typeName = typeNames.value(QString::number(item->second.toLongLong()));
-        }
+        const QString itemName = CatalogueCodes::shown(priceId, item == names.items.cend() ? std::nullopt
+                                                                                           : std::optional<QString>(item->first));
+        if (item != names.items.cend() && !item->second.isNull())
+            typeName = typeNames.value(QString::number(item->second.toLongLong()));
         // the code as a number, and as the catalogue holds it for the prints
         rows.append({itemName, typeName, TextUtil::leadingNumber(priceId), rs.value(u"SItem"_s).toDouble(),
                      rs.value(u"SMoney"_s).toDouble(), requester, priceId});

@@ -1,6 +1,7 @@
 #include "BillDetail.h"
 #include "core/data/MoneyRange.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Lookups.h"
 #include "core/data/Money.h"
@@ -98,7 +99,7 @@ void BuildBillDetailText(QString &text, const QVariant &billId, BillTextLines li
         if (lines.priceMode && !bill.isNull(u"PriceMode"_s))
             text += CRLF + u" 计价方式："_s + priceModeName(bill.value(u"PriceMode"_s).toInt()) + CRLF;
         const QVariant user = bill.value(u"RecvUser"_s);
-        text += CRLF + u" 收款人："_s + user.toString() + u'(' + LookupUserName(user.toString()) + u")  "_s
+        text += CRLF + u" 收款人："_s + CatalogueCodes::codeWithName(user.toString(), LookupUserName(user.toString())) + u"  "_s
             + timeText(bill.value(u"RecvTime"_s));
         if (lines.contract && bill.value(u"ContractID"_s).toLongLong() > 0)
             text += CRLF + CRLF + u" 合约单位："_s + LookupContractName(bill.value(u"ContractID"_s).toInt());

@@ -1,5 +1,6 @@
 #include "BusinessSummary.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -47,8 +48,12 @@ using FigureMap = std::map<QString, Figures, CollatedLess>;
 // and each starts at or after the one before, so a row lies in the period or the month when its time
 // is at or after that window's start. figures are the summed expressions; keys the grouping ones. A
 // period that starts with its month (a month asked for) is summed once for both.
+// The read is one statement, or where parts are given (CatalogueCodes::drive) one statement of the
+// parts joined by UNION ALL, "{from}", "{on}" and "{key}" in from, extraWhere and keys taking each
+// part's pieces.
 FigureMap readWindows(const QString &timeColumn, const QStringList &keys, const QStringList &figures, const QString &from,
-                      const BusinessSummary::Windows &ws, const QString &extraWhere = QString())
+                      const BusinessSummary::Windows &ws, const QString &extraWhere = QString(),
+                      const QList<CatalogueCodes::Part> &parts = {})
 {
     const bool monthIsPeriod = ws.month == ws.period;
     const int perFigure = monthIsPeriod ? 2 : 3;
@@ -67,9 +72,11 @@ FigureMap readWindows(const QString &timeColumn, const QStringList &keys, const 
     }
     cols << u"Sum(Case When %1>=? Then 1 Else 0 End)"_s.arg(stored);
     params << ws.period << ws.year << ws.end;
-    Recordset r = DBConn().query(u"Select "_s + cols.join(u',') + from + u" Where "_s + timeColumn + u">=? And "_s + timeColumn
-                                     + u"<=?"_s + extraWhere + u" Group By "_s + keys.join(u','),
-                                 params);
+    const QString sql = u"Select "_s + cols.join(u',') + from + u" Where "_s + timeColumn + u">=? And "_s + timeColumn + u"<=?"_s
+                        + extraWhere + u" Group By "_s + keys.join(u',');
+    const CatalogueCodes::Statement read = parts.isEmpty() ? CatalogueCodes::Statement{sql, params}
+                                                           : CatalogueCodes::unionOf(parts, sql, params);
+    Recordset r = DBConn().query(read.sql, read.params);
     FigureMap out;
     const int n = int(keys.size());
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
@@ -175,23 +182,19 @@ int run(const Input &input, ProgressReport *progress)
 
     // 1: items
     {
-        // the lines of each catalogue item read through the item index, grouped as they come (Cross
-        // Join keeps the items the outer loop on the embedded database); the lines of codes the
-        // catalogue lacks are read only when the year window has any
+        // the lines of each catalogue item read through the item index, grouped as they come (the
+        // items drive the read), those of codes the catalogue lacks by their codes and those without
+        // a code, in one statement
         const QStringList sums{u"o.ItemNum"_s, u"o.ShouldMoney"_s, u"o.RecvMoney"_s};
-        FigureMap items = readWindows(u"o.RecvTime"_s, {u"p.PriceID"_s}, sums, u" From Prices p Cross Join Orders o"_s, ws,
-                                      u" And o.PriceID=p.PriceID"_s);
-        const QVariantList year{ws.year, ws.end};
-        const qint64 known = db.scalar(u"Select Count(*) From Prices p Cross Join Orders o Where o.PriceID=p.PriceID"
-                                       " And o.RecvTime>=? And o.RecvTime<=?"_s,
-                                       year)
-                                 .toLongLong();
-        if (known < yearLines)
-            for (const auto &[id, f] : readWindows(u"o.RecvTime"_s, {d.blank(u"o.PriceID"_s)}, sums, u" From Orders o"_s, ws,
-                                                   u" And Not Exists (Select 1 From Prices p Where p.PriceID=o.PriceID)"_s))
-                items[id].add(f);
+        QList<CatalogueCodes::Part> parts = CatalogueCodes::drive(d, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
+        parts.append({u" From Orders o"_s, u"o.PriceID Is Null"_s, u"o.PriceID"_s});   // keyed ""
+        FigureMap items = readWindows(u"o.RecvTime"_s, {u"{key}"_s}, sums, u"{from}"_s, ws, u" And {on}"_s, parts);
+        // the items' names and departments; a code gone from the catalogue named by itself, under the
+        // department its lines are booked to
         std::map<QString, QPair<QString, QString>, CollatedLess> names;
-        Recordset p = db.query(u"Select PriceID,PriceName,Depart_Name From Prices"_s);
+        Recordset p = db.query(u"Select PriceID,PriceName,Depart_Name From Prices Union All"
+                               " Select g.k,g.k,(Select Max(x.Depart_Name) From Orders x Where x.PriceID=g.k) From ("_s
+                               + CatalogueCodes::goneSelect(d, CatalogueCodes::Item, u"Orders"_s, u"PriceID"_s) + u") g"_s);
         for (p.moveFirst(); !p.eof(); p.moveNext())
             names.emplace(p.value(0).toString(), qMakePair(p.value(1).toString(), p.value(2).toString()));
         static const char *const m[3][3] = {{"M1", "M2", "M3"}, {"M5", "M6", "M7"}, {"M9", "M10", "M11"}};
@@ -202,7 +205,6 @@ int run(const Input &input, ProgressReport *progress)
                 QVariantList r = newRow(0);
                 const auto it = names.find(id);
                 set(r, u"PriceID"_s, id);
-                // an item gone from the catalogue is named by its code
                 set(r, u"PriceName"_s, it != names.end() ? it->second.first : id);
                 set(r, u"Depart_Name"_s, it != names.end() ? it->second.second : QString());
                 for (int k = 0; k < 3; ++k)

@@ -21,7 +21,7 @@ namespace CashierSettlement {
 Choice choiceOf(const Input &input, const QString &cashierCode)
 {
     if (!cashierCode.isEmpty())
-        return {cashierCode + u'(' + LookupUserName(cashierCode) + u')', {cashierCode}};
+        return {CatalogueCodes::codeWithName(cashierCode, LookupUserName(cashierCode)), {cashierCode}};
     if (input.allCashiers)
         return {u"全部收银"_s, {}};
     Choice c;
@@ -30,7 +30,7 @@ Choice choiceOf(const Input &input, const QString &cashierCode)
             c.codes << e.code;
     c.label = c.codes.join(u'/');
     if (c.codes.size() == 1)
-        c.label += u'(' + LookupUserName(c.codes.first()) + u')';
+        c.label = CatalogueCodes::codeWithName(c.codes.first(), LookupUserName(c.codes.first()));
     return c;
 }
 

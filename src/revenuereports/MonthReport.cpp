@@ -1,5 +1,6 @@
 #include "MonthReport.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
@@ -105,14 +106,13 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
     };
 
     // revenue by department: each item's lines of each business day summed through the item index,
-    // never sorted; a line whose item has no Prices row counts under 无部门 (the period's lines are
-    // then grouped as they are)
-    const qint64 known = db.scalar(u"Select Count(*) From Prices p Cross Join Orders o Where o.PriceID=p.PriceID"
-                                   " And o.RecvTime>=? And o.RecvTime<?"_s,
-                                   {from, to})
-                             .toLongLong();
+    // never sorted; the lines of an item gone from the catalogue by its code, found in the same
+    // statement, under the department they are booked to; a line of no department (or of no item
+    // code: the period's lines are then grouped as they are) counts under 无部门
+    const qint64 codeless =
+        db.scalar(u"Select Count(*) From Orders Where RecvTime>=? And RecvTime<? And PriceID Is Null"_s, {from, to}).toLongLong();
     Recordset dep;
-    if (known == lines) {
+    if (codeless == 0) {
         QStringList dayRows;
         QVariantList dayParams;
         // no column is read for the days: bound as dates, never as texts the server's date format reads
@@ -121,14 +121,18 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
             dayRows << (dayRows.isEmpty() ? u"Select ? As D,? As F,? As T"_s : u"Select ?,?,?"_s);
             dayParams << day << QDateTime(day, dayStart) << QDateTime(day.addDays(1), dayStart);
         }
+        const QString items = u"Select PriceID,Depart_Name From Prices Union All"
+                              " Select g.k,(Select Max(y.Depart_Name) From Orders y Where y.PriceID=g.k) From ("_s
+                              + CatalogueCodes::goneSelect(d, CatalogueCodes::Item, u"Orders"_s, u"PriceID"_s) + u") g"_s;
         dep = db.query(u"Select x.D,Sum(x.M) As RecvMoney,x.K From (Select d.D As D,"_s + d.blank(u"p.Depart_Name"_s)
                            + u" As K,(Select Sum(o.RecvMoney) From Orders o Where o.PriceID=p.PriceID And o.RecvTime>=d.F"
                              " And o.RecvTime<d.T) As M From ("_s
-                           + dayRows.join(u" Union All "_s)
-                           + u") d Cross Join Prices p) x Group By x.D,x.K Having Sum(x.M) Is Not Null Order By x.D"_s,
+                           + dayRows.join(u" Union All "_s) + u") d Cross Join ("_s + items
+                           + u") p) x Group By x.D,x.K Having Sum(x.M) Is Not Null Order By x.D"_s,
                        dayParams);
     } else {
-        dep = byDay(u"Select "_s + d.dateBefore(u"o.RecvTime"_s) + u" As D,o.RecvMoney As M,o.RecvMoney As B,"_s + d.blank(u"p.Depart_Name"_s)
+        dep = byDay(u"Select "_s + d.dateBefore(u"o.RecvTime"_s) + u" As D,o.RecvMoney As M,o.RecvMoney As B,"_s
+                        + d.blank(CatalogueCodes::recorded(CatalogueCodes::Item, u"p"_s, u"Depart_Name"_s, u"o.Depart_Name"_s))
                         + u" As K From Orders o Left Join Prices p On o.PriceID=p.PriceID Where o.RecvTime>=? And o.RecvTime<?"_s,
                     u"x.K"_s, QString());
     }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -36,16 +37,11 @@ Sums grouped(const QString &sql, const QVariantList &params, int figures)
     return out;
 }
 
-// the same read once for each part of a catalogue's drive (CatalogueCodes::drive): "{from}", "{on}" and
-// "{key}" in the statement take the part's pieces, its values between `before` and `after`
-Sums grouped(const QList<CatalogueCodes::Part> &parts, const QString &sql, const QVariantList &before,
-             const QVariantList &after, int figures)
+// the same read once for each part of a catalogue's drive (CatalogueCodes::drive), in one statement
+Sums grouped(const QList<CatalogueCodes::Part> &parts, const QString &sql, const QVariantList &params, int figures)
 {
-    Sums out;
-    for (const CatalogueCodes::Part &part : parts)
-        out.merge(grouped(QString(sql).replace(u"{from}"_s, part.from).replace(u"{on}"_s, part.condition).replace(u"{key}"_s, part.key),
-                          before + part.params + after, figures));
-    return out;
+    const CatalogueCodes::Statement read = CatalogueCodes::unionOf(parts, sql, params);
+    return grouped(read.sql, read.params, figures);
 }
 
 std::array<Money, 6> of(const Sums &s, const QString &id)
@@ -71,23 +67,25 @@ int run(const Input &in, ProgressReport *progress)
     const QString lookBack =
         QDateTime::fromString(in.start, u"yyyy-MM-dd HH:mm:ss"_s).addSecs(-72 * 3600).toString(u"yyyy-MM-dd HH:mm:ss"_s);
 
+    // the items of the catalogue (of the department asked for), and the codes of lines whose item is
+    // gone, a row each, named by the code and put under the department its checkout lines are booked
+    // to (a service order records none); all in one statement, whatever another station deletes
+    // meanwhile
     QString itemsSql = u"Select PriceID,PriceName,Depart_Name From Prices"_s;
     QVariantList itemParams;
     if (!in.department.isEmpty()) {
         itemsSql += u" Where Depart_Name=?"_s;
         itemParams << in.department;
     }
-    // the items of the catalogue, and where no department is asked for, the codes of lines whose item
-    // is gone (a row each, named by the code)
-    QStringList gone;
-    if (in.department.isEmpty())
-        for (const QString &t : {u"Orders"_s, u"Center_Orders"_s})
-            for (const QString &code : CatalogueCodes::goneCodes(db, CatalogueCodes::Item, t, u"PriceID"_s))
-                if (std::none_of(gone.begin(), gone.end(), [&](const QString &g) { return Collation::equal(g, code); }))
-                    gone << code;
-    for (const QString &code : std::as_const(gone)) {
-        itemsSql += u" Union All Select ?,?,''"_s;
-        itemParams << code << code;
+    const auto goneItems = [&](const QString &table) {
+        return u"Select g.k As k,(Select Max(x.Depart_Name) From Orders x Where x.PriceID=g.k) As D From (%1) g"_s.arg(
+            CatalogueCodes::goneSelect(d, CatalogueCodes::Item, table, u"PriceID"_s));
+    };
+    itemsSql += u" Union All Select z.k,z.k,z.D From ("_s + goneItems(u"Orders"_s) + u" Union All "_s + goneItems(u"Center_Orders"_s)
+                + u") z"_s;
+    if (!in.department.isEmpty()) {
+        itemsSql += u" Where z.D=?"_s;
+        itemParams << in.department;
     }
     Recordset items = db.query(itemsSql + u" Order By 1"_s, itemParams);
 
@@ -100,30 +98,25 @@ int run(const Input &in, ProgressReport *progress)
         cond += u" And o.RecvUser=?"_s;
         cp << in.cashier;
     }
-    const QList<CatalogueCodes::Part> read = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
+    const QList<CatalogueCodes::Part> read = CatalogueCodes::drive(d, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
     const QString lines = u"{from} Where {on}"_s + cond;
     // the guests of each item's lines: a count for each code, the gone ones too
-    QString codes = u"Select PriceID From Prices"_s;
-    QVariantList codeParams;
-    for (const QString &code : std::as_const(gone)) {
-        codes += u" Union All Select ?"_s;
-        codeParams << code;
-    }
     const Sums guests = grouped(u"Select p.PriceID,(Select Count(*) From (Select Distinct o.BillID,o.HandCode From Orders o"
                                 " Where o.PriceID=p.PriceID"_s
-                                    + cond + u" And o.ItemNum>0) x) From ("_s + codes + u") p"_s,
-                                cp + codeParams, 1);
+                                    + cond + u" And o.ItemNum>0) x) From (Select PriceID From Prices Union All "_s
+                                    + CatalogueCodes::goneSelect(d, CatalogueCodes::Item, u"Orders"_s, u"PriceID"_s) + u") p"_s,
+                                cp, 1);
     const Sums sold = grouped(read, u"Select {key},Sum(o.ItemNum),Sum(o.ShouldMoney),Sum(o.RecvMoney)"_s + lines + u" Group By {key}"_s,
-                              {}, cp, 3);
+                              cp, 3);
     const Sums ofPeriod = grouped(read,
                                   u"Select {key},Sum(o.ItemNum),Sum(o.RecvMoney)"_s + lines
                                       + u" And Exists (Select 1 From Center_Orders c Where c.OrderID=o.OrderID"
                                         " And c.ModiTime>=? And c.ModiTime<=?) Group By {key}"_s,
-                                  {}, cp + QVariantList{in.start, in.end}, 2);
+                                  cp + QVariantList{in.start, in.end}, 2);
     // the service orders at list price, never by cashier: open in the period, open in the 72 hours
     // before it, and all of the period, in one read (an order whose item is gone has no list price)
     const QList<CatalogueCodes::Part> ordersRead =
-        CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Center_Orders"_s, u"co"_s, u"PriceID"_s);
+        CatalogueCodes::drive(d, CatalogueCodes::Item, u"p"_s, u"Center_Orders"_s, u"co"_s, u"PriceID"_s);
     const QString value = u"Case When p.Price Is Null Then 0 Else p.Price End*co.ItemNum"_s;
     const QString open = u"COALESCE(co.OrderID,0)=0"_s;
     const QVariantList orderPeriod{lookBack, in.end};
@@ -134,8 +127,8 @@ int run(const Input &in, ProgressReport *progress)
         "Sum(Case When co.ModiTime<? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime<? And %1 Then %2 Else 0 End),"
         "Sum(Case When co.ModiTime>=? Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? Then %2 Else 0 End)"
         "{from} Where {on} And co.ModiTime>=? And co.ModiTime<=? Group By {key}"_s.arg(open, value),
-        {in.start, in.start, in.start, in.start, in.start, in.start}, orderPeriod, 6);
-    if (ordersRead.size() > 1)
+        QVariantList{in.start, in.start, in.start, in.start, in.start, in.start} + orderPeriod, 6);
+    if (!CatalogueCodes::goneCodes(db, CatalogueCodes::Item, u"Center_Orders"_s, u"PriceID"_s).isEmpty())
         CatalogueCodes::tell(CatalogueCodes::Item,
                              CatalogueCodes::missing(db, CatalogueCodes::Item, u"co.PriceID"_s,
                                                      u" From Center_Orders co Where co.ModiTime>=? And co.ModiTime<=?"_s, orderPeriod),
@@ -148,8 +141,13 @@ int run(const Input &in, ProgressReport *progress)
     QList<QVariantList> rows;
     int number = 0;
     bar.begin(items.recordCount());
+    std::set<QString, ByCode> listed;   // a code gone from the catalogue that both tables hold, once
     for (items.moveFirst(); !items.eof(); items.moveNext()) {
         const QString price = items.value(0).toString();
+        if (!listed.insert(price).second) {
+            bar.step();
+            continue;
+        }
         const auto s = of(sold, price), t = of(ofPeriod, price), o = of(orders, price);
         if (s[0] > Money() || t[0] > Money() || o[0] > Money() || o[2] > Money() || o[4] > Money()) {
             QVariantList r{0, ++number, in.start, in.end, u' ' + items.value(2).toString(), items.value(1).toString(), stamp,

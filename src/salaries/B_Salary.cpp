@@ -132,7 +132,12 @@ B_Salary::B_Salary(QWidget *parent) : FunctionWindow(u"查阅及设置薪资数�
 
     attempt(u"读取薪资表出错"_s, [this] {
         SalaryCalc::FindPreviousSheet(m_sheet);
-        m_grid->setRecordset(DBConn().query(u"select * from Q_Salary where year=? and month=? And ItemFlag=?"_s,
+        // a staff member gone from the staff list is named by the code
+        QStringList columns = DBConn().tableColumns(u"Q_Salary"_s);
+        for (QString &c : columns)
+            if (c.compare(u"name"_s, Qt::CaseInsensitive) == 0)
+                c = u"COALESCE(name,EmpCode) AS name"_s;
+        m_grid->setRecordset(DBConn().query(u"select "_s + columns.join(u',') + u" from Q_Salary where year=? and month=? And ItemFlag=?"_s,
                                             {m_sheet.year, m_sheet.month, m_sheet.itemFlag}));
         m_sheet.items = SalaryCalc::ReadSalaryItems(m_sheet.itemFlag, &m_columnShown);
         Recordset z = DBConn().query(u"Select * From Z_Disp Where [Table]='S_Employee' Order By ID"_s);

@@ -5,6 +5,10 @@
 #include "core/data/LineSave.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
+#include "core/data/Notify.h"
+
+#include <QHash>
+#include <algorithm>
 
 #include <QStringEncoder>
 
@@ -115,6 +119,27 @@ QString plain(const QVariant &v)
     }
 }
 
+// a sheet row without a staff code: nobody can be paid by it
+bool withoutStaffCode(const Recordset &rows)
+{
+    return rows.text(u"EMPCODE"_s).trimmed().isEmpty();
+}
+
+// "2024年1月工资表第 3 行没有员工编号，<what>": each sheet row without a staff code by its place among
+// the sheet's rows as read (the salary window's order)
+void tellStaffless(const SheetKey &s, const QList<int> &lines, const QString &what)
+{
+    if (lines.isEmpty())
+        return;
+    const QString table = DBConn()
+                              .scalar(u"select max(S_Name) from S_Item_Rank where ItemFlag=?"_s, {s.itemFlag})
+                              .toString();
+    QStringList told;
+    for (int line : lines)
+        told << u"%1年%2月%3第 %4 行没有员工编号，%5"_s.arg(s.year).arg(s.month).arg(table).arg(line).arg(what);
+    Notify::inform(told.join(u'\n'), QString());
+}
+
 QString field(const QString &text)
 {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
@@ -139,12 +164,20 @@ bool RebuildBankList(const SheetKey &s, const QList<Item> &items)
             {loginUser()});
     Recordset rows = sheetRows(s);
     PreparedStatement add(db, u"insert into y_转帐清单表 (年份,月份,H_code,帐号,金额,银行名,临时操作员) values (?,?,?,?,?,?,?)"_s);
-    // a staff member gone from the staff list has no account to transfer to: told, not passed over unseen
+    // a staff member gone from the staff list has no account to transfer to, and a row without a staff
+    // code (which a staff row without a code would give an account) is paid to nobody: told, not passed
+    // over unseen
     QMap<QString, qint64> gone;
-    for (; !rows.eof(); rows.moveNext()) {
+    QList<int> staffless;
+    for (int line = 1; !rows.eof(); rows.moveNext(), ++line) {
         const QString account = rows.text(u"Bank_No"_s);
         const QVariant value = rows.value(amount);
-        if (rows.isNull(u"StaffCode"_s) && !value.isNull() && !rows.text(u"EMPCODE"_s).isEmpty())
+        if (withoutStaffCode(rows)) {
+            if (account.size() >= 2 && !value.isNull())
+                staffless << line;
+            continue;
+        }
+        if (rows.isNull(u"StaffCode"_s) && !value.isNull())
             ++gone[rows.text(u"EMPCODE"_s)];
         if (account.size() < 2 || value.isNull())
             continue;
@@ -155,22 +188,34 @@ bool RebuildBankList(const SheetKey &s, const QList<Item> &items)
     for (auto it = gone.begin(); it != gone.end(); ++it)
         missing.append({it.key(), *it});
     CatalogueCodes::tell(CatalogueCodes::Staff, missing, u"无帐号（未列入转帐清单）"_s);
+    tellStaffless(s, staffless, u"未列入转帐清单"_s);
     return true;
 }
 
 QByteArray SalaryText(const SheetKey &s, const QList<Item> &items, const QString &filter)
 {
     Recordset rows = sheetRows(s);
+    // each row's place among the sheet's rows, before the filter
+    QHash<qint64, int> lineOf;
+    for (int line = 1; !rows.eof(); rows.moveNext(), ++line)
+        lineOf.insert(rows.value(u"id"_s).toLongLong(), line);
     if (!filter.isEmpty())
         rows.setFilter(filter);
     QString text;
+    QList<int> staffless;
     for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        if (withoutStaffCode(rows)) {
+            staffless << lineOf.value(rows.value(u"id"_s).toLongLong());
+            continue;
+        }
         QStringList fields{field(rows.text(u"EMPCODE"_s)), field(rows.text(u"StaffName"_s))};
         for (const Item &it : items)
             if (!it.code.isEmpty())
                 fields << field(plain(rows.value(it.code)));
         text += fields.join(u',') + u"\r\n"_s;
     }
+    std::sort(staffless.begin(), staffless.end());
+    tellStaffless(s, staffless, u"未输出到文件"_s);
     QStringEncoder gbk("GBK");
     return gbk.encode(text);
 }

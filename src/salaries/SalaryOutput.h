@@ -52,11 +52,13 @@ struct SheetKey {
 inline const QString kFileWithAccounts = u"Sala_out_code.txt"_s;
 inline const QString kFile = u"Sala_out.txt"_s;
 // The operator's rows (and the rows without an operator) of y_转帐清单表 replaced by one per sheet row
-// whose Bank_No has 2 or more characters, its amount the first item's value, in one transaction.
+// whose Bank_No has 2 or more characters, its amount the first item's value, in one transaction; a row
+// without a staff code is paid to nobody: left out, the manager told which row of the sheet it is.
 // Nothing without the bank tables or a settings row for "工资" (answers false). Throws DbError.
 bool RebuildBankList(const SheetKey &sheet, const QList<Item> &items);
 // One line per sheet row passing the record-set filter: code, name, each item's value; GBK, CR LF;
-// a field holding a comma, a quote or a line break in double quotes. Throws DbError.
+// a field holding a comma, a quote or a line break in double quotes. A row without a staff code gets
+// no line (nobody could be paid by it): the manager is told which row of the sheet it is. Throws DbError.
 QByteArray SalaryText(const SheetKey &sheet, const QList<Item> &items, const QString &filter);
 
 }

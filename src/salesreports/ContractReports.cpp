@@ -118,7 +118,8 @@ private:
                              + u" INNER JOIN Contracts c ON c.ID=b.ContractID AND c.SaleUser<>'' WHERE %1"
                                " GROUP BY c.SaleUser, o.PriceID, %2, %3 ORDER BY c.SaleUser, o.PriceID"_s)
                                 .arg(where, CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"p"_s, u"o.PriceID"_s),
-                                     d.blank(u"p.Depart_Name"_s)),
+                                     d.blank(CatalogueCodes::recorded(CatalogueCodes::Item, u"p"_s, u"Depart_Name"_s,
+                                                                      u"o.Depart_Name"_s))),
                             params);
         }
         return Recordset();

@@ -55,15 +55,17 @@ Result runGroup(const Params &p, ProgressReport *progress)
     }
     const QString walkIn = d.blank(u"o.BookingNo"_s) + u"=''"_s;
     // each item's lines through the item index, grouped as they come (the items drive the read), and
-    // those of items no longer in the catalogue by their codes, each named by its code; in code order
+    // those of items no longer in the catalogue by their codes, each named by its code and put under
+    // the department its lines record; in code order
     const CatalogueCodes::Statement itemRead = CatalogueCodes::unionOf(
-        CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s),
-        u"SELECT {key}, MAX(%4), %3,"
+        CatalogueCodes::drive(d, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s),
+        u"SELECT {key}, MAX(%4), MAX(%3),"
         " SUM(CASE WHEN %1 THEN o.ItemNum ELSE 0 END), SUM(CASE WHEN %1 THEN o.RecvMoney ELSE 0 END),"
         " SUM(CASE WHEN %1 THEN 0 ELSE o.ItemNum END), SUM(CASE WHEN %1 THEN 0 ELSE o.RecvMoney END),"
         " SUM(CASE WHEN %1 THEN 0 ELSE o.Group_TcMoney END)"
         "{from} WHERE {on} AND %2 GROUP BY {key}, p.PriceID, p.PriceName, p.Depart_Name"_s.arg(
-            walkIn, where, d.blank(u"p.Depart_Name"_s), CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"p"_s, u"o.PriceID"_s)),
+            walkIn, where, d.blank(CatalogueCodes::recorded(CatalogueCodes::Item, u"p"_s, u"Depart_Name"_s, u"o.Depart_Name"_s)),
+            CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"p"_s, u"o.PriceID"_s)),
         params);
 
     Staging staging(u"RptAllSum"_s);
@@ -177,9 +179,10 @@ Result runByDepartment(const Params &p, ProgressReport *progress)
     result.mark.stamp = stamp;
     begin(progress, 1);
     // the lines read item by item through the item index (the items drive the read) and summed by item
-    // and department; the item's names join the sums, a line whose item is gone keeping its code
+    // and department; the item's names join the sums, a line whose item is gone keeping its code and
+    // its item's department the one the lines are booked to
     const CatalogueCodes::Statement sums = CatalogueCodes::unionOf(
-        CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s),
+        CatalogueCodes::drive(d, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s),
         u"SELECT {key} AS a, %2 AS b, SUM(o.ItemNum) AS e, SUM(o.ShouldMoney) AS f, SUM(o.RecvMoney) AS g"
         "{from} WHERE {on} AND %1 GROUP BY {key}, %2"_s.arg(where, d.blank(u"o.Depart_Name"_s)),
         params);
@@ -188,7 +191,8 @@ Result runByDepartment(const Params &p, ProgressReport *progress)
     result.items = staging.insertFrom(
         {u"PriceID"_s, u"Group_Name"_s, u"PriceName"_s, u"ItemName"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"ModiTime"_s},
         u"SELECT y.a AS a, y.b AS b, %2 AS c, %1 AS d, y.e AS e, y.f AS f, y.g AS g, ? AS h FROM ("_s.arg(
-            d.blank(u"q.Depart_Name"_s), CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"q"_s, u"y.a"_s))
+            d.blank(CatalogueCodes::recorded(CatalogueCodes::Item, u"q"_s, u"Depart_Name"_s, u"y.b"_s)),
+            CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"q"_s, u"y.a"_s))
             + sums.sql + u") y"_s + CatalogueCodes::join(CatalogueCodes::Item, u"q"_s, u"y.a"_s),
         QVariantList{stamp} + sums.params);
     tx.commit();

@@ -23,6 +23,9 @@ QString placeholders(qsizetype n)
     return marks.join(u',');
 }
 
+// the label of a room type its lines name that has no catalogue row (or of lines without one)
+const QString UndefinedRoom = u"未定义房间"_s;
+
 // a name looked up as the database compares texts: without regard to case and trailing blanks
 QString nameKey(const QString &code)
 {
@@ -68,10 +71,13 @@ Result run(const Params &p, ProgressReport *progress)
     const QString timeColumn = p.byOpeningTime ? u"o.ModiTime"_s : u"o.RecvTime"_s;
     const QString due = p.byOpeningTime ? u"SUM(o.ItemNum*p.Price)"_s : u"SUM(o.ShouldMoney)"_s;
     const QString taken = p.byOpeningTime ? u"SUM(o.ItemNum*p.Price)"_s : u"SUM(o.RecvMoney)"_s;
-    // the lines of each item through the item index, summed per item and room (the items drive the
-    // read), then per room type: only the few sums meet the room table; the lines of an item no longer
-    // in the catalogue keep their code
-    const QList<CatalogueCodes::Part> items = CatalogueCodes::drive(db, CatalogueCodes::Item, u"p"_s, table, u"o"_s, u"PriceID"_s);
+    // the lines of each item through the item index, summed per item, room and the lines' department
+    // (the items drive the read), then per room type: only the few sums meet the room table; the lines
+    // of an item no longer in the catalogue keep their code, and the department checkout lines are
+    // booked to stands for the item's (a service order records none: its item's checkout lines')
+    const bool lineDepartment = !p.byOpeningTime;
+    const QList<CatalogueCodes::Part> items =
+        CatalogueCodes::drive(db.dialect(), CatalogueCodes::Item, u"p"_s, table, u"o"_s, u"PriceID"_s);
     QVariantList params{p.start, p.end}, roomParams;
     QString where = u"%1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn), roomWhere;
     const QString columns[] = {u"h.HouseType"_s, u"p.Depart_Name"_s, u"p.PriceType"_s, u"p.PriceID"_s};
@@ -91,17 +97,21 @@ Result run(const Params &p, ProgressReport *progress)
     // one room type per line even where several rooms share a code: the lowest
     const CatalogueCodes::Statement sums = CatalogueCodes::unionOf(
         items,
-        u"SELECT o.HouseCode AS HouseCode, {key} AS PriceID, SUM(o.ItemNum) AS N, %1 AS D, %2 AS T"
-        "{from} WHERE {on} AND %3 GROUP BY {key}, o.HouseCode"_s.arg(due, taken, where),
+        u"SELECT o.HouseCode AS HouseCode, {key} AS PriceID%4, SUM(o.ItemNum) AS N, %1 AS D, %2 AS T"
+        "{from} WHERE {on} AND %3 GROUP BY {key}, o.HouseCode%5"_s.arg(due, taken, where, lineDepartment ? u", o.Depart_Name AS L"_s : QString(),
+                                                                      lineDepartment ? u", o.Depart_Name"_s : QString()),
         params);
+    const QString department = CatalogueCodes::recorded(
+        CatalogueCodes::Item, u"q"_s, u"Depart_Name"_s,
+        lineDepartment ? u"y.L"_s : u"(SELECT MAX(x.Depart_Name) FROM Orders x WHERE x.PriceID=y.PriceID)"_s);
     const QString sql = u"SELECT h.HouseType, y.PriceID, "_s
                         + CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::Item, u"q"_s, u"y.PriceID"_s)
-                        + u", q.PriceType, q.Depart_Name, SUM(y.N), SUM(y.D), SUM(y.T) FROM ("_s + sums.sql + u") y"_s
+                        + u", q.PriceType, "_s + department + u", SUM(y.N), SUM(y.D), SUM(y.T) FROM ("_s + sums.sql + u") y"_s
                         + CatalogueCodes::join(CatalogueCodes::Item, u"q"_s, u"y.PriceID"_s)
                         + u" LEFT JOIN (SELECT HouseCode, MIN(HouseType) AS HouseType FROM Houses GROUP BY HouseCode) h"
-                          " ON h.HouseCode=y.HouseCode%1"
-                          " GROUP BY h.HouseType, q.PriceType, y.PriceID, q.PriceID, q.PriceName, q.Depart_Name"
-                          " ORDER BY h.HouseType, q.PriceType, y.PriceID"_s.arg(roomWhere);
+                          " ON h.HouseCode=y.HouseCode"_s
+                        + roomWhere + u" GROUP BY h.HouseType, q.PriceType, y.PriceID, q.PriceID, q.PriceName, "_s + department
+                        + u" ORDER BY h.HouseType, q.PriceType, y.PriceID"_s;
     params = sums.params + roomParams;
 
     Staging staging(u"RptAllSum"_s);
@@ -128,9 +138,12 @@ Result run(const Params &p, ProgressReport *progress)
         int tno = 0;
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
             const QVariant house = r.value(0);
-            // a room type no longer in the catalogue is named by its code
-            const QString room = house.isNull() ? u"未定义房间"_s
-                                                : roomTypes.value(nameKey(house.toString()), house.toString());
+            // lines without a room type, or of a type no longer in the catalogue, under this window's own label
+            const auto found = roomTypes.constFind(nameKey(house.toString()));
+            const QString room = CatalogueCodes::shown(house.toString(),
+                                                       house.isNull() || found == roomTypes.cend() ? std::nullopt
+                                                                                                    : std::optional<QString>(*found),
+                                                       UndefinedRoom);
             const QVariant type = r.value(3);
             QString typeName;
             if (!type.isNull() && type.toLongLong() != 0)
@@ -145,14 +158,15 @@ Result run(const Params &p, ProgressReport *progress)
                             u"Depart_Name"_s, u"Tno"_s, u"PayMentName"_s, u"CurrencyName"_s, u"ModiTime"_s},
                            rows);
     }
+    // an amount by opening time is the item's price: a line whose item is gone has none (the codes
+    // found under the run's lock, told once it is let go)
+    QList<CatalogueCodes::Missing> priceless;
+    if (p.byOpeningTime && !CatalogueCodes::goneCodes(db, CatalogueCodes::Item, table, u"PriceID"_s).isEmpty())
+        priceless = CatalogueCodes::missing(db, CatalogueCodes::Item, u"o.PriceID"_s,
+                                            u" FROM Center_Orders o WHERE %1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn),
+                                            {p.start, p.end});
     tx.commit();
-    // an amount by opening time is the item's price: a line whose item is gone has none
-    if (p.byOpeningTime && items.size() > 1)
-        CatalogueCodes::tell(CatalogueCodes::Item,
-                             CatalogueCodes::missing(db, CatalogueCodes::Item, u"o.PriceID"_s,
-                                                     u" FROM Center_Orders o WHERE %1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn),
-                                                     {p.start, p.end}),
-                             u"金额0"_s);
+    CatalogueCodes::tell(CatalogueCodes::Item, priceless, u"金额0"_s);
     result.mark = staging.runMark(stamp);
     return result;
 }

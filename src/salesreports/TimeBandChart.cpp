@@ -23,13 +23,19 @@ QString timeColumn(const Params &p)
 
 // the lines of a period by checkout time are read item by item through the item index, which holds
 // their time and amounts (the items drive the read); by opening time through its own; the lines of an
-// item no longer in the catalogue are read with the others (a part of their own)
+// item no longer in the catalogue are read in the same statement (a part of their own)
 QList<CatalogueCodes::Part> lines(const Params &p)
 {
     if (p.checkoutTime)
-        return CatalogueCodes::drive(DBConn(), CatalogueCodes::Item, u"Prices"_s, u"Orders"_s, u"Orders"_s, u"PriceID"_s);
-    return {{u" FROM Orders"_s + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s), u"1=1"_s, {},
+        return CatalogueCodes::drive(DBConn().dialect(), CatalogueCodes::Item, u"Prices"_s, u"Orders"_s, u"Orders"_s, u"PriceID"_s);
+    return {{u" FROM Orders"_s + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s), u"1=1"_s,
              u"Orders.PriceId"_s}};
+}
+
+// a line's department: its item's, or where the item is gone the one the line is booked to
+QString department()
+{
+    return CatalogueCodes::recorded(CatalogueCodes::Item, u"Prices"_s, u"Depart_Name"_s, u"Orders.Depart_Name"_s);
 }
 
 QString text(const QDateTime &t) { return t.toString(ServerTime::kFormat); }
@@ -37,10 +43,10 @@ QString text(const QDateTime &t) { return t.toString(ServerTime::kFormat); }
 QueryCondition baseCondition(const Params &p, const CatalogueCodes::Part &lines)
 {
     const Dialect &d = DBConn().dialect();
-    QueryCondition c(lines.condition, lines.params);
+    QueryCondition c(lines.condition);
     c.add(timeColumn(p) + u" Is Not Null"_s);
     if (!p.department.isEmpty())
-        c.add(u"Prices.Depart_Name=?"_s, {p.department});
+        c.add(department() + u"=?"_s, {p.department});
     if (p.category == Category::WalkIn)
         c.add(d.blank(u"Orders.BookingNo"_s) + u"=''"_s);
     else if (p.category == Category::Group)
@@ -152,28 +158,37 @@ int bandCount(const Params &p)
     return int(TimeBands::calendarBands(p.start, p.end, p.unit).size());
 }
 
-// the band values of the target: inner gives the banded rows (b and the target's columns), outer
-// sums them by b; the rows of no band (b Null) make a group of their own, passed over
+// the band values of the target: inner gives the banded rows (b and the target's columns) of every
+// part of the lines in one statement, outer sums them by b; the rows of no band (b Null) make a group
+// of their own, passed over
 QList<double> bandValues(const Params &p, const QString &rowColumns, const QString &extra, const QString &sum,
                          ProgressReport *progress = nullptr)
 {
     QList<double> values(bandCount(p), 0.0);
+    QList<QList<BandQuery>> queries;   // the same band queries, one list a part
     const QList<CatalogueCodes::Part> parts = lines(p);
     for (const CatalogueCodes::Part &read : parts)
-        for (const BandQuery &q : bandQueries(p, read)) {
+        queries << bandQueries(p, read);
+    for (qsizetype i = 0; i < queries.first().size(); ++i) {
+        QStringList inner;
+        QVariantList params;
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            const BandQuery &q = queries.at(k).at(i);
             QueryCondition where = q.where;
             if (!extra.isEmpty())
                 where.add(extra);
-            const QString inner = u"SELECT "_s + q.bandCase + u" AS b, "_s + rowColumns + read.from + where.where();
-            Recordset r = DBConn().query(sum.arg(inner), q.caseParams + where.params);
-            for (r.moveFirst(); !r.eof(); r.moveNext()) {
-                const int b = r.value(0).toInt();
-                if (!r.value(0).isNull() && b >= 0 && b < values.size() && !r.value(1).isNull())
-                    values[b] += r.value(1).toDouble();
-            }
-            if (progress && &read == &parts.first())
-                progress->step(q.count);
+            inner << u"SELECT "_s + q.bandCase + u" AS b, "_s + rowColumns + parts.at(k).from + where.where();
+            params << q.caseParams << where.params;
         }
+        Recordset r = DBConn().query(sum.arg(inner.join(u" UNION ALL "_s)), params);
+        for (r.moveFirst(); !r.eof(); r.moveNext()) {
+            const int b = r.value(0).toInt();
+            if (!r.value(0).isNull() && b >= 0 && b < values.size() && !r.value(1).isNull())
+                values[b] += r.value(1).toDouble();
+        }
+        if (progress)
+            progress->step(queries.first().at(i).count);
+    }
     return values;
 }
 
@@ -205,28 +220,33 @@ std::optional<QString> check(const Params &p)
 
 qint64 countLines(const Params &p)
 {
-    qint64 n = 0;
+    // the parts counted in one statement, so that a row deleted meanwhile is counted once
+    QStringList counts;
+    QVariantList params;
     for (const CatalogueCodes::Part &read : lines(p)) {
         QueryCondition c = baseCondition(p, read);
         const QString col = timeColumn(p);
         c.add(col + u">=? And "_s + col + u"<?"_s, {text(p.start), text(p.end)});
-        n += DBConn().scalar(u"SELECT COUNT(Orders.OrderID)"_s + read.from + c.where(), c.params).toLongLong();
+        counts << u"SELECT COUNT(Orders.OrderID) AS n"_s + read.from + c.where();
+        params << c.params;
     }
-    return n;
+    return DBConn().scalar(u"SELECT SUM(x.n) FROM ("_s + counts.join(u" UNION ALL "_s) + u") x"_s, params).toLongLong();
 }
 
 QList<double> StageBandClocks(const Params &p, ProgressReport *progress)
 {
     const QList<double> values = bandValues(p, u"Orders.ItemNum*Prices.WorkHour AS v"_s, u"COALESCE(Prices.WorkHour,0)>0"_s,
                                             u"SELECT b, Sum(v) FROM (%1) x GROUP BY b"_s, progress);
-    // a line's clocks are its item's: a line whose item is gone counts none (a department asked for
-    // leaves it out)
-    if (p.department.isEmpty() && !CatalogueCodes::goneCodes(DBConn(), CatalogueCodes::Item, u"Orders"_s, u"PriceID"_s).isEmpty()) {
-        QueryCondition c = baseCondition(p, {QString(), u"1=1"_s, {}, u"Orders.PriceId"_s});
+    // a line's clocks are its item's: a line whose item is gone counts none
+    if (!CatalogueCodes::goneCodes(DBConn(), CatalogueCodes::Item, u"Orders"_s, u"PriceID"_s).isEmpty()) {
+        QueryCondition c = baseCondition(p, {QString(), u"1=1"_s, u"Orders.PriceId"_s});
         const QString col = timeColumn(p);
         c.add(col + u">=? And "_s + col + u"<=?"_s, {text(p.start), text(p.end)});
         CatalogueCodes::tell(CatalogueCodes::Item,
-                             CatalogueCodes::missing(DBConn(), CatalogueCodes::Item, u"Orders.PriceId"_s, u" FROM Orders"_s + c.where(),
+                             CatalogueCodes::missing(DBConn(), CatalogueCodes::Item, u"Orders.PriceId"_s,
+                                                     u" FROM Orders"_s
+                                                         + CatalogueCodes::join(CatalogueCodes::Item, u"Prices"_s, u"Orders.PriceId"_s)
+                                                         + c.where(),
                                                      c.params),
                              u"0钟"_s);
     }

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -85,6 +86,8 @@ class tst_PrintCensus : public QObject {
     HistoryReadings::Book m_book;   // what the lists and prints showed of the history
     QString partsDir() const { return qEnvironmentVariable("BACKOFFICE_CENSUS_DIR"); }
 
+    // the window that writes the pay file (menu item)
+    static inline const QString PayOutput = u"输出薪资报表"_s;
     // the lists of a window whose entries choose what it prints (menu item, the list's name)
     static inline const QList<std::pair<QString, QString>> ChoiceLists{{u"技师钟数统计表"_s, u"统计模板"_s}};
     // a window a press opens whose print lies behind another of its buttons: the template list's
@@ -568,6 +571,7 @@ class tst_PrintCensus : public QObject {
 
     // The rows a template needs that the demo month lacks, as the stations and the windows would have
     // written them; each only where the month lacks it (again after a window's press deleted it)
+    static inline QStringList s_templateItems;   // the items with a clock count, as the month began
     static void addLackingRows()
     {
         Database &db = DBConn();
@@ -576,13 +580,13 @@ class tst_PrintCensus : public QObject {
         // two staff fields offered as cross items (人事日报, 人事月报)
         if (lacks(u"select ID from Z_disp where [table]='S_Employee' and [check]<>0"_s))
             db.exec(u"update Z_disp set [check]=1 where [table]='S_Employee' and Field in ('SEX','Education')"_s);
-        // a clock-statistics template of more than 20 printed columns (the wide print)
+        // a clock-statistics template of more than 20 printed columns (the wide print), of the items the
+        // month began with (the same columns whatever is deleted before it is made)
         if (lacks(u"select ID from System_Setup where Main_Item='技师钟数统计模板' and Sub_Item='项目钟数'"_s)) {
-            const Recordset items = db.query(u"select PriceID from Prices where TCEnable<>0 order by PriceID"_s);
-            for (int n = 0; n < 22 && items.recordCount() > 0; ++n)
+            const QStringList &items = s_templateItems;
+            for (int n = 0; n < 22 && !items.isEmpty(); ++n)
                 db.exec(u"insert into System_Setup (Main_Item,Sub_Item,Item_Value,Item_Remark) values ('技师钟数统计模板','项目钟数',?,?)"_s,
-                        {n < 10 ? u"0%1"_s.arg(n) : QString::number(n),
-                         u"A/%1钟/Y/,%2,/Null/Null/0/0"_s.arg(n + 1).arg(items.valueAt(n % items.recordCount(), 0).toString())});
+                        {n < 10 ? u"0%1"_s.arg(n) : QString::number(n), u"A/%1钟/Y/,%2,/Null/Null/0/0"_s.arg(n + 1).arg(items.at(n % items.size()))});
         }
         // a group of the month whose commission is counted and not yet paid, first in the list
         // (查询团体消费情况及提成操作: its payment prints a receipt)
@@ -642,9 +646,20 @@ private slots:
             QFile::remove(printedList);
         auto db = WindowRuns::demoMonth(m_month);
         QVERIFY2(db, "the demo month could not be made");
+        // the files the windows write into the working folder (the pay file) land in one of the part's own
+        QTemporaryDir folder;
+        const QString wasCurrent = QDir::currentPath();
+        QVERIFY(folder.isValid() && QDir::setCurrent(folder.path()));
+        const auto backHome = qScopeGuard([&] { QDir::setCurrent(wasCurrent); });
+        std::unique_ptr<HistoryReadings::MidRunDeletion> midRun;
+        s_templateItems = TestDb::rows(u"select PriceID from Prices where TCEnable<>0 order by PriceID"_s);
         if (m_deleted) {
             const QStringList deleted = HistoryReadings::deleteBusiestRows(DBConn(), loginUser());
             qInfo("deleted: %s", qPrintable(deleted.join(u", "_s)));
+            m_book.noted[u"deleted"_s] = deleted;
+            // and another station deletes the next busiest item while a job's run reads
+            midRun = std::make_unique<HistoryReadings::MidRunDeletion>(DBConn());
+            QVERIFY2(!midRun->code().isEmpty(), "no item left to delete while a run reads");
             // a row of every catalogue table the history names
             for (int k = 0; k <= CatalogueCodes::JobKind; ++k) {
                 const QString word = CatalogueCodes::table(CatalogueCodes::Kind(k)).word + u' ';
@@ -741,7 +756,22 @@ private slots:
             QElapsedTimer took;
             took.start();
             m_book.beginJob(job.name);
+            // the salary sheets hold rows without a staff code while their pay file is written
+            const bool payOutput = job.window == PayOutput;
+            const qint64 planted = payOutput ? HistoryReadings::plantStafflessSalaries(DBConn()) : 0;
+            if (midRun)
+                midRun->beginJob();
             const WindowRuns::ButtonRun done = job.run();
+            if (midRun)
+                if (const QString what = midRun->endJob(); !what.isEmpty())
+                    m_book.noted[what] << job.name;
+            if (payOutput) {
+                HistoryReadings::removePlanted(DBConn(), planted);
+                const HistoryReadings::PayFiles pay = HistoryReadings::payFilesWritten(QDir::currentPath());
+                for (const QString &f : pay.files)
+                    m_book.noted[u"pay files"_s] << job.name + u": "_s + f;
+                m_book.noted[u"pay lines without a staff code"_s] << pay.stafflessLines;
+            }
             times.append({took.elapsed(), job.name});
             run.failures << done.failures;
             run.refused << done.refused;
@@ -850,7 +880,26 @@ private slots:
         qInfo("%d readings of the month's history, %d with the rows deleted", int(before.readings.size()),
               int(after.readings.size()));
         QVERIFY2(before.readings.size() > 500, "the run read little of the month's history");
-        const QStringList differ = HistoryReadings::differences(before, after);
+        QStringList deleted = after.noted.value(u"deleted"_s);   // each part's the same
+        deleted.removeDuplicates();
+        qInfo("deleted: %s", qPrintable(deleted.join(u", "_s)));
+        // another station's deletion while a job's run reads: the job's readings held to the same
+        const QStringList midRun = after.noted.value(u"deleted mid-run"_s), locked = after.noted.value(u"kept from a mid-run deletion"_s);
+        qInfo("an item deleted by another station while %d jobs' runs read (%d more held it off with their lock): %s",
+              int(midRun.size()), int(locked.size()), qPrintable(midRun.join(u", "_s)));
+        QVERIFY2(midRun.size() >= 20, "few runs read while another station deleted a row");
+        for (const QString &kept : after.noted.keys())
+            QVERIFY2(!kept.startsWith(u"deleted mid-run, not put back"_s), qPrintable(kept + u' ' + after.noted.value(kept).join(u", "_s)));
+        QStringList differ = HistoryReadings::differences(before, after);
+        // the names and the windows' own labels of the rows whose catalogue row is gone
+        differ << HistoryReadings::labelsAndNames(before, after, deleted);
+        // a pay file written, none of its lines without a staff code
+        for (const HistoryReadings::Book *b : {&before, &after}) {
+            const QStringList files = b->noted.value(u"pay files"_s), staffless = b->noted.value(u"pay lines without a staff code"_s);
+            qInfo("pay files written %s: %s", b == &before ? "before the deletion" : "after it", qPrintable(files.join(u", "_s)));
+            QVERIFY2(!files.isEmpty(), "no pay file written: the salary sheets' rows without a staff code were not reached");
+            differ << staffless;
+        }
         for (const QString &d : differ)
             qWarning("%s", qPrintable(d));
         QVERIFY2(differ.isEmpty(), qPrintable(u"%1 readings differ with the rows deleted, listed above"_s.arg(differ.size())));

@@ -173,7 +173,7 @@ void TstRptOrder::treeTotalsAndGuests()
 void TstRptOrder::itemNamesAsTheJoinGivesThem()
 {
     // an item id in other letters and blanks is the item; a line whose item is gone from the catalogue
-    // stays, named by its code and in the totals, still looked up; a department asked for leaves it out
+    // stays, named by its code and in the totals, still looked up
     const QString line = u"insert into Orders (OrderID,BillID,BillCode,HandCode,EmpCode,PriceID,ItemNum,ShouldMoney,"
                          "RecvMoney,RecvUser,RecvTime) values (?,3,'0003','H09','008',?,1,10,10,'U01','2024-05-03 12:00:00')"_s;
     DBConn().exec(line, {15, u"p2 "_s});
@@ -195,10 +195,14 @@ void TstRptOrder::itemNamesAsTheJoinGivesThem()
     QCOMPARE(w->grid()->textAt(0, u"PriceName"_s), u"足浴"_s);
     QCOMPARE(w->grid()->textAt(2, u"PriceName"_s), u"P9"_s);
     QCOMPARE(w->grid()->column(u"应收金额"_s).footerText, u"120.00"_s);
-    // with a department chosen the same lines come
+    // with a department chosen the same lines come, the gone item's line by the department it is
+    // booked to, in the list and in its print alike
+    DBConn().exec(u"update Orders set Depart_Name='保健部' where OrderID=16"_s);
     choose(w->departBox(), u"保健部"_s);
     w->toolButton(u"view"_s)->click();
-    QCOMPARE(lineIds(), (QStringList{u"15"_s}));
+    QCOMPARE(lineIds(), (QStringList{u"15"_s, u"16"_s}));
+    w->toolButton(u"PrintReport"_s)->click();
+    QCOMPARE(m_printed.recordCount(), 2);
 }
 
 void TstRptOrder::cardConditionReachesThePrint()

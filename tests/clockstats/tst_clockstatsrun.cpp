@@ -248,8 +248,9 @@ void TstClockStatsRun::technicianFilters()
     ClockStatsParams p = params();
     p.inService = 3;
     QVERIFY(run(p));
+    // a technician without a catalogue row is named by the code
     QCOMPARE(TestDb::rows(u"Select PriceID,PriceName,M0,UserName,ModiTime From RptAllSum"_s),
-             QStringList{u"099  3 操作员 2024-05-03 09:00:00"_s});
+             QStringList{u"099 099 3 操作员 2024-05-03 09:00:00"_s});
     DBConn().exec(u"Delete From RptAllSum"_s);
     p = params();
     p.sex = u"男"_s;

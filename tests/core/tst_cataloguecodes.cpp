@@ -3,6 +3,7 @@
 #include "core/data/Database.h"
 #include "core/data/Recordset.h"
 #include "core/ui/Messages.h"
+#include "support/OtherStation.h"
 #include "support/PlanCheck.h"
 #include "support/TestDb.h"
 
@@ -57,8 +58,8 @@ private slots:
     }
 
     // the codes gone from the catalogue, compared as the database compares; the read driven by the
-    // catalogue, and the gone codes' rows read apart by their codes: every line once, grouped by item
-    // without a sort of the lines
+    // catalogue, and the gone codes' rows read by their codes in the same statement: every line once,
+    // grouped by item without a sort of the lines
     void goneCodesAndTheDrive()
     {
         lines();
@@ -66,7 +67,7 @@ private slots:
         using namespace CatalogueCodes;
         QCOMPARE(goneCodes(db, Item, u"Orders"_s, u"PriceID"_s), QStringList{"P9"});
         const auto read = [&] {
-            const Statement s = unionOf(drive(db, Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s),
+            const Statement s = unionOf(drive(db.dialect(), Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s),
                                         u"SELECT {key}, COUNT(*), SUM(o.RecvMoney){from} WHERE {on} AND o.RecvTime>=?"
                                         " GROUP BY {key}"_s,
                                         {u"2025-03-01 00:00:00"_s});
@@ -74,15 +75,87 @@ private slots:
             const QStringList rows = TestDb::rows(s.sql + u" ORDER BY 1"_s, s.params);
             const PlanCheck::Statements sent = Database::loggedStatements();
             Database::setStatementLog(false);
-            return std::pair{rows, PlanCheck::groupingSorts(db, sent, {u"Orders"_s})};
+            return std::tuple{rows, PlanCheck::groupingSorts(db, sent, {u"Orders"_s}), PlanCheck::fullScans(db, sent)};
         };
-        QCOMPARE(drive(db, Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s).size(), 2);
-        QCOMPARE(read().first, (QStringList{"P1 2 20", "P2 1 10", "P9 2 20"}));
+        const auto [all, sorts, scans] = read();
+        QCOMPARE(all, (QStringList{"P1 2 20", "P2 1 10", "P9 2 20"}));
+        QVERIFY2(sorts.isEmpty(), qPrintable(sorts.join(u'\n')));
+        QVERIFY2(scans.isEmpty(), qPrintable(scans.join(u'\n')));
         db.exec(u"delete from Orders where PriceID='P9'"_s);
-        QCOMPARE(drive(db, Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s).size(), 1);
-        const auto [kept, keptSorts] = read();
-        QCOMPARE(kept, (QStringList{"P1 2 20", "P2 1 10"}));
-        QVERIFY2(keptSorts.isEmpty(), qPrintable(keptSorts.join(u'\n')));
+        QCOMPARE(std::get<0>(read()), (QStringList{"P1 2 20", "P2 1 10"}));
+    }
+
+    // A catalogue row another station deletes after the read is planned, before it runs (between a
+    // run's statements): its lines are read once all the same, through the gone codes' part
+    void deletionBetweenTheReads()
+    {
+        lines();
+        Database &db = DBConn();
+        using namespace CatalogueCodes;
+        const Statement s = unionOf(drive(db.dialect(), Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s),
+                                    u"SELECT {key}, COUNT(*), SUM(o.RecvMoney){from} WHERE {on} GROUP BY {key}"_s, {});
+        OtherStation other(m_db->path());
+        QCOMPARE(other.exec(u"delete from Prices where PriceID='P1'"_s), 1);
+        QCOMPARE(TestDb::rows(s.sql + u" ORDER BY 1"_s, s.params), (QStringList{"P1 2 20", "P2 1 10", "P9 2 20"}));
+    }
+
+    // However many codes are gone, no code is sent as a value (the server takes 2,100 values a
+    // statement at most): the read binds only its own values, and reads every line
+    void manyGoneCodes()
+    {
+        Database &db = DBConn();
+        {
+            Transaction tx;
+            PreparedStatement add(db, u"insert into Orders (BillID, PriceID, ItemNum, RecvMoney, RecvTime) values (1,?,1,10,'2025-03-02 10:00:00')"_s);
+            for (int i = 0; i < 2200; ++i)
+                add.run({u"G%1"_s.arg(i, 4, 10, QChar(u'0'))});
+            tx.commit();
+        }
+        using namespace CatalogueCodes;
+        QCOMPARE(goneCodes(db, Item, u"Orders"_s, u"PriceID"_s).size(), 2200);
+        const Statement s = unionOf(drive(db.dialect(), Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s),
+                                    u"SELECT COUNT(*) AS n, SUM(o.RecvMoney) AS m{from} WHERE {on} AND o.RecvTime>=?"_s,
+                                    {u"2025-03-01 00:00:00"_s});
+        qsizetype bound = 0;
+        Database::setStatementWatch([&](const QString &, const QVariantList &params) { bound = std::max(bound, params.size()); });
+        // read as a run reads (the statement watched), not as a test looks
+        const Recordset sums = db.query(u"SELECT SUM(n), SUM(m) FROM ("_s + s.sql + u") x"_s, s.params);
+        Database::setStatementWatch({});
+        QCOMPARE(sums.valueAt(0, 0).toLongLong(), 2200);
+        QCOMPARE(sums.valueAt(0, 1).toDouble(), 22000.0);
+        QVERIFY2(bound < 100, qPrintable(QString::number(bound)));
+    }
+
+    // on SQL Server the gone codes are a DISTINCT in the statement, the catalogue read with its locks
+    // held to the statement's end: no code bound, nothing read twice
+    void serverForm()
+    {
+        using namespace CatalogueCodes;
+        const QList<Part> parts = drive(Dialect(Dialect::SqlServer), Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts.at(0).from, u" FROM Prices p WITH (HOLDLOCK) CROSS JOIN Orders o"_s);
+        QCOMPARE(parts.at(1).condition,
+                 u"o.PriceID IN (SELECT g.k FROM (SELECT DISTINCT PriceID AS k FROM Orders WHERE PriceID IS NOT NULL) g"
+                 " WHERE NOT EXISTS (SELECT 1 FROM Prices WITH (HOLDLOCK) WHERE Prices.PriceID=g.k))"_s);
+    }
+
+    // one rule for a name read apart from its row and for a code shown with its name; a column the
+    // line records itself read from the line where its catalogue row is gone
+    void namesAndLabels()
+    {
+        using namespace CatalogueCodes;
+        QCOMPARE(shown(u"01"_s, u"普通房"_s), u"普通房"_s);
+        QCOMPARE(shown(u"01"_s, std::nullopt), u"01"_s);
+        QCOMPARE(shown(u"01"_s, std::nullopt, u"未定义房间"_s), u"未定义房间"_s);
+        QCOMPARE(shown(u"01"_s, QString(), u"未定义房间"_s), QString());   // a row without a name is the catalogue's own
+        QCOMPARE(codeWithName(u"104"_s, u"王五"_s), u"104(王五)"_s);
+        QCOMPARE(codeWithName(u"104"_s, u"104"_s), u"104"_s);
+        QCOMPARE(codeWithName(u"104"_s, QString()), u"104"_s);
+        lines();
+        DBConn().exec(u"update Orders set Depart_Name='前厅部'"_s);
+        QCOMPARE(TestDb::rows(u"SELECT o.PriceID, "_s + recorded(Item, u"p"_s, u"Depart_Name"_s, u"o.Depart_Name"_s)
+                              + u" FROM Orders o"_s + join(Item, u"p"_s, u"o.PriceID"_s) + u" ORDER BY o.OrderID"_s),
+                 (QStringList{"P1 足疗部", "p1  足疗部", "P9 前厅部", "P9 前厅部", "P2 按摩部"}));
     }
 
     // the rows of each gone code a selection reads, told once in the manager's words

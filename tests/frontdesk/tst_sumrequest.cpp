@@ -156,7 +156,7 @@ void TstSumRequest::detailListAndColours()
 
 void TstSumRequest::summaryStagesByKeyAndMark()
 {
-    // names with a quote stage as they are
+    // names with a quote stage as they are; an item without a catalogue row by its code
     DBConn().exec(u"insert into Request_Service (PriceID,ItemNum,ItemMoney,Request_UserCode,Request_ModiTime) "
                   "values ('102',1,7,'002','2024-05-01 14:00:00')"_s);
     QVERIFY(openPeriod());
@@ -164,7 +164,7 @@ void TstSumRequest::summaryStagesByKeyAndMark()
     QVERIFY(Messages::shown().isEmpty());
     // the earlier summary's row is gone, the personnel row stays
     QCOMPARE(summaryRows(), QStringList({u"人事|||||001|"_s, u"足浴|足疗类|101|3|30|001 张三|请求服务"_s,
-                                         u"Tom's||102|1|7|002 O'Neil|请求服务"_s, u"||999|1|5|009|请求服务"_s}));
+                                         u"Tom's||102|1|7|002 O'Neil|请求服务"_s, u"999||999|1|5|009|请求服务"_s}));
     QVERIFY(w->summaryGrid()->isVisibleTo(w));
     QVERIFY(!w->detailGrid()->isVisibleTo(w));
     QCOMPARE(w->summaryGrid()->rowCount(), 3);
@@ -176,7 +176,7 @@ void TstSumRequest::summaryStagesByKeyAndMark()
     w->button(1)->click();
     QCOMPARE(summaryRows().mid(1), QStringList({u"足浴|足疗类|101|1|10|001 张三|请求服务"_s,
                                                 u"Tom's||102|1|7|002 O'Neil|请求服务"_s,
-                                                u"||999|1|5|009|请求服务"_s}));
+                                                u"999||999|1|5|009|请求服务"_s}));
 
     // a failing staging read shows the warning and leaves the staged rows
     DBConn().exec(u"drop table PricesType"_s);

@@ -86,8 +86,9 @@ void TstBillDetail::noPriceModeNoContract()
 {
     DBConn().exec(u"insert into Bills (BillID,BillCode,ContractID,PriceMode,RecvUser,RecvTime) values "
                   "(3,'B3',0,NULL,'008','2026-01-02 03:04:05')"_s);
+    // a cashier no longer an operator: the code alone
     QCOMPARE(BuildBillDetailText(3),
-             u"\r\n 收款人：008(008)  2026-01-02 03:04:05\r\n\r\n  - - - - - 付款方式明细 - - - - -"_s);
+             u"\r\n 收款人：008  2026-01-02 03:04:05\r\n\r\n  - - - - - 付款方式明细 - - - - -"_s);
 }
 
 void TstBillDetail::missingCheckout()

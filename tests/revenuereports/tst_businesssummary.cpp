@@ -135,16 +135,18 @@ void TstBusinessSummary::zeroAmountItems()
     QCOMPARE(staged(u"PriceID"_s, 0), (QStringList{u"P2"_s, u"P1"_s}));
 }
 
-// lines of codes the catalogue lacks (or none) are listed by their code, named by it, beside the named ones
+// lines of codes the catalogue lacks (or none) are listed by their code (as the lines spell it), named by
+// it, under the department the lines are booked to, beside the named ones
 void TstBusinessSummary::itemsOutsideTheCatalogue()
 {
     line(1, u"B1"_s, u"P1"_s, 1, 100, 100);
     line(2, u"B1"_s, u"X9"_s, 2, 30, 30);
     line(3, u"B1"_s, u"x9 "_s, 1, 10, 10);   // the same code as the database compares
     line(4, u"B1"_s, QString(), 1, 5, 5);
+    DBConn().exec(u"Update Orders Set Depart_Name='前厅部'"_s);
     BusinessSummary::run(input());
     QCOMPARE(staged(u"PriceID,PriceName,Depart_Name,M1,M2"_s, 0),
-             (QStringList{u"   1 5"_s, u"X9 X9  3 40"_s, u"P1 足浴 足疗部 1 100"_s}));
+             (QStringList{u"  前厅部 1 5"_s, u"x9  x9  前厅部 3 40"_s, u"P1 足浴 足疗部 1 100"_s}));
 }
 
 // with every line's checkout at hand the guests come grouped from the checkouts and the items from

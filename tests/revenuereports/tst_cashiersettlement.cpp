@@ -106,8 +106,9 @@ void TstCashierSettlement::labelsAndRunsPerCashier()
     QCOMPARE(TestDb::rows(u"Select GroupSort,MainItemCode,Item_RecvMoney,RecordSort From LoginUserRecv"
                           " Where Remark='002(乙)' Order By RecordSort"_s),
              (QStringList{u"1 A 40 0"_s, u"99 A 40 1"_s}));
-    // a code without a name labels with the code
-    QCOMPARE(choiceOf(all, u"003"_s).label, u"003(003)"_s);
+    // a code without a name (no operator of it) labels with the code alone
+    QCOMPARE(choiceOf(all, u"003"_s).label, u"003"_s);
+    QCOMPARE(choiceOf(all, u"104"_s).label, u"104"_s);
     Input everyone = all;
     everyone.allCashiers = true;
     QCOMPARE(choiceOf(everyone, QString()).label, u"全部收银"_s);

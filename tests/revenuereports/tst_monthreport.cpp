@@ -158,6 +158,12 @@ void TstMonthReport::businessDaysAndGroups()
     QCOMPARE(staged(u"PMode,Tno,Group_Name,ItemName,M0,M1,M2,M3,M4"_s).mid(0, 3),
              (QStringList{u"1 0 消费项目 无部门 5 5 null null null"_s, u"1 1 消费项目 足疗部 30 10 20 null null"_s,
                           u"1 9999 消费项目 消费项目 小计： 35 15 20 null null"_s}));
+    // a line of an item gone from the catalogue counts under the department it is booked to
+    DBConn().exec(u"Insert Into Orders (PriceID,ItemNum,RecvMoney,RecvTime,Depart_Name) Values ('P9',1,7,'2024-03-03 12:00:00','餐饮部')"_s);
+    MonthReport::CalcMonthReport(input(u"2024-03-01"_s, u"2024-03-03"_s));
+    QCOMPARE(staged(u"PMode,Tno,Group_Name,ItemName,M0,M1,M2,M3,M4"_s).mid(0, 4),
+             (QStringList{u"1 0 消费项目 餐饮部 7 null null 7 null"_s, u"1 1 消费项目 无部门 5 5 null null null"_s,
+                          u"1 2 消费项目 足疗部 30 10 20 null null"_s, u"1 9999 消费项目 消费项目 小计： 42 15 20 7 null"_s}));
 }
 
 void TstMonthReport::equalsTheDayByDayStatements()

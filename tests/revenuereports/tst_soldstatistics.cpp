@@ -46,6 +46,7 @@ private Q_SLOTS:
     void windowSaysNothingFound();
     void linesReadGroupedByItem();
     void foreignReceiptTotalledInBase();
+    void itemGone();
 
 private:
     static SoldStatistics::Input input()
@@ -289,6 +290,23 @@ void TstSoldStatistics::foreignReceiptTotalledInBase()
     const QStringList faults = PrintCheck::mixedCurrencyTotals(pages, {u"港币"_s}) + PrintCheck::unnamedConversions(pages, {u"港币"_s})
         + PrintCheck::mixedKindTotals(pages, {u"贵宾卡充值"_s}) + PrintCheck::moneyForms(pages) + PrintCheck::totalsLineFaults(pages);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// An item deleted from the catalogue keeps its row, named by its code, under the department its
+// checkout lines are booked to (where the manager asks for that department too); its service orders
+// have no list price, which the manager is told
+void TstSoldStatistics::itemGone()
+{
+    Database &d = DBConn();
+    d.exec(u"Update Orders Set Depart_Name='前厅部'"_s);
+    d.exec(u"Delete From Prices Where PriceID='P1'"_s);
+    QCOMPARE(SoldStatistics::run(input()), 2);
+    QCOMPARE(staged().value(0), u"1  前厅部 P1 1 1 120 120 1 120 2 0 1 0 3 0"_s);
+    QCOMPARE(Messages::lastText(), u"项目 P1 已被删除，其 3 条记录按开单金额0计算"_s);
+    SoldStatistics::Input in = input();
+    in.department = u"前厅部"_s;
+    SoldStatistics::run(in);
+    QCOMPARE(staged().value(0), u"1  前厅部 P1 1 1 120 120 1 120 2 0 1 0 3 0"_s);
 }
 
 QB_TEST_MAIN(TstSoldStatistics)

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void figurePastMoneyRefusedAlike();
     void bankList();
     void staffGoneFromTheList();
+    void rowsWithoutAStaffCode();
 
 private:
     static void select(QListWidget *list, const QString &code)
@@ -446,6 +447,37 @@ void TstSalaryOutput::staffGoneFromTheList()
     lines.sort();
     QCOMPARE(lines, (QStringList{u"001,张三,1000"_s, u"002,002,1000"_s}));
     QCOMPARE(TestDb::rows(u"select H_code, 金额 from y_转帐清单表 where 年份=2024"_s), QStringList{u"张三 1000"_s});
+}
+
+// Sheet rows without a staff code (null, or blank where a staff row without a code has an account):
+// nobody could be paid by them, so neither the pay file nor the bank list gets a line of them, and the
+// manager is told which rows of the sheet they are
+void TstSalaryOutput::rowsWithoutAStaffCode()
+{
+    bankTables();
+    selection(m_table, u"甲"_s, {u"S5"_s});
+    DBConn().exec(u"insert into S_Salary (year,month,EMPCODE,ItemFlag) values (2024,1,null,?),(2024,1,'',?)"_s, {m_table, m_table});
+    DBConn().exec(u"update S_Salary set S5=1000"_s);
+    DBConn().exec(u"insert into S_Employee (CODE,Name,Bank_No) values ('','无名','6222999')"_s);
+    auto *out = outWindow();
+    answerOutput(true);
+    Messages::clear();
+    out->toolButton(u"View"_s)->click();
+    QStringList told;
+    for (const Messages::Shown &m : Messages::shown())
+        told << m.text;
+    const QString sheet = u"2024年1月"_s + TestDb::rows(u"select max(S_Name) from S_Item_Rank where ItemFlag=?"_s, {m_table}).value(0);
+    QCOMPARE(told, (QStringList{sheet + u"第 4 行没有员工编号，未列入转帐清单"_s,
+                                sheet + u"第 3 行没有员工编号，未输出到文件\n"_s + sheet + u"第 4 行没有员工编号，未输出到文件"_s,
+                                u"报表输出完毕！请查阅:Sala_out_code.txt"_s}));
+    QFile f(u"Sala_out_code.txt"_s);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringList lines = QString(QStringDecoder("GBK").decode(f.readAll())).split(u"\r\n"_s);
+    QCOMPARE(lines.takeLast(), QString());
+    lines.sort();
+    QCOMPARE(lines, (QStringList{u"001,张三,1000"_s, u"002,李四,1000"_s}));
+    QCOMPARE(TestDb::rows(u"select H_code, 金额 from y_转帐清单表 where 年份=2024 order by 帐号"_s),
+             (QStringList{u"张三 1000"_s, u"李四 1000"_s}));
 }
 
 QB_TEST_MAIN(TstSalaryOutput)

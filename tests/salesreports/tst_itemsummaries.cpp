@@ -35,6 +35,7 @@ private Q_SLOTS:
     void departments();
     void departmentConditions_data();
     void departmentConditions();
+    void itemGoneKeepsItsDepartment();
 
 private:
     template <class X> X *openSum(const QString &name)
@@ -260,6 +261,24 @@ void TstItemSummaries::departmentConditions()
     QCOMPARE(x->printButton()->isEnabled(), !rows.isEmpty());
     if (rows.isEmpty())
         QCOMPARE(Messages::shown().last().text, u"未找到符合条件的数据！"_s);
+}
+
+// An item deleted from the catalogue: its lines stay, named by the code, and where the item's own
+// department is asked for, the one each line is booked to stands for it
+void TstItemSummaries::itemGoneKeepsItsDepartment()
+{
+    DBConn().exec(u"delete from Prices where PriceID='101'"_s);
+    auto *dep = openSum<frmRptSumPrice_AcDepart>(u"frmRptSumPrice_AcDepart"_s);
+    QTest::mouseClick(dep->runButton(), Qt::LeftButton);
+    QCOMPARE(TestDb::rows(u"select Group_Name, PriceID, PriceName, ItemName, M1 from RptAllSum"
+                          " where UserCode='007' order by Group_Name, PriceID"_s),
+             (QStringList{u"SPA'部 101 101 SPA'部 1"_s, u"足疗部 101 101 足疗部 2"_s, u"足疗部 102 茶水  0"_s,
+                          u"足疗部 103 按摩 保健部 1"_s}));
+    dep->close();
+    auto *x = openSum<frmRptSumPrice_Group>(u"frmRptSumPrice_Group"_s);
+    QTest::mouseClick(x->runButton(), Qt::LeftButton);
+    QCOMPARE(TestDb::rows(u"select ItemName, Depart_Name, M1, M3 from RptAllSum where PMode=0 order by Tno"_s),
+             (QStringList{u"101 足疗部 2 1"_s, u"按摩 保健部 1 0"_s}));
 }
 
 QB_TEST_MAIN(TstItemSummaries)

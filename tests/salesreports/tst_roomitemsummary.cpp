@@ -35,6 +35,7 @@ private Q_SLOTS:
     void printsKeepTheRunsTitle();
     void itemSummaryNamesRoomTypes();
     void failedRunKeepsRows();
+    void catalogueRowsGone();
 
 private:
     frmRptSumPrice_HD *openSum()
@@ -98,11 +99,11 @@ void TstRoomItemSummary::checkoutTime()
     QVERIFY(!x->printButton(0)->isEnabled() && !x->printButton(1)->isEnabled());
     QTest::mouseClick(x->runButton(), Qt::LeftButton);
     QCOMPARE(Messages::shown().last().text, u"统计完成！"_s);
-    // R05 lies in two rooms rows: its line counts once, under the lowest type; R07's type X is gone
-    // from the catalogue: named by its code
+    // R05 lies in two rooms rows: its line counts once, under the lowest type; R07's type X has no
+    // catalogue row: under the window's own label
     QCOMPARE(staged(), (QStringList{u"0 未定义房间  103  1 10 10"_s, u"1 普通房 5 101 SPA/水疗 1 87.97 80"_s,
                                     u"2 普通房 足疗类 102 保健部 2 200 200"_s, u"3 贵宾房 足疗类 102 保健部 1 100 100"_s,
-                                    u"4 X 7 104 保健部 1 20 20"_s}));
+                                    u"4 未定义房间 7 104 保健部 1 20 20"_s}));
     QCOMPARE(TestDb::rows(u"select PriceName, PayMentName, CurrencyName from RptAllSum where Tno=1"_s),
              QStringList{u"足浴 2016-09-01 08:00:00 2016-09-02 07:59:59"_s});
     QCOMPARE(x->grid()->rowCount(), 5);
@@ -225,6 +226,22 @@ void TstRoomItemSummary::failedRunKeepsRows()
     QCOMPARE(staged(), before);
     QCOMPARE(x->grid()->rowCount(), 5);
     QVERIFY(x->printButton(0)->isEnabled());
+}
+
+// A room type and an item deleted from their catalogues: the lines of each room type without a row stay
+// in rows of their own under the window's label, and the deleted item's under the department its lines
+// are booked to
+void TstRoomItemSummary::catalogueRowsGone()
+{
+    auto &c = DBConn();
+    c.exec(u"update Orders set Depart_Name='前厅部' where PriceID='104'"_s);
+    c.exec(u"delete from Prices where PriceID='104'"_s);
+    c.exec(u"delete from HouseTypes where HouseType='A'"_s);
+    auto *x = openSum();
+    QTest::mouseClick(x->runButton(), Qt::LeftButton);
+    QCOMPARE(staged(), (QStringList{u"0 未定义房间  103  1 10 10"_s, u"1 未定义房间 5 101 SPA/水疗 1 87.97 80"_s,
+                                    u"2 未定义房间 足疗类 102 保健部 2 200 200"_s, u"3 贵宾房 足疗类 102 保健部 1 100 100"_s,
+                                    u"4 未定义房间  104 前厅部 1 20 20"_s}));
 }
 
 QB_TEST_MAIN(TstRoomItemSummary)

@@ -238,6 +238,15 @@ void TstTimeBandChart::headCount()
         DBConn().exec(sql, v);
     // checkout 1: A and B; checkout 2: A again
     QCOMPARE(TimeBandChart::StageBandHeadCount(dayParams()), (QList<double>{3, 0}));
+    // a tag of a checkout on lines of an item gone from the catalogue and of one still in it counts once;
+    // the gone item's lines are of the department they are booked to
+    DBConn().exec(sql, {1, u"02"_s, u"A"_s, 1, t});
+    DBConn().exec("update Orders set Depart_Name='按摩部' where PriceID='02'");
+    DBConn().exec("delete from Prices where PriceID='02'");
+    QCOMPARE(TimeBandChart::StageBandHeadCount(dayParams()), (QList<double>{3, 0}));
+    Params massage = dayParams();
+    massage.department = u"按摩部"_s;
+    QCOMPARE(TimeBandChart::StageBandHeadCount(massage), (QList<double>{2, 0}));
 }
 
 void TstTimeBandChart::clocks()

@@ -14,6 +14,11 @@ OtherStation::OtherStation(const QString &path)
     sqlite3_busy_timeout(m_db, 5000);
 }
 
+void OtherStation::setBusyTimeout(int ms)
+{
+    sqlite3_busy_timeout(m_db, ms);
+}
+
 OtherStation::~OtherStation()
 {
     sqlite3_close(m_db);

@@ -15,6 +15,8 @@ public:
     // runs one statement with bound values; the rows it changed, or -1 with error() set
     int exec(const QString &sql, const QVariantList &params = {});
     QString error() const { return m_error; }
+    // how long a statement waits for a lock the program holds before it fails (5 s at first)
+    void setBusyTimeout(int ms);
 
 private:
     sqlite3 *m_db = nullptr;

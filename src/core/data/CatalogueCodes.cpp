@@ -5,7 +5,6 @@
 #include "core/data/Notify.h"
 
 #include <algorithm>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -16,16 +15,16 @@ namespace {
 const Table *tables()
 {
     static const Table all[] = {
-        {Item, u"项目"_s, u"Prices"_s, u"PriceID"_s, u"PriceName"_s, false},
-        {CardType, u"卡类型"_s, u"CardTypes"_s, u"CardType"_s, u"CardName"_s, false},
-        {PayMent, u"付款方式"_s, u"PayMents"_s, u"PayMentCode"_s, u"PayMentName"_s, false},
-        {Currency, u"币种"_s, u"Currencies"_s, u"CurrencyId"_s, u"CurrencyName"_s, true},
-        {RoomType, u"房间类型"_s, u"HouseTypes"_s, u"HouseType"_s, u"TypeName"_s, false},
-        {Technician, u"技师"_s, u"Employee"_s, u"EmpCode"_s, u"EmpName"_s, false},
-        {Staff, u"员工"_s, u"S_Employee"_s, u"CODE"_s, u"NAME"_s, false},
-        {Operator, u"操作员"_s, u"Users"_s, u"UserCode"_s, u"ChineseName"_s, false},
-        {Department, u"部门"_s, u"S_Depart"_s, u"Name"_s, u"Name"_s, false},
-        {JobKind, u"工种"_s, u"JobKind"_s, u"JobCode"_s, u"JobName"_s, false},
+        {Item, u"项目"_s, u"Prices"_s, u"PriceID"_s, u"PriceName"_s, false, {u"Depart_Name"_s}},
+        {CardType, u"卡类型"_s, u"CardTypes"_s, u"CardType"_s, u"CardName"_s, false, {}},
+        {PayMent, u"付款方式"_s, u"PayMents"_s, u"PayMentCode"_s, u"PayMentName"_s, false, {}},
+        {Currency, u"币种"_s, u"Currencies"_s, u"CurrencyId"_s, u"CurrencyName"_s, true, {}},
+        {RoomType, u"房间类型"_s, u"HouseTypes"_s, u"HouseType"_s, u"TypeName"_s, false, {}},
+        {Technician, u"技师"_s, u"Employee"_s, u"EmpCode"_s, u"EmpName"_s, false, {}},
+        {Staff, u"员工"_s, u"S_Employee"_s, u"CODE"_s, u"NAME"_s, false, {}},
+        {Operator, u"操作员"_s, u"Users"_s, u"UserCode"_s, u"ChineseName"_s, false, {}},
+        {Department, u"部门"_s, u"S_Depart"_s, u"Name"_s, u"Name"_s, false, {}},
+        {JobKind, u"工种"_s, u"JobKind"_s, u"JobCode"_s, u"JobName"_s, false, {}},
     };
     return all;
 }
@@ -66,27 +65,46 @@ QString nameOf(const Dialect &d, Kind kind, const QString &alias, const QString 
                                                                             t.name));
 }
 
-QStringList goneCodes(Database &db, Kind kind, const QString &history, const QString &codeColumn)
+QString recorded(Kind kind, const QString &alias, const QString &column, const QString &lineColumn)
+{
+    return u"(CASE WHEN %1.%2 IS NULL THEN %3 ELSE %1.%4 END)"_s.arg(alias, table(kind).key, lineColumn, column);
+}
+
+QString shown(const QString &code, const std::optional<QString> &name, const QString &label)
+{
+    if (name)
+        return *name;
+    return label.isEmpty() ? code : label;
+}
+
+QString codeWithName(const QString &code, const QString &name)
+{
+    if (name.isEmpty() || name == code)
+        return code;
+    return code + u'(' + name + u')';
+}
+
+QString goneSelect(const Dialect &d, Kind kind, const QString &history, const QString &codeColumn)
 {
     const Table &t = table(kind);
-    const Recordset keys = db.query(u"SELECT %1 FROM %2"_s.arg(t.key, t.table));
-    std::vector<QString> known;
-    for (int i = 0; i < keys.recordCount(); ++i)
-        known.push_back(keys.valueAt(i, 0).toString());
-    // codes compared as the shared database compares them
-    const auto less = [](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; };
-    std::sort(known.begin(), known.end(), less);
-    const Recordset codes = db.query(db.dialect().distinctValues(history, codeColumn));
+    // the catalogue's rows looked at stay as they are until the statement (or the transaction) ends
+    const QString catalogue = d.isSqlServer() ? t.table + u" WITH (HOLDLOCK)"_s : t.table;
+    return u"SELECT g.k FROM (%1) g WHERE NOT EXISTS (SELECT 1 FROM %2 WHERE %3.%4=g.k)"_s.arg(
+        d.distinctValues(history, codeColumn), catalogue, t.table, t.key);
+}
+
+QStringList goneCodes(Database &db, Kind kind, const QString &history, const QString &codeColumn)
+{
+    const Recordset codes = db.query(goneSelect(db.dialect(), kind, history, codeColumn));
     QStringList out;
-    for (int i = 0; i < codes.recordCount(); ++i) {
-        const QString code = codes.valueAt(i, 0).toString();
-        if (!std::binary_search(known.begin(), known.end(), code, less))
-            out << code;
-    }
+    for (int i = 0; i < codes.recordCount(); ++i)
+        out << codes.valueAt(i, 0).toString();
+    // in code order as the shared database orders codes
+    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; });
     return out;
 }
 
-QList<Part> drive(Database &db, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
+QList<Part> drive(const Dialect &d, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
                   const QString &codeColumn)
 {
     const Table &t = table(kind);
@@ -94,20 +112,11 @@ QList<Part> drive(Database &db, Kind kind, const QString &alias, const QString &
     const auto named = [](const QString &table, const QString &alias) {
         return alias.compare(table, Qt::CaseInsensitive) == 0 ? table : table + u' ' + alias;
     };
-    QList<Part> parts{{u" FROM %1 CROSS JOIN %2"_s.arg(named(t.table, alias), named(history, historyAlias)),
-                       u"%1=%2.%3"_s.arg(code, alias, t.key), {}, alias + u'.' + t.key}};
-    const QStringList gone = goneCodes(db, kind, history, codeColumn);
-    if (gone.isEmpty())
-        return parts;
-    QStringList marks;
-    QVariantList params;
-    for (const QString &g : gone) {
-        marks << u"?"_s;
-        params << (t.numberKey ? QVariant(g.toLongLong()) : QVariant(g));
-    }
-    parts.append({u" FROM "_s + named(history, historyAlias) + join(kind, alias, code),
-                  u"%1 IN (%2)"_s.arg(code, marks.join(u',')), params, code});
-    return parts;
+    const QString held = d.isSqlServer() ? u" WITH (HOLDLOCK)"_s : QString();
+    return {{u" FROM %1%2 CROSS JOIN %3"_s.arg(named(t.table, alias), held, named(history, historyAlias)),
+             u"%1=%2.%3"_s.arg(code, alias, t.key), alias + u'.' + t.key},
+            {u" FROM "_s + named(history, historyAlias) + join(kind, alias, code),
+             u"%1 IN (%2)"_s.arg(code, goneSelect(d, kind, history, codeColumn)), code}};
 }
 
 Statement unionOf(const QList<Part> &parts, const QString &pattern, const QVariantList &params)
@@ -116,7 +125,7 @@ Statement unionOf(const QList<Part> &parts, const QString &pattern, const QVaria
     for (const Part &part : parts) {
         out.sql += (out.sql.isEmpty() ? QString() : u" UNION ALL "_s)
                    + QString(pattern).replace(u"{from}"_s, part.from).replace(u"{on}"_s, part.condition).replace(u"{key}"_s, part.key);
-        out.params += part.params + params;
+        out.params += params;
     }
     return out;
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+
+#include <optional>
 
 class Database;
 class Dialect;
@@ -10,10 +13,12 @@ class Dialect;
 // currency, a card's type, a room's type, a line's technician and operator, a salary's staff member,
 // a department, a technician's job kind. A centre deletes catalogue rows its history still names (the
 // catalogue windows ask no other table), so every read of history keeps the rows whose code has no
-// catalogue row: the catalogue is joined left, a name it would give shows the code instead and a
-// grouping by it puts those rows in a group of their own; a condition on the catalogue's columns
-// leaves them out only where the manager asked for it. A run that needs the row to compute a figure
-// computes what it can and tells the manager once which codes had no row (notice, tell).
+// catalogue row: the catalogue is joined left, a name it would give shows the code instead (unless the
+// window names its own label for a missing row: shown), no name is left blank, a column the line
+// records itself (its department) is read from the line, and a grouping by the code puts those rows
+// in a group of their own; a condition on the catalogue's columns leaves them out only where the
+// manager asked for it. A run that needs the row to compute a figure computes what it can and tells
+// the manager once which codes had no row (notice, tell).
 namespace CatalogueCodes {
 
 enum Kind { Item, CardType, PayMent, Currency, RoomType, Technician, Staff, Operator, Department, JobKind };
@@ -25,6 +30,7 @@ struct Table {
     QString key;      // PriceID
     QString name;     // PriceName
     bool numberKey;   // the code is a number (a currency)
+    QStringList recorded;   // columns a history line records itself under the same name (recorded)
 };
 const Table &table(Kind kind);
 // the catalogue a table name names (the table of a template's join); null for any other table
@@ -35,31 +41,48 @@ QString join(Kind kind, const QString &alias, const QString &code);
 // the name the catalogue gives the code after join(), or the code itself where its row is gone, as
 // a text compared with the shared database's collation
 QString nameOf(const Dialect &d, Kind kind, const QString &alias, const QString &code);
+// a column the history line records itself beside its catalogue row (an order line's department
+// beside its item's): the catalogue's after join(), the line's own where the row is gone
+QString recorded(Kind kind, const QString &alias, const QString &column, const QString &lineColumn);
 
-// The codes a history column holds (in any of its rows) that have no catalogue row, in code order:
-// found through an index that leads with the column, a step a code (Dialect::distinctValues)
+// The name a code shows where the catalogue is read apart: the row's name where the row was found,
+// else the code itself; a window that names its own label for a missing row (a room type without a
+// row shows "未定义房间") gives it as `label`, which then stands for the code (and for no code)
+QString shown(const QString &code, const std::optional<QString> &name, const QString &label = QString());
+// "104(王五)", a code with its name; the code alone where the name is gone (empty, or only the code
+// again, as LookupUserName answers for an operator without a row)
+QString codeWithName(const QString &code, const QString &name);
+
+// A selection of one column, k: the codes a history column holds (in any of its rows) that have no
+// catalogue row, found through an index that leads with the column, a step a code
+// (Dialect::distinctValues). Written into a read's own statement, the codes and the lines are read
+// from one state of the database whatever another station deletes meanwhile, and no code is bound as
+// a value, however many are gone.
+QString goneSelect(const Dialect &d, Kind kind, const QString &history, const QString &codeColumn);
+// the same codes read now, in code order (to tell the manager, never to read lines by)
 QStringList goneCodes(Database &db, Kind kind, const QString &history, const QString &codeColumn);
 
-// How a read of a history table joins the catalogue row of its code, in parts, each read by a statement
-// written once for each part, the same but for the part's pieces (joined by UNION ALL, or summed):
+// How a read of a history table joins the catalogue row of its code, in two parts, each read by the
+// same statement but for the part's pieces, joined by UNION ALL in one statement (unionOf), so that a
+// row another station deletes meanwhile is read once, through one part or the other:
 // - the catalogue drives the read of the codes it holds, through the history's code index
-//   (" FROM Prices p CROSS JOIN Orders o", the condition "o.PriceID=p.PriceID", grouped by "p.PriceID"):
-//   each code's rows come together and are never sorted;
-// - where the history holds codes gone from the catalogue, their rows through the same index by their
-//   codes (" FROM Orders o LEFT JOIN Prices p ON p.PriceID=o.PriceID", "o.PriceID IN (?,?)", grouped by
-//   "o.PriceID"): the catalogue's columns are null there, a name shows the code (nameOf the key).
-// The condition's values (params) come before the statement's own after it.
+//   (" FROM Prices p CROSS JOIN Orders o", the condition "o.PriceID=p.PriceID", grouped by
+//   "p.PriceID"): each code's rows come together and are never sorted;
+// - the rows of the codes gone from the catalogue through the same index by their codes, found in the
+//   statement itself (" FROM Orders o LEFT JOIN Prices p ON p.PriceID=o.PriceID",
+//   "o.PriceID IN (<goneSelect>)", grouped by "o.PriceID"): the catalogue's columns are null there, a
+//   name shows the code (nameOf the key).
+// On SQL Server the catalogue is read with its locks held (to the statement's end, or the run's
+// transaction's), so that a deletion waits for the read rather than falling between its parts.
 struct Part {
     QString from;
     QString condition;
-    QVariantList params;
     QString key;
 };
-QList<Part> drive(Database &db, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
+QList<Part> drive(const Dialect &d, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
                   const QString &codeColumn);
 // The statement once for each part, joined by UNION ALL: "{from}", "{on}" and "{key}" in `pattern` take
-// the part's pieces; its values are each part's and then `params`, the statement's own, which stand
-// after "{on}" in the text
+// the part's pieces; its values are `params` once for each part
 struct Statement {
     QString sql;
     QVariantList params;

@@ -122,7 +122,7 @@ QString Dialect::limitSuffix(int n) const
 QString Dialect::distinctValues(const QString &table, const QString &column) const
 {
     if (!isSqlite())
-        return u"SELECT DISTINCT %2 FROM %1 WHERE %2 IS NOT NULL"_s.arg(table, column);
+        return u"SELECT DISTINCT %2 AS k FROM %1 WHERE %2 IS NOT NULL"_s.arg(table, column);
     return sqlite(u"WITH RECURSIVE v(k) AS (SELECT MIN(%2) FROM %1 UNION ALL SELECT (SELECT MIN(%2) FROM %1 WHERE %2>v.k)"
                   " FROM v WHERE v.k IS NOT NULL) SELECT k FROM v WHERE k IS NOT NULL"_s.arg(table, column));
 }

@@ -37,7 +37,7 @@ public:
     // "select <top> ... <limit>"
     QString topPrefix(int n) const;
     QString limitSuffix(int n) const;
-    // a statement answering each value of the column the table holds once (one column, no null), where
+    // a statement answering each value of the column the table holds once (one column k, no null), where
     // an index leads with the column: on the embedded database one step through the index a value
     // (a table of lines holds few codes), on the server a DISTINCT
     QString distinctValues(const QString &table, const QString &column) const;

@@ -595,17 +595,24 @@ ReportEngine::LayoutTask ReportEngine::layOut()
             for (const BaseSchema::Column &c : declared->columns)
                 if (c.name.compare(field, Qt::CaseInsensitive) == 0)
                     p.type = Expression::columnType(c.type);
-        // a catalogue's name of the rows' code: the code itself where its row is gone
-        for (const auto &j : std::as_const(tpl.joins))
-            if (j.catalogue && !j.code.isEmpty() && j.table.compare(t, Qt::CaseInsensitive) == 0
-                && j.catalogue->name.compare(field, Qt::CaseInsensitive) == 0) {
+        // a catalogue's name of the rows' code: the code itself where its row is gone; a column the rows
+        // record themselves (an order line's department): theirs where the catalogue row is gone
+        for (const auto &j : std::as_const(tpl.joins)) {
+            if (!j.catalogue || j.code.isEmpty() || j.table.compare(t, Qt::CaseInsensitive) != 0)
+                continue;
+            if (j.catalogue->name.compare(field, Qt::CaseInsensitive) == 0) {
                 const SqlPiece code = cp->compile(j.code);
                 const QString column = p.text;
                 p.text = CatalogueCodes::nameOf(db.dialect(), j.catalogue->kind, t, code.text);
                 p.params = code.params;
                 p.type = SqlPiece::Text;
                 catalogueNames.insert(p.text, column);
+            } else if (j.catalogue->recorded.contains(field, Qt::CaseInsensitive)) {
+                const QString lines = j.code.mid(1).section(u'.', 0, 0);   // "{Orders.PriceID}"
+                if (!lines.isEmpty() && db.columnExists(lines, field))
+                    p.text = CatalogueCodes::recorded(j.catalogue->kind, t, field, lines + u'.' + field);
             }
+        }
         return p;
     };
     auto guarded = [&](const QString &key, const std::function<SqlPiece()> &f) {

@@ -4,9 +4,12 @@
 #include "core/data/Database.h"
 #include "core/data/Recordset.h"
 #include "core/ui/GridModelInfo.h"
+#include "support/OtherStation.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTableView>
 #include <cmath>
 
@@ -115,6 +119,17 @@ Reading readingOf(const Recordset &rs)
     return r;
 }
 
+// a column of names: a name, a department, a kind or a person; not what only a catalogue row knows,
+// which its history does not record (an item's type, a technician's or a staff member's department)
+bool namesSomething(const QString &job, const QString &caption)
+{
+    static const QRegularExpression names(u"名|部门|类别|类型|人$|员$|技师$"_s);
+    static const QStringList itemsOwn{u"项目类型"_s, u"项目类别"_s};
+    static const QList<std::pair<QString, QString>> rowsOwn{{u"技师提成管理"_s, u"部门"_s}, {u"生成员工薪资表"_s, u"部门名称"_s}};
+    return names.match(caption).hasMatch() && !itemsOwn.contains(caption)
+        && std::none_of(rowsOwn.begin(), rowsOwn.end(), [&](const auto &r) { return job.startsWith(r.first) && r.second == caption; });
+}
+
 QString viewName(const QTableView *v, int index)
 {
     QString n = v->accessibleName();
@@ -159,14 +174,45 @@ void Book::readLists(const QString &pressing)
             const Recordset *rs = info ? info->gridRecordset() : nullptr;
             const QString key = pressing + u" | "_s + top->windowTitle() + u" / "_s + viewName(v, index++);
             if (rs && rs->isOpen()) {
-                if (readsHistory(rs->source()) || rs->source().isEmpty())
-                    keep(key, readingOf(*rs));
+                if (readsHistory(rs->source()) || rs->source().isEmpty()) {
+                    Reading r = readingOf(*rs);
+                    readShown(v, r);
+                    keep(key, r);
+                }
             } else if (!info) {
                 Reading r;
                 r.rows = v->model()->rowCount();
+                readShown(v, r);
                 keep(key, r);
             }
         }
+    }
+}
+
+void Book::readShown(const QTableView *v, Reading &r) const
+{
+    const QAbstractItemModel *m = v->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (v->isColumnHidden(c))
+            continue;
+        const QString caption = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().simplified();
+        const bool labelled = std::any_of(labels().begin(), labels().end(),
+                                          [&](const Label &l) { return l.job == m_job && l.column == caption; });
+        const bool names = namesSomething(m_job, caption);
+        if (!names && !labelled)
+            continue;
+        int blank = 0;
+        QSet<QString> texts;
+        for (int row = 0; row < m->rowCount(); ++row) {
+            const QString text = m->index(row, c).data().toString().trimmed();
+            blank += text.isEmpty();
+            if (labelled)
+                texts.insert(text);
+        }
+        if (names)
+            r.blanks[caption] += blank;
+        if (labelled)
+            r.texts[caption] = QStringList(texts.begin(), texts.end());
     }
 }
 
@@ -183,19 +229,26 @@ void Book::heard(const QString &text)
 
 bool Book::save(const QString &path) const
 {
-    QJsonObject all, heardOf;
+    QJsonObject all, heardOf, notes;
     for (auto it = readings.begin(); it != readings.end(); ++it) {
-        QJsonObject sums;
+        QJsonObject sums, blanks, texts;
         for (auto s = it->sums.begin(); s != it->sums.end(); ++s)
             sums.insert(s.key(), *s);
-        all.insert(it.key(), QJsonObject{{u"rows"_s, it->rows}, {u"sums"_s, sums}});
+        for (auto b = it->blanks.begin(); b != it->blanks.end(); ++b)
+            blanks.insert(b.key(), *b);
+        for (auto t = it->texts.begin(); t != it->texts.end(); ++t)
+            texts.insert(t.key(), QJsonArray::fromStringList(*t));
+        all.insert(it.key(), QJsonObject{{u"rows"_s, it->rows}, {u"sums"_s, sums}, {u"blanks"_s, blanks}, {u"texts"_s, texts}});
     }
     for (auto it = told.begin(); it != told.end(); ++it)
         heardOf.insert(it.key(), QJsonArray::fromStringList(*it));
+    for (auto it = noted.begin(); it != noted.end(); ++it)
+        notes.insert(it.key(), QJsonArray::fromStringList(*it));
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(QJsonDocument(QJsonObject{{u"readings"_s, all}, {u"told"_s, heardOf}}).toJson(QJsonDocument::Compact));
+    f.write(QJsonDocument(QJsonObject{{u"readings"_s, all}, {u"told"_s, heardOf}, {u"noted"_s, notes}})
+                .toJson(QJsonDocument::Compact));
     return f.commit();
 }
 
@@ -213,12 +266,23 @@ std::optional<Book> Book::load(const QString &path)
         const QJsonObject sums = it->toObject().value(u"sums"_s).toObject();
         for (auto s = sums.begin(); s != sums.end(); ++s)
             r.sums.insert(s.key(), s->toDouble());
+        const QJsonObject blanks = it->toObject().value(u"blanks"_s).toObject();
+        for (auto k = blanks.begin(); k != blanks.end(); ++k)
+            r.blanks.insert(k.key(), k->toInt());
+        const QJsonObject texts = it->toObject().value(u"texts"_s).toObject();
+        for (auto t = texts.begin(); t != texts.end(); ++t)
+            for (const QJsonValue &v : t->toArray())
+                r.texts[t.key()] << v.toString();
         b.readings.insert(it.key(), r);
     }
     const QJsonObject heardOf = o.value(u"told"_s).toObject();
     for (auto it = heardOf.begin(); it != heardOf.end(); ++it)
         for (const QJsonValue &t : it->toArray())
             b.told[it.key()] << t.toString();
+    const QJsonObject notes = o.value(u"noted"_s).toObject();
+    for (auto it = notes.begin(); it != notes.end(); ++it)
+        for (const QJsonValue &t : it->toArray())
+            b.noted[it.key()] << t.toString();
     return b;
 }
 
@@ -227,6 +291,8 @@ void Book::add(const Book &other)
     readings.insert(other.readings);
     for (auto it = other.told.begin(); it != other.told.end(); ++it)
         told[it.key()] << *it;
+    for (auto it = other.noted.begin(); it != other.noted.end(); ++it)
+        noted[it.key()] << *it;
 }
 
 bool readsHistory(const QString &sql)
@@ -290,8 +356,9 @@ QStringList differences(const Book &before, const Book &after)
         return std::any_of(said.begin(), said.end(), [](const QString &t) { return t.contains(u"已被删除，其"_s); });
     };
     // the windows that report a catalogue itself, not history: the staff's headcount by department,
-    // sex and education counts the staff member deleted no more
-    static const QStringList catalogueReports{u"人事日报..."_s, u"人事月报..."_s};
+    // sex and education counts the staff member deleted no more; the operators' window lists the login
+    // history of the operator its list starts with, another one once that operator is deleted
+    static const QStringList catalogueReports{u"人事日报..."_s, u"人事月报..."_s, u"用户登录信息"_s};
     for (auto it = before.readings.begin(); it != before.readings.end(); ++it) {
         const QString job = it.key().section(u" | "_s, 0, 0);
         if (told(job) || catalogueReports.contains(job))
@@ -314,4 +381,135 @@ QStringList differences(const Book &before, const Book &after)
     return out;
 }
 
+
+const QList<Label> &labels()
+{
+    static const QList<Label> all{{u"按房间类别及项目部门统计"_s, u"房间类型"_s, CatalogueCodes::RoomType, u"未定义房间"_s}};
+    return all;
+}
+
+QStringList labelsAndNames(const Book &before, const Book &after, const QStringList &deleted)
+{
+    QStringList out;
+    for (auto it = after.readings.begin(); it != after.readings.end(); ++it) {
+        const auto was = before.readings.constFind(it.key());
+        if (was == before.readings.constEnd())
+            continue;
+        if (was->rows == it->rows)
+            for (auto b = it->blanks.begin(); b != it->blanks.end(); ++b)
+                if (*b > was->blanks.value(b.key()))
+                    out << u"%1: %2 blank cells of %3, %4 before the deletion"_s.arg(it.key()).arg(*b).arg(b.key()).arg(
+                        was->blanks.value(b.key()));
+        const QString job = it.key().section(u" | "_s, 0, 0);
+        for (const Label &l : labels()) {
+            if (l.job != job || !it->texts.contains(l.column))
+                continue;
+            const QString word = CatalogueCodes::table(CatalogueCodes::Kind(l.kind)).word + u' ';
+            for (const QString &d : deleted) {
+                if (!d.startsWith(word))
+                    continue;
+                const QString code = d.mid(word.size());
+                const QStringList &shown = it->texts.value(l.column);
+                if (shown.contains(code))
+                    out << u"%1: %2 shows the deleted code %3, not \"%4\""_s.arg(it.key(), l.column, code, l.label);
+                else if (!shown.contains(l.label) && it->rows > 0)
+                    out << u"%1: %2 shows no \"%3\" for the deleted %4"_s.arg(it.key(), l.column, l.label, d);
+            }
+        }
+    }
+    return out;
+}
+
+qint64 plantStafflessSalaries(Database &db)
+{
+    const qint64 after = db.scalar(u"SELECT COALESCE(MAX(id),0) FROM S_Salary"_s).toLongLong();
+    db.exec(u"INSERT INTO S_Salary (year, month, ItemFlag, EMPCODE, S0, S1, S2, S3, S4, S5)"
+            " SELECT year, month, ItemFlag, NULL, 1, 1, 1, 1, 1, 1 FROM S_Salary GROUP BY year, month, ItemFlag"
+            " UNION ALL SELECT year, month, ItemFlag, '', 2, 2, 2, 2, 2, 2 FROM S_Salary GROUP BY year, month, ItemFlag"_s);
+    return after;
+}
+
+void removePlanted(Database &db, qint64 after)
+{
+    db.exec(u"DELETE FROM S_Salary WHERE id>? AND (EMPCODE IS NULL OR EMPCODE='')"_s, {after});
+}
+
+PayFiles payFilesWritten(const QString &folder)
+{
+    PayFiles out;
+    const QDir dir(folder);
+    for (const QFileInfo &f : dir.entryInfoList({u"Sala_out*.txt"_s}, QDir::Files)) {
+        QFile file(f.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        out.files << f.fileName();
+        const QString text = QStringDecoder("GBK").decode(file.readAll());
+        for (const QString &line : text.split(u"\r\n"_s, Qt::SkipEmptyParts))
+            if (line.section(u',', 0, 0).trimmed().isEmpty())
+                out.stafflessLines << f.fileName() + u": "_s + line;
+        file.close();
+        QFile::remove(f.filePath());
+    }
+    return out;
+}
+
+struct MidRunDeletion::Station {
+    explicit Station(const QString &path) : other(path) {}
+    OtherStation other;
+};
+
+MidRunDeletion::MidRunDeletion(Database &db) : m_station(new Station(db.connectionText().section(u':', 1)))
+{
+    // the item the month's checkout lines use most of those still in the catalogue
+    m_code = busiest(db, u"SELECT o.PriceID FROM Orders o WHERE EXISTS (SELECT 1 FROM Prices p WHERE p.PriceID=o.PriceID)"
+                         " GROUP BY o.PriceID ORDER BY COUNT(*) DESC, 1 DESC"_s)
+                 .toString();
+    // the program holds its lock through a run: the station does not wait for it, and deletes later
+    m_station->other.setBusyTimeout(0);
+    m_station->other.exec(u"CREATE TEMP TABLE kept AS SELECT * FROM Prices WHERE 1=0"_s);
+}
+
+MidRunDeletion::~MidRunDeletion()
+{
+    Database::setStatementWatch({});
+    delete m_station;
+}
+
+void MidRunDeletion::beginJob()
+{
+    m_catalogueRead = m_deleted = m_locked = false;
+    if (m_code.isEmpty())
+        return;
+    static const QRegularExpression item(u"\\bPrices\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    Database::setStatementWatch([this](const QString &sql, const QVariantList &) {
+        if (m_deleted)
+            return;
+        if (m_catalogueRead && readsHistory(sql)) {
+            OtherStation &o = m_station->other;
+            if (o.exec(u"INSERT INTO temp.kept SELECT * FROM Prices WHERE PriceID=?"_s, {m_code}) > 0
+                && o.exec(u"DELETE FROM Prices WHERE PriceID=?"_s, {m_code}) > 0)
+                m_deleted = true;
+            else {
+                m_locked = true;
+                o.exec(u"DELETE FROM temp.kept"_s);
+            }
+        }
+        if (item.match(sql).hasMatch())
+            m_catalogueRead = true;
+    });
+}
+
+QString MidRunDeletion::endJob()
+{
+    Database::setStatementWatch({});
+    if (m_deleted) {
+        OtherStation &o = m_station->other;
+        o.setBusyTimeout(10000);
+        const bool back = o.exec(u"INSERT INTO Prices SELECT * FROM temp.kept"_s) > 0;
+        o.exec(u"DELETE FROM temp.kept"_s);
+        o.setBusyTimeout(0);
+        return back ? u"deleted mid-run"_s : u"deleted mid-run, not put back: "_s + o.error();
+    }
+    return m_locked ? u"kept from a mid-run deletion"_s : QString();
+}
 }

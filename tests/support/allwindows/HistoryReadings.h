@@ -9,6 +9,7 @@
 #include <optional>
 
 class Database;
+class QTableView;
 class Recordset;
 
 namespace HistoryReadings {
@@ -16,6 +17,8 @@ namespace HistoryReadings {
 struct Reading {
     qint64 rows = 0;
     QMap<QString, double> sums;   // by field: the number fields that are no key
+    QMap<QString, int> blanks;   // a list's: by the caption of a column of names, its blank cells
+    QMap<QString, QStringList> texts;   // a list's: by the caption of a column a window labels, its texts
 };
 
 class Book {
@@ -36,9 +39,15 @@ public:
 
     QMap<QString, Reading> readings;   // "<job> | <press> | <list or print> #n"
     QMap<QString, QStringList> told;   // by job
+    // what the run did beside the presses, by what it is: "deleted" (the rows deleted before it),
+    // "deleted mid-run" and "kept from a mid-run deletion" (jobs), "pay files" and "pay lines
+    // without a staff code" (what the files written held)
+    QMap<QString, QStringList> noted;
 
 private:
     void keep(const QString &key, const Reading &r);
+    // the blank cells of a list's columns of names, and the texts of a column its window labels
+    void readShown(const QTableView *v, Reading &r) const;
     QString m_job;
     QMap<QString, int> m_seen;   // occurrences of a key in the job
 };
@@ -59,5 +68,55 @@ QStringList deleteBusiestRows(Database &db, const QString &loginUser);
 // where the readings after the deletion differ from those before (rows, a sum, a reading not made)
 // in a job that did not tell the manager which catalogue row was gone ("项目 060 已被删除，其 …")
 QStringList differences(const Book &before, const Book &after);
+
+// The labels a window names for the rows of a code without a catalogue row (its Part's own word in
+// place of the code): the job (menu item), the caption of the list's column, the catalogue, the label
+struct Label {
+    QString job;
+    QString column;
+    int kind;   // CatalogueCodes::Kind
+    QString label;
+};
+const QList<Label> &labels();
+// where the lists of the run with rows deleted (`deleted`: "房间类型 01") show a deleted row's code
+// in place of its window's label, or not the label at all where the row's name was shown before;
+// and where a column of names shows more blank cells than before the deletion
+QStringList labelsAndNames(const Book &before, const Book &after, const QStringList &deleted);
+
+// Sets salary rows without a staff code in each salary sheet of the month (one with its code null,
+// one blank), as an older station may leave them; answers the id they follow, by which removePlanted
+// takes them away again
+qint64 plantStafflessSalaries(Database &db);
+void removePlanted(Database &db, qint64 after);
+// the pay files written into the folder, each taken away once read: each file's name, and those of
+// its lines that name no staff member ("<file>: <line>")
+struct PayFiles {
+    QStringList files;
+    QStringList stafflessLines;
+};
+PayFiles payFilesWritten(const QString &folder);
+
+// Another station deleting the month's next busiest item while a job's run reads: just before the
+// first statement that reads history sent after one that read the item catalogue (a run's reads
+// that belong together), once a job; the row is put back when the job ends
+class MidRunDeletion {
+public:
+    // on the embedded database file the program has open
+    explicit MidRunDeletion(Database &db);
+    ~MidRunDeletion();
+    MidRunDeletion(const MidRunDeletion &) = delete;
+    MidRunDeletion &operator=(const MidRunDeletion &) = delete;
+    QString code() const { return m_code; }
+    // watches the job's statements; answers after it what happened: "deleted mid-run", "kept from a
+    // mid-run deletion" (the run held its lock) or nothing
+    void beginJob();
+    QString endJob();
+
+private:
+    struct Station;
+    Station *m_station;
+    QString m_code;
+    bool m_catalogueRead = false, m_deleted = false, m_locked = false;
+};
 
 }
