@@ -63,6 +63,18 @@ void startWriter(QProcess &p, const QString &ini, const QString &prefix, int cou
                                                                  QString::number(count)});
 }
 
+// one key written by the profile writer in a process of its own: its exit status (77: it could not
+// become nobody; -1: it did not end), its refusal in *error
+int writeKeyApart(const QString &ini, bool asNobody, QString *error, const QString &umask = u"022"_s)
+{
+    QProcess writer;
+    startWriter(writer, ini, u"Key"_s, 1, asNobody, umask);
+    if (!writer.waitForFinished(60000))
+        return -1;
+    *error = QString::fromUtf8(writer.readAllStandardError()).trimmed();
+    return writer.exitCode();
+}
+
 QStringList entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -240,13 +252,10 @@ void TstSettingsCensus::lockFileRefused()
     if (what == u"closed"_s) {
         // root opens any file: the writer is another user
         QVERIFY(setMode(dir.path(), 0777) && setMode(ini, 0666));
-        QProcess writer;
-        writer.start(QStringLiteral(PROFILEWRITER_EXE), {u"--as-nobody"_s, ini, u"Login"_s, u"Key"_s, u"1"_s});
-        QVERIFY(writer.waitForFinished(60000));
-        if (writer.exitCode() == 77)
+        const int status = writeKeyApart(ini, true, &error);
+        if (status == 77)
             QFAIL("not reached: the writer could not become the user nobody");
-        written = writer.exitCode() == 0;
-        error = QString::fromUtf8(writer.readAllStandardError()).trimmed();
+        written = status == 0;
     } else {
         written = PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error);
     }
@@ -310,14 +319,11 @@ void TstSettingsCensus::plantedHardLinkKeepsItsFile()
     QVERIFY(::stat(QFile::encodeName(planted).constData(), &was) == 0);
     const QByteArray bytes = bytesOf(planted);
 
-    QProcess writer;
-    writer.start(QStringLiteral(PROFILEWRITER_EXE), (asNobody ? QStringList{u"--as-nobody"_s} : QStringList{})
-                                                        + QStringList{u"--umask"_s, u"077"_s, ini, u"Login"_s, u"Key"_s, u"1"_s});
-    QVERIFY(writer.waitForFinished(60000));
-    if (writer.exitCode() == 77)
+    QString error;
+    const int status = writeKeyApart(ini, asNobody, &error, u"077"_s);
+    if (status == 77)
         QFAIL("not reached: the writer could not become the user nobody");
-    const QString error = QString::fromUtf8(writer.readAllStandardError()).trimmed();
-    QVERIFY2(writer.exitCode() != 0, "told as written");
+    QVERIFY2(status > 0, "told as written");
     QCOMPARE(error, u"不能写入文件 %1：锁文件 %2 另有链接或存有内容，不是本程序的锁文件（已原样保留，确认无用后可删除），原有的文件未改动。"_s
                         .arg(QDir::toNativeSeparators(ini), QDir::toNativeSeparators(lock)));
     struct stat now {};
@@ -346,7 +352,7 @@ void TstSettingsCensus::lockBeingMadeIsWaitedFor()
     }
     QVERIFY(setMode(lock, 0600));
     QProcess writer;
-    writer.start(QStringLiteral(PROFILEWRITER_EXE), {u"--as-nobody"_s, ini, u"Login"_s, u"Key"_s, u"1"_s});
+    startWriter(writer, ini, u"Key"_s, 1, true);
     QVERIFY(writer.waitForStarted());
     QTest::qWait(1500);
     QVERIFY(setMode(lock, 0666));   // its maker opens it to every user
@@ -354,7 +360,7 @@ void TstSettingsCensus::lockBeingMadeIsWaitedFor()
     if (writer.exitCode() == 77)
         QFAIL("not reached: the writer could not become the user nobody");
     QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
-    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Key0"_s, QString(), ini), u"Key0"_s);
+    QCOMPARE(PrivateProfile::getString(u"Keys"_s, u"Key0"_s, QString(), ini), u"Key0"_s);
     QCOMPARE(entries(dir.path()), QStringList{u"sys.ini"_s});
 }
 
@@ -390,14 +396,10 @@ void TstSettingsCensus::refusedInWords()
         QVERIFY(::chmod(QFile::encodeName(ini).constData(), 0200) == 0);
         if (root)
             QVERIFY(::chown(QFile::encodeName(ini).constData(), 65534, 65534) == 0);
-        QProcess writer;
-        writer.start(QStringLiteral(PROFILEWRITER_EXE),
-                     (root ? QStringList{u"--as-nobody"_s} : QStringList{}) + QStringList{ini, u"Login"_s, u"Key"_s, u"1"_s});
-        QVERIFY(writer.waitForFinished(60000));
-        if (writer.exitCode() == 77)
+        const int status = writeKeyApart(ini, root, &error);
+        if (status == 77)
             QFAIL("not reached: the writer could not become another user, and root reads any file");
-        written = writer.exitCode() == 0;
-        error = QString::fromUtf8(writer.readAllStandardError()).trimmed();
+        written = status == 0;
         QCOMPARE(bytesOf(ini), older);
     } else if (what == u"folder"_s) {
         QVERIFY(QDir(dir.path()).mkdir(u"sys.ini"_s));
@@ -426,13 +428,10 @@ void TstSettingsCensus::refusedInWords()
         QVERIFY(PrivateProfile::writeString(u"Older"_s, u"Kept"_s, u"1"_s, ini));
         const QByteArray older = bytesOf(ini);
         QVERIFY(setMode(dir.path(), 01777) && setMode(ini, 0666));
-        QProcess writer;
-        writer.start(QStringLiteral(PROFILEWRITER_EXE), {u"--as-nobody"_s, ini, u"Login"_s, u"Key"_s, u"1"_s});
-        QVERIFY(writer.waitForFinished(60000));
-        if (writer.exitCode() == 77)
+        const int status = writeKeyApart(ini, true, &error);
+        if (status == 77)
             QFAIL("not reached: the writer could not become the user nobody");
-        written = writer.exitCode() == 0;
-        error = QString::fromUtf8(writer.readAllStandardError()).trimmed();
+        written = status == 0;
         QCOMPARE(bytesOf(ini), older);
     }
     QVERIFY2(!written, qPrintable(u"told as written: "_s + error));

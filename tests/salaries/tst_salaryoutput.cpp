@@ -107,6 +107,18 @@ private:
         out->grid()->setCurrentRow(0);
         return out;
     }
+    // the output confirmed from the output window: what the manager was told
+    QStringList outputTold()
+    {
+        auto *out = outWindow();
+        answerOutput(true);
+        Messages::clear();
+        out->toolButton(u"View"_s)->click();
+        QStringList told;
+        for (const Messages::Shown &m : Messages::shown())
+            told << m.text;
+        return told;
+    }
     int m_table = 0;
 };
 
@@ -432,13 +444,7 @@ void TstSalaryOutput::staffGoneFromTheList()
     selection(m_table, u"甲"_s, {u"S5"_s});
     DBConn().exec(u"update S_Salary set S5=1000"_s);
     DBConn().exec(u"delete from S_Employee where CODE='002'"_s);
-    auto *out = outWindow();
-    answerOutput(true);
-    Messages::clear();
-    out->toolButton(u"View"_s)->click();
-    QStringList told;
-    for (const Messages::Shown &m : Messages::shown())
-        told << m.text;
+    const QStringList told = outputTold();
     QVERIFY2(told.contains(u"员工 002 已被删除，其 1 条记录按无帐号（未列入转帐清单）计算"_s), qPrintable(told.join(u'\n')));
     QFile f(u"Sala_out_code.txt"_s);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -459,13 +465,7 @@ void TstSalaryOutput::rowsWithoutAStaffCode()
     DBConn().exec(u"insert into S_Salary (year,month,EMPCODE,ItemFlag) values (2024,1,null,?),(2024,1,'',?)"_s, {m_table, m_table});
     DBConn().exec(u"update S_Salary set S5=1000"_s);
     DBConn().exec(u"insert into S_Employee (CODE,Name,Bank_No) values ('','无名','6222999')"_s);
-    auto *out = outWindow();
-    answerOutput(true);
-    Messages::clear();
-    out->toolButton(u"View"_s)->click();
-    QStringList told;
-    for (const Messages::Shown &m : Messages::shown())
-        told << m.text;
+    const QStringList told = outputTold();
     const QString sheet = u"2024年1月"_s + TestDb::rows(u"select max(S_Name) from S_Item_Rank where ItemFlag=?"_s, {m_table}).value(0);
     QCOMPARE(told, (QStringList{sheet + u"第 4 行没有员工编号，未列入转帐清单"_s,
                                 sheet + u"第 3 行没有员工编号，未输出到文件\n"_s + sheet + u"第 4 行没有员工编号，未输出到文件"_s,
