@@ -698,8 +698,7 @@ void Run::write()
         if (!existing.contains(mine.text(u"PriceID"_s)))
             existing.insert(mine.text(u"PriceID"_s), mine.value(u"ID"_s).toLongLong());
     // the technicians' names, a code found as the database compares codes
-    const auto collated = [](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; };
-    std::map<QString, QString, decltype(collated)> names(collated);
+    std::map<QString, QString, Collation::Less> names;
     Recordset emp = db.query(u"Select EmpCode,EmpName From Employee"_s);
     for (emp.moveFirst(); !emp.eof(); emp.moveNext())
         names.emplace(emp.text(u"EmpCode"_s), emp.text(u"EmpName"_s));

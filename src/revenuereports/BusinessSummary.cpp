@@ -20,10 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct CollatedLess {
-    bool operator()(const QString &a, const QString &b) const { return Collation::compare(a, b) < 0; }
-};
-
 // up to three figures of a key in each window (period, month, year), and the windows it has rows in
 struct Figures {
     std::array<std::array<Money, 3>, 3> w{};
@@ -42,7 +38,7 @@ struct Figures {
     }
 };
 // keys of several columns are joined by a NUL
-using FigureMap = std::map<QString, Figures, CollatedLess>;
+using FigureMap = std::map<QString, Figures, Collation::Less>;
 
 // One grouped query over the year window gives every window's figures: the windows share their end
 // and each starts at or after the one before, so a row lies in the period or the month when its time
@@ -191,10 +187,9 @@ int run(const Input &input, ProgressReport *progress)
         FigureMap items = readWindows(u"o.RecvTime"_s, {u"{key}"_s}, sums, u"{from}"_s, ws, u" And {on}"_s, parts);
         // the items' names and departments; a code gone from the catalogue named by itself, under the
         // department its lines are booked to
-        std::map<QString, QPair<QString, QString>, CollatedLess> names;
-        Recordset p = db.query(u"Select PriceID,PriceName,Depart_Name From Prices Union All"
-                               " Select g.k,g.k,(Select Max(x.Depart_Name) From Orders x Where x.PriceID=g.k) From ("_s
-                               + CatalogueCodes::goneSelect(d, CatalogueCodes::Item, u"Orders"_s, u"PriceID"_s) + u") g"_s);
+        std::map<QString, QPair<QString, QString>, Collation::Less> names;
+        Recordset p = db.query(u"Select PriceID,PriceName,Depart_Name From Prices Union All Select z.k,z.k,z.D From ("_s
+                               + CatalogueCodes::goneItems(d, u"Orders"_s) + u") z"_s);
         for (p.moveFirst(); !p.eof(); p.moveNext())
             names.emplace(p.value(0).toString(), qMakePair(p.value(1).toString(), p.value(2).toString()));
         static const char *const m[3][3] = {{"M1", "M2", "M3"}, {"M5", "M6", "M7"}, {"M9", "M10", "M11"}};
@@ -369,7 +364,7 @@ int run(const Input &input, ProgressReport *progress)
     }
 
     // 3 and 4: receipts per payment method, of checkouts and of the other receipts by type
-    std::map<QString, PayMethod, CollatedLess> methods;
+    std::map<QString, PayMethod, Collation::Less> methods;
     Recordset pm = db.query(u"Select PayMentCode,PayMentName,PayMentType From PayMents"_s);
     for (pm.moveFirst(); !pm.eof(); pm.moveNext())
         methods.emplace(pm.value(0).toString(),
@@ -421,8 +416,8 @@ int run(const Input &input, ProgressReport *progress)
     {
         const int mode = columns.indexOf(u"PMode"_s), group = columns.indexOf(u"Depart_Name"_s);
         const int code = columns.indexOf(u"PayMentCode"_s), name = columns.indexOf(u"PayMentName"_s);
-        std::map<QString, int, CollatedLess> groups;
-        std::map<QString, QPair<Figures, QString>, CollatedLess> totals;
+        std::map<QString, int, Collation::Less> groups;
+        std::map<QString, QPair<Figures, QString>, Collation::Less> totals;
         for (const QVariantList &r : std::as_const(rows)) {
             if (r.at(mode).toInt() != 2)
                 continue;

@@ -121,9 +121,8 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
             dayRows << (dayRows.isEmpty() ? u"Select ? As D,? As F,? As T"_s : u"Select ?,?,?"_s);
             dayParams << day << QDateTime(day, dayStart) << QDateTime(day.addDays(1), dayStart);
         }
-        const QString items = u"Select PriceID,Depart_Name From Prices Union All"
-                              " Select g.k,(Select Max(y.Depart_Name) From Orders y Where y.PriceID=g.k) From ("_s
-                              + CatalogueCodes::goneSelect(d, CatalogueCodes::Item, u"Orders"_s, u"PriceID"_s) + u") g"_s;
+        const QString items = u"Select PriceID,Depart_Name From Prices Union All Select z.k,z.D From ("_s
+                              + CatalogueCodes::goneItems(d, u"Orders"_s) + u") z"_s;
         dep = db.query(u"Select x.D,Sum(x.M) As RecvMoney,x.K From (Select d.D As D,"_s + d.blank(u"p.Depart_Name"_s)
                            + u" As K,(Select Sum(o.RecvMoney) From Orders o Where o.PriceID=p.PriceID And o.RecvTime>=d.F"
                              " And o.RecvTime<d.T) As M From ("_s
@@ -171,7 +170,7 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
     }
 
     // other receipts by type and payment method; a type gets its group number where first met
-    std::map<QString, QString, decltype([](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; })> names;
+    std::map<QString, QString, Collation::Less> names;
     Recordset pm = db.query(u"Select PayMentCode,PayMentName From PayMents"_s);
     for (pm.moveFirst(); !pm.eof(); pm.moveNext())
         names.emplace(pm.value(0).toString(), pm.value(1).toString());

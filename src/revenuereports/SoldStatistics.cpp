@@ -19,11 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ByCode {
-    bool operator()(const QString &a, const QString &b) const { return Collation::compare(a, b) < 0; }
-};
 // the figures of an item from one grouped read
-using Sums = std::map<QString, std::array<Money, 6>, ByCode>;
+using Sums = std::map<QString, std::array<Money, 6>, Collation::Less>;
 
 Sums grouped(const QString &sql, const QVariantList &params, int figures)
 {
@@ -77,12 +74,8 @@ int run(const Input &in, ProgressReport *progress)
         itemsSql += u" Where Depart_Name=?"_s;
         itemParams << in.department;
     }
-    const auto goneItems = [&](const QString &table) {
-        return u"Select g.k As k,(Select Max(x.Depart_Name) From Orders x Where x.PriceID=g.k) As D From (%1) g"_s.arg(
-            CatalogueCodes::goneSelect(d, CatalogueCodes::Item, table, u"PriceID"_s));
-    };
-    itemsSql += u" Union All Select z.k,z.k,z.D From ("_s + goneItems(u"Orders"_s) + u" Union All "_s + goneItems(u"Center_Orders"_s)
-                + u") z"_s;
+    itemsSql += u" Union All Select z.k,z.k,z.D From ("_s + CatalogueCodes::goneItems(d, u"Orders"_s) + u" Union All "_s
+                + CatalogueCodes::goneItems(d, u"Center_Orders"_s) + u") z"_s;
     if (!in.department.isEmpty()) {
         itemsSql += u" Where z.D=?"_s;
         itemParams << in.department;
@@ -141,7 +134,7 @@ int run(const Input &in, ProgressReport *progress)
     QList<QVariantList> rows;
     int number = 0;
     bar.begin(items.recordCount());
-    std::set<QString, ByCode> listed;   // a code gone from the catalogue that both tables hold, once
+    std::set<QString, Collation::Less> listed;   // a code gone from the catalogue that both tables hold, once
     for (items.moveFirst(); !items.eof(); items.moveNext()) {
         const QString price = items.value(0).toString();
         if (!listed.insert(price).second) {
@@ -168,7 +161,7 @@ int run(const Input &in, ProgressReport *progress)
         rc += u" And RecvUser=?"_s;
         rp << in.cashier;
     }
-    std::map<QString, QString, ByCode> names;
+    std::map<QString, QString, Collation::Less> names;
     Recordset pm = db.query(u"Select PayMentCode,PayMentName From PayMents"_s);
     for (pm.moveFirst(); !pm.eof(); pm.moveNext())
         names.emplace(pm.value(0).toString(), pm.value(1).toString());

@@ -103,7 +103,7 @@ Result run(const Params &p, ProgressReport *progress)
         params);
     const QString department = CatalogueCodes::recorded(
         CatalogueCodes::Item, u"q"_s, u"Depart_Name"_s,
-        lineDepartment ? u"y.L"_s : u"(SELECT MAX(x.Depart_Name) FROM Orders x WHERE x.PriceID=y.PriceID)"_s);
+        lineDepartment ? u"y.L"_s : CatalogueCodes::bookedDepartment(u"y.PriceID"_s));
     const QString sql = u"SELECT h.HouseType, y.PriceID, "_s
                         + CatalogueCodes::nameOf(db.dialect(), CatalogueCodes::Item, u"q"_s, u"y.PriceID"_s)
                         + u", q.PriceType, "_s + department + u", SUM(y.N), SUM(y.D), SUM(y.T) FROM ("_s + sums.sql + u") y"_s

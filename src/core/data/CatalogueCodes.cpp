@@ -93,6 +93,16 @@ QString goneSelect(const Dialect &d, Kind kind, const QString &history, const QS
         d.distinctValues(history, codeColumn), catalogue, t.table, t.key);
 }
 
+QString bookedDepartment(const QString &code)
+{
+    return u"(SELECT MAX(b.Depart_Name) FROM Orders b WHERE b.PriceID=%1)"_s.arg(code);
+}
+
+QString goneItems(const Dialect &d, const QString &history)
+{
+    return u"SELECT g.k AS k, %1 AS D FROM (%2) g"_s.arg(bookedDepartment(u"g.k"_s), goneSelect(d, Item, history, u"PriceID"_s));
+}
+
 QStringList goneCodes(Database &db, Kind kind, const QString &history, const QString &codeColumn)
 {
     const Recordset codes = db.query(goneSelect(db.dialect(), kind, history, codeColumn));
@@ -100,7 +110,7 @@ QStringList goneCodes(Database &db, Kind kind, const QString &history, const QSt
     for (int i = 0; i < codes.recordCount(); ++i)
         out << codes.valueAt(i, 0).toString();
     // in code order as the shared database orders codes
-    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return Collation::compare(a, b) < 0; });
+    std::sort(out.begin(), out.end(), Collation::Less());
     return out;
 }
 

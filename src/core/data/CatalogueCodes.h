@@ -59,6 +59,11 @@ QString codeWithName(const QString &code, const QString &name);
 // from one state of the database whatever another station deletes meanwhile, and no code is bound as
 // a value, however many are gone.
 QString goneSelect(const Dialect &d, Kind kind, const QString &history, const QString &codeColumn);
+// The department a gone item's checkout lines are booked to (each records its own), for an item's code
+// (an expression); and the items a history table holds that are gone from the catalogue (k), each with
+// that department (D): a selection to read in the same statement as the lines
+QString bookedDepartment(const QString &code);
+QString goneItems(const Dialect &d, const QString &history);
 // the same codes read now, in code order (to tell the manager, never to read lines by)
 QStringList goneCodes(Database &db, Kind kind, const QString &history, const QString &codeColumn);
 

@@ -14,6 +14,10 @@ namespace Collation {
 inline constexpr int OrderVersion = 1;
 int compare(const QString &a, const QString &b);
 inline bool equal(const QString &a, const QString &b) { return compare(a, b) == 0; }
+// texts ordered as the shared database orders them (a key of a std::map or std::set, a sort)
+struct Less {
+    bool operator()(const QString &a, const QString &b) const { return compare(a, b) < 0; }
+};
 int compareUtf8(const char *a, int alen, const char *b, int blen);
 // a hash of a UTF-8 text that texts comparing equal share (different texts may share it too)
 size_t hashUtf8(const char *s, int n);
