@@ -10,10 +10,14 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -75,6 +79,21 @@ int writeKeyApart(const QString &ini, bool asNobody, QString *error, const QStri
     return writer.exitCode();
 }
 
+// whether another process sees a lock on the file (a database's, held by this process)
+bool lockedForOthers(const QString &file)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ::_exit(fd >= 0 && ::fcntl(fd, F_GETLK, &whole) == 0 && whole.l_type != F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 QStringList entries(const QString &dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -92,6 +111,7 @@ private Q_SLOTS:
     void lockFileRefused();
     void plantedHardLinkKeepsItsFile_data();
     void plantedHardLinkKeepsItsFile();
+    void databaseLinkedAsLockKeepsItsLocks();
     void lockBeingMadeIsWaitedFor();
     void refusedInWords_data();
     void refusedInWords();
@@ -335,6 +355,29 @@ void TstSettingsCensus::plantedHardLinkKeepsItsFile()
     QCOMPARE(bytesOf(planted), bytes);
     if (planted != ini)
         QCOMPARE(bytesOf(ini), older);
+}
+
+// A station's database linked as the lock while the program holds it in a transaction: the write is
+// refused, and the database's locks (which closing any descriptor of the file would drop) still hold.
+void TstSettingsCensus::databaseLinkedAsLockKeepsItsLocks()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(u"center.db"_s), ini = dir.filePath(u"sys.ini"_s);
+    {
+        QSqlDatabase station = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"station"_s);
+        station.setDatabaseName(db);
+        QVERIFY(station.open());
+        QSqlQuery q(station);
+        QVERIFY(q.exec(u"create table t (x int)"_s) && q.exec(u"begin exclusive"_s) && q.exec(u"insert into t values (1)"_s));
+        QVERIFY(lockedForOthers(db));
+        QVERIFY(::link(QFile::encodeName(db).constData(), QFile::encodeName(ini + u".lock"_s).constData()) == 0);
+        QString error;
+        QVERIFY(!PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error));
+        QVERIFY2(error.contains(u"另有链接"_s), qPrintable(error));
+        QVERIFY2(lockedForOthers(db), "the database's locks were dropped");
+        QVERIFY(q.exec(u"rollback"_s));
+    }
+    QSqlDatabase::removeDatabase(u"station"_s);
 }
 
 // A lock another user is still making (not yet readable to this one) is waited for as a held lock is:

@@ -144,8 +144,8 @@ QString shownAs(const QString &given, const QString &file)
 // umask, and already held), so nobody meets it half made; one another user made is locked through a
 // read-only descriptor where it may not be written. A file found at the name is a lock only when it is
 // a regular empty file with one link, and it is never changed: a link, a folder, a pipe or another
-// file of that name (a file linked there has other names) is refused, and nothing is made or removed
-// through it.
+// file of that name (a file linked there has other names) is refused without being opened, and nothing
+// is made or removed through it.
 class FileLock {
 public:
     explicit FileLock(const QString &path)
@@ -159,9 +159,12 @@ public:
         m_name = QFile::encodeName(m_path);
         const QDeadlineTimer deadline(10000);
         for (;;) {
-            int fd = openFound();
-            if (fd < 0 && errno == ENOENT) {
-                fd = make();
+            // the name looked at through a descriptor that opens nothing (O_PATH): a file there that is no
+            // lock (a station's database linked there) is never opened, so no lock the program holds on
+            // it is dropped when the descriptor closes
+            const int at = ::open(m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            if (at < 0 && errno == ENOENT) {
+                const int fd = make();
                 if (fd >= 0) {
                     m_fd = fd;
                     return;
@@ -172,38 +175,39 @@ public:
                 fail(errno, Folder);
                 return;
             }
+            struct stat found {};
+            if (at < 0 || ::fstat(at, &found) != 0) {
+                fail(errno, Folder);
+                if (at >= 0)
+                    ::close(at);
+                return;
+            }
+            if (!S_ISREG(found.st_mode) || found.st_nlink != 1 || found.st_size != 0) {
+                ::close(at);
+                if (S_ISREG(found.st_mode) && found.st_nlink == 0)   // removed by its holder meanwhile
+                    continue;
+                fail(0, S_ISLNK(found.st_mode) ? Link : S_ISDIR(found.st_mode) ? Dir : S_ISREG(found.st_mode) ? Foreign : NotFile);
+                return;
+            }
+            const int fd = openAs(at);
+            const int e = errno;
+            ::close(at);
             if (fd < 0) {
-                const int e = errno;
                 // another user's lock this user may not open yet (its maker is opening it to every user),
                 // waited for as a held lock is; one that stays closed is in the way
-                if (e == EACCES || e == EPERM) {
-                    if (!deadline.hasExpired()) {
-                        QThread::msleep(5);
-                        continue;
-                    }
-                    fail(e, Unopened);
-                    return;
+                if ((e == EACCES || e == EPERM) && !deadline.hasExpired()) {
+                    QThread::msleep(5);
+                    continue;
                 }
-                struct stat st {};
-                const bool odd = ::lstat(m_name.constData(), &st) == 0 && (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode));
-                fail(e, !odd ? Folder : S_ISLNK(st.st_mode) ? Link : Dir);
+                if (e == ENOENT)   // removed meanwhile
+                    continue;
+                fail(e, e == EACCES || e == EPERM ? Unopened : Folder);
                 return;
             }
             struct stat held {};
-            if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-                const int e = errno;
-                ::close(fd);
-                fail(e, S_ISDIR(held.st_mode) ? Dir : NotFile);
-                return;
-            }
-            if (held.st_nlink == 0) {   // removed by its holder meanwhile
-                ::close(fd);
+            if (::fstat(fd, &held) != 0 || held.st_dev != found.st_dev || held.st_ino != found.st_ino) {
+                ::close(fd);   // another file took the name meanwhile: looked at again
                 continue;
-            }
-            if (held.st_nlink != 1 || held.st_size != 0) {
-                ::close(fd);
-                fail(0, Foreign);
-                return;
             }
             while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
                 if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
@@ -255,17 +259,20 @@ private:
     // what stands in the way: the folder (or the system: a full disk, the lock held too long), or the
     // lock file itself
     enum What { Folder, Link, Dir, NotFile, Foreign, Unopened };
-    // O_NONBLOCK: a pipe of the name is opened without waiting for a writer, then refused
-    static constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-
-    // the lock at the name, as it is (never made, never changed): read-only where this user may not
-    // write it
-    int openFound() const
+    // the lock found at the name (`at`, opened as a path), opened as that very file; read-only where this
+    // user may not write it
+    int openAs(int at) const
     {
-        const int fd = ::open(m_name.constData(), O_RDWR | Flags);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(at);
+        const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+        // without /proc, by its name (the caller checks it is the same file); O_NONBLOCK: a pipe that
+        // took the name meanwhile is opened without waiting for a writer, then refused
+        const QByteArray &name = proc ? self : m_name;
+        const int flags = O_CLOEXEC | (proc ? 0 : O_NOFOLLOW | O_NONBLOCK);
+        const int fd = ::open(name.constData(), O_RDWR | flags);
         if (fd >= 0 || (errno != EACCES && errno != EPERM))
             return fd;
-        return ::open(m_name.constData(), O_RDONLY | Flags);
+        return ::open(name.constData(), O_RDONLY | flags);
     }
     // a new lock, open to every user and held before it takes the name; -1 with errno (EEXIST: the name
     // was taken meanwhile)
