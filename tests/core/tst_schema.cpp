@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -138,8 +139,12 @@ private Q_SLOTS:
     void guardStopsUntilCashierUpgraded();
     void migrationKeepsTypesApart();
     void migrationWithoutCodes();
-    void wholeNumberTypesKeepTheirItems_data();
-    void wholeNumberTypesKeepTheirItems();
+    void textTypesAreConverted_data();
+    void textTypesAreConverted();
+    void numberTypesKeepTheirItems_data();
+    void numberTypesKeepTheirItems();
+    void notAnIdIsTold_data();
+    void notAnIdIsTold();
     void migrationStopsAt999();
     void oneDeclarationPerColumn();
     void jobKindKeyedByCode();
@@ -353,16 +358,50 @@ void TstSchema::migrationWithoutCodes()
     QVERIFY(Messages::shown().isEmpty());
 }
 
-void TstSchema::wholeNumberTypesKeepTheirItems_data()
+void TstSchema::textTypesAreConverted_data()
 {
     QTest::addColumn<QString>("type");
-    for (const char *t : {"numeric(10,0)", "decimal(18,0)", "NUMERIC(9, 0)", "numeric", "dec(5)", "bigint", "smallint"})
-        QTest::newRow(t) << QString::fromLatin1(t);
+    QTest::newRow("varchar(8)") << "varchar(8) COLLATE CNCI";
+    QTest::newRow("nvarchar(8)") << "nvarchar(8)";
+    QTest::newRow("text") << "text";
+    QTest::newRow("no declared type") << "";   // the values are texts
 }
 
-// Item types held as ids in a column of any exact whole-number type (another program's file): the
-// start-up upgrade keeps every item on its type, makes no type of an id, and says nothing
-void TstSchema::wholeNumberTypesKeepTheirItems()
+// Codes held in a column of any text type become types of their own, every item on the type of its code
+void TstSchema::textTypesAreConverted()
+{
+    QFETCH(QString, type);
+    TestDb t;
+    auto &db = DBConn();
+    {
+        Database::EmbeddedOnly olderProgram;
+        db.exec("drop table Prices");
+        db.exec(QString("create table Prices (PriceID varchar(8) COLLATE CNCI, PriceName varchar(50) COLLATE CNCI, "
+                        "PriceType %1, HelpTxt varchar(100) COLLATE CNCI, PRIMARY KEY (PriceID))").arg(type));
+        db.exec("insert into Prices (PriceID,PriceType) values ('A01','足疗'),('A02','推拿'),('A03','足疗'),('A04',NULL)");
+    }
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
+    QCOMPARE(TestDb::rows("select PriceTypeName,Layer from PricesType order by Layer"), (QStringList{"足疗 001", "推拿 002"}));
+    QCOMPARE(TestDb::rows("select p.PriceID,t.PriceTypeName from Prices p left join PricesType t on t.PriceType=p.PriceType "
+                          "order by p.PriceID"),
+             (QStringList{"A01 足疗", "A02 推拿", "A03 足疗", "A04 null"}));
+    Database::EmbeddedOnly look;
+    QCOMPARE(db.scalar("select type from pragma_table_info('Prices') where name='PriceType'").toString().toLower(), QString("int"));
+    QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstSchema::numberTypesKeepTheirItems_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const char *t : {"numeric(10,0)", "decimal(18,0)", "NUMERIC(9, 0)", "numeric", "dec(5)", "bigint", "smallint",
+                          "float", "real", "numeric(10,2)", "double precision", "money"})
+        QTest::newRow(t) << QString::fromLatin1(t);
+    QTest::newRow("no declared type") << "";   // the values are numbers
+}
+
+// Item types held as ids in a column of any number type (another program's file): the start-up
+// upgrade keeps every item on its type, makes no type of an id, and says nothing
+void TstSchema::numberTypesKeepTheirItems()
 {
     QFETCH(QString, type);
     TestDb t;
@@ -382,6 +421,49 @@ void TstSchema::wholeNumberTypesKeepTheirItems()
                           "order by p.PriceID"),
              (QStringList{"A01 足疗", "A02 推拿", "A03 null"}));
     QVERIFY(Messages::shown().isEmpty());
+}
+
+void TstSchema::notAnIdIsTold_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("written");   // as the other program wrote it
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("float") << "float" << "1.5" << QVariant(1.5);
+    QTest::newRow("numeric(10,2)") << "numeric(10,2)" << "2.25" << QVariant(2.25);
+    QTest::newRow("a text in a number column") << "numeric" << "'足疗'" << QVariant("足疗");
+}
+
+// A value of a number column that is no whole number is no type's id: it is told, item by item, and
+// nothing is moved; the other items keep their types
+void TstSchema::notAnIdIsTold()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, written);
+    QFETCH(QVariant, value);
+    TestDb t;
+    auto &db = DBConn();
+    {
+        Database::EmbeddedOnly otherProgram;
+        db.exec("drop table Prices");
+        db.exec(QString("create table Prices (PriceID varchar(8) COLLATE CNCI, PriceName varchar(50) COLLATE CNCI, "
+                        "PriceType %1, HelpTxt varchar(100) COLLATE CNCI, PRIMARY KEY (PriceID))").arg(type));
+        db.exec("insert into PricesType (PriceTypeName,Layer,TNo) values ('足疗','001',1),('推拿','002',2)");
+        db.exec(QString("insert into Prices (PriceID,PriceType) values ('A01',1),('A02',%1),('A03',2),('A04','')").arg(written));
+    }
+    setRefusalReader([] { return true; });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^数据库拒绝了以下结构更新"));
+    QCOMPARE(UpgradeSchema(db), Result::Completed);
+    setRefusalReader(nullptr);
+    QCOMPARE(TestDb::rows("select PriceType,PriceTypeName from PricesType order by PriceType"), (QStringList{"1 足疗", "2 推拿"}));
+    QCOMPARE(TestDb::rows("select p.PriceID,t.PriceTypeName from Prices p left join PricesType t on t.PriceType=p.PriceType "
+                          "order by p.PriceID"),
+             (QStringList{"A01 足疗", "A02 null", "A03 推拿", "A04 null"}));
+    QVERIFY(!Messages::shown().isEmpty());
+    QCOMPARE(Messages::shown().first().text,
+             refusalText({QString("项目类别转换：Prices.PriceType 是数字列，其值即项目类别的编号，未转换；"
+                                  "以下项目的类别不是整数，请修改：项目 A02 的类别 %1").arg(value.toString())}));
+    Database::EmbeddedOnly look;
+    QCOMPARE(db.scalar("select PriceType from Prices where PriceID='A02'"), value);
 }
 
 void TstSchema::migrationStopsAt999()

@@ -44,6 +44,7 @@ public:
     bool accept = false;                        // changes succeed, except one naming `refuse`
     QString refuse;
     QList<QVariantList> priceTypes;             // the old codes the migration reads
+    QList<QVariantList> notWhole;               // the items a number column holds no whole number for
 
     RecordingServer()
     {
@@ -101,6 +102,8 @@ public:
         };
         if (sql.startsWith("select distinct PriceType"))
             return rows({"PriceType"}, priceTypes);
+        if (sql.startsWith("select PriceID,PriceType from Prices where"))
+            return rows({"PriceID", "PriceType"}, notWhole);
         if (sql.startsWith("select CONVERT(char(19),GETDATE(),20)"))
             return rows({"t"}, {{"2026-01-02 03:04:05"}});
         if (sql.contains("SCOPE_IDENTITY")) {
@@ -381,8 +384,12 @@ private Q_SLOTS:
     void probedSteps();
     void m51WithoutDefault();
     void migrationOfEmptyTypesChangesColumn();
-    void wholeNumberTypesAreIds_data();
-    void wholeNumberTypesAreIds();
+    void textTypesAreConverted_data();
+    void textTypesAreConverted();
+    void numberTypesAreIds_data();
+    void numberTypesAreIds();
+    void notAnIdIsTold_data();
+    void notAnIdIsTold();
     void guardOnServer();
     void sqliteSkipsStepsWithoutMeaning();
     void indexesOnlyWhereMissing();
@@ -603,8 +610,31 @@ void TstSchemaSqlServer::migrationOfEmptyTypesChangesColumn()
     QCOMPARE(notNull.ranMatching("COLUMN PriceType"), QStringList{"ALTER TABLE dbo.Prices ALTER COLUMN PriceType int NOT NULL"});
 }
 
-// ids held in any whole-number type are the new form: none is taken for an old text code
-void TstSchemaSqlServer::wholeNumberTypesAreIds_data()
+void TstSchemaSqlServer::textTypesAreConverted_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const char *t : {"varchar", "nvarchar", "char", "nchar"})
+        QTest::newRow(t) << QString::fromLatin1(t);
+}
+
+// codes held in a text column become types of their own, the column int, in one unit
+void TstSchemaSqlServer::textTypesAreConverted()
+{
+    QFETCH(QString, type);
+    RecordingServer server;
+    server.accept = true;
+    server.widths["prices"]["pricetype"] = 8;
+    server.types["prices.pricetype"] = type;
+    server.priceTypes = {{"足疗"}, {"推拿"}};
+    UpgradeSchema(server);
+    QCOMPARE(server.ranMatching("insert into PricesType").size(), 2);
+    QCOMPARE(server.ranMatching("UPDATE Prices").size(), 1);
+    QCOMPARE(server.applied.filter("COLUMN PriceType"), QStringList{"ALTER TABLE dbo.Prices ALTER COLUMN PriceType int NULL"});
+    QCOMPARE(server.refused, QStringList());
+}
+
+// ids held in a column of any number type are the new form: none is taken for an old text code
+void TstSchemaSqlServer::numberTypesAreIds_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("length");
@@ -615,9 +645,14 @@ void TstSchemaSqlServer::wholeNumberTypesAreIds_data()
     QTest::newRow("int") << "int" << 4 << 0;
     QTest::newRow("numeric(10,0)") << "numeric" << 9 << 0;
     QTest::newRow("decimal(18,0)") << "decimal" << 9 << 0;
+    QTest::newRow("float") << "float" << 8 << 0;
+    QTest::newRow("real") << "real" << 4 << 0;
+    QTest::newRow("numeric(10,2)") << "numeric" << 9 << 2;
+    QTest::newRow("money") << "money" << 8 << 4;
+    QTest::newRow("bit") << "bit" << 1 << 0;
 }
 
-void TstSchemaSqlServer::wholeNumberTypesAreIds()
+void TstSchemaSqlServer::numberTypesAreIds()
 {
     QFETCH(QString, type);
     QFETCH(int, length);
@@ -629,6 +664,39 @@ void TstSchemaSqlServer::wholeNumberTypesAreIds()
     server.scales["prices.pricetype"] = scale;
     server.priceTypes = {{"1"}, {"2"}};
     UpgradeSchema(server);
+    QCOMPARE(server.ranMatching("COLUMN PriceType"), QStringList());
+    QCOMPARE(server.ranMatching("insert into PricesType"), QStringList());
+    QCOMPARE(server.ranMatching("UPDATE Prices"), QStringList());
+}
+
+void TstSchemaSqlServer::notAnIdIsTold_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a fraction") << "float" << 0
+                                << "项目类别转换：Prices.PriceType 是数字列，其值即项目类别的编号，未转换；以下项目的类别不是整数，"
+                                   "请修改：项目 A02 的类别 1.5、项目 A07 的类别 2.25";
+    QTest::newRow("neither text nor number") << "datetime" << 0
+                                             << "项目类别转换：Prices.PriceType 的类型 datetime 既不是文字也不是数字，未转换";
+}
+
+// a column that holds no codes is left as it is: what in it is no type's id is told, nothing is moved
+void TstSchemaSqlServer::notAnIdIsTold()
+{
+    QFETCH(QString, type);
+    QFETCH(int, scale);
+    QFETCH(QString, told);
+    RecordingServer server;
+    server.accept = true;
+    server.widths["prices"]["pricetype"] = 8;
+    server.types["prices.pricetype"] = type;
+    server.scales["prices.pricetype"] = scale;
+    server.priceTypes = {{"1"}, {"1.5"}, {"2.25"}};
+    server.notWhole = {{"A02", 1.5}, {"A07", 2.25}};
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^数据库拒绝了以下结构更新"));
+    QCOMPARE(UpgradeSchema(server), Result::Completed);
+    QCOMPARE(server.refused, QStringList{told});
     QCOMPARE(server.ranMatching("COLUMN PriceType"), QStringList());
     QCOMPARE(server.ranMatching("insert into PricesType"), QStringList());
     QCOMPARE(server.ranMatching("UPDATE Prices"), QStringList());

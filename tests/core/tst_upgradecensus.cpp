@@ -3,7 +3,7 @@
 // table, column, default and key the upgrade makes and is refused nothing; the second sends nothing.
 // Every column a step changes only widens and keeps whether it takes null (a narrower one taking no
 // null stays so); a column another program made wider than ours keeps its width; item types held in
-// a whole-number type wider than int are ids already and stay as they are.
+// a number type other than int (wider, or one that keeps decimals) are ids already and stay as they are.
 #include "core/data/BaseSchema.h"
 #include "core/data/DbError.h"
 #include "core/data/SchemaUpgrade.h"
@@ -84,8 +84,10 @@ void TstUpgradeCensus::twice_data()
 {
     QTest::addColumn<QString>("start");
     QTest::newRow("before the upgrade") << u"before"_s;
-    // the item types in a whole-number type wider than int: ids already, not migrated
+    // the item types in a number type other than int: ids already, not migrated
     QTest::newRow("item types as bigint") << u"bigint"_s;
+    QTest::newRow("item types as float") << u"float"_s;
+    QTest::newRow("item types as numeric(10,2)") << u"numeric(10,2)"_s;
     // one of a step's columns there and the other not, a column with a default of its own, a table
     // another program made
     QTest::newRow("partly upgraded") << u"partly"_s;
@@ -97,10 +99,11 @@ void TstUpgradeCensus::twice_data()
 void TstUpgradeCensus::twice()
 {
     QFETCH(QString, start);
+    const bool ids = start == u"bigint"_s || start == u"float"_s || start == u"numeric(10,2)"_s;   // the item types' own
     ServerCatalogue c = start == u"declared"_s || start == u"wider"_s ? ServerCatalogue::declared()
-        : start == u"bigint"_s                                       ? beforeTheUpgrade(u"bigint"_s)
+        : ids                                                        ? beforeTheUpgrade(start)
                                                                      : beforeTheUpgrade();
-    const bool before = start == u"before"_s || start == u"partly"_s || start == u"bigint"_s;
+    const bool before = start == u"before"_s || start == u"partly"_s || ids;
     QStringList tookNoNull;   // "table.column" of every column a step changes that takes no null before it
     for (const Step &s : steps())
         for (const BaseSchema::Column &col : s.columns)
@@ -160,8 +163,8 @@ void TstUpgradeCensus::twice()
                                                              got ? got->type + (got->nullable ? u" NULL"_s : u""_s) : u"missing"_s);
                 continue;
             }
-            if (start == u"bigint"_s && t.name == u"Prices"_s && col.name == u"PriceType"_s)
-                type = u"bigint"_s;
+            if (ids && t.name == u"Prices"_s && col.name == u"PriceType"_s)
+                type = start;
             if (!got || got->type != type || (!col.defaultValue.isEmpty() && got->defaultName.isEmpty()))
                 missing << u"%1.%2 %3: %4"_s.arg(t.name, col.name, type, got ? got->type : u"missing"_s);
         }
@@ -169,7 +172,7 @@ void TstUpgradeCensus::twice()
     for (const QString &column : std::as_const(tookNoNull))
         if (c.column(column.section(u'.', 0, 0), column.section(u'.', 1))->nullable)
             missing << column + u" takes null now"_s;
-    if (start == u"bigint"_s)
+    if (ids)
         for (const ServerCatalogue::Sent &sent : c.sent)
             if (sent.sql.startsWith(u"insert into PricesType"_s, Qt::CaseInsensitive) || sent.sql.startsWith(u"UPDATE Prices "_s)
                 || sent.sql.contains(u"COLUMN PriceType"_s, Qt::CaseInsensitive))

@@ -4,6 +4,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/Notify.h"
+#include "core/data/NumberRule.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -799,23 +800,71 @@ const ProbeRow *rowOf(const QList<ProbeRow> &rows, const QString &column)
     return nullptr;
 }
 
-// A probed column that holds whole numbers exactly: an integer kind, or a numeric or decimal of no
-// decimals (the server's type name and scale, or the embedded file's declared type: "decimal(18,0)";
-// a numeric without a scale keeps none, as on the server)
-bool isWholeNumberType(const ProbeRow &column)
+// A probed column of the server that holds whole numbers only: an integer kind, bit, or a numeric or
+// decimal of no decimals
+bool holdsWholeNumbersOnly(const ProbeRow &column)
 {
-    static const QStringList whole{u"tinyint"_s, u"smallint"_s, u"int"_s, u"integer"_s, u"bigint"_s};
-    static const QStringList exact{u"numeric"_s, u"decimal"_s, u"dec"_s};
-    static const QRegularExpression declared(u"^\\s*([a-z]+)\\s*(?:\\(\\s*\\d+\\s*(?:,\\s*(\\d+)\\s*)?\\))?"_s);
-    const auto m = declared.match(column.type.toLower());
-    if (!m.hasMatch())
-        return false;
-    if (whole.contains(m.captured(1)))
+    static const QStringList whole{u"tinyint"_s, u"smallint"_s, u"int"_s, u"bigint"_s, u"bit"_s};
+    if (whole.contains(column.type))
         return true;
-    if (!exact.contains(m.captured(1)))
-        return false;
-    const int scale = column.scale >= 0 ? column.scale : m.captured(2).toInt();
-    return scale == 0;
+    return (column.type == u"numeric"_s || column.type == u"decimal"_s) && column.scale <= 0;
+}
+
+// What Prices.PriceType holds by its type: the old text codes, the types' ids (a number of any kind),
+// or neither (a type that holds no codes, told and left alone)
+enum class Held { Codes, Ids, Neither };
+
+// The server by its type's name. The embedded file by the affinity of the declared type (SQLite's
+// rules, in their order); a column declared without a type (or as blob) keeps its values as written,
+// so that they tell: a text among them is a code.
+Held heldBy(Target &db, const ProbeRow &column, QString &statement)
+{
+    const QString &type = column.type;
+    if (!db.dialect().isSqlite()) {
+        static const QStringList text{u"char"_s, u"varchar"_s, u"nchar"_s, u"nvarchar"_s, u"text"_s, u"ntext"_s};
+        if (text.contains(type))
+            return Held::Codes;
+        return NumberRule::applies(type) ? Held::Ids : Held::Neither;
+    }
+    if (type.contains(u"int"_s))
+        return Held::Ids;
+    if (type.contains(u"char"_s) || type.contains(u"clob"_s) || type.contains(u"text"_s))
+        return Held::Codes;
+    if (!type.isEmpty() && !type.contains(u"blob"_s))
+        return Held::Ids;
+    const Database::EmbeddedOnly own;   // the stored kind of a value
+    statement = u"select 1 from Prices where typeof(PriceType)='text' and trim(PriceType)<>'' limit 1"_s;
+    return db.query(statement).isEmpty() ? Held::Ids : Held::Codes;
+}
+
+// The items whose type a number column holds as no whole number (a fraction, on the embedded file
+// also a text), told in one line; empty when every type is an id. The server's whole-number types
+// hold no other; the embedded file keeps any value in any column.
+QString notIdsIn(Target &db, const ProbeRow &column, QString &statement)
+{
+    if (!db.dialect().isSqlite() && holdsWholeNumbersOnly(column))
+        return QString();
+    Recordset r;
+    if (db.dialect().isSqlite()) {
+        const Database::EmbeddedOnly own;
+        statement = u"select PriceID,PriceType from Prices where PriceType is not null and not (typeof(PriceType)='integer' "
+                    "or typeof(PriceType)='real' and PriceType=CAST(PriceType AS INTEGER) "
+                    "or typeof(PriceType)='text' and trim(PriceType)='') order by PriceID"_s;
+        r = db.query(statement);
+    } else {
+        statement = u"select PriceID,PriceType from Prices where PriceType<>FLOOR(PriceType) order by PriceID"_s;
+        r = db.query(statement);
+    }
+    constexpr int listed = 20;
+    QStringList items;
+    for (r.moveFirst(); !r.eof() && items.size() < listed; r.moveNext())
+        items << u"项目 %1 的类别 %2"_s.arg(r.value(0).toString(), r.value(1).toString());
+    if (items.isEmpty())
+        return QString();
+    if (r.recordCount() > listed)
+        items << u"…（共 %1 项）"_s.arg(r.recordCount());
+    return u"项目类别转换：Prices.PriceType 是数字列，其值即项目类别的编号，未转换；以下项目的类别不是整数，请修改：%1"_s
+        .arg(items.join(u"、"_s));
 }
 
 // What of a step the catalogue shows still to be done: nothing for a table or a column that is there,
@@ -996,11 +1045,26 @@ bool MigratePriceType(Target &db)
     try {
         const QList<ProbeRow> prices = runProbe(db, probes().at(PPrices));
         const ProbeRow *column = rowOf(prices, u"PriceType"_s);
-        if (!column || isWholeNumberType(*column))
-            return true;   // no such column, or ids already, of whatever width
+        if (!column)
+            return true;
+        switch (heldBy(db, *column, current)) {
+        case Held::Codes:
+            break;
+        case Held::Ids:   // of whatever kind: a value that is no id is told, nothing is moved
+            if (const QString told = notIdsIn(db, *column, current); !told.isEmpty())
+                db.refused << told;
+            return true;
+        case Held::Neither:
+            db.refused << u"项目类别转换：Prices.PriceType 的类型 %1 既不是文字也不是数字，未转换"_s.arg(column->type);
+            return true;
+        }
         notNull = !column->nullable;
-    } catch (const DbError &) {
-        return true;   // the catalogue cannot be read: nothing is known to migrate
+    } catch (const DbError &e) {
+        // nothing is known to migrate: a catalogue that cannot be read says nothing, values that cannot be
+        // read are told
+        if (!current.isEmpty())
+            db.refused << u"项目类别转换：%1"_s.arg(refusalOf(current, e));
+        return true;
     }
     // new types, re-pointed items and the column's new type are one unit: a half-done migration
     // would leave ids that the next start takes for codes and makes types of
