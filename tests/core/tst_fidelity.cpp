@@ -253,8 +253,8 @@ void TstFidelity::olderFileIsRebuiltKeepingEveryRow()
     }
     const QStringList report = BaseSchema::conform(c);
     QCOMPARE(report.size(), 2);
-    QVERIFY2(report.at(0).contains("Prices.PriceName (varchar(50)): 1 row"), qPrintable(report.join('\n')));
-    QVERIFY2(report.at(1).contains("Prices.Price (money): 1 row"), qPrintable(report.join('\n')));
+    QVERIFY2(report.at(0).contains(u"Prices.PriceName (varchar(50))：1 行"_s), qPrintable(report.join('\n')));
+    QVERIFY2(report.at(1).contains(u"Prices.Price (money)：1 行"_s), qPrintable(report.join('\n')));
     {
         Database::EmbeddedOnly look;
         QCOMPARE(TestDb::rows("select PriceID,Price,SortNO,ModiTime from Prices order by PriceID"),

@@ -780,7 +780,7 @@ QStringList rebuild(Database &db, const Table &t, const QString &stored, const Q
         k.name = sc.name;
         const int bad = db.scalar(u"select count(*) from %1 where NOT (%2)"_s.arg(t.name, checkExpr(k))).toInt();
         if (bad > 0)
-            report << u"%1.%2 (%3): %4 row(s) hold a value that does not fit; kept as they are"_s
+            report << u"%1.%2 (%3)：%4 行的值不符合列的类型或宽度"_s
                           .arg(t.name, sc.name, c->type).arg(bad);
     }
     return report;
