@@ -104,6 +104,8 @@ frmCard_ErrorUse::~frmCard_ErrorUse() = default;
 void frmCard_ErrorUse::loadSettings()
 {
     const PrivateProfile::Snapshot ini;
+    if (!ini.error().isEmpty())
+        Messages::warning(this, ini.error());
     auto read = [&](const QString &key, const QString &def) {
         return TrimNullStr(ini.getString(IniSection, key, def).left(29));
     };

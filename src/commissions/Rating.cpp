@@ -169,8 +169,11 @@ QString RunContext::iniValue(const QString &section, const QString &key)
     const auto it = m_ini.constFind(id);
     if (it != m_ini.constEnd())
         return *it;
-    if (!m_iniFile)
+    if (!m_iniFile) {
         m_iniFile = std::make_shared<PrivateProfile::Snapshot>(iniFile);
+        if (iniError.isEmpty())
+            iniError = m_iniFile->error();
+    }
     const QString v = TrimNullStr(CutByteLen(m_iniFile->getString(section, key, QString()), 29));
     m_ini.insert(id, v);
     return v;

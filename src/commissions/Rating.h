@@ -47,7 +47,7 @@ class RunContext {
 public:
     int subTableId = 0;
     QString iniFile;       // sys.ini (the program's folder unless a test names another)
-    QString iniError;      // why the run could not write sys.ini (empty: it could)
+    QString iniError;      // why the run could not write or read sys.ini (empty: it could)
     QString userCode;
 
     // snapshots

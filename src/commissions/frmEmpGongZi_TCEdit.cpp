@@ -30,11 +30,14 @@ frmEmpGongZi_TCEdit::frmEmpGongZi_TCEdit(QWidget *parent) : FormWindow(u"更改�
     addButton(u"确 认"_s, [this] { confirm(); });
     addButton(u"退 出"_s, [this] { close(); });
 
-    const QString value = TrimNullStr(CutByteLen(PrivateProfile::getString(kList, kList, QString()), 299));
-    // the key stands in the file for the operator to fill; an unwritable file is told and leaves the
-    // list empty
+    QString why;
+    const QString value = TrimNullStr(CutByteLen(PrivateProfile::getString(kList, kList, QString(), PrivateProfile::sysIniPath(), &why), 299));
+    // the key stands in the file for the operator to fill; a file that gives no settings or cannot be
+    // written is told (once) and leaves the list empty
     QString error;
-    if (value.isEmpty() && !PrivateProfile::writeString(kList, kList, QString(), PrivateProfile::sysIniPath(), &error))
+    if (!why.isEmpty())
+        warning(why);
+    else if (value.isEmpty() && !PrivateProfile::writeString(kList, kList, QString(), PrivateProfile::sysIniPath(), &error))
         warning(error);
     for (const QString &piece : value.split(u','))
         if (!piece.isEmpty())

@@ -8,9 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int shiftSetting(const QString &file, const QString &key, int def, QStringList *refused)
+int shiftSetting(const PrivateProfile::Snapshot &ini, const QString &key, int def, QStringList *refused)
 {
-    const QString text = PrivateProfile::getString(Handshake::IniSection, key, QString::number(def), file);
+    const QString text = ini.getString(Handshake::IniSection, key, QString::number(def));
     bool ok = false;
     const int v = text.toInt(&ok);
     if (ok && v >= OwnPwdShifts::MinShift && v <= OwnPwdShifts::MaxShift)
@@ -54,10 +54,13 @@ int OwnPwdShifts::at(int position) const
 OwnPwdShifts OwnPwdShifts::fromSettings(const QString &iniFile, QStringList *refused)
 {
     OwnPwdShifts s;
-    s.first = shiftSetting(iniFile, u"OwnPwdShift1"_s, s.first, refused);
-    s.second = shiftSetting(iniFile, u"OwnPwdShift2"_s, s.second, refused);
-    s.third = shiftSetting(iniFile, u"OwnPwdShift3"_s, s.third, refused);
-    s.rest = shiftSetting(iniFile, u"OwnPwdShiftRest"_s, s.rest, refused);
+    const PrivateProfile::Snapshot ini(iniFile);
+    if (refused && !ini.error().isEmpty())
+        *refused << ini.error();
+    s.first = shiftSetting(ini, u"OwnPwdShift1"_s, s.first, refused);
+    s.second = shiftSetting(ini, u"OwnPwdShift2"_s, s.second, refused);
+    s.third = shiftSetting(ini, u"OwnPwdShift3"_s, s.third, refused);
+    s.rest = shiftSetting(ini, u"OwnPwdShiftRest"_s, s.rest, refused);
     return s;
 }
 

@@ -19,7 +19,7 @@ struct OwnPwdShifts {
     int at(int position) const;   // 1-based
     // sys.ini section "Login", keys OwnPwdShift1, OwnPwdShift2, OwnPwdShift3, OwnPwdShiftRest; a value
     // that is no whole number in MinShift..MaxShift gives the default, and a message naming its key
-    // in *refused
+    // in *refused (a file that gives no settings: every default, and why)
     static OwnPwdShifts fromSettings(const QString &iniFile = PrivateProfile::sysIniPath(), QStringList *refused = nullptr);
 };
 

@@ -67,7 +67,12 @@ frmRptPayRecv::frmRptPayRecv(QWidget *parent) : FormWindow(u"收银结算报表�
 
     loadCashiers();
     bool ok = false;
-    const double v = TrimNullStr(PrivateProfile::getString(kIniSection, kIniKey, u"0"_s)).trimmed().toDouble(&ok);
+    QString why;
+    const double v = TrimNullStr(PrivateProfile::getString(kIniSection, kIniKey, u"0"_s, PrivateProfile::sysIniPath(), &why))
+                         .trimmed()
+                         .toDouble(&ok);
+    if (!why.isEmpty())
+        warning(why);
     m_byCardType->setChecked(ok && v == 1);
     Database &db = DBConn();
     db.execEach(db.dialect().addColumns(u"LoginUserRecv"_s, {u"MainItemType varchar(50) NULL"_s}));

@@ -106,6 +106,8 @@ frmRptSum_Multi_Time::frmRptSum_Multi_Time(QWidget *parent) : FormWindow(u"åˆ†æ—
     });
     // the points of the business day with their ticks; restoring them is no change of the operator's
     const PrivateProfile::Snapshot ini;
+    if (!ini.error().isEmpty())
+        warning(ini.error());
     for (const QString &point : TimeBands::dayPoints(start)) {
         auto *item = new QListWidgetItem(point, m_points);
         const bool on = TextUtil::leadingNumber(ini.getString(IniSection, point, u"0"_s)) == 1;

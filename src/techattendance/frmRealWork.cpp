@@ -118,7 +118,10 @@ frmRealWork::frmRealWork(const Book &book, QWidget *parent)
     m_month->addItem(u"(全部)"_s);
     for (int k = 0; k < 6; ++k)
         m_month->addItem(today.addMonths(-k).toString(u"yyyy年MM月"_s));
-    m_birthdays->setChecked(PrivateProfile::getString(kSection, book.birthdayKey, u"0"_s, iniFile()).toInt() != 0);
+    QString why;   // told once, as the window opens
+    m_birthdays->setChecked(PrivateProfile::getString(kSection, book.birthdayKey, u"0"_s, iniFile(), &why).toInt() != 0);
+    if (!why.isEmpty())
+        Messages::warning(this, why);
     m_monthDate = today;
     m_month->setCurrentIndex(0);
     m_month->setEditText(today.toString(u"yyyy年MM月"_s));

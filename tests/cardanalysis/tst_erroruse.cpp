@@ -47,6 +47,7 @@ private Q_SLOTS:
     void runEndShowsRowsAndClosesPanel();
     void conditionPanelFocusAndTabOrder();
     void unwritableIniReportedOnce();
+    void iniThatIsNotTextToldAndKept();
 
 private:
     static ErrorUseRules::Params only(int rule)
@@ -321,6 +322,31 @@ void TstErrorUse::unwritableIniReportedOnce()
     QVERIFY(Messages::shown().at(0).text.startsWith(u"保存设置到 sys.ini 时出错，原因："_s));
     QCOMPARE(w->grid()->rowCount(), 1);
     QVERIFY(!w->conditionPanel()->isVisible());
+}
+
+// A sys.ini that is no settings text (a NUL byte in it, as a database has) is told as the window opens,
+// gives the defaults, and is kept byte for byte when the settings are saved.
+void TstErrorUse::iniThatIsNotTextToldAndKept()
+{
+    const QString ini = PrivateProfile::sysIniPath();
+    const QByteArray bytes("[CheckCard_ErrorUse]\r\nSameCard_Hour=1.5\r\n\0\r\n", 44);
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    QVERIFY(open());
+    QCOMPARE(Messages::shown().size(), 1);
+    QCOMPARE(Messages::shown().at(0).text, u"不能读取文件 %1：不是设置文件（含有非文本的数据），各项设置按默认值处理。"_s
+                                               .arg(QDir::toNativeSeparators(ini)));
+    QCOMPARE(w->hoursBox()->text(), u"12"_s);
+    QTest::mouseClick(w->toolButton(u"Query"_s), Qt::LeftButton);
+    QTest::mouseClick(w->sumButton(), Qt::LeftButton);
+    QCOMPARE(Messages::shown().size(), 2);
+    QVERIFY2(Messages::shown().at(1).text.endsWith(u"不是设置文件（含有非文本的数据），已原样保留。"_s),
+             qPrintable(Messages::shown().at(1).text));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
 }
 
 QB_TEST_MAIN(TstErrorUse)

@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
@@ -59,12 +61,13 @@ bool setMode(const QString &file, mode_t mode)
 }
 
 // the profile writer writing COUNT keys PREFIX0.. into section Keys, as nobody where asked
+// (flags: the folder's file system, where the writer is killed; see profilewriter)
 void startWriter(QProcess &p, const QString &ini, const QString &prefix, int count, bool asNobody,
-                 const QString &umask = u"022"_s)
+                 const QString &umask = u"022"_s, const QStringList &flags = {})
 {
     p.start(QStringLiteral(PROFILEWRITER_EXE), (asNobody ? QStringList{u"--as-nobody"_s} : QStringList{})
-                                                   + QStringList{u"--umask"_s, umask, ini, u"Keys"_s, prefix,
-                                                                 QString::number(count)});
+                                                   + QStringList{u"--umask"_s, umask} + flags
+                                                   + QStringList{ini, u"Keys"_s, prefix, QString::number(count)});
 }
 
 // one key written by the profile writer in a process of its own: its exit status (77: it could not
@@ -99,6 +102,52 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// a station's database: a real SQLite file with `rows` cards
+bool makeDatabase(const QString &file, int rows)
+{
+    bool made = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"made"_s);
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        made = db.open() && q.exec(u"create table Cards (CardNo varchar(20) primary key, ClientName varchar(50))"_s)
+               && db.transaction() && q.prepare(u"insert into Cards values (?, ?)"_s);
+        for (int k = 0; made && k < rows; ++k) {
+            q.addBindValue(u"V%1"_s.arg(k, 5, 10, QChar(u'0')));
+            q.addBindValue(u"会员%1"_s.arg(k));
+            made = q.exec();
+        }
+        made = made && db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"made"_s);
+    return made;
+}
+
+// the cards a database holds, when it reads whole (-1 when it does not)
+int cardsIn(const QString &file)
+{
+    int cards = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"read"_s);
+        db.setDatabaseName(file);
+        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(u"pragma integrity_check"_s) && q.next() && q.value(0).toString() == u"ok"_s
+            && q.exec(u"select count(*) from Cards"_s) && q.next())
+            cards = q.value(0).toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"read"_s);
+    return cards;
+}
+
+// the user nobody's, as the link another user plants (false where this user may not give it away)
+bool giveLinkToNobody(const QString &link)
+{
+    return ::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0;
+}
+
 } // namespace
 
 class TstSettingsCensus : public QObject {
@@ -116,6 +165,14 @@ private Q_SLOTS:
     void refusedInWords_data();
     void refusedInWords();
     void printNeverReplacesADevice();
+    void linkInSharedFolder_data();
+    void linkInSharedFolder();
+    void notSettingsTextKept_data();
+    void notSettingsTextKept();
+    void folderWithModesOfItsOwn_data();
+    void folderWithModesOfItsOwn();
+    void killedWritersLeaveNothing_data();
+    void killedWritersLeaveNothing();
 };
 
 void TstSettingsCensus::twoWritersSideBySide_data()
@@ -127,18 +184,23 @@ void TstSettingsCensus::twoWritersSideBySide_data()
                                               // (the first through a folder link and a link up "..")
     QTest::addColumn<bool>("staleLock");      // a lock file root left, which nobody may not write
     QTest::addColumn<QString>("firstUmask");
-    QTest::newRow("two programs of one user") << false << false << u"direct"_s << false << u"022"_s;
-    QTest::newRow("two OS users") << false << true << u"direct"_s << false << u"022"_s;
-    QTest::newRow("two OS users, one with umask 077") << false << true << u"direct"_s << false << u"077"_s;
-    QTest::newRow("beside a stale lock of another user") << true << true << u"direct"_s << true << u"022"_s;
-    QTest::newRow("through two links") << false << false << u"links"_s << false << u"022"_s;
-    QTest::newRow("two OS users through two links") << true << false << u"links"_s << false << u"022"_s;
-    QTest::newRow("through a folder link and a link up ..") << false << false << u"dotdot"_s << false << u"022"_s;
+    QTest::addColumn<QStringList>("fileSystem");   // the folder's file system as the writers find it
+    const QStringList usual, noUnnamed = {u"--no-unnamed"_s}, noModes = {u"--no-unnamed"_s, u"--fixed-modes"_s};
+    QTest::newRow("two programs of one user") << false << false << u"direct"_s << false << u"022"_s << usual;
+    QTest::newRow("two OS users") << false << true << u"direct"_s << false << u"022"_s << usual;
+    QTest::newRow("two OS users, one with umask 077") << false << true << u"direct"_s << false << u"077"_s << usual;
+    QTest::newRow("beside a stale lock of another user") << true << true << u"direct"_s << true << u"022"_s << usual;
+    QTest::newRow("through two links") << false << false << u"links"_s << false << u"022"_s << usual;
+    QTest::newRow("two OS users through two links") << true << false << u"links"_s << false << u"022"_s << usual;
+    QTest::newRow("through a folder link and a link up ..") << false << false << u"dotdot"_s << false << u"022"_s << usual;
+    QTest::newRow("two OS users without unnamed files") << false << true << u"direct"_s << false << u"022"_s << noUnnamed;
+    QTest::newRow("two programs without unnamed files or modes of their own")
+        << false << false << u"direct"_s << false << u"022"_s << noModes;
 }
 
 // Two programs write 300 keys each into one sys.ini at the same time: every key of both is there,
-// whichever user of the station each runs as, with whatever umask, and whichever link each reaches the
-// file through.
+// whichever user of the station each runs as, with whatever umask, whichever link each reaches the file
+// through and whatever the folder's file system gives; nothing is left beside it.
 void TstSettingsCensus::twoWritersSideBySide()
 {
     QFETCH(bool, firstAsNobody);
@@ -146,6 +208,7 @@ void TstSettingsCensus::twoWritersSideBySide()
     QFETCH(QString, reach);
     QFETCH(bool, staleLock);
     QFETCH(QString, firstUmask);
+    QFETCH(QStringList, fileSystem);
     QTemporaryDir dir;
     const QString real = dir.filePath(u"program"_s);
     QVERIFY(QDir().mkdir(real));
@@ -179,8 +242,8 @@ void TstSettingsCensus::twoWritersSideBySide()
     }
     constexpr int Keys = 300;
     QProcess first, second;
-    startWriter(first, paths[0], u"A"_s, Keys, firstAsNobody, firstUmask);
-    startWriter(second, paths[1], u"B"_s, Keys, secondAsNobody);
+    startWriter(first, paths[0], u"A"_s, Keys, firstAsNobody, firstUmask, fileSystem);
+    startWriter(second, paths[1], u"B"_s, Keys, secondAsNobody, u"022"_s, fileSystem);
     for (QProcess *p : {&first, &second}) {
         QVERIFY(p->waitForFinished(120000));
         if (p->exitCode() == 77)
@@ -195,7 +258,7 @@ void TstSettingsCensus::twoWritersSideBySide()
                 lost << key;
     QVERIFY2(lost.isEmpty(), qPrintable(u"%1 of %2 keys lost: %3"_s.arg(lost.size()).arg(2 * Keys).arg(lost.mid(0, 20).join(u' '))));
     QCOMPARE(read.getString(u"Login"_s, u"Server"_s, QString()), u"host1"_s);
-    QCOMPARE(entries(real), kept);   // no lock left behind, the stale one gone too
+    QCOMPARE(entries(real), kept);   // no lock or name aside left behind, the stale lock gone too
     if (reach == u"links"_s) {
         QCOMPARE(entries(dir.filePath(u"first"_s)), QStringList{u"sys.ini"_s});
         QCOMPARE(entries(dir.filePath(u"second"_s)), QStringList{u"sys.ini"_s});
@@ -503,6 +566,224 @@ void TstSettingsCensus::printNeverReplacesADevice()
     QVERIFY(!paintPages(&printer, pages, nullptr, &error));
     QVERIFY(stillDeviceOrPipe(file));
     QCOMPARE(error, u"不能写入文件 %1：已有同名的设备或管道，不是普通文件。"_s.arg(QDir::toNativeSeparators(file)));
+}
+
+void TstSettingsCensus::linkInSharedFolder_data()
+{
+    QTest::addColumn<int>("folderMode");      // the program folder, which other users may write
+    QTest::addColumn<QString>("linkOwner");   // whose the sys.ini link is: "another user", "writer", "folder owner";
+                                              // "folder link": the writer's, through another user's folder link
+    QTest::addColumn<QString>("target");      // what it leads to, in the writer's own closed folder
+    QTest::newRow("another user's link to a database, shared folder") << 0777 << u"another user"_s << u"database"_s;
+    QTest::newRow("another user's link to a database, sticky folder") << 01777 << u"another user"_s << u"database"_s;
+    QTest::newRow("another user's link to a text file, shared folder") << 0777 << u"another user"_s << u"text"_s;
+    QTest::newRow("another user's link to a text file, sticky folder") << 01777 << u"another user"_s << u"text"_s;
+    QTest::newRow("another user's folder link on the way, shared folder") << 0777 << u"folder link"_s << u"database"_s;
+    QTest::newRow("the writer's own link, sticky folder") << 01777 << u"writer"_s << u"text"_s;
+    QTest::newRow("the folder owner's link, shared folder") << 0777 << u"folder owner"_s << u"text"_s;
+}
+
+// In a program folder other users may write, a link on the way to sys.ini is followed only when it is
+// the writer's or the folder owner's: another user's link is refused in words naming it and its owner,
+// read as no settings, and what it leads to keeps every byte (a database its cards).
+void TstSettingsCensus::linkInSharedFolder()
+{
+    QFETCH(int, folderMode);
+    QFETCH(QString, linkOwner);
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    QVERIFY(setMode(dir.path(), 0755));
+    const QString station = dir.filePath(u"station"_s), program = dir.filePath(u"program"_s);
+    QVERIFY(QDir().mkdir(station) && setMode(station, 0700) && QDir().mkdir(program) && setMode(program, mode_t(folderMode)));
+    const QString file = QDir(station).filePath(target == u"database"_s ? u"center.db"_s : u"notes.txt"_s);
+    const QByteArray lines = "第一行\r\n第二行\r\n";
+    QVERIFY(target == u"database"_s ? makeDatabase(file, 2000) : SafeFile::write(file, lines, nullptr));
+    const QByteArray bytes = bytesOf(file);
+    const QString ini = QDir(program).filePath(u"sys.ini"_s);
+    QString refusedLink = ini;
+    if (linkOwner == u"folder link"_s) {
+        refusedLink = QDir(program).filePath(u"conf"_s);
+        QVERIFY(QFile::link(station, refusedLink));
+        QVERIFY(QFile::link(QDir(refusedLink).filePath(QFileInfo(file).fileName()), ini));
+    } else {
+        QVERIFY(QFile::link(file, ini));
+    }
+    if (linkOwner != u"writer"_s && !giveLinkToNobody(refusedLink))
+        QSKIP("no second user: this user may not give a link to another");
+    if ((linkOwner == u"writer"_s || linkOwner == u"folder owner"_s)
+        && ::chown(QFile::encodeName(program).constData(), 65534, 65534) != 0)
+        QSKIP("no second user: this user may not give a folder to another");
+
+    QString error;
+    const bool written = PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host2"_s, ini, &error);
+    QString why;
+    const QString read = PrivateProfile::getString(u"Login"_s, u"Server"_s, u"none"_s, ini, &why);
+    QVERIFY(QFileInfo(ini).isSymLink() && QFileInfo(refusedLink).isSymLink());
+    QCOMPARE(QFileInfo(ini).canonicalFilePath(), file);
+    if (linkOwner == u"writer"_s || linkOwner == u"folder owner"_s) {
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(read, u"host2"_s);
+        QVERIFY(bytesOf(file).startsWith(lines));
+        return;
+    }
+    const passwd *nobody = ::getpwuid(65534);
+    const QString shown = QDir::toNativeSeparators(ini);
+    const QString because = u"链接 %1 属于用户 %2，它所在的文件夹其他用户也能写入，不跟随这个链接（已原样保留）"_s.arg(
+        QDir::toNativeSeparators(refusedLink), nobody ? QString::fromLocal8Bit(nobody->pw_name) : u"65534"_s);
+    QVERIFY2(!written, "told as written");
+    QCOMPARE(error, u"不能写入文件 %1：%2。"_s.arg(shown, because));
+    QCOMPARE(read, u"none"_s);
+    QCOMPARE(why, u"不能读取文件 %1：%2，各项设置按默认值处理。"_s.arg(shown, because));
+    QCOMPARE(bytesOf(file), bytes);
+    if (target == u"database"_s)
+        QCOMPARE(cardsIn(file), 2000);
+    QCOMPARE(entries(program), linkOwner == u"folder link"_s ? (QStringList{u"conf"_s, u"sys.ini"_s}) : QStringList{u"sys.ini"_s});
+    QCOMPARE(entries(station), QStringList{QFileInfo(file).fileName()});
+}
+
+void TstSettingsCensus::notSettingsTextKept_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a database behind the writer's own link") << u"database"_s;
+    QTest::newRow("a settings file holding a NUL byte") << u"nul"_s;
+}
+
+// A file holding a NUL byte (a database, any binary file) is not settings text: it gives no settings,
+// saying why, and a write to it is refused in words with every byte kept.
+void TstSettingsCensus::notSettingsTextKept()
+{
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    QVERIFY(setMode(dir.path(), 0777));
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    QString file = ini, shown = QDir::toNativeSeparators(ini);
+    if (what == u"database"_s) {
+        const QString station = dir.filePath(u"station"_s);
+        QVERIFY(QDir().mkdir(station) && setMode(station, 0700));
+        file = QDir(station).filePath(u"center.db"_s);
+        QVERIFY(makeDatabase(file, 2000));
+        QVERIFY(QFile::link(file, ini));
+        shown = u"%1（链接到 %2）"_s.arg(shown, QDir::toNativeSeparators(file));
+    } else {
+        QVERIFY(SafeFile::write(file, QByteArray("[Login]\r\nServer=host1\r\n\0\r\n", 25), nullptr));
+    }
+    const QByteArray bytes = bytesOf(file);
+    QString why;
+    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Server"_s, u"none"_s, ini, &why), u"none"_s);
+    QCOMPARE(why, u"不能读取文件 %1：不是设置文件（含有非文本的数据），各项设置按默认值处理。"_s.arg(QDir::toNativeSeparators(ini)));
+    QCOMPARE(PrivateProfile::Snapshot(ini).error(), why);
+    QString error;
+    QVERIFY2(!PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host2"_s, ini, &error), "told as written");
+    QCOMPARE(error, u"不能写入文件 %1：不是设置文件（含有非文本的数据），已原样保留。"_s.arg(shown));
+    QCOMPARE(bytesOf(file), bytes);
+    if (what == u"database"_s) {
+        QCOMPARE(cardsIn(file), 2000);
+        QCOMPARE(entries(QFileInfo(file).absolutePath()), QStringList{u"center.db"_s});
+    }
+    const QStringList kept = what == u"database"_s ? QStringList{u"station"_s, u"sys.ini"_s} : QStringList{u"sys.ini"_s};
+    QCOMPARE(entries(dir.path()), kept);
+}
+
+void TstSettingsCensus::folderWithModesOfItsOwn_data()
+{
+    QTest::addColumn<bool>("noUnnamedFiles");
+    QTest::addColumn<int>("chmodError");
+    QTest::addColumn<QString>("refused");   // %1: the lock; empty: written
+    QTest::newRow("modes refused") << false << EPERM << QString();
+    QTest::newRow("no unnamed files, modes refused") << true << EPERM << QString();
+    QTest::newRow("no unnamed files, modes not supported") << true << EOPNOTSUPP << QString();
+    QTest::newRow("another refusal of the file system, in a writable folder")
+        << true << EACCES << u"锁文件 %1 不能建立，文件系统拒绝了这个操作（错误号 13）"_s;
+}
+
+// A folder whose file system keeps modes of its own (FAT, a network folder of another owner: fchmod
+// refused) takes sys.ini and its changes as any other; nothing is left beside it. A refusal that is
+// the file system's is not told as the folder's.
+void TstSettingsCensus::folderWithModesOfItsOwn()
+{
+    QFETCH(bool, noUnnamedFiles);
+    QFETCH(int, chmodError);
+    QFETCH(QString, refused);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    SafeFile::FileSystemHook fs;
+    fs.noUnnamedFiles = noUnnamedFiles;
+    fs.chmodError = chmodError;
+    SafeFile::setFileSystemHook(fs);
+    const auto usual = qScopeGuard([] { SafeFile::setFileSystemHook({}); });
+    if (!refused.isEmpty()) {
+        QString error;
+        QVERIFY(!PrivateProfile::writeString(u"Login"_s, u"First"_s, u"First"_s, ini, &error));
+        QCOMPARE(error, u"不能写入文件 %1：%2。"_s.arg(QDir::toNativeSeparators(ini),
+                                                   refused.arg(QDir::toNativeSeparators(ini + u".lock"_s))));
+        QCOMPARE(entries(dir.path()), QStringList{});
+        return;
+    }
+    for (const QString &key : {u"First"_s, u"Second"_s}) {
+        QString error;
+        QVERIFY2(PrivateProfile::writeString(u"Login"_s, key, key, ini, &error), qPrintable(error));
+    }
+    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"First"_s, QString(), ini), u"First"_s);
+    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Second"_s, QString(), ini), u"Second"_s);
+    QCOMPARE(entries(dir.path()), QStringList{u"sys.ini"_s});
+}
+
+void TstSettingsCensus::killedWritersLeaveNothing_data()
+{
+    QTest::addColumn<QString>("killedAt");   // "lock": as a lock is made; "file": as the file is written; "random"
+    QTest::newRow("killed as the lock is made") << u"lock"_s;
+    QTest::newRow("killed as the file is written") << u"file"_s;
+    QTest::newRow("fifteen writers killed at random") << u"random"_s;
+}
+
+// Writers killed (SIGKILL) midway in a folder without unnamed files: sys.ini stays whole, and the next
+// write removes what they left; a user's files that merely look alike stay.
+void TstSettingsCensus::killedWritersLeaveNothing()
+{
+    QFETCH(QString, killedAt);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    QVERIFY(PrivateProfile::writeString(u"Older"_s, u"Kept"_s, u"1"_s, ini));
+    const QStringList alike = {u".lock.UKqW5d"_s, u".sys.ini.backoffice-AbC12"_s, u"sys.ini.IuKkgK"_s, u"sys.ini.lock.bak"_s};
+    for (const QString &name : alike)
+        QVERIFY(SafeFile::write(dir.filePath(name), "mine", nullptr));
+    const QStringList noUnnamed = {u"--no-unnamed"_s};
+    const int writers = killedAt == u"random"_s ? 15 : 3;
+    for (int w = 0; w < writers; ++w) {
+        QProcess writer;
+        if (killedAt == u"random"_s) {
+            startWriter(writer, ini, u"W%1_"_s.arg(w), 200, false, u"022"_s, noUnnamed);
+            QVERIFY(writer.waitForStarted());
+            QTest::qWait(20 + QRandomGenerator::global()->bounded(200));
+            writer.kill();
+            QVERIFY(writer.waitForFinished(60000));
+        } else {
+            startWriter(writer, ini, u"W%1_"_s.arg(w), 1, false, u"022"_s, noUnnamed + QStringList{u"--killed-at"_s, killedAt});
+            QVERIFY(writer.waitForFinished(60000));
+            QVERIFY2(writer.exitStatus() == QProcess::CrashExit, writer.readAllStandardError().constData());
+        }
+    }
+    QStringList left = entries(dir.path());
+    left.removeAll(u"sys.ini"_s);
+    for (const QString &name : alike)
+        left.removeAll(name);
+    if (killedAt != u"random"_s)
+        QVERIFY2(!left.isEmpty(), "the killed writers left nothing to clean");
+    QCOMPARE(PrivateProfile::getString(u"Older"_s, u"Kept"_s, QString(), ini), u"1"_s);   // whole
+
+    QTest::qWait(3100);   // a later write: what the killed writers left is older than any live write
+    SafeFile::FileSystemHook noUnnamedFiles;
+    noUnnamedFiles.noUnnamedFiles = true;
+    SafeFile::setFileSystemHook(noUnnamedFiles);
+    const auto usual = qScopeGuard([] { SafeFile::setFileSystemHook({}); });
+    QString error;
+    QVERIFY2(PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error), qPrintable(error));
+    QStringList kept = alike + QStringList{u"sys.ini"_s};
+    std::sort(kept.begin(), kept.end());
+    QCOMPARE(entries(dir.path()), kept);
+    for (const QString &name : alike)
+        QCOMPARE(bytesOf(dir.filePath(name)), QByteArray("mine"));
+    QCOMPARE(PrivateProfile::getString(u"Older"_s, u"Kept"_s, QString(), ini), u"1"_s);
 }
 
 QB_TEST_MAIN(TstSettingsCensus)

@@ -40,12 +40,35 @@ ProfileText profileOf(QByteArray bytes)
     return p;
 }
 
-// a file that cannot be read reads as empty: every key its default (a device or a pipe of the name is
-// not opened, which could wait for ever)
-ProfileText readProfile(const QString &file)
+// why bytes are no settings text (empty: they are): a NUL byte is in no settings file, and in every
+// database and other binary file
+QString notSettings(const QByteArray &bytes)
 {
-    QFile f(file);
-    return QFileInfo(file).isFile() && f.open(QIODevice::ReadOnly) ? profileOf(f.readAll()) : ProfileText();
+    return bytes.contains('\0') ? u"不是设置文件（含有非文本的数据）"_s : QString();
+}
+
+// A file that cannot be read reads as empty: every key its default (a device or a pipe of the name is
+// not opened, which could wait for ever). A file that is there but gives no settings (reached through a
+// link that is not followed, or no settings text) reads as empty too, with the reason in *why.
+ProfileText readProfile(const QString &file, QString *why)
+{
+    const auto none = [&](const QString &reason) {
+        if (why)
+            *why = u"不能读取文件 %1：%2，各项设置按默认值处理。"_s.arg(
+                QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), reason);
+        return ProfileText();
+    };
+    QString refused;
+    const QString real = SafeFile::follow(file, &refused);
+    if (!refused.isEmpty())
+        return none(refused);
+    QFile f(real);
+    if (real.isEmpty() || !QFileInfo(real).isFile() || !f.open(QIODevice::ReadOnly))
+        return ProfileText();
+    const QByteArray bytes = f.readAll();
+    if (const QString reason = notSettings(bytes); !reason.isEmpty())
+        return none(reason);
+    return profileOf(bytes);
 }
 
 // the section name of a "[name]" line, or a null text
@@ -91,7 +114,7 @@ Snapshot::Snapshot(const QString &file)
 {
     QString section;
     bool hasSection = false;
-    for (const QString &line : readProfile(file).lines) {
+    for (const QString &line : readProfile(file, &m_error).lines) {
         const QString s = sectionOf(line);
         if (!s.isNull()) {
             section = s.toCaseFolded();
@@ -115,9 +138,9 @@ QString Snapshot::getString(const QString &section, const QString &key, const QS
 }
 
 QString getString(const QString &section, const QString &key, const QString &defaultValue,
-                  const QString &file)
+                  const QString &file, QString *why)
 {
-    const ProfileText p = readProfile(file);
+    const ProfileText p = readProfile(file, why);
     bool inSection = false;
     for (const QString &line : p.lines) {
         const QString s = sectionOf(line);
@@ -183,9 +206,10 @@ QByteArray withString(const QByteArray &bytes, const QString &section, const QSt
 bool writeString(const QString &section, const QString &key, const QString &value, const QString &file,
                  QString *error)
 {
-    // read, changed and replaced under the file's lock: a writer beside this one loses no key
+    // read, changed and replaced under the file's lock: a writer beside this one loses no key; a file
+    // that is no settings text is left as it is
     return SafeFile::update(file, [&](const QByteArray &old, bool) { return withString(old, section, key, value); },
-                            error);
+                            error, notSettings);
 }
 
 }

@@ -7,18 +7,23 @@
 // found without regard to case; blanks around names and values are dropped and a value wrapped
 // in matching quotes loses them; lines starting with ';' are comments. A missing file, section or
 // key reads as the default. Files are read as UTF-8, or as code page 936 (GBK) when they are not
-// valid UTF-8, and are written back in the encoding they were read in (UTF-8 for a new file).
+// valid UTF-8, and are written back in the encoding they were read in (UTF-8 for a new file). A file
+// holding a NUL byte (a database, any binary file) is no settings text: it gives no settings, saying
+// why, and is never written. Links are followed as SafeFile follows them: one that is not gives no
+// settings either, saying why.
 namespace PrivateProfile {
 
 // sys.ini in the program's folder
 QString sysIniPath();
 
+// *why (where given) says why the file gave no settings although it is there, for the window to tell
+// (empty: it gave them, or there is none)
 QString getString(const QString &section, const QString &key, const QString &defaultValue,
-                  const QString &file = sysIniPath());
+                  const QString &file = sysIniPath(), QString *why = nullptr);
 // Read, changed and replaced under a lock that every other writer of the file waits for (another program
 // too), so that writers side by side lose no key. Answers false with *error set to the reason, in words,
-// when the file cannot be read (it is then not replaced) or written, or the name is a folder, a device or
-// too long; the old file then stays as it was.
+// when the file cannot be read (it is then not replaced) or written, is no settings text, or the name is a
+// folder, a device or too long; the old file then stays as it was.
 bool writeString(const QString &section, const QString &key, const QString &value,
                  const QString &file = sysIniPath(), QString *error = nullptr);
 
@@ -28,8 +33,11 @@ class Snapshot {
 public:
     explicit Snapshot(const QString &file = sysIniPath());
     QString getString(const QString &section, const QString &key, const QString &defaultValue) const;
+    // why the file gave no settings although it is there (empty: it gave them)
+    QString error() const { return m_error; }
 
 private:
     QHash<QString, QString> m_values;   // case-folded "section\nkey" -> value, the first one in the file
+    QString m_error;
 };
 }

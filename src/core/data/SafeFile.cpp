@@ -4,13 +4,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QThread>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,21 @@ std::function<int(const QString &)> &writeHook()
 {
     static std::function<int(const QString &)> hook;
     return hook;
+}
+
+SafeFile::FileSystemHook &fileSystemHook()
+{
+    static SafeFile::FileSystemHook hook;
+    return hook;
+}
+
+int changeMode(int fd, mode_t mode)
+{
+    if (const int e = fileSystemHook().chmodError) {
+        errno = e;
+        return -1;
+    }
+    return ::fchmod(fd, mode);
 }
 
 QString &movedFolder()
@@ -81,53 +97,98 @@ QString writeReason(const QString &path, int e)
     return stickyRefuses(path, e) ? u"文件夹设有粘滞位，不能替换其他用户的文件"_s : unfitReason(e);
 }
 
-QString realPath(const QString &path, int *error)
+// the name of a user of the station (the number where the station knows no name)
+QString userName(uid_t uid)
 {
-    char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
-    if (!real) {
-        *error = errno;
-        return QString();
-    }
-    const QString resolved = QFile::decodeName(real);
-    ::free(real);
-    *error = 0;
-    return resolved;
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QFile::decodeName(found->pw_name);
+    return QString::number(uid);
 }
 
-// The file a path names as the kernel reaches it: the folder of each name resolved before a link in it
-// is read, so that a link's ".." climbs from where the link really lies (through a folder link too);
-// 0, or the system error (ELOOP for a circle of links)
-int resolve(const QString &given, QString *file)
+// Whether a link is followed as the kernel follows it with its link protection on: in a folder that users
+// other than its owner may write (sticky or not), only a link of the writing user or of the folder's owner
+bool mayFollow(const struct stat &link, const struct stat &folder)
 {
-    QString at = QDir::isAbsolutePath(given) ? given : QDir::currentPath() + u'/' + given;
-    for (int links = 0;; ++links) {
-        const qsizetype slash = at.lastIndexOf(u'/');
-        const QString name = at.mid(slash + 1);
-        int e = 0;
-        if (name.isEmpty() || name == u"."_s || name == u".."_s) {   // a folder
-            *file = realPath(at, &e);
-            return e;
+    return !(folder.st_mode & (S_IWGRP | S_IWOTH)) || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// where a path leads
+struct Reached {
+    QString file;      // the file, every link on the way followed
+    int error = 0;     // the system error where the path leads nowhere (ELOOP for a circle of links)
+    QString refused;   // a link on the way not followed, in words naming it and its owner
+};
+
+// The file a path names as the kernel reaches it, one name at a time: a link's ".." climbs from where
+// the link really lies (through a folder link too), and every link on the way, in the path or in a
+// link's target, is followed only where mayFollow() lets it
+Reached reach(const QString &given)
+{
+    Reached r;
+    QStringList names = (QDir::isAbsolutePath(given) ? given : QDir::currentPath() + u'/' + given).split(u'/');
+    QString at = u"/"_s;   // reached so far: a folder without links
+    const auto in = [](const QString &folder, const QString &name) {
+        return (folder.endsWith(u'/') ? folder : folder + u'/') + name;
+    };
+    int links = 0;
+    while (!names.isEmpty()) {
+        const QString name = names.takeFirst();
+        if (name.isEmpty() || name == u"."_s)
+            continue;
+        if (name == u".."_s) {
+            at = at == u"/"_s ? at : QFileInfo(at).path();
+            continue;
         }
-        const QString folder = realPath(slash > 0 ? at.left(slash) : u"/"_s, &e);
-        if (e)
-            return e;
-        const QString full = (folder.endsWith(u'/') ? folder : folder + u'/') + name;
-        const QByteArray encoded = QFile::encodeName(full);
+        const QString next = in(at, name);
+        const QByteArray encoded = QFile::encodeName(next);
         struct stat st {};
-        if (::lstat(encoded.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            *file = full;
-            return 0;
+        if (::lstat(encoded.constData(), &st) != 0) {
+            if (names.isEmpty()) {   // the file itself: what stands in the way is said where it is written
+                r.file = next;
+                return r;
+            }
+            r.error = errno;
+            return r;
         }
-        if (links == 40)
-            return ELOOP;
+        if (!S_ISLNK(st.st_mode)) {
+            if (!names.isEmpty() && !S_ISDIR(st.st_mode)) {
+                r.error = ENOTDIR;
+                return r;
+            }
+            at = next;
+            continue;
+        }
+        struct stat folder {};
+        if (::stat(QFile::encodeName(at).constData(), &folder) != 0) {
+            r.error = errno;
+            return r;
+        }
+        if (!mayFollow(st, folder)) {
+            r.refused = u"链接 %1 属于用户 %2，它所在的文件夹其他用户也能写入，不跟随这个链接（已原样保留）"_s.arg(
+                shownPath(next), userName(st.st_uid));
+            return r;
+        }
+        if (++links > 40) {
+            r.error = ELOOP;
+            return r;
+        }
         QByteArray target(PATH_MAX, Qt::Uninitialized);
         const ssize_t n = ::readlink(encoded.constData(), target.data(), size_t(target.size()));
-        if (n < 0)
-            return errno;
+        if (n < 0) {
+            r.error = errno;
+            return r;
+        }
         target.truncate(n);
         const QString to = QFile::decodeName(target);
-        at = QDir::isAbsolutePath(to) ? to : (folder.endsWith(u'/') ? folder : folder + u'/') + to;
+        if (QDir::isAbsolutePath(to))
+            at = u"/"_s;
+        names = to.split(u'/') + names;
     }
+    r.file = at;
+    return r;
 }
 
 // the file as the manager knows it: the name given, with the file it leads to where that differs
@@ -137,11 +198,128 @@ QString shownAs(const QString &given, const QString &file)
     return name == real ? name : u"%1（链接到 %2）"_s.arg(name, real);
 }
 
+// Names aside: where a file is made before it takes its name, when the file system has no unnamed
+// files ("." and the name it is made for, the program's tag and six random letters and digits, which no
+// user's file has). Each is held (flock) from the moment it is made until it takes its name or is
+// removed, so that what a writer killed meanwhile left is known by nobody holding it.
+constexpr QByteArrayView AsideTag = ".backoffice-";
+constexpr int AsideRandom = 6;
+constexpr qint64 StaleAfterMs = 3000;   // longer than any writer takes from making a name aside to holding it
+
+bool isAside(QByteArrayView name)
+{
+    const qsizetype tagAt = name.size() - AsideRandom - AsideTag.size();
+    if (tagAt < 2 || name.front() != '.' || name.sliced(tagAt, AsideTag.size()) != AsideTag)
+        return false;
+    for (const char c : name.last(AsideRandom))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// a name aside for `name` in the folder, not taken yet as far as chance goes
+QByteArray asideName(const QByteArray &folder, QString name)
+{
+    while (name.size() > 1 && QFile::encodeName(name).size() + 1 + AsideTag.size() + AsideRandom > NAME_MAX)
+        name.chop(1);
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray at = folder + "/." + QFile::encodeName(name) + AsideTag.toByteArray();
+    for (int k = 0; k < AsideRandom; ++k)
+        at += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)];
+    return at;
+}
+
+// a new file under a name aside for `name` in the folder, open for writing and held; -1 with errno
+int makeAside(const QByteArray &folder, const QString &name, mode_t mode, QByteArray *aside)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        const QByteArray at = asideName(folder, name);
+        const int fd = ::open(at.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd >= 0) {
+            // held at once; a writer cleaning up that looks at it holds it no longer than a glance (a file
+            // system without locks leaves it unheld, and a writer's own file is never old enough to be
+            // taken for what a killed writer left while it is being made)
+            while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            *aside = at;
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// the file found at `name` (`at`: opened as a path, O_PATH), opened as that very file: through /proc
+// where it is there, else by its name (the caller checks it is the same file; O_NONBLOCK: a pipe that
+// took the name meanwhile is opened without waiting for a writer)
+int reopen(int at, const QByteArray &name, int access)
+{
+    if (::access("/proc/self/fd", X_OK) == 0)
+        return ::open(("/proc/self/fd/" + QByteArray::number(at)).constData(), access | O_CLOEXEC);
+    return ::open(name.constData(), access | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+qint64 ageMs(const struct timespec &then, const struct timespec &now)
+{
+    return (qint64(now.tv_sec) - qint64(then.tv_sec)) * 1000 + (qint64(now.tv_nsec) - qint64(then.tv_nsec)) / 1000000;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What writers of this program killed midway left in the folder: names aside of regular files with one
+// link, changed last before any write now going on began and held by nobody, removed where this user
+// may remove them. Anything else (a user's file, one held, one this user may not open) is left as it is.
+void removeLeftovers(const QByteArray &folder)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isAside(QByteArrayView(entry->d_name)))
+            continue;
+        const QByteArray name = folder + '/' + entry->d_name;
+        const int at = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (at < 0)
+            continue;
+        struct stat found {};
+        const bool candidate = ::fstat(at, &found) == 0 && S_ISREG(found.st_mode) && found.st_nlink == 1
+                               && ageMs(found.st_mtim, now) >= StaleAfterMs;
+        if (!candidate) {
+            ::close(at);
+            continue;
+        }
+        const int fd = reopen(at, name, O_RDONLY);
+        ::close(at);
+        struct stat held {}, named {};
+        if (fd >= 0 && ::fstat(fd, &held) == 0 && sameFile(held, found) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::lstat(name.constData(), &named) == 0 && sameFile(named, held))
+            ::unlink(name.constData());
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// fchmod where the file system has modes of its own (FAT, a network folder mounted for another owner):
+// refused, and what it shows decides who may open the file
+bool modesOfItsOwn(int e)
+{
+    return e == EPERM || e == EOPNOTSUPP;
+}
+
 // A lock beside the file (its name and ".lock") that every update of the file takes, in this process or
 // another: an exclusive flock on the lock file, which its holder removes before it lets go (a waiter then
 // finds the name on another file, or none, and tries again). A holder that dies lets go with it. The
 // lock file is made whole before it takes its name (open to every user of the station whatever the
-// umask, and already held), so nobody meets it half made; one another user made is locked through a
+// umask where the file system has modes of ours, else as its own modes have it, and already held), so
+// nobody meets it half made; one another user made is locked through a
 // read-only descriptor where it may not be written. A file found at the name is a lock only when it is
 // a regular empty file with one link, and it is never changed: a link, a folder, a pipe or another
 // file of that name (a file linked there has other names) is refused without being opened, and nothing
@@ -252,6 +430,9 @@ public:
                 lock, SafeFile::readReason(m_error));
         case Folder: break;
         }
+        // refused in a folder this user may write: the file system's refusal, not the folder's
+        if ((m_error == EACCES || m_error == EPERM) && ::access(m_folder.constData(), W_OK) == 0)
+            return u"锁文件 %1 不能建立，文件系统拒绝了这个操作（错误号 %2）"_s.arg(lock).arg(m_error);
         return SafeFile::reason(m_error);
     }
 
@@ -263,16 +444,16 @@ private:
     // user may not write it
     int openAs(int at) const
     {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(at);
-        const bool proc = ::access("/proc/self/fd", X_OK) == 0;
-        // without /proc, by its name (the caller checks it is the same file); O_NONBLOCK: a pipe that
-        // took the name meanwhile is opened without waiting for a writer, then refused
-        const QByteArray &name = proc ? self : m_name;
-        const int flags = O_CLOEXEC | (proc ? 0 : O_NOFOLLOW | O_NONBLOCK);
-        const int fd = ::open(name.constData(), O_RDWR | flags);
+        const int fd = reopen(at, m_name, O_RDWR);
         if (fd >= 0 || (errno != EACCES && errno != EPERM))
             return fd;
-        return ::open(name.constData(), O_RDONLY | flags);
+        return reopen(at, m_name, O_RDONLY);
+    }
+    // opened to every user of the station whatever the umask (where the file system keeps modes of its
+    // own, they decide who may open it)
+    static bool openToEveryUser(int fd)
+    {
+        return changeMode(fd, 0666) == 0 || modesOfItsOwn(errno);
     }
     // a new lock, open to every user and held before it takes the name; -1 with errno (EEXIST: the name
     // was taken meanwhile)
@@ -284,34 +465,43 @@ private:
             errno = e;
             return -1;
         };
-        int fd = ::open(m_folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        const SafeFile::FileSystemHook &fs = fileSystemHook();
+        int fd = -1;
+        if (fs.noUnnamedFiles)
+            errno = EOPNOTSUPP;
+        else
+            fd = ::open(m_folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            if (::fchmod(fd, 0666) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            if (!openToEveryUser(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
                 return failed(fd);
             const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(fd);
             if (::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, m_name.constData(), AT_SYMLINK_FOLLOW) == 0)
                 return fd;
-            if (errno != ENOENT)   // without /proc, a name of its own below
+            if (errno != ENOENT)   // without /proc, a name aside below
                 return failed(fd);
             ::close(fd);
         } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             return -1;
         }
-        // a file system without unnamed files: made under a name of its own, moved to the lock's name only
+        // a file system without unnamed files: made under a name aside, moved to the lock's name only
         // while that is free
-        QByteArray aside = m_folder + "/.lock.XXXXXX";
-        fd = ::mkostemp(aside.data(), O_CLOEXEC);
+        QByteArray aside;
+        fd = makeAside(m_folder, QFileInfo(m_path).fileName(), 0666, &aside);
         if (fd < 0)
             return -1;
-        int moved = ::fchmod(fd, 0666) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-                        ? ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, m_name.constData(), RENAME_NOREPLACE)
-                        : -1;
-        if (moved != 0 && errno == EINVAL)   // no move that keeps a taken name: linked, the name aside removed
-            moved = ::link(aside.constData(), m_name.constData());
+        int moved = -1;
+        if (openToEveryUser(fd)) {
+            if (fs.asideMade)
+                fs.asideMade(SafeFile::Aside::Lock, QFile::decodeName(aside));
+            moved = ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, m_name.constData(), RENAME_NOREPLACE);
+            if (moved != 0 && errno == EINVAL)   // no move that keeps a taken name: linked, the name aside removed
+                moved = ::link(aside.constData(), m_name.constData());
+        }
         const int e = errno;
         ::unlink(aside.constData());   // gone already where it was moved
         if (moved != 0) {
-            errno = e;
+            // a name aside taken away meanwhile (by a writer that found it unheld): made again
+            errno = e == ENOENT ? EEXIST : e;
             return failed(fd);
         }
         return fd;
@@ -374,36 +564,82 @@ QString readReason(int e)
 
 struct Writer::Private {
     QString path;
+    QString file;          // the file replaced: the path with every link followed
     QString shown;         // the name refusals give the file
-    QSaveFile file;
+    int fd = -1;           // the new contents
+    QByteArray aside;      // their name aside (none while they have no name)
     QByteArray pending;    // written by the caller, not yet to the file
     qint64 written = 0;    // bytes the file took
     int injected = 0;      // a test's full disk
     QString error;
     bool committed = false;
-    explicit Private(const QString &p) : path(p), file(p) {}
+    explicit Private(const QString &p) : path(p) {}
+    ~Private() { drop(); }
 
     // the failure in the manager's words: the system error's meaning, or the program's own reason
     bool fail(int e, const QString &why = QString())
     {
         if (!error.isEmpty())
             return false;
-        const QString because = why.isEmpty() ? writeReason(path, e) : why;
+        const QString target = file.isEmpty() ? path : file;
+        const QString because = why.isEmpty() ? writeReason(target, e) : why;
         const QString name = shown.isEmpty() ? shownPath(path) : shown;
-        // only a regular file is an older file left as it was (a folder or a device of that name is not)
-        error = QFileInfo(path).isFile() ? u"不能写入文件 %1：%2，原有的文件未改动。"_s.arg(name, because)
-                                         : u"不能写入文件 %1：%2。"_s.arg(name, because);
+        // only a regular file is an older file left as it was (a folder or a device of that name is not,
+        // nor a file a link not followed leads to)
+        error = !file.isEmpty() && QFileInfo(file).isFile() ? u"不能写入文件 %1：%2，原有的文件未改动。"_s.arg(name, because)
+                                                            : u"不能写入文件 %1：%2。"_s.arg(name, because);
         drop();
         return false;
     }
-    // the file aside removed at once
+    // the new contents removed at once, name aside and all
     void drop()
     {
-        if (file.isOpen()) {
-            file.cancelWriting();
-            file.commit();
-        }
+        if (!aside.isEmpty())
+            ::unlink(aside.constData());
+        aside.clear();
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
         pending.clear();
+    }
+    // a file of its own for the new contents in the folder, held; unnamed where the file system allows it
+    // (and /proc gives it a name when it is done)
+    bool make(const QByteArray &folder, mode_t mode)
+    {
+        const SafeFile::FileSystemHook &fs = fileSystemHook();
+        if (!fs.noUnnamedFiles && ::access("/proc/self/fd", X_OK) == 0) {
+            fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+            if (fd >= 0) {
+                while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+                }
+                return true;
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return fail(errno);
+        }
+        fd = makeAside(folder, QFileInfo(file).fileName(), mode, &aside);
+        if (fd < 0)
+            return fail(errno);
+        if (fs.asideMade)
+            fs.asideMade(SafeFile::Aside::File, QFile::decodeName(aside));
+        return true;
+    }
+    // the unnamed file under a name aside, ready to take the file's name
+    bool name(const QByteArray &folder)
+    {
+        const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(fd);
+        for (int tries = 0; tries < 100; ++tries) {
+            const QByteArray at = asideName(folder, QFileInfo(file).fileName());
+            if (::linkat(AT_FDCWD, unnamed.constData(), AT_FDCWD, at.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                aside = at;
+                if (fileSystemHook().asideMade)
+                    fileSystemHook().asideMade(SafeFile::Aside::File, QFile::decodeName(aside));
+                return true;
+            }
+            if (errno != EEXIST)
+                return fail(errno);
+        }
+        return fail(EEXIST);
     }
     // what is gathered, to the file; every byte checked
     bool flush()
@@ -415,14 +651,15 @@ struct Writer::Private {
             qint64 n = pending.size() - done;
             if (injected) {
                 n /= 2;   // part of it reaches the disk, as on a disk that fills meanwhile
-                if (n > 0)
-                    file.write(pending.constData() + done, n);
+                if (n > 0 && ::write(fd, pending.constData() + done, size_t(n)) < 0)
+                    return fail(errno);
                 return fail(injected);
             }
-            errno = 0;
-            n = file.write(pending.constData() + done, n);
+            n = ::write(fd, pending.constData() + done, size_t(n));
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
-                return fail(errno ? errno : EIO);
+                return fail(n < 0 ? errno : EIO);
             done += n;
             written += n;
         }
@@ -441,26 +678,38 @@ Writer::~Writer()
 
 bool Writer::open(OpenMode)
 {
+    d->drop();
     d->error.clear();
-    d->pending.clear();
     d->written = 0;
     d->committed = false;
+    d->file.clear();
     d->injected = writeHook() ? writeHook()(d->path) : 0;
     if (d->injected && !isFull(d->injected))
         return d->fail(d->injected);
+    // the file where the links lead, as the kernel follows them with its link protection on
+    const Reached reached = reach(d->path);
+    if (!reached.refused.isEmpty())
+        return d->fail(0, reached.refused);
+    if (reached.error)
+        return d->fail(reached.error);
+    d->file = reached.file;
     // a folder, a device or a pipe of that name, or a name too long: refused in words, never replaced
-    if (const int e = unfit(d->path))
+    if (const int e = unfit(d->file))
         return d->fail(e);
-    errno = 0;
-    // unbuffered: a failing write is seen at the write, not in a flush that closing would hide
-    if (!d->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int e = errno;
-        // the older file read-only in a folder that is writable: the file's own refusal
-        const QFileInfo older(d->path);
-        if (older.isFile() && !older.isWritable())
-            return QFileInfo(older.absolutePath()).isWritable() ? d->fail(0, u"文件不可写"_s) : d->fail(e ? e : EACCES);
-        return d->fail(e ? e : EIO);
-    }
+    const QByteArray file = QFile::encodeName(d->file);
+    const QString folderName = QFileInfo(d->file).absolutePath();
+    const QByteArray folder = QFile::encodeName(folderName);
+    struct stat older {};
+    const bool exists = ::stat(file.constData(), &older) == 0;
+    // the older file read-only: its own refusal where the folder is writable
+    if (exists && ::access(file.constData(), W_OK) != 0)
+        return ::access(folder.constData(), W_OK) == 0 ? d->fail(0, u"文件不可写"_s) : d->fail(EACCES);
+    removeLeftovers(folder);
+    // the new file takes the older one's modes (a new one's as the umask gives them)
+    if (!d->make(folder, exists ? older.st_mode & 0777 : 0666))
+        return false;
+    if (exists && changeMode(d->fd, older.st_mode & 0777) != 0 && !modesOfItsOwn(errno))
+        return d->fail(errno);
     return QIODevice::open(WriteOnly | Unbuffered);
 }
 
@@ -486,16 +735,20 @@ bool Writer::commit()
         return closed(false);
     // every byte written is in the file: nothing of it was lost on the way
     struct stat st {};
-    if (::fstat(d->file.handle(), &st) != 0)
+    if (::fstat(d->fd, &st) != 0)
         return closed(d->fail(errno));
     if (qint64(st.st_size) != d->written)
         return closed(d->fail(ENOSPC));
     // a full disk may only show when the data reach it
-    if (::fsync(d->file.handle()) != 0)
+    if (::fsync(d->fd) != 0)
         return closed(d->fail(errno));
-    errno = 0;
-    if (!d->file.commit())
-        return closed(d->fail(errno ? errno : EIO));
+    const QByteArray folder = QFile::encodeName(QFileInfo(d->file).absolutePath());
+    if (d->aside.isEmpty() && !d->name(folder))
+        return closed(false);
+    if (::rename(d->aside.constData(), QFile::encodeName(d->file).constData()) != 0)
+        return closed(d->fail(errno));
+    d->aside.clear();   // the file's own name now
+    d->drop();
     d->committed = true;
     return closed(true);
 }
@@ -545,7 +798,8 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     return writeShown(path, QString(), bytes, error);
 }
 
-bool update(const QString &given, const std::function<QByteArray(const QByteArray &, bool)> &change, QString *error)
+bool update(const QString &given, const std::function<QByteArray(const QByteArray &, bool)> &change, QString *error,
+            const std::function<QString(const QByteArray &)> &refuse)
 {
     const auto refused = [&](const QString &text) {
         if (error)
@@ -554,9 +808,12 @@ bool update(const QString &given, const std::function<QByteArray(const QByteArra
     };
     // the file where the kernel reaches it, through any links: locked beside it, as every other writer
     // through any link locks it
-    QString path;
-    if (const int e = resolve(given, &path))
-        return refused(u"不能写入文件 %1：%2。"_s.arg(shownPath(given), reason(e)));
+    const Reached reached = reach(given);
+    if (!reached.refused.isEmpty())
+        return refused(u"不能写入文件 %1：%2。"_s.arg(shownPath(given), reached.refused));
+    if (reached.error)
+        return refused(u"不能写入文件 %1：%2。"_s.arg(shownPath(given), reason(reached.error)));
+    const QString path = reached.file;
     const QString shown = shownAs(given, path);
     if (const int e = unfit(path))
         return refused(u"不能写入文件 %1：%2。"_s.arg(shown, unfitReason(e)));
@@ -585,13 +842,28 @@ bool update(const QString &given, const std::function<QByteArray(const QByteArra
         // a file that cannot be read whole is never replaced by what little was read of it
         if (e)
             return refused(u"不能读取文件 %1：%2，原有的文件未改动。"_s.arg(shown, readReason(e)));
+        if (const QString why = refuse ? refuse(old) : QString(); !why.isEmpty())
+            return refused(u"不能写入文件 %1：%2，已原样保留。"_s.arg(shown, why));
     }
     return writeShown(path, shown, change(old, exists), error);
+}
+
+QString follow(const QString &path, QString *refused)
+{
+    const Reached reached = reach(path);
+    if (refused)
+        *refused = reached.refused;
+    return reached.error ? QString() : reached.file;
 }
 
 void setWriteHook(std::function<int(const QString &)> hook)
 {
     writeHook() = std::move(hook);
+}
+
+void setFileSystemHook(const FileSystemHook &hook)
+{
+    fileSystemHook() = hook;
 }
 
 }

@@ -6,12 +6,19 @@
 #include <memory>
 
 // Every file the program writes replaces the older one whole or not at all. The new contents go to a
-// file of their own in the same folder (without a name where the file system allows it, so a process
-// killed meanwhile leaves nothing, and never under a name a user's file may have); every write is
-// checked, the size on disk is held to what was written and the data are synced before the file takes
-// the older one's place. Only a regular file is replaced: a folder, a device or a pipe of that name is
-// refused. On any failure the older file stays as it was, nothing new is left, and the error names the
-// file and the reason in the manager's words ("磁盘已满", "文件夹不可写", "已有同名的文件夹", "文件名太长").
+// file of their own in the same folder, held (flock) while they are written: without a name where the
+// file system allows it, else under a name aside that is the program's own ("." and the file's name,
+// ".backoffice-" and six letters or digits), which no user's file has; the next write in the folder
+// removes what a writer killed meanwhile left there (a name aside nobody holds, older than any write
+// going on), and nothing else. Every write is checked, the size on disk is held to what was written and
+// the data are synced before the file takes the older one's place, with the older one's modes (where
+// the file system keeps modes of its own, the modes it gives). Only a regular file is replaced: a
+// folder, a device or a pipe of that name is refused. A path through symbolic links is followed as the
+// kernel follows it with its link protection on: in a folder that users other than its owner may write
+// (sticky or not), a link is followed only when it belongs to the writing user or to the folder's
+// owner; another's is refused, naming it and its owner, and left as it is. On any failure the older
+// file stays as it was, nothing new is left, and the error names the file and the reason in the
+// manager's words ("磁盘已满", "文件夹不可写", "已有同名的文件夹", "文件名太长").
 namespace SafeFile {
 
 // The file as a stream, for a writer that writes as it goes (the PDF writer of a print):
@@ -60,17 +67,23 @@ private:
 bool write(const QString &path, const QByteArray &bytes, QString *error);
 
 // The file changed in place: `change` gets its contents (none, `exists` false, when there is no file yet)
-// and answers the new contents, which replace them as write() does. The read, the change and the
+// and answers the new contents, which replace them as write() does; `refuse`, where given, says first
+// why the contents found are not for this change (empty: they are), and the file is then left as it is. The read, the change and the
 // replacement hold a lock beside the file (its name and ".lock", removed after) that every other update of
 // the file waits for, in this process or another, whoever made the lock file, so that no change is lost.
-// A path through symbolic links is resolved as the kernel resolves it, and the file is locked, read and
-// replaced where it lies. A lock that cannot be had (a lock file that is a link, a folder, a pipe or
+// A path through symbolic links is resolved as the kernel resolves it (with its link protection on, as
+// above), and the file is locked, read and replaced where it lies. A lock that cannot be had (a lock file that is a link, a folder, a pipe or
 // another file, one that stays closed to this user, or one held too long) refuses the change, and what
 // stands at the lock's name is left as it is; a file that cannot be read whole is not replaced. False
 // with *error set (naming the file as given, with the file it leads to, and the reason) when it was not
 // written.
 bool update(const QString &path, const std::function<QByteArray(const QByteArray &old, bool exists)> &change,
-            QString *error);
+            QString *error, const std::function<QString(const QByteArray &old)> &refuse = {});
+
+// the file a path leads to, its links followed as a write follows them; empty where the path leads
+// nowhere, or (with *refused set to the reason, naming the link and its owner) where a link on the way
+// is not followed
+QString follow(const QString &path, QString *refused);
 
 // what a system error number means to a manager writing a file ("磁盘已满", "文件夹不可写", ...), and
 // reading one ("文件不可读", ...)
@@ -81,6 +94,17 @@ QString readReason(int systemError);
 // (ENOSPC, EACCES, ...) makes the write fail as the disk or the folder would: a full disk after
 // part of the contents, a folder as the file is opened; 0 lets it go on.
 void setWriteHook(std::function<int(const QString &path)> hook);
+
+// Tests: the file system of every folder written as one without unnamed files (O_TMPFILE refused) or
+// with modes of its own (fchmod answers chmodError: EPERM, EOPNOTSUPP, ...), and a call as each name
+// aside is made (a lock's or a file's, before it takes its name)
+enum class Aside { Lock, File };
+struct FileSystemHook {
+    bool noUnnamedFiles = false;
+    int chmodError = 0;
+    std::function<void(Aside, const QString &aside)> asideMade;
+};
+void setFileSystemHook(const FileSystemHook &hook);
 
 }
 

@@ -2,14 +2,20 @@
 // PREFIX0, PREFIX1, ... (each its own name as value) into SECTION of FILE, one write each; --as-nobody
 // writes as the user nobody (root reads a file whatever its mode). Status 1 and the refusal on standard
 // error at the first key not written, 77 when it cannot become nobody. --umask sets the writer's umask
-// (octal) before it writes.
+// (octal) before it writes. The folder's file system as one without unnamed files (--no-unnamed) or
+// with modes of its own (--fixed-modes: fchmod refused); --killed-at lock|file kills the writer (SIGKILL)
+// as soon as a lock's or the file's name aside is made.
 //
-//   profilewriter [--as-nobody] [--umask MASK] FILE SECTION PREFIX COUNT
+//   profilewriter [--as-nobody] [--umask MASK] [--no-unnamed] [--fixed-modes] [--killed-at lock|file]
+//                 FILE SECTION PREFIX COUNT
 #include "core/data/PrivateProfile.h"
+#include "core/data/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
+#include <cerrno>
+#include <csignal>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,8 +34,29 @@ int main(int argc, char **argv)
         ::umask(mode_t(args.at(1).toUInt(nullptr, 8)));
         args.remove(0, 2);
     }
+    SafeFile::FileSystemHook fs;
+    for (;;) {
+        if (!args.isEmpty() && args.first() == QStringLiteral("--no-unnamed")) {
+            fs.noUnnamedFiles = true;
+            args.removeFirst();
+        } else if (!args.isEmpty() && args.first() == QStringLiteral("--fixed-modes")) {
+            fs.chmodError = EPERM;
+            args.removeFirst();
+        } else if (args.size() > 1 && args.first() == QStringLiteral("--killed-at")) {
+            const SafeFile::Aside at = args.at(1) == QStringLiteral("lock") ? SafeFile::Aside::Lock : SafeFile::Aside::File;
+            fs.asideMade = [at](SafeFile::Aside made, const QString &) {
+                if (made == at)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            args.remove(0, 2);
+        } else {
+            break;
+        }
+    }
+    SafeFile::setFileSystemHook(fs);
     if (args.size() != 4) {
-        QTextStream(stderr) << "usage: profilewriter [--as-nobody] [--umask MASK] FILE SECTION PREFIX COUNT\n";
+        QTextStream(stderr) << "usage: profilewriter [--as-nobody] [--umask MASK] [--no-unnamed] [--fixed-modes] "
+                               "[--killed-at lock|file] FILE SECTION PREFIX COUNT\n";
         return 2;
     }
     for (int k = 0; k < args.at(3).toInt(); ++k) {
