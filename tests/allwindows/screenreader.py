@@ -9,18 +9,26 @@ writes what must be readable. Each drop-down, footer, total and value label it n
 in the window's accessibility tree, under its name, with its shown text in the Text interface.
 
 With `longlist`, the program shows one long list instead; every cell of it is read through the
-Table interface as a screen reader's review of a list reads it, then the window is closed: the
-program must be done with it within a second.
+Table interface as a screen reader's review of a list reads it, then one cell is read again while
+the program is held still for longer than the bus waits for an answer, as a loaded machine holds it;
+then the window is closed: the program must be done with it within a second.
 
 With `closing`, the program presses a window's button that opens a box over the window; while the box
 shows, the window's exit is pressed through the bus as a screen reader presses it (the box blocks a
 mouse click, not this press). The window must stay until the box is answered, then close, and the
 program must live on.
+
+The bus's client waits 0.8 s for the program's answer (an application's first 15 s on the bus aside),
+then answers nothing: no cell, an empty name or text. A loaded machine delays an answer that long now
+and then, so a question answered with nothing is asked again, for up to ASK_AGAIN seconds, before it
+counts as a fault; the run goes on to its end whatever it finds.
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.dont_write_bytecode = True   # nothing written beside the sources
@@ -28,6 +36,9 @@ from desktop import skipped, start_display, stop   # an X server of its own (des
 
 DEADLINE = 15 * 60          # the whole run
 WAIT = 60                   # one condition (the bus, the program, a window)
+ASK_AGAIN = 10              # a question the bus answered with nothing, asked again for so long
+STARTUP = 15                # the bus's client waits longer for an application so long after it appeared
+HELD = 2.0                  # the program held still, past the bus's wait for an answer
 SKIP_ROLES = {'table', 'tree table', 'tree', 'list', 'menu', 'menu bar', 'push button', 'radio button', 'check box',
               'text', 'password text', 'spin button', 'scroll bar', 'slider', 'progress bar', 'label', 'tool bar'}
 
@@ -40,6 +51,43 @@ def wait_for(condition, what, timeout=WAIT):
             return value
         time.sleep(0.05)
     raise SystemExit('screenreader: timed out waiting for ' + what)
+
+
+def ask(question, good=bool, bound=ASK_AGAIN):
+    """question() asked until good(answer) or for bound seconds; answers (the last answer, times asked).
+    A question the bus failed (an error for a node gone meanwhile) answers None."""
+    end = time.monotonic() + bound
+    asked = 0
+    while True:
+        asked += 1
+        try:
+            answer = question()
+        except Exception:
+            answer = None
+        if (answer is not None and good(answer)) or time.monotonic() > end:
+            return answer, asked
+        time.sleep(0.1)
+
+
+def cell_name(table, r, c):
+    """The name the table's cell at r, c reads, None when it reads nothing; and the times it was asked."""
+    def read():
+        cell = table.getAccessibleAt(r, c)
+        return cell.name if cell is not None else None
+    name, asked = ask(read)
+    return name or None, asked
+
+
+def held(pid, seconds):
+    """The process stopped now and let go on after so many seconds by a thread, which it answers."""
+    os.kill(pid, signal.SIGSTOP)
+
+    def go_on():
+        time.sleep(seconds)
+        os.kill(pid, signal.SIGCONT)
+    thread = threading.Thread(target=go_on)
+    thread.start()
+    return thread
 
 
 def start_session_bus():
@@ -157,7 +205,7 @@ def main():
             return None
 
         faults, windows, reads = [], 0, 0
-        app = None
+        app, app_seen = None, started
         title, expected = None, []
         closed = None
 
@@ -188,7 +236,11 @@ def main():
                             return w
                     return None
                 window = wait_for(the_window, 'window "%s" on the bus' % title)
-                texts = tree_texts(window, {(role, name) for role, name, _ in expected}) if expected else {}
+                wanted = {(role, name) for role, name, _ in expected}
+
+                def all_read(texts):
+                    return all(text in texts.get((role, name), []) for role, name, text in expected)
+                texts = ask(lambda: tree_texts(window, wanted), all_read)[0] if expected else {}
                 for role, name, text in expected:
                     reads += 1
                     seen = texts.get((role, name))
@@ -205,29 +257,53 @@ def main():
                 windows += 1
                 if app is None:
                     app = wait_for(application, 'the program on the accessibility bus')
+                    app_seen = time.monotonic()
                 window = wait_for(lambda: window_named(parts[1]), 'window "%s" on the bus' % parts[1])
-                stack, table = [window], None
-                while stack and table is None:
-                    node = stack.pop()
-                    if node.getRoleName() == 'table':
-                        table = node.queryTable()
-                        break
-                    stack.extend(c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None)
+
+                def the_table():
+                    stack = [window]
+                    while stack:
+                        node = stack.pop()
+                        if node.getRoleName() == 'table':
+                            return node.queryTable()
+                        stack.extend(c for c in (node.getChildAtIndex(i) for i in range(node.childCount))
+                                     if c is not None)
+                    return None
+                table = ask(the_table)[0]
                 rows, columns = int(parts[2]), int(parts[3])
+                size = ask(lambda: (table.nRows, table.nColumns), lambda s: s == (rows, columns))[0] if table else None
                 if table is None:
                     faults.append('%s: no table on the bus' % parts[1])
-                elif (table.nRows, table.nColumns) != (rows, columns):
-                    faults.append('%s: a table of %dx%d, shows %dx%d'
-                                  % (parts[1], table.nRows, table.nColumns, rows, columns))
+                elif size != (rows, columns):
+                    faults.append('%s: a table of %s, shows %dx%d'
+                                  % (parts[1], '%dx%d' % size if size else 'no size', rows, columns))
                 else:
                     read_start = time.monotonic()
+                    again = 0
+
+                    def read_cell(r, c):
+                        nonlocal reads, again
+                        name, asked = cell_name(table, r, c)
+                        reads += 1
+                        again += asked > 1
+                        if name is None:
+                            faults.append('%s: cell %d,%d reads nothing' % (parts[1], r, c))
+                        elif name != '列%d %d-%d' % (c, r, c):
+                            faults.append('%s: cell %d,%d reads "%s"' % (parts[1], r, c, name))
+                        return asked
                     for r in range(rows):
                         for c in range(columns):
-                            name = table.getAccessibleAt(r, c).name
-                            reads += 1
-                            if name != '列%d %d-%d' % (c, r, c):
-                                faults.append('%s: cell %d,%d reads "%s"' % (parts[1], r, c, name))
-                    print('screenreader: %d cells read in %.1f s' % (reads, time.monotonic() - read_start))
+                            read_cell(r, c)
+                    print('screenreader: %d cells read in %.1f s, %d of them asked again'
+                          % (reads, time.monotonic() - read_start, again))
+                    # past the bus's longer wait for a new application, a cell read while the program is
+                    # held still: the bus answers nothing at first, the cell is read when asked again
+                    time.sleep(max(0.0, app_seen + STARTUP + 1 - time.monotonic()))
+                    holding = held(driver.pid, HELD)
+                    asked = read_cell(rows // 2, columns // 2)
+                    holding.join()
+                    print('screenreader: a cell read while the program was held %.1f s, asked %d times'
+                          % (HELD, asked))
                 driver.stdin.write('close\n')
                 driver.stdin.flush()
             elif parts[0] == 'BOX' and len(parts) == 3:
