@@ -128,6 +128,7 @@ void frmCard_CheckSum::runCheck()
         }
     });
     m_progress->hide();
+    WindowRun::ended(this, done);
     if (noCards) {
         info(u"本系统没有发行贵宾卡，操作无效"_s);
         return;

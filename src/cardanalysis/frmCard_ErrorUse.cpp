@@ -173,6 +173,7 @@ void frmCard_ErrorUse::runRules()
         }
     });
     m_bar->hide();
+    WindowRun::ended(this, done);
     m_sum->setEnabled(true);
     m_cancel->setEnabled(true);
     if (outcome.refusal)

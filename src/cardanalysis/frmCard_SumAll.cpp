@@ -75,8 +75,10 @@ void frmCard_SumAll::recount()
         CardBalanceSummary::recount(m_period[0]->dateTime(), m_period[1]->dateTime(), type);
         m_progress->hide();
         m_grid->setRecordset(DBConn().query(CardBalanceSummary::viewSql(), {loginUser()}));
+        WindowRun::ended(this, true);
     } catch (const DbError &e) {
         m_progress->hide();
+        WindowRun::ended(this, false);
         Messages::warning(this, e.text(), windowTitle());
     }
 }

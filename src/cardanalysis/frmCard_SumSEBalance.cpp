@@ -83,7 +83,9 @@ void frmCard_SumSEBalance::calculate()
             for (int i = 0; i < 12; ++i)
                 grid()->setFooter(BalanceCaptions[i], MoneyRange::shown(totals.at(i), BalanceCaptions[i] + u"合计"_s, &Money::plainText));
             rowChanged();
+            WindowRun::ended(this, true);
         } catch (const DbError &e) {
+            WindowRun::ended(this, false);
             // the run staged nothing (its rows went back whole): no rows of it to show or print
             grid()->setRecordset(Recordset());
             for (const QString &caption : BalanceCaptions)

@@ -106,6 +106,7 @@ void frmCard_SumUseTimes::calculate()
         }
     });
     m_bar->hide();
+    WindowRun::ended(this, done);
     setToolEnabled(u"print"_s, done && grid()->rowCount() > 0);
     if (done)
         m_sortText.clear();

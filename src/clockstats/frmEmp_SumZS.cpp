@@ -253,6 +253,7 @@ void frmEmp_SumZS::runStatistics()
         mine.clear();
         days.clear();
     } catch (const DbError &ex) {
+        WindowRun::ended(this, false);
         errorBox(u"统计时出错，原因："_s, ex.text());
         return;
     }
@@ -288,6 +289,7 @@ void frmEmp_SumZS::runStatistics()
     }
     setBusy(false);
     m_stopped = stopped;
+    WindowRun::ended(this, !stopped);
     m_status->setText(stopped ? kStopped : QString());
     if (stopped) {
         // the columns counted before the stop are no result: nothing of them is shown, printed or exported

@@ -207,9 +207,11 @@ bool frmSumRequest::BuildRequestSummary()
         RequestStats::BuildRequestSummary(f, key, m_names);
         m_summary->setRecordset(RequestStats::staging(key).rows(u"ID"_s));
     } catch (const DbError &) {
+        WindowRun::ended(this, false);
         Messages::show(this, u"生成打印数据不成功！"_s, u"提示"_s, Messages::Warning);
         return false;
     }
+    WindowRun::ended(this, true);
     const RequestStats::Condition c = RequestStats::build(f);
     m_summary->setCaption(m_picker[0]->dateTime().toString(CaptionTime) + u" 至 "_s
                           + m_picker[1]->dateTime().toString(CaptionTime) + c.caption + u" 请求服务汇总表"_s);

@@ -51,6 +51,7 @@ void frmRptSumPrice_AcDepart::runStatistics()
             errorBox(u"统计时出错，原因："_s, e.text());
         }
     });
+    WindowRun::ended(this, !failed);
     if (failed)
         return;
     setLastRun(r.mark, title);

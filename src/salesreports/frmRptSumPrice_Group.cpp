@@ -57,6 +57,7 @@ void frmRptSumPrice_Group::runStatistics()
             Messages::critical(this, e.text());
         }
     });
+    WindowRun::ended(this, !failed);
     if (failed)
         return;
     setLastRun(r.mark, title);

@@ -109,6 +109,7 @@ void frmRptSumPrice_HD::runStatistics()
             info(e.text());
         }
     });
+    WindowRun::ended(this, !failed);
     if (failed)
         return;
     setLastRun(r.mark, title);

@@ -235,8 +235,10 @@ void frmRealWork::build()
             refuse(*refused, Messages::Information, u"提示"_s);
             return;
         }
+        WindowRun::ended(this, true);
     } catch (const DbError &e) {
         m_progress->hide();
+        WindowRun::ended(this, false);
         Messages::warning(this, e.text(), u"提示"_s);
     }
     m_progress->hide();

@@ -14,9 +14,11 @@ using namespace Qt::StringLiterals;
 Staging::Staging(const QString &table) : Staging(table, {{u"UserCode"_s, loginUser()}}) {}
 
 namespace {
+// the schema's staging tables, and any other a run stages into
 QSet<QString> &stagingTables()
 {
-    static QSet<QString> tables;
+    static QSet<QString> tables{u"rptallsum"_s, u"billsumrecv"_s, u"empbillsum"_s, u"loginuserrecv"_s,
+                                u"repsold"_s, u"c_mon_report"_s, u"b_crosstmp"_s, u"temp_cancelorder_query"_s};
     return tables;
 }
 }

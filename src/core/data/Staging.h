@@ -23,7 +23,7 @@ public:
     Staging(const QString &table, const Keys &ownerKeys);
 
     QString table() const { return m_table; }
-    // a table a report run has staged into in this program: rows of the program's own
+    // a staging table (the schema's, or one a run has staged into in this program): rows of the program's own
     static bool isStagingTable(const QString &table);
     const Keys &ownerKeys() const { return m_keys; }
     // the captions the report gives the staged columns ({"M2", "实收金额"}): a figure past what money

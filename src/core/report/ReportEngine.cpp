@@ -23,6 +23,7 @@
 #include "core/data/TextUtil.h"
 #include "core/ui/Messages.h"
 #include "core/ui/OwnBoxes.h"
+#include "core/ui/WindowRun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -1775,11 +1776,24 @@ ReportEngine::LayoutTask ReportEngine::layOut()
 
 void ReportEngine::preview(QWidget *parent)
 {
+    // a print of staged rows after the window's run stopped: figures not computed, none printed
+    const bool staged = [this] {
+        const QString path = resolveTemplate(m_template);
+        if (path.isEmpty())
+            return false;
+        const QStringList tables = Template::read(path).tables;
+        return std::any_of(tables.cbegin(), tables.cend(), &Staging::isStagingTable);
+    }();
+    if (staged && WindowRun::stopped(parent))
+        throw ReportError(WindowRun::stoppedText());
     // a layout left unfinished ends with the preview, while the progress report it may show lives
     const auto ended = qScopeGuard([this] { m_laying.pages.reset(); });
     if (!m_ownSubject)
         m_subject = printSubject(parent);
     PageSource &pages = runToFirstPage();
+    // staged rows that are none: no run has computed them, nor the period a print would name
+    if (staged && m_rows.isEmpty())
+        throw ReportError(ReportText::NothingToPrint);
     if (previewHook()) {
         pages.layOutAll();
         previewHook()(*this);

@@ -2,11 +2,13 @@
 
 #include "core/data/DbError.h"
 #include "core/ui/DataGrid.h"
+#include "core/ui/WindowRun.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTextEdit>
 #include <QWidget>
@@ -178,4 +180,13 @@ bool attempt(QWidget *window, const QString &fixedText, const std::function<void
 bool RefusalTargets::attempt(const QString &fixedText, const std::function<void()> &write) const
 {
     return ::attempt(m_window, fixedText, write);
+}
+
+bool RefusalTargets::attemptRun(const QString &fixedText, const std::function<void()> &run) const
+{
+    bool finished = false;
+    // a run that throws past the failures attempt() tells has stopped too
+    const auto end = qScopeGuard([&] { WindowRun::ended(m_window, finished); });
+    finished = ::attempt(m_window, fixedText, run);
+    return finished;
 }
