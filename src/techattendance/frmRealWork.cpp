@@ -226,6 +226,7 @@ void frmRealWork::build()
     MonthGrid::State s = state();
     const QString caption = windowTitle();
     Progress progress(m_progress);
+    WindowRun::Run run(this);
     try {
         const Check refused = MonthGrid::BuildMonthGrid(s, &progress, [this, &caption](const QString &text) {
             setWindowTitle(text.isEmpty() ? caption : text);
@@ -235,10 +236,9 @@ void frmRealWork::build()
             refuse(*refused, Messages::Information, u"提示"_s);
             return;
         }
-        WindowRun::ended(this, true);
+        run.finished();
     } catch (const DbError &e) {
         m_progress->hide();
-        WindowRun::ended(this, false);
         Messages::warning(this, e.text(), u"提示"_s);
     }
     m_progress->hide();

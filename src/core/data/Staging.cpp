@@ -89,9 +89,9 @@ void Staging::stamps(QStringList &cols, QStringList &values, QVariantList &param
 
 namespace {
 // A staged figure past what money holds: named by the codes of the row that holds it (the first such
-// row of `rows`) and by the caption its report gives the column, where the writer gave one
-void nameRow(MoneyOverflow &e, const QString &table, const QHash<QString, QString> &captions, const QStringList &columns,
-             const QList<QVariantList> &rows)
+// row of `rows`) and by the caption of the column
+void nameRow(MoneyOverflow &e, const QString &table, const std::function<QString(const QString &)> &caption,
+             const QStringList &columns, const QList<QVariantList> &rows)
 {
     if (!e.row().isEmpty() || e.field().isEmpty())
         return;
@@ -102,7 +102,7 @@ void nameRow(MoneyOverflow &e, const QString &table, const QHash<QString, QStrin
         return;
     for (const QVariantList &row : rows)
         if (!MoneyRange::fits(row.value(c).toDouble())) {
-            e.named(MoneyRange::rowName(columns, [&](int i) { return row.value(i); }, table), captions.value(columns.at(c).toLower()));
+            e.named(MoneyRange::rowName(columns, [&](int i) { return row.value(i); }, table), caption(columns.at(c)));
             return;
         }
 }
@@ -113,6 +113,22 @@ Staging &Staging::captions(const QHash<QString, QString> &captions)
     for (auto it = captions.cbegin(); it != captions.cend(); ++it)
         m_captions.insert(it.key().toLower(), it.value());
     return *this;
+}
+
+QString Staging::caption(const QString &column) const
+{
+    const QString own = m_captions.value(column.toLower());
+    return own.isEmpty() ? MoneyRange::caption(column) : own;
+}
+
+Money Staging::figure(const QString &column, const QVariant &value) const
+{
+    try {
+        return Money::fromVariant(value);
+    } catch (MoneyOverflow &e) {
+        e.named(QString(), caption(column));
+        throw;
+    }
 }
 
 void Staging::insert(const QVariantMap &values)
@@ -128,7 +144,7 @@ void Staging::insert(const QVariantMap &values)
     try {
         DBConn().exec(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table, cols.join(u','), marks.join(u',')), params);
     } catch (MoneyOverflow &e) {
-        nameRow(e, m_table, m_captions, values.keys(), {values.values()});
+        nameRow(e, m_table, [this](const QString &c) { return caption(c); }, values.keys(), {values.values()});
         throw;
     }
 }
@@ -154,7 +170,10 @@ void Staging::Inserter::insert(const QVariantList &values)
     try {
         m_st->run(values + m_extra);
     } catch (MoneyOverflow &e) {
-        nameRow(e, m_table, m_captions, m_columns, {values});
+        nameRow(e, m_table, [this](const QString &c) {
+            const QString own = m_captions.value(c.toLower());
+            return own.isEmpty() ? MoneyRange::caption(c) : own;
+        }, m_columns, {values});
         throw;
     }
 }
@@ -185,7 +204,7 @@ int Staging::insertRows(const QStringList &columns, const QList<QVariantList> &r
         try {
             DBConn().exec(head + tuples.join(u','), params);
         } catch (MoneyOverflow &e) {
-            nameRow(e, m_table, m_captions, columns, rows.mid(from, n));
+            nameRow(e, m_table, [this](const QString &c) { return caption(c); }, columns, rows.mid(from, n));
             throw;
         }
         done += n;
@@ -214,9 +233,28 @@ int Staging::insertFrom(const QStringList &columns, const QString &selectSql, co
         taken << (money ? d.moneyRound(d.moneyWritten(u"s."_s + c)) : u"s."_s + c);
     }
     const QString extra = extraCols.isEmpty() ? QString() : u',' + extraCols.join(u',');
-    return DBConn().exec(u"WITH s(%1) AS (%2) INSERT INTO %3 (%1%4) SELECT %5%6 FROM s"_s
-                             .arg(cols.join(u','), selectSql, m_table, extra, taken.join(u','), stampValues),
-                         params + extraParams);   // the select's placeholders come first
+    try {
+        return DBConn().exec(u"WITH s(%1) AS (%2) INSERT INTO %3 (%1%4) SELECT %5%6 FROM s"_s
+                                 .arg(cols.join(u','), selectSql, m_table, extra, taken.join(u','), stampValues),
+                             params + extraParams);   // the select's placeholders come first
+    } catch (MoneyOverflow &e) {
+        // the figure the statement met, and its column, from the select read again (where the database
+        // reads it: its sums of another type than money)
+        try {
+            const Recordset read = DBConn().query(u"WITH s(%1) AS (%2) SELECT %1 FROM s"_s.arg(cols.join(u','), selectSql), params);
+            bool found = false;
+            for (int r = 0; r < read.recordCount() && !found; ++r)
+                for (int c = 0; c < cols.size() && !found; ++c)
+                    if (const QVariant v = read.valueAt(r, c);
+                        (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) && !MoneyRange::fits(v.toDouble())) {
+                        e.named(QString(), caption(cols.at(c))).figured(MoneyRange::figureText(v.toDouble()));
+                        found = true;
+                    }
+        } catch (const DbError &) {
+            // told as the statement met it
+        }
+        throw;
+    }
 }
 
 Recordset Staging::rows(const QString &orderBy) const

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTableView>
 #include <QTextEdit>
 #include <QWidget>
@@ -184,9 +183,10 @@ bool RefusalTargets::attempt(const QString &fixedText, const std::function<void(
 
 bool RefusalTargets::attemptRun(const QString &fixedText, const std::function<void()> &run) const
 {
-    bool finished = false;
     // a run that throws past the failures attempt() tells has stopped too
-    const auto end = qScopeGuard([&] { WindowRun::ended(m_window, finished); });
-    finished = ::attempt(m_window, fixedText, run);
+    WindowRun::Run going(m_window);
+    const bool finished = ::attempt(m_window, fixedText, run);
+    if (finished)
+        going.finished();
     return finished;
 }

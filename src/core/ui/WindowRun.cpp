@@ -1,5 +1,8 @@
 #include "core/ui/WindowRun.h"
 
+#include "core/ui/DataGrid.h"
+
+#include <QHash>
 #include <QVariant>
 #include <QWidget>
 
@@ -9,6 +12,26 @@ namespace WindowRun {
 
 namespace {
 constexpr const char *kStopped = "windowRunStopped";
+
+// the captions of the window's grids by the field each shows, first seen first
+std::function<QString(const QString &)> gridCaptions(QWidget *window)
+{
+    QHash<QString, QString> captions;
+    for (DataGrid *grid : window ? window->window()->findChildren<DataGrid *>() : QList<DataGrid *>())
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const GridColumn &col = grid->column(c);
+            if (!col.field.isEmpty() && col.field != col.caption && !captions.contains(col.field.toLower()))
+                captions.insert(col.field.toLower(), col.caption);
+        }
+    return [captions](const QString &field) { return captions.value(field.toLower()); };
+}
+}
+
+Run::Run(QWidget *window) : m_window(window), m_captions(gridCaptions(window)) {}
+
+Run::~Run()
+{
+    ended(m_window, m_finished);
 }
 
 void ended(QWidget *window, bool finished)
