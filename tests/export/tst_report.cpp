@@ -459,9 +459,7 @@ void TstReport::templateNamesIgnoreCase()
 
     ReportEngine r;
     r.setTemplate(spelled);
-    Staging staged(u"RptAllSum"_s);
-    staged.insert({{u"PriceID"_s, u"001"_s}});   // a print of staged rows that are none prints nothing
-    r.setSelectionFormula(staged.selectionFormula());
+    r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
     QVERIFY(printReport(nullptr, r));
     QCOMPARE(m_previewed.size(), 1);
     QVERIFY(Messages::shown().isEmpty());
@@ -1419,29 +1417,37 @@ void TstReport::printsAfterTheWindowsRun_data()
     QTest::addColumn<int>("run");       // the window's last run: 0 none, 1 finished, 2 stopped, 3 stopped then finished
     QTest::addColumn<int>("staged");    // the rows it left staged
     QTest::addColumn<QString>("said");  // what the print of staged rows and the grid's print say; empty: both print
+    QTest::addColumn<QString>("header");   // the template's header line
     const QString stopped = WindowRun::stoppedText();
-    QTest::newRow("no run, rows of an earlier one") << 0 << 2 << QString();
-    QTest::newRow("a run that finished") << 1 << 2 << QString();
-    QTest::newRow("a run that stopped, rows of an earlier one") << 2 << 2 << stopped;
-    QTest::newRow("a run that stopped, no rows") << 2 << 0 << stopped;
-    QTest::newRow("a run that finished after one that stopped") << 3 << 2 << QString();
-    QTest::newRow("staged rows that are none") << 1 << 0 << ReportText::NothingToPrint;
+    const QString period = u"统计时段: {RptAllSum.ModiTime}"_s;
+    QTest::newRow("no run, rows of an earlier one") << 0 << 2 << QString() << period;
+    QTest::newRow("a run that finished") << 1 << 2 << QString() << period;
+    QTest::newRow("a run that stopped, rows of an earlier one") << 2 << 2 << stopped << period;
+    QTest::newRow("a run that stopped, no rows") << 2 << 0 << stopped << period;
+    QTest::newRow("a run that finished after one that stopped") << 3 << 2 << QString() << period;
+    QTest::newRow("no rows to take the period from") << 1 << 0 << ReportText::NothingToPrint << period;
+    QTest::newRow("no rows, the header naming none") << 1 << 0 << QString() << u"结帐情况表"_s;
 }
 
 // After a window's run stopped (refused, failed), a print of staged rows and a print of the window's grid
 // say that the figures were not computed and print nothing, until a run finishes; a print that reads no
-// staged rows prints still. Staged rows that are none print nothing either: no period, no page of zeros.
+// staged rows prints still. A print whose header takes its period from rows that are none prints
+// nothing either: no blank period over a page of zeros.
 void TstReport::printsAfterTheWindowsRun()
 {
     QFETCH(int, run);
     QFETCH(int, staged);
     QFETCH(QString, said);
+    QFETCH(QString, header);
     QList<Line> lines;
     for (int i = 0; i < staged; ++i)
         lines.append({"足疗部", "足疗", "P1", "足浴", 1, 2, 3});
     stage(lines);
-    OwnTemplate own(R"({"from": "RptAllSum", "reportHeader": [{"text": "统计时段: {RptAllSum.ModiTime}"}],
-                        "columns": [{"caption": "项目", "value": "{RptAllSum.PriceName}", "total": true}]})");
+    QJsonObject tpl{{u"from"_s, u"RptAllSum"_s},
+                    {u"reportHeader"_s, QJsonArray{QJsonObject{{u"text"_s, header}}}},
+                    {u"columns"_s, QJsonArray{QJsonObject{{u"caption"_s, u"项目"_s}, {u"value"_s, u"{RptAllSum.PriceName}"_s},
+                                                          {u"total"_s, true}}}}};
+    OwnTemplate own(QJsonDocument(tpl).toJson());
     QFile plain(own.dir.filePath(u"Plain.rpt"_s));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.write(R"({"from": "Prices", "columns": [{"caption": "项目", "value": "{Prices.PriceName}"}]})");
