@@ -88,6 +88,13 @@ void Staging::stamps(QStringList &cols, QStringList &values, QVariantList &param
 }
 
 namespace {
+// a column's caption: the one the run gave it, else the window's (MoneyRange::caption)
+QString captionIn(const QHash<QString, QString> &captions, const QString &column)
+{
+    const QString own = captions.value(column.toLower());
+    return own.isEmpty() ? MoneyRange::caption(column) : own;
+}
+
 // A staged figure past what money holds: named by the codes of the row that holds it (the first such
 // row of `rows`) and by the caption of the column
 void nameRow(MoneyOverflow &e, const QString &table, const std::function<QString(const QString &)> &caption,
@@ -117,8 +124,7 @@ Staging &Staging::captions(const QHash<QString, QString> &captions)
 
 QString Staging::caption(const QString &column) const
 {
-    const QString own = m_captions.value(column.toLower());
-    return own.isEmpty() ? MoneyRange::caption(column) : own;
+    return captionIn(m_captions, column);
 }
 
 Money Staging::figure(const QString &column, const QVariant &value) const
@@ -170,10 +176,7 @@ void Staging::Inserter::insert(const QVariantList &values)
     try {
         m_st->run(values + m_extra);
     } catch (MoneyOverflow &e) {
-        nameRow(e, m_table, [this](const QString &c) {
-            const QString own = m_captions.value(c.toLower());
-            return own.isEmpty() ? MoneyRange::caption(c) : own;
-        }, m_columns, {values});
+        nameRow(e, m_table, [this](const QString &c) { return captionIn(m_captions, c); }, m_columns, {values});
         throw;
     }
 }
