@@ -5,7 +5,10 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/MoneyRange.h"
+#include "core/data/TextUtil.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -242,9 +245,18 @@ int Staging::insertFrom(const QStringList &columns, const QString &selectSql, co
                              params + extraParams);   // the select's placeholders come first
     } catch (MoneyOverflow &e) {
         // the figure the statement met, and its column, from the select read again (where the database
-        // reads it: its sums of another type than money)
+        // reads it: its sums of another type than money); a date-time given as a text goes as one, as the
+        // insert ties it to its column
         try {
-            const Recordset read = DBConn().query(u"WITH s(%1) AS (%2) SELECT %1 FROM s"_s.arg(cols.join(u','), selectSql), params);
+            static const QRegularExpression dateTime(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}(:\\d{2})?$"_s);
+            QVariantList bound;
+            for (const QVariant &p : params) {
+                const QDateTime t = p.typeId() == QMetaType::QString && dateTime.match(p.toString()).hasMatch()
+                                        ? TextUtil::parseDateTime(p.toString()).value_or(QDateTime())
+                                        : QDateTime();
+                bound << (t.isValid() ? QVariant(t) : p);
+            }
+            const Recordset read = DBConn().query(u"WITH s(%1) AS (%2) SELECT %1 FROM s"_s.arg(cols.join(u','), selectSql), bound);
             bool found = false;
             for (int r = 0; r < read.recordCount() && !found; ++r)
                 for (int c = 0; c < cols.size() && !found; ++c)
