@@ -9,6 +9,7 @@
 #include "core/data/TextUtil.h"
 
 #include <QDateTime>
+#include <functional>
 #include <QHash>
 
 #include <array>
@@ -75,9 +76,11 @@ const QString LedgerSums = u"Select Sum(Gain_Money) As GM,Sum(Gain_GiftMoney) As
                            "Sum(Use_CardMoney) As UM,Sum(Use_GiftMoney) As UG,Sum(Use_JiFen) As UJ,CardNo "
                            "From Card_UseList"_s;
 
-// gains and uses (money, gift money, points) of each card of a grouped ledger read
+// gains and uses (money, gift money, points) of each card of a grouped ledger read, each for the staged
+// column it goes into
 using LedgerSix = std::array<Money, 6>;
-QHash<QString, LedgerSix> ledgerSums(const QString &sql, const QVariantList &params)
+QHash<QString, LedgerSix> ledgerSums(const QString &sql, const QVariantList &params, const Staging &st,
+                                     const std::array<QString, 6> &columns)
 {
     QHash<QString, LedgerSix> sums;
     Recordset r = DBConn().query(sql, params);
@@ -86,7 +89,7 @@ QHash<QString, LedgerSix> ledgerSums(const QString &sql, const QVariantList &par
         LedgerSix s;
         try {
             for (int i = 0; i < 6; ++i)
-                s[i] = Money::fromVariant(r.value(QLatin1String(names[i])));
+                s[i] = st.figure(columns[size_t(i)], r.value(QLatin1String(names[i])));
         } catch (MoneyOverflow &e) {
             e.named(u"卡号 "_s + r.text(u"CardNo"_s));
             throw;
@@ -127,6 +130,7 @@ int netUseCount(const QList<UseRow> &rows)
 RunResult runUseTimes(const UseTimesParams &p, ProgressReport *progress)
 {
     Database &db = DBConn();
+    Staging staging(RunsStagingTable);
     RunResult result;
     result.title = p.start + u" 至 "_s + p.end;
     SqlPart c;
@@ -186,16 +190,25 @@ RunResult runUseTimes(const UseTimesParams &p, ProgressReport *progress)
                                       " Where (BillID>0 Or BillCode Like '%消费%') "_s
                                           + restriction + u" Group By CardNo"_s,
                                       rParams);
+        // a card's sum past what money holds ends the run, naming the card and the column
+        const auto add = [&staging](Money &sum, const QString &column, const QString &card, const QVariantList &figures) {
+            try {
+                for (const QVariant &f : figures)
+                    sum += staging.figure(column, f);
+            } catch (MoneyOverflow &e) {
+                e.named(u"卡号 "_s + card, staging.caption(column));
+                throw;
+            }
+        };
         for (topUps.moveFirst(); !topUps.eof(); topUps.moveNext()) {
             UseTimesCard &k = byCard[cardKey(topUps.text(u"CardNo"_s))];
             ++k.topUps;
-            k.topUpSum += Money::fromVariant(topUps.value(u"Item_Money"_s));
+            add(k.topUpSum, u"M2"_s, topUps.text(u"CardNo"_s), {topUps.value(u"Item_Money"_s)});
         }
         for (uses.moveFirst(); !uses.eof(); uses.moveNext()) {
             UseTimesCard &k = byCard[cardKey(uses.text(u"CardNo"_s))];
             countUse(k.uses, k.previousBill, uses.value(u"BillID"_s).toLongLong(), uses.text(u"BillCode"_s));
-            k.useSum += Money::fromVariant(uses.value(u"Use_CardMoney"_s))
-                        + Money::fromVariant(uses.value(u"Use_GiftMoney"_s));
+            add(k.useSum, u"M12"_s, uses.text(u"CardNo"_s), {uses.value(u"Use_CardMoney"_s), uses.value(u"Use_GiftMoney"_s)});
         }
         for (lastTopUps.moveFirst(); !lastTopUps.eof(); lastTopUps.moveNext())
             lastTopUp.insert(cardKey(lastTopUps.text(u"CardNo"_s)), minuteText(lastTopUps.value(u"AcTime"_s)));
@@ -208,7 +221,6 @@ RunResult runUseTimes(const UseTimesParams &p, ProgressReport *progress)
     const QString countOp = checkedOperator(p.activity.op);
     ProgressScope scope(progress);
     scope.begin(cards.recordCount());
-    Staging staging(RunsStagingTable);
     Transaction tx;
     staging.clear();
     {
@@ -261,16 +273,18 @@ BalanceResult runBalances(const BalanceParams &p, ProgressReport *progress)
         return result;
     result.found = true;
     const QString filter = c.isEmpty() ? QString() : u" And CardNo In (Select CardNo From Cards Where "_s + c.joined() + u")"_s;
+    Staging staging(RunsStagingTable);
+    // the opening balances (gains less uses), the period's gains and uses
     const QHash<QString, LedgerSix> opening = ledgerSums(LedgerSums + u" Where RecvTime<?"_s + filter + u" Group By CardNo"_s,
-                                                        QVariantList{p.start} + c.params);
+                                                        QVariantList{p.start} + c.params, staging,
+                                                        {u"M1"_s, u"M2"_s, u"M3"_s, u"M1"_s, u"M2"_s, u"M3"_s});
     const QHash<QString, LedgerSix> period = ledgerSums(
         LedgerSums + u" Where RecvTime>=? And RecvTime<=?"_s + filter + u" Group By CardNo"_s,
-        QVariantList{p.start, p.end} + c.params);
+        QVariantList{p.start, p.end} + c.params, staging, {u"M4"_s, u"M6"_s, u"M8"_s, u"M5"_s, u"M7"_s, u"M9"_s});
 
     const QString stamp = GetServerTime();
     ProgressScope scope(progress);
     scope.begin(cards.recordCount());
-    Staging staging(RunsStagingTable);
     Transaction tx;
     staging.clear();
     {
@@ -287,28 +301,29 @@ BalanceResult runBalances(const BalanceParams &p, ProgressReport *progress)
             Money m[13];
             const auto in = period.constFind(key);
             const bool used = in != period.constEnd();
-            // a card whose figures add up past what money holds ends the run, naming it
-            try {
-                if (const auto o = opening.constFind(key); o != opening.constEnd()) {
-                    m[1] = (*o)[0] - (*o)[3];
-                    m[2] = (*o)[1] - (*o)[4];
-                    m[3] = (*o)[2] - (*o)[5];
+            // a card whose figures add up past what money holds ends the run, naming it and the column
+            const auto work = [&](int k, const std::function<Money()> &figure) {
+                try {
+                    m[k] = figure();
+                } catch (MoneyOverflow &e) {
+                    e.named(u"卡号 "_s + no, staging.caption(u"M%1"_s.arg(k)));
+                    throw;
                 }
-                if (used) {
-                    m[4] = (*in)[0];
-                    m[5] = (*in)[3];
-                    m[6] = (*in)[1];
-                    m[7] = (*in)[4];
-                    m[8] = (*in)[2];
-                    m[9] = (*in)[5];
-                }
-                m[10] = m[1] + m[4] - m[5];
-                m[11] = m[2] + m[6] - m[7];
-                m[12] = m[3] + m[8] - m[9];
-            } catch (MoneyOverflow &e) {
-                e.named(u"卡号 "_s + no);
-                throw;
+            };
+            if (const auto o = opening.constFind(key); o != opening.constEnd())
+                for (int k = 1; k <= 3; ++k)
+                    work(k, [&] { return (*o)[size_t(k - 1)] - (*o)[size_t(k + 2)]; });
+            if (used) {
+                m[4] = (*in)[0];
+                m[5] = (*in)[3];
+                m[6] = (*in)[1];
+                m[7] = (*in)[4];
+                m[8] = (*in)[2];
+                m[9] = (*in)[5];
             }
+            work(10, [&] { return m[1] + m[4] - m[5]; });
+            work(11, [&] { return m[2] + m[6] - m[7]; });
+            work(12, [&] { return m[3] + m[8] - m[9]; });
             if (used || !p.usedOnly) {
                 QVariantList values{no};
                 for (int i = 1; i <= 12; ++i)

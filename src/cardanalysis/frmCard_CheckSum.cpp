@@ -119,6 +119,7 @@ void frmCard_CheckSum::runCheck()
     statusBar()->clearMessage();
     bool done = false, noCards = false;
     Progress bar(m_progress);
+    WindowRun::Run run(this);
     bar.run([this, &f, &done, &noCards](ProgressReport &p) {
         try {
             noCards = !CardCheck::run(f, &p);
@@ -128,6 +129,8 @@ void frmCard_CheckSum::runCheck()
         }
     });
     m_progress->hide();
+    if (done)
+        run.finished();
     if (noCards) {
         info(u"本系统没有发行贵宾卡，操作无效"_s);
         return;

@@ -166,6 +166,7 @@ void frmCard_ErrorUse::runRules()
     m_cancel->setEnabled(false);
     ErrorUseRules::Outcome outcome;
     bool done = false;
+    WindowRun::Run run(this);
     m_progress->run([&](ProgressReport &report) {
         try {
             outcome = ErrorUseRules::run(p, &report, [] { QApplication::processEvents(); });
@@ -175,6 +176,8 @@ void frmCard_ErrorUse::runRules()
         }
     });
     m_bar->hide();
+    if (done)
+        run.finished();
     m_sum->setEnabled(true);
     m_cancel->setEnabled(true);
     if (outcome.refusal)

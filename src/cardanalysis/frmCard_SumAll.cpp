@@ -71,10 +71,12 @@ void frmCard_SumAll::recount()
     m_period[1]->setFocus();
     const QString type = m_type->currentIndex() > 0 ? m_type->currentData().toString() : QString();
     m_progress->show();
+    WindowRun::Run run(this);
     try {
         CardBalanceSummary::recount(m_period[0]->dateTime(), m_period[1]->dateTime(), type);
         m_progress->hide();
         m_grid->setRecordset(DBConn().query(CardBalanceSummary::viewSql(), {loginUser()}));
+        run.finished();
     } catch (const DbError &e) {
         m_progress->hide();
         Messages::warning(this, e.text(), windowTitle());

@@ -68,11 +68,13 @@ void frmCard_SumSEBalance::calculate()
     p.cardNo = m_cardNo->text();
     p.usedOnly = m_usedOnly->isChecked();
     bool notFound = false;
+    WindowRun::Run run(this);
     m_progress->run([&](ProgressReport &report) {
         try {
             const CardAnalysis::BalanceResult r = CardAnalysis::runBalances(p, &report);
             if (!r.found) {
-                notFound = true;
+                notFound = true;   // the rows shown stay, as does their print
+                run.finished();
                 return;
             }
             // the title describes the rows staged, so it changes only with them
@@ -83,6 +85,7 @@ void frmCard_SumSEBalance::calculate()
             for (int i = 0; i < 12; ++i)
                 grid()->setFooter(BalanceCaptions[i], MoneyRange::shown(totals.at(i), BalanceCaptions[i] + u"合计"_s, &Money::plainText));
             rowChanged();
+            run.finished();
         } catch (const DbError &e) {
             // the run staged nothing (its rows went back whole): no rows of it to show or print
             grid()->setRecordset(Recordset());

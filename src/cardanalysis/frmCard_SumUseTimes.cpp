@@ -96,6 +96,7 @@ void frmCard_SumUseTimes::calculate()
         conds[i]->text = m_value[i]->text();
     }
     bool done = false;
+    WindowRun::Run run(this);
     m_progress->run([&](ProgressReport &report) {
         try {
             m_title = CardAnalysis::runUseTimes(p, &report).title;
@@ -106,6 +107,8 @@ void frmCard_SumUseTimes::calculate()
         }
     });
     m_bar->hide();
+    if (done)
+        run.finished();
     setToolEnabled(u"print"_s, done && grid()->rowCount() > 0);
     if (done)
         m_sortText.clear();

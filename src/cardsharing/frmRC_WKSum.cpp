@@ -68,7 +68,7 @@ void frmRC_WKSum::runStatement()
         in.site = m_site->code().toInt();
     in.sites = m_sites;
     WorkstationStatement::Result result;
-    const bool done = attempt(u"统计时出错，原因："_s, [&] {
+    const bool done = attemptRun(u"统计时出错，原因："_s, [&] {
         m_progress->run([&](ProgressReport &p) { result = StageWorkstationStatement(in, &p); });
     });
     if (!done)

@@ -240,6 +240,7 @@ void frmEmp_SumZS::runStatistics()
     Staging mine(u"RptAllSum"_s, {{u"UserCode"_s, op}});
     Staging days(u"RptAllSum"_s, {{u"UserCode"_s, u"Day"_s + op}});
     m_calls.clear();
+    WindowRun::Run run(this);
     try {
         const qint64 distinct = db.scalar(u"SELECT COUNT(DISTINCT EmpCode) From Employee"_s).toLongLong();
         const qint64 all = db.scalar(u"SELECT COUNT(EmpCode) From Employee"_s).toLongLong();
@@ -288,6 +289,8 @@ void frmEmp_SumZS::runStatistics()
     }
     setBusy(false);
     m_stopped = stopped;
+    if (!stopped)
+        run.finished();
     m_status->setText(stopped ? kStopped : QString());
     if (stopped) {
         // the columns counted before the stop are no result: nothing of them is shown, printed or exported

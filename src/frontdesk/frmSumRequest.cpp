@@ -202,6 +202,7 @@ bool frmSumRequest::BuildRequestSummary()
 {
     const double key = RequestStats::operatorKey(loginUser());
     const RequestStats::Filter f = filter();
+    WindowRun::Run run(this);
     try {
         loadNames();
         RequestStats::BuildRequestSummary(f, key, m_names);
@@ -210,6 +211,7 @@ bool frmSumRequest::BuildRequestSummary()
         Messages::show(this, u"生成打印数据不成功！"_s, u"提示"_s, Messages::Warning);
         return false;
     }
+    run.finished();
     const RequestStats::Condition c = RequestStats::build(f);
     m_summary->setCaption(m_picker[0]->dateTime().toString(CaptionTime) + u" 至 "_s
                           + m_picker[1]->dateTime().toString(CaptionTime) + c.caption + u" 请求服务汇总表"_s);

@@ -47,9 +47,11 @@ using FigureMap = std::map<QString, Figures, Collation::Less>;
 // The read is one statement, or where parts are given (CatalogueCodes::drive) one statement of the
 // parts joined by UNION ALL, "{from}", "{on}" and "{key}" in from, extraWhere and keys taking each
 // part's pieces.
+// `staged` names the staged column each window's figure goes into (period, month, year; a figure each),
+// by whose caption a figure past what money holds is named.
 FigureMap readWindows(const QString &timeColumn, const QStringList &keys, const QStringList &figures, const QString &from,
-                      const BusinessSummary::Windows &ws, const QString &extraWhere = QString(),
-                      const QList<CatalogueCodes::Part> &parts = {})
+                      const BusinessSummary::Windows &ws, const Staging &st, const QList<QStringList> &staged,
+                      const QString &extraWhere = QString(), const QList<CatalogueCodes::Part> &parts = {})
 {
     const bool monthIsPeriod = ws.month == ws.period;
     const int perFigure = monthIsPeriod ? 2 : 3;
@@ -82,9 +84,9 @@ FigureMap readWindows(const QString &timeColumn, const QStringList &keys, const 
         Figures &f = out[key.join(QChar(0))];
         for (int i = 0; i < figures.size(); ++i) {
             const int at = n + perFigure * i;
-            f.w[0][size_t(i)] = Money::fromVariant(r.value(at));
-            f.w[1][size_t(i)] = Money::fromVariant(r.value(monthIsPeriod ? at : at + 1));
-            f.w[2][size_t(i)] = Money::fromVariant(r.value(at + perFigure - 1));
+            f.w[0][size_t(i)] = st.figure(staged.at(0).at(i), r.value(at));
+            f.w[1][size_t(i)] = st.figure(staged.at(1).at(i), r.value(monthIsPeriod ? at : at + 1));
+            f.w[2][size_t(i)] = st.figure(staged.at(2).at(i), r.value(at + perFigure - 1));
         }
         f.seen = {r.value(n + perFigure * int(figures.size())).toInt() > 0, true, true};
     }
@@ -151,6 +153,9 @@ int run(const Input &input, ProgressReport *progress)
     Database &db = DBConn();
     const Dialect &d = db.dialect();
     const Windows ws = windowsOf(input);
+    Staging st = staging();
+    // the receipts of the period, the month and the year
+    const QList<QStringList> receipts{{u"M20"_s}, {u"M22"_s}, {u"M24"_s}};
     ProgressScope bar(progress);
     const QStringList columns{u"ItemName"_s, u"PriceID"_s, u"PriceName"_s, u"Depart_Name"_s, u"PayMentCode"_s, u"PayMentName"_s,
                               u"CurrencyId"_s, u"CurrencyName"_s, u"M1"_s, u"M2"_s, u"M3"_s, u"M5"_s, u"M6"_s, u"M7"_s,
@@ -184,7 +189,9 @@ int run(const Input &input, ProgressReport *progress)
         const QStringList sums{u"o.ItemNum"_s, u"o.ShouldMoney"_s, u"o.RecvMoney"_s};
         QList<CatalogueCodes::Part> parts = CatalogueCodes::drive(d, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
         parts.append({u" From Orders o"_s, u"o.PriceID Is Null"_s, u"o.PriceID"_s});   // keyed ""
-        FigureMap items = readWindows(u"o.RecvTime"_s, {u"{key}"_s}, sums, u"{from}"_s, ws, u" And {on}"_s, parts);
+        FigureMap items = readWindows(u"o.RecvTime"_s, {u"{key}"_s}, sums, u"{from}"_s, ws, st,
+                                      {{u"M1"_s, u"M2"_s, u"M3"_s}, {u"M5"_s, u"M6"_s, u"M7"_s}, {u"M9"_s, u"M10"_s, u"M11"_s}},
+                                      u" And {on}"_s, parts);
         // the items' names and departments; a code gone from the catalogue named by itself, under the
         // department its lines are booked to
         std::map<QString, QPair<QString, QString>, Collation::Less> names;
@@ -388,7 +395,7 @@ int run(const Input &input, ProgressReport *progress)
     };
     {
         const FigureMap paid = readWindows(u"b.RecvTime"_s, {d.blank(u"bc.PayMentCode"_s)}, {u"bc.Cy_Money"_s},
-                                           u" From Bills b Inner Join Bills_Currency bc On b.BillID=bc.BillID"_s, ws);
+                                           u" From Bills b Inner Join Bills_Currency bc On b.BillID=bc.BillID"_s, ws, st, receipts);
         for (const QString &c : keysStepped(paid)) {
             const Figures &f = paid.at(c);
             if (f.anyAbove0(0)) {
@@ -400,7 +407,7 @@ int run(const Input &input, ProgressReport *progress)
     }
     if (input.otherReceipts) {
         const FigureMap other = readWindows(u"RecvTime"_s, {d.blank(u"RecvType"_s), d.blank(u"PayMentCode"_s)}, {u"Cy_Money"_s},
-                                            u" From Other_RecvList"_s, ws);
+                                            u" From Other_RecvList"_s, ws, st, receipts);
         for (const QString &key : keysStepped(other)) {
             const Figures &f = other.at(key);
             if (f.anyAbove0(0)) {
@@ -434,7 +441,6 @@ int run(const Input &input, ProgressReport *progress)
     }
 
     Transaction tx;
-    Staging st = staging();
     st.clear();
     st.insertRows(columns, rows);
     tx.commit();

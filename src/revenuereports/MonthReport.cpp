@@ -9,7 +9,9 @@
 #include "core/data/ProgressReport.h"
 #include "core/data/Settings.h"
 #include "core/data/Staging.h"
+
 #include "core/data/TextUtil.h"
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -74,6 +76,11 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
     Result result;
     Transaction tx;
     Staging staging(u"RptAllSum"_s);
+    // the days' columns as the list captions them
+    QHash<QString, QString> days;
+    for (QDate day = input.start; day <= input.end; day = day.addDays(1))
+        days.insert(u"M%1"_s.arg(input.start.daysTo(day) + 1), day.toString(u"MM-dd"_s));
+    staging.captions(days);
     staging.clear();
     const QString ws = workStart(GetSysSetup(u"WorkTime"_s, u"WorkStart"_s, u"08:00:00"_s, QString()).toString());
     const int shift = QTime(0, 0).secsTo(QTime::fromString(ws, u"hh:mm:ss"_s));
@@ -136,7 +143,7 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
                     u"x.K"_s, QString());
     }
     for (dep.moveFirst(); !dep.eof(); dep.moveNext()) {
-        const Money m = Money::fromVariant(dep.value(u"RecvMoney"_s));
+        const Money m = staging.figure(u"M%1"_s.arg(dayOf(dep.value(u"D"_s))), dep.value(u"RecvMoney"_s));
         if (m == Money())
             continue;
         const QString name = dep.value(u"K"_s).toString().trimmed().isEmpty() ? u"无部门"_s : dep.value(u"K"_s).toString();
@@ -157,7 +164,8 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
                                                                          " Where b.RecvTime>=? And b.RecvTime<?"_s,
                           u"x.K,x.C,x.N"_s, QString());
     for (pay.moveFirst(); !pay.eof(); pay.moveNext()) {
-        const Money m = Money::fromVariant(pay.value(u"RecvMoney"_s));
+        const QString column = u"M%1"_s.arg(dayOf(pay.value(u"D"_s)));
+        const Money m = staging.figure(column, pay.value(u"RecvMoney"_s));
         if (m == Money())
             continue;
         const QString code = pay.value(u"K"_s).toString();
@@ -166,7 +174,7 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
             rows << WorkRow{2, u"收款"_s, code, pay.value(u"C"_s).isNull() ? code : pay.value(u"N"_s).toString(), {}};
             r = &rows.last();
         }
-        r->add(dayOf(pay.value(u"D"_s)), m, Money::fromVariant(pay.value(u"BaseMoney"_s)));
+        r->add(dayOf(pay.value(u"D"_s)), m, staging.figure(column, pay.value(u"BaseMoney"_s)));
     }
 
     // other receipts by type and payment method; a type gets its group number where first met
@@ -184,7 +192,7 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
         const int b = dayOf(other.value(u"D"_s));
         for (; day < b; ++day)
             bar.step();
-        const Money m = Money::fromVariant(other.value(u"RecvMoney"_s));
+        const Money m = staging.figure(u"M%1"_s.arg(b), other.value(u"RecvMoney"_s));
         if (m == Money())
             continue;
         const QString type = other.value(u"T"_s).toString(), code = other.value(u"K"_s).toString();
@@ -198,7 +206,7 @@ Result CalcMonthReport(const Input &input, ProgressReport *progress)
             rows << WorkRow{no, type, code, it != names.end() ? it->second : QString(), {}};
             r = &rows.last();
         }
-        r->add(b, m, Money::fromVariant(other.value(u"BaseMoney"_s)));
+        r->add(b, m, staging.figure(u"M%1"_s.arg(b), other.value(u"BaseMoney"_s)));
     }
     for (; day < n; ++day)
         bar.step();

@@ -22,23 +22,25 @@ namespace {
 // the figures of an item from one grouped read
 using Sums = std::map<QString, std::array<Money, 6>, Collation::Less>;
 
-Sums grouped(const QString &sql, const QVariantList &params, int figures)
+// the figures of each code, read for the staged columns they go into
+Sums grouped(const Staging &st, const QString &sql, const QVariantList &params, const QStringList &columns)
 {
     Sums out;
     Recordset r = DBConn().query(sql, params);
     for (r.moveFirst(); !r.eof(); r.moveNext()) {
         auto &f = out[r.value(0).toString()];
-        for (int i = 0; i < figures; ++i)
-            f[size_t(i)] = Money::fromVariant(r.value(1 + i));
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            f[size_t(i)] = st.figure(columns.at(i), r.value(int(1 + i)));
     }
     return out;
 }
 
 // the same read once for each part of a catalogue's drive (CatalogueCodes::drive), in one statement
-Sums grouped(const QList<CatalogueCodes::Part> &parts, const QString &sql, const QVariantList &params, int figures)
+Sums grouped(const Staging &st, const QList<CatalogueCodes::Part> &parts, const QString &sql, const QVariantList &params,
+             const QStringList &columns)
 {
     const CatalogueCodes::Statement read = CatalogueCodes::unionOf(parts, sql, params);
-    return grouped(read.sql, read.params, figures);
+    return grouped(st, read.sql, read.params, columns);
 }
 
 std::array<Money, 6> of(const Sums &s, const QString &id)
@@ -49,6 +51,30 @@ std::array<Money, 6> of(const Sums &s, const QString &id)
 
 const QString kTitle = u"结帐情况分项统计表"_s;
 
+// the staged columns as the list shows them, under its captions
+const QList<std::pair<QString, QString>> &listed()
+{
+    static const QList<std::pair<QString, QString>> columns{
+        {u"StartDate"_s, u"开始日期"_s}, {u"EndDate"_s, u"结束日期"_s}, {u"GrpName"_s, u"部门"_s}, {u"OrdNum"_s, u"序号"_s},
+        {u"SaleItem"_s, u"项目名称"_s}, {u"PeopleNum"_s, u"人数"_s}, {u"SaleNum"_s, u"数量"_s}, {u"SaleMoney"_s, u"应收金额"_s},
+        {u"RecvMoney"_s, u"实收金额"_s}, {u"TodayRecvNum"_s, u"收本日数"_s}, {u"TodayRecvMoney"_s, u"收本日金额"_s},
+        {u"TodayNotRecvNum"_s, u"本日未收数"_s}, {u"TodayNotRecvMoney"_s, u"本日未收金额"_s},
+        {u"BeforeNotRecvNum"_s, u"上日未收数"_s}, {u"BeforeNotRecvMoney"_s, u"上日未收金额"_s},
+        {u"TodayOrderNum"_s, u"本日开单数"_s}, {u"TodayOrderMoney"_s, u"本日开单金额"_s}, {u"UserCode"_s, u"统计人"_s},
+        {u"ModiTime"_s, u"统计时间"_s}};
+    return columns;
+}
+
+Staging staging()
+{
+    QHash<QString, QString> captions;
+    for (const auto &[field, caption] : listed())
+        captions.insert(field, caption);
+    Staging st(u"RepSold"_s);
+    st.captions(captions);
+    return st;
+}
+
 }
 
 namespace SoldStatistics {
@@ -57,6 +83,7 @@ int run(const Input &in, ProgressReport *progress)
 {
     Database &db = DBConn();
     const Dialect &d = db.dialect();
+    Staging st = staging();
     ProgressScope bar(progress);
     // the stamp to the minute, stored as the shared database keeps a datetime
     const auto at = TextUtil::parseDateTime(in.stamp);
@@ -94,18 +121,19 @@ int run(const Input &in, ProgressReport *progress)
     const QList<CatalogueCodes::Part> read = CatalogueCodes::drive(d, CatalogueCodes::Item, u"p"_s, u"Orders"_s, u"o"_s, u"PriceID"_s);
     const QString lines = u"{from} Where {on}"_s + cond;
     // the guests of each item's lines: a count for each code, the gone ones too
-    const Sums guests = grouped(u"Select p.PriceID,(Select Count(*) From (Select Distinct o.BillID,o.HandCode From Orders o"
+    const Sums guests = grouped(st,
+                                u"Select p.PriceID,(Select Count(*) From (Select Distinct o.BillID,o.HandCode From Orders o"
                                 " Where o.PriceID=p.PriceID"_s
                                     + cond + u" And o.ItemNum>0) x) From (Select PriceID From Prices Union All "_s
                                     + CatalogueCodes::goneSelect(d, CatalogueCodes::Item, u"Orders"_s, u"PriceID"_s) + u") p"_s,
-                                cp, 1);
-    const Sums sold = grouped(read, u"Select {key},Sum(o.ItemNum),Sum(o.ShouldMoney),Sum(o.RecvMoney)"_s + lines + u" Group By {key}"_s,
-                              cp, 3);
-    const Sums ofPeriod = grouped(read,
+                                cp, {u"PeopleNum"_s});
+    const Sums sold = grouped(st, read, u"Select {key},Sum(o.ItemNum),Sum(o.ShouldMoney),Sum(o.RecvMoney)"_s + lines + u" Group By {key}"_s,
+                              cp, {u"SaleNum"_s, u"SaleMoney"_s, u"RecvMoney"_s});
+    const Sums ofPeriod = grouped(st, read,
                                   u"Select {key},Sum(o.ItemNum),Sum(o.RecvMoney)"_s + lines
                                       + u" And Exists (Select 1 From Center_Orders c Where c.OrderID=o.OrderID"
                                         " And c.ModiTime>=? And c.ModiTime<=?) Group By {key}"_s,
-                                  cp + QVariantList{in.start, in.end}, 2);
+                                  cp + QVariantList{in.start, in.end}, {u"TodayRecvNum"_s, u"TodayRecvMoney"_s});
     // the service orders at list price, never by cashier: open in the period, open in the 72 hours
     // before it, and all of the period, in one read (an order whose item is gone has no list price)
     const QList<CatalogueCodes::Part> ordersRead =
@@ -114,13 +142,15 @@ int run(const Input &in, ProgressReport *progress)
     const QString open = u"COALESCE(co.OrderID,0)=0"_s;
     const QVariantList orderPeriod{lookBack, in.end};
     const Sums orders = grouped(
-        ordersRead,
+        st, ordersRead,
         u"Select {key}"
         ",Sum(Case When co.ModiTime>=? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? And %1 Then %2 Else 0 End),"
         "Sum(Case When co.ModiTime<? And %1 Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime<? And %1 Then %2 Else 0 End),"
         "Sum(Case When co.ModiTime>=? Then co.ItemNum Else 0 End),Sum(Case When co.ModiTime>=? Then %2 Else 0 End)"
         "{from} Where {on} And co.ModiTime>=? And co.ModiTime<=? Group By {key}"_s.arg(open, value),
-        QVariantList{in.start, in.start, in.start, in.start, in.start, in.start} + orderPeriod, 6);
+        QVariantList{in.start, in.start, in.start, in.start, in.start, in.start} + orderPeriod,
+        {u"TodayNotRecvNum"_s, u"TodayNotRecvMoney"_s, u"BeforeNotRecvNum"_s, u"BeforeNotRecvMoney"_s, u"TodayOrderNum"_s,
+         u"TodayOrderMoney"_s});
     if (!CatalogueCodes::goneCodes(db, CatalogueCodes::Item, u"Center_Orders"_s, u"PriceID"_s).isEmpty())
         CatalogueCodes::tell(CatalogueCodes::Item,
                              CatalogueCodes::missing(db, CatalogueCodes::Item, u"co.PriceID"_s,
@@ -186,7 +216,6 @@ int run(const Input &in, ProgressReport *progress)
     }
 
     Transaction tx;
-    Staging st(u"RepSold"_s);
     st.clear();
     st.insertRows(columns, rows);
     tx.commit();
@@ -195,13 +224,11 @@ int run(const Input &in, ProgressReport *progress)
 
 Recordset rows()
 {
-    return DBConn().query(
-        u"select StartDate as 开始日期,EndDate as 结束日期,GrpName as 部门,OrdNum as 序号,SaleItem as 项目名称,"
-        "PeopleNum as 人数,SaleNum as 数量,SaleMoney as 应收金额,RecvMoney as 实收金额,"
-        "TodayRecvNum as 收本日数,TodayRecvMoney as 收本日金额,TodayNotRecvNum as 本日未收数,TodayNotRecvMoney as 本日未收金额,"
-        "BeforeNotRecvNum as 上日未收数,BeforeNotRecvMoney as 上日未收金额,TodayOrderNum as 本日开单数,TodayOrderMoney as 本日开单金额,"
-        "UserCode as 统计人,ModiTime as 统计时间 from RepSold where UserCode=? ORDER BY GrpName,OrdNum"_s,
-        {g().LoginUserCode});
+    QStringList columns;
+    for (const auto &[field, caption] : listed())
+        columns << field + u" as "_s + caption;
+    return DBConn().query(u"select "_s + columns.join(u',') + u" from RepSold where UserCode=? ORDER BY GrpName,OrdNum"_s,
+                          {g().LoginUserCode});
 }
 
 QString period(const Recordset &rows)

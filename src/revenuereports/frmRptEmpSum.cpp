@@ -119,7 +119,7 @@ void frmRptEmpSum::recalculate()
         info(r->message);
         return;
     }
-    const bool done = attempt(u"统计时出错，原因："_s, [&] {
+    const bool done = attemptRun(u"统计时出错，原因："_s, [&] {
         in.stamp = GetServerTime();
         m_progress->run([&](ProgressReport &p) { BusinessSummary::run(in, &p); });
     });

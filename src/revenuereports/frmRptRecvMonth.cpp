@@ -57,7 +57,7 @@ void frmRptRecvMonth::calculate()
         return;
     }
     MonthReport::Result result;
-    const bool done = attempt(u"统计时出错，原因："_s, [&] {
+    const bool done = attemptRun(u"统计时出错，原因："_s, [&] {
         in.stamp = GetServerTime();
         m_progress->run([&](ProgressReport &p) { result = MonthReport::CalcMonthReport(in, &p); });
     });

@@ -159,7 +159,7 @@ void frmRptSold::recalculate()
     in.cashier = m_cashier->code();
     in.department = m_department->code();
     in.stamp = ServerTime::localNow().toString(u"yyyy-MM-dd HH:mm"_s);
-    const bool done = attempt(u"统计时出错，原因："_s, [&] {
+    const bool done = attemptRun(u"统计时出错，原因："_s, [&] {
         m_progress->run([&](ProgressReport &p) { SoldStatistics::run(in, &p); });
     });
     if (done)

@@ -93,9 +93,9 @@ Result runGroup(const Params &p, ProgressReport *progress)
     int tno = 0;
     begin(progress, result.items);
     for (items.moveFirst(); !items.eof(); items.moveNext()) {
-        const Money m1 = Money::fromVariant(items.value(3)), m2 = Money::fromVariant(items.value(4));
-        const Money m3 = Money::fromVariant(items.value(5));
-        const Money m4 = Money::fromVariant(items.value(6)) - Money::fromVariant(items.value(7));
+        const Money m1 = staging.figure(u"M1"_s, items.value(3)), m2 = staging.figure(u"M2"_s, items.value(4));
+        const Money m3 = staging.figure(u"M3"_s, items.value(5));
+        const Money m4 = staging.figure(u"M4"_s, items.value(6)) - staging.figure(u"M4"_s, items.value(7));
         const int n = nextTno(tno);
         if (m1 > Money() || m2 > Money() || m3 > Money() || m4 > Money())
             add(items.value(1).toString(), kItems, m1, m2, m3, m4, n, 0, items.value(2).toString());
@@ -124,15 +124,15 @@ Result runGroup(const Params &p, ProgressReport *progress)
     if (pays.recordCount() > 0)
         begin(progress, pays.recordCount());
     for (pays.moveFirst(); !pays.eof(); pays.moveNext()) {
-        add(pays.value(1).toString() + u'(' + pays.value(3).toString() + u')', kPayments, Money::fromVariant(pays.value(4)), {},
-            {}, {}, nextTno(tno), 1, QString(), Money::fromVariant(pays.value(5)));
+        add(pays.value(1).toString() + u'(' + pays.value(3).toString() + u')', kPayments, staging.figure(u"M1"_s, pays.value(4)), {},
+            {}, {}, nextTno(tno), 1, QString(), staging.figure(u"M5"_s, pays.value(5)));
         step(progress);
     }
 
     Recordset tc = db.query(u"SELECT SUM(o.Group_TcMoney) FROM Orders o WHERE "_s + where, params);
     tc.moveFirst();
-    if (!tc.eof() && !tc.value(0).isNull() && Money::fromVariant(tc.value(0)) > Money())
-        add(u"团体提成金额"_s, kPayments, -Money::fromVariant(tc.value(0)), {}, {}, {}, nextTno(tno), 1, QString());
+    if (!tc.eof() && !tc.value(0).isNull() && staging.figure(u"M1"_s, tc.value(0)) > Money())
+        add(u"团体提成金额"_s, kPayments, -staging.figure(u"M1"_s, tc.value(0)), {}, {}, {}, nextTno(tno), 1, QString());
 
     // card issues and top-ups, cancelled records included
     QVariantList cardParams{p.start, p.end};
@@ -150,7 +150,7 @@ Result runGroup(const Params &p, ProgressReport *progress)
     if (cards.recordCount() > 0)
         begin(progress, cards.recordCount());
     for (cards.moveFirst(); !cards.eof(); cards.moveNext()) {
-        add(cards.value(1).toString(), kCards, Money::fromVariant(cards.value(2)), {}, {}, {}, nextTno(tno), 2, QString());
+        add(cards.value(1).toString(), kCards, staging.figure(u"M1"_s, cards.value(2)), {}, {}, {}, nextTno(tno), 2, QString());
         step(progress);
     }
     staging.insertRows(cols, rows);

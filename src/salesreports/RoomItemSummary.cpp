@@ -149,8 +149,8 @@ Result run(const Params &p, ProgressReport *progress)
             if (!type.isNull() && type.toLongLong() != 0)
                 typeName = itemTypes.value(type.toLongLong(), type.toString().trimmed());
             rows << QVariantList{r.value(1), r.value(2).toString().trimmed(), room, typeName,
-                                 Money::fromVariant(r.value(5)).toVariant(), Money::fromVariant(r.value(6)).toVariant(),
-                                 Money::fromVariant(r.value(7)).toVariant(), r.value(4).toString(), tno++, p.start, p.end, stamp};
+                                 staging.figure(u"M1"_s, r.value(5)).toVariant(), staging.figure(u"M2"_s, r.value(6)).toVariant(),
+                                 staging.figure(u"M3"_s, r.value(7)).toVariant(), r.value(4).toString(), tno++, p.start, p.end, stamp};
             if (progress)
                 progress->step();
         }

@@ -43,6 +43,7 @@ void frmRptSumPrice_AcDepart::runStatistics()
                         + u"   收银:"_s + m_cashier->currentText();
     ItemSummaries::Result r;
     bool failed = false;
+    WindowRun::Run run(this);
     progress()->run([&](ProgressReport &bar) {
         try {
             r = ItemSummaries::runByDepartment(p, &bar);
@@ -53,6 +54,7 @@ void frmRptSumPrice_AcDepart::runStatistics()
     });
     if (failed)
         return;
+    run.finished();
     setLastRun(r.mark, title);
     const bool shown = attempt(u"统计时出错，原因："_s, [&] {
         grid()->setRecordset(DBConn().query(ItemSummaries::departmentRowsSql(), {loginUser(), r.mark.stamp}));

@@ -49,6 +49,7 @@ void frmRptSumPrice_Group::runStatistics()
         title += u"  收银:"_s + m_cashier->chosenText();
     ItemSummaries::Result r;
     bool failed = false;
+    WindowRun::Run run(this);
     progress()->run([&](ProgressReport &bar) {
         try {
             r = ItemSummaries::runGroup(p, &bar);
@@ -59,6 +60,7 @@ void frmRptSumPrice_Group::runStatistics()
     });
     if (failed)
         return;
+    run.finished();
     setLastRun(r.mark, title);
     // the print names the run's period as the pickers showed it, and its cashier
     setPrintConditions(this, QString());

@@ -101,6 +101,7 @@ void frmRptSumPrice_HD::runStatistics()
     const QString title = (p.byOpeningTime ? u"按开单时间："_s : u"按结帐时间："_s) + p.start + u" 至 "_s + p.end;
     RoomItemSummary::Result r;
     bool failed = false;
+    WindowRun::Run run(this);
     progress()->run([&](ProgressReport &bar) {
         try {
             r = RoomItemSummary::run(p, &bar);
@@ -111,6 +112,7 @@ void frmRptSumPrice_HD::runStatistics()
     });
     if (failed)
         return;
+    run.finished();
     setLastRun(r.mark, title);
     if (r.rows == 0)
         info(u"未找到收款时间在"_s + title + u"的数据！"_s);

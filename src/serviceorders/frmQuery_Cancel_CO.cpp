@@ -187,7 +187,7 @@ void frmQuery_Cancel_CO::StageCancelOrders()
     const CancelOrders::StageInput in = input();
     bool staged = false;
     m_progress->run([&](ProgressReport &p) {
-        staged = attempt(QString(), [&] { CancelOrders::StageCancelOrders(in, &p); });
+        staged = attemptRun(QString(), [&] { CancelOrders::StageCancelOrders(in, &p); });
     });
     if (!staged)
         return;

@@ -67,7 +67,7 @@ void frmRptEmpSum_CenterOrders::recount()
     const QDateTime start = m_picker[0]->dateTime(), end = m_picker[1]->dateTime();
     bool ok = false;
     m_progress->run([&](ProgressReport &) {
-        ok = attempt(SystemError, [&] { ClockSummary::Recount(m_owner, start, end, ServerTime::localNow()); });
+        ok = attemptRun(SystemError, [&] { ClockSummary::Recount(m_owner, start, end, ServerTime::localNow()); });
     });
     if (ok)
         attempt(SystemError, [this] { ShowClockSummary(); });

@@ -229,6 +229,7 @@ void frmRealWork::build()
     MonthGrid::State s = state();
     const QString caption = windowTitle();
     Progress progress(m_progress);
+    WindowRun::Run run(this);
     try {
         const Check refused = MonthGrid::BuildMonthGrid(s, &progress, [this, &caption](const QString &text) {
             setWindowTitle(text.isEmpty() ? caption : text);
@@ -238,6 +239,7 @@ void frmRealWork::build()
             refuse(*refused, Messages::Information, u"提示"_s);
             return;
         }
+        run.finished();
     } catch (const DbError &e) {
         m_progress->hide();
         Messages::warning(this, e.text(), u"提示"_s);

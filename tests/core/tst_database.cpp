@@ -383,6 +383,9 @@ void TstDatabase::rowsNamedByTheirCodes_data()
                                              << QVariantList{4, u"S0012"_s, 1e16} << u"员工 S0012"_s;
     QTest::newRow("a code column of no staff table") << u"Bills"_s << QStringList{u"ID"_s, u"Code"_s} << QVariantList{5, u"X"_s}
                                                      << u"序号 5"_s;
+    // the card balance rows: a card joined to its staged row, whose item code holds the card's number
+    QTest::newRow("a card staged where an item stands") << QString() << QStringList{u"CardNo"_s, u"CardType"_s, u"ID"_s, u"PriceID"_s}
+                                                        << QVariantList{u"100002"_s, u"01"_s, 9, u"100002"_s} << u"卡号 100002"_s;
 }
 
 // a row as a refusal names it: by the codes a manager finds it by, a staff member's as a staff member's

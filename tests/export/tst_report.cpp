@@ -3,9 +3,11 @@
 #include "core/data/DbError.h"
 #include "core/data/Dialect.h"
 #include "core/data/Globals.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/DateTimeBox.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Messages.h"
+#include "core/report/GridPrintPreview.h"
 #include "core/report/ReportEngine.h"
 #include "core/report/PagePreview.h"
 #include "core/report/PrintColumns.h"
@@ -193,6 +195,8 @@ private Q_SLOTS:
     void previewLaysOutPagesAsShown();
     void failureAfterThePreviewShowsIsTold();
     void everyPageNamesWhatItCovers();
+    void printsAfterTheWindowsRun_data();
+    void printsAfterTheWindowsRun();
     void countsPrintAsCounts();
     void pageAcrossPrintsOnlyRowsWithFigures();
     void stubHeadingsWholeInTheirColumns();
@@ -1408,6 +1412,95 @@ void TstReport::everyPageNamesWhatItCovers()
 }
 
 // a figure whose heading names a count prints as held ("615", "805.5"), an amount in its format
+void TstReport::printsAfterTheWindowsRun_data()
+{
+    QTest::addColumn<int>("run");       // the window's last run: 0 none, 1 finished, 2 stopped, 3 stopped then finished
+    QTest::addColumn<int>("staged");    // the rows it left staged
+    QTest::addColumn<QString>("said");  // what the print of staged rows and the grid's print say; empty: both print
+    QTest::addColumn<QString>("header");   // the template's header line
+    const QString stopped = WindowRun::stoppedText();
+    const QString period = u"统计时段: {RptAllSum.ModiTime}"_s;
+    QTest::newRow("no run, rows of an earlier one") << 0 << 2 << QString() << period;
+    QTest::newRow("a run that finished") << 1 << 2 << QString() << period;
+    QTest::newRow("a run that stopped, rows of an earlier one") << 2 << 2 << stopped << period;
+    QTest::newRow("a run that stopped, no rows") << 2 << 0 << stopped << period;
+    QTest::newRow("a run that finished after one that stopped") << 3 << 2 << QString() << period;
+    QTest::newRow("no rows to take the period from") << 1 << 0 << ReportText::NothingToPrint << period;
+    QTest::newRow("no rows, the header naming none") << 1 << 0 << QString() << u"结帐情况表"_s;
+}
+
+// After a window's run stopped (refused, failed), a print of staged rows and a print of the window's grid
+// say that the figures were not computed and print nothing, until a run finishes; a print that reads no
+// staged rows prints still. A print whose header takes its period from rows that are none prints
+// nothing either: no blank period over a page of zeros.
+void TstReport::printsAfterTheWindowsRun()
+{
+    QFETCH(int, run);
+    QFETCH(int, staged);
+    QFETCH(QString, said);
+    QFETCH(QString, header);
+    QList<Line> lines;
+    for (int i = 0; i < staged; ++i)
+        lines.append({"足疗部", "足疗", "P1", "足浴", 1, 2, 3});
+    stage(lines);
+    QJsonObject tpl{{u"from"_s, u"RptAllSum"_s},
+                    {u"reportHeader"_s, QJsonArray{QJsonObject{{u"text"_s, header}}}},
+                    {u"columns"_s, QJsonArray{QJsonObject{{u"caption"_s, u"项目"_s}, {u"value"_s, u"{RptAllSum.PriceName}"_s},
+                                                          {u"total"_s, true}}}}};
+    OwnTemplate own(QJsonDocument(tpl).toJson());
+    QFile plain(own.dir.filePath(u"Plain.rpt"_s));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write(R"({"from": "Prices", "columns": [{"caption": "项目", "value": "{Prices.PriceName}"}]})");
+    plain.close();
+    DBConn().exec(u"Insert Into Prices (PriceID,PriceName) Values ('P1','足浴')"_s);
+
+    FunctionWindow w(u"结帐情况表"_s);
+    DataGrid *grid = w.addGrid();
+    grid->setRecordset(Staging(u"RptAllSum"_s).rows());
+    w.show();
+    auto runs = [&](bool finishes) {
+        return w.attemptRun(u"统计时出错，原因："_s, [&] {
+            if (!finishes)
+                throw DbError(u"Lock request time out period exceeded."_s);
+        });
+    };
+    if (run >= 2)
+        QVERIFY(!runs(false));
+    if (run == 1 || run == 3)
+        QVERIFY(runs(true));
+    QCOMPARE(WindowRun::stopped(grid), run == 2);
+
+    auto print = [&](const QString &file) {
+        Messages::clear();
+        m_previewed.clear();
+        ReportEngine r;
+        r.setTemplate(ReportEngine::templatePath(file));
+        if (file == u"Own.rpt"_s)
+            r.setSelectionFormula(Staging(u"RptAllSum"_s).selectionFormula());
+        printReport(&w, r);
+    };
+    print(u"Own.rpt"_s);
+    if (said.isEmpty()) {
+        QCOMPARE(m_previewed.size(), 1);
+        QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
+    } else {
+        QVERIFY(m_previewed.isEmpty());
+        QVERIFY2(Messages::lastText().contains(said), qPrintable(Messages::lastText()));
+    }
+    // a print of no staged rows is the window's whatever its run
+    print(u"Plain.rpt"_s);
+    QVERIFY2(m_previewed.size() == 1, qPrintable(Messages::lastText()));
+
+    bool gridPrinted = false;
+    setGridPreviewHook([&](const QList<PrintPage> &, const GridPrintSettings &) { gridPrinted = true; });
+    Messages::clear();
+    GridPrintPreview(&w, grid->view(), GridPrintSettings());
+    setGridPreviewHook({});
+    QCOMPARE(gridPrinted, run != 2);
+    if (run == 2)
+        QCOMPARE(Messages::lastText(), WindowRun::stoppedText());
+}
+
 void TstReport::countsPrintAsCounts()
 {
     stage({{"贵宾", "", "P1", "足浴", 615, 805.5, 78209.8}, {"男宾", "", "P2", "修脚", 4, 0, 12}, {"女宾", "", "P3", "足疗", 27570.5, 0, 0}});

@@ -4,6 +4,8 @@
 #include "core/data/Collation.h"
 #include "core/data/DbError.h"
 #include "core/data/Money.h"
+#include "core/data/MoneyRange.h"
+#include "core/data/SqlArithmetic.h"
 #include "core/data/BaseSchema.h"
 #include "core/data/SqlGuard.h"
 #include "core/data/TextUtil.h"
@@ -76,8 +78,11 @@ QString sqliteError(sqlite3 *db)
 {
     static const QRegularExpression money(u"Arithmetic overflow error converting [^.]* to data type (small)?money"_s,
                                           QRegularExpression::CaseInsensitiveOption);
-    if (money.match(text).hasMatch())
-        throw MoneyOverflow(QString(), sql);
+    if (money.match(text).hasMatch()) {
+        // the embedded database's arithmetic knows the figure; the server's words never name it
+        const std::optional<double> figure = SqlArithmetic::takeOverflowFigure();
+        throw MoneyOverflow(figure ? MoneyRange::figureText(*figure) : QString(), sql);
+    }
     throw DbError(text, sql);
 }
 

@@ -43,6 +43,8 @@ public:
     // a total past the range ("有效金额合计 1200000000001600.00") and the rows whose figures took it there
     MoneyOverflow &totalOf(const QString &total, const QStringList &rows);
     const QString &figure() const { return m_figure; }
+    // the figure, where the one who met it did not know it (a statement's sum, found again)
+    MoneyOverflow &figured(const QString &figure);
     // "金额超出金额能存放的范围（-922337203685477.5808 至 922337203685477.5807）"
     static QString rangeText();
 
@@ -56,6 +58,7 @@ private:
     mutable QString m_told;   // the text, made when it is first asked for
     mutable QStringList m_holding;   // the rows found holding such figures, when the text is made
     mutable bool m_looked = false;
+    bool m_written = false;          // the figure is the statement's own, held by no row it reads
 };
 
 // Another station changed or deleted the row after it was read: nothing was written and the

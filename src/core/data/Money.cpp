@@ -59,6 +59,16 @@ MoneyOverflow &MoneyOverflow::named(const QString &row, const QString &column)
     if (m_column.isEmpty() && !column.trimmed().isEmpty()) {
         m_column = column.trimmed();
         m_told.clear();
+        m_looked = m_written;   // the rows behind it, named by the caption
+    }
+    return *this;
+}
+
+MoneyOverflow &MoneyOverflow::figured(const QString &figure)
+{
+    if (m_figure.isEmpty() && !figure.isEmpty()) {
+        m_figure = figure;
+        m_told.clear();
     }
     return *this;
 }
@@ -67,7 +77,7 @@ MoneyOverflow &MoneyOverflow::writtenTo(const QString &table, const QString &fie
 {
     m_table = table;
     m_field = field;
-    m_looked = true;   // the figure is the statement's own, held by no row it reads
+    m_looked = m_written = true;   // the figure is the statement's own, held by no row it reads
     m_told.clear();
     return *this;
 }
@@ -93,7 +103,7 @@ const QString &MoneyOverflow::text() const
         // when the failure is first told
         if (m_rows.isEmpty() && !m_looked) {
             m_looked = true;
-            m_holding = MoneyRange::rowsHolding(sql());
+            m_holding = MoneyRange::rowsHolding(sql(), 6, m_column);
         }
         if (const QStringList &rows = m_rows.isEmpty() ? m_holding : m_rows; !rows.isEmpty())
             m_told += u"，请修改：\n"_s + rows.join(u'\n');

@@ -87,8 +87,8 @@ struct Held {
 };
 
 // the rows of one table holding figures of `least` and more, each by the codes a list shows it by (a
-// row known by its number alone is none a manager finds)
-void rowsOf(const BaseSchema::Table &t, QList<Held> &out, double least, const QStringList &statements)
+// row known by its number alone is none a manager finds) and its figure by `caption`
+void rowsOf(const BaseSchema::Table &t, QList<Held> &out, double least, const QStringList &statements, const QString &caption)
 {
     // the money columns the statements read: a table joined for its names adds up none of its own
     static const QRegularExpression everyColumn(u"(select\\s+(top\\s+\\d+\\s+)?(distinct\\s+)?\\*|\\.\\*)"_s,
@@ -126,8 +126,7 @@ void rowsOf(const BaseSchema::Table &t, QList<Held> &out, double least, const QS
         const QString name = rowName(named, [&](int i) { return rs.valueAt(r, rs.fieldIndex(named.at(i))); }, t.name);
         if (name.isEmpty() || name.startsWith(u"序号 "_s))
             continue;
-        // no list is at hand to caption the column: the amount
-        out << Held{figure, u"%1 的金额 %2"_s.arg(name, figureText(figure))};
+        out << Held{figure, u"%1 的%2 %3"_s.arg(name, caption, figureText(figure))};
     }
 }
 
@@ -162,7 +161,7 @@ void note(const QString &line, const QStringList &rows, bool fromList)
 }
 
 // rows of the tables `statements` read holding figures of `least` and more, the largest first
-QStringList holding(const QStringList &statements, double least, int most)
+QStringList holding(const QStringList &statements, double least, int most, const QString &caption)
 {
     QList<Held> held;
     try {
@@ -175,7 +174,7 @@ QStringList holding(const QStringList &statements, double least, int most)
         // a staging table's rows are the program's own, made from rows of the tables a run read
         for (const QString &t : std::as_const(tables))
             if (!Staging::isStagingTable(t))
-                rowsOf(*BaseSchema::find(t), held, least, statements);
+                rowsOf(*BaseSchema::find(t), held, least, statements, caption);
     } catch (const DbError &) {
         // the failure is told without them
     }
@@ -217,6 +216,8 @@ QString rowName(const QStringList &fields, const std::function<QVariant(int)> &v
     // a second code where the first names many rows (a card's ledger: its bill; a bill: its item)
     static const QStringList seconds{u"BillCode"_s, u"EmpCode"_s, u"PriceID"_s};
     QStringList parts;
+    QString first;   // the first code's value: a second holding it is the same code joined again (a card's
+                     // number staged where an item's code stands), no code of another kind
     for (const Code &c : codes()) {
         if (parts.size() == 2 || (c.field == u"ID"_s && !parts.isEmpty()))
             break;
@@ -225,8 +226,11 @@ QString rowName(const QStringList &fields, const std::function<QVariant(int)> &v
         for (int i = 0; i < fields.size(); ++i)
             if (fields.at(i).compare(c.field, Qt::CaseInsensitive) == 0) {
                 const QString v = value(i).toString().trimmed();
-                if (const QString label = labelOf(c, table); !v.isEmpty() && !label.isEmpty())
+                if (const QString label = labelOf(c, table); !v.isEmpty() && !label.isEmpty() && v != first) {
                     parts << label + u' ' + v;
+                    if (first.isEmpty())
+                        first = v;
+                }
                 break;
             }
     }
@@ -245,14 +249,43 @@ QString rowName(const Recordset &rs, int viewRow)
     return rowName(fields, [&](int i) { return rs.valueAt(viewRow, i); }, rs.baseTable());
 }
 
-QStringList rowsHolding(const QString &sql, int most)
+QStringList rowsHolding(const QString &sql, int most, const QString &caption)
 {
     const QStringList statements = sql.isEmpty() ? Database::latestStatements() : QStringList{sql};
-    QStringList out = holding(statements, kNear, most);
+    // no caption known: the amount
+    const QString as = caption.trimmed().isEmpty() ? u"金额"_s : caption.trimmed();
+    QStringList out = holding(statements, kNear, most, as);
     // none near the range: a product of two figures passed it, one of which is past its square root
     if (out.isEmpty())
-        out = holding(statements, kFactor, most);
+        out = holding(statements, kFactor, most, as);
     return out;
+}
+
+namespace {
+QList<std::function<QString(const QString &)>> &captionScopes()
+{
+    thread_local QList<std::function<QString(const QString &)>> scopes;
+    return scopes;
+}
+}
+
+Captions::Captions(std::function<QString(const QString &field)> caption)
+{
+    captionScopes().append(std::move(caption));
+}
+
+Captions::~Captions()
+{
+    captionScopes().removeLast();
+}
+
+QString caption(const QString &field)
+{
+    const auto &scopes = captionScopes();
+    for (auto it = scopes.crbegin(); it != scopes.crend(); ++it)
+        if (const QString c = (*it)(field).trimmed(); !c.isEmpty())
+            return c;
+    return QString();
 }
 
 QStringList rowsBehind(const QList<std::pair<double, QString>> &figures, const QString &caption, int most, bool factors)

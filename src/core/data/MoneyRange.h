@@ -35,11 +35,25 @@ bool isCode(const QString &field);
 
 // The rows of the tables a statement reads (the latest statements where none is given) whose money
 // figures are past the range, or near it (a thousandth of it and more, which no centre's figure comes
-// near, and two of which may pass it), the largest first, each named with its figure ("卡号 100001 的金额
-// 10000000000000000.00"); where none is, those holding a figure a product of two may pass it from (its
-// square root and more). Rows known by their number alone, and the program's own staged rows, are none
-// a manager finds and are left out.
-QStringList rowsHolding(const QString &sql = QString(), int most = 6);
+// near, and two of which may pass it), the largest first, each named with its figure and the caption of
+// what it added up to ("单号 0002 项目 050 的实收金额 10000000000000000.00"; "金额" where none is known);
+// where none is, those holding a figure a product of two may pass it from (its square root and more).
+// Rows known by their number alone, and the program's own staged rows, are none a manager finds and are
+// left out.
+QStringList rowsHolding(const QString &sql = QString(), int most = 6, const QString &caption = QString());
+
+// The captions a window gives the columns a run of it stages ("M3" -> "本期实收"), while the run goes: a
+// figure past the range that the run meets for such a column is named by its caption. Scopes nest, the
+// innermost answering first.
+class Captions {
+public:
+    explicit Captions(std::function<QString(const QString &field)> caption);
+    ~Captions();
+    Captions(const Captions &) = delete;
+    Captions &operator=(const Captions &) = delete;
+};
+// the caption of a column in the scopes open now; empty where none knows it
+QString caption(const QString &field);
 // Of the rows a total adds up (each a figure and the row's name as its list shows it), those holding a
 // figure past the range or near it, the largest first: "单号 0002 的实收金额 600000000000000.00"; with
 // `factors`, those holding a figure a product of two may pass the range from (its square root and more)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +19,19 @@ namespace {
 using Wide = __int128;
 
 const char *const kMoneyOverflow = "Arithmetic overflow error converting expression to data type money.";
+
+std::optional<double> &overflowFigure()
+{
+    thread_local std::optional<double> figure;
+    return figure;
+}
+
+// fails the statement as the server does, the figure kept for its refusal
+void overflowed(sqlite3_context *ctx, double figure)
+{
+    overflowFigure() = figure;
+    sqlite3_result_error(ctx, kMoneyOverflow, -1);
+}
 
 // a decimal: units * 10^-scale (scale may be negative)
 struct Decimal {
@@ -98,7 +112,7 @@ bool moneyOperand(sqlite3_context *ctx, sqlite3_value *v, Wide &units)
     } else if (sqlite3_value_numeric_type(v) == SQLITE_FLOAT) {
         const auto m = Money::fromNumber(sqlite3_value_double(v));
         if (!m) {
-            sqlite3_result_error(ctx, kMoneyOverflow, -1);
+            overflowed(ctx, sqlite3_value_double(v));
             return false;
         }
         units = m->units();
@@ -107,7 +121,7 @@ bool moneyOperand(sqlite3_context *ctx, sqlite3_value *v, Wide &units)
         return false;
     }
     if (units > Money::highest().units() || units < Money::lowest().units()) {
-        sqlite3_result_error(ctx, kMoneyOverflow, -1);
+        overflowed(ctx, double(units) / Money::unitsPerYuan);
         return false;
     }
     return true;
@@ -134,7 +148,7 @@ double toDouble(const Decimal &d)
 void moneyResult(sqlite3_context *ctx, Wide units)
 {
     if (units > Money::highest().units() || units < Money::lowest().units()) {
-        sqlite3_result_error(ctx, kMoneyOverflow, -1);
+        overflowed(ctx, double(units) / Money::unitsPerYuan);
         return;
     }
     sqlite3_result_double(ctx, toDouble(Decimal{units, 4}));
@@ -414,6 +428,11 @@ bool roundOverflows(const Written &x, int places)
     if (x.integer)
         return *back > 2147483647 || *back < -2147483648LL;
     return !fits(*back, x.precision);
+}
+
+std::optional<double> takeOverflowFigure()
+{
+    return std::exchange(overflowFigure(), std::nullopt);
 }
 
 void registerOn(sqlite3 *db)

@@ -16,6 +16,8 @@ struct sqlite3;
 namespace SqlArithmetic {
 
 void registerOn(sqlite3 *db);
+// the figure of the last money result past the range (the statement it failed tells it), taken once
+std::optional<double> takeOverflowFigure();
 
 // A number written in a statement, or computed from such numbers alone, as the server types it: a
 // whole number up to int's range written without a point is an int, of as many digits as it has

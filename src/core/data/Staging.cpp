@@ -5,7 +5,10 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/MoneyRange.h"
+#include "core/data/TextUtil.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -14,9 +17,11 @@ using namespace Qt::StringLiterals;
 Staging::Staging(const QString &table) : Staging(table, {{u"UserCode"_s, loginUser()}}) {}
 
 namespace {
+// the schema's staging tables, and any other a run stages into
 QSet<QString> &stagingTables()
 {
-    static QSet<QString> tables;
+    static QSet<QString> tables{u"rptallsum"_s, u"billsumrecv"_s, u"empbillsum"_s, u"loginuserrecv"_s,
+                                u"repsold"_s, u"c_mon_report"_s, u"b_crosstmp"_s, u"temp_cancelorder_query"_s};
     return tables;
 }
 }
@@ -86,10 +91,17 @@ void Staging::stamps(QStringList &cols, QStringList &values, QVariantList &param
 }
 
 namespace {
+// a column's caption: the one the run gave it, else the window's (MoneyRange::caption)
+QString captionIn(const QHash<QString, QString> &captions, const QString &column)
+{
+    const QString own = captions.value(column.toLower());
+    return own.isEmpty() ? MoneyRange::caption(column) : own;
+}
+
 // A staged figure past what money holds: named by the codes of the row that holds it (the first such
-// row of `rows`) and by the caption its report gives the column, where the writer gave one
-void nameRow(MoneyOverflow &e, const QString &table, const QHash<QString, QString> &captions, const QStringList &columns,
-             const QList<QVariantList> &rows)
+// row of `rows`) and by the caption of the column
+void nameRow(MoneyOverflow &e, const QString &table, const std::function<QString(const QString &)> &caption,
+             const QStringList &columns, const QList<QVariantList> &rows)
 {
     if (!e.row().isEmpty() || e.field().isEmpty())
         return;
@@ -100,7 +112,7 @@ void nameRow(MoneyOverflow &e, const QString &table, const QHash<QString, QStrin
         return;
     for (const QVariantList &row : rows)
         if (!MoneyRange::fits(row.value(c).toDouble())) {
-            e.named(MoneyRange::rowName(columns, [&](int i) { return row.value(i); }, table), captions.value(columns.at(c).toLower()));
+            e.named(MoneyRange::rowName(columns, [&](int i) { return row.value(i); }, table), caption(columns.at(c)));
             return;
         }
 }
@@ -111,6 +123,21 @@ Staging &Staging::captions(const QHash<QString, QString> &captions)
     for (auto it = captions.cbegin(); it != captions.cend(); ++it)
         m_captions.insert(it.key().toLower(), it.value());
     return *this;
+}
+
+QString Staging::caption(const QString &column) const
+{
+    return captionIn(m_captions, column);
+}
+
+Money Staging::figure(const QString &column, const QVariant &value) const
+{
+    try {
+        return Money::fromVariant(value);
+    } catch (MoneyOverflow &e) {
+        e.named(QString(), caption(column));
+        throw;
+    }
 }
 
 void Staging::insert(const QVariantMap &values)
@@ -126,7 +153,7 @@ void Staging::insert(const QVariantMap &values)
     try {
         DBConn().exec(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table, cols.join(u','), marks.join(u',')), params);
     } catch (MoneyOverflow &e) {
-        nameRow(e, m_table, m_captions, values.keys(), {values.values()});
+        nameRow(e, m_table, [this](const QString &c) { return caption(c); }, values.keys(), {values.values()});
         throw;
     }
 }
@@ -152,7 +179,7 @@ void Staging::Inserter::insert(const QVariantList &values)
     try {
         m_st->run(values + m_extra);
     } catch (MoneyOverflow &e) {
-        nameRow(e, m_table, m_captions, m_columns, {values});
+        nameRow(e, m_table, [this](const QString &c) { return captionIn(m_captions, c); }, m_columns, {values});
         throw;
     }
 }
@@ -183,7 +210,7 @@ int Staging::insertRows(const QStringList &columns, const QList<QVariantList> &r
         try {
             DBConn().exec(head + tuples.join(u','), params);
         } catch (MoneyOverflow &e) {
-            nameRow(e, m_table, m_captions, columns, rows.mid(from, n));
+            nameRow(e, m_table, [this](const QString &c) { return caption(c); }, columns, rows.mid(from, n));
             throw;
         }
         done += n;
@@ -212,9 +239,37 @@ int Staging::insertFrom(const QStringList &columns, const QString &selectSql, co
         taken << (money ? d.moneyRound(d.moneyWritten(u"s."_s + c)) : u"s."_s + c);
     }
     const QString extra = extraCols.isEmpty() ? QString() : u',' + extraCols.join(u',');
-    return DBConn().exec(u"WITH s(%1) AS (%2) INSERT INTO %3 (%1%4) SELECT %5%6 FROM s"_s
-                             .arg(cols.join(u','), selectSql, m_table, extra, taken.join(u','), stampValues),
-                         params + extraParams);   // the select's placeholders come first
+    try {
+        return DBConn().exec(u"WITH s(%1) AS (%2) INSERT INTO %3 (%1%4) SELECT %5%6 FROM s"_s
+                                 .arg(cols.join(u','), selectSql, m_table, extra, taken.join(u','), stampValues),
+                             params + extraParams);   // the select's placeholders come first
+    } catch (MoneyOverflow &e) {
+        // the figure the statement met, and its column, from the select read again (where the database
+        // reads it: its sums of another type than money); a date-time given as a text goes as one, as the
+        // insert ties it to its column
+        try {
+            static const QRegularExpression dateTime(u"^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}(:\\d{2})?$"_s);
+            QVariantList bound;
+            for (const QVariant &p : params) {
+                const QDateTime t = p.typeId() == QMetaType::QString && dateTime.match(p.toString()).hasMatch()
+                                        ? TextUtil::parseDateTime(p.toString()).value_or(QDateTime())
+                                        : QDateTime();
+                bound << (t.isValid() ? QVariant(t) : p);
+            }
+            const Recordset read = DBConn().query(u"WITH s(%1) AS (%2) SELECT %1 FROM s"_s.arg(cols.join(u','), selectSql), bound);
+            bool found = false;
+            for (int r = 0; r < read.recordCount() && !found; ++r)
+                for (int c = 0; c < cols.size() && !found; ++c)
+                    if (const QVariant v = read.valueAt(r, c);
+                        (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) && !MoneyRange::fits(v.toDouble())) {
+                        e.named(QString(), caption(cols.at(c))).figured(MoneyRange::figureText(v.toDouble()));
+                        found = true;
+                    }
+        } catch (const DbError &) {
+            // told as the statement met it
+        }
+        throw;
+    }
 }
 
 Recordset Staging::rows(const QString &orderBy) const

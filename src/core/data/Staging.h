@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/Money.h"
 #include "core/data/Recordset.h"
 
 #include <memory>
@@ -23,12 +24,17 @@ public:
     Staging(const QString &table, const Keys &ownerKeys);
 
     QString table() const { return m_table; }
-    // a table a report run has staged into in this program: rows of the program's own
+    // a staging table (the schema's, or one a run has staged into in this program): rows of the program's own
     static bool isStagingTable(const QString &table);
     const Keys &ownerKeys() const { return m_keys; }
     // the captions the report gives the staged columns ({"M2", "实收金额"}): a figure past what money
-    // holds that a row would stage is refused naming the row by its codes and the column by its caption
+    // holds that a row would stage is refused naming the row by its codes and the column by its caption;
+    // a column given none takes the caption the window that runs gives it (MoneyRange::caption)
     Staging &captions(const QHash<QString, QString> &captions);
+    QString caption(const QString &column) const;
+    // a figure the run works out for `column` (a sum it read): one past what money holds is refused
+    // naming the column by its caption, the rows behind it listed to be mended (throws MoneyOverflow)
+    Money figure(const QString &column, const QVariant &value) const;
 
     // deletes every row the owner has in the table (answers the rows deleted); a run clears inside the
     // Transaction that stages its rows, so that a run failing on the way leaves the owner's rows whole

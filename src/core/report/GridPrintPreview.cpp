@@ -6,7 +6,9 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/GridColumn.h"
 #include "core/ui/GridModelInfo.h"
+#include "core/ui/Messages.h"
 #include "core/ui/OwnBoxes.h"
+#include "core/ui/WindowRun.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -525,6 +527,11 @@ void setGridPrintHook(std::function<void(const QTableView *, const GridPrint &)>
 
 void GridPrintPreview(QWidget *parent, const QTableView *grid, const GridPrintSettings &settings)
 {
+    // the window's run stopped: its grids show no figures computed
+    if (WindowRun::stopped(grid)) {
+        Messages::info(parent, WindowRun::stoppedText());
+        return;
+    }
     const GridPrint print = gridPrint(grid, settings);
     if (printHook()) {
         printHook()(grid, print);

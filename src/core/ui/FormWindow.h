@@ -84,6 +84,11 @@ public:
     {
         return m_refusals.attempt(fixedText, write);
     }
+    // the window's run (core/ui/WindowRun.h): one that stopped leaves nothing to print until a run finishes
+    bool attemptRun(const QString &fixedText, const std::function<void()> &run) const
+    {
+        return m_refusals.attemptRun(fixedText, run);
+    }
     void setRefusalFocus(const QString &name, QWidget *box) { m_refusals.add(name, box); }
 
     // ---- edit windows: the list's clone handed over by EditNavigation (created on first use)

@@ -2,6 +2,7 @@
 
 #include "core/data/DbError.h"
 #include "core/ui/DataGrid.h"
+#include "core/ui/WindowRun.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -178,4 +179,14 @@ bool attempt(QWidget *window, const QString &fixedText, const std::function<void
 bool RefusalTargets::attempt(const QString &fixedText, const std::function<void()> &write) const
 {
     return ::attempt(m_window, fixedText, write);
+}
+
+bool RefusalTargets::attemptRun(const QString &fixedText, const std::function<void()> &run) const
+{
+    // a run that throws past the failures attempt() tells has stopped too
+    WindowRun::Run going(m_window);
+    const bool finished = ::attempt(m_window, fixedText, run);
+    if (finished)
+        going.finished();
+    return finished;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/data/Refusal.h"
 #include "core/ui/Messages.h"
+#include "core/ui/WindowRun.h"
 
 #include <QHash>
 #include <QString>
@@ -45,6 +46,8 @@ public:
     // runs a database write; on a database error shows "<fixedText>\n<the database's text>" and
     // answers false
     bool attempt(const QString &fixedText, const std::function<void()> &write) const;
+    // the window's run (WindowRun): attempt(), after which the run has finished or stopped
+    bool attemptRun(const QString &fixedText, const std::function<void()> &run) const;
 
 private:
     QWidget *m_window;

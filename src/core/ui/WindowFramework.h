@@ -164,6 +164,14 @@
 // - Long runs: Progress (core/ui/Progress.h) over a ProgressReport that the domain code steps
 //   (Progress::barIn(layout, parent) for a bar of the window's own, hidden until a run goes);
 //   money in C++ is Money (core/data/Money.h); an input box is Messages::input.
+// - Runs: a press that works figures out and stages them for the window's list and prints runs through
+//   attemptRun(fixedText, fn) (a run that tells its failure itself holds a WindowRun::Run and calls its
+//   finished()): after a run that stopped (refused, failed, cancelled), a print of staged rows or of the
+//   window's grids says that the figures were not computed and prints nothing, until a run finishes
+//   (core/ui/WindowRun.h). A print of staged rows that are none says there is nothing to print. A sum
+//   a run reads for a staged column goes through Staging::figure(column, value): past what money holds
+//   it is refused under the caption the window's grid gives the column (or the run declares, captions()),
+//   the lines behind it listed under the same caption.
 // - Staging many rows: Staging::insertRows (multi-row statements), not a row at a time. A run clears the
 //   owner's rows inside the Transaction that stages its own, so that a run failing anywhere leaves them
 //   as they were.
