@@ -114,6 +114,55 @@ QStringList goneCodes(Database &db, Kind kind, const QString &history, const QSt
     return out;
 }
 
+Offer offer(Kind kind, bool named, const QStringList &held)
+{
+    const Table &t = table(kind);
+    Offer o;
+    o.table = t.table;
+    o.code = t.key;
+    if (named)
+        o.shown = t.name;
+    o.number = t.numberKey;
+    o.held = held;
+    return o;
+}
+
+QString heldIn(const Dialect &d, const QString &history, const QString &column)
+{
+    return d.distinctValues(history, column);
+}
+
+QString goneItemsRecorded(const Dialect &d)
+{
+    return u"SELECT DISTINCT r.Depart_Name AS k FROM Orders r WHERE r.PriceID IN (%1)"_s.arg(
+        goneSelect(d, Item, u"Orders"_s, u"PriceID"_s));
+}
+
+QString goneItemsBooked(const Dialect &d, const QString &history)
+{
+    return u"SELECT z.D AS k FROM (%1) z"_s.arg(goneItems(d, history));
+}
+
+Statement offered(const Dialect &d, const Offer &o)
+{
+    const QString code = o.table + u'.' + o.code;
+    const QString shown = o.shown.isEmpty() ? code : d.blank(o.table + u'.' + o.shown);
+    QString sql = u"SELECT DISTINCT %1 AS c, %2 AS n FROM %3"_s.arg(code, shown, o.table);
+    if (!o.where.isEmpty())
+        sql += u" WHERE "_s + o.where;
+    if (!o.held.isEmpty()) {
+        QStringList held;
+        for (const QString &h : o.held)
+            held << u"SELECT h.k FROM (%1) h"_s.arg(h);
+        // the history's values the catalogue has no row of: no name to show
+        sql += u" UNION ALL SELECT g.k, NULL FROM (%1) g WHERE g.k IS NOT NULL%2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4=g.k)"_s.arg(
+            held.join(u" UNION "_s), o.number ? QString() : u" AND g.k<>''"_s, o.table, code);
+    }
+    const QString order = o.number ? u"x.c"_s : d.collated(u"x.c"_s);
+    const QString byShown = d.collated(u"COALESCE(x.n,%1)"_s.arg(o.number ? d.toText(u"x.c"_s) : u"x.c"_s));
+    return {u"SELECT x.c, x.n FROM (%1) x ORDER BY %2"_s.arg(sql, o.byShown ? byShown + u", "_s + order : order), o.params};
+}
+
 QList<Part> drive(const Dialect &d, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
                   const QString &codeColumn)
 {

@@ -94,6 +94,32 @@ struct Statement {
 };
 Statement unionOf(const QList<Part> &parts, const QString &pattern, const QVariantList &params);
 
+// A condition list of a window that reads history: the catalogue's entries and, beside them in the
+// list's order, each value the history holds that the catalogue no longer has, shown by itself (a
+// department as the lines record it, a code by its code), so that the manager can still pick those
+// lines. Read in one statement (offered): two columns, the entry's code c and what it shows n, null
+// for a value only the history holds.
+struct Offer {
+    QString table;   // the catalogue: "Users"
+    QString code;    // its column whose values the entries keep: "UserCode"
+    QString shown;   // its column the entries show; none: they show the code
+    QString where;   // the catalogue's rows the list offers (no WHERE); none: all
+    QVariantList params;   // the values `where` binds
+    QStringList held;   // selections of one column k, each the values a history holds (heldIn, ...)
+    bool byShown = false;   // the list in the order of what it shows, else in that of the codes
+    bool number = false;    // the codes are numbers (no blank code to leave out)
+};
+// the catalogue of a kind as a list: its code, and its name where `named`; the history's values `held`
+Offer offer(Kind kind, bool named, const QStringList &held = {});
+// the values a history column holds, through an index that leads with the column
+QString heldIn(const Dialect &d, const QString &history, const QString &column);
+// the departments the checkout lines of items gone from the catalogue record, each line its own
+QString goneItemsRecorded(const Dialect &d);
+// the departments the items a history table holds that are gone from the catalogue are booked to
+// (bookedDepartment)
+QString goneItemsBooked(const Dialect &d, const QString &history);
+Statement offered(const Dialect &d, const Offer &o);
+
 struct Missing {
     QString code;
     qint64 rows = 0;

@@ -45,6 +45,30 @@ void ConditionBox::addCoded(const QString &sql, const QString &between, const QV
     addEntries(items);
 }
 
+void ConditionBox::addOffered(const CatalogueCodes::Offer &offer, const QString &between)
+{
+    Database &db = DBConn();
+    const CatalogueCodes::Statement s = CatalogueCodes::offered(db.dialect(), offer);
+    const Recordset r = db.query(s.sql, s.params);
+    for (int i = 0; i < r.recordCount(); ++i) {
+        const QVariant code = r.valueAt(i, 0);
+        if (code.isNull())
+            continue;
+        const QVariant name = r.valueAt(i, 1);
+        const QString text = name.isNull() ? code.toString()
+                             : between.isEmpty() ? name.toString()
+                                                 : code.toString() + between + name.toString();
+        addItem(text, code.toString());
+    }
+}
+
+void ConditionBox::fillOffered(const CatalogueCodes::Offer &offer, const QString &between)
+{
+    clearToAll();
+    addOffered(offer, between);
+    setCurrentIndex(0);
+}
+
 void ConditionBox::fillRows(const QString &sql, const QVariantList &params)
 {
     clearToAll();
