@@ -1,6 +1,7 @@
 #include "frmCard_Item_UseList.h"
 
 #include "CardHistory.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/ui/QueryRows.h"
 
 #include "core/data/Database.h"
@@ -70,7 +71,9 @@ frmCard_Item_UseList::frmCard_Item_UseList(QWidget *parent) : FunctionWindow(Ite
     bool beauty = false;
     attempt(QString(), [this, &beauty] {
         beauty = HasBeautyTables();
-        m_operator->fillRows(u"Select UserCode From Users Where COALESCE(UserCode,'')<>'' Order By UserCode"_s);
+        const Dialect &d = DBConn().dialect();
+        m_operator->fillOffered({u"Users"_s, u"UserCode"_s, {}, d.blank(u"UserCode"_s) + u"<>''"_s, {},
+                                 {CatalogueCodes::heldIn(d, u"Card_Item_UseList"_s, u"UserCode"_s)}});
         m_item->addItem(CardHistory::AllEntry);
         Recordset items = DBConn().query(CardItemQuery::itemNamesSql(beauty, false));
         for (items.moveFirst(); !items.eof(); items.moveNext())

@@ -70,11 +70,15 @@ Rendered render(const Panel &p)
         r.panelFormula = u"{%Sdate}>="_s + quotedLiteral(p.start) + u" And {%Sdate}<="_s + quotedLiteral(p.end);
         r.printTitle = p.start + u" 至 "_s + p.end;
     }
-    if (p.department)
-        addCondition(r, u" and Prices.Depart_Name=?"_s, *p.department, u" And {Prices.Depart_Name}="_s,
-                     quotedLiteral(*p.department), u"、项目部门:"_s + *p.department);
+    // an order whose item is gone: under the department its checkout lines are booked to, and its item
+    // by the order's own code
+    if (p.department) {
+        addCondition(r, u" and "_s + CatalogueCodes::bookedTo(DBConn().dialect(), u"Prices"_s, u"Center_Orders.PriceId"_s, u"Center_Orders"_s),
+                     *p.department, u" And {Prices.Depart_Name}="_s, quotedLiteral(*p.department), u"、项目部门:"_s + *p.department);
+        r.fromWhere.params << *p.department;
+    }
     if (!p.itemId.isEmpty())
-        addCondition(r, u" and Prices.PriceID=?"_s, p.itemId, u" And {Prices.PriceID}="_s, quotedLiteral(p.itemId),
+        addCondition(r, u" and Center_Orders.PriceId=?"_s, p.itemId, u" And {Center_Orders.PriceId}="_s, quotedLiteral(p.itemId),
                      u"、项目:"_s + p.itemText);
     if (!p.timeType.isNull())
         addCondition(r, u" and Center_Orders.WorkSele=?"_s, p.timeType.toLongLong(), u" And {Center_Orders.WorkSele}="_s,

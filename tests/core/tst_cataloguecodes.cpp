@@ -199,7 +199,7 @@ private slots:
         // the form the server reads: the catalogue's rows, the history's values it lacks, one order
         QCOMPARE(offered(Dialect(Dialect::SqlServer), offer(Operator, true, {u"SELECT 'x' AS k"_s})).sql,
                  u"SELECT x.c, x.n FROM (SELECT DISTINCT Users.UserCode AS c, COALESCE(Users.ChineseName,'') AS n FROM Users"
-                 " UNION ALL SELECT g.k, NULL FROM (SELECT h.k FROM (SELECT 'x' AS k) h) g WHERE g.k IS NOT NULL AND g.k<>''"
+                 " UNION ALL SELECT DISTINCT g.k, NULL FROM (SELECT h.k FROM (SELECT 'x' AS k) h) g WHERE g.k IS NOT NULL AND g.k<>''"
                  " AND NOT EXISTS (SELECT 1 FROM Users WHERE Users.UserCode=g.k)) x ORDER BY x.c"_s);
     }
 

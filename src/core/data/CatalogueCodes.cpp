@@ -1,5 +1,6 @@
 #include "core/data/CatalogueCodes.h"
 
+#include "core/data/BaseSchema.h"
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/Notify.h"
@@ -103,6 +104,12 @@ QString goneItems(const Dialect &d, const QString &history)
     return u"SELECT g.k AS k, %1 AS D FROM (%2) g"_s.arg(bookedDepartment(u"g.k"_s), goneSelect(d, Item, history, u"PriceID"_s));
 }
 
+QString bookedTo(const Dialect &d, const QString &alias, const QString &code, const QString &history)
+{
+    return u"(%1.Depart_Name=? OR (%1.PriceID IS NULL AND %2 IN (SELECT z.k FROM (%3) z WHERE z.D=?)))"_s.arg(
+        alias, code, goneItems(d, history));
+}
+
 QStringList goneCodes(Database &db, Kind kind, const QString &history, const QString &codeColumn)
 {
     const Recordset codes = db.query(goneSelect(db.dialect(), kind, history, codeColumn));
@@ -145,22 +152,26 @@ QString goneItemsBooked(const Dialect &d, const QString &history)
 
 Statement offered(const Dialect &d, const Offer &o)
 {
-    const QString code = o.table + u'.' + o.code;
+    // a column of the catalogue, or an expression of its columns
+    const QString code = o.code.contains(u'(') ? o.code : o.table + u'.' + o.code;
     const QString shown = o.shown.isEmpty() ? code : d.blank(o.table + u'.' + o.shown);
+    const QString offered = o.where.isEmpty() ? QString() : u" AND ("_s + o.where + u')';
     QString sql = u"SELECT DISTINCT %1 AS c, %2 AS n FROM %3"_s.arg(code, shown, o.table);
     if (!o.where.isEmpty())
         sql += u" WHERE "_s + o.where;
+    QVariantList params = o.params;
     if (!o.held.isEmpty()) {
         QStringList held;
         for (const QString &h : o.held)
             held << u"SELECT h.k FROM (%1) h"_s.arg(h);
-        // the history's values the catalogue has no row of: no name to show
-        sql += u" UNION ALL SELECT g.k, NULL FROM (%1) g WHERE g.k IS NOT NULL%2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4=g.k)"_s.arg(
-            held.join(u" UNION "_s), o.number ? QString() : u" AND g.k<>''"_s, o.table, code);
+        // the history's values of no row the list offers: no name to show
+        sql += u" UNION ALL SELECT DISTINCT g.k, NULL FROM (%1) g WHERE g.k IS NOT NULL%2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4=g.k%5)"_s
+                   .arg(held.join(u" UNION "_s), o.number ? QString() : u" AND g.k<>''"_s, o.table, code, offered);
+        params << o.heldParams << o.params;
     }
     const QString order = o.number ? u"x.c"_s : d.collated(u"x.c"_s);
     const QString byShown = d.collated(u"COALESCE(x.n,%1)"_s.arg(o.number ? d.toText(u"x.c"_s) : u"x.c"_s));
-    return {u"SELECT x.c, x.n FROM (%1) x ORDER BY %2"_s.arg(sql, o.byShown ? byShown + u", "_s + order : order), o.params};
+    return {u"SELECT x.c, x.n FROM (%1) x ORDER BY %2"_s.arg(sql, o.byShown ? byShown + u", "_s + order : order), params};
 }
 
 QList<Part> drive(const Dialect &d, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
@@ -172,10 +183,17 @@ QList<Part> drive(const Dialect &d, Kind kind, const QString &alias, const QStri
         return alias.compare(table, Qt::CaseInsensitive) == 0 ? table : table + u' ' + alias;
     };
     const QString held = d.isSqlServer() ? u" WITH (HOLDLOCK)"_s : QString();
-    return {{u" FROM %1%2 CROSS JOIN %3"_s.arg(named(t.table, alias), held, named(history, historyAlias)),
-             u"%1=%2.%3"_s.arg(code, alias, t.key), alias + u'.' + t.key},
-            {u" FROM "_s + named(history, historyAlias) + join(kind, alias, code),
-             u"%1 IN (%2)"_s.arg(code, goneSelect(d, kind, history, codeColumn)), code}};
+    // both parts through the history's code index, whatever other index a condition beside names
+    QString index;
+    for (const BaseSchema::Index &i : BaseSchema::indexes())
+        if (index.isEmpty() && i.table.compare(history, Qt::CaseInsensitive) == 0 && !i.columns.isEmpty()
+            && i.columns.first().compare(codeColumn, Qt::CaseInsensitive) == 0)
+            index = i.name;
+    const QString lines = named(history, historyAlias) + d.indexedBy(index);
+    return {{u" FROM %1%2 CROSS JOIN %3"_s.arg(named(t.table, alias), held, lines), u"%1=%2.%3"_s.arg(code, alias, t.key),
+             alias + u'.' + t.key},
+            {u" FROM "_s + lines + join(kind, alias, code), u"%1 IN (%2)"_s.arg(code, goneSelect(d, kind, history, codeColumn)),
+             code}};
 }
 
 Statement unionOf(const QList<Part> &parts, const QString &pattern, const QVariantList &params)

@@ -265,6 +265,11 @@ QString Dialect::dateBefore(const QString &expr) const
     return isSqlite() ? sqlite(u"date(%1,'-'||?||' seconds')"_s.arg(expr)) : u"CONVERT(char(10),DATEADD(second,-?,%1),120)"_s.arg(expr);
 }
 
+QString Dialect::indexedBy(const QString &index) const
+{
+    return isSqlite() && !index.isEmpty() ? sqlite(u" INDEXED BY "_s + index) : QString();
+}
+
 QString Dialect::lockHint() const
 {
     return isSqlite() ? QString() : u" WITH (UPDLOCK, HOLDLOCK)"_s;

@@ -106,6 +106,10 @@ public:
     QString dateBefore(const QString &expr) const;
     // a read that holds its rows until the transaction ends (after the table name)
     QString lockHint() const;
+    // " INDEXED BY <index>" after a table of a FROM on the embedded database, whose planner knows no
+    // statistics of the busy tables and may take another index a condition names; nothing on the
+    // server, whose statistics choose
+    QString indexedBy(const QString &index) const;
     // DDL pieces
     QString identityColumn() const;
     QString moneyType() const;
