@@ -1,8 +1,10 @@
 #include "frmEmpGongZi_List.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/MoneyRange.h"
 
 #include "frmEmpGongZi_ListAdd.h"
 
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/TreeUtil.h"
 #include "core/data/Database.h"
@@ -97,8 +99,11 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
     const char *labels[] = {"技师号", "项目", "上钟类别", "结帐说明"};
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(QString::fromUtf8(labels[i]), this);
-        m_boxes[i] = new QComboBox(this);
-        m_boxes[i]->setEditable(i < 2);
+        // the technician and the item: a list of the sheet's codes too
+        if (i < 2)
+            m_boxes[i] = m_offered[i] = new ConditionBox(true, this);
+        else
+            m_boxes[i] = new QComboBox(this);
         m_boxes[i]->setAccessibleName(label->text());
         m_boxes[i]->setMinimumWidth(100);
         label->setBuddy(m_boxes[i]);
@@ -248,20 +253,19 @@ void frmEmpGongZi_List::loadSubTableRows(int subTableId)
     rs.setSort(u"EmpCode,BillCode,PriceName"_s);
     m_grid->setRecordset(rs);
     m_loadedScope = subTableId;
-    for (int i = 0; i < 2; ++i) {
-        m_boxes[i]->clear();
-        m_boxes[i]->addItem(kAll);
-    }
-    for (Recordset r = DBConn().query(u"select EmpCode from Employee order by EmpCode"_s); !r.eof(); r.moveNext())
-        if (!r.text(u"EmpCode"_s).isEmpty())
-            m_boxes[0]->addItem(r.text(u"EmpCode"_s));
-    for (Recordset r = DBConn().query(u"select PriceName from Prices where COALESCE(TcEnable,0)<>0 and EmpSumPrice>0 "
-                                      "order by PriceName"_s);
-         !r.eof(); r.moveNext())
-        if (!r.text(u"PriceName"_s).isEmpty())
-            m_boxes[1]->addItem(r.text(u"PriceName"_s));
-    m_boxes[0]->setCurrentIndex(0);
-    m_boxes[1]->setCurrentIndex(0);
+    // the catalogue's technicians and commission items, and those the sheet's rows hold that the
+    // catalogue no longer has (a technician gone, an item no longer paid commission)
+    const Dialect &d = DBConn().dialect();
+    const auto list = [&](const QString &table, const QString &column, const QString &where, const QString &recorded) {
+        CatalogueCodes::Offer o{table, column, {}, where + d.blank(column) + u"<>''"_s};
+        // the sheet's sub-tables drive the read of their rows through the rows' sub-table index
+        o.held = {u"SELECT DISTINCT o.%1 AS k FROM EmpGongZi_Bills b CROSS JOIN EmpGongZi_OrderList o WHERE o.SourceID=b.ID"
+                  " AND b.SourceID=?"_s.arg(recorded)};
+        o.heldParams = {sheet()};
+        return o;
+    };
+    m_offered[0]->fillOffered(list(u"Employee"_s, u"EmpCode"_s, QString(), u"EmpCode"_s));
+    m_offered[1]->fillOffered(list(u"Prices"_s, u"PriceName"_s, u"COALESCE(TcEnable,0)<>0 AND EmpSumPrice>0 AND "_s, u"PriceName"_s));
 }
 
 // the sheet's rows read where they are not all held and another scope is asked for; once held, a

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Progress.h"
 
@@ -66,6 +67,7 @@ private:
     DataGrid *m_grid = nullptr;
     QTreeWidget *m_tree = nullptr;
     QComboBox *m_boxes[4] = {nullptr, nullptr, nullptr, nullptr};
+    ConditionBox *m_offered[2] = {nullptr, nullptr};   // the technician's and the item's
     QPushButton *m_filter = nullptr;
     QCheckBox *m_allowEdit = nullptr;
     QProgressBar *m_bar = nullptr;

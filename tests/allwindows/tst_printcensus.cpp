@@ -714,8 +714,10 @@ private slots:
             after(w, pressing);
         };
         hooks.caught = [this, &lists](QWidget *d, const QString &pressing) {
+            const QPointer<QWidget> opened(d);
             lists->check(d);
             answer(d, pressing);
+            lists->check(opened);   // a list window's lists as its visit left them (a sub-table read)
         };
         hooks.laterEnabled = true;
         hooks.bodyButtons = true;
