@@ -140,9 +140,9 @@ frmRptOrder::frmRptOrder(QWidget *parent) : FunctionWindow(LinesCaption, parent)
                                u" "_s);
         });
         attempt(QString(), [&] {
-            m_kind->addOffered({u"TimeKind"_s, u"TimeType"_s, u"TimeName"_s, {}, {}, {CatalogueCodes::heldIn(d, u"Orders"_s, u"WorkSele"_s)},
-                                false, true},
-                               u" "_s);
+            m_kind->addOffered(
+                {u"TimeKind"_s, u"TimeType"_s, u"TimeName"_s, {}, {}, {CatalogueCodes::heldIn(d, u"Orders"_s, u"WorkSele"_s)}, true},
+                u" "_s);
         });
         attempt(QString(), [&] {
             m_user->addOffered(CatalogueCodes::offer(CatalogueCodes::Operator, true, {CatalogueCodes::heldIn(d, u"Orders"_s, u"RecvUser"_s)}),

@@ -167,7 +167,7 @@ void frmQuery_Center_Orders::fillLists()
         items.where = u"PriceID<>''"_s;
         m_item->fillOffered(items, u" "_s);
         m_kind->fillOffered(
-            {u"TimeKind"_s, u"TimeType"_s, u"TimeName"_s, {}, {}, {CatalogueCodes::heldIn(d, u"Center_Orders"_s, u"WorkSele"_s)}, false, true});
+            {u"TimeKind"_s, u"TimeType"_s, u"TimeName"_s, {}, {}, {CatalogueCodes::heldIn(d, u"Center_Orders"_s, u"WorkSele"_s)}, true});
     } catch (const DbError &e) {
         errorBox(QString(), e.text());
     }

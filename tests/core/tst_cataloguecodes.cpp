@@ -185,7 +185,7 @@ private slots:
         ConditionBox items, departments, kinds;
         items.fillOffered(offer(Item, true, {heldIn(d, u"Orders"_s, u"PriceID"_s)}), u" "_s);
         departments.fillOffered({u"Prices"_s, u"Depart_Name"_s, {}, u"Depart_Name IS NOT NULL"_s, {}, {goneItemsRecorded(d)}});
-        kinds.fillOffered({u"TimeKind"_s, u"TimeType"_s, u"TimeName"_s, {}, {}, {heldIn(d, u"Orders"_s, u"WorkSele"_s)}, false, true},
+        kinds.fillOffered({u"TimeKind"_s, u"TimeType"_s, u"TimeName"_s, {}, {}, {heldIn(d, u"Orders"_s, u"WorkSele"_s)}, true},
                           u" "_s);
         const PlanCheck::Statements sent = Database::loggedStatements();
         Database::setStatementLog(false);

@@ -169,9 +169,7 @@ Statement offered(const Dialect &d, const Offer &o)
                    .arg(held.join(u" UNION "_s), o.number ? QString() : u" AND g.k<>''"_s, o.table, code, offered);
         params << o.heldParams << o.params;
     }
-    const QString order = o.number ? u"x.c"_s : d.collated(u"x.c"_s);
-    const QString byShown = d.collated(u"COALESCE(x.n,%1)"_s.arg(o.number ? d.toText(u"x.c"_s) : u"x.c"_s));
-    return {u"SELECT x.c, x.n FROM (%1) x ORDER BY %2"_s.arg(sql, o.byShown ? byShown + u", "_s + order : order), params};
+    return {u"SELECT x.c, x.n FROM (%1) x ORDER BY %2"_s.arg(sql, o.number ? u"x.c"_s : d.collated(u"x.c"_s)), params};
 }
 
 QList<Part> drive(const Dialect &d, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,

@@ -98,12 +98,11 @@ struct Statement {
 };
 Statement unionOf(const QList<Part> &parts, const QString &pattern, const QVariantList &params);
 
-// A condition list of a window that reads history: the catalogue's entries and, beside them in the
-// list's order, each value the history holds that the catalogue's rows the list offers do not have
-// (a row gone, or no longer of those the list offers), shown by itself (a
-// department as the lines record it, a code by its code), so that the manager can still pick those
-// lines. Read in one statement (offered): two columns, the entry's code c and what it shows n, null
-// for a value only the history holds.
+// A condition list of a window that reads history: the catalogue's entries and, beside them in code
+// order, each value the history holds that the catalogue's rows the list offers do not have (a row
+// gone, or no longer of those offered), shown by itself (a department as the lines record it, a code
+// by its code), so that the manager can still pick those lines. Read in one statement (offered): two
+// columns, the entry's code c and what it shows n, null for a value only the history holds.
 struct Offer {
     QString table = {};   // the catalogue: "Users"
     QString code = {};    // its column (or an expression of its columns) whose values the entries keep: "UserCode"
@@ -111,7 +110,6 @@ struct Offer {
     QString where = {};   // the catalogue's rows the list offers (no WHERE); none: all
     QVariantList params = {};   // the values `where` binds
     QStringList held = {};   // selections of one column k, each the values a history holds (heldIn, ...)
-    bool byShown = false;   // the list in the order of what it shows, else in that of the codes
     bool number = false;    // the codes are numbers (no blank code to leave out)
     QVariantList heldParams = {};   // the values `held` binds
 };
