@@ -344,6 +344,15 @@ const QList<ConditionList> &conditionLists()
     using C = ConditionList;
     static const QString contract = u"a contract customer with checkouts is never deleted (its list window refuses it)"_s;
     static const QString ownEntries = u"entries of its own"_s;
+    static const QString catalogueWindow = u"a catalogue's own window: it lists the catalogue's rows, not history"_s;
+    static const QString cards = of(u"CardType"_s, u"Cards"_s);
+    const auto ofEach = [&of](const QString &column, const QStringList &tables) {
+        QStringList parts;
+        for (const QString &t : tables)
+            parts << of(column, t);
+        return parts.join(u" UNION ALL "_s);
+    };
+    static const QStringList personRecords{u"PersonHoliday"_s, u"PersonCheck"_s, u"PersonTrain"_s, u"PersonBody"_s, u"PersonBorrow"_s};
     static const QList<ConditionList> all{
         {u"frmRptOrder"_s, u"房间"_s, of(u"HouseCode"_s, u"Orders"_s)},
         {u"frmRptOrder"_s, u"付款方式"_s, of(u"PayMentCode"_s, u"Bills_Currency"_s)},
@@ -428,9 +437,59 @@ const QList<ConditionList> &conditionLists()
         {u"frmEmp_SZS_List"_s, u"技师号"_s, of(u"EmpCode"_s, u"Emp_ShangZhongShu_List"_s)},
         {u"frmEmpGongZi_List"_s, u"技师号"_s, of(u"EmpCode"_s, u"EmpGongZi_OrderList"_s)},
         {u"frmEmpGongZi_List"_s, u"项目"_s, of(u"PriceName"_s, u"EmpGongZi_OrderList"_s)},
+        {u"frmEmpGongZi_List"_s, u"上钟类别"_s, of(u"WorkSele"_s, u"EmpGongZi_OrderList"_s)},
+        {u"frmEmpGongZi_List"_s, u"结帐说明"_s, {}, ownEntries},
         {u"frmEmpGongZi_Sum"_s, u"部门"_s, of(u"Depart_Name"_s, u"EmpGongZi_Sum"_s)},
         {u"frmEmpGongZi_Sum"_s, u"技师"_s, of(u"EmpCode"_s, u"EmpGongZi_Sum"_s)},
         {u"frmEmpGongZi_Sum"_s, u"项目"_s, of(u"ItemName"_s, u"EmpGongZi_Sum"_s)},
+        {u"frmEmp_SumZS"_s, u"时间类别"_s, {}, ownEntries},
+        {u"frmEmp_SumZS"_s, u"统计模板"_s, {}, u"the statistics' templates, a set-up of the window, not a condition of the lines"_s},
+        {u"frmEmp_SumZS"_s, u"性别"_s, {}, ownEntries},
+        {u"frmEmp_SumZS"_s, u"在/离职"_s, {}, ownEntries},
+        {u"frmrepEmpZh"_s, u"项目类别"_s, of(u"ItemKind"_s, u"EmpMoney"_s)},
+        {u"frmQHoliday"_s, u"员工工号"_s, ofEach(u"EmpCode"_s, personRecords)},
+        {u"frmQHoliday"_s, u"员工姓名"_s, ofEach(u"EmpName"_s, personRecords)},
+        {u"frmHoliday"_s, u"原因"_s, of(u"KindType"_s, u"PersonHoliday"_s)},
+        {u"frmHoliday"_s, u"经手人"_s, of(u"Sanction_User"_s, u"PersonHoliday"_s)},
+        {u"frmHoliday"_s, u"状态"_s, {}, ownEntries},
+        {u"frmRealWork"_s, u"月度:"_s, {}, u"the months up to this one, entries of its own"_s},
+        {u"frmEMP_Penalty"_s, u"状态"_s, {}, ownEntries},
+        {u"frmEMP_Penalty_Print"_s, u"状态"_s, {}, ownEntries},
+        {u"frm_SEmp_Holiday"_s, u"原因"_s, of(u"KindType"_s, u"S_Emp_Holiday"_s)},
+        {u"PersonnelReportWindow"_s, u"选定部门"_s, {},
+         u"the staff counted by their department, a property of the staff member's row; a department a staff member "
+         "holds is never deleted (its code tree refuses it) and a renamed one is renamed on the staff rows"_s},
+        {u"B_Salary"_s, u"部门名称:"_s, of(u"DEP_CODE"_s, u"Q_Salary"_s)},
+        {u"B_S_Item"_s, u"薪资表名:"_s, {}, u"the salary sheet whose items are set up, a choice of the set-up, not a condition"_s},
+        {u"frmCard"_s, u"卡类型"_s, cards},
+        {u"frmCard"_s, u"状态"_s, {}, ownEntries},
+        {u"frmCard_DelLost"_s, u"卡类型"_s, cards},
+        {u"frmCard_ChangeMoney"_s, u"卡类型"_s, cards},
+        {u"frmCard_SumAll"_s, u"卡类型"_s, cards},
+        {u"frmCard_SumSEBalance"_s, u"卡类型"_s, cards},
+        {u"frmCard_SumUseTimes"_s, u"卡类型"_s, cards},
+        {u"frmCard_SumUseTimes"_s, u"赠送金额"_s, {}, ownEntries},
+        {u"frmCard_SumUseTimes"_s, u"使用次数"_s, {}, ownEntries},
+        {u"frmCard_SumUseTimes"_s, u"积分"_s, {}, ownEntries},
+        {u"frmCard_SumUseTimes"_s, u"余额"_s, {}, ownEntries},
+        {u"frmCard_ACList"_s, u"操作类型"_s, {}, ownEntries},
+        {u"frmCard_QueryQianKuan"_s, u"收款情况"_s, {}, ownEntries},
+        {u"frmCard_Item_UseList"_s, u"项目名称"_s,
+         u"SELECT %1 AS k FROM Card_Item_UseList"_s.arg(
+             DBConn().dialect().concat({u"CASE WHEN PriceType='保健' THEN 'S' ELSE 'C' END"_s, u"PriceID"_s}))},
+        {u"frmCard_Item_UseList"_s, u"项目类型"_s, {}, ownEntries},
+        {u"frmCard_Item_UseList"_s, u"赠送项目"_s, {}, ownEntries},
+        {u"frmCard_Item_UseList"_s, u"操作类型"_s, {}, ownEntries},
+        {u"frmCoupon"_s, u"状态"_s, {}, ownEntries},
+        {u"frmRptDianZhong_Analyse"_s, u"操作次数"_s, {}, ownEntries},
+        {u"frmRptSumContract_ARList"_s, u"收款状态"_s, {}, ownEntries},
+        {u"frmGroup_QueryPay"_s, u"团体预约记录"_s, {},
+         u"the group bookings about this hour, each a booking itself, not a catalogue row"_s},
+        {u"frmEmpLoy_OutJob_List"_s, u"在/离职"_s, {}, ownEntries},
+        {u"frmEmploy"_s, u"工  种"_s, {}, catalogueWindow},
+        {u"frmEmploy"_s, u"在/离职"_s, {}, ownEntries},
+        {u"A_Employee"_s, u"部门"_s, {}, catalogueWindow},
+        {u"frmSet_Price"_s, u"项目分类"_s, {}, catalogueWindow},
     };
     return all;
 }
@@ -449,6 +508,20 @@ ListCheck::ListCheck(Database &db)
     }
 }
 
+namespace {
+// a drop-down that picks rows: a condition box, any drop-down of a query panel, or one whose first
+// entry is "(全部)" (whatever widget the window builds it with)
+bool isCondition(const QComboBox *box)
+{
+    if (qobject_cast<const ConditionBox *>(box) || (box->count() > 0 && box->itemText(0) == ConditionBox::AllEntry))
+        return true;
+    for (const QWidget *w = box->parentWidget(); w; w = w->parentWidget())
+        if (w->objectName() == u"queryPanel"_s)
+            return true;
+    return false;
+}
+}
+
 void ListCheck::check(QWidget *window)
 {
     if (!window)
@@ -460,7 +533,7 @@ void ListCheck::check(QWidget *window)
             return l.window == cls && l.list == box->accessibleName();
         });
         if (known == conditionLists().end()) {
-            if (qobject_cast<ConditionBox *>(box))
+            if (isCondition(box))
                 m_unknown.insert(key);
             continue;
         }
