@@ -108,8 +108,13 @@ QString selectList()
            "%1 as Depart_Name,COALESCE(Prices.PriceType,0) as PriceType,%2 as PriceName,"
            " CASE WHEN Center_Orders.BillID > 0 THEN '结帐' ELSE CASE WHEN Center_Orders.OrderID <>0 THEN '锁定'"
            " ELSE CASE WHEN Center_Orders.DZOK=1 then '下钟' END END END AS BillStatus"_s.arg(
-               d.blank(u"Prices.Depart_Name"_s),
-               CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"Prices"_s, u"Center_Orders.PriceId"_s));
+               d.blank(itemDepartment()), CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"Prices"_s, u"Center_Orders.PriceId"_s));
+}
+
+QString itemDepartment()
+{
+    return u"CASE WHEN Prices.PriceID IS NULL THEN %1 ELSE Prices.Depart_Name END"_s.arg(
+        CatalogueCodes::bookedDepartment(u"Center_Orders.PriceId"_s));
 }
 
 QString status(const QVariant &billId, const QVariant &orderId, const QVariant &dzok)

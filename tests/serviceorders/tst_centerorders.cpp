@@ -288,7 +288,8 @@ void TstCenterOrders::reportSelectsPanelAndNode()
 
 // an order whose item is gone from the catalogue: the item list offers its code, the department
 // list the department its checkout lines are booked to (a department whose every item is gone);
-// choosing either gives the order, in the list and in the print
+// choosing either gives the order, in the list and in the print; grouped by department, the order
+// stands under that department, and choosing its node prints it
 void TstCenterOrders::goneItemAndItsDepartment_data()
 {
     QTest::addColumn<QString>("list");
@@ -315,6 +316,15 @@ void TstCenterOrders::goneItemAndItsDepartment()
     w->RunOrderQuery();
     QCOMPARE(w->grid()->rowCount(), 1);
     QCOMPARE(w->grid()->textAt(0, u"手牌号"_s), u"B1"_s);
+    w->toolButton(u"PrintReport"_s)->click();
+    QCOMPARE(printed, 1);
+    w->option(5)->click();
+    QTreeWidgetItem *department = w->tree()->root()->child(0);
+    QVERIFY(department);
+    QCOMPARE(department->text(0), u"前厅部"_s);
+    w->tree()->choose(department);
+    QCOMPARE(w->grid()->rowCount(), 1);
+    printed = -1;
     w->toolButton(u"PrintReport"_s)->click();
     ReportEngine::setPreviewHook({});
     QCOMPARE(printed, 1);
