@@ -156,7 +156,10 @@ Statement offered(const Dialect &d, const Offer &o)
     const QString code = o.code.contains(u'(') ? o.code : o.table + u'.' + o.code;
     const QString shown = o.shown.isEmpty() ? code : d.blank(o.table + u'.' + o.shown);
     const QString offered = o.where.isEmpty() ? QString() : u" AND ("_s + o.where + u')';
-    QString sql = u"SELECT DISTINCT %1 AS c, %2 AS n FROM %3"_s.arg(code, shown, o.table);
+    const auto led = [&](const QString &c) {
+        return o.lead.isEmpty() ? c : d.concat({u"'%1'"_s.arg(QString(o.lead).replace(u'\'', u"''"_s)), c});
+    };
+    QString sql = u"SELECT DISTINCT %1 AS c, %2 AS n FROM %3"_s.arg(led(code), shown, o.table);
     if (!o.where.isEmpty())
         sql += u" WHERE "_s + o.where;
     QVariantList params = o.params;
@@ -165,8 +168,8 @@ Statement offered(const Dialect &d, const Offer &o)
         for (const QString &h : o.held)
             held << u"SELECT h.k FROM (%1) h"_s.arg(h);
         // the history's values of no row the list offers: no name to show
-        sql += u" UNION ALL SELECT DISTINCT g.k, NULL FROM (%1) g WHERE g.k IS NOT NULL%2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4=g.k%5)"_s
-                   .arg(held.join(u" UNION "_s), o.number ? QString() : u" AND g.k<>''"_s, o.table, code, offered);
+        sql += u" UNION ALL SELECT DISTINCT %6, NULL FROM (%1) g WHERE g.k IS NOT NULL%2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4=g.k%5)"_s
+                   .arg(held.join(u" UNION "_s), o.number ? QString() : u" AND g.k<>''"_s, o.table, code, offered, led(u"g.k"_s));
         params << o.heldParams << o.params;
     }
     return {u"SELECT x.c, x.n FROM (%1) x ORDER BY %2"_s.arg(sql, o.number ? u"x.c"_s : d.collated(u"x.c"_s)), params};

@@ -112,6 +112,9 @@ struct Offer {
     QStringList held = {};   // selections of one column k, each the values a history holds (heldIn, ...)
     bool number = false;    // the codes are numbers (no blank code to leave out)
     QVariantList heldParams = {};   // the values `held` binds
+    // a text each entry's code is led by, the catalogue's and the history's alike (a list of two
+    // catalogues: "S0101" an item, "C12" a category); a value only the history holds shows without it
+    QString lead = {};
 };
 // the catalogue of a kind as a list: its code, and its name where `named`; the history's values `held`
 Offer offer(Kind kind, bool named, const QStringList &held = {});

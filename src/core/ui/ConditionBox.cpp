@@ -55,7 +55,7 @@ void ConditionBox::addOffered(const CatalogueCodes::Offer &offer, const QString 
         if (code.isNull())
             continue;
         const QVariant name = r.valueAt(i, 1);
-        const QString text = name.isNull() ? code.toString()
+        const QString text = name.isNull() ? code.toString().mid(offer.lead.size())
                              : between.isEmpty() ? name.toString()
                                                  : code.toString() + between + name.toString();
         addItem(text, code.toString());

@@ -459,7 +459,8 @@ const QList<ConditionList> &conditionLists()
         {u"PersonnelReportWindow"_s, u"选定部门"_s, {},
          u"the staff counted by their department, a property of the staff member's row; a department a staff member "
          "holds is never deleted (its code tree refuses it) and a renamed one is renamed on the staff rows"_s},
-        {u"B_Salary"_s, u"部门名称:"_s, of(u"DEP_CODE"_s, u"Q_Salary"_s)},
+        {u"B_Salary"_s, u"部门名称:"_s, {},
+         u"the salary rows picked by the staff member's department, which the sheet reads from the staff member's row"_s},
         {u"B_S_Item"_s, u"薪资表名:"_s, {}, u"the salary sheet whose items are set up, a choice of the set-up, not a condition"_s},
         {u"frmCard"_s, u"卡类型"_s, cards},
         {u"frmCard"_s, u"状态"_s, {}, ownEntries},
