@@ -29,6 +29,8 @@ public:
     // where `between` is given), and the values only the history holds, each showing itself. Throws
     // DbError.
     void addOffered(const CatalogueCodes::Offer &offer, const QString &between = QString());
+    // those entries, code and shown text, for a list of another kind (a pick list). Throws DbError.
+    static QList<GridValueItem> offeredEntries(const CatalogueCodes::Offer &offer, const QString &between = QString());
     // clearToAll() and addRows / addCoded in one step
     void fillRows(const QString &sql, const QVariantList &params = {});
     void fillCoded(const QString &sql, const QString &between, const QVariantList &params = {});
