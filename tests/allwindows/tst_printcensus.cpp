@@ -16,6 +16,7 @@
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/GridModelInfo.h"
 #include "core/ui/Messages.h"
+#include "core/ui/PickListPanel.h"
 #include "core/ui/Windows.h"
 #include "revenuereports/frmRptRecvMonth.h"
 #include "support/DateCheck.h"
@@ -741,6 +742,28 @@ private slots:
             for (const HistoryReadings::ConditionList &l : HistoryReadings::conditionLists()) {
                 if (l.choose == HistoryReadings::ConditionList::None || l.menu != t.name)
                     continue;
+                if (l.choose == HistoryReadings::ConditionList::Panel) {
+                    // the choice list its button opens over the window, looked at and cancelled
+                    QPointer<QWidget> w = t.open();
+                    QAbstractButton *button = nullptr;
+                    for (QAbstractButton *b : w ? w->findChildren<QAbstractButton *>() : QList<QAbstractButton *>())
+                        if (b->accessibleName() == l.list + u"..."_s)
+                            button = b;
+                    if (button) {
+                        button->click();
+                        MenuWindows::settle();
+                        lists->check(w);
+                        for (PickListPanel *p : w->findChildren<PickListPanel *>())
+                            if (p->isVisible())
+                                p->cancel();
+                    } else {
+                        done.failures << u"%1: no button %2..."_s.arg(t.name, l.list);
+                    }
+                    if (w)
+                        w->close();
+                    WindowRuns::closeAll();
+                    continue;
+                }
                 const QString value = l.choose == HistoryReadings::ConditionList::ItemDepartment ? wholeDepartment : department;
                 if (!lists->holds(l.window + u" / "_s + l.list, value)) {
                     m_book.noted[u"departments no history holds"_s] << t.name + u" / "_s + l.list;

@@ -5,6 +5,7 @@
 #include "core/data/Recordset.h"
 #include "core/ui/ConditionBox.h"
 #include "core/ui/GridModelInfo.h"
+#include "core/ui/PickListPanel.h"
 #include "support/OtherStation.h"
 
 #include <QAbstractItemModel>
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -386,6 +388,16 @@ const QList<ConditionList> &conditionLists()
         {u"frmQuery_Cancel_CO"_s, u"部门"_s, bookedDepartment(u"Center_Orders WHERE ItemNum<0"_s), {}, C::ItemDepartment,
          u"减钟明细查询"_s},
         {u"frmRptSum_Multi_Time"_s, u"项目部门"_s, recordedDepartment, {}, C::ItemDepartment, u"分时段统计营业情况图表"_s},
+        {u"frmRptSumPrice_HD"_s, u"房间类别"_s, u"SELECT h.HouseType AS k FROM Orders o INNER JOIN Houses h ON h.HouseCode=o.HouseCode"_s,
+         {}, C::Panel, u"按房间类别及项目部门统计"_s},
+        {u"frmRptSumPrice_HD"_s, u"项目部门"_s, recordedDepartment + u" UNION "_s + bookedDepartment(u"Center_Orders"_s), {}, C::Panel,
+         u"按房间类别及项目部门统计"_s},
+        {u"frmRptSumPrice_HD"_s, u"项目类别"_s, {}, u"the items' types, a property of the item's row (a gone item has none)"_s,
+         C::Panel, u"按房间类别及项目部门统计"_s},
+        {u"frmRptSumPrice_HD"_s, u"指定项目"_s, of(u"PriceID"_s, u"Orders"_s) + u" UNION "_s + of(u"PriceID"_s, u"Center_Orders"_s), {},
+         C::Panel, u"按房间类别及项目部门统计"_s},
+        {u"frmRptSumPrice_HD"_s, u"手牌类别"_s, {}, u"the hand tags' types, a property of the tag's row"_s, C::Panel,
+         u"按房间类别及项目部门统计"_s},
         {u"frmRptSumPrice_AcDepart"_s, u"入帐部门"_s, of(u"Depart_Name"_s, u"Orders"_s), {}, C::Department,
          u"项目明细统计表(入帐部门)"_s},
         {u"frmRptSumPrice_AcDepart"_s, u"收款员"_s, {}, u"the cashiers by their role's cashier flag, a property of the operator's row"_s},
@@ -542,6 +554,21 @@ void ListCheck::check(QWidget *window)
         for (int i = 0; i < box->count(); ++i) {
             const QString code = box->itemData(i).toString();
             offered.insert((code.isEmpty() ? box->itemText(i) : code).trimmed().toCaseFolded());
+        }
+    }
+    // the choice lists a window opens over itself to pick rows by (the table names them; the other
+    // pick panels edit a code list of a set-up row)
+    for (PickListPanel *panel : window->findChildren<PickListPanel *>()) {
+        if (!panel->isVisible())
+            continue;
+        for (int l = 0; panel->list(l); ++l) {
+            const QString key = cls + u" / "_s + (panel->listLabel(l) ? panel->listLabel(l)->text() : QString());
+            if (std::none_of(conditionLists().begin(), conditionLists().end(),
+                             [&](const ConditionList &c) { return c.window + u" / "_s + c.list == key; }))
+                continue;
+            QSet<QString> &offered = m_offered[key];
+            for (int i = 0; i < panel->list(l)->count(); ++i)
+                offered.insert(panel->list(l)->item(i)->data(Qt::UserRole).toString().trimmed().toCaseFolded());
         }
     }
 }

@@ -80,9 +80,11 @@ QString departmentDeleted(Database &db);
 // history, written apart from the program's own reads), whatever catalogue row is gone; a list that
 // keeps to its catalogue or to entries of its own says why (`kept`). A department list names the
 // menu item the run opens to choose in it the department deleted (`choose`), and presses the
-// window's query: the rows and totals of the run without the deletion.
+// window's query: the rows and totals of the run without the deletion. A choice list a button opens
+// over its window (a pick panel, the button named "<list>...") names the menu item too (`Panel`):
+// the run opens the window, presses that button and looks at the list.
 struct ConditionList {
-    enum Choice { None, ItemDepartment, Department };
+    enum Choice { None, ItemDepartment, Department, Panel };
     QString window = {};   // the window's class
     QString list = {};     // the list's name
     QString held = {};
