@@ -141,8 +141,7 @@ QString heldIn(const Dialect &d, const QString &history, const QString &column)
 
 QString goneItemsRecorded(const Dialect &d)
 {
-    return u"SELECT DISTINCT r.Depart_Name AS k FROM Orders r WHERE r.PriceID IN (%1)"_s.arg(
-        goneSelect(d, Item, u"Orders"_s, u"PriceID"_s));
+    return d.distinctValuesOf(u"Orders"_s, u"Depart_Name"_s, u"PriceID"_s, goneSelect(d, Item, u"Orders"_s, u"PriceID"_s));
 }
 
 QString goneItemsBooked(const Dialect &d, const QString &history)
