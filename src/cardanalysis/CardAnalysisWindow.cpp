@@ -1,5 +1,6 @@
 #include "CardAnalysisWindow.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/ServerTime.h"
@@ -53,15 +54,15 @@ void CardAnalysisWindow::updateCardButtons(const QStringList &keys)
 
 void CardAnalysisWindow::addCardTypeBox(const QString &label)
 {
-    m_cardType = addQueryField(label, new QComboBox(queryPanel()));
-    m_cardType->addItem(u"(全部)"_s);
+    m_cardType = addQueryField(label, new ConditionBox(false, queryPanel()));
+    m_cardType->clearToAll();
     try {
-        Recordset r = DBConn().query(u"Select CardType,CardName From CardTypes Where %1<>'' order by CardType"_s
-                                         .arg(DBConn().dialect().blank(u"CardName"_s)));
-        for (r.moveFirst(); !r.eof(); r.moveNext()) {
-            m_cardType->addItem(r.text(u"CardName"_s));
-            m_typeCodes << r.text(u"CardType"_s);
-        }
+        // and the types the cards hold that the catalogue no longer has, by their codes
+        const Dialect &d = DBConn().dialect();
+        CatalogueCodes::Offer types =
+            CatalogueCodes::offer(CatalogueCodes::CardType, true, {CatalogueCodes::heldIn(d, u"Cards"_s, u"CardType"_s)});
+        types.where = d.blank(u"CardName"_s) + u"<>''"_s;
+        m_cardType->addOffered(types);
     } catch (const DbError &e) {
         errorBox(u"读取卡类型时出错，原因："_s, e.text());
     }
@@ -70,20 +71,19 @@ void CardAnalysisWindow::addCardTypeBox(const QString &label)
 
 QString CardAnalysisWindow::cardTypeCode() const
 {
-    const int i = m_cardType ? m_cardType->currentIndex() : 0;
-    return i >= 1 && i <= m_typeCodes.size() ? m_typeCodes.at(i - 1) : QString();
+    return m_cardType ? m_cardType->code() : QString();
 }
 
 QString CardAnalysisWindow::cardTypeName() const
 {
-    return cardTypeCode().isEmpty() ? QString() : m_cardType->currentText();
+    return m_cardType ? m_cardType->chosenText() : QString();
 }
 
 QList<GridValueItem> CardAnalysisWindow::cardTypeItems() const
 {
     QList<GridValueItem> items;
-    for (int i = 0; i < m_typeCodes.size(); ++i)
-        items.append({m_typeCodes.at(i), m_cardType->itemText(i + 1)});
+    for (int i = 1; m_cardType && i < m_cardType->count(); ++i)
+        items.append({m_cardType->itemData(i), m_cardType->itemText(i)});
     return items;
 }
 

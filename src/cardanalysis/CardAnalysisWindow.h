@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 
 #include <QStringList>
@@ -47,7 +48,6 @@ protected:
 
 private:
     QDateTimeEdit *m_picker[2] = {nullptr, nullptr};
-    QComboBox *m_cardType = nullptr;
-    QStringList m_typeCodes;
+    ConditionBox *m_cardType = nullptr;
     DataGrid *m_grid = nullptr;
 };

@@ -2,12 +2,14 @@
 
 #include "CardBalanceSummary.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
 #include "core/data/Staging.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/ConditionBox.h"
 #include "core/ui/DateTimeBox.h"
 
 #include <QComboBox>
@@ -27,7 +29,7 @@ frmCard_SumAll::frmCard_SumAll(QWidget *parent) : FunctionWindow(SumAllTitle, pa
 {
     setObjectName(u"frmCard_SumAll"_s);
     toolBar()->hide();
-    m_type = addQueryField(u"卡类型"_s, new QComboBox);
+    m_type = addQueryField(u"卡类型"_s, new ConditionBox);
     const QDateTime now = ServerTime::localNow();
     m_period[0] = addQueryField(u"开始时间"_s, new DateTimeBox(QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(8, 0))));
     QDateTime later = now.addSecs(3600);
@@ -56,10 +58,9 @@ frmCard_SumAll::frmCard_SumAll(QWidget *parent) : FunctionWindow(SumAllTitle, pa
     m_grid->setReadOnly();
     m_grid->setCountRows([this](int row) { return m_grid->valueAt(row, u"类别"_s).toString() == CardBalanceSummary::ItemRows; });
     attempt(QString(), [this] {
-        m_type->addItem(u"(全部)"_s, QString());
-        Recordset rs = DBConn().query(u"Select CardType,CardName From CardTypes Order By CardType"_s);
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            m_type->addItem(rs.text(u"CardName"_s), rs.text(u"CardType"_s));
+        // and the types the cards hold that the catalogue no longer has, by their codes
+        m_type->fillOffered(CatalogueCodes::offer(CatalogueCodes::CardType, true,
+                                                  {CatalogueCodes::heldIn(DBConn().dialect(), u"Cards"_s, u"CardType"_s)}));
     });
     m_type->setCurrentIndex(0);
     setFitToMainWindow();

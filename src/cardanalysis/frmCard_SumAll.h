@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 
 class QComboBox;
@@ -23,7 +24,7 @@ private:
     void recount();
     void print();
 
-    QComboBox *m_type;
+    ConditionBox *m_type;
     QDateTimeEdit *m_period[2];
     QPushButton *m_recount;
     QPushButton *m_print;

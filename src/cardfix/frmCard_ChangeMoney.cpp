@@ -45,7 +45,7 @@ frmCard_ChangeMoney::frmCard_ChangeMoney(QWidget *parent) : FunctionWindow(Chang
     })->setToolTip(u"打印当前贵宾卡资料列表"_s);
     addTool(u"Quit"_s, u"退 出"_s, [this] { close(); });
 
-    m_type = addQueryField(u"卡 类 型"_s, new QComboBox);
+    m_type = addQueryField(u"卡 类 型"_s, new ConditionBox);
     m_type->setAccessibleName(u"卡类型"_s);
     m_cardNo = addQueryField(u"卡号"_s, new QLineEdit);
     selectAllOnFocus(m_cardNo);
@@ -90,7 +90,7 @@ frmCard_ChangeMoney::frmCard_ChangeMoney(QWidget *parent) : FunctionWindow(Chang
 
 void frmCard_ChangeMoney::setUpColumns()
 {
-    CardListLook::loadTypesAndOperators(this, m_grid, m_type, m_typeCodes);
+    CardListLook::loadTypesAndOperators(this, m_grid, m_type);
 }
 
 QString frmCard_ChangeMoney::cell(const QString &caption) const
@@ -102,9 +102,8 @@ void frmCard_ChangeMoney::queryCorrectionCards()
 {
     QueryCondition c;
     c.add(u"CardNo<>''"_s);
-    const int k = m_type->currentIndex();
-    if (k > 0 && k < m_typeCodes.size())
-        c.add(u"CardType=?"_s, {m_typeCodes.at(k)});
+    if (m_type->isChosen())
+        c.add(u"CardType=?"_s, {m_type->code()});
     if (!m_cardNo->text().isEmpty())
         c.add(u"CardNo=?"_s, {m_cardNo->text()});
     const Dialect &d = DBConn().dialect();

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 
 class QComboBox;
@@ -25,8 +26,7 @@ private:
     void correct();
 
     DataGrid *m_grid = nullptr;
-    QComboBox *m_type = nullptr;
+    ConditionBox *m_type = nullptr;
     QLineEdit *m_cardNo = nullptr;
     QLabel *m_totals = nullptr;
-    QStringList m_typeCodes;
 };

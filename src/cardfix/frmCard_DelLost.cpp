@@ -69,7 +69,7 @@ frmCard_DelLost::frmCard_DelLost(QWidget *parent) : FunctionWindow(DelLostTitle,
     m_period[1]->setAccessibleName(u"挂失时间止"_s);
     for (QDateTimeEdit *p : m_period)
         p->setDisplayFormat(DelLostTimeFormat);
-    m_type = addQueryField(u"卡类型"_s, new QComboBox);
+    m_type = addQueryField(u"卡类型"_s, new ConditionBox);
     m_cardNo = addQueryField(u"卡号"_s, new QLineEdit);
     selectAllOnFocus(m_cardNo);
     m_all = new QCheckBox(u"全选"_s, queryPanel());
@@ -114,7 +114,7 @@ frmCard_DelLost::frmCard_DelLost(QWidget *parent) : FunctionWindow(DelLostTitle,
 
 void frmCard_DelLost::setUpColumns()
 {
-    CardListLook::loadTypesAndOperators(this, m_grid, m_type, m_typeCodes);
+    CardListLook::loadTypesAndOperators(this, m_grid, m_type);
 }
 
 void frmCard_DelLost::queryLostCards()
@@ -128,10 +128,9 @@ void frmCard_DelLost::queryLostCards()
     c.add(u"RemainNum=0 And GiftMoney=0 And JiFen=0"_s);
     QString formula = u" {%SQL_LostDate}>="_s + formulaText(from) + u"  And {%SQL_LostDate}<="_s + formulaText(to)
         + u" And {Cards.RemainNum}=0 And {Cards.GiftMoney}=0 And {Cards.JiFen}=0"_s;
-    const int k = m_type->currentIndex();
-    if (k > 0 && k < m_typeCodes.size()) {
-        c.add(u"CardType=?"_s, {m_typeCodes.at(k)});
-        formula += u" And {Cards.CardType}="_s + formulaText(m_typeCodes.at(k));
+    if (const QString type = m_type->code(); !type.isEmpty()) {
+        c.add(u"CardType=?"_s, {type});
+        formula += u" And {Cards.CardType}="_s + formulaText(type);
     }
     if (!m_cardNo->text().isEmpty()) {
         c.add(u"CardNo=?"_s, {m_cardNo->text()});

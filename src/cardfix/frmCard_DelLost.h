@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 
 class QCheckBox;
@@ -29,9 +30,8 @@ private:
 
     DataGrid *m_grid = nullptr;
     QDateTimeEdit *m_period[2] = {};
-    QComboBox *m_type = nullptr;
+    ConditionBox *m_type = nullptr;
     QLineEdit *m_cardNo = nullptr;
     QCheckBox *m_all = nullptr;
-    QStringList m_typeCodes;
     QString m_formula;
 };

@@ -1,5 +1,6 @@
 #include "frmCardHis.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -75,13 +76,14 @@ frmCardHis::frmCardHis(QWidget *parent) : FunctionWindow(HisTitle, parent)
     selectAllOnFocus(m_cardNo);
     selectAllOnFocus(m_customer);
     m_type = addQueryField(u"卡类型"_s, new QComboBox(panel));
-    m_operator = addQueryField(u"操作员"_s, new QComboBox(panel));
-    m_operator->setEditable(true);
-    m_operator->setInsertPolicy(QComboBox::NoInsert);
+    m_operator = addQueryField(u"操作员"_s, new ConditionBox(true, panel));
     // the lists; a failure leaves a list with "(全部)" alone
     try {
         m_type->addItems(hisList(u"Select CardName From CardTypes Where COALESCE(CardName,'')<>'' order by CardType"_s));
-        m_operator->addItems(hisList(u"Select UserCode From Users Where COALESCE(UserCode,'')<>'' Order By UserCode"_s));
+        // and the operators the ledger holds that the catalogue no longer has
+        const Dialect &d = DBConn().dialect();
+        m_operator->fillOffered({u"Users"_s, u"UserCode"_s, {}, d.blank(u"UserCode"_s) + u"<>''"_s, {},
+                                 {CatalogueCodes::heldIn(d, u"Card_UseList"_s, u"RecvUser"_s)}});
     } catch (const DbError &e) {
         errorBox(QString(), e.text());
     }

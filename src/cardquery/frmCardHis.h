@@ -1,6 +1,7 @@
 #pragma once
 #include "CardHistory.h"
 
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 
 class QComboBox;
@@ -37,7 +38,7 @@ private:
     QLineEdit *m_cardNo;
     QLineEdit *m_customer;
     QComboBox *m_type;
-    QComboBox *m_operator;
+    ConditionBox *m_operator;
     DataGrid *m_grid;
     QProgressBar *m_progress;
 };

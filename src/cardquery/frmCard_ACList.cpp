@@ -1,6 +1,7 @@
 #include "frmCard_ACList.h"
 
 #include "CardHistory.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/ui/QueryRows.h"
 
 #include "core/data/Database.h"
@@ -86,10 +87,18 @@ frmCard_ACList::frmCard_ACList(QWidget *parent) : FunctionWindow(AcListTitle, pa
     statusBar()->addWidget(m_progress, 1);
 
     attempt(QString(), [this] {
-        m_operator->fillRows(u"Select UserCode From Users Where COALESCE(UserCode,'')<>'' Order By UserCode"_s);
-        m_type->fillRows(AcListTypes);
-        m_payment->fillRows(u"Select PayMentCode, PayMentName From PayMents"
-                                " Where PayMentCode is Not Null and PayMentName Is Not Null Order By PayMentCode"_s);
+        // and what the cards and their records hold where the catalogue no longer has it
+        const Dialect &d = DBConn().dialect();
+        m_operator->fillOffered({u"Users"_s, u"UserCode"_s, {}, d.blank(u"UserCode"_s) + u"<>''"_s, {},
+                                 {CatalogueCodes::heldIn(d, u"Card_ACList"_s, u"UserCode"_s)}});
+        CatalogueCodes::Offer types = CatalogueCodes::offer(CatalogueCodes::CardType, true, {CatalogueCodes::heldIn(d, u"Cards"_s, u"CardType"_s)});
+        types.where = d.blank(u"CardName"_s) + u"<>''"_s;
+        m_type->fillOffered(types);
+        CatalogueCodes::Offer payments = CatalogueCodes::offer(
+            CatalogueCodes::PayMent, true,
+            {u"SELECT PayMentCode AS k FROM Other_RecvList WHERE RecvType='贵宾卡充值' OR RecvType='贵宾卡发行'"_s});
+        payments.where = u"PayMentName IS NOT NULL"_s;
+        m_payment->fillOffered(payments);
         CardAcQuery::repairPaymentTexts();
     });
     m_operator->setCurrentIndex(0);

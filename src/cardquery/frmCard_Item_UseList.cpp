@@ -1,6 +1,7 @@
 #include "frmCard_Item_UseList.h"
 
 #include "CardHistory.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/ui/QueryRows.h"
 
 #include "core/data/Database.h"
@@ -60,7 +61,7 @@ frmCard_Item_UseList::frmCard_Item_UseList(QWidget *parent) : FunctionWindow(Ite
     m_operator = rows.add(0, u"操作员"_s, new ConditionBox(true));
     m_type = rows.add(1, u"项目类型"_s, new QComboBox);
     m_type->addItems({CardHistory::AllEntry, CardItemQuery::ServiceType, u"美容"_s});
-    m_item = rows.add(1, u"项目名称"_s, new QComboBox);
+    m_item = rows.add(1, u"项目名称"_s, new ConditionBox);
     m_gift = rows.add(1, u"赠送项目"_s, new QComboBox);
     m_gift->addItems({CardHistory::AllEntry, u"是"_s, u"否"_s});
     m_operation = rows.add(1, u"操作类型"_s, new QComboBox);
@@ -70,11 +71,28 @@ frmCard_Item_UseList::frmCard_Item_UseList(QWidget *parent) : FunctionWindow(Ite
     bool beauty = false;
     attempt(QString(), [this, &beauty] {
         beauty = HasBeautyTables();
-        m_operator->fillRows(u"Select UserCode From Users Where COALESCE(UserCode,'')<>'' Order By UserCode"_s);
-        m_item->addItem(CardHistory::AllEntry);
-        Recordset items = DBConn().query(CardItemQuery::itemNamesSql(beauty, false));
-        for (items.moveFirst(); !items.eof(); items.moveNext())
-            m_item->addItem(items.value(1).toString(), items.value(0));
+        const Dialect &d = DBConn().dialect();
+        m_operator->fillOffered({u"Users"_s, u"UserCode"_s, {}, d.blank(u"UserCode"_s) + u"<>''"_s, {},
+                                 {CatalogueCodes::heldIn(d, u"Card_Item_UseList"_s, u"UserCode"_s)}});
+        // the service items, then the beauty categories, each with those the uses hold that the
+        // catalogue no longer has (by the code)
+        const auto used = [&d](const QString &kind) {
+            return u"SELECT p.k FROM (%1) p WHERE EXISTS (SELECT 1 FROM Card_Item_UseList u WHERE u.PriceID=p.k AND %2)"_s.arg(
+                CatalogueCodes::heldIn(d, u"Card_Item_UseList"_s, u"PriceID"_s), kind);
+        };
+        CatalogueCodes::Offer services{u"Prices"_s, u"PriceID"_s, u"PriceName"_s,
+                                       d.blank(u"PriceID"_s) + u"<>'' AND "_s + d.blank(u"PriceName"_s) + u"<>''"_s};
+        services.held = {used(u"u.PriceType=?"_s)};
+        services.heldParams = {CardItemQuery::ServiceType};
+        services.lead = u"S"_s;
+        m_item->fillOffered(services);
+        if (beauty) {
+            CatalogueCodes::Offer categories{u"mr_F_Sort"_s, u"Sortbh"_s, u"SortName"_s, u"layer=2"_s};
+            categories.held = {used(u"(u.PriceType IS NULL OR u.PriceType<>?)"_s)};
+            categories.heldParams = {CardItemQuery::ServiceType};
+            categories.lead = u"C"_s;
+            m_item->addOffered(categories);
+        }
     });
 
     m_grid = addGrid();

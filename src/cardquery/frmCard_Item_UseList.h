@@ -32,7 +32,7 @@ private:
     QLineEdit *m_cardNo;
     ConditionBox *m_operator;
     QComboBox *m_type;
-    QComboBox *m_item;
+    ConditionBox *m_item;
     QComboBox *m_gift;
     QComboBox *m_operation;
     DataGrid *m_grid;

@@ -1,6 +1,7 @@
 #include "frmCard_JFExchange_QueryList.h"
 
 #include "CardHistory.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/ui/QueryRows.h"
 
 #include "core/data/Database.h"
@@ -94,8 +95,13 @@ frmCard_JFExchange_QueryList::frmCard_JFExchange_QueryList(QWidget *parent) : Fu
     statusBar()->addWidget(m_progress, 1);
 
     attempt(QString(), [this] {
-        m_operator->fillCoded(u"select UserCode, ChineseName from Users order by UserCode"_s, u" "_s);
-        m_template->fillRows(u"select TemplateName from Card_JFExchange_Template order by TemplateName"_s);
+        // and what the exchanges hold where the lists no longer have it
+        const Dialect &d = DBConn().dialect();
+        m_operator->fillOffered(
+            CatalogueCodes::offer(CatalogueCodes::Operator, true, {CatalogueCodes::heldIn(d, u"Card_JFExchangeList"_s, u"UserCode"_s)}),
+            u" "_s);
+        m_template->fillOffered({u"Card_JFExchange_Template"_s, u"TemplateName"_s, {}, {}, {},
+                                 {CatalogueCodes::heldIn(d, u"Card_JFExchangeList"_s, u"TemplateName"_s)}});
     });
     m_operator->setCurrentIndex(0);
     m_template->setCurrentIndex(0);

@@ -1,4 +1,5 @@
 #include "frmCard_QueryQianKuan.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/MoneyRange.h"
 
 #include "CardHistory.h"
@@ -96,7 +97,13 @@ frmCard_QueryQianKuan::frmCard_QueryQianKuan(QWidget *parent) : FunctionWindow(A
     m_grid->setFootersVisible(true);
     m_grid->view()->setAlternatingRowColors(true);
     setRecordCounter(m_grid, RecordCounter::Prefixed);
-    attempt(QString(), [this] { m_type->fillRows(ArrearsTypes); });
+    attempt(QString(), [this] {
+        // and the types the cards hold that the catalogue no longer has
+        const Dialect &d = DBConn().dialect();
+        CatalogueCodes::Offer types = CatalogueCodes::offer(CatalogueCodes::CardType, true, {CatalogueCodes::heldIn(d, u"Cards"_s, u"CardType"_s)});
+        types.where = d.blank(u"CardName"_s) + u"<>''"_s;
+        m_type->fillOffered(types);
+    });
     m_state->setCurrentIndex(0);
     setFitToMainWindow(true, 700, 0);
 }

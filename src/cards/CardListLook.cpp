@@ -1,29 +1,26 @@
 #include "CardListLook.h"
 
 #include "CardState.h"
+#include "core/data/CatalogueCodes.h"
+#include "core/data/Database.h"
 #include "core/data/DbError.h"
+#include "core/ui/ConditionBox.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/GridColumn.h"
-
-#include <QComboBox>
 
 using namespace Qt::StringLiterals;
 
 namespace CardListLook {
 
-void loadTypesAndOperators(FunctionWindow *window, DataGrid *grid, QComboBox *typeBox, QStringList &typeCodes)
+void loadTypesAndOperators(FunctionWindow *window, DataGrid *grid, ConditionBox *typeBox)
 {
-    typeBox->clear();
-    typeBox->addItem(u"(全部)"_s);
-    typeCodes = {QString()};
+    typeBox->clearToAll();
     QList<GridValueItem> types, users;
     try {
-        for (const GridValueItem &t : GridValues::fromQuery(u"select CardType, CardName from CardTypes"_s)) {
-            typeCodes << t.value.toString();
-            typeBox->addItem(t.text);
-            types << t;
-        }
+        typeBox->fillOffered(CatalogueCodes::offer(CatalogueCodes::CardType, true,
+                                                   {CatalogueCodes::heldIn(DBConn().dialect(), u"Cards"_s, u"CardType"_s)}));
+        types = GridValues::fromQuery(u"select CardType, CardName from CardTypes"_s);
         users = GridValues::fromQuery(u"select UserCode, ChineseName from Users"_s);
     } catch (const DbError &e) {
         window->errorBox(u"读取代码表出错"_s, e.text());

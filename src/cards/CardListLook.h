@@ -3,15 +3,16 @@
 // number coloured by the card's state.
 #include <QStringList>
 
+class ConditionBox;
 class DataGrid;
 class FunctionWindow;
-class QComboBox;
 
 namespace CardListLook {
 
-// fills `typeBox` with "(全部)" and every card type (their codes in `typeCodes`, "" for the first
-// entry), and the grid's 卡类型 and 操作员 value lists; a failed read is shown by `window`
-void loadTypesAndOperators(FunctionWindow *window, DataGrid *grid, QComboBox *typeBox, QStringList &typeCodes);
+// fills `typeBox` with "(全部)", every card type and each type the cards hold that the catalogue no
+// longer has (by its code), and the grid's 卡类型 and 操作员 value lists; a failed read is shown by
+// `window`
+void loadTypesAndOperators(FunctionWindow *window, DataGrid *grid, ConditionBox *typeBox);
 
 // the 卡号 cell: red when the card has expired, (235, 191, 148) when it is reported lost
 void colourCardNumbers(DataGrid *grid);

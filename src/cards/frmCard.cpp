@@ -79,7 +79,7 @@ frmCard::frmCard(QWidget *parent) : FunctionWindow(ListTitle, parent)
     addTool(u"Quit"_s, u"退 出"_s, [this] { close(); });
 
     // the filter panel
-    m_type = addQueryField(u"卡类型"_s, new QComboBox);
+    m_type = addQueryField(u"卡类型"_s, new ConditionBox);
     m_text[0] = addQueryField(u"卡号"_s, new QLineEdit);
     m_text[1] = addQueryField(u"客户名称"_s, new QLineEdit);
     m_text[2] = addQueryField(u"联系电话"_s, new QLineEdit);
@@ -166,16 +166,14 @@ void frmCard::setUpColumns()
 {
     m_status->addItems({AllEntry, u"未发行"_s, u"已发行"_s, u"未挂失"_s, u"已挂失"_s});
     m_status->setCurrentIndex(0);
-    CardListLook::loadTypesAndOperators(this, m_grid, m_type, m_typeCodes);
+    CardListLook::loadTypesAndOperators(this, m_grid, m_type);
     m_grid->setValueItems(u"性别"_s, {{0, u"女"_s}, {1, u"男"_s}});
 }
 
 CardListQuery::Filter frmCard::filter() const
 {
     CardListQuery::Filter f;
-    const int k = m_type->currentIndex();
-    if (k > 0 && k < m_typeCodes.size())
-        f.typeCode = m_typeCodes.at(k);
+    f.typeCode = m_type->code();
     f.cardNo = m_text[0]->text();
     f.name = m_text[1]->text();
     f.tele = m_text[2]->text();

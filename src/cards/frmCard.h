@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 
 #include "CardListQuery.h"
@@ -44,13 +45,12 @@ private:
     CardListQuery::Filter filter() const;
 
     DataGrid *m_grid = nullptr;
-    QComboBox *m_type = nullptr;
+    ConditionBox *m_type = nullptr;
     QLineEdit *m_text[5] = {};
     QComboBox *m_status = nullptr;
     QCheckBox *m_birthday = nullptr;
     QDateTimeEdit *m_birthPicker[2] = {};
     QLabel *m_totals = nullptr;
-    QStringList m_typeCodes;      // by the type box's entry (entry 0 "(全部)" has none)
     QString m_formula;
     bool m_queryMode = false;
 };

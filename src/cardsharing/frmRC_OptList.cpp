@@ -1,4 +1,5 @@
 #include "frmRC_OptList.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/MoneyRange.h"
 
 #include "CardSharing.h"
@@ -113,7 +114,11 @@ frmRC_OptList::frmRC_OptList(Side side, QWidget *parent)
         m_site->fillRows(sites);
         if (side == Local) {
             const QString users = u"select UserCode, ChineseName from Users order by UserCode"_s;
-            m_operator->fillCoded(users, u" "_s);
+            // and the operators this station's records hold that the catalogue no longer has
+            CatalogueCodes::Offer own = CatalogueCodes::offer(
+                CatalogueCodes::Operator, true, {u"SELECT DISTINCT UserCode AS k FROM CardShare_Client_OptList WHERE SourceWKID=?"_s});
+            own.heldParams = {m_ownId};
+            m_operator->fillOffered(own, u" "_s);
             // a remote card type is known with its site: "1@01"
             QList<GridValueItem> types;
             Recordset r = DBConn().query(u"Select WKID, CardType, CardTypeName From CardShare_Client_CardType"_s);

@@ -1,6 +1,7 @@
 #include "checkoutreports/TipsQueryWindow.h"
 
 #include "checkoutreports/CheckoutPrint.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/LikePattern.h"
 #include "core/data/ServerTime.h"
@@ -54,20 +55,24 @@ TipsQueryWindow::TipsQueryWindow(const Setup &setup, QWidget *parent) : Function
     m_grid->setFootersVisible(true);
     m_grid->onColumnSetup([this] {
         attempt(u"查询时出现错误，原因："_s, [this] {
-            const QList<GridValueItem> pays = GridValues::fromQuery(u"Select PayMentCode,PayMentName From PayMents Order By PayMentCode"_s);
-            m_grid->setValueItems(u"付款方式"_s, pays);
-            m_pay->clearToAll();
-            m_pay->addEntries(pays);
-            const QList<GridValueItem> currencies = GridValues::fromQuery(u"Select CurrencyId,CurrencyName From Currencies Order By CurrencyId"_s);
-            m_grid->setValueItems(u"币种"_s, currencies);
-            m_currency->clearToAll();
-            m_currency->addEntries(currencies);
+            m_grid->setValueItems(u"付款方式"_s,
+                                  GridValues::fromQuery(u"Select PayMentCode,PayMentName From PayMents Order By PayMentCode"_s));
+            m_grid->setValueItems(u"币种"_s, GridValues::fromQuery(u"Select CurrencyId,CurrencyName From Currencies Order By CurrencyId"_s));
+            // the lists offer what the tips hold too, where the catalogue no longer has it
+            const Dialect &d = DBConn().dialect();
+            m_pay->fillOffered(
+                CatalogueCodes::offer(CatalogueCodes::PayMent, true, {CatalogueCodes::heldIn(d, m_setup.table, u"PayMentCode"_s)}));
+            m_currency->fillOffered(
+                CatalogueCodes::offer(CatalogueCodes::Currency, true, {CatalogueCodes::heldIn(d, m_setup.table, u"CurrencyID"_s)}));
         });
     });
     setRecordCounter(m_grid, RecordCounter::Plain);
     attempt(u"查询时出现错误，原因："_s, [this] {
-        m_cashier->addCoded(u"Select UserCode,ChineseName From Users Where COALESCE(UserCode,'')<>'' Order By UserCode"_s,
-                            u"  "_s);
+        const Dialect &d = DBConn().dialect();
+        CatalogueCodes::Offer cashiers =
+            CatalogueCodes::offer(CatalogueCodes::Operator, true, {CatalogueCodes::heldIn(d, m_setup.table, u"RecvUser"_s)});
+        cashiers.where = d.blank(u"UserCode"_s) + u"<>''"_s;
+        m_cashier->addOffered(cashiers, u"  "_s);
     });
     setFitToMainWindow(true, 700, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "checkoutreports/CheckoutLists.h"
 #include "checkoutreports/CheckoutPrint.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/QueryConditions.h"
 #include "core/data/ServerTime.h"
@@ -107,7 +108,9 @@ frmQuery_OtherOrders::frmQuery_OtherOrders(QWidget *parent) : FunctionWindow(Sub
     m_grid->onColumnSetup([this] {
         m_receiver->clearToAll();
         attempt(u"查询时出现错误，原因："_s, [this] {
-            m_receiver->addCoded(u"select UserCode,ChineseName from Users Order By UserCode"_s, u"  "_s);
+            m_receiver->addOffered(CatalogueCodes::offer(CatalogueCodes::Operator, true,
+                                                         {CatalogueCodes::heldIn(DBConn().dialect(), u"Other_Orders"_s, u"RecvUser"_s)}),
+                                   u"  "_s);
             m_grid->setValueItems(u"收款人"_s, CheckoutLists::operatorItems(u" ("_s));
         });
         m_receiver->setCurrentIndex(0);

@@ -3,6 +3,7 @@
 #include "checkoutreports/CheckoutLists.h"
 #include "checkoutreports/CheckoutPaymentPanel.h"
 #include "checkoutreports/CheckoutPrint.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/ServerTime.h"
@@ -104,7 +105,9 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
     m_grid->onColumnSetup([this] {
         attempt(QString(), [this] {
             m_grid->setValueItems(u"结帐人"_s, CheckoutLists::operatorItems(u" ("_s));
-            m_user->addCoded(u"select usercode,ChineseName from users order by usercode"_s, u" "_s);
+            m_user->addOffered(CatalogueCodes::offer(CatalogueCodes::Operator, true,
+                                                     {CatalogueCodes::heldIn(DBConn().dialect(), u"Bills"_s, u"RecvUser"_s)}),
+                               u" "_s);
         });
         attempt(QString(), [this] {
             const QList<GridValueItem> contracts = GridValues::fromQuery(u"select ID,ContractName from Contracts order by ContractName"_s);
@@ -129,8 +132,11 @@ frmRptBill::frmRptBill(QWidget *parent) : FunctionWindow(BillsCaption, parent)
     m_panel->setCurrentBill([this] { return cell(u"BillID"_s).toLongLong(); });
 
     attempt(QString(), [this] {
-        m_pay->addRows(u"select PayMentCode,PayMentName from PayMents order by PayMentCode asc"_s);
-        m_cardType->addRows(u"select CardType,CardName from CardTypes order by CardType asc"_s);
+        // and what the checkouts and their cards hold where the catalogue no longer has it
+        const Dialect &d = DBConn().dialect();
+        m_pay->addOffered(
+            CatalogueCodes::offer(CatalogueCodes::PayMent, true, {CatalogueCodes::heldIn(d, u"Bills_Currency"_s, u"PayMentCode"_s)}));
+        m_cardType->addOffered(CatalogueCodes::offer(CatalogueCodes::CardType, true, {CatalogueCodes::heldIn(d, u"Cards"_s, u"CardType"_s)}));
     });
     setFitToMainWindow(true, 700, 0);
 }

@@ -94,7 +94,9 @@ frmRptBill_Cancel::frmRptBill_Cancel(QWidget *parent) : FunctionWindow(CancelCap
             const QList<GridValueItem> users = CheckoutLists::operatorItems(u" ("_s);
             for (const QString &c : {u"结帐人"_s, u"撤消操作员"_s, u"撤消确认人"_s})
                 m_grid->setValueItems(c, users);
-            m_user->addCoded(u"select usercode,ChineseName from users order by usercode"_s, u" "_s);
+            m_user->addOffered(CatalogueCodes::offer(CatalogueCodes::Operator, true,
+                                                     {CatalogueCodes::heldIn(DBConn().dialect(), u"Cancel_Bills"_s, u"RecvUser"_s)}),
+                               u" "_s);
         });
     });
     setRecordCounter(m_grid, RecordCounter::Plain);
@@ -103,7 +105,9 @@ frmRptBill_Cancel::frmRptBill_Cancel(QWidget *parent) : FunctionWindow(CancelCap
     statusBar()->addWidget(m_count, 1);
 
     attempt(u"查询时出现错误，原因："_s, [this] {
-        m_house->addRows(u"Select HouseCode From Houses Where COALESCE(HouseCode,'')<>'' Order By HouseCode"_s);
+        const Dialect &d = DBConn().dialect();
+        m_house->addOffered({u"Houses"_s, u"HouseCode"_s, {}, d.blank(u"HouseCode"_s) + u"<>''"_s, {},
+                             {CatalogueCodes::heldIn(d, u"Cancel_Orders"_s, u"HouseCode"_s)}});
     });
     setFitToMainWindow(true, 700, 0);
 }

@@ -3,6 +3,7 @@
 #include "checkoutreports/CheckoutLists.h"
 #include "checkoutreports/CheckoutPaymentPanel.h"
 #include "checkoutreports/CheckoutPrint.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/MoneyRange.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
@@ -132,10 +133,20 @@ frmRptOrder::frmRptOrder(QWidget *parent) : FunctionWindow(LinesCaption, parent)
     m_grid->setFootersVisible(true);
     m_grid->onColumnSetup([this] {
         // each list on its own: one that fails leaves the others
-        attempt(QString(), [this] { m_item->addCoded(u"select priceid,pricename from Prices"_s, u" "_s); });
-        attempt(QString(), [this] { m_kind->addCoded(u"select TimeType,TimeName from TimeKind"_s, u" "_s); });
-        attempt(QString(), [this] {
-            m_user->addCoded(u"select usercode,ChineseName from users order by usercode"_s, u" "_s);
+        // the lists offer what the lines hold too, where the catalogue no longer has it
+        const Dialect &d = DBConn().dialect();
+        attempt(QString(), [&] {
+            m_item->addOffered(CatalogueCodes::offer(CatalogueCodes::Item, true, {CatalogueCodes::heldIn(d, u"Orders"_s, u"PriceID"_s)}),
+                               u" "_s);
+        });
+        attempt(QString(), [&] {
+            m_kind->addOffered(
+                {u"TimeKind"_s, u"TimeType"_s, u"TimeName"_s, {}, {}, {CatalogueCodes::heldIn(d, u"Orders"_s, u"WorkSele"_s)}, true},
+                u" "_s);
+        });
+        attempt(QString(), [&] {
+            m_user->addOffered(CatalogueCodes::offer(CatalogueCodes::Operator, true, {CatalogueCodes::heldIn(d, u"Orders"_s, u"RecvUser"_s)}),
+                               u" "_s);
         });
         attempt(QString(), [this] { m_grid->setValueItems(u"上钟类别"_s, TimeKindItems()); });
         attempt(QString(), [this] { m_grid->setValueItems(u"结帐人"_s, CheckoutLists::operatorItems(u"("_s)); });
@@ -153,9 +164,13 @@ frmRptOrder::frmRptOrder(QWidget *parent) : FunctionWindow(LinesCaption, parent)
 
     // the load's lists; the grid's column set-up fills the rest
     attempt(QString(), [this] {
-        m_house->addRows(u"Select HouseCode From Houses Where COALESCE(HouseCode,'')<>'' Order By HouseCode"_s);
-        m_depart->addRows(u"select distinct depart_name from prices where depart_name is not null order by depart_name asc"_s);
-        m_pay->addRows(u"select PayMentCode,PayMentName from PayMents order by PayMentCode asc"_s);
+        const Dialect &d = DBConn().dialect();
+        m_house->addOffered({u"Houses"_s, u"HouseCode"_s, {}, d.blank(u"HouseCode"_s) + u"<>''"_s, {},
+                             {CatalogueCodes::heldIn(d, u"Orders"_s, u"HouseCode"_s)}});
+        // a department whose items are all gone as the lines record it
+        m_depart->addOffered({u"Prices"_s, u"Depart_Name"_s, {}, u"Depart_Name IS NOT NULL"_s, {}, {CatalogueCodes::goneItemsRecorded(d)}});
+        m_pay->addOffered(
+            CatalogueCodes::offer(CatalogueCodes::PayMent, true, {CatalogueCodes::heldIn(d, u"Bills_Currency"_s, u"PayMentCode"_s)}));
     });
     setFitToMainWindow(true, 700, 0);
 }

@@ -1,8 +1,10 @@
 #include "frmEmpGongZi_List.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/MoneyRange.h"
 
 #include "frmEmpGongZi_ListAdd.h"
 
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/TreeUtil.h"
 #include "core/data/Database.h"
@@ -97,8 +99,11 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
     const char *labels[] = {"技师号", "项目", "上钟类别", "结帐说明"};
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(QString::fromUtf8(labels[i]), this);
-        m_boxes[i] = new QComboBox(this);
-        m_boxes[i]->setEditable(i < 2);
+        // the technician, the item and the clock kind: a list of the sheet's codes too
+        if (i < 3)
+            m_boxes[i] = m_offered[i] = new ConditionBox(i < 2, this);
+        else
+            m_boxes[i] = new QComboBox(this);
         m_boxes[i]->setAccessibleName(label->text());
         m_boxes[i]->setMinimumWidth(100);
         label->setBuddy(m_boxes[i]);
@@ -153,15 +158,11 @@ frmEmpGongZi_List::frmEmpGongZi_List(QWidget *parent) : FunctionWindow(QString()
     QString caption = g().FormParam2.toString() + u" 技师提成表明细"_s;
     try {
         loadSubTableTree();
-        m_boxes[2]->addItem(kAll);
         for (const char *p : {"(全部)", "会员价", "团体价", "套票价", "贵宾卡项目划卡", "贵宾卡项目赠送"})
             m_boxes[3]->addItem(QString::fromUtf8(p));
         m_boxes[3]->setCurrentIndex(0);
-        Recordset kinds = DBConn().query(u"select TimeType, TimeName from TimeKind order by TimeType"_s);
-        for (; !kinds.eof(); kinds.moveNext()) {
-            m_boxes[2]->addItem(kinds.text(u"TimeName"_s));
-            m_kindCodes.append(kinds.value(u"TimeType"_s).toInt());
-        }
+        // the clock kinds, and those the sheet's rows hold that the catalogue no longer has
+        m_offered[2]->fillOffered(sheetOffer({u"TimeKind"_s, u"TimeType"_s, u"TimeName"_s, {}, {}, {}, true}, u"WorkSele"_s));
         m_boxes[2]->setCurrentIndex(-1);
     } catch (const DbError &e) {
         errorBox(u"读取提成表出错"_s, e.text());
@@ -248,20 +249,14 @@ void frmEmpGongZi_List::loadSubTableRows(int subTableId)
     rs.setSort(u"EmpCode,BillCode,PriceName"_s);
     m_grid->setRecordset(rs);
     m_loadedScope = subTableId;
-    for (int i = 0; i < 2; ++i) {
-        m_boxes[i]->clear();
-        m_boxes[i]->addItem(kAll);
-    }
-    for (Recordset r = DBConn().query(u"select EmpCode from Employee order by EmpCode"_s); !r.eof(); r.moveNext())
-        if (!r.text(u"EmpCode"_s).isEmpty())
-            m_boxes[0]->addItem(r.text(u"EmpCode"_s));
-    for (Recordset r = DBConn().query(u"select PriceName from Prices where COALESCE(TcEnable,0)<>0 and EmpSumPrice>0 "
-                                      "order by PriceName"_s);
-         !r.eof(); r.moveNext())
-        if (!r.text(u"PriceName"_s).isEmpty())
-            m_boxes[1]->addItem(r.text(u"PriceName"_s));
-    m_boxes[0]->setCurrentIndex(0);
-    m_boxes[1]->setCurrentIndex(0);
+    // the catalogue's technicians and commission items, and those the sheet's rows hold that the
+    // catalogue no longer has (a technician gone, an item no longer paid commission)
+    const Dialect &d = DBConn().dialect();
+    const auto list = [&](const QString &table, const QString &column, const QString &where) {
+        return sheetOffer({table, column, {}, where + d.blank(column) + u"<>''"_s}, column);
+    };
+    m_offered[0]->fillOffered(list(u"Employee"_s, u"EmpCode"_s, QString()));
+    m_offered[1]->fillOffered(list(u"Prices"_s, u"PriceName"_s, u"COALESCE(TcEnable,0)<>0 AND EmpSumPrice>0 AND "_s));
 }
 
 // the sheet's rows read where they are not all held and another scope is asked for; once held, a
@@ -286,8 +281,16 @@ bool frmEmpGongZi_List::counts(const QComboBox *box)
 
 int frmEmpGongZi_List::chosenClockKind() const
 {
-    const int k = m_boxes[2]->currentIndex();
-    return k >= 1 && k <= m_kindCodes.size() ? m_kindCodes.at(k - 1) : 0;
+    return m_offered[2]->code().toInt();
+}
+
+CatalogueCodes::Offer frmEmpGongZi_List::sheetOffer(CatalogueCodes::Offer o, const QString &recorded) const
+{
+    // the sheet's sub-tables drive the read of their rows through the rows' sub-table index
+    o.held = {u"SELECT DISTINCT o.%1 AS k FROM EmpGongZi_Bills b CROSS JOIN EmpGongZi_OrderList o WHERE o.SourceID=b.ID"
+              " AND b.SourceID=?"_s.arg(recorded)};
+    o.heldParams = {sheet()};
+    return o;
 }
 
 void frmEmpGongZi_List::buildRowFilter(int subTableId)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Progress.h"
 
@@ -45,6 +46,8 @@ private:
     int sheet() const;
     static bool counts(const QComboBox *box);
     int chosenClockKind() const;
+    // a list of the catalogue's entries and the values the sheet's rows record in `recorded`
+    CatalogueCodes::Offer sheetOffer(CatalogueCodes::Offer o, const QString &recorded) const;
     void filterClicked();
     void allowEditChanged(bool ticked);
     bool checkNotLocked(GridCellUpdate &e);
@@ -66,10 +69,10 @@ private:
     DataGrid *m_grid = nullptr;
     QTreeWidget *m_tree = nullptr;
     QComboBox *m_boxes[4] = {nullptr, nullptr, nullptr, nullptr};
+    ConditionBox *m_offered[3] = {nullptr, nullptr, nullptr};   // the technician's, the item's and the clock kind's
     QPushButton *m_filter = nullptr;
     QCheckBox *m_allowEdit = nullptr;
     QProgressBar *m_bar = nullptr;
-    QList<int> m_kindCodes;
     int m_sheetKind = 0;
     int m_subId = 0;
     int m_nodeIndex = -1;

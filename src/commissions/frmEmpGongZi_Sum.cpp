@@ -1,7 +1,9 @@
 #include "frmEmpGongZi_Sum.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/MoneyRange.h"
 #include "SubTableTree.h"
 
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/TreeUtil.h"
 #include "core/data/Database.h"
@@ -16,7 +18,6 @@
 #include <QSplitter>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -29,7 +30,6 @@ using namespace Qt::StringLiterals;
 using namespace Commission;
 
 namespace {
-const QString SumAll = u"(全部)"_s;
 const QString SumRoot = u"root"_s;
 }
 
@@ -59,8 +59,7 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
     const char *labels[] = {"部门", "技师", "项目"};
     for (int i = 0; i < 3; ++i) {
         auto *label = new QLabel(QString::fromUtf8(labels[i]), this);
-        m_boxes[i] = new QComboBox(this);
-        m_boxes[i]->setEditable(true);
+        m_boxes[i] = new ConditionBox(true, this);
         m_boxes[i]->setAccessibleName(label->text());
         m_boxes[i]->setMinimumWidth(100);
         label->setBuddy(m_boxes[i]);
@@ -127,22 +126,24 @@ frmEmpGongZi_Sum::frmEmpGongZi_Sum(QWidget *parent) : FunctionWindow(QString(), 
 
     setWindowTitle(g().FormParam2.toString() + u" 技师提成汇总表"_s);
     loadSummaryTree();
-    for (QComboBox *b : m_boxes) {
-        b->clear();
-        b->addItem(SumAll);
-    }
+    for (ConditionBox *b : m_boxes)
+        b->clearToAll();
     try {
         Database &db = DBConn();
-        const std::pair<Box, QString> lists[] = {
-            {EmpBox, u"select EmpCode from Employee order by EmpCode"_s},
-            {ItemBox, u"select PriceName from Prices where COALESCE(TcEnable,0)<>0 and EmpSumPrice>0 order by PriceName"_s},
-            {DepartBox, u"select distinct Depart_Name from Employee where COALESCE(Depart_Name,'')<>'' order by Depart_Name"_s}};
-        for (const auto &[b, sql] : lists)
-            for (Recordset r = db.query(db.dialect().blanks(sql)); !r.eof(); r.moveNext())
-                if (!r.value(0).toString().isEmpty())
-                    m_boxes[b]->addItem(r.value(0).toString());
-        for (QComboBox *b : m_boxes)
-            b->setCurrentIndex(0);
+        // the catalogue's, and what the sheet's rows record that the catalogue no longer has (a
+        // technician gone, an item no longer paid commission, a department renamed)
+        const auto list = [&](const QString &table, const QString &column, const QString &where, const QString &recorded) {
+            CatalogueCodes::Offer o{table, column, {}, where + db.dialect().blank(column) + u"<>''"_s};
+            o.held = {u"SELECT DISTINCT %1 AS k FROM EmpGongZi_Sum WHERE Bill_SourceID=?"_s.arg(recorded)};
+            o.heldParams = {sheet()};
+            return o;
+        };
+        const std::pair<Box, CatalogueCodes::Offer> lists[] = {
+            {EmpBox, list(u"Employee"_s, u"EmpCode"_s, QString(), u"EmpCode"_s)},
+            {ItemBox, list(u"Prices"_s, u"PriceName"_s, u"COALESCE(TcEnable,0)<>0 AND EmpSumPrice>0 AND "_s, u"ItemName"_s)},
+            {DepartBox, list(u"Employee"_s, u"Depart_Name"_s, QString(), u"Depart_Name"_s)}};
+        for (const auto &[b, offer] : lists)
+            m_boxes[b]->fillOffered(offer);
         loadSummaryRows();
     } catch (const DbError &e) {
         errorBox(u"读取汇总表出错"_s, e.text());
@@ -159,8 +160,7 @@ int frmEmpGongZi_Sum::sheet() const
 
 QString frmEmpGongZi_Sum::boxText(Box b) const
 {
-    const QString t = m_boxes[b]->currentText();
-    return t == SumAll ? QString() : t;
+    return m_boxes[b]->code();
 }
 
 void frmEmpGongZi_Sum::loadSummaryTree()

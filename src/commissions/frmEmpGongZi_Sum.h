@@ -1,6 +1,7 @@
 #pragma once
 #include "CommissionSummary.h"
 
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Progress.h"
 
@@ -57,7 +58,7 @@ private:
 
     DataGrid *m_grid = nullptr;
     QTreeWidget *m_tree = nullptr;
-    QComboBox *m_boxes[3] = {nullptr, nullptr, nullptr};
+    ConditionBox *m_boxes[3] = {nullptr, nullptr, nullptr};
     QPushButton *m_filter = nullptr;
     QCheckBox *m_allowEdit = nullptr;
     QCheckBox *m_amounts = nullptr;

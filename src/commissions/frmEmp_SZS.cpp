@@ -1,4 +1,5 @@
 #include "frmEmp_SZS.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/MoneyRange.h"
 
 #include "core/data/Database.h"
@@ -6,7 +7,7 @@
 #include "core/data/Money.h"
 #include "core/data/Refusal.h"
 #include "core/data/TextUtil.h"
-#include "core/ui/FillCombo.h"
+#include "core/ui/ConditionBox.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,8 +34,7 @@ frmEmp_SZS::frmEmp_SZS(QWidget *parent) : FunctionWindow(u"技师上钟总数"_s
     setObjectName(u"frmEmp_SZS"_s);
     auto *row = new QHBoxLayout;
     auto *label = new QLabel(u"技师号："_s, this);
-    m_emp = new QComboBox(this);
-    m_emp->setEditable(true);
+    m_emp = new ConditionBox(true, this);
     m_emp->setAccessibleName(u"技师号"_s);
     m_emp->setMinimumWidth(100);
     label->setBuddy(m_emp);
@@ -66,9 +66,10 @@ frmEmp_SZS::frmEmp_SZS(QWidget *parent) : FunctionWindow(u"技师上钟总数"_s
     });
     m_grid->onAfterCellUpdate([this](GridCellUpdate &) { afterCellUpdate(); });
 
-    m_emp->addItem(SzsAll);
     try {
-        FillCombo(u"select EmpCode from Employee where EmpCode is not null order by EmpCode"_s, 1, m_emp);
+        // and the technicians the totals hold that the catalogue no longer has
+        m_emp->fillOffered({u"Employee"_s, u"EmpCode"_s, {}, u"EmpCode IS NOT NULL"_s, {},
+                            {CatalogueCodes::heldIn(DBConn().dialect(), u"Emp_ShangZhongShu"_s, u"EmpCode"_s)}});
     } catch (const DbError &e) {
         errorBox(u"读取技师出错"_s, e.text());
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 
 class QComboBox;
@@ -22,6 +23,6 @@ private:
     void afterCellUpdate();
 
     DataGrid *m_grid = nullptr;
-    QComboBox *m_emp = nullptr;
+    ConditionBox *m_emp = nullptr;
     QPushButton *m_query = nullptr;
 };

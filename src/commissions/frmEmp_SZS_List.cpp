@@ -1,4 +1,5 @@
 #include "frmEmp_SZS_List.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/MoneyRange.h"
 #include "SubTableTree.h"
 
@@ -9,6 +10,7 @@
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
 #include "core/report/GridPrintPreview.h"
+#include "core/ui/ConditionBox.h"
 #include "core/ui/Windows.h"
 
 #include <QApplication>
@@ -50,8 +52,7 @@ frmEmp_SZS_List::frmEmp_SZS_List(QWidget *parent) : FunctionWindow(QString(), pa
     auto *right = new QVBoxLayout;
     auto *filters = new QHBoxLayout;
     auto *label = new QLabel(u"技师号"_s, this);
-    m_emp = new QComboBox(this);
-    m_emp->setEditable(true);
+    m_emp = new ConditionBox(true, this);
     m_emp->setAccessibleName(label->text());
     m_emp->setMinimumWidth(100);
     label->setBuddy(m_emp);
@@ -132,12 +133,11 @@ void frmEmp_SZS_List::loadClockCountRows()
     rs.setSort(u"EmpCode"_s);
     m_grid->setRecordset(rs);
     m_open = true;
-    m_emp->clear();
-    m_emp->addItem(SzsListAll);
-    for (Recordset r = DBConn().query(u"select EmpCode from Employee order by EmpCode"_s); !r.eof(); r.moveNext())
-        if (!r.text(u"EmpCode"_s).isEmpty())
-            m_emp->addItem(r.text(u"EmpCode"_s));
-    m_emp->setCurrentIndex(0);
+    // and the technicians the sheet's counts hold that the catalogue no longer has
+    CatalogueCodes::Offer technicians{u"Employee"_s, u"EmpCode"_s, {}, DBConn().dialect().blank(u"EmpCode"_s) + u"<>''"_s};
+    technicians.held = {u"SELECT DISTINCT EmpCode AS k FROM Emp_ShangZhongShu_List WHERE Bill_SourceID=?"_s};
+    technicians.heldParams = {sheet()};
+    m_emp->fillOffered(technicians);
 }
 
 void frmEmp_SZS_List::filterClockCountRows()

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/Progress.h"
 
@@ -40,7 +41,7 @@ private:
 
     DataGrid *m_grid = nullptr;
     QTreeWidget *m_tree = nullptr;
-    QComboBox *m_emp = nullptr;
+    ConditionBox *m_emp = nullptr;
     QPushButton *m_filter = nullptr;
     QProgressBar *m_bar = nullptr;
     std::unique_ptr<Progress> m_progress;

@@ -1,5 +1,6 @@
 #include "frontdesk/frmQuery_BookingList.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -128,10 +129,12 @@ frmQuery_BookingList::frmQuery_BookingList(QWidget *parent) : FunctionWindow(u"�
     });
     m_status->addEntries({{u"未到"_s, u"未到"_s}, {u"已到"_s, u"已到"_s}, {u"取消"_s, u"取消"_s}});
     attempt(QString(), [this] {
-        const QList<GridValueItem> users =
-            GridValues::codedFromQuery(u"select usercode,ChineseName from users order by usercode "_s, u" "_s);
-        for (ConditionBox *box : m_ops)
-            box->addEntries(users);
+        // each with the operators its column of the bookings holds that the catalogue no longer has
+        const char16_t *const columns[3] = {u"ReceptionUser", u"BookingUser", u"UserCode"};
+        for (int i = 0; i < 3; ++i)
+            m_ops[i]->addOffered(CatalogueCodes::offer(CatalogueCodes::Operator, true,
+                                                       {CatalogueCodes::heldIn(DBConn().dialect(), u"Pkf"_s, QString::fromUtf16(columns[i]))}),
+                                 u" "_s);
     });
     Query();
 }

@@ -2,6 +2,7 @@
 
 #include "frontdesk/ClockQueries.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/ServerTime.h"
 #include "core/data/Staging.h"
@@ -68,7 +69,10 @@ frmQuery_EvaluateList::frmQuery_EvaluateList(QWidget *parent) : FunctionWindow(u
             style.background = QColor(255, 192, 192);
     });
     setRecordCounter(m_grid, RecordCounter::CurrentPrefix);
-    attempt(QString(), [this] { m_house->addRows(u"Select HouseCode From Houses Order By HouseCode"_s); });
+    attempt(QString(), [this] {
+        m_house->addOffered(
+            {u"Houses"_s, u"HouseCode"_s, {}, {}, {}, {CatalogueCodes::heldIn(DBConn().dialect(), u"Evaluation_List"_s, u"HouseCode"_s)}});
+    });
     // nothing is listed until the first query
     m_grid->setRecordset(Recordset::withFields({u"ID"_s}));
     setWindowState(Qt::WindowMaximized);

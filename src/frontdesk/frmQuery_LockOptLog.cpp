@@ -2,6 +2,7 @@
 
 #include "frontdesk/ClockQueries.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/ServerTime.h"
 #include "core/report/GridPrintPreview.h"
@@ -54,7 +55,10 @@ frmQuery_LockOptLog::frmQuery_LockOptLog(QWidget *parent) : FunctionWindow(u"查
     attempt(QString(), [this] {
         m_kind->addRows(u"Select distinct OptType as OptType From Lock_OptLog Where OptType<>'' Order By OptType"_s);
     });
-    attempt(QString(), [this] { m_house->addRows(u"Select HouseCode From Houses Order By HouseCode"_s); });
+    attempt(QString(), [this] {
+        m_house->addOffered(
+            {u"Houses"_s, u"HouseCode"_s, {}, {}, {}, {CatalogueCodes::heldIn(DBConn().dialect(), u"Lock_OptLog"_s, u"HouseCode"_s)}});
+    });
     attempt(QString(), [this] {
         const QList<GridValueItem> users =
             GridValues::codedFromQuery(u"Select UserCode,ChineseName From Users Order By UserCode"_s, u"  "_s);

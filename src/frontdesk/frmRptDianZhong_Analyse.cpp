@@ -2,6 +2,8 @@
 
 #include "frontdesk/ClockQueries.h"
 
+#include "core/data/CatalogueCodes.h"
+#include "core/data/Database.h"
 #include "core/data/ServerTime.h"
 #include "core/data/Staging.h"
 #include "core/report/ReportEngine.h"
@@ -51,7 +53,11 @@ frmRptDianZhong_Analyse::frmRptDianZhong_Analyse(QWidget *parent) : FunctionWind
     body()->addStretch(1);
 
     attempt(QString(), [this] {
-        m_user->addCoded(u"select usercode,ChineseName from users Where usercode<>'' order by usercode "_s, u" "_s);
+        // and the requesters the log holds that the catalogue no longer has
+        CatalogueCodes::Offer users =
+            CatalogueCodes::offer(CatalogueCodes::Operator, true, {CatalogueCodes::heldIn(DBConn().dialect(), u"Lock_OptLog"_s, u"RequestUser"_s)});
+        users.where = u"UserCode<>''"_s;
+        m_user->addOffered(users, u" "_s);
     });
 }
 

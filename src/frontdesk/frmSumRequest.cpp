@@ -1,5 +1,6 @@
 #include "frontdesk/frmSumRequest.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -113,7 +114,8 @@ frmSumRequest::frmSumRequest(QWidget *parent) : FunctionWindow(u"请求服务项
     m_requester->clearToAll();
     m_requester->setCurrentIndex(-1);
     try {
-        m_house->fillRows(u"Select HouseCode From Houses Where HouseCode IS Not Null Order By HouseCode"_s);
+        m_house->fillOffered(
+            {u"Houses"_s, u"HouseCode"_s, {}, {}, {}, {CatalogueCodes::heldIn(DBConn().dialect(), u"Request_Service"_s, u"HouseCode"_s)}});
     } catch (const DbError &) {
         m_house->clearToAll();   // the room box offers "(全部)" only
     }
@@ -145,14 +147,15 @@ void frmSumRequest::loadNames()
         items.append({id, prices.text(u"PriceName"_s)});
     }
     Recordset rs = DBConn().query(u"select usercode,ChineseName from users order by usercode "_s);
-    QList<GridValueItem> entries;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QString code = rs.text(u"usercode"_s), name = rs.text(u"ChineseName"_s);
         m_names.users.insert(code, name);
         users.append({code, code + u" ("_s + name + u')'});
-        entries.append({code, code + u' ' + name});
     }
-    m_requester->addEntries(entries);
+    // and the requesters the requests hold that the catalogue no longer has
+    m_requester->addOffered(CatalogueCodes::offer(CatalogueCodes::Operator, true,
+                                                  {CatalogueCodes::heldIn(DBConn().dialect(), u"Request_Service"_s, u"Request_UserCode"_s)}),
+                            u" "_s);
     m_requester->setCurrentIndex(-1);
     m_detail->setValueItems(u"项目名称"_s, items);
     m_detail->setValueItems(u"请求人"_s, users);

@@ -1,4 +1,5 @@
 #include "frmGroup_TCPay_List.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/MoneyRange.h"
 
 #include "core/data/Database.h"
@@ -68,7 +69,9 @@ frmGroup_TCPay_List::frmGroup_TCPay_List(QWidget *parent) : FunctionWindow(u"查
     setWindowState(Qt::WindowMaximized);
     attempt(QString(), [this] {
         m_group->fillRows(DBConn().dialect().blanks(kPayListGroups));
-        m_user->fillCoded(u"Select UserCode,ChineseName From Users Order By UserCode"_s, u"  "_s);
+        m_user->fillOffered(CatalogueCodes::offer(CatalogueCodes::Operator, true,
+                                                  {CatalogueCodes::heldIn(DBConn().dialect(), u"Group_TC_PayMoney"_s, u"UserCode"_s)}),
+                            u"  "_s);
     });
     reload();
 }

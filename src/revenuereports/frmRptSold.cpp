@@ -4,6 +4,7 @@
 #include "SoldStatistics.h"
 
 #include "RevenueText.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -93,8 +94,10 @@ frmRptSold::frmRptSold(QWidget *parent) : FunctionWindow(u"结帐情况表"_s, p
 
     query();
     attempt(u"读取部门时出错，原因："_s, [this] {
-        m_department->fillRows(DBConn().dialect().blanks(
-            u"Select Distinct Depart_Name from Prices Where COALESCE(Depart_Name,'')<>'' order by Depart_Name"_s));
+        // and the departments the lines of items gone from the catalogue are booked to
+        const Dialect &d = DBConn().dialect();
+        m_department->fillOffered({u"Prices"_s, u"Depart_Name"_s, {}, d.blank(u"Depart_Name"_s) + u"<>''"_s, {},
+                                   {CatalogueCodes::goneItemsBooked(d, u"Orders"_s), CatalogueCodes::goneItemsBooked(d, u"Center_Orders"_s)}});
     });
 }
 
@@ -109,7 +112,9 @@ void frmRptSold::columnSetup()
         for (r.moveFirst(); !r.eof(); r.moveNext())
             names << GridValueItem{r.value(0), r.value(1).toString()};
         m_grid->setValueItems(u"统计人"_s, names);
-        m_cashier->fillCoded(u"select Usercode,ChineseName from Users Order By UserCode"_s, u"  "_s);
+        m_cashier->fillOffered(CatalogueCodes::offer(CatalogueCodes::Operator, true,
+                                                     {CatalogueCodes::heldIn(DBConn().dialect(), u"Orders"_s, u"RecvUser"_s)}),
+                               u"  "_s);
     } catch (const DbError &e) {
         errorBox(u"读取操作员时出错，原因："_s, e.text());
     }

@@ -39,23 +39,34 @@ QString nameKey(const QString &code)
 
 QString choiceSql(Filter f)
 {
+    if (f == ItemTypes)
+        return u"SELECT PriceType AS Code, PriceTypeName AS Name FROM PricesType ORDER BY %1, TNo"_s.arg(
+            DBConn().dialect().length(u"Layer"_s));
+    return u"SELECT HandType AS Code, TypeName AS Name FROM HandTypes ORDER BY HandType"_s;
+}
+
+std::optional<CatalogueCodes::Offer> choiceOffer(Filter f)
+{
     const Dialect &d = DBConn().dialect();
+    using namespace CatalogueCodes;
     switch (f) {
     case RoomTypes:
-        return u"SELECT HouseType AS Code, TypeName AS Name FROM HouseTypes ORDER BY HouseType"_s;
+        // a room keeps its type's code when the type is deleted
+        return offer(RoomType, true, {u"SELECT DISTINCT HouseType AS k FROM Houses"_s});
     case Departments:
-        return u"SELECT DISTINCT Depart_Name AS Code, Depart_Name AS Name FROM Prices WHERE %1<>'' ORDER BY Depart_Name"_s.arg(
-            d.blank(u"Depart_Name"_s));
+        return Offer{u"Prices"_s, u"Depart_Name"_s, {}, d.blank(u"Depart_Name"_s) + u"<>''"_s, {},
+                     {goneItemsRecorded(d), goneItemsBooked(d, u"Center_Orders"_s)}};
+    case Items: {
+        Offer items = offer(Item, true, {heldIn(d, u"Orders"_s, u"PriceID"_s), heldIn(d, u"Center_Orders"_s, u"PriceID"_s)});
+        items.where = d.blank(u"PriceID"_s) + u"<>''"_s;
+        return items;
+    }
     case ItemTypes:
-        return u"SELECT PriceType AS Code, PriceTypeName AS Name FROM PricesType ORDER BY %1, TNo"_s.arg(d.length(u"Layer"_s));
-    case Items:
-        return u"SELECT DISTINCT PriceID AS Code, %1 AS Name FROM Prices WHERE %2<>'' ORDER BY PriceID"_s.arg(
-            d.concat({u"PriceID"_s, u"' '"_s, u"PriceName"_s}), d.blank(u"PriceID"_s));
     case HandTypes:
     case FilterCount:
         break;
     }
-    return u"SELECT HandType AS Code, TypeName AS Name FROM HandTypes ORDER BY HandType"_s;
+    return std::nullopt;
 }
 
 QString gridSql()
@@ -80,7 +91,11 @@ Result run(const Params &p, ProgressReport *progress)
         CatalogueCodes::drive(db.dialect(), CatalogueCodes::Item, u"p"_s, table, u"o"_s, u"PriceID"_s);
     QVariantList params{p.start, p.end}, roomParams;
     QString where = u"%1>=? AND %1<=? AND o.ItemNum<>0"_s.arg(timeColumn), roomWhere;
-    const QString columns[] = {u"h.HouseType"_s, u"p.Depart_Name"_s, u"p.PriceType"_s, u"p.PriceID"_s};
+    // a gone item's lines by their own code, and under the department they are staged under
+    const QString columns[] = {u"h.HouseType"_s,
+                               CatalogueCodes::recorded(CatalogueCodes::Item, u"p"_s, u"Depart_Name"_s,
+                                                        lineDepartment ? u"o.Depart_Name"_s : CatalogueCodes::bookedDepartment(u"o.PriceID"_s)),
+                               u"p.PriceType"_s, u"o.PriceID"_s};
     for (int f = RoomTypes; f < FilterCount; ++f) {
         const QStringList &codes = p.filters[f];
         if (codes.isEmpty())

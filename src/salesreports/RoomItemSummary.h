@@ -1,7 +1,9 @@
 #pragma once
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Staging.h"
 
 #include <QStringList>
+#include <optional>
 
 class ProgressReport;
 
@@ -25,7 +27,11 @@ struct Result {
 
 Result run(const Params &p, ProgressReport *progress = nullptr);
 
-// each filter's choice list: code and text
+// The choice lists of the codes the lines hold (room types by the rooms, departments, items): the
+// catalogue's and those the lines hold that the catalogue no longer has (CatalogueCodes::offered), a
+// department whose items are all gone as the lines are booked to it. None for the kinds only the
+// catalogue knows, whose choice list (code and text) choiceSql reads: item types, hand tag types.
+std::optional<CatalogueCodes::Offer> choiceOffer(Filter f);
 QString choiceSql(Filter f);
 // the grid's rows of the run
 QString gridSql();

@@ -2,6 +2,7 @@
 
 #include "ChargeList.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/ServerTime.h"
@@ -82,8 +83,10 @@ frmRptSumContract_ARList::frmRptSumContract_ARList(QWidget *parent) : FunctionWi
 
     attempt(u"加载时出错，原因："_s, [this] {
         m_contract->fillRows(u"SELECT ContractName FROM Contracts ORDER BY ContractName"_s);
-        m_payment->fillRows(u"SELECT PayMentCode, %1 FROM PayMents ORDER BY PayMentCode"_s.arg(
-            DBConn().dialect().blank(u"PayMentName"_s)));
+        // and the methods the collections were paid by that the catalogue no longer has
+        m_payment->fillOffered(CatalogueCodes::offer(
+            CatalogueCodes::PayMent, true,
+            {u"SELECT PayMentCode AS k FROM Other_RecvList WHERE RecvType='合约单位挂帐收款'"_s}));
     });
     m_contract->setEditText(QString());
     setFitToMainWindow(false, 700, 0);

@@ -2,6 +2,7 @@
 
 #include "ItemSummaries.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -25,7 +26,9 @@ frmRptSumPrice_AcDepart::frmRptSumPrice_AcDepart(QWidget *parent)
                         GridColumn(u"应收"_s, u"M2"_s), GridColumn(u"实收"_s, u"M3"_s)});
     setPrintsEnabled(false);
     attempt(QString(), [this] {
-        m_department->fillRows(u"SELECT Name FROM S_Depart WHERE Code<>'' AND Name<>'' ORDER BY Name"_s);
+        // and the departments the lines are booked to that the department list no longer has
+        m_department->fillOffered({u"S_Depart"_s, u"Name"_s, {}, u"Code<>'' AND Name<>''"_s, {},
+                                   {CatalogueCodes::heldIn(DBConn().dialect(), u"Orders"_s, u"Depart_Name"_s)}});
         m_cashier->fillCoded(u"SELECT UserCode, COALESCE(ChineseName,'') FROM Users WHERE UserCode<>'' AND RoleID IN"
                              " (SELECT RoleId FROM Roles WHERE COALESCE(ShouYin,0)<>0) ORDER BY UserCode"_s,
                              u"  "_s);

@@ -1,4 +1,5 @@
 #include "frmRptSumPrice_Group.h"
+#include "core/data/CatalogueCodes.h"
 #include "core/data/MoneyRange.h"
 
 #include "ItemSummaries.h"
@@ -34,7 +35,9 @@ frmRptSumPrice_Group::frmRptSumPrice_Group(QWidget *parent)
     });
     writeFooters();
     attempt(QString(), [this] {
-        m_cashier->fillCoded(u"SELECT UserCode, COALESCE(ChineseName,'') FROM Users ORDER BY UserCode"_s, u"  "_s);
+        m_cashier->fillOffered(CatalogueCodes::offer(CatalogueCodes::Operator, true,
+                                                     {CatalogueCodes::heldIn(DBConn().dialect(), u"Orders"_s, u"RecvUser"_s)}),
+                               u"  "_s);
     });
 }
 

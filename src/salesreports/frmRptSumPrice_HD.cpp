@@ -5,6 +5,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
 #include "core/data/Money.h"
+#include "core/ui/ConditionBox.h"
 #include "core/ui/PickListPanel.h"
 #include "core/ui/Progress.h"
 
@@ -78,7 +79,11 @@ void frmRptSumPrice_HD::openChoice(int k)
 {
     m_choosing = k;
     const bool filled = attempt(u"加载时出错，原因："_s, [&] {
-        m_pick->fill(0, RoomItemSummary::choiceSql(RoomItemSummary::Filter(k)), u"Code"_s, u"Name"_s);
+        const auto filter = RoomItemSummary::Filter(k);
+        if (const auto offer = RoomItemSummary::choiceOffer(filter))
+            m_pick->fill(0, ConditionBox::offeredEntries(*offer, filter == RoomItemSummary::Items ? u" "_s : QString()));
+        else
+            m_pick->fill(0, RoomItemSummary::choiceSql(filter), u"Code"_s, u"Name"_s);
     });
     if (!filled)
         return;

@@ -1,5 +1,7 @@
 #include "frmRptSum_Multi_Time.h"
 
+#include "core/data/CatalogueCodes.h"
+#include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/PrivateProfile.h"
 #include "core/data/ServerTime.h"
@@ -101,8 +103,10 @@ frmRptSum_Multi_Time::frmRptSum_Multi_Time(QWidget *parent) : FormWindow(u"分�
         connect(o, &QRadioButton::toggled, this, [this] { unitChanged(); });
 
     attempt(u"读取项目部门出错"_s, [this] {
-        m_department->fillRows(u"SELECT DISTINCT Depart_Name FROM Prices WHERE COALESCE(Depart_Name,'')<>'' "
-                               "ORDER BY Depart_Name"_s);
+        // and the departments the lines of items gone from the catalogue record
+        const Dialect &d = DBConn().dialect();
+        m_department->fillOffered({u"Prices"_s, u"Depart_Name"_s, {}, d.blank(u"Depart_Name"_s) + u"<>''"_s, {},
+                                   {CatalogueCodes::goneItemsRecorded(d)}});
     });
     // the points of the business day with their ticks; restoring them is no change of the operator's
     const PrivateProfile::Snapshot ini;

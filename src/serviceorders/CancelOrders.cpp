@@ -62,8 +62,9 @@ QString reductionsFrom(const StageInput &in, QVariantList &params)
                   " where Center_Orders.OperateTime>=? and Center_Orders.OperateTime<=? and Center_Orders.ItemNum<0"_s;
     params << in.start << in.end;
     if (!in.department.isEmpty() && in.department != u"(全部)"_s) {
-        sql += u" and Prices.Depart_Name=?"_s;
-        params << in.department;
+        // a reduction whose item is gone: under the department its checkout lines are booked to
+        sql += u" and "_s + CatalogueCodes::bookedTo(DBConn().dialect(), u"Prices"_s, u"Center_Orders.PriceId"_s, u"Center_Orders"_s);
+        params << in.department << in.department;
     }
     if (const QString hand = in.hand.trimmed(); !hand.isEmpty()) {
         sql += u" and Center_Orders.HandCode=?"_s;

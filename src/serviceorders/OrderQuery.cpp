@@ -70,11 +70,15 @@ Rendered render(const Panel &p)
         r.panelFormula = u"{%Sdate}>="_s + quotedLiteral(p.start) + u" And {%Sdate}<="_s + quotedLiteral(p.end);
         r.printTitle = p.start + u" 至 "_s + p.end;
     }
-    if (p.department)
-        addCondition(r, u" and Prices.Depart_Name=?"_s, *p.department, u" And {Prices.Depart_Name}="_s,
-                     quotedLiteral(*p.department), u"、项目部门:"_s + *p.department);
+    // an order whose item is gone: under the department its checkout lines are booked to, and its item
+    // by the order's own code
+    if (p.department) {
+        addCondition(r, u" and "_s + CatalogueCodes::bookedTo(DBConn().dialect(), u"Prices"_s, u"Center_Orders.PriceId"_s, u"Center_Orders"_s),
+                     *p.department, u" And {Prices.Depart_Name}="_s, quotedLiteral(*p.department), u"、项目部门:"_s + *p.department);
+        r.fromWhere.params << *p.department;
+    }
     if (!p.itemId.isEmpty())
-        addCondition(r, u" and Prices.PriceID=?"_s, p.itemId, u" And {Prices.PriceID}="_s, quotedLiteral(p.itemId),
+        addCondition(r, u" and Center_Orders.PriceId=?"_s, p.itemId, u" And {Center_Orders.PriceId}="_s, quotedLiteral(p.itemId),
                      u"、项目:"_s + p.itemText);
     if (!p.timeType.isNull())
         addCondition(r, u" and Center_Orders.WorkSele=?"_s, p.timeType.toLongLong(), u" And {Center_Orders.WorkSele}="_s,
@@ -104,8 +108,13 @@ QString selectList()
            "%1 as Depart_Name,COALESCE(Prices.PriceType,0) as PriceType,%2 as PriceName,"
            " CASE WHEN Center_Orders.BillID > 0 THEN '结帐' ELSE CASE WHEN Center_Orders.OrderID <>0 THEN '锁定'"
            " ELSE CASE WHEN Center_Orders.DZOK=1 then '下钟' END END END AS BillStatus"_s.arg(
-               d.blank(u"Prices.Depart_Name"_s),
-               CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"Prices"_s, u"Center_Orders.PriceId"_s));
+               d.blank(itemDepartment()), CatalogueCodes::nameOf(d, CatalogueCodes::Item, u"Prices"_s, u"Center_Orders.PriceId"_s));
+}
+
+QString itemDepartment()
+{
+    return u"CASE WHEN Prices.PriceID IS NULL THEN %1 ELSE Prices.Depart_Name END"_s.arg(
+        CatalogueCodes::bookedDepartment(u"Center_Orders.PriceId"_s));
 }
 
 QString status(const QVariant &billId, const QVariant &orderId, const QVariant &dzok)

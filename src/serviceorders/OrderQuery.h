@@ -46,6 +46,9 @@ Check quoteRefusal(const Panel &p);
 Rendered render(const Panel &p);
 // "SELECT ... BillStatus" before a fromWhere
 QString selectList();
+// the department of an order's item after a fromWhere: the catalogue's, or for an item gone from it
+// the one its checkout lines are booked to, as the department condition and the print place it
+QString itemDepartment();
 
 // an order row's status: "结帐", "锁定", "下钟" or empty
 QString status(const QVariant &billId, const QVariant &orderId, const QVariant &dzok);

@@ -122,7 +122,8 @@ Built BuildOrderTree(int option, const SqlPiece &orderFromWhere, const Recordset
     }
     const QString column = OrderQuery::groupColumn(option);
     const bool onPrices = option == 5 || option == 6;
-    const QString qualified = (onPrices ? u"Prices."_s : u"Center_Orders."_s) + column;
+    // a gone item's department the one its checkout lines are booked to
+    const QString qualified = option == 5 ? OrderQuery::itemDepartment() : (onPrices ? u"Prices."_s : u"Center_Orders."_s) + column;
     QSet<QString> keys;
     QList<Node> groups;
     // the item's department or category: each group's items from one read of the query's items, the

@@ -3,6 +3,7 @@
 #include "OrderLists.h"
 #include "OrderWindowParts.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DbError.h"
 #include "core/data/Globals.h"
@@ -70,12 +71,10 @@ frmQuery_Cancel_CO::frmQuery_Cancel_CO(QWidget *parent) : FunctionWindow(kCancel
     OrderWindowParts::addPeriodPickers(this, u"开单时间"_s, m_period);
     m_department = addQueryField(u"部门"_s, new ConditionBox(false, panel));
     try {
-        // a null department as an empty entry
-        QList<GridValueItem> departments;
-        Recordset r = DBConn().query(u"select distinct depart_name from  prices order by depart_name asc"_s);
-        for (r.moveFirst(); !r.eof(); r.moveNext())
-            departments.append({r.text(u"depart_name"_s), r.text(u"depart_name"_s)});
-        m_department->addEntries(departments);
+        // a null department as an empty entry; and the departments the checkout lines of items gone
+        // from the catalogue are booked to
+        m_department->addOffered({u"Prices"_s, DBConn().dialect().blank(u"Depart_Name"_s), {}, {}, {},
+                                  {CatalogueCodes::goneItemsBooked(DBConn().dialect(), u"Center_Orders"_s)}});
     } catch (const DbError &e) {
         errorBox(QString(), e.text());
     }

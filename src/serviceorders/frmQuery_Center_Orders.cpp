@@ -3,6 +3,7 @@
 #include "OrderLists.h"
 #include "OrderWindowParts.h"
 
+#include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/DateForm.h"
 #include "core/data/DbError.h"
@@ -155,10 +156,18 @@ void frmQuery_Center_Orders::setupColumns()
 void frmQuery_Center_Orders::fillLists()
 {
     try {
-        m_department->fillRows(u"select distinct depart_name from  prices order by depart_name asc"_s);
-        m_room->fillRows(u"select HouseCode from Houses order by HouseCode asc"_s);
-        m_item->fillCoded(u"Select PriceID,PriceName From Prices Where PriceID<>'' Order By PriceID"_s, u" "_s);
-        m_kind->fillRows(u"Select TimeType,TimeName From TimeKind Order By TimeType"_s);
+        // and what the orders hold where the catalogue no longer has it: a gone item's department the
+        // one its checkout lines are booked to
+        const Dialect &d = DBConn().dialect();
+        m_department->fillOffered({u"Prices"_s, u"Depart_Name"_s, {}, u"Depart_Name IS NOT NULL"_s, {},
+                                   {CatalogueCodes::goneItemsBooked(d, u"Center_Orders"_s)}});
+        m_room->fillOffered({u"Houses"_s, u"HouseCode"_s, {}, {}, {}, {CatalogueCodes::heldIn(d, u"Center_Orders"_s, u"HouseCode"_s)}});
+        CatalogueCodes::Offer items =
+            CatalogueCodes::offer(CatalogueCodes::Item, true, {CatalogueCodes::heldIn(d, u"Center_Orders"_s, u"PriceID"_s)});
+        items.where = u"PriceID<>''"_s;
+        m_item->fillOffered(items, u" "_s);
+        m_kind->fillOffered(
+            {u"TimeKind"_s, u"TimeType"_s, u"TimeName"_s, {}, {}, {CatalogueCodes::heldIn(d, u"Center_Orders"_s, u"WorkSele"_s)}, true});
     } catch (const DbError &e) {
         errorBox(QString(), e.text());
     }

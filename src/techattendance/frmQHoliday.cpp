@@ -5,9 +5,9 @@
 #include "core/data/Globals.h"
 #include "core/data/ServerTime.h"
 #include "core/report/GridPrintPreview.h"
+#include "core/ui/ConditionBox.h"
 #include "core/ui/DateTimeBox.h"
 
-#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -40,13 +40,20 @@ const Kind kKinds[5] = {
 
 bool given(const QString &box) { return !box.isEmpty() && box != kAll; }
 
-QComboBox *listBox(const QString &name)
+ConditionBox *listBox(const QString &name)
 {
-    auto *c = new QComboBox;
-    c->setEditable(true);
+    auto *c = new ConditionBox(true);
     c->setAccessibleName(name);
-    c->addItem(kAll);
     return c;
+}
+
+// the values the registers of every kind record in a column (a technician's few rows a kind)
+QStringList recorded(const QString &column)
+{
+    QStringList out;
+    for (const Kind &k : kKinds)
+        out << u"SELECT DISTINCT %1 AS k"_s.arg(column) + QString::fromUtf8(k.table);
+    return out;
 }
 }
 
@@ -105,12 +112,9 @@ frmQHoliday::frmQHoliday(QWidget *parent) : FunctionWindow(u"技师其他信息�
     setFitToMainWindow(false, 700, 20);
 
     try {
-        Recordset rs = DBConn().query(u"select EmpCode,EmpName from Employee order by EmpCode"_s);
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            m_codes->addItem(rs.text(u"EmpCode"_s));
-            if (!rs.isNull(u"EmpName"_s))
-                m_names->addItem(rs.text(u"EmpName"_s));
-        }
+        // the technicians, and the codes and names the registers hold that the catalogue no longer has
+        m_codes->fillOffered({u"Employee"_s, u"EmpCode"_s, {}, u"EmpCode IS NOT NULL"_s, {}, recorded(u"EmpCode"_s)});
+        m_names->fillOffered({u"Employee"_s, u"EmpName"_s, {}, u"EmpName IS NOT NULL"_s, {}, recorded(u"EmpName"_s)});
     } catch (const DbError &e) {
         // the lists only offer values; typed codes and names still query
         qWarning("frmQHoliday: %s", qPrintable(e.text()));

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/ConditionBox.h"
 #include "core/ui/FunctionWindow.h"
 
 class QComboBox;
@@ -35,8 +36,8 @@ private:
     DataGrid *m_grid;
     QRadioButton *m_kinds[5];
     QDateTimeEdit *m_from;
-    QComboBox *m_codes;
-    QComboBox *m_names;
+    ConditionBox *m_codes;
+    ConditionBox *m_names;
     QPushButton *m_query;
     QPushButton *m_print;
     int m_kind = 0;

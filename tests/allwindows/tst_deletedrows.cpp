@@ -3,6 +3,8 @@
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
 #include "checkoutreports/frmRptOrder.h"
+#include "core/ui/ConditionBox.h"
+#include "revenuereports/frmRptSold.h"
 #include "salesreports/ItemSummaries.h"
 #include "salesreports/RoomItemSummary.h"
 #include "support/OtherStation.h"
@@ -14,6 +16,7 @@
 #include "support/TestDb.h"
 
 #include <QDateTimeEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTest>
 
@@ -22,8 +25,9 @@ using namespace Qt::StringLiterals;
 // The small demo month after catalogue rows its history names are deleted as their windows delete
 // them: the list of 结帐单明细表 and its print count every line of the month and every amount; the
 // room type summary stages a room type without a row under its own label; the department summary
-// keeps a department on a deleted item's rows; and a deletion by another station while the group
-// summary reads leaves it whole.
+// keeps a department on a deleted item's rows; a department whose every item is deleted is still
+// offered by the department lists and picks out its lines; and a deletion by another station while
+// the group summary reads leaves it whole.
 class tst_DeletedRows : public QObject {
     Q_OBJECT
 
@@ -125,6 +129,57 @@ private slots:
             const QStringList f = row.split(u' ');
             QVERIFY2(f.size() == 3 && !f.at(1).isEmpty() && f.at(1) == f.at(0) && f.at(2) == busiest, qPrintable(row));
         }
+    }
+
+    // every item of the busiest department deleted: 结帐单明细表's 项目部门 and 结帐情况表's 部门 still
+    // offer the department (shown as the lines record it), and choosing it gives the lines and totals
+    // it gave before the deletion
+    void departmentWhoseItemsAreAllDeleted()
+    {
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        const QDate first = WindowRuns::firstDay(WindowRuns::Month::Small);
+        const QString department = TestDb::rows(u"select p.Depart_Name from Orders o join Prices p on p.PriceID=o.PriceID"
+                                                " where p.Depart_Name<>'' group by p.Depart_Name order by count(*) desc"_s)
+                                       .value(0);
+        QVERIFY(!department.isEmpty());
+        Messages::setScripted(true);
+        // the lines and totals each window shows with the department chosen; empty where its list
+        // does not offer it
+        const auto lines = [&] {
+            QStringList out;
+            auto *order = new frmRptOrder;
+            order->setAttribute(Qt::WA_DeleteOnClose);
+            order->show();
+            WindowRuns::demoPeriod(order, first);
+            const int at = order->departBox()->findText(department);
+            if (at > 0) {
+                order->departBox()->setCurrentIndex(at);
+                order->QueryLines();
+                out << u"结帐单明细表 %1 lines, %2"_s.arg(order->grid()->rowCount())
+                           .arg(order->grid()->column(u"实收金额"_s).footerText);
+            }
+            order->close();
+            auto *sold = new frmRptSold;
+            sold->setAttribute(Qt::WA_DeleteOnClose);
+            sold->show();
+            WindowRuns::demoPeriod(sold, first);
+            const int there = sold->departmentBox()->findText(department);
+            if (there > 0) {
+                sold->departmentBox()->setCurrentIndex(there);
+                sold->recalcButton()->click();
+                out << u"结帐情况表 %1 rows, %2"_s.arg(sold->grid()->rowCount())
+                           .arg(sold->grid()->column(u"实收金额"_s).footerText);
+            }
+            sold->close();
+            return out;
+        };
+        const QStringList before = lines();
+        qInfo("with %s chosen: %s", qPrintable(department), qPrintable(before.join(u"; "_s)));
+        QCOMPARE(before.size(), 2);
+        QVERIFY2(before.first().section(u' ', 1, 1).toInt() > 500, qPrintable(before.first()));
+        QVERIFY(DBConn().exec(u"delete from Prices where Depart_Name=?"_s, {department}) > 1);
+        QCOMPARE(lines(), before);
     }
 
     // another station deletes the busiest item before any one of the statements 项目明细统计表(团体)

@@ -11,10 +11,12 @@
 #include "core/report/GridPrintPreview.h"
 #include "core/report/PrintSubject.h"
 #include "core/report/ReportEngine.h"
+#include "core/ui/ConditionBox.h"
 #include "core/ui/DataGrid.h"
 #include "core/ui/FunctionWindow.h"
 #include "core/ui/GridModelInfo.h"
 #include "core/ui/Messages.h"
+#include "core/ui/PickListPanel.h"
 #include "core/ui/Windows.h"
 #include "revenuereports/frmRptRecvMonth.h"
 #include "support/DateCheck.h"
@@ -653,6 +655,11 @@ private slots:
         const auto backHome = qScopeGuard([&] { QDir::setCurrent(wasCurrent); });
         std::unique_ptr<HistoryReadings::MidRunDeletion> midRun;
         s_templateItems = TestDb::rows(u"select PriceID from Prices where TCEnable<>0 order by PriceID"_s);
+        // the departments the run deletes (chosen in the department lists in both runs)
+        const QString wholeDepartment = HistoryReadings::departmentDeletedWhole(DBConn());
+        const QString department = HistoryReadings::departmentDeleted(DBConn());
+        QVERIFY(!wholeDepartment.isEmpty() && !department.isEmpty());
+        std::unique_ptr<HistoryReadings::ListCheck> lists;
         if (m_deleted) {
             const QStringList deleted = HistoryReadings::deleteBusiestRows(DBConn(), loginUser());
             qInfo("deleted: %s", qPrintable(deleted.join(u", "_s)));
@@ -666,8 +673,13 @@ private slots:
                 QVERIFY2(std::any_of(deleted.begin(), deleted.end(), [&](const QString &d) { return d.startsWith(word); }),
                          qPrintable(u"no row of %1deleted: the month uses none"_s.arg(word)));
             }
+            QVERIFY(TestDb::rows(u"select PriceID from Prices where Depart_Name=?"_s, {wholeDepartment}).isEmpty());
+            // what the history holds, read before the windows' statements are watched
+            lists = std::make_unique<HistoryReadings::ListCheck>(DBConn());
             // what the windows send once codes are gone keeps the busy tables' indexes too
             Database::setStatementLog(true);
+        } else {
+            lists = std::make_unique<HistoryReadings::ListCheck>(DBConn());
         }
         m_foreign = TestDb::rows(u"select PayMentName from PayMents where ExchangeRate<>1"_s);
         QVERIFY2(!m_foreign.isEmpty(), "the month holds no payment in a foreign currency");
@@ -697,8 +709,17 @@ private slots:
                         c->setCurrentIndex(0);
         };
         hooks.before = [this](QWidget *w) { m_window = w->windowTitle(); };
-        hooks.after = [this](QWidget *w, const QString &pressing) { after(w, pressing); };
-        hooks.caught = [this](QWidget *d, const QString &pressing) { answer(d, pressing); };
+        // every condition list of the windows pressed and of those the presses open
+        hooks.after = [this, &lists](QWidget *w, const QString &pressing) {
+            lists->check(w);
+            after(w, pressing);
+        };
+        hooks.caught = [this, &lists](QWidget *d, const QString &pressing) {
+            const QPointer<QWidget> opened(d);
+            lists->check(d);
+            answer(d, pressing);
+            lists->check(opened);   // a list window's lists as its visit left them (a sub-table read)
+        };
         hooks.laterEnabled = true;
         hooks.bodyButtons = true;
         hooks.choices = [](const QString &caption) { return printing(caption); };
@@ -713,16 +734,77 @@ private slots:
             QString window;
             std::function<WindowRuns::ButtonRun()> run;
         };
+        // each department list of a window with the department the run deletes chosen (where the
+        // window's history holds it) and the window's query pressed (after the window's presses): the
+        // rows and totals of the run without the deletion
+        const auto chooseDepartments = [this, wholeDepartment, department, &lists](const WindowRuns::Target &t,
+                                                                                    WindowRuns::ButtonRun &done) {
+            for (const HistoryReadings::ConditionList &l : HistoryReadings::conditionLists()) {
+                if (l.choose == HistoryReadings::ConditionList::None || l.menu != t.name)
+                    continue;
+                if (l.choose == HistoryReadings::ConditionList::Panel) {
+                    // the choice list its button opens over the window, looked at and cancelled
+                    QPointer<QWidget> w = t.open();
+                    QAbstractButton *button = nullptr;
+                    for (QAbstractButton *b : w ? w->findChildren<QAbstractButton *>() : QList<QAbstractButton *>())
+                        if (b->accessibleName() == l.list + u"..."_s)
+                            button = b;
+                    if (button) {
+                        button->click();
+                        MenuWindows::settle();
+                        lists->check(w);
+                        for (PickListPanel *p : w->findChildren<PickListPanel *>())
+                            if (p->isVisible())
+                                p->cancel();
+                    } else {
+                        done.failures << u"%1: no button %2..."_s.arg(t.name, l.list);
+                    }
+                    if (w)
+                        w->close();
+                    WindowRuns::closeAll();
+                    continue;
+                }
+                const QString value = l.choose == HistoryReadings::ConditionList::ItemDepartment ? wholeDepartment : department;
+                if (!lists->holds(l.window + u" / "_s + l.list, value)) {
+                    m_book.noted[u"departments no history holds"_s] << t.name + u" / "_s + l.list;
+                    continue;
+                }
+                QPointer<QWidget> w = t.open();
+                if (!w) {
+                    done.failures << t.name + u": did not open"_s;
+                    continue;
+                }
+                demoPeriod(w);
+                ConditionBox *box = nullptr;
+                for (ConditionBox *b : w->findChildren<ConditionBox *>())
+                    if (b->accessibleName() == l.list)
+                        box = b;
+                if (const int at = box ? box->findText(value) : -1; at > 0) {
+                    box->setCurrentIndex(at);
+                    WindowRuns::showMonthRows(w);
+                    m_book.readLists(l.list + u' ' + value);
+                } else {
+                    m_book.noted[u"condition list faults"_s] << u"%1 / %2: does not offer %3"_s.arg(t.name, l.list, value);
+                }
+                if (w)
+                    w->close();
+                WindowRuns::closeAll();
+            }
+        };
         QList<Job> jobs;
         for (const WindowRuns::Target &t : std::as_const(targets)) {
             const int slices = LongWindows.value(t.name, 1);
             for (int k = 0; k < slices; ++k)
-                jobs.append({slices > 1 ? u"%1 (%2/%3)"_s.arg(t.name).arg(k + 1).arg(slices) : t.name, t.name, [&hooks, t, k, slices] {
-                    WindowRuns::PressHooks part = hooks;
-                    part.choicePart = k;
-                    part.choiceParts = slices;
-                    return WindowRuns::pressEveryButton({t}, part);
-                }});
+                jobs.append({slices > 1 ? u"%1 (%2/%3)"_s.arg(t.name).arg(k + 1).arg(slices) : t.name, t.name,
+                             [&hooks, &chooseDepartments, t, k, slices] {
+                                 WindowRuns::PressHooks part = hooks;
+                                 part.choicePart = k;
+                                 part.choiceParts = slices;
+                                 WindowRuns::ButtonRun done = WindowRuns::pressEveryButton({t}, part);
+                                 if (k == 0)
+                                     chooseDepartments(t, done);
+                                 return done;
+                             }});
         }
         for (const auto &[window, box] : ChoiceLists)
             for (const WindowRuns::Target &t : std::as_const(targets))
@@ -791,6 +873,8 @@ private slots:
         const QStringList parted = part.done();
         QVERIFY2(parted.isEmpty(), qPrintable(parted.join(u'\n')));
 
+        m_book.noted[u"condition lists reached"_s] = lists->reached();
+        m_book.noted[u"condition list faults"_s] << lists->faults();
         if (!partsDir().isEmpty())
             QVERIFY(m_book.save(readingsFile(m_deleted, m_part)));
         if (m_deleted) {   // its prints are checked by the run without the deletion
@@ -891,6 +975,20 @@ private slots:
         for (const QString &kept : after.noted.keys())
             QVERIFY2(!kept.startsWith(u"deleted mid-run, not put back"_s), qPrintable(kept + u' ' + after.noted.value(kept).join(u", "_s)));
         QStringList differ = HistoryReadings::differences(before, after);
+        // every condition list of the table reached, each offering what its history holds
+        QStringList unheld = before.noted.value(u"departments no history holds"_s);
+        unheld.removeDuplicates();
+        qInfo("department lists whose history holds no line of the department deleted: %s", qPrintable(unheld.join(u", "_s)));
+        for (const HistoryReadings::Book *b : {&before, &after}) {
+            const QStringList reached = b->noted.value(u"condition lists reached"_s);
+            for (const HistoryReadings::ConditionList &l : HistoryReadings::conditionLists())
+                if (const QString key = l.window + u" / "_s + l.list; !reached.contains(key))
+                    differ << key + u": not reached by the run (its window was not opened, or has no list of that name)"_s;
+            QStringList faults = b->noted.value(u"condition list faults"_s);
+            faults.removeDuplicates();
+            differ << faults;
+        }
+        differ.removeDuplicates();
         // the names and the windows' own labels of the rows whose catalogue row is gone
         differ << HistoryReadings::labelsAndNames(before, after, deleted);
         // a pay file written, none of its lines without a staff code

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void itemUse_data();
     void itemUse();
     void itemKindsAndBeauty();
+    void goneItemAndCategory();
     void checkouts();
 
 private:
@@ -251,6 +252,30 @@ void TstCardItemUse::itemKindsAndBeauty()
     click(x, u"view"_s);
     QCOMPARE(column(x->grid(), u"卡号"_s), (QStringList{u"8001"_s, u"8001"_s}));
     QCOMPARE(column(x->grid(), u"项目名称"_s), (QStringList{u"足浴"_s, u"足浴"_s}));
+}
+
+// a service item and a beauty category gone from their catalogues: the list offers each by its code,
+// after the catalogue's entries of its kind, and choosing it picks out its uses
+void TstCardItemUse::goneItemAndCategory()
+{
+    auto &c = DBConn();
+    c.exec(u"create table mr_U_login (UserName varchar(20))"_s);
+    c.exec(u"insert into mr_F_Sort (Sortbh, SortName, layer) values ('005','面部护理',2)"_s);
+    c.exec(u"insert into Card_Item_UseList (CardNo, PriceType, PriceID, UseNum, ModiTime) values"
+           " ('8005','保健','777',1,'2024-05-01 12:00:00'), ('8006','美容','888',1,'2024-05-01 12:00:00')"_s);
+    auto *x = open<frmCard_Item_UseList>(u"frmCard_Item_UseList"_s);
+    QVERIFY(x);
+    QStringList items;
+    for (int i = 0; i < x->itemBox()->count(); ++i)
+        items << x->itemBox()->itemText(i);
+    QCOMPARE(items, (QStringList{u"(全部)"_s, u"足浴"_s, u"按摩"_s, u"777"_s, u"面部护理"_s, u"888"_s}));
+    setPeriod(x);
+    choose(x->itemBox(), u"777"_s);
+    click(x, u"view"_s);
+    QCOMPARE(column(x->grid(), u"卡号"_s), QStringList{u"8005"_s});
+    choose(x->itemBox(), u"888"_s);
+    click(x, u"view"_s);
+    QCOMPARE(column(x->grid(), u"卡号"_s), QStringList{u"8006"_s});
 }
 
 void TstCardItemUse::checkouts()

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void everyCardAndTheModes();
     void statusFilter_data();
     void statusFilter();
+    void typeGoneFromTheCatalogue();
     void issueDays();
     void nameIsLiteral();
     void birthdayOverTheYearEnd();
@@ -144,6 +145,21 @@ void TstCardList::statusFilter()
     query();
     for (const QString &card : listed())
         QCOMPARE(w->grid()->textAt(rowOf(u"卡号"_s, card), u"卡类型"_s), u"银卡"_s);
+}
+
+// the cards keep their type when the type is deleted: the type list offers it by its code, after the
+// catalogue's types, and chosen it lists those cards
+void TstCardList::typeGoneFromTheCatalogue()
+{
+    DBConn().exec(u"delete from CardTypes where CardType='02'"_s);
+    QVERIFY(openList(u"Query"_s));
+    QStringList offered;
+    for (int i = 0; i < w->typeBox()->count(); ++i)
+        offered << w->typeBox()->itemText(i);
+    QCOMPARE(offered, (QStringList{u"(全部)"_s, u"金卡"_s, u"02"_s}));
+    w->typeBox()->setCurrentIndex(2);
+    query();
+    QCOMPARE(listed(), (QStringList{u"A003"_s, u"A004"_s, u"A005"_s, u"A006"_s}));
 }
 
 void TstCardList::issueDays()

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void treeAndLockKey();
     void filtersAndSums();
     void quoteInFilterAndEmptyChoice();
+    void clockKindGoneFromTheCatalogue();
     void allowEditAndGridEdit();
     void lockedMeanwhileRefusesTheEdit();
     void deletedSubTableNode();
@@ -212,6 +213,21 @@ void TstSheetWindow::quoteInFilterAndEmptyChoice()
     w->filterButton()->click();
     QCOMPARE(w->grid()->rowCount(), 0);
     QCOMPARE(footers(), QStringList({u"0"_s, u"0"_s, u"0.00"_s}));
+}
+
+// a clock kind deleted from its catalogue: the sheet's rows of it are offered by its code, after the
+// catalogue's kinds, and chosen they are picked out
+void TstSheetWindow::clockKindGoneFromTheCatalogue()
+{
+    row(m_s1, u"002"_s, u"足浴"_s, 7, 1, 10);
+    open();
+    clickNode(0);
+    const int at = w->filterBox(2)->findText(u"7"_s);
+    QCOMPARE(at, 4);
+    w->filterBox(2)->setCurrentIndex(at);
+    w->filterButton()->click();
+    QCOMPARE(shownCodes(), QStringList{u"002/足浴"_s});
+    QCOMPARE(footers(), QStringList({u"1"_s, u"1"_s, u"10.00"_s}));
 }
 
 void TstSheetWindow::allowEditAndGridEdit()

@@ -2,6 +2,7 @@
 #include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Recordset.h"
+#include "core/ui/ConditionBox.h"
 #include "core/ui/Messages.h"
 #include "support/OtherStation.h"
 #include "support/PlanCheck.h"
@@ -156,6 +157,50 @@ private slots:
         QCOMPARE(TestDb::rows(u"SELECT o.PriceID, "_s + recorded(Item, u"p"_s, u"Depart_Name"_s, u"o.Depart_Name"_s)
                               + u" FROM Orders o"_s + join(Item, u"p"_s, u"o.PriceID"_s) + u" ORDER BY o.OrderID"_s),
                  (QStringList{"P1 足疗部", "p1  足疗部", "P9 前厅部", "P9 前厅部", "P2 按摩部"}));
+    }
+
+    // A condition list of a window that reads history offers the catalogue's entries and, in the
+    // list's order, what the lines hold that the catalogue no longer has: a gone item by its code alone
+    // (a code the catalogue has in another spelling is the catalogue's), a department whose items are
+    // all gone as its lines record it and once, a number code in number order; read through the
+    // lines' indexes, and chosen by its code
+    void listsOfferWhatHistoryHolds()
+    {
+        lines();
+        Database &db = DBConn();
+        const Dialect &d = db.dialect();
+        using namespace CatalogueCodes;
+        db.exec(u"update Orders set Depart_Name='前厅部', WorkSele=10 where PriceID='P9'"_s);
+        db.exec(u"update Orders set Depart_Name='足疗部', WorkSele=2 where PriceID<>'P9'"_s);
+        db.exec(u"insert into Orders (BillID, PriceID, Depart_Name, WorkSele) values (2,'P8','足疗部 ',1), (2,'',null,null),"
+                " (2,null,'客房部',null)"_s);
+        db.exec(u"insert into TimeKind (TimeType, TimeName) values (2,'点钟')"_s);
+        const auto entries = [](ConditionBox &box) {
+            QStringList out;
+            for (int i = 0; i < box.count(); ++i)
+                out << box.itemText(i) + u'=' + box.itemData(i).toString();
+            return out;
+        };
+        Database::setStatementLog(true);
+        ConditionBox items, departments, kinds;
+        items.fillOffered(offer(Item, true, {heldIn(d, u"Orders"_s, u"PriceID"_s)}), u" "_s);
+        departments.fillOffered({u"Prices"_s, u"Depart_Name"_s, {}, u"Depart_Name IS NOT NULL"_s, {}, {goneItemsRecorded(d)}});
+        kinds.fillOffered({u"TimeKind"_s, u"TimeType"_s, u"TimeName"_s, {}, {}, {heldIn(d, u"Orders"_s, u"WorkSele"_s)}, true},
+                          u" "_s);
+        const PlanCheck::Statements sent = Database::loggedStatements();
+        Database::setStatementLog(false);
+        QCOMPARE(entries(items), (QStringList{"(全部)=", "P1 足浴=P1", "P2 推拿=P2", "P8=P8", "P9=P9"}));
+        QCOMPARE(entries(departments), (QStringList{"(全部)=", "按摩部=按摩部", "前厅部=前厅部", "足疗部=足疗部"}));
+        QCOMPARE(entries(kinds), (QStringList{"(全部)=", "1=1", "2 点钟=2", "10=10"}));
+        const QStringList scans = PlanCheck::fullScans(db, sent);
+        QVERIFY2(scans.isEmpty(), qPrintable(scans.join(u'\n')));
+        items.setCurrentIndex(items.findText(u"P9"_s));
+        QCOMPARE(items.code(), u"P9"_s);
+        // the form the server reads: the catalogue's rows, the history's values it lacks, one order
+        QCOMPARE(offered(Dialect(Dialect::SqlServer), offer(Operator, true, {u"SELECT 'x' AS k"_s})).sql,
+                 u"SELECT x.c, x.n FROM (SELECT DISTINCT Users.UserCode AS c, COALESCE(Users.ChineseName,'') AS n FROM Users"
+                 " UNION ALL SELECT DISTINCT g.k, NULL FROM (SELECT h.k FROM (SELECT 'x' AS k) h) g WHERE g.k IS NOT NULL AND g.k<>''"
+                 " AND NOT EXISTS (SELECT 1 FROM Users WHERE Users.UserCode=g.k)) x ORDER BY x.c"_s);
     }
 
     // the rows of each gone code a selection reads, told once in the manager's words

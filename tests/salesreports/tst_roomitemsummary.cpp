@@ -36,6 +36,8 @@ private Q_SLOTS:
     void itemSummaryNamesRoomTypes();
     void failedRunKeepsRows();
     void catalogueRowsGone();
+    void goneRowsChosen_data();
+    void goneRowsChosen();
 
 private:
     frmRptSumPrice_HD *openSum()
@@ -242,6 +244,46 @@ void TstRoomItemSummary::catalogueRowsGone()
     QCOMPARE(staged(), (QStringList{u"0 未定义房间  103  1 10 10"_s, u"1 未定义房间 5 101 SPA/水疗 1 87.97 80"_s,
                                     u"2 未定义房间 足疗类 102 保健部 2 200 200"_s, u"3 贵宾房 足疗类 102 保健部 1 100 100"_s,
                                     u"4 未定义房间  104 前厅部 1 20 20"_s}));
+}
+
+// a catalogue row gone: its filter's choice offers what the lines (or the rooms) hold by its code, a
+// department whose items are all gone as the lines are booked to it, and choosing it stages those lines
+void TstRoomItemSummary::goneRowsChosen_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("opening");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("room type") << u"delete from HouseTypes where HouseType='A'"_s << false << 0 << u"A"_s
+                               << QStringList{u"101"_s, u"102"_s};
+    QTest::newRow("department, by checkout time")
+        << u"update Orders set Depart_Name='前厅部' where PriceID='104'; delete from Prices where PriceID='104'"_s << false << 1
+        << u"前厅部"_s << QStringList{u"104"_s};
+    QTest::newRow("department, by opening time")
+        << u"update Orders set Depart_Name='水疗部' where PriceID='101'; delete from Prices where PriceID='101'"_s << true << 1
+        << u"水疗部"_s << QStringList{u"101"_s};
+    QTest::newRow("item") << u"delete from Prices where PriceID='104'"_s << false << 3 << u"104"_s << QStringList{u"104"_s};
+}
+
+void TstRoomItemSummary::goneRowsChosen()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, opening);
+    QFETCH(int, filter);
+    QFETCH(QString, code);
+    QFETCH(QStringList, items);
+    for (const QString &sql : change.split(u"; "_s))
+        DBConn().exec(sql);
+    auto *x = openSum();
+    x->sourceOption(opening ? 1 : 0)->setChecked(true);
+    QTest::mouseClick(x->filterButton(filter), Qt::LeftButton);
+    const QStringList offered = x->choicePanel()->codes(0);
+    QTest::mouseClick(x->choicePanel()->cancelButton(), Qt::LeftButton);
+    QVERIFY2(offered.contains(code), qPrintable(offered.join(u", "_s)));
+    choose(x, filter, {code});
+    QTest::mouseClick(x->runButton(), Qt::LeftButton);
+    QCOMPARE(TestDb::rows(u"select PriceID from RptAllSum where UserCode='007' order by Tno"_s), items);
 }
 
 QB_TEST_MAIN(TstRoomItemSummary)

@@ -4,6 +4,7 @@
 
 #include "core/data/Database.h"
 #include "core/data/Globals.h"
+#include "core/ui/ConditionBox.h"
 #include "core/ui/GroupingTree.h"
 #include "core/ui/Messages.h"
 #include "serviceorders/ServiceOrdersWindows.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void technicianAndSettledNodes();
     void correctionOfAnEarlierOrderHasItsNode();
     void checkoutDetail();
+    void departmentOfAGoneItem();
 
 private:
     static void row(const QString &emp, double qty, const QString &operateTime, const QVariant &billId = 0,
@@ -156,6 +158,21 @@ void TstCancelReport::checkoutDetail()
     w->grid()->setCurrentRow(1);
     w->toolButton(u"PayInfo"_s)->click();
     QCOMPARE(opened.toLongLong(), 31);
+}
+
+// a reduction whose item is gone: the department list offers the department the item's checkout
+// lines are booked to, and chosen it stages the reduction
+void TstCancelReport::departmentOfAGoneItem()
+{
+    row(u"08"_s, -1, u"2024-05-01 10:00:00"_s);
+    DBConn().exec(u"update Center_Orders set PriceID='0909'"_s);
+    DBConn().exec(u"insert into Orders (BillID,PriceID,Depart_Name,ItemNum,RecvTime) values (9,'0909','前厅部',1,'2024-04-01 10:00:00')"_s);
+    openOnDay();
+    const int at = w->departmentBox()->findText(u"前厅部"_s);
+    QVERIFY2(at > 0, "前厅部 is not offered");
+    w->departmentBox()->setCurrentIndex(at);
+    stage();
+    QCOMPARE(column(u"技师号"_s), QStringList{u"08"_s});
 }
 
 QB_TEST_MAIN(TstCancelReport)

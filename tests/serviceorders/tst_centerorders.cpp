@@ -41,6 +41,8 @@ private Q_SLOTS:
     void unreadableRoleListRefuses();
     void storedCorrectionKeepsRow();
     void reportSelectsPanelAndNode();
+    void goneItemAndItsDepartment_data();
+    void goneItemAndItsDepartment();
 
 private:
     // one order of ticket 55 under tag A12, entered at `time` of 2024-05-01
@@ -117,7 +119,7 @@ void TstCenterOrders::itemConditionInThreeForms()
     QVERIFY(w->orderFromWhereParams().contains(u"0101"_s));
     QVERIFY(w->orderFromWhereParams().contains(u"A12"_s));
     QVERIFY(!w->orderFromWhere().contains(u"0101"_s));
-    QVERIFY(w->panelFormula().contains(u" And {Prices.PriceID}='0101'"_s));
+    QVERIFY(w->panelFormula().contains(u" And {Center_Orders.PriceId}='0101'"_s));
     QVERIFY(w->panelFormula().contains(u" and {Center_Orders.HandCode}='A12'"_s));
     QCOMPARE(w->printTitle(), u"2024-05-01 08:00:00 至 2024-05-02 07:59:59、项目:0101 足疗、消费牌:  A12 "_s);
     // the picker values in the program's one date-time form
@@ -281,6 +283,51 @@ void TstCenterOrders::reportSelectsPanelAndNode()
     QVERIFY2(Messages::shown().isEmpty(), qPrintable(Messages::lastText()));
     QCOMPARE(rows.size(), 1);   // the settled order of the period alone
     QCOMPARE(title, u"2024-05-01 08:00:00 至 2024-05-02 07:59:59"_s);
+}
+
+
+// an order whose item is gone from the catalogue: the item list offers its code, the department
+// list the department its checkout lines are booked to (a department whose every item is gone);
+// choosing either gives the order, in the list and in the print; grouped by department, the order
+// stands under that department, and choosing its node prints it
+void TstCenterOrders::goneItemAndItsDepartment_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("item") << u"item"_s << u"0909"_s;
+    QTest::newRow("department") << u"department"_s << u"前厅部"_s;
+}
+
+void TstCenterOrders::goneItemAndItsDepartment()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, entry);
+    TestDb::useSourceReports();
+    order(0, 0, 0, 1, u"09:00:00"_s);
+    DBConn().exec(u"insert into Center_Orders (SourceId,HandCode,PriceID,ItemNum,ModiTime) values (56,'B1','0909',2,'2024-05-01 10:00:00')"_s);
+    DBConn().exec(u"insert into Orders (BillID,PriceID,Depart_Name,ItemNum,RecvTime) values (9,'0909','前厅部',1,'2024-04-01 10:00:00')"_s);
+    int printed = -1;
+    ReportEngine::setPreviewHook([&](const ReportEngine &r) { printed = r.rows().recordCount(); });
+    openOnDay();
+    ConditionBox *box = list == u"item"_s ? w->itemBox() : w->departmentBox();
+    const int at = box->findText(entry);
+    QVERIFY2(at > 0, qPrintable(entry + u" is not offered"_s));
+    box->setCurrentIndex(at);
+    w->RunOrderQuery();
+    QCOMPARE(w->grid()->rowCount(), 1);
+    QCOMPARE(w->grid()->textAt(0, u"手牌号"_s), u"B1"_s);
+    w->toolButton(u"PrintReport"_s)->click();
+    QCOMPARE(printed, 1);
+    w->option(5)->click();
+    QTreeWidgetItem *department = w->tree()->root()->child(0);
+    QVERIFY(department);
+    QCOMPARE(department->text(0), u"前厅部"_s);
+    w->tree()->choose(department);
+    QCOMPARE(w->grid()->rowCount(), 1);
+    printed = -1;
+    w->toolButton(u"PrintReport"_s)->click();
+    ReportEngine::setPreviewHook({});
+    QCOMPARE(printed, 1);
 }
 
 QB_TEST_MAIN(TstCenterOrders)

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void queryMedicalChecks();
     void queryLeaveKinds();
     void queryFilters();
+    void queryOfAGoneTechnician();
     void queryKindClicksAndSort();
     void queryFailureShowsCaptions();
 
@@ -277,6 +278,28 @@ void TstLeaveEntry::queryFilters()
     q->startDate()->setDate(s_now.date().addDays(-50));
     QTest::mouseClick(q->queryButton(), Qt::LeftButton);
     QCOMPARE(listed().size(), 4);
+}
+
+// a technician deleted from the catalogue: the lists still offer the code and the name the registers
+// record (of any kind), and choosing them picks out those rows
+void TstLeaveEntry::queryOfAGoneTechnician()
+{
+    DBConn().exec(u"insert into PersonTrain (EmpCode,EmpName,StartTime,KindName) values ('G07','老周',?,'t1'),('001','小王',?,'t2')"_s,
+                  {at(-1), at(-1)});
+    auto *q = open<frmQHoliday>(u"frmQHoliday"_s);
+    clickOption(q->kindButton(2));
+    QCOMPARE(q->grid()->rowCount(), 2);
+    const int code = q->codeBox()->findText(u"G07"_s), name = q->nameBox()->findText(u"老周"_s);
+    QVERIFY2(code > 0 && name > 0, "the gone technician is not offered");
+    q->codeBox()->setCurrentIndex(code);
+    QTest::mouseClick(q->queryButton(), Qt::LeftButton);
+    QCOMPARE(q->grid()->rowCount(), 1);
+    QCOMPARE(q->grid()->textAt(0, u"培训类型"_s), u"t1"_s);
+    q->codeBox()->setCurrentIndex(0);
+    q->nameBox()->setCurrentIndex(name);
+    QTest::mouseClick(q->queryButton(), Qt::LeftButton);
+    QCOMPARE(q->grid()->rowCount(), 1);
+    QCOMPARE(q->grid()->textAt(0, u"工号"_s), u"G07"_s);
 }
 
 void TstLeaveEntry::queryKindClicksAndSort()

@@ -1,5 +1,6 @@
 #include "core/data/CatalogueCodes.h"
 
+#include "core/data/BaseSchema.h"
 #include "core/data/Collation.h"
 #include "core/data/Database.h"
 #include "core/data/Notify.h"
@@ -103,6 +104,12 @@ QString goneItems(const Dialect &d, const QString &history)
     return u"SELECT g.k AS k, %1 AS D FROM (%2) g"_s.arg(bookedDepartment(u"g.k"_s), goneSelect(d, Item, history, u"PriceID"_s));
 }
 
+QString bookedTo(const Dialect &d, const QString &alias, const QString &code, const QString &history)
+{
+    return u"(%1.Depart_Name=? OR (%1.PriceID IS NULL AND %2 IN (SELECT z.k FROM (%3) z WHERE z.D=?)))"_s.arg(
+        alias, code, goneItems(d, history));
+}
+
 QStringList goneCodes(Database &db, Kind kind, const QString &history, const QString &codeColumn)
 {
     const Recordset codes = db.query(goneSelect(db.dialect(), kind, history, codeColumn));
@@ -114,6 +121,59 @@ QStringList goneCodes(Database &db, Kind kind, const QString &history, const QSt
     return out;
 }
 
+Offer offer(Kind kind, bool named, const QStringList &held)
+{
+    const Table &t = table(kind);
+    Offer o;
+    o.table = t.table;
+    o.code = t.key;
+    if (named)
+        o.shown = t.name;
+    o.number = t.numberKey;
+    o.held = held;
+    return o;
+}
+
+QString heldIn(const Dialect &d, const QString &history, const QString &column)
+{
+    return d.distinctValues(history, column);
+}
+
+QString goneItemsRecorded(const Dialect &d)
+{
+    return d.distinctValuesOf(u"Orders"_s, u"Depart_Name"_s, u"PriceID"_s, goneSelect(d, Item, u"Orders"_s, u"PriceID"_s));
+}
+
+QString goneItemsBooked(const Dialect &d, const QString &history)
+{
+    return u"SELECT z.D AS k FROM (%1) z"_s.arg(goneItems(d, history));
+}
+
+Statement offered(const Dialect &d, const Offer &o)
+{
+    // a column of the catalogue, or an expression of its columns
+    const QString code = o.code.contains(u'(') ? o.code : o.table + u'.' + o.code;
+    const QString shown = o.shown.isEmpty() ? code : d.blank(o.table + u'.' + o.shown);
+    const QString offered = o.where.isEmpty() ? QString() : u" AND ("_s + o.where + u')';
+    const auto led = [&](const QString &c) {
+        return o.lead.isEmpty() ? c : d.concat({u"'%1'"_s.arg(QString(o.lead).replace(u'\'', u"''"_s)), c});
+    };
+    QString sql = u"SELECT DISTINCT %1 AS c, %2 AS n FROM %3"_s.arg(led(code), shown, o.table);
+    if (!o.where.isEmpty())
+        sql += u" WHERE "_s + o.where;
+    QVariantList params = o.params;
+    if (!o.held.isEmpty()) {
+        QStringList held;
+        for (const QString &h : o.held)
+            held << u"SELECT h.k FROM (%1) h"_s.arg(h);
+        // the history's values of no row the list offers: no name to show
+        sql += u" UNION ALL SELECT DISTINCT %6, NULL FROM (%1) g WHERE g.k IS NOT NULL%2 AND NOT EXISTS (SELECT 1 FROM %3 WHERE %4=g.k%5)"_s
+                   .arg(held.join(u" UNION "_s), o.number ? QString() : u" AND g.k<>''"_s, o.table, code, offered, led(u"g.k"_s));
+        params << o.heldParams << o.params;
+    }
+    return {u"SELECT x.c, x.n FROM (%1) x ORDER BY %2"_s.arg(sql, o.number ? u"x.c"_s : d.collated(u"x.c"_s)), params};
+}
+
 QList<Part> drive(const Dialect &d, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,
                   const QString &codeColumn)
 {
@@ -123,10 +183,17 @@ QList<Part> drive(const Dialect &d, Kind kind, const QString &alias, const QStri
         return alias.compare(table, Qt::CaseInsensitive) == 0 ? table : table + u' ' + alias;
     };
     const QString held = d.isSqlServer() ? u" WITH (HOLDLOCK)"_s : QString();
-    return {{u" FROM %1%2 CROSS JOIN %3"_s.arg(named(t.table, alias), held, named(history, historyAlias)),
-             u"%1=%2.%3"_s.arg(code, alias, t.key), alias + u'.' + t.key},
-            {u" FROM "_s + named(history, historyAlias) + join(kind, alias, code),
-             u"%1 IN (%2)"_s.arg(code, goneSelect(d, kind, history, codeColumn)), code}};
+    // both parts through the history's code index, whatever other index a condition beside names
+    QString index;
+    for (const BaseSchema::Index &i : BaseSchema::indexes())
+        if (index.isEmpty() && i.table.compare(history, Qt::CaseInsensitive) == 0 && !i.columns.isEmpty()
+            && i.columns.first().compare(codeColumn, Qt::CaseInsensitive) == 0)
+            index = i.name;
+    const QString lines = named(history, historyAlias) + d.indexedBy(index);
+    return {{u" FROM %1%2 CROSS JOIN %3"_s.arg(named(t.table, alias), held, lines), u"%1=%2.%3"_s.arg(code, alias, t.key),
+             alias + u'.' + t.key},
+            {u" FROM "_s + lines + join(kind, alias, code), u"%1 IN (%2)"_s.arg(code, goneSelect(d, kind, history, codeColumn)),
+             code}};
 }
 
 Statement unionOf(const QList<Part> &parts, const QString &pattern, const QVariantList &params)

@@ -64,6 +64,10 @@ QString goneSelect(const Dialect &d, Kind kind, const QString &history, const QS
 // that department (D): a selection to read in the same statement as the lines
 QString bookedDepartment(const QString &code);
 QString goneItems(const Dialect &d, const QString &history);
+// The condition that a line of a history table recording no department of its own is of a
+// department (bound twice): its item's (the catalogue row after join()) where the item has a row, else
+// the one the item's checkout lines are booked to; the gone items read once, not row by row
+QString bookedTo(const Dialect &d, const QString &alias, const QString &code, const QString &history);
 // the same codes read now, in code order (to tell the manager, never to read lines by)
 QStringList goneCodes(Database &db, Kind kind, const QString &history, const QString &codeColumn);
 
@@ -93,6 +97,35 @@ struct Statement {
     QVariantList params;
 };
 Statement unionOf(const QList<Part> &parts, const QString &pattern, const QVariantList &params);
+
+// A condition list of a window that reads history: the catalogue's entries and, beside them in code
+// order, each value the history holds that the catalogue's rows the list offers do not have (a row
+// gone, or no longer of those offered), shown by itself (a department as the lines record it, a code
+// by its code), so that the manager can still pick those lines. Read in one statement (offered): two
+// columns, the entry's code c and what it shows n, null for a value only the history holds.
+struct Offer {
+    QString table = {};   // the catalogue: "Users"
+    QString code = {};    // its column (or an expression of its columns) whose values the entries keep: "UserCode"
+    QString shown = {};   // its column the entries show; none: they show the code
+    QString where = {};   // the catalogue's rows the list offers (no WHERE); none: all
+    QVariantList params = {};   // the values `where` binds
+    QStringList held = {};   // selections of one column k, each the values a history holds (heldIn, ...)
+    bool number = false;    // the codes are numbers (no blank code to leave out)
+    QVariantList heldParams = {};   // the values `held` binds
+    // a text each entry's code is led by, the catalogue's and the history's alike (a list of two
+    // catalogues: "S0101" an item, "C12" a category); a value only the history holds shows without it
+    QString lead = {};
+};
+// the catalogue of a kind as a list: its code, and its name where `named`; the history's values `held`
+Offer offer(Kind kind, bool named, const QStringList &held = {});
+// the values a history column holds, through an index that leads with the column
+QString heldIn(const Dialect &d, const QString &history, const QString &column);
+// the departments the checkout lines of items gone from the catalogue record, each line its own
+QString goneItemsRecorded(const Dialect &d);
+// the departments the items a history table holds that are gone from the catalogue are booked to
+// (bookedDepartment)
+QString goneItemsBooked(const Dialect &d, const QString &history);
+Statement offered(const Dialect &d, const Offer &o);
 
 struct Missing {
     QString code;

@@ -127,6 +127,15 @@ QString Dialect::distinctValues(const QString &table, const QString &column) con
                   " FROM v WHERE v.k IS NOT NULL) SELECT k FROM v WHERE k IS NOT NULL"_s.arg(table, column));
 }
 
+QString Dialect::distinctValuesOf(const QString &table, const QString &column, const QString &key, const QString &keys) const
+{
+    if (!isSqlite())
+        return u"SELECT DISTINCT t.%2 AS k FROM %1 t WHERE t.%3 IN (%4) AND t.%2 IS NOT NULL"_s.arg(table, column, key, keys);
+    return sqlite(u"WITH RECURSIVE d(c, k) AS (SELECT g.k, (SELECT MIN(t.%2) FROM %1 t WHERE t.%3=g.k) FROM (%4) g"
+                  " UNION ALL SELECT d.c, (SELECT MIN(t.%2) FROM %1 t WHERE t.%3=d.c AND t.%2>d.k) FROM d WHERE d.k IS NOT NULL)"
+                  " SELECT DISTINCT k FROM d WHERE k IS NOT NULL"_s.arg(table, column, key, keys));
+}
+
 QString Dialect::concat(const QStringList &parts) const
 {
     QStringList texts;
@@ -263,6 +272,11 @@ QString Dialect::timeOfDay(const QString &expr) const
 QString Dialect::dateBefore(const QString &expr) const
 {
     return isSqlite() ? sqlite(u"date(%1,'-'||?||' seconds')"_s.arg(expr)) : u"CONVERT(char(10),DATEADD(second,-?,%1),120)"_s.arg(expr);
+}
+
+QString Dialect::indexedBy(const QString &index) const
+{
+    return isSqlite() && !index.isEmpty() ? sqlite(u" INDEXED BY "_s + index) : QString();
 }
 
 QString Dialect::lockHint() const

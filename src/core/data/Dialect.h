@@ -41,6 +41,10 @@ public:
     // an index leads with the column: on the embedded database one step through the index a value
     // (a table of lines holds few codes), on the server a DISTINCT
     QString distinctValues(const QString &table, const QString &column) const;
+    // the values a column holds in the rows of each key a selection of one column k gives, as one
+    // column k (no null): on the embedded database a step a value of each key, through an index that
+    // leads with the key and the column
+    QString distinctValuesOf(const QString &table, const QString &column, const QString &key, const QString &keys) const;
     // text concatenation; every part is converted to text first, so a number never adds
     QString concat(const QStringList &parts) const;
     // the infix operator of concat, for text built piece by piece (each operand through toText)
@@ -106,6 +110,10 @@ public:
     QString dateBefore(const QString &expr) const;
     // a read that holds its rows until the transaction ends (after the table name)
     QString lockHint() const;
+    // " INDEXED BY <index>" after a table of a FROM on the embedded database, whose planner knows no
+    // statistics of the busy tables and may take another index a condition names; nothing on the
+    // server, whose statistics choose
+    QString indexedBy(const QString &index) const;
     // DDL pieces
     QString identityColumn() const;
     QString moneyType() const;

@@ -610,8 +610,15 @@ ReportEngine::LayoutTask ReportEngine::layOut()
                 catalogueNames.insert(p.text, column);
             } else if (j.catalogue->recorded.contains(field, Qt::CaseInsensitive)) {
                 const QString lines = j.code.mid(1).section(u'.', 0, 0);   // "{Orders.PriceID}"
-                if (!lines.isEmpty() && db.columnExists(lines, field))
+                if (!lines.isEmpty() && db.columnExists(lines, field)) {
                     p.text = CatalogueCodes::recorded(j.catalogue->kind, t, field, lines + u'.' + field);
+                } else if (!lines.isEmpty() && j.catalogue->kind == CatalogueCodes::Item) {
+                    // rows that record no department (service orders): the one the item's checkout
+                    // lines are booked to
+                    const SqlPiece code = cp->compile(j.code);
+                    p.text = CatalogueCodes::recorded(j.catalogue->kind, t, field, CatalogueCodes::bookedDepartment(code.text));
+                    p.params = code.params;
+                }
             }
         }
         return p;

@@ -45,6 +45,38 @@ void ConditionBox::addCoded(const QString &sql, const QString &between, const QV
     addEntries(items);
 }
 
+QList<GridValueItem> ConditionBox::offeredEntries(const CatalogueCodes::Offer &offer, const QString &between)
+{
+    Database &db = DBConn();
+    const CatalogueCodes::Statement s = CatalogueCodes::offered(db.dialect(), offer);
+    const Recordset r = db.query(s.sql, s.params);
+    QList<GridValueItem> out;
+    for (int i = 0; i < r.recordCount(); ++i) {
+        const QVariant code = r.valueAt(i, 0);
+        if (code.isNull())
+            continue;
+        const QVariant name = r.valueAt(i, 1);
+        const QString shownCode = code.toString().mid(offer.lead.size());
+        out.append({code.toString(), name.isNull()        ? shownCode
+                                     : between.isEmpty() ? name.toString()
+                                                         : shownCode + between + name.toString()});
+    }
+    return out;
+}
+
+void ConditionBox::addOffered(const CatalogueCodes::Offer &offer, const QString &between)
+{
+    for (const GridValueItem &e : offeredEntries(offer, between))
+        addItem(e.text, e.value);
+}
+
+void ConditionBox::fillOffered(const CatalogueCodes::Offer &offer, const QString &between)
+{
+    clearToAll();
+    addOffered(offer, between);
+    setCurrentIndex(0);
+}
+
 void ConditionBox::fillRows(const QString &sql, const QVariantList &params)
 {
     clearToAll();

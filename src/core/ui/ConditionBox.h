@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/CatalogueCodes.h"
 #include "core/ui/GridColumn.h"
 
 #include <QComboBox>
@@ -23,9 +24,17 @@ public:
     // appends "code<between>name" entries of a two-column query, each keeping its code. Throws DbError.
     void addCoded(const QString &sql, const QString &between, const QVariantList &params = {});
     void addEntries(const QList<GridValueItem> &items);
+    // appends the entries of a list of a window that reads history (CatalogueCodes::offered): the
+    // catalogue's, each showing its name (its code where the list shows codes, "code<between>name"
+    // where `between` is given), and the values only the history holds, each showing itself. Throws
+    // DbError.
+    void addOffered(const CatalogueCodes::Offer &offer, const QString &between = QString());
+    // those entries, code and shown text, for a list of another kind (a pick list). Throws DbError.
+    static QList<GridValueItem> offeredEntries(const CatalogueCodes::Offer &offer, const QString &between = QString());
     // clearToAll() and addRows / addCoded in one step
     void fillRows(const QString &sql, const QVariantList &params = {});
     void fillCoded(const QString &sql, const QString &between, const QVariantList &params = {});
+    void fillOffered(const CatalogueCodes::Offer &offer, const QString &between = QString());
 
     // the chosen entry's code, or the typed text; empty for "(全部)" or nothing
     QString code() const;

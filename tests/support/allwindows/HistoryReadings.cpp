@@ -3,17 +3,21 @@
 #include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
 #include "core/data/Recordset.h"
+#include "core/ui/ConditionBox.h"
 #include "core/ui/GridModelInfo.h"
+#include "core/ui/PickListPanel.h"
 #include "support/OtherStation.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -313,8 +317,282 @@ bool readsCatalogue(const QString &sql)
     return false;
 }
 
+QString departmentDeletedWhole(Database &db)
+{
+    return busiest(db, u"SELECT p.Depart_Name FROM Orders o INNER JOIN Prices p ON p.PriceID=o.PriceID WHERE p.Depart_Name<>''"
+                       " GROUP BY p.Depart_Name ORDER BY COUNT(DISTINCT p.PriceID), COUNT(*) DESC, 1"_s)
+        .toString();
+}
+
+QString departmentDeleted(Database &db)
+{
+    return busiest(db, u"SELECT Depart_Name FROM Orders WHERE Depart_Name<>'' GROUP BY Depart_Name ORDER BY COUNT(*) DESC, 1 DESC"_s)
+        .toString();
+}
+
+const QList<ConditionList> &conditionLists()
+{
+    // what a history's lines hold, apart from the program's reads: the department of a line is its
+    // item's, or where the item is gone the one the line records (a checkout line) or the one the
+    // item's checkout lines are booked to (a service order, and the item statistics)
+    static const QString recordedDepartment =
+        u"SELECT CASE WHEN p.PriceID IS NULL THEN o.Depart_Name ELSE p.Depart_Name END AS k FROM Orders o"
+        " LEFT JOIN Prices p ON p.PriceID=o.PriceID"_s;
+    const auto bookedDepartment = [](const QString &lines) {
+        return u"SELECT CASE WHEN p.PriceID IS NULL THEN (SELECT MAX(b.Depart_Name) FROM Orders b WHERE b.PriceID=i.PriceID)"
+               " ELSE p.Depart_Name END AS k FROM (SELECT DISTINCT PriceID FROM %1) i LEFT JOIN Prices p ON p.PriceID=i.PriceID"_s.arg(lines);
+    };
+    const auto of = [](const QString &column, const QString &table) { return u"SELECT %1 AS k FROM %2"_s.arg(column, table); };
+    using C = ConditionList;
+    static const QString contract = u"a contract customer with checkouts is never deleted (its list window refuses it)"_s;
+    static const QString ownEntries = u"entries of its own"_s;
+    static const QString catalogueWindow = u"a catalogue's own window: it lists the catalogue's rows, not history"_s;
+    static const QString cards = of(u"CardType"_s, u"Cards"_s);
+    const auto ofEach = [&of](const QString &column, const QStringList &tables) {
+        QStringList parts;
+        for (const QString &t : tables)
+            parts << of(column, t);
+        return parts.join(u" UNION ALL "_s);
+    };
+    static const QStringList personRecords{u"PersonHoliday"_s, u"PersonCheck"_s, u"PersonTrain"_s, u"PersonBody"_s, u"PersonBorrow"_s};
+    static const QList<ConditionList> all{
+        {u"frmRptOrder"_s, u"房间"_s, of(u"HouseCode"_s, u"Orders"_s)},
+        {u"frmRptOrder"_s, u"付款方式"_s, of(u"PayMentCode"_s, u"Bills_Currency"_s)},
+        {u"frmRptOrder"_s, u"操作员"_s, of(u"RecvUser"_s, u"Orders"_s)},
+        {u"frmRptOrder"_s, u"项目部门"_s, recordedDepartment, {}, C::ItemDepartment, u"结帐单明细表"_s},
+        {u"frmRptOrder"_s, u"项目"_s, of(u"PriceID"_s, u"Orders"_s)},
+        {u"frmRptOrder"_s, u"上钟类别"_s, of(u"WorkSele"_s, u"Orders"_s)},
+        {u"frmRptBill"_s, u"结帐人"_s, of(u"RecvUser"_s, u"Bills"_s)},
+        {u"frmRptBill"_s, u"合约单位"_s, {}, contract},
+        {u"frmRptBill"_s, u"付款方式"_s, of(u"PayMentCode"_s, u"Bills_Currency"_s)},
+        {u"frmRptBill"_s, u"卡类型"_s, of(u"CardType"_s, u"Cards"_s)},
+        {u"frmRptBill_Cancel"_s, u"结帐人"_s, of(u"RecvUser"_s, u"Cancel_Bills"_s)},
+        {u"frmRptBill_Cancel"_s, u"房间"_s, of(u"HouseCode"_s, u"Cancel_Orders"_s)},
+        {u"frmQuery_OtherOrders"_s, u"子系统"_s, of(u"SendType"_s, u"Other_Orders"_s)},
+        {u"frmQuery_OtherOrders"_s, u"收款状态"_s, {}, ownEntries},
+        {u"frmQuery_OtherOrders"_s, u"收款人"_s, of(u"RecvUser"_s, u"Other_Orders"_s)},
+        {u"frmEmp_XiaoFei_Query"_s, u"收银员"_s, of(u"RecvUser"_s, u"XiaoFei"_s)},
+        {u"frmEmp_XiaoFei_Query"_s, u"付款方式"_s, of(u"PayMentCode"_s, u"XiaoFei"_s)},
+        {u"frmEmp_XiaoFei_Query"_s, u"币种"_s, of(u"CurrencyID"_s, u"XiaoFei"_s)},
+        {u"frmCompany_XiaoFei_Query"_s, u"收银员"_s, of(u"RecvUser"_s, u"XiaoFei_Company"_s)},
+        {u"frmCompany_XiaoFei_Query"_s, u"付款方式"_s, of(u"PayMentCode"_s, u"XiaoFei_Company"_s)},
+        {u"frmCompany_XiaoFei_Query"_s, u"币种"_s, of(u"CurrencyID"_s, u"XiaoFei_Company"_s)},
+        {u"frmRptSold"_s, u"收款员"_s, of(u"RecvUser"_s, u"Orders"_s)},
+        {u"frmRptSold"_s, u"部门"_s, bookedDepartment(u"Orders"_s) + u" UNION "_s + bookedDepartment(u"Center_Orders"_s), {},
+         C::ItemDepartment, u"结帐情况分项目统计表"_s},
+        {u"frmQuery_Center_Orders"_s, u"项目部门"_s, bookedDepartment(u"Center_Orders"_s), {}, C::ItemDepartment,
+         u"综合查询开单情况(原始单)"_s},
+        {u"frmQuery_Center_Orders"_s, u"项目"_s, of(u"PriceID"_s, u"Center_Orders"_s)},
+        {u"frmQuery_Center_Orders"_s, u"上钟类别"_s, of(u"WorkSele"_s, u"Center_Orders"_s)},
+        {u"frmQuery_Center_Orders"_s, u"房间"_s, of(u"HouseCode"_s, u"Center_Orders"_s)},
+        {u"frmQuery_Cancel_CO"_s, u"部门"_s, bookedDepartment(u"Center_Orders WHERE ItemNum<0"_s), {}, C::ItemDepartment,
+         u"减钟明细查询"_s},
+        {u"frmRptSum_Multi_Time"_s, u"项目部门"_s, recordedDepartment, {}, C::ItemDepartment, u"分时段统计营业情况图表"_s},
+        {u"frmRptSumPrice_HD"_s, u"房间类别"_s, u"SELECT h.HouseType AS k FROM Orders o INNER JOIN Houses h ON h.HouseCode=o.HouseCode"_s,
+         {}, C::Panel, u"按房间类别及项目部门统计"_s},
+        {u"frmRptSumPrice_HD"_s, u"项目部门"_s, recordedDepartment + u" UNION "_s + bookedDepartment(u"Center_Orders"_s), {}, C::Panel,
+         u"按房间类别及项目部门统计"_s},
+        {u"frmRptSumPrice_HD"_s, u"项目类别"_s, {}, u"the items' types, a property of the item's row (a gone item has none)"_s,
+         C::Panel, u"按房间类别及项目部门统计"_s},
+        {u"frmRptSumPrice_HD"_s, u"指定项目"_s, of(u"PriceID"_s, u"Orders"_s) + u" UNION "_s + of(u"PriceID"_s, u"Center_Orders"_s), {},
+         C::Panel, u"按房间类别及项目部门统计"_s},
+        {u"frmRptSumPrice_HD"_s, u"手牌类别"_s, {}, u"the hand tags' types, a property of the tag's row"_s, C::Panel,
+         u"按房间类别及项目部门统计"_s},
+        {u"frmRptSumPrice_AcDepart"_s, u"入帐部门"_s, of(u"Depart_Name"_s, u"Orders"_s), {}, C::Department,
+         u"项目明细统计表(入帐部门)"_s},
+        {u"frmRptSumPrice_AcDepart"_s, u"收款员"_s, {}, u"the cashiers by their role's cashier flag, a property of the operator's row"_s},
+        {u"frmRptSumPrice_Group"_s, u"收款员"_s, of(u"RecvUser"_s, u"Orders"_s)},
+        {u"frmRptSumContract_Order"_s, u"合约单位"_s, {}, contract},
+        {u"frmRptSumContract_SaleUser"_s, u"合约单位"_s, {}, contract},
+        {u"frmRptSumContract_ARList"_s, u"合约单位"_s, {}, contract},
+        {u"frmRptSumContract_ARList"_s, u"收款方式"_s,
+         u"SELECT PayMentCode AS k FROM Other_RecvList WHERE RecvType='合约单位挂帐收款'"_s},
+        {u"frmCard_ACList"_s, u"卡类型"_s, of(u"CardType"_s, u"Cards"_s)},
+        {u"frmCard_ACList"_s, u"操作员"_s, of(u"UserCode"_s, u"Card_ACList"_s)},
+        {u"frmCard_ACList"_s, u"收款方式"_s,
+         u"SELECT PayMentCode AS k FROM Other_RecvList WHERE RecvType='贵宾卡充值' OR RecvType='贵宾卡发行'"_s},
+        {u"frmCard_Item_UseList"_s, u"操作员"_s, of(u"UserCode"_s, u"Card_Item_UseList"_s)},
+        {u"frmCard_JFExchange_QueryList"_s, u"兑换模板"_s, of(u"TemplateName"_s, u"Card_JFExchangeList"_s)},
+        {u"frmCard_JFExchange_QueryList"_s, u"操作员"_s, of(u"UserCode"_s, u"Card_JFExchangeList"_s)},
+        {u"frmCard_QueryQianKuan"_s, u"卡类型"_s, of(u"CardType"_s, u"Cards"_s)},
+        {u"frmCardHis"_s, u"卡类型"_s, {}, u"the cards picked by their type's name, a property of the type's row"_s},
+        {u"frmCardHis"_s, u"操作员"_s, of(u"RecvUser"_s, u"Card_UseList"_s)},
+        {u"frmRC_OptList"_s, u"操作类别"_s, {}, ownEntries},
+        {u"frmRC_OptList"_s, u"工作站"_s, {}, u"the sites the centre shares cards with, each a station's own row"_s},
+        {u"frmRC_OptList"_s, u"卡类型"_s, {}, u"the card types of the site chosen, as that site names them"_s},
+        {u"frmRC_OptList"_s, u"操作员"_s,
+         u"SELECT UserCode AS k FROM CardShare_Client_OptList WHERE SourceWKID=(SELECT MAX(WorkStationID) FROM"
+         " CardShare_Client_Workstation_OwnSet)"_s},
+        {u"frmRC_WKSum"_s, u"操作类别"_s, {}, ownEntries},
+        {u"frmRC_WKSum"_s, u"工作站"_s, {}, u"the statement is made for each site of the list"_s},
+        {u"frmQuery_EvaluateList"_s, u"评价类别"_s, {}, ownEntries},
+        {u"frmQuery_EvaluateList"_s, u"房号"_s, of(u"HouseCode"_s, u"Evaluation_List"_s)},
+        {u"frmQuery_LockOptLog"_s, u"操作类别"_s, of(u"OptType"_s, u"Lock_OptLog"_s)},
+        {u"frmQuery_LockOptLog"_s, u"房号"_s, of(u"HouseCode"_s, u"Lock_OptLog"_s)},
+        {u"frmRptDianZhong_Analyse"_s, u"操作员"_s, of(u"RequestUser"_s, u"Lock_OptLog"_s)},
+        {u"frmQuery_BookingList"_s, u"房间"_s, {}, u"a booking's rooms are a text of its own, matched in part"_s},
+        {u"frmQuery_BookingList"_s, u"状态"_s, {}, ownEntries},
+        {u"frmQuery_BookingList"_s, u"接待人"_s, of(u"ReceptionUser"_s, u"Pkf"_s)},
+        {u"frmQuery_BookingList"_s, u"预约人"_s, of(u"BookingUser"_s, u"Pkf"_s)},
+        {u"frmQuery_BookingList"_s, u"操作人"_s, of(u"UserCode"_s, u"Pkf"_s)},
+        {u"frmSumRequest"_s, u"房号"_s, of(u"HouseCode"_s, u"Request_Service"_s)},
+        {u"frmSumRequest"_s, u"请求人"_s, of(u"Request_UserCode"_s, u"Request_Service"_s)},
+        {u"frmHandSR_List"_s, u"状态"_s, {}, ownEntries},
+        {u"frmGroup_Booking"_s, u"团体名称"_s, of(u"GroupName"_s, u"Group_Booking"_s)},
+        {u"frmGroup_Query"_s, u"团体名称"_s, of(u"GroupName"_s, u"Group_Booking"_s)},
+        {u"frmGroup_TCPay_List"_s, u"团体名"_s, of(u"GroupName"_s, u"Group_Booking"_s)},
+        {u"frmGroup_TCPay_List"_s, u"操作员"_s, of(u"UserCode"_s, u"Group_TC_PayMoney"_s)},
+        {u"frmCoupon"_s, u"类型"_s, of(u"CouponType"_s, u"Coupons"_s)},
+        {u"frmEmp_SumZS"_s, u"工种"_s, {}, u"the technicians counted by their job kind, a property of the technician's row"_s},
+        {u"frmEmp_SumZS"_s, u"技师部门"_s, {}, u"the technicians counted by their department, a property of the technician's row"_s},
+        {u"frmEmp_SZS"_s, u"技师号"_s, of(u"EmpCode"_s, u"Emp_ShangZhongShu"_s)},
+        {u"frmEmp_SZS_List"_s, u"技师号"_s, of(u"EmpCode"_s, u"Emp_ShangZhongShu_List"_s)},
+        {u"frmEmpGongZi_List"_s, u"技师号"_s, of(u"EmpCode"_s, u"EmpGongZi_OrderList"_s)},
+        {u"frmEmpGongZi_List"_s, u"项目"_s, of(u"PriceName"_s, u"EmpGongZi_OrderList"_s)},
+        {u"frmEmpGongZi_List"_s, u"上钟类别"_s, of(u"WorkSele"_s, u"EmpGongZi_OrderList"_s)},
+        {u"frmEmpGongZi_List"_s, u"结帐说明"_s, {}, ownEntries},
+        {u"frmEmpGongZi_Sum"_s, u"部门"_s, of(u"Depart_Name"_s, u"EmpGongZi_Sum"_s)},
+        {u"frmEmpGongZi_Sum"_s, u"技师"_s, of(u"EmpCode"_s, u"EmpGongZi_Sum"_s)},
+        {u"frmEmpGongZi_Sum"_s, u"项目"_s, of(u"ItemName"_s, u"EmpGongZi_Sum"_s)},
+        {u"frmEmp_SumZS"_s, u"时间类别"_s, {}, ownEntries},
+        {u"frmEmp_SumZS"_s, u"统计模板"_s, {}, u"the statistics' templates, a set-up of the window, not a condition of the lines"_s},
+        {u"frmEmp_SumZS"_s, u"性别"_s, {}, ownEntries},
+        {u"frmEmp_SumZS"_s, u"在/离职"_s, {}, ownEntries},
+        {u"frmrepEmpZh"_s, u"项目类别"_s, of(u"ItemKind"_s, u"EmpMoney"_s)},
+        {u"frmQHoliday"_s, u"员工工号"_s, ofEach(u"EmpCode"_s, personRecords)},
+        {u"frmQHoliday"_s, u"员工姓名"_s, ofEach(u"EmpName"_s, personRecords)},
+        {u"frmHoliday"_s, u"原因"_s, of(u"KindType"_s, u"PersonHoliday"_s)},
+        {u"frmHoliday"_s, u"经手人"_s, of(u"Sanction_User"_s, u"PersonHoliday"_s)},
+        {u"frmHoliday"_s, u"状态"_s, {}, ownEntries},
+        {u"frmRealWork"_s, u"月度:"_s, {}, u"the months up to this one, entries of its own"_s},
+        {u"frmEMP_Penalty"_s, u"状态"_s, {}, ownEntries},
+        {u"frmEMP_Penalty_Print"_s, u"状态"_s, {}, ownEntries},
+        {u"frm_SEmp_Holiday"_s, u"原因"_s, of(u"KindType"_s, u"S_Emp_Holiday"_s)},
+        {u"PersonnelReportWindow"_s, u"选定部门"_s, {},
+         u"the staff counted by their department, a property of the staff member's row; a department a staff member "
+         "holds is never deleted (its code tree refuses it) and a renamed one is renamed on the staff rows"_s},
+        {u"B_Salary"_s, u"部门名称:"_s, {},
+         u"the salary rows picked by the staff member's department, which the sheet reads from the staff member's row"_s},
+        {u"B_S_Item"_s, u"薪资表名:"_s, {}, u"the salary sheet whose items are set up, a choice of the set-up, not a condition"_s},
+        {u"frmCard"_s, u"卡类型"_s, cards},
+        {u"frmCard"_s, u"状态"_s, {}, ownEntries},
+        {u"frmCard_DelLost"_s, u"卡类型"_s, cards},
+        {u"frmCard_ChangeMoney"_s, u"卡类型"_s, cards},
+        {u"frmCard_SumAll"_s, u"卡类型"_s, cards},
+        {u"frmCard_SumSEBalance"_s, u"卡类型"_s, cards},
+        {u"frmCard_SumUseTimes"_s, u"卡类型"_s, cards},
+        {u"frmCard_SumUseTimes"_s, u"赠送金额"_s, {}, ownEntries},
+        {u"frmCard_SumUseTimes"_s, u"使用次数"_s, {}, ownEntries},
+        {u"frmCard_SumUseTimes"_s, u"积分"_s, {}, ownEntries},
+        {u"frmCard_SumUseTimes"_s, u"余额"_s, {}, ownEntries},
+        {u"frmCard_ACList"_s, u"操作类型"_s, {}, ownEntries},
+        {u"frmCard_QueryQianKuan"_s, u"收款情况"_s, {}, ownEntries},
+        {u"frmCard_Item_UseList"_s, u"项目名称"_s,
+         u"SELECT %1 AS k FROM Card_Item_UseList"_s.arg(
+             DBConn().dialect().concat({u"CASE WHEN PriceType='保健' THEN 'S' ELSE 'C' END"_s, u"PriceID"_s}))},
+        {u"frmCard_Item_UseList"_s, u"项目类型"_s, {}, ownEntries},
+        {u"frmCard_Item_UseList"_s, u"赠送项目"_s, {}, ownEntries},
+        {u"frmCard_Item_UseList"_s, u"操作类型"_s, {}, ownEntries},
+        {u"frmCoupon"_s, u"状态"_s, {}, ownEntries},
+        {u"frmRptDianZhong_Analyse"_s, u"操作次数"_s, {}, ownEntries},
+        {u"frmRptSumContract_ARList"_s, u"收款状态"_s, {}, ownEntries},
+        {u"frmGroup_QueryPay"_s, u"团体预约记录"_s, {},
+         u"the group bookings about this hour, each a booking itself, not a catalogue row"_s},
+        {u"frmEmpLoy_OutJob_List"_s, u"在/离职"_s, {}, ownEntries},
+        {u"frmEmploy"_s, u"工  种"_s, {}, catalogueWindow},
+        {u"frmEmploy"_s, u"在/离职"_s, {}, ownEntries},
+        {u"A_Employee"_s, u"部门"_s, {}, catalogueWindow},
+        {u"frmSet_Price"_s, u"项目分类"_s, {}, catalogueWindow},
+    };
+    return all;
+}
+
+ListCheck::ListCheck(Database &db)
+{
+    for (const ConditionList &l : conditionLists()) {
+        if (l.held.isEmpty())
+            continue;
+        const Recordset r = db.query(u"SELECT DISTINCT x.k FROM (%1) x WHERE x.k IS NOT NULL"_s.arg(l.held));
+        QStringList values;
+        for (int i = 0; i < r.recordCount(); ++i)
+            if (const QString v = r.valueAt(i, 0).toString().trimmed(); !v.isEmpty())
+                values << v;
+        m_held.insert(l.window + u" / "_s + l.list, values);
+    }
+}
+
+namespace {
+// a drop-down that picks rows: a condition box, any drop-down of a query panel, or one whose first
+// entry is "(全部)" (whatever widget the window builds it with)
+bool isCondition(const QComboBox *box)
+{
+    if (qobject_cast<const ConditionBox *>(box) || (box->count() > 0 && box->itemText(0) == ConditionBox::AllEntry))
+        return true;
+    for (const QWidget *w = box->parentWidget(); w; w = w->parentWidget())
+        if (w->objectName() == u"queryPanel"_s)
+            return true;
+    return false;
+}
+}
+
+void ListCheck::check(QWidget *window)
+{
+    if (!window)
+        return;
+    const QString cls = QString::fromLatin1(window->metaObject()->className());
+    for (QComboBox *box : window->findChildren<QComboBox *>()) {
+        const QString key = cls + u" / "_s + box->accessibleName();
+        const auto known = std::find_if(conditionLists().begin(), conditionLists().end(), [&](const ConditionList &l) {
+            return l.window == cls && l.list == box->accessibleName();
+        });
+        if (known == conditionLists().end()) {
+            if (isCondition(box))
+                m_unknown.insert(key);
+            continue;
+        }
+        QSet<QString> &offered = m_offered[key];
+        for (int i = 0; i < box->count(); ++i) {
+            const QString code = box->itemData(i).toString();
+            offered.insert((code.isEmpty() ? box->itemText(i) : code).trimmed().toCaseFolded());
+        }
+    }
+    // the choice lists a window opens over itself to pick rows by (the table names them; the other
+    // pick panels edit a code list of a set-up row)
+    for (PickListPanel *panel : window->findChildren<PickListPanel *>()) {
+        if (!panel->isVisible())
+            continue;
+        for (int l = 0; panel->list(l); ++l) {
+            const QString key = cls + u" / "_s + (panel->listLabel(l) ? panel->listLabel(l)->text() : QString());
+            if (std::none_of(conditionLists().begin(), conditionLists().end(),
+                             [&](const ConditionList &c) { return c.window + u" / "_s + c.list == key; }))
+                continue;
+            QSet<QString> &offered = m_offered[key];
+            for (int i = 0; i < panel->list(l)->count(); ++i)
+                offered.insert(panel->list(l)->item(i)->data(Qt::UserRole).toString().trimmed().toCaseFolded());
+        }
+    }
+}
+
+bool ListCheck::holds(const QString &list, const QString &value) const
+{
+    return m_held.value(list).contains(value.trimmed(), Qt::CaseInsensitive);
+}
+
+QStringList ListCheck::faults() const
+{
+    QStringList out;
+    for (const QString &key : m_unknown)
+        out << key + u": a condition list the census does not know"_s;
+    for (auto it = m_offered.begin(); it != m_offered.end(); ++it)
+        for (const QString &v : m_held.value(it.key()))
+            if (!it->contains(v.toCaseFolded()))
+                out << u"%1: does not offer %2, which its history holds"_s.arg(it.key(), v);
+    return out;
+}
+
 QStringList deleteBusiestRows(Database &db, const QString &loginUser)
 {
+    const QString department = departmentDeletedWhole(db);
     // each table's busiest row, found before any is deleted (a job kind by its technicians' lines)
     const QString most = u" ORDER BY COUNT(*) DESC, 1 DESC"_s;
     using namespace CatalogueCodes;
@@ -345,6 +623,11 @@ QStringList deleteBusiestRows(Database &db, const QString &loginUser)
         if (!code.isNull() && db.exec(u"DELETE FROM %1 WHERE %2=?"_s.arg(t.table, t.key), {code}) > 0)
             out << t.word + u' ' + code.toString();
     }
+    // and the items of a department, one by one as the catalogue window deletes them
+    const Recordset items = db.query(u"SELECT PriceID FROM Prices WHERE Depart_Name=? ORDER BY PriceID"_s, {department});
+    for (int i = 0; i < items.recordCount(); ++i)
+        if (db.exec(u"DELETE FROM Prices WHERE PriceID=?"_s, {items.valueAt(i, 0)}) > 0)
+            out << table(Item).word + u' ' + items.valueAt(i, 0).toString();
     return out;
 }
 

@@ -4,12 +4,14 @@
 // sums, and what each job's presses said. The deletion census reads the month as it is, then with the
 // catalogue rows the month uses most deleted, and holds the two to the same rows and totals.
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 class Database;
 class QTableView;
+class QWidget;
 class Recordset;
 
 namespace HistoryReadings {
@@ -62,8 +64,55 @@ bool readsCatalogue(const QString &sql);
 // by service orders, card types by card uses, payment methods and currencies by payments, room types by the lines of
 // their rooms, technicians by lines, staff by salaries, operators by lines received other than the
 // one logged in, departments by lines, job kinds by their technicians' lines), each deleted as its
-// window deletes it: the row alone, no other table asked. Answers what was deleted, "项目 060".
+// window deletes it: the row alone, no other table asked; and every item of the department
+// departmentDeletedWhole names. Answers what was deleted, "项目 060".
 QStringList deleteBusiestRows(Database &db, const QString &loginUser);
+
+// The item department the run deletes whole: of those the month's checkout lines are booked to, the
+// one with the fewest items (a centre's smallest department, as a manager deletes it with its items),
+// found before any deletion; the busiest item department is 足疗部-like and would leave little
+QString departmentDeletedWhole(Database &db);
+// the department (入帐部门) the run deletes: the one the month's lines name most
+QString departmentDeleted(Database &db);
+
+// The condition lists of the windows, by the window's class and the list's name. A list of a window
+// that reads history offers every value its history holds (`held`, a selection of one column of
+// history, written apart from the program's own reads), whatever catalogue row is gone; a list that
+// keeps to its catalogue or to entries of its own says why (`kept`). A department list names the
+// menu item the run opens to choose in it the department deleted (`choose`), and presses the
+// window's query: the rows and totals of the run without the deletion. A choice list a button opens
+// over its window (a pick panel, the button named "<list>...") names the menu item too (`Panel`):
+// the run opens the window, presses that button and looks at the list.
+struct ConditionList {
+    enum Choice { None, ItemDepartment, Department, Panel };
+    QString window = {};   // the window's class
+    QString list = {};     // the list's name
+    QString held = {};
+    QString kept = {};
+    Choice choose = None;
+    QString menu = {};
+};
+const QList<ConditionList> &conditionLists();
+
+// Holds the lists of the windows shown to conditionLists(): what each list's history holds is read
+// as the check is made (before the run's statements are watched); check() looks at every list of a
+// window as it stands, each time: a condition list (ConditionBox) the table does not name is a fault,
+// the lists of the table met are reached; faults() adds each value a list's history holds that the
+// list offered at none of its looks
+class ListCheck {
+public:
+    explicit ListCheck(Database &db);
+    void check(QWidget *window);
+    // whether a list's history holds the value ("<window> / <list>")
+    bool holds(const QString &list, const QString &value) const;
+    QStringList faults() const;
+    QStringList reached() const { return m_offered.keys(); }
+
+private:
+    QMap<QString, QStringList> m_held;   // "<window> / <list>": the values its history holds
+    QMap<QString, QSet<QString>> m_offered;   // what it offered, case-folded
+    QSet<QString> m_unknown;
+};
 
 // where the readings after the deletion differ from those before (rows, a sum, a reading not made)
 // in a job that did not tell the manager which catalogue row was gone ("项目 060 已被删除，其 …")
