@@ -192,10 +192,10 @@ int run(const Input &input, ProgressReport *progress)
         FigureMap items = readWindows(u"o.RecvTime"_s, {u"{key}"_s}, sums, u"{from}"_s, ws, st,
                                       {{u"M1"_s, u"M2"_s, u"M3"_s}, {u"M5"_s, u"M6"_s, u"M7"_s}, {u"M9"_s, u"M10"_s, u"M11"_s}},
                                       u" And {on}"_s, parts);
-        // the items' names and departments; a code gone from the catalogue named by itself, under the
-        // department its lines are booked to
+        // the items' names and departments; a code gone from the catalogue named by itself as the read
+        // spells it (no name here), under the department its lines are booked to
         std::map<QString, QPair<QString, QString>, Collation::Less> names;
-        Recordset p = db.query(u"Select PriceID,PriceName,Depart_Name From Prices Union All Select z.k,z.k,z.D From ("_s
+        Recordset p = db.query(u"Select PriceID,PriceName,Depart_Name From Prices Union All Select z.k,NULL,z.D From ("_s
                                + CatalogueCodes::goneItems(d, u"Orders"_s) + u") z"_s);
         for (p.moveFirst(); !p.eof(); p.moveNext())
             names.emplace(p.value(0).toString(), qMakePair(p.value(1).toString(), p.value(2).toString()));
@@ -207,7 +207,7 @@ int run(const Input &input, ProgressReport *progress)
                 QVariantList r = newRow(0);
                 const auto it = names.find(id);
                 set(r, u"PriceID"_s, id);
-                set(r, u"PriceName"_s, it != names.end() ? it->second.first : id);
+                set(r, u"PriceName"_s, it != names.end() && !it->second.first.isNull() ? it->second.first : id);
                 set(r, u"Depart_Name"_s, it != names.end() ? it->second.second : QString());
                 for (int k = 0; k < 3; ++k)
                     for (int i = 0; i < 3; ++i)
