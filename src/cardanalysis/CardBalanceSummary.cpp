@@ -30,12 +30,15 @@ GroupKey groupOf(const Recordset &rs)
 QMap<GroupKey, std::pair<Money, Money>> itemMoves(const QueryCondition &c)
 {
     QMap<GroupKey, std::pair<Money, Money>> out;
-    Recordset rs = DBConn().query(u"SELECT SUM(Card_Item_UseList.UseNum) AS UseNum, SUM(Card_Item_UseList.GainNum) AS GainNum,"
-                                  " PriceType, PriceID, CASE WHEN COALESCE(FreeBL,0)<>0 THEN 1 ELSE 0 END AS FreeBL"
-                                  " FROM Cards INNER JOIN Card_Item_UseList ON Cards.CardNo = Card_Item_UseList.CardNo"_s
-                                      + c.where()
-                                      + u" GROUP BY PriceType, PriceID, CASE WHEN COALESCE(FreeBL,0)<>0 THEN 1 ELSE 0 END"_s,
-                                  c.params);
+    Database &db = DBConn();
+    // driven by the period, not by the item codes the groups come out in
+    Recordset rs = db.query(u"SELECT SUM(Card_Item_UseList.UseNum) AS UseNum, SUM(Card_Item_UseList.GainNum) AS GainNum,"
+                            " PriceType, PriceID, CASE WHEN COALESCE(FreeBL,0)<>0 THEN 1 ELSE 0 END AS FreeBL"
+                            " FROM Cards INNER JOIN Card_Item_UseList"_s
+                                + db.dialect().indexedBy(u"IX_Card_Item_UseList_ModiTime"_s)
+                                + u" ON Cards.CardNo = Card_Item_UseList.CardNo"_s + c.where()
+                                + u" GROUP BY PriceType, PriceID, CASE WHEN COALESCE(FreeBL,0)<>0 THEN 1 ELSE 0 END"_s,
+                            c.params);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         auto &m = out[groupOf(rs)];
         m.first += Money::fromVariant(rs.value(u"UseNum"_s));

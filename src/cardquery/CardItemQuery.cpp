@@ -64,8 +64,11 @@ int stageExchangeSummary(const ExchangeFilter &f, ProgressReport *progress)
     // an item row belongs to an exchange by card number and exact time, its own time in the period
     QVariantList itemParams{CardHistory::periodText(f.start), CardHistory::periodText(f.end)};
     itemParams += c.params;
+    // the item rows found by the exchanges' times, not read in item order
     Recordset items = db.query(u"Select sum(Card_Item_UseList.GainNum) as GainNum,Card_Item_UseList.PriceID"
-                               " FROM Card_JFExchangeList INNER JOIN Card_Item_UseList ON Card_JFExchangeList.CardNo = Card_Item_UseList.CardNo"
+                               " FROM Card_JFExchangeList INNER JOIN Card_Item_UseList"_s
+                                   + db.dialect().indexedBy(u"IX_Card_Item_UseList_ModiTime"_s)
+                                   + u" ON Card_JFExchangeList.CardNo = Card_Item_UseList.CardNo"
                                " AND Card_JFExchangeList.ModiTime = Card_Item_UseList.ModiTime"
                                " And Card_Item_UseList.ModiTime>=? And Card_Item_UseList.ModiTime<=?"_s
                                    + c.where() + u" Group By Card_Item_UseList.PriceID Order By Card_Item_UseList.PriceID"_s,

@@ -77,5 +77,8 @@ private:
     int m_subId = 0;
     int m_nodeIndex = -1;
     int m_loadedScope = -1;   // the rows held: none (-1), the whole sheet (0) or one sub-table
+    // the technicians and items the sheet's sub-tables other than m_othersOf hold
+    QStringList m_others[2];
+    int m_othersOf = -1;
     std::unique_ptr<Progress> m_progress;
 };

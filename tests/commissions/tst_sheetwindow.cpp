@@ -33,6 +33,7 @@ private Q_SLOTS:
     void filtersAndSums();
     void quoteInFilterAndEmptyChoice();
     void clockKindGoneFromTheCatalogue();
+    void codesTheRowsHoldOffered();
     void allowEditAndGridEdit();
     void lockedMeanwhileRefusesTheEdit();
     void deletedSubTableNode();
@@ -228,6 +229,40 @@ void TstSheetWindow::clockKindGoneFromTheCatalogue()
     w->filterButton()->click();
     QCOMPARE(shownCodes(), QStringList{u"002/足浴"_s});
     QCOMPARE(footers(), QStringList({u"1"_s, u"1"_s, u"10.00"_s}));
+}
+
+// a technician and items the catalogues do not have: offered by the codes the rows hold, each once
+// (two spellings the database takes for one), in the list's order, and chosen they are picked out
+void TstSheetWindow::codesTheRowsHoldOffered()
+{
+    row(m_s1, u"009"_s, u"旧项目"_s, 1, 1, 10);
+    row(m_s2, u"009"_s, u"Old"_s, 1, 1, 10);
+    row(m_s2, u"001"_s, u"OLD"_s, 1, 1, 10);
+    open();
+    clickNode(0);
+    const auto entries = [this](int box) {
+        QStringList out;
+        for (int i = 0; i < w->filterBox(box)->count(); ++i)
+            out << w->filterBox(box)->itemText(i).toLower();
+        return out;
+    };
+    QCOMPARE(entries(0), QStringList({u"(全部)"_s, u"001"_s, u"002"_s, u"009"_s}));
+    QCOMPARE(entries(1), QStringList({u"(全部)"_s, u"old"_s, u"旧项目"_s, u"推拿"_s, u"足浴"_s}));
+    w->filterBox(1)->setCurrentIndex(2);
+    w->filterButton()->click();
+    QCOMPARE(shownCodes(), QStringList{u"009/旧项目"_s});
+
+    // one sub-table's rows read again (after an edit): the lists keep what the other sub-table holds,
+    // and offer what the sub-table holds now
+    row(m_s2, u"0x7"_s, u"新项目"_s, 1, 1, 10);
+    w->filterBox(1)->setCurrentIndex(0);
+    clickNode(2);
+    w->allowEditBox()->click();
+    intercept([](const QString &, Windows::Mode) { return true; });
+    GridDriver::clickCellButton(w->grid(), 0, u"修改"_s);
+    QCOMPARE(w->grid()->rowCount(), 4);
+    QCOMPARE(entries(0), QStringList({u"(全部)"_s, u"001"_s, u"002"_s, u"009"_s, u"0x7"_s}));
+    QCOMPARE(entries(1), QStringList({u"(全部)"_s, u"old"_s, u"旧项目"_s, u"推拿"_s, u"新项目"_s, u"足浴"_s}));
 }
 
 void TstSheetWindow::allowEditAndGridEdit()

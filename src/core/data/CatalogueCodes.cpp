@@ -5,7 +5,10 @@
 #include "core/data/Database.h"
 #include "core/data/Notify.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +140,33 @@ Offer offer(Kind kind, bool named, const QStringList &held)
 QString heldIn(const Dialect &d, const QString &history, const QString &column)
 {
     return d.distinctValues(history, column);
+}
+
+QStringList heldValues(const Recordset &rows, const QString &column, const std::function<bool(int)> &counted)
+{
+    const int col = rows.fieldIndex(column);
+    QSet<QString> seen;
+    // a value read once for each run of rows that hold it
+    for (int i = 0, last = -1; col >= 0 && i < rows.recordCount(); ++i)
+        if (!counted || counted(i)) {
+            if (last < 0 || !rows.sameAt(last, i, col))
+                seen.insert(rows.valueAt(i, col).toString());
+            last = i;
+        }
+    return QStringList(seen.begin(), seen.end());
+}
+
+void holdValues(Offer &offer, const QStringList &values)
+{
+    std::set<QString, Collation::Less> once;
+    for (const QString &v : values)
+        if (!v.trimmed().isEmpty())
+            once.insert(v);
+    offer.heldParams.clear();
+    for (const QString &v : once)
+        offer.heldParams << v;
+    offer.held = {once.empty() ? u"SELECT NULL AS k WHERE 1=0"_s
+                               : QStringList(qsizetype(once.size()), u"SELECT ? AS k"_s).join(u" UNION ALL "_s)};
 }
 
 QString goneItemsRecorded(const Dialect &d)

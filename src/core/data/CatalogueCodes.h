@@ -4,10 +4,12 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 class Database;
 class Dialect;
+class Recordset;
 
 // The catalogue tables the history names by code: an order line's item, a payment's method and
 // currency, a card's type, a room's type, a line's technician and operator, a salary's staff member,
@@ -120,6 +122,10 @@ struct Offer {
 Offer offer(Kind kind, bool named, const QStringList &held = {});
 // the values a history column holds, through an index that leads with the column
 QString heldIn(const Dialect &d, const QString &history, const QString &column);
+// the texts a column of rows already read holds, each once (of the rows `counted` takes; all without it)
+QStringList heldValues(const Recordset &rows, const QString &column, const std::function<bool(int)> &counted = {});
+// a list's history given by values already read: each once as the database takes texts, blanks aside
+void holdValues(Offer &offer, const QStringList &values);
 // the departments the checkout lines of items gone from the catalogue record, each line its own
 QString goneItemsRecorded(const Dialect &d);
 // the departments the items a history table holds that are gone from the catalogue are booked to
