@@ -61,12 +61,13 @@ void makeOld()
     tx.commit();
 }
 
-void textPriceTypes()
+// the items table of an older or another program: its item type column of the type given
+void pricesOfAnotherProgram(const QString &type = "varchar(8) COLLATE CNCI")
 {
     auto &db = DBConn();
     db.exec("drop table Prices");
-    db.exec("create table Prices (PriceID varchar(8) COLLATE CNCI, PriceName varchar(50) COLLATE CNCI, "
-            "PriceType varchar(8) COLLATE CNCI, HelpTxt varchar(100) COLLATE CNCI, PRIMARY KEY (PriceID))");
+    db.exec(QString("create table Prices (PriceID varchar(8) COLLATE CNCI, PriceName varchar(50) COLLATE CNCI, "
+                    "PriceType %1, HelpTxt varchar(100) COLLATE CNCI, PRIMARY KEY (PriceID))").arg(type));
 }
 
 const char *const sharedTables[] = {
@@ -317,7 +318,7 @@ void TstSchema::migrationKeepsTypesApart()
     TestDb t;
     auto &db = DBConn();
     g().LoginUserCode = "009";
-    textPriceTypes();
+    pricesOfAnotherProgram();
     for (int k = 1; k <= 5; ++k)
         db.exec("insert into PricesType (PriceTypeName,Layer,TNo) values (?,?,?)", {QString("old%1").arg(k), "x", k});
     db.exec("insert into Prices (PriceID,PriceType) values ('01','5'),('02','6'),('03','6'),('04',''),('05',NULL)");
@@ -349,7 +350,7 @@ void TstSchema::migrationWithoutCodes()
 {
     TestDb t;
     auto &db = DBConn();
-    textPriceTypes();
+    pricesOfAnotherProgram();
     db.exec("insert into Prices (PriceID,PriceType) values ('01',''),('02',NULL)");
     QCOMPARE(UpgradeSchema(db), Result::Completed);
     QCOMPARE(db.scalar("select count(*) from PricesType").toInt(), 0);
@@ -375,9 +376,7 @@ void TstSchema::textTypesAreConverted()
     auto &db = DBConn();
     {
         Database::EmbeddedOnly olderProgram;
-        db.exec("drop table Prices");
-        db.exec(QString("create table Prices (PriceID varchar(8) COLLATE CNCI, PriceName varchar(50) COLLATE CNCI, "
-                        "PriceType %1, HelpTxt varchar(100) COLLATE CNCI, PRIMARY KEY (PriceID))").arg(type));
+        pricesOfAnotherProgram(type);
         db.exec("insert into Prices (PriceID,PriceType) values ('A01','足疗'),('A02','推拿'),('A03','足疗'),('A04',NULL)");
     }
     QCOMPARE(UpgradeSchema(db), Result::Completed);
@@ -408,9 +407,7 @@ void TstSchema::numberTypesKeepTheirItems()
     auto &db = DBConn();
     {
         Database::EmbeddedOnly otherProgram;
-        db.exec("drop table Prices");
-        db.exec(QString("create table Prices (PriceID varchar(8) COLLATE CNCI, PriceName varchar(50) COLLATE CNCI, "
-                        "PriceType %1, HelpTxt varchar(100) COLLATE CNCI, PRIMARY KEY (PriceID))").arg(type));
+        pricesOfAnotherProgram(type);
         db.exec("insert into PricesType (PriceTypeName,Layer,TNo) values ('足疗','001',1),('推拿','002',2)");
         db.exec("insert into Prices (PriceID,PriceName,PriceType) values ('A01','足浴',1),('A02','推拿',2),('A03','无类',NULL)");
     }
@@ -444,9 +441,7 @@ void TstSchema::notAnIdIsTold()
     auto &db = DBConn();
     {
         Database::EmbeddedOnly otherProgram;
-        db.exec("drop table Prices");
-        db.exec(QString("create table Prices (PriceID varchar(8) COLLATE CNCI, PriceName varchar(50) COLLATE CNCI, "
-                        "PriceType %1, HelpTxt varchar(100) COLLATE CNCI, PRIMARY KEY (PriceID))").arg(type));
+        pricesOfAnotherProgram(type);
         db.exec("insert into PricesType (PriceTypeName,Layer,TNo) values ('足疗','001',1),('推拿','002',2)");
         db.exec(QString("insert into Prices (PriceID,PriceType) values ('A01',1),('A02',%1),('A03',2),('A04','')").arg(written));
     }
@@ -470,7 +465,7 @@ void TstSchema::migrationStopsAt999()
 {
     TestDb t;
     auto &db = DBConn();
-    textPriceTypes();
+    pricesOfAnotherProgram();
     {
         Database::EmbeddedOnly older;   // codes as an older program stored them
         Transaction tx;
