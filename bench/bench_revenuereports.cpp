@@ -241,9 +241,10 @@ void monthReport()
                 ++figures;
                 broken += printed.contains(v) ? 0 : 1;
             }
-    std::printf("monthly report printed: %d rows on %d pages to PDF in %.3f s, the first page alone %.3f s (%.0f pages/s after it); "
-                "%d of %d figures not printed whole\n",
-                grid.rowCount(), pages, pdf, first, pages > 1 && pdf > first ? (pages - 1) / (pdf - first) : 0.0, broken, figures);
+    std::printf("monthly report printed: %d rows (shown in %.4f s) on %d pages to PDF in %.4f s, the first page alone %.4f s "
+                "(%.0f pages/s after it); %d of %d figures not printed whole\n",
+                grid.rowCount(), show, pages, pdf, first, pages > 1 && pdf > first ? (pages - 1) / (pdf - first) : 0.0, broken,
+                figures);
     // the grid's rows read, the first page, the others drawn at 250 a second
     const double ref = show + first + (pages - 1) / 250.0;
     benchResult("revenuereports_month_report_pdf", pdf, ref > 0 ? pdf / ref : 0.0, 1.0);
