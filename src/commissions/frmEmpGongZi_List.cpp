@@ -248,40 +248,31 @@ void frmEmpGongZi_List::loadSubTableRows(int subTableId)
     Recordset rs = DBConn().queryEditable(sql, u"EmpGongZi_OrderList"_s, u"ID"_s, params);
     rs.setSort(u"EmpCode,BillCode,PriceName"_s);
     const char *const columns[] = {"EmpCode", "PriceName"};
-    // what the sheet's other sub-tables hold, beside one sub-table's rows: from the sheet's rows held
-    // until now, else read
+    // beside one sub-table's rows, what the sheet's other sub-tables hold: from the sheet's rows held
+    // until now (every row, not only those the filter shows)
     if (subTableId == 0) {
         m_othersOf = -1;
-    } else if (m_othersOf != subTableId) {
+    } else if (m_othersOf != subTableId && m_loadedScope == 0) {
         Recordset before = m_grid->recordset();
-        before.setFilter(QString());   // every row held, not only those the filter shows
+        before.setFilter(QString());
         const int source = before.fieldIndex(u"SourceID"_s);
-        for (int i = 0; i < 2; ++i) {
-            const QString column = QString::fromLatin1(columns[i]);
-            if (m_loadedScope == 0 && source >= 0) {
-                m_others[i] = CatalogueCodes::heldValues(before, column, [&](int row) {
-                    return before.valueAt(row, source).toInt() != subTableId;
-                });
-            } else {
-                m_others[i].clear();
-                for (Recordset r = DBConn().query(u"SELECT DISTINCT o.%1 FROM EmpGongZi_Bills b CROSS JOIN EmpGongZi_OrderList o"
-                                                  " WHERE o.SourceID=b.ID AND b.SourceID=? AND b.ID<>?"_s.arg(column),
-                                                  {sheet(), subTableId});
-                     !r.eof(); r.moveNext())
-                    m_others[i] << r.value(0).toString();
-            }
-        }
+        for (int i = 0; i < 2; ++i)
+            m_others[i] = CatalogueCodes::heldValues(before, QString::fromLatin1(columns[i]), [&](int row) {
+                return before.valueAt(row, source).toInt() != subTableId;
+            });
         m_othersOf = subTableId;
     }
     m_grid->setRecordset(rs);
     m_loadedScope = subTableId;
     // the catalogue's technicians and commission items, and those the sheet's rows hold that the
-    // catalogue no longer has (a technician gone, an item no longer paid commission)
+    // catalogue no longer has (a technician gone, an item no longer paid commission): the values of
+    // the rows just read and of the other sub-tables, else the sheet's rows read
     const Dialect &d = DBConn().dialect();
     const auto list = [&](int i, const QString &table, const QString &where) {
         const QString column = QString::fromLatin1(columns[i]);
-        CatalogueCodes::Offer o{table, column, {}, where + d.blank(column) + u"<>''"_s};
-        CatalogueCodes::holdValues(o, CatalogueCodes::heldValues(rs, column) + (subTableId != 0 ? m_others[i] : QStringList()));
+        CatalogueCodes::Offer o = sheetOffer({table, column, {}, where + d.blank(column) + u"<>''"_s}, column);
+        if (subTableId == 0 || m_othersOf == subTableId)
+            CatalogueCodes::holdValues(o, CatalogueCodes::heldValues(rs, column) + (subTableId != 0 ? m_others[i] : QStringList()));
         return o;
     };
     m_offered[0]->fillOffered(list(0, u"Employee"_s, QString()));
