@@ -161,6 +161,7 @@ private Q_SLOTS:
     void plantedHardLinkKeepsItsFile_data();
     void plantedHardLinkKeepsItsFile();
     void databaseLinkedAsLockKeepsItsLocks();
+    void databaseLinkedAsTheFileKeepsItsLocks();
     void lockBeingMadeIsWaitedFor();
     void refusedInWords_data();
     void refusedInWords();
@@ -438,6 +439,33 @@ void TstSettingsCensus::databaseLinkedAsLockKeepsItsLocks()
         QVERIFY(!PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error));
         QVERIFY2(error.contains(u"另有链接"_s), qPrintable(error));
         QVERIFY2(lockedForOthers(db), "the database's locks were dropped");
+        QVERIFY(q.exec(u"rollback"_s));
+    }
+    QSqlDatabase::removeDatabase(u"station"_s);
+}
+
+// sys.ini a link of the user's own to the database the program works on: the settings read as their
+// defaults and the save is refused, both saying why, and neither opens the database (its locks stay)
+void TstSettingsCensus::databaseLinkedAsTheFileKeepsItsLocks()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(u"center.db"_s), ini = dir.filePath(u"sys.ini"_s);
+    {
+        QSqlDatabase station = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"station"_s);
+        station.setDatabaseName(db);
+        QVERIFY(station.open());
+        QSqlQuery q(station);
+        QVERIFY(q.exec(u"create table t (x int)"_s) && q.exec(u"begin exclusive"_s) && q.exec(u"insert into t values (1)"_s));
+        QVERIFY(lockedForOthers(db));
+        QVERIFY(QFile::link(db, ini));
+        QString why;
+        QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Key"_s, u"none"_s, ini, &why), u"none"_s);
+        QVERIFY2(why.contains(u"本程序正在使用"_s), qPrintable(why));
+        QVERIFY2(lockedForOthers(db), "the database's locks were dropped by the read");
+        QString error;
+        QVERIFY(!PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error));
+        QVERIFY2(error.contains(u"本程序正在使用"_s) && error.contains(u"已原样保留"_s), qPrintable(error));
+        QVERIFY2(lockedForOthers(db), "the database's locks were dropped by the save");
         QVERIFY(q.exec(u"rollback"_s));
     }
     QSqlDatabase::removeDatabase(u"station"_s);

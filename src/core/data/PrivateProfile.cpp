@@ -62,6 +62,8 @@ ProfileText readProfile(const QString &file, QString *why)
     const QString real = SafeFile::follow(file, &refused);
     if (!refused.isEmpty())
         return none(refused);
+    if (!real.isEmpty() && SafeFile::heldHere(real))
+        return none(SafeFile::heldHereReason());
     QFile f(real);
     if (real.isEmpty() || !QFileInfo(real).isFile() || !f.open(QIODevice::ReadOnly))
         return ProfileText();

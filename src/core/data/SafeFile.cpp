@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -829,6 +830,8 @@ bool update(const QString &given, const std::function<QByteArray(const QByteArra
     bool exists = false;
     if (QFileInfo::exists(path)) {
         exists = true;
+        if (heldHere(path))
+            return refused(u"不能写入文件 %1：%2，已原样保留。"_s.arg(shown, heldHereReason()));
         QFile f(path);
         errno = 0;
         int e = 0;
@@ -846,6 +849,33 @@ bool update(const QString &given, const std::function<QByteArray(const QByteArra
             return refused(u"不能写入文件 %1：%2，已原样保留。"_s.arg(shown, why));
     }
     return writeShown(path, shown, change(old, exists), error);
+}
+
+bool heldHere(const QString &path)
+{
+    struct stat file;
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return false;
+    DIR *fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return false;
+    bool held = false;
+    while (const dirent *e = ::readdir(fds)) {
+        char *end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        struct stat open;
+        if (end != e->d_name && *end == '\0' && fd != ::dirfd(fds) && ::fstat(int(fd), &open) == 0 && sameFile(open, file)) {
+            held = true;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return held;
+}
+
+QString heldHereReason()
+{
+    return u"这是本程序正在使用的文件，不是设置文件"_s;
 }
 
 QString follow(const QString &path, QString *refused)
