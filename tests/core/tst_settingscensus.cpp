@@ -784,7 +784,8 @@ void TstSettingsCensus::killedWritersLeaveNothing()
             QVERIFY(writer.waitForStarted());
             QTest::qWait(20 + QRandomGenerator::global()->bounded(200));
             writer.kill();
-            QVERIFY(writer.waitForFinished(60000));
+            // a writer quicker than the wait has ended already
+            QVERIFY(writer.state() == QProcess::NotRunning || writer.waitForFinished(60000));
         } else {
             startWriter(writer, ini, u"W%1_"_s.arg(w), 1, false, u"022"_s, noUnnamed + QStringList{u"--killed-at"_s, killedAt});
             QVERIFY(writer.waitForFinished(60000));

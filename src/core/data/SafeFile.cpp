@@ -9,12 +9,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -856,20 +857,23 @@ bool heldHere(const QString &path)
     struct stat file;
     if (::stat(QFile::encodeName(path).constData(), &file) != 0)
         return false;
-    DIR *fds = ::opendir("/proc/self/fd");
-    if (!fds)
+    // the POSIX locks of the system, each "N: POSIX ADVISORY READ|WRITE pid major:minor:inode start end"
+    FILE *locks = std::fopen("/proc/locks", "re");
+    if (!locks)
         return false;
+    const long self = long(::getpid());
     bool held = false;
-    while (const dirent *e = ::readdir(fds)) {
-        char *end = nullptr;
-        const long fd = std::strtol(e->d_name, &end, 10);
-        struct stat open;
-        if (end != e->d_name && *end == '\0' && fd != ::dirfd(fds) && ::fstat(int(fd), &open) == 0 && sameFile(open, file)) {
-            held = true;
-            break;
-        }
+    char line[256];
+    while (!held && std::fgets(line, sizeof line, locks)) {
+        char kind[16] = {};
+        long pid = 0;
+        unsigned major = 0, minor = 0;
+        unsigned long inode = 0;
+        held = std::sscanf(line, "%*[^:]: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &major, &minor, &inode) == 5
+            && std::strcmp(kind, "POSIX") == 0 && pid == self && major == ::major(file.st_dev)
+            && minor == ::minor(file.st_dev) && inode == file.st_ino;
     }
-    ::closedir(fds);
+    std::fclose(locks);
     return held;
 }
 

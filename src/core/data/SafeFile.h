@@ -84,9 +84,9 @@ bool update(const QString &path, const std::function<QByteArray(const QByteArray
 // nowhere, or (with *refused set to the reason, naming the link and its owner) where a link on the way
 // is not followed
 QString follow(const QString &path, QString *refused);
-// whether this process holds the file open (the database it works on, its journal): it is no settings
-// file, and is never opened again, since closing any descriptor of a file drops every lock the process
-// holds on it
+// whether this process holds a lock on the file (the database it works on, its journal): it is no
+// settings file, and is never opened, since closing any descriptor of a file drops every lock the
+// process holds on it
 bool heldHere(const QString &path);
 // what a write or a read of such a file is told
 QString heldHereReason();
