@@ -3,6 +3,7 @@
 // two users of the station, beside a lock another user left, through links), a file it cannot read, a
 // folder, a device or a pipe of its name or of its lock's, a name too long. No key is lost, and a write
 // refused is refused in the manager's words with what stands there left as it was.
+#include "core/data/Database.h"
 #include "core/data/PrivateProfile.h"
 #include "core/data/SafeFile.h"
 #include "core/report/PrintPages.h"
@@ -15,10 +16,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +152,77 @@ bool giveLinkToNobody(const QString &link)
     return ::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0;
 }
 
+// A process of its own holding `count` POSIX locks on files of the folder, as another program on the
+// station may (the machine's lock table then holds them all); ends with the object
+class ManyLocks {
+public:
+    ManyLocks(const QString &folder, int count)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            // a hundred to a file: the kernel takes each file's locks in a time that grows with the square
+            // of their number, the machine's table holds them all the same
+            int held = 0;
+            for (int file = 0; held == file * 100 && held < count; ++file) {
+                const int fd = ::open(QFile::encodeName(folder + u"/locked%1"_s.arg(file)).constData(), O_RDWR | O_CREAT, 0600);
+                for (int k = 0; fd >= 0 && k < 100 && held < count; ++k) {
+                    struct flock one {};
+                    one.l_type = F_WRLCK;
+                    one.l_whence = SEEK_SET;
+                    one.l_start = 2 * k;   // apart: each its own entry
+                    one.l_len = 1;
+                    held += ::fcntl(fd, F_SETLK, &one) == 0;
+                }
+            }
+            const char done = held == count ? 'y' : 'n';
+            (void)!::write(ready[1], &done, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char done = 'n';
+        m_held = m_child > 0 && ::read(ready[0], &done, 1) == 1 && done == 'y';
+        ::close(ready[0]);
+    }
+    ~ManyLocks()
+    {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+    }
+    bool held() const { return m_held; }
+
+private:
+    pid_t m_child = -1;
+    bool m_held = false;
+};
+
+// the mean time of `times` calls, in milliseconds
+template <typename F>
+double meanMs(int times, F call)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int k = 0; k < times; ++k)
+        call();
+    return double(t.nsecsElapsed()) / 1e6 / times;
+}
+
+// the least time of three calls, in milliseconds
+template <typename F>
+double leastMs(F call)
+{
+    double least = 1e12;
+    for (int k = 0; k < 3; ++k)
+        least = std::min(least, meanMs(1, call));
+    return least;
+}
+
 } // namespace
 
 class TstSettingsCensus : public QObject {
@@ -174,6 +249,14 @@ private Q_SLOTS:
     void folderWithModesOfItsOwn();
     void killedWritersLeaveNothing_data();
     void killedWritersLeaveNothing();
+    void databaseAndJournalsNeverOpened_data();
+    void databaseAndJournalsNeverOpened();
+    void locksKeptWithoutTheSystemsLockTable();
+    void sameCostWhateverLocksOthersHold();
+    void pipeSwappedInNeverHangsASave();
+    void readOfWhatIsNoFileIsTold_data();
+    void readOfWhatIsNoFileIsTold();
+    void lineEndsReadInOnePass();
 };
 
 void TstSettingsCensus::twoWritersSideBySide_data()
@@ -186,17 +269,24 @@ void TstSettingsCensus::twoWritersSideBySide_data()
     QTest::addColumn<bool>("staleLock");      // a lock file root left, which nobody may not write
     QTest::addColumn<QString>("firstUmask");
     QTest::addColumn<QStringList>("fileSystem");   // the folder's file system as the writers find it
-    const QStringList usual, noUnnamed = {u"--no-unnamed"_s}, noModes = {u"--no-unnamed"_s, u"--fixed-modes"_s};
-    QTest::newRow("two programs of one user") << false << false << u"direct"_s << false << u"022"_s << usual;
-    QTest::newRow("two OS users") << false << true << u"direct"_s << false << u"022"_s << usual;
-    QTest::newRow("two OS users, one with umask 077") << false << true << u"direct"_s << false << u"077"_s << usual;
-    QTest::newRow("beside a stale lock of another user") << true << true << u"direct"_s << true << u"022"_s << usual;
-    QTest::newRow("through two links") << false << false << u"links"_s << false << u"022"_s << usual;
-    QTest::newRow("two OS users through two links") << true << false << u"links"_s << false << u"022"_s << usual;
-    QTest::newRow("through a folder link and a link up ..") << false << false << u"dotdot"_s << false << u"022"_s << usual;
-    QTest::newRow("two OS users without unnamed files") << false << true << u"direct"_s << false << u"022"_s << noUnnamed;
+    QTest::addColumn<int>("rounds");
+    const QStringList usual, noUnnamed = {u"--no-unnamed"_s}, noModes = {u"--no-unnamed"_s, u"--fixed-modes"_s},
+                             noMove = {u"--no-unnamed"_s, u"--no-noreplace"_s};
+    QTest::newRow("two programs of one user") << false << false << u"direct"_s << false << u"022"_s << usual << 1;
+    QTest::newRow("two OS users") << false << true << u"direct"_s << false << u"022"_s << usual << 1;
+    QTest::newRow("two OS users, one with umask 077") << false << true << u"direct"_s << false << u"077"_s << usual << 1;
+    QTest::newRow("beside a stale lock of another user") << true << true << u"direct"_s << true << u"022"_s << usual << 1;
+    QTest::newRow("through two links") << false << false << u"links"_s << false << u"022"_s << usual << 1;
+    QTest::newRow("two OS users through two links") << true << false << u"links"_s << false << u"022"_s << usual << 1;
+    QTest::newRow("through a folder link and a link up ..") << false << false << u"dotdot"_s << false << u"022"_s << usual << 1;
+    QTest::newRow("two OS users without unnamed files") << false << true << u"direct"_s << false << u"022"_s << noUnnamed << 1;
     QTest::newRow("two programs without unnamed files or modes of their own")
-        << false << false << u"direct"_s << false << u"022"_s << noModes;
+        << false << false << u"direct"_s << false << u"022"_s << noModes << 1;
+    // a network or FAT folder: neither unnamed files nor a rename that keeps a taken name
+    QTest::newRow("two programs without unnamed files or a move that keeps a name")
+        << false << false << u"direct"_s << false << u"022"_s << noMove << 3;
+    QTest::newRow("two OS users without unnamed files or a move that keeps a name, one with umask 077")
+        << true << false << u"direct"_s << false << u"077"_s << noMove << 1;
 }
 
 // Two programs write 300 keys each into one sys.ini at the same time: every key of both is there,
@@ -210,6 +300,8 @@ void TstSettingsCensus::twoWritersSideBySide()
     QFETCH(bool, staleLock);
     QFETCH(QString, firstUmask);
     QFETCH(QStringList, fileSystem);
+    QFETCH(int, rounds);
+    for (int round = 0; round < rounds; ++round) {
     QTemporaryDir dir;
     const QString real = dir.filePath(u"program"_s);
     QVERIFY(QDir().mkdir(real));
@@ -269,6 +361,7 @@ void TstSettingsCensus::twoWritersSideBySide()
         QCOMPARE(entries(QDir(real).filePath(u"sub"_s)), QStringList{u"sys.ini"_s});
         QVERIFY(QFileInfo(QDir(real).filePath(u"sub/sys.ini"_s)).isSymLink());
     }
+    }
 }
 
 // The lock file a writer makes may be opened by every user of the station, whatever the writer's umask.
@@ -299,7 +392,7 @@ void TstSettingsCensus::lockFileRefused_data()
     QTest::newRow("a folder") << u"folder"_s << u"锁文件 %1 是文件夹，不是普通文件"_s;
     QTest::newRow("a pipe") << u"pipe"_s << u"锁文件 %1 是设备或管道，不是普通文件"_s;
     QTest::newRow("another user's lock it may not open")
-        << u"closed"_s << u"锁文件 %1 不能打开（文件不可读），挡住了写入；没有其他程序在写这个文件时，可以删除这个锁文件"_s;
+        << u"closed"_s << u"锁文件 %1 属于用户 root，不能打开（文件不可读），挡住了写入（已原样保留）"_s;
 }
 
 // A lock file that is no lock (a link, a folder, a pipe) or that cannot be had refuses the write in
@@ -344,8 +437,10 @@ void TstSettingsCensus::lockFileRefused()
         written = PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error);
     }
     QVERIFY2(!written, "told as written");
-    QCOMPARE(error, u"不能写入文件 %1：%2，原有的文件未改动。"_s.arg(QDir::toNativeSeparators(ini),
-                                                              reason.arg(QDir::toNativeSeparators(lock))));
+    reason = reason.arg(QDir::toNativeSeparators(lock));
+    if (what == u"closed"_s)   // whose it is: the test's user made it
+        reason.replace(u"用户 root"_s, u"用户 "_s + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name));
+    QCOMPARE(error, u"不能写入文件 %1：%2，原有的文件未改动。"_s.arg(QDir::toNativeSeparators(ini), reason));
     QCOMPARE(bytesOf(ini), older);
     std::sort(before.begin(), before.end());
     QCOMPARE(entries(dir.path()), before);
@@ -408,7 +503,7 @@ void TstSettingsCensus::plantedHardLinkKeepsItsFile()
     if (status == 77)
         QFAIL("not reached: the writer could not become the user nobody");
     QVERIFY2(status > 0, "told as written");
-    QCOMPARE(error, u"不能写入文件 %1：锁文件 %2 另有链接或存有内容，不是本程序的锁文件（已原样保留，确认无用后可删除），原有的文件未改动。"_s
+    QCOMPARE(error, u"不能写入文件 %1：锁文件 %2 另有链接或存有内容，不是本程序的锁文件（已原样保留），原有的文件未改动。"_s
                         .arg(QDir::toNativeSeparators(ini), QDir::toNativeSeparators(lock)));
     struct stat now {};
     QVERIFY(::stat(QFile::encodeName(planted).constData(), &now) == 0);
@@ -444,31 +539,29 @@ void TstSettingsCensus::databaseLinkedAsLockKeepsItsLocks()
     QSqlDatabase::removeDatabase(u"station"_s);
 }
 
-// sys.ini a link of the user's own to the database the program works on: the settings read as their
-// defaults and the save is refused, both saying why, and neither opens the database (its locks stay)
+// sys.ini a link of the user's own to the database the program works on, in a transaction: the settings
+// read as their defaults and the save is refused, both saying why, and neither opens the database (its
+// locks stay)
 void TstSettingsCensus::databaseLinkedAsTheFileKeepsItsLocks()
 {
     QTemporaryDir dir;
     const QString db = dir.filePath(u"center.db"_s), ini = dir.filePath(u"sys.ini"_s);
-    {
-        QSqlDatabase station = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"station"_s);
-        station.setDatabaseName(db);
-        QVERIFY(station.open());
-        QSqlQuery q(station);
-        QVERIFY(q.exec(u"create table t (x int)"_s) && q.exec(u"begin exclusive"_s) && q.exec(u"insert into t values (1)"_s));
-        QVERIFY(lockedForOthers(db));
-        QVERIFY(QFile::link(db, ini));
-        QString why;
-        QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Key"_s, u"none"_s, ini, &why), u"none"_s);
-        QVERIFY2(why.contains(u"本程序正在使用"_s), qPrintable(why));
-        QVERIFY2(lockedForOthers(db), "the database's locks were dropped by the read");
-        QString error;
-        QVERIFY(!PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error));
-        QVERIFY2(error.contains(u"本程序正在使用"_s) && error.contains(u"已原样保留"_s), qPrintable(error));
-        QVERIFY2(lockedForOthers(db), "the database's locks were dropped by the save");
-        QVERIFY(q.exec(u"rollback"_s));
-    }
-    QSqlDatabase::removeDatabase(u"station"_s);
+    Database station(u"station"_s);
+    station.openSqlite(db);
+    station.execScript(u"create table t (x int)"_s);
+    station.begin();
+    station.exec(u"insert into t values (1)"_s);
+    QVERIFY(lockedForOthers(db));
+    QVERIFY(QFile::link(db, ini));
+    QString why;
+    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Key"_s, u"none"_s, ini, &why), u"none"_s);
+    QVERIFY2(why.contains(u"本程序正在使用"_s), qPrintable(why));
+    QVERIFY2(lockedForOthers(db), "the database's locks were dropped by the read");
+    QString error;
+    QVERIFY(!PrivateProfile::writeString(u"Login"_s, u"Key"_s, u"1"_s, ini, &error));
+    QVERIFY2(error.contains(u"本程序正在使用"_s) && error.contains(u"已原样保留"_s), qPrintable(error));
+    QVERIFY2(lockedForOthers(db), "the database's locks were dropped by the save");
+    station.rollback();
 }
 
 // A lock another user is still making (not yet readable to this one) is waited for as a held lock is:
@@ -813,6 +906,224 @@ void TstSettingsCensus::killedWritersLeaveNothing()
     for (const QString &name : alike)
         QCOMPARE(bytesOf(dir.filePath(name)), QByteArray("mine"));
     QCOMPARE(PrivateProfile::getString(u"Older"_s, u"Kept"_s, QString(), ini), u"1"_s);
+}
+
+void TstSettingsCensus::databaseAndJournalsNeverOpened_data()
+{
+    QTest::addColumn<QString>("target");   // what sys.ini leads to, beside the database the program has open
+    QTest::addColumn<bool>("hardLink");    // sys.ini another name of it, not a link
+    QTest::newRow("the database") << u""_s << false;
+    QTest::newRow("its empty -wal") << u"-wal"_s << false;
+    QTest::newRow("its -shm") << u"-shm"_s << false;
+    QTest::newRow("its -journal, not there yet") << u"-journal"_s << false;
+    QTest::newRow("another name of its empty -wal") << u"-wal"_s << true;
+}
+
+// sys.ini leads to the database the program has open or to a journal beside it (there or not yet): the
+// settings read as their defaults and the save is refused, both saying why; nothing of it is opened or
+// replaced, so the rows the station commits after reach every other station whole.
+void TstSettingsCensus::databaseAndJournalsNeverOpened()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, hardLink);
+    QTemporaryDir dir;
+    const QString db = dir.filePath(u"center.db"_s), ini = dir.filePath(u"sys.ini"_s), file = db + target;
+    QVERIFY(makeDatabase(db, 0));
+    Database station(u"station"_s);
+    station.openSqlite(db);
+    QCOMPARE(station.scalar(u"select count(*) from Cards"_s).toInt(), 0);   // read, nothing written: its -wal is there and empty
+    if (target == u"-wal"_s)
+        QCOMPARE(QFileInfo(file).size(), 0);
+    QCOMPARE(QFileInfo::exists(file), target != u"-journal"_s);
+    struct stat was {};
+    const bool there = ::stat(QFile::encodeName(file).constData(), &was) == 0;
+    QVERIFY(hardLink ? ::link(QFile::encodeName(file).constData(), QFile::encodeName(ini).constData()) == 0
+                     : QFile::link(file, ini));
+
+    QString why, error;
+    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Server"_s, u"none"_s, ini, &why), u"none"_s);
+    QVERIFY2(why.contains(SafeFile::heldReason()), qPrintable(why));
+    QVERIFY2(!PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host2"_s, ini, &error), "told as written");
+    QVERIFY2(error.startsWith(u"不能写入文件 "_s) && error.contains(SafeFile::heldReason()), qPrintable(error));
+    struct stat now {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &now) == 0, there);
+    if (there)
+        QVERIFY2(now.st_ino == was.st_ino, "the file was replaced");
+
+    station.begin();
+    for (int k = 0; k < 200; ++k)
+        station.exec(u"insert into Cards values (?, ?)"_s, {u"C%1"_s.arg(k), u"会员%1"_s.arg(k)});
+    station.commit();
+    QCOMPARE(cardsIn(db), 200);   // another station reads every committed row
+    station.close();
+    QCOMPARE(cardsIn(db), 200);
+}
+
+// Where the system's lock table cannot be read (here: an empty file bound over /proc/locks in a mount
+// namespace of the test's own), a settings read and save through a link to the open database still never
+// open it: the station keeps its lock.
+void TstSettingsCensus::locksKeptWithoutTheSystemsLockTable()
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(u"center.db"_s), ini = dir.filePath(u"sys.ini"_s), empty = dir.filePath(u"empty"_s);
+    QVERIFY(makeDatabase(db, 10) && SafeFile::write(empty, QByteArray(), nullptr));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(QFile::encodeName(empty).constData(), "/proc/locks", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        QFile locks(u"/proc/locks"_s);
+        if (!locks.open(QIODevice::ReadOnly) || !locks.readAll().isEmpty())
+            ::_exit(78);
+        int status = 1;
+        try {
+            Database station(u"namespace"_s);
+            station.openSqlite(db);
+            station.begin();
+            station.exec(u"insert into Cards values ('N1', 'x')"_s);
+            const bool before = lockedForOthers(db);
+            QString why, error;
+            const bool linked = QFile::link(db, ini);
+            PrivateProfile::getString(u"Login"_s, u"Server"_s, u"none"_s, ini, &why);
+            PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host2"_s, ini, &error);
+            status = before && linked && lockedForOthers(db) ? 0 : 1;
+            station.rollback();
+        } catch (const std::exception &) {
+            status = 3;
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    QVERIFY(child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        QSKIP("no mount namespace of the test's own here");
+    QVERIFY2(WEXITSTATUS(status) != 1, "the station's lock was dropped");
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// Another program holding 30,000 locks (the machine's lock table full of them) costs a settings read and
+// save nothing.
+void TstSettingsCensus::sameCostWhateverLocksOthersHold()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    QVERIFY(PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host1"_s, ini));
+    int k = 0;
+    const auto read = [&] { QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Server"_s, QString(), ini), u"host1"_s); };
+    const auto save = [&] { QVERIFY(PrivateProfile::writeString(u"Keys"_s, u"K"_s, QString::number(++k), ini)); };
+    const double saveAlone = leastMs(save);   // a save syncs the disk: its least time, which load does not swell
+    const ManyLocks others(dir.path(), 30000);
+    QVERIFY2(others.held(), "the other program could not take its locks");
+    const double reads = meanMs(5, read), saves = leastMs(save);
+    qInfo("with 30,000 locks held elsewhere: a read %.1f ms, a save %.1f ms (%.1f ms without them)", reads, saves, saveAlone);
+    QVERIFY2(reads < 20, qPrintable(u"a read took %1 ms"_s.arg(reads)));
+    QVERIFY2(saves < saveAlone + 20, qPrintable(u"a save took %1 ms (%2 ms without the locks)"_s.arg(saves).arg(saveAlone)));
+}
+
+// In a shared folder without the sticky bit, another user swaps a named pipe and a plain file over sys.ini
+// in turn: every save and read returns (written, or refused in words), none waits on the pipe, and the
+// lock is let go each time.
+void TstSettingsCensus::pipeSwappedInNeverHangsASave()
+{
+    QTemporaryDir dir;
+    QVERIFY(setMode(dir.path(), 0777));
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    QVERIFY(PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host1"_s, ini));
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+        const QByteArray to = QFile::encodeName(ini), pipe = QFile::encodeName(dir.filePath(u"p"_s)),
+                         plain = QFile::encodeName(dir.filePath(u"f"_s));
+        while (!stop) {
+            if (::mkfifo(pipe.constData(), 0666) == 0)
+                ::rename(pipe.constData(), to.constData());
+            const int fd = ::open(plain.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (fd >= 0) {
+                (void)!::write(fd, "[Login]\nServer=host1\n", 21);
+                ::close(fd);
+                ::rename(plain.constData(), to.constData());
+            }
+        }
+    });
+    int written = 0;
+    QStringList refusals;
+    QElapsedTimer t;
+    t.start();
+    for (int k = 0; k < 300; ++k) {
+        QString error, why;
+        if (PrivateProfile::writeString(u"Keys"_s, u"K"_s, QString::number(k), ini, &error))
+            ++written;
+        else
+            refusals << error;
+        PrivateProfile::getString(u"Login"_s, u"Server"_s, u"none"_s, ini, &why);
+    }
+    stop = true;
+    swapper.join();
+    qInfo("300 saves in %lld ms: %d written, %lld refused", t.elapsed(), written, qlonglong(refusals.size()));
+    for (const QString &refusal : std::as_const(refusals))
+        QVERIFY2(refusal.startsWith(u"不能"_s) && !reasonOf(refusal, ini).contains(QRegularExpression(u"[A-Za-z]"_s)),
+                 qPrintable(refusal));
+    QVERIFY(!QFileInfo::exists(ini + u".lock"_s));
+    QFile::remove(ini);
+    QString error;
+    QVERIFY2(PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host3"_s, ini, &error), qPrintable(error));
+    QCOMPARE(entries(dir.path()), QStringList{u"sys.ini"_s});
+}
+
+void TstSettingsCensus::readOfWhatIsNoFileIsTold_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a pipe") << u"pipe"_s << u"已有同名的设备或管道，不是普通文件"_s;
+    QTest::newRow("a device") << u"device"_s << u"已有同名的设备或管道，不是普通文件"_s;
+    QTest::newRow("a folder") << u"folder"_s << u"已有同名的文件夹"_s;
+}
+
+// A pipe, a device or a folder at sys.ini is read as no settings at once, and the read says why.
+void TstSettingsCensus::readOfWhatIsNoFileIsTold()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"sys.ini"_s);
+    const QByteArray at = QFile::encodeName(ini);
+    if (what == u"pipe"_s)
+        QVERIFY(::mkfifo(at.constData(), 0666) == 0);
+    else if (what == u"folder"_s)
+        QVERIFY(QDir().mkdir(ini));
+    else if (deviceOrPipe(ini) != u"device"_s)
+        QSKIP("no device may be made here");
+    QString why;
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(PrivateProfile::getString(u"Login"_s, u"Server"_s, u"none"_s, ini, &why), u"none"_s);
+    QVERIFY(t.elapsed() < 1000);
+    QCOMPARE(why, u"不能读取文件 %1：%2，各项设置按默认值处理。"_s.arg(QDir::toNativeSeparators(ini), reason));
+    QCOMPARE(PrivateProfile::Snapshot(ini).error(), why);
+}
+
+// A large sys.ini costs as much to read with CRLF line ends as with LF ones, and keeps its line ends
+// when written.
+void TstSettingsCensus::lineEndsReadInOnePass()
+{
+    QTemporaryDir dir;
+    QByteArray lf = "[Login]\nServer=host1\n[Big]\n";
+    while (lf.size() < 20 * 1024 * 1024)
+        lf += "Key" + QByteArray::number(lf.size()) + "=Value\n";
+    lf += "Last=end\n";
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    const QString lfIni = dir.filePath(u"lf.ini"_s), crlfIni = dir.filePath(u"crlf.ini"_s);
+    QVERIFY(SafeFile::write(lfIni, lf, nullptr) && SafeFile::write(crlfIni, crlf, nullptr));
+    for (const QString &ini : {lfIni, crlfIni})
+        QCOMPARE(PrivateProfile::getString(u"Big"_s, u"Last"_s, QString(), ini), u"end"_s);
+    const double lfMs = leastMs([&] { PrivateProfile::getString(u"Big"_s, u"None"_s, QString(), lfIni); });
+    const double crlfMs = leastMs([&] { PrivateProfile::getString(u"Big"_s, u"None"_s, QString(), crlfIni); });
+    qInfo("20 MB read: LF %.0f ms, CRLF %.0f ms", lfMs, crlfMs);
+    QVERIFY2(crlfMs < 3 * lfMs, qPrintable(u"CRLF %1 ms against LF %2 ms"_s.arg(crlfMs).arg(lfMs)));
+    QVERIFY(PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host2"_s, crlfIni));
+    const QByteArray after = bytesOf(crlfIni);
+    QVERIFY(after.startsWith("[Login]\r\nServer=host2\r\n[Big]\r\n") && after.endsWith("Last=end\r\n"));
+    QCOMPARE(after.count('\n'), after.count("\r\n"));
 }
 
 QB_TEST_MAIN(TstSettingsCensus)

@@ -1,4 +1,5 @@
 #include "core/data/Database.h"
+#include "core/data/SafeFile.h"
 #include "core/data/RecordsetStorage_p.h"
 
 #include "core/data/Collation.h"
@@ -782,6 +783,7 @@ void Database::openSqlite(const QString &path)
         QSqlDatabase::removeDatabase(m_name);
         throw DbError(err);
     }
+    m_held = std::make_unique<SafeFile::Held>(path);
     const QVariant h = db.driver()->handle();
     m_sqlite = *static_cast<sqlite3 *const *>(h.data());
     m_cache = std::make_shared<StatementCache>(m_sqlite);
@@ -855,6 +857,7 @@ void Database::close()
         }
         QSqlDatabase::removeDatabase(m_name);
     }
+    m_held.reset();
 }
 
 bool Database::isOpen() const

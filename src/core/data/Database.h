@@ -25,6 +25,9 @@ struct WriterChecks;
 namespace SqlGuard {
 struct Param;
 }
+namespace SafeFile {
+class Held;
+}
 
 // A value bound as the caller holds it: a number, or a text already in UTF-8, with no QVariant or
 // QString on the way. A text's bytes must stay valid until the run that takes them returns.
@@ -301,6 +304,7 @@ private:
     std::shared_ptr<RowBatch> m_batch;   // the rows kept, of one statement
     std::shared_ptr<StatementCache> m_cache;
     QHash<QString, std::shared_ptr<const WriterChecks>> m_writerChecks;   // by insert text
+    std::unique_ptr<SafeFile::Held> m_held;   // the embedded file and its journals, known as the program's own
 };
 
 inline Database &DBConn() { return Database::instance(); }

@@ -3,7 +3,6 @@
 #include "core/data/SafeFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -19,6 +18,7 @@ struct ProfileText {
     QString eol = u"\r\n"_s;
 };
 
+// decoded and split into lines in one pass: a CRLF file costs what an LF one does
 ProfileText profileOf(QByteArray bytes)
 {
     ProfileText p;
@@ -31,12 +31,27 @@ ProfileText profileOf(QByteArray bytes)
         text = gbk.decode(bytes);
         p.gbk = true;
     }
-    if (!text.contains(u"\r\n"_s) && text.contains(u'\n'))
+    bytes = QByteArray();
+    bool crlf = false, lf = false;
+    const QStringView all(text);
+    qsizetype from = 0;
+    while (from < all.size()) {
+        qsizetype end = all.indexOf(u'\n', from);
+        if (end < 0) {
+            p.lines << all.sliced(from).toString();
+            break;
+        }
+        lf = true;
+        qsizetype lineEnd = end;
+        if (lineEnd > from && all.at(lineEnd - 1) == u'\r') {
+            crlf = true;
+            --lineEnd;
+        }
+        p.lines << all.sliced(from, lineEnd - from).toString();
+        from = end + 1;
+    }
+    if (!crlf && lf)
         p.eol = u"\n"_s;
-    text.replace(u"\r\n"_s, u"\n"_s);
-    p.lines = text.split(u'\n');
-    if (!p.lines.isEmpty() && p.lines.last().isEmpty())
-        p.lines.removeLast();
     return p;
 }
 
@@ -47,9 +62,10 @@ QString notSettings(const QByteArray &bytes)
     return bytes.contains('\0') ? u"不是设置文件（含有非文本的数据）"_s : QString();
 }
 
-// A file that cannot be read reads as empty: every key its default (a device or a pipe of the name is
-// not opened, which could wait for ever). A file that is there but gives no settings (reached through a
-// link that is not followed, or no settings text) reads as empty too, with the reason in *why.
+// A file that is not there reads as empty: every key its default. One that is there but gives no
+// settings (a folder, a device or a pipe of the name, none of them opened; a file the program holds;
+// one reached through a link that is not followed, one that cannot be read, or no settings text) reads
+// as empty too, with the reason in *why.
 ProfileText readProfile(const QString &file, QString *why)
 {
     const auto none = [&](const QString &reason) {
@@ -58,18 +74,13 @@ ProfileText readProfile(const QString &file, QString *why)
                 QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), reason);
         return ProfileText();
     };
-    QString refused;
-    const QString real = SafeFile::follow(file, &refused);
-    if (!refused.isEmpty())
-        return none(refused);
-    if (!real.isEmpty() && SafeFile::heldHere(real))
-        return none(SafeFile::heldHereReason());
-    QFile f(real);
-    if (real.isEmpty() || !QFileInfo(real).isFile() || !f.open(QIODevice::ReadOnly))
-        return ProfileText();
-    const QByteArray bytes = f.readAll();
-    if (const QString reason = notSettings(bytes); !reason.isEmpty())
+    QByteArray bytes;
+    bool exists = false;
+    QString reason;
+    if (!SafeFile::read(file, &bytes, &exists, &reason))
         return none(reason);
+    if (const QString notText = notSettings(bytes); !notText.isEmpty())
+        return none(notText);
     return profileOf(bytes);
 }
 

@@ -4,18 +4,17 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QThread>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 #include <dirent.h>
+#include <vector>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -259,8 +258,8 @@ int makeAside(const QByteArray &folder, const QString &name, mode_t mode, QByteA
 int reopen(int at, const QByteArray &name, int access)
 {
     if (::access("/proc/self/fd", X_OK) == 0)
-        return ::open(("/proc/self/fd/" + QByteArray::number(at)).constData(), access | O_CLOEXEC);
-    return ::open(name.constData(), access | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        return ::open(("/proc/self/fd/" + QByteArray::number(at)).constData(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    return ::open(name.constData(), access | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
 }
 
 qint64 ageMs(const struct timespec &then, const struct timespec &now)
@@ -271,6 +270,72 @@ qint64 ageMs(const struct timespec &then, const struct timespec &now)
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The register of the files the program holds: each database as it was opened, and the names of it
+// and its journals, by the path it was opened by and by where that path's links lead
+struct HeldDatabase {
+    quint64 id = 0;
+    struct stat file {};
+    std::vector<QByteArray> names;
+};
+
+QMutex &heldMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::vector<HeldDatabase> &heldDatabases()
+{
+    static std::vector<HeldDatabase> held;
+    return held;
+}
+
+QByteArray folderOf(const QByteArray &name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : name.left(slash);
+}
+
+QByteArray baseOf(const QByteArray &name)
+{
+    return name.mid(name.lastIndexOf('/') + 1);
+}
+
+// the file (found at `st`) is a database the program holds, or a journal beside one
+bool heldByIdentity(const struct stat &st)
+{
+    const QMutexLocker lock(&heldMutex());
+    for (const HeldDatabase &db : heldDatabases()) {
+        if (sameFile(db.file, st))
+            return true;
+        for (const QByteArray &name : db.names) {
+            struct stat at {};
+            if (::stat(name.constData(), &at) == 0 && sameFile(at, st))
+                return true;
+        }
+    }
+    return false;
+}
+
+// the name (a folder and a name in it, the file there or not yet) is one a held database or its
+// journals go by
+bool heldByName(const QByteArray &file)
+{
+    struct stat folder {};
+    if (::stat(folderOf(file).constData(), &folder) != 0)
+        return false;
+    const QByteArray base = baseOf(file);
+    const QMutexLocker lock(&heldMutex());
+    for (const HeldDatabase &db : heldDatabases()) {
+        for (const QByteArray &name : db.names) {
+            struct stat at {};
+            if (baseOf(name) == base && ::stat(folderOf(name).constData(), &at) == 0 && sameFile(at, folder))
+                return true;
+        }
+    }
+    return false;
 }
 
 // What writers of this program killed midway left in the folder: names aside of regular files with one
@@ -292,7 +357,7 @@ void removeLeftovers(const QByteArray &folder)
             continue;
         struct stat found {};
         const bool candidate = ::fstat(at, &found) == 0 && S_ISREG(found.st_mode) && found.st_nlink == 1
-                               && ageMs(found.st_mtim, now) >= StaleAfterMs;
+                               && ageMs(found.st_mtim, now) >= StaleAfterMs && !heldByIdentity(found);
         if (!candidate) {
             ::close(at);
             continue;
@@ -344,7 +409,7 @@ public:
             // it is dropped when the descriptor closes
             const int at = ::open(m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
             if (at < 0 && errno == ENOENT) {
-                const int fd = make();
+                const int fd = make(deadline);
                 if (fd >= 0) {
                     m_fd = fd;
                     return;
@@ -369,6 +434,11 @@ public:
                 fail(0, S_ISLNK(found.st_mode) ? Link : S_ISDIR(found.st_mode) ? Dir : S_ISREG(found.st_mode) ? Foreign : NotFile);
                 return;
             }
+            if (heldByIdentity(found)) {   // never opened: closing it would drop the program's locks on it
+                ::close(at);
+                fail(0, Held);
+                return;
+            }
             const int fd = openAs(at);
             const int e = errno;
             ::close(at);
@@ -381,7 +451,7 @@ public:
                 }
                 if (e == ENOENT)   // removed meanwhile
                     continue;
-                fail(e, e == EACCES || e == EPERM ? Unopened : Folder);
+                fail(e, e == EACCES || e == EPERM ? Unopened : Folder, found.st_uid);
                 return;
             }
             struct stat held {};
@@ -389,14 +459,11 @@ public:
                 ::close(fd);   // another file took the name meanwhile: looked at again
                 continue;
             }
-            while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-                    const int e = errno == EINTR ? EWOULDBLOCK : errno;
-                    ::close(fd);
-                    fail(e, Folder);
-                    return;
-                }
-                QThread::msleep(2);
+            if (!hold(fd, deadline)) {
+                const int e = errno;
+                ::close(fd);
+                fail(e, Folder);
+                return;
             }
             if (named(held)) {
                 m_fd = fd;
@@ -425,11 +492,13 @@ public:
         case Link: return u"锁文件 %1 是链接，不是普通文件"_s.arg(lock);
         case Dir: return u"锁文件 %1 是文件夹，不是普通文件"_s.arg(lock);
         case NotFile: return u"锁文件 %1 是设备或管道，不是普通文件"_s.arg(lock);
-        case Foreign:
-            return u"锁文件 %1 另有链接或存有内容，不是本程序的锁文件（已原样保留，确认无用后可删除）"_s.arg(lock);
+        // neither is provably left over (a live lock of this program is never either), so neither is
+        // offered for deletion
+        case Foreign: return u"锁文件 %1 另有链接或存有内容，不是本程序的锁文件（已原样保留）"_s.arg(lock);
         case Unopened:
-            return u"锁文件 %1 不能打开（%2），挡住了写入；没有其他程序在写这个文件时，可以删除这个锁文件"_s.arg(
-                lock, SafeFile::readReason(m_error));
+            return u"锁文件 %1 属于用户 %2，不能打开（%3），挡住了写入（已原样保留）"_s.arg(
+                lock, userName(m_owner), SafeFile::readReason(m_error));
+        case Held: return u"锁文件 %1 是本程序正在使用的数据库文件（已原样保留）"_s.arg(lock);
         case Folder: break;
         }
         // refused in a folder this user may write: the file system's refusal, not the folder's
@@ -441,7 +510,21 @@ public:
 private:
     // what stands in the way: the folder (or the system: a full disk, the lock held too long), or the
     // lock file itself
-    enum What { Folder, Link, Dir, NotFile, Foreign, Unopened };
+    enum What { Folder, Link, Dir, NotFile, Foreign, Unopened, Held };
+    // the lock held (flock) once whoever holds it lets go, waiting no longer than the deadline; false
+    // with errno (EWOULDBLOCK: held too long)
+    static bool hold(int fd, const QDeadlineTimer &deadline)
+    {
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                if (errno == EINTR)
+                    errno = EWOULDBLOCK;
+                return false;
+            }
+            QThread::msleep(2);
+        }
+        return true;
+    }
     // the lock found at the name (`at`, opened as a path), opened as that very file; read-only where this
     // user may not write it
     int openAs(int at) const
@@ -459,7 +542,7 @@ private:
     }
     // a new lock, open to every user and held before it takes the name; -1 with errno (EEXIST: the name
     // was taken meanwhile)
-    int make() const
+    int make(const QDeadlineTimer &deadline) const
     {
         const auto failed = [](int fd) {
             const int e = errno;
@@ -495,18 +578,44 @@ private:
         if (openToEveryUser(fd)) {
             if (fs.asideMade)
                 fs.asideMade(SafeFile::Aside::Lock, QFile::decodeName(aside));
-            moved = ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, m_name.constData(), RENAME_NOREPLACE);
-            if (moved != 0 && errno == EINVAL)   // no move that keeps a taken name: linked, the name aside removed
-                moved = ::link(aside.constData(), m_name.constData());
+            if (fs.noRenameNoReplace)
+                errno = EINVAL;
+            else
+                moved = ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, m_name.constData(), RENAME_NOREPLACE);
         }
         const int e = errno;
         ::unlink(aside.constData());   // gone already where it was moved
-        if (moved != 0) {
-            // a name aside taken away meanwhile (by a writer that found it unheld): made again
-            errno = e == ENOENT ? EEXIST : e;
-            return failed(fd);
+        if (moved == 0)
+            return fd;
+        ::close(fd);
+        if (e == EINVAL)   // no move that keeps a taken name
+            return makeAtName(deadline);
+        // a name aside taken away meanwhile (by a writer that found it unheld): made again
+        errno = e == ENOENT ? EEXIST : e;
+        return -1;
+    }
+    // Where no move keeps a taken name: the lock made at its name (O_EXCL), then held as a lock found
+    // there is, since another writer may find it and hold it first. It never has a second name, so no
+    // writer meets a live lock it would take for another file; until it is open to every user, another
+    // user waits for it as for one held.
+    int makeAtName(const QDeadlineTimer &deadline) const
+    {
+        const int fd = ::open(m_name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return -1;
+        struct stat made {};
+        if (!openToEveryUser(fd) || ::fstat(fd, &made) != 0 || !hold(fd, deadline)) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return -1;
         }
-        return fd;
+        if (named(made))
+            return fd;
+        // held first by another writer, which has let go and removed it: looked at again
+        ::close(fd);
+        errno = EEXIST;
+        return -1;
     }
     // the name is still on this file
     bool named(const struct stat &held) const
@@ -514,10 +623,11 @@ private:
         struct stat at {};
         return ::lstat(m_name.constData(), &at) == 0 && held.st_dev == at.st_dev && held.st_ino == at.st_ino;
     }
-    void fail(int e, What what)
+    void fail(int e, What what, uid_t owner = 0)
     {
         m_error = e;
         m_what = what;
+        m_owner = owner;
     }
     QString m_path;
     QByteArray m_folder;
@@ -525,7 +635,89 @@ private:
     int m_fd = -1;
     int m_error = 0;
     What m_what = Folder;
+    uid_t m_owner = 0;   // whose the lock file is that could not be opened
 };
+
+// What a read found at a file its links lead to: its whole contents, nothing there, or why it was not
+// read. It is looked at through a descriptor that opens nothing (O_PATH) and opened as that very file
+// only where it is regular and not one the program holds: a pipe never keeps the read waiting, and no
+// lock of the program's is dropped.
+struct Found {
+    enum Kind { Whole, Missing, Unfit, Held, Failed };
+    Kind kind = Missing;
+    int error = 0;   // Unfit: EISDIR, NotRegular or Changed; Failed: the system error
+    QByteArray bytes;
+};
+constexpr int Changed = -2;   // a link took the name as it was opened
+
+QString foundReason(const Found &f)
+{
+    switch (f.kind) {
+    case Found::Held: return SafeFile::heldReason();
+    case Found::Unfit: return f.error == Changed ? u"文件正被其他程序改动，请稍后再试"_s : unfitReason(f.error);
+    case Found::Failed: return SafeFile::readReason(f.error);
+    case Found::Whole:
+    case Found::Missing: break;
+    }
+    return QString();
+}
+
+Found readFile(const QString &file)
+{
+    Found f;
+    const auto failed = [&](Found::Kind kind, int e) {
+        f.kind = kind;
+        f.error = e;
+        return f;
+    };
+    const QByteArray name = QFile::encodeName(file);
+    if (heldByName(name))
+        return failed(Found::Held, 0);
+    const int at = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (at < 0)
+        return errno == ENOENT ? f : failed(Found::Failed, errno);
+    struct stat found {};
+    if (::fstat(at, &found) != 0) {
+        const int e = errno;
+        ::close(at);
+        return failed(Found::Failed, e);
+    }
+    if (!S_ISREG(found.st_mode) || heldByIdentity(found)) {
+        ::close(at);
+        if (S_ISREG(found.st_mode))
+            return failed(Found::Held, 0);
+        return failed(Found::Unfit, S_ISDIR(found.st_mode) ? EISDIR : S_ISLNK(found.st_mode) ? Changed : NotRegular);
+    }
+    const int fd = reopen(at, name, O_RDONLY);
+    const int e = errno;
+    ::close(at);
+    if (fd < 0)
+        return failed(Found::Failed, e);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !sameFile(opened, found)) {   // another file took the name (without /proc)
+        ::close(fd);
+        return failed(Found::Unfit, Changed);
+    }
+    f.bytes.reserve(qsizetype(opened.st_size));
+    char buffer[Chunk];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int readError = errno;
+            ::close(fd);
+            f.bytes.clear();
+            return failed(Found::Failed, readError);
+        }
+        if (n == 0)
+            break;
+        f.bytes.append(buffer, n);
+    }
+    ::close(fd);
+    f.kind = Found::Whole;
+    return f;
+}
 
 } // namespace
 
@@ -695,6 +887,9 @@ bool Writer::open(OpenMode)
     if (reached.error)
         return d->fail(reached.error);
     d->file = reached.file;
+    // the program's own database or its journal: never replaced
+    if (holds(d->file))
+        return d->fail(0, heldReason());
     // a folder, a device or a pipe of that name, or a name too long: refused in words, never replaced
     if (const int e = unfit(d->file))
         return d->fail(e);
@@ -817,6 +1012,9 @@ bool update(const QString &given, const std::function<QByteArray(const QByteArra
         return refused(u"不能写入文件 %1：%2。"_s.arg(shownPath(given), reason(reached.error)));
     const QString path = reached.file;
     const QString shown = shownAs(given, path);
+    if (holds(path))
+        return refused(u"不能写入文件 %1：%2%3"_s.arg(shown, heldReason(),
+                                                     QFileInfo(path).isFile() ? u"，已原样保留。"_s : u"。"_s));
     if (const int e = unfit(path))
         return refused(u"不能写入文件 %1：%2。"_s.arg(shown, unfitReason(e)));
     // never a change without the lock: a writer beside this one would lose it
@@ -827,67 +1025,83 @@ bool update(const QString &given, const std::function<QByteArray(const QByteArra
         return refused(u"不能写入文件 %1：%2%3"_s.arg(shown, lock.reason(),
                                                      QFileInfo(path).isFile() ? u"，原有的文件未改动。"_s : u"。"_s));
     }
-    QByteArray old;
-    bool exists = false;
-    if (QFileInfo::exists(path)) {
-        exists = true;
-        if (heldHere(path))
-            return refused(u"不能写入文件 %1：%2，已原样保留。"_s.arg(shown, heldHereReason()));
-        QFile f(path);
-        errno = 0;
-        int e = 0;
-        if (f.open(QIODevice::ReadOnly)) {
-            old = f.readAll();
-            if (f.error() != QFileDevice::NoError)
-                e = errno ? errno : EIO;
-        } else {
-            e = errno ? errno : EIO;
-        }
-        // a file that cannot be read whole is never replaced by what little was read of it
-        if (e)
-            return refused(u"不能读取文件 %1：%2，原有的文件未改动。"_s.arg(shown, readReason(e)));
+    // what stands there now, read without waiting on it: a pipe or a folder that took the name meanwhile
+    // is refused and the lock let go at once
+    const Found found = readFile(path);
+    switch (found.kind) {
+    case Found::Whole:
+    case Found::Missing: break;
+    case Found::Held: return refused(u"不能写入文件 %1：%2，已原样保留。"_s.arg(shown, foundReason(found)));
+    case Found::Unfit: return refused(u"不能写入文件 %1：%2。"_s.arg(shown, foundReason(found)));
+    // a file that cannot be read whole is never replaced by what little was read of it
+    case Found::Failed: return refused(u"不能读取文件 %1：%2，原有的文件未改动。"_s.arg(shown, foundReason(found)));
+    }
+    const bool exists = found.kind == Found::Whole;
+    const QByteArray &old = found.bytes;
+    if (exists) {
         if (const QString why = refuse ? refuse(old) : QString(); !why.isEmpty())
             return refused(u"不能写入文件 %1：%2，已原样保留。"_s.arg(shown, why));
     }
     return writeShown(path, shown, change(old, exists), error);
 }
 
-bool heldHere(const QString &path)
+bool read(const QString &path, QByteArray *bytes, bool *exists, QString *why)
 {
-    struct stat file;
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
-        return false;
-    // the POSIX locks of the system, each "N: POSIX ADVISORY READ|WRITE pid major:minor:inode start end"
-    FILE *locks = std::fopen("/proc/locks", "re");
-    if (!locks)
-        return false;
-    const long self = long(::getpid());
-    bool held = false;
-    char line[256];
-    while (!held && std::fgets(line, sizeof line, locks)) {
-        char kind[16] = {};
-        long pid = 0;
-        unsigned major = 0, minor = 0;
-        unsigned long inode = 0;
-        held = std::sscanf(line, "%*[^:]: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &major, &minor, &inode) == 5
-            && std::strcmp(kind, "POSIX") == 0 && pid == self && major == ::major(file.st_dev)
-            && minor == ::minor(file.st_dev) && inode == file.st_ino;
-    }
-    std::fclose(locks);
-    return held;
-}
-
-QString heldHereReason()
-{
-    return u"这是本程序正在使用的文件，不是设置文件"_s;
-}
-
-QString follow(const QString &path, QString *refused)
-{
+    *exists = false;
+    bytes->clear();
     const Reached reached = reach(path);
-    if (refused)
-        *refused = reached.refused;
-    return reached.error ? QString() : reached.file;
+    if (!reached.refused.isEmpty()) {
+        *why = reached.refused;
+        return false;
+    }
+    if (reached.error)   // the path leads nowhere: no file
+        return true;
+    Found found = readFile(reached.file);
+    if (found.kind == Found::Missing)
+        return true;
+    if (found.kind != Found::Whole) {
+        *why = foundReason(found);
+        return false;
+    }
+    *exists = true;
+    *bytes = std::move(found.bytes);
+    return true;
+}
+
+Held::Held(const QString &database)
+{
+    static quint64 last = 0;
+    HeldDatabase held;
+    const QFileInfo info(database);
+    QStringList paths = {info.absoluteFilePath()};
+    if (const QString real = info.canonicalFilePath(); !real.isEmpty() && real != paths.first())
+        paths << real;
+    for (const QString &p : paths)
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            held.names.push_back(QFile::encodeName(p) + suffix);
+    if (::stat(held.names.front().constData(), &held.file) != 0)
+        held.file = {};
+    const QMutexLocker lock(&heldMutex());
+    m_id = held.id = ++last;
+    heldDatabases().push_back(std::move(held));
+}
+
+Held::~Held()
+{
+    const QMutexLocker lock(&heldMutex());
+    std::erase_if(heldDatabases(), [this](const HeldDatabase &db) { return db.id == m_id; });
+}
+
+bool holds(const QString &file)
+{
+    const QByteArray name = QFile::encodeName(QFileInfo(file).absoluteFilePath());
+    struct stat st {};
+    return heldByName(name) || (::stat(name.constData(), &st) == 0 && heldByIdentity(st));
+}
+
+QString heldReason()
+{
+    return u"这是本程序正在使用的数据库文件"_s;
 }
 
 void setWriteHook(std::function<int(const QString &)> hook)

@@ -80,16 +80,32 @@ bool write(const QString &path, const QByteArray &bytes, QString *error);
 bool update(const QString &path, const std::function<QByteArray(const QByteArray &old, bool exists)> &change,
             QString *error, const std::function<QString(const QByteArray &old)> &refuse = {});
 
-// the file a path leads to, its links followed as a write follows them; empty where the path leads
-// nowhere, or (with *refused set to the reason, naming the link and its owner) where a link on the way
-// is not followed
-QString follow(const QString &path, QString *refused);
-// whether this process holds a lock on the file (the database it works on, its journal): it is no
-// settings file, and is never opened, since closing any descriptor of a file drops every lock the
-// process holds on it
-bool heldHere(const QString &path);
+// A settings file's whole contents, read where its links lead (followed as a write follows them). It is
+// opened only where it is a regular file that the program does not hold, and never waited on: a folder,
+// a device, a pipe or a socket found there, even one swapped in as it is opened, is not read. True with
+// the bytes, or with *exists false where there is no file; false with *why set to the reason in words
+// (naming no file) where something stands there that gives no contents.
+bool read(const QString &path, QByteArray *bytes, bool *exists, QString *why);
+
+// The files the program itself holds: each embedded database it works on, with the -wal, -shm and
+// -journal beside it. No read or write of this module opens or replaces one of them, since closing
+// any descriptor of a file drops every lock the process holds on it. Known by device and inode where
+// they exist, and by folder and name where they do not yet; the register is the program's own, read
+// from no system table. Held while the object lives.
+class Held {
+public:
+    explicit Held(const QString &database);
+    ~Held();
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+
+private:
+    quint64 m_id;
+};
+// whether the file a path names (its links already followed) is one the program holds
+bool holds(const QString &file);
 // what a write or a read of such a file is told
-QString heldHereReason();
+QString heldReason();
 
 // what a system error number means to a manager writing a file ("磁盘已满", "文件夹不可写", ...), and
 // reading one ("文件不可读", ...)
@@ -102,11 +118,12 @@ QString readReason(int systemError);
 void setWriteHook(std::function<int(const QString &path)> hook);
 
 // Tests: the file system of every folder written as one without unnamed files (O_TMPFILE refused) or
-// with modes of its own (fchmod answers chmodError: EPERM, EOPNOTSUPP, ...), and a call as each name
-// aside is made (a lock's or a file's, before it takes its name)
+// without a rename that keeps a taken name, or with modes of its own (fchmod answers chmodError: EPERM,
+// EOPNOTSUPP, ...), and a call as each name aside is made (a lock's or a file's, before it takes its name)
 enum class Aside { Lock, File };
 struct FileSystemHook {
     bool noUnnamedFiles = false;
+    bool noRenameNoReplace = false;   // a rename that keeps a taken name refused (EINVAL), as on FAT or a network folder
     int chmodError = 0;
     std::function<void(Aside, const QString &aside)> asideMade;
 };

@@ -2,11 +2,12 @@
 // PREFIX0, PREFIX1, ... (each its own name as value) into SECTION of FILE, one write each; --as-nobody
 // writes as the user nobody (root reads a file whatever its mode). Status 1 and the refusal on standard
 // error at the first key not written, 77 when it cannot become nobody. --umask sets the writer's umask
-// (octal) before it writes. The folder's file system as one without unnamed files (--no-unnamed) or
-// with modes of its own (--fixed-modes: fchmod refused); --killed-at lock|file kills the writer (SIGKILL)
+// (octal) before it writes. The folder's file system as one without unnamed files (--no-unnamed),
+// without a rename that keeps a taken name (--no-noreplace) or with modes of its own (--fixed-modes:
+// fchmod refused); --killed-at lock|file kills the writer (SIGKILL)
 // as soon as a lock's or the file's name aside is made.
 //
-//   profilewriter [--as-nobody] [--umask MASK] [--no-unnamed] [--fixed-modes] [--killed-at lock|file]
+//   profilewriter [--as-nobody] [--umask MASK] [--no-unnamed] [--no-noreplace] [--fixed-modes] [--killed-at lock|file]
 //                 FILE SECTION PREFIX COUNT
 #include "core/data/PrivateProfile.h"
 #include "core/data/SafeFile.h"
@@ -39,6 +40,9 @@ int main(int argc, char **argv)
         if (!args.isEmpty() && args.first() == QStringLiteral("--no-unnamed")) {
             fs.noUnnamedFiles = true;
             args.removeFirst();
+        } else if (!args.isEmpty() && args.first() == QStringLiteral("--no-noreplace")) {
+            fs.noRenameNoReplace = true;
+            args.removeFirst();
         } else if (!args.isEmpty() && args.first() == QStringLiteral("--fixed-modes")) {
             fs.chmodError = EPERM;
             args.removeFirst();
@@ -55,7 +59,7 @@ int main(int argc, char **argv)
     }
     SafeFile::setFileSystemHook(fs);
     if (args.size() != 4) {
-        QTextStream(stderr) << "usage: profilewriter [--as-nobody] [--umask MASK] [--no-unnamed] [--fixed-modes] "
+        QTextStream(stderr) << "usage: profilewriter [--as-nobody] [--umask MASK] [--no-unnamed] [--no-noreplace] [--fixed-modes] "
                                "[--killed-at lock|file] FILE SECTION PREFIX COUNT\n";
         return 2;
     }
