@@ -920,8 +920,9 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened_data()
 }
 
 // sys.ini leads to the database the program has open or to a journal beside it (there or not yet): the
-// settings read as their defaults and the save is refused, both saying why; nothing of it is opened or
-// replaced, so the rows the station commits after reach every other station whole.
+// settings read as their defaults and the save is refused, both saying why, as is any other file written
+// there; nothing of it is opened or replaced, so the rows the station commits after reach every other
+// station whole.
 void TstSettingsCensus::databaseAndJournalsNeverOpened()
 {
     QFETCH(QString, target);
@@ -945,6 +946,8 @@ void TstSettingsCensus::databaseAndJournalsNeverOpened()
     QVERIFY2(why.contains(SafeFile::heldReason()), qPrintable(why));
     QVERIFY2(!PrivateProfile::writeString(u"Login"_s, u"Server"_s, u"host2"_s, ini, &error), "told as written");
     QVERIFY2(error.startsWith(u"不能写入文件 "_s) && error.contains(SafeFile::heldReason()), qPrintable(error));
+    QVERIFY2(!SafeFile::write(ini, "%PDF-1.4", &error), "a print to a file written over it");   // any file written
+    QVERIFY2(error.contains(SafeFile::heldReason()), qPrintable(error));
     struct stat now {};
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &now) == 0, there);
     if (there)

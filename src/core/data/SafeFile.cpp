@@ -280,16 +280,17 @@ struct HeldDatabase {
     std::vector<QByteArray> names;
 };
 
+// never destroyed: the program's connection lets go of its file as the process ends, after other statics
 QMutex &heldMutex()
 {
-    static QMutex mutex;
-    return mutex;
+    static auto *mutex = new QMutex;
+    return *mutex;
 }
 
 std::vector<HeldDatabase> &heldDatabases()
 {
-    static std::vector<HeldDatabase> held;
-    return held;
+    static auto *held = new std::vector<HeldDatabase>;
+    return *held;
 }
 
 QByteArray folderOf(const QByteArray &name)
