@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads every menu window of the program as a screen reader does, through AT-SPI.
 
-    screenreader.py TESTS_EXECUTABLE WIDTHxHEIGHT [longlist|closing]
+    screenreader.py TESTS_EXECUTABLE WIDTHxHEIGHT [longlist|closing|message]
 
 Starts a virtual X server, a session bus and the accessibility bus, then the program's side of the
 run (`TESTS_EXECUTABLE tst_screenreader`), which opens every window over the demo month in turn and
@@ -17,6 +17,9 @@ With `closing`, the program presses a window's button that opens a box over the 
 shows, the window's exit is pressed through the bus as a screen reader presses it (the box blocks a
 mouse click, not this press). The window must stay until the box is answered, then close, and the
 program must live on.
+
+With `message`, the program shows a message longer than the screen holds; the view that scrolls its
+text must read the whole text through the Text interface, under its name.
 
 The bus's client waits 0.8 s for the program's answer (an application's first 15 s on the bus aside),
 then answers nothing: no cell, an empty name or text. A loaded machine delays an answer that long now
@@ -116,6 +119,8 @@ def tree_texts(window, wanted):
                     try:
                         text = node.queryText()
                         value = text.getText(0, text.characterCount)
+                        if value is not None:   # on one line, as the program writes what it shows
+                            value = value.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ')
                     except NotImplementedError:
                         value = None
                     found.setdefault((role, name), []).append(value)
@@ -158,11 +163,12 @@ def press(button):
 
 
 def main():
-    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] not in ('longlist', 'closing')):
+    if len(sys.argv) not in (3, 4) or (len(sys.argv) == 4 and sys.argv[3] not in ('longlist', 'closing', 'message')):
         raise SystemExit(__doc__)
     program, size = sys.argv[1], sys.argv[2]
     longlist = len(sys.argv) == 4 and sys.argv[3] == 'longlist'
     closing = len(sys.argv) == 4 and sys.argv[3] == 'closing'
+    message = len(sys.argv) == 4 and sys.argv[3] == 'message'
     started = time.monotonic()
     helpers = []
     try:
@@ -188,7 +194,10 @@ def main():
             env['BACKOFFICE_SCREEN_READER_LIST'] = '1'
         if closing:
             env['BACKOFFICE_SCREEN_READER_CLOSING'] = '1'
-        function = ['longListRead'] if longlist else ['exitUnderItsBox'] if closing else []
+        if message:
+            env['BACKOFFICE_SCREEN_READER_MESSAGE'] = '1'
+        function = (['longListRead'] if longlist else ['exitUnderItsBox'] if closing
+                    else ['longMessageRead'] if message else [])
         driver = subprocess.Popen([program, 'tst_screenreader'] + function,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True, bufsize=1)
         helpers.append(driver)

@@ -215,6 +215,48 @@ private slots:
             say({u"DONE"_s});
     }
 
+    // a message longer than the screen holds (screenreader.py ... message): its text read whole through the
+    // Text interface of the view that scrolls it, named 消息内容:
+    //   WINDOW <box title> / READ text <name> <text> / READY   ... the reader answers "next"
+    void longMessageRead()
+    {
+        if (!qEnvironmentVariableIsSet("BACKOFFICE_SCREEN_READER_MESSAGE"))
+            QSKIP("run by screenreader.py ... message");
+        QStringList lines{u"以下项目已被删除，其记录按原名称计算："_s};
+        for (int i = 1; i <= 62; ++i)
+            lines << u"项目 %1 精选汗蒸门票 已被删除，其 %2 条记录按原名称计算"_s.arg(i, 3, 10, QChar(u'0')).arg(i * 3);
+        const QString text = lines.join(u'\n');
+        Messages::setScripted(false);
+        bool read = false;
+        QTimer watch;
+        watch.setInterval(50);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QPointer<QWidget> box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            watch.stop();
+            QTest::qWait(200);   // the box on the bus
+            say({u"WINDOW"_s, oneLine(box->accessibleName())});
+            say({u"READ"_s, u"text"_s, u"消息内容"_s, oneLine(text)});
+            say({u"READY"_s});
+            m_answered = false;
+            QEventLoop loop;   // in the box's own loop, as the reader's questions come
+            m_wake = &loop;
+            QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+            loop.exec();
+            m_wake = nullptr;
+            read = m_answered;
+            if (box)
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        watch.start();
+        Messages::info(m_main, text, u"设置项目"_s);
+        watch.stop();
+        Messages::setScripted(true);
+        QVERIFY2(read, "the reader did not answer");
+        say({u"DONE"_s});
+    }
+
     void everyWindowRead()
     {
         WindowRuns::visitWindows(WindowRuns::menuTargets(), [this](const WindowRuns::Target &, QWidget *w) {

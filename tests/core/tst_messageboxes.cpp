@@ -1,14 +1,19 @@
 #include "main/TestMain.h"
+#include "Keystrokes.h"
 #include "core/ui/Messages.h"
 #include "core/ui/QtTranslation.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QProcess>
 #include <QtTest>
@@ -37,6 +42,75 @@ QStringList buttonTexts(QWidget *box)
         out << b->text();
     return out;
 }
+
+// a list of 62 deleted items, one a line
+QString sixtyTwoLines()
+{
+    QStringList lines{u"以下项目已被删除，其记录按原名称计算："_s};
+    for (int i = 1; i <= 62; ++i)
+        lines << u"项目 %1 精选汗蒸门票%2 已被删除，其 %3 条记录按原名称计算"_s.arg(i, 3, 10, QChar(u'0')).arg(i).arg(i * 3);
+    return lines.join(u'\n');
+}
+
+// a file's path of one word, too long for any line
+QString oneLongLine(int parts = 300)
+{
+    return u"导出成功至 D:\\exports\\"_s + u"centre_monthly_export_"_s.repeated(parts) + u".xls"_s;
+}
+
+// what a shown box holds, read while it shows
+struct BoxSeen {
+    QRect frame, room;
+    QList<QPair<QString, QRect>> buttons;   // each button's text and its rectangle on the screen
+    QString text;                            // the box's text as QMessageBox tells it
+    bool labelShown = false;
+    QPlainTextEdit *view = nullptr;
+    QString viewText, viewName, readerText;
+    QSize viewSize;
+    bool viewScrolls = false;
+    bool viewReachedByTab = false;
+};
+
+BoxSeen readBox(QWidget *box)
+{
+    BoxSeen seen;
+    seen.frame = box->frameGeometry();
+    seen.room = box->screen()->availableGeometry();
+    for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
+        if (b->isVisible())
+            seen.buttons << qMakePair(b->text(), QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+    if (auto *message = qobject_cast<QMessageBox *>(box))
+        seen.text = message->text();
+    if (auto *label = box->findChild<QWidget *>(u"qt_msgbox_label"_s))
+        seen.labelShown = label->isVisible();
+    for (auto *view : box->findChildren<QPlainTextEdit *>())
+        if (view->isVisible())
+            seen.view = view;
+    if (!seen.view)
+        return seen;
+    seen.viewText = seen.view->toPlainText();
+    seen.viewSize = seen.view->size();
+    seen.viewScrolls = seen.view->verticalScrollBar()->maximum() > 0;
+    seen.viewName = seen.view->accessibleName();
+    if (QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(seen.view); reader && reader->textInterface())
+        seen.readerText = reader->textInterface()->text(0, reader->textInterface()->characterCount());
+    return seen;
+}
+
+// the faults of a box that should stand whole on its screen
+QStringList placeFaults(const BoxSeen &seen)
+{
+    QStringList faults;
+    auto form = [](const QRect &r) { return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    if (!seen.room.contains(seen.frame))
+        faults << u"the box %1 stands past the screen's %2"_s.arg(form(seen.frame), form(seen.room));
+    if (seen.buttons.isEmpty())
+        faults << u"no button shows"_s;
+    for (const auto &[text, rect] : seen.buttons)
+        if (!seen.room.contains(rect) || !seen.frame.contains(rect))
+            faults << u"%1 at %2 is off the screen or its box"_s.arg(text, form(rect));
+    return faults;
+}
 }
 
 class TstMessageBoxes : public QObject {
@@ -56,6 +130,9 @@ private Q_SLOTS:
     void wideEnoughForTheTitle_data();
     void wideEnoughForTheTitle();
     void titleWholeOnTheDesktop();
+    void longTextOnTheScreen_data();
+    void longTextOnTheScreen();
+    void longTextOnTheDesktop();
 };
 
 void TstMessageBoxes::scriptedInput()
@@ -187,6 +264,139 @@ void TstMessageBoxes::titleWholeOnTheDesktop()
         QVERIFY2(width >= needed, qPrintable(u"%1 px for \"%2\", which needs %3"_s.arg(width).arg(name).arg(needed)));
     }
     QApplication::setApplicationDisplayName(program);
+}
+
+void TstMessageBoxes::longTextOnTheScreen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<bool>("scrolls");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("62 lines, Enter") << sixtyTwoLines() << false << true << int(Qt::Key_Return) << int(Messages::AnsOk);
+    QTest::newRow("62 lines, Escape") << sixtyTwoLines() << false << true << int(Qt::Key_Escape) << int(Messages::AnsOk);
+    QTest::newRow("one long line, question, Enter") << oneLongLine() << true << true << int(Qt::Key_Return)
+                                                    << int(Messages::AnsYes);
+    QTest::newRow("one long line, question, Escape") << oneLongLine() << true << true << int(Qt::Key_Escape)
+                                                     << int(Messages::AnsNo);
+    // Qt breaks it anywhere in a box narrower than the screen but gave the label one line
+    QTest::newRow("a word too long for a line") << oneLongLine(60) << false << true << int(Qt::Key_Return)
+                                                << int(Messages::AnsOk);
+    QTest::newRow("short, as ever") << u"已保存"_s << false << false << int(Qt::Key_Return) << int(Messages::AnsOk);
+    QTest::newRow("a few lines, as ever") << sixtyTwoLines().section(u'\n', 0, 5) << true << false
+                                          << int(Qt::Key_Escape) << int(Messages::AnsNo);
+}
+
+// A box never stands taller or wider than the screen's free area: a long text scrolls in a read-only
+// view inside it (reached by Tab, read whole by a screen reader), its buttons on the screen, Enter and
+// Escape answering it from the view as from its buttons; a short text shows in the box as ever
+void TstMessageBoxes::longTextOnTheScreen()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, question);
+    QFETCH(bool, scrolls);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    Messages::setScripted(false);
+    BoxSeen seen;
+    whenModalOpens([&](QWidget *box) {
+        seen = readBox(box);
+        // Tab goes round the box to the text and the key is pressed there
+        for (int i = 0; seen.view && i < 4 && box->focusWidget() != seen.view; ++i)
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Tab);
+        seen.viewReachedByTab = seen.view && box->focusWidget() == seen.view;
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(key));
+        if (QApplication::activeModalWidget() == box)   // the key did not answer it
+            QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Escape); });
+    });
+    const Messages::Answer got = question ? Messages::show(nullptr, text, u"设置项目"_s, Messages::Question,
+                                                           Messages::YesNo, Messages::AnsYes)
+                                          : Messages::show(nullptr, text, u"设置项目"_s, Messages::Information);
+    qInfo("screen %dx%d, box %dx%d", seen.room.width(), seen.room.height(), seen.frame.width(), seen.frame.height());
+    const QStringList faults = placeFaults(seen);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    QCOMPARE(seen.text, text);
+    QCOMPARE(bool(seen.view), scrolls);
+    QCOMPARE(seen.labelShown, !scrolls);
+    if (scrolls) {
+        QCOMPARE(seen.viewText, text);
+        // the room the screen gives is used: lines as wide as a box's, the box as high as the screen
+        // allows where the text scrolls
+        QVERIFY2(seen.viewSize.width() >= 300 && (!seen.viewScrolls || seen.frame.height() >= seen.room.height() * 3 / 4),
+                 qPrintable(u"a view of %1x%2"_s.arg(seen.viewSize.width()).arg(seen.viewSize.height())));
+        QVERIFY(!seen.viewName.isEmpty());
+        QCOMPARE(seen.readerText, text);
+        QVERIFY(seen.viewReachedByTab);
+    }
+    QCOMPARE(int(got), answer);
+}
+
+// The same on a desktop (tests/allwindows/desktop.py): the framed box within the screen's free area,
+// keys through the X server (Tab and Shift+Tab to the text, Enter and Escape there), and a button clicked
+// by the mouse
+void TstMessageBoxes::longTextOnTheDesktop()
+{
+    if (!Keystrokes::onXServer())
+        QSKIP("no desktop here: tst_desktop_messageboxes runs it on one");
+    Messages::setScripted(false);
+    struct Case {
+        QString text;
+        bool question;
+        QStringList keys;   // xdotool's keys; empty: the first button clicked
+        Messages::Answer answer;
+    };
+    const QList<Case> cases{
+        {sixtyTwoLines(), false, {u"Tab"_s, u"Return"_s}, Messages::AnsOk},
+        {sixtyTwoLines(), false, {u"Escape"_s}, Messages::AnsOk},
+        {oneLongLine(), true, {u"shift+Tab"_s, u"Escape"_s}, Messages::AnsNo},
+        {oneLongLine(), true, {}, Messages::AnsOk},
+    };
+    for (const Case &c : cases) {
+        BoxSeen seen;
+        QString keyFault;
+        QString clicked;
+        whenModalOpens([&](QWidget *box) {
+            // framed by the window manager
+            if (!QTest::qWaitFor([&] { return box->frameGeometry().height() > box->geometry().height(); }, 5000))
+                qWarning("the box was not framed");
+            if (const QString fault = Keystrokes::activate(box); !fault.isEmpty())
+                qWarning("%s", qPrintable(fault));
+            seen = readBox(box);
+            if (c.keys.isEmpty()) {
+                QAbstractButton *button = box->findChildren<QAbstractButton *>().value(0);
+                clicked = button ? button->text() : QString();
+                const QPoint at = button ? button->mapToGlobal(button->rect().center()) : QPoint();
+                keyFault = Keystrokes::xdotool(box, Keystrokes::clickAt(at), 0);
+            }
+            for (const QString &k : c.keys) {
+                if (k.endsWith(u"Tab"_s)) {
+                    keyFault += Keystrokes::xdotool(box, {u"key"_s, k}, 1);
+                    seen.viewReachedByTab = seen.view && QApplication::focusWidget() == seen.view;
+                } else {
+                    keyFault += Keystrokes::xdotool(box, {u"key"_s, k}, 0);
+                }
+            }
+            if (!QTest::qWaitFor([box] { return !box->isVisible(); }, 3000)) {
+                keyFault += u" the box stayed"_s;
+                QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Escape); });
+            }
+        });
+        const Messages::Answer got = c.question ? Messages::show(nullptr, c.text, u"设置项目"_s, Messages::Question,
+                                                                 Messages::YesNo, Messages::AnsYes)
+                                                : Messages::show(nullptr, c.text, u"设置项目"_s, Messages::Information);
+        qInfo("box %d,%d %dx%d on %dx%d: %s", seen.frame.x(), seen.frame.y(), seen.frame.width(), seen.frame.height(),
+              seen.room.width(), seen.room.height(), qPrintable(c.keys.join(u'+')));
+        const QStringList faults = placeFaults(seen);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+        QVERIFY(seen.view);
+        QCOMPARE(keyFault, QString());
+        if (c.keys.join(u' ').contains(u"Tab"_s))
+            QVERIFY(seen.viewReachedByTab);
+        if (c.keys.isEmpty())
+            QCOMPARE(int(got), int(clicked.contains(u"No"_s) || clicked.contains(u"否"_s) ? Messages::AnsNo : Messages::AnsYes));
+        else
+            QCOMPARE(int(got), int(c.answer));
+    }
 }
 
 QB_TEST_MAIN(TstMessageBoxes)

@@ -2,14 +2,24 @@
 
 #include "core/data/Notify.h"
 #include "core/ui/OwnBoxes.h"
+#include "core/ui/Placement.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +49,113 @@ QString iconKind(Messages::Icon icon)
     return QString();
 }
 
+// The size a box may take: the free area of its screen less the frame the window manager puts round it
+// (before any window was framed, a title bar and thin borders)
+QSize boxRoom(const QWidget &box)
+{
+    const QSize area = Placement::windowArea(&box).size();
+    const QSize room = Placement::room(&box);
+    if (room != area)
+        return room;
+    const int bar = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).height() + 16;
+    return area - QSize(16, bar + 16);
+}
+
+// A box is sized to its text as Qt sizes every message box; one that comes out larger than the room its
+// screen gives, or with a word too long for a line cut short, shows its text in a read-only view that
+// scrolls, as wide as the text was, its buttons below as ever. A short text shows as in any box.
+class MessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QMessageBox::showEvent(e);   // sized to its text and placed
+        if (e->spontaneous() || m_view)
+            return;
+        if (auto *label = findChild<QLabel *>(u"qt_msgbox_label"_s); label && !fits(*label))
+            scrollText(*label);
+    }
+
+private:
+    // the height the label's text takes broken anywhere, as Qt breaks a word too long for the widest box
+    int labelTextHeight(const QLabel &label) const
+    {
+        const QRect lines(0, 0, label.contentsRect().width(), QWIDGETSIZE_MAX);
+        return label.fontMetrics().boundingRect(lines, Qt::TextWrapAnywhere, text()).height();
+    }
+
+    // the height the text takes in the view, its lines `width` wide, laid out as the view lays out its lines
+    int viewTextHeight(int width) const
+    {
+        QTextOption wrap;
+        wrap.setWrapMode(m_view->wordWrapMode());
+        qreal height = 0;
+        for (const QString &paragraph : text().split(u'\n')) {
+            QTextLayout lines(paragraph, m_view->font());
+            lines.setTextOption(wrap);
+            lines.beginLayout();
+            for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+                line.setLeadingIncluded(true);
+                line.setLineWidth(width);
+                height += line.height();
+            }
+            lines.endLayout();
+        }
+        return qCeil(height) + 1;   // the view leaves a pixel below its last line
+    }
+
+    bool fits(const QLabel &label) const
+    {
+        const QSize room = boxRoom(*this);
+        if (width() > room.width() || height() > room.height())
+            return false;
+        // Qt breaks a word wider than the widest box anywhere but sizes the label as if it did not
+        return !label.wordWrap() || Qt::mightBeRichText(text())
+               || labelTextHeight(label) <= label.contentsRect().height();
+    }
+
+    void scrollText(QLabel &label)
+    {
+        auto *grid = qobject_cast<QGridLayout *>(layout());
+        if (!grid)
+            return;
+        m_view = new QPlainTextEdit(this);
+        m_view->setObjectName(u"messageText"_s);
+        m_view->setAccessibleName(u"消息内容"_s);
+        m_view->setFont(label.font());
+        m_view->setPlainText(text());
+        m_view->setReadOnly(true);
+        // a caret for keys and screen readers; Tab leaves it (read-only), Enter and Escape answer the box
+        m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // as wide as the label was (its lines broken alike) and as high as the text, within the room
+        const QSize room = boxRoom(*this);
+        const QSize around(width() - label.width(), height() - label.height());
+        const int edges = 2 * m_view->frameWidth() + 2 * qCeil(m_view->document()->documentMargin());
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int wide = qMax(100, qMin(label.contentsRect().width() + edges + bar, room.width() - around.width()));
+        const int high = viewTextHeight(wide - edges - bar);
+        m_view->setMinimumSize(wide, qMax(60, qMin(high + edges, room.height() - around.height())));
+        delete grid->replaceWidget(&label, m_view);
+        label.hide();
+        m_view->show();
+        // the text comes before the buttons in Tab's round, as it reads
+        if (auto *row = findChild<QDialogButtonBox *>(); row && row->layout())
+            for (int i = 0; i < row->layout()->count(); ++i)
+                if (auto *first = qobject_cast<QAbstractButton *>(row->layout()->itemAt(i)->widget())) {
+                    setTabOrder(m_view, first);
+                    break;
+                }
+        // sized again by the box's own rule (its layout's minimum, the view's now), then placed again
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &request);
+        adjustPosition(parentWidget());
+    }
+
+    QPlainTextEdit *m_view = nullptr;
+};
+
 // The width a box's title bar needs for the whole title: the window manager draws it in bold beside the
 // box's icon and its buttons. Qt sizes a message box by its text (and the title in a plain font with
 // little room), so the manager cut a long title short ("结帐情… 管理)").
@@ -53,7 +170,7 @@ int titleBarWidth(const QWidget &box, const QString &title)
         shown += (title.isEmpty() ? QString() : u" — "_s) + program;
     // the icon, three buttons and the margins: about seven squares of the title's height
     const int width = m.horizontalAdvance(shown) + 7 * m.height();
-    return box.screen() ? qMin(width, box.screen()->availableGeometry().width()) : width;
+    return qMin(width, boxRoom(box).width());
 }
 
 // the box sets its own size from its layout as it shows: a spacer across the layout holds it to the width
@@ -89,7 +206,7 @@ Messages::Answer Messages::show(QWidget *parent, const QString &text, const QStr
             return st().queue.takeFirst();
         return defaultAnswer;
     }
-    QMessageBox box(parent);
+    MessageBox box(parent);
     box.setWindowTitle(t);
     box.setText(text);
     switch (icon) {

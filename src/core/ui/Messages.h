@@ -7,6 +7,8 @@ class QWidget;
 
 // Every message box of the program goes through here. Tests switch on scripting: nothing is shown,
 // each box is recorded and answered from the scripted queue (or with its default button).
+// A box never stands taller or wider than the free area of its screen: a text longer than that shows in a
+// read-only view inside the box that scrolls (named 消息内容), its buttons on the screen as ever.
 class Messages {
 public:
     enum Icon { Information, Warning, Critical, Question, NoIcon };
