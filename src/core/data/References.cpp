@@ -218,8 +218,9 @@ QString refusalWords(const QString &table, bool update, const QList<HoldingRows>
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     if (codes.isEmpty()) {
-        // which rows hold it is not known: the places that may
-        lines << u"要%1的%2正被下列设置使用，%3："_s.arg(update ? u"修改代码"_s : u"删除"_s, kind, refused);
+        // which rows hold it is not known: the place that does, or the places that may
+        lines << u"要%1的%2%3正被下列设置使用，%4："_s.arg(update ? u"修改代码"_s : u"删除"_s, kind,
+                                                           found.size() > 1 ? u"可能"_s : QString(), refused);
         for (const HoldingRows &f : found)
             lines << holderLine(f.ref, {}, false);
     }
