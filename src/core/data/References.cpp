@@ -85,12 +85,12 @@ qsizetype topLevelWord(const QString &sql, const QString &word, qsizetype from =
     return -1;
 }
 
-// the parameters ("?") of a piece of a statement, outside quotes
-int parametersIn(QStringView piece)
+// the parameters ("?") of a part of a statement, outside quotes
+int parametersIn(QStringView part)
 {
     int n = 0;
     QChar quote;
-    for (const QChar c : piece) {
+    for (const QChar c : part) {
         if (!quote.isNull())
             quote = c == quote ? QChar() : quote;
         else if (c == u'\'' || c == u'"')
