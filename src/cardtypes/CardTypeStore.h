@@ -11,8 +11,6 @@ bool inUse(const QString &code);
 QStringList itemTables();
 // moves the rows of itemTables() from one code to another (inside the caller's transaction)
 void carryCode(const QString &from, const QString &to);
-// the refusal of a deletion while pay-ratio or pay-rate rows name the type; "" when none do
-QString deleteRefusal(const QString &code);
 // removes the rows of itemTables() of the type (inside the caller's transaction)
 void removeItems(const QString &code);
 }

@@ -291,12 +291,11 @@ void frmCard_Type::beforeDelete(GridDelete &e)
     }
     if (storedKey.isNull())
         return;   // a row never written has nothing of its own in the database
-    // checked again and the type's item rows removed in the delete's transaction
+    // the type's item rows removed in the delete's transaction: kept when pay-ratio or pay-rate rows
+    // still name the type and the database refuses the delete (told as the data layer words it)
     e.recheck = [code] {
-        const QString refusal = CardTypeStore::deleteRefusal(code);
-        if (refusal.isEmpty())
-            CardTypeStore::removeItems(code);
-        return refusal;
+        CardTypeStore::removeItems(code);
+        return QString();
     };
 }
 

@@ -237,7 +237,9 @@ void TstCardType::deletion()
     clickCell(grid, 2, u"名称"_s);
     Messages::script({Messages::AnsYes});
     QTest::keyClick(grid->view(), Qt::Key_Delete);
-    QVERIFY(Messages::lastText().contains(u"不可以删除"_s));
+    QCOMPARE(Messages::lastText(), u"卡类型 03 铜卡 正被下列设置使用，不能删除：\n"
+                                   "贵宾卡类型明细定义：赠送金额自动支付项目明细定义 1 行\n"
+                                   "请先在这些设置中改用其他卡类型或删除它们。"_s);
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(one("select count(*) from CardTypes where CardType='03'"), u"1"_s);
     QCOMPARE(one("select count(*) from CardTypes_Item_Prices where CardType='03'"), u"1"_s);

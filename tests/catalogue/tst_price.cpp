@@ -48,6 +48,8 @@ private Q_SLOTS:
     void departmentGroupingAndClasses();
     void mnemonicSearch();
     void deleteAsksWithCodeAndName();
+    void deleteOfAnItemHeldElsewhereSaysWhatHoldsIt();
+    void codeChangeIsCarriedIntoWhatHoldsTheItem();
     void priorityPanel();
     void listPanels();
     void exportWritesXls();
@@ -366,6 +368,54 @@ void TstPrice::deleteAsksWithCodeAndName()
     Messages::script({Messages::AnsYes});
     QVERIFY(w->grid()->deleteCurrentRow());
     QCOMPARE(DBConn().scalar("select count(*) from Prices").toInt(), 1);
+}
+
+// a rest-fee rule (numbered `tno`) whose rest-fee item is `id`
+static void restFeeRule(int tno, const QString &id)
+{
+    DBConn().exec("insert into Prices_XiuXiFei (Tno,PriceID,TimeOut,StartRecvTimeType,StartRecvTime,EndRecvTimeType,"
+                  "EndRecvTime,StartOrderTimeType,StartOrderTime,EndOrderTimeType,EndOrderTime,StartMoneyTimeType,"
+                  "StartMoneyTime,EndMoneyTimeType,EndMoneyTime,StartMoney,EndMoney) values "
+                  "(?,?,0,0,'1900-01-01',0,'1900-01-01',0,'1900-01-01',0,'1900-01-01',0,'1900-01-01',0,'1900-01-01',0,0)",
+                  {tno, id});
+}
+
+void TstPrice::deleteOfAnItemHeldElsewhereSaysWhatHoldsIt()
+{
+    item("077", "足疗");
+    item("078", "精选汗蒸门票");
+    restFeeRule(3, "078");
+    restFeeRule(1, "078");
+    DBConn().exec("insert into Prices_FreePackSet (Tno,FreePriceList,FreeNum,AddPriceID) values (2,',077,',1,'078')");
+    open();
+    clickCell(rowOf("078"), "项目名称");
+    Messages::script({Messages::AnsYes});
+    QTest::keyClick(w->grid()->view(), Qt::Key_Delete);
+    QCOMPARE(Messages::lastText(), u"项目 078 精选汗蒸门票 正被下列设置使用，不能删除：\n"
+                                   "设置休息费：排序号 1、3 的休息费项目\n"
+                                   "设置减免项目套餐：序号 2 的附加项目\n"
+                                   "请先在这些设置中改用其他项目或删除它们。"_s);
+    QCOMPARE(DBConn().scalar("select count(*) from Prices where PriceID='078'").toInt(), 1);
+    QVERIFY(rowOf("078") >= 0);
+    // an item nothing holds goes as before
+    clickCell(rowOf("077"), "项目名称");
+    Messages::script({Messages::AnsYes});
+    QTest::keyClick(w->grid()->view(), Qt::Key_Delete);
+    QCOMPARE(TestDb::rows("select PriceID from Prices"), QStringList{"078"});
+}
+
+void TstPrice::codeChangeIsCarriedIntoWhatHoldsTheItem()
+{
+    item("001", "足疗");
+    item("078", "精选汗蒸门票");
+    restFeeRule(1, "078");
+    DBConn().exec("insert into Prices_FreePackSet (Tno,FreePriceList,FreeNum,AddPriceID) values (2,',078,',1,'078')");
+    open();
+    typeInto(rowOf("078"), "项目代码", "079");
+    clickCell(rowOf("001"), "项目名称");   // leaving the row writes it
+    QCOMPARE(TestDb::rows("select PriceID from Prices order by PriceID"), (QStringList{"001", "079"}));
+    QCOMPARE(TestDb::rows("select PriceID from Prices_XiuXiFei union all select AddPriceID from Prices_FreePackSet"),
+             (QStringList{"079", "079"}));
 }
 
 void TstPrice::priorityPanel()

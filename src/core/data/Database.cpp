@@ -8,6 +8,7 @@
 #include "core/data/MoneyRange.h"
 #include "core/data/SqlArithmetic.h"
 #include "core/data/BaseSchema.h"
+#include "core/data/References.h"
 #include "core/data/SqlGuard.h"
 #include "core/data/TextUtil.h"
 
@@ -27,6 +28,8 @@
 #include <cstring>
 #include <string>
 #include <atomic>
+#include <optional>
+#include <typeinfo>
 #include <sqlite3.h>
 #include <utility>
 
@@ -85,6 +88,16 @@ QString sqliteError(sqlite3 *db)
         throw MoneyOverflow(figure ? MoneyRange::figureText(*figure) : QString(), sql);
     }
     throw DbError(text, sql);
+}
+
+// A delete or a change of a code that a reference the schema declares refuses is told in the manager's
+// words (References), naming what holds the row; any other failure goes on as it is.
+void throwIfHeld(Database &db, const DbError &e, const QString &sql, const QVariantList &params)
+{
+    if (typeid(e) != typeid(DbError))
+        return;   // the program's own refusals, and a money overflow (whose text looks for its rows)
+    if (std::optional<ReferenceRefused> held = References::refusal(db, e.text(), sql, params))
+        throw *held;
 }
 
 // runs a statement to its end; a failure is thrown with the database's text, the statement reset
@@ -878,18 +891,23 @@ int Database::exec(const QString &sql, const QVariantList &params, Where at)
     flushRows();
     if (isSchemaChange(sql))
         schemaChanged();
-    if (m_sqlite) {
-        const StatementLease s(m_cache, sql);
-        bindAll(s.st, sql, values);
-        const auto run = [&] { stepToEnd(m_sqlite, s.st, sql); };
-        if (m_olderOrder && writesInOlderOrder(s.st, sql))
-            writeInFileOrder(run);
-        else
-            run();
-        return sqlite3_changes(m_sqlite);
+    try {
+        if (m_sqlite) {
+            const StatementLease s(m_cache, sql);
+            bindAll(s.st, sql, values);
+            const auto run = [&] { stepToEnd(m_sqlite, s.st, sql); };
+            if (m_olderOrder && writesInOlderOrder(s.st, sql))
+                writeInFileOrder(run);
+            else
+                run();
+            return sqlite3_changes(m_sqlite);
+        }
+        QSqlQuery q = odbcQuery(handle(), sql, values);
+        return q.numRowsAffected();
+    } catch (const DbError &e) {
+        throwIfHeld(*this, e, sql, params);
+        throw;
     }
-    QSqlQuery q = odbcQuery(handle(), sql, values);
-    return q.numRowsAffected();
 }
 
 qint64 Database::insertIdentity(const QString &insertSql, const QVariantList &params, Where at)
@@ -1564,14 +1582,23 @@ void PreparedStatement::run(const QVariantList &params)
                 SqlGuard::refuseUnfitNumber(m_numberColumns[k], params.at(m_numberParams[k]));
         if (g_guard || (g_log && !std::exchange(m_logged, true)))
             m_owner->guard(m_sql, params, m_at);
-        runEmbedded(params, params.size());
+        try {
+            runEmbedded(params, params.size());
+        } catch (const DbError &e) {
+            throwIfHeld(*m_owner, e, m_sql, params);
+            throw;
+        }
         return;
     }
     const QVariantList values = m_owner->sent(m_sql, params, m_at);
     for (int k = 0; k < values.size(); ++k)
         m_query->bindValue(k, values.at(k));
-    if (!m_query->exec())
-        throwFailure(m_query->lastError().text(), m_sql);
+    if (!m_query->exec()) {
+        const QString text = m_query->lastError().text();
+        if (std::optional<ReferenceRefused> held = References::refusal(*m_owner, text, m_sql, params))
+            throw *held;
+        throwFailure(text, m_sql);
+    }
     m_lastChanged = m_query->numRowsAffected();
     ++m_rows;
 }

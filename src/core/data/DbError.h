@@ -74,6 +74,22 @@ public:
     using DbConflict::DbConflict;
 };
 
+// A delete or a change of a code that rows of other tables refuse: they hold the row through a
+// reference the schema declares (References). Nothing was changed; the text names, in the manager's
+// words, the row and what holds it.
+class ReferenceRefused : public DbError {
+public:
+    ReferenceRefused(const QString &text, const QString &sql, const QString &table, const QStringList &holders)
+        : DbError(text, sql), m_table(table), m_holders(holders) {}
+    // the table whose row is held, and the tables found holding it
+    const QString &table() const { return m_table; }
+    const QStringList &holders() const { return m_holders; }
+
+private:
+    QString m_table;
+    QStringList m_holders;
+};
+
 // A text that a text column of the shared database cannot hold, refused by the program before the
 // statement is sent: a character code page 936 lacks (character set), or more bytes than the
 // column's width.

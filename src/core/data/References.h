@@ -1,0 +1,54 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+class Database;
+class ReferenceRefused;
+
+// The references the schema declares (a column of one table holding a code of another table's key,
+// "references Table.Column", in the table files or added by the start-up upgrade) and what the manager
+// is told when one of them refuses a delete or a change of a code.
+//
+// The rows that hold a code are found again after the refusal, with the refused statement's own
+// condition and values: one query per reference of the table, each reading only the holding rows.
+namespace References {
+
+struct Reference {
+    QString table, column;         // the holding column
+    QString refTable, refColumn;   // the key it holds a code of
+    // the constraint's name on SQL Server ("FK_Prices_XiuXiFei_Prices")
+    QString constraint() const;
+};
+
+// A catalogue whose rows are held: what its row is called ("项目") and the column that names it
+struct Catalogue {
+    QString table;
+    QString kind;
+    QString nameColumn;
+};
+
+// Where a holding column's rows are met: the window ("设置休息费"), what such a row makes of the code
+// ("休息费项目"), and the column (with its caption) that tells its rows apart there; rows without
+// one are counted
+struct Holder {
+    QString table, column;
+    QString place;
+    QString role;
+    QString rowColumn, rowCaption;
+};
+
+// every reference of the schema, in the order its tables are declared
+QList<Reference> declared();
+// the description of a held catalogue / a holding column; nullptr when there is none
+const Catalogue *catalogue(const QString &table);
+const Holder *holder(const QString &table, const QString &column);
+
+// The refusal `text` of statement `sql` (run with `params` on `db`) in the manager's words, naming the
+// row refused and the rows that hold it; nothing when it is no delete or code change refused by a
+// declared reference (the text is then told as it stands).
+std::optional<ReferenceRefused> refusal(Database &db, const QString &text, const QString &sql,
+                                        const QVariantList &params);
+
+}
