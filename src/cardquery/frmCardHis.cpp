@@ -73,7 +73,8 @@ frmCardHis::frmCardHis(QWidget *parent) : FunctionWindow(HisTitle, parent)
         // the named types, and by their codes the types the cards hold that the catalogue no longer has
         // (or holds without a name)
         const Dialect &d = DBConn().dialect();
-        CatalogueCodes::Offer types = CatalogueCodes::offer(CatalogueCodes::CardType, true, {CatalogueCodes::heldIn(d, u"Cards"_s, u"CardType"_s)});
+        CatalogueCodes::Offer types =
+            CatalogueCodes::offer(CatalogueCodes::CardType, true, {CatalogueCodes::heldIn(d, u"Cards"_s, u"CardType"_s)});
         types.where = d.blank(u"CardName"_s) + u"<>''"_s;
         m_type->fillOffered(types);
         // and the operators the ledger holds that the catalogue no longer has
