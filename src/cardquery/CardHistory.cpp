@@ -147,8 +147,13 @@ QueryCondition condition(const CardHistoryFilter &f)
         c.add(u"Card_UseList.CardNo=?"_s, {f.cardNo});
     if (!f.customer.isEmpty())
         c.add(u"Cards.ClientName LIKE ?"_s + QString::fromLatin1(LikePattern::escapeClause), {LikePattern::contains(f.customer)});
-    if (!f.cardType.isEmpty() && f.cardType != AllEntry)
-        c.add(u"CardName=?"_s, {f.cardType});
+    if (!f.cardType.isEmpty() && f.cardType != AllEntry) {
+        if (f.cardTypeCode.isEmpty())
+            c.add(u"CardTypes.CardName=?"_s, {f.cardType});
+        else   // by its name; a type without one (its row gone, or its name blank) by its code
+            c.add(u"(CardTypes.CardName=? OR (%1='' AND Cards.CardType=?))"_s.arg(DBConn().dialect().blank(u"CardTypes.CardName"_s)),
+                  {f.cardType, f.cardTypeCode});
+    }
     if (!f.operatorCode.isEmpty() && f.operatorCode != AllEntry)
         c.add(u"RecvUser=?"_s, {f.operatorCode});
     return c;

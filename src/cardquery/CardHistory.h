@@ -15,6 +15,9 @@ struct CardHistoryFilter {
     QString customer;       // any part of the holder's name, taken literally
     QString cardType;       // a card type name; "(全部)" or empty: every type
     QString operatorCode;   // "(全部)" or empty: every operator
+    // the chosen type's code, where a list entry is chosen: a type without a name (its row gone, or
+    // its name blank) is picked by it
+    QString cardTypeCode = {};
 };
 
 namespace CardHistory {

@@ -33,15 +33,6 @@ int hisClosingWaitMs = 1000;
 // the footers, in the order of the totals statement
 const QString HisFooterColumns[] = {u"使用金额"_s, u"使用赠送金额"_s, u"使用积分"_s, u"划卡项目金额"_s, u"赠送项目金额"_s,
                                     u"折扣金额"_s, u"获取金额"_s, u"获取赠送金额"_s, u"获取积分"_s};
-
-QStringList hisList(const QString &sql)
-{
-    QStringList out{CardHistory::AllEntry};
-    Recordset rs = DBConn().query(DBConn().dialect().blanks(sql));
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        out << rs.value(0).toString();
-    return out;
-}
 }
 
 void frmCardHis::setClosingWait(int ms) { hisClosingWaitMs = ms; }
@@ -75,13 +66,18 @@ frmCardHis::frmCardHis(QWidget *parent) : FunctionWindow(HisTitle, parent)
     m_customer = addQueryField(u"客户"_s, new QLineEdit(panel));
     selectAllOnFocus(m_cardNo);
     selectAllOnFocus(m_customer);
-    m_type = addQueryField(u"卡类型"_s, new QComboBox(panel));
+    m_type = addQueryField(u"卡类型"_s, new ConditionBox(false, panel));
     m_operator = addQueryField(u"操作员"_s, new ConditionBox(true, panel));
     // the lists; a failure leaves a list with "(全部)" alone
     try {
-        m_type->addItems(hisList(u"Select CardName From CardTypes Where COALESCE(CardName,'')<>'' order by CardType"_s));
-        // and the operators the ledger holds that the catalogue no longer has
+        // the named types, and by their codes the types the cards hold that the catalogue no longer has
+        // (or holds without a name)
         const Dialect &d = DBConn().dialect();
+        CatalogueCodes::Offer types =
+            CatalogueCodes::offer(CatalogueCodes::CardType, true, {CatalogueCodes::heldIn(d, u"Cards"_s, u"CardType"_s)});
+        types.where = d.blank(u"CardName"_s) + u"<>''"_s;
+        m_type->fillOffered(types);
+        // and the operators the ledger holds that the catalogue no longer has
         m_operator->fillOffered({u"Users"_s, u"UserCode"_s, {}, d.blank(u"UserCode"_s) + u"<>''"_s, {},
                                  {CatalogueCodes::heldIn(d, u"Card_UseList"_s, u"RecvUser"_s)}});
     } catch (const DbError &e) {
@@ -138,7 +134,8 @@ CardHistoryFilter frmCardHis::filter() const
     f.end = m_period[1]->dateTime();
     f.cardNo = m_cardNo->text();
     f.customer = m_customer->text();
-    f.cardType = m_type->currentText();
+    f.cardType = m_type->chosenText();
+    f.cardTypeCode = m_type->code();
     f.operatorCode = m_operator->currentText();
     return f;
 }

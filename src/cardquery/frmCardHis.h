@@ -20,7 +20,7 @@ public:
     QDateTimeEdit *periodPicker(int i) const { return m_period[i]; }
     QLineEdit *cardNoBox() const { return m_cardNo; }
     QLineEdit *customerBox() const { return m_customer; }
-    QComboBox *typeBox() const { return m_type; }
+    ConditionBox *typeBox() const { return m_type; }
     QComboBox *operatorBox() const { return m_operator; }
     QProgressBar *progressBar() const { return m_progress; }
     CardHistoryFilter filter() const;
@@ -37,7 +37,7 @@ private:
     QDateTimeEdit *m_period[2];
     QLineEdit *m_cardNo;
     QLineEdit *m_customer;
-    QComboBox *m_type;
+    ConditionBox *m_type;
     ConditionBox *m_operator;
     DataGrid *m_grid;
     QProgressBar *m_progress;

@@ -2,6 +2,7 @@
 #include "allwindows/HistoryReadings.h"
 #include "allwindows/WindowRuns.h"
 #include "app/AllWindows.h"
+#include "cardquery/frmCardHis.h"
 #include "checkoutreports/frmRptOrder.h"
 #include "core/ui/ConditionBox.h"
 #include "revenuereports/frmRptSold.h"
@@ -26,7 +27,8 @@ using namespace Qt::StringLiterals;
 // them: the list of 结帐单明细表 and its print count every line of the month and every amount; the
 // room type summary stages a room type without a row under its own label; the department summary
 // keeps a department on a deleted item's rows; a department whose every item is deleted is still
-// offered by the department lists and picks out its lines; and a deletion by another station while
+// offered by the department lists and picks out its lines; a deleted card type is still offered by
+// the card ledger's type list and picks out its lines; and a deletion by another station while
 // the group summary reads leaves it whole.
 class tst_DeletedRows : public QObject {
     Q_OBJECT
@@ -180,6 +182,47 @@ private slots:
         QVERIFY2(before.first().section(u' ', 1, 1).toInt() > 500, qPrintable(before.first()));
         QVERIFY(DBConn().exec(u"delete from Prices where Depart_Name=?"_s, {department}) > 1);
         QCOMPARE(lines(), before);
+    }
+
+    // the card type the month's card uses name most deleted: 查询贵宾卡变更记录's 卡类型 still offers it
+    // (by its code), and choosing it lists every ledger line of its cards in the month, as its name did
+    void cardTypeDeletedFromItsCatalogue()
+    {
+        auto db = WindowRuns::demoMonth();
+        QVERIFY2(db, "the demo month could not be made");
+        const QDate first = WindowRuns::firstDay(WindowRuns::Month::Small);
+        const QVariantList month = monthOf(first);
+        const QString busiest = u" from Card_UseList u join Cards c on c.CardNo=u.CardNo join CardTypes t on t.CardType=c.CardType"
+                                " where u.RecvTime>=? and u.RecvTime<=? group by c.CardType order by count(*) desc, 1"_s;
+        const QString code = TestDb::rows(u"select c.CardType"_s + busiest, month).value(0);
+        const QString name = TestDb::rows(u"select max(t.CardName)"_s + busiest, month).value(0);
+        const int lines = TestDb::rows(u"select count(*) from Card_UseList u join Cards c on c.CardNo=u.CardNo"
+                                       " where c.CardType=? and u.RecvTime>=? and u.RecvTime<=?"_s,
+                                       QVariantList{code} + month)
+                              .value(0)
+                              .toInt();
+        QVERIFY2(!code.isEmpty() && !name.isEmpty() && lines > 0, qPrintable(code + u' ' + name));
+        Messages::setScripted(true);
+        // the ledger lines the window lists with the entry chosen; -1 where its list does not offer it
+        const auto listed = [&](const QString &entry) {
+            auto *w = new frmCardHis;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+            WindowRuns::demoPeriod(w, first);
+            const int at = w->typeBox()->findText(entry);
+            int rows = -1;
+            if (at > 0) {
+                w->typeBox()->setCurrentIndex(at);
+                w->toolButton(u"view"_s)->click();
+                rows = w->grid()->rowCount();
+            }
+            w->close();
+            return rows;
+        };
+        QCOMPARE(listed(name), lines);
+        QCOMPARE(DBConn().exec(u"delete from CardTypes where CardType=?"_s, {code}), 1);
+        qInfo("card type %s (%s) deleted: %d ledger lines in the month", qPrintable(code), qPrintable(name), lines);
+        QCOMPARE(listed(code), lines);
     }
 
     // another station deletes the busiest item before any one of the statements 项目明细统计表(团体)

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void summaryRowsAndRuns();
     void conditions_data();
     void conditions();
+    void typeWithoutARow();
     void emptyPeriodAndCheckouts();
     void withoutTemplatePreviewsTheGrid();
     void failedBuildPrintsNothing();
@@ -158,7 +159,7 @@ void TstCardHistory::loadsTheDayAndLists()
         types << w->typeBox()->itemText(i);
     for (int i = 0; i < w->operatorBox()->count(); ++i)
         users << w->operatorBox()->itemText(i);
-    QCOMPARE(types, (QStringList{u"(全部)"_s, u"金卡"_s, u"银卡"_s}));
+    QCOMPARE(types, (QStringList{u"(全部)"_s, u"金卡"_s, u"银卡"_s, u"09"_s}));   // a card's type the catalogue lacks
     QCOMPARE(users, (QStringList{u"(全部)"_s, u"U01"_s, u"U02"_s}));
     QVERIFY(w->typeBox()->currentText().isEmpty());
     QVERIFY(!w->progressBar()->isVisible());
@@ -252,6 +253,38 @@ void TstCardHistory::conditions()
     click(u"view"_s);
     QCOMPARE(listed(), rows);
     QCOMPARE(w->counterLabel()->text().left(4), u"记录: "_s);
+}
+
+// a type deleted from its catalogue, and one without a name, are offered by their codes beside the
+// named types, in code order, and pick out their cards' rows: the list's and the summary's alike
+void TstCardHistory::typeWithoutARow()
+{
+    auto &c = DBConn();
+    c.exec(u"delete from CardTypes where CardType='02'"_s);
+    c.exec(u"insert into Cards (CardNo, CardType, ClientName) values ('8005','03','王五')"_s);
+    c.exec(u"insert into Card_UseList (CardNo, RecvTime, BillCode, RecvUser, Gain_Money) values"
+           " ('8005','2024-05-01 11:00:00','B0003','U01',10)"_s);
+    openWindow();
+    QStringList entries;
+    for (int i = 0; i < w->typeBox()->count(); ++i)
+        entries << w->typeBox()->itemText(i) + u'=' + w->typeBox()->itemData(i).toString();
+    QCOMPARE(entries, (QStringList{u"(全部)="_s, u"金卡=01"_s, u"02=02"_s, u"03=03"_s, u"09=09"_s}));
+    const auto pick = [this](const QString &entry) {
+        w->typeBox()->setCurrentIndex(w->typeBox()->findText(entry));
+        click(u"view"_s);
+        return listed();
+    };
+    QCOMPARE(pick(u"02"_s), (QStringList{u"8002 充值"_s, u"8002 B0002"_s}));
+    QCOMPARE(w->grid()->textAt(0, u"卡类型"_s), u"02"_s);
+    QCOMPARE(w->grid()->column(u"使用金额"_s).footerText, u"80.00"_s);
+    QCOMPARE(pick(u"03"_s), QStringList{u"8005 B0003"_s});
+    QCOMPARE(pick(u"金卡"_s), QStringList{u"8001 B0001"_s});
+    w->typeBox()->setCurrentIndex(w->typeBox()->findText(u"02"_s));
+    click(u"print"_s);
+    const QStringList rows = staged();
+    QVERIFY(!rows.filter(u"8002-李四__储值情况"_s).isEmpty());
+    QVERIFY(rows.filter(u"8001"_s).isEmpty());
+    QVERIFY(rows.filter(u"8005"_s).isEmpty());
 }
 
 void TstCardHistory::emptyPeriodAndCheckouts()

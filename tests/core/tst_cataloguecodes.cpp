@@ -1,6 +1,7 @@
 #include "main/TestMain.h"
 #include "core/data/CatalogueCodes.h"
 #include "core/data/Database.h"
+#include "core/data/DbError.h"
 #include "core/data/Recordset.h"
 #include "core/ui/ConditionBox.h"
 #include "core/ui/Messages.h"
@@ -201,6 +202,61 @@ private slots:
                  u"SELECT x.c, x.n FROM (SELECT DISTINCT Users.UserCode AS c, COALESCE(Users.ChineseName,'') AS n FROM Users"
                  " UNION ALL SELECT DISTINCT g.k, NULL FROM (SELECT h.k FROM (SELECT 'x' AS k) h) g WHERE g.k IS NOT NULL AND g.k<>''"
                  " AND NOT EXISTS (SELECT 1 FROM Users WHERE Users.UserCode=g.k)) x ORDER BY x.c"_s);
+    }
+
+    // Values already read, however many (none; past the 500 terms of a compound SELECT the embedded
+    // file takes; past the 2,100 values a statement the server takes), are compared with the
+    // catalogue's read, not written into the statement: the server reads the catalogue's column as it
+    // is typed (no untyped column in a union to make a number of "T01" or "007"), nothing bound; each
+    // code a text as it was read, once (the catalogue's in another spelling is the catalogue's), in
+    // the list's order
+    void valuesAlreadyRead_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << 0;
+        QTest::newRow("600") << 600;
+        QTest::newRow("3000") << 3000;
+    }
+    void valuesAlreadyRead()
+    {
+        QFETCH(int, count);
+        Database &db = DBConn();
+        db.exec(u"insert into Employee (EmpCode, EmpName) values ('007','张三'), ('T01','李四')"_s);
+        QStringList values;
+        for (int i = count; i-- > 0;)
+            values << u"X%1"_s.arg(i, 4, 10, QChar(u'0'));
+        if (count > 0)
+            values << u"008"_s << u"t01 "_s << u"007"_s << u"X0000"_s << u" "_s;
+        using namespace CatalogueCodes;
+        Offer o = offer(Technician, true, {heldIn(db.dialect(), u"EmpGongZi_OrderList"_s, u"EmpCode"_s)});
+        holdValues(o, values);
+        qsizetype bound = -1;
+        Database::setStatementWatch([&](const QString &, const QVariantList &params) { bound = std::max(bound, params.size()); });
+        QList<GridValueItem> entries;
+        try {
+            entries = ConditionBox::offeredEntries(o, u" "_s);
+        } catch (const DbError &e) {
+            Database::setStatementWatch({});
+            QFAIL(qPrintable(e.text()));
+        }
+        Database::setStatementWatch({});
+        QCOMPARE(bound, 0);
+        QStringList shown;
+        for (const GridValueItem &e : entries) {
+            QCOMPARE(e.value.typeId(), QMetaType::QString);
+            shown << e.text + u'=' + e.value.toString();
+        }
+        QStringList expected{u"007 张三=007"_s};
+        if (count > 0)
+            expected << u"008=008"_s;
+        expected << u"T01 李四=T01"_s;
+        for (int i = 0; i < count; ++i)
+            expected << u"X%1=X%1"_s.arg(i, 4, 10, QChar(u'0'));
+        QCOMPARE(shown, expected);
+        const Statement server = offered(Dialect(Dialect::SqlServer), o);
+        QCOMPARE(server.sql, u"SELECT x.c, x.n FROM (SELECT DISTINCT Employee.EmpCode AS c, COALESCE(Employee.EmpName,'') AS n"
+                             " FROM Employee) x ORDER BY x.c"_s);
+        QCOMPARE(server.params, QVariantList());
     }
 
     // the rows of each gone code a selection reads, told once in the manager's words

@@ -100,8 +100,10 @@ public:
                 r.appendRow(v);
             return r;
         };
-        if (sql.startsWith("select distinct PriceType"))
+        if (sql.startsWith("select distinct PriceType")) {
+            ran << sql;
             return rows({"PriceType"}, priceTypes);
+        }
         if (sql.startsWith("select PriceID,PriceType from Prices where"))
             return rows({"PriceID", "PriceType"}, notWhole);
         if (sql.startsWith("select CONVERT(char(19),GETDATE(),20)"))
@@ -613,23 +615,39 @@ void TstSchemaSqlServer::migrationOfEmptyTypesChangesColumn()
 void TstSchemaSqlServer::textTypesAreConverted_data()
 {
     QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("large");   // the (max) type a large-text column is made first
     for (const char *t : {"varchar", "nvarchar", "char", "nchar"})
-        QTest::newRow(t) << QString::fromLatin1(t);
+        QTest::newRow(t) << QString::fromLatin1(t) << QString();
+    // the server compares neither, nor makes either distinct or int
+    QTest::newRow("text") << "text" << "varchar(max)";
+    QTest::newRow("ntext") << "ntext" << "nvarchar(max)";
 }
 
-// codes held in a text column become types of their own, the column int, in one unit
+// codes held in a text column become types of their own, the column int, in one unit; a large-text
+// column is read and compared once it is a (max) type
 void TstSchemaSqlServer::textTypesAreConverted()
 {
     QFETCH(QString, type);
+    QFETCH(QString, large);
     RecordingServer server;
     server.accept = true;
     server.widths["prices"]["pricetype"] = 8;
     server.types["prices.pricetype"] = type;
     server.priceTypes = {{"足疗"}, {"推拿"}};
     UpgradeSchema(server);
+    QStringList sent;
+    for (const QString &s : std::as_const(server.ran))
+        if (s.contains("PriceType", Qt::CaseInsensitive) && !s.contains("PricesType"))
+            sent << s;
+    QStringList expected{"select distinct PriceType from Prices where COALESCE(PriceType,'') <>''",
+                         "UPDATE Prices SET PriceType=CASE PriceType WHEN ? THEN ? WHEN ? THEN ? ELSE PriceType END"
+                         " WHERE COALESCE(PriceType,'')<>''",
+                         "ALTER TABLE dbo.Prices ALTER COLUMN PriceType int NULL"};
+    if (!large.isEmpty())
+        expected.prepend("ALTER TABLE dbo.Prices ALTER COLUMN PriceType " + large + " NULL");
+    QCOMPARE(sent, expected);
     QCOMPARE(server.ranMatching("insert into PricesType").size(), 2);
-    QCOMPARE(server.ranMatching("UPDATE Prices").size(), 1);
-    QCOMPARE(server.applied.filter("COLUMN PriceType"), QStringList{"ALTER TABLE dbo.Prices ALTER COLUMN PriceType int NULL"});
+    QCOMPARE(server.units, (QStringList{"begin", "commit"}));
     QCOMPARE(server.refused, QStringList());
 }
 

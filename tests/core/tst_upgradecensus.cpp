@@ -3,7 +3,8 @@
 // table, column, default and key the upgrade makes and is refused nothing; the second sends nothing.
 // Every column a step changes only widens and keeps whether it takes null (a narrower one taking no
 // null stays so); a column another program made wider than ours keeps its width; item types held in
-// a number type other than int (wider, or one that keeps decimals) are ids already and stay as they are.
+// a number type other than int (wider, or one that keeps decimals) are ids already and stay as they are;
+// codes held as text or ntext, which the server does not compare, are converted as any other codes.
 #include "core/data/BaseSchema.h"
 #include "core/data/DbError.h"
 #include "core/data/SchemaUpgrade.h"
@@ -88,6 +89,9 @@ void TstUpgradeCensus::twice_data()
     QTest::newRow("item types as bigint") << u"bigint"_s;
     QTest::newRow("item types as float") << u"float"_s;
     QTest::newRow("item types as numeric(10,2)") << u"numeric(10,2)"_s;
+    // the item types' codes in a large-text type, which the server neither compares nor makes distinct
+    QTest::newRow("item types as text") << u"text"_s;
+    QTest::newRow("item types as ntext") << u"ntext"_s;
     // one of a step's columns there and the other not, a column with a default of its own, a table
     // another program made
     QTest::newRow("partly upgraded") << u"partly"_s;
@@ -100,10 +104,11 @@ void TstUpgradeCensus::twice()
 {
     QFETCH(QString, start);
     const bool ids = start == u"bigint"_s || start == u"float"_s || start == u"numeric(10,2)"_s;   // the item types' own
+    const bool largeText = start == u"text"_s || start == u"ntext"_s;   // codes, in a type the server does not compare
     ServerCatalogue c = start == u"declared"_s || start == u"wider"_s ? ServerCatalogue::declared()
-        : ids                                                        ? beforeTheUpgrade(start)
+        : ids || largeText                                           ? beforeTheUpgrade(start)
                                                                      : beforeTheUpgrade();
-    const bool before = start == u"before"_s || start == u"partly"_s || ids;
+    const bool before = start == u"before"_s || start == u"partly"_s || ids || largeText;
     QStringList tookNoNull;   // "table.column" of every column a step changes that takes no null before it
     for (const Step &s : steps())
         for (const BaseSchema::Column &col : s.columns)

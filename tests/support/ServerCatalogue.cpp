@@ -161,6 +161,38 @@ Recordset rows(const QString &sql, const QVariantList &params, const QStringList
     return r;
 }
 
+// the large-text types the server neither compares nor makes distinct
+bool largeText(const QString &type)
+{
+    const QString t = baseType(type);
+    return t == u"text"_s || t == u"ntext"_s || t == u"image"_s;
+}
+
+// A data statement over a table: where it makes a large-text column of the table distinct (Msg 421)
+// or compares it (Msg 402), refused as the server refuses it; the column read through a conversion
+// (CAST(c AS ...)), listed or written (SET c=) is taken
+void refuseIncomparable(const QString &sql, const ServerCatalogue::Table &t)
+{
+    for (const ServerCatalogue::Column &c : t.columns) {
+        if (!largeText(c.type))
+            continue;
+        const QString name = QRegularExpression::escape(c.name);
+        QString rest = sql;
+        rest.remove(QRegularExpression(u"CAST\\s*\\(\\s*%1\\s+AS\\b"_s.arg(name), QRegularExpression::CaseInsensitiveOption));
+        rest.remove(QRegularExpression(u"\\bSET\\s+%1\\s*="_s.arg(name), QRegularExpression::CaseInsensitiveOption));
+        const QRegularExpression named(u"\\b%1\\b"_s.arg(name), QRegularExpression::CaseInsensitiveOption);
+        if (!rest.contains(named))
+            continue;
+        if (rest.contains(QRegularExpression(u"^\\s*select\\s+distinct\\s+(\\w+\\.)?%1\\b"_s.arg(name),
+                                             QRegularExpression::CaseInsensitiveOption)))
+            refuse(421, u"The %1 data type cannot be selected as DISTINCT because it is not comparable."_s.arg(baseType(c.type)));
+        const qsizetype where = rest.indexOf(QRegularExpression(u"\\b(where|case|when)\\b"_s, QRegularExpression::CaseInsensitiveOption));
+        if (where >= 0 && rest.indexOf(named, where) >= 0)
+            refuse(402, u"The data types %1 and varchar are incompatible in the %2 operator."_s.arg(
+                            baseType(c.type), rest.contains(u"<>"_s) ? u"not equal to"_s : u"equal to"_s));
+    }
+}
+
 } // namespace
 
 ServerCatalogue::ServerCatalogue() = default;
@@ -287,6 +319,7 @@ void ServerCatalogue::run(const QString &sql)
         if (const auto m = data->match(sql); m.hasMatch()) {   // rows are not kept: the table must be there
             if (!hasTable(m.captured(1)))
                 refuse(208, u"Invalid object name '%1'."_s.arg(m.captured(1)));
+            refuseIncomparable(sql, existing(m.captured(1)));
             return;
         }
     Words w(sql);
@@ -371,6 +404,9 @@ void ServerCatalogue::run(const QString &sql)
         Column *c = find(t, d.column.name);
         if (!c)
             refuse(4924, u"ALTER TABLE ALTER COLUMN failed because column '%1' does not exist in table '%2'."_s.arg(d.column.name, name));
+        // a large-text column becomes a large value type (max) only
+        if (largeText(c->type) && !QStringList{u"varchar(max)"_s, u"nvarchar(max)"_s, u"varbinary(max)"_s, u"xml"_s}.contains(d.column.type))
+            refuse(4928, u"Cannot alter column '%1' because it is '%2'."_s.arg(c->name, baseType(c->type)));
         // a column an index or a default depends on changes only its width (an index's: grows, of a varchar)
         const bool sameType = baseType(c->type) == baseType(d.column.type);
         for (const Index &i : std::as_const(t.indexes)) {
@@ -512,6 +548,7 @@ Recordset ServerCatalogue::query(const QString &sql, const QVariantList &params)
     if (const auto m = selectFrom.match(sql); m.hasMatch() && !sql.contains(u';')) {   // no rows are kept
         if (!hasTable(m.captured(1)))
             refuse(208, u"Invalid object name '%1'."_s.arg(m.captured(1)));
+        refuseIncomparable(sql, existing(m.captured(1)));
         return rows(sql, params, {u"value"_s}, {});
     }
     static const QRegularExpression identity(u"^SET NOCOUNT ON;(.*);SELECT CAST\\(SCOPE_IDENTITY\\(\\) AS int\\)$"_s);

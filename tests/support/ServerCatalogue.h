@@ -13,7 +13,8 @@
 // there already, a table or column that is not, a second default, a column change an index or a
 // default depends on, a foreign key without its table or key), answers the catalogue probes from
 // what it holds, and keeps a unit whole or undoes it. It holds no rows: the migration's data
-// statements are taken as long as their table is there.
+// statements are taken as long as their table is there and they compare no text or ntext column of it
+// (nor make one distinct), which the server refuses; such a column changes type only to a (max) one.
 class ServerCatalogue : public SchemaUpgrade::Target {
 public:
     ServerCatalogue();

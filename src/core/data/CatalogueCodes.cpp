@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -162,11 +163,9 @@ void holdValues(Offer &offer, const QStringList &values)
     for (const QString &v : values)
         if (!v.trimmed().isEmpty())
             once.insert(v);
+    offer.held.clear();
     offer.heldParams.clear();
-    for (const QString &v : once)
-        offer.heldParams << v;
-    offer.held = {once.empty() ? u"SELECT NULL AS k WHERE 1=0"_s
-                               : QStringList(qsizetype(once.size()), u"SELECT ? AS k"_s).join(u" UNION ALL "_s)};
+    offer.values = QStringList(once.begin(), once.end());
 }
 
 QString goneItemsRecorded(const Dialect &d)
@@ -202,6 +201,48 @@ Statement offered(const Dialect &d, const Offer &o)
         params << o.heldParams << o.params;
     }
     return {u"SELECT x.c, x.n FROM (%1) x ORDER BY %2"_s.arg(sql, o.number ? u"x.c"_s : d.collated(u"x.c"_s)), params};
+}
+
+QList<OfferedRow> offeredRows(Database &db, const Offer &o)
+{
+    const Statement s = offered(db.dialect(), o);
+    const Recordset r = db.query(s.sql, s.params);
+    QList<OfferedRow> out;
+    out.reserve(r.recordCount() + o.values.size());
+    for (int i = 0; i < r.recordCount(); ++i)
+        out.append({r.valueAt(i, 0), r.valueAt(i, 1)});
+    if (o.values.isEmpty())
+        return out;
+    // codes compare as the database compares them: numbers by value, texts in its text order
+    const auto less = [&o](const QVariant &a, const QVariant &b) {
+        if (o.number)
+            return a.toDouble() < b.toDouble();
+        return Collation::compare(a.toString(), b.toString()) < 0;
+    };
+    std::vector<QVariant> read;
+    read.reserve(size_t(out.size()));
+    for (const OfferedRow &row : std::as_const(out))
+        if (!row.code.isNull())
+            read.push_back(row.code);
+    std::sort(read.begin(), read.end(), less);
+    // the values each once, blanks aside
+    std::vector<QVariant> values;
+    values.reserve(size_t(o.values.size()));
+    for (const QString &v : o.values)
+        if (!v.trimmed().isEmpty())
+            values.push_back(o.lead + v);
+    std::stable_sort(values.begin(), values.end(), less);
+    values.erase(std::unique(values.begin(), values.end(), [&less](const QVariant &a, const QVariant &b) { return !less(a, b); }),
+                 values.end());
+    const qsizetype rows = out.size();
+    for (const QVariant &code : values) {
+        const auto at = std::lower_bound(read.begin(), read.end(), code, less);
+        if (at == read.end() || less(code, *at))
+            out.append({code, QVariant()});
+    }
+    if (out.size() > rows)
+        std::stable_sort(out.begin(), out.end(), [&less](const OfferedRow &a, const OfferedRow &b) { return less(a.code, b.code); });
+    return out;
 }
 
 QList<Part> drive(const Dialect &d, Kind kind, const QString &alias, const QString &history, const QString &historyAlias,

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 #include <functional>
@@ -104,7 +105,9 @@ Statement unionOf(const QList<Part> &parts, const QString &pattern, const QVaria
 // order, each value the history holds that the catalogue's rows the list offers do not have (a row
 // gone, or no longer of those offered), shown by itself (a department as the lines record it, a code
 // by its code), so that the manager can still pick those lines. Read in one statement (offered): two
-// columns, the entry's code c and what it shows n, null for a value only the history holds.
+// columns, the entry's code c and what it shows n, null for a value only the history holds; values
+// the window has already read are set beside its rows after the read (offeredRows), whatever their
+// number, never written into the statement.
 struct Offer {
     QString table = {};   // the catalogue: "Users"
     QString code = {};    // its column (or an expression of its columns) whose values the entries keep: "UserCode"
@@ -117,6 +120,9 @@ struct Offer {
     // a text each entry's code is led by, the catalogue's and the history's alike (a list of two
     // catalogues: "S0101" an item, "C12" a category); a value only the history holds shows without it
     QString lead = {};
+    // values the history holds already read (holdValues), any number of them: not written into the
+    // statement, but compared with what it reads (offeredRows)
+    QStringList values = {};
 };
 // the catalogue of a kind as a list: its code, and its name where `named`; the history's values `held`
 Offer offer(Kind kind, bool named, const QStringList &held = {});
@@ -125,6 +131,7 @@ QString heldIn(const Dialect &d, const QString &history, const QString &column);
 // the texts a column of rows already read holds, each once (of the rows `counted` takes; all without it)
 QStringList heldValues(const Recordset &rows, const QString &column, const std::function<bool(int)> &counted = {});
 // a list's history given by values already read: each once as the database takes texts, blanks aside
+// (in place of the list's history selections)
 void holdValues(Offer &offer, const QStringList &values);
 // the departments the checkout lines of items gone from the catalogue record, each line its own
 QString goneItemsRecorded(const Dialect &d);
@@ -132,6 +139,14 @@ QString goneItemsRecorded(const Dialect &d);
 // (bookedDepartment)
 QString goneItemsBooked(const Dialect &d, const QString &history);
 Statement offered(const Dialect &d, const Offer &o);
+// The list read: the rows of its statement (offered), and beside them each value already read
+// (Offer::values) that no row read has, as the database compares codes, with no name; in the list's
+// order. Throws DbError.
+struct OfferedRow {
+    QVariant code;   // c
+    QVariant name;   // n: null for a value only the history holds
+};
+QList<OfferedRow> offeredRows(Database &db, const Offer &o);
 
 struct Missing {
     QString code;

@@ -1042,6 +1042,7 @@ bool MigratePriceType(Target &db)
         run(sql + u" ELSE PriceType END WHERE %1<>''"_s.arg(db.dialect().blank(u"PriceType"_s)), params);
     };
     bool notNull = false;
+    QString type;   // the column's type on the server
     try {
         const QList<ProbeRow> prices = runProbe(db, probes().at(PPrices));
         const ProbeRow *column = rowOf(prices, u"PriceType"_s);
@@ -1059,6 +1060,7 @@ bool MigratePriceType(Target &db)
             return true;
         }
         notNull = !column->nullable;
+        type = column->type;
     } catch (const DbError &e) {
         // nothing is known to migrate: a catalogue that cannot be read says nothing, values that cannot be
         // read are told
@@ -1074,6 +1076,11 @@ bool MigratePriceType(Target &db)
         return false;   // another station holds the database; the next start migrates
     }
     try {
+        // the server neither compares a text or ntext column nor makes it distinct, and changes it to no
+        // number: it becomes the (max) type of its kind first, within the unit
+        if (!db.dialect().isSqlite() && (type == u"text"_s || type == u"ntext"_s))
+            run(db.dialect().alterColumn(u"Prices"_s, u"PriceType"_s,
+                                         (type == u"text"_s ? u"varchar(max)"_s : u"nvarchar(max)"_s) + (notNull ? u" NOT NULL"_s : u" NULL"_s)));
         current = u"select distinct PriceType from Prices where %1 <>''"_s.arg(db.dialect().blank(u"PriceType"_s));
         const Recordset codes = db.query(current);
         current = u"select "_s + db.dialect().now();

@@ -104,7 +104,9 @@ QStringList createIndexes(Target &t);
 // Turns Prices.PriceType from text codes into PricesType ids (part of UpgradeSchema), in one
 // transaction with the column's change to int (keeping whether it takes null): when any of it fails
 // or is refused nothing of it stays (the refusal goes to t.refused), and the next start migrates
-// again; so it does past 999 codes, after its message. Only a text column holds codes: a column of any
+// again; so it does past 999 codes, after its message. Only a text column holds codes (on the server a
+// text or ntext one is first made varchar(max) or nvarchar(max) in the unit: the server compares
+// neither, nor makes either distinct or a number): a column of any
 // number type holds the ids already and is left as it is, its values that are no whole number told
 // item by item (t.refused); a column of another type is told and left alone. Answers false when the
 // migration is left for the next start.

@@ -47,15 +47,12 @@ void ConditionBox::addCoded(const QString &sql, const QString &between, const QV
 
 QList<GridValueItem> ConditionBox::offeredEntries(const CatalogueCodes::Offer &offer, const QString &between)
 {
-    Database &db = DBConn();
-    const CatalogueCodes::Statement s = CatalogueCodes::offered(db.dialect(), offer);
-    const Recordset r = db.query(s.sql, s.params);
     QList<GridValueItem> out;
-    for (int i = 0; i < r.recordCount(); ++i) {
-        const QVariant code = r.valueAt(i, 0);
+    for (const CatalogueCodes::OfferedRow &row : CatalogueCodes::offeredRows(DBConn(), offer)) {
+        const QVariant &code = row.code;
         if (code.isNull())
             continue;
-        const QVariant name = r.valueAt(i, 1);
+        const QVariant &name = row.name;
         const QString shownCode = code.toString().mid(offer.lead.size());
         out.append({code.toString(), name.isNull()        ? shownCode
                                      : between.isEmpty() ? name.toString()

@@ -415,7 +415,7 @@ const QList<ConditionList> &conditionLists()
         {u"frmCard_JFExchange_QueryList"_s, u"兑换模板"_s, of(u"TemplateName"_s, u"Card_JFExchangeList"_s)},
         {u"frmCard_JFExchange_QueryList"_s, u"操作员"_s, of(u"UserCode"_s, u"Card_JFExchangeList"_s)},
         {u"frmCard_QueryQianKuan"_s, u"卡类型"_s, of(u"CardType"_s, u"Cards"_s)},
-        {u"frmCardHis"_s, u"卡类型"_s, {}, u"the cards picked by their type's name, a property of the type's row"_s},
+        {u"frmCardHis"_s, u"卡类型"_s, u"SELECT c.CardType AS k FROM Cards c INNER JOIN Card_UseList u ON u.CardNo=c.CardNo"_s},
         {u"frmCardHis"_s, u"操作员"_s, of(u"RecvUser"_s, u"Card_UseList"_s)},
         {u"frmRC_OptList"_s, u"操作类别"_s, {}, ownEntries},
         {u"frmRC_OptList"_s, u"工作站"_s, {}, u"the sites the centre shares cards with, each a station's own row"_s},
