@@ -749,8 +749,11 @@ void Run::refusePast(const SourceRow &row, const ItemColumn &c, bool listed) con
     std::optional<double> figure = f[0];
     if (!figure && listed && c.valueKind > 0)
         figure = f[c.valueKind == 1 ? 1 : 2];
-    if (figure)
-        throw std::move(MoneyOverflow(MoneyRange::figureText(*figure), readSql).named(QString(), c.name));
+    if (!figure)
+        return;
+    MoneyOverflow past(MoneyRange::figureText(*figure), readSql);
+    past.named(QString(), c.name);
+    throw past;
 }
 
 // The figures into the operator's rows: added to a technician's row, or a new row.
